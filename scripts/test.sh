@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Set-up and build, then every test through CTest. The exit code is CTest's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+BUILD_DIR=${MOVRA_BUILD_DIR:-build}
+export QT_QPA_PLATFORM=offscreen
+cd "$BUILD_DIR"
+ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,101 @@
+#pragma once
+// How headless code asks the user. The GUI answers with Qt dialogs on the main
+// thread; tests and the headless build use ScriptedDialogs, which records every
+// text and answers from a queue.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace movra {
+
+// Message-box flags and results keep the Windows values, so callers read like
+// the message boxes they replace.
+namespace mb {
+constexpr int Ok = 0x00, OkCancel = 0x01, AbortRetryIgnore = 0x02, YesNoCancel = 0x03, YesNo = 0x04,
+              RetryCancel = 0x05;
+constexpr int IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x30, IconInformation = 0x40;
+constexpr int ButtonMask = 0x0F, IconMask = 0xF0;
+}  // namespace mb
+namespace id {
+constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+}  // namespace id
+
+// MessageDlgRus kinds: the dialog's title follows the kind.
+enum class DlgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
+// MessageDlgRus button set (bit flags); the result is the id:: value of the pressed button.
+namespace btn {
+constexpr int Yes = 1, No = 2, Ok = 4, Cancel = 8, Abort = 16, Retry = 32, Ignore = 64, All = 128;
+}
+QString dlgKindTitle(DlgKind kind);  // "Предупреждение", "Ошибка", "Информация", "Подтверждение", ""
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A Windows-style message box: text, caption, mb:: flags; returns an id:: value.
+    virtual int messageBox(const QString& text, const QString& caption, int flags) = 0;
+    // MessageDlgRus: title by kind, Russian button captions; returns an id:: value.
+    virtual int messageDlg(const QString& text, DlgKind kind, int buttons) = 0;
+    // ShowMessage: plain information box titled with the program's caption.
+    virtual void showMessage(const QString& text) = 0;
+    // File choice; an empty result means cancelled.
+    virtual QString openFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& dir, const QString& filter) = 0;
+    // InputQuery: true when confirmed; value holds the start text and receives the answer.
+    virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+    // A named modal dialog the build asks for (for example "FuncOrder"); data in and out.
+    // Returns false when the user cancelled.
+    virtual bool modal(const QString& name, QVariant& data) = 0;
+};
+
+// The one Dialogs of the process. Starts as a ScriptedDialogs answering defaults.
+Dialogs& dialogs();
+// Installs d (not owned); nullptr restores the default.
+void setDialogs(Dialogs* d);
+
+struct DialogRecord {
+    QString kind;     // "messageBox", "messageDlg", "showMessage", "openFileName", "saveFileName", "inputQuery", "modal"
+    QString text;     // message text, prompt, or modal name
+    QString caption;  // caption or title
+    int flags = 0;    // mb:: flags, btn:: buttons, or DlgKind as int
+    int result = 0;   // what was answered (id:: value or 1/0)
+};
+
+// Records every call; answers from a queue, or with the default: the first
+// button of the set (Yes, Ok, Abort, Retry), empty file names, unchanged input,
+// and modal dialogs accepted with their data unchanged. Thread-safe.
+class ScriptedDialogs : public Dialogs {
+public:
+    int messageBox(const QString& text, const QString& caption, int flags) override;
+    int messageDlg(const QString& text, DlgKind kind, int buttons) override;
+    void showMessage(const QString& text) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    bool modal(const QString& name, QVariant& data) override;
+
+    // Queue an answer: an id:: value for boxes, a QString for file names and
+    // input, a bool or a replacement QVariant for modal dialogs.
+    void queue(const QVariant& answer);
+    std::vector<DialogRecord> records() const;
+    QStringList texts() const;  // the text of every record, in order
+    void clear();
+    // Called with each record as it is made (the headless build prints them).
+    std::function<void(const DialogRecord&)> onRecord;
+
+private:
+    bool takeAnswer(QVariant& out);
+    void add(const DialogRecord& r);
+    mutable std::mutex mutex_;
+    std::deque<QVariant> answers_;
+    std::vector<DialogRecord> records_;
+};
+
+// The caption of the main window, the default title of message boxes.
+inline QString mainCaption() { return QStringLiteral(u"Мовра для создания микропрограмм"); }
+
+}  // namespace movra

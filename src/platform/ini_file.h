@@ -1,0 +1,65 @@
+#pragma once
+// INI files with Windows profile semantics: section and key names are
+// case-insensitive, the first of duplicate keys wins, values are trimmed, the
+// caller gives the missing value (the code base uses "?"), a section's raw lines
+// can be read in order, erasing a section removes it, rewriting keeps the other
+// sections and their order, new sections are appended. Files are CP1251 with
+// CR LF and are written through a temporary file and a rename.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace movra {
+
+class IniFile {
+public:
+    IniFile() = default;
+    // Reads the file when it exists (a missing file is an empty INI).
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return path_; }
+    bool fileExisted() const { return existed_; }
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    // Windows ReadBool: an integer, non-zero is true; anything unreadable gives def.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, int value);
+    void writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QStringList sections() const;                          // in file order
+    QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
+    // The section's lines in order, as stored (blank lines and comments left out).
+    QStringList readSectionRaw(const QString& section) const;
+    // "key=value" per key, in order.
+    QStringList readSectionValues(const QString& section) const;
+    void eraseSection(const QString& section);
+    void deleteKey(const QString& section, const QString& key);
+    // Replaces the section's lines by these raw lines (created at the end when absent).
+    void writeSectionRaw(const QString& section, const QStringList& lines);
+
+    // Writes the file (temporary file + rename). False with errorString() on failure;
+    // the old file is then left whole.
+    bool save();
+    QString errorString() const { return error_; }
+
+private:
+    struct Section {
+        QString name;
+        QStringList lines;  // raw lines of the section, in order
+    };
+    Section* find(const QString& section);
+    const Section* find(const QString& section) const;
+    QString path_;
+    bool existed_ = false;
+    QStringList preamble_;  // lines before the first section
+    std::vector<Section> sections_;
+    QString error_;
+};
+
+}  // namespace movra

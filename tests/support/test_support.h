@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers shared by the test executables.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra::test {
+
+// tests/fixtures/<rel>
+QString fixturePath(const QString& rel);
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& bytes);
+
+// Installs a fresh ScriptedDialogs and RecordingSink for the test's lifetime.
+class ScopedUi {
+public:
+    ScopedUi();
+    ~ScopedUi();
+    ScriptedDialogs dialogs;
+    RecordingSink sink;
+};
+
+}  // namespace movra::test
