@@ -25,6 +25,8 @@ struct ProtocolFile {
     std::mutex mutex;
     QFile file;
     bool open = false;
+    std::function<bool(QFile&, QIODevice::OpenMode)> opener;
+    bool openFile(QIODevice::OpenMode mode) { return opener ? opener(file, mode) : file.open(mode); }
 };
 ProtocolFile& protocol() {
     static ProtocolFile p;
@@ -96,6 +98,7 @@ void resetExchangeJournalState() {
         s.winsockReady = true;
     }
     setJournalClock(nullptr);
+    setProtocolFileOpener(nullptr);
 }
 
 void setJournalClock(std::function<QDateTime()> now) {
@@ -275,12 +278,12 @@ bool OpenProtocolFile() {
             std::lock_guard lock(p.mutex);
             // A file that cannot be appended to is reported and left as it was:
             // rewriting it would throw away the protocol the user chose to keep.
-            ok = p.file.open(QIODevice::WriteOnly | QIODevice::Append);
+            ok = p.openFile(QIODevice::WriteOnly | QIODevice::Append);
         }
     }
     if (fresh) {
         std::lock_guard lock(p.mutex);
-        ok = p.file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ok = p.openFile(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     if (!ok) {
         dialogs().messageBox(QStringLiteral("Ошибка создания файла ") + name, warning, mb::Ok | mb::IconWarning);
@@ -302,6 +305,12 @@ void CloseProtocolFile() {
     std::lock_guard lock(p.mutex);
     p.file.close();
     p.open = false;
+}
+
+void setProtocolFileOpener(std::function<bool(QFile&, QIODevice::OpenMode)> opener) {
+    ProtocolFile& p = protocol();
+    std::lock_guard lock(p.mutex);
+    p.opener = std::move(opener);
 }
 
 bool protocolFileOpen() {

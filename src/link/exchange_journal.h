@@ -100,6 +100,8 @@ bool OpenProtocolFile();
 void CloseProtocolFile();
 bool protocolFileOpen();
 QString protocolFilePath();
+// Replaces how the protocol file is opened (tests make an open fail); empty restores QFile::open.
+void setProtocolFileOpener(std::function<bool(QFile&, QIODevice::OpenMode)> opener);
 // One event line (date time;text) to the open protocol file; nothing when closed.
 void SocketLog(const QString& text, const QDateTime& time);
 // The same with the file name's date order (the lines of the TCP link start).

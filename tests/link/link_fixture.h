@@ -30,6 +30,8 @@ protected:
     ScopedUi ui;
 };
 
+using Bytes = std::vector<std::uint8_t>;
+
 inline std::vector<std::uint8_t> bytesOf(std::initializer_list<int> v) {
     std::vector<std::uint8_t> out;
     for (int b : v) out.push_back(static_cast<std::uint8_t>(b));
