@@ -1,0 +1,184 @@
+#include "core/project_model.h"
+
+#include <mutex>
+#include <utility>
+
+namespace movra {
+
+QString shortText(const QString& s, int n) {
+    if (n <= 0) return QString();
+    return s.size() > n ? s.left(n) : s;
+}
+
+QString editTypeText(int editType) {
+    switch (editType) {
+    case 0: return QStringLiteral(u"Не редактир");
+    case 1: return QStringLiteral(u"Ред в остан");
+    case 2: return QStringLiteral(u"Ред всегда");
+    case 3: return QStringLiteral(u"Ред в остан без авар");
+    default: return QString();
+    }
+}
+
+bool isUstKind(const QString& kind) { return kind.startsWith(QStringLiteral(u"UST")); }
+bool isTekKind(const QString& kind) { return kind.startsWith(QStringLiteral(u"TEK")); }
+bool is4ByteKind(const QString& kind) { return kind.contains(QStringLiteral(u"_4BYTE")); }
+bool isTextKind(const QString& kind) { return kind.contains(QStringLiteral(u"_TEXT")); }
+
+std::uint32_t getParam32(const std::vector<TParam>& tbl, std::size_t i, ParamWord field) {
+    const std::uint16_t lo = tbl.at(i).*field;
+    const std::uint16_t hi = i + 1 < tbl.size() ? tbl[i + 1].*field : 0;
+    return pair32(lo, hi);
+}
+
+bool setParam32(std::vector<TParam>& tbl, std::size_t i, ParamWord field, std::uint32_t value) {
+    if (i + 1 >= tbl.size()) return false;
+    tbl[i].*field = std::uint16_t(value & 0xFFFFu);
+    tbl[i + 1].*field = std::uint16_t(value >> 16);
+    return true;
+}
+
+void ParamToParamUni(const TParam& p, TParamUni& u) {
+    u.Name = p.Name;
+    u.Kind = p.Kind;
+    u.FullName = p.FullName;
+    u.SHORTNAME = p.SHORTNAME;
+    u.Spare = p.Spare;
+    u.CompIndex = p.CompIndex;
+    u.TextNet = p.TextNet;
+    u.IDGR = p.IDGR;
+    u.IDPRM = p.IDPRM;
+    u.UNITRAZM = p.UNITRAZM;
+    u.FLGPRM = p.FLGPRM;
+    u.LOWLIM = p.LOWLIM;
+    u.HIGHLIM = p.HIGHLIM;
+    u.Texts = p.Texts;
+    u.DEFAULTSET = p.DEFAULTSET;
+    u.OFSHLP = p.OFSHLP;
+    u.ValDrive = p.ValDrive;
+    u.Changed = p.Changed;
+    u.ValNew = p.ValNew;
+    u.ValFile = p.ValFile;
+    u.VER = p.VER;
+    u.AdrVisible = p.AdrVisible;
+    u.ADDRPAR = p.ADDRPAR;
+}
+
+void resetNastr(TProjectNastr& n) {
+    const std::uint8_t spo = n.YesSPO_Zuro07;
+    const std::uint8_t velmar = n.YesVelmar;
+    n = TProjectNastr{};
+    n.YesSPO_Zuro07 = spo;
+    n.YesVelmar = velmar;
+}
+
+void GroupToGroupUni(const TGroup& g, TGroupUni& u) {
+    u.Name = g.Name;
+    u.Flags = g.Flags;
+    u.Help = g.Help;
+    u.HasComp = g.HasComp;
+    u.Gr = g.Gr;
+    u.IsMenu = g.IsMenu;
+    u.Parent = g.Parent;
+    u.VERPO = g.VERPO;
+    u.NUMFILE = g.NUMFILE;
+    u.CompIndex = g.CompIndex;
+    u.Order = g.Order;
+}
+
+void MenuUToMenuUUni(const TMenuU& m, TMenuUUni& u) {
+    u.Name = m.Name;
+    u.LEVEL = m.LEVEL;
+    u.Flags = m.Flags;
+    u.Help = m.Help;
+    u.CompIndex = m.CompIndex;
+    u.Links = m.Links;
+}
+
+void JrnRecNToUni(const TJrnRecN& r, TJrnRecNUni& u) {
+    u.Num = r.Num;
+    u.Name = r.Name;
+    u.Group = r.Group;
+    u.Prms = r.Prms;
+    u.CompIndex = r.CompIndex;
+    u.Help = r.Help;
+    u.Flags = r.Flags;
+}
+
+void resetSpezPrm(TSpezPrmU07& s) {
+    for (std::uint16_t* code : {&s.RECORDTYPELIST, &s.EVENTGROUPLIST, &s.EVENTCOLORLIST, &s.EDITSOURCELIST,
+                                &s.EVENTCAUSELIST, &s.STATUSZURO, &s.VSDFULLCURRENT, &s.VSDACTIVECURRENT,
+                                &s.OUTPUTFREQUENCY, &s.MOTORCURRENTU, &s.MOTORCURRENTV, &s.MOTORCURRENTW,
+                                &s.OUTPUTVOLTAGE, &s.DCLINKVOLTAGE, &s.TRANSFORMERRATIO})
+        *code = NoPrmCode;
+    s.CountWork = 0;
+}
+
+void resetSpezPrm(TSpezPrmRV57& s) {
+    for (std::uint16_t* code : {&s.ADR_STAT1, &s.ADR_STAT2, &s.ADR_STATLOG, &s.ADR_PassUser, &s.ADR_EPassUser,
+                                &s.ADR_PassTexn, &s.ADR_EPassTexn, &s.ADR_PassMaster, &s.ADR_EPassMaster,
+                                &s.ADR_Multilang, &s.ADR_ErrorTek, &s.ADR_ErrorFict, &s.NabParam, &s.SaveNab1,
+                                &s.SaveNab2, &s.RecovNab1, &s.RecovNab2})
+        *code = NoPrmCode;
+    s.CountWork = 0;
+    s.YesPass = 0;
+    s.YesWork = 0;
+}
+
+void ProjectModel::reset() { *this = ProjectModel{}; }
+
+void ProjectModel::clearBuildTables() {
+    TblParam.clear();
+    TblParamRes.clear();
+    TblPrmUnitPow.clear();
+    TblPrmUnitPowRes.clear();
+    TblGroup.clear();
+    TblMenuU.clear();
+    TblJrnPrmN.clear();
+    TblJrnPrmNRes.clear();
+    TblJrnPrm.clear();
+    TblJrnPrmRes.clear();
+    TblEdIzm.clear();
+    BaseNames.clear();
+}
+
+ProjectModel& model() {
+    static ProjectModel m;
+    return m;
+}
+
+namespace {
+struct ConsoleReleases {
+    std::mutex lock;
+    std::vector<std::function<void()>> list;
+};
+ConsoleReleases& consoleReleases() {
+    static ConsoleReleases r;
+    return r;
+}
+}  // namespace
+
+void registerConsoleRelease(std::function<void()> release) {
+    if (!release) return;
+    auto& r = consoleReleases();
+    std::lock_guard g(r.lock);
+    r.list.push_back(std::move(release));
+}
+
+void FreeConsoleData() {
+    std::vector<std::function<void()>> list;
+    {
+        auto& r = consoleReleases();
+        std::lock_guard g(r.lock);
+        list = r.list;
+    }
+    for (auto& release : list) {
+        try {
+            release();
+        } catch (...) {
+            // The program is closing: a table that cannot be released is left to the system.
+        }
+    }
+}
+
+}  // namespace movra
