@@ -8,10 +8,12 @@
 //
 // Answered: 0x03 read holding registers, 0x06 write one register, 0x10 write
 // registers, 0x2B/0x0E read device identification (the image's
-// identification block). Anything else gets exception 1.
+// identification block); the drive's own functions are in sim_files.cpp.
+// Anything else gets exception 1.
 #include <cstring>
 #include <string>
 
+#include "sim_files.h"
 #include "sim_firmware.h"
 
 namespace simfw {
@@ -129,8 +131,10 @@ extern "C" std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, 
     logCall("Exchange " + std::to_string(frame[1]));
     if (to != unit && to != 0) return 0;
     const std::uint32_t len = length;
-    std::uint8_t n = 0;
-    if (!sim().ready && frame[1] != 0x2B) {
+    std::uint8_t n = forcedException(frame);
+    if (n) {
+        // an exception answer asked for by the switch
+    } else if (!sim().ready && frame[1] != 0x2B) {
         n = exception(frame, exFailure);
     } else {
         switch (frame[1]) {
@@ -138,7 +142,10 @@ extern "C" std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, 
         case 0x06: n = writeRegister(frame, len); break;
         case 0x10: n = writeRegisters(frame, len); break;
         case 0x2B: n = deviceIdent(frame, len); break;
-        default: n = exception(frame, exFunction); break;
+        default:
+            n = driveFunction(frame, len);
+            if (!n) n = exception(frame, exFunction);
+            break;
         }
     }
     if (to == 0) return 0;  // broadcast: carried out, not answered
