@@ -10,6 +10,7 @@
 namespace movra {
 
 // Round to nearest, ties to even (Round(2.5) = 2, Round(3.5) = 4, Round(-2.5) = -2).
+// NaN, infinities and values beyond 64 bits give INT64_MIN, as the x87 does.
 std::int64_t Round(double v);
 // Toward zero.
 std::int64_t Trunc(double v);
@@ -29,8 +30,11 @@ QString dollarHex(std::uint64_t v, int digits);
 bool TryStrToInt(QStringView text, std::int32_t& out);
 bool TryStrToInt64(QStringView text, std::int64_t& out);
 std::int32_t StrToIntDef(QStringView text, std::int32_t def);
+std::int64_t StrToInt64Def(QStringView text, std::int64_t def);
 
-// TDateTime: days since 1899-12-30, the fraction the time of day.
+// TDateTime: days since 1899-12-30, the fraction the time of day (for negative
+// values the integer part is the day and the fraction's absolute value the time).
+// Local wall-clock times; a non-finite or absurd day count gives an invalid QDateTime.
 QDateTime dateTimeFromDays(double days);
 double daysFromDateTime(const QDateTime& dt);
 QDate dateFromDays(int days);

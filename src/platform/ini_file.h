@@ -15,8 +15,14 @@ namespace movra {
 class IniFile {
 public:
     IniFile() = default;
-    // Reads the file when it exists (a missing file is an empty INI).
+    // Reads the file when it exists (a missing file is an empty INI; an unreadable
+    // one too, with errorString() set).
     explicit IniFile(const QString& path);
+    // Parses INI text (CP1251 bytes, CR LF, LF or CR line ends).
+    static IniFile fromBytes(const QByteArray& bytes, const QString& path = QString());
+    // The whole file as it would be saved (CP1251, CR LF).
+    QByteArray toBytes() const;
+    void setPath(const QString& path) { path_ = path; }
 
     const QString& path() const { return path_; }
     bool fileExisted() const { return existed_; }
@@ -34,7 +40,7 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList sections() const;                          // in file order
     QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
-    // The section's lines in order, as stored (blank lines and comments left out).
+    // The section's lines in order, trimmed (blank lines and ";" comments left out).
     QStringList readSectionRaw(const QString& section) const;
     // "key=value" per key, in order.
     QStringList readSectionValues(const QString& section) const;
@@ -44,19 +50,22 @@ public:
     void writeSectionRaw(const QString& section, const QStringList& lines);
 
     // Writes the file (temporary file + rename). False with errorString() on failure;
-    // the old file is then left whole.
+    // the old file is then left whole. A file that existed but could not be read is
+    // not overwritten.
     bool save();
     QString errorString() const { return error_; }
 
 private:
     struct Section {
         QString name;
-        QStringList lines;  // raw lines of the section, in order
+        QString header;     // the "[name]" line as stored
+        QStringList lines;  // raw lines of the section, in order, as stored
     };
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     QString path_;
     bool existed_ = false;
+    bool readFailed_ = false;  // an existing file that could not be read is never overwritten
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     QString error_;

@@ -1,0 +1,264 @@
+#include "platform/ini_file.h"
+
+#include <QFileInfo>
+
+#include "platform/delphi_numerics.h"
+#include "platform/text_file.h"
+
+namespace movra {
+namespace {
+
+bool sameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+
+bool isIgnorable(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')); }
+
+// "[name]" (text after "]" is ignored); false for any other line.
+bool parseHeader(const QString& line, QString& name) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('['))) return false;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return true;
+}
+
+// "key=value" with both sides trimmed; a value enclosed in a pair of single or
+// double quotes loses them, as the Windows profile functions return it.
+bool parseKeyLine(const QString& line, QString& key, QString* value = nullptr) {
+    const QString t = line.trimmed();
+    if (isIgnorable(t)) return false;
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0) return false;
+    key = t.left(eq).trimmed();
+    if (key.isEmpty()) return false;
+    if (value) {
+        QString v = t.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+// A value or raw line must stay one line in the file.
+QString oneLine(const QString& s) {
+    if (!s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n'))) return s;
+    QString out = s;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
+// Index just after the last line that is not blank (new keys go there, so the blank
+// lines that separate a section from the next one stay at its end).
+qsizetype insertionPoint(const QStringList& lines) {
+    qsizetype i = lines.size();
+    while (i > 0 && lines[i - 1].trimmed().isEmpty()) --i;
+    return i;
+}
+
+}  // namespace
+
+IniFile::IniFile(const QString& path) : path_(path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    existed_ = true;
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, &error_)) {
+        readFailed_ = true;
+        return;
+    }
+    IniFile parsed = fromBytes(bytes, path);
+    preamble_ = std::move(parsed.preamble_);
+    sections_ = std::move(parsed.sections_);
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
+    IniFile ini;
+    ini.path_ = path;
+    Section* current = nullptr;
+    for (const QString& line : splitTextLines(bytes, TextEncoding::Cp1251)) {
+        QString name;
+        if (parseHeader(line, name)) {
+            ini.sections_.push_back(Section{name, line, {}});
+            current = &ini.sections_.back();
+        } else if (current) {
+            current->lines.append(line);
+        } else {
+            ini.preamble_.append(line);
+        }
+    }
+    return ini;
+}
+
+QByteArray IniFile::toBytes() const {
+    QStringList all = preamble_;
+    for (const Section& s : sections_) {
+        all.append(s.header);
+        all.append(s.lines);
+    }
+    return joinTextLines(all, TextEncoding::Cp1251);
+}
+
+IniFile::Section* IniFile::find(const QString& section) {
+    for (Section& s : sections_)
+        if (sameName(s.name, section)) return &s;
+    return nullptr;
+}
+
+const IniFile::Section* IniFile::find(const QString& section) const {
+    for (const Section& s : sections_)
+        if (sameName(s.name, section)) return &s;
+    return nullptr;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
+    const Section* s = find(section);
+    if (!s) return def;
+    const QString wanted = key.trimmed();
+    for (const QString& line : s->lines) {
+        QString k, v;
+        if (parseKeyLine(line, k, &v) && sameName(k, wanted)) return v;
+    }
+    return def;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
+    const QString s = readString(section, key, QString());
+    if (s.isEmpty()) return def;
+    return StrToIntDef(s, def);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    const QString k = oneLine(key).trimmed();
+    const QString v = oneLine(value);
+    Section* s = find(section);
+    if (!s) {
+        const QString name = oneLine(section).trimmed();
+        sections_.push_back(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
+        return;
+    }
+    for (QString& line : s->lines) {
+        QString stored;
+        if (parseKeyLine(line, stored) && sameName(stored, k)) {
+            line = stored + QLatin1Char('=') + v;
+            return;
+        }
+    }
+    s->lines.insert(insertionPoint(s->lines), k + QLatin1Char('=') + v);
+}
+
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::sectionExists(const QString& section) const { return find(section) != nullptr; }
+
+bool IniFile::valueExists(const QString& section, const QString& key) const {
+    const Section* s = find(section);
+    if (!s) return false;
+    for (const QString& line : s->lines) {
+        QString k;
+        if (parseKeyLine(line, k) && sameName(k, key.trimmed())) return true;
+    }
+    return false;
+}
+
+QStringList IniFile::sections() const {
+    QStringList out;
+    for (const Section& s : sections_) {
+        bool seen = false;
+        for (const QString& n : out) seen = seen || sameName(n, s.name);
+        if (!seen) out.append(s.name);
+    }
+    return out;
+}
+
+QStringList IniFile::readSection(const QString& section) const {
+    QStringList out;
+    const Section* s = find(section);
+    if (!s) return out;
+    for (const QString& line : s->lines) {
+        QString k;
+        if (!parseKeyLine(line, k)) continue;
+        if (!out.contains(k, Qt::CaseInsensitive)) out.append(k);
+    }
+    return out;
+}
+
+QStringList IniFile::readSectionRaw(const QString& section) const {
+    QStringList out;
+    const Section* s = find(section);
+    if (!s) return out;
+    for (const QString& line : s->lines) {
+        const QString t = line.trimmed();
+        if (!isIgnorable(t)) out.append(t);
+    }
+    return out;
+}
+
+QStringList IniFile::readSectionValues(const QString& section) const {
+    QStringList out;
+    QStringList keys;
+    const Section* s = find(section);
+    if (!s) return out;
+    for (const QString& line : s->lines) {
+        QString k, v;
+        if (!parseKeyLine(line, k, &v) || keys.contains(k, Qt::CaseInsensitive)) continue;
+        keys.append(k);
+        out.append(k + QLatin1Char('=') + v);
+    }
+    return out;
+}
+
+void IniFile::eraseSection(const QString& section) {
+    std::erase_if(sections_, [&](const Section& s) { return sameName(s.name, section); });
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key) {
+    Section* s = find(section);
+    if (!s) return;
+    s->lines.removeIf([&](const QString& line) {
+        QString k;
+        return parseKeyLine(line, k) && sameName(k, key.trimmed());
+    });
+}
+
+void IniFile::writeSectionRaw(const QString& section, const QStringList& lines) {
+    QStringList clean;
+    clean.reserve(lines.size());
+    for (const QString& l : lines) clean.append(oneLine(l));
+    Section* s = find(section);
+    if (!s) {
+        const QString name = oneLine(section).trimmed();
+        sections_.push_back(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), clean});
+        return;
+    }
+    // Keep the blank lines that separate the section from the next one.
+    const QStringList tail = s->lines.mid(insertionPoint(s->lines));
+    s->lines = clean + tail;
+}
+
+bool IniFile::save() {
+    error_.clear();
+    if (path_.isEmpty()) {
+        error_ = QStringLiteral(u"Не задано имя INI-файла");
+        return false;
+    }
+    if (readFailed_) {
+        error_ = QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(path_);
+        return false;
+    }
+    if (!writeFileAtomic(path_, toBytes(), &error_)) return false;
+    existed_ = true;
+    return true;
+}
+
+}  // namespace movra

@@ -1,0 +1,104 @@
+#include "platform/text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "platform/cp1251.h"
+
+namespace movra {
+namespace {
+
+QString decode(QByteArrayView bytes, TextEncoding enc) {
+    if (enc == TextEncoding::Utf8) return QString::fromUtf8(bytes);
+    return fromCp1251(bytes);
+}
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+}  // namespace
+
+QStringList splitTextLines(const QByteArray& bytes, TextEncoding enc) {
+    QByteArrayView view(bytes);
+    // A UTF-8 file may begin with a byte order mark; it is not part of the text.
+    if (enc == TextEncoding::Utf8 && view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = view.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = view[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.append(decode(view.sliced(start, i - start), enc));
+        if (c == '\r' && i + 1 < n && view[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(decode(view.sliced(start), enc));
+    return lines;
+}
+
+QByteArray joinTextLines(const QStringList& lines, TextEncoding enc) {
+    QByteArray out;
+    for (const QString& line : lines) {
+        out += enc == TextEncoding::Utf8 ? line.toUtf8() : toCp1251(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool readFileBytes(const QString& path, QByteArray& bytes, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral(u"Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        return false;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral(u"Ошибка чтения файла %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool readTextLines(const QString& path, QStringList& lines, QString* error, TextEncoding enc) {
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
+    lines = splitTextLines(bytes, enc);
+    return true;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral(u"Не задано имя файла"));
+        return false;
+    }
+    // QSaveFile writes a temporary file beside the target and renames it over the
+    // old one on commit; on any failure the old file is left as it was.
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        return false;
+    }
+    // flush() before commit(): a buffered write that fails while commit() closes the
+    // file would otherwise still be renamed over the old one.
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why));
+        return false;
+    }
+    if (!f.commit()) {
+        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool writeTextLines(const QString& path, const QStringList& lines, QString* error, TextEncoding enc) {
+    return writeFileAtomic(path, joinTextLines(lines, enc), error);
+}
+
+}  // namespace movra

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "platform/cp1251.h"
+#include "platform/ini_file.h"
+#include "test_support.h"
+
+using namespace movra;
+using movra::test::readAll;
+using movra::test::writeAll;
+
+namespace {
+
+QByteArray cp(const char16_t* text) { return toCp1251(QStringView(text)); }
+
+// A project INI as the old program left it: a preamble comment, blank lines
+// between sections, odd spacing, a duplicate key, a section the program does not
+// know, and a line without "=".
+const char16_t kSample[] =
+    u"; создано программой\r\n"
+    u"[Nastr]\r\n"
+    u"IndexProj = 3\r\n"
+    u"YesPoliLang=1\r\n"
+    u"indexproj=7\r\n"
+    u"Name=  Привод ПЧ-1  \r\n"
+    u"\r\n"
+    u"[Неизвестная]\r\n"
+    u"просто строка\r\n"
+    u"x=1\r\n"
+    u"\r\n"
+    u"[Ver]\r\n"
+    u"Ver=12\r\n";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name = QStringLiteral("p.ini")) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, ReadsWithProfileSemantics) {
+    writeAll(path(), cp(kSample));
+    IniFile ini(path());
+    EXPECT_TRUE(ini.fileExisted());
+    const struct { const char16_t* section; const char16_t* key; const char16_t* value; } cases[] = {
+        {u"Nastr", u"IndexProj", u"3"},          // first duplicate wins
+        {u"NASTR", u"INDEXPROJ", u"3"},          // names are case-insensitive
+        {u"nastr", u"yespolilang", u"1"},
+        {u"Nastr", u"Name", u"Привод ПЧ-1"},     // value trimmed
+        {u"неизвестная", u"X", u"1"},            // Cyrillic section name, any case
+        {u"Ver", u"Ver", u"12"},
+        {u"Nastr", u"Missing", u"?"},
+        {u"Nothing", u"Ver", u"?"},
+        {u"Неизвестная", u"просто строка", u"?"}, // a line without "=" is no key
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.readString(QString::fromUtf16(c.section), QString::fromUtf16(c.key), QStringLiteral("?")),
+                  QString::fromUtf16(c.value))
+            << QString::fromUtf16(c.section).toStdString() << "/" << QString::fromUtf16(c.key).toStdString();
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), -1), 3);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Nastr"), QStringLiteral("Name"), -1), -1);
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Nastr"), QStringLiteral("YesPoliLang"), false));
+    EXPECT_TRUE(ini.readBool(QStringLiteral("Nastr"), QStringLiteral("Missing"), true));
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Nastr"), QStringLiteral(u"Неизвестная"), QStringLiteral("Ver")}));
+    EXPECT_EQ(ini.readSection(QStringLiteral("nastr")),
+              (QStringList{QStringLiteral("IndexProj"), QStringLiteral("YesPoliLang"), QStringLiteral("Name")}));
+    EXPECT_EQ(ini.readSectionRaw(QStringLiteral(u"Неизвестная")), (QStringList{QStringLiteral(u"просто строка"), QStringLiteral("x=1")}));
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("Nastr")),
+              (QStringList{QStringLiteral("IndexProj=3"), QStringLiteral("YesPoliLang=1"), QStringLiteral(u"Name=Привод ПЧ-1")}));
+    EXPECT_TRUE(ini.valueExists(QStringLiteral("VER"), QStringLiteral("ver")));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Ver"), QStringLiteral("Nope")));
+}
+
+TEST_F(IniFileTest, UnchangedRoundTripIsByteExact) {
+    const QByteArray bytes = cp(kSample);
+    writeAll(path(), bytes);
+    IniFile ini(path());
+    ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
+    EXPECT_EQ(readAll(path()), bytes);
+}
+
+TEST_F(IniFileTest, WritesKeepOtherSectionsAndOrder) {
+    writeAll(path(), cp(kSample));
+    IniFile ini(path());
+    ini.writeString(QStringLiteral("nastr"), QStringLiteral("indexproj"), QStringLiteral("5"));  // first of the duplicates
+    ini.writeString(QStringLiteral("Nastr"), QStringLiteral("New"), QStringLiteral("Да"));       // before the blank line
+    ini.writeInteger(QStringLiteral("Ver"), QStringLiteral("Build"), 42);
+    ini.writeBool(QStringLiteral("Common"), QStringLiteral("Flag"), true);                       // new section at the end
+    ini.writeBool(QStringLiteral("Common"), QStringLiteral("Off"), false);
+    ASSERT_TRUE(ini.save());
+    const QByteArray expected = cp(
+        u"; создано программой\r\n"
+        u"[Nastr]\r\n"
+        u"IndexProj=5\r\n"
+        u"YesPoliLang=1\r\n"
+        u"indexproj=7\r\n"
+        u"Name=  Привод ПЧ-1  \r\n"
+        u"New=Да\r\n"
+        u"\r\n"
+        u"[Неизвестная]\r\n"
+        u"просто строка\r\n"
+        u"x=1\r\n"
+        u"\r\n"
+        u"[Ver]\r\n"
+        u"Ver=12\r\n"
+        u"Build=42\r\n"
+        u"[Common]\r\n"
+        u"Flag=1\r\n"
+        u"Off=0\r\n");
+    EXPECT_EQ(readAll(path()), expected);
+    IniFile again(path());
+    EXPECT_EQ(again.readString(QStringLiteral("NASTR"), QStringLiteral("New"), QStringLiteral("?")), QStringLiteral(u"Да"));
+}
+
+TEST_F(IniFileTest, EraseDeleteAndRawSections) {
+    writeAll(path(), cp(kSample));
+    IniFile ini(path());
+    ini.eraseSection(QStringLiteral(u"НЕИЗВЕСТНАЯ"));
+    ini.deleteKey(QStringLiteral("Nastr"), QStringLiteral("INDEXPROJ"));  // every duplicate goes
+    ini.writeSectionRaw(QStringLiteral("Ver"), {QStringLiteral("a"), QStringLiteral("b=2")});
+    ini.writeSectionRaw(QStringLiteral("List"), {QStringLiteral(u"строка 1"), QStringLiteral(u"строка 2")});
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral(u"Неизвестная")));
+    EXPECT_EQ(ini.readString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), QStringLiteral("?")), QStringLiteral("?"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readAll(path()), cp(u"; создано программой\r\n"
+                                  u"[Nastr]\r\n"
+                                  u"YesPoliLang=1\r\n"
+                                  u"Name=  Привод ПЧ-1  \r\n"
+                                  u"\r\n"
+                                  u"[Ver]\r\n"
+                                  u"a\r\n"
+                                  u"b=2\r\n"
+                                  u"[List]\r\n"
+                                  u"строка 1\r\n"
+                                  u"строка 2\r\n"));
+    IniFile again(path());
+    EXPECT_EQ(again.readSectionRaw(QStringLiteral("list")), (QStringList{QStringLiteral(u"строка 1"), QStringLiteral(u"строка 2")}));
+}
+
+TEST_F(IniFileTest, ToleratesLfAndMissingFinalLineEnd) {
+    writeAll(path(), QByteArray("[A]\nk=v\n[B]\rx = 1"));
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(QStringLiteral("a"), QStringLiteral("K"), QStringLiteral("?")), QStringLiteral("v"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("b"), QStringLiteral("X"), 0), 1);
+    ASSERT_TRUE(ini.save());
+    EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=v\r\n[B]\r\nx = 1\r\n"));
+}
+
+TEST_F(IniFileTest, QuotesAndValuesOnOneLine) {
+    IniFile ini(path());
+    EXPECT_FALSE(ini.fileExisted());
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Quoted"), QStringLiteral("\" a b \""));
+    ini.writeString(QStringLiteral("S"), QStringLiteral("Broken"), QStringLiteral("one\r\ntwo\nthree"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("Quoted"), QStringLiteral("?")), QStringLiteral(" a b "));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("Broken"), QStringLiteral("?")), QStringLiteral("one two three"));
+    ASSERT_TRUE(ini.save());
+    EXPECT_TRUE(ini.fileExisted());
+    EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nQuoted=\" a b \"\r\nBroken=one two three\r\n"));
+}
+
+TEST_F(IniFileTest, FailedSaveLeavesOldFileWhole) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const QString sub = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString file = sub + QStringLiteral("/p.ini");
+    const QByteArray old = cp(kSample);
+    writeAll(file, old);
+    QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
+    IniFile ini(file);
+    ini.writeString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), QStringLiteral("9"));
+    EXPECT_FALSE(ini.save());
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("p.ini")});  // no temporary file left
+    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const QByteArray old = cp(kSample);
+    writeAll(path(), old);
+    QFile::setPermissions(path(), QFile::WriteOwner);
+    IniFile ini(path());
+    EXPECT_TRUE(ini.fileExisted());
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"));
+    EXPECT_FALSE(ini.save());
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(readAll(path()), old);
+}
+
+// The same failure for any user (root ignores folder permissions): a file size
+// limit makes the write of the temporary file fail part way.
+TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole) {
+    const QByteArray old = cp(kSample);
+    writeAll(path(), old);
+    IniFile ini(path());
+    for (int i = 0; i < 50; ++i) ini.writeInteger(QStringLiteral("Big"), QStringLiteral("Key%1").arg(i), i);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = ini.save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(ini.errorString().isEmpty());
+    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.ini")});  // no temporary file left
+}
