@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "lang/lang_tables.h"
 #include "platform/delphi_numerics.h"
@@ -209,53 +210,89 @@ QStringView trimmed(QStringView s) {
     return s.mid(i, e - i);
 }
 
-// A floating-point number as the user's locale writes it: blanks, an optional
-// sign, digits with at most one decimal separator (at least one digit), an
-// optional exponent, blanks. No group separators, no hexadecimal.
-bool parseFloat(QStringView s, QChar sep, double& out) {
+// A number as the user's locale writes it: blanks, an optional sign, digits
+// with at most one decimal separator (at least one digit), an optional
+// exponent, blanks. No group separators, no hexadecimal.
+struct DecimalText {
+    bool negative = false;
+    char digits[304];  // mantissa digits, separator left out
+    int count = 0;
+    int fractionDigits = 0;
+    std::int64_t exponent = 0;
+};
+
+bool scanDecimal(QStringView s, QChar sep, DecimalText& out) {
     qsizetype i = 0;
     qsizetype e = s.size();
     while (i < e && s[i].unicode() <= u' ') ++i;
     while (e > i && s[e - 1].unicode() <= u' ') --e;
-    if (e - i > 300) return false;
-    char buf[304];
-    int n = 0;
-    bool negative = false;
     if (i < e && (s[i] == u'+' || s[i] == u'-')) {
-        negative = s[i] == u'-';
+        out.negative = s[i] == u'-';
         ++i;
     }
-    int mantDigits = 0;
     bool seenSep = false;
     for (; i < e; ++i) {
         const char16_t c = s[i].unicode();
         if (c >= u'0' && c <= u'9') {
-            buf[n++] = char(c);
-            ++mantDigits;
+            if (out.count == int(sizeof out.digits)) return false;
+            out.digits[out.count++] = char(c);
+            if (seenSep) ++out.fractionDigits;
         } else if (c == sep.unicode() && !seenSep) {
-            buf[n++] = '.';
             seenSep = true;
         } else {
             break;
         }
     }
-    if (mantDigits == 0) return false;
+    if (out.count == 0) return false;
     if (i < e && (s[i] == u'e' || s[i] == u'E')) {
-        buf[n++] = 'e';
         ++i;
-        if (i < e && (s[i] == u'+' || s[i] == u'-')) buf[n++] = char(s[i++].unicode());
+        bool expNegative = false;
+        if (i < e && (s[i] == u'+' || s[i] == u'-')) expNegative = s[i++] == u'-';
         int expDigits = 0;
-        for (; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-            buf[n++] = char(s[i].unicode());
-            ++expDigits;
+        for (; i < e && s[i] >= u'0' && s[i] <= u'9'; ++i, ++expDigits) {
+            if (out.exponent < 100000) out.exponent = out.exponent * 10 + (s[i].unicode() - u'0');
         }
         if (expDigits == 0) return false;
+        if (expNegative) out.exponent = -out.exponent;
     }
-    if (i != e) return false;
+    return i == e;
+}
+
+bool parseFloat(QStringView s, QChar sep, double& out) {
+    DecimalText t;
+    if (!scanDecimal(s, sep, t)) return false;
+    char buf[340];
+    std::memcpy(buf, t.digits, size_t(t.count));
+    int n = t.count;
+    buf[n++] = 'e';
+    const auto r = std::to_chars(buf + n, buf + sizeof buf, t.exponent - t.fractionDigits);
     double v = 0;
-    const auto res = std::from_chars(buf, buf + n, v);
-    if (res.ec != std::errc() || res.ptr != buf + n || !std::isfinite(v)) return false;
-    out = negative ? -v : v;
+    const auto res = std::from_chars(buf, r.ptr, v);
+    if (res.ec != std::errc() || res.ptr != r.ptr || !std::isfinite(v)) return false;
+    out = t.negative ? -v : v;
+    return true;
+}
+
+// Trunc(number × 10^d) worked out on the decimal digits themselves, so that a
+// typed 0,29 with two decimals gives 29 (the binary product 28.999999999999996
+// would truncate to 28). False when the number is beyond ±2^62.
+bool parseTruncScaled(QStringView s, QChar sep, int d, std::int64_t& out) {
+    DecimalText t;
+    if (!scanDecimal(s, sep, t)) return false;
+    // The number is digits × 10^shift.
+    const std::int64_t shift = t.exponent - t.fractionDigits + d;
+    constexpr std::uint64_t kLimit = std::uint64_t(1) << 62;
+    std::uint64_t m = 0;
+    const std::int64_t keep = std::int64_t(t.count) + std::min<std::int64_t>(shift, 0);
+    for (std::int64_t k = 0; k < keep; ++k) {
+        if (m > kLimit / 10) return false;
+        m = m * 10 + std::uint64_t(t.digits[k] - '0');
+    }
+    for (std::int64_t k = 0; k < shift && m != 0; ++k) {
+        if (m > kLimit / 10) return false;
+        m *= 10;
+    }
+    out = t.negative ? -std::int64_t(m) : std::int64_t(m);
     return true;
 }
 
@@ -433,21 +470,14 @@ bool baseCoefficient(const ProjectModel& m, int base, double& coef) {
     return true;
 }
 
-// True when a base slot has the parameter as its selector.
-bool isBaseSelector(const ProjectModel& m, int code) {
-    for (const TBaseSpo_type& slot : m.MassBaseSpo) {
-        if (slot.AdrPrm == code) return true;
-    }
-    return false;
-}
-
 enum class BaseRule {
     Names,         // coefficient of BaseNames
     DriveProduct,  // by ByDrive, with the product rule for base 4
     Drive,         // by ByDrive, no product rule
 };
 
-BaseScale baseScaleFor(const ProjectModel& m, std::uint32_t flgprm, int prmCodeOfRecord, bool useBase,
+// group and number identify the record for the product rule of base 4.
+BaseScale baseScaleFor(const ProjectModel& m, std::uint32_t flgprm, int group, int number, bool useBase,
                        BaseRule rule, bool byDrive) {
     BaseScale s;
     const int b = flgBase(flgprm);
@@ -455,7 +485,8 @@ BaseScale baseScaleFor(const ProjectModel& m, std::uint32_t flgprm, int prmCodeO
     switch (m.BaseViewMode) {
     case BaseViewByBase: {
         double coef = 0;
-        if (rule == BaseRule::DriveProduct && b == 4 && !isBaseSelector(m, prmCodeOfRecord)) {
+        // The look-up behind IsSpecPrmKind4 is a scan, so it runs only for base 4.
+        if (rule == BaseRule::DriveProduct && b == 4 && IsSpecPrmKind4(group, number)) {
             double c2 = 0, c3 = 0;
             if (byDrive) {
                 c2 = m.BaseSpoValue[1];
@@ -522,7 +553,7 @@ bool formatValue(QString& text, int code, int d, std::uint16_t lo, std::uint16_t
     case floatFrmt: {
         float f;
         std::memcpy(&f, &v32, sizeof f);
-        appendFixed(out, double(f), d, d, workstation().decimalSeparator);
+        appendFixed(out, double(f), 0, d, workstation().decimalSeparator);
         break;
     }
     case int32Frmt:
@@ -609,8 +640,6 @@ int decimalsFromDrive(const ProjectModel& m, int index, std::uint32_t flgprm) {
     return flgDecimals(flgprm);
 }
 
-int codeOf(std::uint8_t group, std::uint8_t number) { return prmCode(group, number); }
-
 // Raw to text over TblParam.
 bool valueToTextMain(QString& text, std::uint16_t lo, std::uint16_t hi, int index, bool useBase, bool ex,
                      bool byDrive) {
@@ -627,7 +656,7 @@ bool valueToTextMain(QString& text, std::uint16_t lo, std::uint16_t hi, int inde
     const int d = ex ? decimalsFromDrive(m, index, p.FLGPRM) : flgDecimals(p.FLGPRM);
     BaseScale scale;
     if (code == int16Frmt) {
-        scale = baseScaleFor(m, p.FLGPRM, codeOf(p.IDGR, p.IDPRM), useBase,
+        scale = baseScaleFor(m, p.FLGPRM, p.IDGR, p.IDPRM, useBase,
                              ex ? BaseRule::DriveProduct : BaseRule::Names, byDrive);
     }
     return formatValue(text, code, d, lo, hi, scale);
@@ -671,7 +700,7 @@ bool valueToTextLang(QString& text, int lang, std::uint16_t lo, std::uint16_t hi
     const int d = second ? decimalsFromDrive(m, index, p.FLGPRM) : flgDecimals(p.FLGPRM);
     BaseScale scale;
     if (code == int16Frmt) {
-        scale = baseScaleFor(m, p.FLGPRM, codeOf(p.IDGR, p.IDPRM), useBase,
+        scale = baseScaleFor(m, p.FLGPRM, p.IDGR, p.IDPRM, useBase,
                              second ? BaseRule::Drive : BaseRule::Names, byDrive);
     }
     return formatValue(text, code, d, lo, hi, scale);
@@ -775,9 +804,8 @@ bool textToValue(QStringView s, std::uint32_t& value, int index, bool useBase, b
         return true;
     }
     case int32Frmt: {
-        double x = 0;
-        if (!parseFloat(s, workstation().decimalSeparator, x)) return false;
-        const std::int64_t v = Trunc(x * double(kPow10[size_t(d)]));
+        std::int64_t v = 0;
+        if (!parseTruncScaled(s, workstation().decimalSeparator, d, v)) return false;
         if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
             return false;
         value = std::uint32_t(std::int32_t(v));
@@ -845,9 +873,8 @@ bool textToValue(QStringView s, std::uint32_t& value, int index, bool useBase, b
         return true;
     }
     case uns32Frmt: {
-        double x = 0;
-        if (!parseFloat(s, workstation().decimalSeparator, x)) return false;
-        const std::int64_t v = Trunc(x * double(kPow10[size_t(d)]));
+        std::int64_t v = 0;
+        if (!parseTruncScaled(s, workstation().decimalSeparator, d, v)) return false;
         if (v < 0 || v > 0xFFFFFFFFll) return false;
         value = std::uint32_t(v);
         return true;
