@@ -23,6 +23,12 @@ namespace {
 
 constexpr std::uint32_t kUntouched = 0xDEADBEEF;
 
+TParamUni toUni(const TParam& p) {
+    TParamUni u;
+    ParamToParamUni(p, u);
+    return u;
+}
+
 std::uint32_t F(int code, int decimals = 0, int base = 0) {
     return flgWithBase(flgWithDecimals(std::uint32_t(code), decimals), base);
 }
@@ -551,7 +557,7 @@ protected:
         numPrm = add(F(12, 1), {}, 2);
         TListLang en;
         en.Name = QStringLiteral("ENU");
-        for (const TParam& p : model().TblParam) en.TblParam.push_back(toParamUni(p));
+        for (const TParam& p : model().TblParam) en.TblParam.push_back(toUni(p));
         en.TblParam[size_t(listPrm)].TextNet = QStringLiteral("NetMode");
         en.TblParam[size_t(numPrm)].FLGPRM = F(12, 3);  // the language's own format word
         en.ListText.Lists.push_back({QStringLiteral("NetOther"), {QStringLiteral("x"), QStringLiteral("y")}});
@@ -609,7 +615,7 @@ TEST_F(LangValueFormatTest, SecondVariantScalesByTheDriveWithoutTheProductRule) 
     model().BaseSpoValue[2] = 4096;
     model().BaseSpoValue[3] = 1024;
     const int k4 = add(F(3, 0, 4));
-    langTables().ListLang[0].TblParam.push_back(toParamUni(model().TblParam[size_t(k4)]));
+    langTables().ListLang[0].TblParam.push_back(toUni(model().TblParam[size_t(k4)]));
     QString s;
     EXPECT_TRUE(PrmValueToStrLang2(s, 0, 4096, 0, k4, true, true));
     EXPECT_EQ(s, QStringLiteral("1024"));
@@ -639,7 +645,7 @@ TEST_F(ValueFormatTest, FormatNamesAndRegisterCounts) {
     EXPECT_EQ(GetFrmtNamePrm(tbl, 1), QStringLiteral("refJrnFmt"));
     EXPECT_TRUE(GetFrmtNamePrm(tbl, 2).isEmpty());
     EXPECT_TRUE(GetFrmtNamePrm(tbl, 3).isEmpty());
-    std::vector<TParamUni> uni{toParamUni(tbl[0])};
+    std::vector<TParamUni> uni{toUni(tbl[0])};
     EXPECT_EQ(GetFrmtNamePrmW(uni, 0), QStringLiteral("refFrmt"));
 
     for (int c = 0; c < 32; ++c) {
