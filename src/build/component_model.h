@@ -1,0 +1,170 @@
+#pragma once
+// The component model the netlist reader fills and the whole build reads: one
+// record per component instance, the journal-group and trend blocks, and the
+// net-variable tables of both address widths.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace movra {
+
+// Fixed capacities of the short texts of the records; a longer text is cut.
+constexpr int ShortNameLen = 50;   // names: instances, prototypes, nets
+constexpr int PrmOpisLen = 100;    // the description attribute
+// Pins are numbered 1..MaxPinNumber; entry 0 is never used.
+constexpr int MaxPinNumber = 1023;
+constexpr int PinSlots = 1024;
+
+// Component kinds, from the prefix of the instance name.
+namespace kind {
+constexpr std::uint8_t Param = 1;      // UST, TEK
+constexpr std::uint8_t Const = 2;      // CONST
+constexpr std::uint8_t Formula = 3;    // FRM
+constexpr std::uint8_t TypeMark = 4;   // TYPE
+constexpr std::uint8_t Text = 5;       // TEXT
+constexpr std::uint8_t Function = 6;   // anything else: a plug-in function block
+constexpr std::uint8_t Attr = 7;       // ATR
+constexpr std::uint8_t Group = 8;      // GRP
+constexpr std::uint8_t Journal = 9;    // JRN
+constexpr std::uint8_t MenuGroup = 10; // MGRP
+constexpr std::uint8_t JrnParam = 11;  // JPRM
+constexpr std::uint8_t Menu = 12;      // MENU
+}  // namespace kind
+
+// The kind of a component by the prefix of its instance name.
+std::uint8_t KindOfInstance(const QString& compInst);
+
+// One pin that has a net or a type. Only such pins are stored, so a record
+// costs memory in proportion to the pins it uses, not to the 1023 possible.
+struct ComponentPin {
+    std::uint16_t pin = 0;
+    std::uint8_t type = 0;
+    QString net;
+};
+
+// One component instance of the netlist.
+struct OpisComponent_type {
+    QString compInst;      // at most 50 characters
+    QString originalName;  // at most 50 characters
+    QString compValue;
+    QString PrmOpis;       // at most 100 characters
+    std::int32_t NumOpisFunc = -1;
+    std::uint16_t SizeRam = 0;
+    std::uint16_t SizeNV = 0;
+    std::uint16_t CountPin = 0;
+    std::uint8_t KindComp = 0;
+    QStringList ListAttr;
+    std::int32_t ConstValue = 0;
+    std::int32_t ConstIndex = 0;
+    std::int32_t AdrRam = 0;
+    std::int32_t AdrNV = 0;
+    std::int32_t AdrMicroProg = 0;
+    std::uint8_t OrderMark = 0;
+
+    // The net on pin p ("" when none, or p outside 1..1023).
+    QString PinNet(int p) const;
+    // The type expected on pin p (0 when never set).
+    std::uint8_t PinType(int p) const;
+    // Setters; p outside 1..1023 is ignored. A net is cut to 50 characters.
+    void setPinNet(int p, const QString& net);
+    void setPinType(int p, std::uint8_t type);
+    // The stored pins in ascending pin order (those with a net or a type).
+    const std::vector<ComponentPin>& pins() const { return pins_; }
+    // Replaces the net name on every pin that carries `from`.
+    void renamePinNets(const QString& from, const QString& to);
+    // Drops every pin net and type.
+    void clearPins() { pins_.clear(); }
+
+private:
+    ComponentPin* find(int p);
+    const ComponentPin* find(int p) const;
+    ComponentPin& slot(int p);
+    std::vector<ComponentPin> pins_;  // sorted by pin
+};
+
+// A journal-group block JG<n>: events on pins 1..31.
+struct TOpisJG {
+    QString Name;  // at most 50 characters
+    std::int32_t Number = 0;
+    std::array<QString, 32> PinNet;
+};
+
+// A trend block JT<n>: pins 1..96; the last three arrays are filled when the
+// events are derived from the netlist.
+struct TOpisJT {
+    QString Name;  // at most 50 characters
+    std::int32_t Number = 0;
+    std::array<QString, 97> PinNet;
+    std::array<QString, 97> PinConstName;
+    std::array<std::int32_t, 97> PinPrmAdr{};
+    std::array<std::int32_t, 97> PinEventCode{};
+};
+
+// Net type codes.
+namespace nettype {
+constexpr std::uint8_t Float = 0;
+constexpr std::uint8_t S32 = 1;
+constexpr std::uint8_t S16 = 2;
+constexpr std::uint8_t Bit = 3;
+constexpr std::uint8_t Txt = 4;
+constexpr std::uint8_t Untyped = 255;
+}  // namespace nettype
+
+// One net variable; Addr is the work-memory address width of the project.
+template <typename Addr>
+struct TNetVarOf {
+    QString NameNet;  // at most 50 characters
+    std::uint8_t TypeNet = nettype::Untyped;
+    std::uint8_t ReadyNet = 0;
+    std::int32_t IdxConstNet = 0;
+    std::int32_t IdxFrmNet = 0;
+    Addr AdrNet = 0;
+    std::int32_t OrderTypeNet = 0;
+};
+using TNetVar = TNetVarOf<std::uint16_t>;       // 16-bit addressing
+using TNetVarAdr32 = TNetVarOf<std::uint32_t>;  // 32-bit addressing
+
+// The tables the netlist reader fills, owned for the whole run.
+struct NetlistTables {
+    std::vector<OpisComponent_type> TblOpisComponentAll;
+    std::vector<TOpisJG> TblOpisJG;
+    std::vector<TOpisJT> TblOpisJT;
+    std::vector<TNetVar> TblNetVar16;
+    std::vector<TNetVarAdr32> TblNetVar32;
+    // n when the function blocks MB1..MBn form an unbroken run; 0 without MB1.
+    std::uint16_t CountFuncMB = 0;
+    // The firmware identity from the attribute components (set by every read;
+    // the identification window edits it; the image and the ECO file carry it).
+    QString VendorName;
+    QString ProductCode;
+    std::int32_t VerNumber = 0;     // the version without its point
+    std::int32_t VerSubNumber = 0;
+    std::int32_t VerDigits = 0;     // digits of VerNumber after the point
+};
+
+NetlistTables& netlist();
+// Back to the start-up state: every table empty.
+void resetNetlist();
+
+// The first n characters of s when s is longer than n and holds no "-";
+// otherwise s unchanged.
+QString CutStrNoDash(const QString& s, int n);
+
+// Index of the first TblOpisJG / TblOpisJT record with number n, or -1.
+int IndexOpisJG(int n);
+int IndexOpisJT(int n);
+
+// The value of a named attribute among a component's attribute lines.
+// GetAttrInt parses a 64-bit integer and keeps its low 32 bits; GetAttrFloat a
+// real kept as a 32-bit float. Both return true only when the value was found,
+// non-empty and parsed, and leave `out` untouched otherwise.
+bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out);
+bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out);
+// The trimmed value, or "" when the attribute is absent or empty.
+void GetAttrStr(const QString& name, const QStringList& attrs, QString& out);
+QString GetAttrStr(const QString& name, const QStringList& attrs);
+
+}  // namespace movra
