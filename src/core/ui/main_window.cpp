@@ -814,6 +814,8 @@ void MainWindow::BuildSubMenuWin() {
         a->setData(windowEntryText(k, w->windowTitle()));
         connect(a, &QAction::triggered, this, [this, a] { MySubMenuWin(a); });
     }
+    // The active window keeps its tick across a rebuild.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && listWin_.contains(active)) CheckSubMenuWin(active);
 }
 
 void MainWindow::DelSubMenuWin(QMdiSubWindow* window) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/setpoint_tree.h"
 #include "core/shell_services.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"

@@ -2,6 +2,8 @@
 // effects, Alt+C, the progress panel and the log pane.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>

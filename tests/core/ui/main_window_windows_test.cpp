@@ -167,8 +167,8 @@ TEST_F(WindowListTest, RestoreSkipsTheSetpointWindowOnDuplicateNumbers) {
     a.IDGR = 2;
     a.IDPRM = 5;
     a.FLGPRM = 3;
-    model().TblParam = {a, a, a};
     start();
+    model().TblParam = {a, a, a};
     projectFileState().ProjectPath = pjk;
     window->RestoreOpenWindows();
     EXPECT_EQ(windowEntries(), QStringList{QStringLiteral("1 Form9")});
