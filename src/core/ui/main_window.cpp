@@ -41,7 +41,10 @@
 #include "core/project_settings.h"
 #include "core/setpoint_tree.h"
 #include "core/shell_services.h"
+#include "core/ui/about_window.h"
 #include "core/ui/gui_sink.h"
+#include "core/ui/project_window.h"
+#include "core/ui/units_window.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -123,6 +126,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     projectHooks().saveOpenWindows = [this] { SaveOpenWindows(); };
     projectHooks().captionChanged = [this] { refreshCaption(); };
     projectHooks().resetProject = [this](bool newProject) { return ResetProject(newProject); };
+    projectHooks().showProjectWindow = [this](const QString& path) { ShowProjectWindow(path); };
+    connectShellCommands();
     FormCreate();
 }
 
@@ -132,6 +137,7 @@ MainWindow::~MainWindow() {
     projectHooks().saveOpenWindows = nullptr;
     projectHooks().captionChanged = nullptr;
     projectHooks().resetProject = nullptr;
+    projectHooks().showProjectWindow = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -442,6 +448,7 @@ void MainWindow::createStartupWindows() {
     for (const QString& cls : startupWindowClasses()) {
         const WindowFactory f = startupWindowFactory(cls);
         QWidget* w = f ? f(this) : nullptr;
+        if (!w && cls == QStringLiteral("TFMovra_EdIzm")) w = new UnitsWindow(this);
         if (!w) w = new PlaceholderWindow(cls, this);
         if (w->objectName().isEmpty()) w->setObjectName(componentName(cls));
         if (!w->parent()) w->setParent(this, w->windowFlags() | Qt::Dialog);
@@ -545,6 +552,7 @@ void MainWindow::FormShow() {
     st.AppClosing = 0;
     st.zeroExchCounters();
     bridgePanel_->setMaximumWidth(0);
+    bridgePanel_->setVisible(false);
     {
         const QSignalBlocker b1(controlBox_), b2(logBox_);
         controlBox_->setChecked(st.ExchangeControl != 0);
@@ -615,9 +623,8 @@ std::intptr_t MainWindow::handleMessage(int msg, std::intptr_t wParam, std::intp
     case WM_ProjectFile: {
         ProjectWindowSelection sel;
         const ProjectWindowSelection* selPtr = nullptr;
-        if (QWidget* pw = childWindow(QStringLiteral("Form4"))) {
-            sel.row = pw->property("selectedRow").toInt();
-            sel.text = pw->property("selectedText").toString();
+        if (auto* pw = qobject_cast<ProjectWindow*>(childWindow(QStringLiteral("Form4")))) {
+            sel = pw->selection();
             selPtr = &sel;
         }
         ProjectFileMessage(wParam, lParam, selPtr);
@@ -955,6 +962,55 @@ bool MainWindow::ResetProject(bool newProject) {
     refreshCaption();
     setDebugEnabled(false);
     return true;
+}
+
+void MainWindow::followProjectSettings() {
+    const TProjectNastr& n = model().ProjectNastr;
+    langFileMenu_->setVisible(n.YesPoliLang != 0);
+    commands_.value(QStringLiteral("NAltHeaderClick"))->setVisible(n.VerForPelta != 0);
+    bridgePanel_->setMaximumWidth(n.VerForPelta ? 70 : 0);
+    bridgePanel_->setVisible(n.VerForPelta != 0);
+}
+
+void MainWindow::ShowProjectWindow(const QString& path) {
+    if (QWidget* open = childWindow(QStringLiteral("Form4"))) {
+        for (QMdiSubWindow* f : listWin_.items())
+            if (f->widget() == open) f->close();
+        QCoreApplication::processEvents();
+    }
+    auto* w = new ProjectWindow(path);
+    connect(w, &ProjectWindow::settingsApplied, this, [this] { followProjectSettings(); });
+    addChild(w);
+    followProjectSettings();
+}
+
+void MainWindow::connectShellCommands() {
+    setCommand(QStringLiteral("NFileCreateClick"), [] { NewProjectCommand(); });
+    setCommand(QStringLiteral("N26Click"), [this] {
+        langFileMenu_->setVisible(false);
+        mainState().ProjectBuilt = 0;
+        OpenProjectCommand();
+    });
+    setCommand(QStringLiteral("NFileWriteClick"), [] { SaveCommand(); });
+    setCommand(QStringLiteral("sbSaveClick"), [] { SaveCommand(); });
+    setCommand(QStringLiteral("N5Click"), [] { SaveProjectAs(); });
+    setCommand(QStringLiteral("N17Click"), [this] { ShowProjectWindow(projectFileState().ProjectPath); });
+    setCommand(QStringLiteral("N24Click"), [] { mainSink().post(WM_ProjectFile, 0, 0); });
+    setCommand(QStringLiteral("N25Click"), [] { mainSink().post(WM_ProjectFile, 1, 0); });
+    setCommand(QStringLiteral("btnHelpClick"), [this] {
+        if (!openChild(QStringLiteral("TFormAbout"))) {
+            auto* about = new AboutWindow;
+            if (about->objectName().isEmpty()) about->setObjectName(QStringLiteral("FormAbout"));
+            addChild(about);
+        }
+    });
+    setCommand(QStringLiteral("N23Click"), [this] {
+        if (model().TblEdIzm.empty()) {
+            dialogs().messageBox(QStringLiteral(u"Откройте проект!"), mainCaption(), mb::IconError);
+            return;
+        }
+        if (auto* units = qobject_cast<QDialog*>(startupWindows_.value(QStringLiteral("TFMovra_EdIzm")))) units->exec();
+    });
 }
 
 // ---------------------------------------------------------------------------

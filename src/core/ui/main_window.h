@@ -103,6 +103,9 @@ public:
     // ResetProject: the project model emptied; false when a debugging window
     // still runs.
     bool ResetProject(bool newProject);
+    // The project window with the project file as caption (an open one is
+    // closed first); the menus follow the project settings.
+    void ShowProjectWindow(const QString& path);
     // The markers of the last orderly stop, in the order they were passed.
     QStringList closeMarkers() const { return markers_; }
 
@@ -119,6 +122,8 @@ private:
     void createStatusBar();
     void createPanels();
     void createStartupWindows();
+    void connectShellCommands();
+    void followProjectSettings();
     void FormCreate();
     void FormShow();
     bool FormClose();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "main_window_fixture.h"
+#include "core/ui/project_window.h"
 #include "platform/ini_file.h"
 
 namespace movra::test {
@@ -220,6 +221,34 @@ TEST_F(MainWindowTest, ProjectFileMessageSetsTheMemberFilter) {
     EXPECT_EQ(projectFileState().MemberFilter, QStringLiteral(u"Файл ECO (*.eco)|*.eco"));
     // Without a project window nothing is added.
     EXPECT_TRUE(projectFileState().ProjectFileList.isEmpty());
+}
+
+TEST_F(MainWindowTest, ProjectWindowAndMemberRemoval) {
+    QTemporaryDir dir;
+    MainWindow& w = start();
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    projectFileState().ProjectFileList = QStringList{QStringLiteral("a.net"), QStringLiteral("a.dll")};
+    w.command(QStringLiteral("N17Click"))->trigger();
+    ASSERT_NE(w.childWindow(QStringLiteral("Form4")), nullptr);
+    EXPECT_EQ(windowEntries(), QStringList{QStringLiteral("1 ") + projectFileState().ProjectPath});
+    // Showing it again replaces the open one.
+    w.ShowProjectWindow(projectFileState().ProjectPath);
+    EXPECT_EQ(w.ListWin().size(), 1);
+
+    auto* pw = static_cast<ProjectWindow*>(w.childWindow(QStringLiteral("Form4")));
+    pw->selectRow(1);
+    mainSink().post(WM_ProjectFile, 1, 0);  // the Delete key of the project window
+    QApplication::processEvents();
+    EXPECT_EQ(projectFileState().ProjectFileList.value(1), QString());
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (*)")));
+}
+
+TEST_F(MainWindowTest, UnitsConstantsNeedAProject) {
+    MainWindow& w = start();
+    w.command(QStringLiteral("N23Click"))->trigger();
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Откройте проект!"));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
 }
 
 TEST_F(MainWindowTest, LinkStateMessageGoesToTheLink) {
