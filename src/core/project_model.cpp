@@ -38,8 +38,7 @@ bool setParam32(std::vector<TParam>& tbl, std::size_t i, ParamWord field, std::u
     return true;
 }
 
-TParamUni toParamUni(const TParam& p) {
-    TParamUni u;
+void ParamToParamUni(const TParam& p, TParamUni& u) {
     u.Name = p.Name;
     u.Kind = p.Kind;
     u.FullName = p.FullName;
@@ -63,7 +62,6 @@ TParamUni toParamUni(const TParam& p) {
     u.VER = p.VER;
     u.AdrVisible = p.AdrVisible;
     u.ADDRPAR = p.ADDRPAR;
-    return u;
 }
 
 void resetNastr(TProjectNastr& n) {
@@ -74,8 +72,7 @@ void resetNastr(TProjectNastr& n) {
     n.YesVelmar = velmar;
 }
 
-TGroupUni toGroupUni(const TGroup& g) {
-    TGroupUni u;
+void GroupToGroupUni(const TGroup& g, TGroupUni& u) {
     u.Name = g.Name;
     u.Flags = g.Flags;
     u.Help = g.Help;
@@ -87,22 +84,18 @@ TGroupUni toGroupUni(const TGroup& g) {
     u.NUMFILE = g.NUMFILE;
     u.CompIndex = g.CompIndex;
     u.Order = g.Order;
-    return u;
 }
 
-TMenuUUni toMenuUUni(const TMenuU& m) {
-    TMenuUUni u;
+void MenuUToMenuUUni(const TMenuU& m, TMenuUUni& u) {
     u.Name = m.Name;
     u.LEVEL = m.LEVEL;
     u.Flags = m.Flags;
     u.Help = m.Help;
     u.CompIndex = m.CompIndex;
     u.Links = m.Links;
-    return u;
 }
 
-TJrnRecNUni toJrnRecNUni(const TJrnRecN& r) {
-    TJrnRecNUni u;
+void JrnRecNToUni(const TJrnRecN& r, TJrnRecNUni& u) {
     u.Num = r.Num;
     u.Name = r.Name;
     u.Group = r.Group;
@@ -110,7 +103,6 @@ TJrnRecNUni toJrnRecNUni(const TJrnRecN& r) {
     u.CompIndex = r.CompIndex;
     u.Help = r.Help;
     u.Flags = r.Flags;
-    return u;
 }
 
 void resetSpezPrm(TSpezPrmU07& s) {

@@ -178,8 +178,9 @@ struct TParamUni {
 
     bool operator==(const TParamUni&) const = default;
 };
-// Copies every field except ID, which stays 0.
-TParamUni toParamUni(const TParam& p);
+// Overwrites dst field by field with every field of src except ID, which
+// keeps its value (0 in a fresh record).
+void ParamToParamUni(const TParam& src, TParamUni& dst);
 
 // ---------------------------------------------------------------------------
 // Project settings, section [Nastr] of <project>.ini.
@@ -242,7 +243,7 @@ struct TGroupUni {
 
     bool operator==(const TGroupUni&) const = default;
 };
-TGroupUni toGroupUni(const TGroup& g);
+void GroupToGroupUni(const TGroup& src, TGroupUni& dst);
 
 // One console menu entry.
 struct TMenuU {
@@ -265,7 +266,7 @@ struct TMenuUUni {
 
     bool operator==(const TMenuUUni&) const = default;
 };
-TMenuUUni toMenuUUni(const TMenuU& m);
+void MenuUToMenuUUni(const TMenuU& src, TMenuUUni& dst);
 
 // Journal record flags: the default, and the rule for an attribute value v.
 inline constexpr std::uint8_t JrnRecFlagsDefault = 0x37;
@@ -306,7 +307,7 @@ struct TJrnRecNUni {
 
     bool operator==(const TJrnRecNUni&) const = default;
 };
-TJrnRecNUni toJrnRecNUni(const TJrnRecN& r);
+void JrnRecNToUni(const TJrnRecN& src, TJrnRecNUni& dst);
 
 // Default format word of a journal parameter: int16 format with the journal bit.
 inline constexpr std::uint32_t JrnPrmFlgDefault = 3u | flg::Journal;

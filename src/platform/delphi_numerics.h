@@ -26,7 +26,8 @@ QString dollarHex(std::uint64_t v, int digits);
 
 // Integer parsing as StrToInt: leading and trailing blanks, an optional sign,
 // decimal, "$" or "0x"/"0X" hexadecimal; anything else (trailing garbage, an
-// empty text, overflow of 32 bits) fails.
+// empty text, overflow of 32 bits) fails. Hexadecimal may use every bit of the
+// width: "$FFFFFFFF" is -1 for TryStrToInt, as the run time gives.
 bool TryStrToInt(QStringView text, std::int32_t& out);
 bool TryStrToInt64(QStringView text, std::int64_t& out);
 std::int32_t StrToIntDef(QStringView text, std::int32_t def);

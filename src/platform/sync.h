@@ -60,6 +60,15 @@ private:
 // Wakes every wait so it re-reads its clock (what FakeClock does when it moves).
 void wakeAllWaiters();
 
+// Puts a clock in force for a scope (tests), then restores the system clock.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& c) { setClock(&c); }
+    ~ScopedClock() { setClock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
 // A Windows event: manual or auto reset.
 class Event {
 public:

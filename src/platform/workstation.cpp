@@ -2,14 +2,26 @@
 
 #include <QLocale>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace movra {
 namespace {
+// Worker threads read the settings while the main window may replace them: every
+// setting ever put in force stays alive (they are replaced a handful of times per
+// run), and the one in force is switched atomically, so a reader never sees a
+// half-written value.
 std::mutex g_mutex;
-Workstation& current() {
-    static Workstation w = Workstation::fromSystem();
-    return w;
+std::atomic<const Workstation*> g_current{nullptr};
+std::vector<std::unique_ptr<const Workstation>>& kept() {
+    static std::vector<std::unique_ptr<const Workstation>> v;
+    return v;
+}
+void install(const Workstation& w) {
+    kept().push_back(std::make_unique<const Workstation>(w));
+    g_current.store(kept().back().get(), std::memory_order_release);
 }
 }  // namespace
 
@@ -39,13 +51,15 @@ Workstation Workstation::fromSystem() {
 Workstation Workstation::pinned() { return Workstation{}; }
 
 const Workstation& workstation() {
+    if (const Workstation* w = g_current.load(std::memory_order_acquire)) return *w;
     std::lock_guard lock(g_mutex);
-    return current();
+    if (!g_current.load(std::memory_order_relaxed)) install(Workstation::fromSystem());
+    return *g_current.load(std::memory_order_relaxed);
 }
 
 void setWorkstation(const Workstation& w) {
     std::lock_guard lock(g_mutex);
-    current() = w;
+    install(w);
 }
 
 }  // namespace movra

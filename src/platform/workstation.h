@@ -20,7 +20,8 @@ struct Workstation {
     static Workstation pinned();
 };
 
-// The settings in force (initially fromSystem()).
+// The settings in force (initially fromSystem()). The reference stays valid, and
+// unchanged, after a later setWorkstation(); read it again to see the new settings.
 const Workstation& workstation();
 void setWorkstation(const Workstation& w);
 

@@ -233,8 +233,13 @@ TEST(ParamRecordTest, WideTwinCopiesEverythingButID) {
     p.VER = 0xFF;
     p.AdrVisible = 1;
     p.ADDRPAR = QStringLiteral(u"40001");
-    const TParamUni u = toParamUni(p);
+    TParamUni u;
+    ParamToParamUni(p, u);
     EXPECT_EQ(u.ID, 0);
+    TParamUni reused;
+    reused.ID = 77;
+    ParamToParamUni(p, reused);
+    EXPECT_EQ(reused.ID, 77);
     EXPECT_EQ(u.Name, p.Name);
     EXPECT_EQ(u.Texts, p.Texts);
     EXPECT_EQ(u.FLGPRM, p.FLGPRM);
@@ -243,6 +248,26 @@ TEST(ParamRecordTest, WideTwinCopiesEverythingButID) {
     EXPECT_EQ(u.AdrVisible, p.AdrVisible);
     EXPECT_EQ(u.TextNet, p.TextNet);
     EXPECT_EQ(u.SHORTNAME, p.SHORTNAME);
+
+    TGroup g;
+    g.Name = QStringLiteral(u"Группа");
+    g.Gr = 4;
+    g.Order = 2;
+    TGroupUni gu;
+    GroupToGroupUni(g, gu);
+    EXPECT_EQ(gu.Name, g.Name);
+    EXPECT_EQ(gu.Gr, 4);
+    EXPECT_EQ(gu.Order, 2);
+    EXPECT_EQ(gu.Parent, -1);
+
+    TJrnRecN r;
+    r.Num = 3;
+    r.Help = QStringLiteral(u"ЖЗ");
+    TJrnRecNUni ru;
+    JrnRecNToUni(r, ru);
+    EXPECT_EQ(ru.Num, 3);
+    EXPECT_EQ(ru.Help, r.Help);
+    EXPECT_EQ(ru.Flags, 0x37);
 }
 
 TEST(SpezPrmTest, ResetMarksEveryCodeAsNone) {

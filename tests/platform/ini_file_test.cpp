@@ -219,3 +219,35 @@ TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole) {
     EXPECT_EQ(readAll(path()), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.ini")});  // no temporary file left
 }
+
+TEST_F(IniFileTest, IntegersBoolsAndDuplicateSections) {
+    const IniFile ini = IniFile::fromBytes(QByteArray("[A]\r\n"
+                                                      "hex=$10\r\n"
+                                                      "neg= -5 \r\n"
+                                                      "bad=12x\r\n"
+                                                      "empty=\r\n"
+                                                      "true=True\r\n"
+                                                      "two=2\r\n"
+                                                      "[a]\r\n"
+                                                      "later=1\r\n"
+                                                      "hex=99\r\n"));
+    const struct { const char* key; int def; int value; } ints[] = {
+        {"hex", 0, 16}, {"neg", 0, -5}, {"bad", 7, 7}, {"empty", 7, 7}, {"missing", -1, -1}, {"later", 3, 3}};
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QString::fromLatin1(c.key), c.def), c.value) << c.key;
+    EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("empty"), QStringLiteral("?")), QString());  // present but empty
+    EXPECT_FALSE(ini.readBool(QStringLiteral("A"), QStringLiteral("true"), false));  // not an integer: the default
+    EXPECT_TRUE(ini.readBool(QStringLiteral("A"), QStringLiteral("two"), false));
+    EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("A")});  // the first of duplicate sections is the one read
+
+    IniFile copy = ini;
+    copy.eraseSection(QStringLiteral("a"));  // removes both
+    EXPECT_EQ(copy.toBytes(), QByteArray());
+}
+
+TEST_F(IniFileTest, SaveWithoutPathReports) {
+    IniFile ini;
+    ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"));
+    EXPECT_FALSE(ini.save());
+    EXPECT_FALSE(ini.errorString().isEmpty());
+}

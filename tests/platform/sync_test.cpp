@@ -8,16 +8,6 @@
 using namespace movra;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Installs a clock for the test's lifetime.
-struct ScopedClock {
-    explicit ScopedClock(Clock* c) { setClock(c); }
-    ~ScopedClock() { setClock(nullptr); }
-};
-
-}  // namespace
-
 TEST(Event, ManualAndAutoReset) {
     Event manual(true);
     EXPECT_FALSE(manual.wait(0ms));
@@ -76,6 +66,36 @@ TEST(WaitAny, ReturnsFirstSetAndConsumesOnlyIt) {
     EXPECT_EQ(waitAny({&a, &b, &c}, 10ms), -1);
 }
 
+// Two threads hand a token back and forth through auto-reset events; a lost
+// wake-up shows as a time-out.
+TEST(Event, PingPongLosesNoWakeUp) {
+    Event ping, pong;
+    constexpr int kRounds = 2000;
+    std::atomic<int> failures{0};
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (!ping.wait(1000ms)) ++failures;
+            pong.set();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ping.set();
+        if (waitAny({&pong}, 1000ms) != 0) ++failures;
+    }
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(Event, NegativeTimeoutWaitsWithoutLimit) {
+    Event a, b;
+    std::thread t([&] {
+        std::this_thread::sleep_for(5ms);
+        a.set();
+    });
+    EXPECT_EQ(waitAny({&b, &a}, Millis(-1)), 1);
+    t.join();
+}
+
 TEST(WaitAny, WakesOnAnyEventFromAnotherThread) {
     Event a, b;
     std::thread t([&] {
@@ -104,7 +124,7 @@ TEST(WaitAll, NeedsEveryEventAndConsumesAutoOnesOnlyThen) {
 
 TEST(FakeClock, SleepAndTimeoutsTakeNoRealTime) {
     FakeClock fake;
-    ScopedClock scoped(&fake);
+    ScopedClock scoped(fake);
     const auto t0 = fake.now();
     movra::clock().sleepFor(5000ms);  // qualified: ::clock() from <ctime> is visible too
     EXPECT_EQ(fake.now() - t0, 5000ms);
@@ -128,7 +148,7 @@ TEST(FakeClock, SleepAndTimeoutsTakeNoRealTime) {
 
 TEST(FakeClock, SpeedRunsTimeFaster) {
     FakeClock fast(1000.0);  // a fake second per real millisecond
-    ScopedClock scoped(&fast);
+    ScopedClock scoped(fast);
     Event ev;
     const auto real0 = std::chrono::steady_clock::now();
     EXPECT_FALSE(ev.wait(20000ms));  // about 20 ms of real time
@@ -142,6 +162,14 @@ TEST(PeriodicTimer, BoundariesOnRealClock) {
     EXPECT_TRUE(timer.wait());
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
     EXPECT_EQ(timer.waitSlice(0ms), 0);
+}
+
+TEST(PeriodicTimer, SliceEndsBeforeBoundaryOnRealClock) {
+    PeriodicTimer timer(40ms, systemClock());
+    EXPECT_EQ(timer.waitSlice(5ms), 0);
+    int r = 0;
+    for (int i = 0; i < 20 && r == 0; ++i) r = timer.waitSlice(5ms);
+    EXPECT_EQ(r, 1);
 }
 
 TEST(PeriodicTimer, StopWakesWaiterAtOnce) {

@@ -1,0 +1,148 @@
+// Modbus RTU requests on the simulated drive.
+//
+// Register r (r below the number of parameters) is the drive's parameter r:
+// the work-memory word that the image's descriptor r addresses (setpoints
+// first, then current values). Setpoints may be written, current values not.
+// Registers from 0x8000 address the whole work memory as 16-bit words from its
+// first byte (a debugging window onto it); they may be read and written.
+//
+// Answered: 0x03 read holding registers, 0x06 write one register, 0x10 write
+// registers, 0x2B/0x0E read device identification (the image's
+// identification block). Anything else gets exception 1.
+#include <cstring>
+#include <string>
+
+#include "sim_firmware.h"
+
+namespace simfw {
+
+namespace {
+
+constexpr std::uint32_t kRawBase = 0x8000;
+
+enum : std::uint8_t { exFunction = 1, exAddress = 2, exValue = 3, exFailure = 4 };
+
+std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+void putBe16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v >> 8);
+    p[1] = std::uint8_t(v);
+}
+
+// The work-memory byte of register r, or null when r names nothing.
+std::uint8_t* registerPtr(std::uint32_t r, bool forWrite) {
+    const Sim& s = sim();
+    if (!s.ready) return nullptr;
+    if (r >= kRawBase) {
+        const std::uint64_t off = std::uint64_t(r - kRawBase) * 2;
+        return off + 2 <= s.sizeAllPrm ? s.workMem + off : nullptr;
+    }
+    if (r >= parameterCount()) return nullptr;
+    if (forWrite && r >= setpointCount()) return nullptr;
+    const std::uint32_t a = descriptorAddress(r);
+    return wordValid(a, 2) ? wordPtr(a) : nullptr;
+}
+
+// Appends the CRC; returns the frame length.
+std::uint8_t finish(std::uint8_t* f, std::uint32_t n) {
+    const std::uint16_t crc = modbusCrc(f, n);
+    f[n] = std::uint8_t(crc);
+    f[n + 1] = std::uint8_t(crc >> 8);
+    return std::uint8_t(n + 2);
+}
+
+std::uint8_t exception(std::uint8_t* f, std::uint8_t code) {
+    f[1] = std::uint8_t(f[1] | 0x80);
+    f[2] = code;
+    return finish(f, 3);
+}
+
+// A default identification block for an image without one.
+std::string defaultIdent() {
+    const std::string vendor = "Movra", product = "SIMFW", version = "ver  1.000";
+    std::string b = {char(0x2B), char(0x0E), 0x01, 0x01, 0x00, 0x00, 0x03};
+    for (const auto& [id, text] : {std::pair{0, vendor}, std::pair{1, product}, std::pair{2, version}}) {
+        b += char(id);
+        b += char(text.size());
+        b += text;
+    }
+    return b;
+}
+
+std::uint8_t readRegisters(std::uint8_t* f, std::uint32_t len) {
+    if (len != 8) return exception(f, exValue);
+    const std::uint16_t start = be16(f + 2), count = be16(f + 4);
+    if (count < 1 || count > 125) return exception(f, exValue);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!registerPtr(start + i, false)) return exception(f, exAddress);
+    f[2] = std::uint8_t(count * 2);
+    for (std::uint32_t i = 0; i < count; ++i) putBe16(f + 3 + 2 * i, rd16(registerPtr(start + i, false)));
+    return finish(f, 3 + count * 2);
+}
+
+std::uint8_t writeRegister(std::uint8_t* f, std::uint32_t len) {
+    if (len != 8) return exception(f, exValue);
+    std::uint8_t* p = registerPtr(be16(f + 2), true);
+    if (!p) return exception(f, exAddress);
+    wr16(p, be16(f + 4));
+    return finish(f, 6);  // the echo of the request
+}
+
+std::uint8_t writeRegisters(std::uint8_t* f, std::uint32_t len) {
+    if (len < 9) return exception(f, exValue);
+    const std::uint16_t start = be16(f + 2), count = be16(f + 4);
+    const std::uint8_t bytes = f[6];
+    if (count < 1 || count > 123 || bytes != count * 2 || len != 9u + bytes) return exception(f, exValue);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!registerPtr(start + i, true)) return exception(f, exAddress);
+    for (std::uint32_t i = 0; i < count; ++i) wr16(registerPtr(start + i, true), be16(f + 7 + 2 * i));
+    return finish(f, 6);
+}
+
+std::uint8_t deviceIdent(std::uint8_t* f, std::uint32_t len) {
+    if (len != 7 || f[2] != 0x0E) return exception(f, exFunction);
+    if (f[3] != 0x01) return exception(f, exValue);  // the basic category only
+    const Sim& s = sim();
+    std::string block;
+    const std::uint32_t pnt = hdr(Hdr::PntIdent), n = hdr(Hdr::LengthIdent);
+    if (s.image && n >= 7 && n <= 250 && std::uint64_t(pnt) + n <= s.imageSize)
+        block.assign(reinterpret_cast<const char*>(s.image + pnt), n);
+    else
+        block = defaultIdent();
+    std::memcpy(f + 1, block.data(), block.size());
+    return finish(f, 1 + std::uint32_t(block.size()));
+}
+
+}  // namespace
+
+}  // namespace simfw
+
+using namespace simfw;
+
+extern "C" std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, std::uint8_t unit,
+                                      std::uint8_t* answerLength) {
+    *answerLength = 0;
+    std::int32_t status = 0;
+    if (forcedFailure("MOVRA_SIMFW_EXCHANGE_FAIL", "Ошибка обмена", status)) return status;
+    // A frame too short, with a bad CRC or for another unit gets no answer.
+    if (length < 4 || modbusCrc(frame, length - 2u) != rd16(frame + length - 2)) return 0;
+    const std::uint8_t to = frame[0];
+    logCall("Exchange " + std::to_string(frame[1]));
+    if (to != unit && to != 0) return 0;
+    const std::uint32_t len = length;
+    std::uint8_t n = 0;
+    if (!sim().ready && frame[1] != 0x2B) {
+        n = exception(frame, exFailure);
+    } else {
+        switch (frame[1]) {
+        case 0x03: n = readRegisters(frame, len); break;
+        case 0x06: n = writeRegister(frame, len); break;
+        case 0x10: n = writeRegisters(frame, len); break;
+        case 0x2B: n = deviceIdent(frame, len); break;
+        default: n = exception(frame, exFunction); break;
+        }
+    }
+    if (to == 0) return 0;  // broadcast: carried out, not answered
+    frame[0] = unit;
+    *answerLength = n;
+    return 0;
+}

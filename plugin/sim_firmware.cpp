@@ -1,0 +1,414 @@
+// The simulated drive firmware: interface record, Init, Cleanup, CallFunc,
+// the user function and the graph channels.
+#include "sim_firmware.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace simfw {
+
+namespace {
+
+constexpr std::uint32_t kDefaultSign = 0x1234;
+constexpr std::uint32_t kGrafSamples = 2000;
+const char* const kGrafNames[] = {"speed", "current", "voltage", "torque"};
+constexpr int kGrafUsed = 4;
+
+struct HdrOffsets {
+    std::uint16_t off16, off32;
+};
+// Indexed by Hdr.
+constexpr HdrOffsets kHdr[] = {
+    {4, 4},     {6, 8},     {8, 12},    {10, 16},   {18, 32},   {36, 68},   {68, 132}, {70, 136}, {72, 140},
+    {74, 144},  {76, 148},  {78, 152},  {80, 156},  {82, 160},  {84, 164},  {88, 172}, {90, 176},
+};
+constexpr std::uint32_t kHeader16 = 92, kHeader32 = 180;
+
+bool allFF(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != 0xFF) return false;
+    return true;
+}
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+void readSwitchFile() {
+    Sim& s = sim();
+    s.fileSwitches.clear();
+    std::ifstream in(std::string(s.iface.ProjectDir) + "movra_simfw.cfg");
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        s.fileSwitches.emplace_back(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+    }
+}
+
+void fillGraphs() {
+    Sim& s = sim();
+    TRIFaceGUI& f = s.iface;
+    for (int c = 0; c < MOVRA_GRAF_CHANNELS; ++c) {
+        s.graf[c].clear();
+        f.GrafChannels[c].Data = nullptr;
+        std::memset(f.GrafChannels[c].Name, 0, sizeof f.GrafChannels[c].Name);
+    }
+    f.GrafPeriod = 0.001;
+    f.GrafCount = kGrafSamples;
+    f.GrafMode = 0;
+    f.GrafChannelCount = kGrafUsed;
+    for (int c = 0; c < kGrafUsed; ++c) {
+        s.graf[c].resize(kGrafSamples);
+        for (std::uint32_t i = 0; i < kGrafSamples; ++i)
+            s.graf[c][i] = (100.0 * (c + 1)) * std::sin(2.0 * M_PI * 5.0 * i * f.GrafPeriod + c * M_PI / 4.0);
+        f.GrafChannels[c].Data = s.graf[c].data();
+        std::snprintf(f.GrafChannels[c].Name, sizeof f.GrafChannels[c].Name, "%s", kGrafNames[c]);
+    }
+}
+
+std::uint32_t guessDescriptorSize() {
+    // The plain and the ID descriptor differ by 4 bytes; the setpoint table,
+    // which the current values follow directly, tells which one the image has.
+    Sim& s = sim();
+    const std::uint32_t plain = s.adr32 ? 24 : 20, withId = plain + 4;
+    const std::uint32_t ust = hdr(Hdr::QuantityUst), tek = hdr(Hdr::QuantityTek);
+    if (ust > 0) {
+        const std::uint32_t span = hdr(Hdr::PntTek) - hdr(Hdr::PntUst);
+        if (span == ust * withId) return withId;
+        return plain;
+    }
+    if (tek > 0) {
+        // Without setpoints: what follows the current values is the group
+        // number tables (at the lowest offset a group record names) or the
+        // function table.
+        std::uint32_t end = hdr(Hdr::PntFunc);
+        const std::uint32_t groups = hdr(Hdr::QuantityGroup), pntGroup = hdr(Hdr::PntGroup);
+        const std::uint32_t recSize = s.adr32 ? 16 : 12;
+        for (std::uint32_t g = 0; g < groups && pntGroup + (g + 1) * recSize <= s.imageSize; ++g) {
+            const std::uint8_t* rec = s.image + pntGroup + g * recSize;
+            const std::uint32_t off = s.adr32 ? rd32(rec) : rd16(rec);
+            if (off != (s.adr32 ? 0xFFFFFFFFu : 0xFFFFu) && off > hdr(Hdr::PntTek) && off < end) end = off;
+        }
+        const std::uint32_t span = end - hdr(Hdr::PntTek);
+        if (span >= tek * withId && span < tek * withId + 4) return withId;
+    }
+    return plain;
+}
+
+// A setpoint file: a 128-byte header (CRC, version and count as big-endian
+// words), then one 4-byte slot per setpoint entry.
+std::int32_t loadSetpointFile(const char* path) {
+    Sim& s = sim();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("Файл уставок не найден: ") + path);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 128) return fail(std::string("Файл уставок повреждён: ") + path);
+    if (modbusCrc(b.data() + 2, b.size() - 2) != rd16(b.data()))
+        return fail(std::string("Ошибка контрольной суммы файла уставок: ") + path);
+    const std::uint16_t version = std::uint16_t(b[2] << 8 | b[3]);
+    if (version != (s.iface.Sign & 0xFFFF)) return fail("Файл уставок не соответствует прошивке!");
+    const std::uint32_t slots = std::uint32_t((b.size() - 128) / 4);
+    const std::uint32_t n = std::min(slots, setpointCount());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t v = rd32(b.data() + 128 + 4 * i);
+        const std::uint32_t base = (descriptorFlags(i) >> 20) & 0xF;
+        const std::uint32_t value = base ? v / 4096 : v;
+        const std::uint32_t a = descriptorAddress(i);
+        if (!wordValid(a, 2)) return fail("Ошибка адреса уставки Num = " + std::to_string(tmsOffset(a)));
+        wr16(wordPtr(a), std::uint16_t(value));
+        // A pair: the next entry (format 0) takes the high word.
+        if (i + 1 < n && (descriptorFlags(i + 1) & 0x1F) == 0) {
+            const std::uint32_t a2 = descriptorAddress(i + 1);
+            if (wordValid(a2, 2)) wr16(wordPtr(a2), std::uint16_t(value >> 16));
+            ++i;
+        }
+    }
+    return 0;
+}
+
+void loadDefaults() {
+    Sim& s = sim();
+    const std::uint32_t pnt = hdr(Hdr::PntDefault);
+    for (std::uint32_t i = 0; i < setpointCount(); ++i) {
+        if (pnt + 2 * i + 2 > s.imageSize) break;
+        const std::uint32_t a = descriptorAddress(i);
+        if (wordValid(a, 2)) wr16(wordPtr(a), rd16(s.image + pnt + 2 * i));
+    }
+}
+
+}  // namespace
+
+Sim& sim() {
+    static Sim s;
+    return s;
+}
+
+std::string switchValue(const char* key) {
+    for (const auto& [k, v] : sim().fileSwitches)
+        if (k == key) return v;
+    const char* e = std::getenv(key);
+    return e ? std::string(e) : std::string();
+}
+
+void logCall(const std::string& line) {
+    const std::string path = switchValue("MOVRA_SIMFW_LOG");
+    if (path.empty()) return;
+    std::ofstream out(path, std::ios::app);
+    out << line << '\n';
+}
+
+std::int32_t fail(const std::string& text) {
+    std::snprintf(sim().iface.ErrorText, sizeof sim().iface.ErrorText, "%s", text.c_str());
+    return 1;
+}
+
+bool forcedFailure(const char* key, const char* what, std::int32_t& status) {
+    const std::string v = switchValue(key);
+    if (v.empty()) return false;
+    if (v == "empty") {
+        sim().iface.ErrorText[0] = '\0';
+        status = 1;
+    } else if (v.rfind("num:", 0) == 0) {
+        status = fail(std::string(what) + " Num = " + v.substr(4));
+    } else {
+        status = fail(v);
+    }
+    return true;
+}
+
+std::uint32_t hdr(Hdr field) {
+    const Sim& s = sim();
+    if (!s.image) return 0;
+    const HdrOffsets o = kHdr[int(field)];
+    return s.adr32 ? rd32(s.image + o.off32) : rd16(s.image + o.off16);
+}
+
+std::uint16_t rd16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint32_t rd32(const std::uint8_t* p) { return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
+void wr16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+void wr32(std::uint8_t* p, std::uint32_t v) {
+    wr16(p, std::uint16_t(v));
+    wr16(p + 2, std::uint16_t(v >> 16));
+}
+
+std::uint16_t modbusCrc(const std::uint8_t* data, std::size_t n) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+std::int64_t tmsOffset(std::uint32_t byteAddress) {
+    const Sim& s = sim();
+    // TMS320 offsets count 16-bit words from the start of the work memory.
+    return std::int64_t((byteAddress + 1) / 2 + s.sizeBit / 2);
+}
+
+bool wordValid(std::uint32_t address, std::uint32_t width) {
+    const Sim& s = sim();
+    return s.workMem && std::uint64_t(s.sizeBit) + address + width <= s.sizeAllPrm;
+}
+
+std::uint8_t* wordPtr(std::uint32_t address) { return sim().workMem + sim().sizeBit + address; }
+
+namespace {
+std::uint32_t bitWordBytes() { return sim().adr32 ? 4 : 2; }
+}  // namespace
+
+bool bitValid(std::uint32_t bit) {
+    const Sim& s = sim();
+    const std::uint32_t w = bitWordBytes() * 8;
+    const std::uint64_t below = std::uint64_t(bit / w) * bitWordBytes();
+    return s.workMem && bit / w >= 1 && below <= s.sizeBit;
+}
+
+bool getBit(std::uint32_t bit) {
+    const std::uint32_t w = bitWordBytes() * 8;
+    const std::uint8_t* word = sim().workMem + sim().sizeBit - (bit / w) * bitWordBytes();
+    const std::uint32_t b = bit % w;
+    return (word[b / 8] >> (b % 8)) & 1;
+}
+
+void setBit(std::uint32_t bit, bool value) {
+    const std::uint32_t w = bitWordBytes() * 8;
+    std::uint8_t* word = sim().workMem + sim().sizeBit - (bit / w) * bitWordBytes();
+    const std::uint32_t b = bit % w;
+    if (value)
+        word[b / 8] = std::uint8_t(word[b / 8] | (1u << (b % 8)));
+    else
+        word[b / 8] = std::uint8_t(word[b / 8] & ~(1u << (b % 8)));
+}
+
+std::uint32_t setpointCount() { return hdr(Hdr::QuantityUst); }
+std::uint32_t parameterCount() { return hdr(Hdr::QuantityUst) + hdr(Hdr::QuantityTek); }
+
+namespace {
+const std::uint8_t* descriptor(std::uint32_t r) {
+    const Sim& s = sim();
+    const std::uint32_t ust = hdr(Hdr::QuantityUst);
+    const std::uint32_t off = r < ust ? hdr(Hdr::PntUst) + r * s.descriptorSize
+                                      : hdr(Hdr::PntTek) + (r - ust) * s.descriptorSize;
+    if (!s.image || std::uint64_t(off) + s.descriptorSize > s.imageSize) return nullptr;
+    return s.image + off;
+}
+}  // namespace
+
+std::uint32_t descriptorAddress(std::uint32_t r) {
+    const std::uint8_t* d = descriptor(r);
+    if (!d) return 0xFFFFFFFFu;
+    return sim().adr32 ? rd32(d) : rd16(d);
+}
+
+std::uint32_t descriptorFlags(std::uint32_t r) {
+    const std::uint8_t* d = descriptor(r);
+    if (!d) return 0;
+    return rd32(d + (sim().adr32 ? 12 : 8));
+}
+
+}  // namespace simfw
+
+using namespace simfw;
+
+extern "C" {
+
+static std::int32_t simfwInit(void* workMem, const void* imageHeader, const char* ustFileName) {
+    Sim& s = sim();
+    readSwitchFile();
+    logCall(std::string("Init ") + (ustFileName ? ustFileName : "-"));
+    s.ready = false;
+    std::int32_t status = 0;
+    if (forcedFailure("MOVRA_SIMFW_INIT_FAIL", "Ошибка инициализации переменной", status)) return status;
+    if (!workMem || !imageHeader) return fail("Не задана рабочая память или образ прошивки!");
+
+    s.workMem = static_cast<std::uint8_t*>(workMem);
+    s.image = static_cast<const std::uint8_t*>(imageHeader);
+    const std::string form = switchValue("MOVRA_SIMFW_FORM");
+    if (form == "16" || form == "32") {
+        s.adr32 = form == "32";
+    } else if (allFF(s.image + 42, 26)) {
+        s.adr32 = false;  // the reserved bytes of the 16-bit header
+    } else if (allFF(s.image + 80, 52)) {
+        s.adr32 = true;
+    } else {
+        s.image = nullptr;
+        return fail("Неизвестный заголовок образа прошивки!");
+    }
+    s.imageSize = s.adr32 ? rd32(s.image + 8) : rd16(s.image + 6);
+    if (s.imageSize < (s.adr32 ? kHeader32 : kHeader16)) {
+        s.image = nullptr;
+        return fail("Неверный размер образа прошивки!");
+    }
+    s.sizeAllPrm = hdr(Hdr::SizeAllPrm);
+    s.sizeBit = hdr(Hdr::SizeBit);
+    if (s.sizeBit > s.sizeAllPrm) {
+        s.image = nullptr;
+        return fail("Неверный размер рабочей памяти!");
+    }
+    s.nv.assign(hdr(Hdr::SizeAllNV), 0);
+    s.descriptorSize = guessDescriptorSize();
+    std::memset(s.workMem, 0, s.sizeAllPrm);
+    if (ustFileName) {
+        if (const std::int32_t st = loadSetpointFile(ustFileName)) return st;
+    } else {
+        loadDefaults();
+    }
+    fillGraphs();
+    s.ready = true;
+    return 0;
+}
+
+static std::int32_t simfwCleanup(void) {
+    Sim& s = sim();
+    logCall("Cleanup");
+    std::int32_t status = 0;
+    const bool forced = forcedFailure("MOVRA_SIMFW_CLEANUP_FAIL", "Ошибка освобождения", status);
+    s.ready = false;
+    s.workMem = nullptr;
+    s.image = nullptr;
+    s.nv.clear();
+    return forced ? status : 0;
+}
+
+static std::int32_t simfwCallFunc(const void* funcEntry, void* workMemWords, std::int32_t* result) {
+    Sim& s = sim();
+    std::int32_t status = 0;
+    if (forcedFailure("MOVRA_SIMFW_CALL_FAIL", "Ошибка вычисления", status)) return status;
+    if (!s.ready) return fail("Симуляция не инициализирована!");
+    if (workMemWords != s.workMem + s.sizeBit) return fail("Рабочая память не совпадает с переданной в Init!");
+    const auto* entry = static_cast<const std::uint8_t*>(funcEntry);
+    const std::uint32_t width = s.adr32 ? 4 : 2;
+    if (entry < s.image + hdr(Hdr::PntFunc) || entry + width > s.image + s.imageSize)
+        return fail("Адрес функции вне таблицы функций!");
+    const std::uint32_t k = s.adr32 ? rd32(entry) : rd16(entry);
+    logCall("CallFunc " + std::to_string(k));
+    if (k >= functionCount) return fail("Неизвестная функция " + std::to_string(k) + "!");
+    std::int32_t r = 0;
+    status = runBlock(k, entry, r);
+    if (status == 0 && result) *result = r;
+    return status;
+}
+
+// The user function: unpacks a record file of little-endian 16-bit samples,
+// four channels interleaved, into the graph channels.
+static std::int32_t simfwIndividualFunc(const char* path) {
+    Sim& s = sim();
+    logCall(std::string("IndividualFunc ") + (path ? path : "-"));
+    std::int32_t status = 0;
+    if (forcedFailure("MOVRA_SIMFW_INDIVIDUAL_FAIL", "Ошибка разбора записи", status)) return status;
+    if (!path) return fail("Не задан файл записи!");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("Файл не найден: ") + path);
+    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::uint32_t count = std::uint32_t(b.size() / (2 * kGrafUsed));
+    if (count == 0) return fail(std::string("Файл записи пуст: ") + path);
+    TRIFaceGUI& f = s.iface;
+    for (int c = 0; c < kGrafUsed; ++c) {
+        s.graf[c].resize(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            s.graf[c][i] = double(std::int16_t(rd16(b.data() + 2 * (i * kGrafUsed + c))));
+        f.GrafChannels[c].Data = s.graf[c].data();
+    }
+    f.GrafCount = count;
+    f.GrafMode = 1;
+    return 0;
+}
+
+MOVRA_PLUGIN_EXPORT TRIFaceGUI* InitDllIFace(void) {
+    Sim& s = sim();
+    s.fileSwitches.clear();
+    logCall("InitDllIFace");
+    s.ready = false;
+    s.workMem = nullptr;
+    s.image = nullptr;
+    TRIFaceGUI& f = s.iface;
+    std::memset(&f, 0, sizeof f);
+    f.TblFunc = functionTable;
+    f.CountFunc = functionCount;
+    f.CallFunc = simfwCallFunc;
+    f.Exchange = simfwExchange;
+    f.Init = simfwInit;
+    f.Cleanup = simfwCleanup;
+    f.IndividualFunc = simfwIndividualFunc;
+    const std::string sign = switchValue("MOVRA_SIMFW_SIGN");
+    f.Sign = sign.empty() ? kDefaultSign : std::uint32_t(std::strtoul(sign.c_str(), nullptr, 0));
+    fillGraphs();
+    return &f;
+}
+
+}  // extern "C"

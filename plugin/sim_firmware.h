@@ -1,0 +1,90 @@
+// Inside of the simulated drive firmware: its state, the firmware image and
+// work memory it runs on, and the switches that make it fail on purpose.
+// Shared by the entries (sim_firmware.cpp), the function blocks
+// (sim_blocks.cpp) and the Modbus exchange (sim_exchange.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin_iface.h"
+
+namespace simfw {
+
+// Fields of the firmware image header: byte offsets in the 16-bit and the
+// 32-bit header.
+enum class Hdr {
+    Sign, SizeImage, SizeAllPrm, SizeAllNV, SizeBit, PntState, PntGroup, QuantityGroup, PntUst, QuantityUst,
+    PntTek, QuantityTek, PntFunc, QuantityFunc, PntDefault, PntIdent, LengthIdent,
+};
+
+struct Sim {
+    TRIFaceGUI iface{};
+    // Set by Init.
+    bool ready = false;
+    bool adr32 = false;                  // the image has the 32-bit header
+    std::uint8_t* workMem = nullptr;     // owned by the program
+    const std::uint8_t* image = nullptr; // owned by the program; begins with its header
+    std::uint32_t imageSize = 0;         // bytes
+    std::uint32_t sizeAllPrm = 0;        // bytes of work memory, bit area included
+    std::uint32_t sizeBit = 0;           // bytes of the bit area, at the start of the work memory
+    std::uint32_t descriptorSize = 0;    // bytes of one parameter descriptor
+    std::vector<std::uint8_t> nv;        // the non-volatile memory
+    // Graph channel samples.
+    std::vector<double> graf[MOVRA_GRAF_CHANNELS];
+    // Switches read from the project folder's movra_simfw.cfg at Init (they
+    // win over the environment).
+    std::vector<std::pair<std::string, std::string>> fileSwitches;
+};
+
+Sim& sim();
+
+// A switch: the project file's value, else the environment's, else "".
+std::string switchValue(const char* key);
+// Appends a line to the file named by MOVRA_SIMFW_LOG, when set.
+void logCall(const std::string& line);
+// Puts a text into ErrorText and returns the failure status.
+std::int32_t fail(const std::string& text);
+// A switch that names a forced failure ("empty", "num:<offset>" or a text):
+// true with the failure prepared when it is set. `what` begins the "num:" text.
+bool forcedFailure(const char* key, const char* what, std::int32_t& status);
+
+std::uint32_t hdr(Hdr field);
+std::uint16_t rd16(const std::uint8_t* p);
+std::uint32_t rd32(const std::uint8_t* p);
+void wr16(std::uint8_t* p, std::uint16_t v);
+void wr32(std::uint8_t* p, std::uint32_t v);
+std::uint16_t modbusCrc(const std::uint8_t* data, std::size_t n);
+
+// Work-memory variables. Word addresses count in bytes from the start of the
+// non-bit variables (the work memory plus its bit area); bit numbers address
+// the bit area, whose words grow downward from that start (bit n lies in the
+// word n div W words below it, W = 16, or 32 in the 32-bit layout).
+// The offset of a variable in the TMS320 work-memory layout, for error texts.
+std::int64_t tmsOffset(std::uint32_t byteAddress);
+bool wordValid(std::uint32_t address, std::uint32_t width);
+bool bitValid(std::uint32_t bit);
+std::uint8_t* wordPtr(std::uint32_t address);
+bool getBit(std::uint32_t bit);
+void setBit(std::uint32_t bit, bool value);
+
+// Parameter descriptors of the image: register r of the drive is descriptor r
+// (setpoints first, then current values).
+std::uint32_t parameterCount();
+std::uint32_t setpointCount();
+// The value address of descriptor r and its format word.
+std::uint32_t descriptorAddress(std::uint32_t r);
+std::uint32_t descriptorFlags(std::uint32_t r);
+
+// Function blocks (sim_blocks.cpp).
+extern OpisFuncMicroProg_type functionTable[];
+extern const std::uint32_t functionCount;
+// Runs function k on its pin items; 0 or a failure status.
+std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& result);
+
+}  // namespace simfw
+
+extern "C" {
+std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, std::uint8_t unit, std::uint8_t* answerLength);
+}

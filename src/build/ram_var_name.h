@@ -1,0 +1,20 @@
+#pragma once
+// The declared name of a work-memory variable, looked up by its address in the
+// TMS320 work-memory header of the last build. Used to turn the plug-in's
+// "Num = <offset>" error texts into variable names.
+#include <QString>
+
+namespace movra {
+
+// The header file searched: the project file's path with its extension
+// replaced by "_TMS_RAM.h".
+QString tmsRamHeaderPath(const QString& projectPath);
+
+// Searches <project>_TMS_RAM.h for "/* 0x" + the address in at least four
+// upper-case hexadecimal digits + "*/". In the first line holding it, the text
+// up to and including the last blank is dropped and the rest is taken up to
+// and including its first ";" (the declared name and ";"). Without such a line
+// (or without the file) the result is the search text itself.
+QString FindRamVarName(const QString& projectPath, qint64 address);
+
+}  // namespace movra

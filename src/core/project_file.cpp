@@ -1,0 +1,418 @@
+#include "core/project_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+
+namespace movra {
+
+namespace {
+
+ProjectFileState& stateStorage() {
+    static ProjectFileState s;
+    return s;
+}
+
+QString slashes(QString s) {
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return s;
+}
+
+int lastSeparator(const QString& name) {
+    for (int i = name.size() - 1; i >= 0; --i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':')) return i;
+    }
+    return -1;
+}
+
+// Fills ProjectFiles from the lines; slots beyond the list are emptied so the
+// project window never compares against an earlier project's lines.
+void takeProjectFiles(ProjectFileState& st) {
+    for (int i = 0; i < ProjectFilesCount; ++i)
+        st.ProjectFiles[static_cast<std::size_t>(i)] = i < st.ProjectFileList.size() ? st.ProjectFileList.at(i) : QString();
+}
+
+void captionChanged() {
+    if (projectHooks().captionChanged) projectHooks().captionChanged();
+}
+
+void reopenProjectWindow() {
+    if (projectHooks().showProjectWindow) projectHooks().showProjectWindow(projectFileState().ProjectPath);
+}
+
+QString projectsDir() { return programDir() + QStringLiteral("/Projects"); }
+
+// A member as the project file stores it: the path relative to the project
+// folder, with Windows separators so the file stays readable everywhere.
+QString memberText(const QString& folder, const QString& file) {
+    QString rel = QDir(folder).relativeFilePath(file);
+    rel.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return rel;
+}
+
+const QString kErrorTitle = QStringLiteral(u"Ошибка");
+
+}  // namespace
+
+QString newProjectName() { return QStringLiteral("NewProject.pjk"); }
+
+ProjectFileState& projectFileState() { return stateStorage(); }
+
+void resetProjectFileState() { stateStorage() = ProjectFileState{}; }
+
+ProjectHooks& projectHooks() {
+    static ProjectHooks h;
+    return h;
+}
+
+QString projectCaption() {
+    const auto& st = projectFileState();
+    QString c = mainCaption() + QStringLiteral(" - ") + st.ProjectPath;
+    if (st.Changed) c += QStringLiteral(" (*)");
+    return c;
+}
+
+void setProjectChanged(bool changed) {
+    projectFileState().Changed = changed;
+    captionChanged();
+}
+
+QString fileExt(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < lastSeparator(name)) return {};
+    return name.mid(dot);
+}
+
+QString filePath(const QString& name) { return name.left(lastSeparator(name) + 1); }
+
+QString changeFileExt(const QString& name, const QString& ext) {
+    const QString old = fileExt(name);
+    return name.left(name.size() - old.size()) + ext;
+}
+
+void applyBlankLineRule(QStringList& lines) {
+    for (int i = 3; i < lines.size() - 1; ++i) {
+        if (lines.at(i).isEmpty()) {
+            lines[i] = lines.at(i + 1);
+            lines[i + 1].clear();
+        }
+    }
+}
+
+bool loadProjectLines(const QString& path, QStringList& lines, QString* error) {
+    QStringList tmp;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        if (error) *error = QStringLiteral("no such file");
+        return false;
+    }
+    if (!readTextLines(path, tmp, error)) return false;
+    applyBlankLineRule(tmp);
+    lines = tmp;
+    return true;
+}
+
+QString projectFolder(const QString& projectPath) {
+    const QString p = slashes(projectPath);
+    if (!p.contains(QLatin1Char('/'))) return projectsDir();
+    return QDir::cleanPath(QFileInfo(p).absolutePath());
+}
+
+QString projectFolder() { return projectFolder(projectFileState().ProjectPath); }
+
+QString resolvePathCase(const QString& path) {
+    if (path.isEmpty() || QFileInfo::exists(path)) return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString cur = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        const QString base = cur.isEmpty() ? QStringLiteral(".") : cur;
+        QString next = cur.isEmpty() ? part : (cur.endsWith(QLatin1Char('/')) ? cur + part : cur + QLatin1Char('/') + part);
+        if (!QFileInfo::exists(next)) {
+            const QStringList entries =
+                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            QString found;
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = e;
+                    break;
+                }
+            }
+            if (found.isEmpty()) return path;
+            next = cur.isEmpty() ? found : (cur.endsWith(QLatin1Char('/')) ? cur + found : cur + QLatin1Char('/') + found);
+        }
+        cur = next;
+    }
+    return cur;
+}
+
+QString GetFullFileName(const QString& projectPath, const QString& member) {
+    const QString m = slashes(member);
+    QString full;
+    if (QDir::isAbsolutePath(m)) full = m;
+    else full = projectFolder(projectPath) + QLatin1Char('/') + m;
+    return resolvePathCase(QDir::cleanPath(full));
+}
+
+int IndexOfMember(const QStringList& list, const QString& ext) {
+    const QString want = fileExt(ext);
+    for (int i = 0; i < list.size(); ++i)
+        if (fileExt(list.at(i)).compare(want, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+int IndexOfMember(const QString& ext) { return IndexOfMember(projectFileState().ProjectFileList, ext); }
+
+int IndexOfLibraryMember(const QStringList& list) {
+    for (int i = 0; i < list.size(); ++i) {
+        const QString e = fileExt(list.at(i));
+        if (e.compare(QStringLiteral(".dll"), Qt::CaseInsensitive) == 0 ||
+            e.compare(QStringLiteral(".so"), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString GetFileNameBin(bool cut, const QString& name) {
+    if (!cut) return name;
+    QString base = name;
+    const int us = base.indexOf(QLatin1Char('_'));
+    if (us >= 0) base = base.left(us);
+    const QString folder = projectFolder() + QLatin1Char('/');
+    if (!QFileInfo::exists(folder + base + QStringLiteral(".bin"))) return base;
+    // Numbers go on past 32767 rather than hand out a name that is taken.
+    for (qint64 n = 0;; ++n) {
+        const QString cand = base + QLatin1Char('_') + QString::number(n);
+        if (!QFileInfo::exists(folder + cand + QStringLiteral(".bin"))) return cand;
+    }
+}
+
+bool loadProjectAtStartup(const QString& path) {
+    QStringList lines;
+    if (!loadProjectLines(path, lines)) return false;
+    auto& st = projectFileState();
+    st.ProjectFileList = lines;
+    st.ProjectPath = path;
+    st.Changed = false;
+    takeProjectFiles(st);
+    captionChanged();
+    return true;
+}
+
+bool OpenProjectFile(const QString& path) {
+    // The list is read into a copy first: a file that cannot be read leaves
+    // the open project as it was, so a later save cannot empty it.
+    QStringList lines;
+    if (!loadProjectLines(path, lines)) {
+        dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не прочитан."), kErrorTitle,
+                             mb::IconError);
+        return false;
+    }
+    auto& st = projectFileState();
+    st.ProjectFileList = lines;
+    st.ProjectPath = path;
+    ReadProjectIni();
+    const auto& nastr = model().ProjectNastr;
+    if (nastr.YesSPO_Zuro07) {
+        ReadConsoleIni();
+        if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
+        mainSink().showProgress(QStringLiteral(u"Чтение настроечных данных флагов"), 1, 1);
+    }
+    st.Changed = false;
+    captionChanged();
+    takeProjectFiles(st);
+    if (nastr.YesSPO_Zuro07 && nastr.YesBaseID) {
+        mainSink().showProgress(QStringLiteral(u"Чтение файла базы ID Prm"), 1, 1);
+        if (projectHooks().loadBaseIDFile) projectHooks().loadBaseIDFile(nastr.IndexProj);
+    }
+    return true;
+}
+
+void resetProjectFile(bool newProject) {
+    auto& st = projectFileState();
+    if (newProject) {
+        st.ProjectFileList.clear();
+        st.ProjectPath = newProjectName();
+    }
+    st.Changed = false;
+    captionChanged();
+}
+
+void OpenProjectCommand() {
+    auto& st = projectFileState();
+    st.ConsoleIniRead = false;
+    if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
+    // A debugging window that refuses to close keeps the current project.
+    if (projectHooks().resetProject && !projectHooks().resetProject(false)) return;
+    const QString file =
+        dialogs().openFileName(QString(), projectsDir(), QStringLiteral(u"Файл проекта (*.pjk)|*.pjk"));
+    if (fileExt(file) != QStringLiteral(".pjk")) return;
+    mainSink().setProgressVisible(true);
+    if (OpenProjectFile(file)) {
+        mainSink().showProgress(QStringLiteral(u"Открытие проекта ") + st.ProjectPath, 1, 1);
+        const QString folder = filePath(st.ProjectPath);
+        if (folder.contains(QLatin1Char('.'))) {
+            dialogs().messageBox(QStringLiteral(u"В пути файла проекта -\n\r (") + folder +
+                                     QStringLiteral(u")\n\r есть \".\". Замените символ \".\" на \"_\"!"),
+                                 kErrorTitle, mb::IconError);
+        } else {
+            reopenProjectWindow();
+        }
+    }
+    mainSink().setProgressVisible(false);
+}
+
+void NewProjectCommand() {
+    if (projectHooks().resetProject) projectHooks().resetProject(true);
+    else resetProjectFile(true);
+}
+
+bool SaveProject() {
+    auto& st = projectFileState();
+    if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
+    QString err;
+    if (!writeTextLines(st.ProjectPath, st.ProjectFileList, &err)) {
+        dialogs().messageBox(QStringLiteral(u"Файл - ") + st.ProjectPath + QStringLiteral(u" не записан.\n") + err,
+                             kErrorTitle, mb::IconError);
+        return false;
+    }
+    return true;
+}
+
+QString proposedSaveAsPath() {
+    const auto& st = projectFileState();
+    if (st.ProjectPath != newProjectName()) return st.ProjectPath;
+    for (const QString& line : st.ProjectFileList) {
+        if (fileExt(line) == QStringLiteral(".net"))
+            return changeFileExt(GetFullFileName(st.ProjectPath, line), QStringLiteral(".pjk"));
+    }
+    return projectsDir() + QLatin1Char('/') + newProjectName();
+}
+
+bool SaveProjectAs() {
+    auto& st = projectFileState();
+    QString file = dialogs().saveFileName(QString(), proposedSaveAsPath(), QStringLiteral(u"Файл проекта(*.pjk)|*.pjk"));
+    if (file.isEmpty()) return false;
+    if (fileExt(file).isEmpty()) file += QStringLiteral(".pjk");
+    file = QFileInfo(file).absoluteFilePath();
+    if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
+    const QString newFolder = QFileInfo(file).absolutePath();
+    QStringList lines;
+    for (const QString& line : st.ProjectFileList) {
+        // An empty slot stays empty: resolved, it would name the old folder.
+        if (line.isEmpty()) lines << QString();
+        else lines << memberText(newFolder, GetFullFileName(st.ProjectPath, line));
+    }
+    QString err;
+    if (!writeTextLines(file, lines, &err)) {
+        dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,
+                             mb::IconError);
+        return false;
+    }
+    st.ProjectFileList = lines;
+    st.ProjectPath = file;
+    reopenProjectWindow();
+    captionChanged();
+    return true;
+}
+
+bool SaveCommand() {
+    const bool ok = projectFileState().ProjectPath == newProjectName() ? SaveProjectAs() : SaveProject();
+    // The change mark stays until the project really was written.
+    if (ok) setProjectChanged(false);
+    return ok;
+}
+
+QString memberFileFilter(int kind) {
+    switch (kind) {
+    case 0: return QStringLiteral(u"Файл NetList (*.net)|*.net");
+    // The plug-in library is a shared object here; ".dll" names still load.
+    case 1: return QStringLiteral(u"Файл Dll (*.dll)|*.dll;*.so");
+    case 2: return QStringLiteral(u"Файл ECO (*.eco)|*.eco");
+    case 3:
+    case 4:
+    case 5:
+    case 6: return QStringLiteral(u"Файл Language (*.lng)|*.lng");
+    default: return {};
+    }
+}
+
+std::array<QString, ProjectFilesCount> projectWindowRows(const QStringList& list) {
+    std::array<QString, ProjectFilesCount> rows{};
+    const int net = IndexOfMember(list, QStringLiteral(".net"));
+    const int lib = IndexOfLibraryMember(list);
+    const int eco = IndexOfMember(list, QStringLiteral(".eco"));
+    if (net >= 0) rows[0] = list.at(net);
+    if (lib >= 0) rows[1] = list.at(lib);
+    if (eco >= 0) rows[2] = list.at(eco);
+    const int lng = IndexOfMember(list, QStringLiteral(".lng"));
+    if (lng >= 0)
+        for (int i = lng; i < list.size() && i < ProjectFilesCount; ++i) rows[static_cast<std::size_t>(i)] = list.at(i);
+    return rows;
+}
+
+namespace {
+bool requireProjectWindow(const ProjectWindowSelection* window) {
+    if (window) return true;
+    dialogs().messageBox(QStringLiteral(u"Откройте проект для просмотра!"), kErrorTitle, mb::IconError);
+    return false;
+}
+}  // namespace
+
+bool AddMemberFile(const ProjectWindowSelection* window) {
+    if (!requireProjectWindow(window)) return false;
+    auto& st = projectFileState();
+    const QString file = dialogs().openFileName(QString(), projectsDir(), st.MemberFilter);
+    if (file.isEmpty()) return false;
+    const QString ext = fileExt(file);
+    static const QStringList kAccepted = {QStringLiteral(".net"), QStringLiteral(".txt"), QStringLiteral(".TXT"),
+                                          QStringLiteral(".eco"), QStringLiteral(".dll"), QStringLiteral(".lng"),
+                                          QStringLiteral(".so")};
+    if (!kAccepted.contains(ext)) {
+        dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не поддерживаемого формата."),
+                             kErrorTitle, mb::IconError);
+        return false;
+    }
+    // A member outside the project folder keeps its relative path, so it
+    // still resolves; inside the folder this is the bare file name.
+    const QString member = memberText(projectFolder(), QFileInfo(file).absoluteFilePath());
+    if (ext == QStringLiteral(".lng")) {
+        const int at = st.ProjectFileList.indexOf(member);
+        if (at >= 0) {
+            const int answer = dialogs().messageBox(
+                QStringLiteral(u"В проект файл с расширением ") + ext + QStringLiteral(u" уже включен. Хотите заменить?"),
+                QStringLiteral(u"Предупреждение"), mb::OkCancel | mb::IconWarning);
+            if (answer != id::Ok) return false;
+            st.ProjectFileList.removeAt(at);
+        }
+    }
+    const int row = std::max(0, window->row);
+    while (st.ProjectFileList.size() <= row) st.ProjectFileList << QString();
+    st.ProjectFileList[row] = member;
+    reopenProjectWindow();
+    setProjectChanged(true);
+    return true;
+}
+
+bool RemoveMemberFile(const ProjectWindowSelection* window) {
+    if (!requireProjectWindow(window)) return false;
+    auto& st = projectFileState();
+    const int at = st.ProjectFileList.indexOf(window->text);
+    if (at >= 0) st.ProjectFileList[at].clear();
+    reopenProjectWindow();
+    setProjectChanged(true);
+    return true;
+}
+
+bool ProjectFileMessage(std::intptr_t wParam, std::intptr_t lParam, const ProjectWindowSelection* window) {
+    if (lParam >= 0 && lParam <= 6) projectFileState().MemberFilter = memberFileFilter(static_cast<int>(lParam));
+    return wParam == 0 ? AddMemberFile(window) : RemoveMemberFile(window);
+}
+
+}  // namespace movra

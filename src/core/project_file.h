@@ -1,0 +1,141 @@
+#pragma once
+// The project file *.pjk: one member file per line in fixed roles (0 netlist,
+// 1 firmware plug-in library, 2 ECO file, 3 to 6 language files; other files
+// such as the component library *.txt or a setpoint tree *.tre may follow),
+// an empty line for an empty slot, CP1251 with CR LF. Members are names
+// relative to the project file; "\\" and "/" are both accepted as separators.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace movra {
+
+// The name of a new, never saved project.
+QString newProjectName();  // "NewProject.pjk"
+
+constexpr int ProjectFilesCount = 10;
+
+// The open project, as the main window holds it.
+struct ProjectFileState {
+    QStringList ProjectFileList;               // lines of the open project file
+    QString ProjectPath = newProjectName();    // full path, or "NewProject.pjk"
+    // The first lines of the project file as last loaded (index = line).
+    std::array<QString, ProjectFilesCount> ProjectFiles{};
+    // The member list was changed since it was loaded or saved: the main
+    // window's caption ends with " (*)".
+    bool Changed = false;
+    // ReadConsoleIni already ran for the open project.
+    bool ConsoleIniRead = false;
+    // The filter of the member-file dialog, set by WM_ProjectFile.
+    QString MemberFilter;
+};
+ProjectFileState& projectFileState();
+void resetProjectFileState();
+
+// What the project file code needs from the main window and its neighbours.
+// Unset hooks are skipped.
+struct ProjectHooks {
+    std::function<void()> saveOpenWindows;                   // SaveOpenWindows
+    std::function<void(const QString& path)> showProjectWindow;
+    std::function<void()> captionChanged;                    // re-read projectCaption()
+    std::function<bool(bool newProject)> resetProject;       // ResetProject
+    std::function<void(int indexProj)> loadBaseIDFile;       // LoadBaseIDFile
+};
+ProjectHooks& projectHooks();
+
+// "Мовра для создания микропрограмм - " + ProjectPath, with " (*)" while changed.
+QString projectCaption();
+void setProjectChanged(bool changed);
+
+// Extension as ExtractFileExt: from the last point after the last separator
+// ("\\", "/" or ":"), point included; empty when there is none.
+QString fileExt(const QString& name);
+// Folder part with its trailing separator (ExtractFilePath); "" when none.
+QString filePath(const QString& name);
+// The path with its extension replaced (ChangeFileExt).
+QString changeFileExt(const QString& name, const QString& ext);
+
+// One pass from line 3: an empty line takes the text of the next one, which
+// becomes empty. Lines 0 to 2 never move; the number of lines stays.
+void applyBlankLineRule(QStringList& lines);
+
+// Reads a project file into lines (blank-line rule applied). False with the
+// reason in *error when the file cannot be read.
+bool loadProjectLines(const QString& path, QStringList& lines, QString* error = nullptr);
+
+// The folder the project's members are resolved against: the project file's
+// folder, or for a new project the projects folder of the program.
+QString projectFolder(const QString& projectPath);
+QString projectFolder();
+
+// The full path of a member: the member joined to the project's folder, "."
+// and ".." resolved, "\\" taken as a separator. When no file has that exact
+// name, a file whose name differs only in letter case is taken. An absolute
+// member stays as it is (only its case is looked up).
+QString GetFullFileName(const QString& projectPath, const QString& member);
+// Finds the file on disk when only the letter case of some part differs;
+// returns path unchanged when it exists or nothing matches.
+QString resolvePathCase(const QString& path);
+
+// The first line of the list whose extension equals ext's, case-insensitively;
+// -1 when none.
+int IndexOfMember(const QStringList& list, const QString& ext);
+int IndexOfMember(const QString& ext);
+// The plug-in library line: the first ".dll" or ".so" member; -1 when none.
+int IndexOfLibraryMember(const QStringList& list);
+
+// A free base name in the project folder for a file read from the drive.
+QString GetFileNameBin(bool cut, const QString& name);
+
+// Loads the project named in [Common] Path at start-up: the list, the
+// blank-line rule, ProjectPath and ProjectFiles. False (nothing changed) when
+// the file cannot be read.
+bool loadProjectAtStartup(const QString& path);
+
+// OpenProjectFile: loads a project and its settings. False, with the message
+// shown and nothing changed, when the file cannot be read.
+bool OpenProjectFile(const QString& path);
+
+// Steps 9 and 10 of the project reset: with newProject the list is emptied and
+// ProjectPath becomes "NewProject.pjk"; the change mark goes.
+void resetProjectFile(bool newProject);
+
+// "Открыть проект": everything after the main window's own menu and build flags.
+void OpenProjectCommand();
+// "Создать проект".
+void NewProjectCommand();
+// SaveProject: writes the list to ProjectPath. False (reported) on a failed write.
+bool SaveProject();
+// SaveProjectAs: asks for a file, rewrites the members relative to it, writes
+// it and makes it the project. False when cancelled or the write failed.
+bool SaveProjectAs();
+// "Сохранить": SaveProject, or SaveProjectAs for a new project; the change
+// mark goes when the project was written.
+bool SaveCommand();
+// The proposed file of the save-as dialog.
+QString proposedSaveAsPath();
+
+// The filter of the member-file dialog for a file kind 0 to 6.
+QString memberFileFilter(int kind);
+
+// What the project window shows: 10 rows (rows 0 to 2 the first netlist,
+// library and ECO member; from the first language line on, line i in row i).
+std::array<QString, ProjectFilesCount> projectWindowRows(const QStringList& list);
+
+// The project window as the member commands see it; nullptr when it is closed.
+struct ProjectWindowSelection {
+    int row = 0;           // the selected row, the target line
+    QString text;          // the selected cell's text
+};
+
+// WM_ProjectFile: sets the filter by lParam, then wParam 0 adds a member into
+// the selected row, any other value removes the selected member. True when
+// the list changed (the project window was reopened, the caption marked).
+bool ProjectFileMessage(std::intptr_t wParam, std::intptr_t lParam, const ProjectWindowSelection* window);
+bool AddMemberFile(const ProjectWindowSelection* window);
+bool RemoveMemberFile(const ProjectWindowSelection* window);
+
+}  // namespace movra

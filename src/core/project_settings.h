@@ -1,0 +1,87 @@
+#pragma once
+// The settings files of the workstation and of the project:
+// - <exe>.ini (movra.ini in the workstation folder), section [Common];
+// - <project>.ini: [Nastr] (the project settings), [SpezPrm] (special
+//   parameters), [PrmVelmar] with its two list sections, [FileData] (drive
+//   files), read in a fixed order with "?" for a missing key and a silent
+//   fall-back to the defaults;
+// - the console INI files, read once per opened project.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace movra {
+
+class IniFile;
+
+// One drive file of [FileData].
+struct TFileGrafPrm {
+    QString NameFileForWrite;
+    std::uint32_t KolWord = 0;
+    std::uint32_t NumFile = 0;
+    bool YesFileIndex = false;
+    bool BlocUserFunc = false;
+
+    bool operator==(const TFileGrafPrm&) const = default;
+};
+
+struct ProjectSettingsState {
+    // [Common] of <exe>.ini.
+    bool ReadGroup = false;       // "Читать по группам"
+    bool Read67Command = true;    // "Обновлять систему параметров"
+    // The two address lists of the maker's PC tool ([PrmVelmar]).
+    std::vector<std::uint16_t> PrmVelmarMonitor;
+    std::vector<std::uint16_t> PrmVelmarEdit;
+    // [FileData].
+    std::vector<TFileGrafPrm> MassFileGrafPrm;
+    std::int32_t CurrIndexFile = 0;
+};
+ProjectSettingsState& projectSettings();
+void resetProjectSettings();
+
+// The readers that ReadConsoleIni and the project load run besides the
+// console ones; set by their owners, skipped while unset.
+struct ConsoleIniHooks {
+    std::function<void()> readIniKonfigMapeReg;  // <project>KonfigMapeReg.ini
+    std::function<void()> prepareEventULng;      // route slots of the alarm events
+};
+ConsoleIniHooks& consoleIniHooks();
+
+// --- <exe>.ini -------------------------------------------------------------
+// Reads [Common] when the file exists: ReadGroup, Read67Command; returns the
+// project named by Path, or "" when there is none ("?" or no file).
+QString readWorkstationCommon();
+// Rewrites [Common] (Path, ReadGroup, Read67Command as "True"/"False"),
+// creating the file when needed. False with *error when it cannot be written.
+bool writeWorkstationCommon(const QString& projectPath, QString* error = nullptr);
+
+// --- <project>.ini ---------------------------------------------------------
+// <project>.ini: the project path with ".ini" (an existing file whose name
+// differs only in letter case is taken).
+QString projectIniPath(const QString& projectPath);
+QString projectIniPath();
+
+// ReadNastr: [Nastr] in the key order of the table (IndexProj decides
+// VerForZuro07). Nothing for an empty path or a missing file.
+void ReadNastr(const QString& projectPath);
+// ReadProjectIni: [Nastr] in the loader's order (the VerForZuro07 key wins over
+// IndexProj; YesPoliLang is not read), then [SpezPrm] and [PrmVelmar].
+void ReadProjectIni();
+void ReadProjectIni(const QString& projectPath);
+// ReadFileDataIni: [FileData] into MassFileGrafPrm and CurrIndexFile.
+void ReadFileDataIni();
+// ReadConsoleIni: the console INI files, once per opened project.
+void ReadConsoleIni();
+
+// Writes [Nastr] with every key in table order, only when <project>.ini
+// already exists. True when written; false when there is no file or the write
+// failed (*error set then).
+bool WriteNastr(const QString& projectPath, QString* error = nullptr);
+
+// The project types of the project window's list, IndexProj order.
+QStringList projectTypeNames();  // "Not", "RV57", "RV62", "OSK", "Pelta", "Zuro07_universal"
+
+}  // namespace movra

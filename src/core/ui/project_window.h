@@ -1,0 +1,79 @@
+#pragma once
+// The project window (TForm4): the member files of the project in their rows
+// and the project settings of [Nastr]. Adding and removing a member goes
+// through the main window (WM_ProjectFile); "OK" takes the settings over and
+// writes [Nastr] when <project>.ini exists.
+#include <QWidget>
+
+#include "core/project_file.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+
+namespace movra {
+
+class ProjectWindow : public QWidget {
+    Q_OBJECT
+public:
+    // path: the caption (the project file).
+    explicit ProjectWindow(const QString& path, QWidget* parent = nullptr);
+
+    // The selected row and its text, as the member commands need them.
+    ProjectWindowSelection selection() const;
+    void selectRow(int row);
+
+    // Loads the controls from the settings (done on show).
+    void loadSettings();
+    // The timer's check: "OK" and the dependent controls.
+    void refreshState();
+    // "OK".
+    void applySettings();
+
+Q_SIGNALS:
+    void activated();
+    void closed();
+    // The settings were taken over (the main window's menus follow VerForPelta).
+    void settingsApplied();
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void memberButton(int row);
+    void typeChanged(int type);
+    void spoChanged(int spo);
+    void followMultilang();
+    bool differs() const;
+
+    QTableWidget* grid_;
+    QPushButton* rowButtons_[7]{};
+    QComboBox* comBoxProj_;
+    QComboBox* viborSPO_;
+    QCheckBox* poliLang_;
+    QCheckBox* addAttr_;
+    QCheckBox* messPult_;
+    QCheckBox* ledName_;
+    QCheckBox* unicod_;
+    QCheckBox* baseID_;
+    QRadioButton* u16_;
+    QRadioButton* u32_;
+    QSpinBox* nameLen_;
+    QSpinBox* messLen_;
+    QSpinBox* unitLen_;
+    QSpinBox* helpLen_;
+    QList<QLabel*> spinLabels_;
+    QPushButton* ok_;
+    QTimer* timer_;
+    bool coupling_ = false;
+};
+
+}  // namespace movra

@@ -1,0 +1,108 @@
+#include "link/block_transfer.h"
+
+#include "link/link_state.h"
+#include "platform/main_sink.h"
+
+#include <cstring>
+
+namespace movra {
+
+ExchangeOutcome exchangeRequest(const DriveRequest& req, const LinkRow& row, movra::Event& event,
+                                PoolAnswer& answer, const std::atomic<bool>* stop) {
+    const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), req.exactLen, req.acceptErr,
+                                  row.timeoutMs, row.addCRC);
+    if (slot == 0) return ExchangeOutcome::Refused;
+    if (stop) {
+        while (!event.wait(Millis(100))) {
+            if (stop->load()) {
+                ReleaseRequest(slot);
+                return ExchangeOutcome::Stopped;
+            }
+        }
+    } else {
+        while (!event.wait(Millis(1000))) {
+        }
+    }
+    answer = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    return ExchangeOutcome::Answered;
+}
+
+int fileWriterPauseMs() {
+    const int type = linkState().TipProtocolConect;
+    return (type == 1 || type == 2) ? 20 : 15;
+}
+
+namespace {
+
+bool stopped(const BlockTransferOptions& opt) { return opt.stop && opt.stop->load(); }
+
+void setStatus(const BlockTransferOptions& opt, int v) {
+    if (opt.status) opt.status->store(v);
+}
+
+void progressStep(const BlockTransferOptions& opt, std::size_t blocks) {
+    if (opt.progressBar >= 0)
+        mainSink().post(WM_ProgressStep, opt.progressBar, static_cast<std::intptr_t>(blocks));
+}
+
+}  // namespace
+
+int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
+    const std::vector<FileBlock> blocks = fileWriteBlocks(static_cast<std::size_t>(source.size()));
+    const std::size_t count = blocks.size();
+    setStatus(opt, -1);
+    progressStep(opt, count);
+    movra::Event event(false, false);
+    const std::uint8_t addr = linkState().DevAddr;
+
+    for (const FileBlock& b : blocks) {
+        if (stopped(opt)) return -1;
+        const QByteArray data = blockBytes(source, b);
+        const DriveRequest req = writeFileRequest(addr, opt.file, b.wordOffset,
+                                                  reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                                  static_cast<std::uint8_t>(b.words));
+        PoolAnswer answer;
+        if (exchangeRequest(req, linkRow(), event, answer, opt.stop) != ExchangeOutcome::Answered) return -1;
+        if (answer.RxLen == 0) return -1;
+        progressStep(opt, count);
+    }
+
+    setStatus(opt, -2);
+    for (const FileBlock& b : blocks) {
+        if (stopped(opt)) return -2;
+        const QByteArray data = blockBytes(source, b);
+        const DriveRequest req = readFileRequest(addr, opt.file, b.wordOffset, static_cast<std::uint8_t>(b.words));
+        PoolAnswer answer;
+        if (exchangeRequest(req, linkRow(opt.readSerialEverywhere), event, answer, opt.stop) !=
+            ExchangeOutcome::Answered)
+            return -2;
+        if (answer.RxLen == 0 || answer.RxLen < 8 + 2 * b.words) return -2;
+        if (std::memcmp(answer.Rx.data() + 8, data.constData(), 2 * b.words) != 0) return -2;
+        progressStep(opt, count);
+        if (opt.pauseAfterVerifyMs > 0) clock().sleepFor(Millis(opt.pauseAfterVerifyMs));
+    }
+    setStatus(opt, 0);
+    return 0;
+}
+
+bool readFileBlocks(std::uint32_t words, QByteArray& target, const BlockTransferOptions& opt) {
+    const std::vector<FileBlock> blocks = fileReadBlocks(words);
+    progressStep(opt, blocks.size());
+    movra::Event event(false, false);
+    const std::uint8_t addr = linkState().DevAddr;
+    for (const FileBlock& b : blocks) {
+        if (stopped(opt)) return false;
+        const DriveRequest req = readFileRequest(addr, opt.file, b.wordOffset, static_cast<std::uint8_t>(b.words));
+        PoolAnswer answer;
+        if (exchangeRequest(req, linkRow(opt.readSerialEverywhere), event, answer, opt.stop) !=
+            ExchangeOutcome::Answered)
+            return false;
+        if (answer.RxLen == 0 || answer.RxLen < 8 + 2 * b.words) return false;
+        appendFileWords(target, opt.file, answer.Rx.data() + 8, b.words);
+        progressStep(opt, blocks.size());
+    }
+    return true;
+}
+
+}  // namespace movra

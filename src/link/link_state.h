@@ -1,0 +1,53 @@
+#pragma once
+// The drive link's shared state: what the main window, the link threads, the
+// request pool and the drive operations read and write. Flags written by one
+// thread and read by others are atomics; texts sit behind a small mutex.
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace movra {
+
+struct LinkState {
+    // Configured link type: 0 serial port, 1 Modbus TCP, 2 Modbus RTU frames over TCP.
+    std::atomic<int> TipProtocolConect{0};
+    // 1 while a link to the drive is up.
+    std::atomic<int> LinkUp{0};
+    std::atomic<std::uint8_t> TcpLinkUp{0};
+    std::atomic<std::uint8_t> RtuTcpLinkUp{0};
+    // Unit address put first in every request.
+    std::atomic<std::uint8_t> DevAddr{1};
+    std::atomic<int> DevRevision{0};
+    // The "Отладка" menu is enabled (debugging switched on): without a link the
+    // pool runs requests on the firmware plug-in.
+    std::atomic<bool> DebugEnabled{false};
+    // The firmware plug-in uses the 32-bit address form (project setting CodAdrShbln).
+    std::atomic<bool> CodAdrShbln{false};
+    // Pause of the TCP links in seconds (time-outs are multiples of it).
+    std::atomic<int> Pause_CommTCP{30};
+    std::atomic<int> Pause_CommTCPz{30};
+    // Serial requests, answers, bad answers; TCP requests, answers, bad answers.
+    std::array<std::atomic<std::uint32_t>, 6> ExchCounters{};
+
+    // LastExchangeTime: Alive while a TCP link is supervised; the stamp is the
+    // steady-clock time (ms) of the last accepted answer or probe.
+    std::atomic<bool> LastExchangeAlive{false};
+    std::atomic<std::int64_t> LastExchangeStampMs{0};
+
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+private:
+    mutable std::mutex textMutex_;
+    QString StatusText_;
+};
+
+LinkState& linkState();
+// Back to the start-up values (tests start from here).
+void resetLinkState();
+
+}  // namespace movra

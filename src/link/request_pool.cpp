@@ -1,0 +1,363 @@
+#include "link/request_pool.h"
+
+#include "link/exchange_journal.h"
+#include "link/link_state.h"
+#include "link/modbus_crc.h"
+#include "platform/main_sink.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace movra {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+bool validSlot(int slot) { return slot >= 1 && slot <= kPoolSlots; }
+
+// Answer checks of a request sent with a CRC (crcLen 2) or of a Modbus TCP
+// request whose answer was stored without header and CRC (crcLen 0).
+bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
+    const std::uint32_t h = s.HeaderLen;
+    const std::uint8_t addr = s.Tx[h];
+    const std::uint8_t fn = s.Tx[h + 1];
+    const std::uint32_t len = s.RxLen;
+    if (len >= 255) return false;
+    if (len < 2) return false;
+    const std::uint8_t rxFn = s.Rx[1];
+    const bool exceptionLen = len == 3 + crcLen && s.AcceptErr && (rxFn & 0x7F) == fn;
+    bool lengthOk;
+    if (s.ExactLen) {
+        lengthOk = len + (2 - crcLen) == s.RxExpected || exceptionLen;
+    } else {
+        lengthOk = len > 3 + crcLen || exceptionLen;
+    }
+    if (!lengthOk) return false;
+    if (addr == 0 && rxFn != 0x2B) return false;
+    const bool fnOk = (rxFn == fn && !s.AcceptErr) || ((rxFn & 0x7F) == fn && s.AcceptErr);
+    return fnOk;
+}
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+RequestPool& requestPool() {
+    static RequestPool p;
+    return p;
+}
+
+void resetRequestPool() {
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    for (TPool& s : p.slots) s = TPool{};
+    p.nextSeq = 0;
+    p.localEntry = nullptr;
+}
+
+void setLocalExchangeEntry(LocalExchangeEntry entry) {
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    p.localEntry = std::move(entry);
+}
+
+int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpected, const std::uint8_t* Data,
+                 bool ExactLen, bool AcceptErr, std::uint32_t TimeoutMs, bool AddCRC) {
+    LinkState& ls = linkState();
+    const bool linkUp = ls.LinkUp != 0;
+    if (!linkUp && !ls.DebugEnabled) return 0;
+
+    RequestPool& p = requestPool();
+    int taken = 0;
+    {
+        Lock lock(p.PoolLock);
+        const bool tcp = ls.TcpLinkUp != 0;
+        const std::uint32_t header = tcp ? 6 : 0;
+        const std::uint32_t frameLen = header + TxLen + (AddCRC ? 2 : 0);
+        // A frame must carry an address and a function code and fit the slot; the
+        // header's length field is 16 bits.
+        if (Data && TxLen >= 2 && frameLen <= static_cast<std::uint32_t>(kFrameMax)) {
+            for (int i = 1; i <= kPoolSlots; ++i) {
+                if (p.slots[static_cast<std::size_t>(i)].Busy == 0) {
+                    taken = i;
+                    break;
+                }
+            }
+        }
+        if (taken) {
+            TPool& s = p.slots[static_cast<std::size_t>(taken)];
+            s.Busy = 1;
+            s.Answered = 0;
+            s.Event = event;
+            s.Signalled = 0;
+            s.AddCRC = AddCRC ? 1 : 0;
+            s.Seq = ++p.nextSeq;
+            s.InService = 0;
+            s.Abandoned = 0;
+            s.HeaderLen = static_cast<std::uint8_t>(header);
+            if (tcp) {
+                s.Tx[0] = 0;
+                s.Tx[1] = 0;
+                s.Tx[2] = 0;
+                s.Tx[3] = 0;
+                s.Tx[4] = static_cast<std::uint8_t>(TxLen >> 8);
+                s.Tx[5] = static_cast<std::uint8_t>(TxLen & 0xFF);
+            }
+            std::memcpy(s.Tx.data() + header, Data, TxLen);
+            if (AddCRC) appendModbusCRC(s.Tx.data() + header, TxLen);
+            s.TxLen = frameLen;
+            s.RxExpected = RxExpected;
+            s.ExactLen = ExactLen ? 1 : 0;
+            s.AcceptErr = AcceptErr ? 1 : 0;
+            s.TimeoutMs = TimeoutMs;
+            s.Rx.fill(0);
+            s.RxLen = 0;
+            s.ErrorText.clear();
+            s.ErrorCode = 0;
+        }
+    }
+    mainSink().send(WM_ExchangeMode, 1, linkUp ? 1 : 0);
+    if (!linkUp && taken) LocalExchange(taken);
+    return taken;
+}
+
+void CompleteRequest(int slot) {
+    if (!validSlot(slot)) return;
+    RequestPool& p = requestPool();
+    LinkState& ls = linkState();
+    Lock lock(p.PoolLock);
+    TPool& s = p.slots[static_cast<std::size_t>(slot)];
+    const std::uint32_t lenBefore = s.RxLen;
+
+    bool check = false;
+    std::uint32_t crcLen = 2;
+    if (s.AddCRC) {
+        check = true;
+    } else if (s.HeaderLen == 6) {
+        // Modbus TCP answers carry no CRC, but their function and exception codes
+        // and their length are checked like any other answer.
+        check = true;
+        crcLen = 0;
+    }
+    if (check) {
+        if (s.RxLen > 0 && answerAccepted(s, crcLen)) {
+            if (ls.LastExchangeAlive) ls.LastExchangeStampMs = steadyMs();
+        } else {
+            s.RxLen = 0;
+            if (s.ErrorCode == 0) s.ErrorCode = 255;
+        }
+    }
+
+    if (ls.TcpLinkUp || ls.RtuTcpLinkUp) {
+        ExchangeJournalState& j = exchangeJournal();
+        std::lock_guard jl(j.ExchJournalLock);
+        const QString* text = s.ErrorText.isEmpty() ? nullptr : &s.ErrorText;
+        const int len = static_cast<int>(lenBefore);
+        if (s.RxLen > 0 && s.ErrorCode == 0) {
+            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text);
+            JournalResult(true, 0, s.ErrorText);
+        } else if (s.ErrorCode == 64 || s.ErrorCode == 66 || s.ErrorCode == 128) {
+            JournalExchange(JournalDirection::Answer, s.Tx[s.HeaderLen + 1u], len, text);
+            JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
+        } else {
+            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text);
+            JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
+        }
+    }
+
+    if (s.Event) {
+        s.Event->set();
+        s.Signalled = 1;
+    } else {
+        s.Busy = 0;
+    }
+}
+
+void CancelAllRequests(int spare) {
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    for (int i = 1; i <= kPoolSlots; ++i) {
+        if (i == spare) continue;
+        TPool& s = p.slots[static_cast<std::size_t>(i)];
+        if (!s.Busy || s.Abandoned) continue;
+        if (s.Event) {
+            s.Event->set();
+            s.Signalled = 1;
+        } else if (!s.InService) {
+            s.Busy = 0;
+        } else {
+            // The link still serves it: it frees the slot when it is done.
+            s.Abandoned = 1;
+        }
+    }
+}
+
+void LocalExchange(int slot) {
+    if (!validSlot(slot)) return;
+    RequestPool& p = requestPool();
+    std::array<std::uint8_t, kFrameMax> buf{};
+    std::uint32_t txLen;
+    LocalExchangeEntry entry;
+    {
+        Lock lock(p.PoolLock);
+        const TPool& s = p.slots[static_cast<std::size_t>(slot)];
+        txLen = s.TxLen;
+        std::memcpy(buf.data(), s.Tx.data(), txLen);
+        entry = p.localEntry;
+    }
+    int len = -1;
+    if (entry) {
+        try {
+            len = entry(buf.data(), static_cast<std::uint8_t>(txLen), linkState().DevAddr);
+        } catch (...) {
+            len = -1;
+        }
+    }
+    if (len < 0) {
+        mainSink().send(WM_ExchangeMode, 0, 0);
+        len = 0;
+        CancelAllRequests(0);
+    }
+    if (len > kFrameMax) len = 0;
+    if (len < 5) len = 0;
+    else if (!checkModbusCRC(buf.data(), static_cast<std::size_t>(len))) len = 0;
+
+    Lock lock(p.PoolLock);
+    TPool& s = p.slots[static_cast<std::size_t>(slot)];
+    std::memcpy(s.Rx.data(), buf.data(), static_cast<std::size_t>(len));
+    s.RxLen = static_cast<std::uint32_t>(len);
+    s.Answered = 1;
+    CompleteRequest(slot);
+}
+
+bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
+    LinkState& ls = linkState();
+    auto fail = [&ls] {
+        ls.setStatusText(QString());
+        return false;
+    };
+    if (!a || len < 16) return fail();
+    // Every object length comes from the peer: each one is read only where the
+    // answer has a byte, and the total is checked before any text is taken.
+    const std::uint32_t l0 = a[9];
+    if (l0 + 11 >= len) return fail();
+    const std::uint32_t l1 = a[l0 + 11];
+    if (l0 + l1 + 13 >= len) return fail();
+    const std::uint32_t l2 = a[l0 + l1 + 13];
+    const std::uint32_t tail = ls.TipProtocolConect == 1 ? 14 : 16;
+    if (len != l0 + l1 + l2 + tail) return fail();
+    auto text = [a](std::uint32_t from, std::uint32_t n) {
+        QString s;
+        s.reserve(static_cast<qsizetype>(n));
+        for (std::uint32_t i = 0; i < n; ++i) s.append(QChar(static_cast<char16_t>(a[from + i])));
+        return s;
+    };
+    const QString s0 = text(10, l0);
+    const QString s1 = text(l0 + 12, l1);
+    const QString s2 = text(l0 + l1 + 14, l2);
+    std::int64_t rev = 0;
+    int digits = 0;
+    for (QChar c : s2) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
+        rev = rev * 10 + (c.unicode() - '0');
+        ++digits;
+        if (rev > 0x7FFFFFFF) return fail();
+    }
+    if (digits == 0) return fail();
+    ls.DevRevision = static_cast<int>(rev);
+    ls.DevAddr = a[0];
+    ls.setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2);
+    mainSink().post(WM_StatusText, 0, 0);
+    return true;
+}
+
+bool TakePendingRequest(ServedRequest& out) {
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    for (int i = 1; i <= kPoolSlots; ++i) {
+        TPool& s = p.slots[static_cast<std::size_t>(i)];
+        // A cancelled request (signalled) waits only for its requester to free it.
+        if (!s.Busy || s.Answered || s.Signalled || s.InService || s.Abandoned) continue;
+        s.InService = 1;
+        out.slot = i;
+        out.seq = s.Seq;
+        out.TxLen = s.TxLen;
+        std::memcpy(out.Tx.data(), s.Tx.data(), s.TxLen);
+        out.RxExpected = s.RxExpected;
+        out.ExactLen = s.ExactLen;
+        out.AcceptErr = s.AcceptErr;
+        out.TimeoutMs = s.TimeoutMs;
+        out.AddCRC = s.AddCRC;
+        out.HeaderLen = s.HeaderLen;
+        return true;
+    }
+    return false;
+}
+
+void FinishServedRequest(const ServedRequest& req, const std::uint8_t* rx, std::uint32_t rxLen,
+                         std::uint32_t errorCode, const QString& errorText) {
+    if (!validSlot(req.slot)) return;
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    TPool& s = p.slots[static_cast<std::size_t>(req.slot)];
+    if (s.Seq != req.seq || !s.Busy) return;  // not the request that was taken
+    s.InService = 0;
+    if (s.Abandoned) {
+        s.Abandoned = 0;
+        s.Event = nullptr;
+        s.Busy = 0;
+        return;
+    }
+    if (rxLen > static_cast<std::uint32_t>(kFrameMax)) rxLen = 0;
+    if (rx && rxLen) std::memcpy(s.Rx.data(), rx, rxLen);
+    s.RxLen = rx ? rxLen : 0;
+    s.ErrorCode = errorCode;
+    s.ErrorText = errorText;
+    s.Answered = 1;
+    CompleteRequest(req.slot);
+}
+
+PoolAnswer ReadAnswer(int slot) {
+    PoolAnswer a;
+    if (!validSlot(slot)) return a;
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    const TPool& s = p.slots[static_cast<std::size_t>(slot)];
+    a.RxLen = s.RxLen;
+    std::memcpy(a.Rx.data(), s.Rx.data(), std::min<std::size_t>(s.RxLen, kFrameMax));
+    a.ErrorCode = s.ErrorCode;
+    a.ErrorText = s.ErrorText;
+    return a;
+}
+
+void ReleaseRequest(int slot) {
+    if (!validSlot(slot)) return;
+    RequestPool& p = requestPool();
+    Lock lock(p.PoolLock);
+    TPool& s = p.slots[static_cast<std::size_t>(slot)];
+    // The requester's event goes away with it.
+    s.Event = nullptr;
+    if (s.InService) {
+        s.Abandoned = 1;
+        return;
+    }
+    s.Busy = 0;
+}
+
+TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, std::size_t& frameLen) {
+    frameLen = 0;
+    if (got < 6) return got == 0 || (buf[0] == 0 && (got < 2 || buf[1] == 0) && (got < 3 || buf[2] == 0) &&
+                                      (got < 4 || buf[3] == 0))
+                             ? TcpAnswerState::NeedMore
+                             : TcpAnswerState::Bad;
+    if (buf[0] || buf[1] || buf[2] || buf[3]) return TcpAnswerState::Bad;
+    const std::size_t len = (static_cast<std::size_t>(buf[4]) << 8) | buf[5];
+    if (len == 0 || len > 254) return TcpAnswerState::Bad;
+    if (got < 6 + len) return TcpAnswerState::NeedMore;
+    frameLen = 6 + len;
+    return TcpAnswerState::Complete;
+}
+
+}  // namespace movra

@@ -1,0 +1,125 @@
+#pragma once
+// The one table of 200 request slots every exchange with the drive passes
+// through. A requester queues a frame and waits on its event; the running link
+// thread (or, without a link, the firmware plug-in) serves the slot, and
+// CompleteRequest validates the answer, journals it and wakes the requester.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "platform/sync.h"
+
+namespace movra {
+
+constexpr int kPoolSlots = 200;
+constexpr int kFrameMax = 256;
+
+struct TPool {
+    std::uint8_t Busy = 0;      // a requester owns the slot
+    std::uint8_t Answered = 0;  // the link (or LocalExchange) finished the request
+    movra::Event* Event = nullptr;  // the requester's event; none for a request nobody waits for
+    std::uint8_t Signalled = 0;
+    std::uint32_t TxLen = 0;
+    std::array<std::uint8_t, kFrameMax> Tx{};
+    std::uint32_t RxExpected = 0;  // expected RTU answer length with CRC; 255 any
+    std::uint8_t ExactLen = 0;
+    std::uint8_t AcceptErr = 0;
+    std::uint32_t TimeoutMs = 0;
+    std::uint8_t AddCRC = 0;
+    std::uint32_t RxLen = 0;  // 0: no usable answer
+    std::array<std::uint8_t, kFrameMax> Rx{};
+    std::uint32_t ErrorCode = 0;
+    QString ErrorText;
+
+    // Bookkeeping that keeps a late answer away from a re-used slot.
+    std::uint32_t Seq = 0;         // changes with every QueueRequest into the slot
+    std::uint8_t HeaderLen = 0;    // 6 when queued with the Modbus TCP header
+    std::uint8_t InService = 0;    // the link thread took the request and has not finished it
+    std::uint8_t Abandoned = 0;    // the requester gave the slot up while the link served it
+};
+
+// Runs one RTU frame on the firmware plug-in's exchange entry: `buf` (256 bytes)
+// holds the frame and receives the answer; the result is the answer length, or a
+// negative value when the entry failed (the plug-in reported an error).
+using LocalExchangeEntry = std::function<int(std::uint8_t* buf, std::uint8_t len, std::uint8_t addr)>;
+
+struct RequestPool {
+    // Slots 1..200; element 0 is never used.
+    std::array<TPool, kPoolSlots + 1> slots{};
+    // PoolLock: every field of every slot. Re-entrant, because the link threads and
+    // LocalExchange call CompleteRequest while holding it. Taken before ExchJournalLock.
+    std::recursive_mutex PoolLock;
+    std::uint32_t nextSeq = 0;
+    // The plug-in's exchange entry (pFuncModbus behind the plug-in mutex); empty
+    // while no plug-in is loaded.
+    LocalExchangeEntry localEntry;
+};
+
+RequestPool& requestPool();
+// Frees every slot and forgets the local entry (tests start from here).
+void resetRequestPool();
+void setLocalExchangeEntry(LocalExchangeEntry entry);
+
+// Queues a request (Data: unit address, function code, fields; TxLen bytes, no
+// header and no CRC). Returns the slot 1..200, or 0 when nothing was queued
+// (no link and no simulation, pool full, or a frame that would not fit).
+int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpected, const std::uint8_t* Data,
+                 bool ExactLen, bool AcceptErr, std::uint32_t TimeoutMs, bool AddCRC);
+
+// Validates and journals the stored answer, then wakes the requester (or frees a
+// slot nobody waits for). Called with the slot answered, by the link thread or LocalExchange.
+void CompleteRequest(int slot);
+// Wakes (or frees) every busy slot but the spared one (0: all).
+void CancelAllRequests(int spare);
+// Runs the slot's request on the plug-in at once; called by QueueRequest.
+void LocalExchange(int slot);
+// Decodes a Read Device Identification answer (0x2B/0x0E, three objects):
+// sets DevAddr, DevRevision and StatusText and posts WM_StatusText.
+bool ParseDeviceIdent(const std::uint8_t* answer, std::uint32_t len);
+
+// --- The link thread's side of the serving contract ---------------------------
+
+struct ServedRequest {
+    int slot = 0;
+    std::uint32_t seq = 0;
+    std::uint32_t TxLen = 0;
+    std::array<std::uint8_t, kFrameMax> Tx{};
+    std::uint32_t RxExpected = 0;
+    bool ExactLen = false;
+    bool AcceptErr = false;
+    std::uint32_t TimeoutMs = 0;
+    bool AddCRC = false;
+    std::uint8_t HeaderLen = 0;
+};
+// Takes the pending request with the lowest slot number (copying its frame out)
+// and marks it in service. False when nothing is pending.
+bool TakePendingRequest(ServedRequest& out);
+// Stores the answer (rxLen 0: nothing usable) or the failure of a request taken
+// by TakePendingRequest and completes it. A slot that was given up meanwhile is
+// freed; a slot that was re-queued since is left alone.
+void FinishServedRequest(const ServedRequest& req, const std::uint8_t* rx, std::uint32_t rxLen,
+                         std::uint32_t errorCode, const QString& errorText);
+
+// --- The requester's side -------------------------------------------------------
+
+struct PoolAnswer {
+    std::uint32_t RxLen = 0;
+    std::array<std::uint8_t, kFrameMax> Rx{};
+    std::uint32_t ErrorCode = 0;
+    QString ErrorText;
+};
+// Copies the slot's answer out under PoolLock.
+PoolAnswer ReadAnswer(int slot);
+// Gives the slot back (Busy := 0). A slot the link still serves is freed by the
+// link once it is done with it, so its late answer never reaches a new request.
+void ReleaseRequest(int slot);
+
+// How the link thread reads a Modbus TCP answer: the 6-byte header (transaction
+// and protocol identifiers 0) and its length (1..254) followed by that many bytes.
+enum class TcpAnswerState { NeedMore, Complete, Bad };
+TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, std::size_t& frameLen);
+
+}  // namespace movra

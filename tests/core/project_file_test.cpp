@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "core/project_file.h"
+#include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "project_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class ProjectFileTest : public ProjectFixture {};
+
+TEST(BlankLineRuleTest, ClosesUpLanguageLinesInOnePass) {
+    struct Case {
+        QStringList in, out;
+    } cases[] = {
+        // A single empty language line moves to the end.
+        {{"a.net", "b.dll", "", "A.lng", "", "B.lng"}, {"a.net", "b.dll", "", "A.lng", "B.lng", ""}},
+        // Lines 0 to 2 never move.
+        {{"", "", "", "A.lng"}, {"", "", "", "A.lng"}},
+        // Of two adjacent empty lines the first stays.
+        {{"n", "l", "e", "", "", "A.lng"}, {"n", "l", "e", "", "A.lng", ""}},
+        {{"n", "l", "e", "", "A.lng", "", "B.lng"}, {"n", "l", "e", "A.lng", "", "B.lng", ""}},
+        {{}, {}},
+        {{"n", "l", "e", ""}, {"n", "l", "e", ""}},
+    };
+    for (auto& c : cases) {
+        QStringList l = c.in;
+        applyBlankLineRule(l);
+        EXPECT_EQ(l, c.out) << c.in.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST(FileNamePartsTest, ExtensionAndFolderTakeEitherSeparator) {
+    EXPECT_EQ(fileExt(QStringLiteral("a\\b.c\\x.net")), QStringLiteral(".net"));
+    EXPECT_EQ(fileExt(QStringLiteral("a.b/x")), QString());
+    EXPECT_EQ(filePath(QStringLiteral("/p/q.pjk")), QStringLiteral("/p/"));
+    EXPECT_EQ(filePath(QStringLiteral("q.pjk")), QString());
+    EXPECT_EQ(changeFileExt(QStringLiteral("/p/q.pjk"), QStringLiteral(".ini")), QStringLiteral("/p/q.ini"));
+}
+
+TEST_F(ProjectFileTest, OpenAppliesBlankLineRuleAndFillsState) {
+    write(QStringLiteral("p.pjk"), "a.net\r\nb.dll\r\n\r\nA.lng\r\n\r\nB.lng\r\n");
+    int captions = 0;
+    projectHooks().captionChanged = [&] { ++captions; };
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    const auto& st = projectFileState();
+    EXPECT_EQ(st.ProjectFileList, QStringList({"a.net", "b.dll", "", "A.lng", "B.lng", ""}));
+    EXPECT_EQ(st.ProjectPath, path(QStringLiteral("p.pjk")));
+    EXPECT_EQ(st.ProjectFiles[3], QStringLiteral("A.lng"));
+    EXPECT_EQ(st.ProjectFiles[6], QString());
+    EXPECT_FALSE(st.Changed);
+    EXPECT_GE(captions, 1);
+    EXPECT_EQ(projectCaption(), QStringLiteral(u"Мовра для создания микропрограмм - ") + path(QStringLiteral("p.pjk")));
+}
+
+TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {
+    const QByteArray bytes = "a.net\r\nb.dll\r\nc.eco\r\n";
+    write(QStringLiteral("p.pjk"), bytes);
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    const QString missing = path(QStringLiteral("gone.pjk"));
+    EXPECT_FALSE(OpenProjectFile(missing));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Файл - ") + missing + QStringLiteral(u" не прочитан."));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, QStringLiteral(u"Ошибка"));
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::IconError);
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "c.eco"}));
+    EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("p.pjk")));
+    // "Сохранить" after the failure writes the project as it was.
+    ASSERT_TRUE(SaveCommand());
+    EXPECT_EQ(read(QStringLiteral("p.pjk")), bytes);
+}
+
+TEST_F(ProjectFileTest, StartupLoadThatFailsChangesNothing) {
+    EXPECT_FALSE(loadProjectAtStartup(path(QStringLiteral("none.pjk"))));
+    EXPECT_EQ(projectFileState().ProjectPath, newProjectName());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(ProjectFileTest, MembersResolveWithEitherSeparatorAndAnyLetterCase) {
+    write(QStringLiteral("p.pjk"), "");
+    write(QStringLiteral("Sub/Net1.NET"), "x");
+    write(QStringLiteral("exact.net"), "x");
+    write(QStringLiteral("EXACT.net"), "x");
+    const QString pjk = path(QStringLiteral("p.pjk"));
+    struct Case {
+        const char* member;
+        QString expect;
+    } cases[] = {
+        {"Sub\\Net1.NET", path(QStringLiteral("Sub/Net1.NET"))},
+        {"Sub/Net1.NET", path(QStringLiteral("Sub/Net1.NET"))},
+        // Only the letter case differs: the file on disk is taken.
+        {"sub\\net1.net", path(QStringLiteral("Sub/Net1.NET"))},
+        // The exact name wins over a case-differing one.
+        {"exact.net", path(QStringLiteral("exact.net"))},
+        {"EXACT.net", path(QStringLiteral("EXACT.net"))},
+        // A missing member keeps its name.
+        {"Sub\\missing.lng", path(QStringLiteral("Sub/missing.lng"))},
+        {"Sub\\..\\exact.net", path(QStringLiteral("exact.net"))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFullFileName(pjk, QString::fromUtf8(c.member)), c.expect) << c.member;
+}
+
+TEST_F(ProjectFileTest, IndexOfMemberComparesExtensionsWithoutCase) {
+    const QStringList list = {"", "lib.DLL", "x.eco", "A.lng", "B.Lng"};
+    EXPECT_EQ(IndexOfMember(list, QStringLiteral(".dll")), 1);
+    EXPECT_EQ(IndexOfMember(list, QStringLiteral("foo.LNG")), 3);
+    EXPECT_EQ(IndexOfMember(list, QStringLiteral(".net")), -1);
+    EXPECT_EQ(IndexOfMember(QStringList(), QStringLiteral(".net")), -1);
+    EXPECT_EQ(IndexOfLibraryMember({"a.net", "fw.so"}), 1);
+}
+
+TEST_F(ProjectFileTest, FileNameBinFindsAFreeName) {
+    projectFileState().ProjectPath = path(QStringLiteral("p.pjk"));
+    EXPECT_EQ(GetFileNameBin(false, QStringLiteral("Dump_x")), QStringLiteral("Dump_x"));
+    EXPECT_EQ(GetFileNameBin(true, QStringLiteral("Dump_x")), QStringLiteral("Dump"));
+    write(QStringLiteral("Dump.bin"), "x");
+    EXPECT_EQ(GetFileNameBin(true, QStringLiteral("Dump_x")), QStringLiteral("Dump_0"));
+    write(QStringLiteral("Dump_0.bin"), "x");
+    write(QStringLiteral("Dump_1.bin"), "x");
+    EXPECT_EQ(GetFileNameBin(true, QStringLiteral("Dump")), QStringLiteral("Dump_2"));
+}
+
+TEST_F(ProjectFileTest, SaveAsRewritesMembersRelativeAndKeepsEmptyLines) {
+    write(QStringLiteral("old/p.pjk"), "a.net\r\nlib\\b.dll\r\n\r\nA.lng\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("old/p.pjk"))));
+    QString shown;
+    projectHooks().showProjectWindow = [&](const QString& p) { shown = p; };
+    ui.dialogs.queue(path(QStringLiteral("new/q")));  // no extension: ".pjk" is added
+    QDir().mkpath(path(QStringLiteral("new")));
+    ASSERT_TRUE(SaveProjectAs());
+    EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("new/q.pjk")));
+    EXPECT_EQ(shown, path(QStringLiteral("new/q.pjk")));
+    EXPECT_EQ(read(QStringLiteral("new/q.pjk")), QByteArray("..\\old\\a.net\r\n..\\old\\lib\\b.dll\r\n\r\n..\\old\\A.lng\r\n"));
+    // The members still resolve to the same files.
+    EXPECT_EQ(GetFullFileName(projectFileState().ProjectPath, projectFileState().ProjectFileList[1]),
+              path(QStringLiteral("old/lib/b.dll")));
+}
+
+TEST_F(ProjectFileTest, SaveCommandKeepsTheChangeMarkWhenNothingWasWritten) {
+    projectFileState().ProjectFileList = {"a.net"};
+    setProjectChanged(true);
+    // New project: the save-as dialog is cancelled.
+    EXPECT_FALSE(SaveCommand());
+    EXPECT_TRUE(projectFileState().Changed);
+    EXPECT_TRUE(projectCaption().endsWith(QStringLiteral(" (*)")));
+    ui.dialogs.queue(path(QStringLiteral("n.pjk")));
+    EXPECT_TRUE(SaveCommand());
+    EXPECT_FALSE(projectFileState().Changed);
+    EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("n.pjk")));
+    EXPECT_TRUE(read(QStringLiteral("n.pjk")).endsWith("a.net\r\n"));
+}
+
+TEST_F(ProjectFileTest, ProposedSaveAsNameFollowsTheNetlist) {
+    projectFileState().ProjectFileList = {"", "x.dll"};
+    EXPECT_TRUE(proposedSaveAsPath().endsWith(QStringLiteral("/NewProject.pjk")));
+    projectFileState().ProjectFileList = {path(QStringLiteral("d/Drive.net"))};
+    EXPECT_EQ(proposedSaveAsPath(), path(QStringLiteral("d/Drive.pjk")));
+}
+
+TEST_F(ProjectFileTest, WindowRowsShowRolesAndLanguageLines) {
+    const auto rows = projectWindowRows({"x.eco", "a.net", "b.dll", "A.lng", "B.lng", "c.txt"});
+    EXPECT_EQ(rows[0], QStringLiteral("a.net"));
+    EXPECT_EQ(rows[1], QStringLiteral("b.dll"));
+    EXPECT_EQ(rows[2], QStringLiteral("x.eco"));
+    EXPECT_EQ(rows[3], QStringLiteral("A.lng"));
+    EXPECT_EQ(rows[4], QStringLiteral("B.lng"));
+    EXPECT_EQ(rows[5], QStringLiteral("c.txt"));
+    EXPECT_EQ(rows[6], QString());
+}
+
+class MemberCommandTest : public ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        write(QStringLiteral("p.pjk"), "a.net\r\nb.dll\r\n\r\nA.lng\r\n");
+        ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+        projectHooks().showProjectWindow = [this](const QString&) { ++reopened; };
+        ui.dialogs.clear();
+    }
+    int reopened = 0;
+};
+
+TEST_F(MemberCommandTest, MessageSetsTheFilterAndReplacesRowWithoutQuestion) {
+    ProjectWindowSelection sel{0, QStringLiteral("a.net")};
+    ui.dialogs.queue(path(QStringLiteral("other.net")));
+    EXPECT_TRUE(ProjectFileMessage(0, 0, &sel));
+    EXPECT_EQ(projectFileState().MemberFilter, QStringLiteral(u"Файл NetList (*.net)|*.net"));
+    EXPECT_EQ(projectFileState().ProjectFileList[0], QStringLiteral("other.net"));
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);  // the file dialog only
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(projectCaption().endsWith(QStringLiteral(" (*)")));
+}
+
+TEST_F(MemberCommandTest, FiltersByKind) {
+    EXPECT_EQ(memberFileFilter(2), QStringLiteral(u"Файл ECO (*.eco)|*.eco"));
+    EXPECT_EQ(memberFileFilter(6), QStringLiteral(u"Файл Language (*.lng)|*.lng"));
+    EXPECT_TRUE(memberFileFilter(1).startsWith(QStringLiteral(u"Файл Dll (*.dll)|*.dll")));
+}
+
+TEST_F(MemberCommandTest, PadsUpToTheTargetRow) {
+    ProjectWindowSelection sel{6, QString()};
+    ui.dialogs.queue(path(QStringLiteral("C.lng")));
+    EXPECT_TRUE(ProjectFileMessage(0, 6, &sel));
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "", "A.lng", "", "", "C.lng"}));
+}
+
+TEST_F(MemberCommandTest, ListedLanguageFileAsksFirst) {
+    const QString question = QStringLiteral(u"В проект файл с расширением .lng уже включен. Хотите заменить?");
+    ProjectWindowSelection sel{4, QString()};
+    ui.dialogs.queue(path(QStringLiteral("A.lng")));
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(AddMemberFile(&sel));
+    EXPECT_EQ(ui.dialogs.records().back().text, question);
+    EXPECT_EQ(ui.dialogs.records().back().caption, QStringLiteral(u"Предупреждение"));
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "", "A.lng"}));
+    EXPECT_FALSE(projectFileState().Changed);
+
+    ui.dialogs.queue(path(QStringLiteral("A.lng")));
+    ui.dialogs.queue(id::Ok);
+    EXPECT_TRUE(AddMemberFile(&sel));
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "", "", "A.lng"}));
+}
+
+TEST_F(MemberCommandTest, RefusesUnsupportedFilesAndAClosedWindow) {
+    ProjectWindowSelection sel{0, QString()};
+    ui.dialogs.queue(path(QStringLiteral("x.NET")));
+    EXPECT_FALSE(AddMemberFile(&sel));
+    EXPECT_EQ(ui.dialogs.records().back().text,
+              QStringLiteral(u"Файл - ") + path(QStringLiteral("x.NET")) + QStringLiteral(u" не поддерживаемого формата."));
+    EXPECT_FALSE(ProjectFileMessage(1, 0, nullptr));
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Откройте проект для просмотра!"));
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "b.dll", "", "A.lng"}));
+    EXPECT_EQ(reopened, 0);
+}
+
+TEST_F(MemberCommandTest, MemberOutsideTheFolderKeepsItsRelativePath) {
+    ProjectWindowSelection sel{2, QString()};
+    write(QStringLiteral("../x.eco"), "");
+    ui.dialogs.queue(QFileInfo(path(QStringLiteral("../x.eco"))).absoluteFilePath());
+    EXPECT_TRUE(AddMemberFile(&sel));
+    EXPECT_EQ(projectFileState().ProjectFileList[2], QStringLiteral("..\\x.eco"));
+    QFile::remove(path(QStringLiteral("../x.eco")));
+}
+
+TEST_F(MemberCommandTest, RemoveEmptiesTheSelectedMember) {
+    ProjectWindowSelection sel{1, QStringLiteral("b.dll")};
+    EXPECT_TRUE(ProjectFileMessage(1, 0, &sel));
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList({"a.net", "", "", "A.lng"}));
+    EXPECT_TRUE(projectFileState().Changed);
+    EXPECT_EQ(reopened, 1);
+}
+
+TEST_F(ProjectFileTest, OpenCommandRefusesAFolderWithAPoint) {
+    write(QStringLiteral("v1.2/p.pjk"), "a.net\r\n");
+    int shown = 0;
+    projectHooks().showProjectWindow = [&](const QString&) { ++shown; };
+    ui.dialogs.queue(path(QStringLiteral("v1.2/p.pjk")));
+    OpenProjectCommand();
+    EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("v1.2/p.pjk")));
+    EXPECT_EQ(shown, 0);
+    const QString folder = path(QStringLiteral("v1.2/"));
+    EXPECT_EQ(ui.dialogs.records().back().text,
+              QStringLiteral(u"В пути файла проекта -\n\r (") + folder +
+                  QStringLiteral(u")\n\r есть \".\". Замените символ \".\" на \"_\"!"));
+}
+
+TEST_F(ProjectFileTest, OpenCommandIgnoresOtherExtensionsAndOpensTheWindow) {
+    write(QStringLiteral("p_1/p.pjk"), "a.net\r\n");
+    write(QStringLiteral("p_1/p.PJK"), "a.net\r\n");
+    int shown = 0;
+    bool reset = false;
+    projectHooks().showProjectWindow = [&](const QString&) { ++shown; };
+    projectHooks().resetProject = [&](bool n) {
+        reset = !n;
+        return true;
+    };
+    ui.dialogs.queue(path(QStringLiteral("p_1/p.PJK")));
+    OpenProjectCommand();
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(projectFileState().ProjectPath, newProjectName());
+    ui.dialogs.queue(path(QStringLiteral("p_1/p.pjk")));
+    OpenProjectCommand();
+    EXPECT_EQ(shown, 1);
+    const auto progress = ui.sink.progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().text, QStringLiteral(u"Открытие проекта ") + path(QStringLiteral("p_1/p.pjk")));
+}
+
+}  // namespace
+}  // namespace movra::test

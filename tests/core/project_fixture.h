@@ -1,0 +1,38 @@
+#pragma once
+// A clean project state and a temporary folder per test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "platform/paths.h"
+#include "test_support.h"
+
+namespace movra::test {
+
+class ProjectFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        resetProjectSettings();
+        model().reset();
+        projectHooks() = ProjectHooks{};
+        consoleIniHooks() = ConsoleIniHooks{};
+        QFile::remove(exeIniPath());
+    }
+    void TearDown() override {
+        projectHooks() = ProjectHooks{};
+        consoleIniHooks() = ConsoleIniHooks{};
+    }
+    QString path(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
+    void write(const QString& rel, const QByteArray& bytes) { writeAll(path(rel), bytes); }
+    QByteArray read(const QString& rel) const { return readAll(path(rel)); }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+}  // namespace movra::test

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "core/project_settings.h"
+#include "platform/ini_file.h"
+#include "project_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class ProjectSettingsTest : public ProjectFixture {
+protected:
+    QString pjk() const { return path(QStringLiteral("p.pjk")); }
+    void openWithIni(const QByteArray& ini) {
+        write(QStringLiteral("p.pjk"), "a.net\r\n");
+        write(QStringLiteral("p.ini"), ini);
+        ASSERT_TRUE(OpenProjectFile(pjk()));
+    }
+};
+
+TEST_F(ProjectSettingsTest, MissingOrBadKeysFallBackSilently) {
+    TProjectNastr& n = model().ProjectNastr;
+    n.YesPoliLang = 1;
+    n.YesAddAttr = 1;
+    n.YesMessPult = 1;
+    n.VerForPelta = 1;
+    n.IndexProj = 3;
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nLengthName=abc\r\nLengthMess=40\r\nIndexProj=5a\r\n");
+    ReadNastr(pjk());
+    EXPECT_EQ(n.LengthName, 16);   // not a number: unchanged
+    EXPECT_EQ(n.LengthName2, 16);
+    EXPECT_EQ(n.LengthMess, 40);
+    EXPECT_EQ(n.LengthHelp, 128);  // missing: unchanged
+    EXPECT_EQ(n.YesPoliLang, 1);   // kept when missing
+    EXPECT_EQ(n.YesAddAttr, 1);
+    EXPECT_EQ(n.YesMessPult, 0);   // cleared before it is read
+    EXPECT_EQ(n.VerForPelta, 0);
+    EXPECT_EQ(n.IndexProj, 0);     // not a number
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsNeedExactlyOne) {
+    write(QStringLiteral("p.ini"),
+          "[nastr]\r\nLengthName = 24\r\nYesPoliLang=1\r\nYesAddAttr=2\r\nYesBaseID=0\r\nCodAdrShbln=1\r\n");
+    model().ProjectNastr.YesAddAttr = 1;
+    model().ProjectNastr.YesBaseID = 1;
+    ReadNastr(pjk());
+    const TProjectNastr& n = model().ProjectNastr;
+    EXPECT_EQ(n.LengthName, 24);
+    EXPECT_EQ(n.LengthName2, 24);
+    EXPECT_EQ(n.LengthName3, 24);
+    EXPECT_EQ(n.YesPoliLang, 1);
+    EXPECT_EQ(n.YesAddAttr, 0);
+    EXPECT_EQ(n.YesBaseID, 0);
+    EXPECT_EQ(n.CodAdrShbln, 1);
+}
+
+TEST_F(ProjectSettingsTest, ReadOrderDecidesVerForZuro07) {
+    struct Case {
+        QByteArray ini;
+        int nastr, projectIni;
+    } cases[] = {
+        // IndexProj comes after the key in ReadNastr, before it in ReadProjectIni.
+        {"[Nastr]\r\nVerForZuro07=0\r\nIndexProj=5\r\n", 1, 0},
+        {"[Nastr]\r\nVerForZuro07=1\r\nIndexProj=2\r\n", 0, 1},
+        // Without IndexProj both take the key.
+        {"[Nastr]\r\nVerForZuro07=1\r\n", 1, 1},
+        {"[Nastr]\r\nIndexProj=6\r\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        model().reset();
+        write(QStringLiteral("p.ini"), c.ini);
+        ReadNastr(pjk());
+        EXPECT_EQ(model().ProjectNastr.VerForZuro07, c.nastr) << c.ini.constData();
+        model().reset();
+        ReadProjectIni(pjk());
+        EXPECT_EQ(model().ProjectNastr.VerForZuro07, c.projectIni) << c.ini.constData();
+    }
+}
+
+TEST_F(ProjectSettingsTest, ProjectIniLeavesMultilingualAndClearsAddressWidth) {
+    model().ProjectNastr.YesPoliLang = 1;
+    model().ProjectNastr.CodAdrShbln = 1;
+    openWithIni("[Nastr]\r\nYesPoliLang=0\r\n");
+    EXPECT_EQ(model().ProjectNastr.YesPoliLang, 1);
+    EXPECT_EQ(model().ProjectNastr.CodAdrShbln, 0);
+    const auto progress = ui.sink.progress();
+    ASSERT_GE(progress.size(), 5u);
+    EXPECT_EQ(progress[0].text, QStringLiteral(u"Чтение данных настроек проекта"));
+    EXPECT_EQ(progress[0].maximum, 6);
+    EXPECT_EQ(progress[4].position, 5);
+}
+
+TEST_F(ProjectSettingsTest, NastrIsWrittenOnlyIntoAnExistingFile) {
+    model().ProjectNastr.IndexProj = 5;
+    EXPECT_FALSE(WriteNastr(pjk()));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("p.ini"))));
+
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nOld=1\r\n[Ver]\r\nV1=a\r\n");
+    TProjectNastr& n = model().ProjectNastr;
+    n.LengthName = 20;
+    n.YesPoliLang = 1;
+    n.YesSPO_Zuro07 = 1;
+    n.CodAdrShbln = 1;
+    ASSERT_TRUE(WriteNastr(pjk()));
+    EXPECT_EQ(read(QStringLiteral("p.ini")),
+              QByteArray("[Ver]\r\nV1=a\r\n"
+                         "[Nastr]\r\nLengthName=20\r\nLengthMess=32\r\nLengthEdIzm=8\r\nLengthHelp=128\r\n"
+                         "YesMessPult=0\r\nYesPoliLang=1\r\nYesAddAttr=0\r\nYesLedName=0\r\nVerForPelta=0\r\n"
+                         "VerForZuro07=0\r\nYesSPO_Zuro07=1\r\nYesVelmar=0\r\nYesUnicod=0\r\nIndexProj=5\r\n"
+                         "YesBaseID=0\r\nCodAdrShbln=1\r\n"));
+}
+
+TEST_F(ProjectSettingsTest, SpezPrmFillsTheBlockOfTheProjectType) {
+    openWithIni("[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=12\r\nEventGroupList=65536\r\n"
+                "StatusZuro=-1\r\nTransformerRatio=7\r\nSwapDan=3\r\n");
+    const auto& u = model().SpezPrmU07;
+    EXPECT_EQ(u.RECORDTYPELIST, 12);
+    EXPECT_EQ(u.EVENTGROUPLIST, 0);  // above 65535
+    EXPECT_EQ(u.STATUSZURO, 0);
+    EXPECT_EQ(u.EVENTCOLORLIST, 0);  // missing: cleared
+    EXPECT_EQ(u.TRANSFORMERRATIO, 7);
+    EXPECT_EQ(model().SpezPrmRV57.SwapDan, 0);
+
+    model().reset();
+    openWithIni("[Nastr]\r\nIndexProj=1\r\n[SpezPrm]\r\nSwapDan=3\r\nnumLogFile=4\r\nKodPuskStop=5\r\n"
+                "KodBeginEndLog1=6\r\nKodBeginEndLog5=10\r\nMaskLogN=abc\r\n");
+    const auto& r = model().SpezPrmRV57;
+    EXPECT_EQ(r.SwapDan, 3);
+    EXPECT_EQ(r.numLogFile, 4);
+    EXPECT_EQ(r.KodPuskStop, 5);
+    EXPECT_EQ(r.KodBeginEndLog1, 6);
+    EXPECT_EQ(r.KodBeginEndLog5, 10);
+    EXPECT_EQ(r.MaskLogN, 0);
+    EXPECT_EQ(r.ADR_STAT1, NoPrmCode);  // the netlist's codes are not touched
+}
+
+TEST_F(ProjectSettingsTest, PrmVelmarListsFollowTheirLines) {
+    openWithIni("[PrmVelmar]\r\ncountEditPrm=3\r\ncountMonitorPrm=4\r\n"
+                "[PrmVelmarCountMonitorPrm]\r\nP0=10\r\nnoequals\r\nP2=12\r\nP3=x\r\n"
+                "[PrmVelmarCountEditPrm]\r\nA=1\r\nB=2\r\nC=3\r\nD=4\r\n");
+    const auto& st = projectSettings();
+    EXPECT_EQ(st.PrmVelmarMonitor, (std::vector<std::uint16_t>{10, 0, 12, 0}));
+    EXPECT_EQ(st.PrmVelmarEdit, (std::vector<std::uint16_t>{1, 2, 3}));
+}
+
+TEST_F(ProjectSettingsTest, FileDataReadsUntilANegativeValue) {
+    projectFileState().ProjectPath = pjk();
+    write(QStringLiteral("p.ini"),
+          "[FileData]\r\nCountNumFile=3\r\nCurrIndexFile=1\r\n"
+          "[FileData0]\r\nNameFileForWrite=fw.bin\r\nKolWord=100\r\nNumFile=8\r\nYesFileIndex=1\r\nBlocUserFunc=2\r\n"
+          "[FileData1]\r\nNumFile=-1\r\nNameFileForWrite=b\r\n"
+          "[FileData2]\r\nNameFileForWrite=c\r\n");
+    ReadFileDataIni();
+    const auto& st = projectSettings();
+    ASSERT_EQ(st.MassFileGrafPrm.size(), 3u);
+    EXPECT_EQ(st.CurrIndexFile, 1);
+    EXPECT_EQ(st.MassFileGrafPrm[0], (TFileGrafPrm{QStringLiteral("fw.bin"), 100, 8, true, false}));
+    EXPECT_EQ(st.MassFileGrafPrm[1].NameFileForWrite, QStringLiteral("b"));
+    EXPECT_EQ(st.MassFileGrafPrm[2], TFileGrafPrm{});
+}
+
+TEST_F(ProjectSettingsTest, ConsoleIniReadOncePerOpenedProject) {
+    int konfig = 0, prepare = 0;
+    consoleIniHooks().readIniKonfigMapeReg = [&] { ++konfig; };
+    consoleIniHooks().prepareEventULng = [&] { ++prepare; };
+    openWithIni("[Nastr]\r\nYesSPO_Zuro07=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(pjk()));
+    EXPECT_EQ(konfig, 1);
+    EXPECT_EQ(prepare, 2);
+    projectFileState().ConsoleIniRead = false;  // the open command allows it again
+    ReadConsoleIni();
+    EXPECT_EQ(konfig, 2);
+}
+
+TEST_F(ProjectSettingsTest, WorkstationCommonRoundTrip) {
+    EXPECT_EQ(readWorkstationCommon(), QString());
+    EXPECT_FALSE(projectSettings().ReadGroup);
+    EXPECT_TRUE(projectSettings().Read67Command);
+
+    writeAll(exeIniPath(), "[COM-port]\r\nNum=COM3\r\n[Common]\r\nPath=?\r\nReadGroup=true\r\nRead67Command=0\r\n");
+    EXPECT_EQ(readWorkstationCommon(), QString());
+    EXPECT_FALSE(projectSettings().ReadGroup);     // only "True"
+    EXPECT_TRUE(projectSettings().Read67Command);  // only "False" clears it
+
+    projectSettings().ReadGroup = true;
+    projectSettings().Read67Command = false;
+    ASSERT_TRUE(writeWorkstationCommon(QStringLiteral("/x/p.pjk")));
+    EXPECT_EQ(readAll(exeIniPath()),
+              QByteArray("[COM-port]\r\nNum=COM3\r\n[Common]\r\nPath=/x/p.pjk\r\nReadGroup=True\r\nRead67Command=False\r\n"));
+    resetProjectSettings();
+    EXPECT_EQ(readWorkstationCommon(), QStringLiteral("/x/p.pjk"));
+    EXPECT_TRUE(projectSettings().ReadGroup);
+    EXPECT_FALSE(projectSettings().Read67Command);
+}
+
+TEST_F(ProjectSettingsTest, ProjectIniNameFollowsTheProjectWhateverItsCase) {
+    write(QStringLiteral("P.INI"), "[Nastr]\r\nLengthHelp=64\r\n");
+    ReadNastr(path(QStringLiteral("P.pjk")));
+    // "P.ini" is missing, "P.INI" exists: it is taken.
+    EXPECT_EQ(model().ProjectNastr.LengthHelp, 64);
+    EXPECT_EQ(projectIniPath(path(QStringLiteral("P.pjk"))), path(QStringLiteral("P.INI")));
+}
+
+}  // namespace
+}  // namespace movra::test
