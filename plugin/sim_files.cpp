@@ -31,18 +31,8 @@ void putBe16(std::uint8_t* p, std::uint16_t v) {
     p[1] = std::uint8_t(v);
 }
 
-std::uint8_t finish(std::uint8_t* f, std::uint32_t n) {
-    const std::uint16_t crc = modbusCrc(f, n);
-    f[n] = std::uint8_t(crc);
-    f[n + 1] = std::uint8_t(crc >> 8);
-    return std::uint8_t(n + 2);
-}
-
-std::uint8_t exception(std::uint8_t* f, std::uint8_t code) {
-    f[1] = std::uint8_t(f[1] | 0x80);
-    f[2] = code;
-    return finish(f, 3);
-}
+std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
+std::uint8_t exception(std::uint8_t* f, std::uint8_t code) { return exceptionFrame(f, code); }
 
 struct LogState {
     SimLog logs[kLogCount + 1];
@@ -76,6 +66,7 @@ LogState& madeLogs() {
 }
 
 std::uint8_t writeCoil(std::uint8_t* f, std::uint32_t len) {
+    if (!sim().ready) return exception(f, exFailure);
     if (len != 8) return exception(f, exValue);
     const std::uint16_t coil = be16(f + 2), value = be16(f + 4);
     if (value != 0xFF00 && value != 0x0000) return exception(f, exValue);
@@ -94,6 +85,7 @@ std::uint8_t readMemory(std::uint8_t* f, std::uint32_t len) {
     std::vector<std::uint8_t> logBytes;
     if (kind == kKindWorkMemory) {
         const Sim& s = sim();
+        if (!s.ready) return exception(f, exFailure);
         src = s.workMem + s.sizeBit;
         avail = s.sizeAllPrm - s.sizeBit;
         // Work memory words as the firmware holds them (little-endian) go out high byte first.
@@ -112,6 +104,7 @@ std::uint8_t readMemory(std::uint8_t* f, std::uint32_t len) {
 }
 
 std::uint8_t readPowersUnits(std::uint8_t* f, std::uint32_t len) {
+    if (!sim().ready) return exception(f, exFailure);
     if (len != 8 || (f[2] & 0xC0) != 0x40) return exception(f, exValue);
     const std::uint32_t index = std::uint32_t(f[2] & 0x3F) << 8 | f[3];
     const std::uint8_t n = f[5];
@@ -218,17 +211,12 @@ void resetSimFiles() {
     logs().selected = 1;
 }
 
-std::uint8_t driveFunction(std::uint8_t* f, std::uint32_t len) {
-    switch (f[1]) {
-        case 0x05: return writeCoil(f, len);
-        case 0x66: return readMemory(f, len);
-        case 0x67: return readPowersUnits(f, len);
-        case 0x68: return readFile(f, len);
-        case 0x69: return writeFile(f, len);
-        case 0x72: return logControl(f, len);
-        default: return 0;
-    }
-}
+namespace {
+// The drive's own functions join the exchange's dispatch when the library loads.
+[[maybe_unused]] const bool registered = registerExchangeHandler(0x05, &writeCoil) && registerExchangeHandler(0x66, &readMemory) &&
+                        registerExchangeHandler(0x67, &readPowersUnits) && registerExchangeHandler(0x68, &readFile) &&
+                        registerExchangeHandler(0x69, &writeFile) && registerExchangeHandler(0x72, &logControl);
+}  // namespace
 
 std::uint8_t forcedException(std::uint8_t* f) {
     const std::string v = switchValue("MOVRA_SIMFW_EXCEPTION");

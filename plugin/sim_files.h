@@ -1,6 +1,7 @@
 // The simulated drive's own functions: its files (0x68 read, 0x69 write), its
 // memory windows (0x66), parameter powers and units (0x67), its LOG rings
-// (0x72) and the coils of the bit area (0x05); plus exception answers on request.
+// (0x72) and the coils of the bit area (0x05), registered with the exchange;
+// plus exception answers on request.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +31,6 @@ struct SimLog {
     std::vector<std::uint8_t> data;  // count * 2 or count * 8 bytes, words high byte first
 };
 constexpr std::uint8_t kLogCount = 8;
-
-// Answers one of the drive's own functions in place (the frame's CRC already
-// checked). Returns the answer length with its CRC, or 0 when the function is
-// not one of them.
-std::uint8_t driveFunction(std::uint8_t* frame, std::uint32_t length);
 
 // An exception answer forced by the switch MOVRA_SIMFW_EXCEPTION, "FF:CC" (the
 // function and the exception code in hexadecimal; function "*" for every
