@@ -140,6 +140,7 @@ void ProjectModel::clearBuildTables() {
     TblJrnPrmRes.clear();
     TblEdIzm.clear();
     BaseNames.clear();
+    BaseIDNet.clear();
 }
 
 ProjectModel& model() {
