@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "sim_files.h"
 #include "sim_firmware.h"
 
 namespace simfw {
@@ -141,8 +142,9 @@ extern "C" std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, 
     logCall("Exchange " + std::to_string(frame[1]));
     if (to != unit && to != 0) return 0;
     const std::uint32_t len = length;
-    std::uint8_t n = 0;
-    if (!sim().ready && frame[1] != 0x2B && !handlerSlot(frame[1])) {
+    std::uint8_t n = forcedException(frame);  // an exception answer asked for by a switch
+    if (n) {
+    } else if (!sim().ready && frame[1] != 0x2B && !handlerSlot(frame[1])) {
         n = exception(frame, exFailure);
     } else {
         switch (frame[1]) {

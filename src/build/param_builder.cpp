@@ -5,6 +5,7 @@
 #include <set>
 
 #include "build/component_model.h"
+#include "build/net_compiler.h"
 #include "build/plugin_loader.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
@@ -58,6 +59,7 @@ std::uint8_t loadedPinFlag(int comp, int pin) {
     const auto& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(comp)];
     if (c.NumOpisFunc < 0) return 0xFF;  // no function: no input pin
     PluginCallLock lock;
+    if (!loadedIFace()) return 0xFF;
     return model().ProjectNastr.CodAdrShbln ? FuncFlagCharAdr32(c.NumOpisFunc, pin) : FuncFlagChar(c.NumOpisFunc, pin);
 }
 
@@ -421,6 +423,33 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     FillBaseIDNet(tbl, model().ProjectNastr.IndexProj, model().BaseIDNet);
     model().TblParam = std::move(tbl);
     return true;
+}
+
+ParamStageState& paramStage() {
+    static ParamStageState s;
+    return s;
+}
+
+void resetParamStage() { paramStage() = ParamStageState{}; }
+
+std::function<const QStringList*()>& ecoListSource() {
+    static std::function<const QStringList*()> f;
+    return f;
+}
+
+void PreparePrmNumGaps() {
+    ParamStageState& s = paramStage();
+    s.PrmNumGapsText = GetPrmNumGapsText();
+    s.PrmNumGaps = s.PrmNumGapsText.trimmed().isEmpty() ? 0 : 1;
+}
+
+bool BuildParamTable(QStringList& messages) {
+    ParamStageInput in;
+    in.prmComps = netCompiler().ListPrmComp;
+    in.textComps = netCompiler().ListTextComp;
+    const auto& source = ecoListSource();
+    in.ecoList = source ? source() : nullptr;
+    return BuildParamTable(in, messages);
 }
 
 // ---------------------------------------------------------------------------

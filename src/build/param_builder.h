@@ -38,6 +38,26 @@ struct ParamStageInput {
 // the single line that names it.
 bool BuildParamTable(const ParamStageInput& in, QStringList& messages);
 
+// What the parameter stage leaves for the build: the numbering-gap text and
+// its flag (1 when the text is not blank).
+struct ParamStageState {
+    QString PrmNumGapsText;
+    std::uint8_t PrmNumGaps = 0;
+};
+ParamStageState& paramStage();
+void resetParamStage();
+
+// Where the compiler's parameter stage finds the lines of the project's ECO
+// file: null when none is loaded. The build installs it; unset, none.
+std::function<const QStringList*()>& ecoListSource();
+
+// The stage as the net compiler runs it: the gap text from the components
+// (step before the parameter list is sorted), then the table from the
+// compiler's sorted lists, the loaded library's pin descriptors and the ECO
+// list of ecoListSource().
+void PreparePrmNumGaps();
+bool BuildParamTable(QStringList& messages);
+
 // The stages of BuildParamTable, for the tools and the tests.
 // Applies the parameter lines of an ECO file to the table (unmatched lines are
 // skipped silently).

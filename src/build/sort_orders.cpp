@@ -71,15 +71,29 @@ int compareDigitRuns(QStringView a, QStringView b) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-}  // namespace
-
-int CompareTexts(const QString& a, const QString& b) {
-    const QByteArray x = toCp1251(a);
-    const QByteArray y = toCp1251(b);
+int compareBytes(const QByteArray& x, const QByteArray& y) {
     const qsizetype n = std::min(x.size(), y.size());
     const int r = n > 0 ? std::memcmp(x.constData(), y.constData(), static_cast<std::size_t>(n)) : 0;
     if (r != 0) return r < 0 ? -1 : 1;
     return cmp3(x.size(), y.size());
+}
+
+}  // namespace
+
+int CompareTexts(const QString& a, const QString& b) {
+    // Character by character through the code page, without converting the
+    // texts; a surrogate pair (one "?" in the code page) takes the slow way.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar ca = a[k], cb = b[k];
+        if (ca.isSurrogate() || cb.isSurrogate()) return compareBytes(toCp1251(a), toCp1251(b));
+        if (ca == cb) continue;
+        const auto x = static_cast<unsigned char>(toCp1251Char(ca));
+        const auto y = static_cast<unsigned char>(toCp1251Char(cb));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    // Every character after the common part is at least one byte.
+    return cmp3(a.size(), b.size());
 }
 
 bool LeadingNumber(const QString& text, std::uint16_t& out) {
