@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "build/component_model.h"
+#include "build/net_compiler.h"
 #include "core/project_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -23,9 +24,12 @@ bool failStep(const QStringList& errors) {
     MainSink& sink = mainSink();
     sink.showLogPanel();
     sink.setLogLines(errors, kBlack);
-    if (projectHooks().resetProject) {
+    if (netCompilerHooks().resetProject) {
+        netCompilerHooks().resetProject(false);
+    } else if (projectHooks().resetProject) {
         projectHooks().resetProject(false);
     } else {
+        resetNetCompiler();
         resetNetlist();
         model().clearBuildTables();
     }
