@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "sim_files.h"
 #include "sim_firmware.h"
 
 namespace simfw {
@@ -42,18 +43,12 @@ std::uint8_t* registerPtr(std::uint32_t r, bool forWrite) {
     return wordValid(a, 2) ? wordPtr(a) : nullptr;
 }
 
-// Appends the CRC; returns the frame length.
-std::uint8_t finish(std::uint8_t* f, std::uint32_t n) {
-    const std::uint16_t crc = modbusCrc(f, n);
-    f[n] = std::uint8_t(crc);
-    f[n + 1] = std::uint8_t(crc >> 8);
-    return std::uint8_t(n + 2);
-}
+std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
+std::uint8_t exception(std::uint8_t* f, std::uint8_t code) { return exceptionFrame(f, code); }
 
-std::uint8_t exception(std::uint8_t* f, std::uint8_t code) {
-    f[1] = std::uint8_t(f[1] | 0x80);
-    f[2] = code;
-    return finish(f, 3);
+ExchangeHandler& handlerSlot(std::uint8_t function) {
+    static ExchangeHandler handlers[256] = {};
+    return handlers[function];
 }
 
 // A default identification block for an image without one.
@@ -114,6 +109,24 @@ std::uint8_t deviceIdent(std::uint8_t* f, std::uint32_t len) {
 
 }  // namespace
 
+std::uint8_t answerFrame(std::uint8_t* f, std::uint32_t n) {
+    const std::uint16_t crc = modbusCrc(f, n);
+    f[n] = std::uint8_t(crc);
+    f[n + 1] = std::uint8_t(crc >> 8);
+    return std::uint8_t(n + 2);
+}
+
+std::uint8_t exceptionFrame(std::uint8_t* f, std::uint8_t code) {
+    f[1] = std::uint8_t(f[1] | 0x80);
+    f[2] = code;
+    return answerFrame(f, 3);
+}
+
+bool registerExchangeHandler(std::uint8_t function, ExchangeHandler handler) {
+    handlerSlot(function) = handler;
+    return true;
+}
+
 }  // namespace simfw
 
 using namespace simfw;
@@ -129,8 +142,9 @@ extern "C" std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, 
     logCall("Exchange " + std::to_string(frame[1]));
     if (to != unit && to != 0) return 0;
     const std::uint32_t len = length;
-    std::uint8_t n = 0;
-    if (!sim().ready && frame[1] != 0x2B) {
+    std::uint8_t n = forcedException(frame);  // an exception answer asked for by a switch
+    if (n) {
+    } else if (!sim().ready && frame[1] != 0x2B && !handlerSlot(frame[1])) {
         n = exception(frame, exFailure);
     } else {
         switch (frame[1]) {
@@ -138,7 +152,11 @@ extern "C" std::int32_t simfwExchange(std::uint8_t* frame, std::uint8_t length, 
         case 0x06: n = writeRegister(frame, len); break;
         case 0x10: n = writeRegisters(frame, len); break;
         case 0x2B: n = deviceIdent(frame, len); break;
-        default: n = exception(frame, exFunction); break;
+        default: {
+            const ExchangeHandler h = handlerSlot(frame[1]);
+            n = h ? h(frame, len) : exception(frame, exFunction);
+            break;
+        }
         }
     }
     if (to == 0) return 0;  // broadcast: carried out, not answered

@@ -77,6 +77,20 @@ std::uint32_t setpointCount();
 std::uint32_t descriptorAddress(std::uint32_t r);
 std::uint32_t descriptorFlags(std::uint32_t r);
 
+// Modbus exchange (sim_exchange.cpp). A handler gets the request frame (unit
+// address first, CRC checked) and its length, writes the answer over the
+// frame and returns the answer's length with its CRC (answerFrame and
+// exceptionFrame append it). Functions beyond the built-in ones are added in
+// their own files, registered from a static initializer:
+//   static const bool registered = simfw::registerExchangeHandler(0x66, &handler);
+// A registered handler is called before Init too (sim().ready is then false).
+using ExchangeHandler = std::uint8_t (*)(std::uint8_t* frame, std::uint32_t length);
+bool registerExchangeHandler(std::uint8_t function, ExchangeHandler handler);
+// Appends the CRC to the first n bytes of the frame; returns n + 2.
+std::uint8_t answerFrame(std::uint8_t* frame, std::uint32_t n);
+// Turns the frame into the exception answer `code` for its function.
+std::uint8_t exceptionFrame(std::uint8_t* frame, std::uint8_t code);
+
 // Function blocks (sim_blocks.cpp).
 extern OpisFuncMicroProg_type functionTable[];
 extern const std::uint32_t functionCount;

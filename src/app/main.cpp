@@ -1,13 +1,30 @@
-// Start-up: the application object, then the main window.
+// Start-up: the application object, the Qt dialogs and the main window with
+// the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
 
+#include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
+#include "core/ui/qt_dialogs.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("movra"));
     app.setApplicationVersion(QStringLiteral(MOVRA_VERSION));
-    movra::MainWindow w;
-    w.show();
-    return app.exec();
+
+    movra::QtDialogs dialogs;
+    movra::setDialogs(&dialogs);
+    int rc = 0;
+    {
+        movra::MainWindow w;
+        dialogs.setMainWindow(&w);
+        movra::GuiSink sink(&w);
+        movra::setMainSink(&sink);
+        w.show();
+        rc = app.exec();
+        movra::setMainSink(nullptr);
+    }
+    movra::setDialogs(nullptr);
+    return rc;
 }

@@ -75,6 +75,8 @@ struct OpisComponent_type {
     const std::vector<ComponentPin>& pins() const { return pins_; }
     // Replaces the net name on every pin that carries `from`.
     void renamePinNets(const QString& from, const QString& to);
+    // Room for n pins, so filling them allocates once.
+    void reservePins(std::size_t n) { pins_.reserve(n); }
     // Drops every pin net and type.
     void clearPins() { pins_.clear(); }
 

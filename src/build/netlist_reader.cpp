@@ -14,7 +14,11 @@
 #include <array>
 #include <new>
 #include <string_view>
-#include <unordered_map>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace movra {
 
@@ -37,7 +41,18 @@ constexpr Line CutMark = "\" (";
 constexpr int ProgressMax = 15;
 constexpr int NodeProgressMax = 10000;
 
-bool has(Line line, Line mark) { return line.find(mark) != Line::npos; }
+// Exact substring test; lines are short, so a plain scan beats a library
+// search that starts over for every candidate first character.
+inline bool has(Line line, Line mark) {
+    const std::size_t n = mark.size();
+    if (line.size() < n) return false;
+    const char first = mark[0];
+    const char* p = line.data();
+    const char* last = p + (line.size() - n);
+    for (; p <= last; ++p)
+        if (*p == first && std::memcmp(p + 1, mark.data() + 1, n - 1) == 0) return true;
+    return false;
+}
 
 // Trim as the run-time library does: every byte up to the blank goes.
 Line trimmed(Line s) {
@@ -50,40 +65,72 @@ Line trimmed(Line s) {
 // The text between the (2n-1)-th and the 2n-th double quote of the line
 // (n = 1: the quoted text); empty when the line has fewer quotes.
 Line quoted(Line s, int n = 1) {
-    std::size_t open = Line::npos, from = 0;
-    for (int i = 0; i < 2 * n - 1; ++i) {
-        open = s.find('"', from);
-        if (open == Line::npos) return {};
-        from = open + 1;
+    const int wanted = 2 * n - 1;
+    int seen = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '"') continue;
+        if (++seen == wanted) from = i + 1;
+        else if (seen == wanted + 1) return s.substr(from, i - from);
     }
-    const std::size_t close = s.find('"', from);
-    if (close == Line::npos) return {};
-    return s.substr(from, close - from);
+    return {};
 }
 
 // A short text of at most n characters: one CP1251 byte is one character.
 Line cut(Line s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-QString text(Line s) { return fromCp1251(QByteArrayView(s.data(), static_cast<qsizetype>(s.size()))); }
+// Decodes a CP1251 text; plain ASCII, the usual case, takes the fast road.
+QString text(Line s) {
+    const auto n = static_cast<qsizetype>(s.size());
+    bool ascii = true;
+    for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return n ? QString::fromLatin1(s.data(), n) : QString();
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n; ++i) d[i] = fromCp1251Char(s[static_cast<std::size_t>(i)]);
+    return out;
+}
 
-// Walks the lines of a buffer: CR LF, LF or a lone CR end a line; a last line
-// without an end is kept.
+// Failure inside the read: reported with the step reached.
+struct ReadFailure {};
+
+// Reads the file's lines through a small buffer, so a large netlist is never
+// held whole: CR LF, LF or a lone CR end a line; a last line without an end is
+// kept. A line stays valid until the next call of next().
 class Lines {
 public:
-    explicit Lines(Line data) : data_(data) {}
-    void rewind() { pos_ = 0; }
+    explicit Lines(QFile& file) : file_(file), buf_(64 * 1024) {}
+    void rewind() {
+        if (!file_.seek(0)) throw ReadFailure{};
+        begin_ = end_ = 0;
+        eof_ = false;
+    }
     bool next(Line& line) {
-        if (pos_ >= data_.size()) return false;
-        const char* base = data_.data();
-        std::size_t e = pos_;
-        while (e < data_.size() && base[e] != '\n' && base[e] != '\r') ++e;
-        line = data_.substr(pos_, e - pos_);
-        if (e < data_.size()) {
-            if (base[e] == '\r' && e + 1 < data_.size() && base[e + 1] == '\n') ++e;
-            ++e;
+        for (;;) {
+            const char* base = buf_.data();
+            // Lines are short: a plain scan for the first CR or LF.
+            std::size_t e = begin_;
+            while (e < end_ && (static_cast<unsigned char>(base[e]) > '\r' || (base[e] != '\n' && base[e] != '\r'))) ++e;
+            if (e < end_) {
+                if (base[e] == '\n') {
+                    line = Line(base + begin_, e - begin_);
+                    begin_ = e + 1;
+                    return true;
+                }
+                if (e + 1 < end_ || eof_) {  // CR: see whether an LF follows
+                    line = Line(base + begin_, e - begin_);
+                    begin_ = e + 1;
+                    if (begin_ < end_ && base[begin_] == '\n') ++begin_;
+                    return true;
+                }
+            } else if (eof_) {
+                if (begin_ == end_) return false;
+                line = Line(base + begin_, end_ - begin_);
+                begin_ = end_;
+                return true;
+            }
+            refill();
         }
-        pos_ = e;
-        return true;
     }
     // Skips lines up to and including the block's closing ")".
     void skipBlock() {
@@ -93,8 +140,83 @@ public:
     }
 
 private:
-    Line data_;
-    std::size_t pos_ = 0;
+    void refill() {
+        if (begin_ > 0) {
+            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a line longer than the buffer
+        const qint64 got = file_.read(buf_.data() + end_, static_cast<qint64>(buf_.size() - end_));
+        if (got < 0) throw ReadFailure{};
+        if (got == 0) eof_ = true;
+        end_ += static_cast<std::size_t>(got);
+    }
+    QFile& file_;
+    std::vector<char> buf_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+};
+
+// Instance names to the first component of the name, by open addressing; the
+// names' bytes are kept in one block.
+class NameIndex {
+public:
+    explicit NameIndex(std::size_t expected) {
+        std::size_t cap = 16;
+        while (cap < expected * 2) cap *= 2;
+        slots_.assign(cap, Slot{});
+        mask_ = cap - 1;
+    }
+    // Keeps the first index of a name.
+    void add(Line name, int index) {
+        if (count_ * 2 >= slots_.size()) grow();
+        const std::size_t h = std::hash<Line>{}(name);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.index < 0) {
+                s = Slot{h, names_.size(), name.size(), index};
+                names_.append(name);
+                ++count_;
+                return;
+            }
+            if (s.hash == h && nameOf(s) == name) return;
+        }
+    }
+    int find(Line name) const {
+        const std::size_t h = std::hash<Line>{}(name);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.index < 0) return -1;
+            if (s.hash == h && nameOf(s) == name) return s.index;
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    Line nameOf(const Slot& s) const { return Line(names_).substr(s.offset, s.size); }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index < 0) continue;
+            std::size_t i = s.hash & mask_;
+            while (slots_[i].index >= 0) i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::string names_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
 };
 
 // The number after the first "JG"/"JT" of a name.
@@ -104,9 +226,45 @@ bool numberAfter(const QString& name, QLatin1StringView mark, std::int32_t& n) {
     return TryStrToInt(QStringView(name).mid(at + 2), n);
 }
 
+// A pin number: plain decimal digits directly, anything else as the run-time
+// integer parser reads it.
+bool parsePin(Line s, std::int32_t& pin) {
+    if (!s.empty() && s.size() <= 4) {
+        std::int32_t v = 0;
+        bool digits = true;
+        for (char c : s) {
+            digits &= c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (digits) {
+            pin = v;
+            return true;
+        }
+    }
+    return TryStrToInt(text(s), pin);
+}
+
 template <typename Net>
 void sizeNetTable(std::vector<Net>& table, int count) {
-    table.assign(static_cast<std::size_t>(count), Net{});
+    std::vector<Net>(static_cast<std::size_t>(count)).swap(table);
+}
+
+bool isAscii(Line s) {
+    bool ascii = true;
+    for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+    return ascii;
+}
+
+// The net name `raw` as a text; the name of net-variable entry l when they are
+// equal, so the pins share one copy of it.
+template <typename Net>
+QString sharedNetName(const std::vector<Net>& table, int l, Line raw) {
+    if (l >= 0 && static_cast<std::size_t>(l) < table.size()) {
+        const QString& known = table[static_cast<std::size_t>(l)].NameNet;
+        if (isAscii(raw) ? known == QLatin1StringView(raw.data(), static_cast<qsizetype>(raw.size())) : known == text(raw))
+            return known;
+    }
+    return text(raw);
 }
 
 template <typename Net>
@@ -118,19 +276,23 @@ void setNetName(std::vector<Net>& table, int l, Line name) {
 
 // One component block after its `compInst` line: prototype, value and
 // attribute lines up to the closing ")".
-void readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName) {
+// `attrs` is scratch space kept between blocks, so the record's list is
+// allocated once at its final size.
+void readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName, QStringList& attrs) {
+    attrs.clear();
     Line raw;
     while (lines.next(raw)) {
         const Line l = trimmed(raw);
-        if (l == ")") return;
+        if (l == ")") break;
         if (!rec) continue;
         if (has(l, ProtoMark)) {
             rec->originalName = text(cut(quoted(l), ShortNameLen));
-            rec->ListAttr.clear();
+            attrs.clear();
         }
         if (has(l, ValueMark)) {
-            QString v = text(quoted(l));
-            v.remove(QChar(0));
+            const Line q = quoted(l);
+            QString v = text(q);
+            if (q.find('\0') != Line::npos) v.remove(QChar(0));
             rec->compValue = CutStrNoDash(v, lengthName);
         }
         if (has(l, AttrMark)) {
@@ -140,14 +302,12 @@ void readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName) {
                 Line stored = l.substr(std::min(l.find('"'), l.size()));
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
-                rec->ListAttr.append(text(trimmed(stored)));
+                attrs.append(text(trimmed(stored)));
             }
         }
     }
+    if (rec && !attrs.isEmpty()) rec->ListAttr = QStringList(attrs.cbegin(), attrs.cend());
 }
-
-// Failure inside the read: reported with the step reached.
-struct ReadFailure {};
 
 void reportReadError(const QString& path, int step) {
     dialogs().showMessage(QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(") +
@@ -216,15 +376,10 @@ bool ReadNetList(const QString& path) {
     const TProjectNastr& nastr = model().ProjectNastr;
 
     try {
-        // The whole file is held once and walked four times.
-        QByteArray bytes;
-        {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) throw ReadFailure{};
-            bytes = f.readAll();
-            if (f.error() != QFileDevice::NoError) throw ReadFailure{};
-        }
-        Lines lines(Line(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // The file is walked four times.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw ReadFailure{};
+        Lines lines(file);
         progress();  // 1
 
         // Counting pass: components after the header, nets anywhere.
@@ -241,7 +396,7 @@ bool ReadNetList(const QString& path) {
         }
         if (compCount < 1 || netCount == 0) return false;
 
-        t.TblOpisComponentAll.assign(static_cast<std::size_t>(compCount), OpisComponent_type{});
+        std::vector<OpisComponent_type>(static_cast<std::size_t>(compCount)).swap(t.TblOpisComponentAll);
         progress();  // 2
         const bool adr32 = nastr.CodAdrShbln != 0;
         if (adr32) sizeNetTable(t.TblNetVar32, netCount);
@@ -250,8 +405,8 @@ bool ReadNetList(const QString& path) {
 
         // Filling pass. Instance names map to the first component of the name
         // (views into the file buffer, which outlives the map).
-        std::unordered_map<Line, int> byName;
-        byName.reserve(static_cast<std::size_t>(compCount) * 2);
+        NameIndex byName(static_cast<std::size_t>(compCount));
+        QStringList attrs;
         lines.rewind();
         progress();  // 4
         {
@@ -272,14 +427,14 @@ bool ReadNetList(const QString& path) {
                         rec = &t.TblOpisComponentAll[static_cast<std::size_t>(k)];
                         const Line name = cut(quoted(line), ShortNameLen);
                         rec->compInst = text(name);
-                        byName.emplace(name, k);
+                        byName.add(name, k);
                     }
-                    readComponentBlock(lines, rec, nastr.LengthName);
+                    readComponentBlock(lines, rec, nastr.LengthName, attrs);
                     ++k;
                 }
             }
             // Records the filling pass did not reach keep an empty name.
-            if (k < compCount) byName.emplace(Line(), std::max(k, 0));
+            if (k < compCount) byName.add(Line(), std::max(k, 0));
         }
 
         // Journal pass: the JG and JT blocks, in file order.
@@ -312,46 +467,78 @@ bool ReadNetList(const QString& path) {
             }
         }
 
-        // Node pass: the net of every pin.
+        // Node pass: the net of every pin. The JG and JT numbers of the
+        // components are worked out once.
         lines.rewind();
         progress();  // 6
         {
+            constexpr std::int32_t NoBlock = std::numeric_limits<std::int32_t>::min();
+            std::vector<std::pair<std::int32_t, std::int32_t>> blockNumber(t.TblOpisComponentAll.size(), {NoBlock, NoBlock});
+            for (std::size_t i = 0; i < blockNumber.size(); ++i) {
+                const QString& name = t.TblOpisComponentAll[i].compInst;
+                std::int32_t n = 0;
+                if (numberAfter(name, QLatin1StringView("JG"), n)) blockNumber[i].first = n;
+                if (numberAfter(name, QLatin1StringView("JT"), n)) blockNumber[i].second = n;
+            }
+            // The pins are gathered first and given to the components after
+            // the pass, in file order, so each record's pin list is allocated
+            // once at its final size.
+            struct PinAssignment {
+                int comp;
+                int net;
+                std::int32_t pin;
+            };
+            std::vector<PinAssignment> assigned;
+            std::vector<QString> netNames;
             ProgressThrottle nodeProgress(sink);
             const QString nodeText = QStringLiteral(u"Разбор node ") + path;
             int nodeCounter = 0;
+            int netOrdinal = -1;
             while (lines.next(raw)) {
                 const Line netLine = trimmed(raw);
                 if (!has(netLine, NetMark)) continue;
-                const QString net = text(cut(trimmed(quoted(netLine)), ShortNameLen));
+                ++netOrdinal;
+                const Line netRaw = cut(trimmed(quoted(netLine)), ShortNameLen);
+                netNames.push_back(adr32 ? sharedNetName(t.TblNetVar32, netOrdinal, netRaw)
+                                         : sharedNetName(t.TblNetVar16, netOrdinal, netRaw));
+                const QString& net = netNames.back();
+                const int netIndex = static_cast<int>(netNames.size()) - 1;
                 while (lines.next(raw)) {
                     const Line line = trimmed(raw);
                     if (line == ")") break;
                     if (!has(line, NodeMark)) continue;
                     nodeCounter = nodeCounter % NodeProgressMax + 1;
-                    nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
+                    // Every 16th node is plenty for a bar of 10000 steps.
+                    if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
+                        nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
                     std::int32_t pin = 0;
-                    if (!TryStrToInt(text(quoted(line, 2)), pin) || pin < 1 || pin > MaxPinNumber) {
+                    if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
                         // A bad pin ends this net: its remaining nodes stay unassigned.
                         lines.skipBlock();
                         break;
                     }
-                    const auto it = byName.find(quoted(line, 1));
-                    if (it == byName.end()) continue;
-                    OpisComponent_type& comp = t.TblOpisComponentAll[static_cast<std::size_t>(it->second)];
-                    comp.setPinNet(pin, net);
-                    std::int32_t n = 0;
-                    if (numberAfter(comp.compInst, QLatin1StringView("JG"), n)) {
-                        const int j = IndexOpisJG(n);
+                    const int idx = byName.find(quoted(line, 1));
+                    if (idx < 0) continue;
+                    assigned.push_back({idx, netIndex, pin});
+                    const auto [jg, jt] = blockNumber[static_cast<std::size_t>(idx)];
+                    if (jg != NoBlock) {
+                        const int j = IndexOpisJG(jg);
                         if (j >= 0 && pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[pin] = net;
                     }
-                    if (numberAfter(comp.compInst, QLatin1StringView("JT"), n)) {
-                        const int j = IndexOpisJT(n);
+                    if (jt != NoBlock) {
+                        const int j = IndexOpisJT(jt);
                         if (j >= 0 && pin < 97) t.TblOpisJT[static_cast<std::size_t>(j)].PinNet[pin] = net;
                     }
                 }
             }
+            std::vector<std::uint32_t> pinCount(t.TblOpisComponentAll.size(), 0);
+            for (const PinAssignment& a : assigned) ++pinCount[static_cast<std::size_t>(a.comp)];
+            for (std::size_t i = 0; i < pinCount.size(); ++i)
+                if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
+            for (const PinAssignment& a : assigned)
+                t.TblOpisComponentAll[static_cast<std::size_t>(a.comp)].setPinNet(a.pin, netNames[static_cast<std::size_t>(a.net)]);
         }
-        bytes.clear();
+        file.close();
         progress();  // 7
 
         for (OpisComponent_type& c : t.TblOpisComponentAll) c.KindComp = KindOfInstance(c.compInst);

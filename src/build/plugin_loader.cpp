@@ -129,11 +129,21 @@ TRIFaceGUI* loadedIFace() {
 }
 
 QString pluginErrorText(const TRIFaceGUI& iface) {
-    const QByteArray bytes(iface.ErrorText, qsizetype(strnlen(iface.ErrorText, sizeof iface.ErrorText)));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError()) text = fromCp1251(bytes);
-    return text;
+    QByteArray bytes(iface.ErrorText, qsizetype(strnlen(iface.ErrorText, sizeof iface.ErrorText)));
+    auto decodeUtf8 = [](const QByteArray& b, QString& out) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        out = utf8(b);
+        return !utf8.hasError();
+    };
+    QString text;
+    if (decodeUtf8(bytes, text)) return text;
+    // A UTF-8 text cut at the end of the field may end inside a character:
+    // drop that character's lead byte and continuation bytes.
+    auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    qsizetype i = bytes.size() - 1;
+    while (i >= 0 && bytes.size() - 1 - i < 3 && (at(i) & 0xC0) == 0x80) --i;
+    if (i >= 0 && (at(i) & 0xC0) == 0xC0 && decodeUtf8(bytes.left(i), text)) return text;
+    return fromCp1251(bytes);
 }
 
 bool LoadDllIFace(const QString& path) { return loadInto(path, false); }

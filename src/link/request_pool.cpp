@@ -1,5 +1,6 @@
 #include "link/request_pool.h"
 
+#include "build/plugin_loader.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
 #include "link/modbus_crc.h"
@@ -208,12 +209,14 @@ void LocalExchange(int slot) {
         entry = p.localEntry;
     }
     int len = -1;
-    if (entry) {
-        try {
-            len = entry(buf.data(), static_cast<std::uint8_t>(txLen), linkState().DevAddr);
-        } catch (...) {
-            len = -1;
-        }
+    const std::uint8_t addr = linkState().DevAddr;
+    try {
+        // The loaded plug-in's exchange entry, called under the plug-in lock,
+        // unless a test or a tool installed its own.
+        len = entry ? entry(buf.data(), static_cast<std::uint8_t>(txLen), addr)
+                    : pluginExchange(buf.data(), static_cast<std::uint8_t>(txLen), addr);
+    } catch (...) {
+        len = -1;
     }
     if (len < 0) {
         mainSink().send(WM_ExchangeMode, 0, 0);

@@ -53,8 +53,8 @@ struct RequestPool {
     // LocalExchange call CompleteRequest while holding it. Taken before ExchJournalLock.
     std::recursive_mutex PoolLock;
     std::uint32_t nextSeq = 0;
-    // The plug-in's exchange entry (pFuncModbus behind the plug-in mutex); empty
-    // while no plug-in is loaded.
+    // Replaces the loaded plug-in's exchange entry (tests, tools); empty: the
+    // plug-in loader's pluginExchange, under the plug-in lock.
     LocalExchangeEntry localEntry;
 };
 

@@ -10,14 +10,6 @@ QString programDir() {
     return QDir::currentPath();
 }
 
-QString workstationDir() {
-    const QString home = qEnvironmentVariable("MOVRA_HOME");
-    if (!home.isEmpty()) return QDir::cleanPath(home);
-    return programDir();
-}
-
-QString workstationFile(const QString& name) { return workstationDir() + QLatin1Char('/') + name; }
-
 QString exeIniPath() { return workstationFile(QStringLiteral("movra.ini")); }
 
 }  // namespace movra

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -395,6 +397,126 @@ TEST_F(PluginLoader, UserFunctionFillsTheGraphChannels) {
     EXPECT_EQ(f->GrafChannels[2].Data[1], 1000.0);
     EXPECT_NE(f->IndividualFunc(QFile::encodeName(dir.filePath(QStringLiteral("none.bin"))).constData()), 0);
     EXPECT_TRUE(pluginErrorText(*f).startsWith(QStringLiteral(u"Файл не найден: ")));
+}
+
+// A 32-bit image: bit area 8 bytes (bits 32.. in the word just below the
+// non-bit variables), floats ref@0 fb@4 kp@8 ki@12 lim@16 out@20, PI state
+// @24, s16 preset@32 elapsed@34, TON state @40; 56 bytes of work memory.
+// Blocks at 180: AND2 bits 32,33 -> 34; at 196: PI; at 228: TON in bit 35,
+// preset, Q bit 36, elapsed.
+TEST_F(PluginLoader, RunsBlocksOnA32BitImage) {
+    ASSERT_TRUE(LoadDllIFaceAdr32(kSimFw));
+    auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    std::vector<std::uint8_t> img(252, 0);
+    std::fill(img.begin() + 80, img.begin() + 132, 0xFF);  // reserved fields
+    put32(img, 4, 0x1234);
+    put32(img, 8, 252);   // SizeImage
+    put32(img, 12, 56);   // SizeAllPrm
+    put32(img, 32, 8);    // SizeBit
+    put32(img, 132, 0xFFFFFFFF);  // no groups
+    put32(img, 140, 180), put32(img, 148, 180);  // no parameters
+    put32(img, 156, 180), put32(img, 160, 3);    // PntFunc, QuantityFunc
+    put32(img, 164, 252), put32(img, 172, 252);
+    const std::uint32_t andK = std::uint32_t(functionIndex("AND2", MOVRA_PIN_BIT));
+    const std::uint32_t piK = std::uint32_t(functionIndex("PI", MOVRA_PIN_FLOAT));
+    const std::uint32_t tonK = std::uint32_t(functionIndex("TON", MOVRA_PIN_BIT));
+    const std::uint32_t fn[] = {andK, 0x80000020, 0x80000021, 0x80000022,
+                                piK, 24, 0, 4, 8, 12, 16, 20,
+                                tonK, 40, 0x80000023, 32, 0x80000024, 34};
+    for (std::size_t i = 0; i < std::size(fn); ++i) put32(img, 180 + 4 * i, fn[i]);
+
+    workMem.assign(56, 0);
+    PluginProject p;
+    p.adr32 = true;
+    p.projectPath = projectPath;
+    p.workMem = workMem.data();
+    p.workMemWords = workMem.data() + 8;
+    p.imageHeader = img.data();
+    p.listFuncNum = &listFuncNum;
+    listFuncNum = {0, 1, 2};
+    p.block = [](int c) {
+        const std::uint32_t at[] = {180, 196, 228};
+        return PluginBlock{at[c], QStringLiteral("B%1").arg(c), QStringLiteral("X")};
+    };
+    InitOpisPrmDll(QString(), p);
+    ASSERT_EQ(pluginState().DllInitOK, 1) << texts().join(QLatin1Char('|')).toStdString();
+
+    std::uint8_t& bits = workMem[4];  // bits 32..39 of the word below the variables
+    std::int32_t r = 0;
+    bits = 0b011;
+    ASSERT_TRUE(CallOpisPrmFunction(0, r, p)) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bits, 0b111);
+    bits = 0b101;
+    ASSERT_TRUE(CallOpisPrmFunction(0, r, p));
+    EXPECT_EQ(bits, 0b001);
+
+    auto setF = [&](std::size_t at, float v) { std::memcpy(workMem.data() + 8 + at, &v, 4); };
+    auto getF = [&](std::size_t at) {
+        float v;
+        std::memcpy(&v, workMem.data() + 8 + at, 4);
+        return v;
+    };
+    setF(0, 10), setF(4, 4), setF(8, 0.5f), setF(12, 1), setF(16, 10);
+    const float piOut[] = {9, 10, 10};  // 0.5*6 + 6, then held at the limit
+    for (float want : piOut) {
+        ASSERT_TRUE(CallOpisPrmFunction(1, r, p));
+        EXPECT_FLOAT_EQ(getF(20), want);
+    }
+
+    bits = 0b1000;  // TON input on
+    put16(workMem, 8 + 32, 2);
+    ASSERT_TRUE(CallOpisPrmFunction(2, r, p));
+    EXPECT_EQ(bits & 0b10000, 0);
+    EXPECT_EQ(get16(workMem.data() + 8 + 34), 1);
+    ASSERT_TRUE(CallOpisPrmFunction(2, r, p));
+    EXPECT_EQ(bits & 0b10000, 0b10000);
+    EXPECT_EQ(r, 2);
+
+    // A bit number outside the bit area fails the call.
+    put32(img, 180 + 4, 0x80000060);
+    EXPECT_FALSE(CallOpisPrmFunction(0, r, p));
+    EXPECT_EQ(texts().last(), QStringLiteral(u"Ошибка номера бита 96 Функция - B0 X"));
+}
+
+// The function runner and the local exchange call the library from two
+// threads; the plug-in lock keeps their calls apart (run under ThreadSanitizer).
+TEST_F(PluginLoader, CallsFromTwoThreadsAreSerialised) {
+    loadWithImage();
+    InitOpisPrmDll(QString(), project());
+    ASSERT_EQ(pluginState().DllInitOK, 1);
+    put16(workMem, 4 + 22, 1);
+    std::atomic<int> badAnswers{0};
+    std::thread link([&] {
+        for (int i = 0; i < 300; ++i) {
+            std::vector<std::uint8_t> buf(MOVRA_EXCHANGE_BUFFER_SIZE, 0);
+            const auto req = withCrc({1, 3, 0, 1, 0, 1});
+            std::copy(req.begin(), req.end(), buf.begin());
+            if (pluginExchange(buf.data(), std::uint8_t(req.size()), 1) != 7) ++badAnswers;
+        }
+    });
+    const PluginProject p = project();
+    std::int32_t r = 0;
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(CallOpisPrmFunction(0, r, p));
+    link.join();
+    EXPECT_EQ(badAnswers, 0);
+    EXPECT_EQ(get16(workMem.data() + 4 + 24), 8);  // 7 + 1
+}
+
+TEST(PluginErrorText, ReadsUtf8OrWindows1251WithinTheField) {
+    TRIFaceGUI rec{};
+    auto textOf = [&](const QByteArray& bytes) {
+        std::memset(rec.ErrorText, 0, sizeof rec.ErrorText);
+        std::memcpy(rec.ErrorText, bytes.constData(), std::min<std::size_t>(bytes.size(), sizeof rec.ErrorText));
+        return pluginErrorText(rec);
+    };
+    EXPECT_EQ(textOf(QStringLiteral(u"Ошибка Num = 5").toUtf8()), QStringLiteral(u"Ошибка Num = 5"));
+    EXPECT_EQ(textOf(toCp1251(u"Ошибка")), QStringLiteral(u"Ошибка"));
+    // A full field without a terminating zero, and a text cut inside its 128th letter.
+    const QByteArray many = QString(200, QChar(u'ы')).toUtf8();
+    EXPECT_EQ(textOf(many.left(256)), QString(128, QChar(u'ы')));
+    EXPECT_EQ(textOf(many.left(255)), QString(127, QChar(u'ы')));
 }
 
 TEST(FindRamVarName, FindsTheDeclaredNameByAddress) {

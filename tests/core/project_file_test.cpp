@@ -53,7 +53,12 @@ TEST_F(ProjectFileTest, OpenAppliesBlankLineRuleAndFillsState) {
     EXPECT_EQ(st.ProjectFiles[6], QString());
     EXPECT_FALSE(st.Changed);
     EXPECT_GE(captions, 1);
-    EXPECT_EQ(projectCaption(), QStringLiteral(u"Мовра для создания микропрограмм - ") + path(QStringLiteral("p.pjk")));
+    // A shorter project leaves no line of the earlier one behind.
+    write(QStringLiteral("q.pjk"), "q.net\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("q.pjk"))));
+    EXPECT_EQ(st.ProjectFiles[0], QStringLiteral("q.net"));
+    EXPECT_EQ(st.ProjectFiles[3], QString());
+    EXPECT_EQ(projectCaption(), QStringLiteral(u"Мовра для создания микропрограмм - ") + path(QStringLiteral("q.pjk")));
 }
 
 TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {

@@ -63,7 +63,7 @@ IdentWindow::IdentWindow(const FirmwareIdent& ident, bool showSubVersion, QWidge
     auto* l = new QVBoxLayout(this);
     l->addLayout(form);
     l->addWidget(applyButton_, 0, Qt::AlignRight);
-    resize(420, 180);
+    resize(480, 180);
 }
 
 bool IdentWindow::apply() {

@@ -1,15 +1,1245 @@
 #include "core/ui/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
+#include <exception>
+
+#include "core/close_checks.h"
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/setpoint_tree.h"
+#include "core/shell_services.h"
+#include "core/ui/about_window.h"
+#include "core/ui/gui_sink.h"
+#include "core/ui/project_window.h"
+#include "core/ui/units_window.h"
+#include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/workstation.h"
 
 namespace movra {
+namespace {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+MainWindow* g_form1 = nullptr;
+
+QString warningTitle() { return QStringLiteral(u"Предупреждение"); }
+
+int linkType() {
+    const auto& s = shellServices();
+    return s.TipProtocolConect ? s.TipProtocolConect() : 0;
+}
+
+// A window of a subsystem that is not built yet: it exists so that start-up
+// and the orderly stop go through every window in order.
+class PlaceholderWindow : public QDialog, public ShellWindow {
+public:
+    PlaceholderWindow(const QString& className, QWidget* parent) : QDialog(parent) {
+        setWindowTitle(className);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(className, this));
+        // The drive-file read and write windows have a bar that WM_ProgressStep steps.
+        if (className == QStringLiteral("TForm19") || className == QStringLiteral("TForm25")) {
+            bar_ = new QProgressBar(this);
+            layout->addWidget(bar_);
+        }
+    }
+    QProgressBar* stepBar() override { return bar_; }
+
+private:
+    QProgressBar* bar_ = nullptr;
+};
+
+// The frame of a child window: tells the main window when the child closed.
+class ChildFrame : public QMdiSubWindow {
+public:
+    explicit ChildFrame(MainWindow* main) : main_(main) { setAttribute(Qt::WA_DeleteOnClose); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        QMdiSubWindow::closeEvent(e);
+        if (e->isAccepted() && main_) main_->DelSubMenuWin(this);
+    }
+
+private:
+    QPointer<MainWindow> main_;
+};
+
+ShellWindow* shellWindowOf(QWidget* w) { return w ? dynamic_cast<ShellWindow*>(w) : nullptr; }
+
+// One StepIt of a progress bar: past the maximum it starts over from the minimum.
+void stepIt(QProgressBar* bar, int step) {
+    int v = bar->value() + step;
+    if (v > bar->maximum()) v = bar->minimum() + (v - bar->maximum() - 1) % (bar->maximum() - bar->minimum() + 1);
+    bar->setValue(v);
+}
+
+QColor colorOf(LogColor c) { return QColor::fromRgba(c); }
+
+}  // namespace
+
+MainWindow* MainWindow::instance() { return g_form1; }
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    g_form1 = this;
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(mainCaption());
-    setCentralWidget(mdi_);
     resize(1024, 700);
+    createPanels();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    createStartupWindows();
+    // What the project file commands call back in the main window.
+    projectHooks().saveOpenWindows = [this] { SaveOpenWindows(); };
+    projectHooks().captionChanged = [this] { refreshCaption(); };
+    projectHooks().resetProject = [this](bool newProject) { return ResetProject(newProject); };
+    projectHooks().showProjectWindow = [this](const QString& path) { ShowProjectWindow(path); };
+    connectShellCommands();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    if (g_form1 == this) g_form1 = nullptr;
+    projectHooks().saveOpenWindows = nullptr;
+    projectHooks().captionChanged = nullptr;
+    projectHooks().resetProject = nullptr;
+    projectHooks().showProjectWindow = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The parts of the window
+
+QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QString& handler, bool visible) {
+    auto* a = menu ? menu->addAction(caption) : new QAction(caption, this);
+    a->setObjectName(handler);
+    a->setVisible(visible);
+    a->setEnabled(false);  // until the subsystem that runs it connects it
+    commands_.insert(handler, a);
+    return a;
+}
+
+QToolButton* MainWindow::addButton(QToolBar* bar, const QString& caption, const QString& handler) {
+    QAction* a = commands_.value(handler);
+    if (!a) a = addCommand(nullptr, caption, handler);
+    auto* b = new QToolButton(bar);
+    b->setDefaultAction(a);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+void MainWindow::createMenus() {
+    QMenuBar* mb = menuBar();
+    QMenu* file = mb->addMenu(QStringLiteral(u"Файл"));
+    addCommand(file, QStringLiteral(u"Создать проект"), QStringLiteral("NFileCreateClick"));
+    addCommand(file, QStringLiteral(u"Открыть проект"), QStringLiteral("N26Click"));
+    addCommand(file, QStringLiteral(u"Сохранить"), QStringLiteral("NFileWriteClick"));
+    addCommand(file, QStringLiteral(u"Сохранить как"), QStringLiteral("N5Click"));
+    file->addSeparator();
+    addCommand(file, QStringLiteral(u"Выход"), QStringLiteral("NExitClick"));
+
+    QMenu* project = mb->addMenu(QStringLiteral(u"Проект"));
+    addCommand(project, QStringLiteral(u"Добавить в проект"), QStringLiteral("N24Click"), false);
+    addCommand(project, QStringLiteral(u"Удалить из проекта"), QStringLiteral("N25Click"), false);
+    addCommand(project, QStringLiteral(u"Просмотреть проект"), QStringLiteral("N17Click"));
+    addCommand(project, QStringLiteral(u"Сбросить проект"), QStringLiteral("N41Click"), false);
+    addCommand(project, QStringLiteral(u"Собрать"), QStringLiteral("N37Click"), false);
+    addCommand(project, QStringLiteral(u"Собрать все "), QStringLiteral("N29Click"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    addCommand(project, QStringLiteral(u"Пересортировать функции"), QStringLiteral("N38Click"));
+    addCommand(project, QStringLiteral(u"Сформировать шаблоны"), QStringLiteral("N39Click"));
+    addCommand(project, QStringLiteral(u"Включить отладку"), QStringLiteral("N19Click"), false);
+    addCommand(project, QStringLiteral(u"Сформировать файл для привода"), QStringLiteral("N7Click"), false);
+    addCommand(project, QStringLiteral(u"Просмотреть дерево уставок"), QStringLiteral("N6Click"), false);
+    addCommand(project, QStringLiteral(u"Синхронизировать дерево уставок"), QStringLiteral("N31Click"), false);
+    addCommand(project, QStringLiteral(u"Меню"), QStringLiteral("N60Click"), false);
+    addCommand(project, QStringLiteral(u"Дерево уставок"), QStringLiteral("N27Click"));
+    addCommand(project, QStringLiteral(u"Пересортировать группы меню"), QStringLiteral("N2Click"), false);
+    addCommand(project, QStringLiteral(u"Функциональное исполнение"), QStringLiteral("NFunctionalClick"));
+    addCommand(project, QStringLiteral(u"Записать функционал в привод"), QStringLiteral("NWriteFunctionalClick"));
+    addCommand(project, QStringLiteral(u"Создать текстовые файлы (язык С) "), QStringLiteral("N33Click"), false);
+    addCommand(project, QStringLiteral(u"Открыть файл уставок"), QStringLiteral("btnOpenFileUstClick"));
+    addCommand(project, QStringLiteral(u"Сформировать альтернативный h файл"), QStringLiteral("NAltHeaderClick"), false);
+
+    QMenu* params = mb->addMenu(QStringLiteral(u"Параметры"));
+    addCommand(params, QStringLiteral(u"Просмотреть/редактировать систему параметров"), QStringLiteral("N36Click"));
+    addCommand(params, QStringLiteral(u"Значения Base"), QStringLiteral("Base1Click"));
+    addCommand(params, QStringLiteral(u"Формирование файла уставок"), QStringLiteral("btnCreateFileUstClick"));
+    addCommand(params, QStringLiteral(u"Идентификация привода - команда $2В"), QStringLiteral("N210Click"));
+    addCommand(params, QStringLiteral(u"Секция текстов"), QStringLiteral("N34Click"));
+    addCommand(params, QStringLiteral(u"Дополнительные параметры"), QStringLiteral("btnJrnPrmClick"), false);
+    addCommand(params, QStringLiteral(u"Читать по группам"), QStringLiteral("N40Click"))->setCheckable(true);
+    addCommand(params, QStringLiteral(u"Обновлять систему параметров"), QStringLiteral("N53Click"))->setCheckable(true);
+
+    langFileMenu_ = addCommand(nullptr, QStringLiteral(u"Создание языкового файла"), QStringLiteral("N32Click"));
+    mb->addAction(langFileMenu_);
+
+    debugMenu_ = mb->addMenu(QStringLiteral(u"Отладка"));
+    const struct {
+        const char16_t* caption;
+        const char* handler;
+        bool visible;
+    } debugItems[] = {
+        {u"Функции", "btnFuncClick", true},
+        {u"Watch", "btnWatchClick", true},
+        {u"WatchState", "btnWatchStateClick", true},
+        {u"Графики", "btnGraphClick", true},
+        {u"Проверка 5 функции", "btn0x05Click", true},
+        {u"Данные привода", "N45Click", false},
+        {u"Чтение/запись уставок", "btnReadWritePrmClick", true},
+        {u"Быстрые графики", "btnQuickGraphClick", true},
+        {u"Прочитать файл из привода", "btnReadFileFromControlClick", true},
+        {u"Вызов пользовательской функции", "btnUserFuncClick", true},
+        {u"Записать файл в привод", "btnWriteFileToControlClick", true},
+    };
+    for (const auto& item : debugItems)
+        addCommand(debugMenu_, QString::fromUtf16(item.caption), QString::fromLatin1(item.handler), item.visible);
+    debugMenu_->setEnabled(false);
+
+    QMenu* link = mb->addMenu(QStringLiteral(u"Связь с приводом"));
+    addCommand(link, QStringLiteral(u"Настройки"), QStringLiteral("N43Click"));
+    linkParamsMenu_ = nullptr;
+    QAction* socket = addCommand(nullptr, QStringLiteral(u"Параметры связи"), QStringLiteral("NsocketClick"));
+    mb->addAction(socket);
+
+    QMenu* calendar = mb->addMenu(QStringLiteral(u"Календарь "));
+    addCommand(calendar, QStringLiteral(u"Создать календарь"), QStringLiteral("N48Click"));
+    addCommand(calendar, QStringLiteral(u"Открыть календарь"), QStringLiteral("N49Click"));
+    addCommand(calendar, QStringLiteral(u"Государственные праздники"), QStringLiteral("N50Click"));
+
+    windowMenu_ = mb->addMenu(QStringLiteral(u"Окно"));
+    QAction* cascade = windowMenu_->addAction(QStringLiteral(u"Каскадом"));
+    QAction* tile = windowMenu_->addAction(QStringLiteral(u"Упорядочить"));
+    windowMenu_->addSeparator();
+    QAction* minimizeAll = windowMenu_->addAction(QStringLiteral(u"Свернуть все"));
+    windowMenu_->addSeparator();
+    QAction* closeAll = windowMenu_->addAction(QStringLiteral(u"Закрыть все"));
+    windowMenu_->addSeparator();
+    connect(cascade, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : mdi_->subWindowList()) w->showNormal();
+        mdi_->cascadeSubWindows();
+    });
+    connect(tile, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : mdi_->subWindowList()) w->showNormal();
+        mdi_->tileSubWindows();
+    });
+    connect(minimizeAll, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : listWin_.items()) w->showMinimized();
+    });
+    connect(closeAll, &QAction::triggered, this, [this] { CloseAllChildren(); });
+
+    QMenu* help = mb->addMenu(QStringLiteral(u"Помощь"));
+    addCommand(help, QStringLiteral(u"Справка"), QStringLiteral("btnHelpClick"));
+    addCommand(help, QStringLiteral(u"Константы единиц измерения"), QStringLiteral("N23Click"));
+
+    // The commands a build enables and a project reset disables again.
+    for (const char* h : {"btnCreateFileUstClick", "N34Click", "N38Click", "N19Click", "N31Click", "N27Click",
+                          "N60Click", "NAltHeaderClick", "NFunctionalClick", "NWriteFunctionalClick"})
+        debugCommands_ << commands_.value(QString::fromLatin1(h));
+
+    // Commands the shell runs itself.
+    setCommand(QStringLiteral("NExitClick"), [this] { close(); });
+    setCommand(QStringLiteral("N7Click"), [] {});
+    setCommand(QStringLiteral("N41Click"), [this] { ResetProject(false); });
+}
+
+void MainWindow::createToolBars() {
+    bar1_ = addToolBar(QStringLiteral(u"Проект"));
+    bar1_->setObjectName(QStringLiteral("ToolBar1"));
+    bar1_->setMovable(false);
+    addButton(bar1_, QStringLiteral(u"Открыть проект"), QStringLiteral("N26Click"));
+    addButton(bar1_, QStringLiteral(u"Сохранить проект"), QStringLiteral("sbSaveClick"));
+    addButton(bar1_, QStringLiteral(u"Включить отладку"), QStringLiteral("N29Click"));
+    addButton(bar1_, QStringLiteral(u"Создать ECO файл"), QStringLiteral("SpeedButton4Click"));
+    bar1_->addSeparator();
+    const struct {
+        const char16_t* caption;
+        const char* handler;
+    } debugButtons[] = {
+        {u"FUNC", "btnFuncClick"},
+        {u"Watch", "btnWatchClick"},
+        {u"WatchState", "btnWatchStateClick"},
+        {u"Графики", "btnGraphClick"},
+        {u"0x05", "btn0x05Click"},
+        {u"Prm", "btnReadWritePrmClick"},
+        {u"Быстрые графики", "btnQuickGraphClick"},
+        {u"Графики+", "btnCombinedGraphClick"},
+        {u"Функция 1", "btnUserFunc1Click"},
+        {u"Функция 2", "btnUserFunc2Click"},
+    };
+    for (const auto& b : debugButtons) {
+        addButton(bar1_, QString::fromUtf16(b.caption), QString::fromLatin1(b.handler));
+        debugCommands_ << commands_.value(QString::fromLatin1(b.handler));
+    }
+    bar1_->addSeparator();
+    addButton(bar1_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
+    addButton(bar1_, QStringLiteral(u"Base ID"), QStringLiteral("SpButtBaseIDClick"));
+    addButton(bar1_, QStringLiteral(u"SPO"), QStringLiteral("BitBtn_SPOClick"));
+    debugCommands_ << commands_.value(QStringLiteral("Butt_TestEvenClick"))
+                   << commands_.value(QStringLiteral("SpButtBaseIDClick"))
+                   << commands_.value(QStringLiteral("BitBtn_SPOClick"))
+                   << commands_.value(QStringLiteral("SpeedButton4Click"));
+    addButton(bar1_, QStringLiteral(u"Help"), QStringLiteral("btnHelpClick"));
+    // The bridge-test panel: width 0 unless the project is for the Pelta device.
+    bridgePanel_ = new QWidget(bar1_);
+    auto* bridge = new QHBoxLayout(bridgePanel_);
+    bridge->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [caption, handler] :
+         {std::pair{u"Перевод моста в тестовый режим", "SpeedButton8Click"},
+          std::pair{u"Вывод моста из тестового режима", "SpeedButton7Click"}}) {
+        QAction* a = addCommand(nullptr, QString::fromUtf16(caption), QString::fromLatin1(handler));
+        auto* b = new QToolButton(bridgePanel_);
+        b->setDefaultAction(a);
+        b->setText(QString::fromUtf16(caption));
+        bridge->addWidget(b);
+    }
+    bar1_->addWidget(bridgePanel_);
+    bar1_->addSeparator();
+    clock_ = new QLabel(bar1_);
+    clock_->setObjectName(QStringLiteral("Clock"));
+    clock_->setMinimumWidth(70);
+    bar1_->addWidget(clock_);
+    clockTimer_ = new QTimer(this);
+    connect(clockTimer_, &QTimer::timeout, this,
+            [this] { clock_->setText(QTime::currentTime().toString(workstation().longTimeFormat)); });
+    clockTimer_->start(1000);
+
+    addToolBarBreak();
+    bar2_ = addToolBar(QStringLiteral(u"Связь"));
+    bar2_->setObjectName(QStringLiteral("ToolBar2"));
+    bar2_->setMovable(false);
+    linkButton_ = addButton(bar2_, QStringLiteral(u"Связь"), QStringLiteral("SpeedButton3Click"));
+    linkButton_->setToolTip(QStringLiteral(u"Включить/выключить связь с приводом (Alt+C)"));
+    tcpConnect_ = addButton(bar2_, QStringLiteral(u"Подключить"), QStringLiteral("TcpConnectClick"));
+    tcpDisconnect_ = addButton(bar2_, QStringLiteral(u"Отключить"), QStringLiteral("TcpDisconnectClick"));
+    intensivePanel_ = new QWidget(bar2_);
+    auto* ip = new QHBoxLayout(intensivePanel_);
+    ip->setContentsMargins(4, 0, 4, 0);
+    intensiveBox_ = new QCheckBox(QStringLiteral("Intensive"), intensivePanel_);
+    ip->addWidget(intensiveBox_);
+    connect(intensiveBox_, &QCheckBox::toggled, this, [](bool on) { mainState().IntensiveMode = on ? 1 : 0; });
+    bar2_->addWidget(intensivePanel_)->setObjectName(QStringLiteral("IntensivePanelAction"));
+    bar2_->addSeparator();
+
+    // The exchange group "Обмен".
+    auto* group = new QWidget(bar2_);
+    auto* gl = new QHBoxLayout(group);
+    gl->setContentsMargins(4, 0, 4, 0);
+    gl->addWidget(new QLabel(QStringLiteral(u"Обмен:"), group));
+    auto* reset = new QToolButton(group);
+    reset->setText(QStringLiteral(u"Сброс"));
+    reset->setObjectName(QStringLiteral("ResetCounters"));
+    gl->addWidget(reset);
+    connect(reset, &QToolButton::clicked, this, [this] { resetCountersClick(); });
+    logBox_ = new QCheckBox(QStringLiteral(u"Лог"), group);
+    controlBox_ = new QCheckBox(QStringLiteral(u"Контроль"), group);
+    errBox_ = new QCheckBox(QStringLiteral("Err"), group);
+    noMemBox_ = new QCheckBox(QStringLiteral(u"Нет  *.mem"), group);
+    for (QCheckBox* b : {logBox_, controlBox_, errBox_, noMemBox_}) gl->addWidget(b);
+    connect(logBox_, &QCheckBox::clicked, this, [this](bool on) { logBoxClick(on); });
+    connect(controlBox_, &QCheckBox::clicked, this, [this](bool on) { controlBoxClick(on); });
+    bar2_->addWidget(group);
+}
+
+void MainWindow::createStatusBar() {
+    QStatusBar* sb = statusBar();
+    const int widths[6] = {60, 70, 60, 300, 60, 280};
+    for (int i = 0; i < 6; ++i) {
+        panels_[i] = new QLabel(sb);
+        panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panels_[i]->setMinimumWidth(widths[i]);
+        sb->addWidget(panels_[i], i == 3 ? 1 : 0);
+    }
+}
+
+void MainWindow::createPanels() {
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    mdi_ = new QMdiArea(splitter_);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    splitter_->addWidget(mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w) CheckSubMenuWin(w);
+    });
+    mdi_->viewport()->installEventFilter(this);
+
+    // The log pane: compile messages in colour, until its close button hides it.
+    logPanel_ = new QWidget(splitter_);
+    logPanel_->setObjectName(QStringLiteral("Panel1"));
+    auto* lv = new QVBoxLayout(logPanel_);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    head->addStretch();
+    auto* closeLog = new QToolButton(logPanel_);
+    closeLog->setObjectName(QStringLiteral("CloseLogPanel"));
+    closeLog->setText(QStringLiteral("x"));
+    closeLog->setAutoRaise(true);
+    head->addWidget(closeLog);
+    lv->addLayout(head);
+    richEdit_ = new QTextEdit(logPanel_);
+    richEdit_->setObjectName(QStringLiteral("RichEdit1"));
+    richEdit_->setReadOnly(true);
+    lv->addWidget(richEdit_);
+    connect(closeLog, &QToolButton::clicked, logPanel_, &QWidget::hide);
+    splitter_->addWidget(logPanel_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 1);
+    logPanel_->hide();
+    setCentralWidget(splitter_);
+
+    // The progress panel floats over the bottom of the client area.
+    panelProgress_ = new QFrame(this);
+    panelProgress_->setObjectName(QStringLiteral("PanelProgress"));
+    static_cast<QFrame*>(panelProgress_)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panelProgress_->setAutoFillBackground(true);
+    labelProgress_ = new QLabel(panelProgress_);
+    labelProgress_->setObjectName(QStringLiteral("LabelProgress"));
+    progressBar1_ = new QProgressBar(panelProgress_);
+    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar1_->setTextVisible(false);
+    panelProgress_->hide();
+
+    // The exchange memo; a press on it moves it with the mouse.
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_->setPlainText(QStringLiteral(u"Протокол"));
+    memo_->setGeometry(200, 150, 420, 160);
+    memo_->hide();
+    memo_->viewport()->installEventFilter(this);
+}
+
+void MainWindow::createStartupWindows() {
+    for (const QString& cls : startupWindowClasses()) {
+        const WindowFactory f = startupWindowFactory(cls);
+        QWidget* w = f ? f(this) : nullptr;
+        if (!w && cls == QStringLiteral("TFMovra_EdIzm")) w = new UnitsWindow(this);
+        if (!w) w = new PlaceholderWindow(cls, this);
+        if (w->objectName().isEmpty()) w->setObjectName(componentName(cls));
+        if (!w->parent()) w->setParent(this, w->windowFlags() | Qt::Dialog);
+        w->hide();
+        startupWindows_.insert(cls, w);
+        startupOrder_ << cls;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void MainWindow::FormCreate() {
+    MainState& st = mainState();
+    ShellServices& sv = shellServices();
+    // 1.
+    st.IntensivePeriod = 2500;
+    st.IntensiveMode = 0;
+    st.ExchBoxesMuted = 0;
+    // 2.
+    const QChar ds = workstation().dateSeparator;
+    st.LogDateFormat = QStringLiteral("yyyy") + ds + QStringLiteral("MM") + ds + QStringLiteral("dd");
+    // 3.
+    if (sv.SetDefaultLinkSettings) sv.SetDefaultLinkSettings();
+    // 4.
+    projectFileState().ProjectFiles.fill(QString());
+    st.WordGridOption = 0;
+    // 5. The locks exist before any thread can.
+    shellLocks();
+    // 6. ProjectFileList and ListWin start empty.
+    projectFileState().ProjectFileList.clear();
+    listWin_.clear();
+    // 7. Keyboard layouts are only recorded, never switched.
+    st.SavedKeyboardLayout = QLocale::system().name();
+    // 8.
+    if (sv.ResetLangData) sv.ResetLangData();
+    if (sv.SaveKeyboardLayouts) sv.SaveKeyboardLayouts();
+    // 9.
+    resetNastr(model().ProjectNastr);
+    // 10. <exe>.ini: [Common] and the project it names.
+    if (sv.ReadLinkIni) sv.ReadLinkIni();
+    bool loaded = false;
+    const QString path = readWorkstationCommon();
+    if (!path.isEmpty()) loaded = loadProjectAtStartup(path);
+    commands_.value(QStringLiteral("N40Click"))->setChecked(projectSettings().ReadGroup);
+    commands_.value(QStringLiteral("N53Click"))->setChecked(projectSettings().Read67Command);
+    if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);
+    // 11.
+    ResetProject(!loaded);
+    // 12.
+    panels_[0]->setText(sv.ComPortName ? sv.ComPortName() : QStringLiteral("COM1"));
+    panels_[1]->setText(sv.BaudText ? sv.BaudText() : QStringLiteral("115200"));
+    langFileMenu_->setVisible(false);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // 13.
+    const int type = linkType();
+    commands_.value(QStringLiteral("NsocketClick"))->setVisible(type == 1 || type == 2);
+    if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(type == 1 || type == 2);
+    // 14. The sockets of this platform need no start-up.
+    st.WinsockReady = 1;
+    // 15.
+    setLinkHints(type);
+    // 16. Alt+C from any window toggles the link.
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::setLinkHints(int type) {
+    if (type == 1) {
+        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение по Ethernet"));
+        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение по Ethernet"));
+    } else if (type == 2) {
+        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение TCP Ethernet"));
+        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение TCP Ethernet"));
+    } else {
+        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение"));
+        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение"));
+    }
+}
+
+void MainWindow::EnableLinkControls() {
+    ShellServices& sv = shellServices();
+    if (sv.EnableLinkControls) {
+        sv.EnableLinkControls();
+        return;
+    }
+    const int type = linkType();
+    const bool tcp = type != 0;
+    linkButton_->setEnabled(!tcp && commands_.value(QStringLiteral("SpeedButton3Click"))->isEnabled());
+    commands_.value(QStringLiteral("NsocketClick"))->setVisible(tcp);
+    if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(tcp);
+    tcpConnect_->setEnabled(tcp && tcpConnect_->defaultAction()->isEnabled());
+    tcpDisconnect_->setEnabled(tcp && tcpDisconnect_->defaultAction()->isEnabled());
+}
+
+void MainWindow::FormShow() {
+    MainState& st = mainState();
+    EnableLinkControls();
+    st.BuildBusy = 0;
+    intensiveBox_->setChecked(st.IntensiveMode != 0);
+    st.ProjectBuilt = 0;
+    st.AppClosing = 0;
+    st.zeroExchCounters();
+    bridgePanel_->setMaximumWidth(0);
+    bridgePanel_->setVisible(false);
+    {
+        const QSignalBlocker b1(controlBox_), b2(logBox_);
+        controlBox_->setChecked(st.ExchangeControl != 0);
+        logBox_->setChecked(false);
+    }
+    layoutProgressPanel();
+    if (shellServices().InitConsoleDefaults) shellServices().InitConsoleDefaults();
+    ReadNastr(projectFileState().ProjectPath);
+    // SetModemButtons(1, 0, 0, 0) lays out the TCP buttons; they sit in the tool bar here.
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    layoutProgressPanel();
+}
+
+void MainWindow::layoutProgressPanel() {
+    if (!panelProgress_ || !centralWidget()) return;
+    const QRect client = centralWidget()->geometry();
+    const int h = 40;
+    panelProgress_->setGeometry(client.left() + 2, client.bottom() - h - 2, client.width() - 4, h);
+    const int w = panelProgress_->width();
+    labelProgress_->setGeometry(20, 2, w - 22, 16);
+    progressBar1_->setGeometry(1, 20, w - 2, 16);
+    panelProgress_->raise();
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+bool MainWindow::event(QEvent* e) {
+    const int t = int(e->type());
+    if ((t > WM_USER && t <= WM_ExchangeMode) || t == WM_LinkState) {
+        if (auto* m = dynamic_cast<class WindowMessage*>(e)) {
+            handleMessage(t, m->wParam, m->lParam);
+            return true;
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::refreshChildren(const QStringList& names, int msg, std::intptr_t wParam, std::intptr_t lParam) {
+    for (const QString& name : names) {
+        ShellWindow* w = shellWindowOf(childWindow(name));
+        if (!w) continue;
+        // A failing repaint of one window must not keep the others from theirs.
+        try {
+            w->shellMessage(msg, wParam, lParam);
+        } catch (...) {
+        }
+    }
+}
+
+std::intptr_t MainWindow::handleMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) {
+    switch (msg) {
+    case WM_RefreshDebug:
+        refreshChildren({QStringLiteral("Form9"), QStringLiteral("Form10"), QStringLiteral("Form11"),
+                         QStringLiteral("Form8")},
+                        msg, wParam, lParam);
+        break;
+    case WM_ProjectFile: {
+        ProjectWindowSelection sel;
+        const ProjectWindowSelection* selPtr = nullptr;
+        if (auto* pw = qobject_cast<ProjectWindow*>(childWindow(QStringLiteral("Form4")))) {
+            sel = pw->selection();
+            selPtr = &sel;
+        }
+        ProjectFileMessage(wParam, lParam, selPtr);
+        break;
+    }
+    case WM_RefreshParamGrid:
+        for (QMdiSubWindow* f : listWin_.items())
+            if (f->widget() && f->widget()->objectName() == QStringLiteral("Form6")) {
+                if (ShellWindow* w = shellWindowOf(f->widget())) {
+                    try {
+                        w->shellMessage(msg, wParam, lParam);
+                    } catch (...) {
+                    }
+                }
+            }
+        break;
+    case WM_RefreshDebugGrid: {
+        QString target;
+        if (wParam == 1) target = QStringLiteral("Form17");
+        else if (wParam == 32) target = QStringLiteral("Form10");
+        else if (wParam == 33) target = QStringLiteral("Form16");
+        else if (wParam == 34) target = QStringLiteral("FormSocket");
+        if (!target.isEmpty()) refreshChildren({target}, msg, wParam, lParam);
+        break;
+    }
+    case WM_StatusText: panels_[3]->setText(mainState().statusText()); break;
+    case WM_ProgressStep: progressStep(wParam, lParam); break;
+    case WM_ExchangeStat: panels_[5]->setText(mainState().exchangeStatText(linkType())); break;
+    case WM_UstWritten:
+        if (wParam == 0) refreshChildren({QStringLiteral("FormCreateFileUst")}, msg, wParam, lParam);
+        break;
+    case WM_ExchangeMode: exchangeMode(wParam, lParam); break;
+    case WM_LinkState:
+        if (shellServices().LinkStateMessage) shellServices().LinkStateMessage(wParam, lParam);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void MainWindow::progressStep(std::intptr_t bar, std::intptr_t lParam) {
+    // The senders always pass a positive count; a zero would divide by zero,
+    // so such a message is ignored.
+    if (lParam <= 0 && bar != 1) return;
+    if (bar == 0) {
+        QWidget* tree = childWindow(QStringLiteral("Form3"));
+        ShellWindow* w = shellWindowOf(tree);
+        QProgressBar* pb = w ? w->stepBar() : nullptr;
+        if (!pb) return;
+        const int step = int((pb->maximum() / lParam) / 2);
+        stepIt(pb, step);
+    } else if (bar == 1 || bar == 2) {
+        ShellWindow* w =
+            shellWindowOf(startupWindows_.value(bar == 1 ? QStringLiteral("TForm19") : QStringLiteral("TForm25")));
+        QProgressBar* pb = w ? w->stepBar() : nullptr;
+        if (!pb) return;
+        int v = pb->maximum();
+        if (lParam > 0) v = int(pb->maximum() / lParam);
+        if (bar == 2 && pb->value() >= pb->maximum()) pb->setValue(0);
+        if (pb->value() + v > pb->maximum()) pb->setValue(pb->maximum());
+        else stepIt(pb, v);
+    } else {
+        return;
+    }
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::exchangeMode(std::intptr_t wParam, std::intptr_t lParam) {
+    if (wParam == 0) {
+        dialogs().messageBox(QStringLiteral(u"Ошибка функции pFuncModbus!"), mainCaption(), mb::IconError);
+    } else if (wParam == 1) {
+        const Workstation& ws = workstation();
+        QString line = QDate::currentDate().toString(ws.shortDateFormat) + QLatin1Char(';') +
+                       QTime::currentTime().toString(ws.longTimeFormat) + QLatin1Char(';');
+        if (lParam == 0) line += QStringLiteral(u"\"  режим эмуляции");
+        else if (lParam == 1) line += QStringLiteral(u"\"  Обмен с устройством");
+        QStringList lines = memo_->toPlainText().split(QLatin1Char('\n'));
+        if (lines.isEmpty()) lines << QString();
+        lines[0] = line;
+        memo_->setPlainText(lines.join(QLatin1Char('\n')));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Progress panel and log pane
+
+void MainWindow::setProgressVisible(bool visible) {
+    if (visible) layoutProgressPanel();
+    panelProgress_->setVisible(visible);
+    if (visible) panelProgress_->raise();
+}
+
+bool MainWindow::progressVisible() const { return panelProgress_->isVisible(); }
+
+void MainWindow::ShowProgress(const QString& text, int position, int maximum) {
+    if (!panelProgress_->isVisible()) return;
+    progressBar1_->setMinimum(0);
+    progressBar1_->setMaximum(maximum);
+    if (position <= maximum) progressBar1_->setValue(position);
+    labelProgress_->setText(text);
+    // Pending messages keep the window alive during long work; pumping them at
+    // every node would cost more than the work, so at most every 40 ms.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastProgressPump_ >= 40 || position >= maximum) {
+        lastProgressPump_ = now;
+        QCoreApplication::processEvents();
+    }
+}
+
+void MainWindow::ShowLogPanel() {
+    logPanel_->show();
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 && sizes[1] < 80) {
+        const int total = sizes[0] + sizes[1];
+        splitter_->setSizes({total * 3 / 4, total / 4});
+    }
+}
+
+void MainWindow::setLogText(const QStringList& lines, LogColor color) {
+    richEdit_->clear();
+    for (const QString& l : lines) appendLogLine(l, color);
+}
+
+void MainWindow::appendLogLine(const QString& line, LogColor color) {
+    QTextCursor c(richEdit_->document());
+    c.movePosition(QTextCursor::End);
+    if (!richEdit_->document()->isEmpty()) c.insertBlock();
+    QTextCharFormat f;
+    f.setForeground(colorOf(color));
+    c.insertText(line, f);
+    richEdit_->setTextCursor(c);
+    richEdit_->ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------------------
+// Open-window list
+
+QWidget* MainWindow::childWindow(const QString& name) const {
+    for (QMdiSubWindow* f : listWin_.items())
+        if (f->widget() && f->widget()->objectName() == name) return f->widget();
+    return nullptr;
+}
+
+QMdiSubWindow* MainWindow::addChild(QWidget* window) {
+    auto* frame = new ChildFrame(this);
+    frame->setWidget(window);
+    frame->setWindowTitle(window->windowTitle());
+    connect(window, &QWidget::windowTitleChanged, frame, [this, frame](const QString& t) {
+        frame->setWindowTitle(t);
+        BuildSubMenuWin();
+    });
+    mdi_->addSubWindow(frame);
+    listWin_.append(frame);
+    BuildSubMenuWin();
+    CheckSubMenuWin(frame);
+    if (ShellWindow* w = shellWindowOf(window)) w->afterCreate();
+    frame->showNormal();
+    mdi_->setActiveSubWindow(frame);
+    return frame;
+}
+
+QMdiSubWindow* MainWindow::openChild(const QString& className) {
+    const QString name = componentName(className);
+    for (QMdiSubWindow* f : listWin_.items())
+        if (f->widget() && f->widget()->objectName() == name) {
+            f->showNormal();
+            f->raise();
+            mdi_->setActiveSubWindow(f);
+            return f;
+        }
+    const WindowFactory factory = childWindowFactory(className);
+    if (!factory) return nullptr;
+    QWidget* w = factory(nullptr);
+    if (!w) return nullptr;
+    if (w->objectName().isEmpty()) w->setObjectName(name);
+    return addChild(w);
+}
+
+void MainWindow::BuildSubMenuWin() {
+    const QList<QAction*> items = windowMenu_->actions();
+    for (int i = int(items.size()) - 1; i >= CountFixWinMenu; --i) {
+        windowMenu_->removeAction(items[i]);
+        delete items[i];
+    }
+    const auto& list = listWin_.items();
+    for (int k = 0; k < int(list.size()); ++k) {
+        QMdiSubWindow* w = list[std::size_t(k)];
+        if (!w) continue;
+        // The caption is shown as it is: "&" would otherwise underline.
+        QString caption = w->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = windowMenu_->addAction(windowEntryText(k, caption));
+        a->setCheckable(true);
+        a->setData(windowEntryText(k, w->windowTitle()));
+        connect(a, &QAction::triggered, this, [this, a] { MySubMenuWin(a); });
+    }
+    // The active window keeps its tick across a rebuild.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && listWin_.contains(active)) CheckSubMenuWin(active);
+}
+
+void MainWindow::DelSubMenuWin(QMdiSubWindow* window) {
+    listWin_.remove(window);
+    BuildSubMenuWin();
+}
+
+void MainWindow::CheckSubMenuWin(QMdiSubWindow* window) {
+    const QList<QAction*> items = windowMenu_->actions();
+    const QString caption = window ? window->windowTitle() : QString();
+    for (int i = CountFixWinMenu; i < int(items.size()); ++i)
+        items[i]->setChecked(window && entryCaptionForCheck(items[i]->data().toString()) == caption);
+}
+
+void MainWindow::MySubMenuWin(QAction* item) {
+    const QList<QAction*> items = windowMenu_->actions();
+    for (int i = CountFixWinMenu; i < int(items.size()); ++i) items[i]->setChecked(false);
+    item->setChecked(true);
+    const QString caption = entryCaptionForChoice(item->data().toString());
+    for (QMdiSubWindow* w : listWin_.items())
+        if (w->windowTitle() == caption) {
+            w->showNormal();
+            mdi_->setActiveSubWindow(w);
+        }
+}
+
+bool MainWindow::CloseAllChildren() {
+    ShellServices& sv = shellServices();
+    const bool runner = sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered();
+    const QChar dump = sv.DumpReaderKind ? sv.DumpReaderKind() : QChar();
+    const bool reader = sv.SetpointReaderRegistered && sv.SetpointReaderRegistered();
+    int i = 0;
+    while (i < listWin_.size()) {
+        QMdiSubWindow* f = listWin_.items()[std::size_t(i)];
+        const QString name = f->widget() ? f->widget()->objectName() : QString();
+        const bool busy = (name == QStringLiteral("Form9") && runner) ||
+                          (name == QStringLiteral("Form10") && dump == QLatin1Char(' ')) ||
+                          (name == QStringLiteral("Form16") && dump == QLatin1Char('!')) ||
+                          (name == QStringLiteral("Form17") && reader);
+        if (busy) {
+            ++i;
+            continue;
+        }
+        const int before = listWin_.size();
+        f->close();
+        QCoreApplication::processEvents();
+        // A child that refused to close stays; go on with the next one.
+        if (listWin_.size() == before && listWin_.indexOf(f) == i) ++i;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (listWin_.empty()) return true;
+    dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть форму, остановите отладку!"), warningTitle(),
+                         mb::IconWarning);
+    return false;
+}
+
+void MainWindow::SaveOpenWindows() {
+    const ProjectFileState& pf = projectFileState();
+    if (pf.ProjectFileList.isEmpty() || !debugMenu_->isEnabled()) return;
+    QStringList names;
+    for (QMdiSubWindow* f : listWin_.items())
+        if (f->widget()) names << f->widget()->objectName();
+    writeOpenWindows(projectIniPath(pf.ProjectPath), names);
+}
+
+void MainWindow::RestoreOpenWindows() {
+    const QStringList keys = openWindowKeysToRestore(projectIniPath(projectFileState().ProjectPath));
+    for (const QString& key : keys) {
+        if (key == QStringLiteral("TForm17")) {
+            const SetpointTree tree = buildSetpointTree(model().TblParam, model().TblGroup);
+            if (tree.groupCount == 0 || tree.conflict) continue;
+            const WindowFactory f = childWindowFactory(key);
+            QWidget* w = f ? f(nullptr) : nullptr;
+            if (!w) continue;
+            if (w->objectName().isEmpty()) w->setObjectName(componentName(key));
+            if (ShellWindow* sw = shellWindowOf(w)) sw->receiveSetpointTree(tree);
+            addChild(w);
+            continue;
+        }
+        const WindowFactory f = childWindowFactory(key);
+        QWidget* w = f ? f(nullptr) : nullptr;
+        if (!w) continue;
+        if (w->objectName().isEmpty()) w->setObjectName(componentName(key));
+        addChild(w);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands and state
+
+QAction* MainWindow::command(const QString& handler) const { return commands_.value(handler); }
+
+void MainWindow::setCommand(const QString& handler, std::function<void()> run) {
+    QAction* a = commands_.value(handler);
+    if (!a) return;
+    a->disconnect(this);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    a->setProperty("connected", true);
+    a->setEnabled(!debugCommands_.contains(a) || debugEnabled());
+}
+
+void MainWindow::setDebugEnabled(bool enabled) {
+    debugMenu_->setEnabled(enabled);
+    for (QAction* a : debugCommands_)
+        if (a) a->setEnabled(enabled && a->property("connected").toBool());
+    const TProjectNastr& n = model().ProjectNastr;
+    if (QAction* a = commands_.value(QStringLiteral("SpButtBaseIDClick")))
+        a->setEnabled(enabled && n.YesBaseID && a->property("connected").toBool());
+    if (QAction* a = commands_.value(QStringLiteral("BitBtn_SPOClick")))
+        a->setEnabled(enabled && ((n.VerForZuro07 && n.YesSPO_Zuro07) || (!n.VerForZuro07 && n.YesVelmar)) &&
+                      a->property("connected").toBool());
+}
+
+bool MainWindow::debugEnabled() const { return debugMenu_->isEnabled(); }
+
+QLabel* MainWindow::statusPanel(int index) const { return index >= 0 && index < 6 ? panels_[index] : nullptr; }
+
+QWidget* MainWindow::startupWindow(const QString& className) const { return startupWindows_.value(className); }
+
+QCheckBox* MainWindow::exchangeBox(const QString& caption) const {
+    for (QCheckBox* b : {logBox_, controlBox_, errBox_, noMemBox_})
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QToolBar* MainWindow::toolBar(int row) const { return row == 0 ? bar1_ : bar2_; }
+
+void MainWindow::refreshCaption() { setWindowTitle(projectCaption()); }
+
+bool MainWindow::ResetProject(bool newProject) {
+    if (!CloseAllChildren()) return false;
+    ShellServices& sv = shellServices();
+    if (sv.ResetProject) sv.ResetProject(newProject);
+    else model().clearBuildTables();
+    resetProjectFile(newProject);
+    refreshCaption();
+    setDebugEnabled(false);
+    return true;
+}
+
+void MainWindow::followProjectSettings() {
+    const TProjectNastr& n = model().ProjectNastr;
+    langFileMenu_->setVisible(n.YesPoliLang != 0);
+    commands_.value(QStringLiteral("NAltHeaderClick"))->setVisible(n.VerForPelta != 0);
+    bridgePanel_->setMaximumWidth(n.VerForPelta ? 70 : 0);
+    bridgePanel_->setVisible(n.VerForPelta != 0);
+}
+
+void MainWindow::ShowProjectWindow(const QString& path) {
+    if (QWidget* open = childWindow(QStringLiteral("Form4"))) {
+        for (QMdiSubWindow* f : listWin_.items())
+            if (f->widget() == open) f->close();
+        QCoreApplication::processEvents();
+    }
+    auto* w = new ProjectWindow(path);
+    connect(w, &ProjectWindow::settingsApplied, this, [this] { followProjectSettings(); });
+    addChild(w);
+    followProjectSettings();
+}
+
+void MainWindow::connectShellCommands() {
+    setCommand(QStringLiteral("NFileCreateClick"), [] { NewProjectCommand(); });
+    setCommand(QStringLiteral("N26Click"), [this] {
+        langFileMenu_->setVisible(false);
+        mainState().ProjectBuilt = 0;
+        OpenProjectCommand();
+    });
+    setCommand(QStringLiteral("NFileWriteClick"), [] { SaveCommand(); });
+    setCommand(QStringLiteral("sbSaveClick"), [] { SaveCommand(); });
+    setCommand(QStringLiteral("N5Click"), [] { SaveProjectAs(); });
+    setCommand(QStringLiteral("N17Click"), [this] { ShowProjectWindow(projectFileState().ProjectPath); });
+    setCommand(QStringLiteral("N24Click"), [] { mainSink().post(WM_ProjectFile, 0, 0); });
+    setCommand(QStringLiteral("N25Click"), [] { mainSink().post(WM_ProjectFile, 1, 0); });
+    setCommand(QStringLiteral("btnHelpClick"), [this] {
+        if (!openChild(QStringLiteral("TFormAbout"))) {
+            auto* about = new AboutWindow;
+            if (about->objectName().isEmpty()) about->setObjectName(QStringLiteral("FormAbout"));
+            addChild(about);
+        }
+    });
+    setCommand(QStringLiteral("N23Click"), [this] {
+        if (model().TblEdIzm.empty()) {
+            dialogs().messageBox(QStringLiteral(u"Откройте проект!"), mainCaption(), mb::IconError);
+            return;
+        }
+        if (auto* units = qobject_cast<QDialog*>(startupWindows_.value(QStringLiteral("TFMovra_EdIzm")))) units->exec();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Exchange group
+
+void MainWindow::resetCountersClick() {
+    mainState().zeroExchCounters();
+    mainSink().post(WM_ExchangeStat, 0, 0);
+    if (shellServices().LogExchange) shellServices().LogExchange(QString(), QStringLiteral(u"Сброс счетчиков"));
+    memo_->clear();
+}
+
+void MainWindow::logBoxClick(bool checked) {
+    MainState& st = mainState();
+    if (st.ExchBoxesMuted) return;
+    st.ExchangeLogOn = checked ? 1 : 0;
+    for (int i = 0; i < 3; ++i) st.ExchCounters[std::size_t(i)] = 0;
+    if (!checked) return;  // each line is appended and closed by the logger
+    const QString file = workstationFile(QStringLiteral("Prot_ErrRs") + QString::number(QCoreApplication::applicationPid()) +
+                                         QStringLiteral(".csv"));
+    st.ExchLogFile = file;
+    bool append = false;
+    if (QFileInfo::exists(file))
+        append = dialogs().messageBox(QStringLiteral(u"Протоколирование в ") + file + QStringLiteral(u" продолжать?"),
+                                      QStringLiteral(u"Уточнение"), mb::YesNo) == id::Yes;
+    QFile f(file);
+    if (!f.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate))) {
+        dialogs().showMessage(QStringLiteral(u"Ошибка открытия файла ") + file + QStringLiteral("!"));
+        st.ExchangeLogOn = 0;
+        const QSignalBlocker b(logBox_);
+        logBox_->setChecked(false);
+    }
+}
+
+void MainWindow::controlBoxClick(bool checked) {
+    MainState& st = mainState();
+    if (st.ExchBoxesMuted) return;
+    if (!checked && logBox_->isChecked()) {
+        logBox_->setChecked(false);
+        logBoxClick(false);
+    }
+    st.ExchangeControl = checked ? 1 : 0;
+}
+
+void MainWindow::FormClick() {
+    if (mainState().ExchangeLogOn == 1) {
+        memo_->setVisible(!memo_->isVisible());
+        if (memo_->isVisible()) memo_->raise();
+    } else {
+        memo_->hide();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_C && (k->modifiers() & Qt::AltModifier)) {
+            if (QAction* a = commands_.value(QStringLiteral("SpeedButton3Click")); a && a->isEnabled()) a->trigger();
+            else if (shellServices().SpeedButton3Click) shellServices().SpeedButton3Click();
+            return true;
+        }
+        return false;
+    }
+    if (watched == mdi_->viewport() && e->type() == QEvent::MouseButtonPress) {
+        FormClick();
+        return false;
+    }
+    if (watched == memo_->viewport()) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+            memoDragging_ = true;
+            memoDragStart_ = m->globalPosition().toPoint() - memo_->pos();
+            return false;
+        }
+        if (e->type() == QEvent::MouseMove && memoDragging_) {
+            memo_->move(m->globalPosition().toPoint() - memoDragStart_);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) memoDragging_ = false;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// The orderly stop
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // FormCloseQuery: no close while a build runs, and nothing is said.
+    if (mainState().BuildBusy) {
+        e->ignore();
+        return;
+    }
+    if (!FormClose()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    QMainWindow::closeEvent(e);
+}
+
+void MainWindow::saveOrderlyStopProject() {
+    if (!windowTitle().contains(QStringLiteral("(*)"))) return;
+    if (dialogs().messageBox(QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"), warningTitle(),
+                             mb::YesNo) != id::Yes)
+        return;
+    if (projectFileState().ProjectPath == newProjectName()) SaveProjectAs();
+    else SaveProject();
+}
+
+void MainWindow::askSaveSetpoints() {
+    if (dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"), warningTitle(),
+                             mb::YesNo) != id::Yes)
+        return;
+    const QString projectPath = projectFileState().ProjectPath;
+    const QString proposed =
+        projectFolder(projectPath) + QLatin1Char('/') + QFileInfo(projectPath).completeBaseName() + QStringLiteral(".dtu");
+    QString file = dialogs().saveFileName(QString(), proposed, QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
+    if (file.isEmpty()) return;
+    if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
+    if (shellServices().WriteUstImage) shellServices().WriteUstImage(file);
+}
+
+bool MainWindow::FormClose() {
+    MainState& st = mainState();
+    ShellServices& sv = shellServices();
+    markers_.clear();
+    QString marker;
+    const auto step = [&](const char* m) {
+        marker = QString::fromLatin1(m);
+        markers_ << marker;
+    };
+    try {
+        step("1");
+        if (sv.StopReaderThreads) sv.StopReaderThreads();
+        st.AppClosing = 1;
+
+        step("2");
+        const bool debugging = (sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered()) ||
+                               (sv.DumpReaderKind && !sv.DumpReaderKind().isNull()) ||
+                               (sv.SetpointReaderRegistered && sv.SetpointReaderRegistered());
+        if (debugging) {
+            dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть приложение, остановите отладку!"), warningTitle(),
+                                 mb::IconWarning);
+            // The program stays as it was, so the user can stop the debugging.
+            st.AppClosing = 0;
+            return false;
+        }
+        // The close goes ahead: only now is what a refused close still needs released.
+        projectFileState().ProjectFiles.fill(QString());
+        step("1a");
+        if (sv.RestoreKeyboardLayouts) sv.RestoreKeyboardLayouts();
+        step("1b");
+        if (model().ProjectNastr.YesPoliLang && sv.ReleaseLangNamesExcluded) {
+            try {
+                sv.ReleaseLangNamesExcluded();
+            } catch (...) {
+            }
+        }
+        step("2");
+        saveOrderlyStopProject();
+
+        step("3");
+        SaveOpenWindows();
+        const CloseChanges changes = detectCloseChanges(model());
+        if (changes.setpoints) askSaveSetpoints();
+
+        const auto saveParamSystem = [&] {
+            if (sv.WriteEcoFile) sv.WriteEcoFile();
+            if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
+        };
+        step("4");
+        if (changes.params &&
+            dialogs().messageBox(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"),
+                                 warningTitle(), mb::YesNo) == id::Yes)
+            saveParamSystem();
+        step("5");
+        if (changes.journal &&
+            dialogs().messageBox(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?"),
+                                 warningTitle(), mb::YesNo) == id::Yes)
+            saveParamSystem();
+
+        step("6");
+        try {
+            ResetProject(false);
+        } catch (...) {
+        }
+
+        step("7");
+        writeWorkstationCommon(projectFileState().ProjectPath);
+        projectFileState().ProjectFileList.clear();
+        listWin_.clear();
+
+        step("9");
+        if (sv.PluginLoaded && sv.PluginLoaded()) {
+            try {
+                if (sv.PluginCleanup) sv.PluginCleanup();
+            } catch (...) {
+                dialogs().messageBox(QStringLiteral(u"Ошибка отгрузки библиотеки!"), mainCaption(), mb::IconError);
+            }
+            if (sv.UnloadPlugin) sv.UnloadPlugin();
+        }
+
+        step("10");
+        if (sv.SetpointReaderRegistered && sv.SetpointReaderRegistered() && sv.StopSetpointReader) sv.StopSetpointReader();
+        step("11");
+        if (sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered() && sv.StopFunctionRunner) sv.StopFunctionRunner();
+        step("12");
+        // Every link thread is stopped and joined; the locks themselves live on
+        // with the process, so nothing that still unwinds can touch a freed one.
+        if (sv.StopLinkThreads) sv.StopLinkThreads();
+
+        step("13");
+        if (sv.ReleaseBuildLists) sv.ReleaseBuildLists();
+        step("14");
+        if (sv.ClearSPOExtras) sv.ClearSPOExtras();
+        step("15");
+        // The keyboard layouts are only recorded on this platform; nothing to switch back.
+        step("16");
+        FreeConsoleData();
+        st.ExchLogFile.clear();
+        st.ExchangeLogOn = 0;
+        step("17");
+        step("18");
+    } catch (const std::exception&) {
+        dialogs().messageBox(QStringLiteral("Ошибка FormClose") + marker, mainCaption(), mb::Ok);
+    } catch (...) {
+        dialogs().messageBox(QStringLiteral("Ошибка FormClose") + marker, mainCaption(), mb::Ok);
+    }
+    return true;
 }
 
 }  // namespace movra

@@ -1,19 +1,187 @@
 #pragma once
+// The main window of the program (TForm1): the multiple-document frame with
+// its menus, the two-row tool bar, the six status-bar panels, the progress
+// panel, the log pane and the exchange memo. It starts the program in the
+// order of its creation and show handlers, turns the window messages of the
+// worker threads into their effects, keeps the open-window list with the
+// "Окно" menu, and stops the program in order.
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
+#include "core/open_windows.h"
+#include "platform/main_sink.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QSplitter;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace movra {
 
-// The main window of the program (TForm1).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // FormCreate: the start-up state, the windows created at start-up and the
+    // settings of <exe>.ini.
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Form1: the main window of the process (nullptr before it exists).
+    static MainWindow* instance();
+
     QMdiArea* mdiArea() const { return mdi_; }
 
+    // --- window messages ---
+    // Handles one message in the user range (1025..1033, 1124); the result of
+    // a sent message (always 0).
+    std::intptr_t handleMessage(int msg, std::intptr_t wParam, std::intptr_t lParam);
+
+    // --- progress panel and log pane ---
+    void ShowProgress(const QString& text, int position, int maximum);
+    void setProgressVisible(bool visible);
+    bool progressVisible() const;
+    void ShowLogPanel();
+    void setLogText(const QStringList& lines, LogColor color);
+    void appendLogLine(const QString& line, LogColor color);
+
+    // --- open-window list and "Окно" ---
+    // The common routine of the commands: the first open child of the class, or
+    // a new one made by the registered factory (nullptr when none is registered).
+    QMdiSubWindow* openChild(const QString& className);
+    // Registers a new child window: owned by the main window, appended to
+    // ListWin, the menu rebuilt and its entry ticked; shown in normal state.
+    QMdiSubWindow* addChild(QWidget* window);
+    void BuildSubMenuWin();
+    void DelSubMenuWin(QMdiSubWindow* window);
+    void CheckSubMenuWin(QMdiSubWindow* window);
+    void MySubMenuWin(QAction* item);
+    bool CloseAllChildren();
+    void SaveOpenWindows();
+    void RestoreOpenWindows();
+    const OpenWindowList<QMdiSubWindow>& ListWin() const { return listWin_; }
+    // The open instance of a child window by component name ("Form8"), or nullptr.
+    QWidget* childWindow(const QString& componentName) const;
+    QMenu* windowMenu() const { return windowMenu_; }
+
+    // --- commands ---
+    // The action of a command by its handler name ("N29Click", "btnFuncClick").
+    QAction* command(const QString& handler) const;
+    // Connects a command; it becomes enabled (unless its menu gates it).
+    void setCommand(const QString& handler, std::function<void()> run);
+    // The debugging commands that a build or "Включить отладку" enables.
+    void setDebugEnabled(bool enabled);
+    bool debugEnabled() const;
+
+    // --- parts the tests and the other windows look at ---
+    QLabel* statusPanel(int index) const;
+    QWidget* startupWindow(const QString& className) const;
+    QStringList startupWindowOrder() const { return startupOrder_; }
+    QPlainTextEdit* exchangeMemo() const { return memo_; }
+    QTextEdit* logEdit() const { return richEdit_; }
+    QWidget* logPanel() const { return logPanel_; }
+    QWidget* progressPanel() const { return panelProgress_; }
+    QLabel* progressLabel() const { return labelProgress_; }
+    QProgressBar* progressBar() const { return progressBar1_; }
+    QCheckBox* exchangeBox(const QString& caption) const;
+    QToolBar* toolBar(int row) const;
+    // Re-reads the caption from the project state.
+    void refreshCaption();
+    // ResetProject: the project model emptied; false when a debugging window
+    // still runs.
+    bool ResetProject(bool newProject);
+    // The project window with the project file as caption (an open one is
+    // closed first); the menus follow the project settings.
+    void ShowProjectWindow(const QString& path);
+    // The markers of the last orderly stop, in the order they were passed.
+    QStringList closeMarkers() const { return markers_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
-    QMdiArea* mdi_;
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createPanels();
+    void createStartupWindows();
+    void connectShellCommands();
+    void followProjectSettings();
+    void FormCreate();
+    void FormShow();
+    bool FormClose();
+    void FormClick();
+    void layoutProgressPanel();
+    void EnableLinkControls();
+    void setLinkHints(int linkType);
+    void progressStep(std::intptr_t bar, std::intptr_t lParam);
+    void exchangeMode(std::intptr_t wParam, std::intptr_t lParam);
+    void refreshChildren(const QStringList& names, int msg, std::intptr_t wParam, std::intptr_t lParam);
+    void resetCountersClick();
+    void logBoxClick(bool checked);
+    void controlBoxClick(bool checked);
+    QAction* addCommand(QMenu* menu, const QString& caption, const QString& handler, bool visible = true);
+    QToolButton* addButton(QToolBar* bar, const QString& caption, const QString& handler);
+    void saveOrderlyStopProject();
+    void askSaveSetpoints();
+
+    QMdiArea* mdi_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QMenu* debugMenu_ = nullptr;
+    QMenu* linkParamsMenu_ = nullptr;
+    QAction* langFileMenu_ = nullptr;
+    QHash<QString, QAction*> commands_;
+    QList<QAction*> debugCommands_;
+    QToolBar* bar1_ = nullptr;
+    QToolBar* bar2_ = nullptr;
+    QWidget* intensivePanel_ = nullptr;
+    QCheckBox* intensiveBox_ = nullptr;
+    QWidget* bridgePanel_ = nullptr;
+    QToolButton* linkButton_ = nullptr;
+    QToolButton* tcpConnect_ = nullptr;
+    QToolButton* tcpDisconnect_ = nullptr;
+    QCheckBox* logBox_ = nullptr;
+    QCheckBox* controlBox_ = nullptr;
+    QCheckBox* errBox_ = nullptr;
+    QCheckBox* noMemBox_ = nullptr;
+    QLabel* clock_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    QLabel* panels_[6] = {};
+    QWidget* panelProgress_ = nullptr;
+    QLabel* labelProgress_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+    qint64 lastProgressPump_ = 0;
+    QWidget* logPanel_ = nullptr;
+    QTextEdit* richEdit_ = nullptr;
+    QPlainTextEdit* memo_ = nullptr;
+    QPoint memoDragStart_;
+    bool memoDragging_ = false;
+    QHash<QString, QWidget*> startupWindows_;
+    QStringList startupOrder_;
+    OpenWindowList<QMdiSubWindow> listWin_;
+    QStringList markers_;
+    bool shown_ = false;
 };
+
+// The main window's class by its original name.
+using TForm1 = MainWindow;
 
 }  // namespace movra

@@ -17,6 +17,8 @@ UnitsWindow::UnitsWindow(QWidget* parent) : QDialog(parent) {
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
     f.setBold(true);
     memo_->setFont(f);
     auto* l = new QVBoxLayout(this);

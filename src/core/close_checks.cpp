@@ -1,0 +1,74 @@
+#include "core/close_checks.h"
+
+#include <algorithm>
+
+namespace movra {
+namespace {
+
+bool sameParamFields(const TParam& a, const TParam& b) {
+    return a.IDGR == b.IDGR && a.IDPRM == b.IDPRM && a.UNITRAZM == b.UNITRAZM && a.FLGPRM == b.FLGPRM &&
+           a.LOWLIM == b.LOWLIM && a.HIGHLIM == b.HIGHLIM && a.DEFAULTSET == b.DEFAULTSET && a.OFSHLP == b.OFSHLP &&
+           a.SHORTNAME == b.SHORTNAME && a.ID == b.ID;
+}
+
+bool sameSecondHalf(const TParam& a, const TParam& b) {
+    return a.LOWLIM == b.LOWLIM && a.HIGHLIM == b.HIGHLIM && a.DEFAULTSET == b.DEFAULTSET;
+}
+
+// Scans the table against its copy; same(i) compares record i, second(i)
+// the record i that follows a record as its second half.
+template <class Same, class Second>
+bool scanParams(const std::vector<TParam>& tbl, const std::vector<TParam>& res, Same same, Second second) {
+    if (res.empty()) return false;
+    if (tbl.size() != res.size()) return true;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (!same(tbl[i], res[i])) return true;
+        const std::size_t n = i + 1;
+        if (n < tbl.size() && flgFormat(tbl[n].FLGPRM) == 0 && !second(tbl[n], res[n])) return true;
+    }
+    return false;
+}
+
+template <class J>
+bool journalDiffers(const std::vector<J>& tbl, const std::vector<J>& res) {
+    if (res.empty()) return false;
+    bool changed = tbl.size() != res.size();
+    const std::size_t n = std::min(tbl.size(), res.size());
+    // Every entry is looked at, as the original comparison did not stop early.
+    for (std::size_t i = 0; i < n; ++i) {
+        const J& a = tbl[i];
+        const J& b = res[i];
+        if (a.IDJRN != b.IDJRN || a.IDPRM != b.IDPRM || a.UNITRAZM != b.UNITRAZM || a.FLGPRM != b.FLGPRM ||
+            a.K != b.K || a.FullName != b.FullName)
+            changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool paramSystemChanged(const std::vector<TParam>& tbl, const std::vector<TParam>& res) {
+    return scanParams(tbl, res, sameParamFields, sameSecondHalf);
+}
+
+bool setpointsChanged(const std::vector<TParam>& tbl, const std::vector<TParam>& res) {
+    const auto sameValue = [](const TParam& a, const TParam& b) { return a.ValFile == b.ValFile; };
+    return scanParams(tbl, res, sameValue, sameValue);
+}
+
+bool journalParamsChanged(const std::vector<TJrnPrm>& tbl, const std::vector<TJrnPrm>& res,
+                          const std::vector<TJrnPrmN>& tblN, const std::vector<TJrnPrmN>& resN) {
+    const bool n = journalDiffers(tblN, resN);
+    const bool single = journalDiffers(tbl, res);
+    return n || single;
+}
+
+CloseChanges detectCloseChanges(const ProjectModel& m) {
+    CloseChanges c;
+    c.setpoints = setpointsChanged(m.TblParam, m.TblParamRes);
+    c.params = paramSystemChanged(m.TblParam, m.TblParamRes);
+    c.journal = journalParamsChanged(m.TblJrnPrm, m.TblJrnPrmRes, m.TblJrnPrmN, m.TblJrnPrmNRes);
+    return c;
+}
+
+}  // namespace movra

@@ -1,0 +1,34 @@
+#pragma once
+// What the orderly stop compares with the reserve copies the build took, to
+// ask whether changes should be saved.
+#include <vector>
+
+#include "core/project_model.h"
+
+namespace movra {
+
+// The parameter system: IDGR, IDPRM, UNITRAZM, FLGPRM, LOWLIM, HIGHLIM,
+// DEFAULTSET, OFSHLP, SHORTNAME and ID of every record, and the limits and
+// default of a following second half of a 32-bit parameter. Tables of
+// different length count as changed (unless no reserve copy was taken).
+bool paramSystemChanged(const std::vector<TParam>& tbl, const std::vector<TParam>& res);
+
+// The values of the setpoint file being prepared (ValFile), with the same rule
+// for the record that follows.
+bool setpointsChanged(const std::vector<TParam>& tbl, const std::vector<TParam>& res);
+
+// The journal parameters of both language modes: journal number, number,
+// unit, format word, coefficient and text. A table is compared only when its
+// reserve copy is not empty.
+bool journalParamsChanged(const std::vector<TJrnPrm>& tbl, const std::vector<TJrnPrm>& res,
+                          const std::vector<TJrnPrmN>& tblN, const std::vector<TJrnPrmN>& resN);
+
+// The three flags over the project model.
+struct CloseChanges {
+    bool params = false;
+    bool setpoints = false;
+    bool journal = false;
+};
+CloseChanges detectCloseChanges(const ProjectModel& m);
+
+}  // namespace movra

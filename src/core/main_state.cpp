@@ -1,0 +1,44 @@
+#include "core/main_state.h"
+
+#include <memory>
+
+namespace movra {
+namespace {
+std::unique_ptr<MainState>& holder() {
+    static auto s = std::make_unique<MainState>();
+    return s;
+}
+}  // namespace
+
+MainState& mainState() { return *holder(); }
+
+void resetMainState() { holder() = std::make_unique<MainState>(); }
+
+void MainState::setStatusText(const QString& text) {
+    std::lock_guard lock(statusMutex_);
+    statusText_ = text;
+}
+
+QString MainState::statusText() const {
+    std::lock_guard lock(statusMutex_);
+    return statusText_;
+}
+
+QString MainState::exchangeStatText(int linkType) const {
+    const int base = linkType == 0 ? 0 : 3;
+    return QStringLiteral(u"Запросов=") + QString::number(ExchCounters[base].load()) +
+           QStringLiteral(u" Ответов =") + QString::number(ExchCounters[base + 1].load()) +
+           QStringLiteral(u";Ошибок=") + QString::number(ExchCounters[base + 2].load());
+}
+
+void MainState::zeroExchCounters() {
+    for (auto& c : ExchCounters) c = 0;
+}
+
+ShellLocks& shellLocks() {
+    // Never destroyed: threads that outlive the main window may still hold them.
+    static ShellLocks* locks = new ShellLocks;
+    return *locks;
+}
+
+}  // namespace movra

@@ -1,0 +1,78 @@
+#pragma once
+// What the main window calls in subsystems that own the work: the drive link
+// and its threads, the online tools, the languages, the build and the plug-in.
+// Each subsystem installs its entries when it is linked in; an entry left
+// empty is a service that is not there, and the shell then does the least
+// thing that keeps start-up and the orderly stop going (noted per entry).
+#include <QChar>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace movra {
+
+struct ShellServices {
+    // --- drive link ---
+    // Link settings to their defaults before <exe>.ini is read. Missing: nothing.
+    std::function<void()> SetDefaultLinkSettings;
+    // Reads the link sections of <exe>.ini (COM-port, Serv, ServTCP, ServTCPz).
+    // Missing: the defaults stay.
+    std::function<void()> ReadLinkIni;
+    // Serial port name and speed text of the status bar. Missing: "COM1", "115200".
+    std::function<QString()> ComPortName;
+    std::function<QString()> BaudText;
+    // Link type: 0 serial, 1 Modbus TCP, 2 RTU over TCP. Missing: 0.
+    std::function<int()> TipProtocolConect;
+    // The link on/off command of the tool bar (also Alt+C). Missing: nothing.
+    std::function<void()> SpeedButton3Click;
+    // Enables the link buttons by link type. Missing: the shell's own rule.
+    std::function<void()> EnableLinkControls;
+    // Stops the function-table runner, the memory-dump reader, the setpoint
+    // reader and the scale reader and waits for each. Missing: nothing runs.
+    std::function<void()> StopReaderThreads;
+    // Registrations of the running threads. Missing: not registered.
+    std::function<bool()> FunctionRunnerRegistered;   // ThreadCycleFun
+    std::function<bool()> SetpointReaderRegistered;   // TreadReadUstFromControll
+    std::function<QChar()> DumpReaderKind;            // Tread_ReadDump: ' ' watch, '!' dump, null when none
+    // Stop and wait for the setpoint reader, the function runner, and every
+    // link thread (serial, TCP, supervision, jobs). Missing: nothing runs.
+    std::function<void()> StopSetpointReader;
+    std::function<void()> StopFunctionRunner;
+    std::function<void()> StopLinkThreads;
+    // WM_LinkState (wParam, lParam). Missing: ignored.
+    std::function<void(std::intptr_t, std::intptr_t)> LinkStateMessage;
+    // The exchange logger: a line with a kind text. Missing: the exchange memo only.
+    std::function<void(const QString& kind, const QString& text)> LogExchange;
+
+    // --- languages ---
+    std::function<void()> ResetLangData;
+    std::function<int()> SaveKeyboardLayouts;
+    std::function<void()> RestoreKeyboardLayouts;
+    std::function<void()> ReleaseLangNamesExcluded;
+
+    // --- build, plug-in and generators ---
+    // ResetProject(newProject). Missing: the shell empties what it owns only.
+    std::function<void(bool newProject)> ResetProject;
+    // Writes the setpoint image of all setpoints to a .dtu file. Missing: false.
+    std::function<bool(const QString& fileName)> WriteUstImage;
+    // Writes the ECO change file. Missing: nothing.
+    std::function<void()> WriteEcoFile;
+    // Saves the Base ID file of a project type. Missing: nothing.
+    std::function<void(int indexProj)> SaveBaseIDFile;
+    // Calls the plug-in's Cleanup (throws on failure) and unloads the library.
+    std::function<bool()> PluginLoaded;
+    std::function<void()> PluginCleanup;
+    std::function<void()> UnloadPlugin;
+    // Releases FuncOrderList, ListFuncNum, ListFuncNoNum, TblOpisJG, TblOpisJT.
+    std::function<void()> ReleaseBuildLists;
+    std::function<void()> ClearSPOExtras;
+    std::function<void()> FreeConsoleData;
+    // InitNamesDopPrmSPO, InitNamesPrmGrn4, InitNamesPrmGrn6.
+    std::function<void()> InitConsoleDefaults;
+};
+
+ShellServices& shellServices();
+void resetShellServices();
+
+}  // namespace movra

@@ -1,0 +1,178 @@
+#include "core/ui/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+namespace movra {
+
+QtDialogs::QtDialogs(QWidget* mainWindow) : main_(mainWindow) {}
+
+template <class F>
+auto QtDialogs::onMainThread(F f) -> decltype(f()) {
+    using R = decltype(f());
+    if (!qApp || QThread::currentThread() == qApp->thread()) return f();
+    R result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+namespace {
+
+QMessageBox::Icon iconOfFlags(int flags) {
+    switch (flags & mb::IconMask) {
+    case mb::IconError: return QMessageBox::Critical;
+    case mb::IconQuestion: return QMessageBox::Question;
+    case mb::IconWarning: return QMessageBox::Warning;
+    case mb::IconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::Icon iconOfKind(DlgKind kind) {
+    switch (kind) {
+    case DlgKind::Warning: return QMessageBox::Warning;
+    case DlgKind::Error: return QMessageBox::Critical;
+    case DlgKind::Information: return QMessageBox::Information;
+    case DlgKind::Confirmation: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// Brings the program to the front before it asks, as a box behind another
+// application would go unseen.
+void bringToFront(QWidget* main) {
+    if (!main || QApplication::activeWindow()) return;
+    if (main->isMinimized()) main->showNormal();
+    main->raise();
+    main->activateWindow();
+    QCoreApplication::processEvents();
+}
+
+struct ButtonSpec {
+    int id;
+    const char16_t* caption;
+    QMessageBox::ButtonRole role;
+};
+
+int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+           const std::vector<ButtonSpec>& buttons, int escapeId) {
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    std::vector<std::pair<QAbstractButton*, int>> map;
+    QAbstractButton* escape = nullptr;
+    for (const auto& b : buttons) {
+        QPushButton* pb = box.addButton(QString::fromUtf16(b.caption), b.role);
+        map.emplace_back(pb, b.id);
+        if (b.id == escapeId) escape = pb;
+    }
+    if (!map.empty()) box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
+    if (escape) box.setEscapeButton(escape);
+    box.exec();
+    for (const auto& [button, result] : map)
+        if (button == box.clickedButton()) return result;
+    return escapeId;
+}
+
+}  // namespace
+
+int QtDialogs::messageBox(const QString& text, const QString& caption, int flags) {
+    return onMainThread([&] {
+        bringToFront(main_);
+        std::vector<ButtonSpec> b;
+        int escape = id::Cancel;
+        switch (flags & mb::ButtonMask) {
+        case mb::OkCancel: b = {{id::Ok, u"ОК", QMessageBox::AcceptRole}, {id::Cancel, u"Отмена", QMessageBox::RejectRole}}; break;
+        case mb::AbortRetryIgnore:
+            b = {{id::Abort, u"Прервать", QMessageBox::RejectRole}, {id::Retry, u"Повтор", QMessageBox::AcceptRole},
+                 {id::Ignore, u"Пропустить", QMessageBox::AcceptRole}};
+            escape = id::Abort;
+            break;
+        case mb::YesNoCancel:
+            b = {{id::Yes, u"Да", QMessageBox::YesRole}, {id::No, u"Нет", QMessageBox::NoRole},
+                 {id::Cancel, u"Отмена", QMessageBox::RejectRole}};
+            break;
+        case mb::YesNo: b = {{id::Yes, u"Да", QMessageBox::YesRole}, {id::No, u"Нет", QMessageBox::NoRole}}; escape = id::No; break;
+        case mb::RetryCancel: b = {{id::Retry, u"Повтор", QMessageBox::AcceptRole}, {id::Cancel, u"Отмена", QMessageBox::RejectRole}}; break;
+        default: b = {{id::Ok, u"ОК", QMessageBox::AcceptRole}}; escape = id::Ok; break;
+        }
+        return runBox(main_, iconOfFlags(flags), caption, text, b, escape);
+    });
+}
+
+int QtDialogs::messageDlg(const QString& text, DlgKind kind, int buttons) {
+    return onMainThread([&] {
+        bringToFront(main_);
+        // Yes, No and Cancel carry Russian captions; the others keep the usual ones.
+        static const std::vector<std::pair<int, ButtonSpec>> all{
+            {btn::Yes, {id::Yes, u"&Да", QMessageBox::YesRole}},
+            {btn::No, {id::No, u"&Нет", QMessageBox::NoRole}},
+            {btn::Ok, {id::Ok, u"OK", QMessageBox::AcceptRole}},
+            {btn::Cancel, {id::Cancel, u"&Отмена", QMessageBox::RejectRole}},
+            {btn::Abort, {id::Abort, u"&Abort", QMessageBox::RejectRole}},
+            {btn::Retry, {id::Retry, u"&Retry", QMessageBox::AcceptRole}},
+            {btn::Ignore, {id::Ignore, u"&Ignore", QMessageBox::AcceptRole}},
+            {btn::All, {8, u"&All", QMessageBox::AcceptRole}}};
+        std::vector<ButtonSpec> b;
+        for (const auto& [bit, spec] : all)
+            if (buttons & bit) b.push_back(spec);
+        if (b.empty()) b.push_back({id::Ok, u"OK", QMessageBox::AcceptRole});
+        const int escape = (buttons & btn::Cancel) ? id::Cancel : (buttons & btn::No) ? id::No : b.front().id;
+        return runBox(main_, iconOfKind(kind), dlgKindTitle(kind), text, b, escape);
+    });
+}
+
+void QtDialogs::showMessage(const QString& text) {
+    onMainThread([&] {
+        bringToFront(main_);
+        return runBox(main_, QMessageBox::NoIcon, mainCaption(), text, {{id::Ok, u"OK", QMessageBox::AcceptRole}}, id::Ok);
+    });
+}
+
+QString qtFileFilter(const QString& windowsFilter) {
+    const QStringList parts = windowsFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        // Qt takes the patterns from the parentheses of the name.
+        if (name.contains(QLatin1Char('(')) && name.endsWith(QLatin1Char(')')))
+            out << name.left(name.lastIndexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        else
+            out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    if (out.isEmpty() && !windowsFilter.isEmpty()) out << windowsFilter;
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtDialogs::openFileName(const QString& caption, const QString& dir, const QString& filter) {
+    return onMainThread([&] { return QFileDialog::getOpenFileName(main_, caption, dir, qtFileFilter(filter)); });
+}
+
+QString QtDialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter) {
+    return onMainThread([&] { return QFileDialog::getSaveFileName(main_, caption, dir, qtFileFilter(filter)); });
+}
+
+bool QtDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value) {
+    return onMainThread([&] {
+        bool ok = false;
+        const QString v = QInputDialog::getText(main_, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok) value = v;
+        return ok;
+    });
+}
+
+bool QtDialogs::modal(const QString& name, QVariant& data) {
+    return onMainThread([&] {
+        const auto it = modals_.constFind(name);
+        if (it == modals_.constEnd()) return true;
+        return (*it)(main_, data);
+    });
+}
+
+void QtDialogs::registerModal(const QString& name, ModalHandler handler) { modals_.insert(name, std::move(handler)); }
+
+}  // namespace movra

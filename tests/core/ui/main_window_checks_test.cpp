@@ -1,0 +1,95 @@
+// What the orderly stop counts as a change of the parameter system, the
+// setpoints and the journal parameters.
+#include <gtest/gtest.h>
+
+#include "core/close_checks.h"
+
+namespace movra {
+namespace {
+
+std::vector<TParam> table() {
+    TParam lo;
+    lo.FLGPRM = 3;
+    lo.IDGR = 1;
+    lo.IDPRM = 2;
+    TParam hi;  // second half of a 32-bit parameter: display format 0
+    hi.FLGPRM = 0;
+    TParam other;
+    other.FLGPRM = 5;
+    return {lo, hi, other};
+}
+
+TEST(CloseChecks, ParameterSystemFields) {
+    const auto res = table();
+    EXPECT_FALSE(paramSystemChanged(table(), res));
+    const std::vector<std::function<void(TParam&)>> edits{
+        [](TParam& p) { p.IDGR = 9; },       [](TParam& p) { p.IDPRM = 9; },     [](TParam& p) { p.UNITRAZM = 9; },
+        [](TParam& p) { p.FLGPRM |= 1u << 17; }, [](TParam& p) { p.LOWLIM = 9; }, [](TParam& p) { p.HIGHLIM = 9; },
+        [](TParam& p) { p.DEFAULTSET = 9; }, [](TParam& p) { p.OFSHLP = QStringLiteral("h"); },
+        [](TParam& p) { p.SHORTNAME = 1; },  [](TParam& p) { p.ID = 9; },
+    };
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        auto t = table();
+        edits[k](t[2]);
+        EXPECT_TRUE(paramSystemChanged(t, res)) << k;
+    }
+    // Values and names are not part of the parameter system.
+    auto t = table();
+    t[0].ValFile = 5;
+    t[0].ValDrive = 5;
+    t[0].Name = QStringLiteral("X");
+    EXPECT_FALSE(paramSystemChanged(t, res));
+    // The high half of a 32-bit parameter.
+    for (auto field : {&TParam::LOWLIM, &TParam::HIGHLIM, &TParam::DEFAULTSET}) {
+        auto h = table();
+        h[1].*field = 1;
+        EXPECT_TRUE(paramSystemChanged(h, res));
+    }
+}
+
+TEST(CloseChecks, Setpoints) {
+    const auto res = table();
+    auto t = table();
+    t[0].LOWLIM = 4;  // not a setpoint value
+    EXPECT_FALSE(setpointsChanged(t, res));
+    t[1].ValFile = 1;  // high word of the 32-bit setpoint
+    EXPECT_TRUE(setpointsChanged(t, res));
+}
+
+TEST(CloseChecks, NoReserveCopyMeansNothingToCompare) {
+    EXPECT_FALSE(paramSystemChanged(table(), {}));
+    EXPECT_FALSE(setpointsChanged(table(), {}));
+    auto shorter = table();
+    shorter.pop_back();
+    EXPECT_TRUE(paramSystemChanged(shorter, table()));
+}
+
+TEST(CloseChecks, JournalParametersOfBothModes) {
+    TJrnPrm j;
+    j.IDJRN = 1;
+    j.K = 1.5f;
+    TJrnPrmN n;
+    n.IDJRN = 2;
+    EXPECT_FALSE(journalParamsChanged({j}, {j}, {n}, {n}));
+    const std::vector<std::function<void(TJrnPrm&)>> edits{
+        [](TJrnPrm& p) { p.IDJRN = 3; },    [](TJrnPrm& p) { p.IDPRM = 3; }, [](TJrnPrm& p) { p.UNITRAZM = 3; },
+        [](TJrnPrm& p) { p.FLGPRM = 1; },   [](TJrnPrm& p) { p.K = 1.25f; },
+        [](TJrnPrm& p) { p.FullName = QStringLiteral("t"); },
+    };
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        TJrnPrm c = j;
+        edits[k](c);
+        EXPECT_TRUE(journalParamsChanged({c}, {j}, {}, {})) << k;
+    }
+    TJrnPrm renamed = j;
+    renamed.Name = QStringLiteral("JPRM9");  // the instance name is not compared
+    EXPECT_FALSE(journalParamsChanged({renamed}, {j}, {}, {}));
+    TJrnPrmN cn = n;
+    cn.FullName = QStringLiteral("t");
+    EXPECT_TRUE(journalParamsChanged({}, {}, {cn}, {n}));
+    // A table without a reserve copy is not compared.
+    EXPECT_FALSE(journalParamsChanged({j}, {}, {cn}, {}));
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,215 @@
+// The orderly stop: refusals, the questions answered through the scripted
+// dialogs, what is saved and in which order the services are called.
+#include <QMdiSubWindow>
+
+#include "main_window_fixture.h"
+#include "platform/ini_file.h"
+
+namespace movra::test {
+namespace {
+
+class OrderlyStopTest : public MainWindowTest {
+protected:
+    // Every service records its call, so a test sees the order of the stop.
+    void recordServices() {
+        ShellServices& s = shellServices();
+        s.StopReaderThreads = [this] { calls << QStringLiteral("StopReaderThreads"); };
+        s.RestoreKeyboardLayouts = [this] { calls << QStringLiteral("RestoreKeyboardLayouts"); };
+        s.ReleaseLangNamesExcluded = [this] { calls << QStringLiteral("ReleaseLangNamesExcluded"); };
+        s.ResetProject = [this](bool n) { calls << QStringLiteral("ResetProject:%1").arg(n); };
+        s.WriteUstImage = [this](const QString& f) {
+            calls << QStringLiteral("WriteUstImage:") + f;
+            return true;
+        };
+        s.WriteEcoFile = [this] { calls << QStringLiteral("WriteEcoFile"); };
+        s.SaveBaseIDFile = [this](int t) { calls << QStringLiteral("SaveBaseIDFile:%1").arg(t); };
+        s.PluginLoaded = [] { return true; };
+        s.PluginCleanup = [this] { calls << QStringLiteral("PluginCleanup"); };
+        s.UnloadPlugin = [this] { calls << QStringLiteral("UnloadPlugin"); };
+        s.StopLinkThreads = [this] { calls << QStringLiteral("StopLinkThreads"); };
+        s.ReleaseBuildLists = [this] { calls << QStringLiteral("ReleaseBuildLists"); };
+        s.ClearSPOExtras = [this] { calls << QStringLiteral("ClearSPOExtras"); };
+    }
+    // A built project of two parameters, the second the high half of a 32-bit one.
+    void builtModel() {
+        TParam p;
+        p.Name = QStringLiteral("P1");
+        p.IDGR = 1;
+        p.IDPRM = 1;
+        p.FLGPRM = 3;
+        TParam hi;
+        hi.FLGPRM = 0;
+        model().TblParam = {p, hi};
+        model().TblParamRes = model().TblParam;
+    }
+    bool closeWindow() {
+        const bool closed = window->close();
+        return closed;
+    }
+    QStringList calls;
+};
+
+TEST_F(OrderlyStopTest, RefusedSilentlyDuringABuild) {
+    start();
+    mainState().BuildBusy = 1;
+    EXPECT_FALSE(closeWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_TRUE(window->closeMarkers().isEmpty());
+}
+
+TEST_F(OrderlyStopTest, RefusedWhileDebuggingAndTheProgramStaysUsable) {
+    recordServices();
+    bool runner = true;
+    shellServices().FunctionRunnerRegistered = [&] { return runner; };
+    start();
+    calls.clear();
+    projectFileState().ProjectFiles[0] = QStringLiteral("a.net");
+    model().ProjectNastr.YesPoliLang = 1;
+    EXPECT_FALSE(closeWindow());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Прежде чем закрыть приложение, остановите отладку!"));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, QStringLiteral(u"Предупреждение"));
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::IconWarning);
+    // Nothing that the running program still needs was released.
+    EXPECT_EQ(calls, QStringList{QStringLiteral("StopReaderThreads")});
+    EXPECT_EQ(projectFileState().ProjectFiles[0], QStringLiteral("a.net"));
+    EXPECT_EQ(mainState().AppClosing.load(), 0);
+
+    runner = false;
+    calls.clear();
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(calls.contains(QStringLiteral("RestoreKeyboardLayouts")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("ReleaseLangNamesExcluded")));
+    EXPECT_TRUE(projectFileState().ProjectFiles[0].isEmpty());
+    EXPECT_EQ(mainState().AppClosing.load(), 1);
+}
+
+TEST_F(OrderlyStopTest, UnchangedProjectClosesWithoutQuestionsInOrder) {
+    recordServices();
+    builtModel();
+    start();
+    calls.clear();
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(window->closeMarkers(),
+              (QStringList{"1", "2", "1a", "1b", "2", "3", "4", "5", "6", "7", "9", "10", "11", "12", "13", "14",
+                           "15", "16", "17", "18"}));
+    EXPECT_EQ(calls, (QStringList{"StopReaderThreads", "RestoreKeyboardLayouts", "ResetProject:0", "PluginCleanup",
+                                  "UnloadPlugin", "StopLinkThreads", "ReleaseBuildLists", "ClearSPOExtras"}));
+    // [Common] of <exe>.ini names the project.
+    IniFile ini(exeIniPath());
+    EXPECT_EQ(ini.readString(QStringLiteral("Common"), QStringLiteral("Path"), QStringLiteral("?")),
+              QStringLiteral("NewProject.pjk"));
+    EXPECT_TRUE(window->ListWin().empty());
+}
+
+TEST_F(OrderlyStopTest, ChangedProjectListIsSavedThroughSaveAsForANewProject) {
+    recordServices();
+    start();
+    projectFileState().ProjectFileList = QStringList{QStringLiteral("a.net")};
+    window->setWindowTitle(window->windowTitle() + QStringLiteral(" (*)"));
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(QString());  // the save-as dialog is cancelled
+    EXPECT_TRUE(closeWindow());
+    const auto r = ui.dialogs.records();
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[0].text, QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"));
+    EXPECT_EQ(r[0].caption, QStringLiteral(u"Предупреждение"));
+    EXPECT_EQ(r[0].flags, mb::YesNo);
+    EXPECT_EQ(r[1].kind, QStringLiteral("saveFileName"));
+}
+
+TEST_F(OrderlyStopTest, ChangedProjectListSavedInPlace) {
+    QTemporaryDir dir;
+    const QString pjk = dir.filePath(QStringLiteral("p.pjk"));
+    start();
+    projectFileState().ProjectPath = pjk;
+    projectFileState().ProjectFileList = QStringList{QStringLiteral("x.net"), QStringLiteral("x.dll")};
+    window->setWindowTitle(window->windowTitle() + QStringLiteral(" (*)"));
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(closeWindow());
+    EXPECT_EQ(readAll(pjk), QByteArray("x.net\r\nx.dll\r\n"));
+}
+
+TEST_F(OrderlyStopTest, ChangedSetpointsAreWrittenToTheChosenFile) {
+    recordServices();
+    builtModel();
+    start();
+    model().TblParam[1].ValFile = 7;  // the high word of the 32-bit setpoint
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(QStringLiteral("/tmp/plant"));
+    EXPECT_TRUE(closeWindow());
+    const auto r = ui.dialogs.records();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].text, QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"));
+    EXPECT_TRUE(calls.contains(QStringLiteral("WriteUstImage:/tmp/plant.dtu")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("WriteEcoFile")));
+}
+
+TEST_F(OrderlyStopTest, ChangedSecondHalfOfA32BitParameterAsksForTheParameterSystem) {
+    recordServices();
+    builtModel();
+    start();
+    model().ProjectNastr.YesBaseID = 1;
+    model().ProjectNastr.IndexProj = 3;
+    model().TblParam[1].HIGHLIM = 1;
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(closeWindow());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text,
+              QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"));
+    EXPECT_TRUE(calls.contains(QStringLiteral("WriteEcoFile")));
+    EXPECT_TRUE(calls.contains(QStringLiteral("SaveBaseIDFile:3")));
+}
+
+TEST_F(OrderlyStopTest, JournalChangesInBothLanguageModes) {
+    for (bool multilingual : {false, true}) {
+        SCOPED_TRACE(multilingual);
+        calls.clear();
+        ui.dialogs.clear();
+        recordServices();
+        if (multilingual) {
+            model().TblJrnPrmN = {TJrnPrmN{}};
+            model().TblJrnPrmNRes = model().TblJrnPrmN;
+            model().TblJrnPrmN[0].K = 0.5f;
+        } else {
+            model().TblJrnPrm = {TJrnPrm{}};
+            model().TblJrnPrmRes = model().TblJrnPrm;
+            model().TblJrnPrm[0].FullName = QStringLiteral(u"Ток");
+        }
+        start();
+        ui.dialogs.queue(id::No);
+        EXPECT_TRUE(closeWindow());
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_EQ(ui.dialogs.records()[0].text,
+                  QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?"));
+        EXPECT_FALSE(calls.contains(QStringLiteral("WriteEcoFile")));
+        window.reset();
+        model().reset();
+    }
+}
+
+TEST_F(OrderlyStopTest, AFailingStepEndsTheStopWithItsMarker) {
+    recordServices();
+    shellServices().ClearSPOExtras = [] { throw std::runtime_error("boom"); };
+    start();
+    EXPECT_TRUE(closeWindow());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral("Ошибка FormClose14"));
+    EXPECT_EQ(window->closeMarkers().last(), QStringLiteral("14"));
+}
+
+TEST_F(OrderlyStopTest, PluginCleanupFailureIsReportedAndTheLibraryUnloaded) {
+    recordServices();
+    shellServices().PluginCleanup = [] { throw std::runtime_error("cleanup"); };
+    start();
+    EXPECT_TRUE(closeWindow());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Ошибка отгрузки библиотеки!"));
+    EXPECT_TRUE(calls.contains(QStringLiteral("UnloadPlugin")));
+    EXPECT_EQ(window->closeMarkers().last(), QStringLiteral("18"));
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/ui/project_window.h"
+#include "../project_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class ProjectWindowTest : public ProjectFixture {
+protected:
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        write(QStringLiteral("p.pjk"), "a.net\r\nb.dll\r\n\r\nA.lng\r\n");
+        ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    }
+    template <class T>
+    T* child(ProjectWindow& w, const char* name) {
+        auto* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+};
+
+TEST_F(ProjectWindowTest, ShowLoadsTheSettingsAndTheRows) {
+    TProjectNastr& n = model().ProjectNastr;
+    n.IndexProj = 1;
+    n.YesVelmar = 1;
+    n.YesBaseID = 1;
+    n.CodAdrShbln = 1;
+    n.LengthEdIzm = 12;
+    n.VerForZuro07 = 1;
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), projectFileState().ProjectPath);
+    auto* grid = child<QTableWidget>(w, "StringGrid1");
+    EXPECT_EQ(grid->rowCount(), 10);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("a.net"));
+    EXPECT_EQ(grid->item(3, 0)->text(), QStringLiteral("A.lng"));
+    EXPECT_EQ(child<QComboBox>(w, "ComBoxProj")->currentText(), QStringLiteral("RV57"));
+    EXPECT_EQ(child<QComboBox>(w, "ViborSPO")->currentText(), QStringLiteral("Velmar"));
+    EXPECT_TRUE(child<QCheckBox>(w, "YesBaseID")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(w, "U32")->isChecked());
+    EXPECT_EQ(child<QSpinBox>(w, "LengthEdIzm")->value(), 12);
+    EXPECT_EQ(n.VerForZuro07, 0);  // follows the shown type
+    EXPECT_FALSE(child<QPushButton>(w, "btnNastr")->isEnabled());
+    // Without multilingual support the language rows and the lengths are locked.
+    EXPECT_FALSE(child<QPushButton>(w, "btnRow3")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(w, "LengthName")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(w, "YesUnicod")->isEnabled());
+    w.refreshState();
+    EXPECT_FALSE(child<QPushButton>(w, "btnNastr")->isEnabled());
+}
+
+TEST_F(ProjectWindowTest, TypeAndConsoleSoftwareFollowEachOther) {
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    auto* type = child<QComboBox>(w, "ComBoxProj");
+    auto* spo = child<QComboBox>(w, "ViborSPO");
+    struct Step {
+        QComboBox* box;
+        int set, type, spo;
+    } steps[] = {
+        {type, 5, 5, 2}, {type, 2, 2, 1}, {type, 4, 4, 0}, {type, 3, 3, 0},
+        {spo, 2, 5, 2},  {spo, 1, 1, 1},  {spo, 0, 0, 0},  {spo, 1, 1, 1},
+        {type, 1, 1, 1}, {spo, 2, 5, 2},  {type, 5, 5, 2},
+    };
+    for (const auto& s : steps) {
+        s.box->setCurrentIndex(s.set);
+        EXPECT_EQ(type->currentIndex(), s.type) << (s.box == type ? "type " : "spo ") << s.set;
+        EXPECT_EQ(spo->currentIndex(), s.spo) << (s.box == type ? "type " : "spo ") << s.set;
+    }
+}
+
+TEST_F(ProjectWindowTest, TimerEnablesOkAndKeepsDependentControlsInStep) {
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    auto* ok = child<QPushButton>(w, "btnNastr");
+    auto* poli = child<QCheckBox>(w, "YesPoliLang");
+    auto* unicod = child<QCheckBox>(w, "YesUnicod");
+    poli->setChecked(true);
+    w.refreshState();
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "btnRow6")->isEnabled());
+    unicod->setChecked(true);
+    poli->setChecked(false);
+    w.refreshState();
+    EXPECT_FALSE(unicod->isChecked());
+    EXPECT_FALSE(ok->isEnabled());
+    child<QComboBox>(w, "ComBoxProj")->setCurrentIndex(5);
+    w.refreshState();
+    EXPECT_TRUE(child<QCheckBox>(w, "YesLedName")->isChecked());
+    EXPECT_TRUE(ok->isEnabled());
+}
+
+TEST_F(ProjectWindowTest, OkWithoutProjectIniChangesTheSettingsInMemoryOnly) {
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    child<QComboBox>(w, "ComBoxProj")->setCurrentIndex(4);
+    child<QRadioButton>(w, "U32")->setChecked(true);
+    child<QCheckBox>(w, "YesPoliLang")->setChecked(true);
+    child<QSpinBox>(w, "LengthName")->setValue(30);
+    int applied = 0;
+    QObject::connect(&w, &ProjectWindow::settingsApplied, [&] { ++applied; });
+    w.refreshState();  // the timer's tick enables "OK"
+    child<QPushButton>(w, "btnNastr")->click();
+    const TProjectNastr& n = model().ProjectNastr;
+    EXPECT_EQ(n.IndexProj, 4);
+    EXPECT_EQ(n.VerForPelta, 1);
+    EXPECT_EQ(n.CodAdrShbln, 1);
+    EXPECT_EQ(n.YesPoliLang, 1);
+    EXPECT_EQ(n.LengthName3, 30);
+    EXPECT_EQ(n.YesSPO_Zuro07, 0);
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("p.ini"))));
+
+    write(QStringLiteral("p.ini"), "[Other]\r\nK=1\r\n");
+    child<QComboBox>(w, "ViborSPO")->setCurrentIndex(2);
+    w.applySettings();
+    EXPECT_EQ(n.IndexProj, 5);
+    EXPECT_EQ(n.YesSPO_Zuro07, 1);
+    const QByteArray ini = read(QStringLiteral("p.ini"));
+    EXPECT_TRUE(ini.startsWith("[Other]\r\nK=1\r\n[Nastr]\r\nLengthName=30\r\n"));
+    EXPECT_TRUE(ini.contains("YesSPO_Zuro07=1\r\n"));
+    EXPECT_TRUE(ini.contains("IndexProj=5\r\n"));
+}
+
+TEST_F(ProjectWindowTest, ButtonsDoubleClicksAndDeletePostToTheMainWindow) {
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    child<QPushButton>(w, "btnRow2")->click();
+    EXPECT_EQ(w.selection().row, 2);
+    auto* grid = child<QTableWidget>(w, "StringGrid1");
+    // A language row while its button is locked: nothing.
+    Q_EMIT grid->cellDoubleClicked(4, 0);
+    Q_EMIT grid->cellDoubleClicked(1, 0);
+    w.selectRow(0);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    const auto msgs = ui.sink.messages();
+    ASSERT_EQ(msgs.size(), 3u);
+    EXPECT_EQ(msgs[0].msg, 1026);
+    EXPECT_EQ(msgs[0].wParam, 0);
+    EXPECT_EQ(msgs[0].lParam, 2);
+    EXPECT_EQ(msgs[1].lParam, 1);
+    EXPECT_EQ(msgs[2].wParam, 1);
+    EXPECT_EQ(msgs[2].lParam, 0);
+    EXPECT_FALSE(msgs[0].sent);
+    EXPECT_EQ(w.selection().text, QStringLiteral("a.net"));
+}
+
+TEST_F(ProjectWindowTest, TypeTheListCannotShowKeepsItsConsoleFlag) {
+    model().ProjectNastr.IndexProj = 6;
+    model().ProjectNastr.VerForZuro07 = 1;
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    EXPECT_EQ(child<QComboBox>(w, "ComBoxProj")->currentIndex(), -1);
+    EXPECT_EQ(model().ProjectNastr.VerForZuro07, 1);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# movra-drivesim against mbpoll, an independent Modbus client: registers are
+# read and written over Modbus TCP and, through a socat pseudo-terminal, as RTU
+# frames over TCP. Everything stays on 127.0.0.1.
+set -u
+SIM="$1"
+command -v mbpoll >/dev/null || { echo "mbpoll not installed"; exit 77; }
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$SIM" --tcp 0 --rtu-tcp 0 --port-file "$work/ports" >"$work/sim.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.05; done
+[ -s "$work/ports" ] || { cat "$work/sim.out"; fail "drivesim did not start"; }
+tcp=$(awk '$1=="tcp"{print $2}' "$work/ports")
+rtu=$(awk '$1=="rtu-tcp"{print $2}' "$work/ports")
+
+# Registers 0..3 are the first setpoints of the built-in image: 1000 2000 3000 4000.
+values() { grep -E '^\[[0-9]+\]:' | awk '{print $2}' | tr '\n' ' '; }
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 0 -c 4 -1 127.0.0.1) || fail "mbpoll read: $out"
+[ "$(echo "$out" | values)" = "1000 2000 3000 4000 " ] || fail "read gave: $out"
+
+timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 2 -1 127.0.0.1 4321 >/dev/null || fail "mbpoll write"
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 2 -c 1 -1 127.0.0.1) || fail "read back: $out"
+[ "$(echo "$out" | values)" = "4321 " ] || fail "read back gave: $out"
+
+# A register the drive does not have: exception 2 (illegal data address).
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 5000 -c 1 -1 127.0.0.1 2>&1)
+echo "$out" | grep -qi "illegal data address" || fail "no exception for a missing register: $out"
+
+if command -v socat >/dev/null; then
+  socat pty,link="$work/tty",raw,echo=0 tcp:127.0.0.1:"$rtu" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "$work/tty" ] && break; sleep 0.05; done
+  out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 3 -1 "$work/tty") || fail "RTU read: $out"
+  [ "$(echo "$out" | values)" = "1000 2000 4321 " ] || fail "RTU read gave: $out"
+fi
+echo "PASS"

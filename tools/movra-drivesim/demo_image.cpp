@@ -1,0 +1,84 @@
+#include "demo_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace movra::drivesim {
+namespace {
+
+void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+    b[at] = std::uint8_t(v);
+    b[at + 1] = std::uint8_t(v >> 8);
+}
+std::uint16_t get16(const std::vector<std::uint8_t>& b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
+std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+bool allFF(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n) {
+    if (b.size() < at + n) return false;
+    return std::all_of(b.begin() + long(at), b.begin() + long(at + n), [](std::uint8_t c) { return c == 0xFF; });
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> demoImage() {
+    constexpr std::uint16_t kSetpoints = 8, kCurrent = 4, kDesc = 20;
+    constexpr std::uint16_t pntUst = 92;
+    constexpr std::uint16_t pntTek = pntUst + kSetpoints * kDesc;
+    constexpr std::uint16_t pntFunc = pntTek + kCurrent * kDesc;
+    constexpr std::uint16_t pntDefault = pntFunc;
+    constexpr std::uint16_t pntIdent = pntDefault + 2 * kSetpoints;
+    const char vendor[] = "Movra", product[] = "DRIVESIM", revision[] = "ver 1.00";
+    std::vector<std::uint8_t> ident = {0x2B, 0x0E, 0x01, 0x01, 0x00, 0x00, 0x03};
+    for (const auto& [id, text] : {std::pair<int, const char*>{0, vendor}, {1, product}, {2, revision}}) {
+        ident.push_back(std::uint8_t(id));
+        ident.push_back(std::uint8_t(std::strlen(text)));
+        ident.insert(ident.end(), text, text + std::strlen(text));
+    }
+    const std::uint16_t size = std::uint16_t(pntIdent + ident.size());
+    std::vector<std::uint8_t> b(size, 0);
+    std::fill(b.begin(), b.begin() + pntUst, 0xFF);
+    put16(b, 4, 0x1234);  // signature
+    put16(b, 6, size);    // image size
+    put16(b, 8, 4 + 256); // work memory: 4 bytes of bits, 256 bytes of words
+    put16(b, 10, 0);      // non-volatile bytes
+    put16(b, 18, 4);      // bit area
+    put16(b, 68, 0xFFFF); // no groups
+    put16(b, 70, 0);
+    put16(b, 72, pntUst);
+    put16(b, 74, kSetpoints);
+    put16(b, 76, pntTek);
+    put16(b, 78, kCurrent);
+    put16(b, 80, pntFunc);
+    put16(b, 82, 0);
+    put16(b, 84, pntDefault);
+    put16(b, 88, pntIdent);
+    put16(b, 90, std::uint16_t(ident.size()));
+    for (std::uint16_t r = 0; r < kSetpoints + kCurrent; ++r) {
+        const std::size_t d = (r < kSetpoints ? pntUst + r * kDesc : pntTek + (r - kSetpoints) * kDesc);
+        put16(b, d, std::uint16_t(2 * r));                        // word address
+        put16(b, d + 8, std::uint16_t(r == 1 ? 3 | (2 << 11) : 3)); // format int16, power
+    }
+    for (std::uint16_t r = 0; r < kSetpoints; ++r) put16(b, pntDefault + 2 * r, std::uint16_t(1000 * (r + 1)));
+    std::memcpy(b.data() + pntIdent, ident.data(), ident.size());
+    return b;
+}
+
+bool imageLayout(const std::vector<std::uint8_t>& image, bool& adr32, std::uint32_t& workMemBytes,
+                 std::uint32_t& bitBytes) {
+    if (allFF(image, 42, 26)) {
+        adr32 = false;
+        workMemBytes = get16(image, 8);
+        bitBytes = get16(image, 18);
+    } else if (allFF(image, 80, 52)) {
+        adr32 = true;
+        workMemBytes = get32(image, 12);
+        bitBytes = get32(image, 32);
+    } else {
+        return false;
+    }
+    return bitBytes <= workMemBytes;
+}
+
+}  // namespace movra::drivesim

@@ -1,0 +1,229 @@
+#include "drive_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "link/modbus_crc.h"
+
+namespace movra::drivesim {
+namespace {
+
+constexpr long long kRtuIdleMs = 20;  // a frame of unknown length ends after this silence
+constexpr std::size_t kFrameMax = 256;
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void sleepMs(int ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+int rtuRequestLength(const std::uint8_t* b, std::size_t n) {
+    if (n < 2) return 0;
+    switch (b[1]) {
+        case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06:
+        case 0x66: case 0x67:
+            return 8;
+        case 0x0F: case 0x10:
+            return n < 7 ? 0 : 9 + b[6];
+        case 0x2B:
+            return 7;
+        case 0x68:
+            return 10;
+        case 0x69:
+            return n < 8 ? 0 : 10 + 2 * b[7];
+        case 0x72:
+            return 6;
+        default:
+            return -1;
+    }
+}
+
+DriveServer::DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults)
+    : exchange_(std::move(exchange)), unit_(unit), faults_(faults) {}
+
+DriveServer::~DriveServer() {
+    for (Client& c : clients_) ::close(c.fd);
+    if (tcpFd_ >= 0) ::close(tcpFd_);
+    if (rtuFd_ >= 0) ::close(rtuFd_);
+}
+
+bool DriveServer::listenOn(std::uint16_t port, int& fd, std::uint16_t& bound, std::string& error) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only
+    a.sin_port = htons(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    bound = ntohs(a.sin_port);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+bool DriveServer::listenModbusTcp(std::uint16_t port, std::string& error) {
+    return listenOn(port, tcpFd_, tcpPort_, error);
+}
+
+bool DriveServer::listenRtuOverTcp(std::uint16_t port, std::string& error) {
+    return listenOn(port, rtuFd_, rtuPort_, error);
+}
+
+void DriveServer::accept(int listenFd, bool rtu) {
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Client c;
+    c.fd = fd;
+    c.rtu = rtu;
+    clients_.push_back(std::move(c));
+}
+
+bool DriveServer::readClient(Client& c) {
+    std::uint8_t buf[1024];
+    const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    c.in.insert(c.in.end(), buf, buf + n);
+    c.lastByteMs = nowMs();
+    return true;
+}
+
+void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
+    if (faults_.silence || len == 0) return;
+    sleepMs(faults_.delayMs);
+    std::size_t first = len;
+    if (faults_.split && len > 1) first = len / 2;
+    ::send(c.fd, data, first, MSG_NOSIGNAL);
+    if (first < len) {
+        sleepMs(faults_.splitPauseMs);
+        ::send(c.fd, data + first, len - first, MSG_NOSIGNAL);
+    }
+}
+
+int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {
+    if (len < 4 || len > kFrameMax || !checkModbusCRC(buf, len)) return 0;
+    // The serial link's broadcast identification probe is answered by the drive.
+    if (buf[0] == 0 && buf[1] == 0x2B) {
+        buf[0] = unit_;
+        appendModbusCRC(buf, len - 2);
+    }
+    const int n = exchange_(buf, static_cast<std::uint8_t>(len));
+    if (n < 5 || n > static_cast<int>(kFrameMax)) return 0;
+    return n;
+}
+
+void DriveServer::serveTcp(Client& c) {
+    while (c.in.size() >= 7) {
+        const std::size_t len = (std::size_t(c.in[4]) << 8) | c.in[5];
+        if (len < 2 || len > 254) {  // not a Modbus TCP frame: drop the connection's input
+            c.in.clear();
+            return;
+        }
+        if (c.in.size() < 6 + len) return;
+        std::uint8_t buf[kFrameMax + 8] = {};
+        std::memcpy(buf, c.in.data() + 6, len);
+        appendModbusCRC(buf, len);
+        const std::uint8_t header[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+        c.in.erase(c.in.begin(), c.in.begin() + long(6 + len));
+        const int n = answerRtu(buf, len + 2);
+        if (n < 5) continue;
+        std::uint8_t out[kFrameMax + 8];
+        const std::size_t pdu = std::size_t(n) - 2;  // unit, function, data; no CRC on TCP
+        std::memcpy(out, header, 4);
+        out[4] = std::uint8_t(pdu >> 8);
+        out[5] = std::uint8_t(pdu);
+        std::memcpy(out + 6, buf, pdu);
+        send(c, out, 6 + pdu);
+    }
+}
+
+void DriveServer::serveRtu(Client& c, bool idle) {
+    while (!c.in.empty()) {
+        int want = rtuRequestLength(c.in.data(), c.in.size());
+        if (want == 0) return;
+        if (want < 0) {
+            // Unknown function: the frame ends with the line's silence.
+            if (!idle) return;
+            want = static_cast<int>(std::min(c.in.size(), kFrameMax));
+        }
+        if (c.in.size() < static_cast<std::size_t>(want)) {
+            if (idle) c.in.clear();  // a frame that never completed
+            return;
+        }
+        std::uint8_t buf[kFrameMax + 8] = {};
+        const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(want), kFrameMax);
+        std::memcpy(buf, c.in.data(), len);
+        if (!checkModbusCRC(buf, len)) {
+            // A drive ignores a damaged frame; start again with what follows the silence.
+            c.in.clear();
+            return;
+        }
+        c.in.erase(c.in.begin(), c.in.begin() + long(len));
+        const int n = answerRtu(buf, len);
+        if (n < 5) continue;
+        if (faults_.badCrc) buf[n - 1] ^= 0xFF;
+        send(c, buf, static_cast<std::size_t>(n));
+    }
+}
+
+void DriveServer::run(const std::atomic<bool>& stop) {
+    while (!stop) {
+        std::vector<pollfd> fds;
+        if (tcpFd_ >= 0) fds.push_back({tcpFd_, POLLIN, 0});
+        if (rtuFd_ >= 0) fds.push_back({rtuFd_, POLLIN, 0});
+        const std::size_t first = fds.size();
+        for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
+        const int r = ::poll(fds.data(), fds.size(), 10);
+        if (r < 0 && errno != EINTR) break;
+        std::size_t i = 0;
+        if (tcpFd_ >= 0 && (fds[i++].revents & POLLIN)) accept(tcpFd_, false);
+        if (rtuFd_ >= 0 && (fds[i++].revents & POLLIN)) accept(rtuFd_, true);
+        std::vector<std::size_t> closed;
+        for (std::size_t k = 0; k + first < fds.size(); ++k) {
+            Client& c = clients_[k];
+            const short ev = fds[first + k].revents;
+            if (ev & (POLLIN | POLLHUP | POLLERR)) {
+                if (!readClient(c)) {
+                    closed.push_back(k);
+                    continue;
+                }
+            }
+            if (c.rtu) serveRtu(c, !c.in.empty() && nowMs() - c.lastByteMs >= kRtuIdleMs);
+            else serveTcp(c);
+        }
+        for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+            ::close(clients_[*it].fd);
+            clients_.erase(clients_.begin() + long(*it));
+        }
+    }
+}
+
+}  // namespace movra::drivesim

@@ -1,0 +1,72 @@
+#pragma once
+// The loopback server of movra-drivesim: Modbus TCP and Modbus RTU frames
+// over TCP in front of a function that answers RTU frames (the firmware
+// plug-in's exchange entry), with the faults link tests need.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace movra::drivesim {
+
+struct Faults {
+    bool silence = false;   // read requests, never answer
+    bool split = false;     // send each answer in two pieces
+    int splitPauseMs = 50;  // pause between the pieces
+    bool badCrc = false;    // RTU answers carry a wrong CRC
+    int delayMs = 0;        // wait before each answer
+};
+
+// Runs one RTU request (with its CRC) in `buf` (256 bytes); the answer (with its
+// CRC) replaces it. Returns the answer length, 0 for none.
+using RtuExchange = std::function<int(std::uint8_t* buf, std::uint8_t len)>;
+
+// The length of the RTU request that starts the bytes, with its CRC: 0 when
+// more bytes are needed to tell, -1 for a function whose length is not known.
+int rtuRequestLength(const std::uint8_t* b, std::size_t n);
+
+class DriveServer {
+public:
+    DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults);
+    ~DriveServer();
+    DriveServer(const DriveServer&) = delete;
+    DriveServer& operator=(const DriveServer&) = delete;
+
+    // Listens on 127.0.0.1 (port 0 picks a free one). False with `error` set.
+    bool listenModbusTcp(std::uint16_t port, std::string& error);
+    bool listenRtuOverTcp(std::uint16_t port, std::string& error);
+    std::uint16_t modbusTcpPort() const { return tcpPort_; }
+    std::uint16_t rtuOverTcpPort() const { return rtuPort_; }
+
+    // Serves until `stop` is set.
+    void run(const std::atomic<bool>& stop);
+
+private:
+    struct Client {
+        int fd = -1;
+        bool rtu = false;
+        std::vector<std::uint8_t> in;
+        long long lastByteMs = 0;
+    };
+    bool listenOn(std::uint16_t port, int& fd, std::uint16_t& bound, std::string& error);
+    void accept(int listenFd, bool rtu);
+    bool readClient(Client& c);
+    void serveTcp(Client& c);
+    void serveRtu(Client& c, bool idle);
+    // Answers one RTU request; returns the answer length (0 none).
+    int answerRtu(std::uint8_t* buf, std::size_t len);
+    void send(Client& c, const std::uint8_t* data, std::size_t len);
+
+    RtuExchange exchange_;
+    std::uint8_t unit_;
+    Faults faults_;
+    int tcpFd_ = -1;
+    int rtuFd_ = -1;
+    std::uint16_t tcpPort_ = 0;
+    std::uint16_t rtuPort_ = 0;
+    std::vector<Client> clients_;
+};
+
+}  // namespace movra::drivesim

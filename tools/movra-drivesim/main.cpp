@@ -1,0 +1,227 @@
+// movra-drivesim: serves a project's firmware plug-in as a drive on loopback,
+// over Modbus TCP and over Modbus RTU frames on TCP.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "build/plugin_loader.h"
+#include "demo_image.h"
+#include "drive_server.h"
+#include "platform/dialogs.h"
+
+using namespace movra;
+using namespace movra::drivesim;
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void onSignal(int) { g_stop = true; }
+
+const char* kHelp =
+    "Usage: movra-drivesim [PROJECT.pjk] [options]\n"
+    "Serves the project's firmware library as a drive on 127.0.0.1.\n"
+    "\n"
+    "  --tcp PORT          Modbus TCP on PORT (0 picks a free port)\n"
+    "  --rtu-tcp PORT      Modbus RTU frames over TCP on PORT (0 picks a free port)\n"
+    "  --library PATH      firmware library (default: line 1 of the project file,\n"
+    "                      else the simulated firmware of this build)\n"
+    "  --image PATH        firmware image (default: <project>.mem when it exists,\n"
+    "                      else a small built-in image with 8 setpoints)\n"
+    "  --unit N            unit address of the drive (default 1)\n"
+    "  --port-file PATH    write \"tcp PORT\" and \"rtu-tcp PORT\" lines once listening\n"
+    "Faults:\n"
+    "  --silence           never answer\n"
+    "  --split             send every answer in two pieces (--split-pause MS, default 50)\n"
+    "  --bad-crc           RTU answers carry a wrong CRC\n"
+    "  --exception FN:CODE answer function FN (hex, or *) with exception CODE (hex)\n"
+    "  --delay MS          wait MS before every answer\n"
+    "  --help              this text\n";
+
+int usage(const char* error) {
+    std::fprintf(stderr, "movra-drivesim: %s\n\n%s", error, kHelp);
+    return 2;
+}
+
+bool toInt(const char* s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(s, &end, 10);
+    return errno == 0 && end && *end == '\0' && end != s && out >= lo && out <= hi;
+}
+
+// Line 1 of the project file names the firmware library; a relative name is
+// taken from the project's folder, and Windows separators are accepted.
+QString libraryOfProject(const QString& project) {
+    QFile f(project);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString line = QString::fromLocal8Bit(f.readLine()).trimmed();
+    line.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (line.isEmpty()) return {};
+    const QFileInfo fi(line);
+    if (fi.isAbsolute()) return line;
+    return QFileInfo(project).absoluteDir().filePath(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString project, library, imagePath, portFile;
+    long tcpPort = -1, rtuPort = -1, unit = 1;
+    Faults faults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                usage((std::string(what) + " needs a value").c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        long v = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--tcp") {
+            if (!toInt(value("--tcp"), 0, 65535, tcpPort)) return usage("bad --tcp port");
+        } else if (a == "--rtu-tcp") {
+            if (!toInt(value("--rtu-tcp"), 0, 65535, rtuPort)) return usage("bad --rtu-tcp port");
+        } else if (a == "--library") {
+            library = QString::fromLocal8Bit(value("--library"));
+        } else if (a == "--image") {
+            imagePath = QString::fromLocal8Bit(value("--image"));
+        } else if (a == "--unit") {
+            if (!toInt(value("--unit"), 1, 247, unit)) return usage("bad --unit");
+        } else if (a == "--port-file") {
+            portFile = QString::fromLocal8Bit(value("--port-file"));
+        } else if (a == "--silence") {
+            faults.silence = true;
+        } else if (a == "--split") {
+            faults.split = true;
+        } else if (a == "--split-pause") {
+            if (!toInt(value("--split-pause"), 0, 60000, v)) return usage("bad --split-pause");
+            faults.splitPauseMs = int(v);
+        } else if (a == "--bad-crc") {
+            faults.badCrc = true;
+        } else if (a == "--delay") {
+            if (!toInt(value("--delay"), 0, 600000, v)) return usage("bad --delay");
+            faults.delayMs = int(v);
+        } else if (a == "--exception") {
+            // The firmware's own switch answers with the exception.
+            setenv("MOVRA_SIMFW_EXCEPTION", value("--exception"), 1);
+        } else if (!a.empty() && a[0] == '-') {
+            return usage(("unknown option " + a).c_str());
+        } else if (project.isEmpty()) {
+            project = QString::fromLocal8Bit(argv[i]);
+        } else {
+            return usage("more than one project");
+        }
+    }
+    if (tcpPort < 0 && rtuPort < 0) return usage("give --tcp PORT and/or --rtu-tcp PORT");
+
+    if (library.isEmpty() && !project.isEmpty()) library = libraryOfProject(project);
+#ifdef MOVRA_SIMFW_DEFAULT
+    if (library.isEmpty() || !QFileInfo::exists(library)) {
+        if (!library.isEmpty())
+            std::fprintf(stderr, "movra-drivesim: %s not found, using the simulated firmware\n", qPrintable(library));
+        library = QStringLiteral(MOVRA_SIMFW_DEFAULT);
+    }
+#endif
+    if (library.isEmpty()) return usage("no firmware library");
+
+    std::vector<std::uint8_t> image;
+    if (imagePath.isEmpty() && !project.isEmpty()) {
+        const QFileInfo pi(project);
+        const QString mem = pi.absoluteDir().filePath(pi.completeBaseName() + QStringLiteral(".mem"));
+        if (QFileInfo::exists(mem)) imagePath = mem;
+    }
+    if (!imagePath.isEmpty()) {
+        QFile f(imagePath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "movra-drivesim: cannot read %s\n", qPrintable(imagePath));
+            return 1;
+        }
+        const QByteArray b = f.readAll();
+        image.assign(b.begin(), b.end());
+    } else {
+        image = demoImage();
+    }
+    bool adr32 = false;
+    std::uint32_t workBytes = 0, bitBytes = 0;
+    if (!imageLayout(image, adr32, workBytes, bitBytes)) {
+        std::fprintf(stderr, "movra-drivesim: %s is not a firmware image\n", qPrintable(imagePath));
+        return 1;
+    }
+    std::vector<std::uint8_t> workMem(std::max<std::uint32_t>(workBytes, 2), 0);
+
+    // Messages of the loader go to stderr.
+    ScriptedDialogs dialogs;
+    dialogs.onRecord = [](const DialogRecord& r) { std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(r.text)); };
+    setDialogs(&dialogs);
+    if (!(adr32 ? LoadDllIFaceAdr32(library) : LoadDllIFace(library))) return 1;
+    PluginProject pp;
+    pp.adr32 = adr32;
+    pp.projectPath = project.isEmpty() ? QDir::current().filePath(QStringLiteral("drivesim.pjk")) : project;
+    pp.workMem = workMem.data();
+    pp.workMemWords = workMem.data() + bitBytes;
+    pp.imageHeader = image.data();
+    InitOpisPrmDll(QString(), pp);
+    if (!pluginState().DllInitOK) {
+        ReleaseDllIFace(PluginRelease::Reset);
+        return 1;
+    }
+
+    DriveServer server(
+        [unit](std::uint8_t* buf, std::uint8_t len) {
+            QString error;
+            const int n = pluginExchange(buf, len, static_cast<std::uint8_t>(unit), &error);
+            if (n < 0 && !error.isEmpty()) std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(error));
+            return n < 0 ? 0 : n;
+        },
+        static_cast<std::uint8_t>(unit), faults);
+    std::string error;
+    if (tcpPort >= 0 && !server.listenModbusTcp(static_cast<std::uint16_t>(tcpPort), error)) {
+        std::fprintf(stderr, "movra-drivesim: Modbus TCP port %ld: %s\n", tcpPort, error.c_str());
+        return 1;
+    }
+    if (rtuPort >= 0 && !server.listenRtuOverTcp(static_cast<std::uint16_t>(rtuPort), error)) {
+        std::fprintf(stderr, "movra-drivesim: RTU over TCP port %ld: %s\n", rtuPort, error.c_str());
+        return 1;
+    }
+    QByteArray ports;
+    if (tcpPort >= 0) {
+        std::printf("Modbus TCP on 127.0.0.1:%u\n", server.modbusTcpPort());
+        ports += "tcp " + QByteArray::number(server.modbusTcpPort()) + "\n";
+    }
+    if (rtuPort >= 0) {
+        std::printf("Modbus RTU over TCP on 127.0.0.1:%u\n", server.rtuOverTcpPort());
+        ports += "rtu-tcp " + QByteArray::number(server.rtuOverTcpPort()) + "\n";
+    }
+    std::fflush(stdout);
+    if (!portFile.isEmpty()) {
+        // Written whole under a temporary name, so a reader never sees half of it.
+        const QString tmp = portFile + QStringLiteral(".tmp");
+        QFile f(tmp);
+        if (!f.open(QIODevice::WriteOnly) || f.write(ports) != ports.size() || !f.flush()) {
+            std::fprintf(stderr, "movra-drivesim: cannot write %s\n", qPrintable(portFile));
+            return 1;
+        }
+        f.close();
+        QFile::remove(portFile);
+        QFile::rename(tmp, portFile);
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    server.run(g_stop);
+    ReleaseDllIFace(PluginRelease::Reset);
+    setDialogs(nullptr);
+    return 0;
+}
