@@ -17,7 +17,9 @@
 #include "console/console_build_steps.h"
 #include "consoleimage/spo_data.h"
 #include "core/project_file.h"
+#include "core/main_state.h"
 #include "core/project_model.h"
+#include "core/shell_services.h"
 #include "gen/eco_file.h"
 #include "gen/generation_pass.h"
 #include "gen/journal_headers.h"
@@ -75,10 +77,10 @@ const QStringList& debugButtons() {
 class BusyScope {
 public:
     BusyScope() {
-        stateStorage().BuildBusy = 1;
+        mainState().BuildBusy = 1;
     }
     ~BusyScope() {
-        stateStorage().BuildBusy = 0;
+        mainState().BuildBusy = 0;
         mainSink().setProgressVisible(false);
     }
     BusyScope(const BusyScope&) = delete;
@@ -309,19 +311,8 @@ bool allocateWorkMemory() {
 }
 
 void numberingReport() {
-    const BuildState& b = stateStorage();
-    if (!b.FuncNumGaps && !b.PrmNumGaps && !b.FuncOrderChanged) return;
-    QString text;
-    if (b.FuncNumGaps)
-        text = QStringLiteral(u"Пропуски в нумерации функций -  ") + b.FuncNumGapsText +
-               QStringLiteral(u". Порядок функций изменен!!!");
-    if (b.PrmNumGaps) {
-        if (!text.isEmpty()) text += LF_CR;
-        text += QStringLiteral(u"Пропуски в нумерации уставок/параметров -  ") + b.PrmNumGapsText +
-                QStringLiteral(u". Нумерация  изменена!!!") + LF_CR;
-    }
-    if (b.FuncOrderChanged) text += QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!") + LF_CR + LF_CR;
-    text += QStringLiteral(u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!");
+    const QString text = NumberingReportText();
+    if (text.isEmpty()) return;
     dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::IconInformation);
     if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
     else CreateFileEco();
@@ -339,10 +330,13 @@ BuildSettings& buildSettings() {
 
 BuildState& buildState() { return stateStorage(); }
 
+bool BuildBusy() { return mainState().BuildBusy.load() != 0; }
+bool ProjectBuilt() { return mainState().ProjectBuilt.load() != 0; }
+
 void resetBuildState() {
     BuildState& b = stateStorage();
-    b.BuildBusy = 0;
-    b.ProjectBuilt = 0;
+    mainState().BuildBusy = 0;
+    mainState().ProjectBuilt = 0;
     b.FuncOrderChanged = 0;
     b.FuncNumGaps = 0;
     b.FuncNumGapsText.clear();
@@ -354,6 +348,23 @@ void resetBuildState() {
     b.EcoListLoaded = false;
     b.CountLangFile = 0;
     releaseWorkMemory();
+}
+
+QString NumberingReportText() {
+    const BuildState& b = stateStorage();
+    if (!b.FuncNumGaps && !b.PrmNumGaps && !b.FuncOrderChanged) return QString();
+    QString text;
+    if (b.FuncNumGaps)
+        text = QStringLiteral(u"Пропуски в нумерации функций -  ") + b.FuncNumGapsText +
+               QStringLiteral(u". Порядок функций изменен!!!");
+    if (b.PrmNumGaps) {
+        if (!text.isEmpty()) text += LF_CR;
+        text += QStringLiteral(u"Пропуски в нумерации уставок/параметров -  ") + b.PrmNumGapsText +
+                QStringLiteral(u". Нумерация  изменена!!!") + LF_CR;
+    }
+    if (b.FuncOrderChanged) text += QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!") + LF_CR + LF_CR;
+    text += QStringLiteral(u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!");
+    return text;
 }
 
 PluginProject buildPluginProject() {
@@ -386,7 +397,7 @@ void N37Click() {
 
 void N29Click() {
     BuildState& b = stateStorage();
-    if (b.BuildBusy) return;
+    if (mainState().BuildBusy) return;
     ProjectModel& m = model();
     const BuildUiHooks& h = hooksStorage();
 
@@ -410,7 +421,7 @@ void N29Click() {
     }
     // 5. The product of an earlier build is being replaced.
     BusyScope busy;
-    b.ProjectBuilt = 0;
+    mainState().ProjectBuilt = 0;
     // 6, 7.
     if (h.stopReaderThreads) h.stopReaderThreads();
     if (h.saveOpenWindows) h.saveOpenWindows();
@@ -486,12 +497,12 @@ void N29Click() {
     // 24.
     show(cmd::LangFile, n.YesPoliLang != 0);
     // 25.
-    b.ProjectBuilt = 1;
+    mainState().ProjectBuilt = 1;
 }
 
 void ResetProjectModel() {
     BuildState& b = stateStorage();
-    b.ProjectBuilt = 0;
+    mainState().ProjectBuilt = 0;
     pluginState().DllInitOK = 0;
 #ifdef MOVRA_HAVE_NET_COMPILER
     resetNetCompiler();
@@ -519,6 +530,7 @@ bool ResetProject(bool newProject) {
 }
 
 void installBuildServices() {
+    shellServices().ResetProject = [](bool) { ResetProjectModel(); };
 #ifdef MOVRA_HAVE_NET_COMPILER
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
 #endif

@@ -76,10 +76,9 @@ struct BuildSettings {
 };
 BuildSettings& buildSettings();
 
-// The state of the build, owned for the whole run.
+// The state of the build, owned for the whole run. BuildBusy and
+// ProjectBuilt are the main window's (mainState()), which it reads too.
 struct BuildState {
-    std::atomic<int> BuildBusy{0};     // 1 while a build runs
-    std::atomic<int> ProjectBuilt{0};  // 1 after a successful build
     // Set by the function-order check and the parameter stage.
     std::uint8_t FuncOrderChanged = 0;
     std::uint8_t FuncNumGaps = 0;
@@ -117,8 +116,8 @@ void resetBuildState();
 inline constexpr std::size_t DumpBufferSize = 16400;
 
 // Whether a command that touches the project model must be refused now.
-inline bool BuildBusy() { return buildState().BuildBusy.load() != 0; }
-inline bool ProjectBuilt() { return buildState().ProjectBuilt.load() != 0; }
+bool BuildBusy();
+bool ProjectBuilt();
 
 // "Собрать все": the whole build. Refused (nothing done) while a build runs.
 void N29Click();
@@ -127,6 +126,10 @@ void N37Click();
 // The assembly: member files, netlist, plug-in, ECO list, compilation and
 // the derived tables. False after its message.
 bool AssembleProject();
+
+// The text of the numbering report at the end of a build; empty when there
+// are no gaps and the function order did not change.
+QString NumberingReportText();
 
 // Empties the project model and unloads the plug-in library; with newProject
 // the file list goes too and the project becomes "NewProject.pjk". False,
@@ -141,8 +144,8 @@ void ResetProjectModel();
 struct PluginProject;
 PluginProject buildPluginProject();
 
-// Installs the reset into the project unit and the compiler (so that opening
-// a project or a failed compilation resets through here).
+// Installs the reset into the main window's services and the compiler (so
+// that opening a project or a failed compilation resets through here).
 void installBuildServices();
 
 }  // namespace movra
