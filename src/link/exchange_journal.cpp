@@ -91,7 +91,7 @@ void resetExchangeJournalState() {
     CloseProtocolFile();
     ExchangeJournalState& s = exchangeJournal();
     {
-        std::lock_guard lock(s.ExchJournalLock);
+        std::unique_lock lock(s.ExchJournalLock);
         for (auto& r : s.rings) r = ExchJournal{};
         s.JournalChanged = false;
         s.clearJournalGrids = nullptr;
@@ -187,7 +187,6 @@ QString JournalStatusText(bool good, int code, const QString& text) {
 
 void JournalExchange(JournalDirection dir, int function, int length, const QString* text) {
     ExchangeJournalState& s = exchangeJournal();
-    std::lock_guard lock(s.ExchJournalLock);
     if (dir == JournalDirection::Request) {
         requestWriter(s.rings[function == 0x2B ? DrivePing : DriveExchange], function, length);
     } else {
@@ -200,7 +199,6 @@ void JournalExchange(JournalDirection dir, int function, int length, const QStri
 
 void JournalResult(bool good, int code, const QString& text) {
     ExchangeJournalState& s = exchangeJournal();
-    std::lock_guard lock(s.ExchJournalLock);
     const QString status = cut(JournalStatusText(good, code, text));
     for (ExchJournal& r : s.rings) {
         if (!r.outcomeAwaited || r.current < 0 || r.current >= r.fillCount) continue;
@@ -215,7 +213,7 @@ void JournalResult(bool good, int code, const QString& text) {
 
 void ResetExchJournal() {
     ExchangeJournalState& s = exchangeJournal();
-    std::lock_guard lock(s.ExchJournalLock);
+    std::unique_lock lock(s.ExchJournalLock);
     for (ExchJournal& r : s.rings) {
         r.writePos = 0;
         r.fillCount = 0;

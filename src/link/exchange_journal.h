@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
+
+#include "core/main_state.h"
 
 namespace movra {
 
@@ -58,9 +61,10 @@ struct ExchangeJournalState {
     std::array<ExchJournal, 4> rings{};
     // Set by every journal write, cleared by the journal window when it refreshes.
     std::atomic<bool> JournalChanged{false};
-    // Guards the rings. Writers hold it (the link threads, CompleteRequest); the
-    // window copies a ring under it. Always taken after PoolLock, never before.
-    std::recursive_mutex ExchJournalLock;
+    // Guards the rings (made by the main window). Writers hold it exclusively
+    // (the link threads, CompleteRequest); the window copies a ring under it
+    // shared. Always taken after PoolLock, never before.
+    std::shared_mutex& ExchJournalLock = shellLocks().ExchJournalLock;
     // Called when a rewritten protocol file starts a fresh journal (the journal
     // window clears its grids); may be empty.
     std::function<void()> clearJournalGrids;
@@ -86,9 +90,10 @@ QString FunctionText(int code);
 // The status text of an outcome: "Норма" when good, else by code.
 QString JournalStatusText(bool good, int code, const QString& text);
 
-// Journal writers; the caller holds ExchJournalLock. `text` null means none.
+// Journal writers; the caller holds ExchJournalLock exclusively. `text` null means none.
 void JournalExchange(JournalDirection dir, int function, int length, const QString* text = nullptr);
 void JournalResult(bool good, int code, const QString& text);
+// Empties the rings; takes ExchJournalLock itself.
 void ResetExchJournal();
 
 // The TCP protocol file of the day, in the workstation folder.

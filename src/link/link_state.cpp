@@ -2,16 +2,6 @@
 
 namespace movra {
 
-QString LinkState::statusText() const {
-    std::lock_guard lock(textMutex_);
-    return StatusText_;
-}
-
-void LinkState::setStatusText(const QString& text) {
-    std::lock_guard lock(textMutex_);
-    StatusText_ = text;
-}
-
 LinkState& linkState() {
     static LinkState s;
     return s;
@@ -29,10 +19,8 @@ void resetLinkState() {
     s.CodAdrShbln = false;
     s.Pause_CommTCP = 30;
     s.Pause_CommTCPz = 30;
-    for (auto& c : s.ExchCounters) c = 0;
     s.LastExchangeAlive = false;
     s.LastExchangeStampMs = 0;
-    s.setStatusText(QString());
 }
 
 }  // namespace movra

@@ -1,7 +1,7 @@
 #pragma once
 // The drive link's shared state: what the main window, the link threads, the
 // request pool and the drive operations read and write. Flags written by one
-// thread and read by others are atomics; texts sit behind a small mutex.
+// thread and read by others are atomics.
 #include <QString>
 
 #include <array>
@@ -30,20 +30,11 @@ struct LinkState {
     // Pause of the TCP links in seconds (time-outs are multiples of it).
     std::atomic<int> Pause_CommTCP{30};
     std::atomic<int> Pause_CommTCPz{30};
-    // Serial requests, answers, bad answers; TCP requests, answers, bad answers.
-    std::array<std::atomic<std::uint32_t>, 6> ExchCounters{};
-
     // LastExchangeTime: Alive while a TCP link is supervised; the stamp is the
     // steady-clock time (ms) of the last accepted answer or probe.
     std::atomic<bool> LastExchangeAlive{false};
     std::atomic<std::int64_t> LastExchangeStampMs{0};
-
-    QString statusText() const;
-    void setStatusText(const QString& text);
-
-private:
-    mutable std::mutex textMutex_;
-    QString StatusText_;
+    // StatusText and the exchange counters belong to the main window's state.
 };
 
 LinkState& linkState();

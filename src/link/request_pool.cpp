@@ -3,6 +3,7 @@
 #include "build/plugin_loader.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
+#include "core/main_state.h"
 #include "link/modbus_crc.h"
 #include "platform/main_sink.h"
 
@@ -152,8 +153,7 @@ void CompleteRequest(int slot) {
     }
 
     if (ls.TcpLinkUp || ls.RtuTcpLinkUp) {
-        ExchangeJournalState& j = exchangeJournal();
-        std::lock_guard jl(j.ExchJournalLock);
+        std::unique_lock jl(exchangeJournal().ExchJournalLock);
         const QString* text = s.ErrorText.isEmpty() ? nullptr : &s.ErrorText;
         const int len = static_cast<int>(lenBefore);
         if (s.RxLen > 0 && s.ErrorCode == 0) {
@@ -237,8 +237,8 @@ void LocalExchange(int slot) {
 
 bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
     LinkState& ls = linkState();
-    auto fail = [&ls] {
-        ls.setStatusText(QString());
+    auto fail = [] {
+        mainState().setStatusText(QString());
         return false;
     };
     if (!a || len < 16) return fail();
@@ -271,7 +271,7 @@ bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
     if (digits == 0) return fail();
     ls.DevRevision = static_cast<int>(rev);
     ls.DevAddr = a[0];
-    ls.setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2);
+    mainState().setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2);
     mainSink().post(WM_StatusText, 0, 0);
     return true;
 }
@@ -351,11 +351,10 @@ void ReleaseRequest(int slot) {
 
 TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, std::size_t& frameLen) {
     frameLen = 0;
-    if (got < 6) return got == 0 || (buf[0] == 0 && (got < 2 || buf[1] == 0) && (got < 3 || buf[2] == 0) &&
-                                      (got < 4 || buf[3] == 0))
-                             ? TcpAnswerState::NeedMore
-                             : TcpAnswerState::Bad;
-    if (buf[0] || buf[1] || buf[2] || buf[3]) return TcpAnswerState::Bad;
+    // Transaction and protocol identifiers: every request goes out with 0.
+    for (std::size_t i = 0; i < std::min<std::size_t>(got, 4); ++i)
+        if (buf[i] != 0) return TcpAnswerState::Bad;
+    if (got < 6) return TcpAnswerState::NeedMore;
     const std::size_t len = (static_cast<std::size_t>(buf[4]) << 8) | buf[5];
     if (len == 0 || len > 254) return TcpAnswerState::Bad;
     if (got < 6 + len) return TcpAnswerState::NeedMore;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 
+#include "core/main_state.h"
 #include "platform/sync.h"
 
 namespace movra {
@@ -49,9 +50,10 @@ using LocalExchangeEntry = std::function<int(std::uint8_t* buf, std::uint8_t len
 struct RequestPool {
     // Slots 1..200; element 0 is never used.
     std::array<TPool, kPoolSlots + 1> slots{};
-    // PoolLock: every field of every slot. Re-entrant, because the link threads and
-    // LocalExchange call CompleteRequest while holding it. Taken before ExchJournalLock.
-    std::recursive_mutex PoolLock;
+    // PoolLock (made by the main window): every field of every slot. Re-entrant,
+    // because the link threads and LocalExchange call CompleteRequest while
+    // holding it. Taken before ExchJournalLock.
+    std::recursive_mutex& PoolLock = shellLocks().PoolLock;
     std::uint32_t nextSeq = 0;
     // Replaces the loaded plug-in's exchange entry (tests, tools); empty: the
     // plug-in loader's pluginExchange, under the plug-in lock.

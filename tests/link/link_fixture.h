@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/main_state.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
 #include "link/modbus_crc.h"
@@ -21,6 +22,7 @@ protected:
         resetLinkState();
         resetRequestPool();
         resetExchangeJournalState();
+        mainState().setStatusText(QString());
     }
     void TearDown() override {
         resetRequestPool();

@@ -270,7 +270,7 @@ Bytes identAnswer(std::uint8_t addr, const QByteArray& s0, const QByteArray& s1,
 TEST_F(RequestPoolTest, ParsesIdentification) {
     const Bytes a = identAnswer(7, "VEND", "PROD", "ver 1.02");
     ASSERT_TRUE(ParseDeviceIdent(a.data(), static_cast<std::uint32_t>(a.size())));
-    EXPECT_EQ(linkState().statusText(), QStringLiteral("VEND PROD ver 1.02"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral("VEND PROD ver 1.02"));
     EXPECT_EQ(linkState().DevRevision, 102);
     EXPECT_EQ(linkState().DevAddr, 7);
     ASSERT_FALSE(ui.sink.messages().empty());
@@ -309,9 +309,9 @@ TEST_F(RequestPoolTest, RefusesBadIdentification) {
     bad.emplace_back("trailing byte", longer);
     for (auto& [name, a] : bad) {
         SCOPED_TRACE(name);
-        linkState().setStatusText(QStringLiteral("old"));
+        mainState().setStatusText(QStringLiteral("old"));
         EXPECT_FALSE(ParseDeviceIdent(a.data(), static_cast<std::uint32_t>(a.size())));
-        EXPECT_TRUE(linkState().statusText().isEmpty());
+        EXPECT_TRUE(mainState().statusText().isEmpty());
     }
     EXPECT_EQ(linkState().DevAddr, 5);
     EXPECT_EQ(linkState().DevRevision, 44);

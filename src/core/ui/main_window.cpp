@@ -108,6 +108,13 @@ void stepIt(QProgressBar* bar, int step) {
 
 QColor colorOf(LogColor c) { return QColor::fromRgba(c); }
 
+// The local time as the program shows it: hours, minutes and seconds with the
+// user's time separator (the long format of the locale may carry a zone).
+QString timeText() {
+    const QChar s = workstation().timeSeparator;
+    return QTime::currentTime().toString(QStringLiteral("HH") + s + QStringLiteral("mm") + s + QStringLiteral("ss"));
+}
+
 }  // namespace
 
 MainWindow* MainWindow::instance() { return g_form1; }
@@ -116,7 +123,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     g_form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(mainCaption());
-    resize(1024, 700);
+    resize(1280, 800);
     createPanels();
     createMenus();
     createToolBars();
@@ -155,6 +162,8 @@ QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QStri
 QToolButton* MainWindow::addButton(QToolBar* bar, const QString& caption, const QString& handler) {
     QAction* a = commands_.value(handler);
     if (!a) a = addCommand(nullptr, caption, handler);
+    // A button may be captioned otherwise than its menu item ("FUNC", "Функции").
+    a->setIconText(caption);
     auto* b = new QToolButton(bar);
     b->setDefaultAction(a);
     b->setText(caption);
@@ -306,39 +315,6 @@ void MainWindow::createToolBars() {
         addButton(bar1_, QString::fromUtf16(b.caption), QString::fromLatin1(b.handler));
         debugCommands_ << commands_.value(QString::fromLatin1(b.handler));
     }
-    bar1_->addSeparator();
-    addButton(bar1_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
-    addButton(bar1_, QStringLiteral(u"Base ID"), QStringLiteral("SpButtBaseIDClick"));
-    addButton(bar1_, QStringLiteral(u"SPO"), QStringLiteral("BitBtn_SPOClick"));
-    debugCommands_ << commands_.value(QStringLiteral("Butt_TestEvenClick"))
-                   << commands_.value(QStringLiteral("SpButtBaseIDClick"))
-                   << commands_.value(QStringLiteral("BitBtn_SPOClick"))
-                   << commands_.value(QStringLiteral("SpeedButton4Click"));
-    addButton(bar1_, QStringLiteral(u"Help"), QStringLiteral("btnHelpClick"));
-    // The bridge-test panel: width 0 unless the project is for the Pelta device.
-    bridgePanel_ = new QWidget(bar1_);
-    auto* bridge = new QHBoxLayout(bridgePanel_);
-    bridge->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [caption, handler] :
-         {std::pair{u"Перевод моста в тестовый режим", "SpeedButton8Click"},
-          std::pair{u"Вывод моста из тестового режима", "SpeedButton7Click"}}) {
-        QAction* a = addCommand(nullptr, QString::fromUtf16(caption), QString::fromLatin1(handler));
-        auto* b = new QToolButton(bridgePanel_);
-        b->setDefaultAction(a);
-        b->setText(QString::fromUtf16(caption));
-        bridge->addWidget(b);
-    }
-    bar1_->addWidget(bridgePanel_);
-    bar1_->addSeparator();
-    clock_ = new QLabel(bar1_);
-    clock_->setObjectName(QStringLiteral("Clock"));
-    clock_->setMinimumWidth(70);
-    bar1_->addWidget(clock_);
-    clockTimer_ = new QTimer(this);
-    connect(clockTimer_, &QTimer::timeout, this,
-            [this] { clock_->setText(QTime::currentTime().toString(workstation().longTimeFormat)); });
-    clockTimer_->start(1000);
-
     addToolBarBreak();
     bar2_ = addToolBar(QStringLiteral(u"Связь"));
     bar2_->setObjectName(QStringLiteral("ToolBar2"));
@@ -374,6 +350,40 @@ void MainWindow::createToolBars() {
     connect(logBox_, &QCheckBox::clicked, this, [this](bool on) { logBoxClick(on); });
     connect(controlBox_, &QCheckBox::clicked, this, [this](bool on) { controlBoxClick(on); });
     bar2_->addWidget(group);
+    bar2_->addSeparator();
+    addButton(bar2_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
+    addButton(bar2_, QStringLiteral(u"Base ID"), QStringLiteral("SpButtBaseIDClick"));
+    addButton(bar2_, QStringLiteral(u"SPO"), QStringLiteral("BitBtn_SPOClick"));
+    debugCommands_ << commands_.value(QStringLiteral("Butt_TestEvenClick"))
+                   << commands_.value(QStringLiteral("SpButtBaseIDClick"))
+                   << commands_.value(QStringLiteral("BitBtn_SPOClick"))
+                   << commands_.value(QStringLiteral("SpeedButton4Click"));
+    addButton(bar2_, QStringLiteral(u"Help"), QStringLiteral("btnHelpClick"));
+    // The bridge-test panel: width 0 unless the project is for the Pelta device.
+    bridgePanel_ = new QWidget(bar2_);
+    auto* bridge = new QHBoxLayout(bridgePanel_);
+    bridge->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [caption, handler] :
+         {std::pair{u"Перевод моста в тестовый режим", "SpeedButton8Click"},
+          std::pair{u"Вывод моста из тестового режима", "SpeedButton7Click"}}) {
+        QAction* a = addCommand(nullptr, QString::fromUtf16(caption), QString::fromLatin1(handler));
+        auto* b = new QToolButton(bridgePanel_);
+        b->setDefaultAction(a);
+        b->setText(QString::fromUtf16(caption));
+        bridge->addWidget(b);
+    }
+    bridgeAction_ = bar2_->addWidget(bridgePanel_);
+    bar2_->addSeparator();
+    clock_ = new QLabel(bar2_);
+    clock_->setObjectName(QStringLiteral("Clock"));
+    clock_->setMinimumWidth(70);
+    bar2_->addWidget(clock_);
+    clockTimer_ = new QTimer(this);
+    connect(clockTimer_, &QTimer::timeout, this,
+            [this] { clock_->setText(timeText()); });
+    clockTimer_->start(1000);
+    clock_->setText(timeText());
+
 }
 
 void MainWindow::createStatusBar() {
@@ -397,6 +407,7 @@ void MainWindow::createPanels() {
         if (w) CheckSubMenuWin(w);
     });
     mdi_->viewport()->installEventFilter(this);
+    mdi_->installEventFilter(this);  // the progress panel follows the client area
 
     // The log pane: compile messages in colour, until its close button hides it.
     logPanel_ = new QWidget(splitter_);
@@ -551,8 +562,7 @@ void MainWindow::FormShow() {
     st.ProjectBuilt = 0;
     st.AppClosing = 0;
     st.zeroExchCounters();
-    bridgePanel_->setMaximumWidth(0);
-    bridgePanel_->setVisible(false);
+    bridgeAction_->setVisible(false);
     {
         const QSignalBlocker b1(controlBox_), b2(logBox_);
         controlBox_->setChecked(st.ExchangeControl != 0);
@@ -577,8 +587,9 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void MainWindow::layoutProgressPanel() {
-    if (!panelProgress_ || !centralWidget()) return;
-    const QRect client = centralWidget()->geometry();
+    if (!panelProgress_ || !mdi_) return;
+    // The client area of the child windows, above the log pane.
+    const QRect client(mdi_->mapTo(this, QPoint(0, 0)), mdi_->size());
     const int h = 40;
     panelProgress_->setGeometry(client.left() + 2, client.bottom() - h - 2, client.width() - 4, h);
     const int w = panelProgress_->width();
@@ -698,7 +709,7 @@ void MainWindow::exchangeMode(std::intptr_t wParam, std::intptr_t lParam) {
     } else if (wParam == 1) {
         const Workstation& ws = workstation();
         QString line = QDate::currentDate().toString(ws.shortDateFormat) + QLatin1Char(';') +
-                       QTime::currentTime().toString(ws.longTimeFormat) + QLatin1Char(';');
+                       timeText() + QLatin1Char(';');
         if (lParam == 0) line += QStringLiteral(u"\"  режим эмуляции");
         else if (lParam == 1) line += QStringLiteral(u"\"  Обмен с устройством");
         QStringList lines = memo_->toPlainText().split(QLatin1Char('\n'));
@@ -968,8 +979,7 @@ void MainWindow::followProjectSettings() {
     const TProjectNastr& n = model().ProjectNastr;
     langFileMenu_->setVisible(n.YesPoliLang != 0);
     commands_.value(QStringLiteral("NAltHeaderClick"))->setVisible(n.VerForPelta != 0);
-    bridgePanel_->setMaximumWidth(n.VerForPelta ? 70 : 0);
-    bridgePanel_->setVisible(n.VerForPelta != 0);
+    bridgeAction_->setVisible(n.VerForPelta != 0);
 }
 
 void MainWindow::ShowProjectWindow(const QString& path) {
@@ -1072,6 +1082,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
             else if (shellServices().SpeedButton3Click) shellServices().SpeedButton3Click();
             return true;
         }
+        return false;
+    }
+    if (watched == mdi_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
+        layoutProgressPanel();
         return false;
     }
     if (watched == mdi_->viewport() && e->type() == QEvent::MouseButtonPress) {

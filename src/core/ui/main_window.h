@@ -155,6 +155,7 @@ private:
     QWidget* intensivePanel_ = nullptr;
     QCheckBox* intensiveBox_ = nullptr;
     QWidget* bridgePanel_ = nullptr;
+    QAction* bridgeAction_ = nullptr;  // the bridge-test panel, collapsed unless for the Pelta device
     QToolButton* linkButton_ = nullptr;
     QToolButton* tcpConnect_ = nullptr;
     QToolButton* tcpDisconnect_ = nullptr;
