@@ -7,10 +7,7 @@
 
 #include "build/component_model.h"
 #include "build/derived_tables.h"
-#if __has_include("build/net_compiler.h")
 #include "build/net_compiler.h"
-#define MOVRA_HAVE_NET_COMPILER 1
-#endif
 #include "build/netlist_reader.h"
 #include "build/netlist_trends.h"
 #include "build/plugin_loader.h"
@@ -164,11 +161,7 @@ bool assemble() {
     }
 
     // 5. The compilation.
-#ifdef MOVRA_HAVE_NET_COMPILER
     const bool compiled = adr32 ? PrepareStructAdr32(0) : PrepareStructAdr16(0);
-#else
-    const bool compiled = true;
-#endif
     if (!compiled) {
         message(adr32 ? QStringLiteral(u"Файлы проекта не соответствуют друг другу(Net and Lib)!")
                       : QStringLiteral(u"Файлы проекта не соответствуют друг другу (Net and Lib)!"));
@@ -504,9 +497,7 @@ void ResetProjectModel() {
     BuildState& b = stateStorage();
     mainState().ProjectBuilt = 0;
     pluginState().DllInitOK = 0;
-#ifdef MOVRA_HAVE_NET_COMPILER
     resetNetCompiler();
-#endif
     if (hooksStorage().releaseWatchLists) hooksStorage().releaseWatchLists();
     resetNetlist();
     model().clearBuildTables();
@@ -531,9 +522,7 @@ bool ResetProject(bool newProject) {
 
 void installBuildServices() {
     shellServices().ResetProject = [](bool) { ResetProjectModel(); };
-#ifdef MOVRA_HAVE_NET_COMPILER
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
-#endif
 }
 
 }  // namespace movra
