@@ -5,6 +5,7 @@
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -51,6 +52,14 @@ int compareTypedNets(const std::vector<Net>& nets, int i, int j) {
     if (ca == 0) return a.IdxConstNet < b.IdxConstNet ? -1 : (a.IdxConstNet > b.IdxConstNet ? 1 : 0);
     if (ca == 1) return a.IdxFrmNet < b.IdxFrmNet ? -1 : (a.IdxFrmNet > b.IdxFrmNet ? 1 : 0);
     return CompareTexts(a.NameNet, b.NameNet);
+}
+
+int compareBytes(const QByteArray& x, const QByteArray& y) {
+    const qsizetype m = std::min(x.size(), y.size());
+    const int r = m > 0 ? std::memcmp(x.constData(), y.constData(), static_cast<size_t>(m)) : 0;
+    if (r != 0) return r < 0 ? -1 : 1;
+    if (x.size() == y.size()) return 0;
+    return x.size() < y.size() ? -1 : 1;
 }
 
 int paramClass(const QString& proto) {
@@ -116,13 +125,20 @@ int BuildConstPool(std::vector<std::uint32_t>& pool, const std::vector<int>& sor
 }
 
 int CompareTexts(const QString& a, const QString& b) {
-    const QByteArray x = toCp1251(a);
-    const QByteArray y = toCp1251(b);
-    const int n = std::min(x.size(), y.size());
-    const int r = n > 0 ? std::memcmp(x.constData(), y.constData(), static_cast<size_t>(n)) : 0;
-    if (r != 0) return r < 0 ? -1 : 1;
-    if (x.size() == y.size()) return 0;
-    return x.size() < y.size() ? -1 : 1;
+    // Character by character through the code page, without converting the
+    // texts; a surrogate pair (one "?" in the code page) takes the slow way.
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar ca = a[k], cb = b[k];
+        if (ca.isSurrogate() || cb.isSurrogate()) return compareBytes(toCp1251(a), toCp1251(b));
+        if (ca == cb) continue;
+        const auto x = static_cast<unsigned char>(toCp1251Char(ca));
+        const auto y = static_cast<unsigned char>(toCp1251Char(cb));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    // Every character after the common part is at least one byte.
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 int CompareBitNets(int i, int j) { return compareBitNets(netlist().TblNetVar16, i, j); }

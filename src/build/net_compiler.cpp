@@ -14,7 +14,7 @@
 #include "platform/main_sink.h"
 #include "platform/text_file.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -48,6 +48,22 @@ QString decodeLibraryText(const char* s) {
     if (!utf8.hasError()) return text;
     // Not UTF-8: a library built with the Windows Russian code page.
     return fromCp1251(bytes);
+}
+
+// The compile log and the absorption list are reports the compiler makes
+// afresh every time: written in place, without the sync a user's file gets.
+bool writeReport(const QString& path, const QStringList& lines, QString& error) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = joinTextLines(lines);
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        error = f.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString padRight(QString s, int width) {
@@ -392,7 +408,7 @@ void Compiler<Net>::writeCompileLog() {
             lines.append(padRight(padRight(v.NameNet, 30) + netTypeName(v.TypeNet), 55) + QStringLiteral("//"));
     const QString path = compileLogPath(projectPath_);
     QString error;
-    if (!writeTextLines(path, lines, &error))
+    if (!writeReport(path, lines, error))
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
 }
 
@@ -598,7 +614,7 @@ void Compiler<Net>::showAbsorption() {
     sink.setLogLines(messages_, kBlack);
     const QString path = absorptionFilePath(projectPath_);
     QString error;
-    if (!writeTextLines(path, messages_, &error))
+    if (!writeReport(path, messages_, error))
         sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
     messages_.clear();
 }

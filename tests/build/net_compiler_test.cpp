@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "build/component_model.h"
+#include "build/formula_encoder.h"
 #include "build/net_compiler.h"
 #include "build/netlist_reader.h"
 #include "build/plugin_loader.h"
@@ -487,6 +488,26 @@ TEST_F(NetCompilerTest, ProjectWithoutNets) {
     EXPECT_TRUE(compileNets(false, t.iface(), projectPath, 0));
     EXPECT_EQ(compileLog(), cp(u"           Типы NET") + "\r\n");
     EXPECT_TRUE(netCompiler().ListNetAll.empty());
+}
+
+// Net names sort by their bytes in the Windows Russian code page.
+TEST(NetCompilerOrder, CompareTextsByCodePage) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"A", u"B", -1},      {u"AB", u"A", 1},       {u"N10", u"N10", 0},
+        {u"ё", u"А", -1},      // 0xB8 before 0xC0, though U+0451 follows U+0410
+        {u"a", u"Я", -1},      {u"中", u"?", 0},       // no code-page byte: "?"
+        {u"x\U0001F600", u"x?", 0}, {u"x\U0001F600y", u"x?z", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.a).toStdString());
+        EXPECT_EQ(CompareTexts(QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.expected);
+        EXPECT_EQ(CompareTexts(QString::fromUtf16(c.b), QString::fromUtf16(c.a)), -c.expected);
+    }
 }
 
 TEST_F(NetCompilerTest, ReadyMarksByName) {
