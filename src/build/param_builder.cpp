@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 
+#include "build/build_command.h"
 #include "build/component_model.h"
 #include "build/net_compiler.h"
 #include "build/plugin_loader.h"
@@ -363,18 +364,18 @@ void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j) { std::s
 
 void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out) {
     out.assign(tbl.size(), TBaseIDParam{});
-    const auto mask = (indexProj >= 0 && indexProj < 16) ? static_cast<std::uint16_t>(1u << indexProj) : std::uint16_t(0);
+    const std::uint32_t mask = (indexProj >= 0 && indexProj < 32) ? (1u << indexProj) : 0u;
     for (std::size_t i = 0; i < tbl.size(); ++i) {
         const TParam& p = tbl[i];
         TBaseIDParam& b = out[i];
-        b.ID = p.ID;
-        b.Flags = p.FLGPRM;
-        b.Min = p.LOWLIM;
-        b.Max = p.HIGHLIM;
-        b.Mask = p.SHORTNAME;
-        b.Version = p.VER;
+        b.ID = static_cast<std::uint32_t>(p.ID);
+        b.FLGPRM = p.FLGPRM;
+        b.LOWLIM = p.LOWLIM;
+        b.HIGHLIM = p.HIGHLIM;
+        b.SHORTNAME = p.SHORTNAME;
+        b.VER = p.VER;
         b.Name = p.FullName;
-        b.VariantMask = mask;
+        b.ProjectMask = mask;
     }
 }
 
@@ -383,7 +384,7 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     const PinFlagFn pinFlag = in.pinFlag ? in.pinFlag : PinFlagFn(loadedPinFlag);
     // The tables of an earlier build go first, so a failure leaves none behind.
     model().TblParam.clear();
-    model().BaseIDNet.clear();
+    baseID().BaseIDNet.clear();
 
     // Allocation: every parameter needs its pin 1; a 32-bit one takes two entries.
     std::size_t count = 0;
@@ -420,25 +421,13 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     if (!numbersOk || !rangeMessages.isEmpty()) return false;
 
     SortParams(tbl);
-    FillBaseIDNet(tbl, model().ProjectNastr.IndexProj, model().BaseIDNet);
+    FillBaseIDNet(tbl, model().ProjectNastr.IndexProj, baseID().BaseIDNet);
     model().TblParam = std::move(tbl);
     return true;
 }
 
-ParamStageState& paramStage() {
-    static ParamStageState s;
-    return s;
-}
-
-void resetParamStage() { paramStage() = ParamStageState{}; }
-
-std::function<const QStringList*()>& ecoListSource() {
-    static std::function<const QStringList*()> f;
-    return f;
-}
-
 void PreparePrmNumGaps() {
-    ParamStageState& s = paramStage();
+    BuildState& s = buildState();
     s.PrmNumGapsText = GetPrmNumGapsText();
     s.PrmNumGaps = s.PrmNumGapsText.trimmed().isEmpty() ? 0 : 1;
 }
@@ -447,8 +436,8 @@ bool BuildParamTable(QStringList& messages) {
     ParamStageInput in;
     in.prmComps = netCompiler().ListPrmComp;
     in.textComps = netCompiler().ListTextComp;
-    const auto& source = ecoListSource();
-    in.ecoList = source ? source() : nullptr;
+    const BuildState& b = buildState();
+    in.ecoList = b.EcoListLoaded ? &b.EcoList : nullptr;
     return BuildParamTable(in, messages);
 }
 

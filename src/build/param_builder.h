@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/project_model.h"
+#include "params/base_id.h"
 
 namespace movra {
 
@@ -38,23 +39,10 @@ struct ParamStageInput {
 // the single line that names it.
 bool BuildParamTable(const ParamStageInput& in, QStringList& messages);
 
-// What the parameter stage leaves for the build: the numbering-gap text and
-// its flag (1 when the text is not blank).
-struct ParamStageState {
-    QString PrmNumGapsText;
-    std::uint8_t PrmNumGaps = 0;
-};
-ParamStageState& paramStage();
-void resetParamStage();
-
-// Where the compiler's parameter stage finds the lines of the project's ECO
-// file: null when none is loaded. The build installs it; unset, none.
-std::function<const QStringList*()>& ecoListSource();
-
 // The stage as the net compiler runs it: the gap text from the components
 // (step before the parameter list is sorted), then the table from the
-// compiler's sorted lists, the loaded library's pin descriptors and the ECO
-// list of ecoListSource().
+// compiler's sorted lists, the loaded library's pin descriptors and the
+// build's ECO list. The gap text and its flag go into the build's state.
 void PreparePrmNumGaps();
 bool BuildParamTable(QStringList& messages);
 

@@ -140,7 +140,6 @@ void ProjectModel::clearBuildTables() {
     TblJrnPrmRes.clear();
     TblEdIzm.clear();
     BaseNames.clear();
-    BaseIDNet.clear();
 }
 
 ProjectModel& model() {

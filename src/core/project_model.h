@@ -378,20 +378,6 @@ struct TBaseName {
     bool operator==(const TBaseName&) const = default;
 };
 
-// One Base ID entry: a parameter's ID and the data it is recognised by.
-struct TBaseIDParam {
-    std::int32_t ID = 0;             // 0: no ID yet
-    std::uint32_t Flags = 0;         // FLGPRM
-    std::uint16_t Min = 0;           // LOWLIM
-    std::uint16_t Max = 0;           // HIGHLIM
-    std::uint32_t Mask = 0;          // SHORTNAME
-    std::uint16_t Version = 0;       // VER
-    QString Name;                    // the full name
-    std::uint16_t VariantMask = 0;   // bit n: used by project type n; never stored in the file
-
-    bool operator==(const TBaseIDParam&) const = default;
-};
-
 // Special parameters of project types 5 and 6.
 struct TSpezPrmU07 {
     std::uint16_t RECORDTYPELIST = NoPrmCode;
@@ -483,19 +469,13 @@ struct ProjectModel {
     std::array<std::uint16_t, BaseSlotCount> BaseSpoValue{};
     std::int32_t BaseViewMode = BaseViewByBase;
     TProjectNastr ProjectNastr;
-    // The Base ID lists: built from the netlist by every build (entry i
-    // describes TblParam[i]), as read from the Base ID file, and being edited.
-    std::vector<TBaseIDParam> BaseIDNet;
-    std::vector<TBaseIDParam> BaseIDFile;
-    std::vector<TBaseIDParam> BaseIDWork;
 
     // Everything back to the state at program start (settings to their defaults).
     void reset();
     // The tables a project reset empties: the parameter system and its reserve
     // copy, powers and units, groups, menus, journal parameters and their
-    // reserve copies, units, the bases and the netlist's Base ID list.
-    // Settings, journal records, special parameters, base slots and the Base
-    // ID file's lists stay.
+    // reserve copies, units, and the bases. Settings, journal records, special
+    // parameters and base slots stay.
     void clearBuildTables();
 };
 

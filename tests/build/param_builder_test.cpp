@@ -29,10 +29,12 @@ protected:
     void SetUp() override {
         resetNetlist();
         model().reset();
+        resetBaseID();
     }
     void TearDown() override {
         resetNetlist();
         model().reset();
+        resetBaseID();
     }
 
     OpisComponent_type& comp(int i) { return netlist().TblOpisComponentAll[static_cast<std::size_t>(i)]; }
@@ -290,20 +292,22 @@ TEST_F(ParamStage, ParameterOrderAndBaseIdList) {
     // format 14 last; then group, then number. Second entries follow theirs.
     EXPECT_EQ(order(), (QStringList{"UST2/3", "UST1/3", "UST4/3", "UST3/7", "UST3/0", "TEK3/3", "TEK1/3", "TEK2/7",
                                     "TEK2/0", "UST5/14"}));
-    const auto& b = model().BaseIDNet;
+    const auto& b = baseID().BaseIDNet;
     ASSERT_EQ(b.size(), model().TblParam.size());
     for (std::size_t i = 0; i < b.size(); ++i) {
         const TParam& p = model().TblParam[i];
-        EXPECT_EQ(b[i].ID, p.ID);
-        EXPECT_EQ(b[i].Flags, p.FLGPRM);
-        EXPECT_EQ(b[i].Min, p.LOWLIM);
-        EXPECT_EQ(b[i].Max, p.HIGHLIM);
+        EXPECT_EQ(b[i].ID, static_cast<std::uint32_t>(p.ID));
+        EXPECT_EQ(b[i].FLGPRM, p.FLGPRM);
+        EXPECT_EQ(b[i].LOWLIM, p.LOWLIM);
+        EXPECT_EQ(b[i].HIGHLIM, p.HIGHLIM);
+        EXPECT_EQ(b[i].SHORTNAME, p.SHORTNAME);
+        EXPECT_EQ(b[i].VER, p.VER);
         EXPECT_EQ(b[i].Name, p.FullName);
-        EXPECT_EQ(b[i].VariantMask, 8);
+        EXPECT_EQ(b[i].ProjectMask, 8u);
     }
     EXPECT_EQ(b[0].Name, QStringLiteral(u"Вторая"));
-    EXPECT_EQ(b[7].ID, 40);
-    EXPECT_EQ(b[8].ID, 40);
+    EXPECT_EQ(b[7].ID, 40u);
+    EXPECT_EQ(b[8].ID, 40u);
 }
 
 TEST(ComparePrmOrder, ClassGroupNumber) {
