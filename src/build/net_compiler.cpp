@@ -3,7 +3,7 @@
 #include "build/component_model.h"
 #include "build/formula_encoder.h"
 #include "build/func_order.h"
-#include "build/group_tables.h"
+#include "build/groups_builder.h"
 #include "build/param_builder.h"
 #include "build/plugin_loader.h"
 #include "build/runner_counters.h"

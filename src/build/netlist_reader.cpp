@@ -11,13 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
-#include <new>
-#include <string_view>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace movra {
