@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "build/build_command.h"
 #include "build/component_model.h"
 #include "build/net_compiler.h"
 #include "build/plugin_loader.h"
@@ -158,8 +159,8 @@ bool collect(bool adr32) {
                 if (pinFlags(*c, p, adr32) & kPinReady) setReady(c->PinNet(p), adr32);
         }
 
-    s.FuncNumGapsText = GetFuncNumGapsText();
-    s.FuncNumGaps = s.FuncNumGapsText.trimmed().isEmpty() ? 0 : 1;
+    buildState().FuncNumGapsText = GetFuncNumGapsText();
+    buildState().FuncNumGaps = buildState().FuncNumGapsText.trimmed().isEmpty() ? 0 : 1;
 
     for (int ci : nc.ListFuncComp) {
         const OpisComponent_type* c = comp(ci);
@@ -179,8 +180,8 @@ bool collect(bool adr32) {
 
     CollectFuncNoNum();
 
-    // Duplicate call numbers, one line per number.
-    mainSink().setLogLines({}, kBlack);
+    // Duplicate call numbers, one line per number. The lines replace the log
+    // pane's content; without them the pane keeps what the compiler reported.
     QStringList lines;
     const QSet<int> waiting(s.ListFuncNoNum.begin(), s.ListFuncNoNum.end());
     for (int p : nc.ListFuncComp) {
@@ -202,7 +203,7 @@ bool collect(bool adr32) {
     const int count = static_cast<int>(s.ListFuncNum.size());
     for (int ci : s.ListFuncNum)
         if (GetFuncNum(ci) > count) {
-            s.FuncOrderChanged = 1;
+            buildState().FuncOrderChanged = 1;
             break;
         }
     s.FuncOrderRecheck = 0;
@@ -225,12 +226,12 @@ void applyAnswer(const QVariantMap& answer, const std::vector<int>& before, bool
     for (int ci : allowed)
         if (open.remove(ci)) order.push_back(ci);
 
-    bool changed = answer.value(QStringLiteral("changed"), s.FuncOrderChanged != 0).toBool();
+    bool changed = answer.value(QStringLiteral("changed"), buildState().FuncOrderChanged != 0).toBool();
     if (order != before) changed = true;
     for (int ci : order)
         if (!wasOrdered.contains(ci)) setOutputsReady(ci, adr32);
     s.ListFuncNum = std::move(order);
-    if (changed) s.FuncOrderChanged = 1;
+    if (changed) buildState().FuncOrderChanged = 1;
 }
 
 bool dialogRun(bool ask, bool adr32) {
@@ -248,7 +249,7 @@ bool dialogRun(bool ask, bool adr32) {
     const std::vector<int> before = s.ListFuncNum;
     QVariant data = funcOrderDialogData(ask, adr32);
     if (!dialogs().modal(QStringLiteral("FuncOrder"), data)) {
-        s.FuncOrderChanged = 0;
+        buildState().FuncOrderChanged = 0;
         s.FuncOrderRecheck = 0;
         return false;
     }
@@ -256,7 +257,7 @@ bool dialogRun(bool ask, bool adr32) {
     s.FuncOrderRecheck = 0;
     for (int ci : s.ListFuncNum) s.FuncOrderList->append(comps()[static_cast<std::size_t>(ci)].compInst);
     s.ListFuncNoNum.clear();
-    if (s.FuncOrderChanged) {
+    if (buildState().FuncOrderChanged) {
         MainSink& sink = mainSink();
         sink.showLogPanel();
         sink.setLogLines({}, kBlack);
@@ -425,7 +426,7 @@ QVariantMap funcOrderDialogData(bool ask, bool adr32) {
     d.insert(QStringLiteral("adr32"), adr32);
     d.insert(QStringLiteral("order"), toVariantList(s.ListFuncNum));
     d.insert(QStringLiteral("waiting"), toVariantList(s.ListFuncNoNum));
-    d.insert(QStringLiteral("changed"), s.FuncOrderChanged != 0);
+    d.insert(QStringLiteral("changed"), buildState().FuncOrderChanged != 0);
     return d;
 }
 
@@ -437,17 +438,17 @@ bool ShowFuncOrderDialogAdr32(bool ask) { return dialogRun(ask, true); }
 
 bool CheckFuncOrder(bool ask) {
     FuncOrderState& s = funcOrder();
-    s.FuncNumGaps = 0;
+    buildState().FuncNumGaps = 0;
     if (!ask) {
         switch (checkSavedOrder()) {
         case SavedOrder::Absent: break;
         case SavedOrder::Stale: s.FuncOrderRecheck = 1; break;
         case SavedOrder::Renumbered:
             s.FuncOrderRecheck = 1;
-            s.FuncOrderChanged = 1;
+            buildState().FuncOrderChanged = 1;
             break;
         case SavedOrder::Matches: {
-            s.FuncOrderChanged = 0;
+            buildState().FuncOrderChanged = 0;
             // The confirmed order, by the component indexes of this netlist.
             QHash<QString, int> byName;
             for (int ci : netCompiler().ListFuncComp) byName.insert(comp(ci)->compInst.toLower(), ci);
@@ -457,7 +458,7 @@ bool CheckFuncOrder(bool ask) {
         }
         }
     } else if (s.FuncOrderRecheck) {
-        s.FuncOrderChanged = 1;
+        buildState().FuncOrderChanged = 1;
     }
     const bool ok = adr32Project() ? ShowFuncOrderDialogAdr32(ask) : ShowFuncOrderDialog(ask);
     if (!ok) s.FuncOrderRecheck = 1;

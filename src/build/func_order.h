@@ -33,10 +33,9 @@ struct FuncOrderState {
     std::vector<int> ListFuncNoNum;          // blocks without a call number, waiting to be placed
     std::optional<QStringList> FuncOrderList;  // compInst of each ListFuncNum entry, as last confirmed
     std::uint8_t FuncOrderRecheck = 1;       // the next dialog run collects afresh
-    std::uint8_t FuncOrderChanged = 0;       // the order was changed or renumbered
-    std::uint8_t FuncNumGaps = 0;            // the call numbers have gaps
-    QString FuncNumGapsText;                 // the missing numbers, joined by ", "
 };
+// FuncOrderChanged, FuncNumGaps and FuncNumGapsText, which the build reports
+// after the compilation, are kept in BuildState (build_command.h).
 FuncOrderState& funcOrder();
 // Back to the start-up state (program start, tests).
 void resetFuncOrder();

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "build/build_command.h"
 #include "build/component_model.h"
 #include "build/func_order.h"
 #include "build/net_compiler.h"
@@ -44,6 +45,7 @@ protected:
         resetNetlist();
         resetNetCompiler();
         resetFuncOrder();
+        resetBuildState();
         model().reset();
         iface_ = TRIFaceGUI{};
         iface_.TblFunc = kFuncs;
@@ -57,6 +59,7 @@ protected:
         resetNetlist();
         resetNetCompiler();
         resetFuncOrder();
+        resetBuildState();
         model().reset();
     }
 
@@ -123,9 +126,9 @@ TEST_F(FuncOrderTest, NumberedBlocksNeedNoDialog) {
     ASSERT_TRUE(CheckFuncOrder(false));
     EXPECT_EQ(order(), (QStringList{QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3")}));
     EXPECT_EQ(modalCount(), 0);
-    EXPECT_EQ(funcOrder().FuncNumGaps, 0);
-    EXPECT_EQ(funcOrder().FuncNumGapsText, QString());
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 0);
+    EXPECT_EQ(buildState().FuncNumGaps, 0);
+    EXPECT_EQ(buildState().FuncNumGapsText, QString());
+    EXPECT_EQ(buildState().FuncOrderChanged, 0);
     EXPECT_EQ(funcOrder().FuncOrderRecheck, 0);
     EXPECT_TRUE(ui.sink.logLines().isEmpty());
 }
@@ -147,14 +150,15 @@ TEST_F(FuncOrderTest, GapTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nums.join(QLatin1Char(' ')).toStdString());
         resetFuncOrder();
+        resetBuildState();
         std::vector<Block> blocks;
         for (int i = 0; i < c.nums.size(); ++i) blocks.push_back(blk(QStringLiteral("U%1").arg(i + 1), c.nums[i]));
         if (blocks.empty()) blocks.push_back(Block{QStringLiteral("U1"), {}, kAdd, {}});
         load(blocks);
         ASSERT_TRUE(CollectFuncOrder());
-        EXPECT_EQ(funcOrder().FuncNumGapsText, c.gaps);
-        EXPECT_EQ(funcOrder().FuncNumGaps, 1);
-        EXPECT_EQ(funcOrder().FuncOrderChanged != 0, c.changed);
+        EXPECT_EQ(buildState().FuncNumGapsText, c.gaps);
+        EXPECT_EQ(buildState().FuncNumGaps, 1);
+        EXPECT_EQ(buildState().FuncOrderChanged != 0, c.changed);
     }
 }
 
@@ -184,8 +188,8 @@ TEST_F(FuncOrderTest, TwoNumLinesCollectionTakesTheFirstLookUpTheLast) {
 
     ASSERT_TRUE(CollectFuncOrder());
     EXPECT_EQ(order(), (QStringList{QStringLiteral("UB"), QStringLiteral("UA")}));
-    EXPECT_EQ(funcOrder().FuncNumGapsText, QString());
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 1);  // 5 is beyond the two ordered blocks
+    EXPECT_EQ(buildState().FuncNumGapsText, QString());
+    EXPECT_EQ(buildState().FuncOrderChanged, 1);  // 5 is beyond the two ordered blocks
 }
 
 TEST_F(FuncOrderTest, CallNumberReaders) {
@@ -229,7 +233,7 @@ TEST_F(FuncOrderTest, UnnumberedBlockWaitsForTheDialog) {
     EXPECT_EQ(order(), (QStringList{QStringLiteral("U2"), QStringLiteral("U1"), QStringLiteral("U3")}));
     EXPECT_EQ(*funcOrder().FuncOrderList, order());
     EXPECT_TRUE(funcOrder().ListFuncNoNum.empty());
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 1);
+    EXPECT_EQ(buildState().FuncOrderChanged, 1);
     EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Порядок функций изменен!")});
     // U1's output was ready before the dialog; U2's output once it was placed.
     EXPECT_EQ(IsNetVarReady(QStringLiteral("A")), 1);
@@ -241,7 +245,7 @@ TEST_F(FuncOrderTest, DialogDataAndDefaultAnswerPlacesWaitingBlocksLast) {
           blk(QStringLiteral("U3"), QString()), blk(QStringLiteral("U4"), QStringLiteral("0"))});
     ASSERT_TRUE(CheckFuncOrder(false));
     EXPECT_EQ(order(), (QStringList{QStringLiteral("U4"), QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3")}));
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 1);
+    EXPECT_EQ(buildState().FuncOrderChanged, 1);
 
     // What the dialog is given.
     resetFuncOrder();
@@ -256,7 +260,7 @@ TEST_F(FuncOrderTest, CancelFailsAndForgetsTheChange) {
     load({blk(QStringLiteral("U1"), QStringLiteral("0")), blk(QStringLiteral("U2"), QString())});
     ui.dialogs.queue(false);
     EXPECT_FALSE(CheckFuncOrder(false));
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 0);
+    EXPECT_EQ(buildState().FuncOrderChanged, 0);
     EXPECT_EQ(funcOrder().FuncOrderRecheck, 1);
     EXPECT_EQ(order(), QStringList{QStringLiteral("U1")});
 }
@@ -283,16 +287,16 @@ TEST_F(FuncOrderTest, SavedOrderThatDiffersRenumbersOnTheNextBuild) {
     answer.insert(QStringLiteral("order"), QVariantList{idx(QStringLiteral("U1")), idx(QStringLiteral("U3")), idx(QStringLiteral("U2"))});
     answer.insert(QStringLiteral("changed"), true);
     ui.dialogs.queue(QVariant(answer));
-    funcOrder().FuncOrderChanged = 0;
+    buildState().FuncOrderChanged = 0;
     ASSERT_TRUE(CheckFuncOrder(true));
     EXPECT_EQ(*funcOrder().FuncOrderList, (QStringList{QStringLiteral("U1"), QStringLiteral("U3"), QStringLiteral("U2")}));
 
     // The next build with the unchanged netlist: the order counts as changed and
     // comes from the netlist's numbers again, without a dialog.
-    funcOrder().FuncOrderChanged = 0;
+    buildState().FuncOrderChanged = 0;
     load(blocks);
     ASSERT_TRUE(CheckFuncOrder(false));
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 1);
+    EXPECT_EQ(buildState().FuncOrderChanged, 1);
     EXPECT_EQ(order(), (QStringList{QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3")}));
     EXPECT_EQ(modalCount(), 1);
 }
@@ -305,10 +309,10 @@ TEST_F(FuncOrderTest, MatchingSavedOrderIsKeptForTheNewComponentIndexes) {
     funcOrder().FuncOrderList = QStringList{QStringLiteral("u1"), QStringLiteral("U2")};  // letter case does not count
 
     // Two components more in front: the same blocks have other indexes now.
-    funcOrder().FuncOrderChanged = 1;
+    buildState().FuncOrderChanged = 1;
     load(blocks, 2);
     ASSERT_TRUE(CheckFuncOrder(false));
-    EXPECT_EQ(funcOrder().FuncOrderChanged, 0);
+    EXPECT_EQ(buildState().FuncOrderChanged, 0);
     EXPECT_EQ(funcOrder().ListFuncNum, (std::vector<int>{2, 3}));
     EXPECT_EQ(modalCount(), 1);
 }
