@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +61,8 @@ DriveServer::DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults)
 
 DriveServer::~DriveServer() {
     for (Client& c : clients_) ::close(c.fd);
+    if (ptySlave_ >= 0) ::close(ptySlave_);
+    if (!ptyLink_.empty()) ::unlink(ptyLink_.c_str());
     if (tcpFd_ >= 0) ::close(tcpFd_);
     if (rtuFd_ >= 0) ::close(rtuFd_);
 }
@@ -96,6 +100,39 @@ bool DriveServer::listenRtuOverTcp(std::uint16_t port, std::string& error) {
     return listenOn(port, rtuFd_, rtuPort_, error);
 }
 
+bool DriveServer::servePseudoTerminal(const std::string& linkPath, std::string& error) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        error = std::strerror(errno);
+        if (master >= 0) ::close(master);
+        return false;
+    }
+    const char* name = ::ptsname(master);
+    ptySlave_ = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (ptySlave_ < 0) {
+        error = std::strerror(errno);
+        ::close(master);
+        return false;
+    }
+    termios t{};
+    ::tcgetattr(ptySlave_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(ptySlave_, TCSANOW, &t);
+    ::unlink(linkPath.c_str());
+    if (::symlink(name, linkPath.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::close(master);
+        return false;
+    }
+    ptyLink_ = linkPath;
+    Client c;
+    c.fd = master;
+    c.rtu = true;
+    c.pty = true;
+    clients_.push_back(std::move(c));
+    return true;
+}
+
 void DriveServer::accept(int listenFd, bool rtu) {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
@@ -109,8 +146,8 @@ void DriveServer::accept(int listenFd, bool rtu) {
 
 bool DriveServer::readClient(Client& c) {
     std::uint8_t buf[1024];
-    const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-    if (n <= 0) return false;
+    const ssize_t n = c.pty ? ::read(c.fd, buf, sizeof buf) : ::recv(c.fd, buf, sizeof buf, 0);
+    if (n <= 0) return c.pty;  // the terminal stays; a socket that closed goes
     c.in.insert(c.in.end(), buf, buf + n);
     c.lastByteMs = nowMs();
     return true;
@@ -121,10 +158,17 @@ void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
     sleepMs(faults_.delayMs);
     std::size_t first = len;
     if (faults_.split && len > 1) first = len / 2;
-    ::send(c.fd, data, first, MSG_NOSIGNAL);
+    auto out = [&c](const std::uint8_t* p, std::size_t n) {
+        if (c.pty) {
+            if (::write(c.fd, p, n) < 0) return;
+        } else {
+            ::send(c.fd, p, n, MSG_NOSIGNAL);
+        }
+    };
+    out(data, first);
     if (first < len) {
         sleepMs(faults_.splitPauseMs);
-        ::send(c.fd, data + first, len - first, MSG_NOSIGNAL);
+        out(data + first, len - first);
     }
 }
 

@@ -37,6 +37,9 @@ public:
     // Listens on 127.0.0.1 (port 0 picks a free one). False with `error` set.
     bool listenModbusTcp(std::uint16_t port, std::string& error);
     bool listenRtuOverTcp(std::uint16_t port, std::string& error);
+    // Serves RTU frames on a new pseudo-terminal; `linkPath` becomes a symbolic
+    // link to its device (an existing link there is replaced).
+    bool servePseudoTerminal(const std::string& linkPath, std::string& error);
     std::uint16_t modbusTcpPort() const { return tcpPort_; }
     std::uint16_t rtuOverTcpPort() const { return rtuPort_; }
 
@@ -47,6 +50,7 @@ private:
     struct Client {
         int fd = -1;
         bool rtu = false;
+        bool pty = false;
         std::vector<std::uint8_t> in;
         long long lastByteMs = 0;
     };
@@ -67,6 +71,8 @@ private:
     std::uint16_t tcpPort_ = 0;
     std::uint16_t rtuPort_ = 0;
     std::vector<Client> clients_;
+    int ptySlave_ = -1;  // kept open so the terminal stays up between clients
+    std::string ptyLink_;
 };
 
 }  // namespace movra::drivesim

@@ -30,6 +30,7 @@ const char* kHelp =
     "\n"
     "  --tcp PORT          Modbus TCP on PORT (0 picks a free port)\n"
     "  --rtu-tcp PORT      Modbus RTU frames over TCP on PORT (0 picks a free port)\n"
+    "  --pty PATH          Modbus RTU on a pseudo-terminal, PATH a link to its device\n"
     "  --library PATH      firmware library (default: line 1 of the project file,\n"
     "                      else the simulated firmware of this build)\n"
     "  --image PATH        firmware image (default: <project>.mem when it exists,\n"
@@ -73,7 +74,7 @@ QString libraryOfProject(const QString& project) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString project, library, imagePath, portFile;
+    QString project, library, imagePath, portFile, ptyPath;
     long tcpPort = -1, rtuPort = -1, unit = 1;
     Faults faults;
     for (int i = 1; i < argc; ++i) {
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
             if (!toInt(value("--tcp"), 0, 65535, tcpPort)) return usage("bad --tcp port");
         } else if (a == "--rtu-tcp") {
             if (!toInt(value("--rtu-tcp"), 0, 65535, rtuPort)) return usage("bad --rtu-tcp port");
+        } else if (a == "--pty") {
+            ptyPath = QString::fromLocal8Bit(value("--pty"));
         } else if (a == "--library") {
             library = QString::fromLocal8Bit(value("--library"));
         } else if (a == "--image") {
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
             return usage("more than one project");
         }
     }
-    if (tcpPort < 0 && rtuPort < 0) return usage("give --tcp PORT and/or --rtu-tcp PORT");
+    if (tcpPort < 0 && rtuPort < 0 && ptyPath.isEmpty()) return usage("give --tcp, --rtu-tcp or --pty");
 
     if (library.isEmpty() && !project.isEmpty()) library = libraryOfProject(project);
 #ifdef MOVRA_SIMFW_DEFAULT
@@ -195,6 +198,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movra-drivesim: RTU over TCP port %ld: %s\n", rtuPort, error.c_str());
         return 1;
     }
+    if (!ptyPath.isEmpty() && !server.servePseudoTerminal(ptyPath.toStdString(), error)) {
+        std::fprintf(stderr, "movra-drivesim: pseudo-terminal %s: %s\n", qPrintable(ptyPath), error.c_str());
+        return 1;
+    }
     QByteArray ports;
     if (tcpPort >= 0) {
         std::printf("Modbus TCP on 127.0.0.1:%u\n", server.modbusTcpPort());
@@ -203,6 +210,10 @@ int main(int argc, char** argv) {
     if (rtuPort >= 0) {
         std::printf("Modbus RTU over TCP on 127.0.0.1:%u\n", server.rtuOverTcpPort());
         ports += "rtu-tcp " + QByteArray::number(server.rtuOverTcpPort()) + "\n";
+    }
+    if (!ptyPath.isEmpty()) {
+        std::printf("Modbus RTU on %s\n", qPrintable(ptyPath));
+        ports += "pty " + ptyPath.toLocal8Bit() + "\n";
     }
     std::fflush(stdout);
     if (!portFile.isEmpty()) {
