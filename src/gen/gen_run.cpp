@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "core/project_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/main_sink.h"
 
@@ -105,13 +106,6 @@ int stageNumber(GenLayout l, GenStep s) {
 }
 
 QString stageLabel(GenLayout l, GenStep s) { return QString::number(stageNumber(l, s)); }
-
-QString changeFileExt(const QString& path, const QString& suffix) {
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot > slash) return path.left(dot) + suffix;
-    return path + suffix;
-}
 
 QString generationProgressText() { return QStringLiteral(u"Выделение памяти MemoMicroProgram"); }
 

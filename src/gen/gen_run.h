@@ -145,8 +145,5 @@ private:
 // The text of the progress panel during a run.
 QString generationProgressText();
 
-// A file name: the path with its extension (after the last "." of the last
-// path element) replaced by suffix, or suffix appended when it has none.
-QString changeFileExt(const QString& path, const QString& suffix);
 
 }  // namespace movra
