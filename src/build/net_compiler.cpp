@@ -3,7 +3,7 @@
 #include "build/component_model.h"
 #include "build/formula_encoder.h"
 #include "build/func_order.h"
-#include "build/group_tables.h"
+#include "build/groups_builder.h"
 #include "build/param_builder.h"
 #include "build/plugin_loader.h"
 #include "build/runner_counters.h"
@@ -19,6 +19,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace movra {
@@ -51,24 +52,20 @@ QString decodeLibraryText(const char* s) {
 }
 
 // The compile log and the absorption list are reports the compiler makes
-// afresh every time: written in place, without the sync a user's file gets.
-bool writeReport(const QString& path, const QStringList& lines, QString& error) {
+// afresh every time: the old file goes and the new one is written without the
+// sync a user's file gets (truncating a file in place would cost a flush).
+bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
+    QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = f.errorString();
         return false;
     }
-    const QByteArray bytes = joinTextLines(lines);
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         error = f.errorString();
         return false;
     }
     return true;
-}
-
-QString padRight(QString s, int width) {
-    if (s.size() < width) s.append(QString(width - s.size(), QLatin1Char(' ')));
-    return s;
 }
 
 // ChangeFileExt: the extension runs from the last point after the last
@@ -85,6 +82,21 @@ QString replaceExt(const QString& path, const QString& ext) {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     if (dot > sep) return path.left(dot) + ext;
     return path + ext;
+}
+
+// Appends a text in the code page without a temporary array (a surrogate
+// pair is one "?").
+void appendCp1251(QByteArray& out, const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out.append('?');
+            ++i;
+            continue;
+        }
+        out.append(toCp1251Char(c));
+    }
 }
 
 // Splits a path into its folder (with the separator) and its file name.
@@ -142,6 +154,31 @@ private:
         for (int i = 0; i < static_cast<int>(nets_.size()); ++i)
             if (!netIndex_.contains(nets_[i].NameNet)) netIndex_.insert(nets_[i].NameNet, i);
     }
+    // The connected pins of every component with the record of their net (-1
+    // when no record has the name), looked up once; valid until absorption.
+    struct PinNetRef {
+        int pin;
+        int net;
+    };
+    void buildPinNets() {
+        conn_.assign(comps_.size(), {});
+        for (std::size_t i = 0; i < comps_.size(); ++i)
+            for (const ComponentPin& cp : comps_[i].pins())
+                if (!cp.net.isEmpty()) conn_[i].push_back({cp.pin, findNet(cp.net)});
+    }
+    // Walks pins 1, 2, ... of one component: the connected entry of pin p, or null.
+    class PinCursor {
+    public:
+        explicit PinCursor(const std::vector<PinNetRef>& pins) : pins_(pins) {}
+        const PinNetRef* at(int p) {
+            while (j_ < pins_.size() && pins_[j_].pin < p) ++j_;
+            return j_ < pins_.size() && pins_[j_].pin == p ? &pins_[j_] : nullptr;
+        }
+
+    private:
+        const std::vector<PinNetRef>& pins_;
+        std::size_t j_ = 0;
+    };
     void report(const QString& line) { messages_.append(line); }
     void progress() {
         ++position_;
@@ -183,13 +220,16 @@ private:
     QHash<QString, int> netIndex_;             // first net record of each name
     std::vector<std::vector<int>> candidates_; // per component, function indexes left
     std::vector<int> overloaded_;              // components that had two or more candidates
+    std::vector<std::vector<PinNetRef>> conn_; // per component, its connected pins
     int typingCounter_ = 0;
     int position_ = 0;
     QStringList absorbed_;
+    std::optional<PluginCallLock> lock_;  // held while the function table is read
 };
 
 template <typename Net>
 bool Compiler<Net>::fail() {
+    lock_.reset();
     MainSink& sink = mainSink();
     sink.showLogPanel();
     sink.setLogLines(messages_, kBlack);
@@ -235,6 +275,7 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
                QString::number(kPinLimitText));
         return;
     }
+    PinCursor pins(conn_[i]);
     for (int p = 1; p <= c.CountPin; ++p) {
         const std::uint8_t fl = flag(k, p);
         const std::uint8_t type = fl & kTypeMask;
@@ -243,16 +284,16 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
             report(QStringLiteral(u"Для компонента: ") + c.compInst + QLatin1Char('/') + c.originalName +
                    QStringLiteral(u" неизвестный тип ножки ") + QString::number(p) + QStringLiteral(u" (") +
                    QString::number(type) + QStringLiteral(u")!"));
-        const QString net = c.PinNet(p);
-        if (net.isEmpty()) {
+        const PinNetRef* pn = pins.at(p);
+        if (!pn) {
             if (firstPass && (fl & kModeMask) == kModeInput)
                 report(QStringLiteral(u"Для компонента: ") + c.compInst + QStringLiteral(u" не определен pin номер ") +
                        QString::number(p));
             continue;
         }
-        const int n = findNet(net);
-        if (n < 0) continue;
-        Net& v = nets_[n];
+        if (pn->net < 0) continue;
+        Net& v = nets_[pn->net];
+        const QString& net = v.NameNet;
         if (v.TypeNet == nettype::Untyped) {
             v.TypeNet = type;
             v.OrderTypeNet = ++typingCounter_;
@@ -277,16 +318,16 @@ void Compiler<Net>::typeOverloaded() {
         const int first = candidates_[i].front();
         c.CountPin = func(first).CountPinFunc;
         const int last = std::min<int>(c.CountPin, MaxPinNumber);
+        PinCursor pins(conn_[i]);
         for (int p = 1; p <= last; ++p) {
-            const QString net = c.PinNet(p);
-            if (net.isEmpty()) {
+            const PinNetRef* pn = pins.at(p);
+            if (!pn) {
                 if ((flag(first, p) & kModeMask) == kModeInput)
                     report(QStringLiteral(u"Для компонента: ") + c.compInst +
                            QStringLiteral(u" не определен pin номер ") + QString::number(p));
                 continue;
             }
-            const int n = findNet(net);
-            std::uint8_t type = n < 0 ? nettype::Untyped : nets_[n].TypeNet;
+            std::uint8_t type = pn->net < 0 ? nettype::Untyped : nets_[pn->net].TypeNet;
             // A parameter's value net that nothing types yet is a 16-bit word.
             if (p == 1 && type == nettype::Untyped &&
                 (c.originalName.startsWith(QStringLiteral("UST")) || c.originalName.startsWith(QStringLiteral("TEK"))))
@@ -315,9 +356,10 @@ void Compiler<Net>::resolutionRounds() {
                     continue;
                 }
                 bool match = true;
+                PinCursor pins(conn_[i]);
                 for (int p = 1; p <= c.CountPin && match; ++p) {
                     const std::uint8_t fl = flag(k, p);
-                    if ((fl & kModeMask) == kModeOutput && c.PinNet(p).isEmpty()) continue;
+                    if ((fl & kModeMask) == kModeOutput && !pins.at(p)) continue;
                     const std::uint8_t pt = c.PinType(p);
                     if (pt == nettype::Untyped) continue;
                     if ((fl & kTypeMask) != pt) match = false;
@@ -336,13 +378,8 @@ void Compiler<Net>::resolutionRounds() {
         // c. propagation
         for (int i : overloaded_) {
             OpisComponent_type& c = comps_[i];
-            std::vector<std::pair<int, std::uint8_t>> updates;
-            for (const ComponentPin& cp : c.pins()) {
-                if (cp.net.isEmpty() || cp.type != nettype::Untyped) continue;
-                const int n = findNet(cp.net);
-                if (n >= 0) updates.emplace_back(cp.pin, nets_[n].TypeNet);
-            }
-            for (const auto& [p, t] : updates) c.setPinType(p, t);
+            for (const PinNetRef& pn : conn_[i])
+                if (pn.net >= 0 && c.PinType(pn.pin) == nettype::Untyped) c.setPinType(pn.pin, nets_[pn.net].TypeNet);
         }
         if (resolved == 0) break;
     }
@@ -391,24 +428,39 @@ void Compiler<Net>::checkUntypedNets() {
 }
 
 // Step 8: the table of net types, in typing order, then the untyped nets.
+// Built straight in the code page: the log has a line per net.
 template <typename Net>
 void Compiler<Net>::writeCompileLog() {
-    QStringList lines;
-    lines.append(QStringLiteral(u"           Типы NET"));
-    std::vector<int> typed;
-    for (int i = 0; i < static_cast<int>(nets_.size()); ++i)
-        if (nets_[i].TypeNet != nettype::Untyped) typed.push_back(i);
-    std::stable_sort(typed.begin(), typed.end(),
-                     [this](int a, int b) { return nets_[a].OrderTypeNet < nets_[b].OrderTypeNet; });
-    for (int i : typed)
-        lines.append(padRight(padRight(nets_[i].NameNet, 30) + netTypeName(nets_[i].TypeNet), 55) +
-                     QStringLiteral("//  ") + QString::number(nets_[i].OrderTypeNet));
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(nets_.size()) * 64 + 32);
+    QByteArray typeNames[256];
+    auto line = [&](const Net& v, const char* mark, int order) {
+        const qsizetype start = out.size();
+        appendCp1251(out, v.NameNet);
+        if (out.size() - start < 30) out.append(30 - (out.size() - start), ' ');
+        QByteArray& type = typeNames[v.TypeNet];
+        if (type.isEmpty()) type = toCp1251(netTypeName(v.TypeNet));
+        out.append(type);
+        if (out.size() - start < 55) out.append(55 - (out.size() - start), ' ');
+        out.append(mark);
+        if (order > 0) out.append(QByteArray::number(order));
+        out.append("\r\n");
+    };
+    out.append(toCp1251(QStringLiteral(u"           Типы NET")));
+    out.append("\r\n");
+    // Typing positions run 1, 2, ... without gaps.
+    std::vector<int> byOrder(static_cast<std::size_t>(typingCounter_) + 1, -1);
+    for (int i = 0; i < static_cast<int>(nets_.size()); ++i) {
+        const int o = nets_[i].OrderTypeNet;
+        if (nets_[i].TypeNet != nettype::Untyped && o > 0 && o <= typingCounter_) byOrder[o] = i;
+    }
+    for (int o = 1; o <= typingCounter_; ++o)
+        if (byOrder[o] >= 0) line(nets_[byOrder[o]], "//  ", o);
     for (const Net& v : nets_)
-        if (v.TypeNet == nettype::Untyped)
-            lines.append(padRight(padRight(v.NameNet, 30) + netTypeName(v.TypeNet), 55) + QStringLiteral("//"));
+        if (v.TypeNet == nettype::Untyped) line(v, "//", 0);
     const QString path = compileLogPath(projectPath_);
     QString error;
-    if (!writeReport(path, lines, error))
+    if (!writeReport(path, out, error))
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
 }
 
@@ -425,13 +477,11 @@ bool Compiler<Net>::checkPassiveNets() {
     for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
         const OpisComponent_type& c = comps_[i];
         if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const ComponentPin& cp : c.pins()) {
-            if (cp.net.isEmpty() || cp.pin > c.CountPin) continue;
-            const int n = findNet(cp.net);
-            if (n < 0) continue;
-            const std::uint8_t mode = flag(c.NumOpisFunc, cp.pin) & kModeMask;
-            if (mode == kModePassive) passive[n] = 1;
-            else if (mode == kModeInput) inputs.push_back({n, i, cp.pin});
+        for (const PinNetRef& pn : conn_[i]) {
+            if (pn.net < 0 || pn.pin > c.CountPin) continue;
+            const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
+            if (mode == kModePassive) passive[pn.net] = 1;
+            else if (mode == kModeInput) inputs.push_back({pn.net, i, pn.pin});
         }
     }
     std::stable_sort(inputs.begin(), inputs.end(), [](const InputPin& a, const InputPin& b) { return a.net < b.net; });
@@ -551,7 +601,9 @@ void Compiler<Net>::absorbNets() {
     nets_.clear();
     nets_.reserve(all.size());
     QHash<std::pair<int, int>, int> keptByConst;  // (type, constant index) -> kept position
-    QHash<QString, QString> renamed;
+    // Pins carry the first record of their net's name: the new name by that record.
+    std::vector<QString> renameTo(all.size());
+    bool anyRename = false;
     for (std::size_t i = 0; i < all.size(); ++i) {
         Net& v = all[i];
         if (v.IdxConstNet >= 0) {
@@ -560,7 +612,11 @@ void Compiler<Net>::absorbNets() {
                 if (const auto it = keptByConst.constFind(key); it != keptByConst.cend()) {
                     const QString& keeper = nets_[it.value()].NameNet;
                     absorbed_.append(QStringLiteral(u"net: ") + keeper + QStringLiteral(u" поглотила net: ") + v.NameNet);
-                    if (!renamed.contains(v.NameNet)) renamed.insert(v.NameNet, keeper);
+                    const int first = findNet(v.NameNet);
+                    if (first >= 0 && renameTo[first].isNull()) {
+                        renameTo[first] = keeper;
+                        anyRename = true;
+                    }
                     continue;
                 }
             }
@@ -568,14 +624,11 @@ void Compiler<Net>::absorbNets() {
         }
         nets_.push_back(std::move(v));
     }
-    if (renamed.isEmpty()) return;
-    for (OpisComponent_type& c : comps_) {
-        std::vector<std::pair<int, QString>> moves;
-        for (const ComponentPin& cp : c.pins())
-            if (const auto it = renamed.constFind(cp.net); it != renamed.cend()) moves.emplace_back(cp.pin, it.value());
-        for (const auto& [p, net] : moves) c.setPinNet(p, net);
-    }
     messages_.append(absorbed_);
+    if (!anyRename) return;
+    for (std::size_t i = 0; i < comps_.size(); ++i)
+        for (const PinNetRef& pn : conn_[i])
+            if (pn.net >= 0 && !renameTo[pn.net].isNull()) comps_[i].setPinNet(pn.pin, renameTo[pn.net]);
 }
 
 // Step 15.
@@ -614,7 +667,7 @@ void Compiler<Net>::showAbsorption() {
     sink.setLogLines(messages_, kBlack);
     const QString path = absorptionFilePath(projectPath_);
     QString error;
-    if (!writeReport(path, messages_, error))
+    if (!writeReport(path, joinTextLines(messages_), error))
         sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
     messages_.clear();
 }
@@ -623,10 +676,15 @@ template <typename Net>
 bool Compiler<Net>::run() {
     progress();
     resetFunctionRunnerCounters();
+    resetNetCompiler();
     messages_.clear();
+    // The function table belongs to the library: read it under the plug-in lock,
+    // released before the later stages, which may ask the user.
+    lock_.emplace();
 
     progress();
     buildNetIndex();
+    buildPinNets();
     collectCandidates();
 
     progress();
@@ -664,6 +722,7 @@ bool Compiler<Net>::run() {
     progress();
     if (!checkPassiveNets()) return fail();
 
+    lock_.reset();
     progress();
     if (!encodeFormulas()) return fail();
 
@@ -723,58 +782,44 @@ bool Compiler<Net>::run() {
     return true;
 }
 
-// The records of each net name, for the ready marks the function order sets
-// once per output pin. Rebuilt when the table it was made from changed.
+// The records of a net name, from the index kept for the ready marks (the
+// function order sets them once per output pin). The index is rebuilt when
+// the table it was made from changed.
 template <typename Net>
-class NetNameIndex {
-public:
-    const std::vector<int>& find(const std::vector<Net>& nets, const QString& name) {
-        if (!valid(nets)) rebuild(nets);
-        auto it = index_.constFind(name);
-        if (it != index_.cend()) {
-            bool same = true;
-            for (int i : it.value()) same = same && nets[i].NameNet == name;
-            if (same) return it.value();
-        } else {
-            bool present = false;
-            for (const Net& v : nets) present = present || v.NameNet == name;
-            if (!present) return none_;
-        }
-        rebuild(nets);
-        it = index_.constFind(name);
-        return it == index_.cend() ? none_ : it.value();
+const std::vector<int>& recordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
+    static const std::vector<int> none;
+    auto rebuild = [&] {
+        ix.records.clear();
+        for (int i = 0; i < static_cast<int>(nets.size()); ++i) ix.records[nets[i].NameNet].push_back(i);
+        ix.table = nets.data();
+        ix.size = nets.size();
+    };
+    if (ix.table != nets.data() || ix.size != nets.size()) rebuild();
+    auto it = ix.records.constFind(name);
+    if (it != ix.records.cend()) {
+        bool same = true;
+        for (int i : it.value()) same = same && nets[i].NameNet == name;
+        if (same) return it.value();
+    } else {
+        bool present = false;
+        for (const Net& v : nets) present = present || v.NameNet == name;
+        if (!present) return none;
     }
-
-private:
-    bool valid(const std::vector<Net>& nets) const { return data_ == nets.data() && size_ == nets.size(); }
-    void rebuild(const std::vector<Net>& nets) {
-        index_.clear();
-        for (int i = 0; i < static_cast<int>(nets.size()); ++i) index_[nets[i].NameNet].push_back(i);
-        data_ = nets.data();
-        size_ = nets.size();
-    }
-    QHash<QString, std::vector<int>> index_;
-    const Net* data_ = nullptr;
-    std::size_t size_ = 0;
-    const std::vector<int> none_;
-};
-
-template <typename Net>
-NetNameIndex<Net>& nameIndex() {
-    static NetNameIndex<Net> index;
-    return index;
+    rebuild();
+    it = ix.records.constFind(name);
+    return it == ix.records.cend() ? none : it.value();
 }
 
 template <typename Net>
-int isReady(const std::vector<Net>& nets, const QString& name) {
-    const std::vector<int>& hits = nameIndex<Net>().find(nets, name);
+int isReady(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
+    const std::vector<int>& hits = recordsNamed(ix, nets, name);
     if (hits.empty()) return -1;
     return nets[hits.front()].ReadyNet ? 1 : 0;
 }
 
 template <typename Net>
-void setReady(std::vector<Net>& nets, const QString& name) {
-    for (int i : nameIndex<Net>().find(nets, name)) nets[i].ReadyNet = 1;
+void setReady(NetNameIndex& ix, std::vector<Net>& nets, const QString& name) {
+    for (int i : recordsNamed(ix, nets, name)) nets[i].ReadyNet = 1;
 }
 
 }  // namespace
@@ -816,20 +861,20 @@ bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath
 }
 
 bool PrepareStructAdr16(std::uint8_t mode) {
-    PluginCallLock lock;
     return compileNets(false, pluginState().IFaceGUI, projectFileState().ProjectPath, mode);
 }
 
 bool PrepareStructAdr32(std::uint8_t mode) {
-    PluginCallLock lock;
     return compileNets(true, pluginState().IFaceGUIAdr32, projectFileState().ProjectPath, mode);
 }
 
 int IsNetVarReady(const QString& name) {
-    return model().ProjectNastr.CodAdrShbln ? isReady(netlist().TblNetVar32, name) : isReady(netlist().TblNetVar16, name);
+    NetCompilerState& st = netCompiler();
+    return model().ProjectNastr.CodAdrShbln ? isReady(st.NetNames32, netlist().TblNetVar32, name)
+                                            : isReady(st.NetNames16, netlist().TblNetVar16, name);
 }
 
-void SetNetVarReady(const QString& name) { setReady(netlist().TblNetVar16, name); }
-void SetNetVarReadyAdr32(const QString& name) { setReady(netlist().TblNetVar32, name); }
+void SetNetVarReady(const QString& name) { setReady(netCompiler().NetNames16, netlist().TblNetVar16, name); }
+void SetNetVarReadyAdr32(const QString& name) { setReady(netCompiler().NetNames32, netlist().TblNetVar32, name); }
 
 }  // namespace movra

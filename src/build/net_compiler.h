@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <QByteArray>
+#include <QHash>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,14 @@
 #include "build/plugin_iface.h"
 
 namespace movra {
+
+// Where the records of each net name are, for the ready marks; rebuilt when
+// the net table it was made from changed.
+struct NetNameIndex {
+    QHash<QString, std::vector<int>> records;
+    const void* table = nullptr;
+    std::size_t size = 0;
+};
 
 // The lists one compilation builds, each created anew by every compilation
 // and emptied by the project reset. Component lists hold indexes into
@@ -48,6 +57,9 @@ struct NetCompilerState {
     std::vector<std::uint32_t> PoolConstFloat;
     std::vector<std::uint32_t> PoolConstS32;
     std::vector<std::uint32_t> PoolConstS16;
+    // Look-up of the ready marks by net name, one per net table.
+    NetNameIndex NetNames16;
+    NetNameIndex NetNames32;
 };
 
 NetCompilerState& netCompiler();
