@@ -4,6 +4,7 @@
 
 #include "build/build_command.h"
 #include "build/component_model.h"
+#include "build/func_order.h"
 #include "build/net_compiler.h"
 #include "consoleimage/console_image.h"
 #include "core/project_file.h"
@@ -31,7 +32,9 @@ WorkMemSources projectSources() {
     s.netVar16 = &t.TblNetVar16;
     s.netVar32 = &t.TblNetVar32;
     s.components = &t.TblOpisComponentAll;
-    s.listFuncNum = generationHooks().listFuncNum ? generationHooks().listFuncNum() : nullptr;
+    // The function table of the image and the state arrays follow the
+    // execution order of the function-order stage unless a hook gives another.
+    s.listFuncNum = generationHooks().listFuncNum ? generationHooks().listFuncNum() : &funcOrder().ListFuncNum;
     s.params = &model().TblParam;
     return s;
 }

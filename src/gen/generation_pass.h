@@ -41,7 +41,8 @@ bool runGenerator(GenLayout layout, int target);
 // What the pass reads that another stage owns.
 struct GenerationHooks {
     // The execution order of the numbered block functions (ListFuncNum of the
-    // function-order stage). Unset or null: no numbered block functions.
+    // function-order stage). Unset: the function-order stage's ListFuncNum;
+    // a hook that answers null: no numbered block functions.
     std::function<const std::vector<int>*()> listFuncNum;
 };
 GenerationHooks& generationHooks();
