@@ -32,19 +32,12 @@ WorkMemSources projectSources() {
     s.netVar16 = &t.TblNetVar16;
     s.netVar32 = &t.TblNetVar32;
     s.components = &t.TblOpisComponentAll;
-    // The function table of the image and the state arrays follow the
-    // execution order of the function-order stage unless a hook gives another.
-    s.listFuncNum = generationHooks().listFuncNum ? generationHooks().listFuncNum() : &funcOrder().ListFuncNum;
+    s.listFuncNum = &funcOrder().ListFuncNum;
     s.params = &model().TblParam;
     return s;
 }
 
 }  // namespace
-
-GenerationHooks& generationHooks() {
-    static GenerationHooks h;
-    return h;
-}
 
 QStringList paramSystemProblems(const std::vector<TParam>& params, std::size_t unitCount) {
     QStringList lines;
