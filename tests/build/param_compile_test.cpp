@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <bit>
 
 #include "build/build_command.h"
@@ -191,6 +192,33 @@ TEST_F(ParamCompile, UnknownFormulaAndConstantAreReported) {
     v.component(S(u"TYPE1"), S(u"TYPE_S16")).pin(1, "C1");
     EXPECT_FALSE(compile(v));
     EXPECT_EQ(ui.sink.logLines(), QStringList{S(u"Не расшифровано значение константы CONST9!")});
+}
+
+// The demo project shows every parameter kind, formula and constant form.
+TEST_F(ParamCompile, DemoProjectHasEveryKind) {
+    model().ProjectNastr.CodAdrShbln = 0;
+    ASSERT_TRUE(ReadNetList(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo.net")));
+    ASSERT_TRUE(LoadDllIFace(QStringLiteral(MOVRA_SIMFW_PATH)));
+    ASSERT_TRUE(PrepareStructAdr16(0)) << ui.sink.logLines().join('\n').toStdString();
+
+    EXPECT_EQ(order(), (QStringList{"UST1/3", "UST4/3", "UST5/3", "UST3/1", "UST6/3", "UST7/6", "UST8/3", "UST2/7",
+                                    "UST2/0", "TEK1/3", "TEK4/1", "TEK3/6", "TEK5/6", "TEK2/7", "TEK2/0"}));
+    EXPECT_EQ(param("UST4").FLGPRM, 0x200003u);  // referred to base 2
+    EXPECT_EQ(param("UST6").FLGPRM, 0x687E3u);   // variable limits
+    EXPECT_EQ(param("UST7").FLGPRM, 0x297E6u);   // float, two decimals
+    EXPECT_EQ(param("UST8").FLGPRM, 0x1287E3u);  // plain 32-bit value on base 1
+    EXPECT_EQ(param("UST3").Texts, (std::vector<QString>{S(u"Авто"), S(u"Ручной")}));
+    EXPECT_EQ(param("TEK4").Texts, (std::vector<QString>{S(u"Стоп"), S(u"Работа")}));
+    EXPECT_EQ(model().TblParam[7].DEFAULTSET, 70000 - 65536);
+    EXPECT_EQ(model().TblParam[8].DEFAULTSET, 1);
+
+    const NetCompilerState& st = netCompiler();
+    ASSERT_EQ(st.FormulaCode.size(), 3u);
+    for (const QByteArray& code : st.FormulaCode) EXPECT_FALSE(code.isEmpty());
+    // kHzRasm(2): 2 shifted by 8 plus position 8; FAIL_MODE_STOP: 1 shifted by 8 plus row 6.
+    EXPECT_NE(std::find(st.PoolConstS16.begin(), st.PoolConstS16.end(), 0x0208u), st.PoolConstS16.end());
+    EXPECT_NE(std::find(st.PoolConstS16.begin(), st.PoolConstS16.end(), 0x0106u), st.PoolConstS16.end());
+    EXPECT_TRUE(std::is_sorted(st.PoolConstS16.begin(), st.PoolConstS16.end()));
 }
 
 }  // namespace
