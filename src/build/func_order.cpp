@@ -9,8 +9,8 @@
 #include "build/component_model.h"
 #include "build/net_compiler.h"
 #include "build/plugin_loader.h"
+#include "build/sort_orders.h"
 #include "core/project_model.h"
-#include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -89,36 +89,6 @@ int lastNum(const OpisComponent_type& c) {
         num = end < 0 ? -1 : callNumber(QStringView(line).mid(start, end - start));
     }
     return num;
-}
-
-// Byte-by-byte order of two names in the Windows Russian code page; a prefix
-// comes first.
-int compareBytes(const QString& a, const QString& b) {
-    const QByteArray x = toCp1251(a);
-    const QByteArray y = toCp1251(b);
-    const qsizetype n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto cx = static_cast<unsigned char>(x[i]);
-        const auto cy = static_cast<unsigned char>(y[i]);
-        if (cx != cy) return cx < cy ? -1 : 1;
-    }
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-}
-
-// Position where the trailing digits of s start (s.size() when none).
-qsizetype trailingDigits(const QString& s) {
-    qsizetype i = s.size();
-    while (i > 0 && s.at(i - 1) >= QLatin1Char('0') && s.at(i - 1) <= QLatin1Char('9')) --i;
-    return i;
-}
-
-// Two digit strings as numbers, of any length.
-int compareDigits(QStringView a, QStringView b) {
-    while (a.size() > 1 && a.front() == QLatin1Char('0')) a = a.mid(1);
-    while (b.size() > 1 && b.front() == QLatin1Char('0')) b = b.mid(1);
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 void showLog(const QStringList& lines) {
@@ -365,32 +335,6 @@ QString GetFuncNumGapsText() {
         }
     }
     return parts.join(QStringLiteral(", "));
-}
-
-int CompareFuncNum(int a, int b) {
-    const int x = GetFuncNumFirst(a);
-    const int y = GetFuncNumFirst(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-int CompareCompInst(int a, int b) {
-    const OpisComponent_type* x = comp(a);
-    const OpisComponent_type* y = comp(b);
-    if (!x || !y) return (x ? 1 : 0) - (y ? 1 : 0);
-    const QString& s = x->compInst;
-    const QString& t = y->compInst;
-    const qsizetype ds = trailingDigits(s);
-    const qsizetype dt = trailingDigits(t);
-    if (ds < s.size() && dt < t.size() && ds == dt && QStringView(s).left(ds) == QStringView(t).left(dt))
-        return compareDigits(QStringView(s).mid(ds), QStringView(t).mid(dt));
-    return compareBytes(s, t);
-}
-
-int CompareOriginalName(int a, int b) {
-    const OpisComponent_type* x = comp(a);
-    const OpisComponent_type* y = comp(b);
-    if (!x || !y) return (x ? 1 : 0) - (y ? 1 : 0);
-    return compareBytes(x->originalName, y->originalName);
 }
 
 void sortFuncList(std::vector<int>& list, int (*compare)(int, int)) {

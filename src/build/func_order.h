@@ -71,11 +71,8 @@ bool FindSameFuncNum(int p, std::vector<int>& found);
 // a run of more than 100 missing numbers is written "first-last".
 QString GetFuncNumGapsText();
 
-// Orders of component indexes: <0, 0, >0.
-int CompareFuncNum(int a, int b);
-int CompareCompInst(int a, int b);
-int CompareOriginalName(int a, int b);
-// Sorts a list by one of the orders above; equal entries keep their order.
+// Sorts a list of component indexes by one of the orders of sort_orders.h
+// (CompareCompInst, CompareOriginalName); equal entries keep their order.
 void sortFuncList(std::vector<int>& list, int (*compare)(int, int));
 
 // The pins of a function block as the dialog's context menu lists them.

@@ -7,6 +7,7 @@
 #include "build/build_command.h"
 #include "build/component_model.h"
 #include "build/func_order.h"
+#include "build/sort_orders.h"
 #include "build/net_compiler.h"
 #include "build/netlist_reader.h"
 #include "build/plugin_loader.h"
