@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "build/component_model.h"
+#include "build/func_order.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 
@@ -55,6 +56,22 @@ int paramCompClass(const QString& proto) {
     return 0;
 }
 
+// Start of the run of decimal digits that ends the text; size() when none.
+qsizetype trailingDigits(const QString& s) {
+    qsizetype k = s.size();
+    while (k > 0 && s[k - 1] >= u'0' && s[k - 1] <= u'9') --k;
+    return k;
+}
+
+// Two runs of decimal digits by value, of any length.
+int compareDigitRuns(QStringView a, QStringView b) {
+    while (a.size() > 1 && a.front() == u'0') a = a.mid(1);
+    while (b.size() > 1 && b.front() == u'0') b = b.mid(1);
+    if (a.size() != b.size()) return cmp3(a.size(), b.size());
+    const int r = a.compare(b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
 int compareBytes(const QByteArray& x, const QByteArray& y) {
     const qsizetype n = std::min(x.size(), y.size());
     const int r = n > 0 ? std::memcmp(x.constData(), y.constData(), static_cast<std::size_t>(n)) : 0;
@@ -100,14 +117,19 @@ int CompareNumberedTexts(const QString& a, const QString& b) {
     return CompareTexts(a, b);
 }
 
-int FuncCallNumber(int c) {
-    for (const QString& line : comp(c).ListAttr) {
-        if (!line.contains(u"\"NUM\"")) continue;
-        std::int32_t v = -1;
-        return TryStrToInt(GetAttrStr(QStringLiteral(u"NUM"), QStringList{line}), v) ? v : -1;
-    }
-    return -1;
+int CompareFuncNum(int i, int j) { return cmp3(GetFuncNumFirst(i), GetFuncNumFirst(j)); }
+
+int CompareCompInst(int i, int j) {
+    const QString& a = comp(i).compInst;
+    const QString& b = comp(j).compInst;
+    const qsizetype da = trailingDigits(a);
+    const qsizetype db = trailingDigits(b);
+    if (da == db && da < a.size() && db < b.size() && QStringView(a).left(da) == QStringView(b).left(db))
+        return compareDigitRuns(QStringView(a).mid(da), QStringView(b).mid(db));
+    return CompareTexts(a, b);
 }
+
+int CompareOriginalName(int i, int j) { return CompareTexts(comp(i).originalName, comp(j).originalName); }
 
 int CompareParamComp(int i, int j) {
     const OpisComponent_type& a = comp(i);

@@ -25,9 +25,10 @@ bool LeadingNumber(const QString& text, std::uint16_t& out);
 // leading number before one without; neither: CompareTexts.
 int CompareNumberedTexts(const QString& a, const QString& b);
 
-// Components of TblOpisComponentAll. The orders of the function blocks
-// (CompareFuncNum, CompareCompInst, CompareOriginalName) are declared with
-// the function order, in func_order.h.
+// Components of TblOpisComponentAll.
+int CompareFuncNum(int i, int j);       // by the call number (GetFuncNumFirst: -1 when absent or unreadable)
+int CompareCompInst(int i, int j);      // by instance name, a common prefix's trailing numbers by value
+int CompareOriginalName(int i, int j);  // by prototype name
 int CompareParamComp(int i, int j);     // parameter components: kind class, then the number in the name
 int CompareTextComp(int i, int j);      // text components: pin-1 net, then the numbered value text
 int CompareConstFloat(int i, int j);    // constants by ConstValue as IEEE singles
