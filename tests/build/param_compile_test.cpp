@@ -49,13 +49,18 @@ protected:
         resetBuildState();
         resetProjectFileState();
     }
-    bool compile(NetlistWriter& w) {
+    bool compile(NetlistWriter& w, bool adr32 = false) {
+        model().ProjectNastr.CodAdrShbln = adr32 ? 1 : 0;
         w.netsFromPins();
         const QString path = dir.filePath(QStringLiteral("drive.net"));
         w.save(path);
         model().ProjectNastr.LengthName = 32;  // long enough for the state constants' names
         EXPECT_TRUE(ReadNetList(path));
         ui.sink.clear();
+        if (adr32) {
+            EXPECT_TRUE(LoadDllIFaceAdr32(QStringLiteral(MOVRA_SIMFW_PATH)));
+            return PrepareStructAdr32(0);
+        }
         EXPECT_TRUE(LoadDllIFace(QStringLiteral(MOVRA_SIMFW_PATH)));
         return PrepareStructAdr16(0);
     }
@@ -131,6 +136,21 @@ TEST_F(ParamCompile, ParametersFromANetlistWithEcoChanges) {
     // UST3 is missing among the components' names (the ECO renaming is not a gap).
     EXPECT_EQ(buildState().PrmNumGapsText, "UST3");
     EXPECT_EQ(buildState().PrmNumGaps, 1);
+}
+
+TEST_F(ParamCompile, ListTextsInA32BitProject) {
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"TEK1"), S(u"TEK_TEXT")).attr("IDGR", "2").attr("IDPRM", "1").pin(1, "N1").pin(2, "T1");
+    w.component(S(u"UST1"), S(u"UST")).attr("IDGR", "1").attr("IDPRM", "1").pin(1, "N1");
+    w.component(S(u"TEXT1"), S(u"TEXT")).value(S(u"2-Авария")).pin(1, "T1");
+    w.component(S(u"TEXT2"), S(u"TEXT")).value(S(u"1-Работа")).pin(1, "T1");
+    w.component(S(u"TEXT3"), S(u"TEXT")).value(S(u"0-Стоп")).pin(1, "T1");
+    ASSERT_TRUE(compile(w, true)) << ui.sink.logLines().join('\n').toStdString();
+    EXPECT_EQ(order(), (QStringList{"UST1/3", "TEK1/1"}));
+    EXPECT_EQ(param("TEK1").Texts, (std::vector<QString>{S(u"Стоп"), S(u"Работа"), S(u"Авария")}));
+    EXPECT_EQ(param("TEK1").HIGHLIM, 2);
+    EXPECT_EQ(param("TEK1").FLGPRM, 0x2A1u);
 }
 
 TEST_F(ParamCompile, FormulasAndConstantPools) {
