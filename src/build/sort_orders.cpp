@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "build/component_model.h"
+#include "build/func_order.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 
@@ -116,16 +117,7 @@ int CompareNumberedTexts(const QString& a, const QString& b) {
     return CompareTexts(a, b);
 }
 
-int FuncCallNumber(int c) {
-    for (const QString& line : comp(c).ListAttr) {
-        if (!line.contains(u"\"NUM\"")) continue;
-        std::int32_t v = -1;
-        return TryStrToInt(GetAttrStr(QStringLiteral(u"NUM"), QStringList{line}), v) ? v : -1;
-    }
-    return -1;
-}
-
-int CompareFuncNum(int i, int j) { return cmp3(FuncCallNumber(i), FuncCallNumber(j)); }
+int CompareFuncNum(int i, int j) { return cmp3(GetFuncNumFirst(i), GetFuncNumFirst(j)); }
 
 int CompareCompInst(int i, int j) {
     const QString& a = comp(i).compInst;
