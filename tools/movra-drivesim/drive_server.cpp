@@ -6,7 +6,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,11 +58,32 @@ int rtuRequestLength(const std::uint8_t* b, std::size_t n) {
     }
 }
 
+std::uint16_t mapLinearRegisters(std::uint8_t* f, std::size_t len) {
+    if (len < 8 || !(f[1] == 0x03 || f[1] == 0x06 || f[1] == 0x10)) return 0;
+    const std::uint16_t reg = std::uint16_t(f[2] << 8 | f[3]);
+    if (reg < 0x4000 || reg >= 0x8000) return 0;
+    const std::uint16_t index = reg - 0x4000;
+    f[2] = std::uint8_t(index >> 8);
+    f[3] = std::uint8_t(index);
+    appendModbusCRC(f, len - 2);
+    return 0x4000;
+}
+
+void unmapLinearRegisters(std::uint8_t* a, std::size_t len, std::uint16_t offset) {
+    if (!offset || len != 8 || !(a[1] == 0x06 || a[1] == 0x10)) return;
+    const std::uint16_t reg = std::uint16_t((a[2] << 8 | a[3]) + offset);
+    a[2] = std::uint8_t(reg >> 8);
+    a[3] = std::uint8_t(reg);
+    appendModbusCRC(a, len - 2);
+}
+
 DriveServer::DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults)
     : exchange_(std::move(exchange)), unit_(unit), faults_(faults) {}
 
 DriveServer::~DriveServer() {
     for (Client& c : clients_) ::close(c.fd);
+    if (ptySlaveFd_ >= 0) ::close(ptySlaveFd_);
+    if (!ptyLink_.empty()) ::unlink(ptyLink_.c_str());
     if (tcpFd_ >= 0) ::close(tcpFd_);
     if (rtuFd_ >= 0) ::close(rtuFd_);
 }
@@ -96,6 +121,54 @@ bool DriveServer::listenRtuOverTcp(std::uint16_t port, std::string& error) {
     return listenOn(port, rtuFd_, rtuPort_, error);
 }
 
+bool DriveServer::servePty(const std::string& linkPath, std::string& error) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        error = std::strerror(errno);
+        if (master >= 0) ::close(master);
+        return false;
+    }
+    char name[256] = {};
+    if (::ptsname_r(master, name, sizeof name) != 0) {
+        error = std::strerror(errno);
+        ::close(master);
+        return false;
+    }
+    ptySlaveFd_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (ptySlaveFd_ >= 0) {
+        // A raw line from the start: no echo, no line editing.
+        termios t{};
+        if (::tcgetattr(ptySlaveFd_, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(ptySlaveFd_, TCSANOW, &t);
+        }
+    }
+    // An old symbolic link of an earlier run is replaced; any other file is not.
+    struct stat st{};
+    if (::lstat(linkPath.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            error = linkPath + " exists and is not a symbolic link";
+            ::close(master);
+            return false;
+        }
+        ::unlink(linkPath.c_str());
+    }
+    if (::symlink(name, linkPath.c_str()) != 0) {
+        error = std::strerror(errno);
+        ::close(master);
+        return false;
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ptyName_ = name;
+    ptyLink_ = linkPath;
+    Client c;
+    c.fd = master;
+    c.rtu = true;
+    c.pty = true;
+    clients_.push_back(std::move(c));
+    return true;
+}
+
 void DriveServer::accept(int listenFd, bool rtu) {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
@@ -109,6 +182,14 @@ void DriveServer::accept(int listenFd, bool rtu) {
 
 bool DriveServer::readClient(Client& c) {
     std::uint8_t buf[1024];
+    if (c.pty) {
+        const ssize_t n = ::read(c.fd, buf, sizeof buf);
+        if (n > 0) {
+            c.in.insert(c.in.end(), buf, buf + n);
+            c.lastByteMs = nowMs();
+        }
+        return true;  // the pseudo-terminal stays served whatever its line does
+    }
     const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
     c.in.insert(c.in.end(), buf, buf + n);
@@ -121,10 +202,27 @@ void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
     sleepMs(faults_.delayMs);
     std::size_t first = len;
     if (faults_.split && len > 1) first = len / 2;
-    ::send(c.fd, data, first, MSG_NOSIGNAL);
+    auto put = [&c](const std::uint8_t* p, std::size_t n) {
+        if (c.pty) {
+            while (n > 0) {
+                const ssize_t w = ::write(c.fd, p, n);
+                if (w > 0) {
+                    p += w;
+                    n -= std::size_t(w);
+                } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+                    sleepMs(1);
+                } else {
+                    return;
+                }
+            }
+        } else {
+            ::send(c.fd, p, n, MSG_NOSIGNAL);
+        }
+    };
+    put(data, first);
     if (first < len) {
         sleepMs(faults_.splitPauseMs);
-        ::send(c.fd, data + first, len - first, MSG_NOSIGNAL);
+        put(data + first, len - first);
     }
 }
 
@@ -135,8 +233,10 @@ int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {
         buf[0] = unit_;
         appendModbusCRC(buf, len - 2);
     }
+    const std::uint16_t offset = mapLinearRegisters(buf, len);
     const int n = exchange_(buf, static_cast<std::uint8_t>(len));
     if (n < 5 || n > static_cast<int>(kFrameMax)) return 0;
+    unmapLinearRegisters(buf, static_cast<std::size_t>(n), offset);
     return n;
 }
 
