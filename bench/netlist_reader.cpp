@@ -120,10 +120,10 @@ void BM_ReadNetList(benchmark::State& state) {
     const double keptHeap = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(baseHeap);
     const double peak = (peakKb - baseKb) * 1024.0;
 
-    // The plain read of the same file, best of five, for the ratio; both in
+    // The plain read of the same file, best of twenty, for the ratio; both in
     // processor time, best run.
     double plainBest = 1e30;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const double t0 = cpuSeconds();
         benchmark::DoNotOptimize(plainRead(f.path));
         plainBest = std::min(plainBest, cpuSeconds() - t0);

@@ -33,6 +33,8 @@ const unsigned char pPi[] = {F, F, F, F, F, O | F};
 const unsigned char pCounter[] = {B, B, O | L};
 const unsigned char pDelay[] = {W, R | O | W};
 const unsigned char pI2F[] = {W, O | F}, pF2I[] = {F, O | W};
+const unsigned char pScaleW[] = {W, W, O | W}, pScaleF[] = {W, F, O | W};
+const unsigned char pMsg[] = {B, T};
 const unsigned char pEvents[31] = {B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,
                                    B, B, B, B, B, B, B, B, B, B, B, B, B, B, B};
 
@@ -41,7 +43,7 @@ enum Fn : std::uint32_t {
     fConstF, fConstL, fConstW, fConstB, fFrmW, fFrmF, fTypeF, fTypeL, fTypeW, fTypeB,
     fText, fGrp, fMgrp, fMenu, fJrn, fJprmW, fJprmF,
     fAnd, fOr, fXor, fNot, fAddW, fAddF, fSub, fMul, fDiv, fGtW, fGtF, fTon, fPi, fCounter, fDelay,
-    fEvents, fI2F, fF2I,
+    fEvents, fI2F, fF2I, fScaleW, fScaleF, fMsg,
     fCount
 };
 
@@ -97,6 +99,9 @@ OpisFuncMicroProg_type functionTable[] = {
     ENTRY("EVENTS", "Группа событий", pEvents, 0, 0, 1),
     ENTRY("I2F", "Целое в вещественное", pI2F, 0, 0, 1),
     ENTRY("F2I", "Вещественное в целое", pF2I, 0, 0, 1),
+    ENTRY("SCALE", "Масштаб", pScaleW, 0, 0, 1),
+    ENTRY("SCALE", "Масштаб", pScaleF, 0, 0, 1),
+    ENTRY("MSG", "Сообщение", pMsg, 0, 0, 1),
 };
 #undef ENTRY
 
@@ -289,6 +294,13 @@ std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& 
         c.setW(2, sat16(std::int32_t(std::lround(std::fmax(-32768.0f, std::fmin(32767.0f, v))))));
         break;
     }
+    case fScaleW: c.setW(3, sat16(std::int32_t(c.w(1)) * c.w(2))); break;
+    case fScaleF: {
+        const float v = float(c.w(1)) * c.f(2);
+        c.setW(3, sat16(std::int32_t(std::lround(std::fmax(-32768.0f, std::fmin(32767.0f, v))))));
+        break;
+    }
+    case fMsg: break;  // the console shows the text while the bit is set
     default:
         // Parameters, constants and the other non-block components are
         // handled by the firmware's own tables, never called as blocks.

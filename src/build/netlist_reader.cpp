@@ -11,13 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
-#include <new>
-#include <string_view>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace movra {
@@ -108,24 +109,25 @@ public:
     bool next(Line& line) {
         for (;;) {
             const char* base = buf_.data();
-            // Lines are short: a plain scan for the first CR or LF.
-            std::size_t e = begin_;
-            while (e < end_ && (static_cast<unsigned char>(base[e]) > '\r' || (base[e] != '\n' && base[e] != '\r'))) ++e;
-            if (e < end_) {
-                if (base[e] == '\n') {
-                    line = Line(base + begin_, e - begin_);
-                    begin_ = e + 1;
-                    return true;
-                }
-                if (e + 1 < end_ || eof_) {  // CR: see whether an LF follows
-                    line = Line(base + begin_, e - begin_);
-                    begin_ = e + 1;
+            const std::size_t avail = end_ - begin_;
+            const void* lf = std::memchr(base + begin_, '\n', avail);
+            const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : end_;
+            const void* cr = std::memchr(base + begin_, '\r', lfAt - begin_);
+            if (cr) {
+                const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+                if (crAt + 1 < end_ || eof_) {  // CR: see whether an LF follows
+                    line = Line(base + begin_, crAt - begin_);
+                    begin_ = crAt + 1;
                     if (begin_ < end_ && base[begin_] == '\n') ++begin_;
                     return true;
                 }
+            } else if (lf) {
+                line = Line(base + begin_, lfAt - begin_);
+                begin_ = lfAt + 1;
+                return true;
             } else if (eof_) {
-                if (begin_ == end_) return false;
-                line = Line(base + begin_, end_ - begin_);
+                if (avail == 0) return false;
+                line = Line(base + begin_, avail);
                 begin_ = end_;
                 return true;
             }
@@ -258,7 +260,7 @@ bool isAscii(Line s) {
 // The net name `raw` as a text; the name of net-variable entry l when they are
 // equal, so the pins share one copy of it.
 template <typename Net>
-QString sharedNetName(const std::vector<Net>& table, int l, Line raw) {
+QString netNameAt(const std::vector<Net>& table, int l, Line raw) {
     if (l >= 0 && static_cast<std::size_t>(l) < table.size()) {
         const QString& known = table[static_cast<std::size_t>(l)].NameNet;
         if (isAscii(raw) ? known == QLatin1StringView(raw.data(), static_cast<qsizetype>(raw.size())) : known == text(raw))
@@ -274,16 +276,87 @@ void setNetName(std::vector<Net>& table, int l, Line name) {
     table[static_cast<std::size_t>(l)].NameNet = text(cut(name, ShortNameLen));
 }
 
+// The node lines of the nets, in file order: the component (found at once
+// when it came earlier in the file, else by name once all are read), the net
+// and the pin. A node line with a bad pin ends its net and is kept only for
+// the progress count.
+struct NodeLines {
+    static constexpr int Unresolved = -2;
+    static constexpr int Skipped = -1;
+    struct Node {
+        int comp;
+        int net;
+        std::int32_t pin;
+        std::uint32_t nameOffset;
+        std::uint32_t nameSize;
+    };
+    std::vector<Node> nodes;
+    std::vector<QString> netNames;
+    std::string names;  // instance names not yet resolved
+    Line nameOf(const Node& n) const { return Line(names).substr(n.nameOffset, n.nameSize); }
+};
+
+// The node lines of one net block, up to its ")".
+void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName) {
+    const int net = static_cast<int>(out.netNames.size()) - 1;
+    Line raw;
+    while (lines.next(raw)) {
+        const Line line = trimmed(raw);
+        if (line == ")") return;
+        if (!has(line, NodeMark)) continue;
+        std::int32_t pin = 0;
+        if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
+            // A bad pin ends this net: its remaining nodes stay unassigned.
+            out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
+            lines.skipBlock();
+            return;
+        }
+        const Line inst = quoted(line, 1);
+        const int comp = byName.find(inst);
+        if (comp >= 0) {
+            out.nodes.push_back({comp, net, pin, 0, 0});
+        } else {
+            out.nodes.push_back({NodeLines::Unresolved, net, pin, static_cast<std::uint32_t>(out.names.size()),
+                                 static_cast<std::uint32_t>(inst.size())});
+            out.names.append(inst);
+        }
+    }
+}
+
+// A JG<n> or JT<n> block (n > 0) named by a component line.
+void addJournalBlock(const QString& name, std::vector<TOpisJG>& groups, std::vector<TOpisJT>& trends) {
+    std::int32_t n = 0;
+    if (name.contains(QLatin1StringView("JG"))) {
+        if (!numberAfter(name, QLatin1StringView("JG"), n)) n = 0;
+        if (n > 0) {
+            TOpisJG& jg = groups.emplace_back();
+            jg.Name = name.left(ShortNameLen);
+            jg.Number = n;
+        }
+    }
+    if (name.contains(QLatin1StringView("JT"))) {
+        if (!numberAfter(name, QLatin1StringView("JT"), n)) n = 0;
+        if (n > 0) {
+            TOpisJT& jt = trends.emplace_back();
+            jt.Name = name.left(ShortNameLen);
+            jt.Number = n;
+        }
+    }
+}
+
 // One component block after its `compInst` line: prototype, value and
 // attribute lines up to the closing ")".
 // `attrs` is scratch space kept between blocks, so the record's list is
 // allocated once at its final size.
-void readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName, QStringList& attrs) {
+// Returns true when a net line stood inside the block.
+bool readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName, QStringList& attrs) {
     attrs.clear();
+    bool netLine = false;
     Line raw;
     while (lines.next(raw)) {
         const Line l = trimmed(raw);
         if (l == ")") break;
+        netLine |= has(l, NetMark);
         if (!rec) continue;
         if (has(l, ProtoMark)) {
             rec->originalName = text(cut(quoted(l), ShortNameLen));
@@ -307,6 +380,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName, Q
         }
     }
     if (rec && !attrs.isEmpty()) rec->ListAttr = QStringList(attrs.cbegin(), attrs.cend());
+    return netLine;
 }
 
 void reportReadError(const QString& path, int step) {
@@ -376,23 +450,32 @@ bool ReadNetList(const QString& path) {
     const TProjectNastr& nastr = model().ProjectNastr;
 
     try {
-        // The file is walked four times.
+        // The four passes of the format (count, fill, journal blocks, nodes)
+        // take two walks over the file: the journal blocks are gathered while
+        // counting, and the node lines while filling, then applied in the
+        // order of the passes. Only a net line inside a component block, where
+        // the passes would part ways, makes the node pass walk the file itself.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw ReadFailure{};
         Lines lines(file);
         progress();  // 1
 
-        // Counting pass: components after the header, nets anywhere.
+        // Counting pass: components after the header, nets anywhere; and the
+        // JG and JT blocks, in file order.
         int compCount = -1;
         int netCount = 0;
+        std::vector<TOpisJG> journalGroups;
+        std::vector<TOpisJT> journalTrends;
         Line raw;
         while (lines.next(raw)) {
+            const bool compLine = has(raw, CompMark);
             if (compCount < 0) {
                 if (has(raw, HeaderMark)) compCount = 0;
-            } else if (has(raw, CompMark)) {
+            } else if (compLine) {
                 ++compCount;
             }
             if (has(raw, NetMark)) ++netCount;
+            if (compLine && has(raw, JournalCompMark)) addJournalBlock(text(trimmed(quoted(raw))), journalGroups, journalTrends);
         }
         if (compCount < 1 || netCount == 0) return false;
 
@@ -403,9 +486,10 @@ bool ReadNetList(const QString& path) {
         else sizeNetTable(t.TblNetVar16, netCount);
         progress();  // 3
 
-        // Filling pass. Instance names map to the first component of the name
-        // (views into the file buffer, which outlives the map).
+        // Filling pass, gathering the node lines of the nets on the way.
         NameIndex byName(static_cast<std::size_t>(compCount));
+        NodeLines nodes;
+        bool netInComponent = false;
         QStringList attrs;
         lines.rewind();
         progress();  // 4
@@ -416,9 +500,15 @@ bool ReadNetList(const QString& path) {
                 const Line line = trimmed(raw);
                 if (has(line, NetMark)) {
                     ++l;
-                    if (adr32) setNetName(t.TblNetVar32, l, quoted(line));
-                    else setNetName(t.TblNetVar16, l, quoted(line));
-                    lines.skipBlock();
+                    const Line name = quoted(line);
+                    if (adr32) setNetName(t.TblNetVar32, l, name);
+                    else setNetName(t.TblNetVar16, l, name);
+                    // The node pass names the net by its trimmed quoted text.
+                    const Line nodeName = cut(trimmed(name), ShortNameLen);
+                    nodes.netNames.push_back(nodeName == cut(name, ShortNameLen)
+                                                 ? (adr32 ? netNameAt(t.TblNetVar32, l, nodeName) : netNameAt(t.TblNetVar16, l, nodeName))
+                                                 : text(nodeName));
+                    gatherNodes(lines, nodes, byName);
                 } else if (k == -1) {
                     if (has(line, HeaderMark)) k = 0;
                 } else if (has(line, CompMark)) {
@@ -429,7 +519,7 @@ bool ReadNetList(const QString& path) {
                         rec->compInst = text(name);
                         byName.add(name, k);
                     }
-                    readComponentBlock(lines, rec, nastr.LengthName, attrs);
+                    netInComponent |= readComponentBlock(lines, rec, nastr.LengthName, attrs);
                     ++k;
                 }
             }
@@ -437,39 +527,13 @@ bool ReadNetList(const QString& path) {
             if (k < compCount) byName.add(Line(), std::max(k, 0));
         }
 
-        // Journal pass: the JG and JT blocks, in file order.
-        lines.rewind();
+        // Journal pass.
         progress();  // 5
-        t.TblOpisJG.clear();
-        t.TblOpisJT.clear();
-        while (lines.next(raw)) {
-            const Line line = trimmed(raw);
-            if (!has(line, JournalCompMark)) continue;
-            const QString name = text(trimmed(quoted(line)));
-            std::int32_t n = 0;
-            if (name.contains(QLatin1StringView("JG"))) {
-                if (!numberAfter(name, QLatin1StringView("JG"), n)) n = 0;
-                if (n > 0) {
-                    TOpisJG jg;
-                    jg.Name = name.left(ShortNameLen);
-                    jg.Number = n;
-                    t.TblOpisJG.push_back(std::move(jg));
-                }
-            }
-            if (name.contains(QLatin1StringView("JT"))) {
-                if (!numberAfter(name, QLatin1StringView("JT"), n)) n = 0;
-                if (n > 0) {
-                    TOpisJT jt;
-                    jt.Name = name.left(ShortNameLen);
-                    jt.Number = n;
-                    t.TblOpisJT.push_back(std::move(jt));
-                }
-            }
-        }
+        t.TblOpisJG = std::move(journalGroups);
+        t.TblOpisJT = std::move(journalTrends);
 
         // Node pass: the net of every pin. The JG and JT numbers of the
         // components are worked out once.
-        lines.rewind();
         progress();  // 6
         {
             constexpr std::int32_t NoBlock = std::numeric_limits<std::int32_t>::min();
@@ -480,63 +544,52 @@ bool ReadNetList(const QString& path) {
                 if (numberAfter(name, QLatin1StringView("JG"), n)) blockNumber[i].first = n;
                 if (numberAfter(name, QLatin1StringView("JT"), n)) blockNumber[i].second = n;
             }
-            // The pins are gathered first and given to the components after
-            // the pass, in file order, so each record's pin list is allocated
-            // once at its final size.
-            struct PinAssignment {
-                int comp;
-                int net;
-                std::int32_t pin;
-            };
-            std::vector<PinAssignment> assigned;
-            std::vector<QString> netNames;
+            if (netInComponent) {
+                nodes = NodeLines{};
+                lines.rewind();
+                int netOrdinal = -1;
+                while (lines.next(raw)) {
+                    const Line netLine = trimmed(raw);
+                    if (!has(netLine, NetMark)) continue;
+                    ++netOrdinal;
+                    const Line nodeName = cut(trimmed(quoted(netLine)), ShortNameLen);
+                    nodes.netNames.push_back(adr32 ? netNameAt(t.TblNetVar32, netOrdinal, nodeName)
+                                                   : netNameAt(t.TblNetVar16, netOrdinal, nodeName));
+                    gatherNodes(lines, nodes, byName);
+                }
+            }
+
+            // The pins are given to the components in file order once all
+            // are known, so each record's pin list is allocated once.
             ProgressThrottle nodeProgress(sink);
             const QString nodeText = QStringLiteral(u"Разбор node ") + path;
             int nodeCounter = 0;
-            int netOrdinal = -1;
-            while (lines.next(raw)) {
-                const Line netLine = trimmed(raw);
-                if (!has(netLine, NetMark)) continue;
-                ++netOrdinal;
-                const Line netRaw = cut(trimmed(quoted(netLine)), ShortNameLen);
-                netNames.push_back(adr32 ? sharedNetName(t.TblNetVar32, netOrdinal, netRaw)
-                                         : sharedNetName(t.TblNetVar16, netOrdinal, netRaw));
-                const QString& net = netNames.back();
-                const int netIndex = static_cast<int>(netNames.size()) - 1;
-                while (lines.next(raw)) {
-                    const Line line = trimmed(raw);
-                    if (line == ")") break;
-                    if (!has(line, NodeMark)) continue;
-                    nodeCounter = nodeCounter % NodeProgressMax + 1;
-                    // Every 16th node is plenty for a bar of 10000 steps.
-                    if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
-                        nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
-                    std::int32_t pin = 0;
-                    if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
-                        // A bad pin ends this net: its remaining nodes stay unassigned.
-                        lines.skipBlock();
-                        break;
-                    }
-                    const int idx = byName.find(quoted(line, 1));
-                    if (idx < 0) continue;
-                    assigned.push_back({idx, netIndex, pin});
-                    const auto [jg, jt] = blockNumber[static_cast<std::size_t>(idx)];
-                    if (jg != NoBlock) {
-                        const int j = IndexOpisJG(jg);
-                        if (j >= 0 && pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[pin] = net;
-                    }
-                    if (jt != NoBlock) {
-                        const int j = IndexOpisJT(jt);
-                        if (j >= 0 && pin < 97) t.TblOpisJT[static_cast<std::size_t>(j)].PinNet[pin] = net;
-                    }
+            std::vector<std::uint32_t> pinCount(t.TblOpisComponentAll.size(), 0);
+            for (NodeLines::Node& nd : nodes.nodes) {
+                nodeCounter = nodeCounter % NodeProgressMax + 1;
+                // Every 16th node is plenty for a bar of 10000 steps.
+                if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
+                    nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
+                if (nd.comp == NodeLines::Unresolved) nd.comp = byName.find(nodes.nameOf(nd));
+                if (nd.comp < 0) continue;
+                ++pinCount[static_cast<std::size_t>(nd.comp)];
+                const QString& net = nodes.netNames[static_cast<std::size_t>(nd.net)];
+                const auto [jg, jt] = blockNumber[static_cast<std::size_t>(nd.comp)];
+                if (jg != NoBlock) {
+                    const int j = IndexOpisJG(jg);
+                    if (j >= 0 && nd.pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
+                }
+                if (jt != NoBlock) {
+                    const int j = IndexOpisJT(jt);
+                    if (j >= 0 && nd.pin < 97) t.TblOpisJT[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
                 }
             }
-            std::vector<std::uint32_t> pinCount(t.TblOpisComponentAll.size(), 0);
-            for (const PinAssignment& a : assigned) ++pinCount[static_cast<std::size_t>(a.comp)];
             for (std::size_t i = 0; i < pinCount.size(); ++i)
                 if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
-            for (const PinAssignment& a : assigned)
-                t.TblOpisComponentAll[static_cast<std::size_t>(a.comp)].setPinNet(a.pin, netNames[static_cast<std::size_t>(a.net)]);
+            for (const NodeLines::Node& nd : nodes.nodes)
+                if (nd.comp >= 0)
+                    t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)].setPinNet(
+                        nd.pin, nodes.netNames[static_cast<std::size_t>(nd.net)]);
         }
         file.close();
         progress();  // 7

@@ -351,11 +351,10 @@ void ReleaseRequest(int slot) {
 
 TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, std::size_t& frameLen) {
     frameLen = 0;
-    if (got < 6) return got == 0 || (buf[0] == 0 && (got < 2 || buf[1] == 0) && (got < 3 || buf[2] == 0) &&
-                                      (got < 4 || buf[3] == 0))
-                             ? TcpAnswerState::NeedMore
-                             : TcpAnswerState::Bad;
-    if (buf[0] || buf[1] || buf[2] || buf[3]) return TcpAnswerState::Bad;
+    // Transaction and protocol identifiers: every request goes out with 0.
+    for (std::size_t i = 0; i < std::min<std::size_t>(got, 4); ++i)
+        if (buf[i] != 0) return TcpAnswerState::Bad;
+    if (got < 6) return TcpAnswerState::NeedMore;
     const std::size_t len = (static_cast<std::size_t>(buf[4]) << 8) | buf[5];
     if (len == 0 || len > 254) return TcpAnswerState::Bad;
     if (got < 6 + len) return TcpAnswerState::NeedMore;

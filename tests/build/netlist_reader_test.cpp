@@ -210,6 +210,48 @@ TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
     }
 }
 
+TEST_F(NetlistReaderTest, NetLineInsideAComponentBlockIsStillANetForTheNodes) {
+    // The filling pass reads the net line as part of U1's block; the node pass
+    // still sees a net there, and its node reaches U2, named further down.
+    const QByteArray bytes =
+        "(netlist \"Netlist_1\"\r\n  (compInst \"U1\"\r\n    (net \"X\"\r\n    (node \"U2\" \"1\")\r\n  )\r\n"
+        "  (compInst \"U2\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
+    ASSERT_TRUE(ReadNetList(writeBytes(bytes)));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("X"));
+    ASSERT_EQ(netlist().TblNetVar16.size(), 2u);
+    EXPECT_EQ(netlist().TblNetVar16[0].NameNet, QStringLiteral("N1"));
+    EXPECT_EQ(netlist().TblNetVar16[1].NameNet, QString());
+    EXPECT_EQ(netlist().TblNetVar16[1].TypeNet, nettype::Untyped);
+}
+
+TEST_F(NetlistReaderTest, LineEndsAndLongLines) {
+    // Nets before their components, a value longer than the read buffer.
+    const QString longValue(100000, QLatin1Char('-'));
+    NetlistWriter w;
+    w.header();
+    w.net(QStringLiteral("N1")).node(QStringLiteral("U2"), 1).node(QStringLiteral("U1"), 2);
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).value(longValue);
+    w.component(QStringLiteral("U2"), QStringLiteral("OR2")).attr(QStringLiteral("A"), QStringLiteral("1"));
+    const QByteArray crlf = w.bytes();
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
+    QByteArray noEnd = crlf;
+    noEnd.chop(2);
+    for (const QByteArray& bytes : {crlf, lf, cr, noEnd}) {
+        resetNetlist();
+        ASSERT_TRUE(ReadNetList(writeBytes(bytes)));
+        ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+        EXPECT_EQ(comp(0).compValue, longValue);
+        EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));
+        EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("N1"));
+        EXPECT_EQ(comp(1).ListAttr, QStringList{QStringLiteral("\"A\" \"1\")")});
+    }
+}
+
 TEST_F(NetlistReaderTest, OnlyTheFirstComponentOfANameGetsPins) {
     NetlistWriter w;
     w.header();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # movra-drivesim against mbpoll, an independent Modbus client: registers are
-# read and written over Modbus TCP and, through a socat pseudo-terminal, as RTU
-# frames over TCP. Everything stays on 127.0.0.1.
+# read and written over Modbus TCP, through a socat pseudo-terminal as RTU
+# frames over TCP, and as RTU frames on the simulator's own pseudo-terminal;
+# the fault switches are seen by the client. Everything stays on 127.0.0.1.
 set -u
 SIM="$1"
 command -v mbpoll >/dev/null || { echo "mbpoll not installed"; exit 77; }
@@ -14,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$SIM" --tcp 0 --rtu-tcp 0 --port-file "$work/ports" >"$work/sim.out" 2>&1 &
+"$SIM" --tcp 0 --rtu-tcp 0 --pty "$work/pty" --port-file "$work/ports" >"$work/sim.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.05; done
 [ -s "$work/ports" ] || { cat "$work/sim.out"; fail "drivesim did not start"; }
@@ -41,4 +42,32 @@ if command -v socat >/dev/null; then
   out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 3 -1 "$work/tty") || fail "RTU read: $out"
   [ "$(echo "$out" | values)" = "1000 2000 4321 " ] || fail "RTU read gave: $out"
 fi
+# RTU straight on the simulator's pseudo-terminal, with an exception answer for a missing register.
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 1 -c 2 -1 "$work/pty") || fail "pty read: $out"
+[ "$(echo "$out" | values)" = "2000 4321 " ] || fail "pty read gave: $out"
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 5000 -c 1 -1 "$work/pty" 2>&1)
+echo "$out" | grep -qi "illegal data address" || fail "pty: no exception for a missing register: $out"
+# Fault switches: answers split in two pieces still arrive whole; a wrong CRC
+# is refused by the client; silence gives a time-out.
+start_faulty() {
+  rm -f "$work/fports"
+  "$SIM" --pty "$work/fpty" --port-file "$work/fports" "$@" >"$work/fsim.out" 2>&1 &
+  fpid=$!
+  pids+=($fpid)
+  for _ in $(seq 100); do [ -s "$work/fports" ] && break; sleep 0.05; done
+  [ -s "$work/fports" ] || fail "faulty drivesim did not start"
+}
+stop_faulty() { kill "$fpid"; wait "$fpid" 2>/dev/null; }
+start_faulty --split --split-pause 5 --delay 10
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 2 -1 "$work/fpty") || fail "split read: $out"
+[ "$(echo "$out" | values)" = "1000 2000 " ] || fail "split read gave: $out"
+stop_faulty
+start_faulty --bad-crc
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 1 -1 -t 4 -o 0.5 "$work/fpty" 2>&1)
+echo "$out" | grep -qi "crc" || fail "bad CRC not seen: $out"
+stop_faulty
+start_faulty --silence
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 1 -1 -o 0.3 "$work/fpty" 2>&1)
+echo "$out" | grep -qi "timed out" || fail "silence not seen: $out"
+stop_faulty
 echo "PASS"

@@ -5,12 +5,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
+#include <stdlib.h>
 #include <termios.h>
+#include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,7 +80,7 @@ DriveServer::DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults)
 
 DriveServer::~DriveServer() {
     for (Client& c : clients_) ::close(c.fd);
-    if (ptySlaveFd_ >= 0) ::close(ptySlaveFd_);
+    if (ptySlave_ >= 0) ::close(ptySlave_);
     if (!ptyLink_.empty()) ::unlink(ptyLink_.c_str());
     if (tcpFd_ >= 0) ::close(tcpFd_);
     if (rtuFd_ >= 0) ::close(rtuFd_);
@@ -121,45 +119,30 @@ bool DriveServer::listenRtuOverTcp(std::uint16_t port, std::string& error) {
     return listenOn(port, rtuFd_, rtuPort_, error);
 }
 
-bool DriveServer::servePty(const std::string& linkPath, std::string& error) {
+bool DriveServer::servePseudoTerminal(const std::string& linkPath, std::string& error) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         error = std::strerror(errno);
         if (master >= 0) ::close(master);
         return false;
     }
-    char name[256] = {};
-    if (::ptsname_r(master, name, sizeof name) != 0) {
+    const char* name = ::ptsname(master);
+    ptySlave_ = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (ptySlave_ < 0) {
         error = std::strerror(errno);
         ::close(master);
         return false;
     }
-    ptySlaveFd_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (ptySlaveFd_ >= 0) {
-        // A raw line from the start: no echo, no line editing.
-        termios t{};
-        if (::tcgetattr(ptySlaveFd_, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(ptySlaveFd_, TCSANOW, &t);
-        }
-    }
-    // An old symbolic link of an earlier run is replaced; any other file is not.
-    struct stat st{};
-    if (::lstat(linkPath.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            error = linkPath + " exists and is not a symbolic link";
-            ::close(master);
-            return false;
-        }
-        ::unlink(linkPath.c_str());
-    }
+    termios t{};
+    ::tcgetattr(ptySlave_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(ptySlave_, TCSANOW, &t);
+    ::unlink(linkPath.c_str());
     if (::symlink(name, linkPath.c_str()) != 0) {
         error = std::strerror(errno);
         ::close(master);
         return false;
     }
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ptyName_ = name;
     ptyLink_ = linkPath;
     Client c;
     c.fd = master;
@@ -182,16 +165,8 @@ void DriveServer::accept(int listenFd, bool rtu) {
 
 bool DriveServer::readClient(Client& c) {
     std::uint8_t buf[1024];
-    if (c.pty) {
-        const ssize_t n = ::read(c.fd, buf, sizeof buf);
-        if (n > 0) {
-            c.in.insert(c.in.end(), buf, buf + n);
-            c.lastByteMs = nowMs();
-        }
-        return true;  // the pseudo-terminal stays served whatever its line does
-    }
-    const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
-    if (n <= 0) return false;
+    const ssize_t n = c.pty ? ::read(c.fd, buf, sizeof buf) : ::recv(c.fd, buf, sizeof buf, 0);
+    if (n <= 0) return c.pty;  // the terminal stays; a socket that closed goes
     c.in.insert(c.in.end(), buf, buf + n);
     c.lastByteMs = nowMs();
     return true;
@@ -202,27 +177,17 @@ void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
     sleepMs(faults_.delayMs);
     std::size_t first = len;
     if (faults_.split && len > 1) first = len / 2;
-    auto put = [&c](const std::uint8_t* p, std::size_t n) {
+    auto out = [&c](const std::uint8_t* p, std::size_t n) {
         if (c.pty) {
-            while (n > 0) {
-                const ssize_t w = ::write(c.fd, p, n);
-                if (w > 0) {
-                    p += w;
-                    n -= std::size_t(w);
-                } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-                    sleepMs(1);
-                } else {
-                    return;
-                }
-            }
+            if (::write(c.fd, p, n) < 0) return;
         } else {
             ::send(c.fd, p, n, MSG_NOSIGNAL);
         }
     };
-    put(data, first);
+    out(data, first);
     if (first < len) {
         sleepMs(faults_.splitPauseMs);
-        put(data + first, len - first);
+        out(data + first, len - first);
     }
 }
 

@@ -27,9 +27,10 @@ using RtuExchange = std::function<int(std::uint8_t* buf, std::uint8_t len)>;
 // more bytes are needed to tell, -1 for a function whose length is not known.
 int rtuRequestLength(const std::uint8_t* b, std::size_t n);
 
-// The drive's parameters answer at register 0x4000 + index as well: a request
-// of 0x03, 0x06 or 0x10 (with its CRC) in that range is moved to the index.
-// Returns the offset taken off (0 when the request was left alone).
+// The drive's parameters answer at register 0x4000 + index as well (the linear
+// addresses of the setpoint reader and writer): a request of 0x03, 0x06 or 0x10
+// (with its CRC) in 0x4000..0x7FFF is moved to the index. Returns the offset
+// taken off (0 when the request was left alone).
 std::uint16_t mapLinearRegisters(std::uint8_t* frame, std::size_t len);
 // Puts the offset back into an answer of 0x06 or 0x10 (which echo the register).
 void unmapLinearRegisters(std::uint8_t* answer, std::size_t len, std::uint16_t offset);
@@ -44,10 +45,9 @@ public:
     // Listens on 127.0.0.1 (port 0 picks a free one). False with `error` set.
     bool listenModbusTcp(std::uint16_t port, std::string& error);
     bool listenRtuOverTcp(std::uint16_t port, std::string& error);
-    // Serves Modbus RTU on a new pseudo-terminal and makes `linkPath` a symbolic
-    // link to the side a serial link opens. False with `error` set.
-    bool servePty(const std::string& linkPath, std::string& error);
-    const std::string& ptyPath() const { return ptyName_; }
+    // Serves RTU frames on a new pseudo-terminal; `linkPath` becomes a symbolic
+    // link to its device (an existing link there is replaced).
+    bool servePseudoTerminal(const std::string& linkPath, std::string& error);
     std::uint16_t modbusTcpPort() const { return tcpPort_; }
     std::uint16_t rtuOverTcpPort() const { return rtuPort_; }
 
@@ -58,7 +58,7 @@ private:
     struct Client {
         int fd = -1;
         bool rtu = false;
-        bool pty = false;  // the pseudo-terminal's master side, read and written as a file
+        bool pty = false;
         std::vector<std::uint8_t> in;
         long long lastByteMs = 0;
     };
@@ -79,8 +79,7 @@ private:
     std::uint16_t tcpPort_ = 0;
     std::uint16_t rtuPort_ = 0;
     std::vector<Client> clients_;
-    int ptySlaveFd_ = -1;  // held open, so the master never sees the line hang up
-    std::string ptyName_;
+    int ptySlave_ = -1;  // kept open so the terminal stays up between clients
     std::string ptyLink_;
 };
 

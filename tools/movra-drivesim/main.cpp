@@ -1,6 +1,5 @@
 // movra-drivesim: serves a project's firmware plug-in as a drive on loopback,
-// over Modbus TCP, over Modbus RTU frames on TCP and over Modbus RTU on a
-// pseudo-terminal (a serial line for the serial link).
+// over Modbus TCP and over Modbus RTU frames on TCP.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,14 +30,13 @@ const char* kHelp =
     "\n"
     "  --tcp PORT          Modbus TCP on PORT (0 picks a free port)\n"
     "  --rtu-tcp PORT      Modbus RTU frames over TCP on PORT (0 picks a free port)\n"
-    "  --pty PATH          Modbus RTU on a new pseudo-terminal; PATH becomes a\n"
-    "                      symbolic link to the side a serial link opens\n"
+    "  --pty PATH          Modbus RTU on a pseudo-terminal, PATH a link to its device\n"
     "  --library PATH      firmware library (default: line 1 of the project file,\n"
     "                      else the simulated firmware of this build)\n"
     "  --image PATH        firmware image (default: <project>.mem when it exists,\n"
     "                      else a small built-in image with 8 setpoints)\n"
     "  --unit N            unit address of the drive (default 1)\n"
-    "  --port-file PATH    write \"tcp PORT\", \"rtu-tcp PORT\" and \"pty PATH\" lines once listening\n"
+    "  --port-file PATH    write \"tcp PORT\" and \"rtu-tcp PORT\" lines once listening\n"
     "Faults:\n"
     "  --silence           never answer\n"
     "  --split             send every answer in two pieces (--split-pause MS, default 50)\n"
@@ -76,7 +74,7 @@ QString libraryOfProject(const QString& project) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QString project, library, imagePath, portFile, ptyLink;
+    QString project, library, imagePath, portFile, ptyPath;
     long tcpPort = -1, rtuPort = -1, unit = 1;
     Faults faults;
     for (int i = 1; i < argc; ++i) {
@@ -97,8 +95,7 @@ int main(int argc, char** argv) {
         } else if (a == "--rtu-tcp") {
             if (!toInt(value("--rtu-tcp"), 0, 65535, rtuPort)) return usage("bad --rtu-tcp port");
         } else if (a == "--pty") {
-            ptyLink = QString::fromLocal8Bit(value("--pty"));
-            if (ptyLink.isEmpty()) return usage("bad --pty path");
+            ptyPath = QString::fromLocal8Bit(value("--pty"));
         } else if (a == "--library") {
             library = QString::fromLocal8Bit(value("--library"));
         } else if (a == "--image") {
@@ -130,8 +127,7 @@ int main(int argc, char** argv) {
             return usage("more than one project");
         }
     }
-    if (tcpPort < 0 && rtuPort < 0 && ptyLink.isEmpty())
-        return usage("give --tcp PORT, --rtu-tcp PORT and/or --pty PATH");
+    if (tcpPort < 0 && rtuPort < 0 && ptyPath.isEmpty()) return usage("give --tcp, --rtu-tcp or --pty");
 
     if (library.isEmpty() && !project.isEmpty()) library = libraryOfProject(project);
 #ifdef MOVRA_SIMFW_DEFAULT
@@ -202,8 +198,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movra-drivesim: RTU over TCP port %ld: %s\n", rtuPort, error.c_str());
         return 1;
     }
-    if (!ptyLink.isEmpty() && !server.servePty(ptyLink.toStdString(), error)) {
-        std::fprintf(stderr, "movra-drivesim: pseudo-terminal %s: %s\n", qPrintable(ptyLink), error.c_str());
+    if (!ptyPath.isEmpty() && !server.servePseudoTerminal(ptyPath.toStdString(), error)) {
+        std::fprintf(stderr, "movra-drivesim: pseudo-terminal %s: %s\n", qPrintable(ptyPath), error.c_str());
         return 1;
     }
     QByteArray ports;
@@ -215,9 +211,9 @@ int main(int argc, char** argv) {
         std::printf("Modbus RTU over TCP on 127.0.0.1:%u\n", server.rtuOverTcpPort());
         ports += "rtu-tcp " + QByteArray::number(server.rtuOverTcpPort()) + "\n";
     }
-    if (!ptyLink.isEmpty()) {
-        std::printf("Modbus RTU on %s (%s)\n", qPrintable(ptyLink), server.ptyPath().c_str());
-        ports += "pty " + ptyLink.toLocal8Bit() + "\n";
+    if (!ptyPath.isEmpty()) {
+        std::printf("Modbus RTU on %s\n", qPrintable(ptyPath));
+        ports += "pty " + ptyPath.toLocal8Bit() + "\n";
     }
     std::fflush(stdout);
     if (!portFile.isEmpty()) {

@@ -1,0 +1,95 @@
+#pragma once
+// The tables the assembly derives from the compiled project: the functional
+// versions of <project>.ini, the units of measure, the reserve copies kept for
+// change detection, the bases of base-referenced values, the special
+// parameters of the drive and the texts of the functional options. Every
+// assembly rebuilds them from scratch; a project reset empties them.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace movra {
+
+// Raised by the steps below on a malformed attribute value. The assembly
+// catches it, shows text() and fails, as it does for any other refusal.
+class AssemblyError : public std::runtime_error {
+public:
+    explicit AssemblyError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+inline constexpr int MaxVerCount = 16;
+inline constexpr int BaseCount = 15;
+inline constexpr int FunctTextCount = 16;
+inline constexpr int DefaultBaseCoef = 100;
+// The work-parameter list is counted in a 16-bit field: its last position.
+inline constexpr int MaxWorkPrmPosition = 65534;
+
+struct DerivedTables {
+    QStringList ListVer;           // [Ver] values, in file order
+    std::uint16_t CountVer = 1;    // at least 1
+    std::int32_t CountEdIzm = 0;   // entries of TblEdIzm
+    // Per base, the comma-separated codes of its base-forming parameters
+    // (four digits each: two of group, two of number). BaseNames (the texts
+    // and coefficients) lives in the project model.
+    QStringList BasePrmList;
+    std::vector<int> BasePrmIdx;   // TblParam indexes, no repeats
+    std::uint8_t BasePrmCount = 0;
+    QStringList FunctTextList;     // 16 texts of the functional options
+    std::int32_t LogicVersion = 0;
+    std::int32_t LogicSubVersion = 0;
+};
+
+DerivedTables& derivedTables();
+void resetDerivedTables();
+
+// [Ver] of <project>.ini into ListVer and CountVer. False (after the message)
+// when the section holds more than 16 entries.
+bool ReadVerIni();
+
+// TblEdIzm and CountEdIzm from the text components on the net "TXT_ED_IZM",
+// or the built-in table of 66 units when there are none. An error is reported
+// as "Error CreateEdIzm" and leaves the table as it was.
+void CreateEdIzm();
+
+// TblParamRes, TblPrmUnitPow and TblPrmUnitPowRes from TblParam. False after
+// "Error создание резервных таблиц<sub-step>".
+bool CreateReserveTables();
+
+// BaseNames, BasePrmList, BasePrmIdx and BasePrmCount. Throws AssemblyError
+// on a base attribute whose index or coefficient is not a decimal number or
+// whose index names no base, and on a malformed parameter code.
+void CreateBaseTables();
+
+// The special-parameter block of the project type back to "none".
+void ResetSpezPrm();
+// ResetSpezPrm, then LogicVersion, LogicSubVersion and the block of the
+// project type from the attribute components. Throws AssemblyError on a value
+// outside 0..65535 and on an ADR_WORK attribute without a valid position.
+void RestoreSpezPrm();
+
+// FunctTextList from the first "NAMEFUNC16" component ("Func<n>" by default).
+void CreateFunctTextList();
+
+// One stored attribute line `"NAME<index>" "value"`: the index that follows
+// the name (-1 when there is none or it does not parse) and the decimal value.
+// False when the line does not hold the name or the value does not parse
+// (a line stored with its closing bracket fails).
+bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, int& value);
+
+// Index of the first parameter with the group and number of a four-digit code
+// ("0512": group 5, number 12), or -1. Throws AssemblyError when the code is
+// not two decimal numbers of two digits.
+int IndexPrmByCode(const QString& code);
+
+// Steps 7 to 11 of the assembly in their order. False when the reserve copies
+// failed; AssemblyError passes through.
+bool BuildDerivedTables();
+
+}  // namespace movra

@@ -1,0 +1,7 @@
+#include "build/netlist_trends.h"
+
+namespace movra {
+
+void FormNetToTrend_toPogl() {}
+
+}  // namespace movra

@@ -1,0 +1,7 @@
+#include "consoleimage/spo_data.h"
+
+namespace movra {
+
+void PrepareSPOData() {}
+
+}  // namespace movra

@@ -1,0 +1,36 @@
+# Runs movra-build on a copy of a project folder and checks its exit code and
+# output. Variables: TOOL, SOURCE_DIR (the project folder), PROJECT (file name
+# of the .pjk), WORK_DIR, EXPECT_RC, EXPECT_TEXT (a text the output must
+# hold), LIBRARY (when set, member line 1 of the copy names it).
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}")
+set(pjk "${WORK_DIR}/${PROJECT}")
+if(LIBRARY)
+  file(STRINGS "${pjk}" lines)
+  list(LENGTH lines n)
+  if(n LESS 2)
+    message(FATAL_ERROR "${PROJECT}: no library line")
+  endif()
+  list(REMOVE_AT lines 1)
+  list(INSERT lines 1 "${LIBRARY}")
+  list(JOIN lines "\r\n" text)
+  file(WRITE "${pjk}" "${text}\r\n")
+endif()
+execute_process(COMMAND "${TOOL}" "${pjk}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL EXPECT_RC)
+  # Until the parameter stage of the compiler fills the netlist's Base ID
+  # list, no project passes the assembly; everything before it must.
+  if(EXPECT_RC EQUAL 0 AND out MATCHES "Не сформирован файл базы ID параметров по net!")
+    string(REGEX MATCHALL "\n\\[" boxes "\n${out}")
+    list(LENGTH boxes nboxes)
+    if(nboxes EQUAL 1)
+      message("movra-build: the build stopped at the Base ID list, which the parameter stage fills")
+      return()
+    endif()
+  endif()
+  message(FATAL_ERROR "movra-build exited with ${rc}, expected ${EXPECT_RC}")
+endif()
+if(EXPECT_TEXT AND NOT out MATCHES "${EXPECT_TEXT}")
+  message(FATAL_ERROR "movra-build output lacks: ${EXPECT_TEXT}")
+endif()

@@ -1,0 +1,67 @@
+// movra-build PROJECT.pjk
+//
+// Runs "Собрать все" on a project without a window: every question is
+// answered with its default, the lines of the log pane and the text of every
+// message are printed (UTF-8, one per line, messages prefixed by their
+// title), and the exit code is 0 only when the project ended built.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "build/build_command.h"
+#include "build/plugin_loader.h"
+#include "core/project_file.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace {
+
+void print(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool isMessage(const movra::DialogRecord& r) {
+    return r.kind == QLatin1StringView("messageBox") || r.kind == QLatin1StringView("messageDlg") ||
+           r.kind == QLatin1StringView("showMessage");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: movra-build PROJECT.pjk\n");
+        return 2;
+    }
+    const QString project = QFileInfo(args.at(1)).absoluteFilePath();
+
+    movra::ScriptedDialogs dialogs;
+    dialogs.onRecord = [](const movra::DialogRecord& r) {
+        if (isMessage(r)) print(QStringLiteral("[") + r.caption + QStringLiteral("] ") + r.text);
+    };
+    movra::RecordingSink sink;
+    sink.onLogLine = [](const QString& line) { print(line); };
+    movra::setDialogs(&dialogs);
+    movra::setMainSink(&sink);
+
+    movra::buildSettings().initPauseMs = 0;
+    movra::installBuildServices();
+    movra::projectHooks().resetProject = [](bool newProject) { return movra::ResetProject(newProject); };
+
+    int rc = 1;
+    if (movra::OpenProjectFile(project)) {
+        movra::N29Click();
+        rc = movra::ProjectBuilt() ? 0 : 1;
+        print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
+    }
+    movra::ResetProjectModel();
+    movra::setDialogs(nullptr);
+    movra::setMainSink(nullptr);
+    return rc;
+}
