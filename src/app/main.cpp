@@ -2,6 +2,7 @@
 // the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
 
+#include "build/ui/build_commands_ui.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         movra::MainWindow w;
+        movra::connectBuildCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);

@@ -521,7 +521,11 @@ bool ResetProject(bool newProject) {
 }
 
 void installBuildServices() {
-    shellServices().ResetProject = [](bool) { ResetProjectModel(); };
+    // The main window's reset: refused while a build runs (the build is
+    // working on the model).
+    shellServices().ResetProject = [](bool) {
+        if (!BuildBusy()) ResetProjectModel();
+    };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
 }
 

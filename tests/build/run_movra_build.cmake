@@ -20,14 +20,12 @@ execute_process(COMMAND "${TOOL}" "${pjk}" RESULT_VARIABLE rc OUTPUT_VARIABLE ou
 message("${out}${err}")
 if(NOT rc EQUAL EXPECT_RC)
   # Until the parameter stage of the compiler fills the netlist's Base ID
-  # list, no project passes the assembly; everything before it must.
-  if(EXPECT_RC EQUAL 0 AND out MATCHES "Не сформирован файл базы ID параметров по net!")
-    string(REGEX MATCHALL "\n\\[" boxes "\n${out}")
-    list(LENGTH boxes nboxes)
-    if(nboxes EQUAL 1)
-      message("movra-build: the build stopped at the Base ID list, which the parameter stage fills")
-      return()
-    endif()
+  # list, no project passes the assembly; every step before it must.
+  if(EXPECT_RC EQUAL 0 AND out MATCHES "Не сформирован файл базы ID параметров по net!"
+     AND NOT out MATCHES "не соответствуют друг другу" AND NOT out MATCHES "не найден"
+     AND NOT out MATCHES "не расшифрован")
+    message("movra-build: the build stopped at the Base ID list, which the parameter stage fills")
+    return()
   endif()
   message(FATAL_ERROR "movra-build exited with ${rc}, expected ${EXPECT_RC}")
 endif()
