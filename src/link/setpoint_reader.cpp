@@ -228,7 +228,7 @@ namespace {
 // The end handler, on the main thread once the reader has ended.
 void reapSetpointReader() {
     SetpointReaderState& s = setpointReader();
-    if (!s.thread || !s.thread->Finished()) return;
+    if (s.waiting || !s.thread || !s.thread->Finished()) return;
     s.thread->WaitFor();
     s.thread.reset();
     if (s.CheckConcurrentPolling) s.CheckConcurrentPolling();
@@ -257,14 +257,18 @@ void StopReadUstFromControll() {
     SetpointReaderState& s = setpointReader();
     if (!s.thread) return;
     s.thread->Terminate();
+    s.waiting = true;
     s.thread->WaitFor();
+    s.waiting = false;
     reapSetpointReader();
 }
 
 void WaitReadUstFromControll() {
     SetpointReaderState& s = setpointReader();
     if (!s.thread) return;
+    s.waiting = true;
     s.thread->WaitFor();
+    s.waiting = false;
     reapSetpointReader();
 }
 

@@ -80,6 +80,9 @@ struct SetpointReaderState {
     std::unique_ptr<TTreadReadUstFromControll> thread;
     // Called by the end handler (the link's concurrent-polling check); may be empty.
     std::function<void()> CheckConcurrentPolling;
+    // Set while the main thread waits for the reader itself; the end handler
+    // queued by the thread's end then leaves the reaping to that wait.
+    bool waiting = false;
     // Pause after a refused request before it is queued again.
     int refusalPauseMs = 10;
 };
