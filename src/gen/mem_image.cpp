@@ -274,7 +274,8 @@ private:
         const QString line = QStringLiteral(u"Параметр %1: нет второй записи старшего слова, описан одним словом")
                                  .arg(params[i].Name);
         state().warnings.push_back(line);
-        mainSink().addLogLine(line, kWarnColor);
+        // Both runs of a build meet the same record: the log shows it once.
+        if (!mainSink().logLines().contains(line)) mainSink().addLogLine(line, kWarnColor);
         return false;
     }
     // Limits and units of a one-word or 32-bit parameter (limit variables in list l).

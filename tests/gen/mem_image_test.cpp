@@ -347,6 +347,31 @@ TEST_F(ImageCase, LimitAndUnitsVariables) {
     EXPECT_EQ(image.mid(140, 8).toHex(' '), hexBytes("0C 00 0C 00 0E 00 0E 00").toHex(' '));
 }
 
+// A 4-byte parameter takes two records; with _LIM its limits come from s32
+// variables and its high word record keeps zero limits and units.
+TEST_F(ImageCase, FourByteParameterWithLimitVariables) {
+    TinyProject p(false, TargetGeneric);
+    for (const char* name : {"C32", "H32"}) {
+        p.nets16.push_back(TNetVar{});
+        p.nets16.back().NameNet = QString::fromLatin1(name);
+    }
+    p.listS32 = {4, 5};  // s32 area at 8: C32 at 8, H32 at 12
+    OpisComponent_type& c = p.comps[0];
+    c.originalName = QStringLiteral("UST_4BYTE");
+    c.CountPin = 3;
+    c.setPinNet(1, QStringLiteral("C32"));
+    c.setPinNet(2, QStringLiteral("H32"));
+    c.setPinNet(3, QStringLiteral("C32"));
+    p.params[0].FLGPRM |= FlgLim;
+    GenRun run(GenLayout::Plain16, TargetGeneric, pjk());
+    p.run(run);
+    const QByteArray image = MicroProgStream();
+    EXPECT_EQ(image.mid(100, 12).toHex(' '), hexBytes("08 00 08 00 0C 00 03 02 01 10 04 00").toHex(' '));
+    EXPECT_EQ(image.mid(120, 20).toHex(' '),
+              hexBytes("0A 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00").toHex(' '));
+    EXPECT_TRUE(memImageWarnings().empty());
+}
+
 TEST_F(ImageCase, IdentVersionTextIgnoresTheLocale) {
     EXPECT_EQ(identVersionText(37000, 3), QByteArray("ver 37.000"));
     EXPECT_EQ(identVersionText(12, 1), QByteArray("ver    1.2"));
