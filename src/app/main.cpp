@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "build/ui/build_commands_ui.h"
+#include "build/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
 
     movra::QtDialogs dialogs;
     movra::setDialogs(&dialogs);
+    dialogs.registerModal(QStringLiteral("FuncOrder"),
+                          [](QWidget* parent, QVariant& data) { return movra::runFuncOrderDialog(data, parent); });
     int rc = 0;
     {
         movra::MainWindow w;

@@ -7,6 +7,7 @@
 
 #include "build/component_model.h"
 #include "build/derived_tables.h"
+#include "build/func_order.h"
 #include "build/net_compiler.h"
 #include "build/netlist_reader.h"
 #include "build/netlist_trends.h"
@@ -369,6 +370,17 @@ PluginProject buildPluginProject() {
     p.workMemWords = b.WorkMemWords();
     const QByteArray& image = MicroProgStream();
     p.imageHeader = image.isEmpty() ? nullptr : image.constData();
+    p.listFuncNum = &funcOrder().ListFuncNum;
+    p.block = [](int ci) {
+        PluginBlock blk;
+        const auto& comps = netlist().TblOpisComponentAll;
+        if (ci < 0 || static_cast<std::size_t>(ci) >= comps.size()) return blk;
+        const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
+        blk.adrMicroProg = static_cast<std::uint32_t>(c.AdrMicroProg);
+        blk.compInst = c.compInst;
+        blk.originalName = c.originalName;
+        return blk;
+    };
     return p;
 }
 
@@ -498,6 +510,7 @@ void ResetProjectModel() {
     mainState().ProjectBuilt = 0;
     pluginState().DllInitOK = 0;
     resetNetCompiler();
+    releaseFuncNoNum();
     if (hooksStorage().releaseWatchLists) hooksStorage().releaseWatchLists();
     resetNetlist();
     model().clearBuildTables();

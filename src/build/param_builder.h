@@ -1,21 +1,93 @@
 #pragma once
-// The parameter stage of the net compiler: the numbering gaps of the
-// parameter components and the parameter table built from them.
-//
-// The implementations here are the least the compiler needs (no gaps, no
-// parameters); the parameter stage completes them.
+// The parameter stage of the net compiler: the parameter table TblParam and
+// the netlist's Base ID list built from the parameter components ("UST...",
+// "TEK..."), the parameter changes of the project's ECO file applied on top,
+// the group and number checks, the parameter order, and the numbering-gap
+// text the build reports. Also the small shared helpers ComparePrm,
+// WordsToHexLine and JrnKeyExists.
+#include <QString>
 #include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/project_model.h"
+#include "params/base_id.h"
 
 namespace movra {
 
-// The parameter numbering-gap text (PrmNumGapsText, PrmNumGaps) from the
-// parameter components of the netlist.
-void PreparePrmNumGaps();
+// The descriptor character of pin p (1-based) of component c's plug-in
+// function: bits 0-3 the net type, bits 4-5 the pin mode (0x00 input).
+using PinFlagFn = std::function<std::uint8_t(int comp, int pin)>;
 
-// The parameter table TblParam, the ECO changes, the second register entries
-// of 32-bit parameters, the group and number checks, the sort and BaseIDNet,
-// from the sorted ListPrmComp. Problems go into `messages`; false fails the
-// compilation, which then shows them.
-bool BuildParamTable(QStringList& messages);
+struct ParamStageInput {
+    std::vector<int> prmComps;   // ListPrmComp, sorted by CompareParamComp
+    std::vector<int> textComps;  // ListTextComp, sorted by CompareTextComp
+    // Unset: the loaded plug-in library's record answers.
+    PinFlagFn pinFlag;
+    // The lines of the project's ECO file; null when none is loaded.
+    const QStringList* ecoList = nullptr;
+};
+
+// Fills TblParam and BaseIDNet of the project model: allocation (pin 1 must be
+// connected), filling from the attributes with the format-word rules and the
+// value texts of list parameters, the ECO changes, the second register
+// entries' group and number, the group/number check, the sort by ComparePrm
+// and BaseIDNet. Reported lines are appended to `messages`; false fails the
+// compilation. A parameter whose pin 1 is BIT or TXT replaces `messages` by
+// the single line that names it.
+bool BuildParamTable(const ParamStageInput& in, QStringList& messages);
+
+// The stage as the net compiler runs it: the gap text from the components
+// (step before the parameter list is sorted), then the table from the
+// compiler's sorted lists, the loaded library's pin descriptors and the
+// build's ECO list. The gap text and its flag go into the build's state.
+// pinFlag unset: the loaded library's descriptors.
+void PreparePrmNumGaps();
+bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag = {});
+
+// The stages of BuildParamTable, for the tools and the tests.
+// Applies the parameter lines of an ECO file to the table (unmatched lines are
+// skipped silently).
+void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList);
+// Gives entries of display format 0 the group of the entry before them and
+// the next number (99 after an unnumbered entry); entry 0 keeps its own.
+void NumberSecondEntries(std::vector<TParam>& tbl);
+// Appends the group and number problems of the table; false when any.
+bool CheckPrmGroupNumbers(const std::vector<TParam>& tbl, QStringList& messages);
+
+// Parameter order: the class of the kind (setpoints, 32-bit setpoints, current
+// values, 32-bit current values, display format 14 last), then group, then
+// number. -1, 0 or 1.
+int ComparePrmClass(const TParam& p);
+int ComparePrm(const TParam& a, const TParam& b);
+// The same over entries i and j of TblParam.
+int ComparePrm(int i, int j);
+// Sorts the table by ComparePrm; equal entries keep their order.
+void SortParams(std::vector<TParam>& tbl);
+void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j);
+
+// BaseIDNet from the (sorted) table: one entry per parameter.
+void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out);
+
+// Numbering gaps of the components' names: "UST2, UST4, TEK1" for setpoints
+// UST1, UST3, USTD5 and current value TEK2.
+void SplitPrmNumbers(QStringList& ust, QStringList& tek);
+int MaxPrmNumbers(const QStringList& list);
+bool UstNumUsed(const QStringList& ust, int n);
+bool TekNumUsed(const QStringList& tek, int n);
+QString GetPrmNumGapsText();
+// Gaps listed per kind at most; a longer run ends with "...".
+inline constexpr int MaxPrmGapsListed = 10000;
+
+// The text two characters a word (the first in the high byte, code page
+// bytes), each "0x" + four upper-case hexadecimal digits, separated by ", ";
+// padded with zero words up to count; longer texts are written whole and end
+// with ", ".
+QString WordsToHexLine(const QString& text, int count);
+
+// True when a journal record of the project's language mode has `key` as Num.
+bool JrnKeyExists(unsigned key);
 
 }  // namespace movra

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "platform/cp1251.h"
 
@@ -13,22 +14,44 @@ QString tmsRamHeaderPath(const QString& projectPath) {
     return QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(u"_TMS_RAM.h"));
 }
 
-QString FindRamVarName(const QString& projectPath, qint64 address) {
-    QString hex = QString::number(address, 16).toUpper();
-    if (hex.size() < 4) hex = hex.rightJustified(4, QLatin1Char('0'));
-    const QString search = QStringLiteral(u"/* 0x") + hex + QStringLiteral(u"*/");
+namespace {
 
+QString searchText(qint64 address, int digits) {
+    QString hex = QString::number(static_cast<quint32>(address), 16).toUpper();
+    if (hex.size() < digits) hex = hex.rightJustified(digits, QLatin1Char('0'));
+    return QStringLiteral(u"/* 0x") + hex + QStringLiteral(u"*/");
+}
+
+// The declared name of a header line: the part after its last blank up to and
+// including the first ";". A trailing comment ("//" and the prototype after
+// the padded declaration of a state array) does not count.
+QString declaredName(QString text, qsizetype searchEnd) {
+    const qsizetype comment = text.indexOf(QStringLiteral(u"//"), searchEnd);
+    if (comment >= 0) text.truncate(comment);
+    while (!text.isEmpty() && text.back() == QLatin1Char(' ')) text.chop(1);
+    const QString rest = text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1);
+    const qsizetype semi = rest.indexOf(QLatin1Char(';'));
+    return semi < 0 ? QString() : rest.left(semi + 1);
+}
+
+}  // namespace
+
+QString FindRamVarName(const QString& projectPath, qint64 address) {
+    const QString search = searchText(address, 4);
     QFile f(tmsRamHeaderPath(projectPath));
     if (!f.open(QIODevice::ReadOnly)) return search;
-    const QByteArray bytes = f.readAll();
+    QStringList lines;
     // Lines end with CR LF (or LF); a header is small, so it is searched whole.
-    for (QByteArray line : bytes.split('\n')) {
+    for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
-        const QString text = fromCp1251(line);
-        if (!text.contains(search)) continue;
-        const QString rest = text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1);
-        const qsizetype semi = rest.indexOf(QLatin1Char(';'));
-        return semi < 0 ? QString() : rest.left(semi + 1);
+        lines << fromCp1251(line);
+    }
+    // The 32-bit layouts write the addresses with eight digits.
+    for (const QString& s : {search, searchText(address, 8)}) {
+        for (const QString& text : lines) {
+            const qsizetype at = text.indexOf(s);
+            if (at >= 0) return declaredName(text, at + s.size());
+        }
     }
     return search;
 }

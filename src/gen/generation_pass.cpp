@@ -1,73 +1,110 @@
 #include "gen/generation_pass.h"
 
+#include <exception>
+
+#include "build/build_command.h"
 #include "build/component_model.h"
-#include "core/project_model.h"
+#include "build/func_order.h"
+#include "build/net_compiler.h"
+#include "consoleimage/console_image.h"
+#include "core/project_file.h"
+#include "gen/java_lists.h"
+#include "gen/ram_headers.h"
+#include "gen/work_memory.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
 namespace {
 
-QByteArray& image() {
-    static QByteArray stream;
-    return stream;
-}
+constexpr int RefFrmt = 10;          // display format: a reference to a parameter code
+constexpr LogColor Black = 0xFF000000;
 
-// Header sizes and field offsets of the two header forms.
-constexpr int Header16 = 92, Header32 = 180;
-struct Field {
-    int off16, off32;
-};
-constexpr Field SizeImage{6, 8}, SizeAllPrm{8, 12}, SizeBit{18, 32}, PntState{36, 68}, PntGroup{68, 132},
-    PntUst{72, 140}, PntTek{76, 148}, PntFunc{80, 156}, PntDefault{84, 164}, PntIdent{88, 172};
-constexpr int Reserved16 = 42, Reserved16Len = 26, Reserved32 = 80, Reserved32Len = 52;
-
-void put(QByteArray& b, bool adr32, Field f, std::uint32_t v) {
-    const int off = adr32 ? f.off32 : f.off16;
-    const int n = adr32 ? 4 : 2;
-    for (int i = 0; i < n; ++i) b[off + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t get(const QByteArray& b, bool adr32, Field f) {
-    const int off = adr32 ? f.off32 : f.off16;
-    const int n = adr32 ? 4 : 2;
-    if (b.size() < off + n) return 0;
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= std::uint32_t(std::uint8_t(b[off + i])) << (8 * i);
-    return v;
+WorkMemSources projectSources() {
+    NetlistTables& t = netlist();
+    NetCompilerState& c = netCompiler();
+    WorkMemSources s;
+    s.listNetBit = &c.ListNetBit;
+    s.listNetFloat = &c.ListNetFloat;
+    s.listNetS32 = &c.ListNetS32;
+    s.listNetS16 = &c.ListNetS16;
+    s.netVar16 = &t.TblNetVar16;
+    s.netVar32 = &t.TblNetVar32;
+    s.components = &t.TblOpisComponentAll;
+    s.listFuncNum = &funcOrder().ListFuncNum;
+    s.params = &model().TblParam;
+    return s;
 }
 
 }  // namespace
 
-bool CreateSections() {
-    const bool adr32 = model().ProjectNastr.CodAdrShbln != 0;
-    const NetlistTables& t = netlist();
-    const std::size_t nets = adr32 ? t.TblNetVar32.size() : t.TblNetVar16.size();
-    // Room for every net: a bit each in the bit area, four bytes each above it.
-    const std::uint32_t bitArea = std::uint32_t((nets + 15) / 16 * 2);
-    const std::uint32_t workMem = bitArea + std::uint32_t(nets * 4);
-    const int size = adr32 ? Header32 : Header16;
-    QByteArray b(size, '\0');
-    const int reserved = adr32 ? Reserved32 : Reserved16;
-    const int reservedLen = adr32 ? Reserved32Len : Reserved16Len;
-    for (int i = 0; i < reservedLen; ++i) b[reserved + i] = char(0xFF);
-    put(b, adr32, SizeImage, std::uint32_t(size));
-    put(b, adr32, SizeAllPrm, workMem);
-    put(b, adr32, SizeBit, bitArea);
-    for (Field f : {PntState, PntGroup, PntUst, PntTek, PntFunc, PntDefault, PntIdent})
-        put(b, adr32, f, std::uint32_t(size));
-    image() = b;
-    return true;
+QStringList paramSystemProblems(const std::vector<TParam>& params, std::size_t unitCount) {
+    QStringList lines;
+    const QString prm = QStringLiteral(u"Для параметра ");
+    for (const TParam& p : params) {
+        if (flgFormat(p.FLGPRM) == RefFrmt) {
+            if (p.LOWLIM > NoPrmCode) lines << prm + p.Name + QStringLiteral(u" не корректен нижний предел!");
+            if (p.HIGHLIM > NoPrmCode) lines << prm + p.Name + QStringLiteral(u" не корректен верхний предел!");
+            if (p.DEFAULTSET > NoPrmCode) lines << prm + p.Name + QStringLiteral(u" не корректно значение по умолчанию!");
+            if (p.LOWLIM > p.HIGHLIM) lines << prm + p.Name + QStringLiteral(u" не корректен диапазон пределов!");
+            if (p.DEFAULTSET < p.LOWLIM || p.DEFAULTSET > p.HIGHLIM)
+                lines << QStringLiteral(u"Для праметра ") + p.Name + QStringLiteral(u" значение по умолчанию лежит вне диапазона!");
+        }
+        // An index equal to the number of units is one past the table's end:
+        // the journal and constants writers would read beyond it.
+        if (p.UNITRAZM >= unitCount) lines << prm + p.Name + QStringLiteral(u" не корректные единицы измерения!");
+    }
+    return lines;
 }
 
-const QByteArray& MicroProgStream() { return image(); }
+bool CheckParamSystem() {
+    const ProjectModel& m = model();
+    const QStringList lines = paramSystemProblems(m.TblParam, m.TblEdIzm.size());
+    if (lines.isEmpty()) return true;
+    mainSink().showLogPanel();
+    mainSink().setLogLines(lines, Black);
+    return false;
+}
 
-void ReleaseMicroProgStream() { image().clear(); }
+bool runGenerator(GenLayout layout, int target) {
+    GenRun run(layout, target, projectFileState().ProjectPath);
+    try {
+        const WorkMemSources src = projectSources();
+        WorkMemLayout lay;
+        BeginMemImage(run);
+        if (!WriteRamHeader(run, src, lay)) return false;
+        WriteNvRamHeader(run, src, lay);
+        FinishMemImage(run, src, lay);
+        WriteMemListing(run, src, lay);
+        run.step(GenStep::ConsoleImages);
+        if (model().ProjectNastr.YesPoliLang) MakePultMemFilesLang(0, 0);
+        else MakePultMemFiles(0);
+        if (buildUiHooks().enableCommand) buildUiHooks().enableCommand(cmd::EnableDebug, true);
+        return true;
+    } catch (const std::exception&) {
+        dialogs().showMessage(run.failureText());
+    } catch (...) {
+        dialogs().showMessage(run.failureText());
+    }
+    return false;
+}
 
-bool imageWorkMemSizes(bool adr32, std::uint32_t& workMemSize, std::uint32_t& bitAreaSize) {
-    const QByteArray& b = image();
-    if (b.size() < (adr32 ? Header32 : Header16)) return false;
-    workMemSize = get(b, adr32, SizeAllPrm);
-    bitAreaSize = get(b, adr32, SizeBit);
+bool CreateTheSection(int target) { return runGenerator(GenLayout::Plain16, target); }
+bool CreateTheSectionAdr32(int target) { return runGenerator(GenLayout::Adr32, target); }
+bool CreateTheSectionID(int target) { return runGenerator(GenLayout::Id16, target); }
+bool CreateTheSectionIDAdr32(int target) { return runGenerator(GenLayout::IdAdr32, target); }
+
+bool CreateSections() {
+    const TProjectNastr& n = model().ProjectNastr;
+    const GenLayout layout = layoutFor(n.YesBaseID, n.CodAdrShbln);
+    if (!CheckParamSystem()) return false;
+    if (!runGenerator(layout, TargetTms)) return false;
+    if (!runGenerator(layout, TargetGeneric)) return false;
+    if (layout == GenLayout::Adr32) {
+        MakeNetlistJava();
+        MakeKeylistJava();
+    }
     return true;
 }
 

@@ -1,28 +1,40 @@
 #pragma once
-// The generation pass: the firmware images, their listings and the headers of
-// the build, for the TMS320 target and then the generic target, and the image
-// of the last run (MicroProgStream) that the plug-in and the online tools
-// read.
-//
-// Until the generators are written, the pass makes the least image the
-// plug-in can start on: a header with the work-memory sizes and no tables.
-#include <QByteArray>
+// The generation pass ("Выделение памяти" of the build): checks the parameter
+// table, chooses one of the four firmware generators by YesBaseID and
+// CodAdrShbln, and runs it for the TMS320 target and then for the generic
+// target. Each run writes the work-memory and non-volatile headers, the
+// memory image with its listing and define header, and has the console
+// images written. The generic run comes last, so the image in memory
+// (MicroProgStream) and the addresses in the project tables are the generic
+// target's, in bytes.
+#include <QStringList>
 
-#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+#include "core/project_model.h"
+#include "gen/gen_run.h"
+#include "gen/mem_image.h"
 
 namespace movra {
 
-// The whole pass. False when a generator failed (after its message).
+// The whole pass. False when the parameter check or a generator run failed
+// (after its message); the build then stops.
 bool CreateSections();
 
-// The image of the last pass (the generic target's); empty before a pass and
-// after ReleaseMicroProgStream. It begins with its header (MemHeader16 or
-// MemHeader32 by the project's address width).
-const QByteArray& MicroProgStream();
-void ReleaseMicroProgStream();
+// The parameter check. False after the log pane has been shown with the
+// problem lines (black, replacing its content).
+bool CheckParamSystem();
+// The problem lines of a parameter table with unitCount units, in table
+// order (several per parameter in a fixed order); empty when it passes.
+QStringList paramSystemProblems(const std::vector<TParam>& params, std::size_t unitCount);
 
-// Work-memory size (SizeAllPrm) and bit-area size (SizeBit) in bytes from the
-// image header of the given width. False when there is no image.
-bool imageWorkMemSizes(bool adr32, std::uint32_t& workMemSize, std::uint32_t& bitAreaSize);
+// One generator run for target 1 (generic) or 2 (TMS320). False after the
+// message that names the stage reached.
+bool CreateTheSection(int target);
+bool CreateTheSectionAdr32(int target);
+bool CreateTheSectionID(int target);
+bool CreateTheSectionIDAdr32(int target);
+bool runGenerator(GenLayout layout, int target);
 
 }  // namespace movra

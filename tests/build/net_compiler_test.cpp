@@ -13,6 +13,7 @@
 
 #include "build/component_model.h"
 #include "build/formula_encoder.h"
+#include "build/func_order.h"
 #include "build/net_compiler.h"
 #include "build/netlist_reader.h"
 #include "build/plugin_loader.h"
@@ -76,6 +77,7 @@ protected:
     void SetUp() override {
         resetNetlist();
         resetNetCompiler();
+        resetFuncOrder();
         model().reset();
         resetProjectFileState();
         projectPath = dir.filePath(QStringLiteral("Drive.pjk"));
@@ -91,6 +93,7 @@ protected:
         netCompilerHooks() = NetCompilerHooks{};
         resetNetlist();
         resetNetCompiler();
+        resetFuncOrder();
         model().reset();
         resetProjectFileState();
     }
@@ -200,9 +203,9 @@ TEST_F(NetCompilerTest, UnresolvableOverloadsLeaveNetsUntyped) {
 TEST_F(NetCompilerTest, OverloadChosenByTypedNet) {
     NetlistWriter w;
     w.header();
-    w.component(S(u"U1"), S(u"SCALE")).pin(1, S(u"NA")).pin(2, S(u"NB")).pin(3, S(u"NC"));
-    w.component(S(u"U2"), S(u"I2F")).pin(1, S(u"NA")).pin(2, S(u"NB"));
-    w.component(S(u"U3"), S(u"Z1")).pin(1, S(u"NC")).pin(2, S(u"ND"));
+    w.component(S(u"U1"), S(u"SCALE")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NB")).pin(3, S(u"NC"));
+    w.component(S(u"U2"), S(u"I2F")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"NA")).pin(2, S(u"NB"));
+    w.component(S(u"U3"), S(u"Z1")).attr(S(u"NUM"), S(u"2")).pin(1, S(u"NC")).pin(2, S(u"ND"));
     functionRunnerCounters().CycleFunStep = 5;
     functionRunnerCounters().CycleFunCycle = 7;
     ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
@@ -277,14 +280,14 @@ TEST_F(NetCompilerTest, PassiveNetOnInput) {
 TEST_F(NetCompilerTest, EqualConstantsAbsorbNets) {
     NetlistWriter w;
     w.header();
-    w.component(S(u"U1"), S(u"Z1")).pin(1, S(u"NA")).pin(2, S(u"NO1"));
-    w.component(S(u"U2"), S(u"Z1")).pin(1, S(u"NB")).pin(2, S(u"NO2"));
-    w.component(S(u"U3"), S(u"Z1")).pin(1, S(u"NFRM")).pin(2, S(u"A0"));
+    w.component(S(u"U1"), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NO1"));
+    w.component(S(u"U2"), S(u"Z1")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"NB")).pin(2, S(u"NO2"));
+    w.component(S(u"U3"), S(u"Z1")).attr(S(u"NUM"), S(u"2")).pin(1, S(u"NFRM")).pin(2, S(u"A0"));
     w.component(S(u"CONST1"), S(u"CONST")).value(S(u"5")).pin(1, S(u"NA"));
     w.component(S(u"CONST2"), S(u"CONST")).value(S(u"5")).pin(1, S(u"NB"));
     w.component(S(u"FRM1"), S(u"FRM")).value(S(u"!(A==B)")).pin(1, S(u"NFRM"));
-    w.component(S(u"U4"), S(u"NOT")).pin(1, S(u"1_BIT")).pin(2, S(u"0_BIT"));
-    w.component(S(u"U5"), S(u"NOT")).pin(1, S(u"0_BIT")).pin(2, S(u"AB"));
+    w.component(S(u"U4"), S(u"NOT")).attr(S(u"NUM"), S(u"3")).pin(1, S(u"1_BIT")).pin(2, S(u"0_BIT"));
+    w.component(S(u"U5"), S(u"NOT")).attr(S(u"NUM"), S(u"4")).pin(1, S(u"0_BIT")).pin(2, S(u"AB"));
     ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
 
     EXPECT_EQ(log(), QStringList{S(u"net: NA поглотила net: NB")});

@@ -528,7 +528,8 @@ TEST(FindRamVarName, FindsTheDeclaredNameByAddress) {
                    toCp1251(QStringLiteral(u"// распределение\r\n"
                                            u"/* 0x0012*/    s16                Скорость;\r\n"
                                            u"/* 0x1ABCD*/    s32                Big;\r\n"
-                                           u"/* 0x0020*/    s16                State_PI1[4];       //PI\r\n")));
+                                           u"/* 0x0020*/    s16                State_PI1[4];       //PI\r\n"
+                                           u"/* 0x00000030*/    s32                Wide;\r\n")));
     struct Case {
         qint64 address;
         QString name;
@@ -536,8 +537,10 @@ TEST(FindRamVarName, FindsTheDeclaredNameByAddress) {
     const Case cases[] = {{0x12, QStringLiteral(u"Скорость;")},
                           {0x1ABCD, QStringLiteral("Big;")},
                           {0x13, QStringLiteral("/* 0x0013*/")},
-                          // The last blank comes before the comment, which holds no ";".
-                          {0x20, QString()}};
+                          // The comment after a padded state array is not the name.
+                          {0x20, QStringLiteral("State_PI1[4];")},
+                          // A header of a 32-bit layout, eight digits.
+                          {0x30, QStringLiteral("Wide;")}};
     for (const Case& c : cases) EXPECT_EQ(FindRamVarName(project, c.address), c.name) << c.address;
 }
 

@@ -1,0 +1,60 @@
+#include "gen/header_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/text_file.h"
+
+namespace movra {
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+// The temporary file is written in place (it is ours and short-lived); the
+// header itself only ever through writeFileAtomic.
+bool writePlain(const QString& path, const QByteArray& bytes, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        f.close();
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CompareFiles(const QString& a, const QString& b, QString* error) {
+    QByteArray x, y;
+    if (!readFileBytes(a, x, error) || !readFileBytes(b, y, error)) return false;
+    return x.size() == y.size() && x == y;
+}
+
+QString headerTempName(const QString& headerPath) {
+    if (headerPath.endsWith(QLatin1String(".h"), Qt::CaseInsensitive))
+        return headerPath.left(headerPath.size() - 2) + QStringLiteral("TMP") + headerPath.right(2);
+    return headerPath + QStringLiteral("TMP");
+}
+
+HeaderSave saveHeaderLines(const QString& headerPath, const QStringList& lines, QString* error) {
+    const QByteArray bytes = joinTextLines(lines);
+    if (!QFileInfo::exists(headerPath))
+        return writeFileAtomic(headerPath, bytes, error) ? HeaderSave::Created : HeaderSave::Failed;
+
+    const QString tmp = headerTempName(headerPath);
+    if (!writePlain(tmp, bytes, error)) return HeaderSave::Failed;
+    // A header that cannot be read back counts as different and is rewritten;
+    // when that fails too, the failure is reported.
+    HeaderSave result = HeaderSave::Unchanged;
+    if (!CompareFiles(headerPath, tmp))
+        result = writeFileAtomic(headerPath, bytes, error) ? HeaderSave::Replaced : HeaderSave::Failed;
+    QFile::remove(tmp);
+    return result;
+}
+
+}  // namespace movra

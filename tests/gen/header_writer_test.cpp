@@ -1,0 +1,121 @@
+// Compare-and-replace of generated headers: an unchanged header keeps its
+// file and time stamp, no temporary file stays behind, a changed one is
+// replaced, a failed write is reported and leaves the old header whole.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "gen/gen_run.h"
+#include "gen/header_writer.h"
+#include "gen/mem_image.h"
+#include "gen/ram_headers.h"
+#include "gen_fixture.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+const QDateTime kOld = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+
+void age(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(kOld, QFileDevice::FileModificationTime));
+}
+
+QDateTime mtime(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
+
+TEST(HeaderWriter, TempNames) {
+    EXPECT_EQ(headerTempName(QStringLiteral("/p/x_RAM.h")), QStringLiteral("/p/x_RAMTMP.h"));
+    EXPECT_EQ(headerTempName(QStringLiteral("/p/x_TMS_NVRAM.h")), QStringLiteral("/p/x_TMS_NVRAMTMP.h"));
+    EXPECT_EQ(headerTempName(QStringLiteral("/p/x_define.h")), QStringLiteral("/p/x_defineTMP.h"));
+}
+
+TEST(HeaderWriter, CreateKeepReplace) {
+    QTemporaryDir dir;
+    const QString h = dir.filePath(QStringLiteral("p_RAM.h"));
+    const QStringList lines{QStringLiteral("#ifndef A"), QStringLiteral(u"// распределение"), QStringLiteral(" ")};
+
+    EXPECT_EQ(saveHeaderLines(h, lines), HeaderSave::Created);
+    EXPECT_EQ(test::readAll(h), QByteArray("#ifndef A\r\n// \xF0\xE0\xF1\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5\r\n \r\n"));
+    age(h);
+
+    EXPECT_EQ(saveHeaderLines(h, lines), HeaderSave::Unchanged);
+    EXPECT_EQ(mtime(h), kOld);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p_RAMTMP.h"))));
+
+    // Same length, one byte different: replaced.
+    const QStringList other{QStringLiteral("#ifndef B"), lines[1], lines[2]};
+    EXPECT_EQ(saveHeaderLines(h, other), HeaderSave::Replaced);
+    EXPECT_NE(mtime(h), kOld);
+    EXPECT_TRUE(test::readAll(h).startsWith("#ifndef B\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p_RAMTMP.h"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p_RAM.h")});
+}
+
+TEST(HeaderWriter, CompareFilesBySizeAndBytes) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+    test::writeAll(a, "abc");
+    test::writeAll(b, "abc");
+    EXPECT_TRUE(CompareFiles(a, b));
+    test::writeAll(b, "abd");
+    EXPECT_FALSE(CompareFiles(a, b));
+    test::writeAll(b, "abcd");
+    EXPECT_FALSE(CompareFiles(a, b));
+    QString error;
+    EXPECT_FALSE(CompareFiles(a, dir.filePath(QStringLiteral("none")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(HeaderWriter, FailedWriteIsReportedAndOldHeaderStays) {
+    QTemporaryDir dir;
+    QString error;
+    EXPECT_EQ(saveHeaderLines(dir.filePath(QStringLiteral("no/such/x.h")), {QStringLiteral("a")}, &error), HeaderSave::Failed);
+    EXPECT_FALSE(error.isEmpty());
+
+    // A folder where the temporary file would go: the header is not touched.
+    const QString h = dir.filePath(QStringLiteral("y.h"));
+    test::writeAll(h, "old\r\n");
+    QDir().mkpath(dir.filePath(QStringLiteral("yTMP.h")));
+    error.clear();
+    EXPECT_EQ(saveHeaderLines(h, {QStringLiteral("new")}, &error), HeaderSave::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(test::readAll(h), QByteArray("old\r\n"));
+}
+
+// Rebuilding an unchanged project: both headers of both targets keep their
+// time stamps, and the checksum is still taken from the existing file.
+TEST(HeaderWriter, UnchangedRebuildKeepsTimeStamps) {
+    test::ScopedUi ui;
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("demo.pjk"));
+    const QStringList names{QStringLiteral("demo_RAM.h"), QStringLiteral("demo_NVRAM.h"), QStringLiteral("demo_TMS_RAM.h"),
+                            QStringLiteral("demo_TMS_NVRAM.h")};
+    std::uint16_t crc[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int target : {TargetTms, TargetGeneric}) {
+            test::GenProject p = test::GenProject::example(false);
+            GenRun run(GenLayout::Plain16, target, project);
+            BeginMemImage(run);
+            WorkMemSources src = p.sources();
+            WorkMemLayout lay;
+            ASSERT_TRUE(WriteRamHeader(run, src, lay));
+            WriteNvRamHeader(run, src, lay);
+            if (target == TargetGeneric) crc[pass] = std::uint16_t(memHeaderField(false, MemField::CrcNV));
+        }
+        if (pass == 0)
+            for (const QString& n : names) age(dir.filePath(n));
+    }
+    for (const QString& n : names) EXPECT_EQ(mtime(dir.filePath(n)), kOld) << n.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*TMP.h")}, QDir::Files), QStringList{});
+    EXPECT_EQ(crc[0], crc[1]);
+    EXPECT_NE(crc[0], 0);
+}
+
+}  // namespace
+}  // namespace movra
