@@ -104,9 +104,11 @@ struct SerialLinkState {
     // The running link thread, or none (main thread).
     std::unique_ptr<TTreadCommunication> TreadCommunication;
 
-    // Status-bar panels of the main window (2 link state, 3 device); may be empty.
+    // Status-bar panels of the main window (2 link state, 3 device); called on
+    // the main thread; may be empty.
     std::function<void(int panel, const QString& text)> StatusPanel;
-    // The protocol pane: the three lines of one exchange-log entry; may be empty.
+    // The protocol pane: the three lines of one exchange-log entry; called on the
+    // logging thread (the link thread), so a window queues them; may be empty.
     std::function<void(const QStringList& lines)> ExchangeMemo;
     // The exchange log file; empty: "Prot_ErrRs" + the process id + ".csv" in the workstation folder.
     QString logFileOverride;

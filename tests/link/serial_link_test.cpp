@@ -6,6 +6,7 @@
 #include "serial_pty_peer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "link/block_transfer.h"
 #include "link/drive_frames.h"
@@ -27,6 +28,36 @@ TEST(SerialSettings, TimeoutsFollowTheSpeedAndPortNamesBecomeDevices) {
     EXPECT_EQ(serialDevicePath(QStringLiteral("ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(serialDevicePath(QStringLiteral("COM12")), QStringLiteral("/dev/COM12"));
     EXPECT_EQ(serialDevicePath(QStringLiteral("/tmp/drive")), QStringLiteral("/tmp/drive"));
+}
+
+TEST_F(SerialTest, ExchangeLogLinesGoToTheFileAndThePaneOnlyWithTheLogOn) {
+    std::vector<QStringList> pane;
+    serialLink().ExchangeMemo = [&](const QStringList& lines) { pane.push_back(lines); };
+    QFile::remove(exchangeLogFile());
+    LogExchange(QString(), QStringLiteral(u"Сброс счетчиков"));
+    EXPECT_FALSE(QFile::exists(exchangeLogFile()));
+    EXPECT_TRUE(pane.empty());
+
+    mainState().ExchangeLogOn = 1;
+    LogExchange(QStringLiteral(u"Запрос:"), QStringLiteral("01 03"));
+    LogExchange(QString(), QStringLiteral(u"Сброс счетчиков"));
+    EXPECT_TRUE(exchangeLogFile().endsWith(QStringLiteral("/Prot_ErrRs") + QString::number(QCoreApplication::applicationPid()) +
+                                           QStringLiteral(".csv")));
+    QFile f(exchangeLogFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QStringList lines = fromCp1251(bytes).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);  // two lines, each ended by CR LF
+    // date;time;kind;text with the workstation's date and time.
+    const QRegularExpression line(QStringLiteral(u"^\\d\\d\\.\\d\\d\\.\\d{4};\\d\\d:\\d\\d:\\d\\d;Запрос:;01 03$"));
+    EXPECT_TRUE(line.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u";;Сброс счетчиков")));
+    EXPECT_TRUE(bytes.contains(QByteArray("\xd1\xe1\xf0\xee\xf1")));  // "Сброс" in CP1251
+    ASSERT_EQ(pane.size(), 2u);
+    EXPECT_TRUE(pane[0][0].startsWith(QStringLiteral(u"Запрос:---->")));
+    EXPECT_TRUE(pane[0][0].endsWith(QLatin1Char(';')));
+    EXPECT_EQ(pane[0][1], QStringLiteral("01 03"));
+    EXPECT_EQ(pane[0][2], QString());
 }
 
 TEST_F(SerialTest, SeventeenByteIdentificationBringsTheLinkUp) {
