@@ -164,8 +164,9 @@ void LogExchange(const QString& kind, const QString& text);
 // Hexadecimal text of bytes, two digits each, separated by blanks.
 QString exchangeHexText(const std::uint8_t* bytes, int count);
 
-// Fills the main window's link entries of the shell services (link button,
-// port name, speed, exchange log) with this link's.
+// Fills the main window's entries of the shell services that this link and the
+// setpoint reader serve: link button, port name, speed, exchange log, the
+// reader's registration and its stop.
 void installSerialLinkServices();
 
 }  // namespace movra

@@ -44,6 +44,38 @@ TEST_F(SerialTest, SeventeenByteIdentificationBringsTheLinkUp) {
     EXPECT_EQ(probe, (Frame{0x00, 0x2B, 0x0E, 0x01, 0x00, 0x4D, 0xB7}));
 }
 
+TEST_F(SerialTest, PortIsRawWithTheSpeedAndStopBitsOfTheSettings) {
+    struct Case {
+        int stopBits;
+        const char* baud;
+        speed_t speed;
+        bool twoStopBits;
+        bool logged;  // one and a half stop bits fall back to one, and the log says so
+    } cases[] = {{0, "9600", B9600, false, false}, {1, "115200", B115200, false, true}, {2, "19200", B19200, true, false}};
+    const QString note = QStringLiteral(u"Стоп-биты 1,5 не поддерживаются, установлен 1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopBits);
+        PtyPeer peer([&](const Frame&, int) { return std::vector<AnswerPiece>{{identAnswer(1, "V", "P", "1"), 0}}; });
+        QFile::remove(exchangeLogFile());
+        mainState().ExchangeLogOn = 1;
+        serialLink().StopBits = c.stopBits;
+        serialLink().BaudText = QString::fromLatin1(c.baud);
+        ASSERT_TRUE(linkUpOn(peer.path()));
+        EXPECT_EQ(serialLink().BaudRate, QString::fromLatin1(c.baud).toInt());
+        termios t{};
+        ASSERT_EQ(::tcgetattr(peer.lineFd(), &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), c.speed);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(t.c_cflag & PARENB, 0u);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+        StopSerialLink();
+        QFile f(exchangeLogFile());
+        const QString log = f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
+        EXPECT_EQ(log.contains(note), c.logged);
+    }
+}
+
 TEST_F(SerialTest, SixteenByteAnswerIsNoAnswerAndClearsTheStatus) {
     Frame sixteen = identAnswer(1, "", "", "");
     ASSERT_EQ(sixteen.size(), 16u);
