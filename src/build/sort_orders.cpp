@@ -119,9 +119,9 @@ int CompareNumberedTexts(const QString& a, const QString& b) {
 
 int CompareFuncNum(int i, int j) { return cmp3(GetFuncNumFirst(i), GetFuncNumFirst(j)); }
 
-int CompareCompInst(int i, int j) {
-    const QString& a = comp(i).compInst;
-    const QString& b = comp(j).compInst;
+int CompareCompInst(int i, int j) { return CompareCompInstNames(comp(i).compInst, comp(j).compInst); }
+
+int CompareCompInstNames(const QString& a, const QString& b) {
     const qsizetype da = trailingDigits(a);
     const qsizetype db = trailingDigits(b);
     if (da == db && da < a.size() && db < b.size() && QStringView(a).left(da) == QStringView(b).left(db))

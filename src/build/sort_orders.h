@@ -28,6 +28,8 @@ int CompareNumberedTexts(const QString& a, const QString& b);
 // Components of TblOpisComponentAll.
 int CompareFuncNum(int i, int j);       // by the call number (GetFuncNumFirst: -1 when absent or unreadable)
 int CompareCompInst(int i, int j);      // by instance name, a common prefix's trailing numbers by value
+// The same order on two names (for tables other than TblOpisComponentAll).
+int CompareCompInstNames(const QString& a, const QString& b);
 int CompareOriginalName(int i, int j);  // by prototype name
 int CompareParamComp(int i, int j);     // parameter components: kind class, then the number in the name
 int CompareTextComp(int i, int j);      // text components: pin-1 net, then the numbered value text
