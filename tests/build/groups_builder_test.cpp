@@ -8,6 +8,7 @@
 #include "build/derived_tables.h"
 #include "build/func_order.h"
 #include "build/groups_builder.h"
+#include "build/net_compiler.h"
 #include "build/netlist_reader.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -25,8 +26,8 @@ protected:
     void SetUp() override {
         resetNetlist();
         model().reset();
-        savedReset_ = projectHooks().resetProject;
-        projectHooks().resetProject = [this](bool newProject) {
+        savedReset_ = netCompilerHooks().resetProject;
+        netCompilerHooks().resetProject = [this](bool newProject) {
             ++resets;
             EXPECT_FALSE(newProject);
             return true;
@@ -34,7 +35,7 @@ protected:
         w.header();
     }
     void TearDown() override {
-        projectHooks().resetProject = savedReset_;
+        netCompilerHooks().resetProject = savedReset_;
         resetNetlist();
         model().reset();
     }
