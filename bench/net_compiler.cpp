@@ -21,18 +21,6 @@ using namespace movra;
 
 constexpr int Cells = 2000;  // ten components each
 
-class NullSink : public MainSink {
-public:
-    void post(int, std::intptr_t, std::intptr_t) override {}
-    std::intptr_t send(int, std::intptr_t, std::intptr_t) override { return 0; }
-    void showProgress(const QString&, int, int) override {}
-    void setProgressVisible(bool) override {}
-    void showLogPanel() override {}
-    void setLogLines(const QStringList&, LogColor) override {}
-    void addLogLine(const QString&, LogColor) override {}
-    QStringList logLines() const override { return {}; }
-};
-
 QString n(const char* prefix, int k) { return QLatin1String(prefix) + QString::number(k); }
 
 // One cell k: a 16-bit word W<k> converted, multiplied, compared and delayed

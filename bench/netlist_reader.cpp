@@ -26,19 +26,6 @@ using namespace movra;
 constexpr int Components = 20000;
 constexpr int Nets = 60000;
 
-// Swallows progress, so the sink's own bookkeeping is not measured.
-class NullSink : public MainSink {
-public:
-    void post(int, std::intptr_t, std::intptr_t) override {}
-    std::intptr_t send(int, std::intptr_t, std::intptr_t) override { return 0; }
-    void showProgress(const QString&, int, int) override {}
-    void setProgressVisible(bool) override {}
-    void showLogPanel() override {}
-    void setLogLines(const QStringList&, LogColor) override {}
-    void addLogLine(const QString&, LogColor) override {}
-    QStringList logLines() const override { return {}; }
-};
-
 struct Fixture {
     QTemporaryDir dir;
     QString path;

@@ -32,20 +32,6 @@ using namespace movra;
 
 namespace {
 
-// A main window that handles the synchronous exchange-mode message at once
-// and keeps nothing (a recording sink would grow with every request).
-class NullSink : public MainSink {
-public:
-    void post(int, std::intptr_t, std::intptr_t) override {}
-    std::intptr_t send(int, std::intptr_t, std::intptr_t) override { return 0; }
-    void showProgress(const QString&, int, int) override {}
-    void setProgressVisible(bool) override {}
-    void showLogPanel() override {}
-    void setLogLines(const QStringList&, LogColor) override {}
-    void addLogLine(const QString&, LogColor) override {}
-    QStringList logLines() const override { return {}; }
-};
-
 struct LocalMode {
     NullSink sink;
     LocalMode() {

@@ -754,7 +754,14 @@ bool Compiler<Net>::run() {
     sortIndexes(st_.ListPrmComp, CompareParamComp);
 
     progress();
-    if (!BuildParamTable(messages_)) return fail();
+    // The value texts of list parameters come from their input pins.
+    const PinFlagFn pinFlag = [this](int c, int p) -> std::uint8_t {
+        const int k = comps_[static_cast<std::size_t>(c)].NumOpisFunc;
+        if (k < 0 || static_cast<std::uint32_t>(k) >= funcCount()) return 0xFF;
+        PluginCallLock lock;
+        return flag(k, p);
+    };
+    if (!BuildParamTable(messages_, pinFlag)) return fail();
 
     progress();
     st_.ListFuncComp.clear();

@@ -432,8 +432,9 @@ void PreparePrmNumGaps() {
     s.PrmNumGaps = s.PrmNumGapsText.trimmed().isEmpty() ? 0 : 1;
 }
 
-bool BuildParamTable(QStringList& messages) {
+bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag) {
     ParamStageInput in;
+    in.pinFlag = pinFlag;
     in.prmComps = netCompiler().ListPrmComp;
     in.textComps = netCompiler().ListTextComp;
     const BuildState& b = buildState();

@@ -43,8 +43,9 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages);
 // (step before the parameter list is sorted), then the table from the
 // compiler's sorted lists, the loaded library's pin descriptors and the
 // build's ECO list. The gap text and its flag go into the build's state.
+// pinFlag unset: the loaded library's descriptors.
 void PreparePrmNumGaps();
-bool BuildParamTable(QStringList& messages);
+bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag = {});
 
 // The stages of BuildParamTable, for the tools and the tests.
 // Applies the parameter lines of an ECO file to the table (unmatched lines are

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "build/component_model.h"
+#include "build/func_order.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 
@@ -116,20 +117,11 @@ int CompareNumberedTexts(const QString& a, const QString& b) {
     return CompareTexts(a, b);
 }
 
-int FuncCallNumber(int c) {
-    for (const QString& line : comp(c).ListAttr) {
-        if (!line.contains(u"\"NUM\"")) continue;
-        std::int32_t v = -1;
-        return TryStrToInt(GetAttrStr(QStringLiteral(u"NUM"), QStringList{line}), v) ? v : -1;
-    }
-    return -1;
-}
+int CompareFuncNum(int i, int j) { return cmp3(GetFuncNumFirst(i), GetFuncNumFirst(j)); }
 
-int CompareFuncNum(int i, int j) { return cmp3(FuncCallNumber(i), FuncCallNumber(j)); }
+int CompareCompInst(int i, int j) { return CompareCompInstNames(comp(i).compInst, comp(j).compInst); }
 
-int CompareCompInst(int i, int j) {
-    const QString& a = comp(i).compInst;
-    const QString& b = comp(j).compInst;
+int CompareCompInstNames(const QString& a, const QString& b) {
     const qsizetype da = trailingDigits(a);
     const qsizetype db = trailingDigits(b);
     if (da == db && da < a.size() && db < b.size() && QStringView(a).left(da) == QStringView(b).left(db))

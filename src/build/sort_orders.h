@@ -26,8 +26,10 @@ bool LeadingNumber(const QString& text, std::uint16_t& out);
 int CompareNumberedTexts(const QString& a, const QString& b);
 
 // Components of TblOpisComponentAll.
-int CompareFuncNum(int i, int j);       // by the call number "NUM" (-1 when absent or unreadable)
+int CompareFuncNum(int i, int j);       // by the call number (GetFuncNumFirst: -1 when absent or unreadable)
 int CompareCompInst(int i, int j);      // by instance name, a common prefix's trailing numbers by value
+// The same order on two names (for tables other than TblOpisComponentAll).
+int CompareCompInstNames(const QString& a, const QString& b);
 int CompareOriginalName(int i, int j);  // by prototype name
 int CompareParamComp(int i, int j);     // parameter components: kind class, then the number in the name
 int CompareTextComp(int i, int j);      // text components: pin-1 net, then the numbered value text
@@ -39,10 +41,6 @@ int CompareBitNets(int i, int j);         // "0_BIT", "1_BIT", then by name
 int CompareBitNetsAdr32(int i, int j);
 int CompareTypedNets(int i, int j);       // constants by pool index, formulas by index, then by name
 int CompareTypedNetsAdr32(int i, int j);
-
-// The call number of a function block: the integer of its first attribute
-// line holding "NUM" in quotes; -1 when there is none or it is no integer.
-int FuncCallNumber(int comp);
 
 using IndexOrder = int (*)(int, int);
 // Sorts a list of indexes by an order; items the order calls equal keep

@@ -4,6 +4,7 @@
 
 #include "build/build_command.h"
 #include "build/component_model.h"
+#include "build/func_order.h"
 #include "build/net_compiler.h"
 #include "consoleimage/console_image.h"
 #include "core/project_file.h"
@@ -31,17 +32,12 @@ WorkMemSources projectSources() {
     s.netVar16 = &t.TblNetVar16;
     s.netVar32 = &t.TblNetVar32;
     s.components = &t.TblOpisComponentAll;
-    s.listFuncNum = generationHooks().listFuncNum ? generationHooks().listFuncNum() : nullptr;
+    s.listFuncNum = &funcOrder().ListFuncNum;
     s.params = &model().TblParam;
     return s;
 }
 
 }  // namespace
-
-GenerationHooks& generationHooks() {
-    static GenerationHooks h;
-    return h;
-}
 
 QStringList paramSystemProblems(const std::vector<TParam>& params, std::size_t unitCount) {
     QStringList lines;

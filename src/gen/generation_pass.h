@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 #include "core/project_model.h"
@@ -37,13 +36,5 @@ bool CreateTheSectionAdr32(int target);
 bool CreateTheSectionID(int target);
 bool CreateTheSectionIDAdr32(int target);
 bool runGenerator(GenLayout layout, int target);
-
-// What the pass reads that another stage owns.
-struct GenerationHooks {
-    // The execution order of the numbered block functions (ListFuncNum of the
-    // function-order stage). Unset or null: no numbered block functions.
-    std::function<const std::vector<int>*()> listFuncNum;
-};
-GenerationHooks& generationHooks();
 
 }  // namespace movra

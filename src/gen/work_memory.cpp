@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/cp1251.h"
+#include "build/sort_orders.h"
 
 namespace movra {
 
@@ -39,44 +39,6 @@ int stateArrayCount(int sizeRam, bool adr32) {
 }
 
 int nvStateArrayCount(int sizeNV) { return 2 * ((sizeNV + 3) / 4); }
-
-namespace {
-
-// Start of the run of decimal digits that ends the name, or -1 when the name
-// does not end in a digit.
-qsizetype trailingDigits(const QString& s) {
-    qsizetype i = s.size();
-    while (i > 0 && s[i - 1] >= QLatin1Char('0') && s[i - 1] <= QLatin1Char('9')) --i;
-    return i == s.size() ? -1 : i;
-}
-
-int compareBytes(const QByteArray& a, const QByteArray& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto x = std::uint8_t(a[i]), y = std::uint8_t(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-// Two digit runs as numbers of any length: leading zeros do not count.
-int compareDigitRuns(QStringView a, QStringView b) {
-    while (a.size() > 1 && a.front() == QLatin1Char('0')) a = a.sliced(1);
-    while (b.size() > 1 && b.front() == QLatin1Char('0')) b = b.sliced(1);
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    const int c = a.compare(b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-}  // namespace
-
-int CompareCompInstNames(const QString& a, const QString& b) {
-    const qsizetype da = trailingDigits(a), db = trailingDigits(b);
-    if (da >= 0 && da == db && QStringView(a).left(da) == QStringView(b).left(db))
-        return compareDigitRuns(QStringView(a).sliced(da), QStringView(b).sliced(db));
-    return compareBytes(toCp1251(a), toCp1251(b));
-}
 
 std::vector<int> stateOrder(const std::vector<int>& listFuncNum, const std::vector<OpisComponent_type>& components) {
     std::vector<int> order = listFuncNum;

@@ -73,10 +73,6 @@ inline int firstBitNumber(bool adr32) { return adr32 ? 32 : 16; }
 int stateArrayCount(int sizeRam, bool adr32);
 int nvStateArrayCount(int sizeNV);
 
-// Component-name order: names that are the same text followed by a decimal
-// number that begins at the same place compare by that number; any other two
-// compare byte by byte in CP1251, a prefix before the longer name.
-int CompareCompInstNames(const QString& a, const QString& b);
 // The numbered block functions in the order of their state arrays: a copy of
 // the execution order sorted by instance name (equal names keep their order).
 std::vector<int> stateOrder(const std::vector<int>& listFuncNum, const std::vector<OpisComponent_type>& components);

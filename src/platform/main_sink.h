@@ -94,6 +94,19 @@ private:
     bool progressVisible_ = true;
 };
 
+// Drops everything: for benchmarks and tools that must not keep what they are told.
+class NullSink : public MainSink {
+public:
+    void post(int, std::intptr_t, std::intptr_t) override {}
+    std::intptr_t send(int, std::intptr_t, std::intptr_t) override { return 0; }
+    void showProgress(const QString&, int, int) override {}
+    void setProgressVisible(bool) override {}
+    void showLogPanel() override {}
+    void setLogLines(const QStringList&, LogColor) override {}
+    void addLogLine(const QString&, LogColor) override {}
+    QStringList logLines() const override { return {}; }
+};
+
 // Keeps a node-by-node progress report cheap: forwards to ShowProgress only when
 // the position moved by at least 1/200 of the maximum or 50 ms passed, and
 // always for the first and the last position.

@@ -7,6 +7,7 @@
 
 #include "build/component_model.h"
 #include "build/formula_encoder.h"
+#include "build/func_order.h"
 #include "build/sort_orders.h"
 
 namespace movra {
@@ -260,9 +261,9 @@ TEST_F(ComponentOrders, InstanceNamesCallNumbersAndPrototypes) {
     comp(0).ListAttr = QStringList{QStringLiteral("\"NUMX\" \"1\")"), QStringLiteral("\"NUM\" \"5\")")};
     comp(1).ListAttr = QStringList{QStringLiteral("\"NUM\" \"x\")")};  // unreadable: -1
     comp(2).ListAttr = QStringList{QStringLiteral("\"NUM\" \" 2 \")")};
-    EXPECT_EQ(FuncCallNumber(0), 5);
-    EXPECT_EQ(FuncCallNumber(1), -1);
-    EXPECT_EQ(FuncCallNumber(3), -1);
+    EXPECT_EQ(GetFuncNumFirst(0), 5);
+    EXPECT_EQ(GetFuncNumFirst(1), -1);
+    EXPECT_EQ(GetFuncNumFirst(3), -1);
     std::vector<int> byNum = list;
     stableSortIndexes(byNum, CompareFuncNum);
     EXPECT_EQ(names(byNum), (QStringList{"V1", "U", "U9", "U10"}));

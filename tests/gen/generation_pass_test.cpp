@@ -11,6 +11,7 @@
 
 #include "build/build_command.h"
 #include "build/component_model.h"
+#include "build/func_order.h"
 #include "build/net_compiler.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -76,7 +77,7 @@ protected:
         projectFileState().ProjectPath = project;
     }
     void TearDown() override {
-        generationHooks() = {};
+        resetFuncOrder();
         resetBuildUiHooks();
         resetNetlist();
         resetNetCompiler();
@@ -98,7 +99,7 @@ protected:
         model().TblParam = p.params;
         model().TblEdIzm.assign(3, TEdIzm{});
         model().ProjectNastr.CodAdrShbln = adr32 ? 1 : 0;
-        generationHooks().listFuncNum = [this] { return &p.funcNum; };
+        funcOrder().ListFuncNum = p.funcNum;
     }
     QString file(const char* suffix) const { return dir.filePath(QStringLiteral("demo") + QLatin1String(suffix)); }
 

@@ -1,0 +1,76 @@
+#include "gen/define_header.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+#include "platform/cp1251.h"
+
+namespace movra {
+
+namespace {
+
+// Names in the plug-in's table are UTF-8, or Windows-1251 from a library
+// built with that code page.
+QString libraryText(const char* s) {
+    if (!s) return QString();
+    const QByteArray bytes(s);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return fromCp1251(bytes);
+}
+
+constexpr int kDefineWidth = 40;
+
+}  // namespace
+
+std::vector<int> defineCandidates(const OpisComponent_type& comp, const TRIFaceGUI* iface) {
+    std::vector<int> out;
+    if (!iface || !iface->TblFunc) return out;
+    for (std::uint32_t k = 0; k < iface->CountFunc; ++k)
+        if (libraryText(iface->TblFunc[k].NameFunc) == comp.originalName) out.push_back(int(k));
+    return out;
+}
+
+bool defineCandidateFits(const OpisComponent_type& comp, const TRIFaceGUI& iface, int k) {
+    if (k < 0 || std::uint32_t(k) >= iface.CountFunc || !iface.TblFunc) return false;
+    const OpisFuncMicroProg_type& f = iface.TblFunc[k];
+    if (f.CountPinFunc != comp.CountPin) return false;
+    for (int p = 1; p <= comp.CountPin; ++p) {
+        const unsigned char c = f.PinDesc ? f.PinDesc[p - 1] : 0;
+        if (comp.PinNet(p).isEmpty() && (c & MOVRA_PIN_MODE_MASK) == MOVRA_PIN_OUTPUT) continue;
+        const std::uint8_t type = comp.PinType(p);
+        if (type == 255) continue;
+        if ((c & MOVRA_PIN_TYPE_MASK) == type) continue;
+        return false;
+    }
+    return true;
+}
+
+int defineVariant(const OpisComponent_type& comp, const TRIFaceGUI* iface) {
+    const std::vector<int> cands = defineCandidates(comp, iface);
+    if (cands.size() == 1) return 1;
+    int k = 1;
+    for (std::size_t m = 0; m < cands.size(); ++m)
+        if (defineCandidateFits(comp, *iface, cands[m])) k = int(m) + 1;
+    return k;
+}
+
+QStringList DefineHeaderLines(const std::vector<OpisComponent_type>& components, const TRIFaceGUI* iface) {
+    QStringList lines;
+    QSet<QString> seen;
+    for (const OpisComponent_type& c : components) {
+        if (c.KindComp != kind::Function) continue;
+        QString line = QStringLiteral("#define present_") + c.originalName + QLatin1Char('_') +
+                       QString::number(defineVariant(c, iface));
+        if (line.size() < kDefineWidth) line = line.leftJustified(kDefineWidth, QLatin1Char(' '));
+        line += QStringLiteral(" 1");
+        if (seen.contains(line)) continue;
+        seen.insert(line);
+        lines << line;
+    }
+    lines << QStringLiteral("// ") + QString::number(lines.size() - 1);
+    return lines;
+}
+
+}  // namespace movra

@@ -1,0 +1,521 @@
+#include "link/serial_link.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "core/main_state.h"
+#include "core/shell_services.h"
+#include "link/link_state.h"
+#include "link/modbus_crc.h"
+#include "link/request_pool.h"
+#include "link/setpoint_reader.h"
+#include "platform/cp1251.h"
+#include "platform/delphi_numerics.h"
+#include "platform/main_sink.h"
+#include "platform/sync.h"
+#include "platform/workstation.h"
+#include "platform/workstation_dir.h"
+
+namespace movra {
+
+// ---------------------------------------------------------------------------
+// DriveThread
+
+DriveThread::~DriveThread() {
+    if (thread_.joinable()) {
+        Terminate();
+        thread_.join();
+    }
+}
+
+void DriveThread::Start() {
+    if (thread_.joinable()) return;
+    thread_ = std::thread([this] { run(); });
+}
+
+void DriveThread::run() {
+    try {
+        Execute();
+    } catch (...) {
+        // A worker never takes the program down; it simply ends.
+    }
+    {
+        std::lock_guard lk(doneMutex_);
+        finished_ = true;
+    }
+    doneCv_.notify_all();
+    if (AfterEnd) AfterEnd();
+}
+
+void DriveThread::WaitFor() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool mainThread = app && QThread::currentThread() == app->thread();
+    for (;;) {
+        std::unique_lock lk(doneMutex_);
+        if (doneCv_.wait_for(lk, std::chrono::milliseconds(mainThread ? 5 : 100), [this] { return finished_.load(); }))
+            break;
+        lk.unlock();
+        if (mainThread) QCoreApplication::processEvents();
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+bool DriveThread::Pause(int ms) {
+    while (ms > 0) {
+        if (Terminated()) return false;
+        const int step = ms > 50 ? 50 : ms;
+        clock().sleepFor(Millis(step));
+        ms -= step;
+    }
+    return !Terminated();
+}
+
+void postToMainThread(std::function<void()> f) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------
+// Settings and helpers
+
+SerialPortTimeouts serialPortTimeouts(int baudRate, int constantMs) {
+    SerialPortTimeouts t;
+    if (baudRate <= 0) baudRate = 1;
+    t.intervalMs = static_cast<int>(Round(100000.0 / baudRate)) + 40;
+    t.multiplierMs = 2 * static_cast<int>(Round(10000.0 / baudRate));
+    t.constantMs = constantMs;
+    return t;
+}
+
+QString serialDevicePath(const QString& portName) {
+    if (portName.contains(QLatin1Char('/'))) return portName;
+    return QStringLiteral("/dev/") + portName;
+}
+
+SerialLinkState& serialLink() {
+    static SerialLinkState s;
+    return s;
+}
+
+void resetSerialLink() {
+    SerialLinkState& s = serialLink();
+    if (s.TreadCommunication) StopSerialLink();
+    s.ComPortName = QStringLiteral("COM1");
+    s.BaudText = QStringLiteral("115200");
+    s.BaudRate = 115200;
+    s.StopBits = 2;
+    s.timing = SerialLinkTiming{};
+    s.StatusPanel = nullptr;
+    s.ExchangeMemo = nullptr;
+    s.logFileOverride.clear();
+}
+
+QString exchangeHexText(const std::uint8_t* bytes, int count) {
+    QString s;
+    s.reserve(count * 3);
+    for (int i = 0; i < count; ++i) {
+        if (i) s += QLatin1Char(' ');
+        s += IntToHex(bytes[i], 2);
+    }
+    return s;
+}
+
+QString exchangeLogFile() {
+    const SerialLinkState& s = serialLink();
+    if (!s.logFileOverride.isEmpty()) return s.logFileOverride;
+    return workstationFile(QStringLiteral("Prot_ErrRs") + QString::number(QCoreApplication::applicationPid()) +
+                           QStringLiteral(".csv"));
+}
+
+void LogExchange(const QString& kind, const QString& text) {
+    if (mainState().ExchangeLogOn != 1) return;
+    static std::mutex fileMutex;
+    const QDateTime now = QDateTime::currentDateTime();
+    const Workstation& ws = workstation();
+    const QString date = now.toString(ws.shortDateFormat);
+    const QString time = now.toString(ws.longTimeFormat);
+    {
+        std::lock_guard lk(fileMutex);
+        QFile f(exchangeLogFile());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            f.write(toCp1251(date + QLatin1Char(';') + time + QLatin1Char(';') + kind + QLatin1Char(';') + text) +
+                    QByteArrayLiteral("\r\n"));
+        }
+    }
+    try {
+        const auto& memo = serialLink().ExchangeMemo;
+        if (memo) memo({kind + QStringLiteral("---->") + date + QLatin1Char(';') + time + QLatin1Char(';'), text, QString()});
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The link thread
+
+namespace {
+
+speed_t speedConstant(int baud, bool& ok) {
+    ok = true;
+    switch (baud) {
+        case 300: return B300;
+        case 600: return B600;
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        case 230400: return B230400;
+        case 460800: return B460800;
+        case 500000: return B500000;
+        case 576000: return B576000;
+        case 921600: return B921600;
+        case 1000000: return B1000000;
+        case 1152000: return B1152000;
+        case 1500000: return B1500000;
+        case 2000000: return B2000000;
+        default: ok = false; return B0;
+    }
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+long long elapsedMs(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+void countExchange(int which) { ++mainState().ExchCounters[static_cast<std::size_t>(which)]; }
+
+void logUnderPool(const QString& kind, const QString& text) {
+    std::lock_guard lock(requestPool().PoolLock);
+    LogExchange(kind, text);
+}
+
+bool crcGood(const std::uint8_t* frame, int len) { return len >= 3 && checkModbusCRC(frame, static_cast<std::size_t>(len)); }
+
+}  // namespace
+
+TTreadCommunication::TTreadCommunication() {
+    const SerialLinkState& s = serialLink();
+    portName_ = s.ComPortName;
+    speedText_ = s.BaudText;
+    timing_ = s.timing;
+}
+
+TTreadCommunication::~TTreadCommunication() {
+    if (!Finished()) {
+        Terminate();
+        WaitFor();
+    }
+    closePort();
+}
+
+void TTreadCommunication::Execute() {
+    LinkState& ls = linkState();
+    while (!Terminated()) {
+        if (ls.LinkUp == 0) search();
+        else serveOne();
+    }
+    ls.LinkUp = 0;
+    CancelAllRequests(0);
+    closePort();
+}
+
+bool TTreadCommunication::openPort() {
+    const QByteArray path = QFile::encodeName(serialDevicePath(portName_));
+    fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    // Not shared: no other program opens the port while the link owns it.
+    if (::ioctl(fd_, TIOCEXCL) != 0 && errno != ENOTTY) {
+        closePort();
+        return false;
+    }
+    return true;
+}
+
+void TTreadCommunication::closePort() {
+    if (fd_ >= 0) {
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool TTreadCommunication::configurePort() {
+    std::int32_t baud = 0;
+    // A speed text that is no positive number can not open the port.
+    if (!TryStrToInt(speedText_, baud) || baud <= 0) return false;
+    serialLink().BaudRate = baud;
+    timeouts_ = serialPortTimeouts(baud, timing_.readConstantMs);
+    bool known = false;
+    const speed_t speed = speedConstant(baud, known);
+    if (!known) return false;
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) return false;
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | ISTRIP);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    const int stopBits = serialLink().StopBits;
+    if (stopBits == 2) {
+        t.c_cflag |= CSTOPB;
+    } else if (stopBits == 1) {
+        // One and a half stop bits do not exist here; one is used.
+        LogExchange(QString(), QStringLiteral(u"Стоп-биты 1,5 не поддерживаются, установлен 1"));
+    }
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    // DTR and RTS are not driven by the link (a pseudo-terminal has none).
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIC, &lines);
+    return true;
+}
+
+bool TTreadCommunication::writePort(const std::uint8_t* buf, int len) {
+    int done = 0;
+    while (done < len) {
+        if (Terminated()) return false;
+        const ssize_t n = ::write(fd_, buf + done, static_cast<std::size_t>(len - done));
+        if (n > 0) {
+            done += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p{fd_, POLLOUT, 0};
+        ::poll(&p, 1, 50);
+    }
+    ::tcdrain(fd_);
+    return true;
+}
+
+// Reads up to `want` bytes: ends when they are in, when the whole-answer time
+// is over, or when the pause between two bytes exceeds the interval time-out
+// once the answer started (and when the thread is told to terminate).
+int TTreadCommunication::readPort(std::uint8_t* buf, int want) {
+    if (want <= 0 || fd_ < 0) return 0;
+    const auto start = SteadyClock::now();
+    const auto deadline = start + std::chrono::milliseconds(timeouts_.multiplierMs * want + timeouts_.constantMs);
+    auto lastByte = start;
+    int got = 0;
+    while (got < want && !Terminated()) {
+        const auto now = SteadyClock::now();
+        if (now >= deadline) break;
+        auto limit = deadline;
+        if (got > 0) {
+            const auto gapEnd = lastByte + std::chrono::milliseconds(timeouts_.intervalMs);
+            if (now >= gapEnd) break;
+            limit = std::min(limit, gapEnd);
+        }
+        long long slice = elapsedMs(now, limit) + 1;
+        if (slice > 50) slice = 50;
+        pollfd p{fd_, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(slice));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (r == 0) continue;
+        if (p.revents & POLLIN) {
+            const ssize_t n = ::read(fd_, buf + got, static_cast<std::size_t>(want - got));
+            if (n > 0) {
+                got += static_cast<int>(n);
+                lastByte = SteadyClock::now();
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        }
+        // The other end went away (a pseudo-terminal without its master): the
+        // answer is what came so far; wait out the slice so nothing spins.
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            ::usleep(static_cast<useconds_t>(slice * 1000));
+        }
+    }
+    return got;
+}
+
+void TTreadCommunication::search() {
+    LinkState& ls = linkState();
+    CancelAllRequests(0);
+    closePort();
+    if (openPort() && configurePort()) {
+        std::uint8_t probe[8] = {0x00, 0x2B, 0x0E, 0x01, 0x00};
+        appendModbusCRC(probe, 5);
+        std::uint8_t rx[256] = {};
+        int got = 0;
+        ::tcflush(fd_, TCIFLUSH);
+        if (writePort(probe, 7)) got = readPort(rx, 255);
+        Pause(timing_.probePauseMs);
+        if (Terminated()) return;
+        if (got > 16) {
+            if (crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got))) {
+                ls.LinkUp = 1;
+                return;
+            }
+        } else {
+            mainState().setStatusText(QString());
+            mainSink().post(WM_StatusText, 0, 0);
+        }
+    }
+    Pause(timing_.searchPauseMs);
+}
+
+void TTreadCommunication::serveOne() {
+    ServedRequest req;
+    if (!TakePendingRequest(req)) {
+        Pause(timing_.idlePauseMs);
+        return;
+    }
+    const bool control = mainState().ExchangeControl == 1;
+    const int expected = static_cast<int>(std::min<std::uint32_t>(req.RxExpected, 255));
+    std::uint8_t rx[kFrameMax] = {};
+    int length = 0;
+    for (int attempt = 0; attempt < 2 && !Terminated(); ++attempt) {
+        length = 0;
+        countExchange(0);
+        // Bytes left over from an earlier answer that came too late belong to no request.
+        ::tcflush(fd_, TCIFLUSH);
+        writePort(req.Tx.data(), static_cast<int>(req.TxLen));
+        QString requestText, answerText;
+        if (control) {
+            requestText = exchangeHexText(req.Tx.data(), static_cast<int>(req.TxLen));
+            Pause(timing_.controlPauseMs);
+        }
+        std::memset(rx, 0, sizeof rx);
+        const int count = readPort(rx, expected);
+        if (control) {
+            answerText = exchangeHexText(rx, count);
+            if (expected == 255 && count == 0)
+                answerText += QStringLiteral(u"буфер ") + QString::number(expected) + QStringLiteral(u" количество") +
+                              QString::number(count);
+        }
+        if (count > 0) {
+            countExchange(1);
+            bool good = false;
+            if (count > 3) {
+                logUnderPool(QStringLiteral(u"Запрос:"), requestText);
+                logUnderPool(QStringLiteral(u"Ответ:"), answerText);
+                good = crcGood(rx, count);
+            }
+            if (good) {
+                length = count;
+            } else if (count == expected) {
+                if (control)
+                    answerText += QStringLiteral(u" вычитаны из буфера ") + QString::number(expected) +
+                                  QStringLiteral(u" количество ") + QString::number(count) + QStringLiteral(u". Ошибка KZ");
+                countExchange(2);
+            } else {
+                Pause(control ? timing_.rereadControlPauseMs : timing_.rereadPauseMs);
+                const int more = readPort(rx + count, expected - count);
+                const int total = count + more;
+                if (more == 0) {
+                    if (control)
+                        answerText += QStringLiteral(u"Длина ") + QString::number(0) + QStringLiteral(u" вместо ") +
+                                      QString::number(count);
+                    countExchange(2);
+                } else if (total == expected) {
+                    if (crcGood(rx, total)) {
+                        length = total;
+                    } else {
+                        if (control)
+                            answerText += QStringLiteral(u" Ошибка KZ =") +
+                                          IntToHex(ModbusCRC16(rx, static_cast<std::size_t>(total - 2)), 4) +
+                                          QStringLiteral(u"(после дочитывания)");
+                        countExchange(2);
+                    }
+                } else {
+                    if (control)
+                        answerText += QStringLiteral(u" Длина ") + QString::number(total) + QStringLiteral(u" вместо ") +
+                                      QString::number(expected) + QStringLiteral(u" - не дочитано!!!");
+                    countExchange(2);
+                }
+            }
+        }
+        if (control) {
+            logUnderPool(QStringLiteral(u"Запрос: "), requestText);
+            logUnderPool(QStringLiteral(u"Ответ: "), answerText);
+        }
+        if (length > 0) break;
+    }
+    FinishServedRequest(req, rx, static_cast<std::uint32_t>(length), 0, QString());
+    if (control) mainSink().post(WM_ExchangeStat, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Starting and stopping
+
+namespace {
+
+void panel(int index, const QString& text) {
+    if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
+}
+
+// The end handler: runs once on the main thread after the thread ended.
+void reapSerialLink() {
+    SerialLinkState& s = serialLink();
+    if (!s.TreadCommunication || !s.TreadCommunication->Finished()) return;
+    s.TreadCommunication->WaitFor();
+    s.TreadCommunication.reset();
+    panel(2, QStringLiteral(u"Связь с приводом ВЫКЛ"));
+    panel(3, QString());
+}
+
+}  // namespace
+
+void StartSerialLink() {
+    SerialLinkState& s = serialLink();
+    if (s.TreadCommunication) return;
+    s.TreadCommunication = std::make_unique<TTreadCommunication>();
+    panel(2, QStringLiteral(u"Связь с приводом ВКЛ"));
+    for (int i = 0; i < 3; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
+    s.TreadCommunication->Start();
+}
+
+void StopSerialLink() {
+    SerialLinkState& s = serialLink();
+    if (!s.TreadCommunication) return;
+    s.TreadCommunication->Terminate();
+    s.TreadCommunication->WaitFor();
+    reapSerialLink();
+}
+
+bool serialLinkRunning() { return serialLink().TreadCommunication != nullptr; }
+
+void SpeedButton3Click() {
+    if (linkState().TipProtocolConect != 0) return;
+    if (serialLinkRunning()) StopSerialLink();
+    else StartSerialLink();
+}
+
+void RestartSerialLink() {
+    if (!serialLinkRunning()) return;
+    StopSerialLink();
+    StartSerialLink();
+}
+
+void installSerialLinkServices() {
+    ShellServices& sv = shellServices();
+    sv.ComPortName = [] { return serialLink().ComPortName; };
+    sv.BaudText = [] { return serialLink().BaudText; };
+    sv.LogExchange = [](const QString& kind, const QString& text) { LogExchange(kind, text); };
+    if (!sv.SpeedButton3Click) sv.SpeedButton3Click = [] { SpeedButton3Click(); };
+    sv.SetpointReaderRegistered = [] { return setpointReaderRegistered(); };
+    sv.StopSetpointReader = [] { StopReadUstFromControll(); };
+}
+
+}  // namespace movra

@@ -1,0 +1,172 @@
+#pragma once
+// The serial link: one thread owns the serial port while the link is switched
+// on. It opens the configured port at the configured speed, identifies the
+// drive with a broadcast identification request (once a second until the drive
+// answers), and then serves the request pool one request at a time. It keeps
+// the serial exchange counters and writes the exchange log.
+//
+// Also the small thread class the drive operations (setpoint reader and
+// writer) are built on: cooperative termination, and a wait that keeps the
+// main thread's messages flowing while it waits.
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace movra {
+
+// ---------------------------------------------------------------------------
+// A worker thread of the drive link.
+class DriveThread {
+public:
+    DriveThread() = default;
+    virtual ~DriveThread();
+    DriveThread(const DriveThread&) = delete;
+    DriveThread& operator=(const DriveThread&) = delete;
+
+    void Start();
+    // Asks the thread to stop; every loop and pause of it looks at the request.
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    const std::atomic<bool>& terminateFlag() const { return terminated_; }
+    bool Finished() const { return finished_; }
+    // Waits until the thread has ended and joins it. On the main thread of a
+    // running application it keeps processing events while it waits, so the
+    // messages the thread sends to the main window are handled.
+    void WaitFor();
+    // Called by the thread itself as its very last step (it queues the end
+    // handler to the main thread); set before Start.
+    std::function<void()> AfterEnd;
+
+protected:
+    virtual void Execute() = 0;
+    // Sleeps on the injectable clock in slices of at most 50 ms; false when
+    // told to terminate meanwhile.
+    bool Pause(int ms);
+
+private:
+    void run();
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
+    std::mutex doneMutex_;
+    std::condition_variable doneCv_;
+};
+
+// Queues `f` to the main thread's event loop when there is an application
+// object; otherwise nothing happens (the owner reaps the thread when it waits).
+void postToMainThread(std::function<void()> f);
+
+// ---------------------------------------------------------------------------
+// Port time-outs of the serial link, derived from the speed: the pause allowed
+// between two bytes of an answer once it started, and the whole answer's time
+// (multiplier per byte asked for, plus a constant).
+struct SerialPortTimeouts {
+    int intervalMs = 0;
+    int multiplierMs = 0;
+    int constantMs = 1000;
+};
+// Round(100000 / baud) + 40 ms between bytes; 2 x Round(10000 / baud) ms per byte.
+SerialPortTimeouts serialPortTimeouts(int baudRate, int constantMs = 1000);
+
+// The device of a port name: the name itself when it holds "/", else "/dev/" + name.
+QString serialDevicePath(const QString& portName);
+
+// Pauses and time-outs of the link; tests shorten them.
+struct SerialLinkTiming {
+    int readConstantMs = 1000;  // the constant part of every read time-out
+    int probePauseMs = 100;     // after the identification probe
+    int searchPauseMs = 1000;   // between two probes, in slices of 50 ms
+    int idlePauseMs = 10;       // when no request is pending
+    int controlPauseMs = 7;     // after a write with the control switch on
+    int rereadPauseMs = 10;     // before reading the rest of a short answer
+    int rereadControlPauseMs = 25;
+};
+
+class TTreadCommunication;
+
+struct SerialLinkState {
+    // Link settings (the link settings window sets them; main thread).
+    QString ComPortName = QStringLiteral("COM1");
+    QString BaudText = QStringLiteral("115200");
+    // Speed as a number, set by the link thread from the speed text before each opening.
+    std::atomic<int> BaudRate{115200};
+    // Stop bits: 0 one, 1 one and a half, 2 two.
+    std::atomic<int> StopBits{2};
+    SerialLinkTiming timing;
+
+    // The running link thread, or none (main thread).
+    std::unique_ptr<TTreadCommunication> TreadCommunication;
+
+    // Status-bar panels of the main window (2 link state, 3 device); may be empty.
+    std::function<void(int panel, const QString& text)> StatusPanel;
+    // The protocol pane: the three lines of one exchange-log entry; may be empty.
+    std::function<void(const QStringList& lines)> ExchangeMemo;
+    // The exchange log file; empty: "Prot_ErrRs" + the process id + ".csv" in the workstation folder.
+    QString logFileOverride;
+};
+
+SerialLinkState& serialLink();
+// Stops a running link thread and brings the settings back to their defaults.
+void resetSerialLink();
+
+// The serial link thread.
+class TTreadCommunication : public DriveThread {
+public:
+    // Takes the port name and the speed text from the link settings.
+    TTreadCommunication();
+    ~TTreadCommunication() override;
+    QString portName() const { return portName_; }
+
+protected:
+    void Execute() override;
+
+private:
+    void search();
+    void serveOne();
+    bool openPort();
+    bool configurePort();
+    void closePort();
+    int readPort(std::uint8_t* buf, int want);
+    bool writePort(const std::uint8_t* buf, int len);
+
+    QString portName_;
+    QString speedText_;
+    SerialLinkTiming timing_;
+    SerialPortTimeouts timeouts_;
+    int fd_ = -1;
+};
+
+// Starts the link: creates and registers the thread, shows "Связь с приводом ВКЛ"
+// and zeroes the three serial counters.
+void StartSerialLink();
+// Tells the running link thread to terminate, waits for it and runs its end handler.
+void StopSerialLink();
+bool serialLinkRunning();
+// The link button: nothing unless the link type is serial; stops a running
+// link, else starts it.
+void SpeedButton3Click();
+// After the link settings were saved: a running serial link is started again.
+void RestartSerialLink();
+
+// Exchange-log file of this process.
+QString exchangeLogFile();
+// One exchange-log entry (date;time;kind;text) when the log switch is on; also
+// the three lines of the protocol pane. Errors of the file never stop the exchange.
+void LogExchange(const QString& kind, const QString& text);
+
+// Hexadecimal text of bytes, two digits each, separated by blanks.
+QString exchangeHexText(const std::uint8_t* bytes, int count);
+
+// Fills the main window's entries of the shell services that this link and the
+// setpoint reader serve: link button, port name, speed, exchange log, the
+// reader's registration and its stop.
+void installSerialLinkServices();
+
+}  // namespace movra

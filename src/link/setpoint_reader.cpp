@@ -1,0 +1,277 @@
+#include "link/setpoint_reader.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "link/drive_frames.h"
+#include "link/link_state.h"
+#include "link/request_pool.h"
+#include "platform/delphi_numerics.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+namespace {
+
+// The outstanding list holds 65 entries; one wait takes at most 64 events.
+constexpr std::size_t kLinearFlushAt = 64;
+// Group mode reads at most 61 runs before it waits for them.
+constexpr std::size_t kGroupFlushAt = 61;
+// Linear register addresses carry a 14-bit index.
+constexpr int kMaxLinearCount = 0x4000;
+
+bool is32BitFormat(int f) { return f == 6 || f == 7 || f == 8 || f == 9 || f == 13 || f == 15 || f == 18; }
+
+QString numberText(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+int numberOf(const ReadGroupEntry& e) { return StrToIntDef(e.number, 0); }
+
+std::uint16_t answerWord(const PoolAnswer& a, int j) {
+    return static_cast<std::uint16_t>((a.Rx[static_cast<std::size_t>(3 + 2 * j)] << 8) |
+                                      a.Rx[static_cast<std::size_t>(4 + 2 * j)]);
+}
+
+// Register j lies inside the answer (its data before the CRC).
+bool answerHolds(const PoolAnswer& a, int j) { return static_cast<std::uint32_t>(4 + 2 * j) < a.RxLen; }
+
+}  // namespace
+
+ReadGroupLists buildReadGroupLists() {
+    ReadGroupLists groups;
+    const std::vector<TParam>& tbl = model().TblParam;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        const TParam& p = tbl[i];
+        if (p.IDGR == NoGroup && p.IDPRM == NoNumber) continue;
+        // Groups beyond 99 have no list, and a number above 127 no register of its group.
+        if (p.IDGR >= kReadGroups || p.IDPRM > 127) continue;
+        ReadGroupEntry e;
+        e.number = numberText(p.IDPRM);
+        e.index = static_cast<int>(i);
+        const int f = flgFormat(p.FLGPRM);
+        if (is32BitFormat(f)) e.words = (i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0) ? 2 : 0;
+        else e.words = f == 0 ? 0 : 1;
+        groups[p.IDGR].push_back(e);
+    }
+    for (auto& list : groups) {
+        // Text order; equal numbers keep the table's order.
+        std::stable_sort(list.begin(), list.end(),
+                         [](const ReadGroupEntry& a, const ReadGroupEntry& b) { return a.number < b.number; });
+    }
+    return groups;
+}
+
+std::vector<ReadBatch> groupReadBatches(int group, const std::vector<ReadGroupEntry>& list) {
+    std::vector<ReadBatch> batches;
+    if (list.empty()) return batches;
+    int start = numberOf(list.front());
+    int words = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        words += list[i].words;
+        const bool last = i + 1 == list.size();
+        if (!last && numberOf(list[i + 1]) == numberOf(list[i]) + 1) continue;
+        ReadBatch b;
+        b.reg = groupRegister(static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(start));
+        b.count = static_cast<std::uint8_t>(numberOf(list[i]) - start + 1);
+        b.rxExpected = static_cast<std::uint32_t>(2 * words + 5);
+        batches.push_back(b);
+        if (!last) {
+            start = numberOf(list[i + 1]);
+            words = 0;
+        }
+    }
+    return batches;
+}
+
+// ---------------------------------------------------------------------------
+
+TTreadReadUstFromControll::TTreadReadUstFromControll(int count, bool byGroups, int periodMs)
+    : count_(std::min(count, kMaxLinearCount)), byGroups_(byGroups), periodMs_(std::max(0, periodMs)) {
+    if (byGroups_) groups_ = buildReadGroupLists();
+    outstanding_.reserve(65);
+}
+
+void TTreadReadUstFromControll::Execute() {
+    std::unique_ptr<PeriodicTimer> timer;
+    if (periodMs_ > 0) timer = std::make_unique<PeriodicTimer>(Millis(periodMs_));
+    bool first = true;
+    while (!Terminated()) {
+        if (timer && !first) {
+            // The next period, waited for in steps of 100 ms.
+            int r = 0;
+            while ((r = timer->waitSlice(Millis(100))) == 0 && !Terminated()) {
+            }
+            if (r < 0 || Terminated()) break;
+        }
+        first = false;  // the first cycle starts at once
+        outstanding_.clear();
+        if (!Pause(50)) break;
+        if (byGroups_) groupCycle();
+        else linearCycle();
+        if (periodMs_ == 0) break;
+        const int type = linkState().TipProtocolConect;
+        if (type == 1 || type == 2) Pause(20);
+    }
+    if (timer) timer->stop();
+    if (!outstanding_.empty()) flush();
+}
+
+bool TTreadReadUstFromControll::queueRead(std::uint16_t reg, std::uint8_t count, std::uint32_t rxExpected) {
+    DriveRequest req = readRegistersRequest(linkState().DevAddr, reg, count);
+    req.rxExpected = rxExpected;
+    const LinkRow row = linkRow();
+    Outstanding o;
+    o.event = std::make_unique<movra::Event>(false, false);
+    o.reg = reg;
+    o.count = count;
+    o.slot = QueueRequest(o.event.get(), req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
+    if (o.slot == 0) return false;
+    outstanding_.push_back(std::move(o));
+    return true;
+}
+
+void TTreadReadUstFromControll::afterRefusal() {
+    if (!outstanding_.empty()) flush();
+    else Pause(setpointReader().refusalPauseMs);
+}
+
+void TTreadReadUstFromControll::linearCycle() {
+    const int maxBatch = maxRegistersPerRead();
+    int s = 0;
+    while (s < count_ && !Terminated()) {
+        int n = std::min(maxBatch, count_ - s);
+        {
+            // A 32-bit pair never straddles two requests.
+            const std::vector<TParam>& tbl = model().TblParam;
+            const std::size_t next = static_cast<std::size_t>(s + n);
+            if (s + n < count_ && next < tbl.size() && flgFormat(tbl[next].FLGPRM) == 0 && n > 1) --n;
+        }
+        if (!queueRead(linearRegister(s), static_cast<std::uint8_t>(n), 2u * static_cast<std::uint32_t>(n) + 5)) {
+            afterRefusal();  // the same registers are asked for again
+            continue;
+        }
+        s += n;
+        if (outstanding_.size() >= kLinearFlushAt) flush();
+    }
+    if (!outstanding_.empty()) flush();
+}
+
+void TTreadReadUstFromControll::groupCycle() {
+    for (int g = 0; g < kReadGroups && !Terminated(); ++g) {
+        if (groups_[static_cast<std::size_t>(g)].empty()) continue;
+        for (const ReadBatch& b : groupReadBatches(g, groups_[static_cast<std::size_t>(g)])) {
+            // A refused run is asked for again on its own: joined to the next run
+            // across the gap it would name registers the answer does not carry.
+            while (!Terminated() && !queueRead(b.reg, b.count, b.rxExpected)) afterRefusal();
+            if (Terminated()) break;
+            if (outstanding_.size() >= kGroupFlushAt) flush();
+        }
+    }
+    if (!outstanding_.empty()) flush();
+}
+
+void TTreadReadUstFromControll::flush() {
+    std::vector<movra::Event*> events;
+    events.reserve(outstanding_.size());
+    for (const Outstanding& o : outstanding_) events.push_back(o.event.get());
+    bool all = true;
+    while (!waitAll(events, Millis(100))) {
+        if (Terminated()) {
+            all = false;
+            break;
+        }
+    }
+    if (all && !Terminated()) store();
+    {
+        std::lock_guard lock(requestPool().PoolLock);
+        for (const Outstanding& o : outstanding_) ReleaseRequest(o.slot);
+    }
+    outstanding_.clear();  // the events go with their entries
+}
+
+void TTreadReadUstFromControll::store() {
+    std::vector<TParam>& tbl = model().TblParam;
+    for (const Outstanding& o : outstanding_) {
+        const PoolAnswer a = ReadAnswer(o.slot);
+        if (a.RxLen == 0) continue;
+        if (byGroups_) {
+            const int g = o.reg >> 7;
+            const int firstNumber = o.reg & 0x7F;
+            if (g >= kReadGroups) continue;
+            const auto& list = groups_[static_cast<std::size_t>(g)];
+            for (int j = 0; j < o.count && answerHolds(a, j); ++j) {
+                const QString text = numberText(firstNumber + j);
+                const auto it = std::find_if(list.begin(), list.end(), [&](const ReadGroupEntry& e) { return e.number == text; });
+                if (it == list.end() || static_cast<std::size_t>(it->index) >= tbl.size()) continue;
+                tbl[static_cast<std::size_t>(it->index)].ValDrive = answerWord(a, j);
+            }
+        } else {
+            const int first = o.reg & 0x3FFF;
+            for (int j = 0; j < o.count && answerHolds(a, j); ++j) {
+                const std::size_t idx = static_cast<std::size_t>(first + j);
+                if (idx < tbl.size()) tbl[idx].ValDrive = answerWord(a, j);
+            }
+        }
+    }
+    mainSink().send(WM_RefreshDebugGrid, 1, 0);
+}
+
+// ---------------------------------------------------------------------------
+
+SetpointReaderState& setpointReader() {
+    static SetpointReaderState s;
+    return s;
+}
+
+namespace {
+
+// The end handler, on the main thread once the reader has ended.
+void reapSetpointReader() {
+    SetpointReaderState& s = setpointReader();
+    if (s.waiting || !s.thread || !s.thread->Finished()) return;
+    s.thread->WaitFor();
+    s.thread.reset();
+    if (s.CheckConcurrentPolling) s.CheckConcurrentPolling();
+}
+
+}  // namespace
+
+void resetSetpointReader() {
+    SetpointReaderState& s = setpointReader();
+    if (s.thread) StopReadUstFromControll();
+    s.CheckConcurrentPolling = nullptr;
+    s.refusalPauseMs = 10;
+}
+
+bool StartReadUstFromControll(int periodMs) {
+    SetpointReaderState& s = setpointReader();
+    if (s.thread) return false;
+    s.thread = std::make_unique<TTreadReadUstFromControll>(static_cast<int>(model().TblParam.size()),
+                                                          projectSettings().ReadGroup, periodMs);
+    s.thread->AfterEnd = [] { postToMainThread(&reapSetpointReader); };
+    s.thread->Start();
+    return true;
+}
+
+void StopReadUstFromControll() {
+    SetpointReaderState& s = setpointReader();
+    if (!s.thread) return;
+    s.thread->Terminate();
+    s.waiting = true;
+    s.thread->WaitFor();
+    s.waiting = false;
+    reapSetpointReader();
+}
+
+void WaitReadUstFromControll() {
+    SetpointReaderState& s = setpointReader();
+    if (!s.thread) return;
+    s.waiting = true;
+    s.thread->WaitFor();
+    s.waiting = false;
+    reapSetpointReader();
+}
+
+bool setpointReaderRegistered() { return setpointReader().thread != nullptr; }
+
+}  // namespace movra

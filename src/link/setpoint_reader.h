@@ -1,0 +1,101 @@
+#pragma once
+// The setpoint reader: a worker thread that reads the drive's current values
+// of all parameters with function 0x03, once or periodically, and stores them
+// into the parameter table (ValDrive) for the setpoint window. It reads the
+// whole table by linear register (0x4000 + index) or group by group
+// (group * 128 + number in group).
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "link/serial_link.h"
+#include "platform/sync.h"
+
+namespace movra {
+
+// One parameter in its group's list: its number as "%2.2d" text, its index in
+// the parameter table and the registers it contributes to a read.
+struct ReadGroupEntry {
+    QString number;
+    int index = 0;
+    int words = 0;
+};
+constexpr int kReadGroups = 100;
+using ReadGroupLists = std::array<std::vector<ReadGroupEntry>, kReadGroups>;
+
+// The group lists of the current parameter table: every parameter but those
+// with group 99 and number 99, per group sorted by the number's text (so "100"
+// follows "10"). A 32-bit parameter contributes 2 registers when its high word
+// record follows (else 0); a high-word record 0; any other parameter 1.
+ReadGroupLists buildReadGroupLists();
+
+// One 0x03 request of a cycle: register, count and the answer length expected.
+struct ReadBatch {
+    std::uint16_t reg = 0;
+    std::uint8_t count = 0;
+    std::uint32_t rxExpected = 0;
+};
+// The group runs of a group list: consecutive numbers are read together.
+std::vector<ReadBatch> groupReadBatches(int group, const std::vector<ReadGroupEntry>& list);
+
+class TTreadReadUstFromControll : public DriveThread {
+public:
+    TTreadReadUstFromControll(int count, bool byGroups, int periodMs);
+    const ReadGroupLists& groupLists() const { return groups_; }
+
+protected:
+    void Execute() override;
+
+private:
+    struct Outstanding {
+        std::unique_ptr<movra::Event> event;
+        int slot = 0;
+        std::uint16_t reg = 0;
+        std::uint8_t count = 0;
+    };
+    // Queues one read; false when the pool refused it.
+    bool queueRead(std::uint16_t reg, std::uint8_t count, std::uint32_t rxExpected);
+    void linearCycle();
+    void groupCycle();
+    // Waits for every outstanding answer, stores them (unless told to stop),
+    // frees every slot and forgets the list.
+    void flush();
+    void store();
+    // After a refusal: frees the pool of this reader's own answered requests, or waits a little.
+    void afterRefusal();
+
+    int count_ = 0;
+    bool byGroups_ = false;
+    int periodMs_ = 0;
+    ReadGroupLists groups_;
+    std::vector<Outstanding> outstanding_;
+};
+
+struct SetpointReaderState {
+    // TreadReadUstFromControll: the registered reader, or none (main thread).
+    std::unique_ptr<TTreadReadUstFromControll> thread;
+    // Called by the end handler (the link's concurrent-polling check); may be empty.
+    std::function<void()> CheckConcurrentPolling;
+    // Set while the main thread waits for the reader itself; the end handler
+    // queued by the thread's end then leaves the reaping to that wait.
+    bool waiting = false;
+    // Pause after a refused request before it is queued again.
+    int refusalPauseMs = 10;
+};
+SetpointReaderState& setpointReader();
+void resetSetpointReader();
+
+// Starts a reader over the whole parameter table (period 0: one cycle).
+// False when a reader is registered.
+bool StartReadUstFromControll(int periodMs);
+// Asks the registered reader to stop, waits for it and runs its end handler.
+void StopReadUstFromControll();
+// Waits for a registered reader to end by itself and runs its end handler.
+void WaitReadUstFromControll();
+bool setpointReaderRegistered();
+
+}  // namespace movra

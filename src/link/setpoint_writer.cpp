@@ -1,0 +1,204 @@
+#include "link/setpoint_writer.h"
+
+#include <algorithm>
+
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "link/link_state.h"
+#include "link/request_pool.h"
+#include "platform/main_sink.h"
+#include "platform/sync.h"
+
+namespace movra {
+namespace {
+
+const QString kWriteDone = QStringLiteral(u"Запись успешна завершена");
+const QString kPoolRefused = QStringLiteral(u"Проблемы сетевой службы");
+const QString kVerifyFailed = QStringLiteral(u"Ошибка контроля записи");
+const QString kNoAnswer = QStringLiteral(u"Не получен ответ от контроллера");
+const QString kStopped = QStringLiteral(u"Запись прервана пользователем");
+
+QString valueLine(std::size_t index, std::uint16_t value) {
+    return QString::number(index) + QLatin1Char(';') + QString::number(value);
+}
+
+// The high-word record of a 32-bit pair follows record i.
+bool hasHighWord(const std::vector<TParam>& tbl, std::size_t i) {
+    return i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0;
+}
+
+// The TCP rows of the link table: answers must be exact and refusals are not accepted.
+bool tcpRow() {
+    const LinkState& ls = linkState();
+    const int type = ls.TipProtocolConect;
+    return (ls.TcpLinkUp && type == 1) || (ls.RtuTcpLinkUp && type == 2);
+}
+
+}  // namespace
+
+TThreadWriteUstToControl::TThreadWriteUstToControl(bool byGroups, bool verify)
+    : ByGroups(byGroups), Verify(verify), ResultText(kWriteDone) {
+    const std::vector<TParam>& tbl = model().TblParam;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (tbl[i].Changed != 1) continue;
+        WorkList << valueLine(i, tbl[i].ValNew);
+        if (hasHighWord(tbl, i)) WorkList << QLatin1Char('+') + QString::number(tbl[i + 1].ValNew);
+    }
+}
+
+bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32_t* values) {
+    DriveRequest req = request;
+    const std::uint8_t function = req.data[1];
+    const bool isRead = function == fn::ReadRegisters;
+    const LinkRow row = linkRow();
+    if (tcpRow()) {
+        req.exactLen = true;
+        req.acceptErr = false;
+    } else if (!isRead) {
+        // On the serial row a refusal of the drive comes back as an accepted answer.
+        req.exactLen = false;
+        req.acceptErr = true;
+    }
+    movra::Event event(false, false);
+    const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), req.exactLen, req.acceptErr,
+                                  row.timeoutMs, row.addCRC);
+    if (slot == 0) {
+        ResultText = kPoolRefused;
+        return false;
+    }
+    while (!event.wait(Millis(100))) {
+        if (Terminated()) {
+            ReleaseRequest(slot);
+            return false;
+        }
+    }
+    const PoolAnswer a = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    if (a.RxLen == 0) {
+        ResultText = isRead ? kVerifyFailed : kNoAnswer;
+        return false;
+    }
+    const std::uint8_t answerFn = a.Rx[1];
+    if (answerFn == 0x86 || answerFn == 0x90) {
+        ResultText = writeExceptionText(a.Rx[2]);
+        return false;
+    }
+    if (answerFn == fn::WriteRegister || answerFn == fn::WriteRegisters) return true;
+    if (answerFn == fn::ReadRegisters) {
+        const int n = req.data[5];
+        if (a.RxLen < static_cast<std::uint32_t>(5 + 2 * n)) {
+            ResultText = kVerifyFailed;
+            return false;
+        }
+        for (int i = 0; i < n && values; ++i)
+            values[i] = static_cast<std::uint32_t>((a.Rx[static_cast<std::size_t>(3 + 2 * i)] << 8) |
+                                                   a.Rx[static_cast<std::size_t>(4 + 2 * i)]);
+        return true;
+    }
+    return false;
+}
+
+void TThreadWriteUstToControl::Execute() {
+    while (!WorkList.isEmpty() && !Terminated()) {
+        const QString line = WorkList.first();
+        const int semi = line.indexOf(QLatin1Char(';'));
+        const int i = line.left(semi).toInt();
+        const std::uint32_t v = line.mid(semi + 1).toUInt();
+        const std::vector<TParam>& tbl = model().TblParam;
+        if (i < 0 || static_cast<std::size_t>(i) >= tbl.size()) break;
+        const std::uint16_t reg = ByGroups ? groupRegister(tbl[static_cast<std::size_t>(i)].IDGR,
+                                                           tbl[static_cast<std::size_t>(i)].IDPRM)
+                                           : linearRegister(i);
+        const std::uint8_t addr = linkState().DevAddr;
+        const bool pair = WorkList.size() > 1 && WorkList.at(1).startsWith(QLatin1Char('+'));
+        const std::uint32_t w = pair ? WorkList.at(1).mid(1).toUInt() : 0;
+        const DriveRequest write = pair ? writeTwoRegistersRequest(addr, reg, (w << 16) | v)
+                                        : writeRegisterRequest(addr, reg, static_cast<std::uint16_t>(v));
+        if (!exchange(write, nullptr)) break;
+        clock().sleepFor(Millis(10));
+        if (Verify) {
+            std::uint32_t got[2] = {0, 0};
+            if (!exchange(readRegistersRequest(addr, reg, pair ? 2 : 1), got)) break;
+            const bool same = pair ? (got[0] + got[1] * 65536u == v + w * 65536u) : got[0] == v;
+            if (!same) {
+                ResultText = kVerifyFailed;
+                break;
+            }
+        }
+        WorkList.removeFirst();
+        if (!WorkList.isEmpty() && WorkList.first().startsWith(QLatin1Char('+'))) WorkList.removeFirst();
+    }
+    if (Terminated()) ResultText = kStopped;
+}
+
+// ---------------------------------------------------------------------------
+
+SetpointWriterState& setpointWriter() {
+    static SetpointWriterState s;
+    return s;
+}
+
+void resetSetpointWriter() {
+    SetpointWriterState& s = setpointWriter();
+    if (s.thread) {
+        s.thread->Terminate();
+        s.thread->WaitFor();
+        s.thread.reset();
+    }
+    s.WriteUstMode = 0;
+    s.ShowResult = nullptr;
+    s.LastResultText.clear();
+}
+
+namespace {
+
+// The end handler, on the main thread once the writer has ended.
+void writerEnded() {
+    SetpointWriterState& s = setpointWriter();
+    if (!s.thread) return;
+    TThreadWriteUstToControl& t = *s.thread;
+    s.LastResultText = t.ResultText;
+    if (s.ShowResult) s.ShowResult(t.ResultText);
+    std::vector<TParam>& tbl = model().TblParam;
+    const bool toFile = s.WriteUstMode != 0;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (tbl[i].Changed != 1) continue;
+        if (!t.WorkList.contains(valueLine(i, tbl[i].ValNew))) {
+            // Written: the drive now holds the value.
+            const bool pair = hasHighWord(tbl, i);
+            if (toFile) {
+                tbl[i].ValFile = tbl[i].ValNew;
+                if (pair) tbl[i + 1].ValFile = tbl[i + 1].ValNew;
+            } else {
+                tbl[i].ValDrive = tbl[i].ValNew;
+                if (pair) tbl[i + 1].ValDrive = tbl[i + 1].ValNew;
+            }
+        }
+        tbl[i].Changed = 0;
+    }
+    s.thread.reset();
+    mainSink().post(WM_UstWritten, 0, 0);
+}
+
+}  // namespace
+
+bool StartWriteUstToControl(int mode) {
+    SetpointWriterState& s = setpointWriter();
+    if (s.thread) return false;
+    const std::vector<TParam>& tbl = model().TblParam;
+    const bool anyMarked = std::any_of(tbl.begin(), tbl.end(), [](const TParam& p) { return p.Changed == 1; });
+    if (!anyMarked) return true;
+    s.thread = std::make_unique<TThreadWriteUstToControl>(mode == 0 ? projectSettings().ReadGroup : false, true);
+    s.WriteUstMode = mode;
+    s.thread->Start();
+    s.thread->WaitFor();
+    writerEnded();
+    return true;
+}
+
+void StopWriteUstToControl() {
+    SetpointWriterState& s = setpointWriter();
+    if (s.thread) s.thread->Terminate();
+}
+
+}  // namespace movra

@@ -1,0 +1,72 @@
+#pragma once
+// A clean serial link for each test, with short port time-outs and pauses so
+// a silent peer costs a fraction of a second.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "link/serial_link.h"
+#include "link/setpoint_reader.h"
+#include "link/setpoint_writer.h"
+#include "link_fixture.h"
+
+namespace movra::test {
+
+// Waits (processing events) until `cond` holds or `ms` passed; the result of `cond`.
+inline bool waitUntil(const std::function<bool()>& cond, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class SerialTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        resetSerialLink();
+        resetSetpointReader();
+        resetSetpointWriter();
+        resetProjectSettings();
+        model().reset();
+        SerialLinkTiming& t = serialLink().timing;
+        t.readConstantMs = 150;
+        t.probePauseMs = 10;
+        t.searchPauseMs = 50;
+        mainState().zeroExchCounters();
+        mainState().ExchangeLogOn = 0;
+        mainState().ExchangeControl = 0;
+    }
+    void TearDown() override {
+        resetSetpointReader();
+        resetSetpointWriter();
+        resetSerialLink();
+        mainState().ExchangeLogOn = 0;
+        mainState().ExchangeControl = 0;
+        model().reset();
+        LinkTest::TearDown();
+    }
+    // Starts the link on `path` and waits for the drive to be identified.
+    bool linkUpOn(const QString& path) {
+        serialLink().ComPortName = path;
+        StartSerialLink();
+        return waitUntil([] { return linkState().LinkUp == 1; });
+    }
+    static unsigned counter(int i) { return mainState().ExchCounters[static_cast<std::size_t>(i)]; }
+};
+
+// A parameter table of `n` 16-bit setpoints (format 3) with no groups.
+inline void makeParams(int n) {
+    auto& tbl = model().TblParam;
+    tbl.assign(static_cast<std::size_t>(n), TParam{});
+    for (auto& p : tbl) p.FLGPRM = 3;
+}
+
+}  // namespace movra::test
