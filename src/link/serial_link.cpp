@@ -20,6 +20,7 @@
 #include "link/link_state.h"
 #include "link/modbus_crc.h"
 #include "link/request_pool.h"
+#include "link/setpoint_reader.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/main_sink.h"
@@ -513,6 +514,8 @@ void installSerialLinkServices() {
     sv.BaudText = [] { return serialLink().BaudText; };
     sv.LogExchange = [](const QString& kind, const QString& text) { LogExchange(kind, text); };
     if (!sv.SpeedButton3Click) sv.SpeedButton3Click = [] { SpeedButton3Click(); };
+    sv.SetpointReaderRegistered = [] { return setpointReaderRegistered(); };
+    sv.StopSetpointReader = [] { StopReadUstFromControll(); };
 }
 
 }  // namespace movra

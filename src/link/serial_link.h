@@ -104,9 +104,11 @@ struct SerialLinkState {
     // The running link thread, or none (main thread).
     std::unique_ptr<TTreadCommunication> TreadCommunication;
 
-    // Status-bar panels of the main window (2 link state, 3 device); may be empty.
+    // Status-bar panels of the main window (2 link state, 3 device); called on
+    // the main thread; may be empty.
     std::function<void(int panel, const QString& text)> StatusPanel;
-    // The protocol pane: the three lines of one exchange-log entry; may be empty.
+    // The protocol pane: the three lines of one exchange-log entry; called on the
+    // logging thread (the link thread), so a window queues them; may be empty.
     std::function<void(const QStringList& lines)> ExchangeMemo;
     // The exchange log file; empty: "Prot_ErrRs" + the process id + ".csv" in the workstation folder.
     QString logFileOverride;
@@ -164,8 +166,9 @@ void LogExchange(const QString& kind, const QString& text);
 // Hexadecimal text of bytes, two digits each, separated by blanks.
 QString exchangeHexText(const std::uint8_t* bytes, int count);
 
-// Fills the main window's link entries of the shell services (link button,
-// port name, speed, exchange log) with this link's.
+// Fills the main window's entries of the shell services that this link and the
+// setpoint reader serve: link button, port name, speed, exchange log, the
+// reader's registration and its stop.
 void installSerialLinkServices();
 
 }  // namespace movra

@@ -3,9 +3,13 @@
 // reader reads its parameters and the setpoint writer changes one.
 #include "serial_fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifdef MOVRA_DRIVESIM_PATH
 
@@ -14,17 +18,30 @@ namespace {
 
 class DrivesimSerialTest : public SerialTest {
 protected:
+    // A plain fork and exec (the thread checker follows those), no shell.
     bool startSim(const QStringList& extra = {}) {
         link = dir.filePath(QStringLiteral("drive-tty"));
-        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(QStringLiteral(MOVRA_DRIVESIM_PATH), QStringList{QStringLiteral("--pty"), link} + extra);
-        if (!sim.waitForStarted(5000)) return false;
+        std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
+                                        QFile::encodeName(link)};
+        for (const QString& a : extra) args.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        sim = ::fork();
+        if (sim == 0) {
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (sim < 0) return false;
         return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
     }
     void TearDown() override {
         resetSerialLink();
-        sim.terminate();
-        sim.waitForFinished(5000);
+        if (sim > 0) {
+            ::kill(sim, SIGTERM);
+            int status = 0;
+            ::waitpid(sim, &status, 0);
+        }
         SerialTest::TearDown();
     }
     // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
@@ -35,7 +52,7 @@ protected:
 
     QTemporaryDir dir;
     QString link;
-    QProcess sim;
+    pid_t sim = -1;
 };
 
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {

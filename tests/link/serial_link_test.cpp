@@ -6,6 +6,7 @@
 #include "serial_pty_peer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "link/block_transfer.h"
 #include "link/drive_frames.h"
@@ -29,6 +30,36 @@ TEST(SerialSettings, TimeoutsFollowTheSpeedAndPortNamesBecomeDevices) {
     EXPECT_EQ(serialDevicePath(QStringLiteral("/tmp/drive")), QStringLiteral("/tmp/drive"));
 }
 
+TEST_F(SerialTest, ExchangeLogLinesGoToTheFileAndThePaneOnlyWithTheLogOn) {
+    std::vector<QStringList> pane;
+    serialLink().ExchangeMemo = [&](const QStringList& lines) { pane.push_back(lines); };
+    QFile::remove(exchangeLogFile());
+    LogExchange(QString(), QStringLiteral(u"Сброс счетчиков"));
+    EXPECT_FALSE(QFile::exists(exchangeLogFile()));
+    EXPECT_TRUE(pane.empty());
+
+    mainState().ExchangeLogOn = 1;
+    LogExchange(QStringLiteral(u"Запрос:"), QStringLiteral("01 03"));
+    LogExchange(QString(), QStringLiteral(u"Сброс счетчиков"));
+    EXPECT_TRUE(exchangeLogFile().endsWith(QStringLiteral("/Prot_ErrRs") + QString::number(QCoreApplication::applicationPid()) +
+                                           QStringLiteral(".csv")));
+    QFile f(exchangeLogFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QStringList lines = fromCp1251(bytes).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);  // two lines, each ended by CR LF
+    // date;time;kind;text with the workstation's date and time.
+    const QRegularExpression line(QStringLiteral(u"^\\d\\d\\.\\d\\d\\.\\d{4};\\d\\d:\\d\\d:\\d\\d;Запрос:;01 03$"));
+    EXPECT_TRUE(line.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u";;Сброс счетчиков")));
+    EXPECT_TRUE(bytes.contains(QByteArray("\xd1\xe1\xf0\xee\xf1")));  // "Сброс" in CP1251
+    ASSERT_EQ(pane.size(), 2u);
+    EXPECT_TRUE(pane[0][0].startsWith(QStringLiteral(u"Запрос:---->")));
+    EXPECT_TRUE(pane[0][0].endsWith(QLatin1Char(';')));
+    EXPECT_EQ(pane[0][1], QStringLiteral("01 03"));
+    EXPECT_EQ(pane[0][2], QString());
+}
+
 TEST_F(SerialTest, SeventeenByteIdentificationBringsTheLinkUp) {
     // The shortest identification there is: empty vendor and product, revision "7".
     const Frame ident = identAnswer(5, "", "", "7");
@@ -42,6 +73,38 @@ TEST_F(SerialTest, SeventeenByteIdentificationBringsTheLinkUp) {
     // The probe: Read Device Identification to address 0.
     const Frame probe = peer.requests().front();
     EXPECT_EQ(probe, (Frame{0x00, 0x2B, 0x0E, 0x01, 0x00, 0x4D, 0xB7}));
+}
+
+TEST_F(SerialTest, PortIsRawWithTheSpeedAndStopBitsOfTheSettings) {
+    struct Case {
+        int stopBits;
+        const char* baud;
+        speed_t speed;
+        bool twoStopBits;
+        bool logged;  // one and a half stop bits fall back to one, and the log says so
+    } cases[] = {{0, "9600", B9600, false, false}, {1, "115200", B115200, false, true}, {2, "19200", B19200, true, false}};
+    const QString note = QStringLiteral(u"Стоп-биты 1,5 не поддерживаются, установлен 1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopBits);
+        PtyPeer peer([&](const Frame&, int) { return std::vector<AnswerPiece>{{identAnswer(1, "V", "P", "1"), 0}}; });
+        QFile::remove(exchangeLogFile());
+        mainState().ExchangeLogOn = 1;
+        serialLink().StopBits = c.stopBits;
+        serialLink().BaudText = QString::fromLatin1(c.baud);
+        ASSERT_TRUE(linkUpOn(peer.path()));
+        EXPECT_EQ(serialLink().BaudRate, QString::fromLatin1(c.baud).toInt());
+        termios t{};
+        ASSERT_EQ(::tcgetattr(peer.lineFd(), &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), c.speed);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStopBits);
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(t.c_cflag & PARENB, 0u);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+        StopSerialLink();
+        QFile f(exchangeLogFile());
+        const QString log = f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
+        EXPECT_EQ(log.contains(note), c.logged);
+    }
 }
 
 TEST_F(SerialTest, SixteenByteAnswerIsNoAnswerAndClearsTheStatus) {

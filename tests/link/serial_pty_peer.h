@@ -114,6 +114,8 @@ public:
         thread_.join();
     }
     QString path() const { return pty_.slavePath; }
+    // The peer's own descriptor of the line the link opens (for its settings).
+    int lineFd() const { return pty_.holdSlave; }
     bool ok() const { return pty_.ok(); }
     std::vector<Frame> requests() const {
         std::lock_guard lk(mutex_);
