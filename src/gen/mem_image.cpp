@@ -275,7 +275,12 @@ private:
                                  .arg(params[i].Name);
         state().warnings.push_back(line);
         // Both runs of a build meet the same record: the log shows it once.
-        if (!mainSink().logLines().contains(line)) mainSink().addLogLine(line, kWarnColor);
+        // The pane is hidden unless something shows it, and the build keeps
+        // a pane that holds lines open at its end.
+        if (!mainSink().logLines().contains(line)) {
+            mainSink().showLogPanel();
+            mainSink().addLogLine(line, kWarnColor);
+        }
         return false;
     }
     // Limits and units of a one-word or 32-bit parameter (limit variables in list l).

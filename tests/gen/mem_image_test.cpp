@@ -307,6 +307,7 @@ TEST_F(ImageCase, FloatWithoutSecondRecordIsReported) {
     // T1 keeps its own descriptor: address 0, its own format word.
     EXPECT_EQ(image.mid(160, 12).toHex(' '), hexBytes("00 00 00 00 00 00 01 00 01 00 00 20").toHex(' '));
     EXPECT_EQ(ui.sink.logLines().size(), 2);
+    EXPECT_TRUE(ui.sink.logPanelShown());  // else the build's end leaves the lines unseen
 }
 
 // A visibility variable in the s32 area gives the next record its second word
