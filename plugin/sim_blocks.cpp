@@ -44,6 +44,7 @@ enum Fn : std::uint32_t {
     fText, fGrp, fMgrp, fMenu, fJrn, fJprmW, fJprmF,
     fAnd, fOr, fXor, fNot, fAddW, fAddF, fSub, fMul, fDiv, fGtW, fGtF, fTon, fPi, fCounter, fDelay,
     fEvents, fI2F, fF2I, fScaleW, fScaleF, fMsg,
+    fUst4F, fTek4F,
     fCount
 };
 
@@ -102,6 +103,12 @@ OpisFuncMicroProg_type functionTable[] = {
     ENTRY("SCALE", "Масштаб", pScaleW, 0, 0, 1),
     ENTRY("SCALE", "Масштаб", pScaleF, 0, 0, 1),
     ENTRY("MSG", "Сообщение", pMsg, 0, 0, 1),
+    // Later additions go to the end, so that the index of every older entry
+    // (written into images already built) stays as it was.
+    // A float parameter is 32 bits wide and takes two registers like a 4-byte
+    // integer: the 4-byte prototypes have a FLOAT overload for it.
+    ENTRY("UST_4BYTE", "Уставка 32 бита", pOutF, 0, 0, 0),
+    ENTRY("TEK_4BYTE", "Текущий параметр 32 бита", pInF, 0, 0, 0),
 };
 #undef ENTRY
 

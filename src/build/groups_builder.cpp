@@ -101,7 +101,7 @@ void applyGroupAttrs(TGroup& g, const QStringList& attrs) {
     }
 }
 
-// A group described by its component: name from the component's text.
+// A group described by its component: named by the component's value text.
 TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu) {
     const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(comp)];
     TGroup g;
@@ -113,9 +113,9 @@ TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu) {
     g.Flags = isMenu ? 7 : 15;
     g.Order = -1;
     // A long group text is reported, as the length before and after the name is set.
-    const bool longText = c.PrmOpis.size() > 32;
+    const bool longText = c.compValue.size() > 32;
     if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
-    g.Name = c.PrmOpis.isEmpty() ? QStringLiteral(u"Группа") : c.PrmOpis;
+    g.Name = c.compValue.isEmpty() ? QStringLiteral(u"Группа") : c.compValue;
     if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
     applyGroupAttrs(g, c.ListAttr);
     return g;
@@ -150,7 +150,7 @@ bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out,
         Rec r;
         r.Num = static_cast<std::uint16_t>(e.number);
         r.CompIndex = static_cast<std::uint16_t>(e.comp);
-        r.Name = c.PrmOpis.isEmpty() ? QStringLiteral(u"ЖЗ") : c.PrmOpis;
+        r.Name = c.compValue.isEmpty() ? QStringLiteral(u"ЖЗ") : c.compValue;
         r.Prms.clear();
         r.Help.clear();
         r.Flags = JrnRecFlagsDefault;
@@ -214,7 +214,7 @@ bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
         const OpisComponent_type& c = comps[static_cast<std::size_t>(e.comp)];
         Prm p;
         p.Name = c.compInst;
-        p.FullName = c.PrmOpis;
+        p.FullName = c.compValue;
         p.CompIndex = e.comp;
         // A value that is no number takes the default; one that is a number
         // but does not fit its field ends the build.

@@ -328,10 +328,15 @@ void Compiler<Net>::typeOverloaded() {
                 continue;
             }
             std::uint8_t type = pn->net < 0 ? nettype::Untyped : nets_[pn->net].TypeNet;
-            // A parameter's value net that nothing types yet is a 16-bit word.
+            // A parameter's value net that nothing types yet is a 16-bit word,
+            // or a 32-bit one for a 4-byte parameter (its prototypes, integer
+            // and float, have no 16-bit overload to fall back on).
             if (p == 1 && type == nettype::Untyped &&
                 (c.originalName.startsWith(QStringLiteral("UST")) || c.originalName.startsWith(QStringLiteral("TEK"))))
-                type = nettype::S16;
+                type = c.originalName.contains(QStringLiteral("UST_4BYTE")) ||
+                               c.originalName.contains(QStringLiteral("TEK_4BYTE"))
+                           ? nettype::S32
+                           : nettype::S16;
             c.setPinType(p, type);
         }
     }

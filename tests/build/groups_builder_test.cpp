@@ -3,9 +3,14 @@
 
 #include <QTemporaryDir>
 
+#include "build/build_command.h"
 #include "build/component_model.h"
+#include "build/derived_tables.h"
+#include "build/func_order.h"
 #include "build/groups_builder.h"
+#include "build/net_compiler.h"
 #include "build/netlist_reader.h"
+#include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "netlist_writer.h"
@@ -21,8 +26,8 @@ protected:
     void SetUp() override {
         resetNetlist();
         model().reset();
-        savedReset_ = projectHooks().resetProject;
-        projectHooks().resetProject = [this](bool newProject) {
+        savedReset_ = netCompilerHooks().resetProject;
+        netCompilerHooks().resetProject = [this](bool newProject) {
             ++resets;
             EXPECT_FALSE(newProject);
             return true;
@@ -30,7 +35,7 @@ protected:
         w.header();
     }
     void TearDown() override {
-        projectHooks().resetProject = savedReset_;
+        netCompilerHooks().resetProject = savedReset_;
         resetNetlist();
         model().reset();
     }
@@ -146,7 +151,7 @@ TEST_F(GroupsBuilderTest, OrderPlainGroupsFirstThenNumThenUnnumberedAndParents) 
     // Group 7 has no component (Order 0); menu groups with NUM 2 and 1; GRP3
     // without NUM keeps its place at the end. GRP3's pin 1 hangs it under MGRP1.
     w.component(QStringLiteral("GRP3"), QStringLiteral("GRP"))
-        .prmOpis(QStringLiteral("Скорость"))
+        .value(QStringLiteral("Скорость"))
         .attr(QStringLiteral("FLAGS"), QStringLiteral("0"))
         .attr(QStringLiteral("HELP"), QStringLiteral("  справка  "))
         .attr(QStringLiteral("VERPO"), QStringLiteral("70000"))
@@ -158,7 +163,7 @@ TEST_F(GroupsBuilderTest, OrderPlainGroupsFirstThenNumThenUnnumberedAndParents) 
         .attr(QStringLiteral("FLAGS"), QStringLiteral("9"))
         .pin(2, QStringLiteral("TOP"));
     w.component(QStringLiteral("MGRP2"), QStringLiteral("MGRP"))
-        .prmOpis(QStringLiteral("Меню"))
+        .value(QStringLiteral("Меню"))
         .attr(QStringLiteral("NUM"), QStringLiteral("1"))
         .pin(1, QStringLiteral("TOP"))
         .pin(2, QStringLiteral("M2"));
@@ -238,7 +243,7 @@ TEST_P(JournalRecordsTest, RecordsInTextOrderLinkedToTheirGroup) {
     model().ProjectNastr.YesPoliLang = GetParam().poliLang ? 1 : 0;
     w.component(QStringLiteral("GRP2"), QStringLiteral("GRP")).pin(2, QStringLiteral("J"));
     w.component(QStringLiteral("JRN1"), QStringLiteral("JRN"))
-        .prmOpis(QStringLiteral("Авария"))
+        .value(QStringLiteral("Авария"))
         .attr(QStringLiteral("FLAGS"), QStringLiteral("0"))
         .pin(1, QStringLiteral("J"));
     w.component(QStringLiteral("JRN10"), QStringLiteral("JRN"))
@@ -350,7 +355,7 @@ TEST_F(GroupsBuilderTest, MenuNumberZeroOrMissingFails) {
 
 TEST_F(GroupsBuilderTest, JournalParametersSortedWithReserveCopyInBothModes) {
     w.component(QStringLiteral("JPRM2"), QStringLiteral("JPRM"))
-        .prmOpis(QStringLiteral("Ток"))
+        .value(QStringLiteral("Ток"))
         .attr(QStringLiteral("IDJRN"), QStringLiteral("1"))
         .attr(QStringLiteral("IDPRM"), QStringLiteral("5"))
         .attr(QStringLiteral("K"), QStringLiteral("1,5"))
@@ -410,6 +415,69 @@ TEST(AttrLineValueTest, ReadsTheQuotedValue) {
     EXPECT_TRUE(attrLineValue(QStringLiteral("\"HELP\""), QStringLiteral("HELP"), v));
     EXPECT_EQ(v, QString());
 }
+
+#ifdef MOVRA_SIMFW_PATH
+// The demo project's menu group, groups, menu and journal after the assembly.
+TEST(DemoProjectGroupsTest, AssemblyBuildsTheDemoGroupsMenuAndJournal) {
+    test::ScopedUi ui;
+    QTemporaryDir dir;
+    auto resetAll = [] {
+        ResetProjectModel();
+        resetBuildState();
+        resetDerivedTables();
+        resetFuncOrder();
+        resetNetlist();
+        model().reset();
+        resetProjectFileState();
+        resetMainState();
+    };
+    resetAll();
+    for (const char* f : {"demo.net", "demo.ini"})
+        test::writeAll(dir.filePath(QString::fromLatin1(f)),
+                       test::readAll(test::fixturePath(QStringLiteral("../../examples/demo/") + QString::fromLatin1(f))));
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    test::writeAll(pjk, "demo.net\r\n" + QByteArray(MOVRA_SIMFW_PATH) + "\r\n");
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    ASSERT_TRUE(AssembleProject()) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+
+    struct G {
+        int gr;
+        QString name;
+        int isMenu, parent, order;
+    };
+    std::vector<G> got;
+    for (const TGroup& g : model().TblGroup) got.push_back({g.Gr, g.Name, g.IsMenu, g.Parent, g.Order});
+    // Menu group 1 and group 1 both carry NUM 1: the one moved to the front
+    // last (the menu group) stays first; both groups hang under it.
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].name, QStringLiteral(u"Привод"));
+    EXPECT_EQ(got[0].isMenu, 1);
+    EXPECT_EQ(got[1].name, QStringLiteral(u"Уставки"));
+    EXPECT_EQ(got[1].gr, 1);
+    EXPECT_EQ(got[1].parent, 0);
+    EXPECT_EQ(got[2].name, QStringLiteral(u"Текущие"));
+    EXPECT_EQ(got[2].parent, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)].order, i + 1);
+    EXPECT_EQ(model().TblGroup[2].Flags, 0x1F);  // the journal hangs under "Текущие"
+
+    ASSERT_EQ(model().TblMenuU.size(), 1u);
+    EXPECT_EQ(model().TblMenuU[0].Name, QStringLiteral("MENU1"));
+    EXPECT_EQ(model().TblMenuU[0].LEVEL, 1);
+    EXPECT_EQ(model().TblMenuU[0].Links, (std::vector<std::uint16_t>{129, 257}));
+
+    ASSERT_EQ(model().TblJrnRec.size(), 1u);
+    EXPECT_EQ(model().TblJrnRec[0].Num, 1);
+    EXPECT_EQ(model().TblJrnRec[0].Group, 2);
+    EXPECT_EQ(model().TblJrnRec[0].Flags, jrnRecFlags(7));
+    ASSERT_EQ(model().TblJrnPrm.size(), 1u);
+    EXPECT_EQ(model().TblJrnPrm[0].IDJRN, 1);
+    EXPECT_EQ(model().TblJrnPrmRes, model().TblJrnPrm);
+    // The demo's blocks are numbered without gaps: no order dialog.
+    EXPECT_FALSE(funcOrder().ListFuncNum.empty());
+    EXPECT_EQ(buildState().FuncNumGaps, 0);
+    resetAll();
+}
+#endif
 
 }  // namespace
 }  // namespace movra

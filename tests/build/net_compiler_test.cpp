@@ -222,14 +222,30 @@ TEST_F(NetCompilerTest, OverloadChosenByTypedNet) {
     EXPECT_EQ(functionRunnerCounters().CycleFunCycle, 0);
 }
 
-// A parameter's untyped value net counts as S16 when the overload is chosen.
-TEST_F(NetCompilerTest, UntypedParameterNetIsTakenAsS16) {
+// A parameter's untyped value net counts as S16 when the overload is chosen,
+// as S32 for a 4-byte parameter; a typed net picks the overload of its type.
+TEST_F(NetCompilerTest, ParameterOverloadFollowsItsValueNet) {
     NetlistWriter w;
     w.header();
     w.component(S(u"UST1"), S(u"UST")).pin(1, S(u"NP"));
+    w.component(S(u"UST2"), S(u"UST_4BYTE")).pin(1, S(u"NL"));
+    w.component(S(u"TEK2"), S(u"TEK_4BYTE")).pin(1, S(u"NL"));
+    w.component(S(u"UST3"), S(u"UST_4BYTE")).pin(1, S(u"NF"));
+    w.component(S(u"TYPE1"), S(u"TYPE_FLOAT")).pin(1, S(u"NF"));
+    w.component(S(u"TEK3"), S(u"TEK_4BYTE")).pin(1, S(u"NF2"));
+    w.component(S(u"U1"), S(u"I2F")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"NP")).pin(2, S(u"NF2"));
     ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log().isEmpty());
+    constexpr unsigned char L = MOVRA_PIN_S32;
     EXPECT_EQ(comp(S(u"UST1")).NumOpisFunc, simFunc("UST", 1, W));
     EXPECT_EQ(net16(S(u"NP"))->TypeNet, nettype::S16);
+    EXPECT_EQ(comp(S(u"UST2")).NumOpisFunc, simFunc("UST_4BYTE", 1, L));
+    EXPECT_EQ(comp(S(u"TEK2")).NumOpisFunc, simFunc("TEK_4BYTE", 1, L));
+    EXPECT_EQ(net16(S(u"NL"))->TypeNet, nettype::S32);
+    EXPECT_EQ(comp(S(u"UST3")).NumOpisFunc, simFunc("UST_4BYTE", 1, F));
+    EXPECT_EQ(comp(S(u"TEK3")).NumOpisFunc, simFunc("TEK_4BYTE", 1, F));
+    EXPECT_NE(simFunc("UST_4BYTE", 1, F), simFunc("UST_4BYTE", 1, L));
+    EXPECT_EQ(net16(S(u"NF2"))->TypeNet, nettype::Float);
 }
 
 // Unconnected outputs and passive pins pass; every unconnected input is one report.

@@ -15,6 +15,8 @@
 #include "build/plugin_loader.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "gen/generation_pass.h"
+#include "gen/mem_image.h"
 #include "netlist_writer.h"
 #include "params/base_id.h"
 #include "test_support.h"
@@ -214,6 +216,62 @@ TEST_F(ParamCompile, UnknownFormulaAndConstantAreReported) {
     EXPECT_EQ(ui.sink.logLines(), QStringList{S(u"Не расшифровано значение константы CONST9!")});
 }
 
+// A float parameter is 32 bits wide: as a 4-byte prototype on a FLOAT net it
+// takes two entries (float format, then the high word of format 0), and the
+// image gives it two descriptors one word apart, with nothing reported.
+TEST_F(ParamCompile, FloatFourByteParameterTakesTwoRegisters) {
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"UST1"), S(u"UST_4BYTE")).value(S(u"Усиление")).attr("IDGR", "1").attr("IDPRM", "1")
+        .attr("UNITRAZM", "1").attr("HIGHLIM", "100").attr("DEFAULTSET", "10").pin(1, "FB");
+    w.component(S(u"TYPE1"), S(u"TYPE_FLOAT")).pin(1, "FB");
+    w.component(S(u"TEK1"), S(u"TEK_4BYTE")).attr("IDGR", "2").attr("IDPRM", "1").pin(1, "FA");
+    w.component(S(u"TYPE2"), S(u"TYPE_FLOAT")).pin(1, "FA");
+    ASSERT_TRUE(compile(w)) << ui.sink.logLines().join('\n').toStdString();
+
+    // Both took the FLOAT overload of their prototype.
+    for (const auto& c : netlist().TblOpisComponentAll) {
+        if (c.KindComp != kind::Param) continue;
+        ASSERT_GE(c.NumOpisFunc, 0) << c.compInst.toStdString();
+        EXPECT_EQ(FuncFlagChar(c.NumOpisFunc, 1) & 0x0F, MOVRA_PIN_FLOAT) << c.compInst.toStdString();
+    }
+    EXPECT_EQ(order(), (QStringList{"UST1/6", "UST1/0", "TEK1/6", "TEK1/0"}));
+    const auto& t = model().TblParam;
+    EXPECT_EQ(t[0].FLGPRM, 0x287E6u);
+    EXPECT_EQ(t[1].FLGPRM, 0u);
+    EXPECT_EQ(t[1].IDGR, 1);
+    EXPECT_EQ(t[1].IDPRM, 2);
+    EXPECT_EQ(t[2].FLGPRM, 0x2A6u);
+    EXPECT_EQ(t[3].IDGR, 2);
+    EXPECT_EQ(t[3].IDPRM, 2);
+
+    model().TblEdIzm.assign(2, TEdIzm{});
+    ASSERT_TRUE(CreateTheSection(TargetGeneric)) << ui.dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(memImageWarnings().empty());
+    for (const QString& line : ui.sink.logLines()) EXPECT_FALSE(line.contains(S(u"нет второй записи"))) << line.toStdString();
+
+    // No constants or formulas: the descriptors follow the 92-byte header.
+    // Float area: FA at 0, FB at 4 (names in order). 20-byte descriptors:
+    // address, low, high, units (1 + 256 * power 0), FLGPRM, short name,
+    // code, VER.
+    const QByteArray image = MicroProgStream();
+    EXPECT_EQ(memHeaderField(false, MemField::PntUst), 92u);
+    EXPECT_EQ(memHeaderField(false, MemField::QuantityUst), 2u);
+    EXPECT_EQ(memHeaderField(false, MemField::PntTek), 132u);
+    EXPECT_EQ(memHeaderField(false, MemField::QuantityTek), 2u);
+    const QByteArray expected = QByteArray::fromHex(
+        "0400 0000 6400 0100 E6870200 00000000 0000 0000"   // 92 UST1
+        "0600 0000 0000 0100 00000000 00000000 0000 0000"   // 112 its high word
+        "0000 0000 0000 0000 A6020000 00000000 0000 0000"   // 132 TEK1
+        "0200 0000 0000 0000 00000000 00000000 0000 0000"   // 152 its high word
+        "FFFF 5C00 7000"                                    // 172 group 1: numbers 1, 2
+        "FFFF 8400 9800");                                  // 178 group 2: numbers 1, 2
+    EXPECT_EQ(image.mid(92, expected.size()).toHex(' '), expected.toHex(' '));
+    // The defaults: the float's two words.
+    const std::uint32_t def = memHeaderField(false, MemField::PntDefault);
+    EXPECT_EQ(image.mid(qsizetype(def), 4).toHex(' '), QByteArray::fromHex("0A000000").toHex(' '));
+}
+
 // The demo project shows every parameter kind, formula and constant form.
 TEST_F(ParamCompile, DemoProjectHasEveryKind) {
     model().ProjectNastr.CodAdrShbln = 0;
@@ -221,16 +279,19 @@ TEST_F(ParamCompile, DemoProjectHasEveryKind) {
     ASSERT_TRUE(LoadDllIFace(QStringLiteral(MOVRA_SIMFW_PATH)));
     ASSERT_TRUE(PrepareStructAdr16(0)) << ui.sink.logLines().join('\n').toStdString();
 
-    EXPECT_EQ(order(), (QStringList{"UST1/3", "UST4/3", "UST5/3", "UST3/1", "UST6/3", "UST7/6", "UST8/3", "UST2/7",
-                                    "UST2/0", "TEK1/3", "TEK4/1", "TEK3/6", "TEK5/6", "TEK2/7", "TEK2/0"}));
+    // The float parameters are 4-byte ones: each with its high-word entry.
+    EXPECT_EQ(order(), (QStringList{"UST1/3", "UST4/3", "UST5/3", "UST3/1", "UST6/3", "UST8/3", "UST2/7", "UST2/0",
+                                    "UST7/6", "UST7/0", "TEK1/3", "TEK4/1", "TEK2/7", "TEK2/0", "TEK3/6", "TEK3/0",
+                                    "TEK5/6", "TEK5/0"}));
     EXPECT_EQ(param("UST4").FLGPRM, 0x200003u);  // referred to base 2
     EXPECT_EQ(param("UST6").FLGPRM, 0x687E3u);   // variable limits
     EXPECT_EQ(param("UST7").FLGPRM, 0x297E6u);   // float, two decimals
     EXPECT_EQ(param("UST8").FLGPRM, 0x1287E3u);  // plain 32-bit value on base 1
     EXPECT_EQ(param("UST3").Texts, (std::vector<QString>{S(u"Авто"), S(u"Ручной")}));
     EXPECT_EQ(param("TEK4").Texts, (std::vector<QString>{S(u"Стоп"), S(u"Работа")}));
-    EXPECT_EQ(model().TblParam[7].DEFAULTSET, 70000 - 65536);
-    EXPECT_EQ(model().TblParam[8].DEFAULTSET, 1);
+    EXPECT_EQ(model().TblParam[6].DEFAULTSET, 70000 - 65536);
+    EXPECT_EQ(model().TblParam[7].DEFAULTSET, 1);
+    EXPECT_EQ(model().TblParam[9].IDPRM, 9);  // UST7's high word, below UST8 (10)
 
     const NetCompilerState& st = netCompiler();
     ASSERT_EQ(st.FormulaCode.size(), 3u);

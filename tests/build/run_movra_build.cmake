@@ -1,7 +1,8 @@
 # Runs movra-build on a copy of a project folder and checks its exit code and
 # output. Variables: TOOL, SOURCE_DIR (the project folder), PROJECT (file name
 # of the .pjk), WORK_DIR, EXPECT_RC, EXPECT_TEXT (a text the output must
-# hold), LIBRARY (when set, member line 1 of the copy names it).
+# hold), FORBID_TEXT (a pattern the output must not hold), LIBRARY (when set,
+# member line 1 of the copy names it).
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}")
 set(pjk "${WORK_DIR}/${PROJECT}")
@@ -31,4 +32,7 @@ if(NOT rc EQUAL EXPECT_RC)
 endif()
 if(EXPECT_TEXT AND NOT out MATCHES "${EXPECT_TEXT}")
   message(FATAL_ERROR "movra-build output lacks: ${EXPECT_TEXT}")
+endif()
+if(FORBID_TEXT AND out MATCHES "${FORBID_TEXT}")
+  message(FATAL_ERROR "movra-build output holds: ${CMAKE_MATCH_0}")
 endif()
