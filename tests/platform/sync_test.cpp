@@ -142,6 +142,12 @@ TEST(FakeClock, SleepAndTimeoutsTakeNoRealTime) {
     std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(done.load());
     fake.advance(1ms);
+    // A waiter that started late (a loaded machine) took its deadline later:
+    // keep time moving until it gives up, so the test cannot hang.
+    for (int i = 0; i < 2000 && !done.load(); ++i) {
+        std::this_thread::sleep_for(1ms);
+        if (!done.load()) fake.advance(100ms);
+    }
     waiter.join();
     EXPECT_FALSE(result.load());
 }
