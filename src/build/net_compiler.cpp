@@ -25,7 +25,6 @@ namespace movra {
 
 namespace {
 
-constexpr LogColor kBlack = 0xFF000000;
 constexpr int kProgressMax = 30;
 // Function indexes the 32-bit form resolves in the first pass; the rest wait
 // for the resolution rounds.
@@ -416,7 +415,7 @@ void Compiler<Net>::writeCompileLog() {
     const QString path = compileLogPath(projectPath_);
     QString error;
     if (!writeReport(path, out, error))
-        mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
+        mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
 // Step 10: a net with a passive pin must not drive an input.
@@ -619,11 +618,11 @@ void Compiler<Net>::showAbsorption() {
     if (absorbed_.isEmpty()) return;
     MainSink& sink = mainSink();
     sink.showLogPanel();
-    sink.setLogLines(messages_, kBlack);
+    sink.setLogLines(messages_, LogBlack);
     const QString path = absorptionFilePath(projectPath_);
     QString error;
     if (!writeReport(path, joinTextLines(messages_), error))
-        sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
+        sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
     messages_.clear();
 }
 
@@ -801,7 +800,7 @@ NetCompilerHooks& netCompilerHooks() {
 bool failBuildStage(const QStringList& messages) {
     MainSink& sink = mainSink();
     sink.showLogPanel();
-    sink.setLogLines(messages, kBlack);
+    sink.setLogLines(messages, LogBlack);
     NetCompilerHooks& hooks = netCompilerHooks();
     if (hooks.resetProject) {
         hooks.resetProject(false);
