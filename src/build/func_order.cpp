@@ -18,7 +18,6 @@
 namespace movra {
 namespace {
 
-constexpr LogColor kBlack = 0xFF000000;
 constexpr unsigned char kPinModeMask = 0x30;
 constexpr unsigned char kPinOutput = 0x10;
 constexpr unsigned char kPinInput = 0x00;
@@ -94,7 +93,7 @@ int lastNum(const OpisComponent_type& c) {
 void showLog(const QStringList& lines) {
     MainSink& sink = mainSink();
     sink.showLogPanel();
-    sink.setLogLines(lines, kBlack);
+    sink.setLogLines(lines, LogBlack);
 }
 
 QVariantList toVariantList(const std::vector<int>& v) {
@@ -230,8 +229,8 @@ bool dialogRun(bool ask, bool adr32) {
     if (buildState().FuncOrderChanged) {
         MainSink& sink = mainSink();
         sink.showLogPanel();
-        sink.setLogLines({}, kBlack);
-        sink.addLogLine(QStringLiteral(u"Порядок функций изменен!"), kBlack);
+        sink.setLogLines({}, LogBlack);
+        sink.addLogLine(QStringLiteral(u"Порядок функций изменен!"), LogBlack);
     }
     return true;
 }

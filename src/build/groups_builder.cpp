@@ -7,34 +7,13 @@
 
 #include "build/component_model.h"
 #include "build/net_compiler.h"
-#include "core/project_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
-#include "platform/main_sink.h"
 
 namespace movra {
 namespace {
 
-constexpr LogColor kBlack = 0xFF000000;
 constexpr int kFmtJournalRef = 14;  // parameters of this display format belong to no group
-
-// The error lines go to the log pane, the project is reset with its file list
-// kept, and the step reports failure.
-bool failStep(const QStringList& errors) {
-    MainSink& sink = mainSink();
-    sink.showLogPanel();
-    sink.setLogLines(errors, kBlack);
-    if (netCompilerHooks().resetProject) {
-        netCompilerHooks().resetProject(false);
-    } else if (projectHooks().resetProject) {
-        projectHooks().resetProject(false);
-    } else {
-        resetNetCompiler();
-        resetNetlist();
-        model().clearBuildTables();
-    }
-    return false;
-}
 
 // s + piece, cut to n characters.
 QString appendCut(const QString& s, const QString& piece, int n) { return shortText(s + piece, n); }
@@ -204,7 +183,7 @@ bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
         }
         list.push_back({*n, static_cast<int>(i)});
     }
-    if (!errors.isEmpty()) return failStep(errors);
+    if (!errors.isEmpty()) return failBuildStage(errors);
 
     sortAsText(list);
     table.clear();
@@ -247,7 +226,7 @@ bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
     }
     if (!errors.isEmpty()) {
         table.clear();
-        return failStep(errors);
+        return failBuildStage(errors);
     }
     std::stable_sort(table.begin(), table.end(), [](const Prm& a, const Prm& b) {
         if (a.IDJRN != b.IDJRN) return a.IDJRN < b.IDJRN;
@@ -360,7 +339,7 @@ bool BuildGroups() {
             else mgrp.push_back({*n, static_cast<int>(i)});
         }
     }
-    if (!errors.isEmpty()) return failStep(errors);
+    if (!errors.isEmpty()) return failBuildStage(errors);
 
     // 3. The groups the parameters use, as two-digit texts.
     QStringList inUse;
@@ -390,7 +369,7 @@ bool BuildGroups() {
                 errors << QStringLiteral(u"Группа ") + QString::number(e.number) +
                               QStringLiteral(u" отсутствует в системе параметров!");
         }
-        if (!errors.isEmpty()) return failStep(errors);
+        if (!errors.isEmpty()) return failBuildStage(errors);
         for (const QString& t : inUse) {
             const int gr = t.toInt();
             // The sort keeps equal numbers in table order: the first is the first component.
@@ -418,7 +397,7 @@ bool BuildGroups() {
 
     // 10. Parents.
     CheckGroupNames(g, errors);
-    if (!errors.isEmpty()) return failStep(errors);
+    if (!errors.isEmpty()) return failBuildStage(errors);
 
     // 11. The journal records.
     std::vector<NumberedComp> jrn;
@@ -441,20 +420,20 @@ bool BuildGroups() {
         }
         jrn.push_back({*n, static_cast<int>(i)});
     }
-    if (!errors.isEmpty()) return failStep(errors);
+    if (!errors.isEmpty()) return failBuildStage(errors);
 
     // 12. As text, so 10 comes before 2.
     sortAsText(jrn);
     if (poliLang) {
         if (!fillJrnRecords(jrn, m.TblJrnRecN, errors)) {
             m.TblJrnRecN.clear();
-            return failStep(errors);
+            return failBuildStage(errors);
         }
         LinkJrnRecNToGroups(m.TblJrnRecN, g);
     } else {
         if (!fillJrnRecords(jrn, m.TblJrnRec, errors)) {
             m.TblJrnRec.clear();
-            return failStep(errors);
+            return failBuildStage(errors);
         }
         LinkJrnRecToGroups(m.TblJrnRec, g);
     }
@@ -478,7 +457,7 @@ bool BuildMenus() {
         }
         menus.push_back(static_cast<int>(i));
     }
-    if (!errors.isEmpty()) return failStep(errors);
+    if (!errors.isEmpty()) return failBuildStage(errors);
 
     m.TblMenuU.reserve(menus.size());
     for (int ci : menus) {

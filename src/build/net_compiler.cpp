@@ -16,7 +16,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -26,7 +25,6 @@ namespace movra {
 
 namespace {
 
-constexpr LogColor kBlack = 0xFF000000;
 constexpr int kProgressMax = 30;
 // Function indexes the 32-bit form resolves in the first pass; the rest wait
 // for the resolution rounds.
@@ -40,16 +38,6 @@ constexpr std::uint8_t kModeMask = MOVRA_PIN_MODE_MASK;
 constexpr std::uint8_t kModeInput = MOVRA_PIN_INPUT;
 constexpr std::uint8_t kModeOutput = MOVRA_PIN_OUTPUT;
 constexpr std::uint8_t kModePassive = MOVRA_PIN_PASSIVE;
-
-QString decodeLibraryText(const char* s) {
-    if (!s) return QString();
-    const QByteArray bytes(s);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
-    // Not UTF-8: a library built with the Windows Russian code page.
-    return fromCp1251(bytes);
-}
 
 // The compile log and the absorption list are reports the compiler makes
 // afresh every time: the old file goes and the new one is written without the
@@ -68,22 +56,6 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
     return true;
 }
 
-// ChangeFileExt: the extension runs from the last point after the last
-// separator.
-QString replaceExt(const QString& path, const QString& ext) {
-    qsizetype sep = -1;
-    for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        const QChar c = path[i];
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) {
-            sep = i;
-            break;
-        }
-    }
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot > sep) return path.left(dot) + ext;
-    return path + ext;
-}
-
 // Appends a text in the code page without a temporary array (a surrogate
 // pair is one "?").
 void appendCp1251(QByteArray& out, const QString& text) {
@@ -97,16 +69,6 @@ void appendCp1251(QByteArray& out, const QString& text) {
         }
         out.append(toCp1251Char(c));
     }
-}
-
-// Splits a path into its folder (with the separator) and its file name.
-std::pair<QString, QString> splitPath(const QString& path) {
-    for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        const QChar c = path[i];
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
-            return {path.left(i + 1), path.mid(i + 1)};
-    }
-    return {QString(), path};
 }
 
 template <typename Net>
@@ -230,20 +192,7 @@ private:
 template <typename Net>
 bool Compiler<Net>::fail() {
     lock_.reset();
-    MainSink& sink = mainSink();
-    sink.showLogPanel();
-    sink.setLogLines(messages_, kBlack);
-    NetCompilerHooks& hooks = netCompilerHooks();
-    if (hooks.resetProject) {
-        hooks.resetProject(false);
-    } else if (projectHooks().resetProject) {
-        projectHooks().resetProject(false);
-    } else {
-        resetNetCompiler();
-        resetNetlist();
-        model().clearBuildTables();
-    }
-    return false;
+    return failBuildStage(messages_);
 }
 
 // Step 2: the function-table entries of each component's prototype, in table order.
@@ -251,7 +200,7 @@ template <typename Net>
 void Compiler<Net>::collectCandidates() {
     QHash<QString, std::vector<int>> byName;
     const std::uint32_t n = funcCount();
-    for (std::uint32_t k = 0; k < n; ++k) byName[decodeLibraryText(func(static_cast<int>(k)).NameFunc)].push_back(static_cast<int>(k));
+    for (std::uint32_t k = 0; k < n; ++k) byName[pluginLibraryText(func(static_cast<int>(k)).NameFunc)].push_back(static_cast<int>(k));
     candidates_.assign(comps_.size(), {});
     for (std::size_t i = 0; i < comps_.size(); ++i) {
         const auto it = byName.constFind(comps_[i].originalName);
@@ -466,7 +415,7 @@ void Compiler<Net>::writeCompileLog() {
     const QString path = compileLogPath(projectPath_);
     QString error;
     if (!writeReport(path, out, error))
-        mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
+        mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
 // Step 10: a net with a passive pin must not drive an input.
@@ -669,11 +618,11 @@ void Compiler<Net>::showAbsorption() {
     if (absorbed_.isEmpty()) return;
     MainSink& sink = mainSink();
     sink.showLogPanel();
-    sink.setLogLines(messages_, kBlack);
+    sink.setLogLines(messages_, LogBlack);
     const QString path = absorptionFilePath(projectPath_);
     QString error;
     if (!writeReport(path, joinTextLines(messages_), error))
-        sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, kBlack);
+        sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
     messages_.clear();
 }
 
@@ -848,6 +797,23 @@ NetCompilerHooks& netCompilerHooks() {
     return hooks;
 }
 
+bool failBuildStage(const QStringList& messages) {
+    MainSink& sink = mainSink();
+    sink.showLogPanel();
+    sink.setLogLines(messages, LogBlack);
+    NetCompilerHooks& hooks = netCompilerHooks();
+    if (hooks.resetProject) {
+        hooks.resetProject(false);
+    } else if (projectHooks().resetProject) {
+        projectHooks().resetProject(false);
+    } else {
+        resetNetCompiler();
+        resetNetlist();
+        model().clearBuildTables();
+    }
+    return false;
+}
+
 QString netTypeName(std::uint8_t type) {
     switch (type) {
     case nettype::Float: return QStringLiteral("FLOAT_PIN_TYPE");
@@ -860,11 +826,12 @@ QString netTypeName(std::uint8_t type) {
     }
 }
 
-QString compileLogPath(const QString& projectPath) { return replaceExt(projectPath, QStringLiteral(".log")); }
+QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
 
 QString absorptionFilePath(const QString& projectPath) {
-    const auto [folder, name] = splitPath(projectPath);
-    return folder + QStringLiteral("AbsorptionNet_") + replaceExt(name, QStringLiteral(".txt"));
+    const QString folder = filePath(projectPath);
+    return folder + QStringLiteral("AbsorptionNet_") +
+           changeFileExt(projectPath.mid(folder.size()), QStringLiteral(".txt"));
 }
 
 bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath, std::uint8_t mode) {

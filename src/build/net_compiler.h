@@ -77,6 +77,11 @@ struct NetCompilerHooks {
 };
 NetCompilerHooks& netCompilerHooks();
 
+// A build stage that failed: its messages replace the log pane's content and
+// the project is reset with its file list kept (the hook above, with its
+// fall-backs). Always false, for `return failBuildStage(messages);`.
+bool failBuildStage(const QStringList& messages);
+
 // The compilation of the loaded netlist against the loaded plug-in library,
 // for projects with 16-bit (CodAdrShbln 0) and 32-bit addresses. True when
 // every stage passed. False after a failure: this compiler's messages are in

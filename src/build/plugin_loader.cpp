@@ -146,6 +146,15 @@ QString pluginErrorText(const TRIFaceGUI& iface) {
     return fromCp1251(bytes);
 }
 
+QString pluginLibraryText(const char* s) {
+    if (!s) return QString();
+    const QByteArray bytes(s);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return fromCp1251(bytes);
+}
+
 bool LoadDllIFace(const QString& path) { return loadInto(path, false); }
 bool LoadDllIFaceAdr32(const QString& path) { return loadInto(path, true); }
 

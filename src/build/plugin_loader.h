@@ -112,4 +112,8 @@ int pluginExchange(std::uint8_t* frame, std::uint8_t length, std::uint8_t unit, 
 // The text of ErrorText (at most 256 bytes, UTF-8 or else Windows-1251).
 QString pluginErrorText(const TRIFaceGUI& iface);
 
+// A name from the library's function table: UTF-8, or Windows-1251 from a
+// library built with that code page. Empty for a null pointer.
+QString pluginLibraryText(const char* s);
+
 }  // namespace movra

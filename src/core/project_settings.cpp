@@ -61,6 +61,31 @@ void readLengths(const IniFile& ini, TProjectNastr& n) {
     readLength(ini, "LengthHelp", {&n.LengthHelp});
 }
 
+// The two readers of [Nastr] differ in three points: only the settings table
+// reads YesPoliLang, only it keeps CodAdrShbln when the key is missing, and
+// the order of IndexProj against the VerForZuro07 key (whichever comes later
+// decides VerForZuro07). Every other key is read alike.
+enum class NastrReader { Table, Loader };
+
+void readNastr(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
+    const bool table = reader == NastrReader::Table;
+    readLengths(ini, n);
+    readClearedFlag(ini, "YesMessPult", n.YesMessPult);
+    if (table) readKeptFlag(ini, "YesPoliLang", n.YesPoliLang);
+    readKeptFlag(ini, "YesUnicod", n.YesUnicod);
+    readKeptFlag(ini, "YesBaseID", n.YesBaseID);
+    readKeptFlag(ini, "YesAddAttr", n.YesAddAttr);
+    readKeptFlag(ini, "YesLedName", n.YesLedName);
+    if (!table) readIndexProj(ini, n);
+    readClearedFlag(ini, "VerForPelta", n.VerForPelta);
+    readClearedFlag(ini, "VerForZuro07", n.VerForZuro07);
+    readClearedFlag(ini, "YesSPO_Zuro07", n.YesSPO_Zuro07);
+    readClearedFlag(ini, "YesVelmar", n.YesVelmar);
+    if (table) readIndexProj(ini, n);
+    if (table) readKeptFlag(ini, "CodAdrShbln", n.CodAdrShbln);
+    else readClearedFlag(ini, "CodAdrShbln", n.CodAdrShbln);
+}
+
 // A 16-bit unsigned value; 0 when missing, not a number or out of range.
 std::uint16_t readWord(const IniFile& ini, const QString& section, const char* name) {
     const QString v = ini.readString(section, key(name), kMissing);
@@ -179,21 +204,7 @@ void ReadNastr(const QString& projectPath) {
     if (projectPath.isEmpty()) return;
     const QString path = projectIniPath(projectPath);
     if (!QFileInfo::exists(path)) return;
-    const IniFile ini(path);
-    TProjectNastr& n = model().ProjectNastr;
-    readLengths(ini, n);
-    readClearedFlag(ini, "YesMessPult", n.YesMessPult);
-    readKeptFlag(ini, "YesPoliLang", n.YesPoliLang);
-    readKeptFlag(ini, "YesAddAttr", n.YesAddAttr);
-    readKeptFlag(ini, "YesLedName", n.YesLedName);
-    readClearedFlag(ini, "VerForPelta", n.VerForPelta);
-    readClearedFlag(ini, "VerForZuro07", n.VerForZuro07);
-    readClearedFlag(ini, "YesSPO_Zuro07", n.YesSPO_Zuro07);
-    readClearedFlag(ini, "YesVelmar", n.YesVelmar);
-    readKeptFlag(ini, "YesUnicod", n.YesUnicod);
-    readIndexProj(ini, n);
-    readKeptFlag(ini, "YesBaseID", n.YesBaseID);
-    readKeptFlag(ini, "CodAdrShbln", n.CodAdrShbln);
+    readNastr(IniFile(path), model().ProjectNastr, NastrReader::Table);
 }
 
 void ReadProjectIni() { ReadProjectIni(projectFileState().ProjectPath); }
@@ -205,21 +216,7 @@ void ReadProjectIni(const QString& projectPath) {
         const QString path = projectIniPath(projectPath);
         const IniFile ini(path);
         ProjectModel& m = model();
-        if (ini.fileExisted()) {
-            TProjectNastr& n = m.ProjectNastr;
-            readLengths(ini, n);
-            readClearedFlag(ini, "YesMessPult", n.YesMessPult);
-            readKeptFlag(ini, "YesUnicod", n.YesUnicod);
-            readIndexProj(ini, n);
-            readKeptFlag(ini, "YesBaseID", n.YesBaseID);
-            readKeptFlag(ini, "YesAddAttr", n.YesAddAttr);
-            readKeptFlag(ini, "YesLedName", n.YesLedName);
-            readClearedFlag(ini, "VerForPelta", n.VerForPelta);
-            readClearedFlag(ini, "VerForZuro07", n.VerForZuro07);
-            readClearedFlag(ini, "YesSPO_Zuro07", n.YesSPO_Zuro07);
-            readClearedFlag(ini, "YesVelmar", n.YesVelmar);
-            readClearedFlag(ini, "CodAdrShbln", n.CodAdrShbln);
-        }
+        if (ini.fileExisted()) readNastr(ini, m.ProjectNastr, NastrReader::Loader);
         mainSink().showProgress(text, 2, 6);
         readSpezPrm(ini, m);
         mainSink().showProgress(text, 3, 6);

@@ -1,24 +1,12 @@
 #include "gen/define_header.h"
 
 #include <QSet>
-#include <QStringDecoder>
 
-#include "platform/cp1251.h"
+#include "build/plugin_loader.h"
 
 namespace movra {
 
 namespace {
-
-// Names in the plug-in's table are UTF-8, or Windows-1251 from a library
-// built with that code page.
-QString libraryText(const char* s) {
-    if (!s) return QString();
-    const QByteArray bytes(s);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
-    return fromCp1251(bytes);
-}
 
 constexpr int kDefineWidth = 40;
 
@@ -28,7 +16,7 @@ std::vector<int> defineCandidates(const OpisComponent_type& comp, const TRIFaceG
     std::vector<int> out;
     if (!iface || !iface->TblFunc) return out;
     for (std::uint32_t k = 0; k < iface->CountFunc; ++k)
-        if (libraryText(iface->TblFunc[k].NameFunc) == comp.originalName) out.push_back(int(k));
+        if (pluginLibraryText(iface->TblFunc[k].NameFunc) == comp.originalName) out.push_back(int(k));
     return out;
 }
 

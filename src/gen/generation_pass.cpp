@@ -19,7 +19,6 @@ namespace movra {
 namespace {
 
 constexpr int RefFrmt = 10;          // display format: a reference to a parameter code
-constexpr LogColor Black = 0xFF000000;
 
 WorkMemSources projectSources() {
     NetlistTables& t = netlist();
@@ -63,7 +62,7 @@ bool CheckParamSystem() {
     const QStringList lines = paramSystemProblems(m.TblParam, m.TblEdIzm.size());
     if (lines.isEmpty()) return true;
     mainSink().showLogPanel();
-    mainSink().setLogLines(lines, Black);
+    mainSink().setLogLines(lines, LogBlack);
     return false;
 }
 

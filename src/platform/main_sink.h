@@ -15,8 +15,9 @@
 
 namespace movra {
 
-// A log line colour, 0xAARRGGBB (black is 0xFF000000).
+// A log line colour, 0xAARRGGBB.
 using LogColor = std::uint32_t;
+constexpr LogColor LogBlack = 0xFF000000;
 
 constexpr int WM_USER = 1024;
 constexpr int WM_RefreshDebug = WM_USER + 1;
@@ -89,7 +90,7 @@ private:
     std::vector<Message> messages_;
     std::vector<Progress> progress_;
     QStringList log_;
-    LogColor logColor_ = 0xFF000000;
+    LogColor logColor_ = LogBlack;
     bool logShown_ = false;
     bool progressVisible_ = true;
 };

@@ -20,6 +20,7 @@
 #include "gen/gen_run.h"
 #include "gen/mem_image.h"
 #include "gen/work_memory.h"
+#include "gen_fixture.h"
 
 namespace movra::test {
 
@@ -45,13 +46,7 @@ inline std::uint16_t bitwiseCrc16Modbus(const QByteArray& data, qsizetype from) 
     return crc;
 }
 
-struct TinyProject {
-    std::vector<TNetVar> nets16;
-    std::vector<TNetVarAdr32> nets32;
-    std::vector<int> listBit{2}, listFloat{0}, listS32{}, listS16{1, 3};
-    std::vector<OpisComponent_type> comps;
-    std::vector<int> funcNum{3, 4};
-    std::vector<TParam> params;
+struct TinyProject : GenProject {
     WorkMemSources src;
     WorkMemLayout layout;
     MemImageSources img;
@@ -59,20 +54,19 @@ struct TinyProject {
     TinyProject(bool adr32, int target) {
         const int t = target;
         const std::uint32_t bit0 = adr32 ? 32 : 16;
-        auto net = [&](const char* name, std::uint32_t adr) {
-            TNetVar n16;
-            n16.NameNet = QString::fromLatin1(name);
-            n16.AdrNet = std::uint16_t(adr);
-            nets16.push_back(n16);
-            TNetVarAdr32 n32;
-            n32.NameNet = n16.NameNet;
-            n32.AdrNet = adr;
-            nets32.push_back(n32);
+        auto placedNet = [&](const char* name, std::uint32_t adr) {
+            const int i = net(QString::fromLatin1(name));
+            net16[std::size_t(i)].AdrNet = std::uint16_t(adr);
+            net32[std::size_t(i)].AdrNet = adr;
         };
-        net("F1", 0);
-        net("S1", 12 / t);
-        net("B1", bit0);
-        net("V16", 14 / t);
+        placedNet("F1", 0);
+        placedNet("S1", 12 / t);
+        placedNet("B1", bit0);
+        placedNet("V16", 14 / t);
+        bits = {2};
+        floats = {0};
+        s16s = {1, 3};
+        funcNum = {3, 4};
 
         auto comp = [&](const char* inst, const char* proto, std::uint8_t k, int pins) -> OpisComponent_type& {
             OpisComponent_type c;
@@ -80,8 +74,8 @@ struct TinyProject {
             c.originalName = QString::fromLatin1(proto);
             c.KindComp = k;
             c.CountPin = std::uint16_t(pins);
-            comps.push_back(c);
-            return comps.back();
+            components.push_back(c);
+            return components.back();
         };
         comp("UST1", "UST_FLOAT", kind::Param, 1).setPinNet(1, QStringLiteral("F1"));
         {
@@ -155,15 +149,7 @@ struct TinyProject {
             p.ID = 2001;
         }
 
-        src.listNetBit = &listBit;
-        src.listNetFloat = &listFloat;
-        src.listNetS32 = &listS32;
-        src.listNetS16 = &listS16;
-        src.netVar16 = &nets16;
-        src.netVar32 = &nets32;
-        src.components = &comps;
-        src.listFuncNum = &funcNum;
-        src.params = &params;
+        src = sources();
 
         layout.setpointCount = 3;
         layout.nBit = 1;

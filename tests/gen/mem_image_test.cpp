@@ -97,11 +97,11 @@ TEST_F(ImageCase, Plain16GenericByteForByte) {
     EXPECT_EQ(p.params[0].AdrVisible, 1);
     EXPECT_EQ(p.params[2].AdrVisible, 14);
     EXPECT_EQ(p.params[3].AdrVisible, 1);
-    EXPECT_EQ(p.comps[3].AdrMicroProg, 228);
-    EXPECT_EQ(p.comps[4].AdrMicroProg, 238);
+    EXPECT_EQ(p.components[3].AdrMicroProg, 228);
+    EXPECT_EQ(p.components[4].AdrMicroProg, 238);
     ASSERT_NE(MemHeader16(), nullptr);
     EXPECT_EQ(MemHeader32(), nullptr);
-    EXPECT_EQ(MemHeader16()[p.comps[4].AdrMicroProg], 0x02);  // header + AdrMicroProg addresses the entry
+    EXPECT_EQ(MemHeader16()[p.components[4].AdrMicroProg], 0x02);  // header + AdrMicroProg addresses the entry
     EXPECT_TRUE(memImageWarnings().empty());
 }
 
@@ -139,7 +139,7 @@ TEST_F(ImageCase, Plain16TmsCountsWordsAndSwapsTheIdentBlock) {
     expectCrc(image);
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("tiny_TMS.mem"))), image);
     EXPECT_EQ(p.params[2].AdrVisible, 7);
-    EXPECT_EQ(p.comps[4].AdrMicroProg, 118);
+    EXPECT_EQ(p.components[4].AdrMicroProg, 118);
 }
 
 // Header of a 32-bit image, bytes 4..179.
@@ -293,11 +293,11 @@ TEST_F(ImageCase, FormulasWithoutS16ConstantsAndGroupGaps) {
 TEST_F(ImageCase, FloatWithoutSecondRecordIsReported) {
     TinyProject p(false, TargetGeneric);
     // T1 becomes a float current value at the table's end.
-    p.comps[2].setPinNet(1, QStringLiteral("F1"));
+    p.components[2].setPinNet(1, QStringLiteral("F1"));
     p.params[3].FLGPRM = 1 | 0x20000000;  // _VISIBLE, but its last pin is the float
-    p.comps[2].CountPin = 1;
+    p.components[2].CountPin = 1;
     // P2 becomes a float setpoint whose next record is T1 (format 1).
-    p.comps[1].setPinNet(1, QStringLiteral("F1"));
+    p.components[1].setPinNet(1, QStringLiteral("F1"));
     GenRun run(GenLayout::Plain16, TargetGeneric, pjk());
     p.run(run);
     const QByteArray image = MicroProgStream();
@@ -314,15 +314,15 @@ TEST_F(ImageCase, FloatWithoutSecondRecordIsReported) {
 // only when that record is the high word of the same parameter.
 TEST_F(ImageCase, VisibleS32SecondWordOnlyIntoAHighWordRecord) {
     TinyProject p(false, TargetGeneric);
-    p.nets16.push_back(TNetVar{});
-    p.nets16.back().NameNet = QStringLiteral("V32");
-    p.listS32 = {4};
-    p.comps[2].CountPin = 2;
-    p.comps[2].setPinNet(2, QStringLiteral("V32"));
+    p.net16.push_back(TNetVar{});
+    p.net16.back().NameNet = QStringLiteral("V32");
+    p.s32s = {4};
+    p.components[2].CountPin = 2;
+    p.components[2].setPinNet(2, QStringLiteral("V32"));
     p.params[3].FLGPRM |= 0x20000000;  // T1, the last record
     p.params[1].AdrVisible = 77;
-    p.comps[0].CountPin = 2;
-    p.comps[0].setPinNet(2, QStringLiteral("V32"));
+    p.components[0].CountPin = 2;
+    p.components[0].setPinNet(2, QStringLiteral("V32"));
     p.params[0].FLGPRM |= 0x20000000;  // P1, whose next record is its high word
     GenRun run(GenLayout::Plain16, TargetGeneric, pjk());
     p.run(run);
@@ -335,7 +335,7 @@ TEST_F(ImageCase, VisibleS32SecondWordOnlyIntoAHighWordRecord) {
 TEST_F(ImageCase, LimitAndUnitsVariables) {
     TinyProject p(false, TargetGeneric);
     // P2: limits from s16 nets on pins 2 (high) and 3 (low), units from pin 4.
-    OpisComponent_type& c = p.comps[1];
+    OpisComponent_type& c = p.components[1];
     c.CountPin = 4;
     c.setPinNet(2, QStringLiteral("V16"));
     c.setPinNet(3, QStringLiteral("S1"));
@@ -353,11 +353,11 @@ TEST_F(ImageCase, LimitAndUnitsVariables) {
 TEST_F(ImageCase, FourByteParameterWithLimitVariables) {
     TinyProject p(false, TargetGeneric);
     for (const char* name : {"C32", "H32"}) {
-        p.nets16.push_back(TNetVar{});
-        p.nets16.back().NameNet = QString::fromLatin1(name);
+        p.net16.push_back(TNetVar{});
+        p.net16.back().NameNet = QString::fromLatin1(name);
     }
-    p.listS32 = {4, 5};  // s32 area at 8: C32 at 8, H32 at 12
-    OpisComponent_type& c = p.comps[0];
+    p.s32s = {4, 5};  // s32 area at 8: C32 at 8, H32 at 12
+    OpisComponent_type& c = p.components[0];
     c.originalName = QStringLiteral("UST_4BYTE");
     c.CountPin = 3;
     c.setPinNet(1, QStringLiteral("C32"));
