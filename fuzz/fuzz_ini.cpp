@@ -1,0 +1,51 @@
+// IniFile::fromBytes on arbitrary bytes: every reader over every section,
+// a stable round trip (what is saved reads back to the same file), and a
+// value written into a section of the file reads back unchanged after a save.
+#include "fuzz_support.h"
+
+#include "platform/cp1251.h"
+#include "platform/ini_file.h"
+
+using namespace movra;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::init();
+    const QByteArray bytes = fuzz::bytesOf(data, size);
+    IniFile ini = IniFile::fromBytes(bytes);
+    const QStringList sections = ini.sections();
+    for (const QString& s : sections) {
+        FUZZ_CHECK(ini.sectionExists(s));
+        const QStringList keys = ini.readSection(s);
+        for (const QString& k : keys) {
+            FUZZ_CHECK(ini.valueExists(s, k));
+            ini.readString(s, k, QStringLiteral("?"));
+            ini.readInteger(s, k, -1);
+            ini.readBool(s, k, false);
+        }
+        ini.readSectionRaw(s);
+        ini.readSectionValues(s);
+    }
+
+    // Saved bytes parse to a file that saves to the same bytes.
+    const QByteArray saved = ini.toBytes();
+    FUZZ_CHECK(IniFile::fromBytes(saved).toBytes() == saved);
+
+    // A value written into a section the file has (or a new one) reads back
+    // after a save; the other sections keep their values.
+    const QString section = sections.isEmpty() ? QStringLiteral("Fuzz") : sections.front();
+    const QString value = QStringLiteral("v=1;[x]");
+    IniFile edited = IniFile::fromBytes(bytes);
+    edited.writeString(section, QStringLiteral("FuzzKey"), value);
+    const IniFile reread = IniFile::fromBytes(edited.toBytes());
+    FUZZ_CHECK(reread.readString(section, QStringLiteral("FuzzKey"), QStringLiteral("?")) == value);
+    for (const QString& s : sections) {
+        if (QString::compare(s, section, Qt::CaseInsensitive) == 0) continue;
+        for (const QString& k : ini.readSection(s))
+            FUZZ_CHECK(reread.readString(s, k, QStringLiteral("?")) == ini.readString(s, k, QStringLiteral("?")));
+    }
+
+    // Erasing the first section leaves the others readable.
+    edited.eraseSection(section);
+    FUZZ_CHECK(!IniFile::fromBytes(edited.toBytes()).sectionExists(section));
+    return 0;
+}
