@@ -829,9 +829,8 @@ QString netTypeName(std::uint8_t type) {
 QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
 
 QString absorptionFilePath(const QString& projectPath) {
-    const QString folder = filePath(projectPath);
-    return folder + QStringLiteral("AbsorptionNet_") +
-           changeFileExt(projectPath.mid(folder.size()), QStringLiteral(".txt"));
+    return filePath(projectPath) + QStringLiteral("AbsorptionNet_") +
+           changeFileExt(extractFileName(projectPath), QStringLiteral(".txt"));
 }
 
 bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath, std::uint8_t mode) {

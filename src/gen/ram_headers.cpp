@@ -1,6 +1,5 @@
 #include "gen/ram_headers.h"
 
-#include <QDir>
 
 #include "core/project_file.h"
 #include "gen/gen_run.h"
@@ -32,12 +31,6 @@ bool startsWithLatinLetter(const QString& s) {
 
 bool startsWithDigit(const QString& s) {
     return !s.isEmpty() && s.front() >= QLatin1Char('0') && s.front() <= QLatin1Char('9');
-}
-
-// The project file's name without its folder.
-QString baseName(const QString& path) {
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
 }
 
 const std::vector<int>& listOf(const std::vector<int>* l) {
@@ -127,7 +120,7 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntS32, out.pntS32);
     setMemHeaderField(run, MemField::PntS16, out.pntS16);
 
-    const QString guard = changeFileExt(baseName(run.projectPath()), QStringLiteral("_RAM_h"));
+    const QString guard = changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_RAM_h"));
     QStringList lines;
     lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ");
 
@@ -249,7 +242,7 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
     const std::vector<TParam>& params = src.params ? *src.params : noParams;
 
     run.step(GenStep::NvGuard);
-    const QString guard = changeFileExt(changeFileExt(baseName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h"));
+    const QString guard = changeFileExt(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h"));
     QStringList lines;
     lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ")
           << QStringLiteral(" ") << QStringLiteral(" typedef struct {");
