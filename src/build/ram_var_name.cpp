@@ -3,9 +3,14 @@
 #include <QStringList>
 
 #include "core/project_file.h"
+#include "platform/delphi_numerics.h"
 #include "platform/text_file.h"
 
 namespace movra {
+
+QString ramAddressComment(std::uint64_t address, int digits) {
+    return QStringLiteral("/* 0x") + IntToHex(address, digits) + QStringLiteral("*/");
+}
 
 QString tmsRamHeaderPath(const QString& projectPath) {
     // The name the work-memory header generator gives the file.
@@ -14,11 +19,7 @@ QString tmsRamHeaderPath(const QString& projectPath) {
 
 namespace {
 
-QString searchText(qint64 address, int digits) {
-    QString hex = QString::number(static_cast<quint32>(address), 16).toUpper();
-    if (hex.size() < digits) hex = hex.rightJustified(digits, QLatin1Char('0'));
-    return QStringLiteral(u"/* 0x") + hex + QStringLiteral(u"*/");
-}
+QString searchText(qint64 address, int digits) { return ramAddressComment(static_cast<quint32>(address), digits); }
 
 // The declared name of a header line: the part after its last blank up to and
 // including the first ";". A trailing comment ("//" and the prototype after

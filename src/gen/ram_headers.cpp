@@ -1,6 +1,7 @@
 #include "gen/ram_headers.h"
 
 
+#include "build/ram_var_name.h"
 #include "core/project_file.h"
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"
@@ -18,10 +19,6 @@ QString blanks(qsizetype n) { return QString(n, QLatin1Char(' ')); }
 
 // The text followed by blanks up to n characters (unchanged when longer).
 QString padded(const QString& s, qsizetype n) { return s.size() < n ? s + blanks(n - s.size()) : s; }
-
-QString hexUpper(std::uint64_t v, int digits) {
-    return QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-}
 
 bool startsWithLatinLetter(const QString& s) {
     if (s.isEmpty()) return false;
@@ -169,7 +166,7 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     const int hexDigits = a32 ? 8 : 4;
     std::int64_t off = 0;
     const auto where = [&]() {
-        return QStringLiteral("/* 0x") + hexUpper(std::uint64_t(run.units(off) + bitUnits), hexDigits) + QStringLiteral("*/");
+        return ramAddressComment(std::uint64_t(run.units(off) + bitUnits), hexDigits);
     };
     const auto wordName = [](const QString& name) {
         return startsWithDigit(name) ? QStringLiteral("Net_") + name : name;
@@ -249,7 +246,7 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
 
     run.step(GenStep::NvSetpoints);
     std::int64_t nv = 0;
-    const auto where = [&]() { return QStringLiteral("/* 0x") + hexUpper(std::uint64_t(run.units(nv)), 4) + QStringLiteral("*/"); };
+    const auto where = [&]() { return ramAddressComment(std::uint64_t(run.units(nv)), 4); };
     const int count = std::min<int>(out.setpointCount, int(params.size()));
     for (int i = 0; i < count; ++i) {
         const TParam& p = params[std::size_t(i)];
