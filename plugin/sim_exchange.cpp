@@ -1,8 +1,13 @@
 // Modbus RTU requests on the simulated drive.
 //
-// Register r (r below the number of parameters) is the drive's parameter r:
-// the work-memory word that the image's descriptor r addresses (setpoints
-// first, then current values). Setpoints may be written, current values not.
+// Parameters are addressed two ways, as on the drive:
+// - linear: register 0x4000 + i (i < 0x4000) is parameter i of the parameter
+//   table, the work-memory word that the image's descriptor i addresses;
+// - by group: register r below 0x4000 is the parameter of group r / 128 with
+//   number r % 128 in it, looked up in the image's group tables.
+// The high word of a 32-bit or float parameter is an entry of its own (the next
+// index, and the next number in the group), so a pair takes two consecutive
+// registers either way. Setpoints may be written, current values not.
 // Registers from 0x8000 address the whole work memory as 16-bit words from its
 // first byte (a debugging window onto it); they may be read and written.
 //
@@ -19,6 +24,7 @@ namespace simfw {
 
 namespace {
 
+constexpr std::uint32_t kLinearBase = 0x4000;
 constexpr std::uint32_t kRawBase = 0x8000;
 
 enum : std::uint8_t { exFunction = 1, exAddress = 2, exValue = 3, exFailure = 4 };
@@ -37,9 +43,10 @@ std::uint8_t* registerPtr(std::uint32_t r, bool forWrite) {
         const std::uint64_t off = std::uint64_t(r - kRawBase) * 2;
         return off + 2 <= s.sizeAllPrm ? s.workMem + off : nullptr;
     }
-    if (r >= parameterCount()) return nullptr;
-    if (forWrite && r >= setpointCount()) return nullptr;
-    const std::uint32_t a = descriptorAddress(r);
+    const std::int64_t i = r >= kLinearBase ? std::int64_t(r - kLinearBase) : parameterOfCode(r);
+    if (i < 0 || i >= std::int64_t(parameterCount())) return nullptr;
+    if (forWrite && i >= std::int64_t(setpointCount())) return nullptr;
+    const std::uint32_t a = descriptorAddress(std::uint32_t(i));
     return wordValid(a, 2) ? wordPtr(a) : nullptr;
 }
 

@@ -281,6 +281,39 @@ std::uint32_t descriptorFlags(std::uint32_t r) {
     return rd32(d + (sim().adr32 ? 12 : 8));
 }
 
+std::int64_t descriptorAtOffset(std::uint32_t offset) {
+    const Sim& s = sim();
+    if (s.descriptorSize == 0) return -1;
+    const std::uint32_t ust = hdr(Hdr::QuantityUst), tek = hdr(Hdr::QuantityTek);
+    const std::uint32_t pntUst = hdr(Hdr::PntUst), pntTek = hdr(Hdr::PntTek);
+    if (offset >= pntUst && (offset - pntUst) % s.descriptorSize == 0 && (offset - pntUst) / s.descriptorSize < ust)
+        return (offset - pntUst) / s.descriptorSize;
+    if (offset >= pntTek && (offset - pntTek) % s.descriptorSize == 0 && (offset - pntTek) / s.descriptorSize < tek)
+        return ust + (offset - pntTek) / s.descriptorSize;
+    return -1;
+}
+
+std::int64_t parameterOfCode(std::uint32_t code) {
+    const Sim& s = sim();
+    if (!s.image) return -1;
+    const std::uint32_t group = code >> 7, number = code & 0x7F;
+    if (group >= hdr(Hdr::QuantityGroup)) return -1;
+    // A group record: its number table's offset and length, then 8 name bytes.
+    const std::uint32_t recSize = s.adr32 ? 16 : 12;
+    const std::uint64_t rec = std::uint64_t(hdr(Hdr::PntGroup)) + std::uint64_t(group) * recSize;
+    if (rec + recSize > s.imageSize) return -1;
+    const std::uint8_t* r = s.image + rec;
+    const std::uint32_t table = s.adr32 ? rd32(r) : rd16(r);
+    const std::uint32_t count = s.adr32 ? rd32(r + 4) : rd16(r + 2);
+    if (number >= count) return -1;
+    // The number table holds 16-bit descriptor offsets in both layouts.
+    const std::uint64_t at = std::uint64_t(table) + 2u * number;
+    if (at + 2 > s.imageSize) return -1;
+    const std::uint16_t offset = rd16(s.image + at);
+    if (offset == 0xFFFF) return -1;
+    return descriptorAtOffset(offset);
+}
+
 }  // namespace simfw
 
 using namespace simfw;

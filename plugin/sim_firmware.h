@@ -69,13 +69,19 @@ std::uint8_t* wordPtr(std::uint32_t address);
 bool getBit(std::uint32_t bit);
 void setBit(std::uint32_t bit, bool value);
 
-// Parameter descriptors of the image: register r of the drive is descriptor r
-// (setpoints first, then current values).
+// Parameter descriptors of the image, one per entry of the parameter table
+// (setpoints first, then current values): parameter i is descriptor i.
 std::uint32_t parameterCount();
 std::uint32_t setpointCount();
-// The value address of descriptor r and its format word.
-std::uint32_t descriptorAddress(std::uint32_t r);
-std::uint32_t descriptorFlags(std::uint32_t r);
+// The value address of descriptor i and its format word.
+std::uint32_t descriptorAddress(std::uint32_t i);
+std::uint32_t descriptorFlags(std::uint32_t i);
+// The descriptor that begins at an image offset, or -1.
+std::int64_t descriptorAtOffset(std::uint32_t offset);
+// The parameter whose code (group * 128 + number in group) is `code`, found
+// through the image's group tables (which carry the code of every numbered
+// parameter, the high-word entry of a 32-bit pair included), or -1.
+std::int64_t parameterOfCode(std::uint32_t code);
 
 // Modbus exchange (sim_exchange.cpp). A handler gets the request frame (unit
 // address first, CRC checked) and its length, writes the answer over the

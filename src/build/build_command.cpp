@@ -1,7 +1,13 @@
 #include "build/build_command.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -84,6 +90,40 @@ public:
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 };
+
+// The pause before the plug-in is initialised (the drive's tool chain expects
+// it). On the application's thread it waits in a local event loop, so the
+// window keeps painting and its clock keeps going, and the progress panel
+// counts the wait; commands that must not run during a build are refused
+// meanwhile because BuildBusy is set. Without an application, or on another
+// thread, it sleeps.
+void initPause(int ms) {
+    if (ms <= 0) return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        movra::clock().sleepFor(Millis(ms));
+        return;
+    }
+    const QString text = QStringLiteral(u"Пауза перед инициализацией прошивки");
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    QTimer done;
+    done.setSingleShot(true);
+    done.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        mainSink().showProgress(text, static_cast<int>(std::min<qint64>(elapsed.elapsed(), ms)), ms);
+    });
+    mainSink().showProgress(text, 0, ms);
+    elapsed.start();
+    done.start(ms);
+    tick.start();
+    loop.exec();
+    tick.stop();
+    mainSink().showProgress(text, ms, ms);
+}
 
 // Member lines and their roles. Extensions are compared exactly.
 int firstMemberWithExt(const QStringList& list, std::initializer_list<const char*> exts) {
@@ -412,6 +452,11 @@ void N29Click() {
                              QStringLiteral(u"Информация"), mb::IconInformation);
         return;
     }
+    // BuildBusy from here on, not only from step 5: saving and reloading the
+    // project report progress, which lets the event loop run, and a second
+    // "Собрать все" or a project command taken then would start on a project
+    // half reloaded.
+    BusyScope busy;
     // 2, 3.
     SaveCommand();
     b.LangGapWarned = 0;
@@ -420,12 +465,8 @@ void N29Click() {
     // 4. The project is reloaded from the file step 2 has just written: the
     // file last chosen in the open dialog may be another project by now
     // (after "Сохранить как").
-    if (!OpenProjectFile(projectFileState().ProjectPath)) {
-        mainSink().setProgressVisible(false);
-        return;
-    }
+    if (!OpenProjectFile(projectFileState().ProjectPath)) return;  // the busy scope hides the panel
     // 5. The product of an earlier build is being replaced.
-    BusyScope busy;
     mainState().ProjectBuilt = 0;
     // 6, 7.
     if (h.stopReaderThreads) h.stopReaderThreads();
@@ -469,7 +510,7 @@ void N29Click() {
     // 17.
     if (h.newWatchStateList) h.newWatchStateList();
     // 18.
-    if (buildSettings().initPauseMs > 0) movra::clock().sleepFor(Millis(buildSettings().initPauseMs));
+    initPause(buildSettings().initPauseMs);
     // 19.
     const TProjectNastr& n = m.ProjectNastr;
     enable({cmd::DebugMenu}, true);

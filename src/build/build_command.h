@@ -71,7 +71,9 @@ void resetBuildUiHooks();
 
 // Settings of the build.
 struct BuildSettings {
-    // The pause before the plug-in is initialised, in milliseconds of movra::clock().
+    // The pause before the plug-in is initialised, in milliseconds: waited in
+    // a local event loop on the application's thread, else slept on
+    // movra::clock(). 0 in the tests and the headless tool.
     int initPauseMs = 6000;
 };
 BuildSettings& buildSettings();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <map>
 
@@ -211,6 +212,43 @@ TEST_F(BuildCommandTest, WholeBuildStartsTheSimulation) {
     EXPECT_FALSE(enabled[cmd::BaseId]);
     EXPECT_FALSE(visible[cmd::LangFile]);
     EXPECT_FALSE(visible[cmd::BridgePanel]);
+}
+
+// The pause before the plug-in starts waits in the event loop: what is posted
+// meanwhile runs, during the pause, and a second build asked for then is refused.
+TEST_F(BuildCommandTest, PauseBeforeInitRunsTheEventLoopAndRefusesASecondBuild) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    baseID().BaseIDNet.resize(2);
+    buildSettings().initPauseMs = 50;
+    int stopped = 0;
+    buildUiHooks().stopReaderThreads = [&] { ++stopped; };
+    const QString pauseText = QStringLiteral(u"Пауза перед инициализацией прошивки");
+    bool ran = false, busy = false, inPause = false, pluginStarted = true;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        busy = BuildBusy();
+        const auto progress = ui.sink.progress();
+        inPause = !progress.empty() && progress.back().text == pauseText;
+        pluginStarted = pluginState().DllInitOK != 0;
+        N29Click();
+    });
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(inPause);
+    EXPECT_FALSE(pluginStarted);
+    EXPECT_EQ(stopped, 1);  // the second build did nothing
+    EXPECT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(BuildBusy());
+    // The progress panel shows the pause from its start to its end.
+    std::vector<std::pair<int, int>> pause;
+    for (const auto& p : ui.sink.progress())
+        if (p.text == pauseText) pause.emplace_back(p.position, p.maximum);
+    ASSERT_GE(pause.size(), 2u);
+    EXPECT_EQ(pause.front(), std::make_pair(0, 50));
+    EXPECT_EQ(pause.back(), std::make_pair(50, 50));
 }
 
 TEST_F(BuildCommandTest, FailedInitLeavesTheProjectUnbuilt) {

@@ -354,28 +354,29 @@ TEST_F(PluginLoader, ExchangeAnswersFromTheWorkMemory) {
         std::vector<std::uint8_t> request, answer;
     };
     const Case cases[] = {
-        {"read both parameters", withCrc({1, 3, 0, 0, 0, 2}), withCrc({1, 3, 4, 0, 7, 0x12, 0x34})},
-        {"write the setpoint", withCrc({1, 6, 0, 0, 0x01, 0x02}), withCrc({1, 6, 0, 0, 0x01, 0x02})},
-        {"read it back", withCrc({1, 3, 0, 0, 0, 1}), withCrc({1, 3, 2, 0x01, 0x02})},
-        {"write several", withCrc({1, 0x10, 0, 0, 0, 1, 2, 0xAB, 0xCD}), withCrc({1, 0x10, 0, 0, 0, 1})},
-        {"current values are read-only", withCrc({1, 6, 0, 1, 0, 1}), withCrc({1, 0x86, 2})},
-        {"past the last parameter", withCrc({1, 3, 0, 1, 0, 2}), withCrc({1, 0x83, 2})},
+        {"read both parameters", withCrc({1, 3, 0x40, 0, 0, 2}), withCrc({1, 3, 4, 0, 7, 0x12, 0x34})},
+        {"write the setpoint", withCrc({1, 6, 0x40, 0, 0x01, 0x02}), withCrc({1, 6, 0x40, 0, 0x01, 0x02})},
+        {"read it back", withCrc({1, 3, 0x40, 0, 0, 1}), withCrc({1, 3, 2, 0x01, 0x02})},
+        {"write several", withCrc({1, 0x10, 0x40, 0, 0, 1, 2, 0xAB, 0xCD}), withCrc({1, 0x10, 0x40, 0, 0, 1})},
+        {"current values are read-only", withCrc({1, 6, 0x40, 1, 0, 1}), withCrc({1, 0x86, 2})},
+        {"past the last parameter", withCrc({1, 3, 0x40, 1, 0, 2}), withCrc({1, 0x83, 2})},
+        {"by group, in an image without groups", withCrc({1, 3, 0, 0, 0, 1}), withCrc({1, 0x83, 2})},
         {"raw work memory", withCrc({1, 3, 0x80, 0x0E, 0, 1}), withCrc({1, 3, 2, 0x12, 0x34})},
-        {"zero registers", withCrc({1, 3, 0, 0, 0, 0}), withCrc({1, 0x83, 3})},
+        {"zero registers", withCrc({1, 3, 0x40, 0, 0, 0}), withCrc({1, 0x83, 3})},
         {"unknown function", withCrc({1, 0x41, 0, 0}), withCrc({1, 0xC1, 1})},
         {"identification",
          withCrc({1, 0x2B, 0x0E, 1, 0}),
          withCrc({1, 0x2B, 0x0E, 1, 1, 0, 0, 3, 0, 1, 'V', 1, 1, 'P', 2, 3, 'v', '1', '0'})},
-        {"another unit", withCrc({2, 3, 0, 0, 0, 1}), {}},
+        {"another unit", withCrc({2, 3, 0x40, 0, 0, 1}), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(exchange(c.request), c.answer) << c.what;
     EXPECT_EQ(get16(workMem.data() + 4 + 20), 0xABCD);
 
-    auto bad = withCrc({1, 3, 0, 0, 0, 1});
+    auto bad = withCrc({1, 3, 0x40, 0, 0, 1});
     bad.back() ^= 0xFF;
     EXPECT_TRUE(exchange(bad).empty());
     // A broadcast write is carried out and not answered.
-    EXPECT_TRUE(exchange(withCrc({0, 6, 0, 0, 0, 9})).empty());
+    EXPECT_TRUE(exchange(withCrc({0, 6, 0x40, 0, 0, 9})).empty());
     EXPECT_EQ(get16(workMem.data() + 4 + 20), 9);
 }
 
@@ -491,7 +492,7 @@ TEST_F(PluginLoader, CallsFromTwoThreadsAreSerialised) {
     std::thread link([&] {
         for (int i = 0; i < 300; ++i) {
             std::vector<std::uint8_t> buf(MOVRA_EXCHANGE_BUFFER_SIZE, 0);
-            const auto req = withCrc({1, 3, 0, 1, 0, 1});
+            const auto req = withCrc({1, 3, 0x40, 1, 0, 1});
             std::copy(req.begin(), req.end(), buf.begin());
             if (pluginExchange(buf.data(), std::uint8_t(req.size()), 1) != 7) ++badAnswers;
         }

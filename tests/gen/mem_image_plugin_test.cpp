@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "build/plugin_loader.h"
 #include "link/modbus_crc.h"
 #include "mem_image_fixture.h"
@@ -58,6 +60,30 @@ TEST_P(PluginOnImage, InitReadsDefaultsAndIdentFromTheImage) {
     const int n = pluginExchange(frame, 7, 1);
     ASSERT_EQ(n, 1 + 27 + 2);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(frame + 1), 27), tinyIdentBlock());
+
+    // Registers: parameter i at 0x4000 + i, and group * 128 + number through the
+    // image's group tables (P1 is number 1 of group 0, P2 number 0 of group 2, T1
+    // number 0 of group 0; P1's high word has no number). T1's pin has no
+    // variable, so its descriptor addresses word 0, P1's low word.
+    auto exchange = [](std::vector<std::uint8_t> request) {
+        std::vector<std::uint8_t> buf(MOVRA_EXCHANGE_BUFFER_SIZE, 0);
+        std::copy(request.begin(), request.end(), buf.begin());
+        appendModbusCRC(buf.data(), request.size());
+        const int len = pluginExchange(buf.data(), std::uint8_t(request.size() + 2), 1);
+        buf.resize(std::size_t(std::max(len - 2, 0)));  // without the CRC
+        return buf;
+    };
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(exchange({1, 3, 0x40, 0, 0, 4}), (Bytes{1, 3, 8, 0, 50, 0, 3, 0, 4, 0, 50}));
+    EXPECT_EQ(exchange({1, 3, 0, 1, 0, 1}), (Bytes{1, 3, 2, 0, 50}));
+    EXPECT_EQ(exchange({1, 3, 1, 0, 0, 1}), (Bytes{1, 3, 2, 0, 4}));
+    EXPECT_EQ(exchange({1, 3, 0, 0, 0, 1}), (Bytes{1, 3, 2, 0, 50}));
+    EXPECT_EQ(exchange({1, 3, 0, 2, 0, 1}), (Bytes{1, 0x83, 2}));   // no number 2 in group 0
+    EXPECT_EQ(exchange({1, 3, 0, 0x80, 0, 1}), (Bytes{1, 0x83, 2}));  // group 1 is empty
+    EXPECT_EQ(exchange({1, 3, 1, 0x80, 0, 1}), (Bytes{1, 0x83, 2}));  // group 3 does not exist
+    EXPECT_EQ(exchange({1, 6, 1, 0, 0, 77}), (Bytes{1, 6, 1, 0, 0, 77}));
+    EXPECT_EQ(words[12] | words[13] << 8, 77);
+    EXPECT_EQ(exchange({1, 6, 0, 0, 0, 1}), (Bytes{1, 0x86, 2}));  // T1 is a current value
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PluginOnImage,

@@ -22,14 +22,25 @@ for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.05; done
 tcp=$(awk '$1=="tcp"{print $2}' "$work/ports")
 rtu=$(awk '$1=="rtu-tcp"{print $2}' "$work/ports")
 
-# Registers 0..3 are the first setpoints of the built-in image: 1000 2000 3000 4000.
+# The built-in image's setpoints 0..7 (1000, 2000, ... 8000) answer at the linear
+# registers 0x4000 + index (16384 + index) and, as numbers 0..7 of group 1, at
+# 128 + number; -0 gives mbpoll 0-based register numbers, without it they are 1-based.
 values() { grep -E '^\[[0-9]+\]:' | awk '{print $2}' | tr '\n' ' '; }
-out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 0 -c 4 -1 127.0.0.1) || fail "mbpoll read: $out"
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16384 -c 4 -1 127.0.0.1) || fail "mbpoll read: $out"
 [ "$(echo "$out" | values)" = "1000 2000 3000 4000 " ] || fail "read gave: $out"
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -r 130 -c 3 -1 127.0.0.1) || fail "mbpoll group read: $out"
+[ "$(echo "$out" | values)" = "2000 3000 4000 " ] || fail "group read gave: $out"
 
-timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 2 -1 127.0.0.1 4321 >/dev/null || fail "mbpoll write"
-out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 2 -c 1 -1 127.0.0.1) || fail "read back: $out"
+timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16386 -1 127.0.0.1 4321 >/dev/null || fail "mbpoll write"
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 130 -c 1 -1 127.0.0.1) || fail "read back: $out"
 [ "$(echo "$out" | values)" = "4321 " ] || fail "read back gave: $out"
+# A write by group lands on the same setpoint.
+timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 131 -1 127.0.0.1 4444 >/dev/null || fail "mbpoll group write"
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16387 -c 1 -1 127.0.0.1) || fail "read back: $out"
+[ "$(echo "$out" | values)" = "4444 " ] || fail "group write read back gave: $out"
+# A current value is read-only: exception 2.
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16392 -1 127.0.0.1 5 2>&1)
+echo "$out" | grep -qi "illegal data address" || fail "no exception for a current value: $out"
 
 # A register the drive does not have: exception 2 (illegal data address).
 out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 5000 -c 1 -1 127.0.0.1 2>&1)
@@ -39,11 +50,11 @@ if command -v socat >/dev/null; then
   socat pty,link="$work/tty",raw,echo=0 tcp:127.0.0.1:"$rtu" &
   pids+=($!)
   for _ in $(seq 100); do [ -e "$work/tty" ] && break; sleep 0.05; done
-  out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 3 -1 "$work/tty") || fail "RTU read: $out"
+  out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 16384 -c 3 -1 "$work/tty") || fail "RTU read: $out"
   [ "$(echo "$out" | values)" = "1000 2000 4321 " ] || fail "RTU read gave: $out"
 fi
 # RTU straight on the simulator's pseudo-terminal, with an exception answer for a missing register.
-out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 1 -c 2 -1 "$work/pty") || fail "pty read: $out"
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 129 -c 2 -1 "$work/pty") || fail "pty read: $out"
 [ "$(echo "$out" | values)" = "2000 4321 " ] || fail "pty read gave: $out"
 out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 5000 -c 1 -1 "$work/pty" 2>&1)
 echo "$out" | grep -qi "illegal data address" || fail "pty: no exception for a missing register: $out"
@@ -59,15 +70,15 @@ start_faulty() {
 }
 stop_faulty() { kill "$fpid"; wait "$fpid" 2>/dev/null; }
 start_faulty --split --split-pause 5 --delay 10
-out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 2 -1 "$work/fpty") || fail "split read: $out"
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 16384 -c 2 -1 "$work/fpty") || fail "split read: $out"
 [ "$(echo "$out" | values)" = "1000 2000 " ] || fail "split read gave: $out"
 stop_faulty
 start_faulty --bad-crc
-out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 1 -1 -t 4 -o 0.5 "$work/fpty" 2>&1)
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 16384 -c 1 -1 -t 4 -o 0.5 "$work/fpty" 2>&1)
 echo "$out" | grep -qi "crc" || fail "bad CRC not seen: $out"
 stop_faulty
 start_faulty --silence
-out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 0 -c 1 -1 -o 0.3 "$work/fpty" 2>&1)
+out=$(timeout 20 mbpoll -m rtu -b 115200 -P none -a 1 -0 -r 16384 -c 1 -1 -o 0.3 "$work/fpty" 2>&1)
 echo "$out" | grep -qi "timed out" || fail "silence not seen: $out"
 stop_faulty
 echo "PASS"

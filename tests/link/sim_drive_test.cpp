@@ -9,7 +9,11 @@
 #include "build/plugin_loader.h"
 #include "demo_image.h"
 #include "link/block_transfer.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
 #include "link/drive_frames.h"
+#include "link/setpoint_reader.h"
+#include "link/setpoint_writer.h"
 
 #ifdef MOVRA_SIMFW_PATH
 
@@ -25,17 +29,20 @@ protected:
         image = drivesim::demoImage();
         workMem.assign(4 + 256, 0);
         ASSERT_TRUE(LoadDllIFace(QStringLiteral(MOVRA_SIMFW_PATH)));
-        PluginProject p;
-        p.projectPath = dir.filePath(QStringLiteral("Drive.pjk"));
-        p.workMem = workMem.data();
-        p.workMemWords = workMem.data() + 4;
-        p.imageHeader = image.data();
-        InitOpisPrmDll(QString(), p);
+        project.projectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+        project.workMem = workMem.data();
+        project.workMemWords = workMem.data() + 4;
+        project.imageHeader = image.data();
+        InitOpisPrmDll(QString(), project);
         ASSERT_EQ(pluginState().DllInitOK, 1);
         linkState().DebugEnabled = true;
     }
     void TearDown() override {
         unsetenv("MOVRA_SIMFW_EXCEPTION");
+        resetSetpointReader();
+        resetSetpointWriter();
+        resetProjectSettings();
+        model().reset();
         resetPluginState();
         LinkTest::TearDown();
     }
@@ -52,19 +59,20 @@ protected:
     QTemporaryDir dir;
     std::vector<std::uint8_t> image;
     std::vector<std::uint8_t> workMem;
+    PluginProject project;
 };
 
 TEST_F(SimDriveTest, RegistersPowersAndMemory) {
-    PoolAnswer a = run(readRegistersRequest(1, 0, 4));
+    PoolAnswer a = run(readRegistersRequest(1, 0x4000, 4));
     ASSERT_EQ(a.RxLen, 13u);
     EXPECT_EQ(word(a, 3), 1000);
     EXPECT_EQ(word(a, 9), 4000);
 
-    a = run(writeRegisterRequest(1, 1, 2222));
+    a = run(writeRegisterRequest(1, 0x4001, 2222));
     EXPECT_EQ(a.RxLen, 8u);
-    a = run(writeTwoRegistersRequest(1, 2, 0x00050006));
+    a = run(writeTwoRegistersRequest(1, 0x4002, 0x00050006));
     EXPECT_EQ(a.RxLen, 8u);
-    a = run(readRegistersRequest(1, 1, 3));
+    a = run(readRegistersRequest(1, 0x4001, 3));
     EXPECT_EQ(word(a, 3), 2222);
     EXPECT_EQ(word(a, 5), 6);  // low word in the lower register
     EXPECT_EQ(word(a, 7), 5);
@@ -93,6 +101,113 @@ TEST_F(SimDriveTest, RegistersPowersAndMemory) {
     ASSERT_EQ(a.RxLen, 5u);
     EXPECT_EQ(a.Rx[1], 0x85);
     EXPECT_EQ(a.Rx[2], 2);
+}
+
+// Parameters answer at 0x4000 + index and at group * 128 + number (setpoints in
+// group 1, current values in group 2 of the built-in image); the work memory
+// from 0x8000. A register that names nothing is refused with exception 2.
+TEST_F(SimDriveTest, RegisterMapLinearByGroupsAndRaw) {
+    struct Case {
+        const char* what;
+        DriveRequest request;
+        std::vector<int> words;  // the answer's registers; empty: exception 2
+    };
+    const Case cases[] = {
+        {"linear, first setpoint", readRegistersRequest(1, 0x4000, 2), {1000, 2000}},
+        {"linear, setpoints into current values", readRegistersRequest(1, 0x4007, 2), {8000, 0}},
+        {"linear, last parameter", readRegistersRequest(1, 0x400B, 1), {0}},
+        {"linear, past the last parameter", readRegistersRequest(1, 0x400B, 2), {}},
+        {"linear, top of the range", readRegistersRequest(1, 0x7FFF, 1), {}},
+        {"group 1 number 0", readRegistersRequest(1, 128, 3), {1000, 2000, 3000}},
+        {"group 1 number 7", readRegistersRequest(1, 135, 1), {8000}},
+        {"group 1 past its last number", readRegistersRequest(1, 135, 2), {}},
+        {"group 2: current values", readRegistersRequest(1, 256, 4), {0, 0, 0, 0}},
+        {"group 0 is empty", readRegistersRequest(1, 0, 1), {}},
+        {"group 3 does not exist", readRegistersRequest(1, 384, 1), {}},
+        {"below the linear range", readRegistersRequest(1, 0x3FFF, 1), {}},
+        {"raw work memory: the first word variable", readRegistersRequest(1, 0x8002, 2), {1000, 2000}},
+        {"raw work memory past its end", readRegistersRequest(1, 0x8000 + 130, 1), {}},
+        {"write by group", writeRegisterRequest(1, 129, 2222), {}},
+        {"write a current value by group", writeRegisterRequest(1, 257, 1), {}},
+        {"write a current value linearly", writeRegisterRequest(1, 0x4008, 1), {}},
+        {"write a pair by group", writeTwoRegistersRequest(1, 134, 0x00050006), {}},
+    };
+    for (const Case& c : cases) {
+        const PoolAnswer a = run(c.request, true);
+        const std::uint8_t function = c.request.data[1];
+        if (function != 0x03) {
+            const bool refused = std::string(c.what).find("current value") != std::string::npos;
+            ASSERT_EQ(a.RxLen, refused ? 5u : 8u) << c.what;
+            EXPECT_EQ(a.Rx[1], refused ? (function | 0x80) : function) << c.what;
+            if (refused) EXPECT_EQ(a.Rx[2], 2) << c.what;
+            continue;
+        }
+        if (c.words.empty()) {
+            ASSERT_EQ(a.RxLen, 5u) << c.what;
+            EXPECT_EQ(a.Rx[1], 0x83) << c.what;
+            EXPECT_EQ(a.Rx[2], 2) << c.what;
+            continue;
+        }
+        ASSERT_EQ(a.RxLen, 5u + 2 * c.words.size()) << c.what;
+        for (std::size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(word(a, 3 + 2 * int(i)), c.words[i]) << c.what << i;
+    }
+    // The writes by group landed on setpoints 1, 6 and 7.
+    const PoolAnswer a = run(readRegistersRequest(1, 0x4000, 8));
+    ASSERT_EQ(a.RxLen, 21u);
+    EXPECT_EQ(word(a, 5), 2222);
+    EXPECT_EQ(word(a, 15), 6);
+    EXPECT_EQ(word(a, 17), 5);
+}
+
+// The setpoint reader and writer with no link up: their requests go to the
+// plug-in's exchange entry, by linear registers or by groups.
+TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
+    for (const bool byGroups : {false, true}) {
+        SCOPED_TRACE(byGroups ? "by groups" : "linear");
+        InitOpisPrmDll(QString(), project);  // the drive starts from its defaults
+        ASSERT_EQ(pluginState().DllInitOK, 1);
+        resetSetpointReader();
+        resetSetpointWriter();
+        projectSettings().ReadGroup = byGroups;
+        // The built-in image's parameters; setpoints 6 and 7 taken as one 32-bit pair.
+        auto& tbl = model().TblParam;
+        tbl.assign(12, TParam{});
+        for (std::size_t i = 0; i < tbl.size(); ++i) {
+            tbl[i].FLGPRM = i == 6 ? 6 : i == 7 ? 0 : 3;
+            tbl[i].IDGR = i < 8 ? 1 : 2;
+            tbl[i].IDPRM = static_cast<std::uint8_t>(i < 8 ? i : i - 8);
+            tbl[i].ValDrive = 0xFFFF;
+        }
+        ASSERT_TRUE(StartReadUstFromControll(0));
+        WaitReadUstFromControll();
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(tbl[i].ValDrive, 1000 * (i + 1)) << i;
+        EXPECT_EQ(tbl[9].ValDrive, 0);
+
+        tbl[2].Changed = 1;
+        tbl[2].ValNew = byGroups ? 4321 : 1234;
+        tbl[6].Changed = 1;
+        tbl[6].ValNew = 0x0006;
+        tbl[7].ValNew = byGroups ? 0x0007 : 0x0005;
+        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+        // The drive's work memory: setpoint r is the word at byte 2r.
+        const std::uint8_t* words = workMem.data() + 4;
+        EXPECT_EQ(words[4] | words[5] << 8, tbl[2].ValNew);
+        EXPECT_EQ(words[12] | words[13] << 8, 0x0006);
+        EXPECT_EQ(words[14] | words[15] << 8, tbl[7].ValNew);
+
+        for (auto& p : tbl) p.ValDrive = 0;
+        ASSERT_TRUE(StartReadUstFromControll(0));
+        WaitReadUstFromControll();
+        EXPECT_EQ(tbl[2].ValDrive, tbl[2].ValNew);
+        EXPECT_EQ(tbl[7].ValDrive, tbl[7].ValNew);
+
+        // A current value is read-only: the drive refuses with "wrong address".
+        tbl[9].Changed = 1;
+        tbl[9].ValNew = 5;
+        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверный адрес"));
+    }
 }
 
 TEST_F(SimDriveTest, FilesWrittenAndReadBack) {
@@ -170,7 +285,7 @@ TEST_F(SimDriveTest, LogRingAndForcedExceptions) {
     ASSERT_EQ(a.RxLen, 5u);
     EXPECT_EQ(a.Rx[1], 0x86);
     EXPECT_EQ(writeExceptionText(a.Rx[2]), QStringLiteral("Устройство занято завершением предыдущей операции"));
-    a = run(readRegistersRequest(1, 0, 1));
+    a = run(readRegistersRequest(1, 0x4000, 1));
     EXPECT_EQ(a.RxLen, 7u);  // other functions are answered
 }
 

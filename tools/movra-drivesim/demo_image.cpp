@@ -26,7 +26,14 @@ std::vector<std::uint8_t> demoImage() {
     constexpr std::uint16_t kSetpoints = 8, kCurrent = 4, kDesc = 20;
     constexpr std::uint16_t pntUst = 92;
     constexpr std::uint16_t pntTek = pntUst + kSetpoints * kDesc;
-    constexpr std::uint16_t pntFunc = pntTek + kCurrent * kDesc;
+    // Setpoint r is number r of group 1, current value k number k of group 2:
+    // a number table per group (descriptor offsets), then the group records.
+    constexpr std::uint16_t numbers1 = pntTek + kCurrent * kDesc;
+    constexpr std::uint16_t numbers2 = numbers1 + 2 * kSetpoints;
+    constexpr std::uint16_t pntGroup = numbers2 + 2 * kCurrent;
+    constexpr std::uint16_t kGroups = 3, kGroupRec = 12;
+    static_assert(pntGroup % 4 == 0);
+    constexpr std::uint16_t pntFunc = pntGroup + kGroups * kGroupRec;
     constexpr std::uint16_t pntDefault = pntFunc;
     constexpr std::uint16_t pntIdent = pntDefault + 2 * kSetpoints;
     const char vendor[] = "Movra", product[] = "DRIVESIM", revision[] = "ver 1.00";
@@ -44,8 +51,8 @@ std::vector<std::uint8_t> demoImage() {
     put16(b, 8, 4 + 256); // work memory: 4 bytes of bits, 256 bytes of words
     put16(b, 10, 0);      // non-volatile bytes
     put16(b, 18, 4);      // bit area
-    put16(b, 68, 0xFFFF); // no groups
-    put16(b, 70, 0);
+    put16(b, 68, pntGroup);
+    put16(b, 70, kGroups);
     put16(b, 72, pntUst);
     put16(b, 74, kSetpoints);
     put16(b, 76, pntTek);
@@ -59,6 +66,14 @@ std::vector<std::uint8_t> demoImage() {
         const std::size_t d = (r < kSetpoints ? pntUst + r * kDesc : pntTek + (r - kSetpoints) * kDesc);
         put16(b, d, std::uint16_t(2 * r));                        // word address
         put16(b, d + 8, std::uint16_t(r == 1 ? 3 | (2 << 11) : 3)); // format int16, power
+        const std::uint16_t group = r < kSetpoints ? 1 : 2, number = r < kSetpoints ? r : r - kSetpoints;
+        put16(b, d + 16, std::uint16_t(group * 128 + number));    // parameter code
+        put16(b, (group == 1 ? numbers1 : numbers2) + 2 * number, std::uint16_t(d));
+    }
+    const std::uint16_t records[kGroups][2] = {{0xFFFF, 0}, {numbers1, kSetpoints}, {numbers2, kCurrent}};
+    for (std::uint16_t g = 0; g < kGroups; ++g) {
+        put16(b, pntGroup + g * kGroupRec, records[g][0]);
+        put16(b, pntGroup + g * kGroupRec + 2, records[g][1]);
     }
     for (std::uint16_t r = 0; r < kSetpoints; ++r) put16(b, pntDefault + 2 * r, std::uint16_t(1000 * (r + 1)));
     std::memcpy(b.data() + pntIdent, ident.data(), ident.size());

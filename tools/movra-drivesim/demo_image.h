@@ -6,8 +6,10 @@
 
 namespace movra::drivesim {
 
-// Register r < 8: setpoint r, default 1000 * (r + 1), setpoint 1 with decimal
-// power 2; registers 8..11: current values, 0 at start.
+// Parameters 0..7: setpoints, default 1000 * (r + 1), setpoint 1 with decimal
+// power 2; parameters 8..11: current values, 0 at start. Parameter i answers at
+// register 0x4000 + i; setpoint r is also number r of group 1 (register
+// 128 + r) and current value k number k of group 2 (register 256 + k).
 std::vector<std::uint8_t> demoImage();
 
 // The work-memory size and the start of the word variables that an image's

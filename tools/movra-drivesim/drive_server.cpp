@@ -56,25 +56,6 @@ int rtuRequestLength(const std::uint8_t* b, std::size_t n) {
     }
 }
 
-std::uint16_t mapLinearRegisters(std::uint8_t* f, std::size_t len) {
-    if (len < 8 || !(f[1] == 0x03 || f[1] == 0x06 || f[1] == 0x10)) return 0;
-    const std::uint16_t reg = std::uint16_t(f[2] << 8 | f[3]);
-    if (reg < 0x4000 || reg >= 0x8000) return 0;
-    const std::uint16_t index = reg - 0x4000;
-    f[2] = std::uint8_t(index >> 8);
-    f[3] = std::uint8_t(index);
-    appendModbusCRC(f, len - 2);
-    return 0x4000;
-}
-
-void unmapLinearRegisters(std::uint8_t* a, std::size_t len, std::uint16_t offset) {
-    if (!offset || len != 8 || !(a[1] == 0x06 || a[1] == 0x10)) return;
-    const std::uint16_t reg = std::uint16_t((a[2] << 8 | a[3]) + offset);
-    a[2] = std::uint8_t(reg >> 8);
-    a[3] = std::uint8_t(reg);
-    appendModbusCRC(a, len - 2);
-}
-
 DriveServer::DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults)
     : exchange_(std::move(exchange)), unit_(unit), faults_(faults) {}
 
@@ -198,10 +179,8 @@ int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {
         buf[0] = unit_;
         appendModbusCRC(buf, len - 2);
     }
-    const std::uint16_t offset = mapLinearRegisters(buf, len);
     const int n = exchange_(buf, static_cast<std::uint8_t>(len));
     if (n < 5 || n > static_cast<int>(kFrameMax)) return 0;
-    unmapLinearRegisters(buf, static_cast<std::size_t>(n), offset);
     return n;
 }
 

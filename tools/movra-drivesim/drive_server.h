@@ -27,14 +27,6 @@ using RtuExchange = std::function<int(std::uint8_t* buf, std::uint8_t len)>;
 // more bytes are needed to tell, -1 for a function whose length is not known.
 int rtuRequestLength(const std::uint8_t* b, std::size_t n);
 
-// The drive's parameters answer at register 0x4000 + index as well (the linear
-// addresses of the setpoint reader and writer): a request of 0x03, 0x06 or 0x10
-// (with its CRC) in 0x4000..0x7FFF is moved to the index. Returns the offset
-// taken off (0 when the request was left alone).
-std::uint16_t mapLinearRegisters(std::uint8_t* frame, std::size_t len);
-// Puts the offset back into an answer of 0x06 or 0x10 (which echo the register).
-void unmapLinearRegisters(std::uint8_t* answer, std::size_t len, std::uint16_t offset);
-
 class DriveServer {
 public:
     DriveServer(RtuExchange exchange, std::uint8_t unit, Faults faults);

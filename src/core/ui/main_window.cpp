@@ -931,7 +931,16 @@ void MainWindow::setCommand(const QString& handler, std::function<void()> run) {
     QAction* a = commands_.value(handler);
     if (!a) return;
     a->disconnect(this);
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    // The build lets the event loop run (its progress panel, its pause before
+    // the plug-in starts): a command that would touch the project meanwhile is
+    // refused, silently, like a second build.
+    static const QStringList duringBuild = {QStringLiteral("btnHelpClick"), QStringLiteral("N7Click"),
+                                            QStringLiteral("NExitClick")};
+    const bool allowedDuringBuild = duringBuild.contains(handler);
+    connect(a, &QAction::triggered, this, [run = std::move(run), allowedDuringBuild] {
+        if (mainState().BuildBusy && !allowedDuringBuild) return;
+        run();
+    });
     a->setProperty("connected", true);
     a->setEnabled(!debugCommands_.contains(a) || debugEnabled());
 }
