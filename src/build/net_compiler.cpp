@@ -282,10 +282,7 @@ void Compiler<Net>::typeOverloaded() {
             // and float, have no 16-bit overload to fall back on).
             if (p == 1 && type == nettype::Untyped &&
                 (c.originalName.startsWith(QStringLiteral("UST")) || c.originalName.startsWith(QStringLiteral("TEK"))))
-                type = c.originalName.contains(QStringLiteral("UST_4BYTE")) ||
-                               c.originalName.contains(QStringLiteral("TEK_4BYTE"))
-                           ? nettype::S32
-                           : nettype::S16;
+                type = is32BitProto(c.originalName) ? nettype::S32 : nettype::S16;
             c.setPinType(p, type);
         }
     }
