@@ -282,10 +282,7 @@ void Compiler<Net>::typeOverloaded() {
             // and float, have no 16-bit overload to fall back on).
             if (p == 1 && type == nettype::Untyped &&
                 (c.originalName.startsWith(QStringLiteral("UST")) || c.originalName.startsWith(QStringLiteral("TEK"))))
-                type = c.originalName.contains(QStringLiteral("UST_4BYTE")) ||
-                               c.originalName.contains(QStringLiteral("TEK_4BYTE"))
-                           ? nettype::S32
-                           : nettype::S16;
+                type = is32BitProto(c.originalName) ? nettype::S32 : nettype::S16;
             c.setPinType(p, type);
         }
     }
@@ -829,9 +826,8 @@ QString netTypeName(std::uint8_t type) {
 QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
 
 QString absorptionFilePath(const QString& projectPath) {
-    const QString folder = filePath(projectPath);
-    return folder + QStringLiteral("AbsorptionNet_") +
-           changeFileExt(projectPath.mid(folder.size()), QStringLiteral(".txt"));
+    return filePath(projectPath) + QStringLiteral("AbsorptionNet_") +
+           changeFileExt(extractFileName(projectPath), QStringLiteral(".txt"));
 }
 
 bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath, std::uint8_t mode) {

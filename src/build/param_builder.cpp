@@ -22,7 +22,6 @@ constexpr std::uint32_t EditTypeLow2 = 0xC000u;
 constexpr std::uint8_t PinModeMask = 0x30;
 constexpr std::uint8_t PinModeInput = 0x00;
 
-bool is32BitProto(const QString& proto) { return proto.contains(u"UST_4BYTE") || proto.contains(u"TEK_4BYTE"); }
 bool isListProto(const QString& proto) { return proto.contains(u"UST_TEXT") || proto.contains(u"TEK_TEXT"); }
 
 bool inSet(int code, std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
@@ -532,5 +531,7 @@ bool JrnKeyExists(unsigned key) {
     }
     return false;
 }
+
+bool is32BitProto(const QString& proto) { return proto.contains(u"UST_4BYTE") || proto.contains(u"TEK_4BYTE"); }
 
 }  // namespace movra

@@ -4,7 +4,7 @@
 // "TEK..."), the parameter changes of the project's ECO file applied on top,
 // the group and number checks, the parameter order, and the numbering-gap
 // text the build reports. Also the small shared helpers ComparePrm,
-// WordsToHexLine and JrnKeyExists.
+// WordsToHexLine, JrnKeyExists and is32BitProto.
 #include <QString>
 #include <QStringList>
 
@@ -89,5 +89,9 @@ QString WordsToHexLine(const QString& text, int count);
 
 // True when a journal record of the project's language mode has `key` as Num.
 bool JrnKeyExists(unsigned key);
+
+// A parameter prototype (or the Kind taken from it) with a 32-bit value, which
+// takes two records: its name contains "UST_4BYTE" or "TEK_4BYTE".
+bool is32BitProto(const QString& proto);
 
 }  // namespace movra

@@ -1,26 +1,25 @@
 #include "build/ram_var_name.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
-#include "platform/cp1251.h"
+#include "core/project_file.h"
+#include "platform/delphi_numerics.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
+QString ramAddressComment(std::uint64_t address, int digits) {
+    return QStringLiteral("/* 0x") + IntToHex(address, digits) + QStringLiteral("*/");
+}
+
 QString tmsRamHeaderPath(const QString& projectPath) {
-    const QFileInfo fi(projectPath);
-    return QDir(fi.path()).filePath(fi.completeBaseName() + QStringLiteral(u"_TMS_RAM.h"));
+    // The name the work-memory header generator gives the file.
+    return changeFileExt(projectPath, QStringLiteral("_TMS_RAM.h"));
 }
 
 namespace {
 
-QString searchText(qint64 address, int digits) {
-    QString hex = QString::number(static_cast<quint32>(address), 16).toUpper();
-    if (hex.size() < digits) hex = hex.rightJustified(digits, QLatin1Char('0'));
-    return QStringLiteral(u"/* 0x") + hex + QStringLiteral(u"*/");
-}
+QString searchText(qint64 address, int digits) { return ramAddressComment(static_cast<quint32>(address), digits); }
 
 // The declared name of a header line: the part after its last blank up to and
 // including the first ";". A trailing comment ("//" and the prototype after
@@ -38,14 +37,9 @@ QString declaredName(QString text, qsizetype searchEnd) {
 
 QString FindRamVarName(const QString& projectPath, qint64 address) {
     const QString search = searchText(address, 4);
-    QFile f(tmsRamHeaderPath(projectPath));
-    if (!f.open(QIODevice::ReadOnly)) return search;
+    // A header is small, so it is searched whole.
     QStringList lines;
-    // Lines end with CR LF (or LF); a header is small, so it is searched whole.
-    for (QByteArray line : f.readAll().split('\n')) {
-        if (line.endsWith('\r')) line.chop(1);
-        lines << fromCp1251(line);
-    }
+    if (!readTextLines(tmsRamHeaderPath(projectPath), lines)) return search;
     // The 32-bit layouts write the addresses with eight digits.
     for (const QString& s : {search, searchText(address, 8)}) {
         for (const QString& text : lines) {

@@ -4,7 +4,13 @@
 // "Num = <offset>" error texts into variable names.
 #include <QString>
 
+#include <cstdint>
+
 namespace movra {
+
+// The comment the work-memory headers put before each declaration: "/* 0x"
+// + the address in at least `digits` upper-case hexadecimal digits + "*/".
+QString ramAddressComment(std::uint64_t address, int digits);
 
 // The header file searched: the project file's path with its extension
 // replaced by "_TMS_RAM.h".

@@ -51,7 +51,7 @@ QString clampVersionText(const QString& text) {
 
 QString verFilePath(const QString& projectPath) {
     const QString ver = changeFileExt(projectPath, QStringLiteral(".ver"));
-    return GetFullFileName(projectPath, ver.mid(filePath(ver).size()));
+    return GetFullFileName(projectPath, extractFileName(ver));
 }
 
 bool writeVerFile(const QString& path, const FirmwareIdent& ident, QString* error) {

@@ -92,6 +92,8 @@ QString fileExt(const QString& name) {
 
 QString filePath(const QString& name) { return name.left(lastSeparator(name) + 1); }
 
+QString extractFileName(const QString& name) { return name.mid(lastSeparator(name) + 1); }
+
 QString changeFileExt(const QString& name, const QString& ext) {
     const QString old = fileExt(name);
     return name.left(name.size() - old.size()) + ext;

@@ -55,6 +55,8 @@ void setProjectChanged(bool changed);
 QString fileExt(const QString& name);
 // Folder part with its trailing separator (ExtractFilePath); "" when none.
 QString filePath(const QString& name);
+// The name without its folder (ExtractFileName).
+QString extractFileName(const QString& name);
 // The path with its extension replaced (ChangeFileExt).
 QString changeFileExt(const QString& name, const QString& ext);
 

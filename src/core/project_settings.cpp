@@ -195,7 +195,7 @@ bool writeWorkstationCommon(const QString& projectPath, QString* error) {
 
 QString projectIniPath(const QString& projectPath) {
     const QString ini = changeFileExt(projectPath, QStringLiteral(".ini"));
-    return GetFullFileName(projectPath, ini.mid(filePath(ini).size()));
+    return GetFullFileName(projectPath, extractFileName(ini));
 }
 
 QString projectIniPath() { return projectIniPath(projectFileState().ProjectPath); }

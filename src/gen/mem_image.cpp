@@ -9,6 +9,7 @@
 
 #include "build/component_model.h"
 #include "build/net_compiler.h"
+#include "build/param_builder.h"
 #include "build/plugin_loader.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -349,8 +350,7 @@ private:
                 }
             } else if (const int m32 = nets_.position(v, NetList::S32); m32 >= 0) {
                 d.address = checkedAddress(area(NetList::S32, m32), p);
-                const bool fourByte = c.originalName.contains(QLatin1String("UST_4BYTE")) ||
-                                      c.originalName.contains(QLatin1String("TEK_4BYTE"));
+                const bool fourByte = is32BitProto(c.originalName);
                 limitsAndUnits(d, p, c, NetList::S32);
                 if (fourByte && hasSecond(params, i)) {
                     const TParam& q = params[i + 1];

@@ -1,7 +1,7 @@
 #include "gen/ram_headers.h"
 
-#include <QDir>
 
+#include "build/ram_var_name.h"
 #include "core/project_file.h"
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"
@@ -20,10 +20,6 @@ QString blanks(qsizetype n) { return QString(n, QLatin1Char(' ')); }
 // The text followed by blanks up to n characters (unchanged when longer).
 QString padded(const QString& s, qsizetype n) { return s.size() < n ? s + blanks(n - s.size()) : s; }
 
-QString hexUpper(std::uint64_t v, int digits) {
-    return QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-}
-
 bool startsWithLatinLetter(const QString& s) {
     if (s.isEmpty()) return false;
     const QChar c = s.front();
@@ -32,12 +28,6 @@ bool startsWithLatinLetter(const QString& s) {
 
 bool startsWithDigit(const QString& s) {
     return !s.isEmpty() && s.front() >= QLatin1Char('0') && s.front() <= QLatin1Char('9');
-}
-
-// The project file's name without its folder.
-QString baseName(const QString& path) {
-    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(slash + 1);
 }
 
 const std::vector<int>& listOf(const std::vector<int>* l) {
@@ -127,7 +117,7 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntS32, out.pntS32);
     setMemHeaderField(run, MemField::PntS16, out.pntS16);
 
-    const QString guard = changeFileExt(baseName(run.projectPath()), QStringLiteral("_RAM_h"));
+    const QString guard = changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_RAM_h"));
     QStringList lines;
     lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ");
 
@@ -176,7 +166,7 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     const int hexDigits = a32 ? 8 : 4;
     std::int64_t off = 0;
     const auto where = [&]() {
-        return QStringLiteral("/* 0x") + hexUpper(std::uint64_t(run.units(off) + bitUnits), hexDigits) + QStringLiteral("*/");
+        return ramAddressComment(std::uint64_t(run.units(off) + bitUnits), hexDigits);
     };
     const auto wordName = [](const QString& name) {
         return startsWithDigit(name) ? QStringLiteral("Net_") + name : name;
@@ -249,14 +239,14 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
     const std::vector<TParam>& params = src.params ? *src.params : noParams;
 
     run.step(GenStep::NvGuard);
-    const QString guard = changeFileExt(changeFileExt(baseName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h"));
+    const QString guard = changeFileExt(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h"));
     QStringList lines;
     lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ")
           << QStringLiteral(" ") << QStringLiteral(" typedef struct {");
 
     run.step(GenStep::NvSetpoints);
     std::int64_t nv = 0;
-    const auto where = [&]() { return QStringLiteral("/* 0x") + hexUpper(std::uint64_t(run.units(nv)), 4) + QStringLiteral("*/"); };
+    const auto where = [&]() { return ramAddressComment(std::uint64_t(run.units(nv)), 4); };
     const int count = std::min<int>(out.setpointCount, int(params.size()));
     for (int i = 0; i < count; ++i) {
         const TParam& p = params[std::size_t(i)];

@@ -2,6 +2,7 @@
 
 #include "link/link_state.h"
 #include "platform/cp1251.h"
+#include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/workstation.h"
 #include "platform/workstation_dir.h"
@@ -35,7 +36,7 @@ ProtocolFile& protocol() {
 
 QString cut(const QString& s) { return s.left(kTextMax); }
 
-QString hex2(int v) { return QString::number(v & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0')); }
+QString hex2(int v) { return IntToHex(std::uint64_t(v & 0xFF), 2); }
 
 void writeProtocolLine(const QString& line) {
     ProtocolFile& p = protocol();

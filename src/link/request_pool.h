@@ -112,6 +112,13 @@ struct PoolAnswer {
     std::array<std::uint8_t, kFrameMax> Rx{};
     std::uint32_t ErrorCode = 0;
     QString ErrorText;
+
+    // Register j of a read-registers answer (high byte first, after the unit,
+    // function and byte-count bytes). The caller checks RxLen.
+    std::uint16_t word(int j) const {
+        return static_cast<std::uint16_t>((Rx[static_cast<std::size_t>(3 + 2 * j)] << 8) |
+                                          Rx[static_cast<std::size_t>(4 + 2 * j)]);
+    }
 };
 // Copies the slot's answer out under PoolLock.
 PoolAnswer ReadAnswer(int slot);

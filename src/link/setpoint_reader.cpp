@@ -27,11 +27,6 @@ QString numberText(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Cha
 
 int numberOf(const ReadGroupEntry& e) { return StrToIntDef(e.number, 0); }
 
-std::uint16_t answerWord(const PoolAnswer& a, int j) {
-    return static_cast<std::uint16_t>((a.Rx[static_cast<std::size_t>(3 + 2 * j)] << 8) |
-                                      a.Rx[static_cast<std::size_t>(4 + 2 * j)]);
-}
-
 // Register j lies inside the answer (its data before the CRC).
 bool answerHolds(const PoolAnswer& a, int j) { return static_cast<std::uint32_t>(4 + 2 * j) < a.RxLen; }
 
@@ -203,13 +198,13 @@ void TTreadReadUstFromControll::store() {
                 const QString text = numberText(firstNumber + j);
                 const auto it = std::find_if(list.begin(), list.end(), [&](const ReadGroupEntry& e) { return e.number == text; });
                 if (it == list.end() || static_cast<std::size_t>(it->index) >= tbl.size()) continue;
-                tbl[static_cast<std::size_t>(it->index)].ValDrive = answerWord(a, j);
+                tbl[static_cast<std::size_t>(it->index)].ValDrive = a.word(j);
             }
         } else {
             const int first = o.reg & 0x3FFF;
             for (int j = 0; j < o.count && answerHolds(a, j); ++j) {
                 const std::size_t idx = static_cast<std::size_t>(first + j);
-                if (idx < tbl.size()) tbl[idx].ValDrive = answerWord(a, j);
+                if (idx < tbl.size()) tbl[idx].ValDrive = a.word(j);
             }
         }
     }

@@ -91,8 +91,7 @@ bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32
             return false;
         }
         for (int i = 0; i < n && values; ++i)
-            values[i] = static_cast<std::uint32_t>((a.Rx[static_cast<std::size_t>(3 + 2 * i)] << 8) |
-                                                   a.Rx[static_cast<std::size_t>(4 + 2 * i)]);
+            values[i] = a.word(i);
         return true;
     }
     return false;

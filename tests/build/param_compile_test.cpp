@@ -30,13 +30,16 @@ QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 class ParamCompile : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static void resetState() {
         resetNetlist();
         resetNetCompiler();
         model().reset();
         resetBaseID();
         resetBuildState();
         resetProjectFileState();
+    }
+    void SetUp() override {
+        resetState();
         projectPath = dir.filePath(QStringLiteral("Drive.pjk"));
         projectFileState().ProjectPath = projectPath;
         netCompilerHooks().resetProject = [](bool) { return true; };
@@ -44,12 +47,7 @@ protected:
     void TearDown() override {
         ReleaseDllIFace(PluginRelease::Reset);
         netCompilerHooks() = NetCompilerHooks{};
-        resetNetlist();
-        resetNetCompiler();
-        model().reset();
-        resetBaseID();
-        resetBuildState();
-        resetProjectFileState();
+        resetState();
     }
     bool compile(NetlistWriter& w, bool adr32 = false) {
         model().ProjectNastr.CodAdrShbln = adr32 ? 1 : 0;

@@ -57,7 +57,17 @@ private:
     std::vector<Read> reads_;
 };
 
-class SetpointReaderTest : public SerialTest {};
+class SetpointReaderTest : public SerialTest {
+protected:
+    // A parameter record with its group, number and format word.
+    static void add(int group, int number, int format) {
+        TParam p;
+        p.IDGR = static_cast<std::uint8_t>(group);
+        p.IDPRM = static_cast<std::uint8_t>(number);
+        p.FLGPRM = static_cast<std::uint32_t>(format);
+        model().TblParam.push_back(p);
+    }
+};
 
 std::vector<int> counts(const std::vector<Read>& reads) {
     std::vector<int> out;
@@ -105,14 +115,6 @@ TEST_F(SetpointReaderTest, LinearBatchesBySizeOfLinkAndPairBoundary) {
 }
 
 TEST_F(SetpointReaderTest, GroupListsSortAsTextAndCountRegisters) {
-    auto& tbl = model().TblParam;
-    auto add = [&](int group, int number, int format) {
-        TParam p;
-        p.IDGR = static_cast<std::uint8_t>(group);
-        p.IDPRM = static_cast<std::uint8_t>(number);
-        p.FLGPRM = static_cast<std::uint32_t>(format);
-        tbl.push_back(p);
-    };
     add(3, 11, 3);   // 0
     add(3, 100, 3);  // 1
     add(3, 10, 3);   // 2
@@ -147,14 +149,7 @@ TEST_F(SetpointReaderTest, GroupListsSortAsTextAndCountRegisters) {
 
 TEST_F(SetpointReaderTest, GroupModeReadsRunsAndStoresByNumber) {
     RecordedDrive drive;
-    auto& tbl = model().TblParam;
-    auto add = [&](int group, int number, int format) {
-        TParam p;
-        p.IDGR = static_cast<std::uint8_t>(group);
-        p.IDPRM = static_cast<std::uint8_t>(number);
-        p.FLGPRM = static_cast<std::uint32_t>(format);
-        tbl.push_back(p);
-    };
+    const auto& tbl = model().TblParam;
     add(3, 1, 3);
     add(3, 2, 7);  // 32-bit, high word at 3/3
     add(3, 3, 0);
