@@ -37,12 +37,13 @@ def crc16(data):
 def seeds():
     nets = files('examples/**/*.net', 'tests/fixtures/**/*.net')
     inis = files('examples/**/*.ini', 'tests/fixtures/**/*.ini')
-    out = {'fuzz_netlist': [], 'fuzz_net_compiler': [], 'fuzz_ini': [], 'fuzz_project_file': [],
+    out = {'fuzz_netlist': [], 'fuzz_net_compiler': [], 'fuzz_build': [], 'fuzz_ini': [], 'fuzz_project_file': [],
            'fuzz_value_format': [], 'fuzz_modbus_answer': []}
     for n in nets:
         data = read(n)
         out['fuzz_netlist'] += [data, data + b'\n']  # both address widths
         out['fuzz_net_compiler'] += [data, data + b'\n']
+        out['fuzz_build'] += [data, data + b'\n']
     out['fuzz_ini'] += [read(i) for i in inis]
     for pjk in files('examples/**/*.pjk', 'tests/fixtures/**/*.pjk'):
         ini = os.path.splitext(pjk)[0] + '.ini'
