@@ -10,6 +10,9 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
+// Names that sameName takes as equal have the same folded form.
+QString folded(const QString& name) { return name.toCaseFolded(); }
+
 bool isIgnorable(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')); }
 
 // "[name]" (text after "]" is ignored); false for any other line.
@@ -70,6 +73,7 @@ IniFile::IniFile(const QString& path) : path_(path) {
     IniFile parsed = fromBytes(bytes, path);
     preamble_ = std::move(parsed.preamble_);
     sections_ = std::move(parsed.sections_);
+    index_ = std::move(parsed.index_);
 }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
@@ -79,7 +83,7 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
     for (const QString& line : splitTextLines(bytes, TextEncoding::Cp1251)) {
         QString name;
         if (parseHeader(line, name)) {
-            ini.sections_.push_back(Section{name, line, {}});
+            ini.addSection(Section{name, line, {}});
             current = &ini.sections_.back();
         } else if (current) {
             current->lines.append(line);
@@ -100,15 +104,27 @@ QByteArray IniFile::toBytes() const {
 }
 
 IniFile::Section* IniFile::find(const QString& section) {
-    for (Section& s : sections_)
-        if (sameName(s.name, section)) return &s;
-    return nullptr;
+    const auto it = index_.constFind(folded(section));
+    return it == index_.constEnd() ? nullptr : &sections_[it.value()];
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {
-    for (const Section& s : sections_)
-        if (sameName(s.name, section)) return &s;
-    return nullptr;
+    const auto it = index_.constFind(folded(section));
+    return it == index_.constEnd() ? nullptr : &sections_[it.value()];
+}
+
+void IniFile::addSection(Section s) {
+    const QString key = folded(s.name);
+    if (!index_.contains(key)) index_.insert(key, sections_.size());
+    sections_.push_back(std::move(s));
+}
+
+void IniFile::reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const QString key = folded(sections_[i].name);
+        if (!index_.contains(key)) index_.insert(key, i);
+    }
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
@@ -138,7 +154,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Section* s = find(section);
     if (!s) {
         const QString name = oneLine(section).trimmed();
-        sections_.push_back(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
+        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
         return;
     }
     for (QString& line : s->lines) {
@@ -173,11 +189,8 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 
 QStringList IniFile::sections() const {
     QStringList out;
-    for (const Section& s : sections_) {
-        bool seen = false;
-        for (const QString& n : out) seen = seen || sameName(n, s.name);
-        if (!seen) out.append(s.name);
-    }
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (index_.value(folded(sections_[i].name)) == i) out.append(sections_[i].name);
     return out;
 }
 
@@ -220,6 +233,7 @@ QStringList IniFile::readSectionValues(const QString& section) const {
 
 void IniFile::eraseSection(const QString& section) {
     std::erase_if(sections_, [&](const Section& s) { return sameName(s.name, section); });
+    reindex();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {
@@ -238,7 +252,7 @@ void IniFile::writeSectionRaw(const QString& section, const QStringList& lines) 
     Section* s = find(section);
     if (!s) {
         const QString name = oneLine(section).trimmed();
-        sections_.push_back(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), clean});
+        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), clean});
         return;
     }
     // Keep the blank lines that separate the section from the next one.

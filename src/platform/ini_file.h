@@ -5,6 +5,7 @@
 // can be read in order, erasing a section removes it, rewriting keeps the other
 // sections and their order, new sections are appended. Files are CP1251 with
 // CR LF and are written through a temporary file and a rename.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -63,11 +64,16 @@ private:
     };
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
+    void addSection(Section s);
+    void reindex();
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
+    // Case-folded name to the first section of that name: a file with many
+    // sections read key by key must not cost sections times keys.
+    QHash<QString, std::size_t> index_;
     QString error_;
 };
 

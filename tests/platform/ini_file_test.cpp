@@ -251,3 +251,32 @@ TEST_F(IniFileTest, SaveWithoutPathReports) {
     EXPECT_FALSE(ini.save());
     EXPECT_FALSE(ini.errorString().isEmpty());
 }
+
+// Sections are found through an index of their names, so a file with many
+// sections read key by key costs no more than its size: the index must keep
+// the profile rules through every change of the section list.
+TEST_F(IniFileTest, SectionLookUpFollowsEveryChangeOfTheList) {
+    QByteArray text;
+    for (int i = 0; i < 500; ++i) text += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+    text += cp(u"[Раздел]\r\nk=first\r\n[s7]\r\nk=dup\r\n");
+    IniFile ini = IniFile::fromBytes(text);
+    const auto read = [&ini](const QString& section) { return ini.readString(section, QStringLiteral("K"), QStringLiteral("?")); };
+    EXPECT_EQ(read(QStringLiteral("s499")), QStringLiteral("499"));
+    EXPECT_EQ(read(QStringLiteral(u"РАЗДЕЛ")), QStringLiteral("first"));
+    EXPECT_EQ(read(QStringLiteral("S7")), QStringLiteral("7"));  // the first of duplicate sections
+    EXPECT_EQ(read(QStringLiteral("S500")), QStringLiteral("?"));
+    EXPECT_EQ(ini.sections().size(), 501);
+    EXPECT_EQ(ini.sections().back(), QStringLiteral(u"Раздел"));
+
+    ini.eraseSection(QStringLiteral("s7"));  // both go; the sections after them move up
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("S7")));
+    EXPECT_EQ(read(QStringLiteral("S8")), QStringLiteral("8"));
+    EXPECT_EQ(read(QStringLiteral(u"раздел")), QStringLiteral("first"));
+
+    ini.writeString(QStringLiteral("s7"), QStringLiteral("k"), QStringLiteral("new"));  // appended
+    ini.writeSectionRaw(QStringLiteral(u"Новый"), {QStringLiteral("a=1")});
+    EXPECT_EQ(read(QStringLiteral("S7")), QStringLiteral("new"));
+    EXPECT_EQ(ini.readString(QStringLiteral(u"НОВЫЙ"), QStringLiteral("a"), QStringLiteral("?")), QStringLiteral("1"));
+    EXPECT_EQ(ini.sections().mid(499), (QStringList{QStringLiteral(u"Раздел"), QStringLiteral("s7"), QStringLiteral(u"Новый")}));
+    EXPECT_EQ(IniFile::fromBytes(ini.toBytes()).sections(), ini.sections());
+}
