@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "build/component_model.h"
-#include "build/net_compiler.h"
-#include "build/netlist_reader.h"
-#include "build/plugin_loader.h"
+#include "compiler/component_model.h"
+#include "compiler/net_compiler.h"
+#include "compiler/netlist_reader.h"
+#include "compiler/plugin_loader.h"
 #include "core/project_model.h"
 #include "netlist_writer.h"
 #include "platform/main_sink.h"

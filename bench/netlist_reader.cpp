@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "build/component_model.h"
-#include "build/netlist_reader.h"
+#include "compiler/component_model.h"
+#include "compiler/netlist_reader.h"
 #include "core/project_model.h"
 #include "netlist_writer.h"
 #include "platform/main_sink.h"

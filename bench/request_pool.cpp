@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "demo_image.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"

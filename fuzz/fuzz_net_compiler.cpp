@@ -12,11 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "build/component_model.h"
-#include "build/func_order.h"
-#include "build/net_compiler.h"
-#include "build/netlist_reader.h"
-#include "build/plugin_loader.h"
+#include "compiler/component_model.h"
+#include "compiler/func_order.h"
+#include "compiler/net_compiler.h"
+#include "compiler/netlist_reader.h"
+#include "compiler/plugin_loader.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 

@@ -6,8 +6,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
-#include "build/component_model.h"
-#include "build/netlist_reader.h"
+#include "compiler/component_model.h"
+#include "compiler/netlist_reader.h"
 #include "core/project_model.h"
 
 using namespace movra;

@@ -2,8 +2,8 @@
 // the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
 
-#include "build/ui/build_commands_ui.h"
-#include "build/ui/func_order_window.h"
+#include "compiler/ui/build_commands_ui.h"
+#include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"

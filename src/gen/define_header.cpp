@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 
 namespace movra {
 

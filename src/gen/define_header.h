@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "build/component_model.h"
-#include "build/plugin_iface.h"
+#include "compiler/component_model.h"
+#include "compiler/plugin_iface.h"
 
 namespace movra {
 

@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "build/build_command.h"
-#include "build/component_model.h"
-#include "build/func_order.h"
-#include "build/net_compiler.h"
+#include "compiler/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/func_order.h"
+#include "compiler/net_compiler.h"
 #include "consoleimage/console_image.h"
 #include "core/project_file.h"
 #include "gen/java_lists.h"

@@ -7,10 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include "build/component_model.h"
-#include "build/net_compiler.h"
-#include "build/param_builder.h"
-#include "build/plugin_loader.h"
+#include "compiler/component_model.h"
+#include "compiler/net_compiler.h"
+#include "compiler/param_builder.h"
+#include "compiler/plugin_loader.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "gen/gen_run.h"

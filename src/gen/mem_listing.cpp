@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "gen/define_header.h"
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"

@@ -1,7 +1,7 @@
 #include "gen/ram_headers.h"
 
 
-#include "build/ram_var_name.h"
+#include "compiler/ram_var_name.h"
 #include "core/project_file.h"
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"

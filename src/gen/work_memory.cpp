@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "build/sort_orders.h"
+#include "compiler/sort_orders.h"
 
 namespace movra {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "build/component_model.h"
+#include "compiler/component_model.h"
 #include "core/project_model.h"
 
 namespace movra {

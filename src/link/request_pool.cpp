@@ -1,6 +1,6 @@
 #include "link/request_pool.h"
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
 #include "core/main_state.h"

@@ -2,7 +2,7 @@
 // blocks use.
 #include <gtest/gtest.h>
 
-#include "build/component_model.h"
+#include "compiler/component_model.h"
 #include "gen/define_header.h"
 
 namespace movra {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "build/component_model.h"
+#include "compiler/component_model.h"
 #include "core/project_model.h"
 #include "gen/work_memory.h"
 

@@ -9,10 +9,10 @@
 
 #include <map>
 
-#include "build/build_command.h"
-#include "build/component_model.h"
-#include "build/func_order.h"
-#include "build/net_compiler.h"
+#include "compiler/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/func_order.h"
+#include "compiler/net_compiler.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/generation_pass.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "build/component_model.h"
+#include "compiler/component_model.h"
 #include "core/project_model.h"
 #include "gen/gen_run.h"
 #include "gen/mem_image.h"

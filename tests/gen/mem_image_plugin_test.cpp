@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "link/modbus_crc.h"
 #include "mem_image_fixture.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "gen/mem_listing.h"
 #include "mem_image_fixture.h"
 #include "platform/text_file.h"

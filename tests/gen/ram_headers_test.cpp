@@ -13,7 +13,7 @@
 #include "gen/gen_run.h"
 #include "gen/mem_image.h"
 #include "gen/ram_headers.h"
-#include "build/sort_orders.h"
+#include "compiler/sort_orders.h"
 #include "gen/work_memory.h"
 #include "gen_fixture.h"
 #include "link/modbus_crc.h"

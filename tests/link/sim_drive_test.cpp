@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "demo_image.h"
 #include "link/block_transfer.h"
 #include "core/project_model.h"

@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "build/build_command.h"
-#include "build/plugin_loader.h"
+#include "compiler/build_command.h"
+#include "compiler/plugin_loader.h"
 #include "core/project_file.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"

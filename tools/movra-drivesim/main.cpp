@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "build/plugin_loader.h"
+#include "compiler/plugin_loader.h"
 #include "demo_image.h"
 #include "drive_server.h"
 #include "platform/dialogs.h"

@@ -1,9 +1,0 @@
-#include "build/netlist_events.h"
-
-namespace movra {
-
-// The event tree is not built yet: both steps leave the tables as read.
-void ResolveJTConsts() {}
-void FormNetToTrend() {}
-
-}  // namespace movra

@@ -1,7 +1,0 @@
-#include "build/netlist_trends.h"
-
-namespace movra {
-
-void FormNetToTrend_toPogl() {}
-
-}  // namespace movra

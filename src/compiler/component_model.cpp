@@ -1,0 +1,182 @@
+#include "compiler/component_model.h"
+
+#include "platform/delphi_numerics.h"
+#include "platform/workstation.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace movra {
+
+namespace {
+
+// Trim as the run-time library does: every character up to the blank goes.
+QStringView trimBlanks(QStringView s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 0x20) ++b;
+    while (e > b && s[e - 1].unicode() <= 0x20) --e;
+    return s.mid(b, e - b);
+}
+
+// The text after `"name"` in the first line that holds it, between the next
+// two double quotes, trimmed. Found is false when no line holds the name.
+QString attrValue(const QString& name, const QStringList& attrs, bool& found) {
+    const QString key = QLatin1Char('"') + name + QLatin1Char('"');
+    found = false;
+    for (const QString& line : attrs) {
+        const qsizetype at = line.indexOf(key);
+        if (at < 0) continue;
+        found = true;
+        QStringView rest = QStringView(line).mid(at + key.size());
+        const qsizetype open = rest.indexOf(QLatin1Char('"'));
+        if (open < 0) return QString();
+        rest = rest.mid(open + 1);
+        const qsizetype close = rest.indexOf(QLatin1Char('"'));
+        if (close < 0) return QString();
+        return trimBlanks(rest.left(close)).toString();
+    }
+    return QString();
+}
+
+}  // namespace
+
+std::uint8_t KindOfInstance(const QString& compInst) {
+    struct Prefix {
+        const char16_t* text;
+        std::uint8_t kind;
+    };
+    // Tested in this order; the first prefix that starts the name wins.
+    static const Prefix prefixes[] = {
+        {u"UST", kind::Param},   {u"TEK", kind::Param},       {u"CONST", kind::Const},
+        {u"FRM", kind::Formula}, {u"TYPE", kind::TypeMark},   {u"TEXT", kind::Text},
+        {u"ATR", kind::Attr},    {u"GRP", kind::Group},       {u"MGRP", kind::MenuGroup},
+        {u"MENU", kind::Menu},   {u"JRN", kind::Journal},     {u"JPRM", kind::JrnParam},
+    };
+    for (const Prefix& p : prefixes)
+        if (compInst.startsWith(QStringView(p.text))) return p.kind;
+    return kind::Function;
+}
+
+// ---- pins ----
+
+ComponentPin* OpisComponent_type::find(int p) {
+    auto it = std::lower_bound(pins_.begin(), pins_.end(), p,
+                               [](const ComponentPin& cp, int v) { return cp.pin < v; });
+    return it != pins_.end() && it->pin == p ? &*it : nullptr;
+}
+
+const ComponentPin* OpisComponent_type::find(int p) const {
+    return const_cast<OpisComponent_type*>(this)->find(p);
+}
+
+ComponentPin& OpisComponent_type::slot(int p) {
+    auto it = std::lower_bound(pins_.begin(), pins_.end(), p,
+                               [](const ComponentPin& cp, int v) { return cp.pin < v; });
+    if (it != pins_.end() && it->pin == p) return *it;
+    ComponentPin cp;
+    cp.pin = static_cast<std::uint16_t>(p);
+    return *pins_.insert(it, cp);
+}
+
+QString OpisComponent_type::PinNet(int p) const {
+    const ComponentPin* cp = find(p);
+    return cp ? cp->net : QString();
+}
+
+std::uint8_t OpisComponent_type::PinType(int p) const {
+    const ComponentPin* cp = find(p);
+    return cp ? cp->type : 0;
+}
+
+void OpisComponent_type::setPinNet(int p, const QString& net) {
+    if (p < 1 || p > MaxPinNumber) return;
+    if (net.isEmpty()) {
+        if (ComponentPin* cp = find(p)) cp->net.clear();
+        return;
+    }
+    slot(p).net = net.size() > ShortNameLen ? net.left(ShortNameLen) : net;
+}
+
+void OpisComponent_type::setPinType(int p, std::uint8_t type) {
+    if (p < 1 || p > MaxPinNumber) return;
+    if (type == 0 && !find(p)) return;
+    slot(p).type = type;
+}
+
+void OpisComponent_type::renamePinNets(const QString& from, const QString& to) {
+    const QString cut = to.size() > ShortNameLen ? to.left(ShortNameLen) : to;
+    for (ComponentPin& cp : pins_)
+        if (cp.net == from) cp.net = cut;
+}
+
+// ---- tables ----
+
+NetlistTables& netlist() {
+    static NetlistTables tables;
+    return tables;
+}
+
+void resetNetlist() { netlist() = NetlistTables{}; }
+
+QString CutStrNoDash(const QString& s, int n) {
+    if (s.size() > n && !s.contains(QLatin1Char('-'))) return s.left(std::max(n, 0));
+    return s;
+}
+
+int IndexOpisJG(int n) {
+    const auto& t = netlist().TblOpisJG;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].Number == n) return static_cast<int>(i);
+    return -1;
+}
+
+int IndexOpisJT(int n) {
+    const auto& t = netlist().TblOpisJT;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].Number == n) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- attribute readers ----
+
+bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out) {
+    bool found = false;
+    const QString v = attrValue(name, attrs, found);
+    if (v.isEmpty()) return false;
+    std::int64_t n = 0;
+    if (!TryStrToInt64(v, n)) return false;
+    out = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n));
+    return true;
+}
+
+bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
+    bool found = false;
+    QString v = attrValue(name, attrs, found);
+    if (v.isEmpty()) return false;
+    // The workstation's decimal separator, as the values were typed; a point is
+    // accepted too, so a netlist reads the same on every workstation.
+    const QChar sep = workstation().decimalSeparator;
+    if (sep != QLatin1Char('.')) {
+        if (v.contains(QLatin1Char('.')) && v.contains(sep)) return false;
+        v.replace(sep, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double d = QLocale::c().toDouble(v, &ok);
+    if (!ok) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+void GetAttrStr(const QString& name, const QStringList& attrs, QString& out) {
+    bool found = false;
+    out = attrValue(name, attrs, found);
+}
+
+QString GetAttrStr(const QString& name, const QStringList& attrs) {
+    QString out;
+    GetAttrStr(name, attrs, out);
+    return out;
+}
+
+}  // namespace movra

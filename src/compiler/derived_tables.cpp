@@ -1,0 +1,445 @@
+#include "compiler/derived_tables.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "compiler/component_model.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/units_constants.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+
+DerivedTables& storage() {
+    static DerivedTables t;
+    return t;
+}
+
+const QChar Quote = QLatin1Char('"');
+
+// The text between the n-th and the (n+1)-th double quote (1-based); the rest
+// of the line when there is no closing quote; "" when there are fewer than n.
+QString betweenQuotes(const QString& line, int n) {
+    qsizetype pos = -1;
+    for (int i = 0; i < n; ++i) {
+        pos = line.indexOf(Quote, pos + 1);
+        if (pos < 0) return QString();
+    }
+    const qsizetype end = line.indexOf(Quote, pos + 1);
+    return end < 0 ? line.mid(pos + 1) : line.mid(pos + 1, end - pos - 1);
+}
+
+// A decimal number: digits with an optional sign, nothing else.
+bool parseDecimal(const QString& text, int& out) {
+    if (text.isEmpty()) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128) continue;
+        if (i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')) && text.size() > 1) continue;
+        return false;
+    }
+    bool ok = false;
+    out = text.toInt(&ok, 10);
+    return ok;
+}
+
+QString attrError(const QString& what, const QString& line) {
+    return what + QStringLiteral(u" в атрибуте ") + line;
+}
+
+bool isProjectU07() {
+    const int t = model().ProjectNastr.IndexProj;
+    return t == 5 || t == 6;
+}
+
+// The text components in the compiler's order. Until the compiler's list is
+// there, the components of kind TEXT in netlist order stand for it.
+std::vector<int> textComponents() {
+    std::vector<int> list;
+    const auto& comps = netlist().TblOpisComponentAll;
+    for (std::size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].KindComp == kind::Text) list.push_back(int(i));
+    return list;
+}
+
+}  // namespace
+
+DerivedTables& derivedTables() { return storage(); }
+void resetDerivedTables() { storage() = DerivedTables{}; }
+
+// ---------------------------------------------------------------------------
+
+bool ReadVerIni() {
+    DerivedTables& d = storage();
+    const QString ini = projectIniPath();
+    mainSink().showProgress(QStringLiteral(u"Чтение файла ") + ini, 1, 1);
+    d.ListVer.clear();
+    if (QFileInfo::exists(ini)) {
+        const IniFile file(ini);
+        if (file.errorString().isEmpty()) d.ListVer = file.readSectionValues(QStringLiteral("Ver"));
+    }
+    if (d.ListVer.size() > MaxVerCount) {
+        dialogs().messageBox(QStringLiteral(u"Неверное количество версий! Количество версий должно быть меньше 16!"),
+                             QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
+    d.CountVer = std::uint16_t(d.ListVer.size() < 2 ? 1 : d.ListVer.size());
+    for (QString& v : d.ListVer) {
+        const qsizetype eq = v.indexOf(QLatin1Char('='));
+        if (eq >= 0) v = v.mid(eq + 1);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void CreateEdIzm() {
+    mainSink().showProgress(QStringLiteral(u"Формирование единиц измерения"), 1, 1);
+    try {
+        const auto& comps = netlist().TblOpisComponentAll;
+        QStringList texts;
+        for (int i : textComponents()) {
+            const OpisComponent_type& c = comps.at(std::size_t(i));
+            if (c.PinNet(1) != QLatin1StringView("TXT_ED_IZM")) continue;
+            const qsizetype dash = c.compValue.indexOf(QLatin1Char('-'));
+            texts << (dash >= 0 ? c.compValue.mid(dash + 1) : c.compValue);
+        }
+        std::vector<TEdIzm> table;
+        if (texts.isEmpty()) {
+            for (const EdIzmConstEntry& e : EdIzmConst)
+                table.push_back({QString::fromUtf16(e.name), QString::fromUtf16(e.unit)});
+        } else {
+            for (const QString& t : texts) {
+                TEdIzm entry{QString(), t};
+                const QString key = t.toUpper().trimmed();
+                for (const EdIzmConstEntry& e : EdIzmConst) {
+                    if (QString::fromUtf16(e.unit).toUpper().trimmed() == key) {
+                        entry.Ident = QString::fromUtf16(e.name);
+                        break;
+                    }
+                }
+                table.push_back(entry);
+            }
+        }
+        model().TblEdIzm = std::move(table);
+        storage().CountEdIzm = std::int32_t(model().TblEdIzm.size());
+    } catch (const std::exception&) {
+        dialogs().showMessage(QStringLiteral("Error CreateEdIzm"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+bool CreateReserveTables() {
+    mainSink().showProgress(QStringLiteral(u"создание резервных таблиц - для сравнения"), 1, 1);
+    ProjectModel& m = model();
+    int step = 0;
+    try {
+        m.TblParamRes.clear();
+        step = 1;
+        m.TblPrmUnitPow.clear();
+        step = 2;
+        m.TblPrmUnitPowRes.clear();
+        step = 3;
+        const std::size_t n = m.TblParam.size();
+        m.TblParamRes.resize(n);
+        step = 4;
+        m.TblPrmUnitPow.resize(n);
+        step = 5;
+        m.TblPrmUnitPowRes.resize(n);
+        step = 6;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TParam& p = m.TblParam[i];
+            m.TblParamRes[i] = p;
+            const TPrmUnitPow pair{flgDecimals(p.FLGPRM), p.UNITRAZM};
+            m.TblPrmUnitPow[i] = pair;
+            m.TblPrmUnitPowRes[i] = pair;
+        }
+    } catch (const std::exception&) {
+        dialogs().showMessage(QStringLiteral(u"Error создание резервных таблиц") + QString::number(step));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+int IndexPrmByCode(const QString& code) {
+    int group = 0, number = 0;
+    if (code.size() < 4 || !parseDecimal(code.left(2), group) || !parseDecimal(code.mid(2, 2), number))
+        throw AssemblyError(QStringLiteral(u"Неверный код параметра базы \"") + code + QStringLiteral(u"\""));
+    const auto& tbl = model().TblParam;
+    for (std::size_t i = 0; i < tbl.size(); ++i)
+        if (tbl[i].IDGR == std::uint8_t(group) && tbl[i].IDPRM == std::uint8_t(number)) return int(i);
+    return -1;
+}
+
+namespace {
+
+// k of an attribute line "...BASE<k><mark>...": a decimal number naming one
+// of the bases.
+int baseIndex(const QString& line, const QString& mark, int count) {
+    const qsizetype b = line.indexOf(QLatin1StringView("BASE"));
+    const qsizetype e = line.indexOf(mark);
+    int k = 0;
+    if (b < 0 || e < b + 4 || !parseDecimal(line.mid(b + 4, e - b - 4), k))
+        throw AssemblyError(attrError(QStringLiteral(u"Неверный номер базы"), line));
+    // A position outside the list would write past it.
+    if (k < 0 || k >= count)
+        throw AssemblyError(attrError(QStringLiteral(u"Номер базы ") + QString::number(k) +
+                                          QStringLiteral(u" вне списка баз (") + QString::number(count) +
+                                          QStringLiteral(u")"),
+                                      line));
+    return k;
+}
+
+// The text after `mark` + `" "` up to the next double quote.
+QString valueAfter(const QString& line, const QString& mark) {
+    const QString full = mark + QStringLiteral("\" \"");
+    const qsizetype p = line.indexOf(full);
+    if (p < 0) return QString();
+    const qsizetype from = p + full.size();
+    const qsizetype end = line.indexOf(Quote, from);
+    return end < 0 ? line.mid(from) : line.mid(from, end - from);
+}
+
+}  // namespace
+
+void CreateBaseTables() {
+    ProjectModel& m = model();
+    DerivedTables& d = storage();
+    const auto& comps = netlist().TblOpisComponentAll;
+    const int total = int(comps.size());
+    const QString progress = QStringLiteral(u"Подготовка  таблицы баз, базообразующих параметров");
+    ProgressThrottle throttle(mainSink());
+
+    m.BaseNames.clear();
+    d.BasePrmList.clear();
+    for (int i = 0; i < total; ++i) {
+        throttle.report(progress, i, total);
+        const OpisComponent_type& c = comps[std::size_t(i)];
+        if (c.originalName != QLatin1StringView("BASE16")) continue;
+        for (int n = 1; n <= BaseCount; ++n) {
+            const QString name = QStringLiteral("\"Base") + QString::number(n) + Quote;
+            QString text = name;
+            for (const QString& line : c.ListAttr) {
+                if (line.contains(name)) {
+                    text = betweenQuotes(line, 3);
+                    break;
+                }
+            }
+            m.BaseNames.push_back({text, DefaultBaseCoef});
+            d.BasePrmList << QString();
+        }
+        break;
+    }
+
+    const QString val = QStringLiteral("_VAL");
+    const QString prm = QStringLiteral("_PRM");
+    for (int i = 0; i < total; ++i) {
+        throttle.report(progress, i, total);
+        const OpisComponent_type& c = comps[std::size_t(i)];
+        if (c.KindComp != kind::Attr) continue;
+        for (const QString& line : c.ListAttr) {
+            if (!line.contains(val)) continue;
+            const int k = baseIndex(line, val, int(m.BaseNames.size()));
+            int coef = 0;
+            if (!parseDecimal(valueAfter(line, val), coef))
+                throw AssemblyError(attrError(QStringLiteral(u"Неверный коэффициент базы"), line));
+            m.BaseNames[std::size_t(k)].Value = coef;
+        }
+    }
+    for (int i = 0; i < total; ++i) {
+        throttle.report(progress, i, total);
+        const OpisComponent_type& c = comps[std::size_t(i)];
+        if (c.KindComp != kind::Attr) continue;
+        for (const QString& line : c.ListAttr) {
+            if (!line.contains(prm)) continue;
+            const int k = baseIndex(line, prm, int(d.BasePrmList.size()));
+            d.BasePrmList[k] = valueAfter(line, prm);
+        }
+    }
+
+    d.BasePrmIdx.clear();
+    d.BasePrmCount = 0;
+    for (const QString& entry : d.BasePrmList) {
+        if (entry.isEmpty() || entry == QLatin1StringView(" ")) continue;
+        for (const QString& piece : entry.split(QLatin1Char(','))) {
+            // Blanks around a code and an empty piece after a trailing comma
+            // are the list's layout, not codes.
+            const QString code = piece.trimmed();
+            if (code.isEmpty()) continue;
+            const int idx = IndexPrmByCode(code);
+            if (idx < 0 || std::find(d.BasePrmIdx.begin(), d.BasePrmIdx.end(), idx) != d.BasePrmIdx.end()) continue;
+            d.BasePrmIdx.push_back(idx);
+            ++d.BasePrmCount;
+        }
+    }
+    throttle.report(progress, total, total);
+}
+
+// ---------------------------------------------------------------------------
+
+bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, int& value) {
+    index = -1;
+    value = 0;
+    const qsizetype at = line.indexOf(name);
+    if (at < 0 || name.isEmpty()) return false;
+    QString rest = line.mid(at + name.size());
+    qsizetype q = rest.indexOf(Quote);
+    if (q > 0) {
+        int k = 0;
+        if (parseDecimal(rest.left(q), k)) index = k;
+        rest = rest.mid(q + 1);
+        q = rest.indexOf(Quote);
+    }
+    if (q < 0 || q == rest.size() - 1) return false;
+    QString text = rest.mid(q + 1);
+    text.chop(1);
+    const qsizetype inner = text.indexOf(Quote);
+    if (inner >= 0) text = text.mid(inner + 1);
+    return parseDecimal(text, value);
+}
+
+void ResetSpezPrm() {
+    if (isProjectU07()) resetSpezPrm(model().SpezPrmU07);
+    else resetSpezPrm(model().SpezPrmRV57);
+}
+
+namespace {
+
+struct SpezField {
+    const char* name;
+    std::uint16_t* field;
+    bool password;
+};
+
+std::vector<SpezField> spezFields(bool u07) {
+    ProjectModel& m = model();
+    if (u07) {
+        TSpezPrmU07& s = m.SpezPrmU07;
+        return {{"RECORDTYPELIST", &s.RECORDTYPELIST, false},   {"EVENTGROUPLIST", &s.EVENTGROUPLIST, false},
+                {"EVENTCOLORLIST", &s.EVENTCOLORLIST, false},   {"EDITSOURCELIST", &s.EDITSOURCELIST, false},
+                {"EVENTCAUSELIST", &s.EVENTCAUSELIST, false},   {"STATUSZURO", &s.STATUSZURO, false},
+                {"VSDFULLCURRENT", &s.VSDFULLCURRENT, false},   {"VSDACTIVECURRENT", &s.VSDACTIVECURRENT, false},
+                {"OUTPUTFREQUENCY", &s.OUTPUTFREQUENCY, false}, {"MOTORCURRENTU", &s.MOTORCURRENTU, false},
+                {"MOTORCURRENTV", &s.MOTORCURRENTV, false},     {"MOTORCURRENTW", &s.MOTORCURRENTW, false},
+                {"OUTPUTVOLTAGE", &s.OUTPUTVOLTAGE, false},     {"DCLINKVOLTAGE", &s.DCLINKVOLTAGE, false},
+                {"TRANSFORMERRATIO", &s.TRANSFORMERRATIO, false}};
+    }
+    TSpezPrmRV57& s = m.SpezPrmRV57;
+    return {{"ADR_STAT1", &s.ADR_STAT1, false},          {"ADR_STAT2", &s.ADR_STAT2, false},
+            {"ADR_PASSUSER", &s.ADR_PassUser, true},     {"ADR_EPASSUSER", &s.ADR_EPassUser, true},
+            {"ADR_PASSTEXN", &s.ADR_PassTexn, true},     {"ADR_EPASSTEXN", &s.ADR_EPassTexn, true},
+            {"ADR_PASSMASTER", &s.ADR_PassMaster, true}, {"ADR_EPASSMASTER", &s.ADR_EPassMaster, true},
+            {"ADR_MULTILANG", &s.ADR_Multilang, false},  {"ADR_ERRORTEK", &s.ADR_ErrorTek, false},
+            {"ADR_ERRORFICT", &s.ADR_ErrorFict, false},  {"NABPARAM", &s.NabParam, false},
+            {"SAVENAB1", &s.SaveNab1, false},            {"SAVENAB2", &s.SaveNab2, false},
+            {"RECOVNAB1", &s.RecovNab1, false},          {"RECOVNAB2", &s.RecovNab2, false},
+            {"ADR_STATLOG", &s.ADR_STATLOG, false}};
+}
+
+std::uint16_t wordValue(int value, const QString& line) {
+    if (value < 0 || value > 65535)
+        throw AssemblyError(attrError(QStringLiteral(u"Значение ") + QString::number(value) +
+                                          QStringLiteral(u" вне диапазона 0..65535"),
+                                      line));
+    return std::uint16_t(value);
+}
+
+}  // namespace
+
+void RestoreSpezPrm() {
+    mainSink().showProgress(QStringLiteral(u"Восстановление специальных параметров"), 1, 1);
+    ResetSpezPrm();
+    ProjectModel& m = model();
+    DerivedTables& d = storage();
+    const bool u07 = isProjectU07();
+    const std::vector<SpezField> fields = spezFields(u07);
+    std::uint16_t& count = u07 ? m.SpezPrmU07.CountWork : m.SpezPrmRV57.CountWork;
+    std::vector<std::uint16_t>& work = u07 ? m.SpezPrmU07.ADR_WORK : m.SpezPrmRV57.ADR_WORK;
+    const QString workName = QStringLiteral("ADR_WORK");
+
+    const auto& comps = netlist().TblOpisComponentAll;
+    const int total = int(comps.size());
+    ProgressThrottle throttle(mainSink());
+    for (int i = 0; i < total; ++i) {
+        throttle.report(QStringLiteral(u"Восстановление специальных параметров"), i, total);
+        const OpisComponent_type& c = comps[std::size_t(i)];
+        if (c.KindComp != kind::Attr) continue;
+        for (const QString& line : c.ListAttr) {
+            int index = -1, value = 0;
+            if (ParseAttrAddrValue(QStringLiteral("LOGIC_VERSION"), line, index, value))
+                d.LogicVersion = wordValue(value, line);
+            if (ParseAttrAddrValue(QStringLiteral("LOGIC_SUB_VERSION"), line, index, value))
+                d.LogicSubVersion = wordValue(value, line);
+            for (const SpezField& f : fields) {
+                if (!ParseAttrAddrValue(QString::fromLatin1(f.name), line, index, value)) continue;
+                *f.field = wordValue(value, line);
+                if (f.password) m.SpezPrmRV57.YesPass = 1;
+            }
+            if (ParseAttrAddrValue(workName, line, index, value)) {
+                const std::uint16_t v = wordValue(value, line);
+                // The position sizes the list: it must be there and fit the count.
+                if (index < 0 || index > MaxWorkPrmPosition)
+                    throw AssemblyError(attrError(QStringLiteral(u"Неверная позиция ADR_WORK"), line));
+                if (index + 1 > count) count = std::uint16_t(index + 1);
+                work.resize(count);
+                work[std::size_t(index)] = v;
+                if (!u07) m.SpezPrmRV57.YesWork = 1;
+            }
+        }
+    }
+    throttle.report(QStringLiteral(u"Восстановление специальных параметров"), total, total);
+}
+
+// ---------------------------------------------------------------------------
+
+void CreateFunctTextList() {
+    DerivedTables& d = storage();
+    d.FunctTextList.clear();
+    const auto& comps = netlist().TblOpisComponentAll;
+    const int total = int(comps.size());
+    const OpisComponent_type* source = nullptr;
+    ProgressThrottle throttle(mainSink());
+    for (int i = 0; i < total; ++i) {
+        throttle.report(QStringLiteral(u"Заполнение StringListFunctText"), i, total);
+        if (comps[std::size_t(i)].originalName == QLatin1StringView("NAMEFUNC16")) {
+            source = &comps[std::size_t(i)];
+            break;
+        }
+    }
+    for (int n = 0; n < FunctTextCount; ++n) {
+        QString text = QStringLiteral("Func") + QString::number(n);
+        if (source) {
+            const QString name = Quote + text + Quote;
+            for (const QString& line : source->ListAttr) {
+                if (line.contains(name)) {
+                    text = betweenQuotes(line, 3);
+                    break;
+                }
+            }
+        }
+        d.FunctTextList << text;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+bool BuildDerivedTables() {
+    CreateEdIzm();
+    if (!CreateReserveTables()) return false;
+    CreateBaseTables();
+    RestoreSpezPrm();
+    CreateFunctTextList();
+    return true;
+}
+
+}  // namespace movra

@@ -1,0 +1,411 @@
+#include "compiler/func_order.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+#include "compiler/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/net_compiler.h"
+#include "compiler/plugin_loader.h"
+#include "compiler/sort_orders.h"
+#include "core/project_model.h"
+#include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+namespace {
+
+constexpr unsigned char kPinModeMask = 0x30;
+constexpr unsigned char kPinOutput = 0x10;
+constexpr unsigned char kPinInput = 0x00;
+constexpr unsigned char kPinReady = 0x80;
+const QString kNumQuoted = QStringLiteral("\"NUM\"");
+
+const std::vector<OpisComponent_type>& comps() { return netlist().TblOpisComponentAll; }
+
+const OpisComponent_type* comp(int i) {
+    const auto& t = comps();
+    return i >= 0 && static_cast<std::size_t>(i) < t.size() ? &t[static_cast<std::size_t>(i)] : nullptr;
+}
+
+bool adr32Project() { return model().ProjectNastr.CodAdrShbln != 0; }
+
+// The descriptor byte of pin p of the block's plug-in function.
+unsigned char pinFlags(const OpisComponent_type& c, int p, bool adr32) {
+    PluginCallLock lock;
+    return adr32 ? FuncFlagCharAdr32(c.NumOpisFunc, p) : FuncFlagChar(c.NumOpisFunc, p);
+}
+
+void setReady(const QString& net, bool adr32) {
+    if (net.isEmpty()) return;
+    if (adr32) SetNetVarReadyAdr32(net);
+    else SetNetVarReady(net);
+}
+
+void setOutputsReady(int ci, bool adr32) {
+    const OpisComponent_type* c = comp(ci);
+    if (!c) return;
+    for (int p = 1; p <= c->CountPin; ++p)
+        if ((pinFlags(*c, p, adr32) & kPinModeMask) == kPinOutput) setReady(c->PinNet(p), adr32);
+}
+
+// A call number is a whole number of at least 0; anything else is none.
+int callNumber(QStringView text) {
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v) || v < 0) return -1;
+    return v;
+}
+
+int firstNum(const OpisComponent_type& c) {
+    for (const QString& line : c.ListAttr) {
+        const qsizetype p = line.indexOf(kNumQuoted);
+        if (p < 0) continue;
+        // Skip past the next quote (the value's opening one), then up to the closing one.
+        const qsizetype open = line.indexOf(QLatin1Char('"'), p + kNumQuoted.size());
+        if (open < 0) return -1;
+        const qsizetype close = line.indexOf(QLatin1Char('"'), open + 1);
+        if (close < 0) return -1;
+        return callNumber(QStringView(line).mid(open + 1, close - open - 1));
+    }
+    return -1;
+}
+
+int lastNum(const OpisComponent_type& c) {
+    int num = -1;
+    const QString head = kNumQuoted + QStringLiteral(" \"");
+    for (const QString& line : c.ListAttr) {
+        const qsizetype p = line.indexOf(kNumQuoted);
+        if (p < 0) continue;
+        if (!QStringView(line).mid(p).startsWith(head)) {
+            num = -1;
+            continue;
+        }
+        const qsizetype start = p + head.size();
+        const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+        num = end < 0 ? -1 : callNumber(QStringView(line).mid(start, end - start));
+    }
+    return num;
+}
+
+void showLog(const QStringList& lines) {
+    MainSink& sink = mainSink();
+    sink.showLogPanel();
+    sink.setLogLines(lines, LogBlack);
+}
+
+QVariantList toVariantList(const std::vector<int>& v) {
+    QVariantList out;
+    out.reserve(static_cast<qsizetype>(v.size()));
+    for (int i : v) out.push_back(i);
+    return out;
+}
+
+std::vector<int> fromVariantList(const QVariant& v) {
+    std::vector<int> out;
+    for (const QVariant& e : v.toList()) {
+        bool ok = false;
+        const int i = e.toInt(&ok);
+        if (ok) out.push_back(i);
+    }
+    return out;
+}
+
+bool collect(bool adr32) {
+    FuncOrderState& s = funcOrder();
+    const NetCompilerState& nc = netCompiler();
+    s.ListFuncNum.clear();
+    s.ListFuncNoNum.clear();
+
+    // Nets that are ready before any block has run.
+    for (const std::vector<int>* list : {&nc.ListConstComp, &nc.ListPrmComp, &nc.ListFuncComp})
+        for (int ci : *list) {
+            const OpisComponent_type* c = comp(ci);
+            if (!c) continue;
+            for (int p = 1; p <= c->CountPin; ++p)
+                if (pinFlags(*c, p, adr32) & kPinReady) setReady(c->PinNet(p), adr32);
+        }
+
+    buildState().FuncNumGapsText = GetFuncNumGapsText();
+    buildState().FuncNumGaps = buildState().FuncNumGapsText.trimmed().isEmpty() ? 0 : 1;
+
+    for (int ci : nc.ListFuncComp) {
+        const OpisComponent_type* c = comp(ci);
+        if (c && firstNum(*c) >= 0) {
+            s.ListFuncNum.push_back(ci);
+            setOutputsReady(ci, adr32);
+        }
+    }
+    if (!s.ListFuncNum.empty()) {
+        // By call number; blocks with the same number keep their netlist order.
+        std::vector<std::pair<int, int>> keyed;  // (number, component)
+        keyed.reserve(s.ListFuncNum.size());
+        for (int ci : s.ListFuncNum) keyed.emplace_back(GetFuncNumFirst(ci), ci);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) s.ListFuncNum[i] = keyed[i].second;
+    }
+
+    CollectFuncNoNum();
+
+    // Duplicate call numbers, one line per number. The lines replace the log
+    // pane's content; without them the pane keeps what the compiler reported.
+    QStringList lines;
+    const QSet<int> waiting(s.ListFuncNoNum.begin(), s.ListFuncNoNum.end());
+    for (int p : nc.ListFuncComp) {
+        if (waiting.contains(p)) continue;
+        std::vector<int> found;
+        if (FindSameFuncNum(p, found)) continue;
+        QString line = QStringLiteral(u"Функции ");
+        for (int i : found) line += comps()[static_cast<std::size_t>(i)].compInst + QStringLiteral(", ");
+        line.remove(line.size() - 2, 1);  // the last comma; its blank stays
+        line += QStringLiteral(u" имеют одинаковый номер ") + QString::number(GetFuncNum(p)) + QStringLiteral("!");
+        lines << line;
+    }
+    if (!lines.isEmpty()) {
+        showLog(lines);
+        return false;
+    }
+
+    // A call number beyond the count of ordered blocks: the numbering will change.
+    const int count = static_cast<int>(s.ListFuncNum.size());
+    for (int ci : s.ListFuncNum)
+        if (GetFuncNum(ci) > count) {
+            buildState().FuncOrderChanged = 1;
+            break;
+        }
+    s.FuncOrderRecheck = 0;
+    return true;
+}
+
+// Takes the dialog's answer into ListFuncNum. Only blocks that were in the
+// order or waiting are taken, each once; blocks still waiting are appended.
+void applyAnswer(const QVariantMap& answer, const std::vector<int>& before, bool adr32) {
+    FuncOrderState& s = funcOrder();
+    std::vector<int> allowed = before;
+    allowed.insert(allowed.end(), s.ListFuncNoNum.begin(), s.ListFuncNoNum.end());
+    QSet<int> open(allowed.begin(), allowed.end());
+    const QSet<int> wasOrdered(before.begin(), before.end());
+
+    std::vector<int> order;
+    for (int ci : fromVariantList(answer.value(QStringLiteral("order"))))
+        if (open.remove(ci)) order.push_back(ci);
+    // Whatever the answer left out: first the ordered blocks, then the waiting ones.
+    for (int ci : allowed)
+        if (open.remove(ci)) order.push_back(ci);
+
+    bool changed = answer.value(QStringLiteral("changed"), buildState().FuncOrderChanged != 0).toBool();
+    if (order != before) changed = true;
+    for (int ci : order)
+        if (!wasOrdered.contains(ci)) setOutputsReady(ci, adr32);
+    s.ListFuncNum = std::move(order);
+    if (changed) buildState().FuncOrderChanged = 1;
+}
+
+bool dialogRun(bool ask, bool adr32) {
+    FuncOrderState& s = funcOrder();
+    if (s.FuncOrderList) s.FuncOrderList->clear();
+    else s.FuncOrderList = QStringList{};
+
+    if (s.FuncOrderRecheck && !collect(adr32)) {
+        s.ListFuncNum.clear();
+        s.ListFuncNoNum.clear();
+        return false;
+    }
+    if (s.ListFuncNoNum.empty() && !ask) return true;
+
+    const std::vector<int> before = s.ListFuncNum;
+    QVariant data = funcOrderDialogData(ask, adr32);
+    if (!dialogs().modal(QStringLiteral("FuncOrder"), data)) {
+        buildState().FuncOrderChanged = 0;
+        s.FuncOrderRecheck = 0;
+        return false;
+    }
+    applyAnswer(data.toMap(), before, adr32);
+    s.FuncOrderRecheck = 0;
+    for (int ci : s.ListFuncNum) s.FuncOrderList->append(comps()[static_cast<std::size_t>(ci)].compInst);
+    s.ListFuncNoNum.clear();
+    if (buildState().FuncOrderChanged) {
+        MainSink& sink = mainSink();
+        sink.showLogPanel();
+        sink.setLogLines({}, LogBlack);
+        sink.addLogLine(QStringLiteral(u"Порядок функций изменен!"), LogBlack);
+    }
+    return true;
+}
+
+// The confirmed order still fits the netlist: every function block is in it
+// once, at the position of its call number.
+enum class SavedOrder { Absent, Stale, Renumbered, Matches };
+
+SavedOrder checkSavedOrder() {
+    const FuncOrderState& s = funcOrder();
+    if (!s.FuncOrderList) return SavedOrder::Absent;
+    const QStringList& saved = *s.FuncOrderList;
+    const std::vector<int>& funcs = netCompiler().ListFuncComp;
+    if (saved.size() != static_cast<qsizetype>(funcs.size())) return SavedOrder::Stale;
+    QHash<QString, int> position;
+    for (qsizetype i = saved.size() - 1; i >= 0; --i) position.insert(saved[i].toLower(), static_cast<int>(i));
+    for (int ci : funcs)
+        if (!comp(ci) || !position.contains(comp(ci)->compInst.toLower())) return SavedOrder::Stale;
+    for (int ci : funcs)
+        if (position.value(comp(ci)->compInst.toLower()) != GetFuncNum(ci)) return SavedOrder::Renumbered;
+    return SavedOrder::Matches;
+}
+
+}  // namespace
+
+FuncOrderState& funcOrder() {
+    static FuncOrderState state;
+    return state;
+}
+
+void resetFuncOrder() { funcOrder() = FuncOrderState{}; }
+
+void releaseFuncNoNum() { funcOrder().ListFuncNoNum.clear(); }
+
+int GetFuncNum(int ci) {
+    const OpisComponent_type* c = comp(ci);
+    return c ? lastNum(*c) : -1;
+}
+
+int GetFuncNumFirst(int ci) {
+    const OpisComponent_type* c = comp(ci);
+    return c ? firstNum(*c) : -1;
+}
+
+void SetFuncOutputsReady(int ci) { setOutputsReady(ci, adr32Project()); }
+
+void AddFuncToOrder(int ci) {
+    funcOrder().ListFuncNum.push_back(ci);
+    SetFuncOutputsReady(ci);
+}
+
+void CollectFuncNoNum() {
+    FuncOrderState& s = funcOrder();
+    const auto& t = comps();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].KindComp == kind::Function && lastNum(t[i]) == -1) s.ListFuncNoNum.push_back(static_cast<int>(i));
+}
+
+bool FindSameFuncNum(int p, std::vector<int>& found) {
+    auto& t = netlist().TblOpisComponentAll;
+    const int num = GetFuncNum(p);
+    bool any = false;
+    auto addOnce = [&](int i) {
+        if (std::find(found.begin(), found.end(), i) == found.end()) found.push_back(i);
+    };
+    for (std::size_t i = static_cast<std::size_t>(std::max(p, -1) + 1); i < t.size(); ++i) {
+        OpisComponent_type& c = t[i];
+        if (c.KindComp != kind::Function || c.NumOpisFunc <= 0 || c.OrderMark) continue;
+        if (lastNum(c) != num) continue;
+        addOnce(p);
+        addOnce(static_cast<int>(i));
+        c.OrderMark = 1;
+        any = true;
+    }
+    return !any;
+}
+
+QString GetFuncNumGapsText() {
+    std::vector<int> nums;
+    for (int ci : netCompiler().ListFuncComp) {
+        const int n = GetFuncNumFirst(ci);
+        if (n >= 0) nums.push_back(n);
+    }
+    std::sort(nums.begin(), nums.end());
+    nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
+    QStringList parts;
+    auto addRun = [&](qint64 first, qint64 last) {  // missing first..last
+        if (last - first + 1 > 100) {
+            parts << QString::number(first) + QLatin1Char('-') + QString::number(last);
+            return;
+        }
+        for (qint64 n = first; n <= last; ++n) parts << QString::number(n);
+    };
+    if (nums.empty()) {
+        addRun(0, 0);
+    } else {
+        qint64 next = 0;
+        for (int n : nums) {
+            if (n > next) addRun(next, n - 1);
+            next = qint64(n) + 1;
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void sortFuncList(std::vector<int>& list, int (*compare)(int, int)) {
+    // The name orders mix numeric and byte comparison and are not transitive
+    // over every set of names, so a sort that relies on it is not safe here.
+    // Insertion by adjacent exchanges needs nothing of the order, keeps equal
+    // entries in place, and the waiting lists it sorts are short.
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::size_t j = i; j > 0 && compare(list[j - 1], list[j]) > 0; --j) std::swap(list[j - 1], list[j]);
+}
+
+std::vector<FuncPin> funcPins(int ci, bool adr32) {
+    std::vector<FuncPin> out;
+    const OpisComponent_type* c = comp(ci);
+    if (!c) return out;
+    for (int p = 1; p <= c->CountPin; ++p) {
+        const unsigned char mode = pinFlags(*c, p, adr32) & kPinModeMask;
+        if (mode != kPinInput && mode != kPinOutput) continue;
+        FuncPin pin;
+        pin.pin = p;
+        pin.net = c->PinNet(p);
+        pin.output = mode == kPinOutput;
+        pin.ready = IsNetVarReady(pin.net) == 1;
+        out.push_back(pin);
+    }
+    return out;
+}
+
+QVariantMap funcOrderDialogData(bool ask, bool adr32) {
+    const FuncOrderState& s = funcOrder();
+    QVariantMap d;
+    d.insert(QStringLiteral("ask"), ask);
+    d.insert(QStringLiteral("adr32"), adr32);
+    d.insert(QStringLiteral("order"), toVariantList(s.ListFuncNum));
+    d.insert(QStringLiteral("waiting"), toVariantList(s.ListFuncNoNum));
+    d.insert(QStringLiteral("changed"), buildState().FuncOrderChanged != 0);
+    return d;
+}
+
+bool CollectFuncOrder() { return collect(false); }
+bool CollectFuncOrderAdr32() { return collect(true); }
+
+bool ShowFuncOrderDialog(bool ask) { return dialogRun(ask, false); }
+bool ShowFuncOrderDialogAdr32(bool ask) { return dialogRun(ask, true); }
+
+bool CheckFuncOrder(bool ask) {
+    FuncOrderState& s = funcOrder();
+    buildState().FuncNumGaps = 0;
+    if (!ask) {
+        switch (checkSavedOrder()) {
+        case SavedOrder::Absent: break;
+        case SavedOrder::Stale: s.FuncOrderRecheck = 1; break;
+        case SavedOrder::Renumbered:
+            s.FuncOrderRecheck = 1;
+            buildState().FuncOrderChanged = 1;
+            break;
+        case SavedOrder::Matches: {
+            buildState().FuncOrderChanged = 0;
+            // The confirmed order, by the component indexes of this netlist.
+            QHash<QString, int> byName;
+            for (int ci : netCompiler().ListFuncComp) byName.insert(comp(ci)->compInst.toLower(), ci);
+            s.ListFuncNum.clear();
+            for (const QString& name : *s.FuncOrderList) s.ListFuncNum.push_back(byName.value(name.toLower()));
+            return true;
+        }
+        }
+    } else if (s.FuncOrderRecheck) {
+        buildState().FuncOrderChanged = 1;
+    }
+    const bool ok = adr32Project() ? ShowFuncOrderDialogAdr32(ask) : ShowFuncOrderDialog(ask);
+    if (!ok) s.FuncOrderRecheck = 1;
+    return ok;
+}
+
+}  // namespace movra

@@ -1,0 +1,500 @@
+#include "compiler/groups_builder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+
+#include "compiler/component_model.h"
+#include "compiler/net_compiler.h"
+#include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+namespace {
+
+constexpr int kFmtJournalRef = 14;  // parameters of this display format belong to no group
+
+// s + piece, cut to n characters.
+QString appendCut(const QString& s, const QString& piece, int n) { return shortText(s + piece, n); }
+
+// The integer after the first `prefix` in an instance name.
+std::optional<std::int32_t> numberAfter(const QString& inst, QStringView prefix) {
+    const qsizetype p = inst.indexOf(prefix);
+    if (p < 0) return std::nullopt;
+    std::int32_t v = 0;
+    if (!TryStrToInt(QStringView(inst).mid(p + prefix.size()), v)) return std::nullopt;
+    return v;
+}
+
+// A decimal attribute value within lo..hi.
+std::optional<std::int32_t> valueInRange(const QString& text, std::int32_t lo, std::int32_t hi) {
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v) || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// One entry of a list of numbers read from instance names.
+struct NumberedComp {
+    std::int32_t number = 0;
+    int comp = 0;
+};
+
+// Sorted as the texts of the numbers compare (so "10" before "2"); entries
+// with the same text keep their table order.
+void sortAsText(std::vector<NumberedComp>& list) {
+    std::vector<std::size_t> idx(list.size());
+    std::iota(idx.begin(), idx.end(), std::size_t{0});
+    std::vector<QString> text(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) text[i] = QString::number(list[i].number);
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+        const int c = QString::compare(text[a], text[b], Qt::CaseSensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<NumberedComp> out;
+    out.reserve(list.size());
+    for (std::size_t i : idx) out.push_back(list[i]);
+    list.swap(out);
+}
+
+QString groupNumberError(const QString& inst) {
+    return appendCut(shortText(QStringLiteral(u"Группа ") + inst, 57), QStringLiteral(u" имеет неверный номер!"), 79);
+}
+
+// The attribute lines of a GRP or MGRP component applied to its group record.
+void applyGroupAttrs(TGroup& g, const QStringList& attrs) {
+    QString v;
+    for (const QString& line : attrs) {
+        if (attrLineValue(line, QStringLiteral("FLAGS"), v))
+            if (auto n = valueInRange(v, 0, 255); n && *n != 0) g.Flags = static_cast<std::uint8_t>(*n);
+        if (attrLineValue(line, QStringLiteral("HELP"), v)) g.Help = v.trimmed();
+        if (attrLineValue(line, QStringLiteral("VERPO"), v))
+            if (auto n = valueInRange(v, 0, 65535)) g.VERPO = static_cast<std::uint16_t>(*n);
+        if (attrLineValue(line, QStringLiteral("NUMFILE"), v))
+            if (auto n = valueInRange(v, 0, 65535)) g.NUMFILE = static_cast<std::uint16_t>(*n);
+        if (attrLineValue(line, QStringLiteral("NUM"), v)) {
+            if (v.isEmpty()) return;  // an empty call number ends this component's attributes
+            std::int32_t n = 0;
+            if (TryStrToInt(v, n) && n >= 0) g.Order = n;
+        }
+    }
+}
+
+// A group described by its component: named by the component's value text.
+TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu) {
+    const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(comp)];
+    TGroup g;
+    g.Gr = gr;
+    g.CompIndex = comp;
+    g.HasComp = 1;
+    g.IsMenu = isMenu ? 1 : 0;
+    g.Parent = -1;
+    g.Flags = isMenu ? 7 : 15;
+    g.Order = -1;
+    // A long group text is reported, as the length before and after the name is set.
+    const bool longText = c.compValue.size() > 32;
+    if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
+    g.Name = c.compValue.isEmpty() ? QStringLiteral(u"Группа") : c.compValue;
+    if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
+    applyGroupAttrs(g, c.ListAttr);
+    return g;
+}
+
+TGroup plainGroup(std::uint8_t gr) {
+    TGroup g;
+    g.Name = QStringLiteral(u"Группа");
+    g.Flags = 15;
+    g.Gr = gr;
+    g.HasComp = 0;
+    g.IsMenu = 0;
+    g.Parent = -1;
+    g.CompIndex = -1;
+    g.Order = 0;
+    return g;
+}
+
+// The journal records of the project's language mode, from the JRN list.
+template <typename Rec>
+bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out, QStringList& errors) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    out.clear();
+    out.reserve(jrn.size());
+    for (const NumberedComp& e : jrn) {
+        const OpisComponent_type& c = comps[static_cast<std::size_t>(e.comp)];
+        if (e.number < 0 || e.number > 65535) {
+            errors << appendCut(shortText(QStringLiteral(u"Журнальная запись ") + c.compInst, 68),
+                                QStringLiteral(u" имеет неверный номер!"), 90);
+            continue;
+        }
+        Rec r;
+        r.Num = static_cast<std::uint16_t>(e.number);
+        r.CompIndex = static_cast<std::uint16_t>(e.comp);
+        r.Name = c.compValue.isEmpty() ? QStringLiteral(u"ЖЗ") : c.compValue;
+        r.Prms.clear();
+        r.Help.clear();
+        r.Flags = JrnRecFlagsDefault;
+        QString v;
+        for (const QString& line : c.ListAttr) {
+            if (attrLineValue(line, QStringLiteral("HELP"), v)) r.Help = v.trimmed();
+            if (attrLineValue(line, QStringLiteral("FLAGS"), v))
+                if (auto n = valueInRange(v, 0, 255)) r.Flags = jrnRecFlags(*n);
+        }
+        out.push_back(std::move(r));
+    }
+    return errors.isEmpty();
+}
+
+template <typename Rec>
+void linkJrnRecords(std::vector<Rec>& records, std::vector<TGroup>& groups) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    auto compOf = [&](int i) -> const OpisComponent_type* {
+        return i >= 0 && static_cast<std::size_t>(i) < comps.size() ? &comps[static_cast<std::size_t>(i)] : nullptr;
+    };
+    for (Rec& r : records) {
+        const OpisComponent_type* jc = compOf(r.CompIndex);
+        if (!jc) continue;
+        const QString net = jc->PinNet(1);
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (!groups[g].HasComp) continue;
+            const OpisComponent_type* gc = compOf(groups[g].CompIndex);
+            if (!gc || gc->PinNet(2) != net) continue;
+            r.Group = static_cast<std::int32_t>(g);
+            groups[g].Flags = static_cast<std::uint8_t>((groups[g].Flags & 0xC7) | 0x18);
+            break;
+        }
+    }
+}
+
+// Journal parameters from the JPRM components, sorted by (IDJRN, IDPRM), with
+// the reserve copy.
+template <typename Prm>
+bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    QStringList errors;
+    std::vector<NumberedComp> list;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const OpisComponent_type& c = comps[i];
+        if (c.KindComp != kind::JrnParam) continue;
+        const auto n = numberAfter(c.compInst, u"JPRM");
+        if (!n) {
+            errors << appendCut(shortText(QStringLiteral(u"Параметр ") + c.compInst, 59),
+                                QStringLiteral(u" имеет неверный номер!"), 81);
+            continue;
+        }
+        list.push_back({*n, static_cast<int>(i)});
+    }
+    if (!errors.isEmpty()) return failBuildStage(errors);
+
+    sortAsText(list);
+    table.clear();
+    reserve.clear();
+    table.reserve(list.size());
+    for (const NumberedComp& e : list) {
+        const OpisComponent_type& c = comps[static_cast<std::size_t>(e.comp)];
+        Prm p;
+        p.Name = c.compInst;
+        p.FullName = c.compValue;
+        p.CompIndex = e.comp;
+        // A value that is no number takes the default; one that is a number
+        // but does not fit its field ends the build.
+        auto byteAttr = [&](const QString& name, std::uint8_t def, std::uint8_t& out) {
+            std::uint32_t v = def;
+            GetAttrInt(name, c.ListAttr, v);
+            if (v > 255) {
+                errors << QStringLiteral(u"Параметр ") + c.compInst + QStringLiteral(u": значение ") + name +
+                              QStringLiteral(u" вне диапазона 0..255!");
+                return;
+            }
+            out = static_cast<std::uint8_t>(v);
+        };
+        byteAttr(QStringLiteral("IDJRN"), 99, p.IDJRN);
+        float k = 0.0f;
+        if (GetAttrFloat(QStringLiteral("K"), c.ListAttr, k)) p.K = k;
+        else p.K = 0.0f;
+        byteAttr(QStringLiteral("IDPRM"), 99, p.IDPRM);
+        std::uint32_t unit = 0;
+        GetAttrInt(QStringLiteral("UNITRAZM"), c.ListAttr, unit);
+        if (unit > 65535)
+            errors << QStringLiteral(u"Параметр ") + c.compInst +
+                          QStringLiteral(u": значение UNITRAZM вне диапазона 0..65535!");
+        else
+            p.UNITRAZM = static_cast<std::uint16_t>(unit);
+        std::uint32_t flg = 3;
+        GetAttrInt(QStringLiteral("FLGPRM"), c.ListAttr, flg);
+        p.FLGPRM = flg | flg::Journal;
+        table.push_back(std::move(p));
+    }
+    if (!errors.isEmpty()) {
+        table.clear();
+        return failBuildStage(errors);
+    }
+    std::stable_sort(table.begin(), table.end(), [](const Prm& a, const Prm& b) {
+        if (a.IDJRN != b.IDJRN) return a.IDJRN < b.IDJRN;
+        return a.IDPRM < b.IDPRM;
+    });
+    reserve = table;
+    return true;
+}
+
+}  // namespace
+
+bool attrLineValue(const QString& line, const QString& name, QString& value) {
+    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    const qsizetype p = line.indexOf(quoted);
+    if (p < 0) return false;
+    // The quoted name, the blank and the opening quote of the value.
+    const qsizetype start = p + quoted.size() + 2;
+    if (start > line.size()) {
+        value.clear();
+        return true;
+    }
+    const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+    value = end < 0 ? QString() : line.mid(start, end - start);
+    return true;
+}
+
+void SwapGroups(std::vector<TGroup>& groups, int a, int b) {
+    std::swap(groups[static_cast<std::size_t>(a)], groups[static_cast<std::size_t>(b)]);
+}
+
+void SortGroups(std::vector<TGroup>& groups) {
+    const auto firstUnset =
+        std::find_if(groups.begin(), groups.end(), [](const TGroup& g) { return g.Order == -1; });
+    std::vector<std::size_t> idx(static_cast<std::size_t>(firstUnset - groups.begin()));
+    std::iota(idx.begin(), idx.end(), std::size_t{0});
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+        const TGroup& x = groups[a];
+        const TGroup& y = groups[b];
+        if (x.Order != y.Order) return x.Order < y.Order;
+        if (x.Gr != y.Gr) return x.Gr < y.Gr;
+        return a < b;
+    });
+    std::vector<TGroup> sorted;
+    sorted.reserve(groups.size());
+    for (std::size_t i : idx) sorted.push_back(std::move(groups[i]));
+    for (auto it = firstUnset; it != groups.end(); ++it) sorted.push_back(std::move(*it));
+    groups.swap(sorted);
+}
+
+void CheckGroupNames(std::vector<TGroup>& groups, QStringList& errors) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    auto compOf = [&](const TGroup& g) -> const OpisComponent_type* {
+        if (!g.HasComp || g.CompIndex < 0 || static_cast<std::size_t>(g.CompIndex) >= comps.size()) return nullptr;
+        return &comps[static_cast<std::size_t>(g.CompIndex)];
+    };
+    for (std::size_t a = 0; a < groups.size(); ++a) {
+        const OpisComponent_type* ac = compOf(groups[a]);
+        if (!ac) continue;
+        const QString net = ac->PinNet(1);
+        if (net.isEmpty()) continue;
+        for (std::size_t b = 0; b < groups.size(); ++b) {
+            if (b == a) continue;
+            const OpisComponent_type* bc = compOf(groups[b]);
+            if (!bc) continue;
+            const QString parentNet = bc->PinNet(2);
+            if (groups[b].IsMenu && parentNet.isEmpty()) {
+                const QString e = QStringLiteral(u"Для ") + bc->compInst + QLatin1Char('/') + bc->originalName +
+                                  QStringLiteral(u" не подключен вывод номер 2");
+                if (!errors.contains(e)) errors << e;
+                continue;
+            }
+            if (parentNet == net) {
+                groups[a].Parent = static_cast<std::int32_t>(b);
+                break;
+            }
+        }
+    }
+}
+
+void LinkJrnRecToGroups(std::vector<TJrnRec>& records, std::vector<TGroup>& groups) {
+    linkJrnRecords(records, groups);
+}
+
+void LinkJrnRecNToGroups(std::vector<TJrnRecN>& records, std::vector<TGroup>& groups) {
+    linkJrnRecords(records, groups);
+}
+
+bool BuildGroups() {
+    ProjectModel& m = model();
+    const auto& comps = netlist().TblOpisComponentAll;
+    const bool poliLang = m.ProjectNastr.YesPoliLang != 0;
+    // Every build makes these tables afresh; a build that stops early leaves none.
+    m.TblGroup.clear();
+    if (poliLang) m.TblJrnRecN.clear();
+    else m.TblJrnRec.clear();
+
+    // 1. The group numbers of the GRP and MGRP components.
+    QStringList errors;
+    std::vector<NumberedComp> grp, mgrp;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const OpisComponent_type& c = comps[i];
+        if (c.KindComp == kind::Group) {
+            const auto n = numberAfter(c.compInst, u"GRP");
+            if (!n || *n < 0 || *n > 99) errors << groupNumberError(c.compInst);
+            else grp.push_back({*n, static_cast<int>(i)});
+        } else if (c.KindComp == kind::MenuGroup) {
+            const auto n = numberAfter(c.compInst, u"MGRP");
+            // A menu group's number must fit the group field of its record.
+            if (!n || *n < 0 || *n > 255) errors << groupNumberError(c.compInst);
+            else mgrp.push_back({*n, static_cast<int>(i)});
+        }
+    }
+    if (!errors.isEmpty()) return failBuildStage(errors);
+
+    // 3. The groups the parameters use, as two-digit texts.
+    QStringList inUse;
+    for (const TParam& p : m.TblParam) {
+        if (p.IDGR == NoGroup && p.IDPRM == NoNumber) continue;
+        if (flgFormat(p.FLGPRM) == kFmtJournalRef) continue;
+        const QString t = QStringLiteral("%1").arg(int(p.IDGR), 2, 10, QLatin1Char('0'));
+        if (!inUse.contains(t)) inUse << t;
+    }
+    if (inUse.isEmpty()) {
+        dialogs().messageBox(QStringLiteral(u"Не задана привязка параметров к группам!"), QStringLiteral(u"Ошибка"),
+                             mb::Ok | mb::IconError);
+        return true;
+    }
+    // 5. As text, which for numbers up to 99 is numeric order.
+    std::stable_sort(inUse.begin(), inUse.end(),
+                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+
+    // 6., 7. One group per group in use.
+    if (grp.empty()) {
+        for (const QString& t : inUse) m.TblGroup.push_back(plainGroup(static_cast<std::uint8_t>(t.toInt())));
+    } else {
+        sortAsText(grp);
+        for (const NumberedComp& e : grp) {
+            const QString t = QStringLiteral("%1").arg(e.number, 2, 10, QLatin1Char('0'));
+            if (!inUse.contains(t))
+                errors << QStringLiteral(u"Группа ") + QString::number(e.number) +
+                              QStringLiteral(u" отсутствует в системе параметров!");
+        }
+        if (!errors.isEmpty()) return failBuildStage(errors);
+        for (const QString& t : inUse) {
+            const int gr = t.toInt();
+            // The sort keeps equal numbers in table order: the first is the first component.
+            int comp = -1;
+            for (const NumberedComp& e : grp)
+                if (e.number == gr) {
+                    comp = e.comp;
+                    break;
+                }
+            m.TblGroup.push_back(comp < 0 ? plainGroup(static_cast<std::uint8_t>(gr))
+                                          : groupFromComponent(comp, static_cast<std::uint8_t>(gr), false));
+        }
+    }
+
+    // 8. The menu groups after the others, in table order.
+    for (const NumberedComp& e : mgrp)
+        m.TblGroup.push_back(groupFromComponent(e.comp, static_cast<std::uint8_t>(e.number), true));
+
+    // 9. Records with an order to the front, then sorted; Order becomes the position.
+    std::vector<TGroup>& g = m.TblGroup;
+    for (std::size_t i = 1; i < g.size(); ++i)
+        if (g[i].Order != -1) std::rotate(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(i), g.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    SortGroups(g);
+    for (std::size_t i = 0; i < g.size(); ++i) g[i].Order = static_cast<std::int32_t>(i + 1);
+
+    // 10. Parents.
+    CheckGroupNames(g, errors);
+    if (!errors.isEmpty()) return failBuildStage(errors);
+
+    // 11. The journal records.
+    std::vector<NumberedComp> jrn;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const OpisComponent_type& c = comps[i];
+        if (c.KindComp != kind::Journal) continue;
+        if (c.PinNet(1).isEmpty()) {
+            QString e = appendCut(QStringLiteral(u"Для "), c.compInst, 54);
+            e = appendCut(e, QStringLiteral("/"), 55);
+            e = appendCut(e, c.originalName, 105);
+            e = appendCut(e, QStringLiteral(u" не подключен вывод номер 1"), 132);
+            errors << e;
+            continue;
+        }
+        const auto n = numberAfter(c.compInst, u"JRN");
+        if (!n) {
+            errors << appendCut(shortText(QStringLiteral(u"Журнальная запись ") + c.compInst, 68),
+                                QStringLiteral(u" имеет неверный номер!"), 90);
+            continue;
+        }
+        jrn.push_back({*n, static_cast<int>(i)});
+    }
+    if (!errors.isEmpty()) return failBuildStage(errors);
+
+    // 12. As text, so 10 comes before 2.
+    sortAsText(jrn);
+    if (poliLang) {
+        if (!fillJrnRecords(jrn, m.TblJrnRecN, errors)) {
+            m.TblJrnRecN.clear();
+            return failBuildStage(errors);
+        }
+        LinkJrnRecNToGroups(m.TblJrnRecN, g);
+    } else {
+        if (!fillJrnRecords(jrn, m.TblJrnRec, errors)) {
+            m.TblJrnRec.clear();
+            return failBuildStage(errors);
+        }
+        LinkJrnRecToGroups(m.TblJrnRec, g);
+    }
+    return true;
+}
+
+bool BuildMenus() {
+    ProjectModel& m = model();
+    const auto& comps = netlist().TblOpisComponentAll;
+    m.TblMenuU.clear();
+    QStringList errors;
+    std::vector<int> menus;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const OpisComponent_type& c = comps[i];
+        if (c.KindComp != kind::Menu) continue;
+        const auto n = numberAfter(c.compInst, u"MENU");
+        if (!n || *n == 0) {
+            errors << appendCut(shortText(QStringLiteral(u"Меню ") + c.compInst, 55),
+                                QStringLiteral(u" имеет неверный номер!"), 77);
+            continue;
+        }
+        menus.push_back(static_cast<int>(i));
+    }
+    if (!errors.isEmpty()) return failBuildStage(errors);
+
+    m.TblMenuU.reserve(menus.size());
+    for (int ci : menus) {
+        const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
+        TMenuU u;
+        u.CompIndex = ci;
+        QString v;
+        for (const QString& line : c.ListAttr) {
+            u.Name = c.compInst;
+            if (attrLineValue(line, QStringLiteral("FLAGS"), v))
+                if (auto n = valueInRange(v, 1, 255)) u.Flags = static_cast<std::uint8_t>(*n);
+            if (attrLineValue(line, QStringLiteral("LEVEL"), v))
+                if (auto n = valueInRange(v, 1, 255)) u.LEVEL = static_cast<std::uint16_t>(*n);
+            if (attrLineValue(line, QStringLiteral("HELP"), v)) u.Help = v.trimmed();
+            // "LINK" and one more character: a linked parameter code.
+            for (qsizetype p = line.indexOf(QStringLiteral("\"LINK")); p >= 0;
+                 p = line.indexOf(QStringLiteral("\"LINK"), p + 1)) {
+                if (p + 6 >= line.size() || line.at(p + 6) != QLatin1Char('"')) continue;
+                if (!attrLineValue(line, line.mid(p + 1, 5), v)) continue;
+                if (auto n = valueInRange(v, 0, 65535); n && *n != NoPrmCode)
+                    u.Links.push_back(static_cast<std::uint16_t>(*n));
+                break;
+            }
+        }
+        m.TblMenuU.push_back(std::move(u));
+    }
+    return true;
+}
+
+bool BuildJrnPrm() {
+    ProjectModel& m = model();
+    return buildJrnPrmTable(m.TblJrnPrm, m.TblJrnPrmRes);
+}
+
+bool BuildJrnPrmN() {
+    ProjectModel& m = model();
+    return buildJrnPrmTable(m.TblJrnPrmN, m.TblJrnPrmNRes);
+}
+
+}  // namespace movra

@@ -1,0 +1,855 @@
+#include "compiler/net_compiler.h"
+
+#include "compiler/component_model.h"
+#include "compiler/formula_encoder.h"
+#include "compiler/func_order.h"
+#include "compiler/groups_builder.h"
+#include "compiler/param_builder.h"
+#include "compiler/plugin_loader.h"
+#include "compiler/runner_counters.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/text_file.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace movra {
+
+namespace {
+
+constexpr int kProgressMax = 30;
+// Function indexes the 32-bit form resolves in the first pass; the rest wait
+// for the resolution rounds.
+constexpr int kAdr32FirstPassFuncs = 1024;
+// The pin count the messages name as the limit.
+constexpr int kPinLimitText = 1024;
+
+// Pin descriptor fields.
+constexpr std::uint8_t kTypeMask = MOVRA_PIN_TYPE_MASK;
+constexpr std::uint8_t kModeMask = MOVRA_PIN_MODE_MASK;
+constexpr std::uint8_t kModeInput = MOVRA_PIN_INPUT;
+constexpr std::uint8_t kModeOutput = MOVRA_PIN_OUTPUT;
+constexpr std::uint8_t kModePassive = MOVRA_PIN_PASSIVE;
+
+// The compile log and the absorption list are reports the compiler makes
+// afresh every time: the old file goes and the new one is written without the
+// sync a user's file gets (truncating a file in place would cost a flush).
+bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Appends a text in the code page without a temporary array (a surrogate
+// pair is one "?").
+void appendCp1251(QByteArray& out, const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out.append('?');
+            ++i;
+            continue;
+        }
+        out.append(toCp1251Char(c));
+    }
+}
+
+template <typename Net>
+std::vector<Net>& netTable(bool adr32);
+template <>
+std::vector<TNetVar>& netTable<TNetVar>(bool) {
+    return netlist().TblNetVar16;
+}
+template <>
+std::vector<TNetVarAdr32>& netTable<TNetVarAdr32>(bool) {
+    return netlist().TblNetVar32;
+}
+
+template <typename Cmp>
+void sortIndexes(std::vector<int>& list, Cmp cmp) {
+    // Items that compare equal keep their order, so every run gives the same list.
+    std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+}
+
+// One compilation on the net table of one width.
+template <typename Net>
+class Compiler {
+public:
+    Compiler(bool adr32, const TRIFaceGUI* iface, QString projectPath, std::uint8_t mode)
+        : adr32_(adr32), iface_(iface), projectPath_(std::move(projectPath)), mode_(mode),
+          comps_(netlist().TblOpisComponentAll), nets_(netTable<Net>(adr32)) {}
+
+    bool run();
+
+private:
+    // ---- helpers ----
+    std::uint32_t funcCount() const { return iface_ && iface_->TblFunc ? iface_->CountFunc : 0; }
+    const OpisFuncMicroProg_type& func(int k) const { return iface_->TblFunc[k]; }
+    std::uint8_t flag(int k, int p) const {
+        return adr32_ ? ::FuncFlagCharAdr32(iface_, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p))
+                      : ::FuncFlagChar(iface_, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(p));
+    }
+    int findNet(const QString& name) const {
+        const auto it = netIndex_.constFind(name);
+        return it == netIndex_.cend() ? -1 : it.value();
+    }
+    void buildNetIndex() {
+        netIndex_.clear();
+        netIndex_.reserve(static_cast<qsizetype>(nets_.size()));
+        for (int i = 0; i < static_cast<int>(nets_.size()); ++i)
+            if (!netIndex_.contains(nets_[i].NameNet)) netIndex_.insert(nets_[i].NameNet, i);
+    }
+    // The connected pins of every component with the record of their net (-1
+    // when no record has the name), looked up once; valid until absorption.
+    struct PinNetRef {
+        int pin;
+        int net;
+    };
+    void buildPinNets() {
+        conn_.assign(comps_.size(), {});
+        for (std::size_t i = 0; i < comps_.size(); ++i)
+            for (const ComponentPin& cp : comps_[i].pins())
+                if (!cp.net.isEmpty()) conn_[i].push_back({cp.pin, findNet(cp.net)});
+    }
+    // Walks pins 1, 2, ... of one component: the connected entry of pin p, or null.
+    class PinCursor {
+    public:
+        explicit PinCursor(const std::vector<PinNetRef>& pins) : pins_(pins) {}
+        const PinNetRef* at(int p) {
+            while (j_ < pins_.size() && pins_[j_].pin < p) ++j_;
+            return j_ < pins_.size() && pins_[j_].pin == p ? &pins_[j_] : nullptr;
+        }
+
+    private:
+        const std::vector<PinNetRef>& pins_;
+        std::size_t j_ = 0;
+    };
+    void report(const QString& line) { messages_.append(line); }
+    void progress() {
+        ++position_;
+        const QString text = adr32_ ? QStringLiteral(u"Подготовка структур Adr32 из net") + QString::number(position_)
+                                    : QStringLiteral(u"Подготовка структур Adr16 из net");
+        mainSink().showProgress(text, position_, kProgressMax);
+    }
+    // The 32-bit form reports five more progress steps.
+    void progress32() {
+        if (adr32_) progress();
+    }
+    bool fail();
+
+    // ---- stages ----
+    void collectCandidates();
+    void resolve(int i, int k, bool firstPass);
+    void typeOverloaded();
+    void resolutionRounds();
+    void checkPrototypes();
+    void checkUntypedNets();
+    void writeCompileLog();
+    bool checkPassiveNets();
+    bool encodeFormulas();
+    bool collectConstants();
+    void buildConstPools();
+    void absorbNets();
+    void buildTypedLists();
+    void showAbsorption();
+
+    bool adr32_;
+    const TRIFaceGUI* iface_;
+    QString projectPath_;
+    std::uint8_t mode_;
+    std::vector<OpisComponent_type>& comps_;
+    std::vector<Net>& nets_;
+    NetCompilerState& st_ = netCompiler();
+
+    QStringList messages_;
+    QHash<QString, int> netIndex_;             // first net record of each name
+    std::vector<std::vector<int>> candidates_; // per component, function indexes left
+    std::vector<int> overloaded_;              // components that had two or more candidates
+    std::vector<std::vector<PinNetRef>> conn_; // per component, its connected pins
+    int typingCounter_ = 0;
+    int position_ = 0;
+    QStringList absorbed_;
+    std::optional<PluginCallLock> lock_;  // held while the function table is read
+};
+
+template <typename Net>
+bool Compiler<Net>::fail() {
+    lock_.reset();
+    return failBuildStage(messages_);
+}
+
+// Step 2: the function-table entries of each component's prototype, in table order.
+template <typename Net>
+void Compiler<Net>::collectCandidates() {
+    QHash<QString, std::vector<int>> byName;
+    const std::uint32_t n = funcCount();
+    for (std::uint32_t k = 0; k < n; ++k) byName[pluginLibraryText(func(static_cast<int>(k)).NameFunc)].push_back(static_cast<int>(k));
+    candidates_.assign(comps_.size(), {});
+    for (std::size_t i = 0; i < comps_.size(); ++i) {
+        const auto it = byName.constFind(comps_[i].originalName);
+        if (it != byName.cend()) candidates_[i] = it.value();
+    }
+}
+
+// Steps 3 and 5b: the component takes function k; its pins type their nets.
+// The first pass also reports unconnected inputs and both lines of a conflict.
+template <typename Net>
+void Compiler<Net>::resolve(int i, int k, bool firstPass) {
+    OpisComponent_type& c = comps_[i];
+    const OpisFuncMicroProg_type& f = func(k);
+    c.CountPin = f.CountPinFunc;
+    c.NumOpisFunc = k;
+    c.SizeRam = f.SizeRamFunc;
+    c.SizeNV = f.SizeNVFunc;
+    // A record holds pins 1..1023 only: such a function cannot be laid out.
+    if (f.CountPinFunc > MaxPinNumber) {
+        report(QStringLiteral(u"Для компонента: ") + c.compInst + QStringLiteral(u" количество pin > ") +
+               QString::number(kPinLimitText));
+        return;
+    }
+    PinCursor pins(conn_[i]);
+    for (int p = 1; p <= c.CountPin; ++p) {
+        const std::uint8_t fl = flag(k, p);
+        const std::uint8_t type = fl & kTypeMask;
+        c.setPinType(p, type);
+        if (type > nettype::Txt)
+            report(QStringLiteral(u"Для компонента: ") + c.compInst + QLatin1Char('/') + c.originalName +
+                   QStringLiteral(u" неизвестный тип ножки ") + QString::number(p) + QStringLiteral(u" (") +
+                   QString::number(type) + QStringLiteral(u")!"));
+        const PinNetRef* pn = pins.at(p);
+        if (!pn) {
+            if (firstPass && (fl & kModeMask) == kModeInput)
+                report(QStringLiteral(u"Для компонента: ") + c.compInst + QStringLiteral(u" не определен pin номер ") +
+                       QString::number(p));
+            continue;
+        }
+        if (pn->net < 0) continue;
+        Net& v = nets_[pn->net];
+        const QString& net = v.NameNet;
+        if (v.TypeNet == nettype::Untyped) {
+            v.TypeNet = type;
+            v.OrderTypeNet = ++typingCounter_;
+        } else if (v.TypeNet != type) {
+            report(QStringLiteral(u"Для net: ") + net + QStringLiteral(u" определение типов не соответствует друг другу!"));
+            if (firstPass)
+                report(QStringLiteral(u"       расшифровка:  тип net - ") + netTypeName(v.TypeNet) +
+                       QStringLiteral(u" новый тип  - ") + netTypeName(type) + QStringLiteral(u" компонет ") +
+                       c.compInst + QLatin1Char('/') + c.originalName + QStringLiteral(u" ножка ") +
+                       QString::number(p));
+        }
+    }
+}
+
+// Step 4: overloaded prototypes take the types of their nets, as far as known.
+template <typename Net>
+void Compiler<Net>::typeOverloaded() {
+    for (std::size_t i = 0; i < comps_.size(); ++i) {
+        if (candidates_[i].size() < 2) continue;
+        overloaded_.push_back(static_cast<int>(i));
+        OpisComponent_type& c = comps_[i];
+        const int first = candidates_[i].front();
+        c.CountPin = func(first).CountPinFunc;
+        const int last = std::min<int>(c.CountPin, MaxPinNumber);
+        PinCursor pins(conn_[i]);
+        for (int p = 1; p <= last; ++p) {
+            const PinNetRef* pn = pins.at(p);
+            if (!pn) {
+                if ((flag(first, p) & kModeMask) == kModeInput)
+                    report(QStringLiteral(u"Для компонента: ") + c.compInst +
+                           QStringLiteral(u" не определен pin номер ") + QString::number(p));
+                continue;
+            }
+            std::uint8_t type = pn->net < 0 ? nettype::Untyped : nets_[pn->net].TypeNet;
+            // A parameter's value net that nothing types yet is a 16-bit word,
+            // or a 32-bit one for a 4-byte parameter (its prototypes, integer
+            // and float, have no 16-bit overload to fall back on).
+            if (p == 1 && type == nettype::Untyped &&
+                (c.originalName.startsWith(QStringLiteral("UST")) || c.originalName.startsWith(QStringLiteral("TEK"))))
+                type = is32BitProto(c.originalName) ? nettype::S32 : nettype::S16;
+            c.setPinType(p, type);
+        }
+    }
+}
+
+// Step 5: drop the overloads that do not fit the known pin types, resolve the
+// components left with one, and carry the new net types to untyped pins, until
+// a round resolves nothing.
+template <typename Net>
+void Compiler<Net>::resolutionRounds() {
+    for (;;) {
+        // a. overload filter
+        for (int i : overloaded_) {
+            std::vector<int>& cand = candidates_[i];
+            if (cand.size() < 2) continue;
+            const OpisComponent_type& c = comps_[i];
+            std::vector<int> kept;
+            for (int k : cand) {
+                if (func(k).CountPinFunc != c.CountPin) {
+                    report(QStringLiteral(u"Для CompIns: ") + c.compInst + QLatin1Char('/') + c.originalName +
+                           QStringLiteral(u" в разных перезагрузках не совпадает количество pin!"));
+                    continue;
+                }
+                bool match = true;
+                PinCursor pins(conn_[i]);
+                for (int p = 1; p <= c.CountPin && match; ++p) {
+                    const std::uint8_t fl = flag(k, p);
+                    if ((fl & kModeMask) == kModeOutput && !pins.at(p)) continue;
+                    const std::uint8_t pt = c.PinType(p);
+                    if (pt == nettype::Untyped) continue;
+                    if ((fl & kTypeMask) != pt) match = false;
+                }
+                if (match) kept.push_back(k);
+            }
+            cand = std::move(kept);
+        }
+        // b. resolution
+        int resolved = 0;
+        for (std::size_t i = 0; i < comps_.size(); ++i) {
+            if (comps_[i].NumOpisFunc >= 0 || candidates_[i].size() != 1) continue;
+            resolve(static_cast<int>(i), candidates_[i].front(), false);
+            ++resolved;
+        }
+        // c. propagation
+        for (int i : overloaded_) {
+            OpisComponent_type& c = comps_[i];
+            for (const PinNetRef& pn : conn_[i])
+                if (pn.net >= 0 && c.PinType(pn.pin) == nettype::Untyped) c.setPinType(pn.pin, nets_[pn.net].TypeNet);
+        }
+        if (resolved == 0) break;
+    }
+}
+
+// Step 6: every component needs a function of the right kind.
+template <typename Net>
+void Compiler<Net>::checkPrototypes() {
+    auto exemptNoFunc = [](std::uint8_t k) { return k >= 7 && k <= 11; };
+    auto exemptBlock = [this](std::uint8_t k) {
+        return adr32_ ? ((k >= 7 && k <= 10) || (k >= 12 && k <= 14)) : (k >= 7 && k <= 11);
+    };
+    const std::uint32_t n = funcCount();
+    for (std::size_t i = 0; i < comps_.size(); ++i) {
+        const OpisComponent_type& c = comps_[i];
+        if (c.NumOpisFunc < 0) {
+            if (!exemptNoFunc(c.KindComp))
+                report(QStringLiteral(u"Для CompIns: ") + c.compInst + QLatin1Char('/') + c.originalName +
+                       QStringLiteral(u" не определен прототип!"));
+            continue;
+        }
+        if (static_cast<std::uint32_t>(c.NumOpisFunc) >= n) {
+            // A function index outside the table: name the record and go on.
+            dialogs().showMessage(QStringLiteral("Error: TblOpisComponentAll[") + QString::number(i) +
+                                  QStringLiteral("].NumOpisFunc=") + QString::number(c.NumOpisFunc) +
+                                  QStringLiteral("\n\rTblOpisComponentAll[") + QString::number(i) +
+                                  QStringLiteral("].compInst=") + c.compInst);
+            continue;
+        }
+        const bool block = func(c.NumOpisFunc).IsBlockFunc != 0;
+        const bool mismatch = c.KindComp == kind::Function ? !block : (!exemptBlock(c.KindComp) && block);
+        if (mismatch)
+            report(QStringLiteral(u"Для CompIns: ") + c.compInst + QLatin1Char('/') + c.originalName +
+                   QStringLiteral(u" тип прототипа не соответствует типу блока!"));
+    }
+}
+
+// Step 7.
+template <typename Net>
+void Compiler<Net>::checkUntypedNets() {
+    QStringList names;
+    for (const Net& v : nets_)
+        if (v.TypeNet == nettype::Untyped) names.append(v.NameNet);
+    if (!names.isEmpty())
+        report(QStringLiteral(u"Для net: ") + names.join(QStringLiteral(", ")) + QStringLiteral(u" не определены типы!"));
+}
+
+// Step 8: the table of net types, in typing order, then the untyped nets.
+// Built straight in the code page: the log has a line per net.
+template <typename Net>
+void Compiler<Net>::writeCompileLog() {
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(nets_.size()) * 64 + 32);
+    QByteArray typeNames[256];
+    auto line = [&](const Net& v, const char* mark, int order) {
+        const qsizetype start = out.size();
+        appendCp1251(out, v.NameNet);
+        if (out.size() - start < 30) out.append(30 - (out.size() - start), ' ');
+        QByteArray& type = typeNames[v.TypeNet];
+        if (type.isEmpty()) type = toCp1251(netTypeName(v.TypeNet));
+        out.append(type);
+        if (out.size() - start < 55) out.append(55 - (out.size() - start), ' ');
+        out.append(mark);
+        if (order > 0) out.append(QByteArray::number(order));
+        out.append("\r\n");
+    };
+    out.append(toCp1251(QStringLiteral(u"           Типы NET")));
+    out.append("\r\n");
+    // Typing positions run 1, 2, ... without gaps.
+    std::vector<int> byOrder(static_cast<std::size_t>(typingCounter_) + 1, -1);
+    for (int i = 0; i < static_cast<int>(nets_.size()); ++i) {
+        const int o = nets_[i].OrderTypeNet;
+        if (nets_[i].TypeNet != nettype::Untyped && o > 0 && o <= typingCounter_) byOrder[o] = i;
+    }
+    for (int o = 1; o <= typingCounter_; ++o)
+        if (byOrder[o] >= 0) line(nets_[byOrder[o]], "//  ", o);
+    for (const Net& v : nets_)
+        if (v.TypeNet == nettype::Untyped) line(v, "//", 0);
+    const QString path = compileLogPath(projectPath_);
+    QString error;
+    if (!writeReport(path, out, error))
+        mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
+}
+
+// Step 10: a net with a passive pin must not drive an input.
+template <typename Net>
+bool Compiler<Net>::checkPassiveNets() {
+    std::vector<char> passive(nets_.size(), 0);
+    struct InputPin {
+        int net;
+        int comp;
+        int pin;
+    };
+    std::vector<InputPin> inputs;
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
+        const OpisComponent_type& c = comps_[i];
+        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
+        for (const PinNetRef& pn : conn_[i]) {
+            if (pn.net < 0 || pn.pin > c.CountPin) continue;
+            const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
+            if (mode == kModePassive) passive[pn.net] = 1;
+            else if (mode == kModeInput) inputs.push_back({pn.net, i, pn.pin});
+        }
+    }
+    std::stable_sort(inputs.begin(), inputs.end(), [](const InputPin& a, const InputPin& b) { return a.net < b.net; });
+    bool any = false;
+    for (const InputPin& in : inputs) {
+        if (!passive[in.net]) continue;
+        const OpisComponent_type& c = comps_[in.comp];
+        // Text parameters take their value texts from a passive net on pins 2 and 4.
+        if ((in.pin == 2 || in.pin == 4) && c.originalName.contains(QStringLiteral("_TEXT")) &&
+            (c.originalName.contains(QStringLiteral("UST")) || c.originalName.contains(QStringLiteral("TEK"))))
+            continue;
+        report(QStringLiteral(u"Net: ") + nets_[in.net].NameNet + QStringLiteral(u" (PASSIVE_PIN_MODE) подключена к входу ") +
+               QString::number(in.pin) + QLatin1Char(' ') + c.compInst + QStringLiteral(u" !"));
+        any = true;
+    }
+    return !any;
+}
+
+// Step 11.
+template <typename Net>
+bool Compiler<Net>::encodeFormulas() {
+    st_.ListFrmComp.clear();
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
+        if (comps_[i].KindComp == kind::Formula) st_.ListFrmComp.push_back(i);
+    st_.FormulaCode.assign(st_.ListFrmComp.size(), {});
+    st_.FormulaCodeTMS.assign(st_.ListFrmComp.size(), {});
+    for (std::size_t j = 0; j < st_.ListFrmComp.size(); ++j) {
+        const QString& text = comps_[st_.ListFrmComp[j]].compValue;
+        st_.FormulaCode[j] = EncodeFormula(text, false);
+        st_.FormulaCodeTMS[j] = EncodeFormula(text, true);
+        if (st_.FormulaCode[j].isEmpty())
+            report(QStringLiteral(u"Не расшифрована формула: ") + text + QStringLiteral(u" !"));
+    }
+    return messages_.isEmpty();
+}
+
+// Step 12.
+template <typename Net>
+bool Compiler<Net>::collectConstants() {
+    messages_.clear();
+    st_.ListConstComp.clear();
+    st_.ListConstFloat.clear();
+    st_.ListConstS32.clear();
+    st_.ListConstS16.clear();
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
+        if (comps_[i].KindComp == kind::Const) st_.ListConstComp.push_back(i);
+    QHash<QString, std::vector<int>> byNet;  // positions in ListConstComp per pin-1 net
+    for (int pos = 0; pos < static_cast<int>(st_.ListConstComp.size()); ++pos) {
+        const int i = st_.ListConstComp[pos];
+        OpisComponent_type& c = comps_[i];
+        const std::uint8_t type = c.PinType(1);
+        std::uint32_t value = 0;
+        if (ParseConstValue(c.compValue, type, value))
+            c.ConstValue = static_cast<std::int32_t>(value);
+        else
+            report(QStringLiteral(u"Не расшифровано значение константы ") + c.compInst + QStringLiteral(u"!"));
+        if (type == nettype::Float) st_.ListConstFloat.push_back(i);
+        else if (type == nettype::S32) st_.ListConstS32.push_back(i);
+        else if (type == nettype::S16) st_.ListConstS16.push_back(i);
+        const QString net = c.PinNet(1);
+        if (!net.isEmpty()) byNet[net].push_back(pos);
+    }
+    // Every pair i < j of constants on one net, in the order of the first one.
+    std::vector<std::pair<int, int>> pairs;
+    for (auto it = byNet.cbegin(); it != byNet.cend(); ++it) {
+        const std::vector<int>& v = it.value();
+        for (std::size_t a = 0; a < v.size(); ++a)
+            for (std::size_t b = a + 1; b < v.size(); ++b) pairs.emplace_back(v[a], v[b]);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [a, b] : pairs) {
+        const OpisComponent_type& ca = comps_[st_.ListConstComp[a]];
+        const OpisComponent_type& cb = comps_[st_.ListConstComp[b]];
+        report(QStringLiteral(u"Константы ") + ca.compInst + QStringLiteral(u" и ") + cb.compInst +
+               QStringLiteral(u" подключены к одной цепи ") + ca.PinNet(1) + QStringLiteral(u"!"));
+    }
+    return messages_.isEmpty();
+}
+
+// Step 13: pools, then the constant or formula that drives each net.
+template <typename Net>
+void Compiler<Net>::buildConstPools() {
+    sortIndexes(st_.ListConstFloat, CompareConstFloat);
+    sortIndexes(st_.ListConstS32, CompareConstInt);
+    sortIndexes(st_.ListConstS16, CompareConstInt);
+    BuildConstPool(st_.PoolConstFloat, st_.ListConstFloat);
+    BuildConstPool(st_.PoolConstS32, st_.ListConstS32);
+    BuildConstPool(st_.PoolConstS16, st_.ListConstS16);
+    progress();
+
+    QHash<QString, int> frmByNet, constByNet;
+    for (int j = 0; j < static_cast<int>(st_.ListFrmComp.size()); ++j) {
+        const QString net = comps_[st_.ListFrmComp[j]].PinNet(1);
+        if (!net.isEmpty() && !frmByNet.contains(net)) frmByNet.insert(net, j);
+    }
+    for (int i : st_.ListConstComp) {
+        const QString net = comps_[i].PinNet(1);
+        if (!net.isEmpty() && !constByNet.contains(net)) constByNet.insert(net, i);
+    }
+    for (Net& v : nets_) {
+        v.IdxConstNet = -1;
+        v.IdxFrmNet = -1;
+        if (const auto f = frmByNet.constFind(v.NameNet); f != frmByNet.cend()) {
+            v.IdxFrmNet = f.value();
+        } else if (const auto c = constByNet.constFind(v.NameNet); c != constByNet.cend()) {
+            if (v.TypeNet == nettype::Float || v.TypeNet == nettype::S32 || v.TypeNet == nettype::S16)
+                v.IdxConstNet = comps_[c.value()].ConstIndex;
+        }
+    }
+}
+
+// Step 14: a net driven by a constant whose value an earlier net already
+// carries is dropped; its pins move to the earlier net.
+template <typename Net>
+void Compiler<Net>::absorbNets() {
+    std::vector<Net> all = std::move(nets_);
+    nets_.clear();
+    nets_.reserve(all.size());
+    QHash<std::pair<int, int>, int> keptByConst;  // (type, constant index) -> kept position
+    // Pins carry the first record of their net's name: the new name by that record.
+    std::vector<QString> renameTo(all.size());
+    bool anyRename = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Net& v = all[i];
+        if (v.IdxConstNet >= 0) {
+            const std::pair<int, int> key(v.TypeNet, v.IdxConstNet);
+            if (i > 0) {
+                if (const auto it = keptByConst.constFind(key); it != keptByConst.cend()) {
+                    const QString& keeper = nets_[it.value()].NameNet;
+                    absorbed_.append(QStringLiteral(u"net: ") + keeper + QStringLiteral(u" поглотила net: ") + v.NameNet);
+                    const int first = findNet(v.NameNet);
+                    if (first >= 0 && renameTo[first].isNull()) {
+                        renameTo[first] = keeper;
+                        anyRename = true;
+                    }
+                    continue;
+                }
+            }
+            if (!keptByConst.contains(key)) keptByConst.insert(key, static_cast<int>(nets_.size()));
+        }
+        nets_.push_back(std::move(v));
+    }
+    messages_.append(absorbed_);
+    if (!anyRename) return;
+    for (std::size_t i = 0; i < comps_.size(); ++i)
+        for (const PinNetRef& pn : conn_[i])
+            if (pn.net >= 0 && !renameTo[pn.net].isNull()) comps_[i].setPinNet(pn.pin, renameTo[pn.net]);
+}
+
+// Step 15.
+template <typename Net>
+void Compiler<Net>::buildTypedLists() {
+    st_.ListNetBit.clear();
+    st_.ListNetFloat.clear();
+    st_.ListNetS32.clear();
+    st_.ListNetS16.clear();
+    for (int i = 0; i < static_cast<int>(nets_.size()); ++i) {
+        switch (nets_[i].TypeNet) {
+        case nettype::Bit: st_.ListNetBit.push_back(i); break;
+        case nettype::Float: st_.ListNetFloat.push_back(i); break;
+        case nettype::S32: st_.ListNetS32.push_back(i); break;
+        case nettype::S16: st_.ListNetS16.push_back(i); break;
+        default: break;
+        }
+    }
+    sortIndexes(st_.ListNetBit, adr32_ ? CompareBitNetsAdr32 : CompareBitNets);
+    const auto typed = adr32_ ? CompareTypedNetsAdr32 : CompareTypedNets;
+    sortIndexes(st_.ListNetFloat, typed);
+    sortIndexes(st_.ListNetS32, typed);
+    sortIndexes(st_.ListNetS16, typed);
+    st_.ListNetAll.clear();
+    for (const auto* l : {&st_.ListNetBit, &st_.ListNetFloat, &st_.ListNetS32, &st_.ListNetS16})
+        st_.ListNetAll.insert(st_.ListNetAll.end(), l->begin(), l->end());
+    st_.WatchVarList.clear();
+}
+
+// Step 16: absorption is no failure, but the user sees what went where.
+template <typename Net>
+void Compiler<Net>::showAbsorption() {
+    if (absorbed_.isEmpty()) return;
+    MainSink& sink = mainSink();
+    sink.showLogPanel();
+    sink.setLogLines(messages_, LogBlack);
+    const QString path = absorptionFilePath(projectPath_);
+    QString error;
+    if (!writeReport(path, joinTextLines(messages_), error))
+        sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
+    messages_.clear();
+}
+
+template <typename Net>
+bool Compiler<Net>::run() {
+    progress();
+    resetFunctionRunnerCounters();
+    resetNetCompiler();
+    messages_.clear();
+    // The function table belongs to the library: read it under the plug-in lock,
+    // released before the later stages, which may ask the user.
+    lock_.emplace();
+
+    progress();
+    buildNetIndex();
+    buildPinNets();
+    collectCandidates();
+
+    progress();
+    const std::uint32_t n = funcCount();
+    for (std::size_t i = 0; i < comps_.size(); ++i) {
+        if (candidates_[i].size() != 1) continue;
+        const int k = candidates_[i].front();
+        if (adr32_ && k >= kAdr32FirstPassFuncs) continue;
+        if (static_cast<std::uint32_t>(k) < n) resolve(static_cast<int>(i), k, true);
+    }
+    progress32();
+
+    progress();
+    typeOverloaded();
+    progress32();
+
+    progress();
+    resolutionRounds();
+    progress32();
+
+    progress();
+    checkPrototypes();
+    progress32();
+
+    progress();
+    checkUntypedNets();
+    progress32();
+
+    progress();
+    writeCompileLog();
+
+    progress();
+    if (!messages_.isEmpty()) return fail();
+
+    progress();
+    if (!checkPassiveNets()) return fail();
+
+    lock_.reset();
+    progress();
+    if (!encodeFormulas()) return fail();
+
+    progress();
+    if (!collectConstants()) return fail();
+
+    progress();
+    buildConstPools();
+
+    progress();
+    absorbNets();
+
+    progress();
+    buildTypedLists();
+
+    progress();
+    showAbsorption();
+
+    progress();
+    st_.ListTextComp.clear();
+    st_.ListPrmComp.clear();
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
+        if (comps_[i].KindComp == kind::Text) st_.ListTextComp.push_back(i);
+        else if (comps_[i].KindComp == kind::Param) st_.ListPrmComp.push_back(i);
+    }
+    sortIndexes(st_.ListTextComp, CompareTextComp);
+    PreparePrmNumGaps();
+    progress();
+    sortIndexes(st_.ListPrmComp, CompareParamComp);
+
+    progress();
+    // The value texts of list parameters come from their input pins.
+    const PinFlagFn pinFlag = [this](int c, int p) -> std::uint8_t {
+        const int k = comps_[static_cast<std::size_t>(c)].NumOpisFunc;
+        if (k < 0 || static_cast<std::uint32_t>(k) >= funcCount()) return 0xFF;
+        PluginCallLock lock;
+        return flag(k, p);
+    };
+    if (!BuildParamTable(messages_, pinFlag)) return fail();
+
+    progress();
+    st_.ListFuncComp.clear();
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
+        if (comps_[i].KindComp == kind::Function) st_.ListFuncComp.push_back(i);
+
+    progress();
+    if (!BuildGroups()) return false;
+    progress();
+    if (!BuildMenus()) return false;
+    progress();
+    if (!(model().ProjectNastr.YesPoliLang ? BuildJrnPrmN() : BuildJrnPrm())) return false;
+
+    progress();
+    for (TParam& prm : model().TblParam) {
+        if ((prm.FLGPRM & 0x1F) != 0) continue;
+        prm.OFSHLP.clear();
+        prm.TextNet.clear();
+    }
+
+    progress();
+    if (!CheckFuncOrder(mode_ != 0)) return false;
+
+    progress();
+    return true;
+}
+
+// The records of a net name, from the index kept for the ready marks (the
+// function order sets them once per output pin). The index is rebuilt when
+// the table it was made from changed.
+template <typename Net>
+const std::vector<int>& recordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
+    static const std::vector<int> none;
+    auto rebuild = [&] {
+        ix.records.clear();
+        for (int i = 0; i < static_cast<int>(nets.size()); ++i) ix.records[nets[i].NameNet].push_back(i);
+        ix.table = nets.data();
+        ix.size = nets.size();
+    };
+    if (ix.table != nets.data() || ix.size != nets.size()) rebuild();
+    auto it = ix.records.constFind(name);
+    if (it != ix.records.cend()) {
+        bool same = true;
+        for (int i : it.value()) same = same && nets[i].NameNet == name;
+        if (same) return it.value();
+    } else {
+        bool present = false;
+        for (const Net& v : nets) present = present || v.NameNet == name;
+        if (!present) return none;
+    }
+    rebuild();
+    it = ix.records.constFind(name);
+    return it == ix.records.cend() ? none : it.value();
+}
+
+template <typename Net>
+int isReady(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
+    const std::vector<int>& hits = recordsNamed(ix, nets, name);
+    if (hits.empty()) return -1;
+    return nets[hits.front()].ReadyNet ? 1 : 0;
+}
+
+template <typename Net>
+void setReady(NetNameIndex& ix, std::vector<Net>& nets, const QString& name) {
+    for (int i : recordsNamed(ix, nets, name)) nets[i].ReadyNet = 1;
+}
+
+}  // namespace
+
+NetCompilerState& netCompiler() {
+    static NetCompilerState state;
+    return state;
+}
+
+void resetNetCompiler() { netCompiler() = NetCompilerState{}; }
+
+NetCompilerHooks& netCompilerHooks() {
+    static NetCompilerHooks hooks;
+    return hooks;
+}
+
+bool failBuildStage(const QStringList& messages) {
+    MainSink& sink = mainSink();
+    sink.showLogPanel();
+    sink.setLogLines(messages, LogBlack);
+    NetCompilerHooks& hooks = netCompilerHooks();
+    if (hooks.resetProject) {
+        hooks.resetProject(false);
+    } else if (projectHooks().resetProject) {
+        projectHooks().resetProject(false);
+    } else {
+        resetNetCompiler();
+        resetNetlist();
+        model().clearBuildTables();
+    }
+    return false;
+}
+
+QString netTypeName(std::uint8_t type) {
+    switch (type) {
+    case nettype::Float: return QStringLiteral("FLOAT_PIN_TYPE");
+    case nettype::S32: return QStringLiteral("S32_PIN_TYPE");
+    case nettype::S16: return QStringLiteral("S16_PIN_TYPE");
+    case nettype::Bit: return QStringLiteral("BIT_PIN_TYPE");
+    case nettype::Txt: return QStringLiteral("TXT_PIN_TYPE");
+    case nettype::Untyped: return QStringLiteral(u"НЕ ОПРЕДЕЛЕНО");
+    default: return QStringLiteral(u"Ошибка компиляции");
+    }
+}
+
+QString compileLogPath(const QString& projectPath) { return changeFileExt(projectPath, QStringLiteral(".log")); }
+
+QString absorptionFilePath(const QString& projectPath) {
+    return filePath(projectPath) + QStringLiteral("AbsorptionNet_") +
+           changeFileExt(extractFileName(projectPath), QStringLiteral(".txt"));
+}
+
+bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath, std::uint8_t mode) {
+    if (adr32) return Compiler<TNetVarAdr32>(true, iface, projectPath, mode).run();
+    return Compiler<TNetVar>(false, iface, projectPath, mode).run();
+}
+
+bool PrepareStructAdr16(std::uint8_t mode) {
+    return compileNets(false, pluginState().IFaceGUI, projectFileState().ProjectPath, mode);
+}
+
+bool PrepareStructAdr32(std::uint8_t mode) {
+    return compileNets(true, pluginState().IFaceGUIAdr32, projectFileState().ProjectPath, mode);
+}
+
+int IsNetVarReady(const QString& name) {
+    NetCompilerState& st = netCompiler();
+    return model().ProjectNastr.CodAdrShbln ? isReady(st.NetNames32, netlist().TblNetVar32, name)
+                                            : isReady(st.NetNames16, netlist().TblNetVar16, name);
+}
+
+void SetNetVarReady(const QString& name) { setReady(netCompiler().NetNames16, netlist().TblNetVar16, name); }
+void SetNetVarReadyAdr32(const QString& name) { setReady(netCompiler().NetNames32, netlist().TblNetVar32, name); }
+
+}  // namespace movra

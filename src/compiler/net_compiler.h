@@ -1,0 +1,114 @@
+#pragma once
+// The net compiler: resolves every component of the netlist to a function of
+// the firmware plug-in, types the nets from the pins of those functions,
+// checks the schematic, encodes formulas and constants, lets nets that carry
+// the same constant absorb each other, and lays the typed nets out in the
+// lists the generators read. It then has the parameter, group, menu, journal
+// and function-order stages built.
+//
+// One algorithm serves both address widths: PrepareStructAdr16 works on
+// TblNetVar16 and IFaceGUI, PrepareStructAdr32 on TblNetVar32 and
+// IFaceGUIAdr32.
+#include <QString>
+#include <QStringList>
+
+#include <QByteArray>
+#include <QHash>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "compiler/plugin_iface.h"
+
+namespace movra {
+
+// Where the records of each net name are, for the ready marks; rebuilt when
+// the net table it was made from changed.
+struct NetNameIndex {
+    QHash<QString, std::vector<int>> records;
+    const void* table = nullptr;
+    std::size_t size = 0;
+};
+
+// The lists one compilation builds, each created anew by every compilation
+// and emptied by the project reset. Component lists hold indexes into
+// TblOpisComponentAll, net lists indexes into the net-variable table of the
+// project's width (after absorption).
+struct NetCompilerState {
+    std::vector<int> ListFrmComp;    // formula components, table order
+    std::vector<int> ListConstComp;  // constant components, table order
+    std::vector<int> ListConstFloat; // constants by the type of pin 1, sorted
+    std::vector<int> ListConstS32;
+    std::vector<int> ListConstS16;
+    std::vector<int> ListNetBit;     // BIT nets, "0_BIT", "1_BIT", then by name
+    std::vector<int> ListNetFloat;   // FLOAT, S32, S16 nets: constants, formulas, then by name
+    std::vector<int> ListNetS32;
+    std::vector<int> ListNetS16;
+    std::vector<int> ListNetAll;     // the four lists above, in that order
+    std::vector<int> ListTextComp;   // text components, sorted
+    std::vector<int> ListPrmComp;    // parameter components, sorted
+    std::vector<int> ListFuncComp;   // function blocks, table order
+    std::vector<int> WatchVarList;   // the watch window's variables; empty after a compilation
+    // Formula codes, one entry per ListFrmComp entry: generic and TMS320 form.
+    std::vector<QByteArray> FormulaCode;
+    std::vector<QByteArray> FormulaCodeTMS;
+    // De-duplicated constant values, ascending.
+    std::vector<std::uint32_t> PoolConstFloat;
+    std::vector<std::uint32_t> PoolConstS32;
+    std::vector<std::uint32_t> PoolConstS16;
+    // Look-up of the ready marks by net name, one per net table.
+    NetNameIndex NetNames16;
+    NetNameIndex NetNames32;
+};
+
+NetCompilerState& netCompiler();
+// Every list empty.
+void resetNetCompiler();
+
+// What the compilation needs from the rest of the program. Unset hooks fall
+// back as described.
+struct NetCompilerHooks {
+    // The project reset after a failed stage, with the file list and name kept
+    // (ResetProject(false)). Unset: the reset installed in projectHooks(); when
+    // that is unset too, the netlist tables, the compiler's lists and the
+    // build tables of the project model are emptied.
+    std::function<bool(bool newProject)> resetProject;
+};
+NetCompilerHooks& netCompilerHooks();
+
+// A build stage that failed: its messages replace the log pane's content and
+// the project is reset with its file list kept (the hook above, with its
+// fall-backs). Always false, for `return failBuildStage(messages);`.
+bool failBuildStage(const QStringList& messages);
+
+// The compilation of the loaded netlist against the loaded plug-in library,
+// for projects with 16-bit (CodAdrShbln 0) and 32-bit addresses. True when
+// every stage passed. False after a failure: this compiler's messages are in
+// the log pane and the project has been reset (file list kept); the group,
+// menu, journal and function-order stages report their own failures. `mode`
+// goes to the function-order check unchanged.
+bool PrepareStructAdr16(std::uint8_t mode);
+bool PrepareStructAdr32(std::uint8_t mode);
+
+// The same compilation with the plug-in record and the project file given
+// (tools and tests); the compile log and the absorption file go into the
+// project file's folder. A null record counts as a library without functions.
+bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath, std::uint8_t mode);
+
+// Name of a net type as the compile log writes it ("FLOAT_PIN_TYPE", ...,
+// "НЕ ОПРЕДЕЛЕНО" for 255, "Ошибка компиляции" for any other code).
+QString netTypeName(std::uint8_t type);
+
+// The compile log <project>.log and the absorption file of a project file.
+QString compileLogPath(const QString& projectPath);
+QString absorptionFilePath(const QString& projectPath);
+
+// Ready marks of the nets, by name, for the function order. IsNetVarReady
+// reads the table of the project's width: 1 ready, 0 not, -1 no such net.
+// The setters mark every record of that name.
+int IsNetVarReady(const QString& name);
+void SetNetVarReady(const QString& name);       // TblNetVar16
+void SetNetVarReadyAdr32(const QString& name);  // TblNetVar32
+
+}  // namespace movra

@@ -1,0 +1,647 @@
+#include "compiler/netlist_reader.h"
+
+#include "compiler/component_model.h"
+#include "compiler/netlist_events.h"
+#include "core/project_model.h"
+#include "platform/cp1251.h"
+#include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace movra {
+
+namespace {
+
+using Line = std::string_view;
+
+// The marks of the netlist lines, found as exact substrings.
+constexpr Line HeaderMark = "netlist \"Netlist_1\"";
+constexpr Line CompMark = "compInst";
+constexpr Line JournalCompMark = "(compInst \"";
+constexpr Line NetMark = "(net \"";
+constexpr Line ProtoMark = "originalName";
+constexpr Line ValueMark = "compValue";
+constexpr Line AttrMark = "attr \"";
+constexpr Line PrmOpisMark = "attr \"PrmOpis\" \"";
+constexpr Line NodeMark = "(node \"";
+constexpr Line CutMark = "\" (";
+
+constexpr int ProgressMax = 15;
+constexpr int NodeProgressMax = 10000;
+
+// Exact substring test; lines are short, so a plain scan beats a library
+// search that starts over for every candidate first character.
+inline bool has(Line line, Line mark) {
+    const std::size_t n = mark.size();
+    if (line.size() < n) return false;
+    const char first = mark[0];
+    const char* p = line.data();
+    const char* last = p + (line.size() - n);
+    for (; p <= last; ++p)
+        if (*p == first && std::memcmp(p + 1, mark.data() + 1, n - 1) == 0) return true;
+    return false;
+}
+
+// Trim as the run-time library does: every byte up to the blank goes.
+Line trimmed(Line s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return s.substr(b, e - b);
+}
+
+// The text between the (2n-1)-th and the 2n-th double quote of the line
+// (n = 1: the quoted text); empty when the line has fewer quotes.
+Line quoted(Line s, int n = 1) {
+    const int wanted = 2 * n - 1;
+    int seen = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '"') continue;
+        if (++seen == wanted) from = i + 1;
+        else if (seen == wanted + 1) return s.substr(from, i - from);
+    }
+    return {};
+}
+
+// A short text of at most n characters: one CP1251 byte is one character.
+Line cut(Line s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// Decodes a CP1251 text; plain ASCII, the usual case, takes the fast road.
+QString text(Line s) {
+    const auto n = static_cast<qsizetype>(s.size());
+    bool ascii = true;
+    for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return n ? QString::fromLatin1(s.data(), n) : QString();
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n; ++i) d[i] = fromCp1251Char(s[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+// Failure inside the read: reported with the step reached.
+struct ReadFailure {};
+
+// Reads the file's lines through a small buffer, so a large netlist is never
+// held whole: CR LF, LF or a lone CR end a line; a last line without an end is
+// kept. A line stays valid until the next call of next().
+class Lines {
+public:
+    explicit Lines(QFile& file) : file_(file), buf_(64 * 1024) {}
+    void rewind() {
+        if (!file_.seek(0)) throw ReadFailure{};
+        begin_ = end_ = 0;
+        eof_ = false;
+    }
+    bool next(Line& line) {
+        for (;;) {
+            const char* base = buf_.data();
+            const std::size_t avail = end_ - begin_;
+            const void* lf = std::memchr(base + begin_, '\n', avail);
+            const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : end_;
+            const void* cr = std::memchr(base + begin_, '\r', lfAt - begin_);
+            if (cr) {
+                const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+                if (crAt + 1 < end_ || eof_) {  // CR: see whether an LF follows
+                    line = Line(base + begin_, crAt - begin_);
+                    begin_ = crAt + 1;
+                    if (begin_ < end_ && base[begin_] == '\n') ++begin_;
+                    return true;
+                }
+            } else if (lf) {
+                line = Line(base + begin_, lfAt - begin_);
+                begin_ = lfAt + 1;
+                return true;
+            } else if (eof_) {
+                if (avail == 0) return false;
+                line = Line(base + begin_, avail);
+                begin_ = end_;
+                return true;
+            }
+            refill();
+        }
+    }
+    // Skips lines up to and including the block's closing ")".
+    void skipBlock() {
+        Line l;
+        while (next(l))
+            if (trimmed(l) == ")") return;
+    }
+
+private:
+    void refill() {
+        if (begin_ > 0) {
+            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);  // a line longer than the buffer
+        const qint64 got = file_.read(buf_.data() + end_, static_cast<qint64>(buf_.size() - end_));
+        if (got < 0) throw ReadFailure{};
+        if (got == 0) eof_ = true;
+        end_ += static_cast<std::size_t>(got);
+    }
+    QFile& file_;
+    std::vector<char> buf_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+};
+
+// Instance names to the first component of the name, by open addressing; the
+// names' bytes are kept in one block.
+class NameIndex {
+public:
+    explicit NameIndex(std::size_t expected) {
+        std::size_t cap = 16;
+        while (cap < expected * 2) cap *= 2;
+        slots_.assign(cap, Slot{});
+        mask_ = cap - 1;
+    }
+    // Keeps the first index of a name.
+    void add(Line name, int index) {
+        if (count_ * 2 >= slots_.size()) grow();
+        const std::size_t h = std::hash<Line>{}(name);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.index < 0) {
+                s = Slot{h, names_.size(), name.size(), index};
+                names_.append(name);
+                ++count_;
+                return;
+            }
+            if (s.hash == h && nameOf(s) == name) return;
+        }
+    }
+    int find(Line name) const {
+        const std::size_t h = std::hash<Line>{}(name);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.index < 0) return -1;
+            if (s.hash == h && nameOf(s) == name) return s.index;
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    Line nameOf(const Slot& s) const { return Line(names_).substr(s.offset, s.size); }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.index < 0) continue;
+            std::size_t i = s.hash & mask_;
+            while (slots_[i].index >= 0) i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::string names_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
+// The number after the first "JG"/"JT" of a name.
+bool numberAfter(const QString& name, QLatin1StringView mark, std::int32_t& n) {
+    const qsizetype at = name.indexOf(mark);
+    if (at < 0) return false;
+    return TryStrToInt(QStringView(name).mid(at + 2), n);
+}
+
+// A pin number: plain decimal digits directly, anything else as the run-time
+// integer parser reads it.
+bool parsePin(Line s, std::int32_t& pin) {
+    if (!s.empty() && s.size() <= 4) {
+        std::int32_t v = 0;
+        bool digits = true;
+        for (char c : s) {
+            digits &= c >= '0' && c <= '9';
+            v = v * 10 + (c - '0');
+        }
+        if (digits) {
+            pin = v;
+            return true;
+        }
+    }
+    return TryStrToInt(text(s), pin);
+}
+
+template <typename Net>
+void sizeNetTable(std::vector<Net>& table, int count) {
+    std::vector<Net>(static_cast<std::size_t>(count)).swap(table);
+}
+
+bool isAscii(Line s) {
+    bool ascii = true;
+    for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
+    return ascii;
+}
+
+// The net name `raw` as a text; the name of net-variable entry l when they are
+// equal, so the pins share one copy of it.
+template <typename Net>
+QString netNameAt(const std::vector<Net>& table, int l, Line raw) {
+    if (l >= 0 && static_cast<std::size_t>(l) < table.size()) {
+        const QString& known = table[static_cast<std::size_t>(l)].NameNet;
+        if (isAscii(raw) ? known == QLatin1StringView(raw.data(), static_cast<qsizetype>(raw.size())) : known == text(raw))
+            return known;
+    }
+    return text(raw);
+}
+
+template <typename Net>
+void setNetName(std::vector<Net>& table, int l, Line name) {
+    if (l < 0 || static_cast<std::size_t>(l) >= table.size()) return;
+    table[static_cast<std::size_t>(l)] = Net{};
+    table[static_cast<std::size_t>(l)].NameNet = text(cut(name, ShortNameLen));
+}
+
+// The node lines of the nets, in file order: the component (found at once
+// when it came earlier in the file, else by name once all are read), the net
+// and the pin. A node line with a bad pin ends its net and is kept only for
+// the progress count.
+struct NodeLines {
+    static constexpr int Unresolved = -2;
+    static constexpr int Skipped = -1;
+    struct Node {
+        int comp;
+        int net;
+        std::int32_t pin;
+        std::uint32_t nameOffset;
+        std::uint32_t nameSize;
+    };
+    std::vector<Node> nodes;
+    std::vector<QString> netNames;
+    std::string names;  // instance names not yet resolved
+    Line nameOf(const Node& n) const { return Line(names).substr(n.nameOffset, n.nameSize); }
+};
+
+// The node lines of one net block, up to its ")".
+void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName) {
+    const int net = static_cast<int>(out.netNames.size()) - 1;
+    Line raw;
+    while (lines.next(raw)) {
+        const Line line = trimmed(raw);
+        if (line == ")") return;
+        if (!has(line, NodeMark)) continue;
+        std::int32_t pin = 0;
+        if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
+            // A bad pin ends this net: its remaining nodes stay unassigned.
+            out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
+            lines.skipBlock();
+            return;
+        }
+        const Line inst = quoted(line, 1);
+        const int comp = byName.find(inst);
+        if (comp >= 0) {
+            out.nodes.push_back({comp, net, pin, 0, 0});
+        } else {
+            out.nodes.push_back({NodeLines::Unresolved, net, pin, static_cast<std::uint32_t>(out.names.size()),
+                                 static_cast<std::uint32_t>(inst.size())});
+            out.names.append(inst);
+        }
+    }
+}
+
+// A JG<n> or JT<n> block (n > 0) named by a component line.
+void addJournalBlock(const QString& name, std::vector<TOpisJG>& groups, std::vector<TOpisJT>& trends) {
+    std::int32_t n = 0;
+    if (name.contains(QLatin1StringView("JG"))) {
+        if (!numberAfter(name, QLatin1StringView("JG"), n)) n = 0;
+        if (n > 0) {
+            TOpisJG& jg = groups.emplace_back();
+            jg.Name = name.left(ShortNameLen);
+            jg.Number = n;
+        }
+    }
+    if (name.contains(QLatin1StringView("JT"))) {
+        if (!numberAfter(name, QLatin1StringView("JT"), n)) n = 0;
+        if (n > 0) {
+            TOpisJT& jt = trends.emplace_back();
+            jt.Name = name.left(ShortNameLen);
+            jt.Number = n;
+        }
+    }
+}
+
+// One component block after its `compInst` line: prototype, value and
+// attribute lines up to the closing ")".
+// `attrs` is scratch space kept between blocks, so the record's list is
+// allocated once at its final size.
+// Returns true when a net line stood inside the block.
+bool readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName, QStringList& attrs) {
+    attrs.clear();
+    bool netLine = false;
+    Line raw;
+    while (lines.next(raw)) {
+        const Line l = trimmed(raw);
+        if (l == ")") break;
+        netLine |= has(l, NetMark);
+        if (!rec) continue;
+        if (has(l, ProtoMark)) {
+            rec->originalName = text(cut(quoted(l), ShortNameLen));
+            attrs.clear();
+        }
+        if (has(l, ValueMark)) {
+            const Line q = quoted(l);
+            QString v = text(q);
+            if (q.find('\0') != Line::npos) v.remove(QChar(0));
+            rec->compValue = CutStrNoDash(v, lengthName);
+        }
+        if (has(l, AttrMark)) {
+            if (has(l, PrmOpisMark)) {
+                rec->PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
+            } else {
+                Line stored = l.substr(std::min(l.find('"'), l.size()));
+                const std::size_t c = stored.find(CutMark);
+                if (c != Line::npos) stored = stored.substr(0, c + 1);
+                attrs.append(text(trimmed(stored)));
+            }
+        }
+    }
+    if (rec && !attrs.isEmpty()) rec->ListAttr = QStringList(attrs.cbegin(), attrs.cend());
+    return netLine;
+}
+
+void reportReadError(const QString& path, int step) {
+    dialogs().showMessage(QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(") +
+                          QString::number(step) + QStringLiteral(u")"));
+}
+
+}  // namespace
+
+bool ReadProducerAttr() {
+    NetlistTables& t = netlist();
+    t.VendorName = QStringLiteral("MERVA");
+    t.ProductCode = QStringLiteral("QZ");
+    t.VerNumber = 37000;
+    t.VerSubNumber = 0;
+    t.VerDigits = 3;
+    for (const OpisComponent_type& c : t.TblOpisComponentAll) {
+        if (c.KindComp != kind::Attr) continue;
+        for (QString s : c.ListAttr) {
+            // The stored form of a plain `(attr "NAME" "value")` line keeps the
+            // closing bracket; the fixed-width cuts below expect the value's
+            // closing quote last, as an exporter's cut line has it.
+            if (s.endsWith(QLatin1StringView("\")"))) s.chop(1);
+            if (s.contains(QLatin1StringView("PRODECER"))) {
+                s = s.mid(12);
+                s.chop(1);
+                if (!s.isEmpty()) t.VendorName = s;
+            }
+            if (s.contains(QLatin1StringView("PRODUCT"))) {
+                s = s.mid(11);
+                s.chop(1);
+                if (!s.isEmpty()) t.ProductCode = s;
+            }
+            if (s.contains(QLatin1StringView("SUBVERSION"))) {
+                s = s.mid(14);
+                s.chop(1);
+                if (!s.isEmpty() && !TryStrToInt(s, t.VerSubNumber)) return false;
+            }
+            if (s.contains(QLatin1StringView("VERSION"))) {
+                s = s.mid(11);
+                s.chop(1);
+                if (!s.isEmpty()) {
+                    const qsizetype point = s.indexOf(QLatin1Char('.'));
+                    t.VerDigits = point < 0 ? 0 : static_cast<std::int32_t>(s.size() - point - 1);
+                    if (point >= 0) s.remove(point, 1);
+                    if (!TryStrToInt(s, t.VerNumber)) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadNetList(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        dialogs().messageBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"), mainCaption(),
+                             mb::IconError);
+        return false;
+    }
+
+    MainSink& sink = mainSink();
+    const QString progressText = QStringLiteral(u"Чтение файла ") + path;
+    int step = 0;
+    auto progress = [&] { sink.showProgress(progressText, ++step, ProgressMax); };
+
+    NetlistTables& t = netlist();
+    const TProjectNastr& nastr = model().ProjectNastr;
+
+    try {
+        // The four passes of the format (count, fill, journal blocks, nodes)
+        // take two walks over the file: the journal blocks are gathered while
+        // counting, and the node lines while filling, then applied in the
+        // order of the passes. Only a net line inside a component block, where
+        // the passes would part ways, makes the node pass walk the file itself.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw ReadFailure{};
+        Lines lines(file);
+        progress();  // 1
+
+        // Counting pass: components after the header, nets anywhere; and the
+        // JG and JT blocks, in file order.
+        int compCount = -1;
+        int netCount = 0;
+        std::vector<TOpisJG> journalGroups;
+        std::vector<TOpisJT> journalTrends;
+        Line raw;
+        while (lines.next(raw)) {
+            const bool compLine = has(raw, CompMark);
+            if (compCount < 0) {
+                if (has(raw, HeaderMark)) compCount = 0;
+            } else if (compLine) {
+                ++compCount;
+            }
+            if (has(raw, NetMark)) ++netCount;
+            if (compLine && has(raw, JournalCompMark)) addJournalBlock(text(trimmed(quoted(raw))), journalGroups, journalTrends);
+        }
+        if (compCount < 1 || netCount == 0) return false;
+
+        std::vector<OpisComponent_type>(static_cast<std::size_t>(compCount)).swap(t.TblOpisComponentAll);
+        progress();  // 2
+        const bool adr32 = nastr.CodAdrShbln != 0;
+        if (adr32) sizeNetTable(t.TblNetVar32, netCount);
+        else sizeNetTable(t.TblNetVar16, netCount);
+        progress();  // 3
+
+        // Filling pass, gathering the node lines of the nets on the way.
+        NameIndex byName(static_cast<std::size_t>(compCount));
+        NodeLines nodes;
+        bool netInComponent = false;
+        QStringList attrs;
+        lines.rewind();
+        progress();  // 4
+        {
+            int k = -1;
+            int l = -1;
+            while (lines.next(raw)) {
+                const Line line = trimmed(raw);
+                if (has(line, NetMark)) {
+                    ++l;
+                    const Line name = quoted(line);
+                    if (adr32) setNetName(t.TblNetVar32, l, name);
+                    else setNetName(t.TblNetVar16, l, name);
+                    // The node pass names the net by its trimmed quoted text.
+                    const Line nodeName = cut(trimmed(name), ShortNameLen);
+                    nodes.netNames.push_back(nodeName == cut(name, ShortNameLen)
+                                                 ? (adr32 ? netNameAt(t.TblNetVar32, l, nodeName) : netNameAt(t.TblNetVar16, l, nodeName))
+                                                 : text(nodeName));
+                    gatherNodes(lines, nodes, byName);
+                } else if (k == -1) {
+                    if (has(line, HeaderMark)) k = 0;
+                } else if (has(line, CompMark)) {
+                    OpisComponent_type* rec = nullptr;
+                    if (static_cast<std::size_t>(k) < t.TblOpisComponentAll.size()) {
+                        rec = &t.TblOpisComponentAll[static_cast<std::size_t>(k)];
+                        const Line name = cut(quoted(line), ShortNameLen);
+                        rec->compInst = text(name);
+                        byName.add(name, k);
+                    }
+                    netInComponent |= readComponentBlock(lines, rec, nastr.LengthName, attrs);
+                    ++k;
+                }
+            }
+            // Records the filling pass did not reach keep an empty name.
+            if (k < compCount) byName.add(Line(), std::max(k, 0));
+        }
+
+        // Journal pass.
+        progress();  // 5
+        t.TblOpisJG = std::move(journalGroups);
+        t.TblOpisJT = std::move(journalTrends);
+
+        // Node pass: the net of every pin. The JG and JT numbers of the
+        // components are worked out once.
+        progress();  // 6
+        {
+            constexpr std::int32_t NoBlock = std::numeric_limits<std::int32_t>::min();
+            std::vector<std::pair<std::int32_t, std::int32_t>> blockNumber(t.TblOpisComponentAll.size(), {NoBlock, NoBlock});
+            for (std::size_t i = 0; i < blockNumber.size(); ++i) {
+                const QString& name = t.TblOpisComponentAll[i].compInst;
+                std::int32_t n = 0;
+                if (numberAfter(name, QLatin1StringView("JG"), n)) blockNumber[i].first = n;
+                if (numberAfter(name, QLatin1StringView("JT"), n)) blockNumber[i].second = n;
+            }
+            if (netInComponent) {
+                nodes = NodeLines{};
+                lines.rewind();
+                int netOrdinal = -1;
+                while (lines.next(raw)) {
+                    const Line netLine = trimmed(raw);
+                    if (!has(netLine, NetMark)) continue;
+                    ++netOrdinal;
+                    const Line nodeName = cut(trimmed(quoted(netLine)), ShortNameLen);
+                    nodes.netNames.push_back(adr32 ? netNameAt(t.TblNetVar32, netOrdinal, nodeName)
+                                                   : netNameAt(t.TblNetVar16, netOrdinal, nodeName));
+                    gatherNodes(lines, nodes, byName);
+                }
+            }
+
+            // The pins are given to the components in file order once all
+            // are known, so each record's pin list is allocated once.
+            ProgressThrottle nodeProgress(sink);
+            const QString nodeText = QStringLiteral(u"Разбор node ") + path;
+            int nodeCounter = 0;
+            std::vector<std::uint32_t> pinCount(t.TblOpisComponentAll.size(), 0);
+            for (NodeLines::Node& nd : nodes.nodes) {
+                nodeCounter = nodeCounter % NodeProgressMax + 1;
+                // Every 16th node is plenty for a bar of 10000 steps.
+                if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
+                    nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
+                if (nd.comp == NodeLines::Unresolved) nd.comp = byName.find(nodes.nameOf(nd));
+                if (nd.comp < 0) continue;
+                ++pinCount[static_cast<std::size_t>(nd.comp)];
+                const QString& net = nodes.netNames[static_cast<std::size_t>(nd.net)];
+                const auto [jg, jt] = blockNumber[static_cast<std::size_t>(nd.comp)];
+                if (jg != NoBlock) {
+                    const int j = IndexOpisJG(jg);
+                    if (j >= 0 && nd.pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
+                }
+                if (jt != NoBlock) {
+                    const int j = IndexOpisJT(jt);
+                    if (j >= 0 && nd.pin < 97) t.TblOpisJT[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
+                }
+            }
+            for (std::size_t i = 0; i < pinCount.size(); ++i)
+                if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
+            for (const NodeLines::Node& nd : nodes.nodes)
+                if (nd.comp >= 0)
+                    t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)].setPinNet(
+                        nd.pin, nodes.netNames[static_cast<std::size_t>(nd.net)]);
+        }
+        file.close();
+        progress();  // 7
+
+        for (OpisComponent_type& c : t.TblOpisComponentAll) c.KindComp = KindOfInstance(c.compInst);
+        progress();  // 8
+
+        // MB1..MBn must form an unbroken run.
+        std::array<bool, 256> numbered{};
+        for (const OpisComponent_type& c : t.TblOpisComponentAll) {
+            if (!c.compInst.startsWith(QLatin1StringView("MB"))) continue;
+            std::int32_t n = 0;
+            if (TryStrToInt(QStringView(c.compInst).mid(2), n) && n >= 0 && n <= 255) numbered[static_cast<std::size_t>(n)] = true;
+        }
+        int last = 0;
+        for (int n = 1; n <= 255 && numbered[static_cast<std::size_t>(n)]; ++n) {
+            numbered[static_cast<std::size_t>(n)] = false;
+            last = n;
+        }
+        t.CountFuncMB = static_cast<std::uint16_t>(last);
+        for (bool left : numbered) {
+            if (!left) continue;
+            dialogs().messageBox(QStringLiteral(u"Порядок функций с префиксом MB нарушен!"), mainCaption(),
+                                 mb::IconError);
+            return false;
+        }
+
+        progress();  // 9
+        int base16 = 0;
+        for (const OpisComponent_type& c : t.TblOpisComponentAll)
+            if (c.originalName == QLatin1StringView("BASE16")) ++base16;
+        if (base16 > 1) {
+            dialogs().messageBox(QStringLiteral(u"Количество функций с прототипом BASE16 более 1 (") +
+                                     QString::number(base16) + QStringLiteral(u")!"),
+                                 mainCaption(), mb::IconError);
+            return false;
+        }
+
+        progress();  // 10
+        if (!ReadProducerAttr()) throw ReadFailure{};
+        progress();  // 11
+    } catch (const ReadFailure&) {
+        reportReadError(path, step);
+        return false;
+    } catch (const std::bad_alloc&) {
+        reportReadError(path, step);
+        return false;
+    }
+
+    ResolveJTConsts();
+    FormNetToTrend();
+    return true;
+}
+
+}  // namespace movra

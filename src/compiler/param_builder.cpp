@@ -1,0 +1,537 @@
+#include "compiler/param_builder.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "compiler/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/net_compiler.h"
+#include "compiler/plugin_loader.h"
+#include "platform/cp1251.h"
+#include "platform/delphi_numerics.h"
+
+namespace movra {
+
+namespace {
+
+constexpr std::uint32_t EditRights = flg::MasterEdit | flg::TechnEdit | flg::UserEdit;  // 0x540
+constexpr std::uint32_t ViewRights = flg::MasterView | flg::TechnView | flg::UserView;  // 0x2A0
+constexpr std::uint32_t EditType2 = 0x8000u;
+constexpr std::uint32_t EditTypeLow2 = 0xC000u;
+constexpr std::uint8_t PinModeMask = 0x30;
+constexpr std::uint8_t PinModeInput = 0x00;
+
+bool isListProto(const QString& proto) { return proto.contains(u"UST_TEXT") || proto.contains(u"TEK_TEXT"); }
+
+bool inSet(int code, std::initializer_list<int> codes) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+
+// Display format codes a 32-bit integer parameter may have, and those of a
+// 16-bit integer parameter (S16 and plain S32).
+bool isS32PairCode(int code) { return inSet(code, {7, 8, 9, 13, 15, 18}); }
+bool isIntCode(int code) { return inSet(code, {2, 3, 4, 5, 10, 11, 12, 13, 16, 17}); }
+
+// The format word by the type of pin 1 when the attribute gave a word.
+std::uint32_t applyPinTypeToWord(std::uint32_t w, std::uint8_t type, bool pair, bool s16ClearsBase) {
+    const int code = flgFormat(w);
+    switch (type) {
+    case nettype::Float:
+        return flgWithFormat(w, 6);
+    case nettype::S32:
+        if (pair) return flgWithBase(flgWithFormat(w, isS32PairCode(code) ? code : 7), 0);
+        w = flgWithFormat(w, isIntCode(code) ? code : 3);
+        return flgBase(w) == 0 ? flgWithBase(w, 1) : w;
+    case nettype::S16:
+        w = flgWithFormat(w, isIntCode(code) ? code : 3);
+        return s16ClearsBase ? flgWithBase(w, 0) : w;
+    default:
+        return w;
+    }
+}
+
+QString fatalTypeLine(const QString& proto) {
+    // The letter before "не" is a Latin c in the message users know.
+    return QStringLiteral(u"ОШИБКА - В проекте присутствует параметр ") + proto +
+           QStringLiteral(u" c не допустимым типом!");
+}
+
+std::uint8_t loadedPinFlag(int comp, int pin) {
+    const auto& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(comp)];
+    if (c.NumOpisFunc < 0) return 0xFF;  // no function: no input pin
+    PluginCallLock lock;
+    if (!loadedIFace()) return 0xFF;
+    return model().ProjectNastr.CodAdrShbln ? FuncFlagCharAdr32(c.NumOpisFunc, pin) : FuncFlagChar(c.NumOpisFunc, pin);
+}
+
+// A value text of a list parameter: everything up to and including its first
+// "-" removed and the rest trimmed; a text without "-" whole.
+QString listValueText(const QString& s) {
+    const qsizetype dash = s.indexOf(u'-');
+    return dash < 0 ? s : s.mid(dash + 1).trimmed();
+}
+
+// An attribute integer that must fit a field of `max`; out of range is reported.
+template <typename Field>
+void attrField(const OpisComponent_type& c, const QString& attr, Field& field, std::uint32_t max,
+               QStringList& rangeMessages) {
+    std::uint32_t v = 0;
+    if (!GetAttrInt(attr, c.ListAttr, v)) return;
+    if (v > max) {
+        rangeMessages << QStringLiteral(u"У параметра ") + c.compInst + QStringLiteral(u" значение атрибута ") + attr +
+                             QStringLiteral(u" (") + GetAttrStr(attr, c.ListAttr) +
+                             QStringLiteral(u") не помещается в диапазон 0..") + QString::number(max) +
+                             QStringLiteral(u"!");
+    }
+    field = static_cast<Field>(v);
+}
+
+// The fields of one parameter component; `second` is its second register
+// entry when it is a 32-bit parameter. False on a BIT or TXT pin 1.
+bool fillParam(int ci, const ParamStageInput& in, const PinFlagFn& pinFlag, TParam& p, TParam* second,
+               QStringList& rangeMessages, QString& fatal) {
+    const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(ci)];
+    const QString& proto = c.originalName;
+    const QStringList& attrs = c.ListAttr;
+
+    p = TParam{};
+    p.Name = c.compInst;
+    p.Kind = shortText(proto, KindLen);
+    p.FullName = c.compValue;
+    p.CompIndex = ci;
+    attrField(c, QStringLiteral(u"IDGR"), p.IDGR, 255, rangeMessages);
+    attrField(c, QStringLiteral(u"IDPRM"), p.IDPRM, 255, rangeMessages);
+    attrField(c, QStringLiteral(u"UNITRAZM"), p.UNITRAZM, 65535, rangeMessages);
+    attrField(c, QStringLiteral(u"VER"), p.VER, 65535, rangeMessages);
+
+    // The format word.
+    const std::uint8_t type = c.PinType(1);
+    if (type == nettype::Bit || type == nettype::Txt) {
+        fatal = fatalTypeLine(proto);
+        return false;
+    }
+    std::uint32_t w = 0;
+    if (GetAttrInt(QStringLiteral(u"FLGPRM"), attrs, w)) {
+        if (proto.startsWith(u"TEK")) w &= ~(EditRights | EditTypeLow2 | flg::NonVolatile);
+        w = applyPinTypeToWord(w, type, second != nullptr, true);
+    } else {
+        w = 0;
+        switch (type) {
+        case nettype::Float: w = 6; break;
+        case nettype::S32: w = second ? 7u : flgWithBase(3, 1); break;
+        case nettype::S16: w = 3; break;
+        default: break;
+        }
+        w |= ViewRights;
+        if (proto.contains(u"TEK"))
+            w &= ~flg::NonVolatile;
+        else
+            w |= EditRights | EditType2 | flg::NonVolatile;
+    }
+    if (proto.contains(u"_LIM")) w |= flg::VarLimits;
+    if (proto.contains(u"_FORMAT")) w |= flg::VarPowUnit;
+    w = flgWithBit(w, flg::VarVisible, proto.contains(u"_VISIBLE"));
+    p.FLGPRM = w;
+
+    // Limits, default, ID and VER; the high words go into the second entry.
+    std::uint32_t lo = 0, hi = 0, def = 0, id = 0;
+    GetAttrInt(QStringLiteral(u"LOWLIM"), attrs, lo);
+    GetAttrInt(QStringLiteral(u"HIGHLIM"), attrs, hi);
+    GetAttrInt(QStringLiteral(u"DEFAULTSET"), attrs, def);
+    GetAttrInt(QStringLiteral(u"ID"), attrs, id);
+    p.LOWLIM = static_cast<std::uint16_t>(lo);
+    p.HIGHLIM = static_cast<std::uint16_t>(hi);
+    p.DEFAULTSET = static_cast<std::uint16_t>(def);
+    p.ID = static_cast<std::int32_t>(id);
+
+    p.OFSHLP = GetAttrStr(QStringLiteral(u"OFSHLP"), attrs);
+    p.ADDRPAR = shortText(GetAttrStr(QStringLiteral(u"ADDRPAR"), attrs), AddrParLen);
+    std::uint32_t shortName = 0;
+    GetAttrInt(QStringLiteral(u"SHORTNAME"), attrs, shortName);
+    p.SHORTNAME = shortName;
+
+    // Value texts of a list parameter: the text components on its input pins.
+    if (isListProto(proto)) {
+        p.FLGPRM = flgWithFormat(p.FLGPRM, 1);
+        QStringList texts;
+        for (int pin = 1; pin <= c.CountPin; ++pin) {
+            if ((pinFlag(ci, pin) & PinModeMask) != PinModeInput) continue;
+            const QString net = c.PinNet(pin);
+            if (net.isEmpty()) continue;
+            for (int ti : in.textComps) {
+                const auto& t = netlist().TblOpisComponentAll[static_cast<std::size_t>(ti)];
+                if (t.PinNet(1) != net) continue;
+                if (p.TextNet.isEmpty()) p.TextNet = net;
+                texts << t.compValue;
+            }
+        }
+        const int n = static_cast<int>(texts.size());
+        if (n > 0) {
+            if (p.HIGHLIM == 0 || p.HIGHLIM > n - 1) p.HIGHLIM = static_cast<std::uint16_t>(std::min(n - 1, 65535));
+            if (p.LOWLIM > p.HIGHLIM) p.LOWLIM = 0;
+            for (const QString& t : texts) p.Texts.push_back(listValueText(t));
+        }
+    }
+
+    if (second) {
+        *second = TParam{};
+        second->Name = c.compInst;
+        second->Kind = shortText(proto, KindLen);
+        second->CompIndex = ci;
+        second->FLGPRM = 0;
+        second->IDGR = NoGroup;
+        second->IDPRM = NoNumber;
+        second->LOWLIM = static_cast<std::uint16_t>(lo >> 16);
+        second->HIGHLIM = static_cast<std::uint16_t>(hi >> 16);
+        second->DEFAULTSET = static_cast<std::uint16_t>(def >> 16);
+        second->ID = p.ID;
+        second->VER = p.VER;
+    }
+    return true;
+}
+
+// The quoted fields of an ECO line: the texts between a double quote and the next.
+QStringList quotedFields(const QString& line) {
+    QStringList out;
+    const QStringList parts = line.split(u'"');
+    for (qsizetype k = 1; k + 1 < parts.size(); k += 2) out << parts[k];
+    return out;
+}
+
+bool parseNonNegative(const QString& s, std::uint32_t& out) {
+    std::int64_t v = 0;
+    if (!TryStrToInt64(s, v) || v < 0 || v > 0xFFFFFFFFll) return false;
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+int findByName(const std::vector<TParam>& tbl, const QString& name) {
+    for (std::size_t i = 0; i < tbl.size(); ++i)
+        if (tbl[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool hasSecondEntry(const std::vector<TParam>& tbl, std::size_t i) {
+    return is32BitProto(tbl[i].Kind) && i + 1 < tbl.size();
+}
+
+std::uint8_t pin1TypeOf(const TParam& p) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    if (p.CompIndex < 0 || static_cast<std::size_t>(p.CompIndex) >= comps.size()) return nettype::Untyped;
+    return comps[static_cast<std::size_t>(p.CompIndex)].PinType(1);
+}
+
+void applyEcoAttr(std::vector<TParam>& tbl, std::size_t i, const QString& attr, const QString& value) {
+    TParam& p = tbl[i];
+    std::int32_t v32 = 0;
+    if (attr == u"IDGR" || attr == u"IDPRM") {
+        if (!TryStrToInt(value, v32) || v32 < 0 || v32 > 255) return;
+        (attr == u"IDGR" ? p.IDGR : p.IDPRM) = static_cast<std::uint8_t>(v32);
+    } else if (attr == u"UNITRAZM") {
+        if (!TryStrToInt(value, v32) || v32 < 0 || v32 > 65535) return;
+        p.UNITRAZM = static_cast<std::uint16_t>(v32);
+    } else if (attr == u"FLGPRM") {
+        std::uint32_t w = 0;
+        if (!parseNonNegative(value, w)) return;
+        if (p.Kind.startsWith(u"TEK")) w &= ~(EditRights | EditTypeLow2);
+        // A list parameter keeps its list format, current values as setpoints.
+        if (isListProto(p.Kind))
+            w = flgWithFormat(w, 1);
+        else
+            w = applyPinTypeToWord(w, pin1TypeOf(p), is32BitProto(p.Kind), false);
+        p.FLGPRM = w;
+        if (hasSecondEntry(tbl, i)) tbl[i + 1].FLGPRM = flgWithFormat(w, 0);
+    } else if (attr == u"OFSHLP") {
+        p.OFSHLP = value;
+    } else if (attr == u"ADDRPAR") {
+        p.ADDRPAR = shortText(value, AddrParLen);
+    } else if (attr == u"SHORTNAME") {
+        std::uint32_t v = 0;
+        if (parseNonNegative(value, v)) p.SHORTNAME = v;
+    } else if (attr == u"LOWLIM" || attr == u"HIGHLIM" || attr == u"DEFAULTSET") {
+        const ParamWord field =
+            attr == u"LOWLIM" ? &TParam::LOWLIM : (attr == u"HIGHLIM" ? &TParam::HIGHLIM : &TParam::DEFAULTSET);
+        std::int64_t v = 0;
+        if (!TryStrToInt64(value, v)) return;
+        const auto low32 = static_cast<std::uint32_t>(v);
+        if (hasSecondEntry(tbl, i)) {
+            tbl[i].*field = static_cast<std::uint16_t>(low32);
+            tbl[i + 1].*field = static_cast<std::uint16_t>(low32 >> 16);
+        } else if (v >= 0 && v <= 65535) {
+            tbl[i].*field = static_cast<std::uint16_t>(v);
+        }
+    }
+}
+
+}  // namespace
+
+void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList) {
+    for (const QString& raw : ecoList) {
+        QString line = raw;
+        const qsizetype semi = line.indexOf(u';');
+        if (semi >= 0) line.truncate(semi);
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        const QStringList f = quotedFields(line);
+        if (line.contains(u"RefdesChange")) {
+            if (f.size() < 2 || f[0].isEmpty() || f[1].isEmpty()) continue;
+            const int i = findByName(tbl, f[0]);
+            if (i < 0) continue;
+            tbl[static_cast<std::size_t>(i)].Name = f[1];
+            // The second register entry of a 32-bit parameter carries the same
+            // name; it follows the renaming so the pair stays one parameter.
+            const auto k = static_cast<std::size_t>(i) + 1;
+            if (hasSecondEntry(tbl, static_cast<std::size_t>(i)) && flgFormat(tbl[k].FLGPRM) == 0 &&
+                tbl[k].Name == f[0])
+                tbl[k].Name = f[1];
+        } else if (line.contains(u"CompAttrModify") || line.contains(u"CompAttrAdd")) {
+            if (f.size() < 3 || f[0].isEmpty() || f[1].isEmpty() || f[2].isEmpty()) continue;
+            const int i = findByName(tbl, f[0]);
+            if (i < 0) continue;
+            applyEcoAttr(tbl, static_cast<std::size_t>(i), f[1], f[2]);
+        }
+    }
+}
+
+void NumberSecondEntries(std::vector<TParam>& tbl) {
+    for (std::size_t i = 1; i < tbl.size(); ++i) {
+        if (flgFormat(tbl[i].FLGPRM) != 0) continue;
+        const TParam& prev = tbl[i - 1];
+        tbl[i].IDGR = prev.IDGR;
+        // An unnumbered entry's partner stays unnumbered; 255 + 1 stays out of range.
+        tbl[i].IDPRM = (prev.IDGR == NoGroup && prev.IDPRM == NoNumber)
+                           ? NoNumber
+                           : static_cast<std::uint8_t>(std::min(prev.IDPRM + 1, 255));
+    }
+}
+
+bool CheckPrmGroupNumbers(const std::vector<TParam>& tbl, QStringList& messages) {
+    const qsizetype before = messages.size();
+    std::array<std::array<int, 100>, 100> seen;
+    for (auto& g : seen) g.fill(-1);
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        const TParam& p = tbl[i];
+        if (p.IDGR > 99 || p.IDPRM > 99) {
+            messages << QStringLiteral(u"У параметра ") + p.Name + QStringLiteral(u" не корректный номер группы ") +
+                            QString::number(p.IDGR > 99 ? p.IDGR : p.IDPRM) + QStringLiteral(u"!");
+            continue;
+        }
+        if (p.IDGR == NoGroup && p.IDPRM == NoNumber) continue;
+        int& first = seen[p.IDGR][p.IDPRM];
+        if (first < 0) {
+            first = static_cast<int>(i);
+            continue;
+        }
+        const TParam& q = tbl[static_cast<std::size_t>(first)];
+        const bool oneJournalRef = (flgFormat(p.FLGPRM) == 14) != (flgFormat(q.FLGPRM) == 14);
+        if (oneJournalRef) continue;
+        messages << QStringLiteral(u"У параметров ") + p.Name + QStringLiteral(u" и ") + q.Name +
+                        QStringLiteral(u" повторяются группа/номер - ") + QString::number(p.IDGR) + u'/' +
+                        QString::number(p.IDPRM) + QStringLiteral(u"!");
+    }
+    return messages.size() == before;
+}
+
+int ComparePrmClass(const TParam& p) {
+    if (flgFormat(p.FLGPRM) == 14) return 5;
+    if (p.Kind.contains(u"UST_4BYTE")) return 2;
+    if (p.Kind.contains(u"UST")) return 1;
+    if (p.Kind.contains(u"TEK_4BYTE")) return 4;
+    if (p.Kind.contains(u"TEK")) return 3;
+    return 0;
+}
+
+int ComparePrm(const TParam& a, const TParam& b) {
+    const int ca = ComparePrmClass(a), cb = ComparePrmClass(b);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (a.IDGR != b.IDGR) return a.IDGR < b.IDGR ? -1 : 1;
+    if (a.IDPRM != b.IDPRM) return a.IDPRM < b.IDPRM ? -1 : 1;
+    return 0;
+}
+
+int ComparePrm(int i, int j) {
+    const auto& t = model().TblParam;
+    return ComparePrm(t[static_cast<std::size_t>(i)], t[static_cast<std::size_t>(j)]);
+}
+
+void SortParams(std::vector<TParam>& tbl) {
+    // The order is a strict weak ordering on (class, group, number); a stable
+    // sort keeps equal entries in table order, as adjacent swaps would.
+    std::stable_sort(tbl.begin(), tbl.end(), [](const TParam& a, const TParam& b) { return ComparePrm(a, b) < 0; });
+}
+
+void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j) { std::swap(tbl[i], tbl[j]); }
+
+void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out) {
+    out.assign(tbl.size(), TBaseIDParam{});
+    const std::uint32_t mask = (indexProj >= 0 && indexProj < 32) ? (1u << indexProj) : 0u;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        const TParam& p = tbl[i];
+        TBaseIDParam& b = out[i];
+        b.ID = static_cast<std::uint32_t>(p.ID);
+        b.FLGPRM = p.FLGPRM;
+        b.LOWLIM = p.LOWLIM;
+        b.HIGHLIM = p.HIGHLIM;
+        b.SHORTNAME = p.SHORTNAME;
+        b.VER = p.VER;
+        b.Name = p.FullName;
+        b.ProjectMask = mask;
+    }
+}
+
+bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const PinFlagFn pinFlag = in.pinFlag ? in.pinFlag : PinFlagFn(loadedPinFlag);
+    // The tables of an earlier build go first, so a failure leaves none behind.
+    model().TblParam.clear();
+    baseID().BaseIDNet.clear();
+
+    // Allocation: every parameter needs its pin 1; a 32-bit one takes two entries.
+    std::size_t count = 0;
+    bool unconnected = false;
+    for (int ci : in.prmComps) {
+        const auto& c = comps[static_cast<std::size_t>(ci)];
+        if (c.PinNet(1).isEmpty()) {
+            messages << QStringLiteral(u"compInst: ") + c.compInst +
+                            QStringLiteral(u" не определена первая ножка - не возможно выделить память!");
+            unconnected = true;
+        }
+        count += is32BitProto(c.originalName) ? 2 : 1;
+    }
+    if (unconnected) return false;
+
+    std::vector<TParam> tbl(count);
+    QStringList rangeMessages;
+    std::size_t k = 0;
+    for (int ci : in.prmComps) {
+        const bool pair = is32BitProto(comps[static_cast<std::size_t>(ci)].originalName);
+        QString fatal;
+        if (!fillParam(ci, in, pinFlag, tbl[k], pair ? &tbl[k + 1] : nullptr, rangeMessages, fatal)) {
+            messages = QStringList{fatal};
+            return false;
+        }
+        k += pair ? 2 : 1;
+    }
+
+    if (in.ecoList) ApplyEcoParamChanges(tbl, *in.ecoList);
+    NumberSecondEntries(tbl);
+
+    messages << rangeMessages;
+    const bool numbersOk = CheckPrmGroupNumbers(tbl, messages);
+    if (!numbersOk || !rangeMessages.isEmpty()) return false;
+
+    SortParams(tbl);
+    FillBaseIDNet(tbl, model().ProjectNastr.IndexProj, baseID().BaseIDNet);
+    model().TblParam = std::move(tbl);
+    return true;
+}
+
+void PreparePrmNumGaps() {
+    BuildState& s = buildState();
+    s.PrmNumGapsText = GetPrmNumGapsText();
+    s.PrmNumGaps = s.PrmNumGapsText.trimmed().isEmpty() ? 0 : 1;
+}
+
+bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag) {
+    ParamStageInput in;
+    in.pinFlag = pinFlag;
+    in.prmComps = netCompiler().ListPrmComp;
+    in.textComps = netCompiler().ListTextComp;
+    const BuildState& b = buildState();
+    in.ecoList = b.EcoListLoaded ? &b.EcoList : nullptr;
+    return BuildParamTable(in, messages);
+}
+
+// ---------------------------------------------------------------------------
+// Numbering gaps.
+
+void SplitPrmNumbers(QStringList& ust, QStringList& tek) {
+    ust.clear();
+    tek.clear();
+    for (const auto& c : netlist().TblOpisComponentAll) {
+        const QString& n = c.compInst;
+        // The characters removed are always the first ones of the name.
+        if (n.contains(u"USTD")) ust << n.mid(4);
+        else if (n.contains(u"TEKD")) tek << n.mid(4);
+        else if (n.contains(u"UST")) ust << n.mid(3);
+        else if (n.contains(u"TEK")) tek << n.mid(3);
+    }
+}
+
+namespace {
+int numberOrZero(const QString& s) {
+    std::int32_t v = 0;
+    return TryStrToInt(s, v) ? v : 0;
+}
+
+bool numUsed(const QStringList& list, int n) {
+    for (const QString& s : list)
+        if (numberOrZero(s) == n) return true;
+    return false;
+}
+
+void appendGaps(const QStringList& list, const QString& prefix, QStringList& items) {
+    const int max = MaxPrmNumbers(list);
+    std::set<int> used;
+    for (const QString& s : list) used.insert(numberOrZero(s));
+    int listed = 0;
+    for (int n = 1; n <= max; ++n) {
+        if (used.count(n)) continue;
+        if (listed == MaxPrmGapsListed) {
+            items << QStringLiteral(u"...");
+            break;
+        }
+        items << prefix + QString::number(n);
+        ++listed;
+    }
+}
+}  // namespace
+
+int MaxPrmNumbers(const QStringList& list) {
+    int max = 0;
+    for (const QString& s : list) max = std::max(max, numberOrZero(s));
+    return max;
+}
+
+bool UstNumUsed(const QStringList& ust, int n) { return numUsed(ust, n); }
+bool TekNumUsed(const QStringList& tek, int n) { return numUsed(tek, n); }
+
+QString GetPrmNumGapsText() {
+    QStringList ust, tek;
+    SplitPrmNumbers(ust, tek);
+    QStringList items;
+    appendGaps(ust, QStringLiteral(u"UST"), items);
+    appendGaps(tek, QStringLiteral(u"TEK"), items);
+    return items.join(QStringLiteral(u", "));
+}
+
+// ---------------------------------------------------------------------------
+
+QString WordsToHexLine(const QString& text, int count) {
+    const QByteArray bytes = toCp1251(text);
+    QStringList words;
+    for (qsizetype k = 0; k < bytes.size(); k += 2) {
+        const auto hi = static_cast<std::uint8_t>(bytes[k]);
+        const auto lo = k + 1 < bytes.size() ? static_cast<std::uint8_t>(bytes[k + 1]) : std::uint8_t(0);
+        words << QStringLiteral(u"0x") + IntToHex((std::uint32_t(hi) << 8) | lo, 4);
+    }
+    const int n = static_cast<int>(words.size());
+    if (n > count) return words.join(QStringLiteral(u", ")) + QStringLiteral(u", ");
+    while (words.size() < count) words << QStringLiteral(u"0x0000");
+    return words.join(QStringLiteral(u", "));
+}
+
+bool JrnKeyExists(unsigned key) {
+    const ProjectModel& m = model();
+    if (m.ProjectNastr.YesPoliLang) {
+        for (const TJrnRecN& r : m.TblJrnRecN)
+            if (r.Num == key) return true;
+    } else {
+        for (const TJrnRec& r : m.TblJrnRec)
+            if (r.Num == key) return true;
+    }
+    return false;
+}
+
+bool is32BitProto(const QString& proto) { return proto.contains(u"UST_4BYTE") || proto.contains(u"TEK_4BYTE"); }
+
+}  // namespace movra

@@ -1,0 +1,280 @@
+#include "compiler/plugin_loader.h"
+
+#include <dlfcn.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstring>
+
+#include "compiler/ram_var_name.h"
+#include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+
+QString dlErrorText() {
+    const char* e = dlerror();
+    return e ? QString::fromLocal8Bit(e) : QString();
+}
+
+void errorBox(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::Ok | mb::IconError); }
+
+// The library's record of the project's form.
+TRIFaceGUI* formIFace(bool adr32) {
+    PluginState& s = pluginState();
+    return adr32 ? s.IFaceGUIAdr32 : s.IFaceGUI;
+}
+
+void clearErrorText(TRIFaceGUI& iface) { iface.ErrorText[0] = '\0'; }
+
+// Replaces the text from "Num" to its end by " Имя = " + the variable's name.
+// "Num" is followed by three characters (such as " = ") and the offset; a text
+// whose offset cannot be read is left as it is.
+bool replaceNumByName(QString& text, const QString& projectPath) {
+    const qsizetype pos = text.indexOf(QStringLiteral(u"Num"));
+    if (pos < 0) return false;
+    const QString rest = text.mid(pos + 6).trimmed();
+    bool ok = false;
+    const qint64 offset = rest.toLongLong(&ok, 10);
+    if (!ok || offset < 0) return false;
+    text = text.left(pos) + QStringLiteral(u" Имя = ") + FindRamVarName(projectPath, offset);
+    return true;
+}
+
+// The project folder with its trailing separator, as the library expects it.
+QByteArray projectDirBytes(const QString& projectPath) {
+    QString dir = QFileInfo(projectPath).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return QFile::encodeName(dir);
+}
+
+bool loadInto(const QString& path, bool adr32) {
+    if (!QFileInfo::exists(path)) {
+        errorBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
+        return false;
+    }
+    PluginState& s = pluginState();
+    if (s.HDllLib) ReleaseDllIFace(PluginRelease::Reset);
+
+    // Always an absolute path: a bare name would make the loader search the
+    // system's library folders instead of the project's file.
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QString message;
+    {
+        PluginCallLock lock;
+        dlerror();
+        void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            message = QStringLiteral(u"Error LoadLibrary ") + path + QStringLiteral(u": ") + dlErrorText();
+        } else {
+            s.HDllLib = handle;
+            s.LoadedPath = path;
+            dlerror();
+            auto init = reinterpret_cast<TInitDllIFace>(dlsym(handle, MOVRA_PLUGIN_INIT_EXPORT));
+            if (!init) {
+                // The library stays loaded until the next load or reset.
+                message = QStringLiteral(u"Error GetProcAddress ") + path + QStringLiteral(u": ") + dlErrorText();
+            } else if (TRIFaceGUI* rec = init(); !rec) {
+                message = QStringLiteral(u"Error InitDllIFace ") + path + QStringLiteral(u": null");
+            } else if (adr32) {
+                s.IFaceGUIAdr32 = rec;
+            } else {
+                s.IFaceGUI = rec;
+            }
+        }
+    }
+    if (message.isEmpty()) return true;
+    // The box waits for the user: never while holding the plug-in lock.
+    dialogs().messageBox(message, QStringLiteral(u"Ошибка"), mb::Ok | mb::IconError);
+    return false;
+}
+
+}  // namespace
+
+PluginState& pluginState() {
+    static PluginState s;
+    return s;
+}
+
+std::recursive_mutex& pluginCallMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+void resetPluginState() {
+    PluginState& s = pluginState();
+    {
+        PluginCallLock lock;
+        if (TRIFaceGUI* rec = loadedIFace(); rec && rec->Cleanup) rec->Cleanup();
+        s.IFaceGUI = nullptr;
+        s.IFaceGUIAdr32 = nullptr;
+        if (s.HDllLib) dlclose(s.HDllLib);
+        s.HDllLib = nullptr;
+        s.LoadedPath.clear();
+    }
+    s.DllInitOK = 0;
+    s.hideLogPanel = nullptr;
+    s.requestMainClose = nullptr;
+    s.clearGraphs = nullptr;
+}
+
+TRIFaceGUI* loadedIFace() {
+    PluginState& s = pluginState();
+    return s.IFaceGUI ? s.IFaceGUI : s.IFaceGUIAdr32;
+}
+
+QString pluginErrorText(const TRIFaceGUI& iface) {
+    QByteArray bytes(iface.ErrorText, qsizetype(strnlen(iface.ErrorText, sizeof iface.ErrorText)));
+    auto decodeUtf8 = [](const QByteArray& b, QString& out) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        out = utf8(b);
+        return !utf8.hasError();
+    };
+    QString text;
+    if (decodeUtf8(bytes, text)) return text;
+    // A UTF-8 text cut at the end of the field may end inside a character:
+    // drop that character's lead byte and continuation bytes.
+    auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    qsizetype i = bytes.size() - 1;
+    while (i >= 0 && bytes.size() - 1 - i < 3 && (at(i) & 0xC0) == 0x80) --i;
+    if (i >= 0 && (at(i) & 0xC0) == 0xC0 && decodeUtf8(bytes.left(i), text)) return text;
+    return fromCp1251(bytes);
+}
+
+QString pluginLibraryText(const char* s) {
+    if (!s) return QString();
+    const QByteArray bytes(s);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return fromCp1251(bytes);
+}
+
+bool LoadDllIFace(const QString& path) { return loadInto(path, false); }
+bool LoadDllIFaceAdr32(const QString& path) { return loadInto(path, true); }
+
+void ReleaseDllIFace(PluginRelease why) {
+    PluginState& s = pluginState();
+    bool failed = false;
+    {
+        PluginCallLock lock;
+        if (!s.HDllLib && !loadedIFace()) return;
+        if (TRIFaceGUI* rec = loadedIFace(); rec && rec->Cleanup) {
+            clearErrorText(*rec);
+            failed = rec->Cleanup() != 0;
+        }
+        s.IFaceGUI = nullptr;
+        s.IFaceGUIAdr32 = nullptr;
+        if (s.HDllLib) dlclose(s.HDllLib);
+        s.HDllLib = nullptr;
+        s.LoadedPath.clear();
+    }
+    // The library is unloaded all the same; the failure is reported afterwards.
+    if (failed) {
+        errorBox(why == PluginRelease::MainClose ? QStringLiteral(u"Ошибка отгрузки библиотеки!")
+                                                 : QStringLiteral(u"Исключительная ситуация при вызове IFaceGUI.Cleanup !"));
+    }
+}
+
+void InitOpisPrmDll(const QString& fileName, const PluginProject& project) {
+    PluginState& s = pluginState();
+    bool failed = true;
+    QString errorText;
+    {
+        PluginCallLock lock;
+        TRIFaceGUI* rec = formIFace(project.adr32);
+        if (rec && rec->Init) {
+            const QByteArray dir = projectDirBytes(project.projectPath);
+            // A folder that does not fit is not cut (a cut path names another
+            // folder): the library then gets no folder at all.
+            const qsizetype n = dir.size() < MOVRA_IFACE_TEXT_SIZE ? dir.size() : 0;
+            std::memcpy(rec->ProjectDir, dir.constData(), size_t(n));
+            rec->ProjectDir[n] = '\0';
+            clearErrorText(*rec);
+            const QByteArray ust = QFile::encodeName(fileName);
+            failed = rec->Init(project.workMem, project.imageHeader,
+                               fileName.isEmpty() ? nullptr : ust.constData()) != 0;
+            if (failed) errorText = pluginErrorText(*rec).trimmed();
+        }
+        s.DllInitOK = failed ? 0 : 1;
+    }
+    if (failed) {
+        if (!errorText.isEmpty()) {
+            replaceNumByName(errorText, project.projectPath);
+            errorBox(errorText);
+        } else {
+            errorBox(QStringLiteral(u"Ошибка функции инициализации! Проверьте соответствие выбранной dll (по "
+                                    u"структуре OpisPrm_type)  настройкам поддержки ID!!!"));
+            if (s.hideLogPanel) s.hideLogPanel();
+            if (!project.adr32 && s.requestMainClose) s.requestMainClose();
+        }
+    }
+    mainSink().send(WM_RefreshDebug, 0, 0);
+    if (s.clearGraphs) s.clearGraphs();
+}
+
+bool CallOpisPrmFunction(int k, std::int32_t& value, const PluginProject& project) {
+    PluginState& s = pluginState();
+    if (!s.DllInitOK) {
+        errorBox(QStringLiteral(u"Память не проинициализирована!"));
+        return false;
+    }
+    if (!project.listFuncNum || k < 0 || std::size_t(k) >= project.listFuncNum->size() || !project.block) return false;
+    const PluginBlock block = project.block((*project.listFuncNum)[std::size_t(k)]);
+
+    bool failed = true;
+    QString errorText;
+    {
+        PluginCallLock lock;
+        TRIFaceGUI* rec = formIFace(project.adr32);
+        if (rec && rec->CallFunc && project.imageHeader) {
+            clearErrorText(*rec);
+            std::int32_t result = 0;
+            const auto* entry = static_cast<const std::uint8_t*>(project.imageHeader) + block.adrMicroProg;
+            failed = rec->CallFunc(entry, project.workMemWords, &result) != 0;
+            if (failed)
+                errorText = pluginErrorText(*rec).trimmed();
+            else
+                value = result;
+        }
+    }
+    if (!failed) return true;
+    if (errorText.isEmpty()) {
+        errorBox(QStringLiteral(u"Ошибка функции - ") + block.originalName);
+    } else {
+        if (replaceNumByName(errorText, project.projectPath)) errorText += QLatin1Char('.');
+        errorText += QStringLiteral(u" Функция - ") + block.compInst + QLatin1Char(' ') + block.originalName;
+        dialogs().messageBox(errorText, QStringLiteral(u"Exception"), mb::Ok | mb::IconError);
+    }
+    return false;
+}
+
+unsigned char FuncFlagChar(int k, int p) {
+    if (k < 0 || p < 1) return 0;
+    return ::FuncFlagChar(pluginState().IFaceGUI, std::uint32_t(k), std::uint32_t(p));
+}
+
+unsigned char FuncFlagCharAdr32(int k, int p) {
+    if (k < 0 || p < 1) return 0;
+    return ::FuncFlagCharAdr32(pluginState().IFaceGUIAdr32, std::uint32_t(k), std::uint32_t(p));
+}
+
+int pluginExchange(std::uint8_t* frame, std::uint8_t length, std::uint8_t unit, QString* error) {
+    PluginCallLock lock;
+    TRIFaceGUI* rec = loadedIFace();
+    if (!rec || !rec->Exchange) return -1;
+    clearErrorText(*rec);
+    std::uint8_t answer = 0;
+    if (rec->Exchange(frame, length, unit, &answer) != 0) {
+        if (error) *error = pluginErrorText(*rec).trimmed();
+        return -1;
+    }
+    return answer;
+}
+
+}  // namespace movra

@@ -1,0 +1,310 @@
+// The tables the assembly derives: versions, units, reserve copies, bases,
+// special parameters, function texts and the attribute readers they use.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/units_constants.h"
+#include "platform/cp1251.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+// A stored attribute line as an exporter writes it (the tail after the value
+// is cut by the reader): "NAME" "value".
+QString attrLine(const QString& name, const QString& value) {
+    return QLatin1Char('"') + name + QStringLiteral("\" \"") + value + QLatin1Char('"');
+}
+
+class DerivedTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model().reset();
+        resetNetlist();
+        resetDerivedTables();
+        resetProjectFileState();
+    }
+    void TearDown() override {
+        model().reset();
+        resetNetlist();
+        resetDerivedTables();
+        resetProjectFileState();
+    }
+    OpisComponent_type& add(const QString& inst, const QString& proto, const QStringList& attrs = {}) {
+        OpisComponent_type c;
+        c.compInst = inst;
+        c.originalName = proto;
+        c.KindComp = KindOfInstance(inst);
+        c.ListAttr = attrs;
+        netlist().TblOpisComponentAll.push_back(c);
+        return netlist().TblOpisComponentAll.back();
+    }
+    void addParam(int group, int number) {
+        TParam p;
+        p.IDGR = std::uint8_t(group);
+        p.IDPRM = std::uint8_t(number);
+        model().TblParam.push_back(p);
+    }
+    test::ScopedUi ui;
+};
+
+TEST(ParseAttrAddrValue, StoredLines) {
+    struct Case {
+        const char* name;
+        QString line;
+        bool ok;
+        int index;
+        int value;
+    };
+    const Case cases[] = {
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK3"), QStringLiteral("215")), true, 3, 215},
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")), true, -1, 215},
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORK12"), QStringLiteral("0")), true, 12, 0},
+        // A position that is no number leaves the index at -1.
+        {"ADR_WORK", attrLine(QStringLiteral("ADR_WORKx"), QStringLiteral("7")), true, -1, 7},
+        // The closing bracket kept by a plain attribute line.
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("215")) + QLatin1Char(')'), false, -1, 0},
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("215")), false, -1, 0},
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("2x5")), false, -1, 0},
+        {"ADR_STAT1", QStringLiteral("\"ADR_STAT1\""), false, -1, 0},
+        {"ADR_STAT1", QStringLiteral("\"ADR_STAT1\" \""), false, -1, 0},
+        {"ADR_STAT1", attrLine(QStringLiteral("ADR_STAT1"), QString()), false, -1, 0},
+    };
+    for (const Case& c : cases) {
+        int index = 99, value = 99;
+        EXPECT_EQ(ParseAttrAddrValue(QString::fromLatin1(c.name), c.line, index, value), c.ok) << c.line.toStdString();
+        if (!c.ok) continue;
+        EXPECT_EQ(index, c.index) << c.line.toStdString();
+        EXPECT_EQ(value, c.value) << c.line.toStdString();
+    }
+}
+
+TEST_F(DerivedTablesTest, IndexPrmByCodeTakesTwoDigitsOfGroupAndNumber) {
+    addParam(5, 12);
+    addParam(1, 1);
+    addParam(5, 12);
+    EXPECT_EQ(IndexPrmByCode(QStringLiteral("0512")), 0);
+    EXPECT_EQ(IndexPrmByCode(QStringLiteral("0101")), 1);
+    EXPECT_EQ(IndexPrmByCode(QStringLiteral("0102")), -1);
+    EXPECT_THROW(IndexPrmByCode(QStringLiteral("05x2")), AssemblyError);
+    EXPECT_THROW(IndexPrmByCode(QStringLiteral("051")), AssemblyError);
+}
+
+TEST_F(DerivedTablesTest, BasesDefaultWithoutAttributesAndEmptyWithoutBase16) {
+    CreateBaseTables();
+    EXPECT_TRUE(model().BaseNames.empty());
+    EXPECT_TRUE(derivedTables().BasePrmList.isEmpty());
+    EXPECT_EQ(derivedTables().BasePrmCount, 0);
+
+    add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+    CreateBaseTables();
+    ASSERT_EQ(model().BaseNames.size(), 15u);
+    for (int n = 1; n <= 15; ++n) {
+        EXPECT_EQ(model().BaseNames[std::size_t(n - 1)].Text, QStringLiteral("\"Base") + QString::number(n) + QLatin1Char('"'));
+        EXPECT_EQ(model().BaseNames[std::size_t(n - 1)].Value, 100);
+    }
+    EXPECT_EQ(derivedTables().BasePrmList, QStringList(15, QString()));
+}
+
+TEST_F(DerivedTablesTest, BaseTextsCoefficientsAndParameterLists) {
+    addParam(1, 1);
+    addParam(1, 4);
+    add(QStringLiteral("ATR1"), QStringLiteral("BASE16"),
+        {attrLine(QStringLiteral("Base1"), QStringLiteral("Скорость")),
+         attrLine(QStringLiteral("Base12"), QStringLiteral("Ток"))});
+    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"),
+        {attrLine(QStringLiteral("BASE0_VAL"), QStringLiteral("1500")),
+         attrLine(QStringLiteral("BASE0_PRM"), QStringLiteral("0101,0104, 0101,0909")),
+         attrLine(QStringLiteral("BASE11_PRM"), QStringLiteral("0104"))});
+    CreateBaseTables();
+    const auto& names = model().BaseNames;
+    ASSERT_EQ(names.size(), 15u);
+    EXPECT_EQ(names[0].Text, QStringLiteral("Скорость"));
+    EXPECT_EQ(names[0].Value, 1500);
+    EXPECT_EQ(names[1].Text, QStringLiteral("\"Base2\""));
+    EXPECT_EQ(names[11].Text, QStringLiteral("Ток"));
+    EXPECT_EQ(names[11].Value, 100);
+    EXPECT_EQ(derivedTables().BasePrmList.at(0), QStringLiteral("0101,0104, 0101,0909"));
+    // Repeats and a code without parameter add nothing.
+    EXPECT_EQ(derivedTables().BasePrmIdx, (std::vector<int>{0, 1}));
+    EXPECT_EQ(derivedTables().BasePrmCount, 2);
+}
+
+TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
+    const QString cases[] = {
+        attrLine(QStringLiteral("BASE-1_VAL"), QStringLiteral("5")),   // negative position
+        attrLine(QStringLiteral("BASE15_VAL"), QStringLiteral("5")),   // beyond the 15 bases
+        attrLine(QStringLiteral("BASE1_PRM"), QStringLiteral("01x1")), // code not decimal
+        attrLine(QStringLiteral("BASEA_VAL"), QStringLiteral("5")),
+        attrLine(QStringLiteral("BASE2_VAL"), QStringLiteral("5.5")),
+        attrLine(QStringLiteral("BASE20_PRM"), QStringLiteral("0101")),
+    };
+    for (const QString& line : cases) {
+        resetNetlist();
+        add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+        add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {line});
+        try {
+            CreateBaseTables();
+            ADD_FAILURE() << "accepted " << line.toStdString();
+        } catch (const AssemblyError& e) {
+            // A bad code is named by itself, anything else by its attribute line.
+            const QString named = line.contains(QStringLiteral("01x1")) ? QStringLiteral("\"01x1\"") : line;
+            EXPECT_TRUE(e.text().contains(named)) << e.text().toStdString();
+        }
+    }
+}
+
+TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
+    model().ProjectNastr.IndexProj = 1;
+    model().SpezPrmRV57.ADR_WORK = {1, 2, 3, 4, 5, 6};
+    add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
+        {attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("257")),
+         attrLine(QStringLiteral("ADR_PASSUSER"), QStringLiteral("300")),
+         attrLine(QStringLiteral("ADR_WORK3"), QStringLiteral("215")),
+         attrLine(QStringLiteral("ADR_WORK1"), QStringLiteral("129")),
+         attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("7"))});
+    // A component that is no attribute component is not read.
+    add(QStringLiteral("U1"), QStringLiteral("ADD"), {attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("1"))});
+    RestoreSpezPrm();
+    const TSpezPrmRV57& s = model().SpezPrmRV57;
+    EXPECT_EQ(s.ADR_STAT1, 257);
+    EXPECT_EQ(s.ADR_STAT2, NoPrmCode);
+    EXPECT_EQ(s.ADR_PassUser, 300);
+    EXPECT_EQ(s.ADR_EPassUser, NoPrmCode);
+    EXPECT_EQ(s.YesPass, 1);
+    EXPECT_EQ(s.YesWork, 1);
+    EXPECT_EQ(s.CountWork, 4);
+    EXPECT_EQ(s.ADR_WORK, (std::vector<std::uint16_t>{1, 129, 3, 215}));
+    EXPECT_EQ(model().SpezPrmU07.RECORDTYPELIST, NoPrmCode);
+}
+
+TEST_F(DerivedTablesTest, SpecialParametersOfProjectTypesFiveAndSix) {
+    model().ProjectNastr.IndexProj = 6;
+    add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
+        {attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("7")),
+         attrLine(QStringLiteral("ADR_WORK0"), QStringLiteral("9")),
+         attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("5"))});
+    RestoreSpezPrm();
+    const TSpezPrmU07& s = model().SpezPrmU07;
+    EXPECT_EQ(s.RECORDTYPELIST, 7);
+    EXPECT_EQ(s.EVENTGROUPLIST, NoPrmCode);
+    EXPECT_EQ(s.CountWork, 1);
+    EXPECT_EQ(s.ADR_WORK, (std::vector<std::uint16_t>{9}));
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
+}
+
+TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
+    model().ProjectNastr.IndexProj = 1;
+    const QString cases[] = {
+        attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("65536")),
+        attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("-1")),
+        attrLine(QStringLiteral("ADR_WORK"), QStringLiteral("5")),       // no position
+        attrLine(QStringLiteral("ADR_WORK65535"), QStringLiteral("5")),  // count beyond 16 bits
+        attrLine(QStringLiteral("ADR_WORK-2"), QStringLiteral("5")),
+    };
+    for (const QString& line : cases) {
+        resetNetlist();
+        add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"), {line});
+        try {
+            RestoreSpezPrm();
+            ADD_FAILURE() << "accepted " << line.toStdString();
+        } catch (const AssemblyError& e) {
+            EXPECT_TRUE(e.text().contains(line)) << e.text().toStdString();
+        }
+    }
+    EXPECT_LE(model().SpezPrmRV57.ADR_WORK.size(), 1u);
+}
+
+TEST_F(DerivedTablesTest, FunctionTextsFillTheMissingOnes) {
+    CreateFunctTextList();
+    ASSERT_EQ(derivedTables().FunctTextList.size(), 16);
+    EXPECT_EQ(derivedTables().FunctTextList.at(15), QStringLiteral("Func15"));
+
+    add(QStringLiteral("ATR1"), QStringLiteral("NAMEFUNC16"),
+        {attrLine(QStringLiteral("Func10"), QStringLiteral("Десятая")),
+         attrLine(QStringLiteral("Func1"), QStringLiteral("Первая"))});
+    CreateFunctTextList();
+    const QStringList& t = derivedTables().FunctTextList;
+    ASSERT_EQ(t.size(), 16);
+    EXPECT_EQ(t.at(0), QStringLiteral("Func0"));
+    EXPECT_EQ(t.at(1), QStringLiteral("Первая"));
+    EXPECT_EQ(t.at(10), QStringLiteral("Десятая"));
+    EXPECT_EQ(t.at(11), QStringLiteral("Func11"));
+}
+
+TEST_F(DerivedTablesTest, UnitsFromTextComponentsOrTheBuiltInTable) {
+    CreateEdIzm();
+    ASSERT_EQ(model().TblEdIzm.size(), std::size_t(EdIzmConstCount));
+    EXPECT_EQ(derivedTables().CountEdIzm, 66);
+    EXPECT_EQ(model().TblEdIzm[2], (TEdIzm{QStringLiteral("VRasm"), QStringLiteral("В")}));
+
+    auto& t1 = add(QStringLiteral("TEXT1"), QStringLiteral("TEXT"));
+    t1.compValue = QStringLiteral("0- в ");
+    t1.setPinNet(1, QStringLiteral("TXT_ED_IZM"));
+    auto& t2 = add(QStringLiteral("TEXT2"), QStringLiteral("TEXT"));
+    t2.compValue = QStringLiteral("1-попугаи");
+    t2.setPinNet(1, QStringLiteral("TXT_ED_IZM"));
+    auto& t3 = add(QStringLiteral("TEXT3"), QStringLiteral("TEXT"));
+    t3.compValue = QStringLiteral("0-Авто");
+    t3.setPinNet(1, QStringLiteral("TXT_MODE"));
+    CreateEdIzm();
+    ASSERT_EQ(model().TblEdIzm.size(), 2u);
+    EXPECT_EQ(model().TblEdIzm[0], (TEdIzm{QStringLiteral("VRasm"), QStringLiteral(" в ")}));
+    EXPECT_EQ(model().TblEdIzm[1], (TEdIzm{QString(), QStringLiteral("попугаи")}));
+    EXPECT_EQ(derivedTables().CountEdIzm, 2);
+}
+
+TEST_F(DerivedTablesTest, ReserveCopiesTakePowerAndUnit) {
+    TParam p;
+    p.Name = QStringLiteral("UST1");
+    p.FLGPRM = flgWithDecimals(3u, 2);
+    p.UNITRAZM = 7;
+    model().TblParam = {p, TParam{}};
+    model().TblParamRes = {TParam{}, TParam{}, TParam{}};
+    ASSERT_TRUE(CreateReserveTables());
+    EXPECT_EQ(model().TblParamRes, model().TblParam);
+    EXPECT_EQ(model().TblPrmUnitPow, (std::vector<TPrmUnitPow>{{2, 7}, {0, 0}}));
+    EXPECT_EQ(model().TblPrmUnitPowRes, model().TblPrmUnitPow);
+}
+
+TEST_F(DerivedTablesTest, VersionsOfTheProjectIni) {
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    auto writeVer = [&](int n) {
+        QByteArray ini = "[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n";
+        for (int i = 1; i <= n; ++i) ini += "V" + QByteArray::number(i) + "=" + toCp1251(QStringLiteral(u"Исполнение ")) + QByteArray::number(i) + "\r\n";
+        test::writeAll(dir.filePath(QStringLiteral("p.ini")), ini);
+    };
+
+    ASSERT_TRUE(ReadVerIni());  // no file
+    EXPECT_EQ(derivedTables().CountVer, 1);
+    EXPECT_TRUE(derivedTables().ListVer.isEmpty());
+
+    writeVer(1);
+    ASSERT_TRUE(ReadVerIni());
+    EXPECT_EQ(derivedTables().CountVer, 1);
+    EXPECT_EQ(derivedTables().ListVer, QStringList{QStringLiteral("Исполнение 1")});
+
+    writeVer(16);
+    ASSERT_TRUE(ReadVerIni());
+    EXPECT_EQ(derivedTables().CountVer, 16);
+    EXPECT_EQ(derivedTables().ListVer.at(15), QStringLiteral("Исполнение 16"));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+
+    writeVer(17);
+    EXPECT_FALSE(ReadVerIni());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    const DialogRecord r = ui.dialogs.records().front();
+    EXPECT_EQ(r.text, QStringLiteral("Неверное количество версий! Количество версий должно быть меньше 16!"));
+    EXPECT_EQ(r.caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(r.flags & mb::IconMask, mb::IconError);
+}
+
+}  // namespace
+}  // namespace movra

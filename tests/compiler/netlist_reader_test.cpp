@@ -1,0 +1,529 @@
+// The netlist reader against small netlists written by NetlistWriter.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "compiler/component_model.h"
+#include "compiler/netlist_reader.h"
+#include "core/project_model.h"
+#include "netlist_writer.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+using test::NetlistWriter;
+
+class NetlistReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetNetlist();
+        model().reset();
+    }
+    void TearDown() override {
+        resetNetlist();
+        model().reset();
+    }
+    QString write(const NetlistWriter& w, const QString& name = QStringLiteral("drive.net")) {
+        const QString path = dir.filePath(name);
+        w.save(path);
+        return path;
+    }
+    QString writeBytes(const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("raw.net"));
+        test::writeAll(path, bytes);
+        return path;
+    }
+    // Message texts shown, in order.
+    QStringList messages() const { return ui.dialogs.texts(); }
+    const OpisComponent_type& comp(int i) const { return netlist().TblOpisComponentAll.at(static_cast<std::size_t>(i)); }
+
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+};
+
+TEST_F(NetlistReaderTest, ReadsComponentsNetsAndBlocks) {
+    NetlistWriter w;
+    w.raw(QStringLiteral("(net \"EARLY\""));  // nets before the header count too
+    w.raw(QStringLiteral(")"));
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).value(QStringLiteral("x")).attr(QStringLiteral("NUM"), QStringLiteral("3"));
+    w.component(QStringLiteral("UST1"), QStringLiteral("UST_TEXT"))
+        .prmOpis(QStringLiteral("Уставка скорости"))
+        .attr(QStringLiteral("IDGR"), QStringLiteral(" 7 "));
+    w.component(QStringLiteral("JG1"), QStringLiteral("JG"));
+    w.component(QStringLiteral("JT2"), QStringLiteral("JT"));
+    w.component(QStringLiteral("CONST5"), QStringLiteral("CONST"));
+    w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 1).node(QStringLiteral("UST1"), 1).node(QStringLiteral("JG1"), 31);
+    w.net(QStringLiteral("Сеть2")).node(QStringLiteral("U1"), 1023).node(QStringLiteral("JT2"), 96).node(QStringLiteral("JG1"), 32);
+    w.net(QStringLiteral("N3")).node(QStringLiteral("NOBODY"), 1).node(QStringLiteral("JT2"), 97).node(QStringLiteral("CONST5"), 2);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    EXPECT_TRUE(messages().isEmpty());
+
+    const NetlistTables& t = netlist();
+    ASSERT_EQ(t.TblOpisComponentAll.size(), 5u);
+    EXPECT_EQ(comp(0).compInst, QStringLiteral("U1"));
+    EXPECT_EQ(comp(0).originalName, QStringLiteral("AND2"));
+    EXPECT_EQ(comp(0).compValue, QStringLiteral("x"));
+    EXPECT_EQ(comp(0).ListAttr, QStringList{QStringLiteral("\"NUM\" \"3\")")});
+    EXPECT_EQ(comp(0).KindComp, kind::Function);
+    EXPECT_EQ(comp(0).NumOpisFunc, -1);
+    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(comp(0).PinNet(1023), QStringLiteral("Сеть2"));
+    EXPECT_EQ(comp(0).PinNet(2), QString());
+    EXPECT_EQ(comp(0).PinType(1), 0);
+    EXPECT_EQ(comp(1).PrmOpis, QStringLiteral("Уставка скорости"));
+    EXPECT_EQ(comp(1).KindComp, kind::Param);
+    EXPECT_EQ(GetAttrStr(QStringLiteral("IDGR"), comp(1).ListAttr), QStringLiteral("7"));
+    EXPECT_EQ(comp(4).PinNet(2), QStringLiteral("N3"));
+    EXPECT_EQ(comp(4).KindComp, kind::Const);
+
+    // Net table of the 16-bit width, in file order, untyped.
+    ASSERT_EQ(t.TblNetVar16.size(), 4u);
+    EXPECT_TRUE(t.TblNetVar32.empty());
+    const QStringList names{QStringLiteral("EARLY"), QStringLiteral("N1"), QStringLiteral("Сеть2"), QStringLiteral("N3")};
+    for (int i = 0; i < 4; ++i) {
+        const TNetVar& v = t.TblNetVar16[static_cast<std::size_t>(i)];
+        EXPECT_EQ(v.NameNet, names[i]);
+        EXPECT_EQ(v.TypeNet, nettype::Untyped);
+        EXPECT_EQ(v.ReadyNet, 0);
+        EXPECT_EQ(v.OrderTypeNet, 0);
+        EXPECT_EQ(v.AdrNet, 0);
+    }
+
+    // Blocks: JG pins below 32, JT pins below 97.
+    ASSERT_EQ(t.TblOpisJG.size(), 1u);
+    EXPECT_EQ(t.TblOpisJG[0].Name, QStringLiteral("JG1"));
+    EXPECT_EQ(t.TblOpisJG[0].Number, 1);
+    EXPECT_EQ(t.TblOpisJG[0].PinNet[31], QStringLiteral("N1"));
+    ASSERT_EQ(t.TblOpisJT.size(), 1u);
+    EXPECT_EQ(t.TblOpisJT[0].Number, 2);
+    EXPECT_EQ(t.TblOpisJT[0].PinNet[96], QStringLiteral("Сеть2"));
+    EXPECT_EQ(comp(3).PinNet(97), QStringLiteral("N3"));  // the component still gets the pin
+    EXPECT_EQ(IndexOpisJG(1), 0);
+    EXPECT_EQ(IndexOpisJG(2), -1);
+    EXPECT_EQ(IndexOpisJT(2), 0);
+    EXPECT_EQ(IndexOpisJT(1), -1);
+
+    // Eleven reading steps of fifteen, then the node progress.
+    const QString path = dir.filePath(QStringLiteral("drive.net"));
+    std::vector<int> steps;
+    bool nodeProgress = false;
+    for (const auto& p : ui.sink.progress()) {
+        if (p.text == QStringLiteral(u"Чтение файла ") + path) {
+            EXPECT_EQ(p.maximum, 15);
+            steps.push_back(p.position);
+        } else {
+            EXPECT_EQ(p.text, QStringLiteral(u"Разбор node ") + path);
+            EXPECT_EQ(p.maximum, 10000);
+            nodeProgress = true;
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_TRUE(nodeProgress);
+}
+
+TEST_F(NetlistReaderTest, ThirtyTwoBitProjectsFillTheWideTable) {
+    model().ProjectNastr.CodAdrShbln = 1;
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).pin(1, QStringLiteral("A")).pin(2, QStringLiteral("B"));
+    w.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(w)));
+    ASSERT_EQ(netlist().TblNetVar32.size(), 2u);
+    EXPECT_TRUE(netlist().TblNetVar16.empty());
+    EXPECT_EQ(netlist().TblNetVar32[1].NameNet, QStringLiteral("B"));
+    EXPECT_EQ(netlist().TblNetVar32[1].TypeNet, nettype::Untyped);
+}
+
+TEST_F(NetlistReaderTest, MissingFileIsReported) {
+    const QString path = dir.filePath(QStringLiteral("absent.net"));
+    EXPECT_FALSE(ReadNetList(path));
+    const auto recs = ui.dialogs.records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
+    EXPECT_EQ(recs[0].text, QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
+    EXPECT_EQ(recs[0].caption, mainCaption());
+    EXPECT_EQ(recs[0].flags, mb::IconError);
+}
+
+TEST_F(NetlistReaderTest, UnreadableFileReportsTheStep) {
+    const QString path = dir.filePath(QStringLiteral("folder.net"));
+    QDir().mkpath(path);
+    EXPECT_FALSE(ReadNetList(path));
+    const auto recs = ui.dialogs.records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].kind, QStringLiteral("showMessage"));
+    EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(0)"));
+}
+
+TEST_F(NetlistReaderTest, IncompleteNetlistsFailSilently) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"no header", "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n"},
+        {"header but no net", "(netlist \"Netlist_1\"\r\n  (compInst \"U1\"\r\n  )\r\n)\r\n"},
+        {"header but no component", "(netlist \"Netlist_1\"\r\n  (net \"N1\"\r\n  )\r\n)\r\n"},
+        {"components only before the header",
+         "  (compInst \"U1\"\r\n  )\r\n(netlist \"Netlist_1\"\r\n  (net \"N1\"\r\n  )\r\n)\r\n"},
+        {"empty file", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.dialogs.clear();
+        EXPECT_FALSE(ReadNetList(writeBytes(c.bytes)));
+        EXPECT_TRUE(messages().isEmpty());
+    }
+}
+
+TEST_F(NetlistReaderTest, ComponentsBeforeTheHeaderAreNotRead) {
+    NetlistWriter w;
+    w.component(QStringLiteral("EARLY"), QStringLiteral("OR2")).attr(QStringLiteral("X"), QStringLiteral("1"));
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2"));
+    w.net(QStringLiteral("N1")).node(QStringLiteral("EARLY"), 1).node(QStringLiteral("U1"), 2);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 1u);
+    EXPECT_EQ(comp(0).compInst, QStringLiteral("U1"));
+    EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));  // the unknown instance is passed over
+}
+
+TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
+    for (const QString bad : {QStringLiteral("0"), QStringLiteral("1024"), QStringLiteral("x"), QStringLiteral("")}) {
+        SCOPED_TRACE(bad.toStdString());
+        resetNetlist();
+        NetlistWriter w;
+        w.header();
+        w.component(QStringLiteral("U1"), QStringLiteral("AND2"));
+        w.component(QStringLiteral("U2"), QStringLiteral("AND2"));
+        w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 1).node(QStringLiteral("U1"), bad).node(QStringLiteral("U2"), 1);
+        w.net(QStringLiteral("N2")).node(QStringLiteral("U2"), 2);
+        ASSERT_TRUE(ReadNetList(write(w)));
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+        EXPECT_EQ(comp(1).PinNet(1), QString());  // after the bad node
+        EXPECT_EQ(comp(1).PinNet(2), QStringLiteral("N2"));  // the next net is read
+        EXPECT_TRUE(comp(0).pins().size() == 1u);
+    }
+}
+
+TEST_F(NetlistReaderTest, NetLineInsideAComponentBlockIsStillANetForTheNodes) {
+    // The filling pass reads the net line as part of U1's block; the node pass
+    // still sees a net there, and its node reaches U2, named further down.
+    const QByteArray bytes =
+        "(netlist \"Netlist_1\"\r\n  (compInst \"U1\"\r\n    (net \"X\"\r\n    (node \"U2\" \"1\")\r\n  )\r\n"
+        "  (compInst \"U2\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
+    ASSERT_TRUE(ReadNetList(writeBytes(bytes)));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("X"));
+    ASSERT_EQ(netlist().TblNetVar16.size(), 2u);
+    EXPECT_EQ(netlist().TblNetVar16[0].NameNet, QStringLiteral("N1"));
+    EXPECT_EQ(netlist().TblNetVar16[1].NameNet, QString());
+    EXPECT_EQ(netlist().TblNetVar16[1].TypeNet, nettype::Untyped);
+}
+
+TEST_F(NetlistReaderTest, LineEndsAndLongLines) {
+    // Nets before their components, a value longer than the read buffer.
+    const QString longValue(100000, QLatin1Char('-'));
+    NetlistWriter w;
+    w.header();
+    w.net(QStringLiteral("N1")).node(QStringLiteral("U2"), 1).node(QStringLiteral("U1"), 2);
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).value(longValue);
+    w.component(QStringLiteral("U2"), QStringLiteral("OR2")).attr(QStringLiteral("A"), QStringLiteral("1"));
+    const QByteArray crlf = w.bytes();
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
+    QByteArray noEnd = crlf;
+    noEnd.chop(2);
+    for (const QByteArray& bytes : {crlf, lf, cr, noEnd}) {
+        resetNetlist();
+        ASSERT_TRUE(ReadNetList(writeBytes(bytes)));
+        ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+        EXPECT_EQ(comp(0).compValue, longValue);
+        EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));
+        EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("N1"));
+        EXPECT_EQ(comp(1).ListAttr, QStringList{QStringLiteral("\"A\" \"1\")")});
+    }
+}
+
+TEST_F(NetlistReaderTest, OnlyTheFirstComponentOfANameGetsPins) {
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("U5"), QStringLiteral("AND2"));
+    w.component(QStringLiteral("U5"), QStringLiteral("OR2"));
+    w.net(QStringLiteral("N1")).node(QStringLiteral("U5"), 1).node(QStringLiteral("U5"), 2);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));
+    EXPECT_TRUE(comp(1).pins().empty());
+    EXPECT_EQ(comp(1).originalName, QStringLiteral("OR2"));
+}
+
+TEST_F(NetlistReaderTest, MbNumbering) {
+    struct Case {
+        QStringList names;
+        bool ok;
+        int count;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("MB1"), QStringLiteral("MB2"), QStringLiteral("MB4")}, false, 2},
+        {{QStringLiteral("MB3"), QStringLiteral("MB1"), QStringLiteral("MB2")}, true, 3},
+        {{QStringLiteral("U1")}, true, 0},
+        {{QStringLiteral("MB0")}, false, 0},
+        {{QStringLiteral("MB1"), QStringLiteral("MB256"), QStringLiteral("MBX"), QStringLiteral("MB")}, true, 1},
+        {{QStringLiteral("MB2")}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.join(QLatin1Char(',')).toStdString());
+        ui.dialogs.clear();
+        NetlistWriter w;
+        w.header();
+        for (const QString& n : c.names) w.component(n, QStringLiteral("MODBUS")).pin(1, QStringLiteral("N"));
+        w.netsFromPins();
+        EXPECT_EQ(ReadNetList(write(w)), c.ok);
+        EXPECT_EQ(netlist().CountFuncMB, c.count);
+        if (c.ok) {
+            EXPECT_TRUE(messages().isEmpty());
+        } else {
+            const auto recs = ui.dialogs.records();
+            ASSERT_EQ(recs.size(), 1u);
+            EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
+            EXPECT_EQ(recs[0].text, QStringLiteral(u"Порядок функций с префиксом MB нарушен!"));
+            EXPECT_EQ(recs[0].caption, mainCaption());
+            EXPECT_EQ(recs[0].flags, mb::IconError);
+        }
+    }
+}
+
+TEST_F(NetlistReaderTest, SecondBase16IsRefused) {
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("B1"), QStringLiteral("BASE16")).pin(1, QStringLiteral("N"));
+    w.component(QStringLiteral("B2"), QStringLiteral("BASE16"));
+    w.component(QStringLiteral("B3"), QStringLiteral("BASE16X"));
+    w.netsFromPins();
+    EXPECT_FALSE(ReadNetList(write(w)));
+    const auto recs = ui.dialogs.records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
+    EXPECT_EQ(recs[0].text, QStringLiteral(u"Количество функций с прототипом BASE16 более 1 (2)!"));
+    EXPECT_EQ(recs[0].flags, mb::IconError);
+}
+
+TEST_F(NetlistReaderTest, ValuesDescriptionsAndAttributeLines) {
+    model().ProjectNastr.LengthName = 5;
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).value(QStringLiteral("ABCDEFGH"));
+    w.component(QStringLiteral("U2"), QStringLiteral("AND2")).value(QStringLiteral("AB-DEFGH"));
+    w.component(QStringLiteral("U3"), QStringLiteral("AND2")).value(QStringLiteral("ABCDE"));
+    // An attribute line written before the prototype is dropped with it.
+    w.component(QStringLiteral("U4"))
+        .attr(QStringLiteral("LOST"), QStringLiteral("1"))
+        .raw(QStringLiteral("    (originalName \"LATE\")"))
+        .attr(QStringLiteral("KEPT"), QStringLiteral("2"))
+        .prmOpis(QStringLiteral("Описание"))
+        .raw(QStringLiteral("    (attr \"CUT\" \"v\" (isVisible False) \"x\")"))
+        .raw(QStringLiteral("    (attr \"Q\" \"a \"b\" c\")"));
+    w.component(QStringLiteral("U5")).raw(QStringLiteral("    (compValue \"A") + QChar(0) + QStringLiteral("B\")"));
+    w.net(QStringLiteral("N")).node(QStringLiteral("U1"), 1);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    EXPECT_EQ(comp(0).compValue, QStringLiteral("ABCDE"));
+    EXPECT_EQ(comp(1).compValue, QStringLiteral("AB-DEFGH"));
+    EXPECT_EQ(comp(2).compValue, QStringLiteral("ABCDE"));
+    EXPECT_EQ(comp(3).originalName, QStringLiteral("LATE"));
+    EXPECT_EQ(comp(3).PrmOpis, QStringLiteral("Описание"));
+    EXPECT_EQ(comp(3).ListAttr, (QStringList{QStringLiteral("\"KEPT\" \"2\")"), QStringLiteral("\"CUT\" \"v\""),
+                                             QStringLiteral("\"Q\" \"a \"b\" c\")")}));
+    // No escapes: a value ends at its first inner double quote.
+    EXPECT_EQ(GetAttrStr(QStringLiteral("Q"), comp(3).ListAttr), QStringLiteral("a"));
+    EXPECT_EQ(GetAttrStr(QStringLiteral("CUT"), comp(3).ListAttr), QStringLiteral("v"));
+    EXPECT_EQ(comp(4).compValue, QStringLiteral("AB"));
+}
+
+TEST_F(NetlistReaderTest, LongNamesAreCutToFiftyCharacters) {
+    const QString longName = QString(60, QLatin1Char('L'));
+    NetlistWriter w;
+    w.header();
+    w.component(longName, longName).prmOpis(QString(120, QChar(0x0416)));
+    w.net(longName).node(longName.left(50), 1);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    EXPECT_EQ(comp(0).compInst, longName.left(50));
+    EXPECT_EQ(comp(0).originalName, longName.left(50));
+    EXPECT_EQ(comp(0).PrmOpis, QString(100, QChar(0x0416)));
+    EXPECT_EQ(comp(0).PinNet(1), longName.left(50));
+    EXPECT_EQ(netlist().TblNetVar16[0].NameNet, longName.left(50));
+}
+
+TEST_F(NetlistReaderTest, EachReadStartsFresh) {
+    NetlistWriter big;
+    big.header();
+    big.component(QStringLiteral("U1"), QStringLiteral("AND2")).attr(QStringLiteral("A"), QStringLiteral("1")).pin(1, QStringLiteral("N1"));
+    big.component(QStringLiteral("JG1"), QStringLiteral("JG")).pin(2, QStringLiteral("N2"));
+    big.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(big, QStringLiteral("a.net"))));
+    netlist().TblOpisComponentAll[0].NumOpisFunc = 4;
+
+    NetlistWriter small;
+    small.header();
+    small.component(QStringLiteral("U1"), QStringLiteral("OR2")).pin(3, QStringLiteral("M"));
+    small.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(small, QStringLiteral("b.net"))));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 1u);
+    EXPECT_EQ(comp(0).NumOpisFunc, -1);
+    EXPECT_TRUE(comp(0).ListAttr.isEmpty());
+    EXPECT_EQ(comp(0).PinNet(1), QString());
+    EXPECT_EQ(comp(0).PinNet(3), QStringLiteral("M"));
+    EXPECT_TRUE(netlist().TblOpisJG.empty());
+    ASSERT_EQ(netlist().TblNetVar16.size(), 1u);
+}
+
+TEST_F(NetlistReaderTest, KindByInstancePrefix) {
+    const std::pair<const char16_t*, int> cases[] = {
+        {u"UST1", 1}, {u"TEK2", 1}, {u"CONST3", 2}, {u"FRM1", 3}, {u"TYPE1", 4}, {u"TEXT1", 5}, {u"ATR", 7},
+        {u"GRP1", 8}, {u"MGRP1", 10}, {u"MENU1", 12}, {u"JRN1", 9}, {u"JPRM1", 11}, {u"U1", 6}, {u"XUST", 6},
+        {u"ust1", 6}, {u"TE", 6},
+    };
+    for (const auto& [name, k] : cases) EXPECT_EQ(KindOfInstance(QString::fromUtf16(name)), k) << QString::fromUtf16(name).toStdString();
+}
+
+// ---- firmware identity ----
+
+class ProducerTest : public NetlistReaderTest {
+protected:
+    bool readWithAtr(const std::vector<std::pair<QString, QString>>& attrs,
+                     NetlistWriter::AttrStyle style = NetlistWriter::AttrStyle::Plain) {
+        NetlistWriter w;
+        w.setAttrStyle(style);
+        w.header();
+        auto& c = w.component(QStringLiteral("ATR1"), QStringLiteral("ATR"));
+        for (const auto& [n, v] : attrs) c.attr(n, v);
+        c.pin(1, QStringLiteral("N"));
+        w.netsFromPins();
+        path = write(w);
+        return ReadNetList(path);
+    }
+    QString path;
+};
+
+TEST_F(ProducerTest, DefaultsWithoutAttributeComponent) {
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).attr(QStringLiteral("VERSION"), QStringLiteral("5")).pin(1, QStringLiteral("N"));
+    w.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(w)));
+    const NetlistTables& t = netlist();
+    EXPECT_EQ(t.VendorName, QStringLiteral("MERVA"));
+    EXPECT_EQ(t.ProductCode, QStringLiteral("QZ"));
+    EXPECT_EQ(t.VerNumber, 37000);
+    EXPECT_EQ(t.VerSubNumber, 0);
+    EXPECT_EQ(t.VerDigits, 3);
+}
+
+TEST_F(ProducerTest, IdentityFromAttributes) {
+    for (auto style : {NetlistWriter::AttrStyle::Plain, NetlistWriter::AttrStyle::WithTail}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        ASSERT_TRUE(readWithAtr({{QStringLiteral("PRODECER"), QStringLiteral("Завод")},
+                                 {QStringLiteral("PRODUCT"), QStringLiteral("ПЧ-7")},
+                                 {QStringLiteral("VERSION"), QStringLiteral("3.70")},
+                                 {QStringLiteral("SUBVERSION"), QStringLiteral("12")}},
+                                style));
+        const NetlistTables& t = netlist();
+        EXPECT_EQ(t.VendorName, QStringLiteral("Завод"));
+        EXPECT_EQ(t.ProductCode, QStringLiteral("ПЧ-7"));
+        EXPECT_EQ(t.VerNumber, 370);
+        EXPECT_EQ(t.VerDigits, 2);
+        EXPECT_EQ(t.VerSubNumber, 12);
+    }
+    ASSERT_TRUE(readWithAtr({{QStringLiteral("VERSION"), QStringLiteral("37000")}}));
+    EXPECT_EQ(netlist().VerNumber, 37000);
+    EXPECT_EQ(netlist().VerDigits, 0);
+    // Empty values keep the defaults.
+    ASSERT_TRUE(readWithAtr({{QStringLiteral("PRODECER"), QString()}, {QStringLiteral("VERSION"), QString()}}));
+    EXPECT_EQ(netlist().VendorName, QStringLiteral("MERVA"));
+    EXPECT_EQ(netlist().VerNumber, 37000);
+    EXPECT_EQ(netlist().VerDigits, 3);
+}
+
+TEST_F(ProducerTest, BadVersionIsAReadErrorOfStepTen) {
+    EXPECT_FALSE(readWithAtr({{QStringLiteral("PRODECER"), QStringLiteral("V")}, {QStringLiteral("VERSION"), QStringLiteral("3.7.0")}}));
+    const auto recs = ui.dialogs.records();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].kind, QStringLiteral("showMessage"));
+    EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(10)"));
+    EXPECT_EQ(netlist().VendorName, QStringLiteral("V"));
+}
+
+// ---- helpers ----
+
+TEST(AttributeReaders, ReadValuesByQuotedName) {
+    const QStringList attrs{
+        QStringLiteral("\"IDGR\" \"\")"),     QStringLiteral("\"IDGR\" \" 7 \")"), QStringLiteral("\"ID\" \" -2 \")"),
+        QStringLiteral("\"K\" \"0,25\")"),    QStringLiteral("\"K2\" \"1.5\""),    QStringLiteral("\"BIG\" \"4294967297\")"),
+        QStringLiteral("\"HEX\" \"$1F\")"),   QStringLiteral("\"BAD\" \"7x\")"),   QStringLiteral("\"NOVALUE\""),
+    };
+    std::uint32_t u = 99;
+    EXPECT_FALSE(GetAttrInt(QStringLiteral("IDGR"), attrs, u));  // the first line decides: empty
+    EXPECT_EQ(u, 99u);
+    EXPECT_FALSE(GetAttrInt(QStringLiteral("BAD"), attrs, u));
+    EXPECT_FALSE(GetAttrInt(QStringLiteral("NOVALUE"), attrs, u));
+    EXPECT_FALSE(GetAttrInt(QStringLiteral("ABSENT"), attrs, u));
+    EXPECT_EQ(u, 99u);
+    ASSERT_TRUE(GetAttrInt(QStringLiteral("ID"), attrs, u));  // "ID" does not match "IDGR"
+    EXPECT_EQ(u, 0xFFFFFFFEu);
+    ASSERT_TRUE(GetAttrInt(QStringLiteral("BIG"), attrs, u));
+    EXPECT_EQ(u, 1u);
+    ASSERT_TRUE(GetAttrInt(QStringLiteral("HEX"), attrs, u));
+    EXPECT_EQ(u, 31u);
+    ASSERT_TRUE(GetAttrInt(QStringLiteral("IDGR"), QStringList{QStringLiteral("\"IDGR\" \" 7 \")")}, u));
+    EXPECT_EQ(u, 7u);
+
+    float f = -1.0f;
+    ASSERT_TRUE(GetAttrFloat(QStringLiteral("K"), attrs, f));
+    EXPECT_FLOAT_EQ(f, 0.25f);
+    ASSERT_TRUE(GetAttrFloat(QStringLiteral("K2"), attrs, f));
+    EXPECT_FLOAT_EQ(f, 1.5f);
+    f = -1.0f;
+    EXPECT_FALSE(GetAttrFloat(QStringLiteral("BAD"), attrs, f));
+    EXPECT_FALSE(GetAttrFloat(QStringLiteral("IDGR"), attrs, f));
+    EXPECT_FLOAT_EQ(f, -1.0f);
+
+    EXPECT_EQ(GetAttrStr(QStringLiteral("ID"), attrs), QStringLiteral("-2"));
+    EXPECT_EQ(GetAttrStr(QStringLiteral("IDGR"), attrs), QString());
+    EXPECT_EQ(GetAttrStr(QStringLiteral("ABSENT"), attrs), QString());
+}
+
+TEST(CutStrNoDash, CutsOnlyLongTextsWithoutDash) {
+    EXPECT_EQ(CutStrNoDash(QStringLiteral("ABCDEF"), 4), QStringLiteral("ABCD"));
+    EXPECT_EQ(CutStrNoDash(QStringLiteral("AB-DEF"), 4), QStringLiteral("AB-DEF"));
+    EXPECT_EQ(CutStrNoDash(QStringLiteral("ABCD"), 4), QStringLiteral("ABCD"));
+    EXPECT_EQ(CutStrNoDash(QString(), 4), QString());
+}
+
+TEST(ComponentPins, StoreOnlyUsedPins) {
+    OpisComponent_type c;
+    c.setPinNet(1023, QStringLiteral("HI"));
+    c.setPinNet(3, QStringLiteral("LO"));
+    c.setPinType(2, 3);
+    c.setPinNet(0, QStringLiteral("X"));
+    c.setPinNet(1024, QStringLiteral("X"));
+    c.setPinType(7, 0);  // a zero type on an absent pin stores nothing
+    ASSERT_EQ(c.pins().size(), 3u);
+    EXPECT_EQ(c.pins()[0].pin, 2);
+    EXPECT_EQ(c.pins()[2].pin, 1023);
+    EXPECT_EQ(c.PinType(2), 3);
+    EXPECT_EQ(c.PinNet(3), QStringLiteral("LO"));
+    EXPECT_EQ(c.PinNet(0), QString());
+    c.renamePinNets(QStringLiteral("LO"), QStringLiteral("HI"));
+    EXPECT_EQ(c.PinNet(3), QStringLiteral("HI"));
+}
+
+}  // namespace
+}  // namespace movra

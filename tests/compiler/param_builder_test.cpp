@@ -1,0 +1,504 @@
+// The parameter stage: TblParam from parameter components, the ECO changes,
+// second register entries, group/number checks, the parameter order,
+// BaseIDNet, the numbering-gap text and the small shared helpers. Format
+// words are worked out by hand from the bit rules.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "compiler/component_model.h"
+#include "compiler/param_builder.h"
+#include "compiler/sort_orders.h"
+#include "core/project_model.h"
+
+namespace movra {
+namespace {
+
+// Bits the rules combine.
+constexpr std::uint32_t View = 0x20 | 0x80 | 0x200;
+constexpr std::uint32_t Edit = 0x40 | 0x100 | 0x400;
+constexpr std::uint32_t EditAlways = 0x8000;
+constexpr std::uint32_t NonVol = 0x20000;
+constexpr std::uint32_t Base1 = 0x100000;
+constexpr std::uint32_t UstDefault = View | Edit | EditAlways | NonVol;  // 0x287E0
+
+using Attrs = std::vector<std::pair<QString, QString>>;
+
+class ParamStage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetNetlist();
+        model().reset();
+        resetBaseID();
+    }
+    void TearDown() override {
+        resetNetlist();
+        model().reset();
+        resetBaseID();
+    }
+
+    OpisComponent_type& comp(int i) { return netlist().TblOpisComponentAll[static_cast<std::size_t>(i)]; }
+
+    int add(const QString& inst, const QString& proto, std::uint8_t type1, const Attrs& attrs = {},
+            const QString& value = QString()) {
+        OpisComponent_type c;
+        c.compInst = inst;
+        c.originalName = proto;
+        c.compValue = value;
+        c.KindComp = KindOfInstance(inst);
+        c.CountPin = 1;
+        c.NumOpisFunc = 0;
+        c.setPinNet(1, QStringLiteral("N_") + inst);
+        c.setPinType(1, type1);
+        for (const auto& [name, v] : attrs) c.ListAttr << QStringLiteral("\"%1\" \"%2\")").arg(name, v);
+        netlist().TblOpisComponentAll.push_back(c);
+        const int i = static_cast<int>(netlist().TblOpisComponentAll.size()) - 1;
+        if (c.KindComp == kind::Param) prm.push_back(i);
+        if (c.KindComp == kind::Text) text.push_back(i);
+        return i;
+    }
+    int addText(const QString& inst, const QString& net, const QString& value) {
+        const int i = add(inst, QStringLiteral("TEXT"), nettype::Txt, {}, value);
+        comp(i).setPinNet(1, net);
+        return i;
+    }
+
+    bool build(const QStringList* eco = nullptr) {
+        ParamStageInput in;
+        in.prmComps = prm;
+        in.textComps = text;
+        stableSortIndexes(in.prmComps, CompareParamComp);
+        stableSortIndexes(in.textComps, CompareTextComp);
+        in.pinFlag = [this](int c, int p) -> std::uint8_t {
+            auto it = flags.find({c, p});
+            return it == flags.end() ? 0x10 : it->second;  // outputs unless told
+        };
+        in.ecoList = eco;
+        messages.clear();
+        return BuildParamTable(in, messages);
+    }
+    const TParam& param(const QString& name) {
+        for (const TParam& p : model().TblParam)
+            if (p.Name == name) return p;
+        static TParam none;
+        ADD_FAILURE() << "no parameter " << name.toStdString();
+        return none;
+    }
+    QStringList order() {
+        QStringList out;
+        for (const TParam& p : model().TblParam) out << p.Name + QStringLiteral("/") + QString::number(flgFormat(p.FLGPRM));
+        return out;
+    }
+
+    std::vector<int> prm;
+    std::vector<int> text;
+    std::map<std::pair<int, int>, std::uint8_t> flags;
+    QStringList messages;
+};
+
+TEST_F(ParamStage, ThirtyTwoBitSetpointTakesTwoEntries) {
+    add(QStringLiteral("UST1"), QStringLiteral("UST_4BYTE"), nettype::S32,
+        {{"IDGR", "3"}, {"IDPRM", "4"}, {"LOWLIM", "70000"}, {"HIGHLIM", "-1"}, {"ID", "77"}, {"VER", "5"},
+         {"SHORTNAME", "3"}, {"OFSHLP", "help"}},
+        QStringLiteral(u"Скорость"));
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    const auto& t = model().TblParam;
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].Name, "UST1");
+    EXPECT_EQ(t[0].FullName, QStringLiteral(u"Скорость"));
+    EXPECT_EQ(t[0].LOWLIM, 4464);  // 70000 - 65536
+    EXPECT_EQ(t[1].LOWLIM, 1);
+    EXPECT_EQ(t[0].HIGHLIM, 0xFFFF);
+    EXPECT_EQ(t[1].HIGHLIM, 0xFFFF);
+    EXPECT_EQ(t[0].DEFAULTSET, 0);
+    EXPECT_EQ(t[1].DEFAULTSET, 0);
+    EXPECT_EQ(t[0].FLGPRM, 7 | UstDefault);
+    EXPECT_EQ(t[0].SHORTNAME, 3u);
+    // The second register entry: format 0, the main entry's group and the next number.
+    EXPECT_EQ(t[1].Name, "UST1");
+    EXPECT_EQ(t[1].Kind, "UST_4BYTE");
+    EXPECT_TRUE(t[1].FullName.isEmpty());
+    EXPECT_EQ(t[1].FLGPRM, 0u);
+    EXPECT_EQ(t[1].IDGR, 3);
+    EXPECT_EQ(t[1].IDPRM, 5);
+    EXPECT_EQ(t[1].ID, 77);
+    EXPECT_EQ(t[1].VER, 5);
+    EXPECT_EQ(t[1].SHORTNAME, 0u);
+    EXPECT_EQ(t[0].OFSHLP, "help");
+}
+
+TEST_F(ParamStage, FormatWordWithoutAttribute) {
+    struct Case {
+        const char* inst;
+        const char* proto;
+        std::uint8_t type;
+        std::uint32_t flg;
+    };
+    const Case cases[] = {
+        {"UST1", "UST", nettype::S16, 3 | UstDefault},
+        {"UST2", "UST", nettype::Float, 6 | UstDefault},
+        {"UST3", "UST", nettype::S32, 3 | Base1 | UstDefault},
+        {"UST4", "UST_4BYTE", nettype::S32, 7 | UstDefault},  // and its second entry
+        {"UST6", "UST_LIM", nettype::S16, 3 | UstDefault | 0x40000},
+        {"UST7", "UST_FORMAT_VISIBLE", nettype::S16, 3 | UstDefault | 0x80000 | 0x20000000},
+        {"UST8", "UST", nettype::Untyped, 0 | UstDefault},
+        {"TEK1", "TEK", nettype::S16, 3 | View},
+        {"TEK2", "TEK", nettype::Float, 6 | View},
+        {"TEK3", "TEK_4BYTE", nettype::S32, 7 | View},
+    };
+    for (const Case& c : cases) add(QString::fromLatin1(c.inst), QString::fromLatin1(c.proto), c.type);
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    for (const Case& c : cases) EXPECT_EQ(param(QString::fromLatin1(c.inst)).FLGPRM, c.flg) << c.inst;
+    // Without attributes: no group, no number, nothing to check.
+    EXPECT_EQ(param("UST1").IDGR, 99);
+    EXPECT_EQ(param("UST1").IDPRM, 99);
+}
+
+TEST_F(ParamStage, FormatWordFromAttribute) {
+    struct Case {
+        const char* inst;
+        const char* proto;
+        std::uint8_t type;
+        std::uint32_t attr;
+        std::uint32_t flg;
+    };
+    const Case cases[] = {
+        // A current value loses edit rights, edit type bits 14-15 and non-volatile.
+        {"TEK1", "TEK", nettype::S16, 5 | UstDefault | 0x4000, 5 | View},
+        // Codes outside the allowed set fall back; the base follows the type.
+        {"UST1", "UST", nettype::S16, 14 | 0x300000, 3},
+        {"UST2", "UST", nettype::S32, 5, 5 | Base1},
+        {"UST3", "UST", nettype::S32, 4 | 0x200000, 4 | 0x200000},
+        {"UST4", "UST", nettype::S32, 6, 3 | Base1},
+        {"UST5", "UST_4BYTE", nettype::S32, 9 | 0x200000, 9},
+        {"UST7", "UST_4BYTE", nettype::S32, 3, 7},
+        {"UST9", "UST", nettype::Float, 3 | 0x1800, 6 | 0x1800},
+        {"UST10", "UST", nettype::Untyped, 9, 9},
+        // The visibility bit follows the prototype only.
+        {"UST11", "UST", nettype::S16, 3 | 0x20000000, 3},
+        {"UST12", "UST_TEXT", nettype::S16, 3, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        add(QString::fromLatin1(c.inst), QString::fromLatin1(c.proto), c.type,
+            {{"FLGPRM", QString::number(c.attr)}, {"IDGR", "1"}, {"IDPRM", QString::number(n += 2)}});
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    for (const Case& c : cases) EXPECT_EQ(param(QString::fromLatin1(c.inst)).FLGPRM, c.flg) << c.inst;
+}
+
+TEST_F(ParamStage, BitOrTextPinIsFatalAndAloneInTheMessages) {
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "300"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST_B"), nettype::Bit);
+    messages << QStringLiteral("earlier");
+    EXPECT_FALSE(build());
+    EXPECT_EQ(messages, QStringList{QStringLiteral(u"ОШИБКА - В проекте присутствует параметр UST_B c не допустимым типом!")});
+    // The letter before "не" is a Latin c.
+    EXPECT_TRUE(messages[0].contains(QStringLiteral(" c ")));
+}
+
+TEST_F(ParamStage, UnconnectedPinOneIsReported) {
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16);
+    const int b = add(QStringLiteral("TEK1"), QStringLiteral("TEK"), nettype::S16);
+    comp(b).setPinNet(1, QString());
+    EXPECT_FALSE(build());
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            u"compInst: TEK1 не определена первая ножка - не возможно выделить память!")});
+    EXPECT_TRUE(model().TblParam.empty());
+}
+
+TEST_F(ParamStage, ValueTextsOfListParameter) {
+    const int u = add(QStringLiteral("UST1"), QStringLiteral("UST_TEXT"), nettype::S16, {{"LOWLIM", "5"}});
+    comp(u).CountPin = 3;
+    comp(u).setPinNet(2, QStringLiteral("T1"));
+    comp(u).setPinNet(3, QStringLiteral("T2"));
+    flags[{u, 2}] = 0x04;  // input TXT
+    flags[{u, 3}] = 0x24;  // passive: not searched
+    addText(QStringLiteral("TEXT1"), QStringLiteral("T1"), QStringLiteral(u"2 - Два"));
+    addText(QStringLiteral("TEXT2"), QStringLiteral("T1"), QStringLiteral(u"1-Один "));
+    addText(QStringLiteral("TEXT3"), QStringLiteral("T2"), QStringLiteral(u"0-Чужой"));
+    addText(QStringLiteral("TEXT4"), QStringLiteral("T1"), QStringLiteral(u"Без номера"));
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    const TParam& p = param("UST1");
+    EXPECT_EQ(flgFormat(p.FLGPRM), 1);
+    EXPECT_EQ(p.TextNet, "T1");
+    EXPECT_EQ(p.Texts, (std::vector<QString>{QStringLiteral(u"Один"), QStringLiteral(u"Два"), QStringLiteral(u"Без номера")}));
+    EXPECT_EQ(p.HIGHLIM, 2);
+    EXPECT_EQ(p.LOWLIM, 0);  // 5 was above the new high limit
+}
+
+TEST_F(ParamStage, ListHighLimitKeptWhenInsideTheTexts) {
+    const int u = add(QStringLiteral("TEK1"), QStringLiteral("TEK_TEXT"), nettype::S16, {{"HIGHLIM", "1"}, {"LOWLIM", "1"}});
+    comp(u).CountPin = 2;
+    comp(u).setPinNet(2, QStringLiteral("T1"));
+    flags[{u, 1}] = 0x02;
+    flags[{u, 2}] = 0x04;
+    for (int k = 0; k < 3; ++k) addText(QStringLiteral("TEXT%1").arg(k), QStringLiteral("T1"), QStringLiteral("%1-t").arg(k));
+    ASSERT_TRUE(build());
+    EXPECT_EQ(param("TEK1").HIGHLIM, 1);
+    EXPECT_EQ(param("TEK1").LOWLIM, 1);
+    EXPECT_EQ(param("TEK1").Texts.size(), 3u);
+}
+
+TEST_F(ParamStage, GroupAndNumberChecks) {
+    // Code 14 survives only where the type keeps it: an untyped pin.
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "5"}, {"IDPRM", "7"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST"), nettype::Untyped, {{"IDGR", "5"}, {"IDPRM", "7"}, {"FLGPRM", "14"}});
+    ASSERT_TRUE(build()) << "one entry of format 14 may share its group and number";
+    resetNetlist();
+    prm.clear();
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::Untyped, {{"IDGR", "5"}, {"IDPRM", "7"}, {"FLGPRM", "14"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST"), nettype::Untyped, {{"IDGR", "5"}, {"IDPRM", "7"}, {"FLGPRM", "14"}});
+    add(QStringLiteral("UST3"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "120"}, {"IDPRM", "1"}});
+    add(QStringLiteral("UST4"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "100"}});
+    add(QStringLiteral("UST5"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "2"}});
+    add(QStringLiteral("TEK5"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "2"}});
+    add(QStringLiteral("TEK6"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "2"}});
+    EXPECT_FALSE(build());
+    EXPECT_EQ(messages, (QStringList{
+                            QStringLiteral(u"У параметров UST2 и UST1 повторяются группа/номер - 5/7!"),
+                            QStringLiteral(u"У параметра UST3 не корректный номер группы 120!"),
+                            QStringLiteral(u"У параметра UST4 не корректный номер группы 100!"),
+                            QStringLiteral(u"У параметров TEK5 и UST5 повторяются группа/номер - 1/2!"),
+                            QStringLiteral(u"У параметров TEK6 и UST5 повторяются группа/номер - 1/2!"),
+                        }));
+    EXPECT_TRUE(model().TblParam.empty());
+}
+
+TEST_F(ParamStage, AttributeValuesThatDoNotFitTheirFieldAreReported) {
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "300"}, {"IDPRM", "1"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST"), nettype::S16, {{"UNITRAZM", "70000"}});
+    add(QStringLiteral("UST3"), QStringLiteral("UST"), nettype::S16, {{"VER", "-1"}});
+    EXPECT_FALSE(build());
+    EXPECT_EQ(messages, (QStringList{
+                            QStringLiteral(u"У параметра UST1 значение атрибута IDGR (300) не помещается в диапазон 0..255!"),
+                            QStringLiteral(u"У параметра UST2 значение атрибута UNITRAZM (70000) не помещается в диапазон 0..65535!"),
+                            QStringLiteral(u"У параметра UST3 значение атрибута VER (-1) не помещается в диапазон 0..65535!"),
+                        }));
+}
+
+TEST_F(ParamStage, ParameterOrderAndBaseIdList) {
+    model().ProjectNastr.IndexProj = 3;
+    add(QStringLiteral("TEK2"), QStringLiteral("TEK_4BYTE"), nettype::S32, {{"IDGR", "3"}, {"IDPRM", "1"}, {"ID", "40"}});
+    add(QStringLiteral("TEK1"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "1"}});
+    add(QStringLiteral("TEK3"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "9"}});
+    add(QStringLiteral("UST3"), QStringLiteral("UST_4BYTE"), nettype::S32, {{"IDGR", "0"}, {"IDPRM", "1"}});
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "4"}, {"IDPRM", "1"}, {"FLGPRM", "3"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "1"}},
+        QStringLiteral(u"Вторая"));
+    add(QStringLiteral("UST5"), QStringLiteral("UST"), nettype::Untyped, {{"IDGR", "0"}, {"IDPRM", "0"}, {"FLGPRM", "14"}});
+    add(QStringLiteral("UST4"), QStringLiteral("UST"), nettype::S16);  // unnumbered
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    // Setpoints, 32-bit setpoints, current values, 32-bit current values,
+    // format 14 last; then group, then number. Second entries follow theirs.
+    EXPECT_EQ(order(), (QStringList{"UST2/3", "UST1/3", "UST4/3", "UST3/7", "UST3/0", "TEK3/3", "TEK1/3", "TEK2/7",
+                                    "TEK2/0", "UST5/14"}));
+    const auto& b = baseID().BaseIDNet;
+    ASSERT_EQ(b.size(), model().TblParam.size());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const TParam& p = model().TblParam[i];
+        EXPECT_EQ(b[i].ID, static_cast<std::uint32_t>(p.ID));
+        EXPECT_EQ(b[i].FLGPRM, p.FLGPRM);
+        EXPECT_EQ(b[i].LOWLIM, p.LOWLIM);
+        EXPECT_EQ(b[i].HIGHLIM, p.HIGHLIM);
+        EXPECT_EQ(b[i].SHORTNAME, p.SHORTNAME);
+        EXPECT_EQ(b[i].VER, p.VER);
+        EXPECT_EQ(b[i].Name, p.FullName);
+        EXPECT_EQ(b[i].ProjectMask, 8u);
+    }
+    EXPECT_EQ(b[0].Name, QStringLiteral(u"Вторая"));
+    EXPECT_EQ(b[7].ID, 40u);
+    EXPECT_EQ(b[8].ID, 40u);
+}
+
+TEST(ComparePrmOrder, ClassGroupNumber) {
+    auto make = [](const char* kind, int gr, int num, int fmt) {
+        TParam p;
+        p.Kind = QString::fromLatin1(kind);
+        p.IDGR = static_cast<std::uint8_t>(gr);
+        p.IDPRM = static_cast<std::uint8_t>(num);
+        p.FLGPRM = static_cast<std::uint32_t>(fmt);
+        return p;
+    };
+    struct Case {
+        TParam a, b;
+        int r;
+    };
+    const Case cases[] = {
+        {make("UST", 9, 9, 3), make("UST_4BYTE", 0, 0, 7), -1},
+        {make("UST_4BYTE", 9, 9, 7), make("TEK", 0, 0, 3), -1},
+        {make("TEK", 9, 9, 3), make("TEK_4BYTE", 0, 0, 7), -1},
+        {make("TEK_4BYTE", 9, 9, 7), make("UST", 0, 0, 14), -1},
+        {make("X", 9, 9, 3), make("UST", 0, 0, 3), -1},
+        {make("UST", 1, 5, 3), make("UST_LIM", 2, 0, 3), -1},
+        {make("UST", 1, 5, 3), make("UST", 1, 4, 3), 1},
+        {make("TEK", 1, 5, 3), make("TEK_TEXT", 1, 5, 1), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ComparePrm(c.a, c.b), c.r) << c.a.Kind.toStdString() << " " << c.b.Kind.toStdString();
+        EXPECT_EQ(ComparePrm(c.b, c.a), -c.r);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ECO changes on top of the netlist.
+
+TEST_F(ParamStage, EcoRenamesBeforeTheChecks) {
+    add(QStringLiteral("UST4"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "1"}});
+    add(QStringLiteral("UST5"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "2"}});
+    const QStringList eco{
+        QStringLiteral(";  UST4 ----------------------"),
+        QStringLiteral("RefdesChange \"UST4\" \"UST60004\""),
+        QStringLiteral("RefdesChange \"UST60004\" \"UST9\"  ; comment \"x\" \"y\""),
+        QStringLiteral("CompAttrModify \"UST9\" \"IDPRM\" \"2\""),
+        QStringLiteral("RefdesChange \"UST77\" \"UST1\""),  // no such parameter
+    };
+    EXPECT_FALSE(build(&eco));
+    EXPECT_EQ(messages, QStringList{QStringLiteral(u"У параметров UST5 и UST9 повторяются группа/номер - 1/2!")});
+}
+
+TEST_F(ParamStage, EcoChangesAttributes) {
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "1"}, {"LOWLIM", "3"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::S32, {{"IDGR", "1"}, {"IDPRM", "2"}});
+    add(QStringLiteral("TEK1"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "1"}});
+    add(QStringLiteral("TEK2"), QStringLiteral("TEK_TEXT"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "2"}});
+    const QString longText(200, QLatin1Char('a'));
+    const QStringList eco{
+        QStringLiteral("CompAttrModify \"UST1\" \"IDGR\" \"300\""),     // out of range: unchanged
+        QStringLiteral("CompAttrModify \"UST1\" \"IDPRM\" \"x\""),      // no integer: unchanged
+        QStringLiteral("CompAttrModify \"UST1\" \"UNITRAZM\" \"12\""),
+        QStringLiteral("CompAttrModify \"UST1\" \"LOWLIM\" \"70000\""), // not in 0..65535 for a 16-bit one
+        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"-5\""),
+        QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"65535\""),
+        QStringLiteral("CompAttrAdd \"UST1\" \"OFSHLP\" \"help text\""),
+        QStringLiteral("CompAttrAdd \"UST1\" \"ADDRPAR\" \"") + longText + QStringLiteral("\""),
+        QStringLiteral("CompAttrAdd \"UST1\" \"SHORTNAME\" \"2\""),
+        QStringLiteral("CompAttrAdd \"UST1\" \"ID\" \"55\""),           // not applied
+        QStringLiteral("CompAttrAdd \"UST1\" \"FLGPRM\" \"\""),          // empty field: skipped
+        QStringLiteral("CompAttrModify \"UST1\" \"FLGPRM\" \"") + QString::number(0x200000 | 0x800 | 14) +
+            QStringLiteral("\""),
+        QStringLiteral("CompAttrModify \"UST2\" \"LOWLIM\" \"70000\""),
+        QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"-2\""),
+        QStringLiteral("CompAttrModify \"UST2\" \"FLGPRM\" \"") + QString::number(0x300000 | 0x1000 | 9 | UstDefault) +
+            QStringLiteral("\""),
+        QStringLiteral("CompAttrModify \"TEK1\" \"FLGPRM\" \"") + QString::number(4 | UstDefault | 0x4000) +
+            QStringLiteral("\""),
+        QStringLiteral("CompAttrModify \"TEK2\" \"FLGPRM\" \"") + QString::number(1 | View) + QStringLiteral("\""),
+        QStringLiteral("CompAttrModify \"TEK1\" \"SHORTNAME\" \"-1\""),  // not a non-negative integer
+        QStringLiteral("CompAttrModify \"UST1\" \"IDPRM\""),             // a field short
+    };
+    ASSERT_TRUE(build(&eco)) << messages.join('\n').toStdString();
+    const auto& t = model().TblParam;
+    const TParam& u1 = param("UST1");
+    EXPECT_EQ(u1.IDGR, 1);
+    EXPECT_EQ(u1.IDPRM, 1);
+    EXPECT_EQ(u1.UNITRAZM, 12);
+    EXPECT_EQ(u1.LOWLIM, 3);
+    EXPECT_EQ(u1.HIGHLIM, 0);
+    EXPECT_EQ(u1.DEFAULTSET, 65535);
+    EXPECT_EQ(u1.OFSHLP, "help text");
+    EXPECT_EQ(u1.ADDRPAR, QString(128, QLatin1Char('a')));
+    EXPECT_EQ(u1.SHORTNAME, 2u);
+    EXPECT_EQ(u1.ID, 0);
+    // S16: the code falls back to 3, the base stays as the ECO line gave it.
+    EXPECT_EQ(u1.FLGPRM, 0x200000u | 0x800 | 3);
+    // A 32-bit pair: low and high words; the second entry gets the word with format 0.
+    ASSERT_EQ(t[1].Name, "UST2");
+    EXPECT_EQ(t[1].LOWLIM, 4464);
+    EXPECT_EQ(t[2].LOWLIM, 1);
+    EXPECT_EQ(t[1].HIGHLIM, 0xFFFE);
+    EXPECT_EQ(t[2].HIGHLIM, 0xFFFF);
+    EXPECT_EQ(t[1].FLGPRM, 0x1000u | 9 | UstDefault);  // base cleared
+    EXPECT_EQ(t[2].FLGPRM, 0x1000u | UstDefault);
+    EXPECT_EQ(t[2].IDPRM, 3);
+    // A current value: edit rights and edit type go, non-volatile stays.
+    EXPECT_EQ(param("TEK1").FLGPRM, 4u | View | NonVol);
+    EXPECT_EQ(param("TEK1").SHORTNAME, 0u);
+    // A current-value list keeps its list format.
+    EXPECT_EQ(flgFormat(param("TEK2").FLGPRM), 1);
+}
+
+TEST_F(ParamStage, EcoRenamingOfThirtyTwoBitParameterRenamesBothEntries) {
+    add(QStringLiteral("UST7"), QStringLiteral("UST_4BYTE"), nettype::S32, {{"IDGR", "1"}, {"IDPRM", "1"}});
+    const QStringList eco{QStringLiteral("RefdesChange \"UST7\" \"UST60007\""),
+                          QStringLiteral("RefdesChange \"UST60007\" \"UST1\"")};
+    ASSERT_TRUE(build(&eco));
+    ASSERT_EQ(model().TblParam.size(), 2u);
+    EXPECT_EQ(model().TblParam[0].Name, "UST1");
+    EXPECT_EQ(model().TblParam[1].Name, "UST1");
+}
+
+TEST(SecondEntries, NumberedFromTheEntryBefore) {
+    std::vector<TParam> t(5);
+    t[0].FLGPRM = 0;  // entry 0 keeps its own numbers
+    t[0].IDGR = 4;
+    t[0].IDPRM = 4;
+    t[1].FLGPRM = 3;
+    t[1].IDGR = 2;
+    t[1].IDPRM = 8;
+    t[2].FLGPRM = 0;
+    t[3].FLGPRM = 0;  // chained: follows entry 2
+    t[4].FLGPRM = 0;
+    t[3].IDGR = 1;
+    NumberSecondEntries(t);
+    EXPECT_EQ(t[0].IDPRM, 4);
+    EXPECT_EQ(t[2].IDGR, 2);
+    EXPECT_EQ(t[2].IDPRM, 9);
+    EXPECT_EQ(t[3].IDPRM, 10);
+    EXPECT_EQ(t[4].IDPRM, 11);
+
+    std::vector<TParam> u(2);
+    u[0].FLGPRM = 3;  // unnumbered: 99/99
+    u[1].FLGPRM = 0;
+    u[1].IDPRM = 5;
+    NumberSecondEntries(u);
+    EXPECT_EQ(u[1].IDGR, 99);
+    EXPECT_EQ(u[1].IDPRM, 99);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(ParamStage, NumberingGapText) {
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16);
+    add(QStringLiteral("UST3"), QStringLiteral("UST"), nettype::S16);
+    add(QStringLiteral("USTD5"), QStringLiteral("UST"), nettype::S16);
+    add(QStringLiteral("TEK2"), QStringLiteral("TEK"), nettype::S16);
+    add(QStringLiteral("USTx"), QStringLiteral("UST"), nettype::S16);  // counts as 0
+    add(QStringLiteral("U1"), QStringLiteral("AND2"), nettype::Bit);   // neither
+    EXPECT_EQ(GetPrmNumGapsText(), QStringLiteral("UST2, UST4, TEK1"));
+
+    resetNetlist();
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16);
+    EXPECT_EQ(GetPrmNumGapsText(), QString());
+    // A huge number lists a bounded run of gaps.
+    add(QStringLiteral("UST2000000000"), QStringLiteral("UST"), nettype::S16);
+    const QStringList items = GetPrmNumGapsText().split(QStringLiteral(", "));
+    EXPECT_EQ(items.size(), MaxPrmGapsListed + 1);
+    EXPECT_EQ(items.front(), "UST2");
+    EXPECT_EQ(items.back(), "...");
+}
+
+TEST(WordsToHexLine, PaddingAndOverflow) {
+    EXPECT_EQ(WordsToHexLine(QStringLiteral("AB"), 3), QStringLiteral("0x4142, 0x0000, 0x0000"));
+    EXPECT_EQ(WordsToHexLine(QStringLiteral("ABC"), 2), QStringLiteral("0x4142, 0x4300"));
+    EXPECT_EQ(WordsToHexLine(QStringLiteral("ABCDE"), 2), QStringLiteral("0x4142, 0x4344, 0x4500, "));
+    EXPECT_EQ(WordsToHexLine(QStringLiteral(u"Яa"), 1), QStringLiteral("0xDF61"));
+    EXPECT_EQ(WordsToHexLine(QString(), 2), QStringLiteral("0x0000, 0x0000"));
+    EXPECT_EQ(WordsToHexLine(QString(), 0), QString());
+}
+
+TEST(JrnKey, SearchesTheTableOfTheLanguageMode) {
+    model().reset();
+    model().TblJrnRec.resize(1);
+    model().TblJrnRec[0].Num = 7;
+    model().TblJrnRecN.resize(1);
+    model().TblJrnRecN[0].Num = 9;
+    EXPECT_TRUE(JrnKeyExists(7));
+    EXPECT_FALSE(JrnKeyExists(9));
+    model().ProjectNastr.YesPoliLang = 1;
+    EXPECT_TRUE(JrnKeyExists(9));
+    EXPECT_FALSE(JrnKeyExists(7));
+    model().reset();
+}
+
+}  // namespace
+}  // namespace movra

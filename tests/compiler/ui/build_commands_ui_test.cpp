@@ -1,0 +1,119 @@
+// "Собрать все" run from the main window's menu on the demo project.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "../../core/ui/main_window_fixture.h"
+#include "compiler/build_command.h"
+#include "compiler/plugin_loader.h"
+#include "core/project_file.h"
+#include "compiler/ui/build_commands_ui.h"
+#include "params/base_id.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+class BuildCommandsUiTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetBaseID();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
+    QTemporaryDir dir;
+    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+    for (const char* f : {"demo.net", "demo.ini"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+
+    MainWindow& w = start();
+    connectBuildCommands(w);
+    buildSettings().initPauseMs = 0;
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    // The parameter stage fills the netlist's Base ID list; stand in for it.
+    baseID().BaseIDNet.resize(1);
+
+    QAction* build = w.command(QStringLiteral("N29Click"));
+    ASSERT_NE(build, nullptr);
+    ASSERT_TRUE(build->isEnabled());
+    build->trigger();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << w.logEdit()->toPlainText().toStdString();
+    EXPECT_FALSE(BuildBusy());
+    EXPECT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_TRUE(w.debugEnabled());
+    // The menu's reset empties the model through the build's reset.
+    w.ResetProject(false);
+    EXPECT_EQ(pluginState().HDllLib, nullptr);
+    EXPECT_TRUE(buildState().workMemBlock.empty());
+}
+
+// During the pause before the plug-in starts, the window keeps handling events
+// and shows the pause in its progress panel; the menu's second build and its
+// new project are refused until the build has ended.
+TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
+    QTemporaryDir dir;
+    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+    for (const char* f : {"demo.net", "demo.ini"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+
+    MainWindow& w = start();
+    connectBuildCommands(w);
+    buildSettings().initPauseMs = 50;
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    baseID().BaseIDNet.resize(1);
+    int builds = 0;
+    buildUiHooks().stopReaderThreads = [&] { ++builds; };
+
+    // Posted again and again until the panel shows the pause; the build's
+    // earlier progress reports let it run too, and it asks for the same.
+    bool inPause = false, panelVisible = false, busyEarlier = true;
+    QTimer poster;
+    poster.setInterval(1);
+    QObject::connect(&poster, &QTimer::timeout, &w, [&] {
+        if (w.progressLabel()->text() != QStringLiteral(u"Пауза перед инициализацией прошивки")) {
+            busyEarlier = busyEarlier && BuildBusy();
+        } else {
+            inPause = true;
+            panelVisible = w.progressVisible();
+            poster.stop();
+        }
+        w.command(QStringLiteral("N29Click"))->trigger();
+        w.command(QStringLiteral("NFileCreateClick"))->trigger();
+    });
+    poster.start();
+    w.command(QStringLiteral("N29Click"))->trigger();
+    poster.stop();
+
+    EXPECT_TRUE(inPause);
+    EXPECT_TRUE(panelVisible);
+    EXPECT_TRUE(busyEarlier);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_FALSE(BuildBusy());
+    // The project was not replaced by a new one, during the build or after it.
+    EXPECT_EQ(projectFileState().ProjectPath, pjk);
+    EXPECT_FALSE(projectFileState().ProjectFileList.isEmpty());
+    // Once the build has ended the same command is carried out.
+    w.command(QStringLiteral("NFileCreateClick"))->trigger();
+    EXPECT_NE(projectFileState().ProjectPath, pjk);
+}
+
+}  // namespace
+}  // namespace movra::test
