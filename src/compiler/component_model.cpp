@@ -154,13 +154,14 @@ bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
     bool found = false;
     QString v = attrValue(name, attrs, found);
     if (v.isEmpty()) return false;
-    // The workstation's decimal separator, as the values were typed; a point is
-    // accepted too, so a netlist reads the same on every workstation.
+    // A point or a comma, whichever the workstation that drew the schematic
+    // used, and the workstation's own separator: a netlist reads the same on
+    // every workstation. Two different separators in one value are no number.
     const QChar sep = workstation().decimalSeparator;
-    if (sep != QLatin1Char('.')) {
-        if (v.contains(QLatin1Char('.')) && v.contains(sep)) return false;
-        v.replace(sep, QLatin1Char('.'));
-    }
+    const bool other = sep != QLatin1Char('.') && sep != QLatin1Char(',') && v.contains(sep);
+    if (int(v.contains(QLatin1Char('.'))) + int(v.contains(QLatin1Char(','))) + int(other) > 1) return false;
+    v.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (sep != QLatin1Char('.')) v.replace(sep, QLatin1Char('.'));
     bool ok = false;
     const double d = QLocale::c().toDouble(v, &ok);
     if (!ok) return false;

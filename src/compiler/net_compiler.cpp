@@ -460,7 +460,7 @@ bool Compiler<Net>::encodeFormulas() {
     st_.FormulaCode.assign(st_.ListFrmComp.size(), {});
     st_.FormulaCodeTMS.assign(st_.ListFrmComp.size(), {});
     for (std::size_t j = 0; j < st_.ListFrmComp.size(); ++j) {
-        const QString& text = comps_[st_.ListFrmComp[j]].compValue;
+        const QString& text = comps_[st_.ListFrmComp[j]].wholeValue();
         st_.FormulaCode[j] = EncodeFormula(text, false);
         st_.FormulaCodeTMS[j] = EncodeFormula(text, true);
         if (st_.FormulaCode[j].isEmpty())
@@ -485,7 +485,7 @@ bool Compiler<Net>::collectConstants() {
         OpisComponent_type& c = comps_[i];
         const std::uint8_t type = c.PinType(1);
         std::uint32_t value = 0;
-        if (ParseConstValue(c.compValue, type, value))
+        if (ParseConstValue(c.wholeValue(), type, value))
             c.ConstValue = static_cast<std::int32_t>(value);
         else
             report(QStringLiteral(u"Не расшифровано значение константы ") + c.compInst + QStringLiteral(u"!"));

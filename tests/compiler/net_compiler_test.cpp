@@ -329,6 +329,20 @@ TEST_F(NetCompilerTest, EqualConstantsAbsorbNets) {
     EXPECT_TRUE(resets.empty());
 }
 
+TEST_F(NetCompilerTest, NamedConstantsLongerThanTheNameLengthCompile) {
+    // REQUEST_STOP_MASK has 17 characters: more than the default name length
+    // the value is cut to, yet parsed whole.
+    model().ProjectNastr.LengthName = 16;
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"U1"), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NO1"));
+    w.component(S(u"CONST1"), S(u"CONST")).value(S(u"REQUEST_STOP_MASK")).pin(1, S(u"NA"));
+    model().ProjectNastr.LengthName = 16;
+    ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(comp(S(u"CONST1")).compValue, S(u"REQUEST_STOP_MAS"));
+    EXPECT_EQ(netCompiler().PoolConstS16, (std::vector<std::uint32_t>{0x0101}));
+}
+
 TEST_F(NetCompilerTest, TwoConstantsOnOneNetFail) {
     NetlistWriter w;
     w.header();
