@@ -744,40 +744,57 @@ bool Compiler<Net>::run() {
 // function order sets them once per output pin). The index is rebuilt when
 // the table it was made from changed.
 template <typename Net>
-const std::vector<int>& recordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
-    static const std::vector<int> none;
-    auto rebuild = [&] {
-        ix.records.clear();
-        for (int i = 0; i < static_cast<int>(nets.size()); ++i) ix.records[nets[i].NameNet].push_back(i);
-        ix.table = nets.data();
-        ix.size = nets.size();
-    };
-    if (ix.table != nets.data() || ix.size != nets.size()) rebuild();
-    auto it = ix.records.constFind(name);
-    if (it != ix.records.cend()) {
-        bool same = true;
-        for (int i : it.value()) same = same && nets[i].NameNet == name;
-        if (same) return it.value();
-    } else {
-        bool present = false;
-        for (const Net& v : nets) present = present || v.NameNet == name;
-        if (!present) return none;
+void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
+    ix.first.clear();
+    ix.first.reserve(static_cast<qsizetype>(nets.size()));
+    ix.next.assign(nets.size(), -1);
+    // Backwards, so each name's chain runs in table order.
+    for (int i = static_cast<int>(nets.size()) - 1; i >= 0; --i) {
+        int& head = ix.first[nets[static_cast<std::size_t>(i)].NameNet];  // record + 1; 0: none yet
+        ix.next[static_cast<std::size_t>(i)] = head - 1;
+        head = i + 1;
     }
-    rebuild();
-    it = ix.records.constFind(name);
-    return it == ix.records.cend() ? none : it.value();
+    ix.table = nets.data();
+    ix.size = nets.size();
+}
+
+// Calls fn with every record of the name, in table order; false when none.
+// The index follows the table: a record renamed since it was built is
+// caught by the name check, and the index is built anew.
+template <typename Net, typename Fn>
+bool forRecordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, Fn fn) {
+    if (ix.table != nets.data() || ix.size != nets.size()) rebuildNames(ix, nets);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = ix.first.constFind(name);
+        bool stale = false;
+        if (it != ix.first.cend()) {
+            for (int i = it.value() - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)])
+                stale = stale || nets[static_cast<std::size_t>(i)].NameNet != name;
+        } else {
+            for (const Net& v : nets) stale = stale || v.NameNet == name;
+            if (!stale) return false;
+        }
+        if (!stale) {
+            for (int i = it.value() - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)]) fn(i);
+            return true;
+        }
+        rebuildNames(ix, nets);
+    }
+    return false;
 }
 
 template <typename Net>
 int isReady(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
-    const std::vector<int>& hits = recordsNamed(ix, nets, name);
-    if (hits.empty()) return -1;
-    return nets[hits.front()].ReadyNet ? 1 : 0;
+    int ready = -1;
+    forRecordsNamed(ix, nets, name, [&](int i) {
+        if (ready < 0) ready = nets[static_cast<std::size_t>(i)].ReadyNet ? 1 : 0;
+    });
+    return ready;
 }
 
 template <typename Net>
 void setReady(NetNameIndex& ix, std::vector<Net>& nets, const QString& name) {
-    for (int i : recordsNamed(ix, nets, name)) nets[i].ReadyNet = 1;
+    forRecordsNamed(ix, nets, name, [&](int i) { nets[static_cast<std::size_t>(i)].ReadyNet = 1; });
 }
 
 }  // namespace

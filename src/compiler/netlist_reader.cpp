@@ -199,7 +199,8 @@ void checkQuotes(Line l, std::size_t lineNo) {
 }
 
 // Instance names to the first component of the name, by open addressing; the
-// names' bytes are kept in one block.
+// names' bytes are kept in one block, and a slot is 16 bytes, so the table
+// stays small enough for the cache on large netlists.
 class NameIndex {
 public:
     explicit NameIndex(std::size_t expected) {
@@ -207,15 +208,16 @@ public:
         while (cap < expected * 2) cap *= 2;
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
+        names_.reserve(expected * 8);
     }
     // Keeps the first index of a name.
     void add(Line name, int index) {
         if (count_ * 2 >= slots_.size()) grow();
-        const std::size_t h = std::hash<Line>{}(name);
+        const std::uint32_t h = hashOf(name);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index < 0) {
-                s = Slot{h, names_.size(), name.size(), index};
+                s = Slot{h, index, static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())};
                 names_.append(name);
                 ++count_;
                 return;
@@ -224,7 +226,7 @@ public:
         }
     }
     int find(Line name) const {
-        const std::size_t h = std::hash<Line>{}(name);
+        const std::uint32_t h = hashOf(name);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index < 0) return -1;
@@ -234,11 +236,17 @@ public:
 
 private:
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t offset = 0;
-        std::size_t size = 0;
-        int index = -1;
+        std::uint32_t hash = 0;
+        std::int32_t index = -1;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
     };
+    static std::uint32_t hashOf(Line name) {
+        // FNV-1a: instance names are short.
+        std::uint32_t h = 2166136261u;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
     Line nameOf(const Slot& s) const { return Line(names_).substr(s.offset, s.size); }
     void grow() {
         std::vector<Slot> old;
@@ -509,7 +517,7 @@ bool ReadNetList(const QString& path) {
         // JG and JT blocks are named by every component line.
         std::vector<OpisComponent_type> comps;
         comps.reserve(static_cast<std::size_t>(std::min<qint64>(file.size() / 160 + 16, 1 << 22)));
-        NameIndex byName(comps.capacity());
+        NameIndex byName(comps.capacity() / 2);
         NetNames nets;
         NodeLines nodes;
         std::vector<TOpisJG> journalGroups;
