@@ -205,6 +205,9 @@ QString funcNumGapsText(const std::vector<int>& firstNums) {
 bool collect(bool adr32) {
     FuncOrderState& s = funcOrder();
     const NetCompilerState& nc = netCompiler();
+    // The pin flags come from the library's table: taken once for the whole
+    // collection rather than once per pin.
+    PluginCallLock lock;
     s.ListFuncNum.clear();
     s.ListFuncNoNum.clear();
 
