@@ -515,11 +515,18 @@ bool ReadNetList(const QString& path) {
         // those before the header) are named in order; the node lines are
         // gathered and given to the pins once every component is known; the
         // JG and JT blocks are named by every component line.
+        // Rough sizes from the file's length, so the lists seldom grow.
+        const auto guess = [&](qint64 bytesPerItem) {
+            return static_cast<std::size_t>(std::min<qint64>(file.size() / bytesPerItem + 16, 1 << 22));
+        };
         std::vector<OpisComponent_type> comps;
-        comps.reserve(static_cast<std::size_t>(std::min<qint64>(file.size() / 160 + 16, 1 << 22)));
+        comps.reserve(guess(160));
         NameIndex byName(comps.capacity() / 2);
         NetNames nets;
         NodeLines nodes;
+        nets.table.reserve(guess(200));
+        nets.pins.reserve(guess(200));
+        nodes.nodes.reserve(guess(80));
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
         QStringList attrs;
