@@ -4,6 +4,7 @@
 
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "gen/lib_templates.h"
 #include "lang/lang_tables.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
@@ -17,11 +18,6 @@ constexpr char16_t kLetters[] = u"абвгдеёжзийклмнопрстуфх
 const char* const kLatin[] = {"a",  "b", "v",  "g",  "d",   "e", "jo", "zh", "z",  "i",  "jj",
                               "k",  "l", "m",  "n",  "o",   "p", "r",  "s",  "t",  "u",  "f",
                               "kh", "c", "ch", "sh", "shh", "\"", "y", "'",  "eh", "yu", "ya"};
-
-bool identChar(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
-}
 
 // A text as the Windows code page holds it (what it cannot hold becomes "?").
 QString throughAnsi(const QString& s) { return fromCp1251(toCp1251(s)); }
@@ -62,10 +58,8 @@ QString constEntryName(const QString& text, int k) {
     QString name = QStringLiteral("_k") + TranslitRus(throughAnsi(text));
     name.replace(QStringLiteral("/c"), QStringLiteral("_s"));
     // Blanks, punctuation, the quote and apostrophe of the soft and hard
-    // signs, and anything else a C identifier cannot hold.
-    for (QChar& c : name)
-        if (!identChar(c)) c = QLatin1Char('_');
-    return name + QLatin1Char('_') + QString::number(k);
+    // signs, and anything else a C identifier cannot hold become "_".
+    return ToCIdent(name) + QLatin1Char('_') + QString::number(k);
 }
 
 QByteArray constHeaderBytes() {
@@ -89,8 +83,7 @@ QByteArray constHeaderBytes() {
             }
             for (std::size_t k = 0; k < list.Texts.size(); ++k) {
                 const QString& text = list.Texts[k];
-                QString line = indent + constEntryName(text, int(k)) + QLatin1Char(',');
-                if (line.size() < 40) line += QString(40 - line.size(), QLatin1Char(' '));
+                const QString line = (indent + constEntryName(text, int(k)) + QLatin1Char(',')).leftJustified(40);
                 addUtf8(out, line + QStringLiteral("  //") + text);
             }
             if (zuro) {

@@ -13,11 +13,6 @@ namespace movra {
 
 namespace {
 
-QString padTo(QString s, int width) {
-    if (s.size() < width) s += QString(width - s.size(), QLatin1Char(' '));
-    return s;
-}
-
 QString three(int v) { return QString::number(v).rightJustified(3, QLatin1Char('0')); }
 
 // One constant: group and number texts, the net, its mark and the full name.
@@ -29,9 +24,9 @@ JavaListText javaText(const QString& className, const ConstantLine& constant) {
     t.lines << QStringLiteral(u"//Файл автоматически сгенерирован в Мовра. Ручная коррекция приведет к ошибкам.") << QString()
             << QStringLiteral("package appZuro07.generalModes.constants;") << QString()
             << QStringLiteral("public abstract class ") + className << QStringLiteral("{");
-    t.lines << padTo(QStringLiteral("    public static final int    LOGIC_VERSION"), 70) + QStringLiteral("      = ") +
+    t.lines << QStringLiteral("    public static final int    LOGIC_VERSION").leftJustified(70) + QStringLiteral("      = ") +
                    QString::number(std::uint32_t(nt.VerNumber)) + QLatin1Char(';');
-    t.lines << padTo(QStringLiteral("    public static final int    LOGIC_SUB_VERSION"), 70) + QStringLiteral("      = ") +
+    t.lines << QStringLiteral("    public static final int    LOGIC_SUB_VERSION").leftJustified(70) + QStringLiteral("      = ") +
                    QString::number(std::uint32_t(nt.VerSubNumber)) + QLatin1Char(';');
     QStringList used;
     for (const TParam& p : model().TblParam) {
@@ -84,16 +79,15 @@ bool writeJava(const QString& fileName, const JavaListText& t) {
 
 JavaListText netlistJavaText() {
     return javaText(QStringLiteral("Netlist"), [](const QString& g, const QString& p, const QString& net) {
-        return padTo(QStringLiteral("public static final String ") + net, 70) + QStringLiteral("  = \"") + g +
+        return (QStringLiteral("public static final String ") + net).leftJustified(70) + QStringLiteral("  = \"") + g +
                QLatin1Char('@') + p + QStringLiteral("\"; ");
     });
 }
 
 JavaListText keylistJavaText() {
     return javaText(QStringLiteral("Keylist"), [](const QString& g, const QString& p, const QString& net) {
-        return padTo(padTo(QStringLiteral("public static final String _") + g + QLatin1Char('_') + p, 35) +
-                         QStringLiteral("  =  \"") + net + QStringLiteral("\";"),
-                     80);
+        return ((QStringLiteral("public static final String _") + g + QLatin1Char('_') + p).leftJustified(35) +
+                         QStringLiteral("  =  \"") + net + QStringLiteral("\";")).leftJustified(80);
     });
 }
 

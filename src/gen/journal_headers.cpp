@@ -165,9 +165,7 @@ void SortJrnPrm() { sortByJournal(model().TblJrnPrm); }
 void SortJrnPrmN() { sortByJournal(model().TblJrnPrmN); }
 
 QString PadComma(const QString& text, int width) {
-    QString s = text + QLatin1Char(',');
-    if (s.size() < width) s += QString(width - s.size(), QLatin1Char(' '));
-    return s;
+    return (text + QLatin1Char(',')).leftJustified(width);
 }
 
 int CountJrnPrms(int journal) {

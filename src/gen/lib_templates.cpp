@@ -19,11 +19,6 @@ QString valueOf(const QString& line) {
     return colon < 0 ? QString() : line.mid(colon + 1).trimmed();
 }
 
-QString padTo(QString s, int width) {
-    if (s.size() < width) s += QString(width - s.size(), QLatin1Char(' '));
-    return s;
-}
-
 const QString kStars = QStringLiteral("//") + QString(56, QLatin1Char('*'));
 
 LibPin readPin(const QString& line, int j, int count, const LibComponent& c, const std::vector<LibPin>& before) {
@@ -120,7 +115,7 @@ QStringList libTemplateLines(const LibComponent& c, bool adr32) {
         << QStringLiteral("    ") + w + QStringLiteral("  Pnt_Nfunc;") << QStringLiteral("    //") + w + QStringLiteral("  Pnt_State;")
         << QStringLiteral("    //") + w + QStringLiteral("  Pnt_nvState;");
     for (std::size_t j = 0; j < c.pins.size(); ++j)
-        out << padTo(QStringLiteral("    ") + w + QStringLiteral("  Pnt_") + c.pins[j].cName + QLatin1Char(';'), 40) +
+        out << (QStringLiteral("    ") + w + QStringLiteral("  Pnt_") + c.pins[j].cName + QLatin1Char(';')).leftJustified(40) +
                    QStringLiteral("   //") + QString::number(j + 1) + QStringLiteral("  ") + c.pins[j].name;
     out << QStringLiteral("    ") + w + QStringLiteral("  Pnt_End;") << QLatin1Char('}') + s + QLatin1Char(';') << kStars;
     out << w + QStringLiteral(" *") + f + QLatin1Char('(') + s + QStringLiteral(" *progPnt, u32 ramPnt)") << QStringLiteral("{")
@@ -128,7 +123,7 @@ QStringList libTemplateLines(const LibComponent& c, bool adr32) {
     out << QStringLiteral("#ifdef    GET_FUNC_TABL_OPIS")
         << QStringLiteral("const char ") + t + QLatin1Char('[') + QString::number(c.pins.size()) + QStringLiteral("]={");
     for (std::size_t j = 0; j < c.pins.size(); ++j)
-        out << padTo(c.pins[j].typeLine, 40) + QStringLiteral("   //") + QString::number(j + 1) + QStringLiteral("  ") +
+        out << c.pins[j].typeLine.leftJustified(40) + QStringLiteral("   //") + QString::number(j + 1) + QStringLiteral("  ") +
                    c.pins[j].name;
     out << QStringLiteral("};") << QStringLiteral("#endif") << kStars;
     out << QStringLiteral("#ifdef    GET_FUNC_OPIS")

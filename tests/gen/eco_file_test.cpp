@@ -13,6 +13,7 @@
 #include "gen/eco_file.h"
 #include "platform/cp1251.h"
 #include "platform/workstation.h"
+#include "journal_fixture.h"
 #include "test_support.h"
 
 namespace movra {
@@ -242,12 +243,7 @@ TEST_F(EcoFile, EverySectionOfASmallProject) {
 TEST_F(EcoFile, MultilingualVariantReadsTheNTablesAndDropsAddrPar) {
     install();
     ProjectModel& m = model();
-    m.ProjectNastr.YesPoliLang = 1;
-    for (const TJrnRec& r : m.TblJrnRec) m.TblJrnRecN.push_back(TJrnRecN{r.Num, r.Name, r.Group, {}, r.CompIndex, r.Help, r.Flags});
-    for (const TJrnPrm& p : m.TblJrnPrm)
-        m.TblJrnPrmN.push_back(TJrnPrmN{p.Name, p.IDJRN, p.IDPRM, p.UNITRAZM, p.FLGPRM, p.FullName, p.K, p.CompIndex});
-    m.TblJrnRec.clear();
-    m.TblJrnPrm.clear();
+    test::moveJournalsToMultilingual(m);
     QStringList want = expectedPlain();
     want.removeIf([](const QString& l) { return l.contains(QLatin1String("\"ADDRPAR\"")); });
     EXPECT_EQ(BuildEcoLines(true), want);

@@ -13,6 +13,7 @@
 #include "core/project_model.h"
 #include "gen/journal_headers.h"
 #include "platform/workstation.h"
+#include "journal_fixture.h"
 #include "test_support.h"
 
 namespace movra {
@@ -160,12 +161,7 @@ TEST_F(JournalHeaders, ThreeHeadersInGroupOrderByteForByte) {
 TEST_F(JournalHeaders, MultilingualVariantReadsTheNTables) {
     install();
     ProjectModel& m = model();
-    for (const TJrnRec& r : m.TblJrnRec) m.TblJrnRecN.push_back(TJrnRecN{r.Num, r.Name, r.Group, {}, r.CompIndex, r.Help, r.Flags});
-    for (const TJrnPrm& p : m.TblJrnPrm)
-        m.TblJrnPrmN.push_back(TJrnPrmN{p.Name, p.IDJRN, p.IDPRM, p.UNITRAZM, p.FLGPRM, p.FullName, p.K, p.CompIndex});
-    m.TblJrnRec.clear();
-    m.TblJrnPrm.clear();
-    m.ProjectNastr.YesPoliLang = 1;
+    test::moveJournalsToMultilingual(m);
     CreateJrnPrmHeadersN();
     EXPECT_EQ(test::readAll(file("_TMS_JPrm.h")).toStdString(), crlf(kTmsJPrm).toStdString());
     EXPECT_EQ(test::readAll(file("_TMS_Jrn.h")).toStdString(), crlf(kTmsJrn).toStdString());
