@@ -141,6 +141,47 @@ struct TConsoleOptions {
     bool operator==(const TConsoleOptions&) const = default;
 };
 
+// One parameter stored with a console event, under a journal column name.
+struct TPrm_type {
+    std::uint16_t Gr = 0;
+    std::uint16_t InGr = 0;
+    std::uint32_t ID = 0;
+    QString Sym;
+    QString Name;
+    QString NamCool;
+    bool operator==(const TPrm_type&) const = default;
+};
+
+// One event of the console event list.
+struct TTrend_type {
+    std::uint16_t ID = 0;
+    std::uint16_t nGr = 0;
+    std::uint16_t InGr = 0;
+    QString Sym;
+    QString Name;
+    std::uint16_t Typ = 0;          // filter kind 0..14
+    std::uint16_t TypIndEvent = 0;  // decoding kind 0..4
+    std::uint16_t MaskFiltr = 0;
+    std::uint16_t CountPrm = 0;
+    std::vector<TPrm_type> MassAdrPrm;
+    bool operator==(const TTrend_type&) const = default;
+};
+
+// One journal column of the console.
+struct THeadTable {
+    std::int32_t ID = 0;
+    std::int32_t Gr = -1;
+    std::int32_t InGr = -1;
+    QString Name;        // at most 26 characters
+    QString NameColumn;  // at most 24 characters
+    QString NamePrm;
+    std::int32_t TypColumn = 0;
+    std::int32_t TypDopColumn = 0;
+    bool operator==(const THeadTable&) const = default;
+};
+constexpr int kHeadNameLen = 26;
+constexpr int kHeadColumnLen = 24;
+
 constexpr int kDopPrmCount = 45;
 constexpr int kErrGPrmCount = 4;
 constexpr int kPuskGPrmCount = 6;
@@ -168,6 +209,12 @@ struct ConsoleTables {
     std::vector<TStructSlowSost> SlowSostSU;
     std::vector<QString> NameSlowSostSU;
     TConsoleOptions Options;
+    // The console event list, its count, and the list read from <project>_Trend.ini
+    // that the next rebuild merges.
+    std::vector<TTrend_type> MassTrend_type;
+    std::int32_t CountMassTrend = 0;
+    std::vector<TTrend_type> DMassTrend_type;
+    std::vector<THeadTable> HeadTable;
     // Mechanism mask: bits 0..10 switch the console software's mechanisms.
     std::uint32_t FiltrMexSPO = 0;
 };
