@@ -26,12 +26,15 @@
 #include "compiler/netlist_reader.h"
 #include "compiler/plugin_loader.h"
 #include "core/project_model.h"
+#include "bench_timing.h"
 #include "netlist_writer.h"
 #include "platform/main_sink.h"
 
 namespace {
 
 using namespace movra;
+using bench::cpuSeconds;
+using bench::plainRead;
 
 QString n(const char* prefix, int k) { return QLatin1String(prefix) + QString::number(k); }
 
@@ -61,23 +64,6 @@ test::NetlistWriter makeNetlist(int cells) {
     }
     w.netsFromPins();
     return w;
-}
-
-// Seconds of this thread's processor time: steadier than the wall clock on a
-// busy machine.
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Every line of the file, nothing more.
-std::size_t plainRead(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::string line;
-    std::size_t total = 0;
-    while (std::getline(in, line)) total += line.size();
-    return total;
 }
 
 struct Sized {
@@ -152,20 +138,17 @@ void BM_PlainReadCompile(benchmark::State& state) {
         plain = best(runs, [] {}, [&] { benchmark::DoNotOptimize(plainRead(s.path)); });
         read = best(
             runs, [] { resetNetlist(); }, [&] { benchmark::DoNotOptimize(ReadNetList(s.path)); });
-        compile16 = best(
-            runs,
-            [&] {
-                netlist() = s.tables16;
-                resetFuncOrder();
-            },
-            [&] { compiled &= compileNets(false, iface, f.projectPath, 0); });
-        compile32 = best(
-            runs,
-            [&] {
-                netlist() = s.tables32;
-                resetFuncOrder();
-            },
-            [&] { compiled &= compileNets(true, iface, f.projectPath, 0); });
+        const auto compileBest = [&](bool adr32) {
+            return best(
+                runs,
+                [&] {
+                    netlist() = adr32 ? s.tables32 : s.tables16;
+                    resetFuncOrder();
+                },
+                [&] { compiled &= compileNets(adr32, iface, f.projectPath, 0); });
+        };
+        compile16 = compileBest(false);
+        compile32 = compileBest(true);
     }
     if (!compiled) state.SkipWithError("compilation failed");
     state.counters["file_MB"] = static_cast<double>(s.bytes) / 1e6;
