@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "compiler/ui/build_commands_ui.h"
+#include "compiler/ui/event_window.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectEventWindowCommand(w);
         movra::connectGenCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
