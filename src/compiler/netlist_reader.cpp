@@ -521,7 +521,7 @@ bool ReadNetList(const QString& path) {
         };
         std::vector<OpisComponent_type> comps;
         comps.reserve(guess(160));
-        NameIndex byName(comps.capacity() / 2);
+        NameIndex byName(comps.capacity());
         NetNames nets;
         NodeLines nodes;
         nets.table.reserve(guess(200));
