@@ -65,10 +65,13 @@ bool isProjectU07() {
 // the number that starts the value): the parameters' unit indexes count in
 // that order. Before a compilation the same order is made here.
 std::vector<int> textComponents() {
-    const std::vector<int>& compiled = netCompiler().ListTextComp;
-    if (!compiled.empty()) return compiled;
-    std::vector<int> list;
     const auto& comps = netlist().TblOpisComponentAll;
+    const std::vector<int>& compiled = netCompiler().ListTextComp;
+    const bool current = std::all_of(compiled.begin(), compiled.end(), [&](int i) {
+        return i >= 0 && std::size_t(i) < comps.size() && comps[std::size_t(i)].KindComp == kind::Text;
+    });
+    if (!compiled.empty() && current) return compiled;
+    std::vector<int> list;
     for (std::size_t i = 0; i < comps.size(); ++i)
         if (comps[i].KindComp == kind::Text) list.push_back(int(i));
     stableSortIndexes(list, CompareTextComp);
