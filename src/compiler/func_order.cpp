@@ -48,11 +48,17 @@ void setReady(const QString& net, bool adr32) {
     else SetNetVarReady(net);
 }
 
+// Marks ready the nets on the block's pins 1..CountPin whose flag byte passes
+// `test`; only pins with a net can mark anything.
+template <typename Test>
+void markPinsReady(const OpisComponent_type& c, bool adr32, Test test) {
+    for (const ComponentPin& cp : c.pins())
+        if (cp.pin <= c.CountPin && !cp.net.isEmpty() && test(pinFlags(c, cp.pin, adr32))) setReady(cp.net, adr32);
+}
+
 void setOutputsReady(int ci, bool adr32) {
-    const OpisComponent_type* c = comp(ci);
-    if (!c) return;
-    for (int p = 1; p <= c->CountPin; ++p)
-        if ((pinFlags(*c, p, adr32) & kPinModeMask) == kPinOutput) setReady(c->PinNet(p), adr32);
+    if (const OpisComponent_type* c = comp(ci))
+        markPinsReady(*c, adr32, [](unsigned char f) { return (f & kPinModeMask) == kPinOutput; });
 }
 
 // A call number is a whole number of at least 0; anything else is none.
@@ -78,7 +84,7 @@ int firstNum(const OpisComponent_type& c) {
 
 int lastNum(const OpisComponent_type& c) {
     int num = -1;
-    const QString head = kNumQuoted + QStringLiteral(" \"");
+    static const QString head = kNumQuoted + QStringLiteral(" \"");
     for (const QString& line : c.ListAttr) {
         const qsizetype p = line.indexOf(kNumQuoted);
         if (p < 0) continue;
@@ -214,10 +220,8 @@ bool collect(bool adr32) {
     // Nets that are ready before any block has run.
     for (const std::vector<int>* list : {&nc.ListConstComp, &nc.ListPrmComp, &nc.ListFuncComp})
         for (int ci : *list) {
-            const OpisComponent_type* c = comp(ci);
-            if (!c) continue;
-            for (int p = 1; p <= c->CountPin; ++p)
-                if (pinFlags(*c, p, adr32) & kPinReady) setReady(c->PinNet(p), adr32);
+            if (const OpisComponent_type* c = comp(ci))
+                markPinsReady(*c, adr32, [](unsigned char f) { return (f & kPinReady) != 0; });
         }
 
     const CallNumbers nums;
