@@ -168,6 +168,7 @@ private:
     void buildConstPools();
     void absorbNets();
     void buildTypedLists();
+    void sortNetsByKey(std::vector<int>& list, bool bitOrder) const;
     void showAbsorption();
 
     bool adr32_;
@@ -598,15 +599,51 @@ void Compiler<Net>::buildTypedLists() {
         default: break;
         }
     }
-    sortIndexes(st_.ListNetBit, adr32_ ? CompareBitNetsAdr32 : CompareBitNets);
-    const auto typed = adr32_ ? CompareTypedNetsAdr32 : CompareTypedNets;
-    sortIndexes(st_.ListNetFloat, typed);
-    sortIndexes(st_.ListNetS32, typed);
-    sortIndexes(st_.ListNetS16, typed);
+    // The orders of CompareBitNets and CompareTypedNets, with each net's key
+    // (its class, its constant or formula index, its name in the code page)
+    // made once rather than in every comparison.
+    sortNetsByKey(st_.ListNetBit, true);
+    sortNetsByKey(st_.ListNetFloat, false);
+    sortNetsByKey(st_.ListNetS32, false);
+    sortNetsByKey(st_.ListNetS16, false);
     st_.ListNetAll.clear();
     for (const auto* l : {&st_.ListNetBit, &st_.ListNetFloat, &st_.ListNetS32, &st_.ListNetS16})
         st_.ListNetAll.insert(st_.ListNetAll.end(), l->begin(), l->end());
     st_.WatchVarList.clear();
+}
+
+template <typename Net>
+void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
+    struct Key {
+        int cls;
+        int idx;
+        QByteArray name;
+        int item;
+    };
+    std::vector<Key> keys;
+    keys.reserve(list.size());
+    for (int i : list) {
+        const Net& n = nets_[static_cast<std::size_t>(i)];
+        Key k{2, 0, QByteArray(), i};
+        if (bitOrder) {
+            if (n.NameNet == u"0_BIT") k.cls = 0;
+            else if (n.NameNet == u"1_BIT") k.cls = 1;
+        } else if (n.IdxConstNet >= 0) {
+            k.cls = 0;
+            k.idx = n.IdxConstNet;
+        } else if (n.IdxFrmNet >= 0) {
+            k.cls = 1;
+            k.idx = n.IdxFrmNet;
+        }
+        if (k.cls == 2) k.name = toCp1251(n.NameNet);
+        keys.push_back(std::move(k));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.cls != b.cls) return a.cls < b.cls;
+        if (a.idx != b.idx) return a.idx < b.idx;
+        return a.name < b.name;
+    });
+    for (std::size_t j = 0; j < keys.size(); ++j) list[j] = keys[j].item;
 }
 
 // Step 16: absorption is no failure, but the user sees what went where.
