@@ -128,6 +128,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
         ay->setRange(0, 0);
         QPen pen(Qt::yellow);
         pen.setWidth(1);
+        pen.setCosmetic(true);
         s->setPen(pen);
         s->setPointsVisible(true);
         s->setLightMarker(squareMarker(2, Qt::yellow));
@@ -263,6 +264,8 @@ void GraphWindow::takeSample(int i) {
     s->replace(ch.points);
     double lo, hi;
     graphValueRange(ch.points, lo, hi);
+    // A variable that stays at 0 still gets an axis to be drawn on.
+    if (hi <= lo) hi = lo + 1.0;
     axisY_[std::size_t(i)]->setRange(lo, hi);
     // The bottom axis follows the points.
     const double x0 = ch.points.front().x(), x1 = ch.points.back().x();

@@ -122,8 +122,11 @@ QuickGraphWindow::QuickGraphWindow(QWidget* parent) : QWidget(parent) {
         auto* s = new QLineSeries(c1);
         s->setName(QStringLiteral("Series%1").arg(c + 1));
         s->setColor(QColor::fromRgb(kSeriesColors[c]));
+        // A cosmetic pen is drawn by the fast line rasteriser, not stroked:
+        // 32 curves of 2000 points repaint several times faster.
         QPen pen = s->pen();
         pen.setWidth(1);
+        pen.setCosmetic(true);
         s->setPen(pen);
         c1->addSeries(s);
         s->attachAxis(axisX_[0]);
@@ -207,7 +210,7 @@ void QuickGraphWindow::buildSidePanel() {
             if (rowsOf_[std::size_t(c)].width) rowsOf_[std::size_t(c)].width->setValue(w);
     });
     rows_ = new QWidget(panel1_);
-    rows_->setGeometry(0, 0, 260, 122 + 22 * QuickGraphChannels + 10);
+    rows_->setGeometry(0, 0, 420, 122 + 22 * QuickGraphChannels + 10);
     rows_->lower();
     message_ = new QLabel(panel2_);
     message_->hide();
@@ -244,7 +247,8 @@ void QuickGraphWindow::createSideControls(int c, int row) {
         series1_[std::size_t(c)]->setVisible(on);
         DrawSlider();
     });
-    const int x = 10 + r.box->width() + 4;
+    // The other controls of the rows form one column after the widest name.
+    const int x = 10 + sideColumn_ + 4;
     auto* e = new CoefEdit(rows_);
     r.coef = e;
     e->setObjectName(QStringLiteral("K%1").arg(c));
@@ -304,15 +308,6 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     InitGraphChannels();
 }
 
-void QuickGraphWindow::loadSeries(int channel, QLineSeries* s) {
-    const QuickGraphState& st = quickGraphState();
-    const QuickGraphStream& stream = st.QuickGraphStreams[std::size_t(channel)];
-    QList<QPointF> pts;
-    loadChannelPoints(stream.samples.data(), stream.samples.size(), tw_, st.GraphTimeStep,
-                      settings_.channels[std::size_t(channel)].coef, pts);
-    s->replace(pts);
-}
-
 void QuickGraphWindow::setAxes(int chart, double largestTime) {
     const AxisRange v = valueAxisRange(valMin_, valMax_);
     axisY_[std::size_t(chart)]->setRange(v.min, v.max);
@@ -322,11 +317,19 @@ void QuickGraphWindow::setAxes(int chart, double largestTime) {
 }
 
 void QuickGraphWindow::InitGraphChannels() {
+    // Every change of visibility, name or range makes the chart recompute
+    // its curves, so each is made only when it changes, and the axes are set
+    // before the points are replaced.
+    auto setVisible = [](QLineSeries* s, bool on) {
+        if (s->isVisible() != on) s->setVisible(on);
+    };
+    auto setName = [](QLineSeries* s, const QString& n) {
+        if (s->name() != n) s->setName(n);
+    };
     const QuickGraphState& st = quickGraphState();
     // 1.
     cbSelectGraf_->clear();
-    for (GraphChartView* v : views_) v->hide();
-    for (QLineSeries* s : series1_) s->setVisible(true);
+    std::array<bool, 3> shown{};
     chartChannel_ = {-1, -1, -1};
     // 2.
     if (firstBuild_) {
@@ -334,27 +337,29 @@ void QuickGraphWindow::InitGraphChannels() {
         settings_ = readGrafCheckBoxes(projectIniPath());
     }
     auto hasData = [&st](int c) { return st.QuickGraphStreams[std::size_t(c)].present; };
-    auto largestX = [](const QLineSeries* s) {
-        double m = -std::numeric_limits<double>::infinity();
-        for (const QPointF& p : s->points()) m = std::max(m, p.x());
-        return m;
+    auto points = [this, &st](int c, QList<QPointF>& out) {
+        const QuickGraphStream& stream = st.QuickGraphStreams[std::size_t(c)];
+        loadChannelPoints(stream.samples.data(), stream.samples.size(), tw_, st.GraphTimeStep,
+                          settings_.channels[std::size_t(c)].coef, out);
+        return out.isEmpty() ? -std::numeric_limits<double>::infinity() : out.back().x();
     };
     if (st.GraphMode == 1) {
         // 3. Three charts, one channel each.
         panel1_->hide();
+        for (int k = 1; k < QuickGraphChannels; ++k) setVisible(series1_[std::size_t(k)], false);
         int c = 0;
         for (int i = 0; i < 3; ++i) {
             while (c < st.GraphChannelCount && !hasData(c)) ++c;
             if (c >= st.GraphChannelCount) break;
             QLineSeries* s = i == 0 ? series1_[0] : series23_[std::size_t(i - 1)];
-            if (i == 0)
-                for (int k = 1; k < QuickGraphChannels; ++k) series1_[std::size_t(k)]->setVisible(false);
-            s->setName(st.names[std::size_t(c)]);
-            loadSeries(c, s);
+            setVisible(s, true);
+            setName(s, st.names[std::size_t(c)]);
+            QList<QPointF> pts;
+            setAxes(i, points(c, pts));
+            s->replace(pts);
             cbSelectGraf_->addItem(s->name());
             chartChannel_[std::size_t(i)] = c;
-            views_[std::size_t(i)]->show();
-            setAxes(i, largestX(s));
+            shown[std::size_t(i)] = true;
             ++c;
         }
         while (c < st.GraphChannelCount && !hasData(c)) ++c;
@@ -368,22 +373,39 @@ void QuickGraphWindow::InitGraphChannels() {
         panel1_->show();
         const bool makeControls = firstBuild_ && !sideBuilt_;
         int row = 0;
+        if (makeControls) {
+            sideColumn_ = 60;
+            for (int c = 0; c < st.GraphChannelCount && c < QuickGraphChannels; ++c)
+                if (hasData(c)) sideColumn_ = std::max(sideColumn_, 10 * int(st.names[std::size_t(c)].size()) + 2 + 20);
+        }
+        std::array<QList<QPointF>, QuickGraphChannels> pts;
         double largest = -std::numeric_limits<double>::infinity();
+        for (int c = 0; c < QuickGraphChannels; ++c) {
+            if (c >= st.GraphChannelCount || !hasData(c)) continue;
+            largest = std::max(largest, points(c, pts[std::size_t(c)]));
+            shown[0] = true;
+        }
+        if (shown[0]) {
+            // A new axis range makes the chart recompute every curve: it is
+            // set while the curves are empty, so each is computed once, with
+            // its new points.
+            for (QLineSeries* s : series1_)
+                if (s->count() > 0) s->clear();
+            axisY_[0]->setTitleText(QString());
+            setAxes(0, largest);
+        }
         for (int c = 0; c < QuickGraphChannels; ++c) {
             QLineSeries* s = series1_[std::size_t(c)];
             if (c >= st.GraphChannelCount || !hasData(c)) {
-                s->setVisible(false);
-                s->clear();
+                setVisible(s, false);
+                if (s->count() > 0) s->clear();
                 continue;
             }
-            views_[0]->show();
-            axisY_[0]->setTitleText(QString());
-            s->setName(st.names[std::size_t(c)]);
-            loadSeries(c, s);
-            largest = std::max(largest, largestX(s));
+            setName(s, st.names[std::size_t(c)]);
+            s->replace(pts[std::size_t(c)]);
             if (makeControls) createSideControls(c, row++);
             cbSelectGraf_->addItem(s->name());
-            s->setVisible(settings_.channels[std::size_t(c)].shown);
+            setVisible(s, settings_.channels[std::size_t(c)].shown);
         }
         if (makeControls) {
             sideBuilt_ = true;
@@ -394,8 +416,9 @@ void QuickGraphWindow::InitGraphChannels() {
                     b->setChecked(settings_.channels[std::size_t(c)].shown);
                 }
         }
-        if (views_[0]->isVisible() || !views_[0]->isHidden()) setAxes(0, largest);
     }
+    for (int i = 0; i < 3; ++i)
+        if (views_[std::size_t(i)]->isHidden() == shown[std::size_t(i)]) views_[std::size_t(i)]->setVisible(shown[std::size_t(i)]);
     // 6.
     layoutCharts();
     if (settings_.cbIndex >= cbSelectGraf_->count() || settings_.cbIndex < 0) settings_.cbIndex = 0;

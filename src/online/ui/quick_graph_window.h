@@ -89,7 +89,6 @@ private:
     void buildSidePanel();
     void clearSideControls();
     void createSideControls(int c, int row);
-    void loadSeries(int channel, QLineSeries* s);
     void setAxes(int chart, double largestTime);
     void layoutCharts();
     void RecalcScreenValues();
@@ -126,6 +125,7 @@ private:
     int wheelDelta_ = 0;
     bool firstBuild_ = false;
     bool sideBuilt_ = false;
+    int sideColumn_ = 60;
     int threeChartMessages_ = 0;
     double cursor1_ = 0, cursor2_ = 0;
     double readX_ = 0, readY_ = 0;
