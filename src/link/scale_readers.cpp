@@ -79,10 +79,11 @@ std::vector<PowUnitBatch> powUnitBatches(int length, int maxPerRead, const std::
 QString storePowersUnits(const PowUnitBatch& batch, const std::uint8_t* answer, std::uint32_t answerLen) {
     ProjectModel& m = model();
     const std::size_t units = m.TblEdIzm.size();
-    for (int j = 0; j < batch.count; ++j) {
+    // The pairs the answer holds: its byte count, within what arrived.
+    const int held = answerLen >= 3 ? int(std::min<std::uint32_t>(answer[2], answerLen - 3) / 2) : 0;
+    for (int j = 0; j < batch.count && j < held; ++j) {
         const std::size_t idx = std::size_t(batch.first) + std::size_t(j);
         if (idx >= m.TblParam.size()) break;
-        if (std::uint32_t(5 + 2 * j) > answerLen) break;  // a short answer holds no more pairs
         if (!flgVarPowUnit(m.TblParam[idx].FLGPRM)) continue;
         const int power = answer[3 + 2 * j], unit = answer[4 + 2 * j];
         const bool badUnit = std::size_t(unit) > units, badPower = power > 15;
