@@ -21,9 +21,9 @@ namespace movra::test {
 
 inline QString simFirmwarePath() { return QStringLiteral(MOVRA_BINARY_DIR "/plugin/movra_simfw.so"); }
 
+// The window hooks of the build stay: a widget test installs them before it builds.
 inline void resetBuiltProject() {
     ResetProjectModel();
-    resetBuildUiHooks();
     resetBuildState();
     resetDerivedTables();
     resetBaseID();
