@@ -21,7 +21,7 @@
 namespace movra {
 
 namespace {
-const QString kAdd = QStringLiteral(u"＋");
+const QString kAdd = QStringLiteral("+");
 const QColor kBeyondState(255, 255, 128);
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,7 +28,7 @@
 namespace movra {
 
 namespace {
-const QString kAdd = QStringLiteral(u"＋");
+const QString kAdd = QStringLiteral("+");
 }
 
 WatchWindow::WatchWindow(QWidget* parent) : QWidget(parent) {
@@ -77,7 +78,7 @@ WatchWindow::WatchWindow(QWidget* parent) : QWidget(parent) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 160);
-    grid_->setColumnWidth(1, 40);
+    grid_->setColumnWidth(1, 50);  // "FLOAT" whole in the default font
     grid_->setColumnWidth(2, 70);
     grid_->setColumnWidth(3, 70);
     grid_->installEventFilter(this);
@@ -157,6 +158,7 @@ void WatchWindow::repaintValues() {
         if (k < 0 || std::size_t(k) >= vars_.size()) continue;
         const WatchVar& v = vars_[std::size_t(k)];
         grid_->item(r, 0)->setText(v.name);
+        if (grid_->item(r, 0)->icon().isNull()) grid_->item(r, 0)->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
         grid_->item(r, 1)->setText(watchTypeText(v.type));
         grid_->item(r, 2)->setText(watchAddressText(v, start, h));
         grid_->item(r, 3)->setText(watchValueText(v, m, h));
