@@ -372,6 +372,10 @@ static std::int32_t simfwCallFunc(const void* funcEntry, void* workMemWords, std
     if (k >= functionCount) return fail("Неизвестная функция " + std::to_string(k) + "!");
     std::int32_t r = 0;
     status = runBlock(k, entry, r);
+    // Switches that make one function return a wrong address: none at all
+    // (NULL) or one past the next block.
+    if (status == 0 && switchValue("MOVRA_SIMFW_NULL_RESULT") == functionTable[k].NameFunc) r = 0;
+    if (status == 0 && switchValue("MOVRA_SIMFW_BAD_RESULT") == functionTable[k].NameFunc) r += 2;
     if (status == 0 && result) *result = r;
     return status;
 }

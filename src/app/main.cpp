@@ -8,6 +8,7 @@
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "online/ui/graph_commands_ui.h"
+#include "online/ui/runner_debug_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectOnlineDebugCommands(w);
         movra::connectOnlineGraphCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);

@@ -38,11 +38,6 @@ bool netInfo(int index, NetInfo& out) {
 
 }  // namespace
 
-GraphRunnerHooks& graphRunnerHooks() {
-    static GraphRunnerHooks h;
-    return h;
-}
-
 int graphNetVarCount() {
     const NetlistTables& t = netlist();
     return int(adr32() ? t.TblNetVar32.size() : t.TblNetVar16.size());

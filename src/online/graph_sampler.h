@@ -11,17 +11,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace movra {
-
-// What the graphs window needs of the function runner. The runner sets it up;
-// while it is unset the runner counts as stopped.
-struct GraphRunnerHooks {
-    std::function<bool()> runnerBusy;  // ThreadCycleFun: a sequence of steps runs on its thread
-};
-GraphRunnerHooks& graphRunnerHooks();
 
 // ListNetVar: indices of the net-variable table of the project's address
 // width that can be plotted: bit variables, then float, then 32-bit, then

@@ -21,6 +21,7 @@
 
 #include "compiler/plugin_loader.h"
 #include "core/project_settings.h"
+#include "online/runner_function_table.h"
 #include "online/ui/graph_chart_view.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
@@ -342,7 +343,8 @@ void GraphWindow::btnSetkaClick() {
 }
 
 void GraphWindow::timerTick() {
-    const bool busy = graphRunnerHooks().runnerBusy && graphRunnerHooks().runnerBusy();
+    // ThreadCycleFun: passes run on the runner's thread.
+    const bool busy = functionRunnerRegistered();
     for (QComboBox* b : boxes_) b->setEnabled(!busy);
 }
 

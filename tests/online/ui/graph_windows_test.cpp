@@ -34,6 +34,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "online/graph_sampler.h"
+#include "online/runner_function_table.h"
 #include "online/quick_graph_data.h"
 #include "online/ui/graph_chart_view.h"
 #include "online/ui/graph_commands_ui.h"
@@ -75,7 +76,7 @@ protected:
         window.reset();
         clearWindowRegistry();
         resetQuickGraphState();
-        graphRunnerHooks() = GraphRunnerHooks{};
+        resetFunctionRunner();
         qunsetenv("MOVRA_SIMFW_GRAF_NAN");
     }
 
@@ -112,18 +113,6 @@ protected:
     template <typename W>
     W* child(const QString& name) {
         return qobject_cast<W*>(window->childWindow(name));
-    }
-
-    // One pass of the runner over the numbered function blocks, then the
-    // main window's refresh, as the runner sends it after a step.
-    void runnerPass() {
-        const PluginProject p = buildPluginProject();
-        const int n = int(funcOrder().ListFuncNum.size());
-        for (int k = 0; k < n; ++k) {
-            std::int32_t v = 0;
-            CallOpisPrmFunction(k, v, p);
-        }
-        window->handleMessage(WM_RefreshDebug, 0, 0);
     }
 
     static void setFloatNet(const char* name, float v) {
@@ -177,48 +166,53 @@ TEST_F(GraphWindowsTest, GraphsWindowSamplesEveryRunnerStep) {
     // A regulator that integrates: Ki and the limit set as the user would.
     setFloatNet("N_KI", 0.01f);
     setFloatNet("N_PI_LIM", 1e6f);
-    std::vector<double> expected;
+    // "Выполить N циклов" on the runner's thread: one sample per pass and one
+    // at its end. The runner's observer sees the work memory at the moment
+    // of each step's refresh, as the window must.
     const int piNet = graphNetVarList()[std::size_t(pi - 1)];
-    for (int step = 0; step < 30; ++step) {
-        runnerPass();
+    std::vector<double> expected;
+    const int observer = addRunnerStepObserver([&expected, piNet](const RunnerStepInfo&) {
         double v = 0;
-        ASSERT_TRUE(readGraphValue(piNet, v));
-        expected.push_back(v);
-    }
-    EXPECT_EQ(g->sampleCounter(), 30);
+        if (readGraphValue(piNet, v)) expected.push_back(v);
+    });
+    functionRunnerSettings().passPauseMs = 5;
+    ASSERT_TRUE(StartThreadCycleFun(40, -1));
+    // The channel boxes are locked within a timer period while it runs.
+    QTest::qWait(150);
+    EXPECT_FALSE(g->channelBox(0)->isEnabled());
+    WaitThreadCycleFun();
+    removeRunnerStepObserver(observer);
+    QTest::qWait(150);
+    EXPECT_TRUE(g->channelBox(0)->isEnabled());
+
+    ASSERT_GE(expected.size(), 40u);
+    EXPECT_EQ(g->sampleCounter(), int(expected.size()));
     const QList<QPointF> pts = g->series(0)->points();
-    ASSERT_EQ(pts.size(), 30);
-    for (int i = 0; i < 30; ++i) {
+    ASSERT_EQ(pts.size(), qsizetype(expected.size()));
+    for (qsizetype i = 0; i < pts.size(); ++i) {
         EXPECT_EQ(pts[i].x(), i + 1);
         EXPECT_FLOAT_EQ(pts[i].y(), expected[std::size_t(i)]);
     }
     // The regulator moves, so the samples are the firmware's, step by step.
     EXPECT_NE(expected.front(), expected.back());
-    EXPECT_EQ(g->series(2)->points().size(), 30);
+    EXPECT_EQ(g->series(2)->points().size(), pts.size());
     double lo, hi;
     graphValueRange(pts, lo, hi);
     EXPECT_DOUBLE_EQ(g->leftAxis(0)->min(), lo);
     EXPECT_DOUBLE_EQ(g->leftAxis(0)->max(), hi);
 
-    // Oscilloscope mode keeps the newest 20.
+    // Oscilloscope mode keeps the newest 20; one block run is one sample.
     g->oscilloscopeBox()->setChecked(true);
-    runnerPass();
+    const int before = g->sampleCounter();
+    ASSERT_TRUE(RunOneFunction());
+    EXPECT_EQ(g->sampleCounter(), before + 1);
     EXPECT_EQ(g->series(0)->points().size(), 20);
-    EXPECT_EQ(g->series(0)->points().front().x(), 12);
+    EXPECT_EQ(g->series(0)->points().back().x(), before + 1);
 
-    // The plug-in's Init clears the graphs.
-    InitOpisPrmDll(QString(), buildPluginProject());
+    // The plug-in's Init ("Сбросить микропрограмму") clears the graphs.
+    ResetMicroProg();
     EXPECT_EQ(g->sampleCounter(), 0);
     EXPECT_TRUE(g->series(0)->points().isEmpty());
-
-    // The runner locks the channel boxes within a timer period.
-    bool busy = true;
-    graphRunnerHooks().runnerBusy = [&busy] { return busy; };
-    QTest::qWait(150);
-    EXPECT_FALSE(g->channelBox(0)->isEnabled());
-    busy = false;
-    QTest::qWait(150);
-    EXPECT_TRUE(g->channelBox(0)->isEnabled());
 
     // The channel choices come back at the next opening.
     w.CloseAllChildren();
