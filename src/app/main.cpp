@@ -7,6 +7,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
+#include "gen/ui/gen_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "platform/dialogs.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectGenCommands(w);
         movra::connectOnlineDebugCommands(w);
         movra::connectOnlineGraphCommands(w);
         dialogs.setMainWindow(&w);
