@@ -42,24 +42,19 @@
 #include "online/ui/quick_graph_window.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "../runner_demo_project.h"
 #include "test_support.h"
 
 namespace movra {
 namespace {
 
-const QString kSimFw = QStringLiteral(MOVRA_BINARY_DIR "/plugin/movra_simfw.so");
-
 class GraphWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetMainState();
         resetShellServices();
         clearWindowRegistry();
-        model().reset();
-        resetProjectFileState();
         resetProjectSettings();
         resetQuickGraphState();
-        buildSettings().initPauseMs = 0;
         qunsetenv("MOVRA_SIMFW_GRAF_NAN");
     }
     void TearDown() override {
@@ -80,19 +75,6 @@ protected:
         qunsetenv("MOVRA_SIMFW_GRAF_NAN");
     }
 
-    // The demo project copied, its library line pointed at this build's plug-in.
-    QString demoProject() {
-        const QDir src(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo"));
-        for (const QString& f : src.entryList(QDir::Files))
-            QFile::copy(src.filePath(f), dir.filePath(f));
-        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-        QByteArray lines = test::readAll(pjk);
-        QList<QByteArray> l = lines.split('\n');
-        l[1] = QFile::encodeName(kSimFw) + (l[1].endsWith('\r') ? "\r" : "");
-        test::writeAll(pjk, l.join('\n'));
-        return pjk;
-    }
-
     MainWindow& startBuilt() {
         window = std::make_unique<MainWindow>();
         sink = std::make_unique<GuiSink>(window.get());
@@ -103,9 +85,7 @@ protected:
         window->show();
         EXPECT_FALSE(window->command(cmd::Graphs)->isEnabled());
         EXPECT_FALSE(window->command(cmd::QuickGraphs)->isEnabled());
-        EXPECT_TRUE(OpenProjectFile(demoProject()));
-        N29Click();
-        EXPECT_TRUE(ProjectBuilt());
+        EXPECT_TRUE(demo.build());
         QApplication::processEvents();
         return *window;
     }
@@ -130,8 +110,8 @@ protected:
         return -1;
     }
 
-    QTemporaryDir dir;
     test::ScopedUi ui;
+    test::DemoProject demo;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<GuiSink> sink;
 };
@@ -339,7 +319,7 @@ TEST_F(GraphWindowsTest, NaNSampleRefusesTheQuickGraphs) {
 TEST_F(GraphWindowsTest, UserFunctionOnAChosenFileShowsThreeCharts) {
     MainWindow& w = startBuilt();
     // Four channels of 3 samples, interleaved 16-bit words: three-chart mode.
-    const QString rec = dir.filePath(QStringLiteral("rec_7.bin"));
+    const QString rec = demo.dir.filePath(QStringLiteral("rec_7.bin"));
     test::writeAll(rec, QByteArray::fromHex("0100020003000400050006000700080009000a000b000c00"));
     ui.dialogs.clear();
     ui.dialogs.queue(rec);
