@@ -263,6 +263,27 @@ TEST_F(GraphWindowsTest, QuickGraphsOverTheSimulatedChannels) {
     q->zoomAll();
     EXPECT_EQ(q->timeWindow().TimeWindowWidth, 100000u);
 
+    // A zoom rectangle drawn on Chart1 becomes the time window and value
+    // range; one drawn leftwards undoes it.
+    {
+        QWidget* vp = q->chartView(0)->viewport();
+        const QRectF area = q->chart(0)->plotArea();
+        const QPoint from(int(area.left() + area.width() * 0.3), int(area.top() + 20));
+        const QPoint to(int(area.left() + area.width() * 0.55), int(area.bottom() - 20));
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(q->timeWindow().TimeWindowWidth, 25000.0, 500.0);
+        EXPECT_NEAR(q->timeWindow().TimeWindowPos, 42500.0, 500.0);
+        EXPECT_LT(q->valueMax(), 1100.0);  // the axis top, 20 pixels above the rectangle
+        EXPECT_GT(q->valueMin(), -400.0);
+        QTest::mousePress(vp, Qt::LeftButton, {}, to);
+        QTest::mouseMove(vp, from);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, from);
+        EXPECT_EQ(q->timeWindow().TimeWindowWidth, 100000u);
+        EXPECT_DOUBLE_EQ(q->valueMax(), 1000.0);
+    }
+
     // A coefficient of 2 doubles the curve after Enter.
     const double before = q->series(1)->points().back().y();
     QLineEdit* k1 = q->coefficientEdit(1);
