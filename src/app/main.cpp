@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "compiler/ui/build_commands_ui.h"
+#include "compiler/ui/event_window.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectEventWindowCommand(w);
         movra::connectGenCommands(w);
         movra::connectOnlineDebugCommands(w);
         movra::connectOnlineGraphCommands(w);
