@@ -6,8 +6,8 @@
 
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
-#include "compiler/sort_orders.h"
 #include "core/project_model.h"
+#include "online/watch_model.h"
 #include "platform/delphi_numerics.h"
 
 namespace movra {
@@ -48,65 +48,41 @@ QString graphNetVarName(int index) {
     return netInfo(index, n) ? n.name : QString();
 }
 
-std::vector<int> graphNetVarList() {
-    const std::uint8_t order[] = {nettype::Bit, nettype::Float, nettype::S32, nettype::S16};
-    std::vector<int> result;
-    const int count = graphNetVarCount();
-    for (std::uint8_t type : order) {
-        std::vector<std::pair<QString, int>> group;
-        for (int i = 0; i < count; ++i) {
-            NetInfo n;
-            if (netInfo(i, n) && n.type == type) group.emplace_back(n.name, i);
-        }
-        std::stable_sort(group.begin(), group.end(),
-                         [](const auto& a, const auto& b) { return CompareTexts(a.first, b.first) < 0; });
-        for (const auto& g : group) result.push_back(g.second);
-    }
-    return result;
-}
+std::vector<int> graphNetVarList() { return projectListNetVar(); }
 
 bool readGraphValue(int index, double& value) {
     NetInfo n;
     if (!netInfo(index, n)) return false;
-    BuildState& b = buildState();
-    const std::uint8_t* words = b.WorkMemWords();
-    if (!words) return false;
-    const std::size_t wordsSize = b.workMemSize - b.bitAreaSize;
-    auto fits = [&](std::size_t bytes) { return std::size_t(n.adr) + bytes <= wordsSize; };
+    const WatchMemory m = workMemVars();
+    if (!m.valid()) return false;
+    auto fits = [&](std::size_t bytes) { return std::size_t(n.adr) + bytes <= m.wordBytes; };
+    const std::uint8_t* p = m.vars + n.adr;
     switch (n.type) {
     case nettype::Float: {
         if (!fits(4)) return false;
         float f;
-        std::memcpy(&f, words + n.adr, 4);
+        std::memcpy(&f, p, 4);
         value = f;
         return true;
     }
     case nettype::S32: {
         if (!fits(4)) return false;
         std::int32_t v;
-        std::memcpy(&v, words + n.adr, 4);
+        std::memcpy(&v, p, 4);
         value = v;
         return true;
     }
     case nettype::S16: {
         if (!fits(2)) return false;
         std::int16_t v;
-        std::memcpy(&v, words + n.adr, 2);
+        std::memcpy(&v, p, 2);
         value = v;
         return true;
     }
-    case nettype::Bit: {
-        // Bit n lies in the word n div W below the start of the variables
-        // (W = 16, or 32 in the 32-bit layout), counting that word as 0.
-        const std::size_t wordBytes = adr32() ? 4 : 2, bits = wordBytes * 8;
-        const std::size_t back = (n.adr / bits) * wordBytes;
-        if (back > b.bitAreaSize) return false;
-        const std::uint8_t* w = words - back;
-        if (back == 0 && wordsSize < wordBytes) return false;
-        const std::size_t bit = n.adr % bits;
-        value = (w[bit / 8] >> (bit % 8)) & 1;
+    case nettype::Bit:
+        if (!watchBitInRange(m, n.adr)) return false;
+        value = GetBitInWordArray(m, n.adr) ? 1 : 0;
         return true;
-    }
     default: value = 0; return true;
     }
 }

@@ -15,9 +15,8 @@
 
 namespace movra {
 
-// ListNetVar: indices of the net-variable table of the project's address
-// width that can be plotted: bit variables, then float, then 32-bit, then
-// 16-bit ones, each group by name.
+// ListNetVar: the net variables offered, as the watch window offers them
+// (indices into the net-variable table of the project's address width).
 std::vector<int> graphNetVarList();
 // The name of entry `index` of that table ("" when there is none).
 QString graphNetVarName(int index);
@@ -25,8 +24,9 @@ QString graphNetVarName(int index);
 int graphNetVarCount();
 
 // The value of net variable `index` in the work memory (WorkMemVars), by its
-// type: FLOAT, S32, S16 or BIT (0/1); any other type gives 0. False when there
-// is no work memory, no such variable, or it lies outside the work memory.
+// type: FLOAT, S32, S16 or BIT (0/1, read as the watch window reads it); any
+// other type gives 0. False when there is no work memory, no such variable,
+// or it lies outside the work memory.
 bool readGraphValue(int index, double& value);
 
 // Points of one chart.

@@ -35,6 +35,7 @@
 #include "core/ui/main_window.h"
 #include "online/graph_sampler.h"
 #include "online/runner_function_table.h"
+#include "online/watch_model.h"
 #include "online/quick_graph_data.h"
 #include "online/ui/graph_chart_view.h"
 #include "online/ui/graph_commands_ui.h"
@@ -126,6 +127,10 @@ TEST_F(GraphWindowsTest, GraphsWindowSamplesEveryRunnerStep) {
     // "Нет" then the variables; nothing chosen: no chart.
     EXPECT_EQ(g->channelBox(0)->itemText(0), QStringLiteral(u"Нет"));
     EXPECT_EQ(g->channelBox(0)->count(), int(graphNetVarList().size()) + 1);
+    // The variables the watch window offers, in the same order.
+    EXPECT_EQ(graphNetVarList(), projectListNetVar());
+    ASSERT_FALSE(graphNetVarList().empty());
+    EXPECT_EQ(g->channelBox(0)->itemText(1), graphNetVarName(graphNetVarList().front()));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(g->chartView(i)->isHidden());
 
     const int pi = indexOfNet(g->channelBox(0), QStringLiteral("N_PI"));
