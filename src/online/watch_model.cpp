@@ -9,8 +9,10 @@
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
+#include "core/main_state.h"
 #include "core/project_model.h"
 #include "gen/mem_image.h"
+#include "link/link_state.h"
 #include "platform/delphi_numerics.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
@@ -262,6 +264,12 @@ bool watchStateWrite(const WatchMemory& m, std::uint32_t stateOffset, int k, boo
     if (!parseDecimal(text, -32768, 32767, x)) return false;
     store(m, at, std::int16_t(x));
     return true;
+}
+
+int watchReadPeriod(int spinValue) {
+    const int link = linkState().TipProtocolConect;
+    if ((link == 1 || link == 2) && mainState().IntensiveMode) return mainState().IntensivePeriod;
+    return spinValue;
 }
 
 // ---------------------------------------------------------------------------

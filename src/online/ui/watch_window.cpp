@@ -179,7 +179,7 @@ void WatchWindow::startReading(int periodMs) {
 }
 
 void WatchWindow::readOnceClick() { startReading(0); }
-void WatchWindow::readPeriodicClick() { startReading(period_->value()); }
+void WatchWindow::readPeriodicClick() { startReading(watchReadPeriod(period_->value())); }
 void WatchWindow::stopClick() { RequestStopReadDump(); }
 
 void WatchWindow::closeEvent(QCloseEvent* e) {
