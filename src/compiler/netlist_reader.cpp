@@ -514,10 +514,10 @@ bool ReadNetList(const QString& path) {
         // components after the header line fill the table; the nets (also
         // those before the header) are named in order; the node lines are
         // gathered and given to the pins once every component is known; the
-        // JG and JT blocks are named by every component line.
-        // Rough sizes from the file's length, so the lists seldom grow.
+        // JG and JT blocks are named by every component line. The lists are
+        // sized roughly from the file's length, so they seldom grow.
         const auto guess = [&](qint64 bytesPerItem) {
-            return static_cast<std::size_t>(std::min<qint64>(file.size() / bytesPerItem + 16, 1 << 22));
+            return static_cast<std::size_t>(std::min<qint64>(file.size() / bytesPerItem + 16, 1 << 20));
         };
         std::vector<OpisComponent_type> comps;
         comps.reserve(guess(160));
