@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace movra {
@@ -113,8 +114,8 @@ private:
     void buildNetIndex() {
         netIndex_.clear();
         netIndex_.reserve(static_cast<qsizetype>(nets_.size()));
-        for (int i = 0; i < static_cast<int>(nets_.size()); ++i)
-            if (!netIndex_.contains(nets_[i].NameNet)) netIndex_.insert(nets_[i].NameNet, i);
+        // Backwards, so the first record of a name is the one that stays.
+        for (int i = static_cast<int>(nets_.size()) - 1; i >= 0; --i) netIndex_.insert(nets_[i].NameNet, i);
     }
     // The connected pins of every component with the record of their net (-1
     // when no record has the name), looked up once; valid until absorption.
@@ -123,22 +124,31 @@ private:
         int net;
     };
     void buildPinNets() {
-        conn_.assign(comps_.size(), {});
-        for (std::size_t i = 0; i < comps_.size(); ++i)
+        // One block for all components: component i's pins are
+        // connAll_[connStart_[i] .. connStart_[i + 1]).
+        connAll_.clear();
+        connStart_.assign(comps_.size() + 1, 0);
+        for (std::size_t i = 0; i < comps_.size(); ++i) {
+            connStart_[i] = connAll_.size();
             for (const ComponentPin& cp : comps_[i].pins())
-                if (!cp.net.isEmpty()) conn_[i].push_back({cp.pin, findNet(cp.net)});
+                if (!cp.net.isEmpty()) connAll_.push_back({cp.pin, findNet(cp.net)});
+        }
+        connStart_[comps_.size()] = connAll_.size();
+    }
+    std::span<const PinNetRef> conn(std::size_t i) const {
+        return {connAll_.data() + connStart_[i], connStart_[i + 1] - connStart_[i]};
     }
     // Walks pins 1, 2, ... of one component: the connected entry of pin p, or null.
     class PinCursor {
     public:
-        explicit PinCursor(const std::vector<PinNetRef>& pins) : pins_(pins) {}
+        explicit PinCursor(std::span<const PinNetRef> pins) : pins_(pins) {}
         const PinNetRef* at(int p) {
             while (j_ < pins_.size() && pins_[j_].pin < p) ++j_;
             return j_ < pins_.size() && pins_[j_].pin == p ? &pins_[j_] : nullptr;
         }
 
     private:
-        const std::vector<PinNetRef>& pins_;
+        std::span<const PinNetRef> pins_;
         std::size_t j_ = 0;
     };
     void report(const QString& line) { messages_.append(line); }
@@ -183,7 +193,8 @@ private:
     QHash<QString, int> netIndex_;             // first net record of each name
     std::vector<std::vector<int>> candidates_; // per component, function indexes left
     std::vector<int> overloaded_;              // components that had two or more candidates
-    std::vector<std::vector<PinNetRef>> conn_; // per component, its connected pins
+    std::vector<PinNetRef> connAll_;           // the connected pins of every component
+    std::vector<std::size_t> connStart_;       // per component, where its pins start
     int typingCounter_ = 0;
     int position_ = 0;
     QStringList absorbed_;
@@ -225,7 +236,7 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
                QString::number(kPinLimitText));
         return;
     }
-    PinCursor pins(conn_[i]);
+    PinCursor pins(conn(static_cast<std::size_t>(i)));
     for (int p = 1; p <= c.CountPin; ++p) {
         const std::uint8_t fl = flag(k, p);
         const std::uint8_t type = fl & kTypeMask;
@@ -268,7 +279,7 @@ void Compiler<Net>::typeOverloaded() {
         const int first = candidates_[i].front();
         c.CountPin = func(first).CountPinFunc;
         const int last = std::min<int>(c.CountPin, MaxPinNumber);
-        PinCursor pins(conn_[i]);
+        PinCursor pins(conn(static_cast<std::size_t>(i)));
         for (int p = 1; p <= last; ++p) {
             const PinNetRef* pn = pins.at(p);
             if (!pn) {
@@ -308,7 +319,7 @@ void Compiler<Net>::resolutionRounds() {
                     continue;
                 }
                 bool match = true;
-                PinCursor pins(conn_[i]);
+                PinCursor pins(conn(static_cast<std::size_t>(i)));
                 for (int p = 1; p <= c.CountPin && match; ++p) {
                     const std::uint8_t fl = flag(k, p);
                     if ((fl & kModeMask) == kModeOutput && !pins.at(p)) continue;
@@ -330,7 +341,7 @@ void Compiler<Net>::resolutionRounds() {
         // c. propagation
         for (int i : overloaded_) {
             OpisComponent_type& c = comps_[i];
-            for (const PinNetRef& pn : conn_[i])
+            for (const PinNetRef& pn : conn(static_cast<std::size_t>(i)))
                 if (pn.net >= 0 && c.PinType(pn.pin) == nettype::Untyped) c.setPinType(pn.pin, nets_[pn.net].TypeNet);
         }
         if (resolved == 0) break;
@@ -429,7 +440,7 @@ bool Compiler<Net>::checkPassiveNets() {
     for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
         const OpisComponent_type& c = comps_[i];
         if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const PinNetRef& pn : conn_[i]) {
+        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
             if (pn.net < 0 || pn.pin > c.CountPin) continue;
             const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
             if (mode == kModePassive) passive[pn.net] = 1;
@@ -579,7 +590,7 @@ void Compiler<Net>::absorbNets() {
     messages_.append(absorbed_);
     if (!anyRename) return;
     for (std::size_t i = 0; i < comps_.size(); ++i)
-        for (const PinNetRef& pn : conn_[i])
+        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i)))
             if (pn.net >= 0 && !renameTo[pn.net].isNull()) comps_[i].setPinNet(pn.pin, renameTo[pn.net]);
 }
 
