@@ -8,7 +8,8 @@
 // The high word of a 32-bit or float parameter is an entry of its own (the next
 // index, and the next number in the group), so a pair takes two consecutive
 // registers either way. Setpoints may be written, current values not; a
-// one-register setpoint value outside its descriptor's limits gets exception 3.
+// one-register setpoint value outside its descriptor's limits (unless both
+// are 0: no limits) gets exception 3.
 // Registers from 0x8000 address the whole work memory as 16-bit words from its
 // first byte (a debugging window onto it); they may be read and written.
 //
@@ -75,7 +76,8 @@ bool withinLimits(std::int64_t param, std::uint16_t value) {
     const std::uint32_t format = flags & 0x1F;
     if (format == 0 || twoRegisterFormat(format)) return true;
     std::uint16_t low = 0, high = 0;
-    if (!descriptorLimits(i, low, high)) return true;
+    // A descriptor whose limits are both 0 has none: a netlist without limits builds it.
+    if (!descriptorLimits(i, low, high) || (low == 0 && high == 0)) return true;
     if (flags & 0x40000u) {
         if (!wordValid(low, 2) || !wordValid(high, 2)) return true;
         low = rd16(wordPtr(low));
