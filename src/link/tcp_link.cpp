@@ -373,10 +373,7 @@ TReceiveDataServerTCP::TReceiveDataServerTCP(int linkType) : type_(linkType) {
 }
 
 TReceiveDataServerTCP::~TReceiveDataServerTCP() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
 }
 
 void TReceiveDataServerTCP::Execute() {
@@ -706,10 +703,7 @@ void TReceiveDataServerTCP::round() {
 // The job thread and the supervision
 
 TTheadSocketTCP::~TTheadSocketTCP() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
 }
 
 QString TTheadSocketTCP::ResultText() const {
@@ -731,10 +725,7 @@ void TTheadSocketTCP::Execute() {
 }
 
 TCheckControll::~TCheckControll() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
 }
 
 bool TCheckControll::sleepSliced(int ms, int step) {
