@@ -51,6 +51,12 @@ public:
         if (listen_ >= 0) ::close(listen_);
         listen_ = -1;
     }
+    // Sends bytes of its own to the connected client.
+    bool push(const std::string& bytes) {
+        std::lock_guard lk(mutex_);
+        return client_ >= 0 &&
+               ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
     // Listens again on the same port.
     bool comeBack() {
         std::lock_guard lk(mutex_);

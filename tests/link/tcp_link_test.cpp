@@ -343,6 +343,31 @@ TEST_F(TcpLinkTest, RtuOverTcpAnswersInPiecesAndBadCrc) {
 #endif
 }
 
+TEST_F(TcpLinkTest, StrayBytesAreDroppedAndTheGatewaysTextIsAnError) {
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    EXPECT_EQ(identification(), 6);
+    // Between requests: bytes that belong to no request go, and the link goes on.
+    ASSERT_TRUE(server.push("\x01\x02\x03"));
+    ASSERT_TRUE(server.push("Port already in use"));
+    QThread::msleep(50);
+    PoolAnswer ok = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
+    EXPECT_EQ(ok.RxLen, 7u);
+    // As the answer of a request: error 128 with the text.
+    server.mode = FakeTcpServer::Mode::Silent;
+    movra::Event ev(false, false);
+    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, true);
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= 3; }, 2000));
+    ASSERT_TRUE(server.push("Port already in use"));
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 2000));
+    const PoolAnswer a = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    EXPECT_EQ(a.ErrorCode, 128u);
+    EXPECT_EQ(a.ErrorText, QStringLiteral("Port already in use"));
+    StopLink();
+}
+
 TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     FakeTcpServer server(false);
     ASSERT_TRUE(connect(1, server.port()));
