@@ -360,7 +360,9 @@ TEST_F(TcpLinkTest, StrayBytesAreDroppedAndTheGatewaysTextIsAnError) {
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, true);
     ASSERT_TRUE(waitUntil([&] { return server.requests >= 3; }, 2000));
     ASSERT_TRUE(server.push("Port already in use"));
-    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 2000))
+        << server.requests << " sent " << tcpCounter(0) << " answers " << tcpCounter(1) << " bad " << tcpCounter(2)
+        << " ok " << ok.RxLen << "/" << ok.ErrorCode;
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
     EXPECT_EQ(a.ErrorCode, 128u);
