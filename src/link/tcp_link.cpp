@@ -759,12 +759,19 @@ void TCheckControll::Execute() {
 
 namespace {
 
+// Terminates a link thread, waits for it and releases it; false when none ran.
+template <typename T>
+bool releaseThread(std::unique_ptr<T>& thread) {
+    if (!thread) return false;
+    thread->Terminate();
+    thread->WaitFor();
+    thread.reset();
+    return true;
+}
+
 void stopReceiveThread() {
     TcpLinkState& tl = tcpLink();
-    if (!tl.ReceiveThread) return;
-    tl.ReceiveThread->Terminate();
-    tl.ReceiveThread->WaitFor();
-    tl.ReceiveThread.reset();
+    if (!releaseThread(tl.ReceiveThread)) return;
     // The end handler of the link thread.
     LinkState& ls = linkState();
     ls.LinkUp = 0;
@@ -790,13 +797,7 @@ void jobThreadEnded() {
     }
 }
 
-void stopJobThread() {
-    TcpLinkState& tl = tcpLink();
-    if (!tl.JobThread) return;
-    tl.JobThread->Terminate();
-    tl.JobThread->WaitFor();
-    tl.JobThread.reset();
-}
+void stopJobThread() { releaseThread(tcpLink().JobThread); }
 
 void sleepMainThread(int ms) {
     const auto end = Steady::now() + std::chrono::milliseconds(ms);
@@ -910,11 +911,7 @@ void StartSupervision() {
 
 void StopTcpLinkThreads() {
     TcpLinkState& tl = tcpLink();
-    if (tl.Supervision) {
-        tl.Supervision->Terminate();
-        tl.Supervision->WaitFor();
-        tl.Supervision.reset();
-    }
+    releaseThread(tl.Supervision);
     stopJobThread();
     if (tl.ReceiveThread) {
         tl.ReceiveThread->Terminate();
