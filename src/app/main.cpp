@@ -9,6 +9,8 @@
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
+#include "online/ui/graph_commands_ui.h"
+#include "online/ui/runner_debug_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         movra::connectBuildCommands(w);
         movra::connectEventWindowCommand(w);
         movra::connectGenCommands(w);
+        movra::connectOnlineDebugCommands(w);
+        movra::connectOnlineGraphCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);
