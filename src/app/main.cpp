@@ -4,6 +4,7 @@
 
 #include "compiler/ui/build_commands_ui.h"
 #include "compiler/ui/event_window.h"
+#include "compiler/ui/project_windows.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
         movra::connectEventWindowCommand(w);
+        movra::connectProjectWindowCommands(w);
         movra::connectGenCommands(w);
         movra::connectOnlineDebugCommands(w);
         movra::connectOnlineGraphCommands(w);
