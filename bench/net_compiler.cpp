@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <ctime>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>

@@ -9,7 +9,6 @@
 
 #include <malloc.h>
 
-#include <ctime>
 #include <fstream>
 #include <string>
 
