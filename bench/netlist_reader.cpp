@@ -1,4 +1,4 @@
-// Reading a large netlist: 20,000 function blocks and 60,000 nets (about 10 MB),
+// Reading a large netlist: 20,000 numbered function blocks and 60,000 nets (about 9 MB),
 // against a plain line-by-line read of the same file, and the memory the
 // reader needs per component beyond the file itself.
 #include <benchmark/benchmark.h>
