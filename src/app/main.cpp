@@ -7,6 +7,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
+#include "link/ui/link_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -19,10 +20,12 @@ int main(int argc, char** argv) {
     movra::setDialogs(&dialogs);
     dialogs.registerModal(QStringLiteral("FuncOrder"),
                           [](QWidget* parent, QVariant& data) { return movra::runFuncOrderDialog(data, parent); });
+    movra::installLinkServices();
     int rc = 0;
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectLinkCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);
