@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("movra"));
     app.setApplicationVersion(QStringLiteral(MOVRA_VERSION));
+    movra::installRussianQtTranslations();
 
     movra::QtDialogs dialogs;
     movra::setDialogs(&dialogs);

@@ -11,6 +11,7 @@
 #include "compiler/component_model.h"
 #include "core/ui/about_window.h"
 #include "core/ui/ident_window.h"
+#include "core/ui/qt_dialogs.h"
 #include "main_window_fixture.h"
 
 namespace movra::test {
@@ -102,6 +103,17 @@ TEST_F(MainWindowDefectsTest, FailedWorkstationWriteAtExitIsShown) {
     for (const QString& t : ui.dialogs.texts()) shown |= t.contains(exeIniPath()) && t.contains(QStringLiteral(u"не записан"));
     EXPECT_TRUE(shown);
     window.reset();
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+TEST(QtTranslationsTest, QtOwnButtonsSpeakRussian) {
+    ASSERT_TRUE(installRussianQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral(u"Отмена"));
 }
 
 }  // namespace
