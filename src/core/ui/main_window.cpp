@@ -361,7 +361,7 @@ void MainWindow::createToolBars() {
     bar2_->setObjectName(QStringLiteral("ToolBar2"));
     bar2_->setMovable(false);
     linkButton_ = addButton(bar2_, QStringLiteral(u"Связь"), QStringLiteral("SpeedButton3Click"));
-    linkButton_->setToolTip(QStringLiteral(u"Включить/выключить связь с приводом (Alt+C)"));
+    linkButton_->defaultAction()->setToolTip(QStringLiteral(u"Связь с приводом ВКЛ/ВЫКЛ") + QStringLiteral(" (Alt+C)"));
     tcpConnect_ = addButton(bar2_, QStringLiteral(u"Подключить"), QStringLiteral("TcpConnectClick"));
     tcpDisconnect_ = addButton(bar2_, QStringLiteral(u"Отключить"), QStringLiteral("TcpDisconnectClick"));
     intensivePanel_ = new QWidget(bar2_);
@@ -571,14 +571,14 @@ void MainWindow::FormCreate() {
 
 void MainWindow::setLinkHints(int type) {
     if (type == 1) {
-        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение по Ethernet"));
-        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение по Ethernet"));
+        tcpConnect_->defaultAction()->setToolTip(QStringLiteral(u"Установить соединение по Ethernet"));
+        tcpDisconnect_->defaultAction()->setToolTip(QStringLiteral(u"Разорвать соединение по Ethernet"));
     } else if (type == 2) {
-        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение TCP Ethernet"));
-        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение TCP Ethernet"));
+        tcpConnect_->defaultAction()->setToolTip(QStringLiteral(u"Установить соединение TCP Ethernet"));
+        tcpDisconnect_->defaultAction()->setToolTip(QStringLiteral(u"Разорвать соединение TCP Ethernet"));
     } else {
-        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение"));
-        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение"));
+        tcpConnect_->defaultAction()->setToolTip(QStringLiteral(u"Установить соединение"));
+        tcpDisconnect_->defaultAction()->setToolTip(QStringLiteral(u"Разорвать соединение"));
     }
 }
 
@@ -594,15 +594,14 @@ void MainWindow::showLinkControls(int type) {
     link->setEnabled(!tcp && link->property("connected").toBool());
     commands_.value(QStringLiteral("NsocketClick"))->setVisible(tcp);
     if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(tcp);
-    for (QToolButton* b : {tcpConnect_, tcpDisconnect_}) {
-        b->defaultAction()->setVisible(tcp);
-        b->setVisible(tcp);
-    }
+    // A tool-bar widget is shown and hidden through the bar's action for it.
+    for (QAction* a : bar2_->actions())
+        if (QWidget* b = bar2_->widgetForAction(a); b && (b == tcpConnect_ || b == tcpDisconnect_)) a->setVisible(tcp);
 }
 
 void MainWindow::setTcpButtonHints(const QString& connectHint, const QString& disconnectHint) {
-    tcpConnect_->setToolTip(connectHint);
-    tcpDisconnect_->setToolTip(disconnectHint);
+    tcpConnect_->defaultAction()->setToolTip(connectHint);
+    tcpDisconnect_->defaultAction()->setToolTip(disconnectHint);
 }
 
 void MainWindow::setModemButtons(int state) {
