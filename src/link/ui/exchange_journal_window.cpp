@@ -159,8 +159,10 @@ void ExchangeJournalWindow::selectStartPage() {
 void ExchangeJournalWindow::splitColumns() {
     // Shares of seventeen of the grid's width less 30 pixels.
     static constexpr int shares[kColumns] = {3, 1, 2, 1, 3, 1, 2, 1, 1, 2, 0, 0};
+    // Every page has the size of the page shown.
+    const int gridWidth = grids_[std::size_t(std::max(0, pages_->currentIndex()))]->width();
     for (QTableWidget* g : grids_) {
-        const int w = std::max(0, g->width() - 30);
+        const int w = std::max(0, gridWidth - 30);
         for (int c = 0; c < kColumns; ++c) {
             g->setColumnWidth(c, w * shares[c] / 17);
             g->setColumnHidden(c, shares[c] == 0);
@@ -171,6 +173,11 @@ void ExchangeJournalWindow::splitColumns() {
         ps[0]->setMinimumWidth(bw / 3);
         for (int i = 1; i < 5; ++i) ps[std::size_t(i)]->setMinimumWidth(50);
     }
+}
+
+void ExchangeJournalWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    splitColumns();
 }
 
 void ExchangeJournalWindow::resizeEvent(QResizeEvent* e) {
