@@ -290,7 +290,9 @@ namespace {
 bool refuseNonCp1251(const QString& file, const QStringList& lines) {
     // The project file is CP1251: a character it cannot hold would be written
     // as "?" and the member could never be found again.
-    for (const QString& text : QStringList(lines) << file) {
+    QStringList texts = lines;
+    texts << file;
+    for (const QString& text : texts) {
         if (fitsCp1251(text)) continue;
         dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") +
                                  nonCp1251Message(text),
