@@ -68,7 +68,7 @@ protected:
         }
         setMainSink(nullptr);
         sink.reset();
-        stopSim();
+        drivesim.stop();
         resetLinkControl();
         resetShellServices();
         clearWindowRegistry();
@@ -89,26 +89,9 @@ protected:
 #ifdef MOVRA_DRIVESIM_PATH
     bool startSim() {
         tty = dir.filePath(QStringLiteral("drive-tty"));
-        std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
-                                        QFile::encodeName(tty)};
-        std::vector<char*> argv;
-        for (QByteArray& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        sim = ::fork();
-        if (sim == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return sim > 0 && waitUntil([&] { return QFileInfo::exists(tty); }, 10000);
+        return drivesim.start(QStringLiteral(MOVRA_DRIVESIM_PATH), tty);
     }
 #endif
-    void stopSim() {
-        if (sim <= 0) return;
-        ::kill(sim, SIGTERM);
-        int status = 0;
-        ::waitpid(sim, &status, 0);
-        sim = -1;
-    }
     // A key press as the keyboard gives it: the key, its X11 code and its text.
     void press(QWidget* target, int key, quint32 scanCode, const QString& text) {
         QKeyEvent e(QEvent::KeyPress, key, Qt::AltModifier, scanCode, 0, 0, text);
@@ -117,7 +100,7 @@ protected:
 
     QTemporaryDir dir;
     QString tty;
-    pid_t sim = -1;
+    DrivesimPty drivesim;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<GuiSink> sink;
 };
