@@ -45,13 +45,13 @@ struct ShellServices {
     std::function<void(std::intptr_t, std::intptr_t)> LinkStateMessage;
     // The TCP links (Modbus TCP, RTU over TCP). StartTcpLink opens the socket
     // to the configured server and starts the link thread and the drive's
-    // identification (true when the socket is connected); StopLink closes the
-    // socket and stops the link threads; StopTcpJobThread stops the
-    // identification job; StartSupervision starts the supervision thread when
-    // none exists. Missing: no TCP link (the connect button stays disabled).
+    // identification (true when the socket is connected); HandleTcpLinkDown is
+    // the link's part of link event 7 (the link and job threads stopped, a
+    // configured link that is up closed); StartSupervision starts the
+    // supervision thread when none exists. Missing: no TCP link (the connect
+    // button stays disabled).
     std::function<bool()> StartTcpLink;
-    std::function<void()> StopLink;
-    std::function<void()> StopTcpJobThread;
+    std::function<void()> HandleTcpLinkDown;
     std::function<void()> StartSupervision;
     // The exchange logger: a line with a kind text. Missing: the exchange memo only.
     std::function<void(const QString& kind, const QString& text)> LogExchange;

@@ -80,14 +80,10 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
             post(LinkEventLost);
             state.LinkFound = 0;
         }
-        if (sv.StopTcpJobThread) sv.StopTcpJobThread();
+        // The TCP link stops its threads and, when it is the configured one
+        // and up, closes itself ("Сокет отключен ").
         if (ls.TcpLinkUp || ls.RtuTcpLinkUp) ls.LastExchangeAlive = false;
-        if (tcpLinkUp()) {
-            StopSerialLink();
-            panel(2, QStringLiteral(u"Сокет отключен "));
-            if (hooks.enableParamsMenu) hooks.enableParamsMenu();
-            if (sv.StopLink) sv.StopLink();
-        }
+        if (sv.HandleTcpLinkDown) sv.HandleTcpLinkDown();
         panel(2, QStringLiteral(u"Нет связи "));
         panel(3, QString());
         if (hooks.processEvents) hooks.processEvents();
@@ -124,28 +120,30 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
 void LinkControl::linkWaitClosed() {
     if (!state.LinkLost) return;
     state.LinkFound = 0;
-    if (shellServices().StopTcpJobThread) shellServices().StopTcpJobThread();
-    WMLinkState(0, LinkEventDown);
+    WMLinkState(0, LinkEventDown);  // stops the job thread with the link
     linkState().LinkUp = 0;
     state.LinkLost = 0;
 }
 
 void LinkControl::SpeedButton3Click() {
-    if (linkType() != 0) return;
-    if (serialLinkRunning()) StopSerialLink();
-    else StartSerialLink();
+    // The serial link switches on and off; a TCP link connects or disconnects
+    // as its two buttons do.
+    if (linkType() == 0) {
+        if (serialLinkRunning()) StopSerialLink();
+        else StartSerialLink();
+    } else if (tcpLinkUp()) {
+        sbModem1Click();
+    } else {
+        sbModemClick();
+    }
 }
 
 void LinkControl::sbModemClick() {
     if (refuseUnbuilt()) return;
     if (tcpLinkUp()) return;
     StopSerialLink();
-    ShellServices& sv = shellServices();
-    if (!sv.StartTcpLink) return;
-    if (sv.StartTcpLink() && tcpLinkUp()) {
-        SetModemButtons(1);
-        panel(5, QStringLiteral(u"Сокет подключен "));
-    }
+    // The link lays out the buttons and the socket panel itself.
+    if (shellServices().StartTcpLink) shellServices().StartTcpLink();
 }
 
 void LinkControl::sbModem1Click() {
@@ -166,8 +164,7 @@ void LinkControl::StopWorkerThreads() {
             if (setpointReaderRegistered()) StopReadUstFromControll();
             StopWriteUstToControl();
         }
-        if (shellServices().StopTcpJobThread) shellServices().StopTcpJobThread();
-        WMLinkState(0, LinkEventDown);
+        WMLinkState(0, LinkEventDown);  // stops the job thread with the link
     } catch (...) {
         // Stopping goes on quietly: the link is taken down whatever failed.
     }

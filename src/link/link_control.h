@@ -71,7 +71,8 @@ public:
     // WMLinkState: the event in lParam (wParam 10 or 0 from direct calls).
     void WMLinkState(std::intptr_t wParam, std::intptr_t lParam);
     // The link button "Связь с приводом ВКЛ/ВЫКЛ" and Alt+C: with the serial
-    // link type it switches the serial link off when it runs, else on.
+    // link type it switches the serial link off when it runs, else on; with a
+    // TCP link type it disconnects a link that is up, else connects.
     void SpeedButton3Click();
     // sbModemClick: connect the TCP link of the configured type.
     void sbModemClick();

@@ -1,10 +1,10 @@
 #include "link/link_settings.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 #include "link/link_state.h"
 #include "link/serial_link.h"
+#include "link/tcp_link.h"
 #include "platform/delphi_numerics.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -41,22 +41,6 @@ LinkSettings& linkSettings() {
     return s;
 }
 
-QString NormaliseIPv4(const QString& address) {
-    const QString t = address.trimmed();
-    if (t.count(QLatin1Char('.')) < 3) return address;
-    const int d1 = t.indexOf(QLatin1Char('.'));
-    const int d2 = t.indexOf(QLatin1Char('.'), d1 + 1);
-    const int d3 = t.indexOf(QLatin1Char('.'), d2 + 1);
-    const QString parts[4] = {t.left(d1), t.mid(d1 + 1, d2 - d1 - 1), t.mid(d2 + 1, d3 - d2 - 1), t.mid(d3 + 1)};
-    QStringList out;
-    for (QString p : parts) {
-        while (p.size() > 1 && p.startsWith(QLatin1Char('0'))) p.remove(0, 1);
-        out << p;
-    }
-    return out.join(QLatin1Char('.'));
-}
-
-QString defaultServerAddress() { return QStringLiteral("127.0.0.1"); }
 QString defaultNetMask() { return QStringLiteral("255.255.255.000"); }
 
 void SetDefaultLinkSettings() {
@@ -68,10 +52,16 @@ void SetDefaultLinkSettings() {
     ls.Pause_CommTCPz = 30;
     LinkSettings& s = linkSettings();
     s = LinkSettings{};
-    s.Adres = defaultServerAddress();
-    s.AdresZ = defaultServerAddress();
     s.Mask = defaultNetMask();
     s.MaskZ = defaultNetMask();
+    // Both servers are loopback until the file names others: no default dials another host.
+    TcpLinkSettings& t = tcpLink().settings;
+    t.Adres = t.AdresZ = QStringLiteral("127.000.000.001");
+    t.NomPort = 502;
+    t.NomPortZ = 23;
+    t.Pause_CommTCP_G = 30;
+    t.Pause_CommTCPz_G = 30;
+    t.Adr2B = 1;
 }
 
 void ReadLinkIni(const QString& iniPath) {
@@ -81,33 +71,34 @@ void ReadLinkIni(const QString& iniPath) {
     LinkState& ls = linkState();
     SerialLinkState& sl = serialLink();
     LinkSettings& s = linkSettings();
+    TcpLinkSettings& t = tcpLink().settings;
 
     sl.ComPortName = readText(ini, kComPort, QStringLiteral("Num"), sl.ComPortName);
     sl.BaudText = readText(ini, kComPort, QStringLiteral("Speed"), sl.BaudText);
     ls.DevAddr = std::uint8_t(readInt(ini, kComPort, QStringLiteral("Addr"), ls.DevAddr) & 0xFF);
     sl.StopBits = readInt(ini, kComPort, QStringLiteral("StopBit"), sl.StopBits);
     s.TD2B = readInt(ini, kComPort, QStringLiteral("TD2B"), 2);
-    s.Adr2B = readInt(ini, kComPort, QStringLiteral("Adr2B"), 0);
+    t.Adr2B = readInt(ini, kComPort, QStringLiteral("Adr2B"), 0);
 
     // A link type that is no number, or none of the three, is the serial port.
     const int type = readInt(ini, kServ, QStringLiteral("TipProtocolConect"), 0);
     ls.TipProtocolConect = (type >= 0 && type <= 2) ? type : 0;
 
-    s.NomPort = readInt(ini, kServTcp, QStringLiteral("NomPort"), 502);
-    s.Adres = readText(ini, kServTcp, QStringLiteral("Adres"), defaultServerAddress());
+    t.NomPort = readInt(ini, kServTcp, QStringLiteral("NomPort"), 502);
+    t.Adres = readText(ini, kServTcp, QStringLiteral("Adres"), QStringLiteral("127.000.000.001"));
     s.Mask = readText(ini, kServTcp, QStringLiteral("Mask"), defaultNetMask());
     s.Yes_BlocTimeCommTCP = ini.readString(kServTcp, QStringLiteral("Yes_BlocTimeCommTCP"), kMissing) == QStringLiteral("1");
     ls.Pause_CommTCP = readInt(ini, kServTcp, QStringLiteral("Pause_CommTCP"), 30);
-    s.Pause_CommTCP_G = readInt(ini, kServTcp, QStringLiteral("Pause_CommTCP_G"), 30);
+    t.Pause_CommTCP_G = readInt(ini, kServTcp, QStringLiteral("Pause_CommTCP_G"), 30);
     s.BlocTimeCommTCP = readInt(ini, kServTcp, QStringLiteral("BlocTimeCommTCP"), 180);
 
-    s.NomPortZ = readInt(ini, kServTcpZ, QStringLiteral("NomPortZ"), 23);
-    s.AdresZ = readText(ini, kServTcpZ, QStringLiteral("AdresZ"), defaultServerAddress());
+    t.NomPortZ = readInt(ini, kServTcpZ, QStringLiteral("NomPortZ"), 23);
+    t.AdresZ = readText(ini, kServTcpZ, QStringLiteral("AdresZ"), QStringLiteral("127.000.000.001"));
     s.MaskZ = readText(ini, kServTcpZ, QStringLiteral("MaskZ"), defaultNetMask());
     s.Yes_BlocTimeCommTCPz =
         ini.readString(kServTcpZ, QStringLiteral("Yes_BlocTimeCommTCPz"), kMissing) == QStringLiteral("1");
     ls.Pause_CommTCPz = readInt(ini, kServTcpZ, QStringLiteral("Pause_CommTCPz"), 30);
-    s.Pause_CommTCPz_G = readInt(ini, kServTcpZ, QStringLiteral("Pause_CommTCPz_G"), 30);
+    t.Pause_CommTCPz_G = readInt(ini, kServTcpZ, QStringLiteral("Pause_CommTCPz_G"), 30);
     s.BlocTimeCommTCPz = readInt(ini, kServTcpZ, QStringLiteral("BlocTimeCommTCPz"), 180);
 }
 
@@ -116,6 +107,7 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
     const LinkState& ls = linkState();
     const SerialLinkState& sl = serialLink();
     const LinkSettings& s = linkSettings();
+    const TcpLinkSettings& t = tcpLink().settings;
     const auto num = [&](const QString& sec, const char* key, int v) {
         ini.writeString(sec, QString::fromLatin1(key), QString::number(v));
     };
@@ -127,22 +119,22 @@ bool WriteLinkIni(const QString& iniPath, QString* error) {
     num(kComPort, "Addr", ls.DevAddr);
     num(kComPort, "StopBit", sl.StopBits);
     num(kComPort, "TD2B", s.TD2B);
-    num(kComPort, "Adr2B", s.Adr2B);
+    num(kComPort, "Adr2B", t.Adr2B);
     num(kServ, "TipProtocolConect", ls.TipProtocolConect);
-    num(kServTcp, "NomPort", s.NomPort);
-    text(kServTcp, "Adres", s.Adres);
+    num(kServTcp, "NomPort", t.NomPort);
+    text(kServTcp, "Adres", t.Adres);
     text(kServTcp, "Mask", s.Mask);
     num(kServTcp, "Yes_BlocTimeCommTCP", s.Yes_BlocTimeCommTCP ? 1 : 0);
     num(kServTcp, "BlocTimeCommTCP", s.BlocTimeCommTCP);
     num(kServTcp, "Pause_CommTCP", ls.Pause_CommTCP);
-    num(kServTcp, "Pause_CommTCP_G", s.Pause_CommTCP_G);
-    num(kServTcpZ, "NomPortZ", s.NomPortZ);
-    text(kServTcpZ, "AdresZ", s.AdresZ);
+    num(kServTcp, "Pause_CommTCP_G", t.Pause_CommTCP_G);
+    num(kServTcpZ, "NomPortZ", t.NomPortZ);
+    text(kServTcpZ, "AdresZ", t.AdresZ);
     text(kServTcpZ, "MaskZ", s.MaskZ);
     num(kServTcpZ, "Yes_BlocTimeCommTCPz", s.Yes_BlocTimeCommTCPz ? 1 : 0);
     num(kServTcpZ, "BlocTimeCommTCPz", s.BlocTimeCommTCPz);
     num(kServTcpZ, "Pause_CommTCPz", ls.Pause_CommTCPz);
-    num(kServTcpZ, "Pause_CommTCPz_G", s.Pause_CommTCPz_G);
+    num(kServTcpZ, "Pause_CommTCPz_G", t.Pause_CommTCPz_G);
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

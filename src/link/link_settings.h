@@ -7,35 +7,22 @@
 
 namespace movra {
 
-// The settings of the TCP links and of the identification probes that are not
-// kept by the link state or the serial link.
+// The link settings that neither the link state, the serial link nor the TCP
+// link keeps (the servers, their ports and pauses, Adr2B are the TCP link's).
 struct LinkSettings {
-    int TD2B = 2;   // exchange time-out of the 2B probe
-    int Adr2B = 1;  // address of the 2B probe
+    int TD2B = 2;  // exchange time-out of the 2B probe
     // Modbus TCP.
-    int NomPort = 502;
-    QString Adres;  // built-in default: loopback, so no default dials another host
     QString Mask;
     bool Yes_BlocTimeCommTCP = false;
-    int BlocTimeCommTCP = 180;   // minutes
-    int Pause_CommTCP_G = 30;    // ms between requests
+    int BlocTimeCommTCP = 180;  // minutes
     // RTU frames over TCP.
-    int NomPortZ = 23;
-    QString AdresZ;
     QString MaskZ;
     bool Yes_BlocTimeCommTCPz = false;
     int BlocTimeCommTCPz = 180;
-    int Pause_CommTCPz_G = 30;
 };
 
 LinkSettings& linkSettings();
 
-// NormaliseIPv4: with three dots or more, the four parts without leading
-// zeros ("192.168.001.010" -> "192.168.1.10"), trimmed; otherwise unchanged.
-QString NormaliseIPv4(const QString& address);
-
-// The built-in server address of both TCP links.
-QString defaultServerAddress();
 QString defaultNetMask();  // "255.255.255.000"
 
 // SetDefaultLinkSettings: the link type, the TCP flags, the probe settings and

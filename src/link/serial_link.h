@@ -143,6 +143,7 @@ private:
     SerialLinkTiming timing_;
     SerialPortTimeouts timeouts_;
     int fd_ = -1;
+    bool speedRefusalLogged_ = false;  // a refused speed is told once per link
 };
 
 // Starts the link: creates and registers the thread, shows "Связь с приводом ВКЛ"
@@ -162,6 +163,9 @@ QString exchangeLogFile();
 // One exchange-log entry (date;time;kind;text) when the log switch is on; also
 // the three lines of the protocol pane. Errors of the file never stop the exchange.
 void LogExchange(const QString& kind, const QString& text);
+
+// Appends lines to the exchange-log file (CP1251, CR LF); failures are ignored.
+void appendExchangeLog(const QStringList& lines);
 
 // Hexadecimal text of bytes, two digits each, separated by blanks.
 QString exchangeHexText(const std::uint8_t* bytes, int count);

@@ -7,6 +7,7 @@
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "link/serial_link.h"
+#include "link/tcp_link.h"
 #include "link_fixture.h"
 #include "platform/paths.h"
 
@@ -29,11 +30,11 @@ protected:
         h.disconnectEnabled = [] { return true; };
         h.stopDriveOperations = [this] { log << QStringLiteral("stopOps"); };
         ShellServices& sv = shellServices();
-        sv.StopLink = [this] {
-            log << QStringLiteral("StopLink");
+        sv.HandleTcpLinkDown = [this] {
+            log << QStringLiteral("HandleDown");
             linkState().TcpLinkUp = 0;
+            linkState().RtuTcpLinkUp = 0;
         };
-        sv.StopTcpJobThread = [this] { log << QStringLiteral("StopJob"); };
         sv.StartSupervision = [this] { log << QStringLiteral("supervision"); };
     }
     void TearDown() override {
@@ -52,7 +53,7 @@ TEST_F(LinkControlTest, DownWithoutTcpLinkOnlyResetsPanelsAndButtons) {
     linkControl().WMLinkState(0, LinkEventDown);
     EXPECT_EQ(linkState().LinkUp, 0);
     EXPECT_TRUE(posted.isEmpty());
-    EXPECT_EQ(log, (QStringList{QStringLiteral("StopJob"), QStringLiteral(u"panel2=Нет связи "),
+    EXPECT_EQ(log, (QStringList{QStringLiteral("HandleDown"), QStringLiteral(u"panel2=Нет связи "),
                                 QStringLiteral("panel3="), QStringLiteral(u"panel0=Порт: : "),
                                 QStringLiteral(u"panel1=Скорость: : "), QStringLiteral("modem0")}));
     // 27 (drive not found) and unknown events change nothing.
@@ -77,8 +78,7 @@ TEST_F(LinkControlTest, FoundThenDownPostsLostOnceAndLostDisconnects) {
     lc.WMLinkState(0, LinkEventDown);
     EXPECT_EQ(posted, QList<int>{LinkEventLost});
     EXPECT_EQ(lc.state.LinkFound, 0);
-    EXPECT_TRUE(log.contains(QStringLiteral(u"panel2=Сокет отключен ")));
-    EXPECT_TRUE(log.contains("StopLink"));
+    EXPECT_TRUE(log.contains("HandleDown"));
     EXPECT_FALSE(linkState().LastExchangeAlive);
     lc.WMLinkState(0, LinkEventDown);
     EXPECT_EQ(posted.size(), 1);  // LinkFound was cleared first
@@ -110,7 +110,7 @@ TEST_F(LinkControlTest, ReconnectionShowsAndClosesTheWaitAndBreakingOffTakesTheL
     log.clear();
     lc.linkWaitClosed();
     EXPECT_EQ(lc.state.LinkLost, 0);
-    EXPECT_TRUE(log.contains("StopLink"));
+    EXPECT_TRUE(log.contains("HandleDown"));
     EXPECT_TRUE(log.contains(QStringLiteral(u"panel2=Нет связи ")));
     // A window closed after the reconnection ended changes nothing.
     log.clear();
@@ -132,16 +132,22 @@ TEST_F(LinkControlTest, GuardsOfTheTcpButtonsAndTheDriveWindows) {
     linkState().TipProtocolConect = 0;
     EXPECT_TRUE(lc.CheckEthernet());
 
-    // The connect button starts the configured TCP link through its service.
+    // The link button (and Alt+C) connects the configured TCP link through its
+    // service, and disconnects it once it is up.
     linkState().TipProtocolConect = 1;
     mainState().ProjectBuilt = 1;
-    shellServices().StartTcpLink = [] {
+    shellServices().StartTcpLink = [this] {
+        log << QStringLiteral("StartTcpLink");
         linkState().TcpLinkUp = 1;
         return true;
     };
     log.clear();
-    lc.sbModemClick();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("modem1"), QStringLiteral(u"panel5=Сокет подключен ")}));
+    lc.SpeedButton3Click();
+    EXPECT_EQ(log, QStringList{QStringLiteral("StartTcpLink")});
+    lc.SpeedButton3Click();
+    EXPECT_TRUE(log.contains("stopOps"));
+    EXPECT_TRUE(log.contains("HandleDown"));
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
 }
 
 TEST_F(LinkControlTest, ConcurrentPollingHidesTheExchangeGroup) {
@@ -176,19 +182,19 @@ protected:
 TEST_F(LinkIniTest, MissingFileKeepsTheDefaultsAndCreatesNothing) {
     ReadLinkIni(ini);
     EXPECT_FALSE(QFile::exists(ini));
-    const LinkSettings& s = linkSettings();
+    const TcpLinkSettings& t = tcpLink().settings;
+    EXPECT_EQ(linkSettings().Mask, QStringLiteral("255.255.255.000"));
     EXPECT_EQ(serialLink().ComPortName, QStringLiteral("COM1"));
     EXPECT_EQ(serialLink().BaudText, QStringLiteral("115200"));
     EXPECT_EQ(serialLink().StopBits, 2);
     EXPECT_EQ(linkState().TipProtocolConect, 0);
     // No default dials another host.
-    EXPECT_EQ(s.Adres, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(s.AdresZ, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(s.NomPort, 502);
-    EXPECT_EQ(s.NomPortZ, 23);
-    EXPECT_EQ(s.Mask, QStringLiteral("255.255.255.000"));
-    EXPECT_EQ(s.Adr2B, 1);
-    EXPECT_EQ(s.TD2B, 2);
+    EXPECT_EQ(t.Adres, QStringLiteral("127.000.000.001"));
+    EXPECT_EQ(t.AdresZ, QStringLiteral("127.000.000.001"));
+    EXPECT_EQ(t.NomPort, 502);
+    EXPECT_EQ(t.NomPortZ, 23);
+    EXPECT_EQ(t.Adr2B, 1);
+    EXPECT_EQ(linkSettings().TD2B, 2);
 }
 
 TEST_F(LinkIniTest, MissingAndBadKeysFallBackByTheirRow) {
@@ -199,21 +205,19 @@ TEST_F(LinkIniTest, MissingAndBadKeysFallBackByTheirRow) {
     linkState().DevAddr = 5;
     ReadLinkIni(ini);
     const LinkSettings& s = linkSettings();
+    const TcpLinkSettings& t = tcpLink().settings;
     EXPECT_EQ(serialLink().ComPortName, QStringLiteral("/tmp/drive-tty"));
     EXPECT_EQ(serialLink().BaudText, QStringLiteral("12345"));
     EXPECT_EQ(linkState().DevAddr, 5);          // a bad Addr keeps the value
     EXPECT_EQ(serialLink().StopBits, 1);        // one and a half, though the window offers 0 and 2
     EXPECT_EQ(s.TD2B, 2);
-    EXPECT_EQ(s.Adr2B, 0);                      // missing: 0, not the built-in 1
+    EXPECT_EQ(t.Adr2B, 0);                      // missing: 0, not the built-in 1
     EXPECT_EQ(linkState().TipProtocolConect, 0);
-    EXPECT_EQ(s.NomPort, 502);
+    EXPECT_EQ(t.NomPort, 502);
     EXPECT_FALSE(s.Yes_BlocTimeCommTCP);        // only the text 1 switches it on
     EXPECT_TRUE(s.Yes_BlocTimeCommTCPz);
     EXPECT_EQ(linkState().Pause_CommTCP, 7);
-    EXPECT_EQ(s.AdresZ, QStringLiteral("010.000.000.001"));
-    EXPECT_EQ(NormaliseIPv4(s.AdresZ), QStringLiteral("10.0.0.1"));
-    EXPECT_EQ(NormaliseIPv4(QStringLiteral(" 192.168.000.100 ")), QStringLiteral("192.168.0.100"));
-    EXPECT_EQ(NormaliseIPv4(QStringLiteral(" host ")), QStringLiteral(" host "));
+    EXPECT_EQ(t.AdresZ, QStringLiteral("010.000.000.001"));
 }
 
 TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
@@ -223,9 +227,9 @@ TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     serialLink().StopBits = 0;
     linkState().DevAddr = 17;
     linkState().TipProtocolConect = 2;
-    linkSettings().NomPortZ = 4001;
+    tcpLink().settings.NomPortZ = 4001;
     linkSettings().Yes_BlocTimeCommTCP = true;
-    linkSettings().Pause_CommTCPz_G = 55;
+    tcpLink().settings.Pause_CommTCPz_G = 55;
     ASSERT_TRUE(WriteLinkIni(ini));
     const QByteArray text = readAll(ini);
     EXPECT_TRUE(text.startsWith("[Common]\r\nPath=/p/a.pjk\r\n[COM-port]\r\nNum=ttyUSB0\r\nSpeed=250000\r\nAddr=17\r\n"
@@ -240,10 +244,10 @@ TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     EXPECT_EQ(serialLink().StopBits, 0);
     EXPECT_EQ(linkState().DevAddr, 17);
     EXPECT_EQ(linkState().TipProtocolConect, 2);
-    EXPECT_EQ(linkSettings().NomPortZ, 4001);
+    EXPECT_EQ(tcpLink().settings.NomPortZ, 4001);
     EXPECT_TRUE(linkSettings().Yes_BlocTimeCommTCP);
-    EXPECT_EQ(linkSettings().Pause_CommTCPz_G, 55);
-    EXPECT_EQ(linkSettings().Adr2B, 1);
+    EXPECT_EQ(tcpLink().settings.Pause_CommTCPz_G, 55);
+    EXPECT_EQ(tcpLink().settings.Adr2B, 1);
 }
 
 }  // namespace

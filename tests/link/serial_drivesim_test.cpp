@@ -3,6 +3,8 @@
 // reader reads its parameters and the setpoint writer changes one.
 #include "serial_fixture.h"
 
+#include "drivesim_process.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,13 +20,16 @@ namespace {
 
 class DrivesimSerialTest : public SerialTest {
 protected:
+    // A plain fork and exec (the thread checker follows those), no shell.
     bool startSim(const QStringList& extra = {}) {
         link = dir.filePath(QStringLiteral("drive-tty"));
-        return drivesim.start(QStringLiteral(MOVRA_DRIVESIM_PATH), link, extra);
+        if (!sim.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QStringList{QStringLiteral("--pty"), link} + extra))
+            return false;
+        return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
     }
     void TearDown() override {
         resetSerialLink();
-        drivesim.stop();
+        sim.stop();
         SerialTest::TearDown();
     }
     // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
@@ -35,7 +40,7 @@ protected:
 
     QTemporaryDir dir;
     QString link;
-    DrivesimPty drivesim;
+    ChildProcess sim;
 };
 
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
@@ -79,6 +84,14 @@ TEST_F(DrivesimSerialTest, AnswersSplitInTwoAreJoined) {
     WaitReadUstFromControll();
     EXPECT_EQ(model().TblParam[7].ValDrive, 8000);
     EXPECT_EQ(counter(2), 0u);
+}
+
+TEST_F(DrivesimSerialTest, ASpeedOutsideTheFixedTableOpensThePort) {
+    // 250000, offered by the link settings, has no constant of its own.
+    ASSERT_TRUE(startSim());
+    serialLink().BaudText = QStringLiteral("250000");
+    ASSERT_TRUE(linkUpOn(link));
+    EXPECT_EQ(serialLink().BaudRate, 250000);
 }
 
 TEST_F(DrivesimSerialTest, ASilentDriveIsNeverIdentified) {

@@ -3,13 +3,6 @@
 // a silent peer costs a fraction of a second.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -33,33 +26,6 @@ inline bool waitUntil(const std::function<bool()>& cond, int ms = 5000) {
     }
     return true;
 }
-
-// movra-drivesim serving on the pseudo-terminal `link`, started with a plain
-// fork and exec (the thread checker follows those), no shell. stop() ends it.
-struct DrivesimPty {
-    pid_t pid = -1;
-    bool start(const QString& tool, const QString& link, const QStringList& extra = {}) {
-        std::vector<QByteArray> args = {QFile::encodeName(tool), QByteArrayLiteral("--pty"), QFile::encodeName(link)};
-        for (const QString& a : extra) args.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid = ::fork();
-        if (pid == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (pid < 0) return false;
-        return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
-    }
-    void stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
-    }
-};
 
 class SerialTest : public LinkTest {
 protected:

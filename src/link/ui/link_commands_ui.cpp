@@ -21,6 +21,7 @@
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "link/serial_link.h"
+#include "link/tcp_link.h"
 #include "link/ui/exchange_journal_window.h"
 #include "link/ui/link_settings_window.h"
 #include "link/ui/link_wait_window.h"
@@ -29,6 +30,7 @@ namespace movra {
 
 void installLinkServices() {
     installSerialLinkServices();
+    installTcpLinkServices();  // the stop of every link thread at exit
     ShellServices& sv = shellServices();
     sv.SetDefaultLinkSettings = [] { SetDefaultLinkSettings(); };
     sv.ReadLinkIni = [] { ReadLinkIni(); };
@@ -36,12 +38,9 @@ void installLinkServices() {
     sv.SpeedButton3Click = [] { linkControl().SpeedButton3Click(); };
     sv.EnableLinkControls = [] { linkControl().EnableLinkControls(); };
     sv.LinkStateMessage = [](std::intptr_t w, std::intptr_t l) { linkControl().WMLinkState(w, l); };
-    const auto previousStop = sv.StopLinkThreads;
-    sv.StopLinkThreads = [previousStop] {
-        StopSerialLink();
-        if (shellServices().StopLink) shellServices().StopLink();
-        if (previousStop) previousStop();
-    };
+    sv.StartTcpLink = [] { return StartTcpLink(); };
+    sv.HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
+    sv.StartSupervision = [] { StartSupervision(); };
     registerStartupWindow(QStringLiteral("TForm15"), [](QWidget* parent) { return new LinkSettingsWindow(parent); });
     registerStartupWindow(QStringLiteral("TFormWait"), [](QWidget* parent) { return new LinkWaitWindow(false, parent); });
     registerChildWindow(QStringLiteral("TFormSocket"), [](QWidget*) { return new ExchangeJournalWindow; });
@@ -95,6 +94,19 @@ void connectLinkCommands(MainWindow& w) {
     lc.hooks.setBusyCursor = [](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
+    };
+
+    // What the TCP link shows in the main window.
+    TcpLinkState& tl = tcpLink();
+    tl.LayoutConnectButton = [](bool connected) { linkControl().SetModemButtons(connected ? 1 : 0); };
+    tl.BusyCursor = lc.hooks.setBusyCursor;
+    tl.ProcessMessages = lc.hooks.processEvents;
+    tl.EnableParametersMenu = lc.hooks.enableParamsMenu;
+    tl.CloseLinkSettingsWindow = [main] {
+        if (QWidget* s = main ? main->startupWindow(QStringLiteral("TForm15")) : nullptr; s && s->isVisible()) s->close();
+    };
+    tl.OpenJournalWindow = [main] {
+        if (main) main->command(QStringLiteral("NsocketClick"))->trigger();
     };
 
     w.setCommand(QStringLiteral("SpeedButton3Click"), [] { linkControl().SpeedButton3Click(); });

@@ -25,6 +25,7 @@
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "link/serial_link.h"
+#include "link/tcp_link.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -83,7 +84,7 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     spinEdit1_ = new QSpinBox(serial);
     spinEdit1_->setObjectName(QStringLiteral("SpinEdit1"));
     spinEdit1_->setRange(2, 2000);
-    connect(spinEdit2_, &QSpinBox::valueChanged, this, [](int v) { linkSettings().Adr2B = v; });
+    connect(spinEdit2_, &QSpinBox::valueChanged, this, [](int v) { tcpLink().settings.Adr2B = v; });
     connect(spinEdit1_, &QSpinBox::valueChanged, this, [](int v) { linkSettings().TD2B = v; });
     auto* sf = new QFormLayout(serial);
     sf->addRow(QStringLiteral(u"Порт"), boxNumPort_);
@@ -157,12 +158,12 @@ QWidget* LinkSettingsWindow::makePanel(int type) {
     auto* mask = new QLineEdit(p);
     mask->hide();  // the network mask is kept, not shown
     LinkState& ls = linkState();
-    LinkSettings& s = linkSettings();
+    TcpLinkSettings& t = tcpLink().settings;
     QLineEdit* timeout = numberField(p, 1, 40, 30, [type, &ls](int v) {
         (type == 1 ? ls.Pause_CommTCP : ls.Pause_CommTCPz) = v;
     });
-    QLineEdit* pause = numberField(p, 1, 100, 30, [type, &s](int v) {
-        (type == 1 ? s.Pause_CommTCP_G : s.Pause_CommTCPz_G) = v;
+    QLineEdit* pause = numberField(p, 1, 100, 30, [type, &t](int v) {
+        (type == 1 ? t.Pause_CommTCP_G : t.Pause_CommTCPz_G) = v;
     });
     auto* f = new QFormLayout(p);
     f->setContentsMargins(0, 0, 0, 0);
@@ -202,16 +203,17 @@ void LinkSettingsWindow::fillPorts() {
 void LinkSettingsWindow::loadFromSettings() {
     const LinkState& ls = linkState();
     const LinkSettings& s = linkSettings();
-    portTcp_->setText(QString::number(s.NomPort));
-    addrTcp_->setText(s.Adres);
+    const TcpLinkSettings& t = tcpLink().settings;
+    portTcp_->setText(QString::number(t.NomPort));
+    addrTcp_->setText(t.Adres);
     maskTcp_->setText(s.Mask);
     timeoutTcp_->setText(QString::number(ls.Pause_CommTCP));
-    pauseTcp_->setText(QString::number(s.Pause_CommTCP_G));
-    portRtu_->setText(QString::number(s.NomPortZ));
-    addrRtu_->setText(s.AdresZ);
+    pauseTcp_->setText(QString::number(t.Pause_CommTCP_G));
+    portRtu_->setText(QString::number(t.NomPortZ));
+    addrRtu_->setText(t.AdresZ);
     maskRtu_->setText(s.MaskZ);
     timeoutRtu_->setText(QString::number(ls.Pause_CommTCPz));
-    pauseRtu_->setText(QString::number(s.Pause_CommTCPz_G));
+    pauseRtu_->setText(QString::number(t.Pause_CommTCPz_G));
 }
 
 void LinkSettingsWindow::showEvent(QShowEvent* e) {
@@ -219,7 +221,7 @@ void LinkSettingsWindow::showEvent(QShowEvent* e) {
     fillPorts();
     {
         const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
-        spinEdit2_->setValue(linkSettings().Adr2B);
+        spinEdit2_->setValue(tcpLink().settings.Adr2B);
         spinEdit1_->setValue(linkSettings().TD2B);
     }
     const int type = linkState().TipProtocolConect;
@@ -261,7 +263,8 @@ void LinkSettingsWindow::protocolChosen(int type) {
 void LinkSettingsWindow::checkAddress() {
     const int type = linkState().TipProtocolConect;
     if (type != 1 && type != 2) return;
-    const QString address = NormaliseIPv4(addressEdit(type)->text());
+    QString address = addressEdit(type)->text();
+    NormaliseIPv4(address);
     const auto show = [label = QPointer<QLabel>(checkLabel_)](const QHostInfo& info) {
         if (!label) return;
         for (const QHostAddress& a : info.addresses()) {
@@ -286,6 +289,7 @@ bool LinkSettingsWindow::apply() {
     SerialLinkState& sl = serialLink();
     LinkState& ls = linkState();
     LinkSettings& s = linkSettings();
+    TcpLinkSettings& t = tcpLink().settings;
     // 1.
     sl.ComPortName = boxNumPort_->currentText().trimmed();
     sl.BaudText = boxSpeed_->currentText();
@@ -298,11 +302,13 @@ bool LinkSettingsWindow::apply() {
     }
     // 3, 4: a port that does not parse is kept.
     bool ok = false;
-    if (const int p = portTcp_->text().toInt(&ok); ok) s.NomPort = p;
-    s.Adres = NormaliseIPv4(addrTcp_->text());
+    if (const int p = portTcp_->text().toInt(&ok); ok) t.NomPort = p;
+    t.Adres = addrTcp_->text();
+    NormaliseIPv4(t.Adres);
     s.Mask = maskTcp_->text();
-    if (const int p = portRtu_->text().toInt(&ok); ok) s.NomPortZ = p;
-    s.AdresZ = NormaliseIPv4(addrRtu_->text());
+    if (const int p = portRtu_->text().toInt(&ok); ok) t.NomPortZ = p;
+    t.AdresZ = addrRtu_->text();
+    NormaliseIPv4(t.AdresZ);
     s.MaskZ = maskRtu_->text();
     // 2-4.
     QString err;
@@ -310,7 +316,7 @@ bool LinkSettingsWindow::apply() {
     // 5.
     {
         const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
-        spinEdit2_->setValue(s.Adr2B);
+        spinEdit2_->setValue(t.Adr2B);
         spinEdit1_->setValue(s.TD2B);
     }
     // 6.

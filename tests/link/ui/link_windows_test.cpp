@@ -38,11 +38,13 @@
 #include "core/ui/shell_window.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
+#include "link/tcp_link.h"
 #include "link/ui/exchange_journal_window.h"
 #include "link/ui/link_commands_ui.h"
 #include "link/ui/link_settings_window.h"
 #include "link/ui/link_wait_window.h"
 #include "platform/paths.h"
+#include "../drivesim_process.h"
 #include "../serial_fixture.h"
 
 namespace movra::test {
@@ -62,6 +64,7 @@ protected:
     }
     void TearDown() override {
         resetSerialLink();
+        resetTcpLink();
         if (window) {
             window->close();
             window.reset();
@@ -89,7 +92,9 @@ protected:
 #ifdef MOVRA_DRIVESIM_PATH
     bool startSim() {
         tty = dir.filePath(QStringLiteral("drive-tty"));
-        return drivesim.start(QStringLiteral(MOVRA_DRIVESIM_PATH), tty);
+        if (!drivesim.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QStringList{QStringLiteral("--pty"), tty}))
+            return false;
+        return waitUntil([&] { return QFileInfo::exists(tty); }, 10000);
     }
 #endif
     // A key press as the keyboard gives it: the key, its X11 code and its text.
@@ -100,7 +105,7 @@ protected:
 
     QTemporaryDir dir;
     QString tty;
-    DrivesimPty drivesim;
+    ChildProcess drivesim;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<GuiSink> sink;
 };
@@ -136,6 +141,72 @@ TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromM
     press(&w, Qt::Key_C, 54, QStringLiteral("c"));
     EXPECT_TRUE(serialLinkRunning());
     ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }, 10000));
+}
+#endif
+
+#ifdef MOVRA_DRIVESIM_PATH
+TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimulatorRestarts) {
+    Drivesim first;
+    ASSERT_TRUE(first.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), {QStringLiteral("--tcp"), QStringLiteral("0")}));
+    const int port = first.tcpPort();
+    writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=1\r\n[ServTCP]\r\nNomPort=" + QByteArray::number(port) +
+                               "\r\nAdres=127.000.000.001\r\n");
+    MainWindow& w = start();
+    TcpLinkTiming& t = tcpLink().timing;
+    t.connectTimeoutMs = 1000;
+    t.startPauseMs = 20;
+    t.retryPauseMs = 5;
+    t.reconnectAttempts = 100;
+    t.reconnectPauseMs = 50;
+    t.reconnectStepMs = 10;
+    t.probeTimeoutMs = 400;
+    t.probeWaitSliceMs = 20;
+    t.supervisionPauseMs = 50;
+    t.supervisionIdleMs = 20;
+    t.probeAgeTcpMs = 100;
+    EXPECT_EQ(tcpLink().settings.NomPort, port);
+
+    // Not built: refused.
+    w.command(QStringLiteral("TcpConnectClick"))->trigger();
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Проект не откомпилирован!!!!"));
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+
+    mainState().ProjectBuilt = 1;
+    w.command(QStringLiteral("TcpConnectClick"))->trigger();
+    EXPECT_EQ(linkState().TcpLinkUp, 1);
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }, 10000));
+    EXPECT_TRUE(w.command(QStringLiteral("TcpDisconnectClick"))->isEnabled());
+    EXPECT_FALSE(w.command(QStringLiteral("TcpConnectClick"))->isEnabled());
+    // The journal window opened with the link, on "Пинг СУ".
+    auto* j = qobject_cast<ExchangeJournalWindow*>(w.childWindow(QStringLiteral("FormSocket")));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->pages()->currentIndex(), int(DrivePing));
+
+    // The simulator stops: the link reconnects behind the modal wait window,
+    // which goes once the simulator serves the same port again.
+    bool waitSeen = false;
+    Drivesim second;
+    QTimer restart;
+    restart.setInterval(20);
+    QObject::connect(&restart, &QTimer::timeout, [&] {
+        if (waitSeen || !currentLinkWait()) return;
+        waitSeen = true;
+        EXPECT_EQ(currentLinkWait()->windowTitle(), QStringLiteral(u"Информация"));
+        second.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), {QStringLiteral("--tcp"), QString::number(port)});
+    });
+    restart.start();
+    first.process().stop();
+    ASSERT_TRUE(waitUntil([&] { return waitSeen && !currentLinkWait(); }, 15000));
+    restart.stop();
+    EXPECT_EQ(linkControl().state.LinkLost, 0);
+    EXPECT_EQ(linkState().TcpLinkUp, 1);
+
+    // The disconnect button takes the link down.
+    w.command(QStringLiteral("TcpDisconnectClick"))->trigger();
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+    EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Нет связи "));
+    EXPECT_TRUE(w.command(QStringLiteral("TcpConnectClick"))->isEnabled());
+    second.process().stop();
 }
 #endif
 
@@ -231,7 +302,7 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("/tmp/my-tty"));
     EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("250000"));
     EXPECT_EQ(linkState().DevAddr, 3);
-    EXPECT_EQ(linkSettings().Adres, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tcpLink().settings.Adres, QStringLiteral("127.0.0.1"));
     const QByteArray ini = readAll(exeIniPath());
     EXPECT_TRUE(ini.contains("[COM-port]\r\nNum=/tmp/my-tty\r\nSpeed=250000\r\nAddr=3\r\n"));
     EXPECT_TRUE(ini.contains("[Serv]\r\nTipProtocolConect=1\r\n"));
@@ -251,7 +322,7 @@ TEST_F(LinkWindowsTest, LinkWaitWindowShowsDuringReconnectionAndBreakTakesTheLin
     linkState().TipProtocolConect = 1;
     linkState().TcpLinkUp = 1;
     bool stopped = false;
-    shellServices().StopLink = [&] {
+    shellServices().HandleTcpLinkDown = [&] {
         stopped = true;
         linkState().TcpLinkUp = 0;
     };
