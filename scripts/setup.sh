@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   socat mbpoll libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
   xvfb xauth imagemagick fonts-dejavu-core
+  default-jdk-headless
 )
 
 missing=()
