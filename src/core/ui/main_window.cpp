@@ -37,6 +37,7 @@
 #include <exception>
 
 #include "compiler/component_model.h"
+#include "consoleimage/console_image.h"
 #include "core/close_checks.h"
 #include "core/firmware_ident.h"
 #include "core/main_state.h"
@@ -392,6 +393,7 @@ void MainWindow::createToolBars() {
     for (QCheckBox* b : {logBox_, controlBox_, errBox_, noMemBox_}) gl->addWidget(b);
     connect(logBox_, &QCheckBox::clicked, this, [this](bool on) { logBoxClick(on); });
     connect(controlBox_, &QCheckBox::clicked, this, [this](bool on) { controlBoxClick(on); });
+    connect(noMemBox_, &QCheckBox::toggled, this, [](bool on) { consoleImageSettings().NoMemFiles = on; });
     exchangeGroupAction_ = bar2_->addWidget(group);
     bar2_->addSeparator();
     addButton(bar2_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
