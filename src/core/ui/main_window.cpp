@@ -1220,7 +1220,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (isAltC(*k)) {
             if (QAction* a = commands_.value(QStringLiteral("SpeedButton3Click")); a && a->isEnabled()) a->trigger();
-            else if (shellServices().SpeedButton3Click) shellServices().SpeedButton3Click();
+            else if (shellServices().SpeedButton3Click && !mainState().BuildBusy) shellServices().SpeedButton3Click();
             return true;
         }
         return false;
