@@ -218,10 +218,7 @@ TTreadCommunication::TTreadCommunication() {
 }
 
 TTreadCommunication::~TTreadCommunication() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
     closePort();
 }
 

@@ -36,6 +36,14 @@ public:
     bool Terminated() const { return terminated_; }
     const std::atomic<bool>& terminateFlag() const { return terminated_; }
     bool Finished() const { return finished_; }
+    // Terminate and WaitFor, unless it already ended: what every subclass's
+    // destructor does before its own members go.
+    void TerminateAndWait() {
+        if (!Finished()) {
+            Terminate();
+            WaitFor();
+        }
+    }
     // Waits until the thread has ended and joins it. On the main thread of a
     // running application it keeps processing events while it waits, so the
     // messages the thread sends to the main window are handled.

@@ -374,10 +374,7 @@ TReceiveDataServerTCP::TReceiveDataServerTCP(int linkType) : type_(linkType) {
 }
 
 TReceiveDataServerTCP::~TReceiveDataServerTCP() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
 }
 
 void TReceiveDataServerTCP::Execute() {
@@ -707,10 +704,7 @@ void TReceiveDataServerTCP::round() {
 // The job thread and the supervision
 
 TTheadSocketTCP::~TTheadSocketTCP() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
 }
 
 QString TTheadSocketTCP::ResultText() const {
@@ -732,10 +726,7 @@ void TTheadSocketTCP::Execute() {
 }
 
 TCheckControll::~TCheckControll() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
 }
 
 bool TCheckControll::sleepSliced(int ms, int step) {
@@ -769,12 +760,19 @@ void TCheckControll::Execute() {
 
 namespace {
 
+// Terminates a link thread, waits for it and releases it; false when none ran.
+template <typename T>
+bool releaseThread(std::unique_ptr<T>& thread) {
+    if (!thread) return false;
+    thread->Terminate();
+    thread->WaitFor();
+    thread.reset();
+    return true;
+}
+
 void stopReceiveThread() {
     TcpLinkState& tl = tcpLink();
-    if (!tl.ReceiveThread) return;
-    tl.ReceiveThread->Terminate();
-    tl.ReceiveThread->WaitFor();
-    tl.ReceiveThread.reset();
+    if (!releaseThread(tl.ReceiveThread)) return;
     // The end handler of the link thread.
     LinkState& ls = linkState();
     ls.LinkUp = 0;
@@ -800,13 +798,7 @@ void jobThreadEnded() {
     }
 }
 
-void stopJobThread() {
-    TcpLinkState& tl = tcpLink();
-    if (!tl.JobThread) return;
-    tl.JobThread->Terminate();
-    tl.JobThread->WaitFor();
-    tl.JobThread.reset();
-}
+void stopJobThread() { releaseThread(tcpLink().JobThread); }
 
 void sleepMainThread(int ms) {
     const auto end = Steady::now() + std::chrono::milliseconds(ms);
@@ -920,11 +912,7 @@ void StartSupervision() {
 
 void StopTcpLinkThreads() {
     TcpLinkState& tl = tcpLink();
-    if (tl.Supervision) {
-        tl.Supervision->Terminate();
-        tl.Supervision->WaitFor();
-        tl.Supervision.reset();
-    }
+    releaseThread(tl.Supervision);
     stopJobThread();
     if (tl.ReceiveThread) {
         tl.ReceiveThread->Terminate();

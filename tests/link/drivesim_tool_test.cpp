@@ -177,8 +177,11 @@ TEST(DrivesimTool, ReplacesOnlyASymbolicLinkWithItsTerminal) {
 }
 
 TEST(DrivesimTool, AClientThatStopsReadingFreezesNobody) {
+    // Started on a project, as a user starts it (no --library).
+    ProjectDir p;
+    ASSERT_TRUE(p.make(true, true));
     Drivesim sim;
-    ASSERT_TRUE(sim.start(kSim, {QStringLiteral("--tcp"), QStringLiteral("0")}));
+    ASSERT_TRUE(sim.start(kSim, {p.pjk, QStringLiteral("--tcp"), QStringLiteral("0")}));
     // The stalled client: a small receive buffer, thousands of requests for
     // 125 registers of the work memory (megabytes of answers), no reads.
     RawClient stalled;

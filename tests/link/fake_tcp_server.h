@@ -42,6 +42,9 @@ public:
     // Requests received, connections accepted.
     std::atomic<int> requests{0};
     std::atomic<int> accepted{0};
+    // On this request (counted from 1) the server stops listening, keeping the
+    // connection: a reconnect then fails until comeBack(). 0: never.
+    std::atomic<int> stopListeningAt{0};
 
     // Closes the listening socket and the connection: connects are refused.
     void goAway() {
@@ -50,6 +53,12 @@ public:
         client_ = -1;
         if (listen_ >= 0) ::close(listen_);
         listen_ = -1;
+    }
+    // Sends bytes of its own to the connected client.
+    bool push(const std::string& bytes) {
+        std::lock_guard lk(mutex_);
+        return client_ >= 0 &&
+               ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     // Listens again on the same port.
     bool comeBack() {
@@ -133,7 +142,11 @@ private:
                 pdu.assign(in.begin() + 6, in.begin() + 6 + long(len));
                 in.erase(in.begin(), in.begin() + 6 + long(len));
             }
-            ++requests;
+            if (++requests == stopListeningAt) {
+                std::lock_guard lk(mutex_);
+                if (listen_ >= 0) ::close(listen_);
+                listen_ = -1;
+            }
             const Mode m = mode;
             if (m == Mode::Silent) continue;
             if (m == Mode::CloseOnRequest) {

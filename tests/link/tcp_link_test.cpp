@@ -343,44 +343,75 @@ TEST_F(TcpLinkTest, RtuOverTcpAnswersInPiecesAndBadCrc) {
 #endif
 }
 
+TEST_F(TcpLinkTest, StrayBytesAreDroppedAndTheGatewaysTextIsAnError) {
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    EXPECT_EQ(identification(), 6);
+    // Between requests: bytes that belong to no request go, and the link goes on.
+    ASSERT_TRUE(server.push("\x01\x02\x03"));
+    ASSERT_TRUE(server.push("Port already in use"));
+    QThread::msleep(50);
+    PoolAnswer ok = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
+    EXPECT_EQ(ok.RxLen, 7u);
+    // As the answer of a request: error 128 with the text.
+    server.mode = FakeTcpServer::Mode::Silent;
+    movra::Event ev(false, false);
+    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, true);
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= 3; }, 2000));
+    ASSERT_TRUE(server.push("Port already in use"));
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 2000))
+        << server.requests << " sent " << tcpCounter(0) << " answers " << tcpCounter(1) << " bad " << tcpCounter(2)
+        << " ok " << ok.RxLen << "/" << ok.ErrorCode;
+    const PoolAnswer a = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    EXPECT_EQ(a.ErrorCode, 128u);
+    EXPECT_EQ(a.ErrorText, QStringLiteral("Port already in use"));
+    StopLink();
+}
+
 TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
+    tcpLink().timing.reconnectAttempts = 100;  // time enough to come back
     FakeTcpServer server(false);
     ASSERT_TRUE(connect(1, server.port()));
     EXPECT_EQ(identification(), 6);
     server.mode = FakeTcpServer::Mode::Silent;
+    server.stopListeningAt = server.requests + 4;
     const unsigned sentBefore = tcpCounter(0);
     movra::Event ev(false, false);
     const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
     const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 80, false);
     ASSERT_NE(slot, 0);
-    ASSERT_TRUE(waitUntil([&] { return tcpCounter(0) - sentBefore == 4; }, 3000));
-    // The fourth time-out: the socket closes and connects fail while the server is away.
-    server.goAway();
-    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
+    // The fourth time-out closes the socket; connects fail while the server is away.
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 5000));
+    EXPECT_EQ(tcpCounter(0) - sentBefore, 4u);
     server.mode = FakeTcpServer::Mode::Answer;
     ASSERT_TRUE(server.comeBack());
-    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));
     EXPECT_EQ(posted(), (std::vector<int>{202, 203}));
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
     EXPECT_EQ(a.RxLen, 5u);  // sent again on the new connection and answered
     EXPECT_EQ(tcpCounter(0) - sentBefore, 5u);
+    EXPECT_EQ(server.accepted, 2);
+    StopLink();
+}
 
-    // A server that stays away: after the last attempt the request fails with 64.
+TEST_F(TcpLinkTest, ServerThatStaysAwayFailsTheRequestWith64) {
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    EXPECT_EQ(identification(), 6);
     server.mode = FakeTcpServer::Mode::Silent;
-    ui.sink.clear();
-    ev.reset();
-    const int slot2 = QueueRequest(&ev, 6, 7, pdu, true, false, 60, false);
-    ASSERT_TRUE(waitUntil([&] { return tcpCounter(0) - sentBefore == 9; }, 3000));
-    server.goAway();
-    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));
-    EXPECT_EQ(ReadAnswer(slot2).ErrorCode, 64u);
-    ReleaseRequest(slot2);
-    EXPECT_EQ(posted(), (std::vector<int>{202, 203}));
+    server.stopListeningAt = server.requests + 4;
+    const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 60, true, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_EQ(a.ErrorCode, 64u);
+    EXPECT_EQ(posted(), (std::vector<int>{202, 203}));  // 203 also when the attempts gave up
     StopLink();
 }
 
 TEST_F(TcpLinkTest, ServerClosingTheConnectionIsReconnected) {
+    tcpLink().timing.reconnectAttempts = 100;
     FakeTcpServer server(false);
     ASSERT_TRUE(connect(1, server.port()));
     EXPECT_EQ(identification(), 6);
@@ -388,7 +419,7 @@ TEST_F(TcpLinkTest, ServerClosingTheConnectionIsReconnected) {
     server.goAway();  // the connection closes, and the server is away a moment
     ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
     ASSERT_TRUE(server.comeBack());
-    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 5000));
     const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
     EXPECT_EQ(a.RxLen, 5u);
     EXPECT_EQ(server.accepted, 2);

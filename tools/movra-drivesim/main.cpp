@@ -45,11 +45,11 @@ const char* kHelp =
     "  --bad-crc           RTU answers carry a wrong CRC\n"
     "  --exception FN:CODE answer function FN (hex, or *) with exception CODE (hex)\n"
     "  --delay MS          wait MS before every answer\n"
+    "  --help              this text\n"
     "Registers: 0x4000 + i is parameter i of the image (setpoints first, then\n"
     "current values); below 0x4000, group * 128 + number in group; a 32-bit value\n"
     "takes two registers, low word first. Example: mbpoll -m tcp -p PORT -a 1\n"
-    "-r 16385 -c 8 -1 127.0.0.1 reads the first 8 setpoints (mbpoll counts from 1).\n"
-    "  --help              this text\n";
+    "-r 16385 -c 8 -1 127.0.0.1 reads the first 8 setpoints (mbpoll counts from 1).\n";
 
 int usage(const char* error) {
     std::fprintf(stderr, "movra-drivesim: %s\n\n%s", error, kHelp);
