@@ -55,13 +55,7 @@ void SetDefaultLinkSettings() {
     s.Mask = defaultNetMask();
     s.MaskZ = defaultNetMask();
     // Both servers are loopback until the file names others: no default dials another host.
-    TcpLinkSettings& t = tcpLink().settings;
-    t.Adres = t.AdresZ = QStringLiteral("127.000.000.001");
-    t.NomPort = 502;
-    t.NomPortZ = 23;
-    t.Pause_CommTCP_G = 30;
-    t.Pause_CommTCPz_G = 30;
-    t.Adr2B = 1;
+    tcpLink().settings.setDefaults();
 }
 
 void ReadLinkIni(const QString& iniPath) {

@@ -289,6 +289,15 @@ TcpLinkState& tcpLink() {
     return s;
 }
 
+void TcpLinkSettings::setDefaults() {
+    Adres = AdresZ = QStringLiteral("127.000.000.001");
+    NomPort = 502;
+    NomPortZ = 23;
+    Pause_CommTCP_G = 30;
+    Pause_CommTCPz_G = 30;
+    Adr2B = 1;
+}
+
 void resetTcpLink() {
     TcpLinkState& s = tcpLink();
     StopTcpLinkThreads();
@@ -298,12 +307,7 @@ void resetTcpLink() {
     }
     if (s.ProtocolUsed) CloseProtocolFile();
     s.ProtocolUsed = false;
-    s.settings.Adres = s.settings.AdresZ = QStringLiteral("127.000.000.001");
-    s.settings.NomPort = 502;
-    s.settings.NomPortZ = 23;
-    s.settings.Pause_CommTCP_G = 30;
-    s.settings.Pause_CommTCPz_G = 30;
-    s.settings.Adr2B = 1;
+    s.settings.setDefaults();
     s.timing = TcpLinkTiming{};
     s.LinkFound = 0;
     s.LayoutConnectButton = nullptr;

@@ -58,6 +58,14 @@ void LinkWaitWindow::closeEvent(QCloseEvent* e) {
     closed();
 }
 
+void LinkWaitWindow::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    // Minimizing the wait minimizes the whole program: the modal window would
+    // otherwise leave a main window that takes no input.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && parentWidget())
+        parentWidget()->window()->showMinimized();
+}
+
 void LinkWaitWindow::done(int r) {
     QDialog::done(r);
     closed();

@@ -20,6 +20,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void done(int r) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void closed();
