@@ -1,9 +1,7 @@
 // End to end over a pseudo-terminal: movra-drivesim serves the simulated
 // firmware as a drive on RTU; the serial link identifies it, the setpoint
 // reader reads its parameters and the setpoint writer changes one.
-#include "serial_fixture.h"
-
-#include "drivesim_process.h"
+#include "dump_drivesim_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,31 +15,6 @@
 
 namespace movra::test {
 namespace {
-
-class DrivesimSerialTest : public SerialTest {
-protected:
-    // A plain fork and exec (the thread checker follows those), no shell.
-    bool startSim(const QStringList& extra = {}) {
-        link = dir.filePath(QStringLiteral("drive-tty"));
-        if (!sim.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QStringList{QStringLiteral("--pty"), link} + extra))
-            return false;
-        return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
-    }
-    void TearDown() override {
-        resetSerialLink();
-        sim.stop();
-        SerialTest::TearDown();
-    }
-    // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
-    static void demoParams() {
-        makeParams(12);
-        for (std::size_t i = 0; i < 12; ++i) model().TblParam[i].ValDrive = 0xFFFF;
-    }
-
-    QTemporaryDir dir;
-    QString link;
-    ChildProcess sim;
-};
 
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     ASSERT_TRUE(startSim());
