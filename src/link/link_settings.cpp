@@ -2,6 +2,10 @@
 
 #include <QFileInfo>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "link/link_state.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
@@ -17,20 +21,6 @@ const QString kComPort = QStringLiteral("COM-port");
 const QString kServ = QStringLiteral("Serv");
 const QString kServTcp = QStringLiteral("ServTCP");
 const QString kServTcpZ = QStringLiteral("ServTCPz");
-
-// A decimal key: `fallback` when it is missing or does not parse.
-int readInt(const IniFile& ini, const QString& section, const QString& key, int fallback) {
-    const QString v = ini.readString(section, key, kMissing);
-    std::int32_t n = 0;
-    if (v == kMissing || !TryStrToInt(v, n)) return fallback;
-    return n;
-}
-
-// A text key: `fallback` when it is missing.
-QString readText(const IniFile& ini, const QString& section, const QString& key, const QString& fallback) {
-    const QString v = ini.readString(section, key, kMissing);
-    return v == kMissing ? fallback : v;
-}
 
 QString iniPathOr(const QString& path) { return path.isEmpty() ? exeIniPath() : path; }
 
@@ -58,77 +48,95 @@ void SetDefaultLinkSettings() {
     tcpLink().settings.setDefaults();
 }
 
-void ReadLinkIni(const QString& iniPath) {
-    const QString path = iniPathOr(iniPath);
-    if (!QFileInfo::exists(path)) return;
-    const IniFile ini(path);
+namespace {
+
+// One key of the link sections: its text as written, and how a read value
+// (kMissing when the key is absent) is taken over by the row's rule.
+struct LinkKey {
+    const QString& section;
+    const char* key;
+    std::function<QString()> text;
+    std::function<void(const QString&)> load;
+};
+
+// A decimal key; without `fallback` a missing or bad value keeps the setting.
+LinkKey intKey(const QString& section, const char* key, std::function<int()> get, std::function<void(int)> set,
+               std::optional<int> fallback) {
+    return {section, key, [get] { return QString::number(get()); },
+            [get, set, fallback](const QString& v) {
+                std::int32_t n = 0;
+                if (v != kMissing && TryStrToInt(v, n)) set(n);
+                else set(fallback ? *fallback : get());
+            }};
+}
+
+LinkKey textKey(const QString& section, const char* key, QString& field, std::optional<QString> fallback) {
+    return {section, key, [&field] { return field; },
+            [&field, fallback](const QString& v) {
+                if (v != kMissing) field = v;
+                else if (fallback) field = *fallback;
+            }};
+}
+
+// A switch: on only for the text "1".
+LinkKey flagKey(const QString& section, const char* key, bool& field) {
+    return {section, key, [&field] { return field ? QStringLiteral("1") : QStringLiteral("0"); },
+            [&field](const QString& v) { field = v == QStringLiteral("1"); }};
+}
+
+// Every key of the four sections, in the order they are written.
+std::vector<LinkKey> linkKeys() {
     LinkState& ls = linkState();
     SerialLinkState& sl = serialLink();
     LinkSettings& s = linkSettings();
     TcpLinkSettings& t = tcpLink().settings;
+    const QString loopback = QStringLiteral("127.000.000.001");
+    return {
+        textKey(kComPort, "Num", sl.ComPortName, std::nullopt),
+        textKey(kComPort, "Speed", sl.BaudText, std::nullopt),
+        intKey(kComPort, "Addr", [&ls] { return int(ls.DevAddr); }, [&ls](int v) { ls.DevAddr = std::uint8_t(v & 0xFF); },
+               std::nullopt),
+        intKey(kComPort, "StopBit", [&sl] { return int(sl.StopBits); }, [&sl](int v) { sl.StopBits = v; }, std::nullopt),
+        intKey(kComPort, "TD2B", [&s] { return s.TD2B; }, [&s](int v) { s.TD2B = v; }, 2),
+        intKey(kComPort, "Adr2B", [&t] { return int(t.Adr2B); }, [&t](int v) { t.Adr2B = v; }, 0),
+        // A link type that is no number, or none of the three, is the serial port.
+        intKey(kServ, "TipProtocolConect", [&ls] { return int(ls.TipProtocolConect); },
+               [&ls](int v) { ls.TipProtocolConect = (v >= 0 && v <= 2) ? v : 0; }, 0),
+        intKey(kServTcp, "NomPort", [&t] { return t.NomPort; }, [&t](int v) { t.NomPort = v; }, 502),
+        textKey(kServTcp, "Adres", t.Adres, loopback),
+        textKey(kServTcp, "Mask", s.Mask, defaultNetMask()),
+        flagKey(kServTcp, "Yes_BlocTimeCommTCP", s.Yes_BlocTimeCommTCP),
+        intKey(kServTcp, "BlocTimeCommTCP", [&s] { return s.BlocTimeCommTCP; }, [&s](int v) { s.BlocTimeCommTCP = v; },
+               180),
+        intKey(kServTcp, "Pause_CommTCP", [&ls] { return int(ls.Pause_CommTCP); }, [&ls](int v) { ls.Pause_CommTCP = v; },
+               30),
+        intKey(kServTcp, "Pause_CommTCP_G", [&t] { return t.Pause_CommTCP_G; }, [&t](int v) { t.Pause_CommTCP_G = v; },
+               30),
+        intKey(kServTcpZ, "NomPortZ", [&t] { return t.NomPortZ; }, [&t](int v) { t.NomPortZ = v; }, 23),
+        textKey(kServTcpZ, "AdresZ", t.AdresZ, loopback),
+        textKey(kServTcpZ, "MaskZ", s.MaskZ, defaultNetMask()),
+        flagKey(kServTcpZ, "Yes_BlocTimeCommTCPz", s.Yes_BlocTimeCommTCPz),
+        intKey(kServTcpZ, "BlocTimeCommTCPz", [&s] { return s.BlocTimeCommTCPz; },
+               [&s](int v) { s.BlocTimeCommTCPz = v; }, 180),
+        intKey(kServTcpZ, "Pause_CommTCPz", [&ls] { return int(ls.Pause_CommTCPz); },
+               [&ls](int v) { ls.Pause_CommTCPz = v; }, 30),
+        intKey(kServTcpZ, "Pause_CommTCPz_G", [&t] { return t.Pause_CommTCPz_G; },
+               [&t](int v) { t.Pause_CommTCPz_G = v; }, 30),
+    };
+}
 
-    sl.ComPortName = readText(ini, kComPort, QStringLiteral("Num"), sl.ComPortName);
-    sl.BaudText = readText(ini, kComPort, QStringLiteral("Speed"), sl.BaudText);
-    ls.DevAddr = std::uint8_t(readInt(ini, kComPort, QStringLiteral("Addr"), ls.DevAddr) & 0xFF);
-    sl.StopBits = readInt(ini, kComPort, QStringLiteral("StopBit"), sl.StopBits);
-    s.TD2B = readInt(ini, kComPort, QStringLiteral("TD2B"), 2);
-    t.Adr2B = readInt(ini, kComPort, QStringLiteral("Adr2B"), 0);
+}  // namespace
 
-    // A link type that is no number, or none of the three, is the serial port.
-    const int type = readInt(ini, kServ, QStringLiteral("TipProtocolConect"), 0);
-    ls.TipProtocolConect = (type >= 0 && type <= 2) ? type : 0;
-
-    t.NomPort = readInt(ini, kServTcp, QStringLiteral("NomPort"), 502);
-    t.Adres = readText(ini, kServTcp, QStringLiteral("Adres"), QStringLiteral("127.000.000.001"));
-    s.Mask = readText(ini, kServTcp, QStringLiteral("Mask"), defaultNetMask());
-    s.Yes_BlocTimeCommTCP = ini.readString(kServTcp, QStringLiteral("Yes_BlocTimeCommTCP"), kMissing) == QStringLiteral("1");
-    ls.Pause_CommTCP = readInt(ini, kServTcp, QStringLiteral("Pause_CommTCP"), 30);
-    t.Pause_CommTCP_G = readInt(ini, kServTcp, QStringLiteral("Pause_CommTCP_G"), 30);
-    s.BlocTimeCommTCP = readInt(ini, kServTcp, QStringLiteral("BlocTimeCommTCP"), 180);
-
-    t.NomPortZ = readInt(ini, kServTcpZ, QStringLiteral("NomPortZ"), 23);
-    t.AdresZ = readText(ini, kServTcpZ, QStringLiteral("AdresZ"), QStringLiteral("127.000.000.001"));
-    s.MaskZ = readText(ini, kServTcpZ, QStringLiteral("MaskZ"), defaultNetMask());
-    s.Yes_BlocTimeCommTCPz =
-        ini.readString(kServTcpZ, QStringLiteral("Yes_BlocTimeCommTCPz"), kMissing) == QStringLiteral("1");
-    ls.Pause_CommTCPz = readInt(ini, kServTcpZ, QStringLiteral("Pause_CommTCPz"), 30);
-    t.Pause_CommTCPz_G = readInt(ini, kServTcpZ, QStringLiteral("Pause_CommTCPz_G"), 30);
-    s.BlocTimeCommTCPz = readInt(ini, kServTcpZ, QStringLiteral("BlocTimeCommTCPz"), 180);
+void ReadLinkIni(const QString& iniPath) {
+    const QString path = iniPathOr(iniPath);
+    if (!QFileInfo::exists(path)) return;
+    const IniFile ini(path);
+    for (const LinkKey& k : linkKeys()) k.load(ini.readString(k.section, QString::fromLatin1(k.key), kMissing));
 }
 
 bool WriteLinkIni(const QString& iniPath, QString* error) {
     IniFile ini(iniPathOr(iniPath));
-    const LinkState& ls = linkState();
-    const SerialLinkState& sl = serialLink();
-    const LinkSettings& s = linkSettings();
-    const TcpLinkSettings& t = tcpLink().settings;
-    const auto num = [&](const QString& sec, const char* key, int v) {
-        ini.writeString(sec, QString::fromLatin1(key), QString::number(v));
-    };
-    const auto text = [&](const QString& sec, const char* key, const QString& v) {
-        ini.writeString(sec, QString::fromLatin1(key), v);
-    };
-    text(kComPort, "Num", sl.ComPortName);
-    text(kComPort, "Speed", sl.BaudText);
-    num(kComPort, "Addr", ls.DevAddr);
-    num(kComPort, "StopBit", sl.StopBits);
-    num(kComPort, "TD2B", s.TD2B);
-    num(kComPort, "Adr2B", t.Adr2B);
-    num(kServ, "TipProtocolConect", ls.TipProtocolConect);
-    num(kServTcp, "NomPort", t.NomPort);
-    text(kServTcp, "Adres", t.Adres);
-    text(kServTcp, "Mask", s.Mask);
-    num(kServTcp, "Yes_BlocTimeCommTCP", s.Yes_BlocTimeCommTCP ? 1 : 0);
-    num(kServTcp, "BlocTimeCommTCP", s.BlocTimeCommTCP);
-    num(kServTcp, "Pause_CommTCP", ls.Pause_CommTCP);
-    num(kServTcp, "Pause_CommTCP_G", t.Pause_CommTCP_G);
-    num(kServTcpZ, "NomPortZ", t.NomPortZ);
-    text(kServTcpZ, "AdresZ", t.AdresZ);
-    text(kServTcpZ, "MaskZ", s.MaskZ);
-    num(kServTcpZ, "Yes_BlocTimeCommTCPz", s.Yes_BlocTimeCommTCPz ? 1 : 0);
-    num(kServTcpZ, "BlocTimeCommTCPz", s.BlocTimeCommTCPz);
-    num(kServTcpZ, "Pause_CommTCPz", ls.Pause_CommTCPz);
-    num(kServTcpZ, "Pause_CommTCPz_G", t.Pause_CommTCPz_G);
+    for (const LinkKey& k : linkKeys()) ini.writeString(k.section, QString::fromLatin1(k.key), k.text());
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

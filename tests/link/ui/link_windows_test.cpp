@@ -152,18 +152,9 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
     writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=1\r\n[ServTCP]\r\nNomPort=" + QByteArray::number(port) +
                                "\r\nAdres=127.000.000.001\r\n");
     MainWindow& w = start();
-    TcpLinkTiming& t = tcpLink().timing;
-    t.connectTimeoutMs = 1000;
-    t.startPauseMs = 20;
-    t.retryPauseMs = 5;
-    t.reconnectAttempts = 100;
-    t.reconnectPauseMs = 50;
-    t.reconnectStepMs = 10;
-    t.probeTimeoutMs = 400;
-    t.probeWaitSliceMs = 20;
-    t.supervisionPauseMs = 50;
-    t.supervisionIdleMs = 20;
-    t.probeAgeTcpMs = 100;
+    useShortTcpTiming();
+    tcpLink().timing.reconnectAttempts = 100;  // time for the simulator to come back
+    tcpLink().timing.probeAgeTcpMs = 100;
     EXPECT_EQ(tcpLink().settings.NomPort, port);
 
     // Not built: refused.
