@@ -187,7 +187,8 @@ void DriveFileReadWindow::layoutColumns() {
     const int w = std::max(1, (grid_->viewport()->width() - 25) / 15);
     static constexpr int share[7] = {1, 2, 2, 4, 2, 2, 2};
     for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, share[c] * w);
-    grid_->horizontalHeader()->setMinimumHeight(grid_->horizontalHeader()->sizeHint().height());
+    // Word-wrapped headings: room for two lines.
+    grid_->horizontalHeader()->setMinimumHeight(2 * grid_->fontMetrics().lineSpacing() + 8);
 }
 
 void DriveFileReadWindow::selectRow(int row) {

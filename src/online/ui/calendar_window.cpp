@@ -303,6 +303,7 @@ EnterYearDialog::EnterYearDialog(QWidget* parent) : QDialog(parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(row);
     l->addWidget(buttons);
+    setMinimumWidth(240);
 }
 
 }  // namespace movra

@@ -1,0 +1,60 @@
+// The drive file commands of the main window: the start-up windows are the
+// drive file windows, the debugging commands open them once debugging is on.
+#include "../drive_file_fixture.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+
+#include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
+#include "link/drive_file_list.h"
+#include "link/ui/coil_test_window.h"
+#include "link/ui/drive_file_commands_ui.h"
+#include "link/ui/drive_file_windows.h"
+
+namespace movra::test {
+namespace {
+
+using DriveFileCommandsTest = DriveFileTest;
+
+TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
+    clearWindowRegistry();
+    registerDriveFileWindows();
+    {
+        MainWindow w;
+        connectDriveFileCommands(w);
+        w.show();
+        EXPECT_TRUE(qobject_cast<DriveFileReadWindow*>(w.startupWindow(QStringLiteral("TForm19"))));
+        EXPECT_TRUE(qobject_cast<DriveFileWriteWindow*>(w.startupWindow(QStringLiteral("TForm25"))));
+        // Debugging commands stay disabled until debugging is switched on.
+        EXPECT_FALSE(w.command(QStringLiteral("btn0x05Click"))->isEnabled());
+        w.setDebugEnabled(true);
+        for (const char* c : {"btn0x05Click", "btnCombinedGraphClick", "btnReadFileFromControlClick",
+                              "btnWriteFileToControlClick"})
+            EXPECT_TRUE(w.command(QString::fromLatin1(c))->isEnabled()) << c;
+
+        w.command(QStringLiteral("btn0x05Click"))->trigger();
+        EXPECT_TRUE(qobject_cast<CoilTestWindow*>(w.childWindow(QStringLiteral("Form14"))));
+
+        w.command(QStringLiteral("btnCombinedGraphClick"))->trigger();  // no known files
+        EXPECT_EQ(ui.dialogs.texts().last(),
+                  QStringLiteral(u"Введите номер файла, выбрав  меню \"Отладка -> Прочитать файл с привода\"!"));
+        EXPECT_FALSE(w.childWindow(QStringLiteral("Form28")));
+        projectSettings().MassFileGrafPrm = {{QStringLiteral("Osc"), 10, 5, false, false, false}};
+        writeAll(projectIniPath(), "[Nastr]\r\n");
+        ASSERT_TRUE(WriteFileDataIni());
+        w.command(QStringLiteral("btnCombinedGraphClick"))->trigger();
+        auto* quick = qobject_cast<DriveFileQuickReadWindow*>(w.childWindow(QStringLiteral("Form28")));
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(quick->lineCount(), 1);
+
+        // The write command asks for a file first; cancelled, nothing opens.
+        w.command(QStringLiteral("btnWriteFileToControlClick"))->trigger();
+        EXPECT_EQ(ui.dialogs.records().back().kind, QStringLiteral("openFileName"));
+        w.CloseAllChildren();
+    }
+    clearWindowRegistry();
+}
+
+}  // namespace
+}  // namespace movra::test
