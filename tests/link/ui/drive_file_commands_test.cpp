@@ -22,6 +22,8 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
     registerDriveFileWindows();
     {
         MainWindow w;
+        // The start-up loads the last project: this test's project again.
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
         connectDriveFileCommands(w);
         w.show();
         EXPECT_TRUE(qobject_cast<DriveFileReadWindow*>(w.startupWindow(QStringLiteral("TForm19"))));
@@ -37,6 +39,7 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
         EXPECT_TRUE(qobject_cast<CoilTestWindow*>(w.childWindow(QStringLiteral("Form14"))));
 
         w.command(QStringLiteral("btnCombinedGraphClick"))->trigger();  // no known files
+        ASSERT_FALSE(ui.dialogs.texts().isEmpty());
         EXPECT_EQ(ui.dialogs.texts().last(),
                   QStringLiteral(u"Введите номер файла, выбрав  меню \"Отладка -> Прочитать файл с привода\"!"));
         EXPECT_FALSE(w.childWindow(QStringLiteral("Form28")));
