@@ -2,9 +2,6 @@
 
 namespace movra {
 
-void InitMassTrend() {}
-void PrepareHeadTable(int) {}
-void RefrHeadTableLng() {}
 void PrepareEventULng() {}
 
 }  // namespace movra

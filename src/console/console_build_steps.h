@@ -1,13 +1,12 @@
 #pragma once
 // The console-data steps the assembly runs: the console event list from the
-// netlist's trends, the journal column heads and the language slots of the
-// alarm routes. Until the console unit is there they do nothing. Each may
-// throw; the assembly reports the error and goes on.
+// netlist's trends and the journal column heads (console_events.h), and the
+// language slots of the alarm routes. Each may throw; the assembly reports
+// the error and goes on.
+#include "console/console_events.h"
+
 namespace movra {
 
-void InitMassTrend();
-void PrepareHeadTable(int mode);
-void RefrHeadTableLng();
 void PrepareEventULng();
 
 }  // namespace movra

@@ -2,9 +2,8 @@
 
 namespace movra {
 
-// The console tables do not exist yet, so there is nothing to fill: the
-// readers keep their place in the load order and read nothing.
-void ReadIniSPO() {}
+// The event list, the troubleshooting chains and the SCADA access lists are
+// not kept yet: these readers keep their place in the load order and read nothing.
 void ReadIniTroublShuting() {}
 void ReadIniTrend() {}
 void ReadIniDostupASU() {}

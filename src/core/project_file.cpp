@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "console/console_tables.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "platform/dialogs.h"
@@ -220,6 +221,9 @@ bool OpenProjectFile(const QString& path) {
     st.ProjectFileList = lines;
     st.ProjectPath = path;
     ReadProjectIni();
+    // The console tables start again from their built-in state: nothing of the
+    // project open before may reach this one's console data.
+    resetConsoleTables();
     const auto& nastr = model().ProjectNastr;
     if (nastr.YesSPO_Zuro07) {
         ReadConsoleIni();
