@@ -8,6 +8,9 @@
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "link/drive_file_list.h"
+#include "platform/text_file.h"
+
+#include <QPushButton>
 #include "link/ui/coil_test_window.h"
 #include "link/ui/drive_file_commands_ui.h"
 #include "link/ui/drive_file_windows.h"
@@ -50,6 +53,23 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
         auto* quick = qobject_cast<DriveFileQuickReadWindow*>(w.childWindow(QStringLiteral("Form28")));
         ASSERT_TRUE(quick);
         EXPECT_EQ(quick->lineCount(), 1);
+
+        // A line's "OK" reads the file through TForm19 and gives the entry its next indexed name.
+        {
+            projectSettings().MassFileGrafPrm = {{QStringLiteral("Osc"), 2, 5, true, true, true}};
+            ASSERT_TRUE(WriteFileDataIni());
+            quick->rebuild();
+            FakeDrive drive;
+            drive.setFile(5, bytesOf({9, 8, 7, 6}));
+            quick->lineButton(0)->click();
+            WaitReadFile();
+            QByteArray got;
+            ASSERT_TRUE(readFileBytes(dir.filePath(QStringLiteral("Osc.bin")), got));
+            EXPECT_EQ(toBytes(got), bytesOf({9, 8, 7, 6}));  // file 5: in the order received
+            ReadFileDataIni();
+            EXPECT_EQ(projectSettings().MassFileGrafPrm.at(0).NameFileForWrite, QStringLiteral("Osc_0"));
+            EXPECT_FALSE(driveFileSelection().quickRead);
+        }
 
         // The write command asks for a file first; cancelled, nothing opens.
         w.command(QStringLiteral("btnWriteFileToControlClick"))->trigger();
