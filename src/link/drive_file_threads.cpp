@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/project_file.h"
 #include "link/block_transfer.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
@@ -234,6 +235,11 @@ bool StartWriteFile(int fileNo, const QByteArray& body, std::uint32_t signature,
 bool StartWriteFunctional(std::uint16_t word, std::function<void(int)> done) {
     return start(driveFileThreads().Thread_WriteFunctional, std::make_unique<TThread_WriteFunctional>(word),
                  endHandlers().writeFunctional, std::move(done));
+}
+
+QString pultImagePath() {
+    return projectFolder() + QLatin1Char('/') + QFileInfo(projectFileState().ProjectPath).completeBaseName() +
+           QStringLiteral("_Pult.mem");
 }
 
 bool StartWriteForPult(const QString& path, std::function<void(int)> done) {

@@ -130,7 +130,9 @@ bool StartWriteFile(int fileNo, const QByteArray& body, std::uint32_t signature,
 // The thread shows "Файл успешно записан!" when the drive acknowledged the
 // write, "Файл в привод не записан!" when it was queued but not acknowledged.
 bool StartWriteFunctional(std::uint16_t word, std::function<void(int)> done = {});
-// The console image `<project>_Pult.mem`: refused with a message when the file is missing.
+// The console image `<project>_Pult.mem` of the open project.
+QString pultImagePath();
+// The console image: refused with a message when the file is missing.
 bool StartWriteForPult(const QString& path, std::function<void(int)> done);
 void StopReadFile();
 void StopWriteFile();

@@ -225,7 +225,8 @@ TEST_F(DriveFileThreadsTest, StartersRegisterAndReapOnce) {
 
 TEST_F(DriveFileThreadsTest, ConsoleImageGoesToFile1InFileOrder) {
     FakeDrive drive;
-    const QString path = dir.filePath(QStringLiteral("Drive_Pult.mem"));
+    const QString path = pultImagePath();
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("Drive_Pult.mem")));
     ASSERT_TRUE(writeFileAtomic(path, QByteArray("\x01\x02\x03\x04", 4)));
     int got = 99;
     ASSERT_TRUE(StartWriteForPult(path, [&](int s) { got = s; }));
