@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "compiler/ui/build_commands_ui.h"
+#include "compiler/ui/event_window.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
+#include "gen/ui/gen_commands_ui.h"
 #include "link/ui/drive_file_commands_ui.h"
 #include "online/ui/calendar_commands_ui.h"
 #include "platform/dialogs.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectEventWindowCommand(w);
+        movra::connectGenCommands(w);
         movra::connectDriveFileCommands(w);
         movra::connectCalendarCommands(w);
         dialogs.setMainWindow(&w);

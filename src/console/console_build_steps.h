@@ -4,9 +4,4 @@
 // language slots of the alarm routes. Each may throw; the assembly reports
 // the error and goes on.
 #include "console/console_events.h"
-
-namespace movra {
-
-void PrepareEventULng();
-
-}  // namespace movra
+#include "console/console_routes.h"

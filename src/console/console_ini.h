@@ -20,8 +20,20 @@ void ReadIniSPO();
 // leaves the old file whole.
 bool SaveIniSPO(const IniSaveProgress& progress = {});
 
+// <project>TroublShuting.ini: the troubleshooting routes and their text limits.
 void ReadIniTroublShuting();
+bool SaveIniTroublShuting(const IniSaveProgress& progress = {});
+// <project>_Trend.ini: the saved kinds and column names of the console events
+// (into DMassTrend_type, merged at the next rebuild) and the mechanism mask.
 void ReadIniTrend();
+bool SaveIniTrend(const IniSaveProgress& progress = {});
+// <project>Dostup_ASU.ini: the SCADA access lists.
 void ReadIniDostupASU();
+bool SaveIniDostupASU(const IniSaveProgress& progress = {});
+
+// A count read from a console INI file that no well-formed file can hold
+// (more rows than the section has keys, or more than the field takes) makes
+// the file bad: it is reported and nothing is loaded from it.
+void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value);
 
 }  // namespace movra

@@ -182,6 +182,92 @@ struct THeadTable {
 constexpr int kHeadNameLen = 26;
 constexpr int kHeadColumnLen = 24;
 
+// The SCADA access lists: codes group * 128 + number.
+struct TDefaultASU {
+    std::uint16_t CountTek = 0;
+    std::vector<std::uint16_t> AdrPrmTek;
+    std::uint16_t CountUst = 0;
+    std::vector<std::uint16_t> AdrPrmUst;
+    bool operator==(const TDefaultASU&) const = default;
+};
+
+// Console colours are Windows colour values; system colours are negative.
+constexpr std::int32_t clWindow = -16777211;
+constexpr std::int32_t clWindowText = -16777208;
+
+// One window of a troubleshooting route.
+struct TWindTr {
+    std::int32_t countCharNameWind = 0;
+    QString NameWind;
+    std::int32_t countCharHelp = 0;
+    QString NameHelp;  // "|" marks a line break on the console
+    std::int32_t countCharNameKnYes = 0;
+    QString NameKnYes;
+    std::int32_t countCharNameKnNot = 0;
+    QString NameKnNot;
+    std::int32_t countCharNameKnESC = 0;
+    QString NameKnESC;
+    std::int32_t NomWindYes = 0;
+    std::int32_t NomWindNot = 0;
+    bool WindEnd = false;
+    bool YesKnESC = false;
+    bool YesNorm = false;
+    std::int32_t NomWindParent = 0;
+    std::int32_t IndWind = 0;
+    std::int32_t ColorBrush = 0;
+    std::int32_t ColorFont = 0;
+    bool operator==(const TWindTr&) const = default;
+};
+
+// One alarm word (InMegGr) or alarm with its troubleshooting route.
+struct TEventU {
+    QString Name;
+    std::uint16_t Level = 0;
+    std::uint8_t FlgMenu = 0;
+    std::int32_t Gr = -1;
+    std::int32_t InGr = -1;
+    std::uint16_t AdrPrm = 0;
+    std::int32_t index = 0;
+    bool InMegGr = false;
+    bool YesMarsh = false;
+    std::int32_t contWind = 0;
+    std::vector<TWindTr> MassWind;
+    bool operator==(const TEventU&) const = default;
+};
+
+// A route window for the console: its texts by number in NameWindLng.
+struct TWindLng {
+    std::int32_t IdxNameWind = 0;
+    std::int32_t IdxNameHelp = 0;
+    std::int32_t IdxNameKnYes = 0;
+    std::int32_t IdxNameKnNot = 0;
+    std::int32_t IdxNameKnESC = 0;
+    std::uint16_t NomWindYes = 0;
+    std::uint16_t NomWindNot = 0;
+    std::uint16_t countCharNameWind = 0;
+    std::uint16_t countCharHelp = 0;
+    std::uint16_t countCharNameKnYes = 0;
+    std::uint16_t countCharNameKnNot = 0;
+    std::uint16_t countCharNameKnESC = 0;
+    std::uint8_t WindEnd = 0;
+    std::uint8_t YesKnESC = 0;
+    std::uint8_t YesNorm = 0;
+    std::uint16_t IndWind = 0;
+    std::int32_t ColorBrush = 0;
+    std::int32_t ColorFont = 0;
+    bool operator==(const TWindLng&) const = default;
+};
+
+// One alarm of the route array.
+struct TEventULng {
+    std::uint16_t AdrPrm = 0;
+    std::int32_t index = 0;
+    std::uint8_t YesMarsh = 0;
+    std::int32_t contWind = 0;
+    std::vector<TWindLng> Wind;
+    bool operator==(const TEventULng&) const = default;
+};
+
 constexpr int kDopPrmCount = 45;
 constexpr int kErrGPrmCount = 4;
 constexpr int kPuskGPrmCount = 6;
@@ -215,6 +301,15 @@ struct ConsoleTables {
     std::int32_t CountMassTrend = 0;
     std::vector<TTrend_type> DMassTrend_type;
     std::vector<THeadTable> HeadTable;
+    TDefaultASU DefaultASU;
+    // Troubleshooting routes and the longest texts they may hold.
+    std::vector<TEventU> EventU;
+    std::int32_t DlNameWind = 100;
+    std::int32_t DlHelpWind = 400;
+    std::int32_t DlNameKnWind = 20;
+    // The routes as the console takes them: records per alarm and the flat texts.
+    std::vector<TEventULng> EventULng;
+    std::vector<QString> NameWindLng;
     // Mechanism mask: bits 0..10 switch the console software's mechanisms.
     std::uint32_t FiltrMexSPO = 0;
 };

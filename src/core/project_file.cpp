@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "console/console_routes.h"
 #include "console/console_tables.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -228,6 +229,7 @@ bool OpenProjectFile(const QString& path) {
     if (nastr.YesSPO_Zuro07) {
         ReadConsoleIni();
         if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
+        else PrepareEventULng();
         mainSink().showProgress(QStringLiteral(u"Чтение настроечных данных флагов"), 1, 1);
     }
     st.Changed = false;

@@ -1,7 +1,0 @@
-#include "console/console_build_steps.h"
-
-namespace movra {
-
-void PrepareEventULng() {}
-
-}  // namespace movra
