@@ -4,11 +4,8 @@
 #include "drive_file_fixture.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "online/calendar_model.h"
 #include "online/calendar_writer.h"
@@ -32,30 +29,13 @@ protected:
         resetCalendarWriter();
         resetCalendarState();
         resetSerialLink();
-        if (sim > 0) {
-            ::kill(sim, SIGCONT);
-            ::kill(sim, SIGTERM);
-            int status = 0;
-            ::waitpid(sim, &status, 0);
-        }
+        endDrivesim(sim);
         SerialTest::TearDown();
     }
-    // Starts the simulator and the serial link to it (plain fork and exec, no shell).
+    // Starts the simulator and the serial link to it.
     bool driveUp(const QStringList& extra = {}) {
         link = dir.filePath(QStringLiteral("drive-tty"));
-        std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
-                                        QFile::encodeName(link)};
-        for (const QString& a : extra) args.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        sim = ::fork();
-        if (sim == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (sim < 0 || !waitUntil([&] { return QFileInfo::exists(link); }, 10000)) return false;
-        return linkUpOn(link);
+        return startDrivesimPty(link, extra, sim) && linkUpOn(link);
     }
     template <class T>
     static int run(T& t) {

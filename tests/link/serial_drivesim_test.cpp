@@ -18,30 +18,13 @@ namespace {
 
 class DrivesimSerialTest : public SerialTest {
 protected:
-    // A plain fork and exec (the thread checker follows those), no shell.
     bool startSim(const QStringList& extra = {}) {
         link = dir.filePath(QStringLiteral("drive-tty"));
-        std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
-                                        QFile::encodeName(link)};
-        for (const QString& a : extra) args.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        sim = ::fork();
-        if (sim == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (sim < 0) return false;
-        return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
+        return startDrivesimPty(link, extra, sim);
     }
     void TearDown() override {
         resetSerialLink();
-        if (sim > 0) {
-            ::kill(sim, SIGTERM);
-            int status = 0;
-            ::waitpid(sim, &status, 0);
-        }
+        endDrivesim(sim);
         SerialTest::TearDown();
     }
     // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
