@@ -97,6 +97,9 @@ std::uint8_t answerFrame(std::uint8_t* frame, std::uint32_t n);
 // Turns the frame into the exception answer `code` for its function.
 std::uint8_t exceptionFrame(std::uint8_t* frame, std::uint8_t code);
 
+// Fills the graph channels with their records (sim_graphs.cpp).
+void fillGraphChannels();
+
 // Function blocks (sim_blocks.cpp).
 extern OpisFuncMicroProg_type functionTable[];
 extern const std::uint32_t functionCount;

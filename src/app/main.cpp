@@ -11,6 +11,8 @@
 #include "gen/ui/gen_commands_ui.h"
 #include "link/ui/drive_file_commands_ui.h"
 #include "online/ui/calendar_commands_ui.h"
+#include "online/ui/graph_commands_ui.h"
+#include "online/ui/runner_debug_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
         movra::connectBuildCommands(w);
         movra::connectEventWindowCommand(w);
         movra::connectGenCommands(w);
+        movra::connectOnlineDebugCommands(w);
+        movra::connectOnlineGraphCommands(w);
         movra::connectDriveFileCommands(w);
         movra::connectCalendarCommands(w);
         dialogs.setMainWindow(&w);

@@ -2,10 +2,9 @@
 // firmware as a drive on RTU; the serial link identifies it and the drive file
 // threads and the calendar writer read and write its files.
 #include "drive_file_fixture.h"
+#include "dump_drivesim_fixture.h"
 
 #include <QFile>
-
-#include <signal.h>
 
 #include "online/calendar_model.h"
 #include "online/calendar_writer.h"
@@ -16,10 +15,10 @@
 namespace movra::test {
 namespace {
 
-class DriveFileSimTest : public SerialTest {
+class DriveFileSimTest : public DrivesimSerialTest {
 protected:
     void SetUp() override {
-        SerialTest::SetUp();
+        DrivesimSerialTest::SetUp();
         resetDriveFileThreads();
         resetCalendarWriter();
         resetCalendarState();
@@ -28,25 +27,17 @@ protected:
         resetDriveFileThreads();
         resetCalendarWriter();
         resetCalendarState();
-        resetSerialLink();
-        endDrivesim(sim);
-        SerialTest::TearDown();
+        if (sim > 0) ::kill(sim, SIGCONT);  // a drive the test silenced must hear the end
+        DrivesimSerialTest::TearDown();
     }
     // Starts the simulator and the serial link to it.
-    bool driveUp(const QStringList& extra = {}) {
-        link = dir.filePath(QStringLiteral("drive-tty"));
-        return startDrivesimPty(link, extra, sim) && linkUpOn(link);
-    }
+    bool driveUp(const QStringList& extra = {}) { return startSim(extra) && linkUpOn(link); }
     template <class T>
     static int run(T& t) {
         t.Start();
         t.WaitFor();
         return t.Status;
     }
-
-    QTemporaryDir dir;
-    QString link;
-    pid_t sim = -1;
 };
 
 TEST_F(DriveFileSimTest, WritesAUserFileAndReadsItBackEqual) {

@@ -1,7 +1,7 @@
 // End to end over a pseudo-terminal: movra-drivesim serves the simulated
 // firmware as a drive on RTU; the serial link identifies it, the setpoint
 // reader reads its parameters and the setpoint writer changes one.
-#include "serial_fixture.h"
+#include "dump_drivesim_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,28 +15,6 @@
 
 namespace movra::test {
 namespace {
-
-class DrivesimSerialTest : public SerialTest {
-protected:
-    bool startSim(const QStringList& extra = {}) {
-        link = dir.filePath(QStringLiteral("drive-tty"));
-        return startDrivesimPty(link, extra, sim);
-    }
-    void TearDown() override {
-        resetSerialLink();
-        endDrivesim(sim);
-        SerialTest::TearDown();
-    }
-    // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
-    static void demoParams() {
-        makeParams(12);
-        for (std::size_t i = 0; i < 12; ++i) model().TblParam[i].ValDrive = 0xFFFF;
-    }
-
-    QTemporaryDir dir;
-    QString link;
-    pid_t sim = -1;
-};
 
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     ASSERT_TRUE(startSim());

@@ -3,13 +3,6 @@
 // a silent peer costs a fraction of a second.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -33,36 +26,6 @@ inline bool waitUntil(const std::function<bool()>& cond, int ms = 5000) {
     }
     return true;
 }
-
-#ifdef MOVRA_DRIVESIM_PATH
-// Starts movra-drivesim serving RTU on a pseudo-terminal linked at `link`, with
-// a plain fork and exec (the thread checker follows those), no shell; `pid`
-// receives the child. False when it could not start or the link did not appear.
-inline bool startDrivesimPty(const QString& link, const QStringList& extra, pid_t& pid) {
-    std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
-                                    QFile::encodeName(link)};
-    for (const QString& a : extra) args.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid = ::fork();
-    if (pid == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    if (pid < 0) return false;
-    return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
-}
-// Ends a simulator started by startDrivesimPty, also one that was stopped.
-inline void endDrivesim(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGCONT);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-}
-#endif
 
 class SerialTest : public LinkTest {
 protected:

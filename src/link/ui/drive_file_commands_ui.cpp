@@ -35,17 +35,6 @@ void writeFileToControlClick(MainWindow& w) {
     form->exec();
 }
 
-void combinedGraphClick(MainWindow& w) {
-    ReadFileDataIni();
-    if (projectSettings().MassFileGrafPrm.empty()) {
-        dialogs().messageBox(
-            QStringLiteral(u"Введите номер файла, выбрав  меню \"Отладка -> Прочитать файл с привода\"!"),
-            mainCaption(), mb::IconInformation);
-        return;
-    }
-    w.openChild(QStringLiteral("TForm28"));
-}
-
 }  // namespace
 
 void registerDriveFileWindows() {
@@ -53,30 +42,13 @@ void registerDriveFileWindows() {
     registerStartupWindow(QStringLiteral("TForm25"), [](QWidget* parent) { return new DriveFileWriteWindow(parent); });
 }
 
-void ReadFileFromControlClick(MainWindow& w) {
-    auto* form = startupWindow<DriveFileReadWindow>(w, "TForm19");
-    if (!form) return;
-    ReadFileDataIni();
-    auto& st = projectSettings();
-    DriveFileSelection& sel = driveFileSelection();
-    const bool quick = sel.quickRead;
-    if (st.CurrIndexFile < 1 || !selectFileEntry(st.CurrIndexFile)) {
-        sel = DriveFileSelection{};
-    }
-    sel.quickRead = quick;
-    form->showSelection();
-    if (QWidget* open = w.childWindow(QStringLiteral("Form28")))
-        if (auto* f = qobject_cast<QMdiSubWindow*>(open->parentWidget())) f->close();
-    form->exec();
-}
-
 void connectDriveFileCommands(MainWindow& window) {
     MainWindow* w = &window;
+    // "Прочитать файл из привода" and "Графики+Файл+Функция" belong to the graph
+    // commands, which prepare and open these two windows.
     registerChildWindow(QStringLiteral("TForm28"), [](QWidget* parent) { return new DriveFileQuickReadWindow(parent); });
     registerChildWindow(QStringLiteral("TForm14"), [](QWidget* parent) { return new CoilTestWindow(parent); });
-    w->setCommand(QStringLiteral("btnReadFileFromControlClick"), [w] { ReadFileFromControlClick(*w); });
     w->setCommand(QStringLiteral("btnWriteFileToControlClick"), [w] { writeFileToControlClick(*w); });
-    w->setCommand(QStringLiteral("btnCombinedGraphClick"), [w] { combinedGraphClick(*w); });
     w->setCommand(QStringLiteral("btn0x05Click"), [w] { w->openChild(QStringLiteral("TForm14")); });
     // The bridge test: register 0 of unit 254 to 1 (test mode) and back to 0.
     w->setCommand(QStringLiteral("SpeedButton8Click"), [] { SendWriteRegister(0, 1); });

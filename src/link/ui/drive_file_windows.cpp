@@ -21,6 +21,7 @@
 #include "core/ui/main_window.h"
 #include "link/drive_file_list.h"
 #include "link/drive_file_threads.h"
+#include "online/quick_graph_data.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 
@@ -155,16 +156,6 @@ DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
 void DriveFileReadWindow::proposeName() {
     const QString proposed = GetFileNameBin(index_->isChecked(), name_->text());
     if (proposed != name_->text()) name_->setText(proposed);
-}
-
-void DriveFileReadWindow::showSelection() {
-    const DriveFileSelection& sel = driveFileSelection();
-    fileNo_->setText(sel.fileNo ? QString::number(sel.fileNo) : QString());
-    words_->setText(sel.words ? QString::number(sel.words) : QString());
-    index_->setChecked(sel.indexed);
-    noUserFunc_->setChecked(sel.noUserFunc);
-    noGraf_->setChecked(sel.noGraf);
-    name_->setText(GetFileNameBin(sel.indexed, sel.name));
 }
 
 void DriveFileReadWindow::fillGrid() {
@@ -307,6 +298,13 @@ void DriveFileReadWindow::readDone(int status, const QString& name) {
         errorBox(QStringLiteral(u"Файл ") + name + QStringLiteral(u".bin  не прочитан!"));
     bar_->hide();
     DriveFileSelection& sel = driveFileSelection();
+    // The file just read is the one the user function and the quick graphs take.
+    QuickGraphState& graph = quickGraphState();
+    graph.FileGrafName = name;
+    graph.KolWord = sel.words;
+    graph.NumFile = sel.fileNo;
+    graph.YesFileIndex = sel.indexed;
+    graph.BlocUserFunc = sel.noUserFunc;
     if (sel.quickRead) {
         sel.quickRead = false;
         if (!sel.noUserFunc) runCommand("btnUserFuncClick");
@@ -333,6 +331,27 @@ void DriveFileReadWindow::cancel() {
 
 void DriveFileReadWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // "Прочитать файл из привода" prepares the current entry of the list and
+    // hands the fields over as properties: they fill the edits once.
+    if (property("graphFileName").isValid()) {
+        const int current = projectSettings().CurrIndexFile;
+        if (current < 1 || !selectFileEntry(current)) {
+            const bool quick = driveFileSelection().quickRead;
+            resetDriveFileSelection();
+            driveFileSelection().quickRead = quick;
+        }
+        fileNo_->setText(QString::number(property("graphNumFile").toUInt()));
+        words_->setText(QString::number(property("graphKolWord").toUInt()));
+        {
+            const QSignalBlocker block(index_);
+            index_->setChecked(property("graphYesFileIndex").toBool());
+        }
+        noUserFunc_->setChecked(driveFileSelection().noUserFunc);
+        noGraf_->setChecked(driveFileSelection().noGraf);
+        name_->setText(property("graphFileName").toString());
+        for (const char* p : {"graphFileName", "graphNumFile", "graphKolWord", "graphYesFileIndex"})
+            setProperty(p, QVariant());
+    }
     fillGrid();
 }
 

@@ -29,8 +29,8 @@ public:
 
     QProgressBar* stepBar() override { return bar_; }
 
-    // Fills the edits from the shared selection (N3Click prepares it).
-    void showSelection();
+    // On show, the properties graphFileName, graphNumFile, graphKolWord and
+    // graphYesFileIndex (set by "Прочитать файл из привода") fill the edits once.
     // Rebuilds the grid from the known files; the current row follows CurrIndexFile.
     void fillGrid();
     // A click on a grid row (1-based; row 0 is the heading).

@@ -3,11 +3,14 @@
 #include "../drive_file_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "link/drive_file_list.h"
+#include "online/quick_graph_data.h"
 #include "platform/text_file.h"
 
 #include <QPushButton>
@@ -34,22 +37,29 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
         // Debugging commands stay disabled until debugging is switched on.
         EXPECT_FALSE(w.command(QStringLiteral("btn0x05Click"))->isEnabled());
         w.setDebugEnabled(true);
-        for (const char* c : {"btn0x05Click", "btnCombinedGraphClick", "btnReadFileFromControlClick",
-                              "btnWriteFileToControlClick"})
+        for (const char* c : {"btn0x05Click", "btnWriteFileToControlClick"})
             EXPECT_TRUE(w.command(QString::fromLatin1(c))->isEnabled()) << c;
 
         w.command(QStringLiteral("btn0x05Click"))->trigger();
         EXPECT_TRUE(qobject_cast<CoilTestWindow*>(w.childWindow(QStringLiteral("Form14"))));
 
-        w.command(QStringLiteral("btnCombinedGraphClick"))->trigger();  // no known files
-        ASSERT_FALSE(ui.dialogs.texts().isEmpty());
-        EXPECT_EQ(ui.dialogs.texts().last(),
-                  QStringLiteral(u"Введите номер файла, выбрав  меню \"Отладка -> Прочитать файл с привода\"!"));
-        EXPECT_FALSE(w.childWindow(QStringLiteral("Form28")));
-        projectSettings().MassFileGrafPrm = {{QStringLiteral("Osc"), 10, 5, false, false, false}};
+        // "Прочитать файл из привода" hands the reading window its fields as properties.
+        auto* reader = qobject_cast<DriveFileReadWindow*>(w.startupWindow(QStringLiteral("TForm19")));
+        reader->setProperty("graphFileName", QStringLiteral("Osc_2"));
+        reader->setProperty("graphNumFile", 5u);
+        reader->setProperty("graphKolWord", 10u);
+        reader->setProperty("graphYesFileIndex", true);
+        reader->show();
+        EXPECT_EQ(reader->nameEdit()->text(), QStringLiteral("Osc_2"));
+        EXPECT_EQ(reader->fileNoEdit()->text(), QStringLiteral("5"));
+        EXPECT_TRUE(reader->indexBox()->isChecked());
+        EXPECT_FALSE(reader->property("graphFileName").isValid());
+        reader->hide();
+
         writeAll(projectIniPath(), "[Nastr]\r\n");
+        projectSettings().MassFileGrafPrm = {{QStringLiteral("Osc"), 10, 5, false, false, false}};
         ASSERT_TRUE(WriteFileDataIni());
-        w.command(QStringLiteral("btnCombinedGraphClick"))->trigger();
+        w.openChild(QStringLiteral("TForm28"));
         auto* quick = qobject_cast<DriveFileQuickReadWindow*>(w.childWindow(QStringLiteral("Form28")));
         ASSERT_TRUE(quick);
         EXPECT_EQ(quick->lineCount(), 1);
@@ -69,6 +79,7 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
             ReadFileDataIni();
             EXPECT_EQ(projectSettings().MassFileGrafPrm.at(0).NameFileForWrite, QStringLiteral("Osc_0"));
             EXPECT_FALSE(driveFileSelection().quickRead);
+            EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("Osc"));  // for the user function
         }
 
         // The write command asks for a file first; cancelled, nothing opens.
