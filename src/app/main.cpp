@@ -4,11 +4,13 @@
 
 #include "compiler/ui/build_commands_ui.h"
 #include "compiler/ui/event_window.h"
+#include "compiler/ui/project_windows.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
+#include "link/drive_file_threads.h"
 #include "link/ui/drive_file_commands_ui.h"
 #include "online/ui/calendar_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
         movra::connectEventWindowCommand(w);
+        movra::connectProjectWindowCommands(w, movra::StartWriteFunctional);
         movra::connectGenCommands(w);
         movra::connectOnlineDebugCommands(w);
         movra::connectOnlineGraphCommands(w);

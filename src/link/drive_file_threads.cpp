@@ -178,10 +178,8 @@ void TThread_WriteFunctional::Execute() {
     // Only the drive's acknowledgement of the write counts: an exception answer
     // (0xE9) or nothing at all leaves the file unwritten.
     if (answer.RxLen >= 2 && answer.Rx[1] == fn::WriteFile) Status = 0;
-    if (Status == 0)
-        dialogs().messageBox(drivefiletext::written(), QString(), mb::Ok);
-    else
-        dialogs().messageBox(drivefiletext::notWritten(), drivefiletext::errorTitle(), mb::IconError);
+    // A failure is told by the end handler of the command (status -1).
+    if (Status == 0) dialogs().messageBox(drivefiletext::written(), QString(), mb::Ok);
 }
 
 TTread_WriteForPult::TTread_WriteForPult(const QString& path) : Path(path) {}

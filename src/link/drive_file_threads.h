@@ -128,7 +128,8 @@ bool StartReadFile(int fileNo, const QString& path, std::uint32_t words, std::fu
 bool StartWriteFile(int fileNo, const QByteArray& body, std::uint32_t signature, std::uint32_t version,
                     std::function<void(int)> done);
 // The thread shows "Файл успешно записан!" when the drive acknowledged the
-// write, "Файл в привод не записан!" when it was queued but not acknowledged.
+// write; any other end is status -1, for the command's end handler to report
+// ("Записать функционал в привод" shows "Файл в привод не записан!").
 bool StartWriteFunctional(std::uint16_t word, std::function<void(int)> done = {});
 // The console image `<project>_Pult.mem` of the open project.
 QString pultImagePath();

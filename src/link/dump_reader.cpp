@@ -27,16 +27,6 @@ void putLe16(std::uint8_t* p, std::uint16_t v) {
 }
 std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
-void reapDumpReader() {
-    DumpReaderState& s = dumpReader();
-    if (s.waiting || !s.thread || !s.thread->Finished()) return;
-    s.thread->WaitFor();
-    s.thread.reset();
-    std::function<void()> onEnd = std::move(s.onEnd);
-    s.onEnd = nullptr;
-    if (onEnd) onEnd();
-}
-
 }  // namespace
 
 DumpHeader readDumpHeader(const std::uint8_t* buffer, std::size_t len) {
@@ -204,36 +194,21 @@ DumpReaderState& dumpReader() {
 
 bool StartReadDump(std::uint8_t kind, std::uint8_t* buffer, std::size_t bufferLen, int periodMs, int lengthOrLog,
                    std::function<void()> onEnd) {
-    DumpReaderState& s = dumpReader();
-    if (s.thread || !buffer) return false;
-    s.thread = std::make_unique<TTread_ReadDump>(kind, buffer, bufferLen, periodMs, lengthOrLog);
-    s.onEnd = std::move(onEnd);
-    s.thread->AfterEnd = [] { postToMainThread(&reapDumpReader); };
-    s.thread->Start();
-    return true;
+    if (!buffer) return false;
+    return dumpReader().thread.start(
+        std::make_unique<TTread_ReadDump>(kind, buffer, bufferLen, periodMs, lengthOrLog),
+        [onEnd = std::move(onEnd)](TTread_ReadDump&) {
+            if (onEnd) onEnd();
+        });
 }
 
-void RequestStopReadDump() {
-    if (DumpReaderState& s = dumpReader(); s.thread) s.thread->Terminate();
-}
-
-void WaitReadDump() {
-    DumpReaderState& s = dumpReader();
-    if (!s.thread) return;
-    s.waiting = true;
-    s.thread->WaitFor();
-    s.waiting = false;
-    reapDumpReader();
-}
-
-void StopReadDump() {
-    RequestStopReadDump();
-    WaitReadDump();
-}
+void RequestStopReadDump() { dumpReader().thread.requestStop(); }
+void WaitReadDump() { dumpReader().thread.wait(); }
+void StopReadDump() { dumpReader().thread.stop(); }
 
 std::uint8_t dumpReaderKind() {
-    const DumpReaderState& s = dumpReader();
-    return s.thread ? s.thread->kind() : 0;
+    const TTread_ReadDump* t = dumpReader().thread.get();
+    return t ? t->kind() : 0;
 }
 
 void resetDumpReader() {

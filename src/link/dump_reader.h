@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "link/drive_frames.h"
+#include "link/dump_thread_slot.h"
 #include "link/serial_link.h"
 
 namespace movra {
@@ -77,9 +78,7 @@ private:
 };
 
 struct DumpReaderState {
-    std::unique_ptr<TTread_ReadDump> thread;  // Tread_ReadDump
-    std::function<void()> onEnd;
-    bool waiting = false;
+    DriveThreadSlot<TTread_ReadDump> thread;  // Tread_ReadDump
     // The pause of a cycle before its first request.
     int cyclePauseMs = 50;
 };

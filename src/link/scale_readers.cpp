@@ -37,27 +37,15 @@ void logProtocol(const QString& text, const QString& kind) {
     if (shellServices().LogExchange) shellServices().LogExchange(kind, text);
 }
 
-void reapPowers() {
-    ScaleState& s = scaleState();
-    if (s.waitingPowers || !s.powersReader || !s.powersReader->Finished()) return;
-    s.powersReader->WaitFor();
-    s.powersReader.reset();
-    if (s.CheckConcurrentPolling) s.CheckConcurrentPolling();
-}
-
-void reapBase() {
-    ScaleState& s = scaleState();
-    if (s.waitingBase || !s.baseReader || !s.baseReader->Finished()) return;
-    s.baseReader->WaitFor();
-    const bool complete = s.baseReader->complete();
-    s.baseReader.reset();
-    if (complete) {
+// The base reader's end handler: the rescale from a complete table only.
+void baseReaderEnded(TThread_ReadBase& t) {
+    if (t.complete()) {
         rescaleZavSet();
-    } else {
-        dialogs().messageBox(
-            QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны."),
-            projectCaption(), mb::IconWarning);
+        return;
     }
+    dialogs().messageBox(
+        QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны."),
+        projectCaption(), mb::IconWarning);
 }
 
 }  // namespace
@@ -247,58 +235,19 @@ void resetScaleState() {
 }
 
 bool StartReadVariableParams(int periodMs) {
-    ScaleState& s = scaleState();
-    if (s.powersReader) return false;
-    s.powersReader = std::make_unique<TThreadReadVariableParams>(periodMs);
-    s.powersReader->AfterEnd = [] { postToMainThread(&reapPowers); };
-    s.powersReader->Start();
-    return true;
+    return scaleState().powersReader.start(std::make_unique<TThreadReadVariableParams>(periodMs),
+                                           [](TThreadReadVariableParams&) {
+                                               if (scaleState().CheckConcurrentPolling) scaleState().CheckConcurrentPolling();
+                                           });
 }
+void WaitReadVariableParams() { scaleState().powersReader.wait(); }
+void StopReadVariableParams() { scaleState().powersReader.stop(); }
+bool variableParamsReaderRegistered() { return scaleState().powersReader.registered(); }
 
-void WaitReadVariableParams() {
-    ScaleState& s = scaleState();
-    if (!s.powersReader) return;
-    s.waitingPowers = true;
-    s.powersReader->WaitFor();
-    s.waitingPowers = false;
-    reapPowers();
-}
-
-void StopReadVariableParams() {
-    if (ScaleState& s = scaleState(); s.powersReader) {
-        s.powersReader->Terminate();
-        WaitReadVariableParams();
-    }
-}
-
-bool variableParamsReaderRegistered() { return scaleState().powersReader != nullptr; }
-
-bool StartReadBase() {
-    ScaleState& s = scaleState();
-    if (s.baseReader) return false;
-    s.baseReader = std::make_unique<TThread_ReadBase>();
-    s.baseReader->AfterEnd = [] { postToMainThread(&reapBase); };
-    s.baseReader->Start();
-    return true;
-}
-
-void WaitReadBase() {
-    ScaleState& s = scaleState();
-    if (!s.baseReader) return;
-    s.waitingBase = true;
-    s.baseReader->WaitFor();
-    s.waitingBase = false;
-    reapBase();
-}
-
-void StopReadBase() {
-    if (ScaleState& s = scaleState(); s.baseReader) {
-        s.baseReader->Terminate();
-        WaitReadBase();
-    }
-}
-
-bool baseReaderRegistered() { return scaleState().baseReader != nullptr; }
+bool StartReadBase() { return scaleState().baseReader.start(std::make_unique<TThread_ReadBase>(), &baseReaderEnded); }
+void WaitReadBase() { scaleState().baseReader.wait(); }
+void StopReadBase() { scaleState().baseReader.stop(); }
+bool baseReaderRegistered() { return scaleState().baseReader.registered(); }
 
 void setReadProgressView(ReadProgressView* view) { progressView() = view; }
 

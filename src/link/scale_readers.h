@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/dump_thread_slot.h"
 #include "link/serial_link.h"
 #include "platform/sync.h"
 
@@ -89,10 +90,8 @@ struct ScaleState {
     // ZavSet: the setpoint-image value of each TblParam entry (grown on demand).
     std::vector<std::uint16_t> ZavSet;
 
-    std::unique_ptr<TThreadReadVariableParams> powersReader;  // ThreadReadVariableParams
-    std::unique_ptr<TThread_ReadBase> baseReader;             // Thread_ReadBase
-    bool waitingPowers = false;
-    bool waitingBase = false;
+    DriveThreadSlot<TThreadReadVariableParams> powersReader;  // ThreadReadVariableParams
+    DriveThreadSlot<TThread_ReadBase> baseReader;             // Thread_ReadBase
 
     // Link checks of the main window; empty ones agree / do nothing.
     std::function<bool()> CheckEthernet;

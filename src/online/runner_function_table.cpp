@@ -81,16 +81,6 @@ void advance(int length) {
     }
 }
 
-void reapFunctionRunner() {
-    FunctionRunnerState& s = functionRunner();
-    if (s.waiting || !s.thread || !s.thread->Finished()) return;
-    s.thread->WaitFor();
-    s.thread.reset();
-    std::function<void()> onEnd = std::move(s.onEnd);
-    s.onEnd = nullptr;
-    if (onEnd) onEnd();
-}
-
 }  // namespace
 
 int addRunnerStepObserver(RunnerStepObserver observer) {
@@ -229,40 +219,19 @@ void TThreadCycleFun::Execute() {
 }
 
 bool StartThreadCycleFun(int passes, int stopStep, std::function<void()> onEnd) {
-    FunctionRunnerState& s = functionRunner();
-    if (s.thread) return false;
-    s.thread = std::make_unique<TThreadCycleFun>(passes, stopStep);
-    s.onEnd = std::move(onEnd);
-    s.thread->AfterEnd = [] { postToMainThread(&reapFunctionRunner); };
-    s.thread->Start();
-    return true;
+    return functionRunner().thread.start(std::make_unique<TThreadCycleFun>(passes, stopStep),
+                                         [onEnd = std::move(onEnd)](TThreadCycleFun&) {
+                                             if (onEnd) onEnd();
+                                         });
 }
 
-bool functionRunnerRegistered() { return functionRunner().thread != nullptr; }
-
-void RequestStopThreadCycleFun() {
-    if (FunctionRunnerState& s = functionRunner(); s.thread) s.thread->Terminate();
-}
-
-void StopThreadCycleFun() {
-    FunctionRunnerState& s = functionRunner();
-    if (!s.thread) return;
-    s.thread->Terminate();
-    WaitThreadCycleFun();
-}
-
-void WaitThreadCycleFun() {
-    FunctionRunnerState& s = functionRunner();
-    if (!s.thread) return;
-    s.waiting = true;
-    s.thread->WaitFor();
-    s.waiting = false;
-    reapFunctionRunner();
-}
+bool functionRunnerRegistered() { return functionRunner().thread.registered(); }
+void RequestStopThreadCycleFun() { functionRunner().thread.requestStop(); }
+void StopThreadCycleFun() { functionRunner().thread.stop(); }
+void WaitThreadCycleFun() { functionRunner().thread.wait(); }
 
 void resetFunctionRunner() {
     StopThreadCycleFun();
-    functionRunner().onEnd = nullptr;
     {
         ObserverList& o = observers();
         std::lock_guard lock(o.mutex);

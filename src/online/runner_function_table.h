@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "compiler/plugin_loader.h"
+#include "link/dump_thread_slot.h"
 #include "link/serial_link.h"
 
 namespace movra {
@@ -109,10 +110,7 @@ private:
 
 struct FunctionRunnerState {
     // ThreadCycleFun: the running thread, or none (main thread only).
-    std::unique_ptr<TThreadCycleFun> thread;
-    // The end handler of the thread's starter (the window's return to idle).
-    std::function<void()> onEnd;
-    bool waiting = false;
+    DriveThreadSlot<TThreadCycleFun> thread;
 };
 FunctionRunnerState& functionRunner();
 

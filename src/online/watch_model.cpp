@@ -2,14 +2,17 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
+#include "core/main_state.h"
 #include "core/project_model.h"
 #include "gen/mem_image.h"
+#include "link/link_state.h"
 #include "platform/delphi_numerics.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
@@ -54,6 +57,12 @@ bool parseHex(const QString& text, std::uint32_t& out) {
     bool ok = false;
     out = t.toUInt(&ok, 16);
     return ok;
+}
+
+// A decimal integer within [lo, hi] (blanks and a sign allowed, no "$").
+bool parseDecimal(const QString& text, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+    if (text.contains(QLatin1Char('$')) || !TryStrToInt64(text.trimmed(), out)) return false;
+    return out >= lo && out <= hi;
 }
 
 QString floatText(float f) {
@@ -185,8 +194,7 @@ bool watchWriteValue(const WatchVar& v, const WatchMemory& m, bool hex, const QS
             return true;
         }
         std::int64_t x = 0;
-        if (!TryStrToInt64(text.trimmed(), x) || text.contains(QLatin1Char('$')) || x < INT32_MIN || x > INT32_MAX)
-            return false;
+        if (!parseDecimal(text, INT32_MIN, INT32_MAX, x)) return false;
         store(m, v.address, std::int32_t(x));
         return true;
     }
@@ -199,8 +207,7 @@ bool watchWriteValue(const WatchVar& v, const WatchMemory& m, bool hex, const QS
             return true;
         }
         std::int64_t x = 0;
-        if (!TryStrToInt64(text.trimmed(), x) || text.contains(QLatin1Char('$')) || x < -32768 || x > 32767)
-            return false;
+        if (!parseDecimal(text, -32768, 32767, x)) return false;
         store(m, v.address, std::int16_t(x));
         return true;
     }
@@ -214,17 +221,27 @@ bool watchWriteValue(const WatchVar& v, const WatchMemory& m, bool hex, const QS
     }
 }
 
+namespace {
+// The byte offset of state word k, when it lies inside the memory.
+bool stateWordAt(const WatchMemory& m, std::uint32_t stateOffset, int k, std::uint32_t& at) {
+    const std::uint64_t a = std::uint64_t(stateOffset) + 2u * std::uint64_t(std::max(k, 0));
+    if (k < 0 || !m.valid() || a + 2 > m.wordBytes) return false;
+    at = std::uint32_t(a);
+    return true;
+}
+}  // namespace
+
 QString watchStateWordText(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex) {
-    const std::uint64_t at = std::uint64_t(stateOffset) + 2u * std::uint64_t(k);
-    if (k < 0 || !m.valid() || at + 2 > m.wordBytes) return QString();
-    const std::uint16_t w = load<std::uint16_t>(m, std::uint32_t(at));
+    std::uint32_t at = 0;
+    if (!stateWordAt(m, stateOffset, k, at)) return QString();
+    const std::uint16_t w = load<std::uint16_t>(m, at);
     return hex ? dollarHex(w, 4) : QString::number(std::int16_t(w));
 }
 
 QString watchStateEditText(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex) {
-    const std::uint64_t at = std::uint64_t(stateOffset) + 2u * std::uint64_t(k);
-    if (k < 0 || !m.valid() || at + 2 > m.wordBytes) return QString();
-    const std::uint16_t w = load<std::uint16_t>(m, std::uint32_t(at));
+    std::uint32_t at = 0;
+    if (!stateWordAt(m, stateOffset, k, at)) return QString();
+    const std::uint16_t w = load<std::uint16_t>(m, at);
     return hex ? IntToHex(w, 4) : QString::number(w);
 }
 
@@ -235,18 +252,24 @@ bool watchStateCharAllowed(bool hex, QChar c) {
 }
 
 bool watchStateWrite(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex, const QString& text) {
-    const std::uint64_t at = std::uint64_t(stateOffset) + 2u * std::uint64_t(k);
-    if (k < 0 || !m.valid() || at + 2 > m.wordBytes) return false;
+    std::uint32_t at = 0;
+    if (!stateWordAt(m, stateOffset, k, at)) return false;
     if (hex) {
         std::uint32_t u = 0;
         if (!parseHex(text, u) || u > 0xFFFFu) return false;
-        store(m, std::uint32_t(at), std::uint16_t(u));
+        store(m, at, std::uint16_t(u));
         return true;
     }
     std::int64_t x = 0;
-    if (!TryStrToInt64(text.trimmed(), x) || text.contains(QLatin1Char('$')) || x < -32768 || x > 32767) return false;
-    store(m, std::uint32_t(at), std::int16_t(x));
+    if (!parseDecimal(text, -32768, 32767, x)) return false;
+    store(m, at, std::int16_t(x));
     return true;
+}
+
+int watchReadPeriod(int spinValue) {
+    const int link = linkState().TipProtocolConect;
+    if ((link == 1 || link == 2) && mainState().IntensiveMode) return mainState().IntensivePeriod;
+    return spinValue;
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,10 @@ QString watchStateEditText(const WatchMemory& m, std::uint32_t stateOffset, int 
 bool watchStateCharAllowed(bool hex, QChar c);
 bool watchStateWrite(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex, const QString& text);
 
+// The period of the watch window's periodic read: the spin edit's value, or
+// the main window's intensive period when "Intensive" is ticked on a TCP link.
+int watchReadPeriod(int spinValue);
+
 // --- the project's side -----------------------------------------------------
 
 // The net variables of the project's width, by index, and the variables

@@ -94,8 +94,8 @@ TEST_F(DriveFileThreadsTest, FunctionalWordRefusedOrUnansweredIsNotReportedAsWri
     silent.Start();
     silent.WaitFor();
     EXPECT_EQ(silent.Status, -1);
-    EXPECT_EQ(ui.dialogs.texts(), (QStringList{QStringLiteral(u"Файл в привод не записан!"),
-                                               QStringLiteral(u"Файл в привод не записан!")}));
+    // No success box; the command's end handler reports status -1.
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 }
 
 TEST_F(DriveFileThreadsTest, WritersEndAtOnceWithoutLink) {

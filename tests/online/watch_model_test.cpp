@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "compiler/build_command.h"
+#include "core/main_state.h"
 #include "link/dump_reader.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
@@ -151,6 +152,19 @@ TEST(WatchState, WordsOfAStateBlock) {
         EXPECT_FALSE(watchStateWrite(mem.m(), 20, 1, false, QString::fromLatin1(bad))) << bad;
     EXPECT_FALSE(watchStateCharAllowed(false, QLatin1Char('-')));
     EXPECT_TRUE(watchStateCharAllowed(true, QLatin1Char('C')));
+}
+
+TEST(WatchPeriod, IntensiveOnTcpLinksOnly) {
+    const struct {
+        int link, intensive, want;
+    } cases[] = {{0, 0, 700}, {0, 1, 700}, {1, 0, 700}, {1, 1, 2500}, {2, 1, 2500}};
+    for (const auto& c : cases) {
+        linkState().TipProtocolConect = c.link;
+        mainState().IntensiveMode = c.intensive;
+        EXPECT_EQ(watchReadPeriod(700), c.want) << c.link << c.intensive;
+    }
+    resetLinkState();
+    mainState().IntensiveMode = 0;
 }
 
 class WatchDemoTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "online/ui/runner_placement.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/project_settings.h"
@@ -36,6 +37,17 @@ void saveWindowPlacement(const QWidget* window) {
     ini.writeInteger(s, QStringLiteral("Width"), frame->width());
     ini.writeInteger(s, QStringLiteral("Height"), frame->height());
     ini.save();  // a failed write only loses the placement
+}
+
+QTimer* closeWhenIdleTimer(QWidget* window, std::function<bool()> busy) {
+    auto* t = new QTimer(window);
+    t->setInterval(100);
+    QObject::connect(t, &QTimer::timeout, window, [window, t, busy = std::move(busy)] {
+        if (busy()) return;
+        t->stop();
+        (window->parentWidget() ? window->parentWidget() : window)->close();
+    });
+    return t;
 }
 
 }  // namespace movra

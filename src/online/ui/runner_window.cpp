@@ -76,13 +76,7 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     lay->addLayout(top);
     lay->addWidget(grid_);
 
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(100);
-    connect(timer1_, &QTimer::timeout, this, [this] {
-        if (functionRunnerRegistered()) return;
-        timer1_->stop();
-        (parentWidget() ? parentWidget() : static_cast<QWidget*>(this))->close();
-    });
+    timer1_ = closeWhenIdleTimer(this, [] { return functionRunnerRegistered(); });
 
     fillGrid();
     setRunning(functionRunnerRegistered());

@@ -2,44 +2,30 @@
 // The watch-state window (TForm11, "WatchState"): chosen function blocks with
 // the 16-bit words of their state blocks in the plug-in's work memory,
 // editable in place.
-#include <QWidget>
-
-#include "core/ui/shell_window.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QTableWidget;
+#include "online/ui/watch_grid_window.h"
 
 namespace movra {
 
-class WatchStateWindow : public QWidget, public ShellWindow {
+class WatchStateWindow : public WatchGridWindow {
     Q_OBJECT
 public:
     explicit WatchStateWindow(QWidget* parent = nullptr);
     ~WatchStateWindow() override;
 
     void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
-    void rebuild();
-    void repaintValues();
-
-    void openChooser();
-    void acceptChooser(const QString& instName);
-    void removeRow(int row);
+    void rebuild() override;
+    void repaintValues() override;
+    void openChooser() override;
+    void removeRow(int row) override;
+    // Selecting a word cell within the block's state opens the editor.
     void beginEdit(int row, int col);
-    void acceptEdit();
-    void cancelEdit();
-
-    bool hex() const;
-    QTableWidget* grid() const { return grid_; }
-    QComboBox* chooser() const { return chooser_; }
-    QLineEdit* editor() const { return editor_; }
-    QCheckBox* decBox() const { return dec_; }
 
 protected:
+    void added(const QString& item) override;
+    void written(int row, int col, const QString& text) override;
+    bool editCharAllowed(QChar c) const override;
+    void cellSelected(int row, int col) override { beginEdit(row, col); }
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct Block {
@@ -47,15 +33,9 @@ private:
         int stateBytes = 0;
         std::uint32_t stateOffset = 0;
     };
-    Block blockOf(int component) const;
-    void placeOverCell(QWidget* w, int row, int col, int indent);
-
-    QCheckBox* dec_ = nullptr;
-    QTableWidget* grid_ = nullptr;
-    QComboBox* chooser_ = nullptr;
-    QLineEdit* editor_ = nullptr;
-    int editRow_ = -1, editCol_ = -1;
-    bool exiting_ = false;
+    static Block blockOf(int component);
+    // The block of a grid row; false when the row shows none.
+    static bool blockOfRow(int row, Block& b);
 };
 
 }  // namespace movra

@@ -216,6 +216,17 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     EXPECT_TRUE(w->button(0)->isEnabled());
     w->repaintValues();
     EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+
+    // Closing during a periodic read stops the reader first, then closes.
+    w->periodEdit()->setValue(100);
+    w->button(1)->click();
+    EXPECT_EQ(dumpReaderKind(), kDumpKindWatch);
+    EXPECT_TRUE(w->button(2)->isEnabled());
+    main->ListWin().items()[0]->close();
+    EXPECT_EQ(main->ListWin().size(), 1);  // refused for now
+    for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
+    EXPECT_EQ(main->ListWin().size(), 0);
+    EXPECT_EQ(dumpReaderKind(), 0);
 }
 
 TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
