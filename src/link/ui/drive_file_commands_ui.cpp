@@ -1,13 +1,7 @@
 #include "link/ui/drive_file_commands_ui.h"
 
-#include <QAction>
-#include <QMdiSubWindow>
-
-#include "core/project_file.h"
-#include "core/project_settings.h"
 #include "core/ui/main_window.h"
 #include "link/coil_test.h"
-#include "link/drive_file_list.h"
 #include "link/ui/coil_test_window.h"
 #include "link/ui/drive_file_windows.h"
 #include "platform/dialogs.h"
