@@ -24,6 +24,11 @@ namespace {
 using DriveFileCommandsTest = DriveFileTest;
 
 TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
+#ifdef __SANITIZE_THREAD__
+    // A whole main window starts Qt's own pooled threads, which the thread
+    // checker sees without their synchronisation (Qt is not instrumented).
+    GTEST_SKIP() << "main window under ThreadSanitizer";
+#endif
     clearWindowRegistry();
     registerDriveFileWindows();
     {
