@@ -61,15 +61,20 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
 // pair is one "?").
 void appendCp1251(QByteArray& out, const QString& text) {
     const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    out.resize(start + n);  // at most one byte per character
+    char* d = out.data() + start;
+    qsizetype w = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            out.append('?');
+            d[w++] = '?';
             ++i;
             continue;
         }
-        out.append(toCp1251Char(c));
+        d[w++] = toCp1251Char(c);
     }
+    out.truncate(start + w);
 }
 
 template <typename Net>
