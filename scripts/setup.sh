@@ -11,6 +11,7 @@ PACKAGES=(
   socat mbpoll libmodbus-dev
   xvfb xauth imagemagick fonts-dejavu-core
   default-jdk-headless
+  libfreexl-dev libzip-dev python3-openpyxl
 )
 
 missing=()
