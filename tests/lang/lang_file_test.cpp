@@ -234,6 +234,7 @@ protected:
         for (std::size_t i = 0; i < r.MapeRegName.size(); ++i) tr(r.MapeRegName[i], r.MapeRegNameSrc[i]);
         for (std::size_t i = 0; i < r.TrShutText.size(); ++i) tr(r.TrShutText[i], r.TrShutTextSrc[i]);
         r.DopInf[5] = S(u"Ωunit");
+        r.ListTextUni.MListUni[0].Texts[0] = S(u"Στοπ");  // outside the 8-bit code page: kept as it is
         return r;
     }
     // Writes r, reads the bytes and merges them into row 0.
@@ -253,6 +254,7 @@ TEST_F(LangMergeTest, UnchangedProjectReadsBackEveryText) {
     const TListLang back = reload(r);
     EXPECT_EQ(back.PrmUni, r.PrmUni);
     EXPECT_EQ(back.ListTextUni, r.ListTextUni);
+    EXPECT_EQ(back.ListTextUni.MListUni[0].Texts[0], S(u"Στοπ"));
     EXPECT_EQ(back.EdIzmText, r.EdIzmText);
     EXPECT_EQ(back.GrpUni[0].Name, S(u"en:Привод"));
     EXPECT_EQ(back.GrpUni[1].Name, S(u"en:Меню"));
