@@ -3,11 +3,15 @@
 #include <QApplication>
 
 #include "compiler/ui/build_commands_ui.h"
+#include "compiler/ui/event_window.h"
+#include "compiler/ui/project_windows.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
+#include "online/ui/graph_commands_ui.h"
+#include "online/ui/runner_debug_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -24,7 +28,11 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectEventWindowCommand(w);
+        movra::connectProjectWindowCommands(w);
         movra::connectGenCommands(w);
+        movra::connectOnlineDebugCommands(w);
+        movra::connectOnlineGraphCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);

@@ -34,6 +34,7 @@
 
 #include <exception>
 
+#include "consoleimage/console_image.h"
 #include "core/close_checks.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -349,6 +350,7 @@ void MainWindow::createToolBars() {
     for (QCheckBox* b : {logBox_, controlBox_, errBox_, noMemBox_}) gl->addWidget(b);
     connect(logBox_, &QCheckBox::clicked, this, [this](bool on) { logBoxClick(on); });
     connect(controlBox_, &QCheckBox::clicked, this, [this](bool on) { controlBoxClick(on); });
+    connect(noMemBox_, &QCheckBox::toggled, this, [](bool on) { consoleImageSettings().NoMemFiles = on; });
     bar2_->addWidget(group);
     bar2_->addSeparator();
     addButton(bar2_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
