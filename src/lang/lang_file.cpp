@@ -32,7 +32,7 @@ public:
         if (v < 0) throw std::range_error("negative number in a language file");
         raw32(std::uint32_t(v));
     }
-    // A signed field (a megagroup's number in group is -1) in two's complement.
+    // A signed field (a megagroup's number in group is -1, the character set) in two's complement.
     void signed32(std::int32_t v) { raw32(std::uint32_t(v)); }
     void b(std::uint8_t v) { out.append(char(v)); }
     QByteArray out;
@@ -80,6 +80,7 @@ public:
         need(1);
         return std::uint8_t(data_[pos_++]);
     }
+    qsizetype remaining() const { return data_.size() - pos_; }
 
 private:
     void need(qsizetype n) {
@@ -89,9 +90,12 @@ private:
     qsizetype pos_ = 0;
 };
 
+// Some counts have no limit when the project's table is empty: grow with what
+// the file really holds (every text takes at least two bytes), never by the count.
 std::vector<QString> readRun(LangReader& rd, std::int32_t n) {
-    std::vector<QString> v(std::size_t(std::max(n, 0)));
-    for (QString& s : v) s = rd.w();
+    std::vector<QString> v;
+    v.reserve(std::size_t(std::min<qsizetype>(std::max(n, 0), rd.remaining() / 2)));
+    for (std::int32_t i = 0; i < n; ++i) v.push_back(rd.w());
     return v;
 }
 
@@ -120,7 +124,7 @@ QByteArray langFileBytes(const TListLang& r) {
     o.w(h.CodePageAnsi);
     o.w(h.Abbrev);
     o.w(h.IsoName);
-    o.d(h.Charset);
+    o.signed32(h.Charset);  // any 32-bit value the file held round-trips
     const std::int64_t lists = std::int64_t(r.ListTextUni.MListUni.size());
     for (std::int64_t v : {std::int64_t(r.CountPrm), std::int64_t(r.CountEdIzm), std::int64_t(r.CountGrp),
                            std::int64_t(r.CountJrn), lists, std::int64_t(r.CountMess), std::int64_t(r.CountHeadTab),

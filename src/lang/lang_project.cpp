@@ -17,8 +17,9 @@ namespace {
 
 void errorBox(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::Ok | mb::IconError); }
 
-// Checks a loaded row against TblParam; stops at the first difference.
-void checkRow(int row, bool withSnapshot) {
+}  // namespace
+
+void CheckLangRow(int row, bool withSnapshot) {
     const TListLang& r = langTables().ListLang[std::size_t(row)];
     const auto& params = model().TblParam;
     const bool source = isSourceLanguage(r);
@@ -50,8 +51,6 @@ void checkRow(int row, bool withSnapshot) {
         errorBox(QStringLiteral(u"Несоответствие данных"));
     }
 }
-
-}  // namespace
 
 bool PrepareLangData(bool withSnapshot, int count) {
     const TProjectNastr& n = model().ProjectNastr;
@@ -88,7 +87,7 @@ bool PrepareLangData(bool withSnapshot, int count) {
                 continue;
             }
             try {
-                checkRow(loaded, withSnapshot);
+                CheckLangRow(loaded, withSnapshot);
             } catch (...) {
                 pf.ProjectFileList[e] = QString();
             }

@@ -10,6 +10,11 @@ namespace movra {
 // when the loading ran to its end; false for count <= 0 (ListLang freed) or an
 // unexpected failure (ListLang keeps the rows loaded so far).
 bool PrepareLangData(bool withSnapshot, int count);
+// Checks row against TblParam in table order and stops at the first
+// difference of name, group or number in group (or, in the source language,
+// full name), each reported; a full-name difference asks whether to go on, and
+// Yes resets the parameter texts of every row (ResizeListLang).
+void CheckLangRow(int row, bool withSnapshot);
 // Every row's parameter records (and its snapshot's) back to the current table.
 void ResizeListLang(bool withSnapshot);
 // The file of a language row: the project folder, "Language", Abbrev, ".lng".

@@ -157,8 +157,9 @@ void countTcp(int which) { ++mainState().ExchCounters[static_cast<std::size_t>(3
 
 // The main window's link-state handler; posted when the shell has none.
 void linkEvent(int event) {
-    if (shellServices().LinkStateMessage) shellServices().LinkStateMessage(event, 0);
-    else mainSink().post(WM_LinkState, event, 0);
+    // The event goes in lParam; wParam 10 marks the job thread's direct call.
+    if (shellServices().LinkStateMessage) shellServices().LinkStateMessage(10, event);
+    else mainSink().post(WM_LinkState, 10, event);
 }
 
 void closeSocket(TServSock& s) {
@@ -288,6 +289,15 @@ TcpLinkState& tcpLink() {
     return s;
 }
 
+void TcpLinkSettings::setDefaults() {
+    Adres = AdresZ = QStringLiteral("127.000.000.001");
+    NomPort = 502;
+    NomPortZ = 23;
+    Pause_CommTCP_G = 30;
+    Pause_CommTCPz_G = 30;
+    Adr2B = 1;
+}
+
 void resetTcpLink() {
     TcpLinkState& s = tcpLink();
     StopTcpLinkThreads();
@@ -297,12 +307,7 @@ void resetTcpLink() {
     }
     if (s.ProtocolUsed) CloseProtocolFile();
     s.ProtocolUsed = false;
-    s.settings.Adres = s.settings.AdresZ = QStringLiteral("127.000.000.001");
-    s.settings.NomPort = 502;
-    s.settings.NomPortZ = 23;
-    s.settings.Pause_CommTCP_G = 30;
-    s.settings.Pause_CommTCPz_G = 30;
-    s.settings.Adr2B = 1;
+    s.settings.setDefaults();
     s.timing = TcpLinkTiming{};
     s.LinkFound = 0;
     s.LayoutConnectButton = nullptr;
@@ -354,7 +359,7 @@ bool ProbeDrive(const std::atomic<bool>& terminated) {
         if (!ok && ls.LastExchangeAlive && !(ls.TipProtocolConect == 1 && ls.TcpLinkUp)) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
-            mainSink().post(WM_LinkState, 7, 0);
+            mainSink().post(WM_LinkState, 0, 7);
         }
     }
     ReleaseRequest(slot);
@@ -599,7 +604,7 @@ void TReceiveDataServerTCP::reconnect() {
             break;
         }
         if (!reconnectNotified_) {
-            mainSink().post(WM_LinkState, 202, 0);
+            mainSink().post(WM_LinkState, 0, 202);
             reconnectNotified_ = true;
         }
         if (attempt + 1 < timing_.reconnectAttempts) {
@@ -609,7 +614,7 @@ void TReceiveDataServerTCP::reconnect() {
     }
     if (Terminated()) return;
     if (reconnectNotified_) {
-        mainSink().post(WM_LinkState, 203, 0);
+        mainSink().post(WM_LinkState, 0, 203);
         reconnectNotified_ = false;
     }
     if (connected) {
@@ -682,7 +687,7 @@ void TReceiveDataServerTCP::round() {
         if (!sendWithRetries(3)) {
             if (Terminated()) return;
             complete(66, QStringLiteral(u"Ошибка записи данных на сервер"), nullptr, 0);
-            mainSink().post(WM_LinkState, 7, 0);
+            mainSink().post(WM_LinkState, 0, 7);
         }
         return;
     }

@@ -84,6 +84,8 @@ struct TcpLinkSettings {
     int Pause_CommTCPz_G = 30;
     // Unit address of the identification probe ([COM-port] Adr2B).
     std::atomic<int> Adr2B{1};
+    // Back to the values above (loopback servers).
+    void setDefaults();
 };
 
 class TReceiveDataServerTCP;

@@ -106,6 +106,8 @@ TEST_F(LangFileTest, RefusesBrokenOrOversizedFiles) {
         {"eleven filters", patched(56, 11)},
         {"help length 255", patched(84, 255)},
         {"messages beyond the project's", patched(48, 1)},
+        // No limit while the project has no register maps: the file must hold them.
+        {"2^31 - 1 register-map names announced", patched(64, 0x7FFFFFFFu)},
     };
     for (const Case& c : cases) {
         TListLang s;
@@ -114,6 +116,16 @@ TEST_F(LangFileTest, RefusesBrokenOrOversizedFiles) {
     TListLang s;
     EXPECT_TRUE(parseLangFile(patched(84, 254), s));
     EXPECT_TRUE(parseLangFile(patched(28, 2), s) == false);  // two parameters announced, one stored: cut
+}
+
+TEST_F(LangFileTest, NegativeCharacterSetRoundTrips) {
+    TListLang r = smallLanguage();
+    r.PageHead.Charset = -1;
+    const QByteArray b = langFileBytes(r);
+    EXPECT_EQ(b.mid(24, 4), hex("ffffffff"));
+    TListLang s;
+    ASSERT_TRUE(parseLangFile(b, s));
+    EXPECT_EQ(s.PageHead.Charset, -1);
 }
 
 TEST_F(LangFileTest, AbbreviationMustBeOneToThreeLetters) {

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
 #include "lang/lang_project.h"
@@ -91,6 +93,59 @@ TEST_F(LangProjectTest, SourceRowTakesTheProjectNamesSoTheCheckPasses) {
     ASSERT_TRUE(PrepareLangData(true, 1));
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Частота"));
+}
+
+TEST_F(LangProjectTest, CheckReportsTheFirstDifference) {
+    model().TblParam.push_back(makeParam(QStringLiteral("U"), S(u"Напряжение"), 1, 1));
+    auto row = [](const QString& lang) {
+        TListLang r;
+        r.PageHead.NameLang = lang;
+        for (const TParam& p : model().TblParam) {
+            r.PrmUni.emplace_back();
+            ParamToParamUni(p, r.PrmUni.back());
+        }
+        r.CountPrm = int(r.PrmUni.size());
+        return r;
+    };
+    struct Case {
+        const char* what;
+        QString lang;
+        std::function<void(TListLang&)> change;
+        QStringList texts;
+    } cases[] = {
+        {"same", QStringLiteral("English"), [](TListLang&) {}, {}},
+        {"name", QStringLiteral("English"), [](TListLang& r) { r.PrmUni[1].Name = QStringLiteral("X"); },
+         {S(u"Несоответствие символьного обозначения параметры"), S(u"Несоответствие данных")}},
+        {"group before number", QStringLiteral("English"),
+         [](TListLang& r) {
+             r.PrmUni[0].IDGR = 9;
+             r.PrmUni[1].IDPRM = 9;
+         },
+         {S(u"Несоответствие номера группы"), S(u"Несоответствие данных")}},
+        {"number", QStringLiteral("English"), [](TListLang& r) { r.PrmUni[1].IDPRM = 9; },
+         {S(u"Несоответствие номера в группе"), S(u"Несоответствие данных")}},
+        {"translated full name is no difference", QStringLiteral("English"),
+         [](TListLang& r) { r.PrmUni[0].FullName = QStringLiteral("Freq"); }, {}},
+        {"source full name", S(u"Русский"), [](TListLang& r) { r.PrmUni[0].FullName = S(u"Старое"); },
+         {S(u"Несоответствие наименования параметра:Старое - Частота"),
+          S(u"Есть несоответствия в данных! Установку продолжать?")}},
+    };
+    for (const Case& c : cases) {
+        ui.dialogs.clear();
+        langTables().ListLang = {row(c.lang)};
+        c.change(langTables().ListLang[0]);
+        CheckLangRow(0, false);
+        EXPECT_EQ(ui.dialogs.texts(), c.texts) << c.what;
+    }
+    // Yes to the question: every parameter text back to the project's.
+    EXPECT_EQ(ui.dialogs.records().back().flags, mb::YesNoCancel | mb::IconInformation);
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Частота"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);  // the difference
+    ui.dialogs.queue(id::No);  // the question
+    langTables().ListLang[0].PrmUni[0].FullName = S(u"Старое");
+    CheckLangRow(0, false);
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Старое"));
 }
 
 TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {

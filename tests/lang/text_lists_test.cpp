@@ -81,11 +81,11 @@ TEST_F(TextListsTest, MessagePathAndSwitchedOffImport) {
     EXPECT_EQ(langTables().MasMessPult.Flag, 1);
 }
 
-// The Debian python3 that has openpyxl (a python3 first on PATH may be another one).
+// The Debian python3 that has openpyxl and xlwt (a python3 first on PATH may be another one).
 QString pythonWithOpenpyxl() {
     for (const QString& exe : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
         QProcess p;
-        p.start(exe, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        p.start(exe, {QStringLiteral("-c"), QStringLiteral("import openpyxl, xlwt")});
         if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return exe;
     }
     return QString();
@@ -95,7 +95,7 @@ QString pythonWithOpenpyxl() {
 bool runPython(const QString& script) {
     static const QString exe = pythonWithOpenpyxl();
     if (exe.isEmpty()) {
-        ADD_FAILURE() << "python3-openpyxl is not installed (scripts/setup.sh installs it)";
+        ADD_FAILURE() << "python3-openpyxl or python3-xlwt is not installed (scripts/setup.sh installs them)";
         return false;
     }
     QProcess p;
@@ -175,6 +175,30 @@ TEST_F(MessageWorkbookTest, AFileThatIsNoWorkbookIsReportedAndGivesNoMessages) {
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].text, S(u"Файл") + workbook() + S(u" не открыт!"));
     EXPECT_TRUE(ui.dialogs.records()[0].caption.isEmpty());
+}
+
+// The old binary format as xlwt writes it: read through FreeXL.
+TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
+    const QString script = QStringLiteral(
+        "import xlwt\n"
+        "wb = xlwt.Workbook(encoding='utf-8')\n"
+        "ws = wb.add_sheet('Msg')\n"
+        "ws.write(0, 0, 'Код'); ws.write(1, 0, 99)\n"
+        "rows = [(1, 'Пуск'), (300, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'x')]\n"
+        "for i, (a, b) in enumerate(rows):\n"
+        "    ws.write(2 + i, 0, a); ws.write(2 + i, 1, b)\n"
+        "wb.add_sheet('Other').write(2, 0, 4)\n"
+        "wb.save('%1')\n").arg(workbook());
+    ASSERT_TRUE(runPython(script));
+    EXPECT_TRUE(ImportMessagePultXls());
+    const TMasMessPult& mp = langTables().MasMessPult;
+    ASSERT_EQ(mp.Count, 5);
+    EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
+    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{0, S(u"Авария")}));
+    EXPECT_EQ(mp.Items[2], (TDescriptorMessPultUni{5, S(u"Текст")}));
+    EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));
+    EXPECT_EQ(mp.Items[4], (TDescriptorMessPultUni{7, QStringLiteral("12.5")}));
+    EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
 // The old binary format, converted from the openpyxl workbook by LibreOffice.

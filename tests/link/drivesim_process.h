@@ -23,7 +23,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/tcp_link.h"
+
 namespace movra::test {
+
+// Time-outs and pauses of the TCP links short enough for tests: a silent or
+// stopped server costs a fraction of a second.
+inline void useShortTcpTiming() {
+    TcpLinkTiming& t = tcpLink().timing;
+    t.connectTimeoutMs = 1000;
+    t.startPauseMs = 20;
+    t.retryPauseMs = 5;
+    t.reconnectAttempts = 3;
+    t.reconnectPauseMs = 60;
+    t.reconnectStepMs = 10;
+    t.rtuPieceGapMs = 100;
+    t.probeTimeoutMs = 400;
+    t.probeWaitSliceMs = 20;
+    t.supervisionPauseMs = 50;
+    t.supervisionIdleMs = 20;
+    t.probeAgeTcpMs = 3000;
+    t.probeAgeRtuMs = 3000;
+}
 
 struct ProcessResult {
     int exitCode = -1;  // -1: did not end in time or was killed

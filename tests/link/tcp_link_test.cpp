@@ -75,26 +75,13 @@ protected:
         SerialTest::SetUp();
         resetTcpLink();
         resetShellServices();
-        TcpLinkTiming& t = tcpLink().timing;
-        t.connectTimeoutMs = 1000;
-        t.startPauseMs = 20;
-        t.retryPauseMs = 5;
-        t.reconnectAttempts = 3;
-        t.reconnectPauseMs = 60;
-        t.reconnectStepMs = 10;
-        t.rtuPieceGapMs = 100;
-        t.probeTimeoutMs = 400;
-        t.probeWaitSliceMs = 20;
-        t.supervisionPauseMs = 50;
-        t.supervisionIdleMs = 20;
-        t.probeAgeTcpMs = 3000;
-        t.probeAgeRtuMs = 3000;
+        useShortTcpTiming();
         tcpLink().settings.Pause_CommTCP_G = 2;
         tcpLink().settings.Pause_CommTCPz_G = 2;
         linkState().Pause_CommTCP = 1;
         serialLink().StatusPanel = [this](int p, const QString& text) { panels[p] = text; };
         // The main window's link-state handler, reduced to what the link needs.
-        shellServices().LinkStateMessage = [this](std::intptr_t ev, std::intptr_t) {
+        shellServices().LinkStateMessage = [this](std::intptr_t, std::intptr_t ev) {
             events.push_back(int(ev));
             if (ev == 6) {
                 tcpLink().LinkFound = 1;
@@ -130,7 +117,7 @@ protected:
     std::vector<int> posted() const {
         std::vector<int> out;
         for (const auto& m : ui.sink.messages())
-            if (m.msg == WM_LinkState) out.push_back(int(m.wParam));
+            if (m.msg == WM_LinkState) out.push_back(int(m.lParam));
         return out;
     }
     // One request through the pool, as a drive operation sends it.
