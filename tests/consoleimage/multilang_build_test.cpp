@@ -19,26 +19,13 @@
 #include "lang/lang_file.h"
 #include "lang/lang_tables.h"
 #include "params/base_id.h"
+#include "image_bytes.h"
 #include "test_support.h"
 
 #ifdef MOVRA_SIMFW_PATH
 
 namespace movra::test {
 namespace {
-
-std::uint32_t le(const QByteArray& b, qsizetype at, int n) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
-    return v;
-}
-std::uint16_t crc16(const QByteArray& b, qsizetype from, qsizetype to) {
-    std::uint16_t crc = 0xFFFF;
-    for (qsizetype i = from; i < to; ++i) {
-        crc ^= std::uint8_t(b[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
-    }
-    return crc;
-}
 
 void resetAll() {
     ResetProjectModel();

@@ -16,20 +16,12 @@
 #include "gen/mem_image.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
+#include "image_bytes.h"
 #include "test_support.h"
 
 namespace movra::test {
 namespace {
 
-std::uint16_t crc16(const QByteArray& b, qsizetype from, qsizetype to) {
-    std::uint16_t crc = 0xFFFF;
-    for (qsizetype i = from; i < to; ++i) {
-        crc ^= std::uint8_t(b[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
-    }
-    return crc;
-}
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }  // blanks are skipped
 // An 8-bit text field of n bytes.
 QByteArray txt(const char* t, int n) {
     QByteArray b(t);
