@@ -58,7 +58,9 @@ bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {
         tms = g(2, skipFwDescr != 0, step);
         LayoutLangSections(1);
         generic = g(1, skipFwDescr != 0, step);
-        if (!langTables().ListLang.empty()) CreateConstH();
+        QString error;
+        if (!langTables().ListLang.empty() && !CreateConstH(&error))
+            mainSink().addLogLine(QStringLiteral(u"Const.h не записан: ") + error, LogBlack);
     } catch (const std::exception& e) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + QString::fromLocal8Bit(e.what()),
                               LogBlack);
