@@ -185,6 +185,10 @@ TEST_F(PultImageLangTest, OneLanguageBothTargetsByteForByte) {
         int target;
         std::uint32_t prmStart, jrnStart, menuStart, messStart, g0Mass, g1Mass, j0Mass;
     };
+    // The written section is 216 bytes; the layout counts 220 (SectSize 110
+    // words, 55 units): it reserves a thirteenth block pointer that these
+    // images do not carry.
+    EXPECT_EQ(englishSection(1).size(), 216);
     for (const Case& c : {Case{1, 75, 91, 112, 142, 107, 108, 110}, Case{2, 38, 46, 56, 71, 54, 54, 55}}) {
         SCOPED_TRACE(c.target);
         QByteArray body;
