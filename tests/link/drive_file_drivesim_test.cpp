@@ -27,7 +27,7 @@ protected:
         resetDriveFileThreads();
         resetCalendarWriter();
         resetCalendarState();
-        if (sim > 0) ::kill(sim, SIGCONT);  // a drive the test silenced must hear the end
+        sim.signal(SIGCONT);  // a drive the test silenced must hear the end
         DrivesimSerialTest::TearDown();
     }
     // Starts the simulator and the serial link to it.
@@ -105,7 +105,7 @@ TEST_F(DriveFileSimTest, ARefusedWriteFails) {
 
 TEST_F(DriveFileSimTest, ASilentDriveEndsTheThreadsWithNothingWritten) {
     ASSERT_TRUE(driveUp());
-    ::kill(sim, SIGSTOP);
+    sim.signal(SIGSTOP);
     const QString path = dir.filePath(QStringLiteral("silent.bin"));
     TTread_ReadFile r(3, path, 70);
     EXPECT_EQ(run(r), -1);
