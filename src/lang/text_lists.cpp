@@ -89,7 +89,8 @@ bool ImportMessagePultXls() {
     mp.Count = 0;
     mp.Items.clear();
     if (mp.Flag == 0) return true;
-    const QString path = messagePultPath(projectFileState().ProjectPath);
+    // Projects come from Windows machines: a workbook whose name differs only in letter case is the one.
+    const QString path = resolvePathCase(messagePultPath(projectFileState().ProjectPath));
     if (!QFileInfo::exists(path)) {
         dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не найден!"), mainCaption(),
                              mb::Ok | mb::IconError);

@@ -168,6 +168,16 @@ TEST_F(MessageWorkbookTest, AtMost255Messages) {
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("255")));
 }
 
+TEST_F(MessageWorkbookTest, NameDifferingInLetterCaseIsFound) {
+    const QString upper = dir.filePath(QStringLiteral("DRIVEMessagePult.XLS"));
+    ASSERT_TRUE(runPython(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                         "ws['A3'] = 3\nws['B3'] = 'x'\nwb.save('%1')\n")
+                              .arg(upper)));
+    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_EQ(langTables().MasMessPult.Count, 1);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
 TEST_F(MessageWorkbookTest, AFileThatIsNoWorkbookIsReportedAndGivesNoMessages) {
     writeAll(workbook(), QByteArray("not a workbook at all"));
     EXPECT_TRUE(ImportMessagePultXls());
