@@ -1,0 +1,156 @@
+#include "online/ui/setpoint_cell_editors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "core/project_model.h"
+#include "core/value_format.h"
+
+namespace movra {
+
+UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) {
+    QWidget* vp = grid->viewport();
+    edit_ = new QLineEdit(vp);
+    edit_->setObjectName(QStringLiteral("Edit1"));
+    edit_->setMaxLength(10);
+    mask_ = new QLineEdit(vp);
+    mask_->setObjectName(QStringLiteral("MaskEdit1"));
+    mask_->setInputMask(QStringLiteral("00:00;_"));
+    combo_ = new QComboBox(vp);
+    combo_->setObjectName(QStringLiteral("ComboBox1"));
+    date_ = new QDateTimeEdit(vp);
+    date_->setObjectName(QStringLiteral("DateTimePicker1"));
+    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    date_->setTimeSpec(Qt::UTC);
+    for (QWidget* e : std::initializer_list<QWidget*>{edit_, mask_, combo_, date_}) {
+        e->hide();
+        e->installEventFilter(this);
+    }
+}
+
+bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std::uint16_t hi, const QString& text) {
+    if (active_) return false;
+    const UstEditor kind = ustEditorFor(record);
+    if (kind == UstEditor::None || !grid_->item(row, column)) return false;
+    const TParam& p = model().TblParam[std::size_t(record)];
+    QRect cell = grid_->visualItemRect(grid_->item(row, column));
+    switch (kind) {
+    case UstEditor::List:
+        combo_->clear();
+        for (const QString& t : p.Texts) combo_->addItem(t);
+        combo_->setCurrentIndex(lo < p.Texts.size() ? int(lo) : -1);
+        combo_->setGeometry(cell.adjusted(1, 1, 2, -1));
+        active_ = combo_;
+        break;
+    case UstEditor::DateTime:
+        if (cell.width() < 160) {
+            grid_->setColumnWidth(column, 160);
+            cell = grid_->visualItemRect(grid_->item(row, column));
+        }
+        date_->setDateTime(QDateTime::fromSecsSinceEpoch(qint64(hi) * 65536 + lo, Qt::UTC));
+        date_->setGeometry(cell.adjusted(2, 0, 0, 0));
+        active_ = date_;
+        break;
+    case UstEditor::Mask:
+        mask_->setText(text);
+        mask_->setGeometry(cell.adjusted(2, 0, 0, 0));
+        active_ = mask_;
+        break;
+    default:
+        edit_->setText(text);
+        edit_->setGeometry(cell.adjusted(2, 0, 0, 0));
+        active_ = edit_;
+        break;
+    }
+    kind_ = kind;
+    record_ = record;
+    row_ = row;
+    active_->show();
+    active_->raise();
+    active_->setFocus();
+    return true;
+}
+
+QString UstCellEditors::text() const {
+    if (kind_ == UstEditor::Mask) return mask_->text();
+    return edit_->text();
+}
+
+int UstCellEditors::listItem() const {
+    const int i = combo_->currentIndex();
+    return i >= 0 ? i : combo_->findText(combo_->currentText());
+}
+
+std::uint32_t UstCellEditors::unixSeconds() const { return std::uint32_t(date_->dateTime().toSecsSinceEpoch()); }
+
+void UstCellEditors::finish(End how) {
+    if (!active_) return;
+    QWidget* e = active_;
+    const UstEditor kind = kind_;
+    active_ = nullptr;  // hiding moves the focus: the edit ends once
+    e->hide();
+    if (onEnd) onEnd(kind, how);
+}
+
+bool UstCellEditors::textKey(QKeyEvent* k) {
+    if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Paste)) return false;
+    const int key = k->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
+        key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Tab)
+        return false;
+    const QString t = k->text();
+    if (t.isEmpty() || !t.at(0).isPrint()) return false;
+    const ProjectModel& m = model();
+    const int format = flgFormat(m.TblParam[std::size_t(record_)].FLGPRM);
+    const int decimals = std::size_t(record_) < m.TblPrmUnitPow.size() ? m.TblPrmUnitPow[std::size_t(record_)].Pow : 0;
+    if (format == IPv4Frmt) {
+        if (t.at(0).isDigit()) {
+            // The digits up to the caret, the typed one, then the rest shifted in.
+            const int pos = edit_->cursorPosition();
+            QString before = edit_->text().left(pos);
+            before.remove(QLatin1Char('.'));
+            QString after = edit_->text().mid(pos);
+            after.remove(QLatin1Char('.'));
+            edit_->setText(ustIPv4EditText(before + t.at(0) + after.mid(1)));
+            int caret = pos + 1;
+            if (caret < edit_->text().size() && edit_->text().at(caret) == QLatin1Char('.')) ++caret;
+            edit_->setCursorPosition(caret);
+        }
+        return true;
+    }
+    return !ustEditKeyAllowed(format, decimals, t.at(0));
+}
+
+bool UstCellEditors::eventFilter(QObject* watched, QEvent* e) {
+    if (!active_ || watched != active_) return false;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            finish(End::Enter);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            finish(End::Escape);
+            return true;
+        }
+        if (active_ == edit_) return textKey(k);
+        if (active_ == combo_)
+            return !(k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->matches(QKeySequence::Copy) ||
+                     k->matches(QKeySequence::Paste));
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        QWidget* f = QApplication::focusWidget();
+        // The list's popup and the date's sections are still the editor.
+        if (f && (f == active_ || active_->isAncestorOf(f))) return false;
+        if (active_ == combo_ && combo_->view() && combo_->view()->isVisible()) return false;
+        finish(End::Leave);
+    }
+    return false;
+}
+
+}  // namespace movra
