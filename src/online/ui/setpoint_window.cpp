@@ -239,11 +239,17 @@ void SetpointWindow::showEvent(QShowEvent* e) {
         for (int c = 0; c < kColumns; ++c)
             grid_->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char(' ') + grid_->horizontalHeaderItem(c)->text() +
                                                           QLatin1Char(' ')));
+        // Without stored widths the value columns share the grid's width.
+        fitColumns();
     }
 }
 
 void SetpointWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    fitColumns();
+}
+
+void SetpointWindow::fitColumns() {
     const int w = grid_->viewport()->width() - grid_->columnWidth(0) - grid_->columnWidth(1);
     // A grid narrower than its two first columns keeps the widths it has.
     const int each = (w - 25) / 6;

@@ -73,6 +73,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The resize rule: columns 2 to 5 share the width beside columns 0 and 1, column 6 twice as much.
+    void fitColumns();
     void setPolling(bool polling);
     void setPowerPolling(bool polling);
     void afterCommit();
