@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   socat mbpoll libmodbus-dev
   xvfb xauth imagemagick fonts-dejavu-core
+  default-jdk-headless
 )
 
 missing=()

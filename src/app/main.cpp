@@ -7,6 +7,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
+#include "gen/ui/gen_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
+        movra::connectGenCommands(w);
         movra::connectOnlineSetpointCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);

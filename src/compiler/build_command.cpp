@@ -16,6 +16,7 @@
 #include "compiler/func_order.h"
 #include "compiler/net_compiler.h"
 #include "compiler/netlist_reader.h"
+#include "compiler/netlist_events.h"
 #include "compiler/netlist_trends.h"
 #include "compiler/plugin_loader.h"
 #include "console/console_build_steps.h"
@@ -554,6 +555,7 @@ void ResetProjectModel() {
     releaseFuncNoNum();
     if (hooksStorage().releaseWatchLists) hooksStorage().releaseWatchLists();
     resetNetlist();
+    resetEventTables();
     model().clearBuildTables();
     baseID().BaseIDNet.clear();
     DerivedTables& d = derivedTables();

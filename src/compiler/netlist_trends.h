@@ -1,7 +1,8 @@
 #pragma once
-// The last step of the events and trends from the netlist: run by the
-// assembly once the parameter table and the special parameters are in place.
-// Until the event stage is complete it adds nothing to the trend data.
+// The last step of the events and trends from the netlist (see
+// netlist_events.h): run by the assembly once the parameter table and the
+// special parameters are in place. Fills the event values, the trends that
+// start from them, the event texts and the flat form SumEventNet.
 namespace movra {
 
 // May throw; the assembly reports the error and goes on.

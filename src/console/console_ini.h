@@ -1,12 +1,39 @@
 #pragma once
-// The readers of the four console INI files of a project:
-// <project>_SPO.ini, <project>TroublShuting.ini, <project>_Trend.ini and
-// <project>Dostup_ASU.ini. The project load runs them through ReadConsoleIni.
+// The four console INI files of a project: <project>_SPO.ini,
+// <project>TroublShuting.ini, <project>_Trend.ini and <project>Dostup_ASU.ini.
+// The project load and every build read them through ReadConsoleIni; the
+// console-data editor writes them.
+#include <QString>
+
+#include <functional>
+
 namespace movra {
 
+// The writers' progress window: its caption, the left text, the right text
+// and the bar position (0..100). An empty function shows nothing.
+using IniSaveProgress =
+    std::function<void(const QString& caption, const QString& label1, const QString& label2, int position)>;
+
 void ReadIniSPO();
+// Writes <project>_SPO.ini from the console tables, only when the file exists
+// (nothing creates it). True when written; a failed write is reported and
+// leaves the old file whole.
+bool SaveIniSPO(const IniSaveProgress& progress = {});
+
+// <project>TroublShuting.ini: the troubleshooting routes and their text limits.
 void ReadIniTroublShuting();
+bool SaveIniTroublShuting(const IniSaveProgress& progress = {});
+// <project>_Trend.ini: the saved kinds and column names of the console events
+// (into DMassTrend_type, merged at the next rebuild) and the mechanism mask.
 void ReadIniTrend();
+bool SaveIniTrend(const IniSaveProgress& progress = {});
+// <project>Dostup_ASU.ini: the SCADA access lists.
 void ReadIniDostupASU();
+bool SaveIniDostupASU(const IniSaveProgress& progress = {});
+
+// A count read from a console INI file that no well-formed file can hold
+// (more rows than the section has keys, or more than the field takes) makes
+// the file bad: it is reported and nothing is loaded from it.
+void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value);
 
 }  // namespace movra

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "console/console_routes.h"
+#include "console/console_tables.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "platform/dialogs.h"
@@ -220,10 +222,14 @@ bool OpenProjectFile(const QString& path) {
     st.ProjectFileList = lines;
     st.ProjectPath = path;
     ReadProjectIni();
+    // The console tables start again from their built-in state: nothing of the
+    // project open before may reach this one's console data.
+    resetConsoleTables();
     const auto& nastr = model().ProjectNastr;
     if (nastr.YesSPO_Zuro07) {
         ReadConsoleIni();
         if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
+        else PrepareEventULng();
         mainSink().showProgress(QStringLiteral(u"Чтение настроечных данных флагов"), 1, 1);
     }
     st.Changed = false;

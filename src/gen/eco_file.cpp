@@ -1,8 +1,413 @@
 #include "gen/eco_file.h"
 
+#include <QDir>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/func_order.h"
+#include "compiler/param_builder.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "gen/journal_headers.h"
+#include "platform/dialogs.h"
+#include "platform/text_file.h"
+#include "platform/workstation.h"
+
 namespace movra {
 
-void CreateFileEco() {}
-void CreateFileEcoN() {}
+namespace {
+
+const QString kHyphens = QStringLiteral("----------------------");  // 22
+const QString kSeparator = QStringLiteral(";  ") + kHyphens;
+
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// A name split at its first decimal digit; the tail must be a decimal number.
+struct SplitName {
+    QString prefix;
+    qint64 number = 0;
+};
+std::optional<SplitName> splitName(const QString& name) {
+    qsizetype k = 0;
+    while (k < name.size() && !(name[k] >= QLatin1Char('0') && name[k] <= QLatin1Char('9'))) ++k;
+    if (k == name.size()) return std::nullopt;
+    const QString tail = name.mid(k);
+    if (tail.size() > 9) return std::nullopt;
+    for (QChar c : tail)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return SplitName{name.left(k), tail.toLongLong()};
+}
+
+QString temporaryName(const SplitName& s) { return s.prefix + QString::number(s.number + 60000); }
+
+class EcoWriter {
+public:
+    explicit EcoWriter(bool multilingual) : multi_(multilingual) {}
+
+    QStringList build() {
+        const ProjectModel& m = model();
+        attrComp_ = attributeComponent();
+        paramSection();
+        lines_ << kSeparator << kSeparator;
+        paramRenames();
+        lines_ << kSeparator << kSeparator;
+        funcNumbers();
+        attrSection();
+        groups();
+        if (multi_) journals(m.TblJrnRecN, model().TblJrnPrmN);
+        else journals(m.TblJrnRec, model().TblJrnPrm);
+        specialParams();
+        return lines_;
+    }
+
+private:
+    // Rule A: a line only when the component's stored attribute differs.
+    void attr(const QString& comp, const QString& name, const QString& value, int compIndex) {
+        if (comp.contains(QLatin1Char('"'))) throw EcoValueError(comp, QString());
+        if (value.contains(QLatin1Char('"'))) throw EcoValueError(comp, name);
+        const auto& comps = netlist().TblOpisComponentAll;
+        const QString key = quoted(name);
+        const QString* stored = nullptr;
+        if (compIndex >= 0 && std::size_t(compIndex) < comps.size())
+            for (const QString& l : comps[std::size_t(compIndex)].ListAttr)
+                if (l.contains(key)) {
+                    stored = &l;
+                    break;
+                }
+        if (!stored) {
+            lines_ << QStringLiteral("CompAttrAdd ") + quoted(comp) + QLatin1Char(' ') + key + QLatin1Char(' ') + quoted(value);
+        } else if (!stored->contains(key + QLatin1Char(' ') + quoted(value))) {
+            lines_ << QStringLiteral("CompAttrModify ") + quoted(comp) + QLatin1Char(' ') + key + QLatin1Char(' ') +
+                          quoted(value);
+        }
+    }
+    void attrInt(const QString& comp, const QString& name, std::uint32_t v, int compIndex) {
+        attr(comp, name, ecoIntText(v), compIndex);
+    }
+
+    static int attributeComponent() {
+        const auto& comps = netlist().TblOpisComponentAll;
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].KindComp == kind::Attr) return int(i);
+        return -1;
+    }
+
+    static QString unitText(std::uint16_t unit) {
+        const auto& units = model().TblEdIzm;
+        return unit < units.size() ? QLatin1Char(' ') + units[unit].Text : QString();
+    }
+    static QString decimalsText(std::uint32_t flg) {
+        const int n = flgDecimals(flg);
+        return n > 0 ? QLatin1Char('_') + QString(n, QLatin1Char('X')) : QString();
+    }
+
+    // 1. Parameters.
+    void paramSection() {
+        const ProjectModel& m = model();
+        const auto& tbl = m.TblParam;
+        const DerivedTables& d = derivedTables();
+        for (std::size_t i = 0; i < tbl.size(); ++i) {
+            const TParam& p = tbl[i];
+            if (flgFormat(p.FLGPRM) == 0) continue;
+            if (p.Name.contains(QLatin1Char('"'))) throw EcoValueError(p.Name, QString());
+            lines_ << QStringLiteral(";  ") + p.Name + QLatin1Char(' ') + kHyphens;
+            const bool pair = i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0;
+            auto word = [&](std::uint16_t TParam::*f) {
+                return pair ? pair32(p.*f, tbl[i + 1].*f) : std::uint32_t(p.*f);
+            };
+            const QString& n = p.Name;
+            const int ci = p.CompIndex;
+            attrInt(n, QStringLiteral("LOWLIM"), word(&TParam::LOWLIM), ci);
+            attrInt(n, QStringLiteral("HIGHLIM"), word(&TParam::HIGHLIM), ci);
+            attrInt(n, QStringLiteral("DEFAULTSET"), word(&TParam::DEFAULTSET), ci);
+            attrInt(n, QStringLiteral("ID"), std::uint32_t(p.ID), ci);
+            attrInt(n, QStringLiteral("IDGR"), p.IDGR, ci);
+            attrInt(n, QStringLiteral("IDPRM"), p.IDPRM, ci);
+            attrInt(n, QStringLiteral("UNITRAZM"), p.UNITRAZM, ci);
+            attr(n, QStringLiteral("OFSHLP"), p.OFSHLP, ci);
+            if (!multi_) attr(n, QStringLiteral("ADDRPAR"), p.ADDRPAR, ci);
+            attrInt(n, QStringLiteral("SHORTNAME"), p.SHORTNAME, ci);
+            attrInt(n, QStringLiteral("FLGPRM"), p.FLGPRM, ci);
+            attr(n, QStringLiteral("VALUE"), p.FullName, ci);
+            attrInt(n, QStringLiteral("VER"), p.VER, ci);
+
+            QString format;
+            if (flgFormat(p.FLGPRM) == 1) format = QStringLiteral("XX");
+            else if (flgVarPowUnit(p.FLGPRM)) format = QStringLiteral("YY ZZ");
+            else format = QStringLiteral("XX") + decimalsText(p.FLGPRM) + unitText(p.UNITRAZM);
+            attr(n, QStringLiteral("FORMAT"), format, ci);
+
+            const int base = flgBase(p.FLGPRM);
+            QString baseText;
+            if (base > 0)
+                baseText = std::size_t(base) <= m.BaseNames.size() ? m.BaseNames[std::size_t(base) - 1].Text
+                                                                   : QString::number(base);
+            attr(n, QStringLiteral("BASE"), baseText, ci);
+            const int f = flgFunc(p.FLGPRM);
+            attr(n, QStringLiteral("FUNC"), f < d.FunctTextList.size() ? d.FunctTextList[f] : QString(), ci);
+            lines_ << kSeparator;
+        }
+    }
+
+    // 3 to 5. Temporary names (+60000), then the final numbering.
+    void paramRenames() {
+        const auto& tbl = model().TblParam;
+        std::vector<int> cand;
+        for (std::size_t i = 0; i < tbl.size(); ++i)
+            if (flgFormat(tbl[i].FLGPRM) != 0) cand.push_back(int(i));
+        std::vector<std::optional<SplitName>> split(tbl.size());
+        for (int i : cand) {
+            split[std::size_t(i)] = splitName(tbl[std::size_t(i)].Name);
+            if (split[std::size_t(i)])
+                lines_ << QStringLiteral("RefdesChange ") + quoted(tbl[std::size_t(i)].Name) + QLatin1Char(' ') +
+                              quoted(temporaryName(*split[std::size_t(i)]));
+        }
+        lines_ << kSeparator << kSeparator;
+
+        std::vector<int> sorted = cand;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            return ComparePrm(tbl[std::size_t(a)], tbl[std::size_t(b)]) < 0;
+        });
+        std::vector<int> position(tbl.size(), 0);
+        for (std::size_t k = 0; k < sorted.size(); ++k) position[std::size_t(sorted[k])] = int(k);
+        int firstTek = int(sorted.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            if (tbl[std::size_t(sorted[k])].Kind.contains(QLatin1String("TEK"))) {
+                firstTek = int(k);
+                break;
+            }
+        int r = 0;
+        for (int i : cand) {
+            const TParam& p = tbl[std::size_t(i)];
+            if (flgFormat(p.FLGPRM) == 14) continue;
+            if (p.Kind.contains(QLatin1String("TEK"))) break;
+            ++r;
+        }
+        for (int i : cand) {
+            const auto& s = split[std::size_t(i)];
+            if (!s) continue;
+            int p = position[std::size_t(i)];
+            if (p >= firstTek) p -= firstTek;
+            if (flgFormat(tbl[std::size_t(i)].FLGPRM) == 14) p = r++;
+            lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*s)) + QLatin1Char(' ') +
+                          quoted(s->prefix + QString::number(p + 1));
+        }
+    }
+
+    // 6. Call numbers of the block functions.
+    void funcNumbers() {
+        const auto& comps = netlist().TblOpisComponentAll;
+        const auto& order = funcOrder().ListFuncNum;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int c = order[i];
+            if (c < 0 || std::size_t(c) >= comps.size()) continue;
+            attrInt(comps[std::size_t(c)].compInst, QStringLiteral("NUM"), std::uint32_t(i), c);
+        }
+    }
+
+    // 7. Bases and the firmware identity on the attribute component.
+    void attrSection() {
+        if (attrComp_ < 0) return;
+        const NetlistTables& nt = netlist();
+        const QString& a = nt.TblOpisComponentAll[std::size_t(attrComp_)].compInst;
+        const auto& bases = model().BaseNames;
+        const QStringList& prms = derivedTables().BasePrmList;
+        for (std::size_t i = 0; i < bases.size(); ++i) {
+            const QString b = QStringLiteral("Base") + QString::number(i);
+            attrInt(a, b + QStringLiteral("_Val"), std::uint32_t(bases[i].Value), attrComp_);
+            attr(a, b + QStringLiteral("_Prm"), qsizetype(i) < prms.size() ? prms[qsizetype(i)] : QString(), attrComp_);
+        }
+        attr(a, QStringLiteral("Producer"), nt.VendorName, attrComp_);
+        attr(a, QStringLiteral("Product"), nt.ProductCode, attrComp_);
+        attr(a, QStringLiteral("Version"), ecoVersionText(nt.VerNumber, nt.VerDigits), attrComp_);
+        attrInt(a, QStringLiteral("SubVersion"), std::uint32_t(nt.VerSubNumber), attrComp_);
+    }
+
+    // 8. Groups and menu groups that have a component of their own.
+    void groups() {
+        for (const TGroup& g : model().TblGroup) {
+            if (!g.HasComp && !g.IsMenu) continue;
+            const QString c = (g.IsMenu ? QStringLiteral("MGRP") : QStringLiteral("GRP")) + QString::number(g.Gr);
+            attr(c, QStringLiteral("Value"), g.Name, g.CompIndex);
+            attrInt(c, QStringLiteral("FLAGS"), g.Flags, g.CompIndex);
+            attr(c, QStringLiteral("HELP"), g.Help, g.CompIndex);
+            attrInt(c, QStringLiteral("VERPO"), g.VERPO, g.CompIndex);
+            attrInt(c, QStringLiteral("NUMFILE"), g.NUMFILE, g.CompIndex);
+            attrInt(c, QStringLiteral("NUM"), std::uint32_t(g.Order), g.CompIndex);
+        }
+    }
+
+    // 9 to 11. Journals, journal parameters and their numbering.
+    template <typename Rec, typename Prm>
+    void journals(const std::vector<Rec>& recs, std::vector<Prm>& prms) {
+        for (const Rec& r : recs) {
+            const QString c = QStringLiteral("JRN") + QString::number(r.Num);
+            attr(c, QStringLiteral("Value"), r.Name, r.CompIndex);
+            attrInt(c, QStringLiteral("FLAGS"), r.Flags, r.CompIndex);
+            attr(c, QStringLiteral("HELP"), r.Help, r.CompIndex);
+        }
+        const QChar sep = workstation().decimalSeparator;
+        for (const Prm& p : prms) {
+            attr(p.Name, QStringLiteral("Value"), p.FullName, p.CompIndex);
+            attrInt(p.Name, QStringLiteral("IDJRN"), p.IDJRN, p.CompIndex);
+            attrInt(p.Name, QStringLiteral("IDPRM"), p.IDPRM, p.CompIndex);
+            attrInt(p.Name, QStringLiteral("UNITRAZM"), p.UNITRAZM, p.CompIndex);
+            attrInt(p.Name, QStringLiteral("FLGPRM"), p.FLGPRM, p.CompIndex);
+            attr(p.Name, QStringLiteral("K"), koeffText(p.K, sep), p.CompIndex);
+            attr(p.Name, QStringLiteral("FORMAT"), QStringLiteral("XX") + decimalsText(p.FLGPRM) + unitText(p.UNITRAZM),
+                 p.CompIndex);
+            lines_ << kSeparator;
+        }
+        lines_ << kSeparator << kSeparator;
+        for (const Prm& p : prms)
+            if (const auto s = splitName(p.Name))
+                lines_ << QStringLiteral("RefdesChange ") + quoted(p.Name) + QLatin1Char(' ') + quoted(temporaryName(*s));
+        lines_ << kSeparator << kSeparator;
+        sortJrnPrms(prms);
+        for (std::size_t k = 0; k < prms.size(); ++k)
+            if (const auto s = splitName(prms[k].Name))
+                lines_ << QStringLiteral("RefdesChange ") + quoted(temporaryName(*s)) + QLatin1Char(' ') +
+                              quoted(s->prefix + QString::number(k + 1));
+        lines_ << kSeparator;
+    }
+
+    // 12. Special parameters of the project type.
+    void specialParams() {
+        if (attrComp_ < 0) return;
+        const ProjectModel& m = model();
+        const QString& a = netlist().TblOpisComponentAll[std::size_t(attrComp_)].compInst;
+        auto code = [&](const char* name, std::uint16_t v) { attr(a, QLatin1String(name), QString::number(v), attrComp_); };
+        auto work = [&](const std::vector<std::uint16_t>& list, int count) {
+            const int n = std::min<int>(count, int(list.size()));
+            for (int i = 0; i < n; ++i)
+                if (ParamCodeExists(list[std::size_t(i)]))
+                    attr(a, QStringLiteral("ADR_Work") + QString::number(i), QString::number(list[std::size_t(i)]),
+                         attrComp_);
+        };
+        if (m.ProjectNastr.IndexProj == 5 || m.ProjectNastr.IndexProj == 6) {
+            const TSpezPrmU07& s = m.SpezPrmU07;
+            code("RECORDTYPELIST", s.RECORDTYPELIST);
+            code("EVENTGROUPLIST", s.EVENTGROUPLIST);
+            code("EVENTCOLORLIST", s.EVENTCOLORLIST);
+            code("EDITSOURCELIST", s.EDITSOURCELIST);
+            code("EVENTCAUSELIST", s.EVENTCAUSELIST);
+            code("STATUSZURO", s.STATUSZURO);
+            code("VSDFULLCURRENT", s.VSDFULLCURRENT);
+            code("VSDACTIVECURRENT", s.VSDACTIVECURRENT);
+            code("OUTPUTFREQUENCY", s.OUTPUTFREQUENCY);
+            code("MOTORCURRENTU", s.MOTORCURRENTU);
+            code("MOTORCURRENTV", s.MOTORCURRENTV);
+            code("MOTORCURRENTW", s.MOTORCURRENTW);
+            code("OUTPUTVOLTAGE", s.OUTPUTVOLTAGE);
+            code("DCLINKVOLTAGE", s.DCLINKVOLTAGE);
+            code("TRANSFORMERRATIO", s.TRANSFORMERRATIO);
+            work(s.ADR_WORK, s.CountWork);
+        } else {
+            const TSpezPrmRV57& s = m.SpezPrmRV57;
+            code("ADR_STAT1", s.ADR_STAT1);
+            code("ADR_STAT2", s.ADR_STAT2);
+            code("ADR_PassUser", s.ADR_PassUser);
+            code("ADR_EPassUser", s.ADR_EPassUser);
+            code("ADR_PassTexn", s.ADR_PassTexn);
+            code("ADR_EPassTexn", s.ADR_EPassTexn);
+            code("ADR_PassMaster", s.ADR_PassMaster);
+            code("ADR_EPassMaster", s.ADR_EPassMaster);
+            code("ADR_Multilang", s.ADR_Multilang);
+            code("ADR_ErrorTek", s.ADR_ErrorTek);
+            code("ADR_ErrorFict", s.ADR_ErrorFict);
+            code("NabParam", s.NabParam);
+            code("SaveNab1", s.SaveNab1);
+            code("SaveNab2", s.SaveNab2);
+            code("RecovNab1", s.RecovNab1);
+            code("RecovNab2", s.RecovNab2);
+            code("ADR_STATLOG", s.ADR_STATLOG);
+            work(s.ADR_WORK, s.CountWork);
+        }
+        lines_ << kSeparator;
+    }
+
+    bool multi_;
+    int attrComp_ = -1;
+    QStringList lines_;
+};
+
+}  // namespace
+
+bool& PultTreeChanged() {
+    static bool changed = false;
+    return changed;
+}
+
+EcoValueError::EcoValueError(const QString& component, const QString& attribute)
+    : std::runtime_error("double quote in an ECO value"),
+      message_(attribute.isEmpty()
+                   ? QStringLiteral(u"ECO файл не создан: имя %1 содержит двойную кавычку.").arg(component)
+                   : QStringLiteral(u"ECO файл не создан: значение атрибута %1 параметра %2 содержит двойную кавычку.")
+                         .arg(attribute, component)) {}
+
+QString ecoIntText(std::uint32_t v) { return QString::number(v); }
+
+QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits) {
+    QString s = QString::number(std::uint32_t(verNumber));
+    if (verDigits <= 0) return s + QLatin1Char('.');
+    // A digit stays before the point, so the build reads the same version back.
+    if (s.size() <= verDigits) s = s.rightJustified(verDigits + 1, QLatin1Char('0'));
+    s.insert(s.size() - verDigits, QLatin1Char('.'));
+    return s;
+}
+
+bool ParamCodeExists(std::uint16_t code) {
+    const int g = prmCodeGroup(code), n = prmCodeNumber(code);
+    for (const TParam& p : model().TblParam)
+        if (p.IDGR == g && p.IDPRM == n) return true;
+    return false;
+}
+
+QStringList BuildEcoLines(bool multilingual) { return EcoWriter(multilingual).build(); }
+
+QString proposedEcoPath() {
+    const ProjectFileState& st = projectFileState();
+    QString name = QStringLiteral("Test.eco");
+    for (const QString& member : st.ProjectFileList)
+        if (fileExt(member) == QLatin1String(".net")) {
+            name = extractFileName(changeFileExt(GetFullFileName(st.ProjectPath, member), QStringLiteral(".eco")));
+            break;
+        }
+    return projectFolder() + QLatin1Char('/') + name;
+}
+
+bool WriteEcoFile(bool multilingual) {
+    if (model().TblParam.empty()) return false;
+    QString path = dialogs().saveFileName(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
+                                          QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
+    if (path.isEmpty()) return false;
+    if (fileExt(path).isEmpty()) path += QStringLiteral(".eco");
+    QStringList lines;
+    try {
+        lines = BuildEcoLines(multilingual);
+    } catch (const EcoValueError& e) {
+        dialogs().messageBox(e.message(), QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
+    QString error;
+    if (!writeTextLines(path, lines, &error)) {
+        dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
+    PultTreeChanged() = false;
+    return true;
+}
+
+void CreateFileEco() { WriteEcoFile(false); }
+void CreateFileEcoN() { WriteEcoFile(true); }
+
+void CreateProjectEcoFile() {
+    if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
+    else CreateFileEco();
+}
 
 }  // namespace movra

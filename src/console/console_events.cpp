@@ -1,0 +1,304 @@
+#include "console/console_events.h"
+
+#include <algorithm>
+
+#include "compiler/netlist_events.h"
+#include "console/console_tables.h"
+#include "core/param_lookup.h"
+#include "core/project_model.h"
+#include "lang/lang_tables.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+
+constexpr const char16_t* kTrendKindNames[kTrendKinds] = {
+    u"Авария", u"Редактирование", u"Пользовательский", u"Пуск", u"Стоп", u"Вкл.питания", u"Выкл.питания", u"Событие",
+    u"Событие+Prm", u"Ток", u"Напряжение", u"ТМС", u"Электроэнергия", u"Авария+Prm", u"Зима/лето"};
+constexpr const char16_t* kRashKindNames[] = {u"Not", u"Событие", u"Редактирование", u"Событие+Prm",
+                                              u"Пользовательский"};
+
+struct FiltrDefault {
+    const char16_t* name;
+    std::initializer_list<int> kinds;
+};
+
+void showError(const QString& text, const QString& caption) { dialogs().messageBox(text, caption, mb::IconError); }
+
+std::uint16_t word16(std::int64_t v) {
+    if (v < 0 || v > 65535) throw std::out_of_range("16-bit field");
+    return static_cast<std::uint16_t>(v);
+}
+
+}  // namespace
+
+QString NameTypeTrend(int kind) {
+    return kind >= 0 && kind < kTrendKinds ? QString::fromUtf16(kTrendKindNames[kind]) : QString();
+}
+
+QString NameTypeRash(int kind) {
+    return kind >= 0 && kind < 5 ? QString::fromUtf16(kRashKindNames[kind]) : QString();
+}
+
+std::uint16_t FiltrMask(int kind) {
+    if (kind < 0 || kind >= kFiltrChecks) return 0;
+    std::uint16_t mask = 0;
+    const auto& f = consoleTables().FiltrTrend;
+    for (int i = 0; i < kFiltrCount; ++i)
+        if (f[i].CheckFiltr[kind]) mask |= static_cast<std::uint16_t>(1u << i);
+    return mask;
+}
+
+void SetFiltrDefault() {
+    static const FiltrDefault defaults[kFiltrCount] = {
+        {u"Пуск", {3, 5}},      {u"Стоп", {4, 6}},        {u"Запись", {1}},       {u"Останов", {0, 13}},
+        {u"Напряжение", {10}},  {u"Телеметрия", {11}},    {u"Токи", {9}},         {u"Сообщение", {7, 8, 14}},
+        {u"Пользователь", {2}}, {u"Электроенергия", {12}},
+    };
+    auto& f = consoleTables().FiltrTrend;
+    for (int i = 0; i < kFiltrCount; ++i) {
+        f[i].Name = QString::fromUtf16(defaults[i].name);
+        f[i].CheckFiltr.fill(false);
+        for (int k : defaults[i].kinds) f[i].CheckFiltr[k] = true;
+    }
+}
+
+void CreateMassTrend() {
+    const auto& params = model().TblParam;
+    if (params.empty()) {
+        dialogs().messageBox(QStringLiteral(u"Не создана система параметров!"), QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
+    auto& t = consoleTables();
+    t.MassTrend_type.clear();
+    for (const TGGEventNet& g : eventTables().MassGEventNet) {
+        for (const TEventNet& net : g.MassGrEvent) {
+            for (const TREvt& ev : net.MassValue) {
+                TTrend_type e;
+                e.ID = word16(static_cast<std::int64_t>(t.MassTrend_type.size()));
+                e.Name = ev.ValueText;
+                e.Sym = QStringLiteral("Tend") + QString::number(e.ID);
+                e.nGr = word16(net.EventNum);
+                e.InGr = word16(ev.ValueIndex);
+                e.CountPrm = word16(ev.countPrm);
+                e.MassAdrPrm.resize(e.CountPrm);
+                // The project lists the parameters last-first.
+                for (std::size_t j = 0; j < e.MassAdrPrm.size() && j < ev.MassPrm.size(); ++j) {
+                    const TTrendPrm& ref = ev.MassPrm[ev.MassPrm.size() - 1 - j];
+                    TPrm_type& p = e.MassAdrPrm[j];
+                    p.Gr = word16(ref.Gr);
+                    p.InGr = word16(ref.InGr);
+                    const int idx = IndexPrmGrNum(p.Gr, p.InGr);
+                    p.ID = idx >= 0 ? static_cast<std::uint32_t>(params[static_cast<std::size_t>(idx)].ID) : 0;
+                    p.Sym = GetNamePrmGrNum(p.Gr, p.InGr);
+                    p.Name = GetTextPrmGrNum(p.Gr, p.InGr);
+                }
+                t.MassTrend_type.push_back(std::move(e));
+            }
+            t.CountMassTrend = static_cast<std::int32_t>(t.MassTrend_type.size());
+        }
+    }
+    t.CountMassTrend = static_cast<std::int32_t>(t.MassTrend_type.size());
+}
+
+void EditType_MassTend() {
+    for (TTrend_type& e : consoleTables().MassTrend_type) {
+        if (e.Typ == 0 && e.CountPrm > 0) e.Typ = 13;
+        else if (e.Typ == 13 && e.CountPrm == 0) e.Typ = 0;
+        e.TypIndEvent = e.CountPrm > 0 ? 3 : 1;
+    }
+}
+
+void AddMassTend() {
+    auto& t = consoleTables();
+    for (const TTrend_type& s : t.DMassTrend_type) {
+        const auto c = std::find_if(t.MassTrend_type.begin(), t.MassTrend_type.end(), [&](const TTrend_type& e) {
+            return e.ID == s.ID && e.nGr == s.nGr && e.InGr == s.InGr;
+        });
+        if (c == t.MassTrend_type.end()) continue;
+        c->Typ = s.Typ;
+        c->TypIndEvent = s.TypIndEvent;
+        for (const TPrm_type& p : s.MassAdrPrm) {
+            const auto q = std::find_if(c->MassAdrPrm.begin(), c->MassAdrPrm.end(), [&](const TPrm_type& x) {
+                return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
+            });
+            if (q != c->MassAdrPrm.end()) q->NamCool = p.NamCool;
+        }
+    }
+}
+
+void InitMassTrend() {
+    // The ID of a rebuilt event is taken from its position: more than 65536
+    // events fail the step.
+    QString step;
+    try {
+        step = QStringLiteral("CreateMassTrend");
+        CreateMassTrend();
+        step = QStringLiteral("EditType_MassTend");
+        EditType_MassTend();
+        step = QStringLiteral("AddMassTend");
+        AddMassTend();
+        consoleTables().DMassTrend_type.clear();
+        // The editor's grids (RefrMassTrend, RefrMassPrmTrend) refill when it is shown.
+    } catch (...) {
+        showError(QStringLiteral(u"Ошибка отображения  фильтров событий ") + step, mainCaption());
+    }
+}
+
+QString UnitTextTrendPrm(int event, int prm) {
+    const auto& list = consoleTables().MassTrend_type;
+    if (event < 0 || static_cast<std::size_t>(event) >= list.size()) return QString();
+    const TTrend_type& e = list[static_cast<std::size_t>(event)];
+    if (prm < 0 || static_cast<std::size_t>(prm) >= e.MassAdrPrm.size()) return QString();
+    const TPrm_type& p = e.MassAdrPrm[static_cast<std::size_t>(prm)];
+    const auto& params = model().TblParam;
+    int unit = -1;
+    for (const TParam& x : params)
+        if (x.IDGR == p.Gr && x.IDPRM == p.InGr) unit = x.UNITRAZM;
+    if (unit < 0) return QString();
+    QString text;
+    const auto& langs = langTables().ListLang;
+    if (!langs.empty() && unit < langs.front().CountEdIzm && !langs.front().EdIzmText.empty() &&
+        static_cast<std::size_t>(unit) < langs.front().EdIzmText.size()) {
+        text = langs.front().EdIzmText[static_cast<std::size_t>(unit)];
+    } else if (static_cast<std::size_t>(unit) < model().TblEdIzm.size()) {
+        text = model().TblEdIzm[static_cast<std::size_t>(unit)].Text;
+    }
+    if (text == QStringLiteral(u"Нет") || text == QStringLiteral(u"нет")) return QString();
+    return text;
+}
+
+QString UnitTextPrmGrNum(int group, int number) {
+    QString text;
+    const auto& units = model().TblEdIzm;
+    for (const TParam& x : model().TblParam)
+        if (x.IDGR == group && x.IDPRM == number && x.UNITRAZM < units.size()) text = units[x.UNITRAZM].Text;
+    return text;
+}
+
+bool IsHeadTableName(const QString& name) {
+    const auto& h = consoleTables().HeadTable;
+    return std::any_of(h.begin(), h.end(), [&](const THeadTable& x) { return x.Name == name; });
+}
+
+namespace {
+
+THeadTable headEntry(std::int32_t id, std::int32_t gr, std::int32_t inGr, const QString& name, const QString& column,
+                     const QString& prm, std::int32_t typ, std::int32_t typDop) {
+    return {id, gr, inGr, name.left(kHeadNameLen), column.left(kHeadColumnLen), prm, typ, typDop};
+}
+
+void addGraphRows(const TPrmGrnSPOZur07* rows, int n, const QString& progress) {
+    auto& heads = consoleTables().HeadTable;
+    for (int r = 0; r < n; ++r) {
+        mainSink().showProgress(progress, r + 1, n);
+        const TPrmGrnSPOZur07& g = rows[r];
+        if (IsHeadTableName(g.NameSym.left(kHeadNameLen))) continue;
+        const QString unit = UnitTextPrmGrNum(g.InGrp, g.InOfGrp);
+        const QString column = unit.isEmpty() ? g.NameColumn : g.NameColumn + (QLatin1Char(',') + unit).trimmed();
+        heads.push_back(headEntry(static_cast<std::int32_t>(g.ID), g.InGrp, g.InOfGrp, g.NameSym, column, g.NamePrm, 0, 0));
+    }
+}
+
+}  // namespace
+
+void PrepareHeadTable(int /*mode*/) {
+    if (!model().ProjectNastr.VerForZuro07) return;
+    auto& t = consoleTables();
+    t.HeadTable.clear();
+    try {
+        // 1. Parameters of the events, one column per symbol.
+        const int events = static_cast<int>(t.MassTrend_type.size());
+        for (int k = 0; k < events; ++k) {
+            mainSink().showProgress(QStringLiteral(u"Подготовка массива HeadTable"), k + 1, events);
+            const TTrend_type& e = t.MassTrend_type[static_cast<std::size_t>(k)];
+            for (std::size_t l = 0; l < e.MassAdrPrm.size(); ++l) {
+                const TPrm_type& p = e.MassAdrPrm[l];
+                if (IsHeadTableName(p.Sym.left(kHeadNameLen))) continue;
+                const QString column =
+                    p.NamCool + (QLatin1Char(',') + UnitTextTrendPrm(k, static_cast<int>(l))).trimmed();
+                t.HeadTable.push_back(headEntry(static_cast<std::int32_t>(p.ID), p.Gr, p.InGr, p.Sym, column, p.Name,
+                                                (e.Typ == 10 || e.Typ == 11) ? 1 : 0, 0));
+            }
+        }
+        // 2, 3. Alarm-journal and start-journal graph parameters.
+        addGraphRows(t.ErrGPrmSPOZur07.data(), kErrGPrmCount, QStringLiteral(u"Подготовка массива аварийных графиков"));
+        addGraphRows(t.PuskGPrmSPOZur07.data(), kPuskGPrmCount, QStringLiteral(u"Подготовка массива пусковых графиков"));
+        // 4. One column per user event.
+        int n = 0;
+        for (const TTrend_type& e : t.MassTrend_type) {
+            if (e.Typ != 2) continue;
+            ++n;
+            t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("DopP") + QString::number(n),
+                                            QStringLiteral(u"Пользоват.тренд ") + QString::number(n) + QStringLiteral(",*"),
+                                            QString(), 3, 0));
+        }
+        // 5. The fixed columns.
+        t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("Dop1"), QStringLiteral(u"Состояние СУ"), QString(), 4, 3));
+        t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("Dop2"), QStringLiteral(u"Направл. вращ."), QString(), 0, 3));
+        t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("DopBrushColor"), QStringLiteral(u"Цвет фона"), QString(), 0, 2));
+        t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("DopFontColor"), QStringLiteral(u"Цвет шрифта"), QString(), 0, 2));
+    } catch (...) {
+        // The heads made so far stay.
+    }
+}
+
+void RefrHeadTableLng() {
+    const auto& heads = consoleTables().HeadTable;
+    // One count byte: the console holds at most 255 columns.
+    const std::size_t count = std::min<std::size_t>(heads.size(), 255);
+    for (TListLang& l : langTables().ListLang) {
+        const std::vector<THeadTableLUni> old = l.HeadTab.Items;
+        const bool source = isSourceLanguage(l);
+        l.HeadTab.Count = static_cast<std::uint8_t>(count);
+        l.HeadTabSrc.Count = static_cast<std::uint8_t>(count);
+        l.HeadTab.Items.resize(count);
+        l.HeadTabSrc.Items.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const THeadTable& h = heads[i];
+            if (source) {
+                THeadTableLUni& e = l.HeadTab.Items[i];
+                e.Key = h.Name;
+                e.FullName = h.NamePrm;
+                const auto kept = std::find_if(old.begin(), old.end(), [&](const THeadTableLUni& o) { return o.Key == h.Name; });
+                if (kept != old.end()) e.Heading = kept->Heading;
+            }
+            THeadTableLUni& s = l.HeadTabSrc.Items[i];
+            s.Key = h.Name;
+            s.Heading = source ? h.NameColumn : QString();
+            s.FullName = h.NamePrm;
+        }
+    }
+}
+
+void RefrFiltrLng() {
+    const auto& f = consoleTables().FiltrTrend;
+    for (TListLang& l : langTables().ListLang) {
+        const bool source = isSourceLanguage(l);
+        l.CountFiltr = kFiltrCount;
+        l.FiltrName.resize(kFiltrCount);
+        l.FiltrNameSrc.resize(kFiltrCount);
+        for (int i = 0; i < kFiltrCount; ++i) {
+            l.FiltrNameSrc[static_cast<std::size_t>(i)] = f[i].Name;
+            if (source) l.FiltrName[static_cast<std::size_t>(i)] = f[i].Name;
+        }
+    }
+}
+
+void RefrSlowSostLng() {
+    std::vector<QString> texts;
+    for (const TStructSlowSost& w : consoleTables().SlowSostSU)
+        for (std::size_t j = 0; j < w.CombNamSost0.size() && j < w.CombNamSost1.size(); ++j)
+            texts.push_back(w.CombNamSost0[j] + QStringLiteral("  /  ") + w.CombNamSost1[j]);
+    for (TListLang& l : langTables().ListLang) {
+        const bool source = isSourceLanguage(l);
+        l.SlowSostName.resize(texts.size());
+        l.SlowSostNameSrc = texts;
+        if (source) l.SlowSostName = texts;
+        l.CountSlowSost = static_cast<std::int32_t>(l.SlowSostName.size());
+    }
+}
+
+}  // namespace movra

@@ -1,0 +1,42 @@
+#pragma once
+// The console event list (rebuilt from the project's event groups at every
+// assembly and merged with the choices kept in <project>_Trend.ini), the ten
+// event filters, the journal column heads, and the copies of their texts into
+// every project language.
+#include <QString>
+
+#include <cstdint>
+
+namespace movra {
+
+// Filter kinds (Typ) and decoding kinds (TypIndEvent).
+constexpr int kTrendKinds = 15;
+QString NameTypeTrend(int kind);
+QString NameTypeRash(int kind);
+
+// Bit i set when filter Fi shows events of kind k (k below 19).
+std::uint16_t FiltrMask(int kind);
+// The default names and marks of the ten filters (button "Default").
+void SetFiltrDefault();
+
+// The event list: CreateMassTrend, EditType_MassTend, AddMassTend, then the
+// saved list is emptied and the editor's grids refilled. A failing step is
+// named in "Ошибка отображения  фильтров событий <step>".
+void InitMassTrend();
+void CreateMassTrend();
+void EditType_MassTend();
+void AddMassTend();
+
+// The journal column heads (only with VerForZuro07). Never throws: a failure
+// keeps the heads made so far.
+void PrepareHeadTable(int mode);
+bool IsHeadTableName(const QString& name);
+QString UnitTextTrendPrm(int event, int prm);
+QString UnitTextPrmGrNum(int group, int number);
+
+// Copies of the console texts into every language of ListLang.
+void RefrHeadTableLng();
+void RefrFiltrLng();
+void RefrSlowSostLng();
+
+}  // namespace movra

@@ -1,0 +1,126 @@
+#include "console/console_routes.h"
+
+#include <stdexcept>
+
+#include "compiler/netlist_events.h"
+#include "console/console_tables.h"
+#include "core/project_model.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+void RebuildEventUFromNet() {
+    auto& list = consoleTables().EventU;
+    bool damaged = false;
+    for (const TEventU& e : list)
+        if (e.Name.isEmpty()) damaged = true;
+    if (!list.empty() && !damaged) return;
+    if (damaged)
+        dialogs().messageBox(QStringLiteral(u"Структура хххTroublShuting.ini нарушена! Заполнение дерева уставок бедет "
+                                            u"реализовано из файла Net."),
+                             mainCaption(), mb::IconWarning);
+    list.clear();
+    for (const TGGEventNet& g : eventTables().MassGEventNet) {
+        for (std::size_t j = 0; j < g.MassGrEvent.size(); ++j) {
+            const TEventNet& w = g.MassGrEvent[j];
+            const std::uint16_t a = w.EventPrmAdr;
+            TEventU word;
+            word.Name = w.EventText;
+            word.Gr = a / 128;
+            word.InGr = a - 128 * word.Gr;
+            word.AdrPrm = a;
+            word.index = w.EventNum;
+            word.Level = static_cast<std::uint16_t>(j);
+            word.FlgMenu = static_cast<std::uint8_t>(j);
+            word.InMegGr = true;
+            list.push_back(word);
+            for (std::size_t k = 0; k < w.MassValue.size(); ++k) {
+                TEventU alarm;
+                alarm.Name = w.MassValue[k].ValueText;
+                alarm.Gr = -1;
+                alarm.InGr = -1;
+                alarm.AdrPrm = a;
+                alarm.index = static_cast<std::int32_t>(k);
+                alarm.Level = static_cast<std::uint16_t>(k);
+                alarm.FlgMenu = static_cast<std::uint8_t>(k);
+                list.push_back(alarm);
+            }
+        }
+    }
+}
+
+namespace {
+
+std::uint16_t word16(std::int64_t v) {
+    if (v < 0 || v > 65535) throw std::out_of_range("16-bit field");
+    return static_cast<std::uint16_t>(v);
+}
+
+// Trimmed of blanks and control characters at both ends.
+QString consoleText(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20) ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
+    return s.mid(b, e - b);
+}
+
+}  // namespace
+
+void PrepareEventULng() {
+    if (!model().ProjectNastr.VerForZuro07) return;
+    auto& t = consoleTables();
+    try {
+        t.EventULng.clear();
+        std::int32_t k = 0;
+        const int n = static_cast<int>(t.EventU.size());
+        for (int i = 0; i < n; ++i) {
+            mainSink().showProgress(QStringLiteral(u"Подготовка массива маршрута для ФОП и языковой секции"), i + 1, n);
+            const TEventU& e = t.EventU[static_cast<std::size_t>(i)];
+            if (e.InMegGr) continue;
+            if (e.contWind < 0 || static_cast<std::size_t>(e.contWind) < e.MassWind.size())
+                throw std::out_of_range("route windows");
+            TEventULng r;
+            r.AdrPrm = e.AdrPrm;
+            r.index = e.index;
+            r.YesMarsh = e.YesMarsh ? 1 : 0;
+            r.contWind = e.contWind;
+            r.Wind.resize(static_cast<std::size_t>(e.contWind));
+            t.EventULng.push_back(r);
+            for (std::size_t w = 0; w < e.MassWind.size(); ++w) {
+                const TWindTr& s = e.MassWind[w];
+                TWindLng& d = t.EventULng.back().Wind[w];
+                d.IdxNameWind = k;
+                d.IdxNameHelp = k + 1;
+                d.IdxNameKnYes = k + 2;
+                d.IdxNameKnNot = k + 3;
+                d.IdxNameKnESC = k + 4;
+                d.NomWindYes = word16(s.NomWindYes);
+                d.NomWindNot = word16(s.NomWindNot);
+                d.countCharNameWind = word16(s.countCharNameWind);
+                d.countCharHelp = word16(s.countCharHelp);
+                d.countCharNameKnYes = word16(s.countCharNameKnYes);
+                d.countCharNameKnNot = word16(s.countCharNameKnNot);
+                d.countCharNameKnESC = word16(s.countCharNameKnESC);
+                d.WindEnd = s.WindEnd ? 1 : 0;
+                d.YesKnESC = s.YesKnESC ? 1 : 0;
+                d.YesNorm = s.YesNorm ? 1 : 0;
+                d.IndWind = word16(s.IndWind);
+                d.ColorBrush = s.ColorBrush;
+                d.ColorFont = s.ColorFont;
+                k += 5;
+            }
+        }
+        t.NameWindLng.clear();
+        for (const TEventU& e : t.EventU) {
+            if (e.InMegGr || e.contWind <= 0) continue;
+            for (const TWindTr& w : e.MassWind)
+                for (const QString* s : {&w.NameWind, &w.NameHelp, &w.NameKnYes, &w.NameKnNot, &w.NameKnESC})
+                    t.NameWindLng.push_back(consoleText(*s));
+        }
+    } catch (const std::exception&) {
+        // The arrays stay as far as they were built.
+    }
+}
+
+}  // namespace movra

@@ -1,0 +1,23 @@
+#include "gen/ui/gen_commands_ui.h"
+
+#include <QAction>
+
+#include "compiler/build_command.h"
+#include "core/ui/main_window.h"
+#include "gen/eco_file.h"
+#include "gen/lib_templates.h"
+#include "gen/prm_system_header.h"
+
+namespace movra {
+
+void connectGenCommands(MainWindow& window) {
+    window.setCommand(cmd::CreateEco, [] { CreateProjectEcoFile(); });
+    window.setCommand(cmd::Templates, [] { N39Click(); });
+    window.setCommand(QStringLiteral("N33Click"), [] { N39Click(); });
+    window.setCommand(cmd::AltHeader, [] { N52Click(); });
+    // The ECO file carries a built project: the build enables it, a project
+    // reset disables it again.
+    if (QAction* a = window.command(cmd::CreateEco)) a->setEnabled(ProjectBuilt());
+}
+
+}  // namespace movra

@@ -1,0 +1,233 @@
+// The console event list, the event filters and the journal column heads.
+#include <gtest/gtest.h>
+
+#include "compiler/netlist_events.h"
+#include "console/console_events.h"
+#include "console/console_tables.h"
+#include "core/project_model.h"
+#include "lang/lang_tables.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class ConsoleEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model().reset();
+        resetEventTables();
+        resetConsoleTables();
+        langTables().reset();
+        model().ProjectNastr.VerForZuro07 = 1;
+        model().TblEdIzm = {{QStringLiteral("NONE"), QStringLiteral(u"Нет")}, {QStringLiteral("A"), QStringLiteral(u"А")},
+                            {QStringLiteral("V"), QStringLiteral(u"В")}};
+    }
+    void param(const QString& name, const QString& full, int group, int number, int id, int unit) {
+        TParam p;
+        p.Name = name;
+        p.FullName = full;
+        p.IDGR = static_cast<std::uint8_t>(group);
+        p.IDPRM = static_cast<std::uint8_t>(number);
+        p.ID = id;
+        p.UNITRAZM = static_cast<std::uint16_t>(unit);
+        model().TblParam.push_back(p);
+    }
+    // One event net numbered `num` with the given values; each value lists its
+    // trend parameters as (group, number) in the project's order.
+    void eventNet(int num, std::vector<std::pair<QString, std::vector<std::pair<int, int>>>> values) {
+        if (eventTables().MassGEventNet.empty()) eventTables().MassGEventNet.emplace_back();
+        TEventNet net;
+        net.EventNum = num;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            TREvt v;
+            v.ValueText = values[i].first;
+            v.ValueIndex = static_cast<std::int32_t>(i);
+            for (const auto& [g, n] : values[i].second) v.MassPrm.push_back({g, n, 0.0f, static_cast<std::int32_t>(v.MassPrm.size()), 1});
+            v.countPrm = static_cast<std::int32_t>(v.MassPrm.size());
+            net.MassValue.push_back(v);
+        }
+        net.CountValue = static_cast<std::int32_t>(net.MassValue.size());
+        eventTables().MassGEventNet[0].MassGrEvent.push_back(net);
+    }
+
+    ScopedUi ui;
+};
+
+TEST_F(ConsoleEventsTest, FilterDefaultsAndMasks) {
+    EXPECT_EQ(FiltrMask(7), 0);  // start-up: no filter shows anything
+    SetFiltrDefault();
+    const auto& f = consoleTables().FiltrTrend;
+    EXPECT_EQ(f[9].Name, QStringLiteral(u"Электроенергия"));
+    EXPECT_EQ(FiltrMask(7), 0x0080);
+    EXPECT_EQ(FiltrMask(13), 0x0008);
+    EXPECT_EQ(FiltrMask(19), 0);
+    consoleTables().FiltrTrend[0].CheckFiltr[0] = true;
+    EXPECT_EQ(FiltrMask(0), 0x0009);  // F0 and F3
+}
+
+TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices) {
+    param(QStringLiteral("UST1"), QStringLiteral(u"Ток"), 1, 1, 11, 1);
+    param(QStringLiteral("UST2"), QStringLiteral(u"Напряжение"), 1, 2, 12, 2);
+    param(QStringLiteral("UST3"), QStringLiteral(u"Частота"), 1, 3, 13, 0);
+    eventNet(0, {{QStringLiteral(u"Норма"), {}}, {QStringLiteral(u"Авария"), {{1, 1}, {1, 2}, {1, 3}}}});
+    eventNet(5, {{QStringLiteral(u"Пуск"), {}}});
+
+    // Saved: event 1 was a current-kind event with a column name for UST2; event 9 no longer exists.
+    TTrend_type saved;
+    saved.ID = 1;
+    saved.nGr = 0;
+    saved.InGr = 1;
+    saved.Typ = 9;
+    saved.TypIndEvent = 4;
+    saved.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral(u"Ud")}, {1, 3, 99, {}, {}, QStringLiteral("wrong ID")}};
+    TTrend_type gone = saved;
+    gone.ID = 9;
+    consoleTables().DMassTrend_type = {saved, gone};
+
+    InitMassTrend();
+    const auto& list = consoleTables().MassTrend_type;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(consoleTables().CountMassTrend, 3);
+    EXPECT_EQ(list[2].Sym, QStringLiteral("Tend2"));
+    EXPECT_EQ(list[2].nGr, 5);
+    EXPECT_EQ(list[0].Typ, 0);
+    EXPECT_EQ(list[0].TypIndEvent, 1);
+    EXPECT_EQ(list[1].Typ, 9);          // merged
+    EXPECT_EQ(list[1].TypIndEvent, 4);  // merged
+    ASSERT_EQ(list[1].CountPrm, 3);
+    // The project's parameters A, B, C are listed C, B, A.
+    EXPECT_EQ(list[1].MassAdrPrm[0].Sym, QStringLiteral("UST3"));
+    EXPECT_EQ(list[1].MassAdrPrm[2].Sym, QStringLiteral("UST1"));
+    EXPECT_EQ(list[1].MassAdrPrm[2].Name, QStringLiteral(u"Ток"));
+    EXPECT_EQ(list[1].MassAdrPrm[1].NamCool, QStringLiteral("Ud"));
+    EXPECT_TRUE(list[1].MassAdrPrm[0].NamCool.isEmpty());  // the saved ID differs
+    EXPECT_TRUE(consoleTables().DMassTrend_type.empty());
+}
+
+TEST_F(ConsoleEventsTest, KindsFollowTheParameterCount) {
+    param(QStringLiteral("UST1"), QStringLiteral("x"), 1, 1, 1, 0);
+    eventNet(0, {{QStringLiteral("a"), {{1, 1}}}, {QStringLiteral("b"), {}}});
+    CreateMassTrend();
+    auto& list = consoleTables().MassTrend_type;
+    list[1].Typ = 13;
+    EditType_MassTend();
+    EXPECT_EQ(list[0].Typ, 13);
+    EXPECT_EQ(list[0].TypIndEvent, 3);
+    EXPECT_EQ(list[1].Typ, 0);
+    EXPECT_EQ(list[1].TypIndEvent, 1);
+}
+
+TEST_F(ConsoleEventsTest, EmptyParameterTableKeepsTheOldList) {
+    consoleTables().MassTrend_type.resize(2);
+    InitMassTrend();
+    EXPECT_EQ(consoleTables().MassTrend_type.size(), 2u);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Не создана система параметров!"));
+}
+
+TEST_F(ConsoleEventsTest, HeadTableColumnsAndUnitRules) {
+    param(QStringLiteral("UST1"), QStringLiteral(u"Ток фазы"), 1, 1, 11, 1);        // unit А
+    param(QStringLiteral("UST2"), QStringLiteral(u"Напряжение"), 1, 2, 12, 0);      // unit "Нет"
+    param(QStringLiteral("UST3456789012345678901234567890"), QStringLiteral("L"), 1, 3, 13, 2);
+    auto& t = consoleTables();
+    auto ev = [](std::uint16_t typ, std::vector<TPrm_type> prm) {
+        TTrend_type e;
+        e.Typ = typ;
+        e.MassAdrPrm = std::move(prm);
+        e.CountPrm = static_cast<std::uint16_t>(e.MassAdrPrm.size());
+        return e;
+    };
+    t.MassTrend_type = {
+        ev(11, {{1, 1, 11, QStringLiteral("UST1"), QStringLiteral(u"Ток фазы"), QStringLiteral(u"Ток")},
+                {1, 2, 12, QStringLiteral("UST2"), QStringLiteral(u"Напряжение"), QStringLiteral(u"Uвх")}}),
+        ev(8, {{1, 1, 11, QStringLiteral("UST1"), QStringLiteral(u"Ток фазы"), QStringLiteral("other")},
+               {1, 3, 13, QStringLiteral("UST3456789012345678901234567890"), QStringLiteral("L"), QStringLiteral("L")}}),
+        ev(2, {}),
+        ev(2, {}),
+    };
+    t.ErrGPrmSPOZur07[0].NameSym = QStringLiteral("UD");
+    t.ErrGPrmSPOZur07[0].NameColumn = QStringLiteral("Ud");
+    t.ErrGPrmSPOZur07[0].InGrp = 5;  // no parameter: no unit, no comma
+    t.ErrGPrmSPOZur07[0].InOfGrp = 5;
+    t.ErrGPrmSPOZur07[1].NameSym = QStringLiteral("UST1");  // already a column
+    t.ErrGPrmSPOZur07[2].NameSym = QStringLiteral("IA");
+    t.ErrGPrmSPOZur07[2].NameColumn = QStringLiteral("Ia");
+    t.ErrGPrmSPOZur07[2].InGrp = 1;
+    t.ErrGPrmSPOZur07[2].InOfGrp = 1;
+
+    PrepareHeadTable(0);
+    const auto& h = t.HeadTable;
+    const std::vector<THeadTable> expected = {
+        {11, 1, 1, QStringLiteral("UST1"), QStringLiteral(u"Ток,А"), QStringLiteral(u"Ток фазы"), 1, 0},
+        {12, 1, 2, QStringLiteral("UST2"), QStringLiteral(u"Uвх,"), QStringLiteral(u"Напряжение"), 1, 0},
+        {13, 1, 3, QStringLiteral("UST34567890123456789012345"), QStringLiteral(u"L,В"), QStringLiteral("L"), 0, 0},
+        {0, 5, 5, QStringLiteral("UD"), QStringLiteral("Ud"), QString(), 0, 0},
+        {0, 1, 1, QStringLiteral("IA"), QStringLiteral(u"Ia,А"), QString(), 0, 0},
+        {0, -1, -1, QString(), QString(), QString(), 0, 0},  // the first empty graph symbol; the others repeat it
+        {0, -1, -1, QStringLiteral("DopP1"), QStringLiteral(u"Пользоват.тренд 1,*"), QString(), 3, 0},
+        {0, -1, -1, QStringLiteral("DopP2"), QStringLiteral(u"Пользоват.тренд 2,*"), QString(), 3, 0},
+        {0, -1, -1, QStringLiteral("Dop1"), QStringLiteral(u"Состояние СУ"), QString(), 4, 3},
+        {0, -1, -1, QStringLiteral("Dop2"), QStringLiteral(u"Направл. вращ."), QString(), 0, 3},
+        {0, -1, -1, QStringLiteral("DopBrushColor"), QStringLiteral(u"Цвет фона"), QString(), 0, 2},
+        {0, -1, -1, QStringLiteral("DopFontColor"), QStringLiteral(u"Цвет шрифта"), QString(), 0, 2},
+    };
+    ASSERT_EQ(h.size(), expected.size());
+    for (std::size_t i = 0; i < h.size(); ++i) EXPECT_EQ(h[i], expected[i]) << i << " " << h[i].Name.toStdString();
+
+    model().ProjectNastr.VerForZuro07 = 0;
+    PrepareHeadTable(0);
+    EXPECT_EQ(t.HeadTable.size(), expected.size());  // left alone without console journals
+}
+
+TEST_F(ConsoleEventsTest, UnitOfTheFirstLanguageWins) {
+    param(QStringLiteral("UST1"), QStringLiteral("x"), 1, 1, 1, 1);
+    consoleTables().MassTrend_type = {TTrend_type{}};
+    consoleTables().MassTrend_type[0].MassAdrPrm = {{1, 1, 1, {}, {}, {}}};
+    EXPECT_EQ(UnitTextTrendPrm(0, 0), QStringLiteral(u"А"));
+    EXPECT_EQ(UnitTextTrendPrm(0, 1), QString());
+    EXPECT_EQ(UnitTextTrendPrm(1, 0), QString());
+    TListLang en;
+    en.CountEdIzm = 3;
+    en.EdIzmText = {QStringLiteral("-"), QStringLiteral("A"), QStringLiteral("V")};
+    langTables().ListLang.push_back(en);
+    EXPECT_EQ(UnitTextTrendPrm(0, 0), QStringLiteral("A"));
+    langTables().ListLang[0].CountEdIzm = 1;  // index beyond the language's units: the project's unit
+    EXPECT_EQ(UnitTextTrendPrm(0, 0), QStringLiteral(u"А"));
+}
+
+TEST_F(ConsoleEventsTest, TextsReachEveryLanguageAndOnlyTheSourceIsOverwritten) {
+    TListLang ru, en;
+    ru.PageHead.NameLang = QStringLiteral(u"Русский (Россия)");
+    en.PageHead.NameLang = QStringLiteral("English");
+    en.FiltrName = {QStringLiteral("Start")};
+    ru.HeadTab.Items = {{QStringLiteral("Dop2"), QStringLiteral(u"Направление"), QString()}};
+    langTables().ListLang = {ru, en};
+    SetFiltrDefault();
+    consoleTables().SlowSostSU = {TStructSlowSost{0, 0, 0, QString(), 1, {1}, {QStringLiteral("A")}, {QStringLiteral("B")}}};
+    PrepareHeadTable(0);
+
+    RefrFiltrLng();
+    RefrSlowSostLng();
+    RefrHeadTableLng();
+    const TListLang& r = langTables().ListLang[0];
+    const TListLang& e = langTables().ListLang[1];
+    EXPECT_EQ(r.FiltrName[0], QStringLiteral(u"Пуск"));
+    EXPECT_EQ(e.FiltrName[0], QStringLiteral("Start"));
+    EXPECT_EQ(e.FiltrNameSrc[0], QStringLiteral(u"Пуск"));
+    EXPECT_EQ(e.CountFiltr, 10);
+    EXPECT_EQ(r.SlowSostName, std::vector<QString>{QStringLiteral("A  /  B")});
+    EXPECT_EQ(e.SlowSostName, std::vector<QString>{QString()});
+    EXPECT_EQ(e.CountSlowSost, 1);
+    // Heads: the source language keeps its heading by key; the copy is cleared outside it.
+    ASSERT_EQ(r.HeadTab.Count, consoleTables().HeadTable.size());
+    const auto dop2 = std::find_if(r.HeadTab.Items.begin(), r.HeadTab.Items.end(),
+                                   [](const THeadTableLUni& x) { return x.Key == QStringLiteral("Dop2"); });
+    ASSERT_NE(dop2, r.HeadTab.Items.end());
+    EXPECT_EQ(dop2->Heading, QStringLiteral(u"Направление"));
+    EXPECT_EQ(r.HeadTabSrc.Items.back().Heading, QStringLiteral(u"Цвет шрифта"));
+    EXPECT_TRUE(e.HeadTabSrc.Items.back().Heading.isEmpty());
+    EXPECT_EQ(e.HeadTabSrc.Items.back().Key, QStringLiteral("DopFontColor"));
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,246 @@
+// The event list file, the SCADA access file, the troubleshooting file and the
+// route array built from it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "compiler/netlist_events.h"
+#include "console/console_ini.h"
+#include "console/console_routes.h"
+#include "console/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class ConsoleFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        model().reset();
+        resetConsoleTables();
+        resetEventTables();
+        projectFileState().ProjectPath = path(QStringLiteral("Pump.pjk"));
+        model().ProjectNastr.VerForZuro07 = 1;
+    }
+    QString path(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+// Two events, the second with two parameters, in the order the console keeps them.
+const QByteArray kTrend =
+    "[Other]\r\nx=1\r\n"
+    "[MassTrend_type]\r\ncount=2\r\n"
+    "ID0=0\r\nnGr0=3\r\nInGr0=0\r\nTyp0=7\r\nTypIndEvent0=1\r\nMaskFiltr0=128\r\nCountPrm0=0\r\n"
+    "ID1=1\r\nnGr1=3\r\nInGr1=1\r\nTyp1=13\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=2\r\n"
+    "MassAdrPrm1Gr0=2\r\nMassAdrPrm1InGr0=5\r\nMassAdrPrm1ID0=3000000000\r\nMassAdrPrm1NamCool0=\xD2\xEE\xEA\r\n"
+    "MassAdrPrm1Gr1=1\r\nMassAdrPrm1InGr1=1\r\nMassAdrPrm1ID1=7\r\nMassAdrPrm1NamCool1=Ud\r\n"
+    "[FiltrMexSPO]\r\nValue=1027\r\n";
+
+TEST_F(ConsoleFilesTest, TrendFileRoundTripsAndFeedsTheNextRebuild) {
+    writeAll(path(QStringLiteral("Pump_Trend.ini")), kTrend);
+    ReadIniTrend();
+    auto& t = consoleTables();
+    ASSERT_EQ(t.DMassTrend_type.size(), 2u);
+    EXPECT_EQ(t.CountMassTrend, 2);
+    EXPECT_EQ(t.FiltrMexSPO, 0x0403u);
+    const TTrend_type& e = t.DMassTrend_type[1];
+    EXPECT_EQ(e.Typ, 13);
+    ASSERT_EQ(e.MassAdrPrm.size(), 2u);
+    EXPECT_EQ(e.MassAdrPrm[0].NamCool, QStringLiteral(u"Ток"));
+    EXPECT_EQ(e.MassAdrPrm[0].ID, 3000000000u);  // "any integer": also one above 2^31, as written
+
+    // The writer takes the event list itself: give it what was read, and the bytes come back.
+    t.MassTrend_type = t.DMassTrend_type;
+    ASSERT_TRUE(SaveIniTrend());
+    EXPECT_EQ(readAll(path(QStringLiteral("Pump_Trend.ini"))), kTrend);
+}
+
+TEST_F(ConsoleFilesTest, TrendReaderRules) {
+    const QString file = path(QStringLiteral("Pump_Trend.ini"));
+    consoleTables().FiltrMexSPO = 5;
+    ReadIniTrend();  // no file: the mask stays
+    EXPECT_EQ(consoleTables().FiltrMexSPO, 5u);
+
+    writeAll(file, "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\nCountPrm0=1\r\nMassAdrPrm0NamCool0=?\r\n");
+    ReadIniTrend();
+    ASSERT_EQ(consoleTables().DMassTrend_type.size(), 1u);
+    EXPECT_EQ(consoleTables().DMassTrend_type[0].Typ, 0);
+    EXPECT_TRUE(consoleTables().DMassTrend_type[0].MassAdrPrm[0].NamCool.isEmpty());
+    EXPECT_EQ(consoleTables().FiltrMexSPO, 0u);  // no [FiltrMexSPO]
+
+    // Counts beyond what the file holds: reported, nothing loaded.
+    for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n"}) {
+        consoleTables().FiltrMexSPO = 9;
+        writeAll(file, QByteArray(bad) + "[FiltrMexSPO]\r\nValue=1\r\n");
+        ui.dialogs.clear();
+        ReadIniTrend();
+        EXPECT_TRUE(consoleTables().DMassTrend_type.empty()) << bad;
+        EXPECT_EQ(consoleTables().FiltrMexSPO, 9u) << bad;
+        EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
+    }
+}
+
+TEST_F(ConsoleFilesTest, ScadaAccessFile) {
+    const QString file = path(QStringLiteral("PumpDostup_ASU.ini"));
+    auto& a = consoleTables().DefaultASU;
+    ASSERT_TRUE(SaveIniDostupASU());  // created when missing
+    EXPECT_EQ(readAll(file), QByteArray("[DefaultASU]\r\nCountTek=0\r\nCountUst=0\r\n"));
+
+    a.CountTek = 2;
+    a.AdrPrmTek = {277, 1034};
+    ASSERT_TRUE(SaveIniDostupASU());
+    EXPECT_EQ(readAll(file), QByteArray("[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=277\r\nAdrPrmTek1=1034\r\nCountUst=0\r\n"));
+
+    writeAll(file, "[DefaultASU]\r\nCountTek=3\r\nAdrPrmTek0=5\r\nAdrPrmTek2=7\r\nCountUst=1\r\nAdrPrmUst0=x\r\n");
+    ReadIniDostupASU();
+    EXPECT_EQ(a.AdrPrmTek, (std::vector<std::uint16_t>{5, 0, 7}));
+    EXPECT_EQ(a.AdrPrmUst, (std::vector<std::uint16_t>{0}));
+
+    for (const char* bad : {"[DefaultASU]\r\nCountTek=0\r\nCountUst=70000\r\n", "[DefaultASU]\r\nCountTek=1\r\nAdrPrmTek0=-1\r\n",
+                            "[DefaultASU]\r\nCountTek=60000\r\n"}) {
+        writeAll(file, bad);
+        ui.dialogs.clear();
+        ReadIniDostupASU();
+        EXPECT_EQ(a.AdrPrmTek, (std::vector<std::uint16_t>{5, 0, 7})) << bad;  // nothing of the bad file
+        EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
+    }
+}
+
+TEST_F(ConsoleFilesTest, FailedScadaSaveKeepsTheOldFile) {
+    // A folder where the temporary file would go cannot be renamed over: use a
+    // file name that is a folder, so the save fails and the folder stays.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("PumpDostup_ASU.ini"))));
+    EXPECT_FALSE(SaveIniDostupASU());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("PumpDostup_ASU.ini"))).isDir());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Настройки Dostup_ASU не сохранены!"));
+}
+
+// One alarm word with two alarms; the second alarm has a route of two windows.
+const QByteArray kTrouble =
+    "[DlNameInt]\r\nDlNameWind=100\r\nDlHelpWind=400\r\nDlNameKnWind=20\r\n"
+    "[EventU]\r\nCount=3\r\n"
+    "Name0=Word\r\nFlgMenu0=0\r\nGr0=2\r\nInGr0=44\r\nAdrPrm0=300\r\nindex0=0\r\nLevel0=0\r\nInMegGr0=1\r\nYesMarsh0=0\r\ncontWind0=0\r\n"
+    "Name1=A1\r\nFlgMenu1=0\r\nGr1=-1\r\nInGr1=-1\r\nAdrPrm1=300\r\nindex1=0\r\nLevel1=0\r\nInMegGr1=0\r\nYesMarsh1=0\r\ncontWind1=0\r\n"
+    "Name2=A2\r\nFlgMenu2=1\r\nGr2=-1\r\nInGr2=-1\r\nAdrPrm2=300\r\nindex2=1\r\nLevel2=1\r\nInMegGr2=0\r\nYesMarsh2=1\r\ncontWind2=2\r\n"
+    "2MassWind0countCharNameWind=100\r\n2MassWind0NameWind=Start\r\n2MassWind0countCharHelp=400\r\n"
+    "2MassWind0NameHelp=Check|fuse\r\n2MassWind0countCharNameKnYes=20\r\n2MassWind0NameKnYes=Yes\r\n"
+    "2MassWind0countCharNameKnNot=20\r\n2MassWind0NameKnNot=No\r\n2MassWind0countCharNameKnESC=20\r\n2MassWind0NameKnESC=Esc\r\n"
+    "2MassWind0NomWindYes=1\r\n2MassWind0NomWindNot=1\r\n2MassWind0WindEnd=0\r\n2MassWind0YesKnESC=1\r\n2MassWind0YesNorm=0\r\n"
+    "2MassWind0NomWindParent=0\r\n2MassWind0IndWind=0\r\n2MassWind0ColorBrush=-16777211\r\n2MassWind0ColorFont=-16777208\r\n"
+    "2MassWind1countCharNameWind=100\r\n2MassWind1NameWind=End\r\n2MassWind1countCharHelp=400\r\n2MassWind1NameHelp=\r\n"
+    "2MassWind1countCharNameKnYes=20\r\n2MassWind1NameKnYes=\r\n2MassWind1countCharNameKnNot=20\r\n2MassWind1NameKnNot=\r\n"
+    "2MassWind1countCharNameKnESC=20\r\n2MassWind1NameKnESC=\r\n2MassWind1NomWindYes=0\r\n2MassWind1NomWindNot=0\r\n"
+    "2MassWind1WindEnd=1\r\n2MassWind1YesKnESC=0\r\n2MassWind1YesNorm=1\r\n2MassWind1NomWindParent=0\r\n2MassWind1IndWind=1\r\n"
+    "2MassWind1ColorBrush=255\r\n2MassWind1ColorFont=0\r\n";
+
+TEST_F(ConsoleFilesTest, TroubleshootingFileRoundTripsAndKeepsCancelButtons) {
+    const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
+    writeAll(file, kTrouble);
+    ReadIniTroublShuting();
+    const auto& t = consoleTables();
+    ASSERT_EQ(t.EventU.size(), 3u);
+    EXPECT_EQ(t.EventU[0].Gr, 2);
+    EXPECT_EQ(t.EventU[0].InGr, 44);
+    ASSERT_EQ(t.EventU[2].MassWind.size(), 2u);
+    EXPECT_TRUE(t.EventU[2].MassWind[0].YesKnESC);  // read back: the Cancel button stays
+    EXPECT_EQ(t.EventU[2].MassWind[0].NameHelp, QStringLiteral("Check|fuse"));
+    ASSERT_TRUE(SaveIniTroublShuting());
+    EXPECT_EQ(readAll(file), kTrouble);
+
+    // The route array: records for the alarms only, texts by number.
+    PrepareEventULng();
+    ASSERT_EQ(t.EventULng.size(), 2u);
+    EXPECT_TRUE(t.EventULng[0].Wind.empty());
+    ASSERT_EQ(t.EventULng[1].Wind.size(), 2u);
+    EXPECT_EQ(t.EventULng[1].Wind[1].IdxNameWind, 5);
+    EXPECT_EQ(t.EventULng[1].Wind[1].IdxNameKnESC, 9);
+    EXPECT_EQ(t.EventULng[1].Wind[0].YesKnESC, 1);
+    EXPECT_EQ(t.EventULng[1].Wind[1].ColorBrush, 255);
+    ASSERT_EQ(t.NameWindLng.size(), 10u);
+    EXPECT_EQ(t.NameWindLng[0], QStringLiteral("Start"));
+    EXPECT_EQ(t.NameWindLng[5], QStringLiteral("End"));
+}
+
+TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
+    const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
+    consoleTables().EventU.resize(1);
+    consoleTables().DlNameWind = 7;
+    ReadIniTroublShuting();  // no file: the limits are the defaults, EventU stays
+    EXPECT_EQ(consoleTables().DlNameWind, 100);
+    EXPECT_EQ(consoleTables().EventU.size(), 1u);
+
+    writeAll(file, "[DlNameInt]\r\nDlHelpWind=x\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=1\r\nInMegGr0=2\r\nFlgMenu0=300\r\n"
+                   "contWind0=1\r\n0MassWind0NameWind=T\r\n");
+    ReadIniTroublShuting();
+    const auto& t = consoleTables();
+    EXPECT_EQ(t.DlHelpWind, 400);
+    ASSERT_EQ(t.EventU.size(), 1u);
+    EXPECT_EQ(t.EventU[0].Name, QStringLiteral("?"));  // a missing text is stored as read
+    EXPECT_FALSE(t.EventU[0].InMegGr);
+    EXPECT_EQ(t.EventU[0].FlgMenu, 0);                // does not fit a byte
+    EXPECT_EQ(t.EventU[0].MassWind[0].countCharNameKnYes, 30);  // preset from the limit
+
+    for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n"}) {
+        writeAll(file, bad);
+        ui.dialogs.clear();
+        ReadIniTroublShuting();
+        EXPECT_EQ(consoleTables().EventU.size(), 1u) << bad;
+        EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral("?")) << bad;
+        EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
+    }
+}
+
+TEST_F(ConsoleFilesTest, RoutesFromTheNetlistAndTheArrayRules) {
+    TGGEventNet g;
+    TEventNet w;
+    w.EventText = QStringLiteral("Word");
+    w.EventPrmAdr = 300;
+    w.EventNum = 0;
+    TREvt a, b;
+    a.ValueText = QStringLiteral("A");
+    b.ValueText = QStringLiteral("B");
+    w.MassValue = {a, b};
+    g.MassGrEvent = {w};
+    eventTables().MassGEventNet = {g};
+    RebuildEventUFromNet();
+    auto& t = consoleTables();
+    ASSERT_EQ(t.EventU.size(), 3u);
+    EXPECT_TRUE(t.EventU[0].InMegGr);
+    EXPECT_EQ(t.EventU[0].Gr, 2);
+    EXPECT_EQ(t.EventU[0].InGr, 44);
+    EXPECT_EQ(t.EventU[2].Gr, -1);
+    EXPECT_EQ(t.EventU[2].AdrPrm, 300);
+    EXPECT_EQ(t.EventU[2].index, 1);
+
+    // A window whose target does not fit 16 bits stops the builder silently.
+    TWindTr win;
+    win.NomWindYes = 70000;
+    t.EventU[1].contWind = 1;
+    t.EventU[1].MassWind = {win};
+    PrepareEventULng();
+    EXPECT_TRUE(t.NameWindLng.empty());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+
+    t.EventU[1].MassWind[0].NomWindYes = 1;
+    t.EventU[1].MassWind[0].NameWind = QStringLiteral("  Title\t ");
+    PrepareEventULng();
+    ASSERT_EQ(t.NameWindLng.size(), 5u);
+    EXPECT_EQ(t.NameWindLng[0], QStringLiteral("Title"));
+
+    model().ProjectNastr.VerForZuro07 = 0;  // without console journals nothing changes
+    t.EventU[1].contWind = 0;
+    t.EventU[1].MassWind.clear();
+    PrepareEventULng();
+    EXPECT_EQ(t.NameWindLng.size(), 5u);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,215 @@
+// The console settings file <project>_SPO.ini and the start-up state of the
+// console tables.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "console/console_ini.h"
+#include "console/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "platform/cp1251.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class SpoIniTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        resetProjectSettings();
+        model().reset();
+        resetConsoleTables();
+        projectFileState().ProjectPath = path(QStringLiteral("Pump.pjk"));
+    }
+    QString path(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
+    QString spo() const { return path(QStringLiteral("Pump_SPO.ini")); }
+    void writeSpo(const QByteArray& text) { writeAll(spo(), text); }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+TEST_F(SpoIniTest, StartUpTablesHoldTheBuiltInNames) {
+    const auto& t = consoleTables();
+    EXPECT_EQ(t.DopPrmSPOZur07[22].NameVal_SPO, QStringLiteral("V_Ris:string"));
+    EXPECT_EQ(t.DopPrmSPOZur07[22].NameSearchPrm, QStringLiteral(u"Текущее Rиз"));
+    EXPECT_EQ(t.DopPrmSPOZur07[32].NameVal_SPO, QStringLiteral("V_AinAdd1_Val"));
+    EXPECT_EQ(t.DopPrmSPOZur07[39].NameSearchPrm, QStringLiteral(u"Доп. Авх.8"));
+    EXPECT_EQ(t.DopPrmSPOZur07[44].NameVal_SPO, QStringLiteral("V_causeSob"));
+    EXPECT_EQ(t.ErrGPrmSPOZur07[3].NameSearchPrm, QStringLiteral(u"Выходное напряжение"));
+    EXPECT_EQ(t.PuskGPrmSPOZur07[5].NameSearchPrm, QStringLiteral(u"Ток ПЭД фазы W"));
+    ASSERT_EQ(t.MassPrmElectr_z.size(), 6u);
+    const std::size_t rows[] = {3, 28, 2, 2, 2, 2};
+    for (std::size_t a = 0; a < 6; ++a) EXPECT_EQ(t.MassPrmElectr_z[a].size(), rows[a]) << a;
+    // Latin "A" in the first, Cyrillic "В" in the second: the texts stand as the console expects them.
+    EXPECT_EQ(t.MassPrmElectr_z[1][2].NameSearchPrm, QStringLiteral(u"Активная мощность Фаза A"));
+    EXPECT_EQ(t.MassPrmElectr_z[1][4].NameSearchPrm, QStringLiteral(u"Активная мощность Фаза \u0412"));
+    EXPECT_EQ(t.GurnalElectr.size(), 6u);
+}
+
+TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
+    const QByteArray fixture = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    ASSERT_FALSE(fixture.isEmpty());
+    writeSpo(fixture);
+    ReadIniSPO();
+
+    const auto& t = consoleTables();
+    EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Фильтр F2"));
+    EXPECT_TRUE(t.FiltrTrend[1].CheckFiltr[2]);
+    EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 3000000001u);  // above 2^31: kept as the unsigned ID it is
+    EXPECT_EQ(t.MassPlotter[0].IDprm, 4294967295u);
+    EXPECT_EQ(t.DopPrmSPOZur07[1].ID, 2147483649u);
+    EXPECT_EQ(t.PrmUF_SPOZur07[7].NameSym, QStringLiteral("UF_SYM7"));
+    EXPECT_EQ(t.SlowSostSU.size(), 2u);
+    EXPECT_EQ(t.SlowSostSU[0].CombNamSost1[1], QStringLiteral(u"Авария"));
+    EXPECT_EQ(t.MassPrmElectr_z[1][27].Sym, QStringLiteral("E1_27"));
+    EXPECT_TRUE(t.Options.YesZumGrn);
+    EXPECT_FALSE(t.Options.YesGPRS);
+
+    // Save into a file that exists but is empty, and into the file itself: the same bytes.
+    writeSpo(QByteArray());
+    ASSERT_TRUE(SaveIniSPO());
+    EXPECT_EQ(readAll(spo()), fixture);
+    ReadIniSPO();
+    ASSERT_TRUE(SaveIniSPO());
+    EXPECT_EQ(readAll(spo()), fixture);
+}
+
+TEST_F(SpoIniTest, SaveNeverCreatesTheFileAndReadOfAMissingFileChangesNothing) {
+    consoleTables().Options.YesGPRS = true;
+    EXPECT_FALSE(SaveIniSPO());
+    EXPECT_FALSE(QFile::exists(spo()));
+    ReadIniSPO();
+    EXPECT_TRUE(consoleTables().Options.YesGPRS);
+}
+
+TEST_F(SpoIniTest, SaveErasesSectionsThatBelongElsewhereAndKeepsForeignOnes) {
+    writeSpo("[Mine]\r\nx=1\r\n[MassTrend_type]\r\na=1\r\n[FiltrMexSPO]\r\nValue=3\r\n[BaseSpo_type]\r\nb=2\r\n"
+             "[EventU]\r\nc=3\r\n");
+    ASSERT_TRUE(SaveIniSPO());
+    const QByteArray out = readAll(spo());
+    EXPECT_TRUE(out.startsWith("[Mine]\r\nx=1\r\n[FiltrTrend]\r\ncount=10\r\n"));
+    for (const char* gone : {"[MassTrend_type]", "[FiltrMexSPO]", "[BaseSpo_type]", "[EventU]"})
+        EXPECT_FALSE(out.contains(gone)) << gone;
+    EXPECT_TRUE(out.contains("[PrmUF_SPOZur07]\r\ncount=4\r\n"));
+    EXPECT_TRUE(out.contains("NameSym_7="));
+}
+
+TEST_F(SpoIniTest, FailedSaveIsReported) {
+    // A folder where the file should be: it exists, but cannot be read nor replaced.
+    ASSERT_TRUE(QDir().mkpath(spo()));
+    EXPECT_FALSE(SaveIniSPO());
+    EXPECT_TRUE(QFileInfo(spo()).isDir());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts().first().contains(QStringLiteral("Pump_SPO.ini")));
+}
+
+struct ReadCase {
+    const char* name;
+    const char* file;
+    std::function<void(const ConsoleTables&)> check;
+};
+
+TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
+    const ReadCase cases[] = {
+        {"status-word ID keeps its low 16 bits", "[SlowSostSU]\r\nCount=1\r\nID_0=70000\r\nCountRash_0=1\r\n0_CombByte_0=65537\r\n",
+         [](const ConsoleTables& t) {
+             ASSERT_EQ(t.SlowSostSU.size(), 1u);
+             EXPECT_EQ(t.SlowSostSU[0].ID, 4464);
+             EXPECT_EQ(t.SlowSostSU[0].CombByte[0], 1);
+         }},
+        {"state names are built when the file has none",
+         "[SlowSostSU]\r\nCount=1\r\nCountRash_0=2\r\n0_CombNamSost0_0=A\r\n0_CombNamSost1_0=B\r\n0_CombNamSost0_1=C\r\n"
+         "0_CombNamSost1_1=D\r\n[NameSlowSostSU]\r\nCount=0\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.NameSlowSostSU, (std::vector<QString>{QStringLiteral("A  /  B"), QStringLiteral("C  /  D")}));
+         }},
+        {"search names of the journal graphs stay the built-in ones",
+         "[ErrGPrmSPOZur07]\r\ncount=4\r\nNameSearchPrm_0=other\r\nID_0=-5\r\nInGrp_0=x\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].NameSearchPrm, QStringLiteral(u"Напряжение Ud"));
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].ID, 0u);     // negative: none
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, -1);  // not a number: the default
+         }},
+        {"U/f count is points, two records each", "[PrmUF_SPOZur07]\r\ncount=4\r\nNameSym_7=Z\r\nID_6=9\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.PrmUF_SPOZur07[7].NameSym, QStringLiteral("Z"));
+             EXPECT_EQ(t.PrmUF_SPOZur07[6].ID, 9u);
+         }},
+        {"electricity rows up to the array's length",
+         "[MassPrmElectr_z]\r\ncount=6\r\n1_Mass_count=28\r\n1_Mass_27_Name=N27\r\n0_Mass_count=99\r\n0_Mass_2_Sym=S\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.MassPrmElectr_z[1].size(), 28u);
+             EXPECT_EQ(t.MassPrmElectr_z[1][27].Name, QStringLiteral("N27"));
+             EXPECT_EQ(t.MassPrmElectr_z[0].size(), 3u);
+             EXPECT_EQ(t.MassPrmElectr_z[0][2].Sym, QStringLiteral("S"));
+             EXPECT_EQ(t.MassPrmElectr_z[0][1].Sym, QStringLiteral("?"));  // taken as read
+         }},
+        {"option flags are on only for 1", "[YesReadFileUsr]\r\nYesGPRS=1\r\nYesDinamogr=yes\r\nYesDopHead=2\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_TRUE(t.Options.YesGPRS);
+             EXPECT_FALSE(t.Options.YesDinamogr);
+             EXPECT_FALSE(t.Options.YesDopHead);
+         }},
+        {"protocol rows take a negative ID as its 32-bit pattern",
+         "[NastrPolzProtASU]\r\ncountPrmIsxProt=1\r\nPrmAdr_ID=-1\r\n[MassPrmIsxPolzProtASU]\r\nID_0=-1\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.NastrPolzProtASU.PrmAdr.ID, 0u);
+             ASSERT_EQ(t.MassPrmIsxPolzProtASU.size(), 1u);
+             EXPECT_EQ(t.MassPrmIsxPolzProtASU[0].ID, 0xFFFFFFFFu);
+         }},
+        {"a negative CountRash ends the reading; sections read before stay",
+         "[DopPrmSPOZur07]\r\ncount=1\r\nNameSym_0=KEPT\r\n[SlowSostSU]\r\nCount=1\r\nCountRash_0=-1\r\n"
+         "[YesReadFileUsr]\r\nYesGPRS=1\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.DopPrmSPOZur07[0].NameSym, QStringLiteral("KEPT"));
+             EXPECT_FALSE(t.Options.YesGPRS);
+         }},
+        {"a negative ID in the TMC set-up ends the reading",
+         "[NastrPolzProtTMC]\r\nPrmAdr_ID=-3\r\n[GurnalElectr]\r\ncount=6\r\nCheck_0=1\r\n",
+         [](const ConsoleTables& t) { EXPECT_FALSE(t.GurnalElectr[0]); }},
+        {"an absurd row count is a bad file, not an allocation",
+         "[MassLimitPrmASU_z]\r\ncount=2000000000\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n",
+         [](const ConsoleTables& t) {
+             EXPECT_TRUE(t.MassLimitPrmASU_z.empty());
+             EXPECT_FALSE(t.Options.YesGPRS);
+         }},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetConsoleTables();
+        writeSpo(QByteArray(c.file));
+        ReadIniSPO();
+        c.check(consoleTables());
+    }
+}
+
+TEST_F(SpoIniTest, OpeningAnotherProjectLeavesNothingOfTheFirst) {
+    const QByteArray nastr = "[Nastr]\r\nYesSPO_Zuro07=1\r\n";
+    writeAll(path(QStringLiteral("A.pjk")), "A.net\r\nlib.so\r\nA.eco\r\n");
+    writeAll(path(QStringLiteral("A.ini")), nastr);
+    writeAll(path(QStringLiteral("A_SPO.ini")),
+             "[MassLimitPrmASU_z]\r\ncount=1\r\nName_0=from A\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n"
+             "[DopPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=A_ONLY\r\n");
+    writeAll(path(QStringLiteral("B.pjk")), "B.net\r\nlib.so\r\nB.eco\r\n");
+    writeAll(path(QStringLiteral("B.ini")), nastr);
+
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("A.pjk"))));
+    ASSERT_EQ(consoleTables().MassLimitPrmASU_z.size(), 1u);
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("A_ONLY"));
+
+    projectFileState().ConsoleIniRead = false;  // as the open command does
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("B.pjk"))));
+    EXPECT_TRUE(consoleTables().MassLimitPrmASU_z.empty());
+    EXPECT_FALSE(consoleTables().Options.YesGPRS);
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("V_Nkusta"));
+}
+
+}  // namespace
+}  // namespace movra::test

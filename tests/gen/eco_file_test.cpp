@@ -1,0 +1,336 @@
+// The ECO change file: every section worked out line by line for a small
+// project, the two variants, the save dialog, and refusals.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/func_order.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "gen/eco_file.h"
+#include "platform/cp1251.h"
+#include "platform/workstation.h"
+#include "journal_fixture.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+OpisComponent_type comp(const char* inst, std::uint8_t kind, QStringList attrs = {}) {
+    OpisComponent_type c;
+    c.compInst = QString::fromLatin1(inst);
+    c.KindComp = kind;
+    c.ListAttr = attrs;
+    return c;
+}
+
+TParam prm(const char* name, const char* kindText, int gr, int num, std::uint32_t flg, int compIndex) {
+    TParam p;
+    p.Name = QString::fromLatin1(name);
+    p.Kind = QString::fromLatin1(kindText);
+    p.IDGR = std::uint8_t(gr);
+    p.IDPRM = std::uint8_t(num);
+    p.FLGPRM = flg;
+    p.CompIndex = compIndex;
+    return p;
+}
+
+class EcoFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset();
+        setWorkstation(Workstation::pinned());
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+    }
+    void TearDown() override { reset(); }
+    static void reset() {
+        resetNetlist();
+        model().reset();
+        resetDerivedTables();
+        resetFuncOrder();
+        resetProjectFileState();
+        PultTreeChanged() = false;
+    }
+
+    // The small project: a 32-bit setpoint UST5 (1/5), setpoint UST2 (1/2),
+    // current value TEK7 (2/1), journal reference UST8 (format 14), one
+    // block function, the attribute component, a group, a journal with two
+    // parameters out of order.
+    void install() {
+        NetlistTables& n = netlist();
+        n.TblOpisComponentAll = {
+            comp("UST5", kind::Param, {S(u"\"IDGR\" \"1\""), S(u"\"IDPRM\" \"4\""), S(u"\"VALUE\" \"Скорость\"")}),
+            comp("UST2", kind::Param),
+            comp("TEK7", kind::Param, {QStringLiteral("\"LOWLIM\" \"0\"")}),
+            comp("ATR1", kind::Attr, {QStringLiteral("\"Producer\" \"ACME\""), QStringLiteral("\"Version\" \"37.000\"")}),
+            comp("U1", kind::Function, {QStringLiteral("\"NUM\" \"3\"")}),
+            comp("GRP1", kind::Group, {S(u"\"Value\" \"Привод\"")}),
+            comp("JRN1", kind::Journal),
+            comp("JPRM3", kind::JrnParam),
+            comp("JPRM1", kind::JrnParam),
+            comp("UST8", kind::Param, {QStringLiteral("\"VALUE\" \"J\"")}),
+        };
+        n.VendorName = QStringLiteral("ACME");
+        n.ProductCode = QStringLiteral("PCH");
+        n.VerNumber = 37000;
+        n.VerDigits = 3;
+        n.VerSubNumber = 2;
+
+        ProjectModel& m = model();
+        TParam ust5 = prm("UST5", "UST_4BYTE", 1, 5, 7, 0);
+        ust5.LOWLIM = 1;
+        ust5.DEFAULTSET = 5;
+        ust5.FullName = S(u"Скорость");
+        ust5.OFSHLP = QStringLiteral("Help;x");
+        ust5.ADDRPAR = QStringLiteral("0x10");
+        ust5.UNITRAZM = 1;
+        TParam ust5hi = prm("UST5", "UST_4BYTE", 1, 6, 0, 0);
+        ust5hi.HIGHLIM = 2;
+        TParam ust2 = prm("UST2", "UST", 1, 2, 3 | (2u << 11), 1);
+        ust2.HIGHLIM = 1000;
+        ust2.DEFAULTSET = 50;
+        ust2.ID = 7;
+        ust2.VER = 65535;
+        ust2.UNITRAZM = 1;
+        ust2.FullName = S(u"Момент");
+        TParam tek7 = prm("TEK7", "TEK", 2, 1, 12 | flg::VarPowUnit | (1u << 20) | (2u << 24), 2);
+        tek7.HIGHLIM = 65535;
+        tek7.ID = -1;
+        tek7.SHORTNAME = 3;
+        tek7.VER = 1;
+        tek7.UNITRAZM = 7;
+        tek7.FullName = S(u"Ток");
+        TParam ust8 = prm("UST8", "UST", 1, 1, 14, 9);
+        ust8.FullName = QStringLiteral("J");
+        m.TblParam = {ust5, ust5hi, ust2, tek7, ust8};
+        m.TblEdIzm = {TEdIzm{QStringLiteral("pc"), QStringLiteral("%")}, TEdIzm{QStringLiteral("V"), S(u"В")}};
+        m.BaseNames = {TBaseName{QStringLiteral("Unom"), 380}};
+        derivedTables().BasePrmList = {QStringLiteral("0105")};
+        derivedTables().FunctTextList.clear();
+        for (int i = 0; i < 16; ++i) derivedTables().FunctTextList << QStringLiteral("Func") + QString::number(i);
+        funcOrder().ListFuncNum = {4};
+
+        TGroup g;
+        g.Name = S(u"Привод");
+        g.HasComp = 1;
+        g.Gr = 1;
+        g.NUMFILE = 3;
+        g.CompIndex = 5;
+        g.Order = 0;
+        TGroup refsOnly;  // built from parameter references: no lines
+        refsOnly.Gr = 2;
+        m.TblGroup = {g, refsOnly};
+
+        TJrnRec r;
+        r.Num = 1;
+        r.Name = S(u"Аварии");
+        r.CompIndex = 6;
+        m.TblJrnRec = {r};
+        TJrnPrm j3;
+        j3.Name = QStringLiteral("JPRM3");
+        j3.IDJRN = 1;
+        j3.IDPRM = 2;
+        j3.UNITRAZM = 1;
+        j3.FLGPRM = 3 | (1u << 11) | flg::Journal;
+        j3.FullName = S(u"Ток");
+        j3.K = 0.5f;
+        j3.CompIndex = 7;
+        TJrnPrm j1;
+        j1.Name = QStringLiteral("JPRM1");
+        j1.IDJRN = 1;
+        j1.IDPRM = 1;
+        j1.UNITRAZM = 5;
+        j1.FLGPRM = 3 | flg::Journal;
+        j1.FullName = QStringLiteral("U");
+        j1.K = 1.0f;
+        j1.CompIndex = 8;
+        m.TblJrnPrm = {j3, j1};
+        m.SpezPrmRV57.ADR_WORK = {prmCode(1, 5), NoPrmCode};
+        m.SpezPrmRV57.CountWork = 2;
+    }
+
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+};
+
+QStringList adds(const char* compName, std::initializer_list<std::pair<const char*, QString>> attrs) {
+    QStringList out;
+    for (const auto& [a, v] : attrs)
+        out << QStringLiteral("CompAttrAdd \"") + QString::fromLatin1(compName) + QStringLiteral("\" \"") +
+                   QString::fromLatin1(a) + QStringLiteral("\" \"") + v + QLatin1Char('"');
+    return out;
+}
+QString line(const char* s) { return QString::fromUtf8(s); }
+
+const QString Sep = QStringLiteral(";  ----------------------");
+
+QStringList expectedPlain() {
+    QStringList e;
+    // 1. Parameters.
+    e << line(";  UST5 ----------------------");
+    e << adds("UST5", {{"LOWLIM", "1"}, {"HIGHLIM", "131072"}, {"DEFAULTSET", "5"}, {"ID", "0"}});
+    e << line("CompAttrModify \"UST5\" \"IDPRM\" \"5\"");
+    e << adds("UST5", {{"UNITRAZM", "1"}, {"OFSHLP", "Help;x"}, {"ADDRPAR", "0x10"}, {"SHORTNAME", "0"}, {"FLGPRM", "7"},
+                       {"VER", "0"}, {"FORMAT", S(u"XX В")}, {"BASE", ""}, {"FUNC", "Func0"}});
+    e << Sep << line(";  UST2 ----------------------");
+    e << adds("UST2", {{"LOWLIM", "0"}, {"HIGHLIM", "1000"}, {"DEFAULTSET", "50"}, {"ID", "7"}, {"IDGR", "1"},
+                       {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "0"},
+                       {"FLGPRM", "4099"}, {"VALUE", S(u"Момент")}, {"VER", "65535"}, {"FORMAT", S(u"XX_XX В")},
+                       {"BASE", ""}, {"FUNC", "Func0"}});
+    e << Sep << line(";  TEK7 ----------------------");
+    e << adds("TEK7", {{"HIGHLIM", "65535"}, {"DEFAULTSET", "0"}, {"ID", "4294967295"}, {"IDGR", "2"}, {"IDPRM", "1"},
+                       {"UNITRAZM", "7"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "3"}, {"FLGPRM", "35127308"},
+                       {"VALUE", S(u"Ток")}, {"VER", "1"}, {"FORMAT", "YY ZZ"}, {"BASE", "Unom"}, {"FUNC", "Func2"}});
+    e << Sep << line(";  UST8 ----------------------");
+    e << adds("UST8", {{"LOWLIM", "0"}, {"HIGHLIM", "0"}, {"DEFAULTSET", "0"}, {"ID", "0"}, {"IDGR", "1"}, {"IDPRM", "1"},
+                       {"UNITRAZM", "0"}, {"OFSHLP", ""}, {"ADDRPAR", ""}, {"SHORTNAME", "0"}, {"FLGPRM", "14"},
+                       {"VER", "0"}, {"FORMAT", "XX %"}, {"BASE", ""}, {"FUNC", "Func0"}});
+    e << Sep;
+    // 2 to 5. Renames: +60000, then setpoints and current values numbered in
+    // their sorted order, the journal reference after the setpoints.
+    e << Sep << Sep;
+    e << line("RefdesChange \"UST5\" \"UST60005\"") << line("RefdesChange \"UST2\" \"UST60002\"")
+      << line("RefdesChange \"TEK7\" \"TEK60007\"") << line("RefdesChange \"UST8\" \"UST60008\"");
+    e << Sep << Sep;
+    e << line("RefdesChange \"UST60005\" \"UST2\"") << line("RefdesChange \"UST60002\" \"UST1\"")
+      << line("RefdesChange \"TEK60007\" \"TEK1\"") << line("RefdesChange \"UST60008\" \"UST3\"");
+    // 6. Function numbers.
+    e << Sep << Sep << line("CompAttrModify \"U1\" \"NUM\" \"0\"");
+    // 7. Bases and identity (Producer and Version unchanged).
+    e << adds("ATR1", {{"Base0_Val", "380"}, {"Base0_Prm", "0105"}, {"Product", "PCH"}, {"SubVersion", "2"}});
+    // 8. The group with a component; Value unchanged.
+    e << adds("GRP1", {{"FLAGS", "15"}, {"HELP", ""}, {"VERPO", "0"}, {"NUMFILE", "3"}, {"NUM", "0"}});
+    // 9, 10. Journal and its parameters in table order.
+    e << adds("JRN1", {{"Value", S(u"Аварии")}, {"FLAGS", "55"}, {"HELP", ""}});
+    e << adds("JPRM3", {{"Value", S(u"Ток")}, {"IDJRN", "1"}, {"IDPRM", "2"}, {"UNITRAZM", "1"}, {"FLGPRM", "268437507"},
+                        {"K", "0,500"}, {"FORMAT", S(u"XX_X В")}});
+    e << Sep;
+    e << adds("JPRM1", {{"Value", "U"}, {"IDJRN", "1"}, {"IDPRM", "1"}, {"UNITRAZM", "5"}, {"FLGPRM", "268435459"},
+                        {"K", "1,000"}, {"FORMAT", "XX"}});
+    e << Sep;
+    // 11. Journal-parameter renames: sorted positions.
+    e << Sep << Sep << line("RefdesChange \"JPRM3\" \"JPRM60003\"") << line("RefdesChange \"JPRM1\" \"JPRM60001\"");
+    e << Sep << Sep << line("RefdesChange \"JPRM60001\" \"JPRM1\"") << line("RefdesChange \"JPRM60003\" \"JPRM2\"");
+    e << Sep;
+    // 12. Special parameters; the work entry 12771 names no parameter.
+    e << adds("ATR1", {{"ADR_STAT1", "12771"}, {"ADR_STAT2", "12771"}, {"ADR_PassUser", "12771"},
+                       {"ADR_EPassUser", "12771"}, {"ADR_PassTexn", "12771"}, {"ADR_EPassTexn", "12771"},
+                       {"ADR_PassMaster", "12771"}, {"ADR_EPassMaster", "12771"}, {"ADR_Multilang", "12771"},
+                       {"ADR_ErrorTek", "12771"}, {"ADR_ErrorFict", "12771"}, {"NabParam", "12771"},
+                       {"SaveNab1", "12771"}, {"SaveNab2", "12771"}, {"RecovNab1", "12771"}, {"RecovNab2", "12771"},
+                       {"ADR_STATLOG", "12771"}, {"ADR_Work0", "133"}});
+    e << Sep;
+    return e;
+}
+
+TEST_F(EcoFile, EverySectionOfASmallProject) {
+    install();
+    const QStringList got = BuildEcoLines(false);
+    const QStringList want = expectedPlain();
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i;
+    EXPECT_EQ(got.size(), want.size());
+    // The journal-parameter table is left sorted.
+    EXPECT_EQ(model().TblJrnPrm[0].Name, QStringLiteral("JPRM1"));
+    EXPECT_EQ(model().TblJrnPrm[1].Name, QStringLiteral("JPRM3"));
+}
+
+TEST_F(EcoFile, MultilingualVariantReadsTheNTablesAndDropsAddrPar) {
+    install();
+    ProjectModel& m = model();
+    test::moveJournalsToMultilingual(m);
+    QStringList want = expectedPlain();
+    want.removeIf([](const QString& l) { return l.contains(QLatin1String("\"ADDRPAR\"")); });
+    EXPECT_EQ(BuildEcoLines(true), want);
+    EXPECT_EQ(m.TblJrnPrmN[0].Name, QStringLiteral("JPRM1"));
+}
+
+TEST_F(EcoFile, SpecialParametersOfProjectTypesFiveAndSix) {
+    install();
+    model().ProjectNastr.IndexProj = 5;
+    model().SpezPrmU07.STATUSZURO = prmCode(2, 1);
+    const QStringList got = BuildEcoLines(false);
+    const qsizetype first = got.indexOf(line("CompAttrAdd \"ATR1\" \"RECORDTYPELIST\" \"12771\""));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(got[first + 5], line("CompAttrAdd \"ATR1\" \"STATUSZURO\" \"257\""));
+    EXPECT_EQ(got[first + 14], line("CompAttrAdd \"ATR1\" \"TRANSFORMERRATIO\" \"12771\""));
+    EXPECT_EQ(got[first + 15], Sep);  // an empty work list
+    EXPECT_EQ(got.size(), first + 16);
+}
+
+TEST_F(EcoFile, WithoutAttributeComponentSectionsSevenAndTwelveAreEmpty) {
+    install();
+    netlist().TblOpisComponentAll[3].KindComp = kind::Function;
+    const QStringList got = BuildEcoLines(false);
+    EXPECT_FALSE(got.join(QLatin1Char('\n')).contains(QLatin1String("\"ATR1\"")));
+    EXPECT_EQ(got.last(), Sep);
+    EXPECT_EQ(got[got.size() - 2], line("RefdesChange \"JPRM60003\" \"JPRM2\""));
+}
+
+TEST_F(EcoFile, NamesWithoutANumericTailAreNotRenamed) {
+    install();
+    model().TblParam[2].Name = QStringLiteral("USTX");
+    model().TblParam[3].Name = QStringLiteral("TEK7a");
+    const QStringList got = BuildEcoLines(false);
+    QStringList renames;
+    for (const QString& l : got)
+        if (l.startsWith(QLatin1String("RefdesChange")) && !l.contains(QLatin1String("JPRM"))) renames << l;
+    // They still count in the sorted positions: UST5 is second, UST8 third.
+    EXPECT_EQ(renames, (QStringList{line("RefdesChange \"UST5\" \"UST60005\""), line("RefdesChange \"UST8\" \"UST60008\""),
+                                    line("RefdesChange \"UST60005\" \"UST2\""), line("RefdesChange \"UST60008\" \"UST3\"")}));
+}
+
+TEST(EcoValueForms, VersionAndIntegers) {
+    EXPECT_EQ(ecoVersionText(37000, 3), QStringLiteral("37.000"));
+    EXPECT_EQ(ecoVersionText(37, 0), QStringLiteral("37."));
+    EXPECT_EQ(ecoVersionText(5, 3), QStringLiteral("0.005"));
+    EXPECT_EQ(ecoIntText(std::uint32_t(-2)), QStringLiteral("4294967294"));
+}
+
+TEST_F(EcoFile, SaveDialogProposesTheNetlistNameAndWritesCp1251) {
+    install();
+    PultTreeChanged() = true;
+    projectFileState().ProjectFileList = {QStringLiteral("Upper.NET"), QStringLiteral("sub/drive.net")};
+    EXPECT_EQ(proposedEcoPath(), QDir(dir.path()).filePath(QStringLiteral("drive.eco")));
+    projectFileState().ProjectFileList = {QStringLiteral("Upper.NET")};
+    EXPECT_EQ(proposedEcoPath(), QDir(dir.path()).filePath(QStringLiteral("Test.eco")));
+
+    // Cancelled: nothing written, the tree mark stays.
+    EXPECT_FALSE(WriteEcoFile(false));
+    EXPECT_TRUE(PultTreeChanged());
+    EXPECT_EQ(model().TblJrnPrm[0].Name, QStringLiteral("JPRM3"));  // nothing collected, nothing sorted
+    const auto rec = ui.dialogs.records();
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].kind, QStringLiteral("saveFileName"));
+
+    const QString path = dir.filePath(QStringLiteral("out"));  // the default extension is added
+    ui.dialogs.queue(path);
+    CreateProjectEcoFile();
+    EXPECT_FALSE(PultTreeChanged());
+    const QByteArray bytes = test::readAll(path + QStringLiteral(".eco"));
+    EXPECT_EQ(fromCp1251(bytes).toStdString(), (expectedPlain().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toStdString());
+}
+
+TEST_F(EcoFile, EmptyParameterTableAsksNothing) {
+    EXPECT_FALSE(WriteEcoFile(false));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(EcoFile, AValueWithADoubleQuoteIsRefusedNamingTheParameter) {
+    install();
+    model().TblParam[2].OFSHLP = QStringLiteral("say \"hi\"");
+    ui.dialogs.queue(dir.filePath(QStringLiteral("x.eco")));
+    EXPECT_FALSE(WriteEcoFile(false));
+    ASSERT_EQ(ui.dialogs.records().size(), 2u);
+    EXPECT_EQ(ui.dialogs.records()[1].text,
+              S(u"ECO файл не создан: значение атрибута OFSHLP параметра UST2 содержит двойную кавычку."));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.eco"))));
+}
+
+}  // namespace
+}  // namespace movra

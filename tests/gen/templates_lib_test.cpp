@@ -1,0 +1,173 @@
+// Library templates from a component-library report: identifiers, the report
+// walk, one template worked out line by line, and a C compiler reading it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "gen/lib_templates.h"
+#include "platform/cp1251.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+TEST(ToCIdent, Table) {
+    EXPECT_EQ(ToCIdent(S(u"Ток-1 (А)")), QStringLiteral("____1____"));
+    EXPECT_EQ(ToCIdent(QStringLiteral("3PH")), QStringLiteral("_3PH"));
+    EXPECT_EQ(ToCIdent(QStringLiteral("AND_2")), QStringLiteral("AND_2"));
+    EXPECT_EQ(ToCIdent(QStringLiteral("../x")), QStringLiteral("___x"));
+    EXPECT_EQ(ToCIdent(QString()), QStringLiteral("_"));
+}
+
+// Two components with the same C name (the second keeps the prefix UST),
+// one whose pin count is no number, and CONST with two output pins.
+const char16_t* const kReport =
+    u"Library Report\n"
+    u"Component Name: Ток-1 (А)\n"
+    u"RefDes Prefix: UST\n"
+    u"Number of Pins: 2\n"
+    u"Pin Name\tPin Number\n"
+    u"x 1 a b IN Input\n"
+    u"x 2 a b in Output\n"
+    u"Component Name: Ток-1 (А)\n"
+    u"Number of Pins: 1\n"
+    u"Pin Name\n"
+    u"y 1 a b  Passive\n"
+    u"Component Name: 3PH\n"
+    u"RefDes Prefix: U\n"
+    u"Number of Pins: x\n"
+    u"Component Name: CONST\n"
+    u"Number of Pins: 2\n"
+    u"Pin Name\n"
+    u"c 1 d e OUT Output\n"
+    u"c 2 d e VAL Output\n";
+
+class LibTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model().reset();
+        report = dir.filePath(QStringLiteral("lib.txt"));
+        test::writeAll(report, toCp1251(S(kReport)));
+    }
+    void TearDown() override { model().reset(); }
+    QString lib(const char* name) const { return dir.filePath(QStringLiteral("LIB_H/") + QLatin1String(name)); }
+    QTemporaryDir dir;
+    QString report;
+    test::ScopedUi ui;
+};
+
+QString pad40(const QString& s) { return s.leftJustified(40); }
+
+TEST_F(LibTemplates, ReportWalk) {
+    QStringList lines = S(kReport).split(QLatin1Char('\n'));
+    const auto comps = readLibReport(lines);
+    ASSERT_EQ(comps.size(), 4u);
+    EXPECT_EQ(comps[1].prefix, QStringLiteral("UST"));
+    ASSERT_EQ(comps[1].pins.size(), 1u);
+    EXPECT_EQ(comps[1].pins[0].name, QStringLiteral("Arg_1"));
+    EXPECT_EQ(comps[1].pins[0].typeLine, QStringLiteral("        S16_PIN_TYPE | PASSIVE_PIN_MODE | INDEPEND_FLAG"));
+    EXPECT_EQ(comps[2].ident, QStringLiteral("_3PH"));
+    EXPECT_TRUE(comps[2].pins.empty());
+    EXPECT_EQ(comps[3].prefix, QStringLiteral("U"));
+    ASSERT_EQ(comps[3].pins.size(), 2u);
+    EXPECT_EQ(comps[3].pins[0].typeLine, QStringLiteral("        S16_PIN_TYPE | OUTPUT_PIN_MODE | INDEPEND_FLAG,"));
+    EXPECT_EQ(comps[3].pins[1].typeLine, QStringLiteral("        S16_PIN_TYPE | OUTPUT_PIN_MODE"));
+}
+
+TEST_F(LibTemplates, FilesAndOneTemplateLineByLine) {
+    QDir().mkpath(dir.filePath(QStringLiteral("LIB_H")));
+    test::writeAll(lib("old.h"), "x");
+    test::writeAll(lib("keep.hpp"), "x");
+    CreateLibTemplates(report);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{S(u"Файлы успешно созданы")});
+    EXPECT_FALSE(QFile::exists(lib("old.h")));
+    EXPECT_TRUE(QFile::exists(lib("keep.hpp")));
+    for (const char* f : {"____1____.h", "____1_____1.h", "_3PH.h", "CONST.h"}) EXPECT_TRUE(QFile::exists(lib(f))) << f;
+
+    const QString star = QStringLiteral("//") + QString(56, QLatin1Char('*'));
+    const QStringList want = {
+        QStringLiteral("#ifdef    GET_FUNC_CODE"),
+        QStringLiteral("typedef struct{"),
+        QStringLiteral("    u16  Pnt_Nfunc;"),
+        QStringLiteral("    //u16  Pnt_State;"),
+        QStringLiteral("    //u16  Pnt_nvState;"),
+        pad40(QStringLiteral("    u16  Pnt_IN;")) + QStringLiteral("   //1  IN"),
+        pad40(QStringLiteral("    u16  Pnt_in_1;")) + QStringLiteral("   //2  in"),
+        QStringLiteral("    u16  Pnt_End;"),
+        QStringLiteral("}Func____1_____type;"),
+        star,
+        QStringLiteral("u16 *Func____1_____1(Func____1_____type *progPnt, u32 ramPnt)"),
+        QStringLiteral("{"),
+        QStringLiteral("    return &progPnt->Pnt_End;"),
+        QStringLiteral("};"),
+        QStringLiteral("#endif"),
+        star,
+        QStringLiteral("#ifdef    GET_FUNC_TABL_OPIS"),
+        QStringLiteral("const char TblFunc____1_____1[2]={"),
+        QStringLiteral("        S16_PIN_TYPE | INPUT_PIN_MODE | INDEPEND_FLAG,   //1  IN"),
+        QStringLiteral("        S16_PIN_TYPE | OUTPUT_PIN_MODE | INDEPEND_FLAG   //2  in"),
+        QStringLiteral("};"),
+        QStringLiteral("#endif"),
+        star,
+        QStringLiteral("#ifdef    GET_FUNC_OPIS"),
+        QStringLiteral("//SymbolName,  Prefix,  typePin, FuncPnt, SizeOfState, SizeOfNvState, ExeLogicBlock"),
+        S(u"OpisFuncBlock(\"Ток-1 (А)\", \"UST\", TblFunc____1_____1, Func____1_____1, sizeof(TblFunc____1_____1), 0, 0, 1),"),
+        QStringLiteral("#endif"),
+        star,
+        QStringLiteral("#ifdef    GET_FUNC_PNT"),
+        QStringLiteral("    (pFuncMicro_type)Func____1_____1,"),
+        QStringLiteral("#endif"),
+        star,
+    };
+    EXPECT_EQ(test::readAll(lib("____1____.h")), toCp1251(want.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+
+    // 32-bit pointers with CodAdrShbln.
+    model().ProjectNastr.CodAdrShbln = 1;
+    CreateLibTemplates(report);
+    EXPECT_TRUE(fromCp1251(test::readAll(lib("CONST.h"))).contains(QStringLiteral("    u32  Pnt_Nfunc;\r\n")));
+    EXPECT_FALSE(QFile::exists(lib("CONST_1.h")));  // the first run's files were deleted
+}
+
+TEST_F(LibTemplates, MissingReport) {
+    CreateLibTemplates(dir.filePath(QStringLiteral("none.txt")));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, S(u"Файл:") + dir.filePath(QStringLiteral("none.txt")) + S(u" не найден"));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LIB_H"))));
+}
+
+TEST_F(LibTemplates, TemplateCompilesAsC) {
+    const QString gcc = QStandardPaths::findExecutable(QStringLiteral("gcc"));
+    if (gcc.isEmpty()) GTEST_SKIP() << "gcc not installed";
+    CreateLibTemplates(report);
+    QByteArray src =
+        "typedef unsigned short u16;\ntypedef unsigned int u32;\n"
+        "enum { S16_PIN_TYPE = 0x10, INPUT_PIN_MODE = 1, OUTPUT_PIN_MODE = 2, PASSIVE_PIN_MODE = 3, INDEPEND_FLAG = 0x80 };\n"
+        "typedef u16* (*pFuncMicro_type)(void*, u32);\n"
+        "typedef struct { const char* name; const char* prefix; const char* pins; void* func; unsigned size; int a, b, c; } Opis;\n"
+        "#define OpisFuncBlock(...) {__VA_ARGS__}\n";
+    for (const char* f : {"____1____.h", "CONST.h"}) {
+        const QByteArray inc = "#include \"" + lib(f).toUtf8() + "\"\n";
+        const QByteArray id = QByteArray(f).left(5);
+        src += "#define GET_FUNC_CODE\n" + inc + "#undef GET_FUNC_CODE\n";
+        src += "#define GET_FUNC_TABL_OPIS\n" + inc + "#undef GET_FUNC_TABL_OPIS\n";
+        src += "#define GET_FUNC_OPIS\nconst Opis opis" + id + "[] = {\n" + inc + "};\n#undef GET_FUNC_OPIS\n";
+        src += "#define GET_FUNC_PNT\nconst pFuncMicro_type pnt" + id + "[] = {\n" + inc + "};\n#undef GET_FUNC_PNT\n";
+    }
+    const QString c = dir.filePath(QStringLiteral("peer.c"));
+    test::writeAll(c, src);
+    QProcess p;
+    p.start(gcc, {QStringLiteral("-std=c11"), QStringLiteral("-fsyntax-only"), QStringLiteral("-finput-charset=CP1251"), c});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+}  // namespace
+}  // namespace movra
