@@ -12,6 +12,7 @@
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_cell_editors.h"
 #include "online/ui/setpoint_file_window.h"
+#include "online/ui/setpoint_grid_ui.h"
 
 namespace movra {
 
@@ -26,26 +27,14 @@ std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
 SetpointBaseParamsWindow::SetpointBaseParamsWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormSetParams"));
     setWindowTitle(QStringLiteral(u"Задание параметров влияющих на базы"));
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("StringGrid1"));
-    grid_->setColumnCount(kColumns);
-    grid_->setHorizontalHeaderLabels({QStringLiteral(u"Адрес"), QStringLiteral("compInst"),
-                                      QStringLiteral(u"Наименование"), QStringLiteral(u"Значение"),
-                                      QStringLiteral(u"Размерность"), QStringLiteral("Min"), QStringLiteral("Max"),
-                                      QStringLiteral(u"Группа"), QStringLiteral(u"В группе"),
-                                      QStringLiteral("DefVal")});
-    grid_->verticalHeader()->hide();
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_ = makeSetpointGrid(this, setpointFileGridHeaders());
     grid_->setColumnWidth(2, 110);
     grid_->setColumnWidth(9, 85);
     grid_->installEventFilter(this);
     editors_ = new UstCellEditors(grid_);
-    grid_->verticalHeader()->setDefaultSectionSize(editors_->listEdit()->sizeHint().height() - 2);
+    editors_->fitRowHeight();
     editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == 3) startEdit(row);
-    });
+    editors_->editOnDoubleClick(3, [this](int row) { startEdit(row); });
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(grid_);
     ShowStringGrid1();

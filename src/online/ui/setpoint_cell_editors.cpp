@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -73,6 +74,16 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
     active_->raise();
     active_->setFocus();
     return true;
+}
+
+void UstCellEditors::fitRowHeight() {
+    grid_->verticalHeader()->setDefaultSectionSize(combo_->sizeHint().height() - 2);
+}
+
+void UstCellEditors::editOnDoubleClick(int column, std::function<void(int row)> start) {
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [column, start = std::move(start)](int row, int c) {
+        if (c == column) start(row);
+    });
 }
 
 QString UstCellEditors::text() const {

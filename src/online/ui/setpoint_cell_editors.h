@@ -45,6 +45,11 @@ public:
     int listItem() const;          // the selected item, or the item equal to the typed text, or -1
     std::uint32_t unixSeconds() const;
 
+    // Rows as high as the list editor less 2 pixels, so every editor fits a cell.
+    void fitRowHeight();
+    // A double-click on a cell of `column` calls start(row).
+    void editOnDoubleClick(int column, std::function<void(int row)> start);
+
     // Ends the edit as the key or the focus would; the editor is hidden first,
     // so it never ends twice.
     void finish(End how);

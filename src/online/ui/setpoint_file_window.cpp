@@ -1,6 +1,7 @@
 #include "online/ui/setpoint_file_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@
 #include "online/ui/setpoint_base_params_window.h"
 #include "online/ui/setpoint_cell_editors.h"
 #include "online/ui/setpoint_file_choice.h"
+#include "online/ui/setpoint_grid_ui.h"
 #include "online/ust_image.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -140,19 +142,6 @@ QColor ustFileCellBackground(int p, int column, bool current) {
     }
 }
 
-namespace {
-
-QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-}  // namespace
-
 SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FormCreateFileUst"));
     setWindowTitle(QStringLiteral(u"Формирование файла уставок"));
@@ -176,7 +165,7 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
         {"SpeedButton8", u"Параметры баз", u"Задание параметров влияющих на базы", &SetpointFileWindow::baseParams},
     };
     for (const auto& b : buttons) {
-        QToolButton* tb = makeButton(this, QString::fromLatin1(b.name), QString::fromUtf16(b.text), QString::fromUtf16(b.hint));
+        QToolButton* tb = makeSetpointButton(this, QString::fromLatin1(b.name), QString::fromUtf16(b.text), QString::fromUtf16(b.hint));
         connect(tb, &QToolButton::clicked, this, [this, run = b.run] { (this->*run)(); });
         bar->addWidget(tb);
     }
@@ -193,24 +182,12 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     bar->addWidget(offBox_);
     bar->addStretch();
 
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("StringGrid1"));
-    grid_->setColumnCount(kColumns);
-    grid_->setHorizontalHeaderLabels({QStringLiteral(u"Адрес"), QStringLiteral("compInst"),
-                                      QStringLiteral(u"Наименование"), QStringLiteral(u"Значение"),
-                                      QStringLiteral(u"Размерность"), QStringLiteral("Min"), QStringLiteral("Max"),
-                                      QStringLiteral(u"Группа"), QStringLiteral(u"В группе"),
-                                      QStringLiteral("DefVal")});
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(22);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_ = makeSetpointGrid(this, setpointFileGridHeaders());
     grid_->installEventFilter(this);
     editors_ = new UstCellEditors(grid_);
+    editors_->fitRowHeight();
     editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == 3) startEdit(row);
-    });
+    editors_->editOnDoubleClick(3, [this](int row) { startEdit(row); });
 
     info_ = new QTextEdit(this);
     info_->setObjectName(QStringLiteral("RichEdit_Hand"));
@@ -232,10 +209,7 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
         refreshGrid();
     });
 
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("StatusBar1"));
-    status_->setFrameShape(QFrame::Panel);
-    status_->setFrameShadow(QFrame::Sunken);
+    status_ = makeSetpointStatusPanel(this);
 
     auto* body = new QHBoxLayout;
     body->addWidget(grid_, 1);
@@ -273,17 +247,7 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
         }
         setView(BaseViewByBase);
     }
-    const QString ini = projectIniPath(projectFileState().ProjectPath);
-    if (QFileInfo::exists(ini)) {
-        const std::vector<int> w = readColumnWidths(ini, kWidthsSection, kColumns);
-        for (std::size_t c = 0; c < w.size(); ++c)
-            if (w[c] >= 0) grid_->setColumnWidth(int(c), w[c]);
-    } else {
-        const QFontMetrics fm(font());
-        for (int c = 0; c < kColumns; ++c)
-            grid_->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char(' ') + grid_->horizontalHeaderItem(c)->text() +
-                                                          QLatin1Char(' ')) + 12);
-    }
+    restoreColumnWidths(grid_, kWidthsSection, 12);
     // The snapshots against which changes are coloured.
     for (std::size_t i = 0; i < std::min(m.TblParam.size(), m.TblParamRes.size()); ++i)
         m.TblParamRes[i].ValFile = m.TblParam[i].ValFile;
@@ -303,13 +267,7 @@ void SetpointFileWindow::refreshGrid() {
     const int current = grid_->currentRow();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < kColumns; ++c) {
-            QTableWidgetItem* it = grid_->item(r, c);
-            if (!it) {
-                it = new QTableWidgetItem;
-                grid_->setItem(r, c, it);
-            }
-            const QString text = r < setpointRows() ? cellText(r, c) : QString();
-            if (it->text() != text) it->setText(text);
+            QTableWidgetItem* it = setCellText(grid_, r, c, r < setpointRows() ? cellText(r, c) : QString());
             const QColor bg = r < setpointRows() ? ustFileCellBackground(r, c, r == current) : QColor();
             it->setBackground(bg.isValid() ? QBrush(bg) : QBrush());
         }
@@ -404,8 +362,7 @@ void SetpointFileWindow::send() {
 }
 
 QString SetpointFileWindow::chooseSetpointFile(bool forSave) {
-    const QFileInfo pf(projectFileState().ProjectPath);
-    const QString proposed = pf.path() + QLatin1Char('/') + pf.completeBaseName() + QStringLiteral(".dtu");
+    const QString proposed = proposedSetpointFile();
     if (forSave) {
         QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposed, kDtuFilter);
         if (!file.isEmpty() && !file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
@@ -485,9 +442,7 @@ bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void SetpointFileWindow::closeEvent(QCloseEvent* e) {
-    std::vector<int> widths;
-    for (int c = 0; c < kColumns; ++c) widths.push_back(grid_->columnWidth(c));
-    writeColumnWidths(projectIniPath(projectFileState().ProjectPath), kWidthsSection, widths);
+    storeColumnWidths(grid_, kWidthsSection);
     FirmwareOff() = false;
     QWidget::closeEvent(e);
 }

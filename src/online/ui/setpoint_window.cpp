@@ -37,6 +37,7 @@
 #include "online/setpoint_list_file.h"
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_grid_ui.h"
 #include "online/ust_image.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -46,15 +47,6 @@ namespace {
 
 constexpr int kColumns = 7;
 const QString kWidthsSection = QStringLiteral("Form17ColWidths");
-
-QToolButton* makeButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 const TParam* record(int i) {
     const auto& tbl = model().TblParam;
@@ -98,21 +90,19 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
-    readOnce_ = makeButton(right, QStringLiteral("SpeedButton2"), QStringLiteral(u"Чтение данных"));
+    readOnce_ = makeSetpointButton(right, QStringLiteral("SpeedButton2"), QStringLiteral(u"Чтение данных"), QStringLiteral(u"Чтение данных"));
     period_ = new QSpinBox(right);
     period_->setObjectName(QStringLiteral("SpinEdit1"));
     period_->setRange(100, 10000);
     period_->setSingleStep(10);
     period_->setValue(1000);
     period_->setSuffix(QStringLiteral(u" мс"));
-    readTimed_ = makeButton(right, QStringLiteral("SpeedButton1"), QStringLiteral(u"Чтение данных по времени"));
-    stop_ = makeButton(right, QStringLiteral("SpeedButton3"), QStringLiteral(u"Остановить чтение данных"));
-    readStep_ = makeButton(right, QStringLiteral("sbReadStep"), QStringLiteral(u"Прочитать степени и еденицы измерения"));
-    readStepTimed_ = makeButton(right, QStringLiteral("sbReadStepForTime"),
-                                QStringLiteral(u"Чтение степеней и единиц измерения по времени"));
-    stopStep_ = makeButton(right, QStringLiteral("sbStopReadStep"),
-                           QStringLiteral(u"Остановить чтение степеней и едениц измерения"));
-    save_ = makeButton(right, QStringLiteral("SpeedButton4"), QStringLiteral(u"Сохранить файл уставок"));
+    readTimed_ = makeSetpointButton(right, QStringLiteral("SpeedButton1"), QStringLiteral(u"Чтение данных по времени"), QStringLiteral(u"Чтение данных по времени"));
+    stop_ = makeSetpointButton(right, QStringLiteral("SpeedButton3"), QStringLiteral(u"Остановить чтение данных"), QStringLiteral(u"Остановить чтение данных"));
+    readStep_ = makeSetpointButton(right, QStringLiteral("sbReadStep"), QStringLiteral(u"Прочитать степени и еденицы измерения"), QStringLiteral(u"Прочитать степени и еденицы измерения"));
+    readStepTimed_ = makeSetpointButton(right, QStringLiteral("sbReadStepForTime"), QStringLiteral(u"Чтение степеней и единиц измерения по времени"), QStringLiteral(u"Чтение степеней и единиц измерения по времени"));
+    stopStep_ = makeSetpointButton(right, QStringLiteral("sbStopReadStep"), QStringLiteral(u"Остановить чтение степеней и едениц измерения"), QStringLiteral(u"Остановить чтение степеней и едениц измерения"));
+    save_ = makeSetpointButton(right, QStringLiteral("SpeedButton4"), QStringLiteral(u"Сохранить файл уставок"), QStringLiteral(u"Сохранить файл уставок"));
     groupBox_ = new QCheckBox(QStringLiteral(u"Читать по группам"), right);
     groupBox_->setObjectName(QStringLiteral("CheckBox1"));
     read67Box_ = new QCheckBox(QStringLiteral(u"Читать 67 командой"), right);
@@ -130,28 +120,16 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     bar->addStretch();
     rv->addLayout(bar);
 
-    grid_ = new QTableWidget(right);
-    grid_->setObjectName(QStringLiteral("StringGrid1"));
-    grid_->setColumnCount(kColumns);
-    grid_->setHorizontalHeaderLabels({QStringLiteral(u"Гр/ном"), QStringLiteral(u"Парам"),
-                                      QStringLiteral(u"Наименование"), QStringLiteral(u"Един. измер."),
-                                      QStringLiteral(u"Min значение"), QStringLiteral(u"Мах значение"),
-                                      QStringLiteral(u"Текущее значение")});
-    grid_->verticalHeader()->hide();
+    grid_ = makeSetpointGrid(right, {QStringLiteral(u"Гр/ном"), QStringLiteral(u"Парам"),
+                                     QStringLiteral(u"Наименование"), QStringLiteral(u"Един. измер."),
+                                     QStringLiteral(u"Min значение"), QStringLiteral(u"Мах значение"),
+                                     QStringLiteral(u"Текущее значение")});
     grid_->verticalHeader()->setDefaultSectionSize(18);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
     rv->addWidget(grid_, 1);
-    status_ = new QLabel(right);
-    status_->setObjectName(QStringLiteral("StatusBar1"));
-    status_->setFrameShape(QFrame::Panel);
-    status_->setFrameShadow(QFrame::Sunken);
-    status_->setMinimumWidth(50);
+    status_ = makeSetpointStatusPanel(right);
     rv->addWidget(status_);
     split->addWidget(tree_);
     split->addWidget(right);
@@ -183,9 +161,7 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     connect(save_, &QToolButton::clicked, this, [this] { saveFile(); });
     connect(groupBox_, &QCheckBox::clicked, this, [this](bool on) { setReadGroup(on); });
     connect(read67Box_, &QCheckBox::clicked, this, [this](bool on) { setRead67(on); });
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == 6) startEdit(row);
-    });
+    editors_->editOnDoubleClick(6, [this](int row) { startEdit(row); });
 
     // Creation.
     const auto& ps = projectSettings();
@@ -229,19 +205,8 @@ void SetpointWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (widthsRead_) return;
     widthsRead_ = true;
-    const QString ini = projectIniPath(projectFileState().ProjectPath);
-    if (QFileInfo::exists(ini)) {
-        const std::vector<int> w = readColumnWidths(ini, kWidthsSection, kColumns);
-        for (std::size_t c = 0; c < w.size(); ++c)
-            if (w[c] >= 0) grid_->setColumnWidth(int(c), w[c]);
-    } else {
-        const QFontMetrics fm(font());
-        for (int c = 0; c < kColumns; ++c)
-            grid_->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char(' ') + grid_->horizontalHeaderItem(c)->text() +
-                                                          QLatin1Char(' ')));
-        // Without stored widths the value columns share the grid's width.
-        fitColumns();
-    }
+    // Without stored widths the value columns share the grid's width.
+    if (!restoreColumnWidths(grid_, kWidthsSection)) fitColumns();
 }
 
 void SetpointWindow::resizeEvent(QResizeEvent* e) {
@@ -284,13 +249,7 @@ void SetpointWindow::refreshGrid() {
     if (grid_->rowCount() != rows) grid_->setRowCount(rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < kColumns; ++c) {
-            QTableWidgetItem* it = grid_->item(r, c);
-            if (!it) {
-                it = new QTableWidgetItem;
-                grid_->setItem(r, c, it);
-            }
-            const QString text = cellText(r, c);
-            if (it->text() != text) it->setText(text);
+            QTableWidgetItem* it = setCellText(grid_, r, c, cellText(r, c));
             if (c < 2) it->setBackground(palette().button());
         }
 }
@@ -395,9 +354,7 @@ void SetpointWindow::setRead67(bool on) {
 }
 
 void SetpointWindow::saveFile() {
-    const QFileInfo pf(projectFileState().ProjectPath);
-    const QString proposed = pf.path() + QLatin1Char('/') + pf.completeBaseName() + QStringLiteral(".dtu");
-    QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposed,
+    QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposedSetpointFile(),
                                           QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
     if (file.isEmpty()) return;
     if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
@@ -479,11 +436,8 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    const QString pjk = projectFileState().ProjectPath;
-    writeSetpointList(setpointListPath(pjk), list_);
-    std::vector<int> widths;
-    for (int c = 0; c < kColumns; ++c) widths.push_back(grid_->columnWidth(c));
-    writeColumnWidths(projectIniPath(pjk), kWidthsSection, widths);
+    writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
+    storeColumnWidths(grid_, kWidthsSection);
     QWidget::closeEvent(e);
 }
 
