@@ -1,6 +1,7 @@
 #include "online/ui/setpoint_commands_ui.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
 
 #include "compiler/build_command.h"
@@ -10,6 +11,7 @@
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
+#include "link/setpoint_writer.h"
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_file_window.h"
 #include "online/ui/setpoint_window.h"
@@ -55,6 +57,22 @@ void chooseSetpointFile() {
     if (!file.isEmpty()) buildState().UstFileName = file;
 }
 
+// The setpoint writer's result goes to the status panel of the setpoint
+// read/write window or of the setpoint file editor, whichever is found first.
+void showWriteResult(MainWindow& w, const QString& text) {
+    for (QMdiSubWindow* f : w.ListWin().items()) {
+        QWidget* child = f ? f->widget() : nullptr;
+        if (auto* s = qobject_cast<SetpointWindow*>(child)) {
+            s->statusPanel()->setText(text);
+            return;
+        }
+        if (auto* e = qobject_cast<SetpointFileWindow*>(child)) {
+            e->statusPanel()->setText(text);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void connectOnlineSetpointCommands(MainWindow& window) {
@@ -66,6 +84,7 @@ void connectOnlineSetpointCommands(MainWindow& window) {
     w->setCommand(QStringLiteral("btnCreateFileUstClick"), [w] { openSetpointFileWindow(*w); });
     w->setCommand(QStringLiteral("btnOpenFileUstClick"), [] { chooseSetpointFile(); });
     shellServices().WriteUstImage = [](const QString& file) { return WriteUstImage(file); };
+    setpointWriter().ShowResult = [w](const QString& text) { showWriteResult(*w, text); };
 }
 
 }  // namespace movra

@@ -173,6 +173,19 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     stopStep_->setEnabled(false);
     for (int c = 2; c <= 5; ++c) grid_->setColumnWidth(c, 100);
     grid_->setColumnWidth(6, 200);
+    // The main window's menu items show the same two options.
+    if (MainWindow* mw = MainWindow::instance()) {
+        if (QAction* a = mw->command(QStringLiteral("N40Click")))
+            connect(a, &QAction::toggled, groupBox_, &QCheckBox::setChecked);
+        if (QAction* a = mw->command(QStringLiteral("N53Click")))
+            connect(a, &QAction::toggled, this, [this](bool on) {
+                read67Box_->setChecked(on);
+                if (!stopStep_->isEnabled()) {
+                    readStep_->setEnabled(on);
+                    readStepTimed_->setEnabled(on);
+                }
+            });
+    }
     list_ = readSetpointList(setpointListPath(projectFileState().ProjectPath));
     refreshGrid();
 }

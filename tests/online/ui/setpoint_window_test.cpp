@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -127,6 +129,7 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     w->editors()->textEdit()->setText(QStringLiteral("1234"));
     w->editors()->finish(UstCellEditors::End::Enter);
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Запись успешна завершена"));
     EXPECT_EQ(w->cellText(0, 6), QStringLiteral("1234"));
     model().TblParam[2].ValDrive = 0;
     w->readOnce();
@@ -141,6 +144,12 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     w->stopReading();
     EXPECT_TRUE(w->button(QStringLiteral("SpeedButton1"))->isEnabled());
     EXPECT_FALSE(setpointReaderRegistered());
+
+    // The menu item "Читать по группам" and the window's box show the same option.
+    window->command(QStringLiteral("N40Click"))->setChecked(true);
+    EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
+    w->setReadGroup(false);
+    EXPECT_FALSE(window->command(QStringLiteral("N40Click"))->isChecked());
 
     // Saving the values read.
     ui.dialogs.queue(dir.filePath(QStringLiteral("read")));
@@ -161,6 +170,22 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     SetpointWindow* again = openSetpointWindow();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->list(), (std::vector<int>{5, 2}));
+}
+
+TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
+    ASSERT_TRUE(startSim());
+    demoProject();
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->readPeriodically();
+    ASSERT_TRUE(setpointReaderRegistered());
+    QPointer<QWidget> frame = w->parentWidget();
+    frame->close();
+    // The first close stops the reader and waits; the window closes 100 ms later.
+    EXPECT_FALSE(setpointReaderRegistered());
+    EXPECT_TRUE(waitUntil([&] { return frame.isNull() || !frame->isVisible(); }, 3000));
 }
 
 TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
