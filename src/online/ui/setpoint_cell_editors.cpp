@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "core/project_model.h"
@@ -31,6 +32,17 @@ UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) 
         e->hide();
         e->installEventFilter(this);
     }
+    // An open editor moves with its cell when the grid scrolls.
+    for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { followCell(); });
+}
+
+void UstCellEditors::followCell() {
+    if (!active_ || !grid_->item(row_, column_)) return;
+    const QRect cell = grid_->visualItemRect(grid_->item(row_, column_));
+    QRect r = active_->geometry();
+    r.moveTopLeft(cell.topLeft() + QPoint(active_ == combo_ ? 1 : 2, active_ == combo_ ? 1 : 0));
+    active_->setGeometry(r);
 }
 
 bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std::uint16_t hi, const QString& text) {
@@ -70,6 +82,7 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
     kind_ = kind;
     record_ = record;
     row_ = row;
+    column_ = column;
     active_->show();
     active_->raise();
     active_->setFocus();

@@ -61,6 +61,7 @@ protected:
 
 private:
     bool textKey(QKeyEvent* k);
+    void followCell();
 
     QTableWidget* grid_;
     QLineEdit* edit_;
@@ -71,6 +72,7 @@ private:
     UstEditor kind_ = UstEditor::None;
     int record_ = -1;
     int row_ = -1;
+    int column_ = -1;
 };
 
 }  // namespace movra
