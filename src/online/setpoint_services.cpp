@@ -4,6 +4,7 @@
 
 #include "link/link_state.h"
 #include "link/setpoint_reader.h"
+#include "online/ust_image.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -44,6 +45,12 @@ bool ustStartMicroProgAndRead(bool checkEthernet) {
     if (checkEthernet && !ustCheckEthernet()) return false;
     if (!StartReadUstFromControll(0)) return false;
     WaitReadUstFromControll();
+    // The image values follow the values read, as after the base table is read.
+    std::vector<TParam>& tbl = model().TblParam;
+    const std::vector<std::uint16_t> values = ustFileValues(tbl, model().BaseSpoValue, nullptr);
+    if (values.size() == tbl.size())
+        for (std::size_t i = 0; i < tbl.size(); ++i)
+            if (isUstRecord(tbl[i])) tbl[i].ValFile = values[i];
     return true;
 }
 

@@ -15,7 +15,8 @@ struct SetpointServices {
     // ThreadReadVariableParams is set. Missing: false.
     std::function<bool()> VariableParamsReaderRunning;
     // StartMicroProgAndRead(with the Ethernet check): setpoints, base table and
-    // units read again, the main thread waiting. Missing: the setpoints are read once.
+    // units read again, the main thread waiting. Missing: the setpoints are read
+    // once and the setpoints' image values follow them.
     std::function<bool(bool checkEthernet)> StartMicroProgAndRead;
     // CheckEthernet. Missing: the rule on the link state (a TCP link type
     // without its link up shows "Нет соединения по Ethernet!!").

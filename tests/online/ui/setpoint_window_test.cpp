@@ -242,6 +242,41 @@ TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTh
     EXPECT_TRUE(w->infoText().startsWith(QStringLiteral("WriteValue=")));
 }
 
+TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
+    demoProject();
+    auto& tbl = model().TblParam;
+    for (std::size_t i = 0; i < 8; ++i) tbl[i].DEFAULTSET = std::uint16_t(10 * i);
+    tbl[3].FLGPRM = flgWithBase(flgWithDecimals(3, 1), 1);
+    model().ProjectNastr.VerForZuro07 = 1;
+    model().BaseNames.assign(15, TBaseName{QString(), 1000});
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    window->command(QStringLiteral("btnCreateFileUstClick"))->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->firmwareOffBox()->isVisible());
+    EXPECT_TRUE(w->firmwareOffBox()->isChecked());
+    EXPECT_TRUE(FirmwareOff());
+    EXPECT_EQ(tbl[5].ValFile, 50);
+    EXPECT_EQ(model().BaseSpoValue[0], 1000);
+
+    // Offline, 12.5 of a setpoint with one decimal on base 1000 is 512 image units; nothing is written.
+    ASSERT_TRUE(w->startEdit(3));
+    w->editors()->textEdit()->setText(QStringLiteral("12,5"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(tbl[3].ValFile, 512);
+    EXPECT_EQ(tbl[3].ValDrive, 125);
+    EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
+    w->grid()->setCurrentCell(3, 3);
+    EXPECT_TRUE(w->infoText().contains(QStringLiteral(u"Реальные значения баз:")));
+
+    // Closing the editor ends the offline mode.
+    w->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(FirmwareOff());
+}
+
 TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
     demoProject();
     SetpointBaseParamsWindow none;
