@@ -1,5 +1,8 @@
 #include "online/setpoint_edit.h"
 
+#include <algorithm>
+
+#include "compiler/derived_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
@@ -256,8 +259,6 @@ void fileDateEdit(int index, std::uint32_t unixSeconds, bool firmwareOff) {
 }
 
 }  // namespace movra
-
-#include "compiler/derived_tables.h"
 
 namespace movra {
 

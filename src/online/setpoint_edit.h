@@ -55,10 +55,6 @@ bool ustFileChanged(int index);
 // A based value in image units (4096 = the base) to the base's units, ties to even.
 std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base);
 
-}  // namespace movra
-
-namespace movra {
-
 // The setpoint file editor's box "Отключена микропрограмма" is ticked: values
 // then go to and come from files only. Cleared when the editor closes.
 bool& FirmwareOff();

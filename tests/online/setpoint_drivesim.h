@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,8 @@ protected:
         argv.push_back(nullptr);
         sim = ::fork();
         if (sim == 0) {
+            // The simulator ends with the test process, even when that one crashes.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -211,17 +212,14 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
 
     status_ = makeSetpointStatusPanel(this);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(grid_, 1);
-    auto* side = new QVBoxLayout;
-    side->addWidget(info_);
-    side->addStretch();
-    body->addLayout(side);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addLayout(bar);
-    lay->addLayout(body, 1);
+    lay->addWidget(grid_, 1);
     lay->addWidget(status_);
+    // The info box floats over the grid; the user drags it out of the way.
+    info_->viewport()->installEventFilter(this);
+    info_->viewport()->setCursor(Qt::SizeAllCursor);
 
     const int mode = model().BaseViewMode;
     if (mode >= 0 && mode < 3) views_[mode]->setChecked(true);
@@ -248,6 +246,8 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
         setView(BaseViewByBase);
     }
     restoreColumnWidths(grid_, kWidthsSection, 12);
+    info_->move(std::max(0, width() - info_->width() - 24), grid_->y() + 26);
+    info_->raise();
     // The snapshots against which changes are coloured.
     for (std::size_t i = 0; i < std::min(m.TblParam.size(), m.TblParamRes.size()); ++i)
         m.TblParamRes[i].ValFile = m.TblParam[i].ValFile;
@@ -431,6 +431,17 @@ void SetpointFileWindow::baseParams() {
 }
 
 bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (info_ && watched == info_->viewport()) {
+        const auto type = e->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint at = mapFromGlobal(m->globalPosition().toPoint());
+            if (type == QEvent::MouseButtonPress) dragOffset_ = at - info_->pos();
+            else if (type == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) info_->move(at - dragOffset_);
+            else if (type == QEvent::MouseButtonRelease) grid_->setFocus();
+            return true;
+        }
+    }
     if (watched == grid_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && grid_->currentColumn() == 3) {

@@ -78,6 +78,7 @@ private:
     QTextEdit* info_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool shownOnce_ = false;
+    QPoint dragOffset_;
 };
 
 using TFormCreateFileUst = SetpointFileWindow;
