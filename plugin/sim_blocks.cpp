@@ -143,6 +143,7 @@ public:
             if (!item(v)) return fail("Запись функции вне образа!");
             pin_[i] = v;
         }
+        next_ = p;
         if (fn_.SizeRamFunc && !wordValid(adrRam_, fn_.SizeRamFunc))
             return fail("Ошибка адреса состояния функции Num = " + std::to_string(tmsOffset(adrRam_)));
         if (fn_.SizeNVFunc && std::uint64_t(adrNV_) + fn_.SizeNVFunc > sim().nv.size())
@@ -151,6 +152,8 @@ public:
     }
 
     bool ok() const { return status_ == 0; }
+    // The first byte after the entry: where the next block of the table begins.
+    const std::uint8_t* next() const { return next_; }
     std::int32_t status() const { return status_; }
 
     // Pin values, pins numbered from 1.
@@ -215,6 +218,7 @@ private:
 
     const OpisFuncMicroProg_type& fn_;
     const std::uint8_t* entry_;
+    const std::uint8_t* next_ = nullptr;
     std::uint32_t adrRam_ = 0, adrNV_ = 0;
     std::uint32_t pin_[kMaxPins] = {};
     std::int32_t status_ = 0;
@@ -257,7 +261,6 @@ std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& 
         wr32(st, std::uint32_t(n));
         c.setB(3, c.b(1) && n >= preset);
         c.setW(4, std::int16_t(n));
-        result = n;
         break;
     }
     case fPi: {
@@ -284,7 +287,6 @@ std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& 
         wr32(st, in ? 1 : 0);
         wr32(nv, std::uint32_t(n));
         c.setL(3, n);
-        result = n;
         break;
     }
     case fDelay: {
@@ -313,6 +315,9 @@ std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& 
         // handled by the firmware's own tables, never called as blocks.
         return fail(std::string("Функция ") + functionTable[k].NameFunc + " не является блоком!");
     }
+    // Like the firmware's blocks, every block returns the address of the block
+    // that follows it in the table, here as its offset from the image's start.
+    result = std::int32_t(c.next() - sim().image);
     return c.status();
 }
 

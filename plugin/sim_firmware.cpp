@@ -15,8 +15,6 @@ namespace simfw {
 namespace {
 
 constexpr std::uint32_t kDefaultSign = 0x1234;
-constexpr std::uint32_t kGrafSamples = 2000;
-const char* const kGrafNames[] = {"speed", "current", "voltage", "torque"};
 constexpr int kGrafUsed = 4;
 
 struct HdrOffsets {
@@ -56,26 +54,7 @@ void readSwitchFile() {
     }
 }
 
-void fillGraphs() {
-    Sim& s = sim();
-    TRIFaceGUI& f = s.iface;
-    for (int c = 0; c < MOVRA_GRAF_CHANNELS; ++c) {
-        s.graf[c].clear();
-        f.GrafChannels[c].Data = nullptr;
-        std::memset(f.GrafChannels[c].Name, 0, sizeof f.GrafChannels[c].Name);
-    }
-    f.GrafPeriod = 0.001;
-    f.GrafCount = kGrafSamples;
-    f.GrafMode = 0;
-    f.GrafChannelCount = kGrafUsed;
-    for (int c = 0; c < kGrafUsed; ++c) {
-        s.graf[c].resize(kGrafSamples);
-        for (std::uint32_t i = 0; i < kGrafSamples; ++i)
-            s.graf[c][i] = (100.0 * (c + 1)) * std::sin(2.0 * M_PI * 5.0 * i * f.GrafPeriod + c * M_PI / 4.0);
-        f.GrafChannels[c].Data = s.graf[c].data();
-        std::snprintf(f.GrafChannels[c].Name, sizeof f.GrafChannels[c].Name, "%s", kGrafNames[c]);
-    }
-}
+void fillGraphs() { fillGraphChannels(); }
 
 std::uint32_t guessDescriptorSize() {
     // The plain and the ID descriptor differ by 4 bytes; the setpoint table,
@@ -281,6 +260,15 @@ std::uint32_t descriptorFlags(std::uint32_t r) {
     return rd32(d + (sim().adr32 ? 12 : 8));
 }
 
+bool descriptorLimits(std::uint32_t r, std::uint16_t& low, std::uint16_t& high) {
+    const std::uint8_t* d = descriptor(r);
+    if (!d) return false;
+    const std::uint32_t at = sim().adr32 ? 4 : 2;
+    low = rd16(d + at);
+    high = rd16(d + at + 2);
+    return true;
+}
+
 std::int64_t descriptorAtOffset(std::uint32_t offset) {
     const Sim& s = sim();
     if (s.descriptorSize == 0) return -1;
@@ -393,6 +381,10 @@ static std::int32_t simfwCallFunc(const void* funcEntry, void* workMemWords, std
     if (k >= functionCount) return fail("Неизвестная функция " + std::to_string(k) + "!");
     std::int32_t r = 0;
     status = runBlock(k, entry, r);
+    // Switches that make one function return a wrong address: none at all
+    // (NULL) or one past the next block.
+    if (status == 0 && switchValue("MOVRA_SIMFW_NULL_RESULT") == functionTable[k].NameFunc) r = 0;
+    if (status == 0 && switchValue("MOVRA_SIMFW_BAD_RESULT") == functionTable[k].NameFunc) r += 2;
     if (status == 0 && result) *result = r;
     return status;
 }

@@ -76,6 +76,8 @@ std::uint32_t setpointCount();
 // The value address of descriptor i and its format word.
 std::uint32_t descriptorAddress(std::uint32_t i);
 std::uint32_t descriptorFlags(std::uint32_t i);
+// The low and high limit words of descriptor i; false when it has none.
+bool descriptorLimits(std::uint32_t i, std::uint16_t& low, std::uint16_t& high);
 // The descriptor that begins at an image offset, or -1.
 std::int64_t descriptorAtOffset(std::uint32_t offset);
 // The parameter whose code (group * 128 + number in group) is `code`, found
@@ -96,6 +98,9 @@ bool registerExchangeHandler(std::uint8_t function, ExchangeHandler handler);
 std::uint8_t answerFrame(std::uint8_t* frame, std::uint32_t n);
 // Turns the frame into the exception answer `code` for its function.
 std::uint8_t exceptionFrame(std::uint8_t* frame, std::uint8_t code);
+
+// Fills the graph channels with their records (sim_graphs.cpp).
+void fillGraphChannels();
 
 // Function blocks (sim_blocks.cpp).
 extern OpisFuncMicroProg_type functionTable[];

@@ -31,15 +31,9 @@ struct TDopPrmSPOZur07 {
     bool operator==(const TDopPrmSPOZur07&) const = default;
 };
 
-// One journal-graph (alarm, start) or U/f parameter.
-struct TPrmGrnSPOZur07 {
-    QString NameVal_SPO;
-    QString NameSearchPrm;
-    QString NameSym;
-    std::uint32_t ID = 0;
-    std::int32_t InGrp = -1;
-    std::int32_t InOfGrp = -1;
-    QString NamePrm;
+// One journal-graph (alarm, start) or U/f parameter: a special parameter
+// with the title of its journal column.
+struct TPrmGrnSPOZur07 : TDopPrmSPOZur07 {
     QString NameColumn;
     bool operator==(const TPrmGrnSPOZur07&) const = default;
 };

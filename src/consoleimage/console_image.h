@@ -1,13 +1,19 @@
 #pragma once
-// The console memory images that each generator run has written at its end,
-// for the TMS320 console target and then the generic one.
-//
-// Until the console image generators are there these write nothing and
-// answer true.
+// The console memory images that each firmware generation pass writes at its
+// end (and the console setpoint tree window on demand): both targets, TMS320
+// (2) first, then generic (1), in the layout the project settings choose.
 namespace movra {
 
-// Single-language console images. True at once when the main window's
-// "Нет  *.mem" is ticked; true when both targets were written.
+// The main window's "Нет  *.mem": while set no console image is built.
+struct ConsoleImageSettings {
+    bool NoMemFiles = false;
+};
+ConsoleImageSettings& consoleImageSettings();
+
+// Single-language console images. True at once when "Нет  *.mem" is ticked;
+// true when both targets were written. A generator's failure (a value that
+// does not fit its field, a file that cannot be written) throws, and nothing
+// of the later target is written.
 bool MakePultMemFiles(int mode);
 // Multilingual console images (and Const.h when the project has languages).
 bool MakePultMemFilesLang(int mode, int flag);

@@ -473,7 +473,7 @@ TEST_F(PluginLoader, RunsBlocksOnA32BitImage) {
     EXPECT_EQ(get16(workMem.data() + 8 + 34), 1);
     ASSERT_TRUE(CallOpisPrmFunction(2, r, p));
     EXPECT_EQ(bits & 0b10000, 0b10000);
-    EXPECT_EQ(r, 2);
+    EXPECT_EQ(get16(workMem.data() + 8 + 34), 2);
 
     // A bit number outside the bit area fails the call.
     put32(img, 180 + 4, 0x80000060);

@@ -1,7 +1,7 @@
 // End to end over a pseudo-terminal: movra-drivesim serves the simulated
 // firmware as a drive on RTU; the serial link identifies it, the setpoint
 // reader reads its parameters and the setpoint writer changes one.
-#include "serial_fixture.h"
+#include "dump_drivesim_fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,45 +15,6 @@
 
 namespace movra::test {
 namespace {
-
-class DrivesimSerialTest : public SerialTest {
-protected:
-    // A plain fork and exec (the thread checker follows those), no shell.
-    bool startSim(const QStringList& extra = {}) {
-        link = dir.filePath(QStringLiteral("drive-tty"));
-        std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
-                                        QFile::encodeName(link)};
-        for (const QString& a : extra) args.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        sim = ::fork();
-        if (sim == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (sim < 0) return false;
-        return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
-    }
-    void TearDown() override {
-        resetSerialLink();
-        if (sim > 0) {
-            ::kill(sim, SIGTERM);
-            int status = 0;
-            ::waitpid(sim, &status, 0);
-        }
-        SerialTest::TearDown();
-    }
-    // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
-    static void demoParams() {
-        makeParams(12);
-        for (std::size_t i = 0; i < 12; ++i) model().TblParam[i].ValDrive = 0xFFFF;
-    }
-
-    QTemporaryDir dir;
-    QString link;
-    pid_t sim = -1;
-};
 
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     ASSERT_TRUE(startSim());
@@ -96,6 +57,14 @@ TEST_F(DrivesimSerialTest, AnswersSplitInTwoAreJoined) {
     WaitReadUstFromControll();
     EXPECT_EQ(model().TblParam[7].ValDrive, 8000);
     EXPECT_EQ(counter(2), 0u);
+}
+
+TEST_F(DrivesimSerialTest, ASpeedOutsideTheFixedTableOpensThePort) {
+    // 250000, offered by the link settings, has no constant of its own.
+    ASSERT_TRUE(startSim());
+    serialLink().BaudText = QStringLiteral("250000");
+    ASSERT_TRUE(linkUpOn(link));
+    EXPECT_EQ(serialLink().BaudRate, 250000);
 }
 
 TEST_F(DrivesimSerialTest, ASilentDriveIsNeverIdentified) {

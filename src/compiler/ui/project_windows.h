@@ -1,0 +1,91 @@
+#pragma once
+// Small windows that show or edit what the last build collected: the variant
+// list editor (TFormFunctional), the variant choice (TFormSelectVer), the text
+// components (TForm7, "Секция текстов") and the bases (TForm12, "Base").
+#include <QDialog>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace movra {
+
+class MainWindow;
+
+// "Функциональное исполнение": the names of the variants, saved into [Ver].
+class FunctionalDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit FunctionalDialog(QWidget* parent = nullptr);
+    QTableWidget* grid() const { return grid_; }
+    void addRow();     // "Добавить": at most 16 variants
+    void deleteRow();  // "Удалить": the selected row
+    bool save();       // "Сохранить"
+
+private:
+    QTableWidget* grid_ = nullptr;
+};
+
+// "Функциональное назначение": which variants the drive runs.
+class SelectVerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SelectVerDialog(QWidget* parent = nullptr);
+    QCheckBox* box(int i) const { return boxes_[std::size_t(i)]; }
+    void selectAll();  // "Выбрать все": the shown variants
+    void clearAll();   // "Снять все"
+    std::uint16_t word() const;
+
+private:
+    std::array<QCheckBox*, 16> boxes_{};
+    int shown_ = 0;
+};
+
+// "Секция текстов": the text components of the last build.
+class TextSectionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextSectionWindow(QWidget* parent = nullptr);
+    QTableWidget* grid() const { return grid_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QTableWidget* grid_ = nullptr;
+};
+
+// "Base": the bases with their values and parameter lists, editable in place.
+class BaseWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit BaseWindow(QWidget* parent = nullptr);
+    QTableWidget* grid() const { return grid_; }
+    void refill();
+    // Starts the edit of a cell of column 1 (value) or 2 (parameters).
+    void beginEdit(int row, int column);
+    QLineEdit* editor() const { return edit_; }
+    // Enter, Escape or leaving the box.
+    void endEdit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QTableWidget* grid_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    int row_ = -1, column_ = -1;
+    bool ending_ = false;
+};
+
+// The writer of the functional word (the drive-file threads); unset, the
+// command reports that nothing was written.
+using FunctionalWriter = std::function<bool(std::uint16_t word, std::function<void(int status)> done)>;
+void connectProjectWindowCommands(MainWindow& window, FunctionalWriter writer = {});
+
+}  // namespace movra

@@ -1,0 +1,52 @@
+#pragma once
+// The console image of a single-language project without the console
+// software's block: a 128-byte header, then help texts, value-text lists,
+// parameter descriptors, journal-reference descriptors, menu help texts,
+// number arrays and menu descriptors, with both checksums. One generator per
+// layout (16/32-bit firmware addresses, with or without parameter IDs); each
+// builds the image for one target and writes "_PultTMS.mem" / "_Pult.mem" and
+// their listings "_PultTMS_Mem.h" / "_Pult_Mem.h".
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "consoleimage/pult_stream.h"
+
+namespace movra {
+
+// What the image takes from the firmware pass that ran last: per parameter
+// the firmware descriptor's address, limit words and units word, the number
+// of setpoint descriptors and the plug-in's signature.
+struct FirmwareDescriptor {
+    std::uint32_t address = 0;
+    std::uint16_t low = 0;
+    std::uint16_t high = 0;
+    std::uint32_t units = 0;
+};
+struct FirmwareFacts {
+    std::vector<FirmwareDescriptor> descriptors;  // indexed like TblParam
+    std::uint32_t quantityUst = 0;
+    std::uint32_t sign = 0;
+};
+// From the firmware image of the last pass (its header and descriptor table).
+// Throws when there is no image of that layout.
+FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout);
+
+// The image bytes for one target; throws ConsoleImageError when a value does
+// not fit its field.
+QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw);
+
+// Builds, saves the image and its listing; true when both were written.
+// Failures throw.
+bool CreatePultMem(int target);
+bool CreatePultMemAdr32(int target);
+bool CreatePultMemID(int target);
+bool CreatePultMemIDAdr32(int target);
+
+// The image and listing file of a target beside the project file.
+QString pultImagePath(int target);
+QString pultListingPath(int target);
+
+}  // namespace movra

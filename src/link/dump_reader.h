@@ -1,0 +1,100 @@
+#pragma once
+// The memory-dump reader (TTread_ReadDump): copies a block of the drive's
+// memory into a PC buffer with the drive's function 0x66, once or
+// periodically, saves it as <project>_Dump.bin and asks the owning window to
+// repaint (WM_RefreshDebugGrid with the dump kind).
+//
+// Kind 33 reads a LOG: the drive first gives the LOG's layout (0x72 command
+// 2), the LOG is read, released (command 3), and the ring is turned so that
+// the oldest entry comes first. Kind 32 reads the firmware's work memory for
+// the watch window.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "link/drive_frames.h"
+#include "link/dump_thread_slot.h"
+#include "link/serial_link.h"
+
+namespace movra {
+
+constexpr std::uint8_t kDumpKindWatch = 32;
+constexpr std::uint8_t kDumpKindLog = 33;
+constexpr int kDumpHeaderBytes = 10;
+
+// The LOG layout at the start of a LOG dump buffer (PC byte order).
+struct DumpHeader {
+    std::uint16_t entryKind = 0;  // 1: 16-bit entries, 4: entries of four words
+    std::uint16_t count = 0;
+    std::uint16_t ringPosition = 0;
+};
+DumpHeader readDumpHeader(const std::uint8_t* buffer, std::size_t len);
+void writeDumpHeader(std::uint8_t* buffer, std::size_t len, const DumpHeader& h);
+// Bytes of one entry: 2 (kind 1), 8 (kind 4), 0 for any other kind.
+int dumpEntryBytes(int entryKind);
+
+// What a 0x72 command-2 answer says, checked: the header and the data length
+// L; ok is false when the answer is short or L exceeds the largest dump.
+struct LogLayout {
+    DumpHeader header;
+    std::uint32_t length = 0;
+    bool ok = false;
+};
+LogLayout parseLogLayout(const std::uint8_t* answer, std::uint32_t answerLen);
+
+// Turns the ring of L data bytes so that entry `position` comes first. False,
+// with the data untouched, when the position lies outside the data.
+bool turnLogRing(std::uint8_t* data, std::uint32_t length, std::uint32_t positionBytes);
+
+// The number of grid rows a LOG buffer can show: its entry count, but never
+// more entries than the data area holds.
+int dumpRowsShown(const std::uint8_t* buffer, std::size_t len);
+
+// <project>_Dump.bin beside the project file.
+QString dumpFilePath(const QString& projectPath);
+
+class TTread_ReadDump : public DriveThread {
+public:
+    // kind 33: lengthOrLog is the LOG number; kind 32: the byte count.
+    TTread_ReadDump(std::uint8_t kind, std::uint8_t* buffer, std::size_t bufferLen, int periodMs, int lengthOrLog);
+    std::uint8_t kind() const { return kind_; }
+
+protected:
+    void Execute() override;
+
+private:
+    void cycle();
+    // Queues one request with an event and waits for it; the answer, or an
+    // empty one when refused, unanswered or stopped.
+    bool ask(const DriveRequest& req, std::uint32_t& rxLen, std::uint8_t* rx);
+
+    std::uint8_t kind_;
+    std::uint8_t* buffer_;
+    std::size_t bufferLen_;
+    int periodMs_;
+    int lengthOrLog_;
+};
+
+struct DumpReaderState {
+    DriveThreadSlot<TTread_ReadDump> thread;  // Tread_ReadDump
+    // The pause of a cycle before its first request.
+    int cyclePauseMs = 50;
+};
+DumpReaderState& dumpReader();
+
+// Starts a reader; false while one runs. onEnd runs on the main thread after it ended.
+bool StartReadDump(std::uint8_t kind, std::uint8_t* buffer, std::size_t bufferLen, int periodMs, int lengthOrLog,
+                   std::function<void()> onEnd = {});
+void RequestStopReadDump();
+void StopReadDump();
+void WaitReadDump();
+// The running reader's kind, or 0 when none.
+std::uint8_t dumpReaderKind();
+void resetDumpReader();
+
+// "Сбросить LOG": 0x72 command 1 for the LOG, on the serial row, nobody waits.
+bool ResetDriveLog(int logNumber);
+
+}  // namespace movra

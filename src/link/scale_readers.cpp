@@ -1,0 +1,298 @@
+#include "link/scale_readers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/shell_services.h"
+#include "link/drive_frames.h"
+#include "link/link_state.h"
+#include "link/request_pool.h"
+#include "link/setpoint_reader.h"
+#include "online/runner_function_table.h"
+#include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+
+// At most this many requests of one cycle wait at a time (the outstanding
+// list holds 65 entries).
+constexpr std::size_t kMaxOutstanding = 64;
+
+ReadProgressView*& progressView() {
+    static ReadProgressView* v = nullptr;
+    return v;
+}
+
+bool tcpLink() {
+    const int t = linkState().TipProtocolConect;
+    return t == 1 || t == 2;
+}
+
+void logProtocol(const QString& text, const QString& kind) {
+    if (shellServices().LogExchange) shellServices().LogExchange(kind, text);
+}
+
+// The base reader's end handler: the rescale from a complete table only.
+void baseReaderEnded(TThread_ReadBase& t) {
+    if (t.complete()) {
+        rescaleZavSet();
+        return;
+    }
+    dialogs().messageBox(
+        QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны."),
+        projectCaption(), mb::IconWarning);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::vector<PowUnitBatch> powUnitBatches(int length, int maxPerRead, const std::function<int(int)>& formatOf) {
+    std::vector<PowUnitBatch> out;
+    int s = 0;
+    while (s < length) {
+        int n = std::min(maxPerRead, length - s);
+        if (s + n < length && n > 1 && formatOf(s + n) == 0) --n;
+        out.push_back({std::uint16_t(s), std::uint8_t(n)});
+        s += n;
+    }
+    return out;
+}
+
+QString storePowersUnits(const PowUnitBatch& batch, const std::uint8_t* answer, std::uint32_t answerLen) {
+    ProjectModel& m = model();
+    const std::size_t units = m.TblEdIzm.size();
+    // The pairs the answer holds: its byte count, within what arrived.
+    const int held = answerLen >= 3 ? int(std::min<std::uint32_t>(answer[2], answerLen - 3) / 2) : 0;
+    for (int j = 0; j < batch.count && j < held; ++j) {
+        const std::size_t idx = std::size_t(batch.first) + std::size_t(j);
+        if (idx >= m.TblParam.size()) break;
+        if (!flgVarPowUnit(m.TblParam[idx].FLGPRM)) continue;
+        const int power = answer[3 + 2 * j], unit = answer[4 + 2 * j];
+        const bool badUnit = std::size_t(unit) > units, badPower = power > 15;
+        if (badUnit || badPower) {
+            QString text = QStringLiteral(u"Неверные данные для параметра ") + m.TblParam[idx].Name + QStringLiteral("!");
+            if (badUnit) text += QStringLiteral(u" Код единицы измерения - ") + QString::number(unit) + QStringLiteral(".");
+            if (badPower) text += QStringLiteral(u" Степень - ") + QString::number(power);
+            return text;
+        }
+        if (m.TblPrmUnitPow.size() < m.TblParam.size()) m.TblPrmUnitPow.resize(m.TblParam.size());
+        m.TblPrmUnitPow[idx].Pow = power;
+        m.TblPrmUnitPow[idx].Unit = unit;
+    }
+    return {};
+}
+
+void TThreadReadVariableParams::Execute() {
+    const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
+    while (!Terminated()) {
+        if (!cycle()) return;
+        if (periodMs_ <= 0) return;
+        if (tcpLink()) Pause(20);
+        if (!Pause(periodMs_)) return;
+    }
+}
+
+bool TThreadReadVariableParams::cycle() {
+    struct Outstanding {
+        std::unique_ptr<movra::Event> event;
+        int slot = 0;
+        PowUnitBatch batch;
+    };
+    std::vector<Outstanding> outstanding;
+    bool bad = false;
+    auto flush = [&] {
+        std::vector<movra::Event*> events;
+        for (const Outstanding& o : outstanding) events.push_back(o.event.get());
+        bool all = true;
+        while (!waitAll(events, Millis(100)))
+            if (Terminated()) {
+                all = false;
+                break;
+            }
+        if (all && !Terminated() && !bad) {
+            for (const Outstanding& o : outstanding) {
+                const PoolAnswer a = ReadAnswer(o.slot);
+                if (a.RxLen == 0) continue;
+                const QString text = storePowersUnits(o.batch, a.Rx.data(), a.RxLen);
+                if (!text.isEmpty()) {
+                    dialogs().messageBox(text, projectCaption(), mb::IconError);
+                    bad = true;
+                    break;
+                }
+            }
+        }
+        {
+            std::lock_guard lock(requestPool().PoolLock);
+            for (const Outstanding& o : outstanding) ReleaseRequest(o.slot);
+        }
+        outstanding.clear();
+    };
+
+    if (!Pause(scaleState().cyclePauseMs)) return false;
+    const std::vector<TParam>& tbl = model().TblParam;
+    const auto batches = powUnitBatches(int(tbl.size()), maxRegistersPerRead(), [&tbl](int i) {
+        return std::size_t(i) < tbl.size() ? int(tbl[std::size_t(i)].FLGPRM & flg::FormatMask) : 1;
+    });
+    std::size_t k = 0;
+    while (k < batches.size() && !Terminated() && !bad) {
+        const PowUnitBatch& b = batches[k];
+        DriveRequest req = readPowersUnitsRequest(linkState().DevAddr, b.first, b.count);
+        const LinkRow row = linkRow();
+        Outstanding o;
+        o.event = std::make_unique<movra::Event>(false, false);
+        o.batch = b;
+        o.slot = QueueRequest(o.event.get(), req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
+        if (o.slot == 0) {
+            // Refused: free this cycle's answered requests, or wait a little, then retry the same batch.
+            if (!outstanding.empty()) flush();
+            else Pause(10);
+            continue;
+        }
+        outstanding.push_back(std::move(o));
+        ++k;
+        if (outstanding.size() >= kMaxOutstanding) flush();
+    }
+    if (!outstanding.empty()) flush();
+    if (bad) return false;
+    if (!Terminated()) mainSink().send(WM_RefreshDebugGrid, 1, 0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool takeBaseValues(const std::uint8_t* answer, std::uint32_t answerLen, std::array<std::uint16_t, kBaseCount>& bases) {
+    // Address, function, file, offset (4), byte count, then 30 data bytes.
+    if (!answer || answerLen < 8 + 2 * kBaseCount) return false;
+    for (int i = 0; i < kBaseCount; ++i)
+        bases[std::size_t(i)] = std::uint16_t(answer[8 + 2 * i] << 8 | answer[9 + 2 * i]);
+    return true;
+}
+
+void TThread_ReadBase::Execute() {
+    const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
+    complete_ = false;
+    movra::Event event(false, false);
+    const DriveRequest req = readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount);
+    const LinkRow row = linkRow();
+    const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
+    if (slot == 0) return;
+    bool answered = false;
+    while (!(answered = event.wait(Millis(100))))
+        if (Terminated()) break;
+    if (answered) {
+        const PoolAnswer a = ReadAnswer(slot);
+        std::array<std::uint16_t, kBaseCount> bases = scaleState().BaseValues;
+        if (takeBaseValues(a.Rx.data(), a.RxLen, bases)) {
+            scaleState().BaseValues = bases;
+            complete_ = true;
+        }
+    }
+    std::lock_guard lock(requestPool().PoolLock);
+    ReleaseRequest(slot);
+}
+
+std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base) {
+    if (base == 0) return curr;
+    const double scaled = double(Round(double(curr) / double(base) * 4096.0 * 10.0)) / 10.0;
+    const std::int64_t v = Trunc(scaled);
+    return std::uint16_t(std::clamp<std::int64_t>(v, 0, 65535));
+}
+
+void rescaleZavSet() {
+    const ProjectModel& m = model();
+    ScaleState& s = scaleState();
+    if (s.ZavSet.size() < m.TblParam.size()) s.ZavSet.resize(m.TblParam.size(), 0);
+    for (std::size_t i = 0; i < m.TblParam.size(); ++i) {
+        const TParam& p = m.TblParam[i];
+        if (!p.Kind.contains(QStringLiteral("UST"))) continue;
+        const int b = flgBase(p.FLGPRM);
+        if (b == 0) {
+            s.ZavSet[i] = p.ValDrive;
+            continue;
+        }
+        if (b > kBaseCount) continue;
+        const std::uint16_t base = s.BaseValues[std::size_t(b - 1)];
+        if (base == 0) continue;
+        s.ZavSet[i] = scaledZavSet(p.ValDrive, base);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+ScaleState& scaleState() {
+    static ScaleState s;
+    return s;
+}
+
+void resetScaleState() {
+    StopReadVariableParams();
+    StopReadBase();
+    scaleState() = ScaleState{};
+}
+
+bool StartReadVariableParams(int periodMs) {
+    return scaleState().powersReader.start(std::make_unique<TThreadReadVariableParams>(periodMs),
+                                           [](TThreadReadVariableParams&) {
+                                               if (scaleState().CheckConcurrentPolling) scaleState().CheckConcurrentPolling();
+                                           });
+}
+void WaitReadVariableParams() { scaleState().powersReader.wait(); }
+void StopReadVariableParams() { scaleState().powersReader.stop(); }
+bool variableParamsReaderRegistered() { return scaleState().powersReader.registered(); }
+
+bool StartReadBase() { return scaleState().baseReader.start(std::make_unique<TThread_ReadBase>(), &baseReaderEnded); }
+void WaitReadBase() { scaleState().baseReader.wait(); }
+void StopReadBase() { scaleState().baseReader.stop(); }
+bool baseReaderRegistered() { return scaleState().baseReader.registered(); }
+
+void setReadProgressView(ReadProgressView* view) { progressView() = view; }
+
+void StartMicroProgAndRead(bool checkLink) {
+    ScaleState& s = scaleState();
+    if (checkLink && s.CheckEthernet && !s.CheckEthernet()) return;
+    ReadProgressView* view = progressView();
+    auto step = [view](const QString& text, int percent) {
+        if (view) view->step(text, percent);
+    };
+    if (view) view->begin(QStringLiteral(u"Подготовка данных..."));
+    try {
+        if (!functionRunnerRegistered()) {
+            step(QStringLiteral(u"Запуск  микропрограммы"), 20);
+            StartThreadCycleFun(10, -1);
+            logProtocol(QStringLiteral(u"Запуск  микропрограммы--->"), QStringLiteral("(ThreadCycleFun)"));
+            clock().sleepFor(Millis(5));
+        }
+        if (!setpointReaderRegistered()) {
+            step(QStringLiteral(u"Чтение параметров"), 40);
+            StartReadUstFromControll(0);
+            logProtocol(QStringLiteral(u"Запуск чтения параметров--->"), QStringLiteral("(TreadReadUstFromControll)"));
+            WaitReadUstFromControll();
+            clock().sleepFor(Millis(5));
+        }
+        if (!baseReaderRegistered()) {
+            step(QStringLiteral(u"Чтение базы"), 60);
+            StartReadBase();
+            logProtocol(QStringLiteral(u"Запуск чтения базы--->"), QStringLiteral("Tread_ReadBase"));
+            WaitReadBase();
+            clock().sleepFor(Millis(5));
+        }
+        if (!variableParamsReaderRegistered()) {
+            step(QStringLiteral(u"Чтение ед.измерения, степеней"), 80);
+            StartReadVariableParams(0);
+            logProtocol(QStringLiteral(u"Запуск чтения ед.измерения, степеней--->"),
+                        QStringLiteral("ThreadReadVariableParams"));
+            WaitReadVariableParams();
+        }
+    } catch (...) {
+        // A failing step ends the sequence; the progress window goes all the same.
+    }
+    if (view) view->end();
+}
+
+}  // namespace movra

@@ -1,0 +1,135 @@
+#pragma once
+// The scale readers: the decimal power and unit of every parameter the drive
+// may change at run time (0x67, TThreadReadVariableParams), and the drive's
+// table of 15 base values (file 14, TThread_ReadBase), whose end handler
+// rescales the setpoint-image value ZavSet of every setpoint. And
+// StartMicroProgAndRead, which runs the function runner, the setpoint reader,
+// the base reader and the power and unit reader in order behind a progress
+// window.
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "link/dump_thread_slot.h"
+#include "link/serial_link.h"
+#include "platform/sync.h"
+
+namespace movra {
+
+constexpr int kBaseCount = 15;
+
+// --- power and unit reader -------------------------------------------------
+
+// One 0x67 request of a cycle: the first parameter and the count.
+struct PowUnitBatch {
+    std::uint16_t first = 0;
+    std::uint8_t count = 0;
+};
+// The batches over `length` parameters with at most `maxPerRead` each; a batch
+// that would end just before the high word of a pair (a record of display
+// format 0) is one shorter, so a pair is never split.
+std::vector<PowUnitBatch> powUnitBatches(int length, int maxPerRead, const std::function<int(int)>& formatOf);
+
+// Stores one 0x67 answer into TblPrmUnitPow for the parameters of the batch
+// whose format word has the run-time power and unit bit set. Stops at the
+// first power above 15 or unit above the unit table's length and returns the
+// message text for it; empty when all was stored.
+QString storePowersUnits(const PowUnitBatch& batch, const std::uint8_t* answer, std::uint32_t answerLen);
+
+class TThreadReadVariableParams : public DriveThread {
+public:
+    explicit TThreadReadVariableParams(int periodMs) : periodMs_(periodMs) {}
+
+protected:
+    void Execute() override;
+
+private:
+    // One cycle; false when the thread must end (bad data).
+    bool cycle();
+    int periodMs_ = 0;
+};
+
+// --- base reader -----------------------------------------------------------
+
+class TThread_ReadBase : public DriveThread {
+public:
+    // Whether the last run took the bases from a complete answer.
+    bool complete() const { return complete_; }
+
+protected:
+    void Execute() override;
+
+private:
+    std::atomic<bool> complete_{false};
+};
+
+// Takes the 15 bases from a 0x68 answer of file 14 (bytes 8..37, each high
+// byte first). False, with `bases` unchanged, when the answer is shorter.
+bool takeBaseValues(const std::uint8_t* answer, std::uint32_t answerLen, std::array<std::uint16_t, kBaseCount>& bases);
+
+// ZavSet of one setpoint from its current value and its base value:
+// T(R(curr / base * 4096 * 10) / 10), curr taken as unsigned; values above
+// 65535 are held at 65535.
+std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base);
+
+// The base end handler's rescale: every setpoint (kind containing "UST")
+// gets ZavSet from its current value (ValDrive): unchanged without a base
+// index, scaled by its base value, or kept when that base value is 0.
+void rescaleZavSet();
+
+// --- state and starters ----------------------------------------------------
+
+struct ScaleState {
+    // BaseValues: base i (1..15) is entry i - 1.
+    std::array<std::uint16_t, kBaseCount> BaseValues{};
+    // ZavSet: the setpoint-image value of each TblParam entry (grown on demand).
+    std::vector<std::uint16_t> ZavSet;
+
+    DriveThreadSlot<TThreadReadVariableParams> powersReader;  // ThreadReadVariableParams
+    DriveThreadSlot<TThread_ReadBase> baseReader;             // Thread_ReadBase
+
+    // Link checks of the main window; empty ones agree / do nothing.
+    std::function<bool()> CheckEthernet;
+    std::function<void()> CheckConcurrentPolling;
+    // The pause of a cycle before its first request.
+    int cyclePauseMs = 50;
+};
+ScaleState& scaleState();
+// Stops the readers and empties the state (tests, project reset).
+void resetScaleState();
+
+// StartReadVariableParams: false (nothing done) while the reader runs.
+bool StartReadVariableParams(int periodMs);
+void StopReadVariableParams();
+void WaitReadVariableParams();
+bool variableParamsReaderRegistered();
+
+bool StartReadBase();
+void StopReadBase();
+void WaitReadBase();
+bool baseReaderRegistered();
+
+// What StartMicroProgAndRead shows while it works (TForm21); the headless
+// default shows nothing.
+class ReadProgressView {
+public:
+    virtual ~ReadProgressView() = default;
+    virtual void begin(const QString& caption) = 0;
+    virtual void step(const QString& text, int percent) = 0;
+    virtual void end() = 0;
+};
+// Installs the view the sequence uses (not owned); nullptr: none.
+void setReadProgressView(ReadProgressView* view);
+
+// The start-and-read sequence: the function runner (10 passes, not awaited),
+// one cycle of the setpoint reader, the base reader and one cycle of the power
+// and unit reader, each waited for. With checkLink, a refusal of CheckEthernet
+// ends it before anything starts.
+void StartMicroProgAndRead(bool checkLink);
+
+}  // namespace movra

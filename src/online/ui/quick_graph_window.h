@@ -1,0 +1,140 @@
+#pragma once
+// The quick-graphs window (TForm_QuickGraph): the records the plug-in holds in
+// its graph channels (copied into QuickGraphStreams), shown through a movable,
+// zoomable time window, with two cursors and per-channel controls.
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+#include "core/ui/shell_window.h"
+#include "online/quick_graph_data.h"
+
+class QChart;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QToolButton;
+class QValueAxis;
+
+namespace movra {
+
+class GraphChartView;
+
+class QuickGraphWindow : public QWidget, public ShellWindow {
+    Q_OBJECT
+public:
+    explicit QuickGraphWindow(QWidget* parent = nullptr);
+    ~QuickGraphWindow() override;
+
+    // The opener's part after the streams were prepared (steps 4 to 6 of the
+    // quick-graph command): the window over the whole record, the value range
+    // measured, cursor 2 in the middle, the curves drawn.
+    void setupFromStreams();
+
+    // InitGraphChannels: rebuilds every curve for the time window and range.
+    void InitGraphChannels();
+    // The wheel commands; the delta is the last one passed in.
+    void ScrollTimeWindow();
+    void ZoomTimeWindow();
+    void ZoomValueAxis();
+    void setWheelDelta(int delta) { wheelDelta_ = delta; }
+    // "Zoom All".
+    void zoomAll();
+    // Updates the cursor readout.
+    void DrawSlider();
+
+    // What tests and the benchmark look at.
+    TimeWindow& timeWindow() { return tw_; }
+    double valueMin() const { return valMin_; }
+    double valueMax() const { return valMax_; }
+    QChart* chart(int i) const;
+    GraphChartView* chartView(int i) const { return views_[std::size_t(i)]; }
+    QLineSeries* series(int c) const { return series1_[std::size_t(c)]; }
+    QComboBox* selectBox() const { return cbSelectGraf_; }
+    QCheckBox* channelBox(int c) const;
+    QLineEdit* coefficientEdit(int c) const;
+    const QuickGraphSettings& settings() const { return settings_; }
+    double cursor1() const { return cursor1_; }
+    double cursor2() const { return cursor2_; }
+    void setCursors(double c1, double c2);
+    QString cursorLabel() const { return cursorText_; }
+    QString deltaLabel() const { return deltaText_; }
+    int threeChartMessages() const { return threeChartMessages_; }
+    void btnBruchClick();
+    void btnSetkaClick();
+
+    QSize sizeHint() const override { return QSize(1100, 700); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    struct ChannelRow {
+        QCheckBox* box = nullptr;
+        QLineEdit* coef = nullptr;
+        QSpinBox* width = nullptr;
+        QToolButton* colour = nullptr;
+    };
+    void buildSidePanel();
+    void clearSideControls();
+    void createSideControls(int c, int row);
+    void setAxes(int chart, double largestTime);
+    void layoutCharts();
+    void RecalcScreenValues();
+    void curvesExtremes(double& max, double& min) const;
+    void coefEntered(int c, bool rebuild);
+    void drawCursors(int chart, QPainter& p);
+    bool mousePress(int chart, QMouseEvent* e);
+    bool mouseMove(int chart, QMouseEvent* e);
+    bool mouseRelease(int chart, QMouseEvent* e);
+    bool wheel(QWheelEvent* e);
+    void mouseZoom(int chart, QRectF rect);
+    void restorePlacement();
+    void savePlacement();
+
+    QSplitter* splitter_ = nullptr;
+    QWidget* panel1_ = nullptr;  // side panel
+    QWidget* panel2_ = nullptr;  // charts
+    QWidget* rows_ = nullptr;
+    std::array<GraphChartView*, 3> views_{};
+    std::array<QValueAxis*, 3> axisX_{}, axisY_{};
+    std::array<QLineSeries*, QuickGraphChannels> series1_{};
+    std::array<QLineSeries*, 2> series23_{};
+    std::array<ChannelRow, QuickGraphChannels> rowsOf_{};
+    QComboBox* cbSelectGraf_ = nullptr;
+    QToolButton* sbZoom_ = nullptr;
+    QLineEdit* axisPos2_ = nullptr;  // cursor 1
+    QLineEdit* axisPos_ = nullptr;   // cursor 2
+    QSpinBox* se1_ = nullptr;
+    QLabel* message_ = nullptr;
+
+    QuickGraphSettings settings_;
+    TimeWindow tw_;
+    double valMin_ = 0, valMax_ = 0, savedMin_ = 0, savedMax_ = 0;
+    int wheelDelta_ = 0;
+    bool firstBuild_ = false;
+    bool sideBuilt_ = false;
+    int sideColumn_ = 60;
+    int threeChartMessages_ = 0;
+    double cursor1_ = 0, cursor2_ = 0;
+    double readX_ = 0, readY_ = 0;
+    bool haveReadout_ = false;
+    QString cursorText_, deltaText_;
+    int dragCursor_ = 0;     // 1 or 2 while a cursor is dragged
+    int zoomChart_ = -1;     // chart of a zoom rectangle being drawn
+    QPointF zoomFrom_, zoomTo_;
+    std::array<int, 3> chartChannel_{{-1, -1, -1}};
+};
+
+}  // namespace movra

@@ -1,0 +1,190 @@
+#include "online/ui/runner_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/main_state.h"
+#include "online/runner_function_table.h"
+#include "online/ui/runner_placement.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+const QColor kNextRow(0, 255, 0);         // lime
+const QColor kStopRow(255, 132, 132);
+}  // namespace
+
+RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form9"));
+    setWindowTitle(QStringLiteral(u"Функции"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* bar = new QToolBar(this);
+    const struct {
+        const char16_t* hint;
+        const char16_t* text;
+        void (RunnerWindow::*run)();
+    } items[] = {
+        {u"Сбросить микропрограмму", u"Сброс", &RunnerWindow::sbOpenClick},
+        {u"Выполнить одну функцию", u"Шаг", &RunnerWindow::SpeedButton3Click},
+        {u"Выполнить таблицу до конца", u"Таблица", &RunnerWindow::SpeedButton2Click},
+        {u"Выполить N циклов", u"N циклов", &RunnerWindow::SpeedButton1Click},
+        {u"Прервать", u"Прервать", &RunnerWindow::SpeedButton4Click},
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QToolButton(bar);
+        b->setText(QString::fromUtf16(items[i].text));
+        b->setToolTip(QString::fromUtf16(items[i].hint));
+        connect(b, &QToolButton::clicked, this, items[i].run);
+        bar->addWidget(b);
+        buttons_[i] = b;
+    }
+    passes_ = new QSpinBox(this);
+    passes_->setRange(1, 1000000000);
+    passes_->setValue(1000000);
+    label1_ = new QLabel(this);
+    label2_ = new QLabel(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(bar);
+    top->addWidget(passes_);
+    top->addWidget(label1_);
+    top->addWidget(label2_);
+    top->addStretch();
+
+    grid_ = new QTableWidget(this);
+    grid_->setColumnCount(3);
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral(u"Номер"), QStringLiteral("compInst"), QStringLiteral("originalName")});
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggleStopRow(row + 1); });
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addLayout(top);
+    lay->addWidget(grid_);
+
+    timer1_ = closeWhenIdleTimer(this, [] { return functionRunnerRegistered(); });
+
+    fillGrid();
+    setRunning(functionRunnerRegistered());
+    ShowCycleState();
+    resize(420, 400);
+    QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
+}
+
+RunnerWindow::~RunnerWindow() = default;
+
+void RunnerWindow::fillGrid() {
+    const int n = functionTableLength();
+    // Row 0 of the original grid is its header; the table here has its own.
+    grid_->setRowCount(n < 0 ? 1 : n);
+    for (int r = 0; r < n; ++r) {
+        const PluginBlock b = functionTableBlock(r);
+        const QString texts[] = {QString::number(r), b.compInst, b.originalName};
+        for (int c = 0; c < 3; ++c) grid_->setItem(r, c, new QTableWidgetItem(texts[c]));
+    }
+    layoutColumns();
+}
+
+void RunnerWindow::layoutColumns() {
+    grid_->setColumnWidth(0, 50);
+    grid_->setColumnWidth(1, 60);
+    grid_->setColumnWidth(2, std::max(40, grid_->width() - 50 - 60 - 23));
+}
+
+void RunnerWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutColumns();
+}
+
+void RunnerWindow::paintRows() {
+    const int step = CycleStep();
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        QColor bg = palette().color(QPalette::Base);
+        if (r == step) bg = kNextRow;
+        else if (r == stopStep_) bg = kStopRow;
+        for (int c = 0; c < 3; ++c)
+            if (QTableWidgetItem* it = grid_->item(r, c)) {
+                it->setBackground(bg);
+                it->setForeground(Qt::black);
+            }
+    }
+}
+
+void RunnerWindow::ShowCycleState() {
+    const int step = CycleStep();
+    paintRows();
+    if (step >= 0 && step < grid_->rowCount()) grid_->scrollToItem(grid_->item(step, 0));
+    label1_->setText(QStringLiteral(u"Шаг:   ") + QString::number(step));
+    label2_->setText(QStringLiteral(u"Цикл: ") + QString::number(CycleCount()));
+}
+
+void RunnerWindow::shellMessage(int msg, std::intptr_t, std::intptr_t) {
+    if (msg == WM_RefreshDebug) ShowCycleState();
+}
+
+void RunnerWindow::toggleStopRow(int row) {
+    if (running() || row < 1) return;
+    const int block = row - 1;
+    stopStep_ = stopStep_ == block ? -1 : block;
+    paintRows();
+}
+
+bool RunnerWindow::running() const { return functionRunnerRegistered(); }
+
+void RunnerWindow::setRunning(bool on) {
+    for (int i = 0; i < 4; ++i) buttons_[i]->setEnabled(!on);
+    passes_->setEnabled(!on);
+    buttons_[4]->setEnabled(on);
+}
+
+void RunnerWindow::sbOpenClick() {
+    if (running()) return;
+    ResetMicroProg();
+    ShowCycleState();
+}
+
+void RunnerWindow::SpeedButton3Click() {
+    if (!running()) RunOneFunction();
+}
+
+void RunnerWindow::SpeedButton2Click() {
+    if (!running()) RunFunctionTable(stopStep_, [this] { ShowCycleState(); });
+}
+
+void RunnerWindow::SpeedButton1Click() {
+    if (running()) return;
+    setRunning(true);
+    QPointer<RunnerWindow> self(this);
+    StartThreadCycleFun(passes_->value(), stopStep_, [self] {
+        if (self) self->setRunning(false);
+    });
+}
+
+void RunnerWindow::SpeedButton4Click() { RequestStopThreadCycleFun(); }
+
+void RunnerWindow::closeEvent(QCloseEvent* e) {
+    if (!mainState().AppClosing && running()) {
+        RequestStopThreadCycleFun();
+        timer1_->start();
+        e->ignore();
+        return;
+    }
+    saveWindowPlacement(this);
+    QWidget::closeEvent(e);
+}
+
+}  // namespace movra

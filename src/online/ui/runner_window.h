@@ -1,0 +1,65 @@
+#pragma once
+// The functions window (TForm9, "Функции"): the function table in execution
+// order with the next block and the stop block marked, and the commands of
+// the function-table runner: reset, one block, the whole table, N passes on
+// the runner thread, and "Прервать".
+#include <QWidget>
+
+#include "core/ui/shell_window.h"
+
+class QLabel;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace movra {
+
+class RunnerWindow : public QWidget, public ShellWindow {
+    Q_OBJECT
+public:
+    explicit RunnerWindow(QWidget* parent = nullptr);
+    ~RunnerWindow() override;
+
+    void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
+    // Selects the next block's row, repaints, and shows "Шаг:" and "Цикл:".
+    void ShowCycleState();
+
+    int StopStep() const { return stopStep_; }
+    // The double-click on a grid row (row 1 is block 0).
+    void toggleStopRow(int row);
+    bool running() const;
+
+    // The tool-bar commands.
+    void sbOpenClick();        // "Сбросить микропрограмму"
+    void SpeedButton3Click();  // "Выполнить одну функцию"
+    void SpeedButton2Click();  // "Выполнить таблицу до конца"
+    void SpeedButton1Click();  // "Выполить N циклов"
+    void SpeedButton4Click();  // "Прервать"
+
+    QTableWidget* grid() const { return grid_; }
+    QSpinBox* passes() const { return passes_; }
+    QLabel* stepLabel() const { return label1_; }
+    QLabel* cycleLabel() const { return label2_; }
+    QToolButton* button(int i) const { return buttons_[i]; }  // sbOpen, 3, 2, 1, 4
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fillGrid();
+    void paintRows();
+    void setRunning(bool on);
+    void layoutColumns();
+
+    QToolButton* buttons_[5] = {};
+    QSpinBox* passes_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    int stopStep_ = -1;
+};
+
+}  // namespace movra

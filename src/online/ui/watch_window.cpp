@@ -1,0 +1,197 @@
+#include "online/ui/watch_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "compiler/build_command.h"
+#include "core/project_file.h"
+#include "link/dump_reader.h"
+#include "link/scale_readers.h"
+#include "online/ui/runner_placement.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+WatchWindow::WatchWindow(QWidget* parent)
+    : WatchGridWindow(parent, QStringLiteral("Form10"), QStringLiteral("Watch"), QStringLiteral("Dec")) {
+    auto* top = new QHBoxLayout;
+    const char16_t* captions[] = {u"Чтение данных", u"Чтение данных по времени", u"Остановить чтение данных"};
+    for (int i = 0; i < 3; ++i) {
+        buttons_[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        top->addWidget(buttons_[i]);
+    }
+    connect(buttons_[0], &QPushButton::clicked, this, &WatchWindow::readOnceClick);
+    connect(buttons_[1], &QPushButton::clicked, this, &WatchWindow::readPeriodicClick);
+    connect(buttons_[2], &QPushButton::clicked, this, &WatchWindow::stopClick);
+    period_ = new QSpinBox(this);
+    period_->setRange(100, 10000);
+    period_->setSingleStep(10);
+    period_->setValue(500);
+    period_->setSuffix(QStringLiteral(u" мс"));
+    top->addWidget(period_);
+    local_ = new QRadioButton(QStringLiteral(u"локальная"), this);
+    drive_ = new QRadioButton(QStringLiteral(u"по СОМ"), this);
+    local_->setChecked(true);
+    top->addWidget(local_);
+    top->addWidget(drive_);
+    top->addWidget(dec_);
+    top->addStretch();
+    layout_->insertLayout(0, top);
+    connect(local_, &QRadioButton::toggled, this, [this] {
+        cancelEdit();
+        repaintValues();
+    });
+
+    grid_->setColumnCount(5);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("address"),
+                                      QStringLiteral("Value"), QStringLiteral("Value_IQ")});
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setColumnWidth(0, 160);
+    grid_->setColumnWidth(1, 50);  // "FLOAT" whole in the default font
+    grid_->setColumnWidth(2, 70);
+    grid_->setColumnWidth(3, 70);
+
+    timer1_ = closeWhenIdleTimer(this, [] { return dumpReaderKind() != 0; });
+    if (ProjectBuilt()) loadWatchList(projectFileState().ProjectPath);
+    setReading(dumpReaderKind() == kDumpKindWatch);
+    rebuild();
+    resize(520, 360);
+}
+
+WatchWindow::~WatchWindow() = default;
+
+bool WatchWindow::local() const { return local_->isChecked(); }
+
+const WatchVar* WatchWindow::varOfRow(int row) const {
+    const std::vector<int>& list = watchLists().ListWatch();
+    if (row < 0 || std::size_t(row) >= list.size()) return nullptr;
+    const int k = list[std::size_t(row)];
+    return k >= 0 && std::size_t(k) < vars_.size() ? &vars_[std::size_t(k)] : nullptr;
+}
+
+void WatchWindow::rebuild() {
+    vars_ = projectNetVars();
+    // Without a build there is no list: the add row alone.
+    resetItems(vars_.empty() ? 1 : int(watchLists().ListWatch().size()) + 1);
+    repaintValues();
+}
+
+void WatchWindow::repaintValues() {
+    const WatchMemory m = local() ? workMemVars() : driveMemVars();
+    const std::uint32_t start = imageVarAreaStart();
+    const bool h = hex();
+    for (int r = 0; r + 1 < grid_->rowCount(); ++r) {
+        const WatchVar* v = varOfRow(r);
+        if (!v) continue;
+        QTableWidgetItem* name = grid_->item(r, 0);
+        name->setText(v->name);
+        if (name->icon().isNull()) name->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+        grid_->item(r, 1)->setText(watchTypeText(v->type));
+        grid_->item(r, 2)->setText(watchAddressText(*v, start, h));
+        grid_->item(r, 3)->setText(watchValueText(*v, m, h));
+        grid_->item(r, 4)->setText(watchIqText(*v, m, h));
+    }
+}
+
+void WatchWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
+    if (msg == WM_RefreshDebug || (msg == WM_RefreshDebugGrid && wParam == kDumpKindWatch)) repaintValues();
+}
+
+void WatchWindow::openChooser() {
+    if (vars_.empty()) return;
+    const std::vector<int>& list = watchLists().ListWatch();
+    QStringList items;
+    for (int k : projectListNetVar())
+        if (k >= 0 && std::size_t(k) < vars_.size() && std::find(list.begin(), list.end(), k) == list.end())
+            items << vars_[std::size_t(k)].name;
+    showChooser(items);
+}
+
+void WatchWindow::added(const QString& item) {
+    const int k = findNetVar(vars_, item);
+    if (k < 0) return;
+    watchLists().ListWatch().push_back(k);
+    rebuild();
+}
+
+void WatchWindow::removeRow(int row) {
+    std::vector<int>& list = watchLists().ListWatch();
+    if (row < 0 || std::size_t(row) >= list.size()) return;
+    cancelEdit();
+    list.erase(list.begin() + row);
+    rebuild();
+}
+
+void WatchWindow::cellSelected(int row, int col) {
+    if (col == 3) beginEdit(row);
+}
+
+void WatchWindow::beginEdit(int row) {
+    cancelEdit();
+    const WatchVar* v = varOfRow(row);
+    if (!local() || !v) return;
+    showEditor(row, 3, watchEditText(*v, workMemVars(), hex()), watchEditMaxLength(v->type, hex()));
+}
+
+void WatchWindow::written(int row, int, const QString& text) {
+    if (const WatchVar* v = varOfRow(row)) watchWriteValue(*v, workMemVars(), hex(), text);
+}
+
+bool WatchWindow::editCharAllowed(QChar c) const {
+    const WatchVar* v = varOfRow(editRow_);
+    return !v || watchEditCharAllowed(v->type, hex(), c);
+}
+
+void WatchWindow::setReading(bool on) {
+    buttons_[0]->setEnabled(!on);
+    buttons_[1]->setEnabled(!on);
+    period_->setEnabled(!on);
+    buttons_[2]->setEnabled(on);
+}
+
+void WatchWindow::startReading(int periodMs) {
+    ScaleState& links = scaleState();
+    if (dumpReaderKind() != 0) return;
+    if (links.CheckEthernet && !links.CheckEthernet()) return;
+    if (periodMs > 0 && links.CheckConcurrentPolling) links.CheckConcurrentPolling();
+    const WatchMemory drive = driveMemVars();
+    if (!drive.valid()) return;
+    // The variable area: the drive's memory from the variables' start, at most
+    // what one dump may read.
+    const std::size_t length = std::min<std::size_t>(drive.wordBytes, kMaxDumpBytes);
+    setReading(true);
+    QPointer<WatchWindow> self(this);
+    StartReadDump(kDumpKindWatch, drive.vars, drive.wordBytes, periodMs, int(length), [self] {
+        if (self) self->setReading(false);
+        if (scaleState().CheckConcurrentPolling) scaleState().CheckConcurrentPolling();
+    });
+}
+
+void WatchWindow::readOnceClick() { startReading(0); }
+void WatchWindow::readPeriodicClick() { startReading(watchReadPeriod(period_->value())); }
+void WatchWindow::stopClick() { RequestStopReadDump(); }
+
+void WatchWindow::closeEvent(QCloseEvent* e) {
+    if (dumpReaderKind() == kDumpKindWatch) {
+        RequestStopReadDump();
+        timer1_->start();
+        e->ignore();
+        return;
+    }
+    saveWatchList(projectFileState().ProjectPath);
+    saveWindowPlacement(this);
+    QWidget::closeEvent(e);
+}
+
+}  // namespace movra

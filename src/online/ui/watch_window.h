@@ -1,0 +1,61 @@
+#pragma once
+// The watch window (TForm10, "Watch"): chosen net variables with their type,
+// address and value, read from the plug-in's work memory ("локальная") or
+// from the copy of the drive's memory ("по СОМ") that the dump reader fills.
+// Local values are edited in place; the list is kept in <project>.wt.
+#include "online/ui/watch_grid_window.h"
+#include "online/watch_model.h"
+
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+
+namespace movra {
+
+class WatchWindow : public WatchGridWindow {
+    Q_OBJECT
+public:
+    explicit WatchWindow(QWidget* parent = nullptr);
+    ~WatchWindow() override;
+
+    void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
+    void rebuild() override;
+    void repaintValues() override;
+    void openChooser() override;
+    void removeRow(int row) override;
+    // Selecting a value cell of a variable row opens the editor (local values only).
+    void beginEdit(int row);
+
+    void readOnceClick();
+    void readPeriodicClick();
+    void stopClick();
+
+    bool local() const;
+    QRadioButton* localBox() const { return local_; }
+    QRadioButton* driveBox() const { return drive_; }
+    QSpinBox* periodEdit() const { return period_; }
+    QPushButton* button(int i) const { return buttons_[i]; }  // read once, periodic, stop
+
+protected:
+    void added(const QString& item) override;
+    void written(int row, int col, const QString& text) override;
+    bool editCharAllowed(QChar c) const override;
+    void cellSelected(int row, int col) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // The watched variable of a grid row, or null.
+    const WatchVar* varOfRow(int row) const;
+    void startReading(int periodMs);
+    void setReading(bool on);
+
+    std::vector<WatchVar> vars_;
+    QPushButton* buttons_[3] = {};
+    QSpinBox* period_ = nullptr;
+    QRadioButton* local_ = nullptr;
+    QRadioButton* drive_ = nullptr;
+    QTimer* timer1_ = nullptr;
+};
+
+}  // namespace movra

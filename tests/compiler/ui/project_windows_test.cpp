@@ -1,0 +1,125 @@
+// The variant editor and choice, the text-component and base windows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "../../core/ui/main_window_fixture.h"
+#include "compiler/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/net_compiler.h"
+#include "compiler/ui/project_windows.h"
+#include "core/project_settings.h"
+
+namespace movra::test {
+namespace {
+
+class ProjectWindowsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        resetDerivedTables();
+        resetNetlist();
+        resetNetCompiler();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    }
+    void TearDown() override {
+        resetDerivedTables();
+        resetNetlist();
+        resetNetCompiler();
+        MainWindowTest::TearDown();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ProjectWindowsTest, VariantRowsSaveWithTheirNumbersAndReadBack) {
+    writeAll(dir.filePath(QStringLiteral("p.ini")), "[Nastr]\r\nIndexProj=1\r\n[Ver]\r\nold=X\r\n");
+    FunctionalDialog d;
+    ASSERT_EQ(d.grid()->rowCount(), 1);  // fewer than two variants: one empty row
+    d.grid()->item(0, 0)->setText(QStringLiteral("A"));
+    d.addRow();
+    d.addRow();
+    d.grid()->item(2, 0)->setText(QStringLiteral("C"));
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("p.ini"))), QByteArray("[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n1=A\r\n3=C\r\n"));
+    ASSERT_TRUE(ReadVerIni());
+    EXPECT_EQ(derivedTables().CountVer, 2);
+    EXPECT_EQ(derivedTables().ListVer, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+
+    for (int i = 0; i < 20; ++i) d.addRow();
+    EXPECT_EQ(d.grid()->rowCount(), 16);  // sixteen variants at most
+    d.grid()->setCurrentCell(0, 0);
+    d.deleteRow();
+    EXPECT_EQ(d.grid()->verticalHeaderItem(0)->text(), QStringLiteral("2"));  // the others keep their numbers
+}
+
+TEST_F(ProjectWindowsTest, TicksGiveTheFunctionalWord) {
+    derivedTables().ListVer = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    derivedTables().CountVer = 3;
+    SelectVerDialog d;
+    EXPECT_FALSE(d.box(3)->isVisibleTo(&d));
+    EXPECT_EQ(d.box(2)->text(), QStringLiteral("C"));
+    d.box(0)->setChecked(true);
+    d.box(2)->setChecked(true);
+    EXPECT_EQ(d.word(), 5);
+    d.selectAll();
+    EXPECT_EQ(d.word(), 7);
+    d.clearAll();
+    EXPECT_EQ(d.word(), 0);
+}
+
+TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
+    OpisComponent_type t;
+    t.compInst = QStringLiteral("TEXT1");
+    t.originalName = QStringLiteral("TXT");
+    t.compValue = QStringLiteral(u"Скорость");
+    netlist().TblOpisComponentAll = {t};
+    netCompiler().ListTextComp = {0};
+    TextSectionWindow text;
+    ASSERT_EQ(text.grid()->rowCount(), 1);
+    EXPECT_EQ(text.grid()->item(0, 0)->text(), QStringLiteral(" TEXT1"));
+    EXPECT_EQ(text.grid()->item(0, 3)->text(), QStringLiteral(" "));    // no net on pin 1
+    EXPECT_EQ(text.grid()->item(0, 4)->text(), QStringLiteral(" 00"));  // type byte 0
+
+    model().BaseNames = {{QStringLiteral("Base1"), 380}, {QStringLiteral("Base2"), 50}};
+    derivedTables().BasePrmList = {QStringLiteral("0101"), QString()};
+    BaseWindow base;
+    base.show();
+    EXPECT_EQ(base.grid()->item(0, 0)->text(), QStringLiteral("  Base1"));
+    base.beginEdit(0, 1);
+    base.editor()->setText(QString());  // an empty value stores nothing
+    QTest::keyClick(base.editor(), Qt::Key_Return);
+    EXPECT_EQ(model().BaseNames[0].Value, 380);
+    base.beginEdit(0, 1);
+    base.editor()->setText(QStringLiteral("400"));
+    QTest::keyClick(base.editor(), Qt::Key_Escape);  // Escape applies like Enter
+    EXPECT_EQ(model().BaseNames[0].Value, 400);
+    EXPECT_EQ(base.grid()->item(0, 1)->text(), QStringLiteral("400"));
+    base.beginEdit(1, 2);
+    QTest::keyClicks(base.editor(), QStringLiteral("02a03,"));
+    QTest::keyClick(base.editor(), Qt::Key_Return);
+    EXPECT_EQ(derivedTables().BasePrmList[1], QStringLiteral("0203,"));  // letters are dropped
+    EXPECT_FALSE(base.editor()->isVisible());
+}
+
+TEST_F(ProjectWindowsTest, CommandsFollowTheBuild) {
+    MainWindow& w = start();
+    int written = -1;
+    connectProjectWindowCommands(w, [&](std::uint16_t word, std::function<void(int)> done) {
+        written = word;
+        done(0);
+        return true;
+    });
+    EXPECT_FALSE(w.command(cmd::TextSection)->isEnabled());
+    EXPECT_FALSE(w.command(cmd::Functional)->isEnabled());
+    EXPECT_TRUE(w.command(QStringLiteral("Base1Click"))->isEnabled());
+    w.command(QStringLiteral("Base1Click"))->trigger();
+    EXPECT_NE(w.childWindow(QStringLiteral("Form12")), nullptr);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,385 @@
+// The quick-graph data: the copy of the plug-in's channels, the NaN check, the
+// reduction of a time window to points, the window's wheel steps, the axis
+// ranges, [Graf_CheckBoxes] and the drive-file read request.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+#include "core/project_file.h"
+#include "core/project_settings.h"
+#include "online/quick_graph_data.h"
+#include "platform/ini_file.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+// A plug-in record with its own sample buffers.
+struct FakeRecord {
+    TRIFaceGUI iface{};
+    std::vector<double> buf[MOVRA_GRAF_CHANNELS];
+
+    FakeRecord(std::uint32_t count, int channels) {
+        iface.GrafCount = count;
+        iface.GrafChannelCount = std::uint16_t(channels);
+        iface.GrafPeriod = 0.001;
+    }
+    void fill(int c, const char* name, double base) {
+        buf[c].resize(iface.GrafCount);
+        for (std::uint32_t i = 0; i < iface.GrafCount; ++i) buf[c][i] = base + i;
+        iface.GrafChannels[c].Data = buf[c].data();
+        std::snprintf(iface.GrafChannels[c].Name, MOVRA_GRAF_NAME_SIZE, "%s", name);
+    }
+};
+
+class QuickGraphDataTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetQuickGraphState(); }
+    void TearDown() override { resetQuickGraphState(); }
+    QStringList texts() const { return ui.dialogs.texts(); }
+    test::ScopedUi ui;
+};
+
+TEST_F(QuickGraphDataTest, ChannelsWithBuffersAreCopied) {
+    FakeRecord r(50, 4);
+    r.fill(0, "a", 0);
+    r.fill(1, "b", 100);
+    r.fill(3, "d", 300);
+    ASSERT_TRUE(PrepareQuickGraphData(r.iface));
+    const QuickGraphState& s = quickGraphState();
+    EXPECT_EQ(s.QuickChannelCount, 3);
+    EXPECT_TRUE(s.QuickGraphStreams[0].present);
+    EXPECT_FALSE(s.QuickGraphStreams[2].present);
+    EXPECT_EQ(s.QuickGraphStreams[3].samples.size(), 50u);
+    EXPECT_EQ(s.QuickGraphStreams[3].samples[49], 349.0);
+    EXPECT_EQ(s.names[1], QStringLiteral("b"));
+    // The extra curves lie beyond the channel count: not copied.
+    EXPECT_FALSE(s.QuickGraphStreams[20].present);
+    EXPECT_TRUE(texts().isEmpty());
+    // The copy is the program's own: the plug-in may change its buffers.
+    r.buf[0][0] = -1;
+    EXPECT_EQ(s.QuickGraphStreams[0].samples[0], 0.0);
+}
+
+TEST_F(QuickGraphDataTest, ExtraCurvesLeaveThePluginChannelsAlone) {
+    FakeRecord r(10, 32);
+    r.fill(0, "a", 0);
+    r.fill(1, "b", 100);
+    r.fill(30, "own", 3000);
+    const double* own30 = r.iface.GrafChannels[30].Data;
+    ASSERT_TRUE(PrepareQuickGraphData(r.iface));
+    const QuickGraphState& s = quickGraphState();
+    // Slot 20 was free: the copy of channel 0, named "good".
+    EXPECT_TRUE(s.QuickGraphStreams[20].present);
+    EXPECT_EQ(s.names[20], QStringLiteral("good"));
+    EXPECT_EQ(s.QuickGraphStreams[20].samples[9], 9.0);
+    // Slot 30 is the plug-in's own channel: it stays as it is.
+    EXPECT_EQ(s.names[30], QStringLiteral("own"));
+    EXPECT_EQ(s.QuickGraphStreams[30].samples[0], 3000.0);
+    EXPECT_EQ(r.iface.GrafChannels[30].Data, own30);
+    EXPECT_EQ(r.iface.GrafChannels[20].Data, nullptr);
+    EXPECT_EQ(s.QuickChannelCount, 4);
+
+    // Without channels 0 and 1 nothing is copied into 20 and 30.
+    FakeRecord r2(10, 32);
+    r2.fill(5, "e", 0);
+    ASSERT_TRUE(PrepareQuickGraphData(r2.iface));
+    EXPECT_FALSE(quickGraphState().QuickGraphStreams[20].present);
+    EXPECT_FALSE(quickGraphState().QuickGraphStreams[30].present);
+    EXPECT_EQ(quickGraphState().QuickChannelCount, 1);
+}
+
+TEST_F(QuickGraphDataTest, EmptyRecordsAreRefused) {
+    const struct {
+        std::uint32_t count;
+        int channels;
+        bool withData;
+        const char16_t* message;
+    } cases[] = {
+        {0, 4, true, u"Отсутствуют данные для графиков!"},
+        {100, 0, true, u"Отсутствуют данные для графиков!"},
+        {100, 4, false, u"kolvPoint*sizeof(double) не совпадает!"},
+    };
+    for (const auto& c : cases) {
+        ui.dialogs.clear();
+        FakeRecord r(c.count, c.channels);
+        if (c.withData) r.fill(0, "a", 0);
+        EXPECT_FALSE(PrepareQuickGraphData(r.iface));
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_EQ(texts().front(), QString::fromUtf16(c.message));
+        EXPECT_EQ(ui.dialogs.records().front().caption, mainCaption());
+        EXPECT_EQ(ui.dialogs.records().front().flags & mb::IconMask, mb::IconError);
+        EXPECT_EQ(quickGraphState().QuickChannelCount, 0);
+    }
+}
+
+TEST_F(QuickGraphDataTest, ASingleNaNIsRefused) {
+    FakeRecord r(1000, 3);
+    r.fill(0, "a", 0);
+    r.fill(2, "c", 0);
+    ASSERT_TRUE(PrepareQuickGraphData(r.iface));
+    EXPECT_TRUE(ValidateQuickGraphData());
+    r.buf[2][999] = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(PrepareQuickGraphData(r.iface));
+    EXPECT_FALSE(ValidateQuickGraphData());
+    // Infinities are numbers to the check.
+    r.buf[2][999] = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(PrepareQuickGraphData(r.iface));
+    EXPECT_TRUE(ValidateQuickGraphData());
+}
+
+// ---------------------------------------------------------------------------
+// The reduction: samples 0, 1, 2, ... so a group's minimum and maximum are its
+// first and last sample numbers.
+
+struct ReductionCase {
+    const char* what;
+    std::size_t samples;
+    std::uint32_t width, pos;
+    float coef;
+    qsizetype points;
+    QPointF first, second, last;  // x in steps of the sample time
+};
+
+TEST(QuickGraphReduction, WindowsAroundThreeThousandSamples) {
+    const ReductionCase cases[] = {
+        // Below 3000 samples every sample is a point.
+        {"whole record of 2000", 2000, 2000, 1000, 1, 2000, {0, 0}, {1, 1}, {1999, 1999}},
+        {"2999 samples", 5000, 2999, 2500, 1, 2999, {1000.5, 1001}, {1001.5, 1002}, {3998.5, 3999}},
+        // 3000: groups of 3, minimum then maximum at the group's time.
+        {"3000 samples", 3000, 3000, 1500, 1, 2000, {0, 0}, {0, 2}, {2997, 2999}},
+        {"3001 samples from the start", 4000, 3001, 1000, 1, 2002, {0, 0}, {0, 2}, {3000, 3002}},
+        // The centre minus half an odd width: the time keeps the half sample.
+        {"odd width", 10000, 3001, 2000, 1, 2002, {499.5, 500}, {499.5, 502}, {3499.5, 3502}},
+        {"100,000 samples", 100000, 100000, 50000, 1, 2000, {0, 0}, {0, 99}, {99900, 99999}},
+        {"coefficient 2", 2000, 2000, 1000, 2, 2000, {0, 0}, {1, 2}, {1999, 3998}},
+        // The window reaches past the record: the reads repeat its last sample.
+        {"past the end", 5000, 3000, 3600, 1, 2000, {2100, 2100}, {2100, 2102}, {5097, 4999}},
+        {"short record, small window", 50, 100, 50, 1, 100, {0, 0}, {1, 1}, {99, 49}},
+    };
+    const double step = 0.5;
+    for (const ReductionCase& c : cases) {
+        std::vector<double> data(c.samples);
+        for (std::size_t i = 0; i < c.samples; ++i) data[i] = double(i);
+        QList<QPointF> pts;
+        loadChannelPoints(data.data(), data.size(), TimeWindow{c.pos, c.width}, step, c.coef, pts);
+        ASSERT_EQ(pts.size(), c.points) << c.what;
+        auto inSteps = [&](QPointF p) { return QPointF(p.x() / step, p.y()); };
+        EXPECT_EQ(inSteps(pts[0]), c.first) << c.what;
+        EXPECT_EQ(inSteps(pts[1]), c.second) << c.what;
+        EXPECT_EQ(inSteps(pts.back()), c.last) << c.what;
+    }
+}
+
+TEST(QuickGraphReduction, GroupEndingInsideTheRecordTakesItsLastSample) {
+    // Groups of 3 over 2999..5001 of a 5000-sample record: the group 4998,
+    // 4999, (4999) gives 4998 and 4999.
+    std::vector<double> data(5000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = double(i);
+    QList<QPointF> pts;
+    loadChannelPoints(data.data(), data.size(), TimeWindow{3600, 3000}, 1.0, 1.0f, pts);
+    bool found = false;
+    for (qsizetype i = 0; i + 1 < pts.size(); i += 2)
+        if (pts[i].x() == 4998.0) {
+            EXPECT_EQ(pts[i].y(), 4998.0);
+            EXPECT_EQ(pts[i + 1].y(), 4999.0);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    // A missing buffer gives a flat curve at 0.
+    loadChannelPoints(nullptr, 0, TimeWindow{500, 1000}, 1.0, 1.0f, pts);
+    ASSERT_EQ(pts.size(), 1000);
+    EXPECT_EQ(pts.back().y(), 0.0);
+}
+
+TEST(QuickGraphWindowSteps, ZoomStopsAtItsLimitsAndScrollAtTheEdges) {
+    const std::uint32_t kolv = 100000;
+    TimeWindow w{kolv / 2, kolv};
+    for (int i = 0; i < 100; ++i) zoomTimeWindow(w, -120, kolv);
+    EXPECT_EQ(w.TimeWindowWidth, 100u);
+    for (int i = 0; i < 100; ++i) zoomTimeWindow(w, 120, kolv);
+    EXPECT_EQ(w.TimeWindowWidth, kolv);
+    EXPECT_EQ(w.TimeWindowPos, kolv / 2);
+
+    // 100,000 -> 80,000 around the centre.
+    w = {50000, 100000};
+    zoomTimeWindow(w, -120, kolv);
+    EXPECT_EQ(w.TimeWindowWidth, 80000u);
+    EXPECT_EQ(w.TimeWindowPos, 50000u);
+    // Widening near the end: the right edge is clipped, the centre moves back.
+    w = {95000, 10000};
+    zoomTimeWindow(w, 120, kolv);
+    EXPECT_EQ(w.TimeWindowWidth, 12000u);
+    EXPECT_EQ(w.TimeWindowPos, 94500u);
+
+    // At the start a non-negative delta does nothing; a negative one moves on.
+    w = {500, 1000};
+    scrollTimeWindow(w, 0, kolv);
+    EXPECT_EQ(w.TimeWindowPos, 500u);
+    scrollTimeWindow(w, 120, kolv);
+    EXPECT_EQ(w.TimeWindowPos, 500u);
+    scrollTimeWindow(w, -120, kolv);
+    EXPECT_EQ(w.TimeWindowPos, 600u);
+    scrollTimeWindow(w, 120, kolv);
+    EXPECT_EQ(w.TimeWindowPos, 500u);
+    // At the end a negative delta does nothing.
+    w = {99500, 1000};
+    scrollTimeWindow(w, -120, kolv);
+    EXPECT_EQ(w.TimeWindowPos, 99500u);
+    // A record shorter than 100 samples stays whole.
+    w = {25, 50};
+    zoomTimeWindow(w, -120, 50);
+    EXPECT_EQ(w.TimeWindowWidth, 50u);
+}
+
+TEST(QuickGraphWindowSteps, MouseZoomRectangleBecomesTheWindow) {
+    TimeWindow w{50000, 100000};
+    zoomTimeWindowTo(w, 10.0, 20.0, 0.001, 100000);
+    EXPECT_EQ(w.TimeWindowWidth, 10000u);
+    EXPECT_EQ(w.TimeWindowPos, 15000u);
+    // Beyond the record it is clipped.
+    zoomTimeWindowTo(w, 95.0, 120.0, 0.001, 100000);
+    EXPECT_EQ(w.TimeWindowWidth, 5000u);
+    EXPECT_EQ(w.TimeWindowPos, 97500u);
+}
+
+TEST(QuickGraphAxes, ValueAndTimeRanges) {
+    EXPECT_EQ(valueAxisRange(0, 0), (AxisRange{-10, 10}));
+    EXPECT_EQ(valueAxisRange(5, -5), (AxisRange{-10, 10}));
+    EXPECT_EQ(valueAxisRange(-5, 10), (AxisRange{-5.5, 11}));
+    const AxisRange r = valueAxisRange(2, 2);
+    EXPECT_DOUBLE_EQ(r.min, 1.8);
+    EXPECT_DOUBLE_EQ(r.max, 2.2);
+
+    AxisRange t{7, 7};
+    EXPECT_TRUE(timeAxisRange(TimeWindow{1500, 1000}, 0.01, 19.99, t));
+    EXPECT_DOUBLE_EQ(t.min, 10.0);
+    EXPECT_DOUBLE_EQ(t.max, 19.99);
+    t = {7, 7};
+    EXPECT_FALSE(timeAxisRange(TimeWindow{1500, 1000}, 0.01, 5.0, t));
+    EXPECT_EQ(t, (AxisRange{7, 7}));
+}
+
+TEST(QuickGraphAxes, ValueZoomStaysWithinTheCurves) {
+    double lo = -50, hi = 80;
+    zoomValueRange(lo, hi, 120, 100, -100);  // s = 5
+    EXPECT_DOUBLE_EQ(hi, 85);
+    EXPECT_DOUBLE_EQ(lo, -55);
+    lo = -98, hi = 99;
+    zoomValueRange(lo, hi, 120, 100, -100);
+    EXPECT_DOUBLE_EQ(hi, 100);
+    EXPECT_DOUBLE_EQ(lo, -100);
+    lo = -3, hi = 3;
+    zoomValueRange(lo, hi, -120, 100, -100);
+    EXPECT_DOUBLE_EQ(hi, 1);   // at least 0.01 × M
+    EXPECT_DOUBLE_EQ(lo, -1);  // at most 0.01 × m
+}
+
+// ---------------------------------------------------------------------------
+
+class QuickGraphFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetQuickGraphState();
+        resetProjectFileState();
+        resetProjectSettings();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+        ini = dir.filePath(QStringLiteral("p.ini"));
+    }
+    void TearDown() override {
+        resetQuickGraphState();
+        resetProjectFileState();
+        resetProjectSettings();
+    }
+    QTemporaryDir dir;
+    QString ini;
+    test::ScopedUi ui;
+};
+
+TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
+    QuickGraphSettings s;
+    // No <project>.ini: nothing is written, defaults are read.
+    EXPECT_FALSE(writeGrafCheckBoxes(ini, s));
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_EQ(readGrafCheckBoxes(ini).channels[5].coef, 1.0f);
+
+    test::writeAll(ini, "[Nastr]\r\nIndexProj=1\r\n[Graf_CheckBoxes]\r\nK40=7\r\n[Other]\r\nA=1\r\n");
+    s.channels[3].coef = 2.5f;
+    s.channels[2].shown = false;
+    s.channels[31].coef = 0.125f;
+    s.cbIndex = 2;
+    ASSERT_TRUE(writeGrafCheckBoxes(ini, s));
+    const QuickGraphSettings back = readGrafCheckBoxes(ini);
+    for (int c = 0; c < QuickGraphChannels; ++c) {
+        EXPECT_EQ(back.channels[std::size_t(c)].coef, s.channels[std::size_t(c)].coef) << c;
+        EXPECT_EQ(back.channels[std::size_t(c)].shown, s.channels[std::size_t(c)].shown) << c;
+    }
+    EXPECT_EQ(back.cbIndex, 2);
+    const IniFile f(ini);
+    // The section was erased first, the others kept; keys as the user's locale writes them.
+    EXPECT_FALSE(f.valueExists(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K40")));
+    EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K3"), {}), QStringLiteral("2,5"));
+    EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("Ch2"), {}), QStringLiteral("0"));
+    EXPECT_EQ(f.readString(QStringLiteral("Other"), QStringLiteral("A"), {}), QStringLiteral("1"));
+    EXPECT_EQ(f.readString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), {}), QStringLiteral("1"));
+}
+
+TEST_F(QuickGraphFiles, UnreadableSettingsFallBack) {
+    test::writeAll(ini, "[Graf_CheckBoxes]\r\nK0=abc\r\nK1=2.5\r\nCh0=x\r\nCh1=0\r\ncbIndex=3\r\n");
+    const QuickGraphSettings s = readGrafCheckBoxes(ini);
+    EXPECT_EQ(s.channels[0].coef, 1.0f);
+    EXPECT_EQ(s.channels[1].coef, 2.5f);
+    EXPECT_TRUE(s.channels[0].shown);
+    EXPECT_FALSE(s.channels[1].shown);
+    EXPECT_EQ(s.cbIndex, 3);
+}
+
+TEST_F(QuickGraphFiles, ReadRequestFromTheCurrentEntry) {
+    // "CurrIndexFile" 0: empty name and zero numbers.
+    test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=0\r\n"
+                        "[FileData0]\r\nNameFileForWrite=osc_3\r\nKolWord=100\r\nNumFile=7\r\nYesFileIndex=1\r\n"
+                        "[FileData1]\r\nNameFileForWrite=osc_3\r\nKolWord=200\r\nNumFile=9\r\nYesFileIndex=1\r\n");
+    GraphFileReadRequest r = prepareGraphFileRead();
+    EXPECT_EQ(r.fileName, QString());
+    EXPECT_EQ(r.numFile, 0u);
+    EXPECT_EQ(r.kolWord, 0u);
+    EXPECT_FALSE(r.yesFileIndex);
+
+    // Entry 1 with indexing: osc.bin and osc_0.bin exist, so osc_1.
+    test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n"
+                        "[FileData0]\r\nNameFileForWrite=x\r\n"
+                        "[FileData1]\r\nNameFileForWrite=osc_3\r\nKolWord=200\r\nNumFile=9\r\nYesFileIndex=1\r\n");
+    test::writeAll(dir.filePath(QStringLiteral("osc.bin")), "x");
+    test::writeAll(dir.filePath(QStringLiteral("osc_0.bin")), "x");
+    r = prepareGraphFileRead();
+    EXPECT_EQ(r.fileName, QStringLiteral("osc_1"));
+    EXPECT_EQ(r.numFile, 9u);
+    EXPECT_EQ(r.kolWord, 200u);
+    EXPECT_TRUE(r.yesFileIndex);
+    EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("osc_3"));
+
+    // Without indexing the name is proposed as it is; an index past the list is none.
+    test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n[FileData0]\r\n"
+                        "[FileData1]\r\nNameFileForWrite=osc_3\r\n");
+    EXPECT_EQ(prepareGraphFileRead().fileName, QStringLiteral("osc_3"));
+    test::writeAll(ini, "[FileData]\r\nCountNumFile=1\r\nCurrIndexFile=5\r\n[FileData0]\r\nNameFileForWrite=a\r\n");
+    EXPECT_EQ(prepareGraphFileRead().fileName, QString());
+}
+
+TEST_F(QuickGraphFiles, UserFunctionWithoutPluginIsReported) {
+    EXPECT_FALSE(sbIndFuncClick());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Функция IFaceGUI.IndividualFunc не проинициализирована!")});
+    // A cancelled file dialog changes nothing.
+    quickGraphState().FileGrafName = QStringLiteral("old");
+    ui.dialogs.clear();
+    EXPECT_FALSE(runIndividualFuncOnFile(QString()));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("old"));
+}
+
+}  // namespace
+}  // namespace movra
