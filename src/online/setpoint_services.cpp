@@ -1,61 +1,37 @@
 #include "online/setpoint_services.h"
 
-#include <QString>
-
-#include "link/link_state.h"
-#include "link/setpoint_reader.h"
-#include "online/ust_image.h"
-#include "platform/dialogs.h"
+#include "core/project_model.h"
+#include "link/link_control.h"
+#include "link/scale_readers.h"
 
 namespace movra {
 
-SetpointServices& setpointServices() {
-    static SetpointServices s;
-    return s;
-}
+bool ustStartReadVariableParams(int periodMs) { return StartReadVariableParams(periodMs); }
 
-void resetSetpointServices() { setpointServices() = SetpointServices{}; }
+void ustStopReadVariableParams() { StopReadVariableParams(); }
 
-bool ustStartReadVariableParams(int periodMs) {
-    const auto& f = setpointServices().StartReadVariableParams;
-    return f ? f(periodMs) : false;
-}
+bool ustVariableParamsReaderRunning() { return variableParamsReaderRegistered(); }
 
-void ustStopReadVariableParams() {
-    if (const auto& f = setpointServices().StopReadVariableParams) f();
-}
+bool ustCheckEthernet() { return linkControl().CheckEthernet(); }
 
-bool ustVariableParamsReaderRunning() {
-    const auto& f = setpointServices().VariableParamsReaderRunning;
-    return f ? f() : false;
-}
-
-bool ustCheckEthernet() {
-    if (const auto& f = setpointServices().CheckEthernet) return f();
-    const LinkState& ls = linkState();
-    const int type = ls.TipProtocolConect;
-    const bool down = (type == 1 && !ls.TcpLinkUp) || (type == 2 && !ls.RtuTcpLinkUp);
-    if (!down) return true;
-    dialogs().messageBox(QStringLiteral(u"Нет соединения по Ethernet!!"), QStringLiteral(u"Ошибка"), mb::IconError);
-    return false;
-}
+void ustCheckConcurrentPolling() { linkControl().CheckConcurrentPolling(); }
 
 bool ustStartMicroProgAndRead(bool checkEthernet) {
-    if (const auto& f = setpointServices().StartMicroProgAndRead) return f(checkEthernet);
     if (checkEthernet && !ustCheckEthernet()) return false;
-    if (!StartReadUstFromControll(0)) return false;
-    WaitReadUstFromControll();
-    // The image values follow the values read, as after the base table is read.
-    std::vector<TParam>& tbl = model().TblParam;
-    const std::vector<std::uint16_t> values = ustFileValues(tbl, model().BaseSpoValue, nullptr);
-    if (values.size() == tbl.size())
-        for (std::size_t i = 0; i < tbl.size(); ++i)
-            if (isUstRecord(tbl[i])) tbl[i].ValFile = values[i];
+    // The base reader keeps the bases and the rescaled image values in the
+    // scale state, and rescales only after a complete answer: emptied here, a
+    // filled list afterwards says this read took the bases.
+    ScaleState& s = scaleState();
+    s.ZavSet.clear();
+    StartMicroProgAndRead(false);
+    if (s.ZavSet.empty()) return true;
+    // The setpoint tools and the value formatter read them from the project model.
+    ProjectModel& m = model();
+    for (std::size_t i = 0; i < std::size_t(kBaseCount) && i < m.BaseSpoValue.size(); ++i)
+        m.BaseSpoValue[i] = s.BaseValues[i];
+    for (std::size_t i = 0; i < m.TblParam.size() && i < s.ZavSet.size(); ++i)
+        if (m.TblParam[i].Kind.contains(QStringLiteral("UST"))) m.TblParam[i].ValFile = s.ZavSet[i];
     return true;
-}
-
-void ustCheckConcurrentPolling() {
-    if (const auto& f = setpointServices().CheckConcurrentPolling) f();
 }
 
 }  // namespace movra

@@ -4,6 +4,7 @@
 #include "setpoint_drivesim.h"
 
 #include "link/drive_frames.h"
+#include "link/ust_transfer.h"
 #include "platform/text_file.h"
 
 namespace movra::test {
@@ -29,6 +30,8 @@ TEST(SetpointTransferBlocks, SplitOfFilesAndImages) {
     EXPECT_EQ(r[1].wordOffset, 66u);
 }
 
+#ifdef MOVRA_DRIVESIM_PATH
+
 TEST_F(SetpointDrivesimTest, RefusedFirstRequestReportsNotWritten) {
     // No link and no simulation: the pool refuses the first block.
     const QString f = dir.filePath(QStringLiteral("u.dtu"));
@@ -40,7 +43,7 @@ TEST_F(SetpointDrivesimTest, RefusedFirstRequestReportsNotWritten) {
 }
 
 TEST_F(SetpointDrivesimTest, WritesVerifiesAndReadsBackWithThePeriodicReaderRunning) {
-    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(startSimLinked());
     demoProject();
     // The setpoint image of the simulator's firmware: 8 setpoints.
     for (std::size_t i = 0; i < 8; ++i) model().TblParam[i].ValDrive = std::uint16_t(100 + i);
@@ -83,6 +86,8 @@ TEST_F(SetpointDrivesimTest, ReadWithoutAnAnswerFailsWithoutTouchingTheDisk) {
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл уставок с привода не прочитан!")});
 }
+
+#endif
 
 }  // namespace
 }  // namespace movra::test

@@ -34,6 +34,8 @@
 #include "online/ui/setpoint_window.h"
 #include "platform/ini_file.h"
 
+#ifdef MOVRA_DRIVESIM_PATH
+
 namespace movra::test {
 namespace {
 
@@ -97,7 +99,7 @@ TEST_F(SetpointWindowTest, CommandsAreEnabledByTheBuildAndRefuseWithoutParameter
 }
 
 TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
-    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(startSimLinked());
     demoProject();
     mainState().ProjectBuilt = 1;
     window->setDebugEnabled(true);
@@ -161,7 +163,8 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_EQ(w->list(), (std::vector<int>{5, 2}));
     w->grid()->setColumnWidth(6, 222);
     window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
-    QApplication::processEvents();
+    // A power reader still running makes the window wait for it first.
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("p.rwp"))), QByteArray("1/5\r\n1/2\r\n"));
     EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.ini"))).readString(QStringLiteral("Form17ColWidths"),
                                                                          QStringLiteral("6"), QString()),
@@ -173,7 +176,7 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
 }
 
 TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
-    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(startSimLinked());
     demoProject();
     mainState().ProjectBuilt = 1;
     window->setDebugEnabled(true);
@@ -195,7 +198,7 @@ TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
 }
 
 TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {
-    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(startSimLinked());
     demoProject();
     mainState().ProjectBuilt = 1;
     window->setDebugEnabled(true);
@@ -297,3 +300,5 @@ TEST_F(SetpointWindowTest, ChoiceOfTheDriveFile) {
 
 }  // namespace
 }  // namespace movra::test
+
+#endif
