@@ -73,6 +73,14 @@ protected:
         resetMainState();
         SetpointDrivesimTest::TearDown();
     }
+    // The simulator's project as if built, with the serial link up to the simulator.
+    bool builtAndLinked() {
+        if (!startSimLinked()) return false;
+        demoProject();
+        mainState().ProjectBuilt = 1;
+        window->setDebugEnabled(true);
+        return true;
+    }
     SetpointWindow* openSetpointWindow() {
         window->command(QStringLiteral("btnReadWritePrmClick"))->trigger();
         QApplication::processEvents();
@@ -99,10 +107,7 @@ TEST_F(SetpointWindowTest, CommandsAreEnabledByTheBuildAndRefuseWithoutParameter
 }
 
 TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
-    ASSERT_TRUE(startSimLinked());
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked());
     SetpointWindow* w = openSetpointWindow();
     ASSERT_NE(w, nullptr);
     // The tree: two groups with their parameters.
@@ -176,10 +181,7 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
 }
 
 TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
-    ASSERT_TRUE(startSimLinked());
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked());
     SetpointWindow* w = openSetpointWindow();
     ASSERT_NE(w, nullptr);
     w->readPeriodically();
@@ -198,10 +200,7 @@ TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
 }
 
 TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {
-    ASSERT_TRUE(startSimLinked());
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked());
     window->command(QStringLiteral("btnCreateFileUstClick"))->trigger();
     QApplication::processEvents();
     auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
