@@ -77,6 +77,26 @@ TEST_F(SetpointDrivesimTest, WritesVerifiesAndReadsBackWithThePeriodicReaderRunn
     EXPECT_EQ(model().TblParam[7].ValFile, 107);
 }
 
+TEST_F(SetpointDrivesimTest, PausedReaderHoldsNoSlotAndGoesOnWhenResumed) {
+    ASSERT_TRUE(startSimLinked());
+    demoProject();
+    // Nothing to pause when no reader runs.
+    EXPECT_FALSE(PauseSetpointReader());
+    ASSERT_TRUE(StartReadUstFromControll(20));
+    ASSERT_TRUE(PauseSetpointReader());
+    ASSERT_TRUE(WaitSetpointReaderParked(5000));
+    {
+        std::lock_guard lock(requestPool().PoolLock);
+        for (int i = 1; i <= kPoolSlots; ++i) EXPECT_EQ(requestPool().slots[std::size_t(i)].Busy, 0) << i;
+    }
+    model().TblParam[0].ValDrive = 0;
+    clock().sleepFor(Millis(100));
+    EXPECT_EQ(model().TblParam[0].ValDrive, 0);  // no round while paused
+    ResumeSetpointReader();
+    EXPECT_TRUE(waitUntil([] { return model().TblParam[0].ValDrive == 1000; }));
+    StopReadUstFromControll();
+}
+
 TEST_F(SetpointDrivesimTest, ReadWithoutAnAnswerFailsWithoutTouchingTheDisk) {
     // No link: the pool refuses the first block.
     const QString out = dir.filePath(QStringLiteral("none.dtu"));
