@@ -130,6 +130,14 @@ QString ustIPv4EditText(const QString& typed) {
            QLatin1Char('.') + digits.mid(9, 3);
 }
 
+QString ustIPv4StartText(const QString& valueText) {
+    const QStringList parts = valueText.split(QLatin1Char('.'));
+    if (parts.size() != 4) return ustIPv4EditText(valueText);
+    QStringList out;
+    for (const QString& g : parts) out << g.trimmed().right(3).rightJustified(3, QLatin1Char('0'));
+    return out.join(QLatin1Char('.'));
+}
+
 bool markTextEdit(int index, const QString& text) {
     if (!validIndex(index)) return false;
     std::uint32_t v = 0;

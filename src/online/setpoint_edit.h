@@ -21,6 +21,9 @@ bool ustEditKeyAllowed(int format, int decimals, QChar ch);
 // Format 18: the text as four groups of three digits joined by "." (missing
 // digits "0"), built from the digits typed so far.
 QString ustIPv4EditText(const QString& typed);
+// The editor's start text of an IPv4 value text ("192.168.1.1"): each group in
+// three digits ("192.168.001.001").
+QString ustIPv4StartText(const QString& valueText);
 
 // --- Marks for the setpoint writer (read/write window, base parameters) ---
 // The text through StrToPrmValueEx without the view: the low word to

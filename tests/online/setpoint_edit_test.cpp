@@ -37,6 +37,13 @@ TEST_F(SetpointEditTest, IPv4TextKeepsFourGroupsOfThree) {
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("192168")), QStringLiteral("192.168.000.000"));
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("1.2")), QStringLiteral("120.000.000.000"));
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("1921680010019")), QStringLiteral("192.168.001.001"));
+    EXPECT_EQ(ustIPv4StartText(QStringLiteral("192.168.1.1")), QStringLiteral("192.168.001.001"));
+    // The shaped text still reads as the address.
+    const int p = add(QStringLiteral("UST_IP"), 18);
+    add(QStringLiteral("UST_IPh"), 0);
+    ASSERT_TRUE(markTextEdit(p, ustIPv4StartText(QStringLiteral("192.168.1.1"))));
+    EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, 0x0101);
+    EXPECT_EQ(model().TblParam[std::size_t(p) + 1].ValNew, 0xC0A8);
 }
 
 TEST_F(SetpointEditTest, MarksOfTheReadWriteWindow) {

@@ -74,7 +74,9 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
         active_ = mask_;
         break;
     default:
-        edit_->setText(text);
+        // An IPv4 text keeps its four groups of three digits.
+        edit_->setMaxLength(flgFormat(p.FLGPRM) == IPv4Frmt ? 15 : 10);
+        edit_->setText(flgFormat(p.FLGPRM) == IPv4Frmt ? ustIPv4StartText(text) : text);
         edit_->setGeometry(cell.adjusted(2, 0, 0, 0));
         active_ = edit_;
         break;
