@@ -33,6 +33,7 @@
 #include "online/ui/setpoint_cell_editors.h"
 #include "online/ui/setpoint_file_choice.h"
 #include "online/ui/setpoint_grid_ui.h"
+#include "online/ui/runner_placement.h"
 #include "online/ust_image.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -223,6 +224,7 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
 
     const int mode = model().BaseViewMode;
     if (mode >= 0 && mode < 3) views_[mode]->setChecked(true);
+    QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
 
 SetpointFileWindow::~SetpointFileWindow() = default;
@@ -454,6 +456,7 @@ bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void SetpointFileWindow::closeEvent(QCloseEvent* e) {
     storeColumnWidths(grid_, kWidthsSection);
+    saveWindowPlacement(this);
     FirmwareOff() = false;
     QWidget::closeEvent(e);
 }

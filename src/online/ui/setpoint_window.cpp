@@ -38,6 +38,8 @@
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_cell_editors.h"
 #include "online/ui/setpoint_grid_ui.h"
+#include "online/ui/runner_placement.h"
+#include "platform/ini_file.h"
 #include "online/ust_image.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -74,7 +76,7 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1000, 560);
 
-    auto* split = new QSplitter(this);
+    auto* split = split_ = new QSplitter(this);
     tree_ = new QTreeWidget(split);
     tree_->setObjectName(QStringLiteral("TreeViewPult"));
     tree_->setHeaderHidden(true);
@@ -188,6 +190,13 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     }
     list_ = readSetpointList(setpointListPath(projectFileState().ProjectPath));
     refreshGrid();
+    // The placement and the tree's width, once the main window framed the window.
+    QTimer::singleShot(0, this, [this] {
+        restoreWindowPlacement(this);
+        const int treeWidth = IniFile(projectIniPath()).readInteger(QStringLiteral("Form17Placement"),
+                                                                    QStringLiteral("TreeViewPult.Width"), 0);
+        if (treeWidth > 20 && treeWidth < width() - 50) split_->setSizes({treeWidth, width() - treeWidth});
+    });
 }
 
 SetpointWindow::~SetpointWindow() = default;
@@ -451,6 +460,12 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
     }
     writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
     storeColumnWidths(grid_, kWidthsSection);
+    saveWindowPlacement(this);
+    if (QFileInfo::exists(projectIniPath())) {
+        IniFile ini(projectIniPath());
+        ini.writeInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), tree_->width());
+        ini.save();  // a failed write only loses the width
+    }
     QWidget::closeEvent(e);
 }
 

@@ -16,6 +16,7 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QSplitter;
 class QTableWidget;
 class QTimer;
 class QToolButton;
@@ -81,6 +82,7 @@ private:
     void endEdit(int kind, int how);
     int intensivePeriod(int normal) const;
 
+    QSplitter* split_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QTableWidget* grid_ = nullptr;
     QLabel* status_ = nullptr;

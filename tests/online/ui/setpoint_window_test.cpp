@@ -174,6 +174,9 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.ini"))).readString(QStringLiteral("Form17ColWidths"),
                                                                          QStringLiteral("6"), QString()),
               QStringLiteral("222"));
+    EXPECT_GT(IniFile(dir.filePath(QStringLiteral("p.ini")))
+                  .readInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), 0),
+              0);
     // A new window reads the list back.
     SetpointWindow* again = openSetpointWindow();
     ASSERT_NE(again, nullptr);
