@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,11 +25,14 @@ UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) 
     mask_->setInputMask(QStringLiteral("00:00;_"));
     combo_ = new QComboBox(vp);
     combo_->setObjectName(QStringLiteral("ComboBox1"));
-    date_ = new QDateTimeEdit(vp);
+    date_ = new QDateEdit(vp);
     date_->setObjectName(QStringLiteral("DateTimePicker1"));
-    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    date_->setTimeSpec(Qt::UTC);
-    for (QWidget* e : std::initializer_list<QWidget*>{edit_, mask_, combo_, date_}) {
+    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date_->setCalendarPopup(true);
+    time_ = new QTimeEdit(vp);
+    time_->setObjectName(QStringLiteral("DateTimePicker2"));
+    time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QWidget* e : std::initializer_list<QWidget*>{edit_, mask_, combo_, date_, time_}) {
         e->hide();
         e->installEventFilter(this);
     }
@@ -43,6 +47,7 @@ void UstCellEditors::followCell() {
     QRect r = active_->geometry();
     r.moveTopLeft(cell.topLeft() + QPoint(active_ == combo_ ? 1 : 2, active_ == combo_ ? 1 : 0));
     active_->setGeometry(r);
+    if (active_ == date_) time_->move(cell.x() + 82, cell.y());
 }
 
 bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std::uint16_t hi, const QString& text) {
@@ -59,15 +64,22 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
         combo_->setGeometry(cell.adjusted(1, 1, 2, -1));
         active_ = combo_;
         break;
-    case UstEditor::DateTime:
+    case UstEditor::DateTime: {
         if (cell.width() < 160) {
             grid_->setColumnWidth(column, 160);
             cell = grid_->visualItemRect(grid_->item(row, column));
         }
-        date_->setDateTime(QDateTime::fromSecsSinceEpoch(qint64(hi) * 65536 + lo, Qt::UTC));
-        date_->setGeometry(cell.adjusted(2, 0, 0, 0));
+        // The date (80 pixels) and, 82 pixels right of the cell's edge, the time.
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(hi) * 65536 + lo, Qt::UTC);
+        date_->setDate(at.date());
+        time_->setTime(at.time());
+        date_->setGeometry(cell.x() + 2, cell.y(), 80, cell.height());
+        time_->setGeometry(cell.x() + 82, cell.y(), std::max(80, cell.width() - 82), cell.height());
+        time_->show();
+        time_->raise();
         active_ = date_;
         break;
+    }
     case UstEditor::Mask:
         mask_->setText(text);
         mask_->setGeometry(cell.adjusted(2, 0, 0, 0));
@@ -111,7 +123,16 @@ int UstCellEditors::listItem() const {
     return i >= 0 ? i : combo_->findText(combo_->currentText());
 }
 
-std::uint32_t UstCellEditors::unixSeconds() const { return std::uint32_t(date_->dateTime().toSecsSinceEpoch()); }
+std::uint32_t UstCellEditors::unixSeconds() const {
+    const QTime t = time_->time();
+    return std::uint32_t(QDateTime(date_->date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC).toSecsSinceEpoch());
+}
+
+bool UstCellEditors::isEditor(const QWidget* w) const {
+    if (!w || !active_) return false;
+    if (w == active_ || active_->isAncestorOf(w)) return true;
+    return active_ == date_ && (w == time_ || time_->isAncestorOf(w));
+}
 
 void UstCellEditors::finish(End how) {
     if (!active_) return;
@@ -119,6 +140,7 @@ void UstCellEditors::finish(End how) {
     const UstEditor kind = kind_;
     active_ = nullptr;  // hiding moves the focus: the edit ends once
     e->hide();
+    time_->hide();
     if (onEnd) onEnd(kind, how);
 }
 
@@ -152,7 +174,7 @@ bool UstCellEditors::textKey(QKeyEvent* k) {
 }
 
 bool UstCellEditors::eventFilter(QObject* watched, QEvent* e) {
-    if (!active_ || watched != active_) return false;
+    if (!active_ || !(watched == active_ || (active_ == date_ && watched == time_))) return false;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -171,8 +193,9 @@ bool UstCellEditors::eventFilter(QObject* watched, QEvent* e) {
     }
     if (e->type() == QEvent::FocusOut) {
         QWidget* f = QApplication::focusWidget();
-        // The list's popup and the date's sections are still the editor.
-        if (f && (f == active_ || active_->isAncestorOf(f))) return false;
+        // The list's popup, and the other of the two date pickers, are still the editor.
+        if (isEditor(f)) return false;
+        if (active_ == date_ && date_->calendarWidget() && date_->calendarWidget()->isVisible()) return false;
         if (active_ == combo_ && combo_->view() && combo_->view()->isVisible()) return false;
         finish(End::Leave);
     }

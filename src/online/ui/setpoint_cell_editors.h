@@ -13,7 +13,8 @@
 
 class QComboBox;
 class QKeyEvent;
-class QDateTimeEdit;
+class QDateEdit;
+class QTimeEdit;
 class QLineEdit;
 class QTableWidget;
 class QWidget;
@@ -38,7 +39,8 @@ public:
     QLineEdit* textEdit() const { return edit_; }
     QLineEdit* maskEdit() const { return mask_; }
     QComboBox* listEdit() const { return combo_; }
-    QDateTimeEdit* dateEdit() const { return date_; }
+    QDateEdit* dateEdit() const { return date_; }
+    QTimeEdit* timeEdit() const { return time_; }
 
     // What the editor holds.
     QString text() const;
@@ -62,12 +64,15 @@ protected:
 private:
     bool textKey(QKeyEvent* k);
     void followCell();
+    // The widget belongs to the open editor (the two date pickers count as one).
+    bool isEditor(const QWidget* w) const;
 
     QTableWidget* grid_;
     QLineEdit* edit_;
     QLineEdit* mask_;
     QComboBox* combo_;
-    QDateTimeEdit* date_;
+    QDateEdit* date_;
+    QTimeEdit* time_;
     QWidget* active_ = nullptr;
     UstEditor kind_ = UstEditor::None;
     int record_ = -1;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -290,6 +291,42 @@ TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
     FirmwareOff() = true;
     EXPECT_FALSE(none.startEdit(0));
     FirmwareOff() = false;
+}
+
+TEST_F(SetpointWindowTest, DateEditorOfTwoPickersCommitsWhenTheFocusLeavesBoth) {
+    demoProject();
+    auto& tbl = model().TblParam;
+    tbl[4].FLGPRM = 9;  // a date and time, its high word in the next record
+    tbl[5].FLGPRM = 0;
+    tbl[4].ValDrive = 0x5678;
+    tbl[5].ValDrive = 0x1234;
+    QTableWidget grid(3, 3);
+    grid.resize(600, 200);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) grid.setItem(r, c, new QTableWidgetItem);
+    grid.show();
+    UstCellEditors ed(&grid);
+    int ends = 0;
+    UstCellEditors::End how{};
+    ed.onEnd = [&](UstEditor, UstCellEditors::End h) {
+        ++ends;
+        how = h;
+    };
+    ASSERT_TRUE(ed.open(1, 2, 4, tbl[4].ValDrive, tbl[5].ValDrive, QString()));
+    EXPECT_EQ(ed.unixSeconds(), 0x12345678u);
+    EXPECT_GE(grid.columnWidth(2), 160);
+    // Moving from the date to the time is still the same edit.
+    ed.timeEdit()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 0);
+    ed.dateEdit()->setDate(QDate(2024, 2, 29));
+    ed.timeEdit()->setTime(QTime(13, 14, 15));
+    grid.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(how, UstCellEditors::End::Leave);
+    EXPECT_EQ(ed.unixSeconds(), std::uint32_t(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15), Qt::UTC).toSecsSinceEpoch()));
+    EXPECT_FALSE(ed.timeEdit()->isVisible());
 }
 
 TEST_F(SetpointWindowTest, ChoiceOfTheDriveFile) {
