@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -164,7 +165,13 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     w->saveFile();
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("read.dtu"))).size(), 128 + 4 * 8);
 
-    // Reordering and closing: the list file and the column widths stay.
+    // The Delete key takes the current row off; reordering; closing keeps list and widths.
+    w->addParameter(7);
+    w->grid()->setCurrentCell(2, 1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(w->grid(), &del);
+    EXPECT_EQ(w->list(), (std::vector<int>{2, 5}));
+    w->moveEntry(1, 1);  // onto its own row: nothing
     w->moveEntry(1, 0);
     EXPECT_EQ(w->list(), (std::vector<int>{5, 2}));
     w->grid()->setColumnWidth(6, 222);
