@@ -16,6 +16,7 @@
 #include "online/ui/calendar_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
+#include "online/ui/setpoint_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
         movra::connectLinkCommands(w);
         movra::connectDriveFileCommands(w);
         movra::connectCalendarCommands(w);
+        movra::connectOnlineSetpointCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);
