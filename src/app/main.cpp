@@ -12,6 +12,9 @@
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "link/ui/link_commands_ui.h"
+#include "link/drive_file_threads.h"
+#include "link/ui/drive_file_commands_ui.h"
+#include "online/ui/calendar_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "platform/dialogs.h"
@@ -33,11 +36,13 @@ int main(int argc, char** argv) {
         movra::MainWindow w;
         movra::connectBuildCommands(w);
         movra::connectEventWindowCommand(w);
-        movra::connectProjectWindowCommands(w);
+        movra::connectProjectWindowCommands(w, movra::StartWriteFunctional);
         movra::connectGenCommands(w);
         movra::connectOnlineDebugCommands(w);
         movra::connectOnlineGraphCommands(w);
         movra::connectLinkCommands(w);
+        movra::connectDriveFileCommands(w);
+        movra::connectCalendarCommands(w);
         movra::connectMainWindowCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);

@@ -259,6 +259,7 @@ void ReadFileDataIni() {
             f.NumFile = static_cast<std::uint32_t>(num);
             f.YesFileIndex = ini.readInteger(s, QStringLiteral("YesFileIndex"), 0) == 1;
             f.BlocUserFunc = ini.readInteger(s, QStringLiteral("BlocUserFunc"), 0) == 1;
+            f.BlocGraf = ini.readInteger(s, QStringLiteral("BlocGraf"), 0) == 1;
         }
     } catch (...) {
         // Whatever was read stays; the rest keeps its defaults.

@@ -24,6 +24,7 @@ struct TFileGrafPrm {
     std::uint32_t NumFile = 0;
     bool YesFileIndex = false;
     bool BlocUserFunc = false;
+    bool BlocGraf = false;
 
     bool operator==(const TFileGrafPrm&) const = default;
 };

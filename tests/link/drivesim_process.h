@@ -104,6 +104,10 @@ public:
         }
         return rc;
     }
+    // Sends a signal while the process runs (SIGSTOP silences a drive, SIGCONT wakes it).
+    void signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
     QByteArray out() const { return read(outPath_); }
     QByteArray err() const { return read(errPath_); }
     QString tempPath(const QString& name) const { return dir_.filePath(name); }

@@ -28,12 +28,15 @@
 #include "compiler/ui/project_windows.h"
 #include "core/ui/main_commands_ui.h"
 #include "gen/ui/gen_commands_ui.h"
+#include "link/drive_file_threads.h"
 #include "link/link_control.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
+#include "link/ui/drive_file_commands_ui.h"
 #include "link/ui/link_commands_ui.h"
 #include "main_window_fixture.h"
 #include "online/quick_graph_data.h"
+#include "online/ui/calendar_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/quick_graph_window.h"
 #include "online/ui/runner_debug_commands_ui.h"
@@ -47,11 +50,8 @@ namespace {
 // command is not connected and stays disabled, which the table allows.
 const std::set<QString> kWiredElsewhere = {
     QStringLiteral("btnReadWritePrmClick"), QStringLiteral("btnCreateFileUstClick"),
-    QStringLiteral("btnOpenFileUstClick"),  QStringLiteral("btnWriteFileToControlClick"),
-    QStringLiteral("btn0x05Click"),         QStringLiteral("N48Click"),
-    QStringLiteral("N49Click"),             QStringLiteral("N50Click"),
-    QStringLiteral("SpeedButton7Click"),    QStringLiteral("SpeedButton8Click"),
-    // The TCP buttons and "Параметры связи" belong to the TCP link types.
+    QStringLiteral("btnOpenFileUstClick"),
+    // The link switches follow the link type and the link state.
     QStringLiteral("TcpConnectClick"),      QStringLiteral("TcpDisconnectClick"),
     QStringLiteral("NsocketClick"),         QStringLiteral("SpeedButton3Click"),
 };
@@ -79,11 +79,13 @@ protected:
         MainWindow& w = start();
         connectBuildCommands(w);
         connectEventWindowCommand(w);
-        connectProjectWindowCommands(w);
+        connectProjectWindowCommands(w, StartWriteFunctional);
         connectGenCommands(w);
         connectOnlineDebugCommands(w);
         connectOnlineGraphCommands(w);
         connectLinkCommands(w);
+        connectDriveFileCommands(w);
+        connectCalendarCommands(w);
         connectMainWindowCommands(w);
         buildSettings().initPauseMs = 0;
         EXPECT_TRUE(OpenProjectFile(pjk));
@@ -219,6 +221,8 @@ TEST_F(MainCommandsTest, EnableStateOfEveryCommandBeforeAndAfterTheBuild) {
         {QStringLiteral("Butt_TestEvenClick"), {false, true}},
         {QStringLiteral("SpButtBaseIDClick"), {false, false}},  // YesBaseID only
         {QStringLiteral("BitBtn_SPOClick"), {false, false}},    // console or PC-tool projects only
+        {QStringLiteral("SpeedButton8Click"), {true, true}},    // the bridge test, shown for Pelta projects
+        {QStringLiteral("SpeedButton7Click"), {true, true}},
     };
     for (const auto& [handler, expected] : table) {
         SCOPED_TRACE(handler.toStdString());
