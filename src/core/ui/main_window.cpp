@@ -1048,8 +1048,11 @@ void MainWindow::setCommand(const QString& handler, std::function<void()> run) {
     // The build lets the event loop run (its progress panel, its pause before
     // the plug-in starts): a command that would touch the project meanwhile is
     // refused, silently, like a second build.
+    // The two read options only change a setting; refusing them would leave
+    // their tick and the setting apart.
     static const QStringList duringBuild = {QStringLiteral("btnHelpClick"), QStringLiteral("N7Click"),
-                                            QStringLiteral("NExitClick")};
+                                            QStringLiteral("NExitClick"), QStringLiteral("N40Click"),
+                                            QStringLiteral("N53Click")};
     const bool allowedDuringBuild = duringBuild.contains(handler);
     connect(a, &QAction::triggered, this, [run = std::move(run), allowedDuringBuild] {
         if (mainState().BuildBusy && !allowedDuringBuild) return;
