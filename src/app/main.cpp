@@ -7,6 +7,7 @@
 #include "compiler/ui/project_windows.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
+#include "core/ui/main_commands_ui.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         movra::connectDriveFileCommands(w);
         movra::connectCalendarCommands(w);
         movra::connectOnlineSetpointCommands(w);
+        movra::connectMainWindowCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);
