@@ -12,8 +12,15 @@
 #include <QApplication>
 #include <QChart>
 #include <QImage>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QSpinBox>
 #include <QPainter>
+
+#include <QDir>
 
 #include <cmath>
 
@@ -46,18 +53,19 @@ std::vector<double> record(int c, std::size_t n, bool dense) {
     return v;
 }
 
-void fillStreams(bool dense) {
+void fillStreams(bool dense, int channels = 32, std::uint16_t mode = 0) {
     movra::QuickGraphState& st = movra::quickGraphState();
     st = movra::QuickGraphState{};
     st.kolvPoint = 100000;
     st.GraphTimeStep = 0.001;
-    st.GraphChannelCount = 32;
-    for (int c = 0; c < 32; ++c) {
+    st.GraphChannelCount = channels;
+    st.GraphMode = mode;
+    for (int c = 0; c < channels; ++c) {
         st.QuickGraphStreams[std::size_t(c)].present = true;
         st.QuickGraphStreams[std::size_t(c)].samples = record(c, 100000, dense);
         st.names[std::size_t(c)] = QStringLiteral("ch%1").arg(c);
     }
-    st.QuickChannelCount = 32;
+    st.QuickChannelCount = channels;
 }
 
 void BM_ReduceWindow100k(benchmark::State& state) {
@@ -115,5 +123,65 @@ BENCHMARK(BM_Redraw32Series)
     ->Args({0, 0})->Args({0, 1})->Args({0, 2})
     ->Args({1, 0})->Args({1, 1})->Args({1, 2})
     ->Unit(benchmark::kMillisecond);
+
+// The whole window grabbed in the states a user sees, as one screen update
+// costs. With MOVRA_QUICK_GRAPH_SHOTS=<folder> each state is also written
+// there as a PNG, so two builds can be compared pixel by pixel (run it under
+// Xvfb with QT_QPA_PLATFORM=xcb to see what the screen shows).
+void BM_WindowScreens(benchmark::State& state) {
+    app();
+    const QString folder = qEnvironmentVariable("MOVRA_QUICK_GRAPH_SHOTS");
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    auto shot = [&folder](QWidget& w, const char* name) {
+        QApplication::processEvents();
+        const QPixmap pm = w.grab();
+        if (!folder.isEmpty()) pm.save(folder + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    for (auto _ : state) {
+        for (int dense = 0; dense < 2; ++dense) {
+            fillStreams(dense != 0);
+            movra::QuickGraphWindow w;
+            w.resize(1400, 900);
+            w.show();
+            w.setupFromStreams();
+            shot(w, dense ? "dense" : "smooth");
+            if (dense) continue;
+            // Zoomed in and scrolled, the second curve selected, both cursors.
+            w.setWheelDelta(-120);
+            for (int i = 0; i < 3; ++i) w.ZoomTimeWindow();
+            w.ScrollTimeWindow();
+            w.selectBox()->setCurrentIndex(1);
+            w.setCursors(w.cursor2() - 2.0, w.cursor2() + 1.5);
+            shot(w, "zoomed");
+            // Down to 100 samples: every sample a point.
+            for (int i = 0; i < 30; ++i) w.ZoomTimeWindow();
+            shot(w, "samples");
+            // Light background, grid off, wider lines, a hidden channel, a
+            // coefficient of 2 and the value axis zoomed in.
+            w.zoomAll();
+            w.btnBruchClick();
+            w.btnSetkaClick();
+            w.findChild<QSpinBox*>(QStringLiteral("se1"))->setValue(3);
+            w.channelBox(5)->setChecked(false);
+            w.coefficientEdit(1)->setText(QStringLiteral("2"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(w.coefficientEdit(1), &enter);
+            w.setWheelDelta(-120);
+            w.ZoomValueAxis();
+            shot(w, "styled");
+            w.close();
+        }
+        // Three charts, one channel each.
+        fillStreams(false, 3, 1);
+        movra::QuickGraphWindow w3;
+        w3.resize(1400, 900);
+        w3.show();
+        w3.setupFromStreams();
+        shot(w3, "three");
+        w3.close();
+        movra::quickGraphState() = movra::QuickGraphState{};
+    }
+}
+BENCHMARK(BM_WindowScreens)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
