@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
@@ -117,30 +118,33 @@ QuickGraphWindow::QuickGraphWindow(QWidget* parent) : QWidget(parent) {
         v->hide();
         views_[std::size_t(i)] = v;
     }
-    QChart* c1 = views_[0]->chart();
+    // The series hold each curve's points, name, pen and visibility, but are
+    // not added to the charts: a chart recomputes a stroked outline of every
+    // curve it holds on each change (for mouse hit-testing, unused here) and
+    // draws it segment by segment. The window draws them itself over the
+    // plot area (drawCurves), as the chart would, in one call per curve.
+    auto repaintOn = [this](QLineSeries* s) {
+        connect(s, &QXYSeries::pointsReplaced, this, &QuickGraphWindow::repaintCharts);
+        connect(s, &QXYSeries::penChanged, this, &QuickGraphWindow::repaintCharts);
+        connect(s, &QAbstractSeries::visibleChanged, this, &QuickGraphWindow::repaintCharts);
+    };
     for (int c = 0; c < QuickGraphChannels; ++c) {
-        auto* s = new QLineSeries(c1);
+        auto* s = new QLineSeries(this);
         s->setName(QStringLiteral("Series%1").arg(c + 1));
         s->setColor(QColor::fromRgb(kSeriesColors[c]));
-        // A cosmetic pen is drawn by the fast line rasteriser, not stroked:
-        // 32 curves of 2000 points repaint several times faster.
+        // A cosmetic pen is drawn by the fast line rasteriser, not stroked.
         QPen pen = s->pen();
         pen.setWidth(1);
         pen.setCosmetic(true);
         s->setPen(pen);
-        c1->addSeries(s);
-        s->attachAxis(axisX_[0]);
-        s->attachAxis(axisY_[0]);
+        repaintOn(s);
         series1_[std::size_t(c)] = s;
     }
     for (int i = 0; i < 2; ++i) {
-        QChart* ch = views_[std::size_t(i + 1)]->chart();
-        auto* s = new QLineSeries(ch);
+        auto* s = new QLineSeries(this);
         s->setName(QStringLiteral("LineSeries%1").arg(i + 1));
         s->setColor(QColor::fromRgb(kSeriesColors[i]));
-        ch->addSeries(s);
-        s->attachAxis(axisX_[std::size_t(i + 1)]);
-        s->attachAxis(axisY_[std::size_t(i + 1)]);
+        repaintOn(s);
         series23_[std::size_t(i)] = s;
     }
     for (int i = 0; i < 3; ++i) styleChart(views_[std::size_t(i)]->chart(), Qt::black, Qt::white, QColor(0x60, 0x60, 0x60));
@@ -317,9 +321,8 @@ void QuickGraphWindow::setAxes(int chart, double largestTime) {
 }
 
 void QuickGraphWindow::InitGraphChannels() {
-    // Every change of visibility, name or range makes the chart recompute
-    // its curves, so each is made only when it changes, and the axes are set
-    // before the points are replaced.
+    // Visibility and names are set only when they change: each change is a
+    // signal and a repaint request.
     auto setVisible = [](QLineSeries* s, bool on) {
         if (s->isVisible() != on) s->setVisible(on);
     };
@@ -386,11 +389,6 @@ void QuickGraphWindow::InitGraphChannels() {
             shown[0] = true;
         }
         if (shown[0]) {
-            // A new axis range makes the chart recompute every curve: it is
-            // set while the curves are empty, so each is computed once, with
-            // its new points.
-            for (QLineSeries* s : series1_)
-                if (s->count() > 0) s->clear();
             axisY_[0]->setTitleText(QString());
             setAxes(0, largest);
         }
@@ -571,7 +569,57 @@ void QuickGraphWindow::DrawSlider() {
     for (GraphChartView* v : views_) v->viewport()->update();
 }
 
+void QuickGraphWindow::repaintCharts() {
+    for (GraphChartView* v : views_)
+        if (!v->isHidden()) v->viewport()->update();
+}
+
+void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
+    const QChart* ch = views_[std::size_t(chart)]->chart();
+    const QRectF area = ch->plotArea();
+    const QValueAxis* x = axisX_[std::size_t(chart)];
+    const QValueAxis* y = axisY_[std::size_t(chart)];
+    const double spanX = x->max() - x->min(), spanY = y->max() - y->min();
+    if (area.isEmpty() || spanX == 0.0 || spanY == 0.0) return;
+    // The chart's own mapping of values into the plot area (same arithmetic,
+    // so the same pixels), its clip (half a pixel wider where the plot area
+    // does not start on a whole pixel, so lines along its edges show), and
+    // its drawing order: Series1 at the bottom.
+    const double kx = area.width() / spanX, ky = area.height() / spanY;
+    const double h = area.height();
+    QRectF clip(QPointF(0, 0), area.size());
+    const double x1 = area.left() - int(area.left()), y1 = area.top() - int(area.top());
+    const double x2 = (clip.width() + 0.5) - int(clip.width() + 0.5);
+    const double y2 = (clip.height() + 0.5) - int(clip.height() + 0.5);
+    clip.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+    p.save();
+    p.translate(area.topLeft());
+    p.setClipRect(clip);
+    p.setBrush(Qt::NoBrush);
+    auto draw = [&](const QLineSeries* s) {
+        if (!s->isVisible() || s->count() < 2) return;
+        const QList<QPointF> pts = s->points();
+        lines_.resize(pts.size() - 1);
+        QPointF prev((pts[0].x() - x->min()) * kx, (pts[0].y() - y->min()) * -ky + h);
+        for (qsizetype i = 1; i < pts.size(); ++i) {
+            const QPointF cur((pts[i].x() - x->min()) * kx, (pts[i].y() - y->min()) * -ky + h);
+            lines_[i - 1] = QLineF(prev, cur);
+            prev = cur;
+        }
+        // One call for the whole curve: each segment is rasterised as a
+        // separate line (as the chart draws them), without the per-call cost.
+        p.setPen(s->pen());
+        p.drawLines(lines_.constData(), int(lines_.size()));
+    };
+    if (chart == 0)
+        for (const QLineSeries* s : series1_) draw(s);
+    else
+        draw(series23_[std::size_t(chart - 1)]);
+    p.restore();
+}
+
 void QuickGraphWindow::drawCursors(int chart, QPainter& p) {
+    drawCurves(chart, p);
     QChart* ch = views_[std::size_t(chart)]->chart();
     const QRectF area = ch->plotArea();
     const QValueAxis* x = axisX_[std::size_t(chart)];

@@ -3,6 +3,7 @@
 // its graph channels (copied into QuickGraphStreams), shown through a movable,
 // zoomable time window, with two cursors and per-channel controls.
 #include <QColor>
+#include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QWidget>
@@ -94,7 +95,9 @@ private:
     void RecalcScreenValues();
     void curvesExtremes(double& max, double& min) const;
     void coefEntered(int c, bool rebuild);
+    void drawCurves(int chart, QPainter& p);
     void drawCursors(int chart, QPainter& p);
+    void repaintCharts();
     bool mousePress(int chart, QMouseEvent* e);
     bool mouseMove(int chart, QMouseEvent* e);
     bool mouseRelease(int chart, QMouseEvent* e);
@@ -135,6 +138,7 @@ private:
     int zoomChart_ = -1;     // chart of a zoom rectangle being drawn
     QPointF zoomFrom_, zoomTo_;
     std::array<int, 3> chartChannel_{{-1, -1, -1}};
+    QList<QLineF> lines_;  // the segments of the curve being drawn
 };
 
 }  // namespace movra
