@@ -17,6 +17,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QOpenGLContext>
+#if MOVRA_BENCH_OPENGL
+#include <QOpenGLWidget>
+#endif
+#include <QPainterPath>
+#include <QValueAxis>
 #include <QSpinBox>
 #include <QPainter>
 
@@ -122,6 +128,177 @@ BENCHMARK(BM_Redraw32Series)
     ->ArgNames({"dense", "mode"})
     ->Args({0, 0})->Args({0, 1})->Args({0, 2})
     ->Args({1, 0})->Args({1, 1})->Args({1, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// The ways of drawing 32 curves side by side, on a chart laid out like the
+// window's Chart1 (1390 x 890, black, white axes, grey grid). Each iteration
+// loads every curve for the whole 100,000-sample record and draws the chart
+// into an image. range(1):
+//   0  the curves as series of the chart (QtCharts computes and draws them);
+//   1  the same with QXYSeries::setUseOpenGL(true), the view shown and grabbed
+//      (skipped where no OpenGL context can be made);
+//   2  series outside the chart, drawn by drawChartCurves (one drawLines per
+//      curve) - what the window does;
+//   3  the same points as one drawPolyline per curve;
+//   4  the same points as one QPainterPath per curve.
+// "differs" counts the pixels that differ from option 0's picture.
+void BM_DrawOptions(benchmark::State& state) {
+    app();
+    const bool dense = state.range(0) != 0;
+    const int option = int(state.range(1));
+    if (option == 1) {
+        // Without an OpenGL context (the offscreen platform) the chart's
+        // OpenGL surface cannot be made, and the view does not survive trying.
+        QOpenGLContext probe;
+        if (!probe.create()) {
+            state.SkipWithError("no OpenGL context here");
+            return;
+        }
+    }
+    fillStreams(dense);
+    const movra::QuickGraphState& st = movra::quickGraphState();
+    const movra::TimeWindow tw{50000, 100000};
+
+    movra::GraphChartView view;
+    auto* chart = new QChart;
+    view.setChart(chart);
+    auto* ax = new QValueAxis(chart);
+    auto* ay = new QValueAxis(chart);
+    chart->addAxis(ax, Qt::AlignBottom);
+    chart->addAxis(ay, Qt::AlignLeft);
+    ax->setLabelFormat(QStringLiteral("%.3f"));
+    movra::styleChart(chart, Qt::black, Qt::white, QColor(0x60, 0x60, 0x60));
+    std::vector<QLineSeries*> series;
+    std::vector<const QLineSeries*> drawn;
+    double lo = 0, hi = 0, last = 0;
+    {
+        QList<QPointF> pts;
+        for (int c = 0; c < 32; ++c) {
+            movra::loadChannelPoints(st.QuickGraphStreams[std::size_t(c)].samples.data(), 100000, tw, 0.001, 1.0f, pts);
+            for (const QPointF& p : pts) {
+                lo = std::min(lo, p.y());
+                hi = std::max(hi, p.y());
+            }
+            last = std::max(last, pts.back().x());
+        }
+    }
+    const movra::AxisRange v = movra::valueAxisRange(lo, hi);
+    ay->setRange(v.min, v.max);
+    ax->setRange(0.0, last);
+    for (int c = 0; c < 32; ++c) {
+        auto* s = new QLineSeries(chart);
+        s->setColor(QColor::fromRgb(QRgb(0x404040u + 0x05030bu * std::uint32_t(c))));
+        QPen pen = s->pen();
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        s->setPen(pen);
+        if (option <= 1) {
+            if (option == 1) s->setUseOpenGL(true);
+            chart->addSeries(s);
+            s->attachAxis(ax);
+            s->attachAxis(ay);
+        }
+        series.push_back(s);
+        drawn.push_back(s);
+    }
+    QList<QLineF> scratch;
+    QPolygonF poly;
+    view.overlay = [&](QPainter& p) {
+        if (option == 2) {
+            movra::drawChartCurves(p, *chart, *ax, *ay, drawn, scratch);
+            return;
+        }
+        if (option < 3) return;
+        const QRectF area = chart->plotArea();
+        const double kx = area.width() / (ax->max() - ax->min()), ky = area.height() / (ay->max() - ay->min());
+        p.save();
+        p.translate(area.topLeft());
+        p.setClipRect(QRectF(QPointF(0, 0), area.size()));
+        for (const QLineSeries* s : drawn) {
+            const QList<QPointF> pts = s->points();
+            poly.resize(pts.size());
+            for (qsizetype i = 0; i < pts.size(); ++i)
+                poly[i] = QPointF((pts[i].x() - ax->min()) * kx, (pts[i].y() - ay->min()) * -ky + area.height());
+            p.setPen(s->pen());
+            if (option == 3) {
+                p.drawPolyline(poly);
+            } else {
+                QPainterPath path;
+                path.addPolygon(poly);
+                p.drawPath(path);
+            }
+        }
+        p.restore();
+    };
+    view.resize(1390, 890);
+    view.show();
+    QApplication::processEvents();
+    QImage img(view.size(), QImage::Format_ARGB32_Premultiplied);
+    auto load = [&] {
+        QList<QPointF> pts;
+        for (int c = 0; c < 32; ++c) {
+            movra::loadChannelPoints(st.QuickGraphStreams[std::size_t(c)].samples.data(), 100000, tw, 0.001, 1.0f, pts);
+            series[std::size_t(c)]->replace(pts);
+        }
+    };
+    auto draw = [&] {
+        if (option == 1) {
+            img = view.grab().toImage();
+            return;
+        }
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        view.render(&p);
+    };
+    if (option == 1) {
+        // The chart makes its OpenGL surface when it is first drawn.
+        load();
+        QApplication::processEvents();
+        (void)view.grab();
+#if MOVRA_BENCH_OPENGL
+        auto* gl = view.findChild<QOpenGLWidget*>();
+        const bool ok = gl && gl->isValid();
+#else
+        const bool ok = false;
+#endif
+        if (!ok) {
+            state.SkipWithError("no OpenGL context here");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        load();
+        draw();
+    }
+    // The picture against the chart's own drawing of the same points.
+    if (option != 0) {
+        QImage mine = img;
+        for (QLineSeries* s : series) {
+            if (!s->chart()) {
+                chart->addSeries(s);
+                s->attachAxis(ax);
+                s->attachAxis(ay);
+            }
+            s->setUseOpenGL(false);
+        }
+        view.overlay = nullptr;
+        QApplication::processEvents();
+        QImage ref(view.size(), QImage::Format_ARGB32_Premultiplied);
+        ref.fill(Qt::transparent);
+        QPainter p(&ref);
+        view.render(&p);
+        p.end();
+        mine = mine.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        long differs = 0;
+        for (int yy = 0; yy < ref.height() && yy < mine.height(); ++yy)
+            for (int xx = 0; xx < ref.width() && xx < mine.width(); ++xx)
+                if (ref.pixel(xx, yy) != mine.pixel(xx, yy)) ++differs;
+        state.counters["differs"] = double(differs);
+    }
+}
+BENCHMARK(BM_DrawOptions)
+    ->ArgNames({"dense", "option"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond);
 
 // The whole window grabbed in the states a user sees, as one screen update

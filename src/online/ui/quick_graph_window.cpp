@@ -574,19 +574,17 @@ void QuickGraphWindow::repaintCharts() {
         if (!v->isHidden()) v->viewport()->update();
 }
 
-void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
-    const QChart* ch = views_[std::size_t(chart)]->chart();
-    const QRectF area = ch->plotArea();
-    const QValueAxis* x = axisX_[std::size_t(chart)];
-    const QValueAxis* y = axisY_[std::size_t(chart)];
-    const double spanX = x->max() - x->min(), spanY = y->max() - y->min();
+void drawChartCurves(QPainter& p, const QChart& chart, const QValueAxis& x, const QValueAxis& y,
+                     const std::vector<const QLineSeries*>& series, QList<QLineF>& scratch) {
+    const QRectF area = chart.plotArea();
+    const double spanX = x.max() - x.min(), spanY = y.max() - y.min();
     if (area.isEmpty() || spanX == 0.0 || spanY == 0.0) return;
     // The chart's own mapping of values into the plot area (same arithmetic,
     // so the same pixels), its clip (half a pixel wider where the plot area
     // does not start on a whole pixel, so lines along its edges show), and
-    // its drawing order: Series1 at the bottom.
+    // its drawing order: the first series at the bottom.
     const double kx = area.width() / spanX, ky = area.height() / spanY;
-    const double h = area.height();
+    const double x0 = x.min(), y0 = y.min(), h = area.height();
     QRectF clip(QPointF(0, 0), area.size());
     const double x1 = area.left() - int(area.left()), y1 = area.top() - int(area.top());
     const double x2 = (clip.width() + 0.5) - int(clip.width() + 0.5);
@@ -596,26 +594,30 @@ void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
     p.translate(area.topLeft());
     p.setClipRect(clip);
     p.setBrush(Qt::NoBrush);
-    auto draw = [&](const QLineSeries* s) {
-        if (!s->isVisible() || s->count() < 2) return;
+    for (const QLineSeries* s : series) {
+        if (!s->isVisible() || s->count() < 2) continue;
         const QList<QPointF> pts = s->points();
-        lines_.resize(pts.size() - 1);
-        QPointF prev((pts[0].x() - x->min()) * kx, (pts[0].y() - y->min()) * -ky + h);
+        scratch.resize(pts.size() - 1);
+        QPointF prev((pts[0].x() - x0) * kx, (pts[0].y() - y0) * -ky + h);
         for (qsizetype i = 1; i < pts.size(); ++i) {
-            const QPointF cur((pts[i].x() - x->min()) * kx, (pts[i].y() - y->min()) * -ky + h);
-            lines_[i - 1] = QLineF(prev, cur);
+            const QPointF cur((pts[i].x() - x0) * kx, (pts[i].y() - y0) * -ky + h);
+            scratch[i - 1] = QLineF(prev, cur);
             prev = cur;
         }
-        // One call for the whole curve: each segment is rasterised as a
-        // separate line (as the chart draws them), without the per-call cost.
+        // One call for the whole curve: each segment is still rasterised as
+        // a line of its own, as the chart draws them, without the per-call cost.
         p.setPen(s->pen());
-        p.drawLines(lines_.constData(), int(lines_.size()));
-    };
-    if (chart == 0)
-        for (const QLineSeries* s : series1_) draw(s);
-    else
-        draw(series23_[std::size_t(chart - 1)]);
+        p.drawLines(scratch.constData(), int(scratch.size()));
+    }
     p.restore();
+}
+
+void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
+    std::vector<const QLineSeries*> shown;
+    if (chart == 0) shown.assign(series1_.begin(), series1_.end());
+    else shown.push_back(series23_[std::size_t(chart - 1)]);
+    drawChartCurves(p, *views_[std::size_t(chart)]->chart(), *axisX_[std::size_t(chart)], *axisY_[std::size_t(chart)],
+                    shown, lines_);
 }
 
 void QuickGraphWindow::drawCursors(int chart, QPainter& p) {

@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
+class QPainter;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
@@ -29,6 +30,12 @@ class QValueAxis;
 namespace movra {
 
 class GraphChartView;
+
+// Draws the visible series over the chart's plot area exactly as the chart
+// would draw them if they were added to it (same mapping, clip, order and
+// pixels), in one call per series. `scratch` keeps its memory between calls.
+void drawChartCurves(QPainter& p, const QChart& chart, const QValueAxis& x, const QValueAxis& y,
+                     const std::vector<const QLineSeries*>& series, QList<QLineF>& scratch);
 
 class QuickGraphWindow : public QWidget, public ShellWindow {
     Q_OBJECT
