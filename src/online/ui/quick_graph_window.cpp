@@ -125,6 +125,7 @@ QuickGraphWindow::QuickGraphWindow(QWidget* parent) : QWidget(parent) {
     // plot area (drawCurves), as the chart would, in one call per curve.
     auto repaintOn = [this](QLineSeries* s) {
         connect(s, &QXYSeries::pointsReplaced, this, &QuickGraphWindow::repaintCharts);
+        connect(s, &QXYSeries::pointsRemoved, this, &QuickGraphWindow::repaintCharts);
         connect(s, &QXYSeries::penChanged, this, &QuickGraphWindow::repaintCharts);
         connect(s, &QAbstractSeries::visibleChanged, this, &QuickGraphWindow::repaintCharts);
     };
@@ -570,6 +571,7 @@ void QuickGraphWindow::DrawSlider() {
 }
 
 void QuickGraphWindow::repaintCharts() {
+    for (CurveLayer& l : layers_) l.dirty = true;
     for (GraphChartView* v : views_)
         if (!v->isHidden()) v->viewport()->update();
 }
@@ -616,8 +618,49 @@ void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
     std::vector<const QLineSeries*> shown;
     if (chart == 0) shown.assign(series1_.begin(), series1_.end());
     else shown.push_back(series23_[std::size_t(chart - 1)]);
-    drawChartCurves(p, *views_[std::size_t(chart)]->chart(), *axisX_[std::size_t(chart)], *axisY_[std::size_t(chart)],
-                    shown, lines_);
+    const QChart& ch = *views_[std::size_t(chart)]->chart();
+    const QValueAxis& x = *axisX_[std::size_t(chart)];
+    const QValueAxis& y = *axisY_[std::size_t(chart)];
+    // The curves are kept as an image of their own, redrawn only when they,
+    // the axes or the plot area change: moving a cursor or the zoom
+    // rectangle repaints the chart without them. Opaque lines drawn on a
+    // clear image and laid over the chart give the same pixels as drawn on
+    // it. Anything out of the ordinary (scaled painting, translucent pens)
+    // is drawn directly.
+    // The image is in the painter's coordinates without its world
+    // transform (the view's own), so laying it over needs whole-pixel shifts only.
+    const QTransform t = p.worldTransform();
+    const QTransform d = p.deviceTransform();
+    auto whole = [](double v) { return v == std::floor(v); };
+    bool layered = p.device() && p.device()->devicePixelRatio() == 1.0 && d.type() <= QTransform::TxTranslate &&
+                   whole(d.dx()) && whole(d.dy()) && whole(t.dx()) && whole(t.dy());
+    for (const QLineSeries* s : shown)
+        if (s->isVisible() && s->pen().color().alpha() != 255) layered = false;
+    if (!layered) {
+        drawChartCurves(p, ch, x, y, shown, lines_);
+        return;
+    }
+    CurveLayer& l = layers_[std::size_t(chart)];
+    const QSize size = views_[std::size_t(chart)]->viewport()->size();
+    const std::array<double, 4> ranges{x.min(), x.max(), y.min(), y.max()};
+    if (l.dirty || l.image.size() != size || l.transform != t || l.plotArea != ch.plotArea() || l.ranges != ranges) {
+        if (l.image.size() != size) l.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        l.image.fill(Qt::transparent);
+        QPainter lp(&l.image);
+        lp.setRenderHints(p.renderHints());
+        lp.setTransform(t);
+        drawChartCurves(lp, ch, x, y, shown, lines_);
+        l.transform = t;
+        l.plotArea = ch.plotArea();
+        l.ranges = ranges;
+        l.dirty = false;
+    }
+    // Only the plot area (and the pixel around it the clip allows) holds curves.
+    const QRect used = t.mapRect(ch.plotArea().adjusted(-2, -2, 2, 2)).toAlignedRect() & l.image.rect();
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.drawImage(used.topLeft(), l.image, used);
+    p.restore();
 }
 
 void QuickGraphWindow::drawCursors(int chart, QPainter& p) {

@@ -3,6 +3,8 @@
 // its graph channels (copied into QuickGraphStreams), shown through a movable,
 // zoomable time window, with two cursors and per-channel controls.
 #include <QColor>
+#include <QImage>
+#include <QTransform>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
@@ -146,6 +148,15 @@ private:
     QPointF zoomFrom_, zoomTo_;
     std::array<int, 3> chartChannel_{{-1, -1, -1}};
     QList<QLineF> lines_;  // the segments of the curve being drawn
+    // The curves of each chart as last drawn, and what they were drawn for.
+    struct CurveLayer {
+        QImage image;
+        QTransform transform;
+        QRectF plotArea;
+        std::array<double, 4> ranges{};  // time and value axis, min and max
+        bool dirty = true;
+    };
+    std::array<CurveLayer, 3> layers_;
 };
 
 }  // namespace movra
