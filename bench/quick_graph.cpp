@@ -27,6 +27,8 @@
 #include <QPainter>
 
 #include <QDir>
+#include <QScreen>
+#include <QThread>
 
 #include <cmath>
 
@@ -309,10 +311,21 @@ void BM_WindowScreens(benchmark::State& state) {
     app();
     const QString folder = qEnvironmentVariable("MOVRA_QUICK_GRAPH_SHOTS");
     if (!folder.isEmpty()) QDir().mkpath(folder);
-    auto shot = [&folder](QWidget& w, const char* name) {
+    // On a real display (xcb) the screen itself is grabbed too, as painted
+    // through the window system's buffer.
+    const bool screen = !folder.isEmpty() && QGuiApplication::platformName() == QStringLiteral("xcb");
+    auto shot = [&](QWidget& w, const char* name) {
         QApplication::processEvents();
         const QPixmap pm = w.grab();
-        if (!folder.isEmpty()) pm.save(folder + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
+        if (folder.isEmpty()) return;
+        pm.save(folder + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
+        if (!screen) return;
+        for (int i = 0; i < 20; ++i) {
+            QThread::msleep(10);
+            QApplication::processEvents();
+        }
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QStringLiteral("/screen_") +
+                                                            QLatin1String(name) + QStringLiteral(".png"));
     };
     for (auto _ : state) {
         for (int dense = 0; dense < 2; ++dense) {
