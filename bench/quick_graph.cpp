@@ -359,6 +359,12 @@ void BM_WindowScreens(benchmark::State& state) {
             w.setWheelDelta(-120);
             w.ZoomValueAxis();
             shot(w, "styled");
+            // The value axis zoomed far in: the curves run far beyond the
+            // plot area and the view.
+            for (int i = 0; i < 25; ++i) w.ZoomValueAxis();
+            shot(w, "deepzoom");
+            w.findChild<QSpinBox*>(QStringLiteral("se1"))->setValue(1);
+            shot(w, "deepzoom_thin");
             w.close();
         }
         // Three charts, one channel each.

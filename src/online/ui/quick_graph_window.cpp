@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLineF>
 #include <QLineSeries>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -623,17 +624,21 @@ void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
     const QValueAxis& y = *axisY_[std::size_t(chart)];
     // The curves are kept as an image of their own, redrawn only when they,
     // the axes or the plot area change: moving a cursor or the zoom
-    // rectangle repaints the chart without them. Opaque lines drawn on a
-    // clear image and laid over the chart give the same pixels as drawn on
-    // it. Anything out of the ordinary (scaled painting, translucent pens)
-    // is drawn directly.
-    // The image is in the painter's coordinates without its world
-    // transform (the view's own), so laying it over needs whole-pixel shifts only.
+    // rectangle repaints the chart without them. Opaque aliased lines drawn
+    // on a clear image and laid over the chart give the same pixels as drawn
+    // on it directly, when the image is in the target's own pixels: the
+    // rasteriser cuts a line at the bounds of the whole target (window
+    // buffer, grabbed pixmap), and a line cut elsewhere moves some of its
+    // pixels, so the image has the target's size and the lines its full
+    // transform. Anything else (scaled or antialiased painting, translucent
+    // pens) is drawn directly.
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
     const QTransform t = p.worldTransform();
     const QTransform d = p.deviceTransform();
     auto whole = [](double v) { return v == std::floor(v); };
-    bool layered = p.device() && p.device()->devicePixelRatio() == 1.0 && d.type() <= QTransform::TxTranslate &&
-                   whole(d.dx()) && whole(d.dy()) && whole(t.dx()) && whole(t.dy());
+    bool layered = target && target->devicePixelRatio() == 1.0 && !p.testRenderHint(QPainter::Antialiasing) &&
+                   d.type() <= QTransform::TxTranslate && t.type() <= QTransform::TxTranslate && whole(d.dx()) &&
+                   whole(d.dy()) && whole(t.dx()) && whole(t.dy());
     for (const QLineSeries* s : shown)
         if (s->isVisible() && s->pen().color().alpha() != 255) layered = false;
     if (!layered) {
@@ -641,24 +646,27 @@ void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
         return;
     }
     CurveLayer& l = layers_[std::size_t(chart)];
-    const QSize size = views_[std::size_t(chart)]->viewport()->size();
+    const QSize size(target->width(), target->height());
+    // Only the plot area (and the pixel around it the clip allows) holds curves.
+    const QRect used = d.mapRect(ch.plotArea().adjusted(-2, -2, 2, 2)).toAlignedRect() & QRect(QPoint(0, 0), size);
     const std::array<double, 4> ranges{x.min(), x.max(), y.min(), y.max()};
-    if (l.dirty || l.image.size() != size || l.transform != t || l.plotArea != ch.plotArea() || l.ranges != ranges) {
+    if (l.dirty || l.image.size() != size || l.transform != d || l.plotArea != ch.plotArea() || l.ranges != ranges) {
         if (l.image.size() != size) l.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        l.image.fill(Qt::transparent);
         QPainter lp(&l.image);
-        lp.setRenderHints(p.renderHints());
-        lp.setTransform(t);
+        lp.setCompositionMode(QPainter::CompositionMode_Source);
+        lp.fillRect(used, Qt::transparent);
+        lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        lp.setTransform(d);
         drawChartCurves(lp, ch, x, y, shown, lines_);
-        l.transform = t;
+        l.transform = d;
         l.plotArea = ch.plotArea();
         l.ranges = ranges;
         l.dirty = false;
     }
-    // Only the plot area (and the pixel around it the clip allows) holds curves.
-    const QRect used = t.mapRect(ch.plotArea().adjusted(-2, -2, 2, 2)).toAlignedRect() & l.image.rect();
+    // Laid over in the target's pixels: the world transform undoes the rest
+    // of the painter's transform (the widget's offset in its window).
     p.save();
-    p.setWorldTransform(QTransform());
+    p.setWorldTransform(QTransform::fromTranslate(t.dx() - d.dx(), t.dy() - d.dy()));
     p.drawImage(used.topLeft(), l.image, used);
     p.restore();
 }

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineSeries>
-#include <QPainter>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -29,8 +28,8 @@ protected:
         QuickGraphState& st = quickGraphState();
         st.kolvPoint = 20000;
         st.GraphTimeStep = 0.001;
-        st.GraphChannelCount = 4;
-        for (int c = 0; c < 4; ++c) {
+        st.GraphChannelCount = 12;
+        for (int c = 0; c < 12; ++c) {
             QuickGraphStream& s = st.QuickGraphStreams[std::size_t(c)];
             s.present = true;
             s.samples.resize(st.kolvPoint);
@@ -38,25 +37,22 @@ protected:
             // and a step: lines of every slope, some along the plot edges.
             for (std::size_t i = 0; i < s.samples.size(); ++i) {
                 const double t = double(i) * 0.001;
-                s.samples[i] = c == 0   ? 50.0 * std::sin(t)
-                               : c == 1 ? 40.0 * std::sin(37.0 * t) + double(i % 13)
-                               : c == 2 ? (i < 12000 ? -20.0 : 45.0)
-                                        : 0.5 * double(i % 200) - 50.0;
+                s.samples[i] = c % 4 == 0   ? 50.0 * std::sin(t + c)
+                               : c % 4 == 1 ? 40.0 * std::sin(37.0 * t + c) + double(i % 13)
+                               : c % 4 == 2 ? (i < 12000u + 100u * std::size_t(c) ? -20.0 : 45.0)
+                                            : 0.5 * double((i + 37 * std::size_t(c)) % 200) - 50.0;
             }
             st.names[std::size_t(c)] = QStringLiteral("ch%1").arg(c);
         }
-        st.QuickChannelCount = 4;
+        st.QuickChannelCount = 12;
     }
     void TearDown() override { resetQuickGraphState(); }
 
+    // The whole window, as its buffer holds it: the chart is painted at its
+    // offset inside a larger target.
     static QImage render(QuickGraphWindow& w) {
         QApplication::processEvents();
-        GraphChartView* v = w.chartView(0);
-        QImage img(v->size(), QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        v->render(&p);
-        return img;
+        return w.grab().toImage();
     }
     static void shift(QuickGraphWindow& w, int delta) {
         QWidget* vp = w.chartView(0)->viewport();
@@ -97,6 +93,12 @@ TEST_F(QuickGraphDrawingTest, CurvesAreThePixelsTheChartDrawsAndFollowEveryChang
     w.resize(1000, 640);
     EXPECT_EQ(render(w), mine);
 
+    // The value axis zoomed far in: lines run far beyond the plot area and
+    // the window, and must be cut where the chart's would be.
+    w.setWheelDelta(-120);
+    for (int i = 0; i < 25; ++i) w.ZoomValueAxis();
+    const QImage zoomed = render(w);
+
     // The chart's own drawing of the same series, pens and axes.
     QChart* ch = w.chart(0);
     auto* ax = qobject_cast<QValueAxis*>(ch->axes(Qt::Horizontal).value(0));
@@ -109,13 +111,18 @@ TEST_F(QuickGraphDrawingTest, CurvesAreThePixelsTheChartDrawsAndFollowEveryChang
         s->attachAxis(ay);
     }
     w.chartView(0)->overlay = nullptr;
+    auto differing = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+        return n;
+    };
+    EXPECT_EQ(differing(zoomed, render(w)), 0);
+    w.zoomAll();
     const QImage theirs = render(w);
-    ASSERT_EQ(theirs.size(), mine.size());
-    int differ = 0;
-    for (int y = 0; y < mine.height(); ++y)
-        for (int x = 0; x < mine.width(); ++x)
-            if (mine.pixel(x, y) != theirs.pixel(x, y)) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differing(mine, theirs), 0);
     // The same series are there to be drawn (not an empty comparison).
     EXPECT_NE(theirs, hidden);
     w.close();
