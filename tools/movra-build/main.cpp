@@ -13,6 +13,7 @@
 #include "compiler/build_command.h"
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
+#include "core/project_settings.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -35,8 +36,17 @@ bool isMessage(const movra::DialogRecord& r) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    static const char* kUsage =
+        "Usage: movra-build PROJECT.pjk\n"
+        "Builds the project as \"Собрать все\" does, without a window: every question\n"
+        "takes its default answer; the log lines and messages are printed.\n"
+        "Exit code: 0 built, 1 not built, 2 bad arguments.\n";
+    if (args.size() == 2 && (args.at(1) == QLatin1StringView("--help") || args.at(1) == QLatin1StringView("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: movra-build PROJECT.pjk\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString project = QFileInfo(args.at(1)).absoluteFilePath();
@@ -56,6 +66,9 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     if (movra::OpenProjectFile(project)) {
+        // As the program does when it starts on a project: the settings table
+        // of [Nastr] (the only reader of YesPoliLang) after the project load.
+        movra::ReadNastr(project);
         movra::N29Click();
         rc = movra::ProjectBuilt() ? 0 : 1;
         print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
