@@ -861,6 +861,9 @@ QWidget* MainWindow::childWindow(const QString& name) const {
 }
 
 QMdiSubWindow* MainWindow::addChild(QWidget* window) {
+    // A window that set its own size keeps it: the frame would otherwise
+    // size itself from the window's size hint.
+    const QSize asked = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     auto* frame = new ChildFrame(this);
     frame->setWidget(window);
     frame->watch(window);
@@ -875,6 +878,7 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     CheckSubMenuWin(frame);
     if (ShellWindow* w = shellWindowOf(window)) w->afterCreate();
     frame->showNormal();
+    if (asked.isValid()) frame->resize(asked + (frame->size() - window->size()));
     mdi_->setActiveSubWindow(frame);
     return frame;
 }
