@@ -116,11 +116,16 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     readStepTimed_->setText(QStringLiteral(u"Степени по времени"));
     stopStep_->setText(QStringLiteral(u"Стоп степеней"));
     save_->setText(QStringLiteral(u"Сохранить"));
-    for (QWidget* w : std::initializer_list<QWidget*>{readOnce_, period_, readTimed_, stop_, readStep_, readStepTimed_,
-                                                      stopStep_, save_, groupBox_, read67Box_})
-        bar->addWidget(w);
+    // Two rows: in one the bar does not fit the window's width, and the
+    // splitter then squeezes the tree and the buttons' texts.
+    for (QWidget* w : std::initializer_list<QWidget*>{readOnce_, period_, readTimed_, stop_, save_}) bar->addWidget(w);
     bar->addStretch();
     rv->addLayout(bar);
+    auto* bar2 = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{readStep_, readStepTimed_, stopStep_, groupBox_, read67Box_})
+        bar2->addWidget(w);
+    bar2->addStretch();
+    rv->addLayout(bar2);
 
     grid_ = makeSetpointGrid(right, {QStringLiteral(u"Гр/ном"), QStringLiteral(u"Парам"),
                                      QStringLiteral(u"Наименование"), QStringLiteral(u"Един. измер."),

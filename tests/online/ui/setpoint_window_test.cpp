@@ -191,6 +191,20 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_EQ(again->list(), (std::vector<int>{5, 2}));
 }
 
+// At the size the window opens in, no button is squeezed below its text and
+// the tree keeps a readable width.
+TEST_F(SetpointWindowTest, OpensWithTheWholeBarAndTheTreeVisible) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    for (QToolButton* b : w->findChildren<QToolButton*>())
+        if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    for (QCheckBox* b : w->findChildren<QCheckBox*>())
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    EXPECT_GE(w->tree()->width(), 150);
+}
+
 TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
     ASSERT_TRUE(builtAndLinked());
     SetpointWindow* w = openSetpointWindow();
