@@ -1,5 +1,7 @@
 #include "online/ui/calendar_window.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -129,7 +131,12 @@ CalendarWindow::CalendarWindow(QWidget* parent) : QWidget(parent) {
     l->addLayout(bar);
     l->addWidget(nav_);
     l->addWidget(panel_, 1);
-    resize(420, 360);
+    // The year line is filled and the navigation shown only once a calendar
+    // is open: reserve the widest text now, so that the window opens wide
+    // enough for it (a frame in the client area does not grow with its content).
+    label1_->setMinimumWidth(label1_->fontMetrics().horizontalAdvance(QStringLiteral(u"Следующий год - 0000")) + 4);
+    const QMargins m = l->contentsMargins();
+    resize(std::max(420, nav->minimumSize().width() + m.left() + m.right()), 360);
 }
 
 QLabel* CalendarWindow::cell(int row, int col) const {

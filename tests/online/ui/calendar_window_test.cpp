@@ -4,7 +4,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -75,6 +78,23 @@ TEST_F(CalendarWindowTest, MonthGridAndNavigation) {
     EXPECT_FALSE(w.tool("sbPrev")->isEnabled());
     for (int i = 0; i < 23; ++i) w.nextMonth();
     EXPECT_FALSE(w.tool("sbNext")->isEnabled());
+}
+
+// In its frame of the main window's client area, the window is wide enough
+// for the year line of either year.
+TEST_F(CalendarWindowTest, TheYearLineFitsTheWindow) {
+    QMdiArea area;
+    area.resize(1200, 800);
+    auto* w = new CalendarWindow;
+    area.addSubWindow(w);
+    area.show();
+    newCalendar(2026);
+    w->calendarLoaded();
+    for (int i = 0; i < 12; ++i) w->nextMonth();
+    QApplication::processEvents();
+    ASSERT_EQ(w->yearLabel()->text(), QStringLiteral(u"Следующий год - 2027"));
+    EXPECT_GE(w->yearLabel()->width(), w->yearLabel()->sizeHint().width());
+    EXPECT_GE(w->tool("sbNextYear")->width(), w->tool("sbNextYear")->sizeHint().width());
 }
 
 TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndWriteAfterCancelFails) {
