@@ -51,7 +51,7 @@ HolidayWindow::HolidayWindow(QWidget* parent) : QWidget(parent) {
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { placeEditors(); });
     connect(grid_, &QTableWidget::itemChanged, this, [this] {
-        if (!filling_) changed_ = true;
+        if (!filling_) changed_ = unsaved_ = true;
     });
     connect(cbDay_, &QComboBox::currentTextChanged, this, [this] { comboChanged(); });
     connect(cbMonth_, &QComboBox::currentTextChanged, this, [this] { comboChanged(); });
@@ -60,7 +60,11 @@ HolidayWindow::HolidayWindow(QWidget* parent) : QWidget(parent) {
 
 void HolidayWindow::afterCreate() {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { load(); });
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] {
+            // Each return reloads the file (another window may have changed
+            // it), but never over the user's unsaved edits.
+            if (!unsaved_) load();
+        });
 }
 
 void HolidayWindow::load() {
@@ -86,7 +90,7 @@ void HolidayWindow::load() {
     filling_ = false;
     grid_->setCurrentCell(0, 1);
     placeEditors();
-    changed_ = false;
+    changed_ = unsaved_ = false;
     if (!list.error.isEmpty()) dialogs().messageBox(list.error, QStringLiteral(u"Ошибка"), mb::IconError);
 }
 
@@ -124,7 +128,7 @@ void HolidayWindow::pickDate(const QString& day, const QString& month) {
 
 void HolidayWindow::comboChanged() {
     if (filling_) return;
-    changed_ = true;
+    changed_ = unsaved_ = true;
     if (cbDay_->currentText().isEmpty() || cbMonth_->currentText().isEmpty()) return;
     const int month = monthFromGenitive(cbMonth_->currentText());
     bool ok = false;
@@ -154,7 +158,7 @@ void HolidayWindow::comboChanged() {
 void HolidayWindow::addRow() {
     grid_->setRowCount(grid_->rowCount() + 1);
     grid_->setCurrentCell(grid_->rowCount() - 1, 0);
-    changed_ = true;
+    changed_ = unsaved_ = true;
 }
 
 void HolidayWindow::deleteRow() {
@@ -166,7 +170,7 @@ void HolidayWindow::deleteRow() {
         grid_->clearContents();
     grid_->setCurrentCell(0, 1);
     placeEditors();
-    changed_ = true;
+    changed_ = unsaved_ = true;
 }
 
 bool HolidayWindow::save() {
@@ -182,6 +186,7 @@ bool HolidayWindow::save() {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }
+    unsaved_ = false;
     // The sections now in the file are what the next save replaces.
     for (const HolidayRow& r : rows)
         if (!r.name.isEmpty() && !r.date.isEmpty() && !sections_.contains(r.name, Qt::CaseInsensitive))

@@ -25,6 +25,9 @@ public:
     void pickDate(const QString& day, const QString& month);
 
     bool changed() const { return changed_; }
+    // Edits not yet saved: a return to the window keeps them rather than
+    // reloading the file over them.
+    bool unsaved() const { return unsaved_; }
     QTableWidget* grid() const { return grid_; }
     QComboBox* dayBox() const { return cbDay_; }
     QComboBox* monthBox() const { return cbMonth_; }
@@ -39,6 +42,7 @@ private:
     QComboBox* cbMonth_;
     QStringList sections_;
     bool changed_ = false;
+    bool unsaved_ = false;
     bool filling_ = false;
 };
 

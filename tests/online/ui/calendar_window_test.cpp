@@ -148,7 +148,7 @@ TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Second")}));
     EXPECT_EQ(ini.readInteger(QStringLiteral("Second"), QStringLiteral("Month"), 0), 4);
 
-    // Leaving and coming back without saving drops the edits.
+    // An explicit reload drops the edits.
     w.grid()->item(0, 0)->setText(QStringLiteral("Dropped"));
     w.load();
     EXPECT_EQ(w.grid()->item(0, 0)->text(), QStringLiteral("Renamed"));
@@ -158,6 +158,36 @@ TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
     w.pickDate(QStringLiteral("1"), QStringLiteral(u"Мая"));
     EXPECT_FALSE(w.save());
     EXPECT_EQ(IniFile(stateHolidayPath()).sections().size(), 2);
+}
+
+// Going to another window and back keeps the edits not yet saved; once
+// saved, a return reloads the file again.
+TEST_F(CalendarWindowTest, HolidayEditsSurviveSwitchingWindows) {
+    writeAll(stateHolidayPath(), QByteArray("[First]\r\nDay=1\r\nMonth=1\r\n"));
+    QMdiArea area;
+    area.resize(1200, 800);
+    auto* w = new HolidayWindow;
+    QMdiSubWindow* frame = area.addSubWindow(w);
+    w->afterCreate();
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    area.show();
+    area.setActiveSubWindow(frame);
+    QApplication::processEvents();
+
+    w->grid()->item(0, 0)->setText(QStringLiteral("Edited"));
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("Edited"));
+    EXPECT_TRUE(w->unsaved());
+
+    ASSERT_TRUE(w->save());
+    EXPECT_FALSE(w->unsaved());
+    writeAll(stateHolidayPath(), QByteArray("[Other]\r\nDay=9\r\nMonth=5\r\n"));
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("Other"));
 }
 
 }  // namespace
