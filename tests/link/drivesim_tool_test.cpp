@@ -220,7 +220,7 @@ TEST(DrivesimTool, AClientThatStopsReadingFreezesNobody) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
 }
 
-TEST(DrivesimTool, ModbusTcpHeadersAreCheckedAndUnitFFIsTheDrive) {
+TEST(DrivesimTool, ModbusTcpHeadersAreCheckedAndUnits0AndFFAreTheDrive) {
     Drivesim sim;
     ASSERT_TRUE(sim.start(kSim, {QStringLiteral("--tcp"), QStringLiteral("0")}));
     {
@@ -229,6 +229,11 @@ TEST(DrivesimTool, ModbusTcpHeadersAreCheckedAndUnitFFIsTheDrive) {
         ASSERT_TRUE(c.connect(sim.tcpPort()));
         ASSERT_TRUE(c.send(mbap(0x1234, readRegs(0xFF, 0x4000, 1))));
         EXPECT_EQ(c.read(11), (Bytes{0x12, 0x34, 0, 0, 0, 5, 0xFF, 0x03, 2, 0x03, 0xE8}));
+        // So does unit 0: on Modbus TCP the server is its IP address, and the
+        // program's identification over TCP takes the unit of the answer (0)
+        // as the drive's address for every later request.
+        ASSERT_TRUE(c.send(mbap(0x1235, readRegs(0x00, 0x4000, 1))));
+        EXPECT_EQ(c.read(11, 2000), (Bytes{0x12, 0x35, 0, 0, 0, 5, 0x00, 0x03, 2, 0x03, 0xE8}));
         // A length field of 254: no request of the drive is that long, and it says so.
         Bytes pdu = {1, 0x10, 0x40, 0x00, 0x00, 0x7C, 0xF8};
         pdu.resize(254, 0);

@@ -243,8 +243,10 @@ void DriveServer::serveTcp(Client& c) {
         const std::uint8_t header[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
         const std::uint8_t unitAsked = buf[0];
         c.in.erase(c.in.begin(), c.in.begin() + long(6 + len));
-        // Unit 0xFF is what most Modbus TCP clients send by default: the drive itself.
-        if (unitAsked == 0xFF) buf[0] = unit_;
+        // Unit 0xFF is what most Modbus TCP clients send by default, and unit 0
+        // what the program addresses once its identification over TCP took the
+        // unit of the answer: on TCP both mean the drive itself, not a broadcast.
+        if (unitAsked == 0xFF || unitAsked == 0x00) buf[0] = unit_;
         int n = 0;
         if (len + 2 > 255) {
             // No request of the drive is that long; the firmware would refuse it too.
