@@ -273,7 +273,10 @@ bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
     }
     if (digits == 0) return fail();
     ls.DevRevision = static_cast<int>(rev);
-    ls.DevAddr = a[0];
+    // A Modbus TCP server answers with the unit it was asked, and the probe
+    // asks unit 0: address 0 is the broadcast, which no drive answers, so every
+    // later request would go unanswered. The drive's address stays as it was.
+    if (a[0] != 0) ls.DevAddr = a[0];
     mainState().setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2);
     mainSink().post(WM_StatusText, 0, 0);
     return true;

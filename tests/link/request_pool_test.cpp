@@ -285,6 +285,13 @@ TEST_F(RequestPoolTest, ParsesIdentification) {
     ASSERT_TRUE(ParseDeviceIdent(t.data(), static_cast<std::uint32_t>(t.size())));
     EXPECT_EQ(linkState().DevRevision, 12);
     EXPECT_FALSE(ParseDeviceIdent(a.data(), static_cast<std::uint32_t>(a.size())));
+
+    // A TCP server echoes the probe's unit 0: the drive's address stays, since
+    // requests to the broadcast address 0 are never answered.
+    const Bytes echo = identAnswer(0, "V", "P", "13", false);
+    ASSERT_TRUE(ParseDeviceIdent(echo.data(), static_cast<std::uint32_t>(echo.size())));
+    EXPECT_EQ(linkState().DevRevision, 13);
+    EXPECT_EQ(linkState().DevAddr, 3);
 }
 
 TEST_F(RequestPoolTest, RefusesBadIdentification) {

@@ -294,7 +294,9 @@ bool LinkSettingsWindow::apply() {
     sl.ComPortName = boxNumPort_->currentText().trimmed();
     sl.BaudText = boxSpeed_->currentText();
     sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
-    ls.DevAddr = std::uint8_t(spinEdit2_->value());
+    // The probe address 0 (serial links) is the broadcast: requests to it are
+    // never answered, so the drive's address is taken only when it is one.
+    if (spinEdit2_->value() != 0) ls.DevAddr = std::uint8_t(spinEdit2_->value());
     LinkControl& lc = linkControl();
     if (lc.hooks.setPanel) {
         lc.hooks.setPanel(0, sl.ComPortName);

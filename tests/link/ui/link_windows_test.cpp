@@ -310,6 +310,11 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     EXPECT_TRUE(ini.contains("[COM-port]\r\nNum=/tmp/my-tty\r\nSpeed=250000\r\nAddr=3\r\n"));
     EXPECT_TRUE(ini.contains("[Serv]\r\nTipProtocolConect=1\r\n"));
     EXPECT_TRUE(ini.contains("NomPort=1502\r\nAdres=127.0.0.1\r\n"));
+    // The probe address 0 is the broadcast: the drive keeps its address.
+    s->adr2BSpin()->setValue(0);
+    ASSERT_TRUE(s->apply());
+    EXPECT_EQ(linkState().DevAddr, 3);
+    EXPECT_TRUE(readAll(exeIniPath()).contains("Addr=3\r\n"));
     s->close();
 
     // A file that cannot be written is said.
