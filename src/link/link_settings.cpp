@@ -94,7 +94,12 @@ std::vector<LinkKey> linkKeys() {
     return {
         textKey(kComPort, "Num", sl.ComPortName, std::nullopt),
         textKey(kComPort, "Speed", sl.BaudText, std::nullopt),
-        intKey(kComPort, "Addr", [&ls] { return int(ls.DevAddr); }, [&ls](int v) { ls.DevAddr = std::uint8_t(v & 0xFF); },
+        // Address 0, the broadcast, which an older "Применить" could store, keeps
+        // the drive's address: requests to it are never answered.
+        intKey(kComPort, "Addr", [&ls] { return int(ls.DevAddr); },
+               [&ls](int v) {
+                   if ((v & 0xFF) != 0) ls.DevAddr = std::uint8_t(v & 0xFF);
+               },
                std::nullopt),
         intKey(kComPort, "StopBit", [&sl] { return int(sl.StopBits); }, [&sl](int v) { sl.StopBits = v; }, std::nullopt),
         intKey(kComPort, "TD2B", [&s] { return s.TD2B; }, [&s](int v) { s.TD2B = v; }, 2),

@@ -209,6 +209,14 @@ TEST_F(LinkIniTest, MissingAndBadKeysFallBackByTheirRow) {
     EXPECT_EQ(serialLink().ComPortName, QStringLiteral("/tmp/drive-tty"));
     EXPECT_EQ(serialLink().BaudText, QStringLiteral("12345"));
     EXPECT_EQ(linkState().DevAddr, 5);          // a bad Addr keeps the value
+    writeAll(ini, "[COM-port]\r\nAddr=0\r\n");
+    ReadLinkIni(ini);
+    EXPECT_EQ(linkState().DevAddr, 5);          // so does the broadcast address 0
+    writeAll(ini, "[COM-port]\r\nNum=/tmp/drive-tty\r\nSpeed=12345\r\nAddr=x\r\nStopBit=1\r\n"
+                  "[Serv]\r\nTipProtocolConect=tcp\r\n"
+                  "[ServTCP]\r\nNomPort=abc\r\nYes_BlocTimeCommTCP=yes\r\nPause_CommTCP=7\r\n"
+                  "[ServTCPz]\r\nYes_BlocTimeCommTCPz=1\r\nAdresZ=010.000.000.001\r\n");
+    ReadLinkIni(ini);
     EXPECT_EQ(serialLink().StopBits, 1);        // one and a half, though the window offers 0 and 2
     EXPECT_EQ(s.TD2B, 2);
     EXPECT_EQ(t.Adr2B, 0);                      // missing: 0, not the built-in 1
