@@ -151,6 +151,23 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     EXPECT_FALSE(functionRunnerRegistered());
 }
 
+// A long run widens the pass counter; every command, "Прервать" above all,
+// stays on screen in the window as the main window opened it.
+TEST_F(DebugWindowsTest, FunctionsWindowKeepsEveryCommandInSightOfALongRun) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>("btnFuncClick", "Form9");
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    setCycleState(0, 123456789);
+    w->ShowCycleState();
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) {
+        QToolButton* b = w->button(i);
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+}
+
 TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     ASSERT_TRUE(build());
     test::writeAll(watchListPath(demo.path), "N_SPEED_REF\r\nNO_SUCH\r\nN_SUM\r\n");
