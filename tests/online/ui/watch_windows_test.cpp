@@ -213,6 +213,26 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     ASSERT_EQ(g->rowCount(), 3);
     EXPECT_EQ(g->item(1, 0)->text(), QStringLiteral("N_COUNT"));
 
+    // A typed name that is a variable is that variable, even where the box
+    // proposes a longer name that begins with it (N_PI_LIM comes before N_PI).
+    w->openChooser();
+    ASSERT_LT(w->chooser()->findText(QStringLiteral("N_PI_LIM")), w->chooser()->findText(QStringLiteral("N_PI")));
+    QTest::keyClicks(w->chooser()->lineEdit(), QStringLiteral("N_PI"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(g->item(2, 0)->text(), QStringLiteral("N_PI"));
+    // Typing the start of a name and Enter takes the proposed name.
+    w->openChooser();
+    QTest::keyClicks(w->chooser()->lineEdit(), QStringLiteral("N_PI_"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_EQ(g->item(3, 0)->text(), QStringLiteral("N_PI_LIM"));
+    for (int r : {3, 2}) {
+        g->setCurrentCell(r, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+    }
+    ASSERT_EQ(g->rowCount(), 3);
+
     main->ListWin().items()[0]->close();
     EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\n"));
 }
