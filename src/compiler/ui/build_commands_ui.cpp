@@ -5,8 +5,11 @@
 #include <QMenuBar>
 
 #include "compiler/build_command.h"
+#include "compiler/func_order.h"
+#include "core/project_model.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
+#include "gen/eco_file.h"
 
 namespace movra {
 
@@ -18,6 +21,21 @@ QAction* debugMenuAction(MainWindow& w) {
     return nullptr;
 }
 
+// "Пересортировать функции": the order dialog on the order of the last build;
+// when the user changed it, the ECO file carries the new call numbers back
+// into the schematic. The function runner walks ListFuncNum on its thread,
+// so a run is stopped before the order may change under it.
+void resortFunctions() {
+    ShellServices& sv = shellServices();
+    if (sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered() && sv.StopFunctionRunner) sv.StopFunctionRunner();
+    funcOrder().FuncOrderRecheck = 0;
+    buildState().FuncOrderChanged = 0;
+    CheckFuncOrder(true);
+    if (!buildState().FuncOrderChanged) return;
+    if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
+    else CreateFileEco();
+}
+
 }  // namespace
 
 void connectBuildCommands(MainWindow& window) {
@@ -25,6 +43,7 @@ void connectBuildCommands(MainWindow& window) {
     installBuildServices();
     w->setCommand(QStringLiteral("N29Click"), [] { N29Click(); });
     w->setCommand(QStringLiteral("N37Click"), [] { N37Click(); });
+    w->setCommand(cmd::ResortFunctions, [] { resortFunctions(); });
 
     BuildUiHooks& h = buildUiHooks();
     h.stopReaderThreads = [] {
