@@ -179,7 +179,7 @@ TextSectionWindow::TextSectionWindow(QWidget* parent) : QWidget(parent) {
     }
     for (int c : {0, 1, 4}) grid_->setColumnWidth(c, 100);
     grid_->setColumnWidth(3, 200);
-    resize(900, 400);
+    resize(sizeHint());
 }
 
 void TextSectionWindow::resizeEvent(QResizeEvent* e) {
@@ -209,7 +209,7 @@ BaseWindow::BaseWindow(QWidget* parent) : QWidget(parent) {
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &BaseWindow::beginEdit);
     connect(edit_, &QLineEdit::editingFinished, this, &BaseWindow::endEdit);
     refill();
-    resize(600, 360);
+    resize(sizeHint());
 }
 
 void BaseWindow::refill() {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTableWidget>
 #include <QTest>
 
@@ -104,6 +105,28 @@ TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
     QTest::keyClick(base.editor(), Qt::Key_Return);
     EXPECT_EQ(derivedTables().BasePrmList[1], QStringLiteral("0203,"));  // letters are dropped
     EXPECT_FALSE(base.editor()->isVisible());
+}
+
+// Opened from the main window, each window comes up at its working size, not
+// shrunk to the least its grid needs.
+TEST_F(ProjectWindowsTest, TextAndBaseWindowsOpenAtTheirWorkingSize) {
+    MainWindow& w = start();
+    connectProjectWindowCommands(w);
+    model().BaseNames = {{QStringLiteral("Base1"), 380}};
+    const struct {
+        const char* cls;
+        const char* name;
+        QSize size;
+    } windows[] = {{"TForm12", "Form12", {600, 360}}, {"TForm7", "Form7", {900, 400}}};
+    for (const auto& win : windows) {
+        ASSERT_NE(w.openChild(QString::fromLatin1(win.cls)), nullptr) << win.cls;
+        QWidget* child = w.childWindow(QString::fromLatin1(win.name));
+        ASSERT_NE(child, nullptr) << win.cls;
+        // Only the main window's work area bounds it.
+        const QSize area = w.mdiArea()->viewport()->size() - QSize(40, 60);
+        EXPECT_GE(child->width(), std::min(win.size.width(), area.width())) << win.cls;
+        EXPECT_GE(child->height(), std::min(win.size.height(), area.height())) << win.cls;
+    }
 }
 
 TEST_F(ProjectWindowsTest, CommandsFollowTheBuild) {
