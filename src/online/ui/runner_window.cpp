@@ -83,7 +83,7 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     fillGrid();
     setRunning(functionRunnerRegistered());
     ShowCycleState();
-    resize(420, 400);
+    resize(sizeHint());
     QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
 

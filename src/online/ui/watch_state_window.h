@@ -11,6 +11,7 @@ class WatchStateWindow : public WatchGridWindow {
 public:
     explicit WatchStateWindow(QWidget* parent = nullptr);
     ~WatchStateWindow() override;
+    QSize sizeHint() const override { return {560, 300}; }  // the size it opens at
 
     void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
     void rebuild() override;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -165,6 +166,27 @@ TEST_F(DebugWindowsTest, FunctionsWindowKeepsEveryCommandInSightOfALongRun) {
         QToolButton* b = w->button(i);
         EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
         EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+}
+
+// Each window opens at its working size, bounded only by the main window's
+// work area, not shrunk to the least its controls need.
+TEST_F(DebugWindowsTest, WindowsOpenAtTheirWorkingSize) {
+    ASSERT_TRUE(build());
+    const struct {
+        const char* handler;
+        const char* name;
+        QSize size;
+    } windows[] = {{"btnFuncClick", "Form9", {420, 400}},
+                   {"btnWatchClick", "Form10", {520, 360}},
+                   {"btnWatchStateClick", "Form11", {560, 300}},
+                   {"N45Click", "Form16", {760, 420}}};
+    const QSize area = main->mdiArea()->viewport()->size() - QSize(40, 60);
+    for (const auto& win : windows) {
+        QWidget* w = open<QWidget>(win.handler, win.name);
+        ASSERT_NE(w, nullptr) << win.name;
+        EXPECT_GE(w->width(), std::min(win.size.width(), area.width())) << win.name;
+        EXPECT_GE(w->height(), std::min(win.size.height(), area.height())) << win.name;
     }
 }
 
