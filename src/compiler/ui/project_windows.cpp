@@ -57,7 +57,12 @@ FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
     auto* del = new QPushButton(QStringLiteral(u"Удалить"), this);
     auto* ok = new QPushButton(QStringLiteral(u"Сохранить"), this);
     auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
-    for (QPushButton* b : {add, del, ok, cancel}) row->addWidget(b);
+    // Enter ends the name being typed in the grid; it presses no button, so
+    // it neither adds rows nor saves behind the user's back.
+    for (QPushButton* b : {add, del, ok, cancel}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
     col->addLayout(row);
     connect(add, &QPushButton::clicked, this, &FunctionalDialog::addRow);
     connect(del, &QPushButton::clicked, this, &FunctionalDialog::deleteRow);
@@ -82,6 +87,9 @@ void FunctionalDialog::addRow() {
     grid_->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
     grid_->setItem(r, 0, cell(QString(), true));
     grid_->setCurrentCell(r, 0);
+    // The user types the new variant's name at once.
+    grid_->setFocus();
+    grid_->editItem(grid_->item(r, 0));
 }
 
 void FunctionalDialog::deleteRow() {

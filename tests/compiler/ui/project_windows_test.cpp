@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
 #include <QMdiArea>
 #include <QTableWidget>
 #include <QTest>
@@ -56,6 +58,31 @@ TEST_F(ProjectWindowsTest, VariantRowsSaveWithTheirNumbersAndReadBack) {
     d.grid()->setCurrentCell(0, 0);
     d.deleteRow();
     EXPECT_EQ(d.grid()->verticalHeaderItem(0)->text(), QStringLiteral("2"));  // the others keep their numbers
+}
+
+// "Добавить" leaves the user typing the new variant's name; Enter ends the
+// name, and Enter again does not add rows behind the user's back.
+TEST_F(ProjectWindowsTest, AddedVariantRowTakesTheTypedName) {
+    writeAll(dir.filePath(QStringLiteral("p.ini")), "[Nastr]\r\nIndexProj=1\r\n");
+    FunctionalDialog d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QPushButton* add = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral(u"Добавить")) add = b;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(d.grid()->rowCount(), 2);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();  // the editor is closed by a queued call
+    EXPECT_EQ(d.grid()->item(1, 0)->text(), QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(d.grid()->rowCount(), 2);
+    EXPECT_TRUE(d.isVisible());
 }
 
 TEST_F(ProjectWindowsTest, TicksGiveTheFunctionalWord) {
