@@ -93,7 +93,7 @@ void BM_PoolLocalSimulatedFirmware(benchmark::State& state) {
     p.workMemWords = work.data() + 4;
     p.imageHeader = image.data();
     InitOpisPrmDll(QString(), p);
-    const DriveRequest req = readRegistersRequest(1, 0, 8);
+    const DriveRequest req = readRegistersRequest(1, 0x4000, 8);  // the first 8 setpoints
     movra::Event ev;
     for (auto _ : state)
         if (!roundTrip(req, ev)) state.SkipWithError("request failed");
@@ -153,7 +153,7 @@ void BM_DrivesimModbusTcpLibmodbus(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::uint16_t regs[125];
     for (auto _ : state)
-        if (modbus_read_registers(ctx, 0, count, regs) != count) state.SkipWithError("read failed");
+        if (modbus_read_registers(ctx, 0x4000, count, regs) != count) state.SkipWithError("read failed");
     state.SetItemsProcessed(state.iterations());
     modbus_close(ctx);
     modbus_free(ctx);

@@ -7,7 +7,9 @@
 //   number r % 128 in it, looked up in the image's group tables.
 // The high word of a 32-bit or float parameter is an entry of its own (the next
 // index, and the next number in the group), so a pair takes two consecutive
-// registers either way. Setpoints may be written, current values not.
+// registers either way. Setpoints may be written, current values not; a
+// one-register setpoint value outside its descriptor's limits (unless both
+// are 0: no limits) gets exception 3.
 // Registers from 0x8000 address the whole work memory as 16-bit words from its
 // first byte (a debugging window onto it); they may be read and written.
 //
@@ -35,9 +37,11 @@ void putBe16(std::uint8_t* p, std::uint16_t v) {
     p[1] = std::uint8_t(v);
 }
 
-// The work-memory byte of register r, or null when r names nothing.
-std::uint8_t* registerPtr(std::uint32_t r, bool forWrite) {
+// The work-memory byte of register r, or null when r names nothing; `param`
+// receives the parameter the register belongs to (-1 for the raw window).
+std::uint8_t* registerPtr(std::uint32_t r, bool forWrite, std::int64_t* param = nullptr) {
     const Sim& s = sim();
+    if (param) *param = -1;
     if (!s.ready) return nullptr;
     if (r >= kRawBase) {
         const std::uint64_t off = std::uint64_t(r - kRawBase) * 2;
@@ -46,8 +50,41 @@ std::uint8_t* registerPtr(std::uint32_t r, bool forWrite) {
     const std::int64_t i = r >= kLinearBase ? std::int64_t(r - kLinearBase) : parameterOfCode(r);
     if (i < 0 || i >= std::int64_t(parameterCount())) return nullptr;
     if (forWrite && i >= std::int64_t(setpointCount())) return nullptr;
+    if (param) *param = i;
     const std::uint32_t a = descriptorAddress(std::uint32_t(i));
     return wordValid(a, 2) ? wordPtr(a) : nullptr;
+}
+
+// Display formats whose value takes two registers; their limits are not
+// checked word by word.
+bool twoRegisterFormat(std::uint32_t format) {
+    switch (format) {
+        case 6: case 7: case 8: case 9: case 13: case 15: case 18: return true;
+        default: return false;
+    }
+}
+
+// A drive refuses a setpoint value outside the limits of its descriptor (the
+// limit words themselves, or with the "limits from variables" flag the
+// work-memory words they address). Signed for the int16 format, else unsigned.
+// A one-register parameter only; the high word of a pair (format 0 after a
+// two-register one) and the raw window pass.
+bool withinLimits(std::int64_t param, std::uint16_t value) {
+    if (param < 0) return true;
+    const std::uint32_t i = std::uint32_t(param);
+    const std::uint32_t flags = descriptorFlags(i);
+    const std::uint32_t format = flags & 0x1F;
+    if (format == 0 || twoRegisterFormat(format)) return true;
+    std::uint16_t low = 0, high = 0;
+    // A descriptor whose limits are both 0 has none: a netlist without limits builds it.
+    if (!descriptorLimits(i, low, high) || (low == 0 && high == 0)) return true;
+    if (flags & 0x40000u) {
+        if (!wordValid(low, 2) || !wordValid(high, 2)) return true;
+        low = rd16(wordPtr(low));
+        high = rd16(wordPtr(high));
+    }
+    if (format == 3) return std::int16_t(value) >= std::int16_t(low) && std::int16_t(value) <= std::int16_t(high);
+    return value >= low && value <= high;
 }
 
 std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
@@ -83,8 +120,10 @@ std::uint8_t readRegisters(std::uint8_t* f, std::uint32_t len) {
 
 std::uint8_t writeRegister(std::uint8_t* f, std::uint32_t len) {
     if (len != 8) return exception(f, exValue);
-    std::uint8_t* p = registerPtr(be16(f + 2), true);
+    std::int64_t param = -1;
+    std::uint8_t* p = registerPtr(be16(f + 2), true, &param);
     if (!p) return exception(f, exAddress);
+    if (!withinLimits(param, be16(f + 4))) return exception(f, exValue);
     wr16(p, be16(f + 4));
     return finish(f, 6);  // the echo of the request
 }
@@ -94,8 +133,11 @@ std::uint8_t writeRegisters(std::uint8_t* f, std::uint32_t len) {
     const std::uint16_t start = be16(f + 2), count = be16(f + 4);
     const std::uint8_t bytes = f[6];
     if (count < 1 || count > 123 || bytes != count * 2 || len != 9u + bytes) return exception(f, exValue);
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (!registerPtr(start + i, true)) return exception(f, exAddress);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int64_t param = -1;
+        if (!registerPtr(start + i, true, &param)) return exception(f, exAddress);
+        if (!withinLimits(param, be16(f + 7 + 2 * i))) return exception(f, exValue);
+    }
     for (std::uint32_t i = 0; i < count; ++i) wr16(registerPtr(start + i, true), be16(f + 7 + 2 * i));
     return finish(f, 6);
 }

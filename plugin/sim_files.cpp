@@ -89,11 +89,11 @@ std::uint8_t readMemory(std::uint8_t* f, std::uint32_t len) {
         src = s.workMem + s.sizeBit;
         avail = s.sizeAllPrm - s.sizeBit;
         // Work memory words as the firmware holds them (little-endian) go out high byte first.
-        if (std::uint64_t(offset + n) * 2 > avail) return exception(f, exAddress);
+        if ((std::uint64_t(offset) + n) * 2 > avail) return exception(f, exAddress);
         for (std::uint32_t i = 0; i < n; ++i) putBe16(f + 4 + 2 * i, rd16(src + 2 * (offset + i)));
     } else if (kind == kKindLog) {
         const SimLog& log = madeLogs().logs[madeLogs().selected];
-        if (std::uint64_t(offset + n) * 2 > log.data.size()) return exception(f, exAddress);
+        if ((std::uint64_t(offset) + n) * 2 > log.data.size()) return exception(f, exAddress);
         std::memcpy(f + 4, log.data.data() + 2 * offset, 2u * n);
     } else {
         return exception(f, exAddress);
@@ -109,7 +109,7 @@ std::uint8_t readPowersUnits(std::uint8_t* f, std::uint32_t len) {
     const std::uint32_t index = std::uint32_t(f[2] & 0x3F) << 8 | f[3];
     const std::uint8_t n = f[5];
     if (n < 1 || n > 123 || f[4] != 0) return exception(f, exValue);
-    if (index + n > parameterCount()) return exception(f, exAddress);
+    if (std::uint64_t(index) + n > parameterCount()) return exception(f, exAddress);
     f[2] = std::uint8_t(2 * n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t flags = descriptorFlags(index + i);
@@ -127,7 +127,7 @@ std::uint8_t readFile(std::uint8_t* f, std::uint32_t len) {
     const std::uint32_t offset = be32(f + 3);
     if (!knownFile(file)) return exception(f, exAddress);
     if (n > 66) return exception(f, exValue);
-    if (std::uint64_t(offset + n) * 2 > kMaxFileBytes) return exception(f, exAddress);
+    if ((std::uint64_t(offset) + n) * 2 > kMaxFileBytes) return exception(f, exAddress);
     const std::vector<std::uint8_t>& bytes = simFiles().files[file];
     // Answer: address, function, file, offset (4 bytes), byte count, data.
     f[7] = std::uint8_t(2 * n);
@@ -144,7 +144,7 @@ std::uint8_t writeFile(std::uint8_t* f, std::uint32_t len) {
     const std::uint32_t offset = be32(f + 3);
     if (!knownFile(file)) return exception(f, exAddress);
     if (n > 66 || len != 10u + 2u * n) return exception(f, exValue);
-    if (std::uint64_t(offset + n) * 2 > kMaxFileBytes) return exception(f, exAddress);
+    if ((std::uint64_t(offset) + n) * 2 > kMaxFileBytes) return exception(f, exAddress);
     if (file == 18) {
         // The functional word and its CRC (over the word's bytes low byte first).
         if (offset != 0 || n != 2) return exception(f, exValue);

@@ -260,6 +260,15 @@ std::uint32_t descriptorFlags(std::uint32_t r) {
     return rd32(d + (sim().adr32 ? 12 : 8));
 }
 
+bool descriptorLimits(std::uint32_t r, std::uint16_t& low, std::uint16_t& high) {
+    const std::uint8_t* d = descriptor(r);
+    if (!d) return false;
+    const std::uint32_t at = sim().adr32 ? 4 : 2;
+    low = rd16(d + at);
+    high = rd16(d + at + 2);
+    return true;
+}
+
 std::int64_t descriptorAtOffset(std::uint32_t offset) {
     const Sim& s = sim();
     if (s.descriptorSize == 0) return -1;

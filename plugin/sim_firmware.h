@@ -76,6 +76,8 @@ std::uint32_t setpointCount();
 // The value address of descriptor i and its format word.
 std::uint32_t descriptorAddress(std::uint32_t i);
 std::uint32_t descriptorFlags(std::uint32_t i);
+// The low and high limit words of descriptor i; false when it has none.
+bool descriptorLimits(std::uint32_t i, std::uint16_t& low, std::uint16_t& high);
 // The descriptor that begins at an image offset, or -1.
 std::int64_t descriptorAtOffset(std::uint32_t offset);
 // The parameter whose code (group * 128 + number in group) is `code`, found

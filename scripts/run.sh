@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# Set-up and build, then start the program on the demo project.
+# Set-up and build, then start the program on a working copy of the demo project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
-export MOVRA_HOME=${MOVRA_HOME:-$PWD/$BUILD_DIR/home}
+ROOT=$PWD
+export MOVRA_HOME=${MOVRA_HOME:-$ROOT/$BUILD_DIR/home}
 mkdir -p "$MOVRA_HOME"
+
+# The demo is tried on a copy made once under the build folder, so trying it
+# never rewrites the tracked files and the build output stays out of the
+# sources; a rebuild leaves the copy (and the user's edits of it) alone.
+WORK="$ROOT/$BUILD_DIR/demo"
+if [ ! -f "$WORK/demo.pjk" ] && [ -f examples/demo/demo.pjk ]; then
+  mkdir -p "$WORK"
+  cp -R examples/demo/. "$WORK/"
+  # The library member names the simulated firmware of this build.
+  printf 'demo.net\r\n%s\r\n' "$ROOT/$BUILD_DIR/plugin/movra_simfw.so" > "$WORK/demo.pjk"
+fi
+
 INI="$MOVRA_HOME/movra.ini"
-if [ ! -f "$INI" ] && [ -f examples/demo/demo.pjk ]; then
-  printf '[Common]\r\nPath=%s\r\n' "$PWD/examples/demo/demo.pjk" > "$INI"
+if [ -f "$WORK/demo.pjk" ]; then
+  if [ ! -f "$INI" ]; then
+    printf '[Common]\r\nPath=%s\r\n' "$WORK/demo.pjk" > "$INI"
+  elif grep -q "^Path=$ROOT/examples/demo/demo.pjk" "$INI"; then
+    # An older start-up file opened the tracked demo in place: it opens the copy now.
+    sed -i "s|^Path=$ROOT/examples/demo/demo.pjk|Path=$WORK/demo.pjk|" "$INI"
+  fi
 fi
 exec "$BUILD_DIR/movra" "$@"

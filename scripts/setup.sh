@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-serialport-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat mbpoll libmodbus-dev
+  socat mbpoll libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
   xvfb xauth imagemagick fonts-dejavu-core
   default-jdk-headless
 )

@@ -8,6 +8,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "platform/dialogs.h"
+#include "platform/cp1251.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -281,9 +282,33 @@ void NewProjectCommand() {
     else resetProjectFile(true);
 }
 
+QString nonCp1251Message(const QString& text) {
+    return QStringLiteral(u"Имя \"") + text +
+           QStringLiteral(u"\" содержит символы, которых нет в кодировке Windows-1251. "
+                          u"Переименуйте файл или папку.");
+}
+
+namespace {
+bool refuseNonCp1251(const QString& file, const QStringList& lines) {
+    // The project file is CP1251: a character it cannot hold would be written
+    // as "?" and the member could never be found again.
+    QStringList texts = lines;
+    texts << file;
+    for (const QString& text : texts) {
+        if (fitsCp1251(text)) continue;
+        dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") +
+                                 nonCp1251Message(text),
+                             kErrorTitle, mb::IconError);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool SaveProject() {
     auto& st = projectFileState();
     if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
+    if (refuseNonCp1251(st.ProjectPath, st.ProjectFileList)) return false;
     QString err;
     if (!writeTextLines(st.ProjectPath, st.ProjectFileList, &err)) {
         dialogs().messageBox(QStringLiteral(u"Файл - ") + st.ProjectPath + QStringLiteral(u" не записан.\n") + err,
@@ -317,6 +342,7 @@ bool SaveProjectAs() {
         if (line.isEmpty()) lines << QString();
         else lines << memberText(newFolder, GetFullFileName(st.ProjectPath, line));
     }
+    if (refuseNonCp1251(file, lines)) return false;
     QString err;
     if (!writeTextLines(file, lines, &err)) {
         dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,
@@ -325,6 +351,10 @@ bool SaveProjectAs() {
     }
     st.ProjectFileList = lines;
     st.ProjectPath = file;
+    // The settings of a project that had no <project>.ini yet (a new project)
+    // would be lost at the next start: they go beside the saved project.
+    if (!QFileInfo::exists(projectIniPath(file))) WriteNastr(file, nullptr, true);
+    st.Changed = false;
     reopenProjectWindow();
     captionChanged();
     return true;
@@ -390,6 +420,10 @@ bool AddMemberFile(const ProjectWindowSelection* window) {
     // A member outside the project folder keeps its relative path, so it
     // still resolves; inside the folder this is the bare file name.
     const QString member = memberText(projectFolder(), QFileInfo(file).absoluteFilePath());
+    if (!fitsCp1251(member)) {
+        dialogs().messageBox(nonCp1251Message(member), kErrorTitle, mb::IconError);
+        return false;
+    }
     if (ext == QStringLiteral(".lng")) {
         const int at = st.ProjectFileList.indexOf(member);
         if (at >= 0) {

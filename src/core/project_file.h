@@ -110,6 +110,8 @@ void OpenProjectCommand();
 // "Создать проект".
 void NewProjectCommand();
 // SaveProject: writes the list to ProjectPath. False (reported) on a failed write.
+// The message for a file name or path that CP1251 cannot hold.
+QString nonCp1251Message(const QString& text);
 bool SaveProject();
 // SaveProjectAs: asks for a file, rewrites the members relative to it, writes
 // it and makes it the project. False when cancelled or the write failed.

@@ -5,6 +5,7 @@
 #include "console/console_ini.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
@@ -180,6 +181,12 @@ QString readWorkstationCommon() {
 }
 
 bool writeWorkstationCommon(const QString& projectPath, QString* error) {
+    // [Common] is CP1251: a path it cannot hold would come back as "?".
+    if (!fitsCp1251(projectPath)) {
+        if (error) *error = QStringLiteral(u"Путь \"") + projectPath +
+                            QStringLiteral(u"\" содержит символы, которых нет в кодировке Windows-1251.");
+        return false;
+    }
     IniFile ini(exeIniPath());
     const QString c = QStringLiteral("Common");
     if (ini.sectionExists(c)) ini.eraseSection(c);
@@ -252,6 +259,7 @@ void ReadFileDataIni() {
             f.NumFile = static_cast<std::uint32_t>(num);
             f.YesFileIndex = ini.readInteger(s, QStringLiteral("YesFileIndex"), 0) == 1;
             f.BlocUserFunc = ini.readInteger(s, QStringLiteral("BlocUserFunc"), 0) == 1;
+            f.BlocGraf = ini.readInteger(s, QStringLiteral("BlocGraf"), 0) == 1;
         }
     } catch (...) {
         // Whatever was read stays; the rest keeps its defaults.
@@ -269,9 +277,9 @@ void ReadConsoleIni() {
     pf.ConsoleIniRead = true;
 }
 
-bool WriteNastr(const QString& projectPath, QString* error) {
+bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) {
     const QString path = projectIniPath(projectPath);
-    if (!QFileInfo::exists(path)) return false;
+    if (!QFileInfo::exists(path) && !createMissing) return false;
     IniFile ini(path);
     ini.eraseSection(kNastr);
     const TProjectNastr& n = model().ProjectNastr;

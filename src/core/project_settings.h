@@ -24,6 +24,7 @@ struct TFileGrafPrm {
     std::uint32_t NumFile = 0;
     bool YesFileIndex = false;
     bool BlocUserFunc = false;
+    bool BlocGraf = false;
 
     bool operator==(const TFileGrafPrm&) const = default;
 };
@@ -77,9 +78,10 @@ void ReadFileDataIni();
 void ReadConsoleIni();
 
 // Writes [Nastr] with every key in table order, only when <project>.ini
-// already exists. True when written; false when there is no file or the write
-// failed (*error set then).
-bool WriteNastr(const QString& projectPath, QString* error = nullptr);
+// already exists or createMissing is set (the project window's OK, a project
+// saved under a new name). True when written; false when there is no file or
+// the write failed (*error set then).
+bool WriteNastr(const QString& projectPath, QString* error = nullptr, bool createMissing = false);
 
 // The project types of the project window's list, IndexProj order.
 QStringList projectTypeNames();  // "Not", "RV57", "RV62", "OSK", "Pelta", "Zuro07_universal"

@@ -34,6 +34,7 @@ struct ShellServices {
     // Registrations of the running threads. Missing: not registered.
     std::function<bool()> FunctionRunnerRegistered;   // ThreadCycleFun
     std::function<bool()> SetpointReaderRegistered;   // TreadReadUstFromControll
+    std::function<bool()> ScaleReaderRegistered;      // ThreadReadVariableParams
     std::function<QChar()> DumpReaderKind;            // Tread_ReadDump: ' ' watch, '!' dump, null when none
     // Stop and wait for the setpoint reader, the function runner, and every
     // link thread (serial, TCP, supervision, jobs). Missing: nothing runs.
@@ -42,6 +43,16 @@ struct ShellServices {
     std::function<void()> StopLinkThreads;
     // WM_LinkState (wParam, lParam). Missing: ignored.
     std::function<void(std::intptr_t, std::intptr_t)> LinkStateMessage;
+    // The TCP links (Modbus TCP, RTU over TCP). StartTcpLink opens the socket
+    // to the configured server and starts the link thread and the drive's
+    // identification (true when the socket is connected); HandleTcpLinkDown is
+    // the link's part of link event 7 (the link and job threads stopped, a
+    // configured link that is up closed); StartSupervision starts the
+    // supervision thread when none exists. Missing: no TCP link (the connect
+    // button stays disabled).
+    std::function<bool()> StartTcpLink;
+    std::function<void()> HandleTcpLinkDown;
+    std::function<void()> StartSupervision;
     // The exchange logger: a line with a kind text. Missing: the exchange memo only.
     std::function<void(const QString& kind, const QString& text)> LogExchange;
 

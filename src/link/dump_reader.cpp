@@ -85,6 +85,7 @@ TTread_ReadDump::TTread_ReadDump(std::uint8_t kind, std::uint8_t* buffer, std::s
     : kind_(kind), buffer_(buffer), bufferLen_(bufferLen), periodMs_(periodMs), lengthOrLog_(lengthOrLog) {}
 
 void TTread_ReadDump::Execute() {
+    const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
     // The timer's first boundary is due at once: a cycle, then one per period.
     std::unique_ptr<PeriodicTimer> timer;
     if (periodMs_ > 0) timer = std::make_unique<PeriodicTimer>(Millis(periodMs_));

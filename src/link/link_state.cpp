@@ -21,6 +21,10 @@ void resetLinkState() {
     s.Pause_CommTCPz = 30;
     s.LastExchangeAlive = false;
     s.LastExchangeStampMs = 0;
+    s.PollingOperations = 0;
 }
+
+PollingOperationGuard::PollingOperationGuard() { ++linkState().PollingOperations; }
+PollingOperationGuard::~PollingOperationGuard() { --linkState().PollingOperations; }
 
 }  // namespace movra

@@ -34,7 +34,19 @@ struct LinkState {
     // steady-clock time (ms) of the last accepted answer or probe.
     std::atomic<bool> LastExchangeAlive{false};
     std::atomic<std::int64_t> LastExchangeStampMs{0};
+    // Drive operations that poll the drive (setpoint reader and writer, scale
+    // and dump readers) while they run: the link supervision sends no probe then.
+    std::atomic<int> PollingOperations{0};
     // StatusText and the exchange counters belong to the main window's state.
+};
+
+// Counts a polling drive operation for as long as it lives (in its Execute).
+class PollingOperationGuard {
+public:
+    PollingOperationGuard();
+    ~PollingOperationGuard();
+    PollingOperationGuard(const PollingOperationGuard&) = delete;
+    PollingOperationGuard& operator=(const PollingOperationGuard&) = delete;
 };
 
 LinkState& linkState();

@@ -36,6 +36,9 @@ bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
     }
     if (!lengthOk) return false;
     if (addr == 0 && rxFn != 0x2B) return false;
+    // A request to one drive is answered by that drive only: an answer from
+    // another unit (a gateway with several drives behind it) is refused.
+    if (addr != 0 && s.Rx[0] != addr) return false;
     const bool fnOk = (rxFn == fn && !s.AcceptErr) || ((rxFn & 0x7F) == fn && s.AcceptErr);
     return fnOk;
 }

@@ -89,6 +89,7 @@ QString storePowersUnits(const PowUnitBatch& batch, const std::uint8_t* answer, 
 }
 
 void TThreadReadVariableParams::Execute() {
+    const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
     while (!Terminated()) {
         if (!cycle()) return;
         if (periodMs_ <= 0) return;
@@ -174,6 +175,7 @@ bool takeBaseValues(const std::uint8_t* answer, std::uint32_t answerLen, std::ar
 }
 
 void TThread_ReadBase::Execute() {
+    const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
     complete_ = false;
     movra::Event event(false, false);
     const DriveRequest req = readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount);

@@ -20,6 +20,7 @@
 #include "link/link_state.h"
 #include "link/modbus_crc.h"
 #include "link/request_pool.h"
+#include "link/serial_speed.h"
 #include "link/setpoint_reader.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
@@ -139,21 +140,21 @@ QString exchangeLogFile() {
                            QStringLiteral(".csv"));
 }
 
+void appendExchangeLog(const QStringList& lines) {
+    static std::mutex fileMutex;
+    std::lock_guard lk(fileMutex);
+    QFile f(exchangeLogFile());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    for (const QString& line : lines) f.write(toCp1251(line) + QByteArrayLiteral("\r\n"));
+}
+
 void LogExchange(const QString& kind, const QString& text) {
     if (mainState().ExchangeLogOn != 1) return;
-    static std::mutex fileMutex;
     const QDateTime now = QDateTime::currentDateTime();
     const Workstation& ws = workstation();
     const QString date = now.toString(ws.shortDateFormat);
     const QString time = now.toString(ws.longTimeFormat);
-    {
-        std::lock_guard lk(fileMutex);
-        QFile f(exchangeLogFile());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            f.write(toCp1251(date + QLatin1Char(';') + time + QLatin1Char(';') + kind + QLatin1Char(';') + text) +
-                    QByteArrayLiteral("\r\n"));
-        }
-    }
+    appendExchangeLog({date + QLatin1Char(';') + time + QLatin1Char(';') + kind + QLatin1Char(';') + text});
     try {
         const auto& memo = serialLink().ExchangeMemo;
         if (memo) memo({kind + QStringLiteral("---->") + date + QLatin1Char(';') + time + QLatin1Char(';'), text, QString()});
@@ -217,10 +218,7 @@ TTreadCommunication::TTreadCommunication() {
 }
 
 TTreadCommunication::~TTreadCommunication() {
-    if (!Finished()) {
-        Terminate();
-        WaitFor();
-    }
+    TerminateAndWait();
     closePort();
 }
 
@@ -261,9 +259,6 @@ bool TTreadCommunication::configurePort() {
     if (!TryStrToInt(speedText_, baud) || baud <= 0) return false;
     serialLink().BaudRate = baud;
     timeouts_ = serialPortTimeouts(baud, timing_.readConstantMs);
-    bool known = false;
-    const speed_t speed = speedConstant(baud, known);
-    if (!known) return false;
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) return false;
     ::cfmakeraw(&t);
@@ -279,8 +274,21 @@ bool TTreadCommunication::configurePort() {
     }
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
+    bool known = false;
+    const speed_t speed = speedConstant(baud, known);
+    if (known && (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)) return false;
     if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    // Any other speed the port takes (250000), through the kernel's own interface.
+    if (!known && !setSerialSpeed(fd_, baud)) {
+        if (!speedRefusalLogged_) {
+            speedRefusalLogged_ = true;
+            const QString text = QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u" не принимает скорость ") +
+                                 QString::number(baud);
+            LogExchange(QString(), text);
+            postToMainThread([text] { mainSink().addLogLine(text, 0xFFFF0000u); });
+        }
+        return false;
+    }
     // DTR and RTS are not driven by the link (a pseudo-terminal has none).
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIC, &lines);

@@ -36,6 +36,14 @@ public:
     bool Terminated() const { return terminated_; }
     const std::atomic<bool>& terminateFlag() const { return terminated_; }
     bool Finished() const { return finished_; }
+    // Terminate and WaitFor, unless it already ended: what every subclass's
+    // destructor does before its own members go.
+    void TerminateAndWait() {
+        if (!Finished()) {
+            Terminate();
+            WaitFor();
+        }
+    }
     // Waits until the thread has ended and joins it. On the main thread of a
     // running application it keeps processing events while it waits, so the
     // messages the thread sends to the main window are handled.
@@ -143,6 +151,7 @@ private:
     SerialLinkTiming timing_;
     SerialPortTimeouts timeouts_;
     int fd_ = -1;
+    bool speedRefusalLogged_ = false;  // a refused speed is told once per link
 };
 
 // Starts the link: creates and registers the thread, shows "Связь с приводом ВКЛ"
@@ -162,6 +171,9 @@ QString exchangeLogFile();
 // One exchange-log entry (date;time;kind;text) when the log switch is on; also
 // the three lines of the protocol pane. Errors of the file never stop the exchange.
 void LogExchange(const QString& kind, const QString& text);
+
+// Appends lines to the exchange-log file (CP1251, CR LF); failures are ignored.
+void appendExchangeLog(const QStringList& lines);
 
 // Hexadecimal text of bytes, two digits each, separated by blanks.
 QString exchangeHexText(const std::uint8_t* bytes, int count);

@@ -87,6 +87,7 @@ TTreadReadUstFromControll::TTreadReadUstFromControll(int count, bool byGroups, i
 }
 
 void TTreadReadUstFromControll::Execute() {
+    const PollingOperationGuard polling;
     std::unique_ptr<PeriodicTimer> timer;
     if (periodMs_ > 0) timer = std::make_unique<PeriodicTimer>(Millis(periodMs_));
     bool first = true;

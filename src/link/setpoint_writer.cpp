@@ -86,7 +86,10 @@ bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32
     if (answerFn == fn::WriteRegister || answerFn == fn::WriteRegisters) return true;
     if (answerFn == fn::ReadRegisters) {
         const int n = req.data[5];
-        if (a.RxLen < static_cast<std::uint32_t>(5 + 2 * n)) {
+        // Address, function, byte count and the registers; a CRC only where the
+        // request carried one (Modbus TCP answers have none).
+        const std::uint32_t need = static_cast<std::uint32_t>(3 + 2 * n + (row.addCRC ? 2 : 0));
+        if (a.RxLen < need) {
             ResultText = kVerifyFailed;
             return false;
         }
@@ -98,6 +101,7 @@ bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32
 }
 
 void TThreadWriteUstToControl::Execute() {
+    const PollingOperationGuard polling;
     while (!WorkList.isEmpty() && !Terminated()) {
         const QString line = WorkList.first();
         const int semi = line.indexOf(QLatin1Char(';'));

@@ -25,8 +25,9 @@ void install(const Workstation& w) {
 }
 }  // namespace
 
-Workstation Workstation::fromSystem() {
-    const QLocale loc = QLocale::system();
+Workstation Workstation::fromSystem() { return fromLocale(QLocale::system()); }
+
+Workstation Workstation::fromLocale(const QLocale& loc) {
     Workstation w;
     if (!loc.decimalPoint().isEmpty()) w.decimalSeparator = loc.decimalPoint().at(0);
     if (!loc.groupSeparator().isEmpty()) w.thousandSeparator = loc.groupSeparator().at(0);
@@ -45,6 +46,17 @@ Workstation Workstation::fromSystem() {
             break;
         }
     }
+    // Logs and file names want a numeric date: a locale whose short date has
+    // a month name or no separator (the C locale's "d MMM yyyy") falls back.
+    if (w.shortDateFormat.contains(QStringLiteral("MMM")) || w.dateSeparator.isSpace() ||
+        w.dateSeparator.isNull() || !w.shortDateFormat.contains(QLatin1Char('M'))) {
+        w.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+        w.dateSeparator = QLatin1Char('.');
+    }
+    // Times are hours, minutes and seconds: the long format may add the time
+    // zone or an AM/PM mark, which logs never carry.
+    if (w.timeSeparator.isSpace() || w.timeSeparator.isNull()) w.timeSeparator = QLatin1Char(':');
+    w.longTimeFormat = QStringLiteral("HH") + w.timeSeparator + QStringLiteral("mm") + w.timeSeparator + QStringLiteral("ss");
     return w;
 }
 

@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QString>
 
+class QLocale;
+
 namespace movra {
 
 struct Workstation {
@@ -16,6 +18,9 @@ struct Workstation {
 
     // From QLocale::system().
     static Workstation fromSystem();
+    // From a locale: its separators; a numeric short date (else dd.MM.yyyy) and
+    // times as hours, minutes and seconds (never a time zone).
+    static Workstation fromLocale(const QLocale& locale);
     // The pinned settings tests use: "," decimal, "." date, ":" time.
     static Workstation pinned();
 };

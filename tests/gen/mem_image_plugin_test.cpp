@@ -81,8 +81,12 @@ TEST_P(PluginOnImage, InitReadsDefaultsAndIdentFromTheImage) {
     EXPECT_EQ(exchange({1, 3, 0, 2, 0, 1}), (Bytes{1, 0x83, 2}));   // no number 2 in group 0
     EXPECT_EQ(exchange({1, 3, 0, 0x80, 0, 1}), (Bytes{1, 0x83, 2}));  // group 1 is empty
     EXPECT_EQ(exchange({1, 3, 1, 0x80, 0, 1}), (Bytes{1, 0x83, 2}));  // group 3 does not exist
-    EXPECT_EQ(exchange({1, 6, 1, 0, 0, 77}), (Bytes{1, 6, 1, 0, 0, 77}));
-    EXPECT_EQ(words[12] | words[13] << 8, 77);
+    // P2's limits are -1..5: a value beyond them is refused with exception 3.
+    EXPECT_EQ(exchange({1, 6, 1, 0, 0, 77}), (Bytes{1, 0x86, 3}));
+    EXPECT_EQ(words[12] | words[13] << 8, 4);
+    EXPECT_EQ(exchange({1, 6, 1, 0, 0xFF, 0xFF}), (Bytes{1, 6, 1, 0, 0xFF, 0xFF}));
+    EXPECT_EQ(exchange({1, 6, 1, 0, 0, 5}), (Bytes{1, 6, 1, 0, 0, 5}));
+    EXPECT_EQ(words[12] | words[13] << 8, 5);
     EXPECT_EQ(exchange({1, 6, 0, 0, 0, 1}), (Bytes{1, 0x86, 2}));  // T1 is a current value
 }
 

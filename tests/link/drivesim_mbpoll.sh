@@ -42,6 +42,13 @@ out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16387 -c 1 -1 127.0.0.1) || 
 out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16392 -1 127.0.0.1 5 2>&1)
 echo "$out" | grep -qi "illegal data address" || fail "no exception for a current value: $out"
 
+# A setpoint value beyond its limits (the built-in image: -20000..20000): exception 3.
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 16386 -1 127.0.0.1 30000 2>&1)
+echo "$out" | grep -qi "illegal data value" || fail "no exception for a value out of limits: $out"
+# Unit 255, the default of many clients, is the drive itself.
+out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 255 -0 -r 16384 -c 1 -1 127.0.0.1) || fail "unit 255: $out"
+[ "$(echo "$out" | values)" = "1000 " ] || fail "unit 255 gave: $out"
+
 # A register the drive does not have: exception 2 (illegal data address).
 out=$(timeout 20 mbpoll -m tcp -p "$tcp" -a 1 -0 -r 5000 -c 1 -1 127.0.0.1 2>&1)
 echo "$out" | grep -qi "illegal data address" || fail "no exception for a missing register: $out"

@@ -1,15 +1,11 @@
 #pragma once
 // movra-drivesim on a pseudo-terminal as the drive of a serial link: the
 // serial tests and the memory-dump and scale readers' end-to-end tests.
+#include "drivesim_process.h"
 #include "serial_fixture.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #ifdef MOVRA_DRIVESIM_PATH
 
@@ -20,27 +16,13 @@ protected:
     // A plain fork and exec (the thread checker follows those), no shell.
     bool startSim(const QStringList& extra = {}) {
         link = dir.filePath(QStringLiteral("drive-tty"));
-        std::vector<QByteArray> args = {QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QByteArrayLiteral("--pty"),
-                                        QFile::encodeName(link)};
-        for (const QString& a : extra) args.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        sim = ::fork();
-        if (sim == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        if (sim < 0) return false;
+        if (!sim.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QStringList{QStringLiteral("--pty"), link} + extra))
+            return false;
         return waitUntil([&] { return QFileInfo::exists(link); }, 10000);
     }
     void TearDown() override {
         resetSerialLink();
-        if (sim > 0) {
-            ::kill(sim, SIGTERM);
-            int status = 0;
-            ::waitpid(sim, &status, 0);
-        }
+        sim.stop();
         SerialTest::TearDown();
     }
     // The simulator's image: 8 setpoints (1000, 2000, ... 8000), then 4 current values.
@@ -51,7 +33,7 @@ protected:
 
     QTemporaryDir dir;
     QString link;
-    pid_t sim = -1;
+    ChildProcess sim;
 };
 
 }  // namespace movra::test

@@ -121,6 +121,8 @@ TEST_F(RequestPoolTest, ValidatesAnswers) {
         {"echo with AcceptErr", wr, 8, false, true, true, withCrc({1, 6, 0, 1, 0, 3}), true},
         {"any length above 5", wr, 8, false, false, true, withCrc({1, 6, 0, 1}), true},
         {"five bytes not an exception", wr, 8, false, false, true, withCrc({1, 6, 0}), false},
+        {"answer from another unit", rd, 9, true, false, true, withCrc({2, 3, 4, 0, 1, 0, 2}), false},
+        {"exception from another unit", wr, 8, false, true, true, withCrc({7, 0x86, 2}), false},
         {"probe answered from any address", ident, 255, false, false, true, withCrc({9, 0x2B, 0x0E, 1, 1, 0}), true},
         {"probe refuses other functions", {0, 3, 0, 0, 0, 1}, 7, true, false, true, withCrc({9, 3, 2, 0, 1}), false},
         {"no CRC check on a serial request without CRC", rd, 9, true, false, false, {1, 3}, true},
@@ -150,6 +152,7 @@ TEST_F(RequestPoolTest, ModbusTcpAnswersAreCheckedWithoutCrc) {
         {"wrong function", rd, 9, true, false, false, {1, 4, 4, 0, 1, 0, 2}, false},
         {"exception refused", wr, 8, true, false, false, {1, 0x86, 2}, false},
         {"exception accepted", wr, 8, false, true, false, {1, 0x86, 2}, true},
+        {"another unit", rd, 9, true, false, false, {5, 3, 4, 0, 1, 0, 2}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,6 +59,14 @@ TEST_F(DrivesimSerialTest, AnswersSplitInTwoAreJoined) {
     EXPECT_EQ(counter(2), 0u);
 }
 
+TEST_F(DrivesimSerialTest, ASpeedOutsideTheFixedTableOpensThePort) {
+    // 250000, offered by the link settings, has no constant of its own.
+    ASSERT_TRUE(startSim());
+    serialLink().BaudText = QStringLiteral("250000");
+    ASSERT_TRUE(linkUpOn(link));
+    EXPECT_EQ(serialLink().BaudRate, 250000);
+}
+
 TEST_F(DrivesimSerialTest, ASilentDriveIsNeverIdentified) {
     ASSERT_TRUE(startSim({QStringLiteral("--silence")}));
     serialLink().ComPortName = link;

@@ -207,6 +207,16 @@ TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
         tbl[9].ValNew = 5;
         ASSERT_TRUE(StartWriteUstToControl(0));
         EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверный адрес"));
+
+        // A value beyond the setpoint's limits in the image (-20000..20000):
+        // the drive refuses with exception 3, and the writer says so.
+        tbl[9].Changed = 0;
+        tbl[3].Changed = 1;
+        tbl[3].ValNew = 20001;
+        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверные данные"));
+        EXPECT_EQ(words[6] | words[7] << 8, 4000);
+        tbl[3].Changed = 0;
     }
 }
 
@@ -261,6 +271,29 @@ TEST_F(SimDriveTest, FunctionalWordNeedsItsCrc) {
     ASSERT_EQ(a.RxLen, 5u);
     EXPECT_EQ(a.Rx[1], 0xE9);
     EXPECT_EQ(a.Rx[2], 3);
+}
+
+TEST_F(SimDriveTest, FileRangesNeverWrapAround) {
+    // Offset + count would wrap in 32 bits to a small number: still outside the file.
+    const std::uint8_t payload[4] = {1, 2, 3, 4};
+    for (const std::uint32_t offset : {0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u}) {
+        PoolAnswer a = run(writeFileRequest(1, drivefile::UserFile, offset, payload, 2), true);
+        ASSERT_EQ(a.RxLen, 5u) << offset;
+        EXPECT_EQ(a.Rx[1], 0xE9);
+        EXPECT_EQ(a.Rx[2], 2);
+        a = run(readFileRequest(1, drivefile::UserFile, offset, 2), true);
+        ASSERT_EQ(a.RxLen, 5u) << offset;
+        EXPECT_EQ(a.Rx[1], 0xE8);
+        EXPECT_EQ(a.Rx[2], 2);
+    }
+    // The drive still answers, and the file did not grow.
+    QByteArray back;
+    std::atomic<int> status{1};
+    BlockTransferOptions opt;
+    opt.file = drivefile::UserFile;
+    opt.status = &status;
+    ASSERT_TRUE(readFileBlocks(2, back, opt));
+    EXPECT_EQ(back, QByteArray(4, '\0'));
 }
 
 TEST_F(SimDriveTest, LogRingAndForcedExceptions) {

@@ -35,8 +35,17 @@ bool isMessage(const movra::DialogRecord& r) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    static const char* kUsage =
+        "Usage: movra-build PROJECT.pjk\n"
+        "Builds the project as \"Собрать все\" does, without a window: every question\n"
+        "takes its default answer; the log lines and messages are printed.\n"
+        "Exit code: 0 built, 1 not built, 2 bad arguments.\n";
+    if (args.size() == 2 && (args.at(1) == QLatin1StringView("--help") || args.at(1) == QLatin1StringView("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: movra-build PROJECT.pjk\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString project = QFileInfo(args.at(1)).absoluteFilePath();

@@ -65,6 +65,8 @@ std::vector<std::uint8_t> demoImage() {
     for (std::uint16_t r = 0; r < kSetpoints + kCurrent; ++r) {
         const std::size_t d = (r < kSetpoints ? pntUst + r * kDesc : pntTek + (r - kSetpoints) * kDesc);
         put16(b, d, std::uint16_t(2 * r));                        // word address
+        put16(b, d + 2, std::uint16_t(-20000));                    // limits -20000..20000
+        put16(b, d + 4, std::uint16_t(20000));
         put16(b, d + 8, std::uint16_t(r == 1 ? 3 | (2 << 11) : 3)); // format int16, power
         const std::uint16_t group = r < kSetpoints ? 1 : 2, number = r < kSetpoints ? r : r - kSetpoints;
         put16(b, d + 16, std::uint16_t(group * 128 + number));    // parameter code

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <termios.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +22,8 @@
 namespace movra::drivesim {
 namespace {
 
-constexpr long long kRtuIdleMs = 20;  // a frame of unknown length ends after this silence
+constexpr long long kRtuIdleMs = 20;    // a frame of unknown length ends after this silence
+constexpr long long kRtuStaleMs = 1000; // a frame of known length still incomplete after this is dropped
 constexpr std::size_t kFrameMax = 256;
 
 long long nowMs() {
@@ -101,6 +103,13 @@ bool DriveServer::listenRtuOverTcp(std::uint16_t port, std::string& error) {
 }
 
 bool DriveServer::servePseudoTerminal(const std::string& linkPath, std::string& error) {
+    // Only a symbolic link (an earlier simulator's) may be replaced: a user's
+    // file or device at that path is never removed.
+    struct stat st {};
+    if (::lstat(linkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        error = "exists and is not a symbolic link";
+        return false;
+    }
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         error = std::strerror(errno);
@@ -118,12 +127,13 @@ bool DriveServer::servePseudoTerminal(const std::string& linkPath, std::string& 
     ::tcgetattr(ptySlave_, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(ptySlave_, TCSANOW, &t);
-    ::unlink(linkPath.c_str());
+    if (::lstat(linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(linkPath.c_str());
     if (::symlink(name, linkPath.c_str()) != 0) {
         error = std::strerror(errno);
         ::close(master);
         return false;
     }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     ptyLink_ = linkPath;
     Client c;
     c.fd = master;
@@ -133,47 +143,80 @@ bool DriveServer::servePseudoTerminal(const std::string& linkPath, std::string& 
     return true;
 }
 
-void DriveServer::accept(int listenFd, bool rtu) {
-    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    Client c;
-    c.fd = fd;
-    c.rtu = rtu;
-    clients_.push_back(std::move(c));
+void DriveServer::acceptAll(int listenFd, bool rtu) {
+    // Every pending connection, not one per round.
+    for (;;) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Client c;
+        c.fd = fd;
+        c.rtu = rtu;
+        clients_.push_back(std::move(c));
+    }
 }
 
 bool DriveServer::readClient(Client& c) {
     std::uint8_t buf[1024];
-    const ssize_t n = c.pty ? ::read(c.fd, buf, sizeof buf) : ::recv(c.fd, buf, sizeof buf, 0);
-    if (n <= 0) return c.pty;  // the terminal stays; a socket that closed goes
-    c.in.insert(c.in.end(), buf, buf + n);
-    c.lastByteMs = nowMs();
-    return true;
+    for (;;) {
+        const std::size_t room = kInputCap - std::min(kInputCap, c.in.size());
+        if (room == 0) {
+            // A peer that floods with bytes no request is made of.
+            if (!c.pty) return false;
+            c.in.clear();
+            continue;
+        }
+        const ssize_t n = c.pty ? ::read(c.fd, buf, std::min(sizeof buf, room))
+                                : ::recv(c.fd, buf, std::min(sizeof buf, room), 0);
+        if (n > 0) {
+            c.in.insert(c.in.end(), buf, buf + n);
+            c.lastByteMs = nowMs();
+            if (static_cast<std::size_t>(n) < std::min(sizeof buf, room)) return true;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+        return c.pty;  // the terminal stays; a socket that closed or failed goes
+    }
+}
+
+bool DriveServer::flushClient(Client& c) {
+    const long long now = nowMs();
+    while (!c.out.empty()) {
+        Chunk& k = c.out.front();
+        if (k.notBeforeMs > now) return true;
+        const ssize_t n = c.pty ? ::write(c.fd, k.bytes.data(), k.bytes.size())
+                                : ::send(c.fd, k.bytes.data(), k.bytes.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+            if (c.pty) {  // nobody on the terminal: the answer is lost, as on a line
+                c.outBytes -= k.bytes.size();
+                c.out.erase(c.out.begin());
+                continue;
+            }
+            return false;
+        }
+        c.outBytes -= static_cast<std::size_t>(n);
+        k.bytes.erase(k.bytes.begin(), k.bytes.begin() + n);
+        if (!k.bytes.empty()) return true;
+        c.out.erase(c.out.begin());
+    }
+    return !c.closing;
 }
 
 void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
     if (faults_.silence || len == 0) return;
-    sleepMs(faults_.delayMs);
+    long long at = nowMs() + faults_.delayMs;
+    if (!c.out.empty()) at = std::max(at, c.out.back().notBeforeMs);
     std::size_t first = len;
     if (faults_.split && len > 1) first = len / 2;
-    auto out = [&c](const std::uint8_t* p, std::size_t n) {
-        if (c.pty) {
-            if (::write(c.fd, p, n) < 0) return;
-        } else {
-            ::send(c.fd, p, n, MSG_NOSIGNAL);
-        }
-    };
-    out(data, first);
-    if (first < len) {
-        sleepMs(faults_.splitPauseMs);
-        out(data + first, len - first);
-    }
+    c.out.push_back({std::vector<std::uint8_t>(data, data + first), at});
+    if (first < len) c.out.push_back({std::vector<std::uint8_t>(data + first, data + len), at + faults_.splitPauseMs});
+    c.outBytes += len;
 }
 
 int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {
-    if (len < 4 || len > kFrameMax || !checkModbusCRC(buf, len)) return 0;
+    if (len < 4 || len > 255 || !checkModbusCRC(buf, len)) return 0;
     // The serial link's broadcast identification probe is answered by the drive.
     if (buf[0] == 0 && buf[1] == 0x2B) {
         buf[0] = unit_;
@@ -185,19 +228,33 @@ int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {
 }
 
 void DriveServer::serveTcp(Client& c) {
-    while (c.in.size() >= 7) {
+    while (!c.closing && c.in.size() >= 6 && c.outBytes < kOutputCap) {
         const std::size_t len = (std::size_t(c.in[4]) << 8) | c.in[5];
-        if (len < 2 || len > 254) {  // not a Modbus TCP frame: drop the connection's input
+        const bool protocolOk = c.in[2] == 0 && c.in[3] == 0;
+        if (!protocolOk || len < 2 || len > 254) {
+            // Not a Modbus TCP header: nothing after it can be framed again.
             c.in.clear();
+            c.closing = true;
             return;
         }
         if (c.in.size() < 6 + len) return;
         std::uint8_t buf[kFrameMax + 8] = {};
         std::memcpy(buf, c.in.data() + 6, len);
-        appendModbusCRC(buf, len);
         const std::uint8_t header[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+        const std::uint8_t unitAsked = buf[0];
         c.in.erase(c.in.begin(), c.in.begin() + long(6 + len));
-        const int n = answerRtu(buf, len + 2);
+        // Unit 0xFF is what most Modbus TCP clients send by default: the drive itself.
+        if (unitAsked == 0xFF) buf[0] = unit_;
+        int n = 0;
+        if (len + 2 > 255) {
+            // No request of the drive is that long; the firmware would refuse it too.
+            buf[1] |= 0x80;
+            buf[2] = 0x03;
+            n = 5;
+        } else {
+            appendModbusCRC(buf, len);
+            n = answerRtu(buf, len + 2);
+        }
         if (n < 5) continue;
         std::uint8_t out[kFrameMax + 8];
         const std::size_t pdu = std::size_t(n) - 2;  // unit, function, data; no CRC on TCP
@@ -205,21 +262,28 @@ void DriveServer::serveTcp(Client& c) {
         out[4] = std::uint8_t(pdu >> 8);
         out[5] = std::uint8_t(pdu);
         std::memcpy(out + 6, buf, pdu);
+        out[6] = unitAsked;
         send(c, out, 6 + pdu);
     }
 }
 
-void DriveServer::serveRtu(Client& c, bool idle) {
-    while (!c.in.empty()) {
+void DriveServer::serveRtu(Client& c, long long now) {
+    const bool idle = !c.in.empty() && now - c.lastByteMs >= kRtuIdleMs;
+    while (!c.in.empty() && c.outBytes < kOutputCap) {
         int want = rtuRequestLength(c.in.data(), c.in.size());
-        if (want == 0) return;
+        if (want == 0) {
+            if (now - c.lastByteMs >= kRtuStaleMs) c.in.clear();
+            return;
+        }
         if (want < 0) {
             // Unknown function: the frame ends with the line's silence.
             if (!idle) return;
             want = static_cast<int>(std::min(c.in.size(), kFrameMax));
         }
         if (c.in.size() < static_cast<std::size_t>(want)) {
-            if (idle) c.in.clear();  // a frame that never completed
+            // A frame of known length split by a pause is completed by what
+            // follows; only one that stays incomplete for long is dropped.
+            if (now - c.lastByteMs >= kRtuStaleMs) c.in.clear();
             return;
         }
         std::uint8_t buf[kFrameMax + 8] = {};
@@ -244,26 +308,35 @@ void DriveServer::run(const std::atomic<bool>& stop) {
         if (tcpFd_ >= 0) fds.push_back({tcpFd_, POLLIN, 0});
         if (rtuFd_ >= 0) fds.push_back({rtuFd_, POLLIN, 0});
         const std::size_t first = fds.size();
-        for (const Client& c : clients_) fds.push_back({c.fd, POLLIN, 0});
+        const long long before = nowMs();
+        for (const Client& c : clients_) {
+            short ev = 0;
+            // A client whose answers pile up is not read until it takes them.
+            if (c.outBytes < kOutputCap && !c.closing) ev |= POLLIN;
+            if (!c.out.empty() && c.out.front().notBeforeMs <= before) ev |= POLLOUT;
+            fds.push_back({c.fd, ev, 0});
+        }
         const int r = ::poll(fds.data(), fds.size(), 10);
         if (r < 0 && errno != EINTR) break;
         std::size_t i = 0;
-        if (tcpFd_ >= 0 && (fds[i++].revents & POLLIN)) accept(tcpFd_, false);
-        if (rtuFd_ >= 0 && (fds[i++].revents & POLLIN)) accept(rtuFd_, true);
+        if (tcpFd_ >= 0 && (fds[i++].revents & POLLIN)) acceptAll(tcpFd_, false);
+        if (rtuFd_ >= 0 && (fds[i++].revents & POLLIN)) acceptAll(rtuFd_, true);
+        const long long now = nowMs();
         std::vector<std::size_t> closed;
         for (std::size_t k = 0; k + first < fds.size(); ++k) {
             Client& c = clients_[k];
             const short ev = fds[first + k].revents;
-            if (ev & (POLLIN | POLLHUP | POLLERR)) {
-                if (!readClient(c)) {
-                    closed.push_back(k);
-                    continue;
-                }
+            bool keep = true;
+            if ((ev & (POLLIN | POLLHUP | POLLERR)) && (fds[first + k].events & POLLIN)) keep = readClient(c);
+            if (keep && !(ev & POLLNVAL)) {
+                if (c.rtu) serveRtu(c, now);
+                else serveTcp(c);
+                keep = flushClient(c);
             }
-            if (c.rtu) serveRtu(c, !c.in.empty() && nowMs() - c.lastByteMs >= kRtuIdleMs);
-            else serveTcp(c);
+            if (!keep || (ev & POLLNVAL)) closed.push_back(k);
         }
         for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+            if (clients_[*it].pty) continue;
             ::close(clients_[*it].fd);
             clients_.erase(clients_.begin() + long(*it));
         }

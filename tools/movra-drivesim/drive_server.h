@@ -38,27 +38,42 @@ public:
     bool listenModbusTcp(std::uint16_t port, std::string& error);
     bool listenRtuOverTcp(std::uint16_t port, std::string& error);
     // Serves RTU frames on a new pseudo-terminal; `linkPath` becomes a symbolic
-    // link to its device (an existing link there is replaced).
+    // link to its device. A symbolic link standing there is replaced; any other
+    // file is left alone and refused.
     bool servePseudoTerminal(const std::string& linkPath, std::string& error);
     std::uint16_t modbusTcpPort() const { return tcpPort_; }
     std::uint16_t rtuOverTcpPort() const { return rtuPort_; }
 
-    // Serves until `stop` is set.
+    // Serves until `stop` is set. Every socket is non-blocking: a client that
+    // stops reading only fills its own output queue (and is no longer read
+    // from while that queue is full), so the others and the stop are served.
     void run(const std::atomic<bool>& stop);
 
+    // Limits of one client's buffers.
+    static constexpr std::size_t kInputCap = 4096;
+    static constexpr std::size_t kOutputCap = 64 * 1024;
+
 private:
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        long long notBeforeMs = 0;  // fault pauses: not sent before this time
+    };
     struct Client {
         int fd = -1;
         bool rtu = false;
         bool pty = false;
+        bool closing = false;  // a bad header: closed once its answers are out
         std::vector<std::uint8_t> in;
+        std::vector<Chunk> out;
+        std::size_t outBytes = 0;
         long long lastByteMs = 0;
     };
     bool listenOn(std::uint16_t port, int& fd, std::uint16_t& bound, std::string& error);
-    void accept(int listenFd, bool rtu);
+    void acceptAll(int listenFd, bool rtu);
     bool readClient(Client& c);
+    bool flushClient(Client& c);
     void serveTcp(Client& c);
-    void serveRtu(Client& c, bool idle);
+    void serveRtu(Client& c, long long now);
     // Answers one RTU request; returns the answer length (0 none).
     int answerRtu(std::uint8_t* buf, std::size_t len);
     void send(Client& c, const std::uint8_t* data, std::size_t len);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/plugin_loader.h"
+#include "core/project_file.h"
 #include "demo_image.h"
 #include "drive_server.h"
 #include "platform/dialogs.h"
@@ -31,10 +32,11 @@ const char* kHelp =
     "  --tcp PORT          Modbus TCP on PORT (0 picks a free port)\n"
     "  --rtu-tcp PORT      Modbus RTU frames over TCP on PORT (0 picks a free port)\n"
     "  --pty PATH          Modbus RTU on a pseudo-terminal, PATH a link to its device\n"
-    "  --library PATH      firmware library (default: line 1 of the project file,\n"
+    "  --library PATH      firmware library (default: the project's library member,\n"
     "                      else the simulated firmware of this build)\n"
-    "  --image PATH        firmware image (default: <project>.mem when it exists,\n"
-    "                      else a small built-in image with 8 setpoints)\n"
+    "  --image PATH        firmware image (default: <project>.mem or <project>_TMS.mem\n"
+    "                      when the project was built, else a small built-in image\n"
+    "                      with 8 setpoints)\n"
     "  --unit N            unit address of the drive (default 1)\n"
     "  --port-file PATH    write \"tcp PORT\" and \"rtu-tcp PORT\" lines once listening\n"
     "Faults:\n"
@@ -43,7 +45,11 @@ const char* kHelp =
     "  --bad-crc           RTU answers carry a wrong CRC\n"
     "  --exception FN:CODE answer function FN (hex, or *) with exception CODE (hex)\n"
     "  --delay MS          wait MS before every answer\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "Registers: 0x4000 + i is parameter i of the image (setpoints first, then\n"
+    "current values); below 0x4000, group * 128 + number in group; a 32-bit value\n"
+    "takes two registers, low word first. Example: mbpoll -m tcp -p PORT -a 1\n"
+    "-r 16385 -c 8 -1 127.0.0.1 reads the first 8 setpoints (mbpoll counts from 1).\n";
 
 int usage(const char* error) {
     std::fprintf(stderr, "movra-drivesim: %s\n\n%s", error, kHelp);
@@ -57,18 +63,21 @@ bool toInt(const char* s, long lo, long hi, long& out) {
     return errno == 0 && end && *end == '\0' && end != s && out >= lo && out <= hi;
 }
 
-// Line 1 of the project file names the firmware library; a relative name is
-// taken from the project's folder, and Windows separators are accepted.
-QString libraryOfProject(const QString& project) {
-    QFile f(project);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString line = QString::fromLocal8Bit(f.readLine()).trimmed();
-    line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (line.isEmpty()) return {};
-    const QFileInfo fi(line);
-    if (fi.isAbsolute()) return line;
-    return QFileInfo(project).absoluteDir().filePath(line);
+// FN:CODE of --exception: FN a hexadecimal function code or "*", CODE 1..FF hexadecimal.
+bool exceptionSwitchValid(const std::string& v) {
+    const auto colon = v.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= v.size()) return false;
+    auto hex = [](const std::string& t, unsigned long lo, unsigned long hi) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long n = std::strtoul(t.c_str(), &end, 16);
+        return errno == 0 && end && *end == '\0' && !t.empty() && t[0] != '-' && t[0] != '+' && n >= lo && n <= hi;
+    };
+    const std::string fn = v.substr(0, colon), code = v.substr(colon + 1);
+    return (fn == "*" || hex(fn, 0, 0x7F)) && hex(code, 1, 0xFF);
 }
+
+void note(const QString& text) { std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(text)); }
 
 }  // namespace
 
@@ -118,7 +127,9 @@ int main(int argc, char** argv) {
             faults.delayMs = int(v);
         } else if (a == "--exception") {
             // The firmware's own switch answers with the exception.
-            setenv("MOVRA_SIMFW_EXCEPTION", value("--exception"), 1);
+            const char* v = value("--exception");
+            if (!exceptionSwitchValid(v)) return usage("bad --exception (FN:CODE, hexadecimal, FN may be *)");
+            setenv("MOVRA_SIMFW_EXCEPTION", v, 1);
         } else if (!a.empty() && a[0] == '-') {
             return usage(("unknown option " + a).c_str());
         } else if (project.isEmpty()) {
@@ -129,26 +140,56 @@ int main(int argc, char** argv) {
     }
     if (tcpPort < 0 && rtuPort < 0 && ptyPath.isEmpty()) return usage("give --tcp, --rtu-tcp or --pty");
 
-    if (library.isEmpty() && !project.isEmpty()) library = libraryOfProject(project);
-#ifdef MOVRA_SIMFW_DEFAULT
-    if (library.isEmpty() || !QFileInfo::exists(library)) {
-        if (!library.isEmpty())
-            std::fprintf(stderr, "movra-drivesim: %s not found, using the simulated firmware\n", qPrintable(library));
-        library = QStringLiteral(MOVRA_SIMFW_DEFAULT);
+    // The project is read as the program reads it: its library member (the
+    // first .so or .dll line) and the image the build writes beside it.
+    QString projectLibrary;
+    if (!project.isEmpty()) {
+        project = QFileInfo(project).absoluteFilePath();
+        QStringList lines;
+        QString error;
+        if (!QFileInfo(project).isFile() || !loadProjectLines(project, lines, &error)) {
+            note(QStringLiteral("cannot read the project %1%2").arg(project, error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+            return 1;
+        }
+        const int member = IndexOfLibraryMember(lines);
+        if (member >= 0) projectLibrary = GetFullFileName(project, lines.at(member).trimmed());
     }
+    if (!library.isEmpty()) {
+        // Named by the user: it must be there.
+        if (!QFileInfo(library).isFile()) {
+            note(QStringLiteral("firmware library %1 not found").arg(library));
+            return 1;
+        }
+    } else if (!projectLibrary.isEmpty() && QFileInfo(projectLibrary).isFile()) {
+        library = projectLibrary;
+    } else {
+#ifdef MOVRA_SIMFW_DEFAULT
+        library = QStringLiteral(MOVRA_SIMFW_DEFAULT);
+        if (!projectLibrary.isEmpty())
+            note(QStringLiteral("the project's library %1 not found, serving the simulated firmware").arg(projectLibrary));
+        else if (!project.isEmpty())
+            note(QStringLiteral("the project names no firmware library, serving the simulated firmware"));
 #endif
+    }
     if (library.isEmpty()) return usage("no firmware library");
 
     std::vector<std::uint8_t> image;
+    if (!imagePath.isEmpty() && !QFileInfo(imagePath).isFile()) {
+        note(QStringLiteral("firmware image %1 not found").arg(imagePath));
+        return 1;
+    }
     if (imagePath.isEmpty() && !project.isEmpty()) {
-        const QFileInfo pi(project);
-        const QString mem = pi.absoluteDir().filePath(pi.completeBaseName() + QStringLiteral(".mem"));
-        if (QFileInfo::exists(mem)) imagePath = mem;
+        const QString mem = changeFileExt(project, QStringLiteral(".mem"));
+        const QString tms = changeFileExt(project, QStringLiteral("_TMS.mem"));
+        if (QFileInfo(mem).isFile()) imagePath = mem;
+        else if (QFileInfo(tms).isFile()) imagePath = tms;
+        else note(QStringLiteral("the project is not built (no %1), serving the built-in image with 8 setpoints")
+                      .arg(QFileInfo(mem).fileName()));
     }
     if (!imagePath.isEmpty()) {
         QFile f(imagePath);
         if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "movra-drivesim: cannot read %s\n", qPrintable(imagePath));
+            note(QStringLiteral("cannot read %1").arg(imagePath));
             return 1;
         }
         const QByteArray b = f.readAll();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTime>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,8 +36,10 @@
 
 #include <exception>
 
+#include "compiler/component_model.h"
 #include "consoleimage/console_image.h"
 #include "core/close_checks.h"
+#include "core/firmware_ident.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -44,6 +48,7 @@
 #include "core/shell_services.h"
 #include "core/ui/about_window.h"
 #include "core/ui/gui_sink.h"
+#include "core/ui/ident_window.h"
 #include "core/ui/project_window.h"
 #include "core/ui/units_window.h"
 #include "core/ui/shell_window.h"
@@ -84,19 +89,55 @@ private:
 };
 
 // The frame of a child window: tells the main window when the child closed.
+// A window that closes itself (its "Закрыть" or "Применить") closes its frame
+// with it, so no empty frame and no stale "Окно" entry stay behind.
 class ChildFrame : public QMdiSubWindow {
 public:
     explicit ChildFrame(MainWindow* main) : main_(main) { setAttribute(Qt::WA_DeleteOnClose); }
 
+    void watch(QWidget* inner) {
+        inner->installEventFilter(this);
+        // A window without border icons keeps them off its frame too.
+        if ((inner->windowFlags() & Qt::CustomizeWindowHint) && !(inner->windowFlags() & Qt::WindowCloseButtonHint))
+            setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+
 protected:
     void closeEvent(QCloseEvent* e) override {
+        closing_ = true;
         QMdiSubWindow::closeEvent(e);
-        if (e->isAccepted() && main_) main_->DelSubMenuWin(this);
+        if (!e->isAccepted()) {
+            closing_ = false;
+            return;
+        }
+        if (main_) main_->DelSubMenuWin(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget() && e->type() == QEvent::Close && !closing_) {
+            // Let the inner window decide first; close the frame once it agreed.
+            QPointer<ChildFrame> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self || self->closing_) return;
+                QWidget* inner = self->widget();
+                if (!inner || !inner->isVisible()) self->close();
+            });
+        }
+        return QMdiSubWindow::eventFilter(watched, e);
     }
 
 private:
     QPointer<MainWindow> main_;
+    bool closing_ = false;
 };
+
+// Alt+C by the key, not by its text: on a Russian layout the same key gives
+// the Cyrillic "С" (U+0421), and the X11 key code of the C key is 54.
+bool isAltC(const QKeyEvent& k) {
+    if (!(k.modifiers() & Qt::AltModifier) || (k.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) return false;
+    if (k.key() == Qt::Key_C || k.key() == 0x0421) return true;
+    constexpr quint32 kX11KeyCodeC = 54;
+    return k.nativeScanCode() == kX11KeyCodeC && QGuiApplication::platformName() == QStringLiteral("xcb");
+}
 
 ShellWindow* shellWindowOf(QWidget* w) { return w ? dynamic_cast<ShellWindow*>(w) : nullptr; }
 
@@ -321,7 +362,7 @@ void MainWindow::createToolBars() {
     bar2_->setObjectName(QStringLiteral("ToolBar2"));
     bar2_->setMovable(false);
     linkButton_ = addButton(bar2_, QStringLiteral(u"Связь"), QStringLiteral("SpeedButton3Click"));
-    linkButton_->setToolTip(QStringLiteral(u"Включить/выключить связь с приводом (Alt+C)"));
+    linkButton_->defaultAction()->setToolTip(QStringLiteral(u"Связь с приводом ВКЛ/ВЫКЛ") + QStringLiteral(" (Alt+C)"));
     tcpConnect_ = addButton(bar2_, QStringLiteral(u"Подключить"), QStringLiteral("TcpConnectClick"));
     tcpDisconnect_ = addButton(bar2_, QStringLiteral(u"Отключить"), QStringLiteral("TcpDisconnectClick"));
     intensivePanel_ = new QWidget(bar2_);
@@ -329,12 +370,14 @@ void MainWindow::createToolBars() {
     ip->setContentsMargins(4, 0, 4, 0);
     intensiveBox_ = new QCheckBox(QStringLiteral("Intensive"), intensivePanel_);
     ip->addWidget(intensiveBox_);
-    connect(intensiveBox_, &QCheckBox::toggled, this, [](bool on) { mainState().IntensiveMode = on ? 1 : 0; });
+    connect(intensiveBox_, &QCheckBox::clicked, this, [this](bool on) { intensiveClick(on); });
     bar2_->addWidget(intensivePanel_)->setObjectName(QStringLiteral("IntensivePanelAction"));
     bar2_->addSeparator();
 
     // The exchange group "Обмен".
     auto* group = new QWidget(bar2_);
+    group->setObjectName(QStringLiteral("ExchangeGroup"));
+    exchangeGroup_ = group;
     auto* gl = new QHBoxLayout(group);
     gl->setContentsMargins(4, 0, 4, 0);
     gl->addWidget(new QLabel(QStringLiteral(u"Обмен:"), group));
@@ -351,7 +394,7 @@ void MainWindow::createToolBars() {
     connect(logBox_, &QCheckBox::clicked, this, [this](bool on) { logBoxClick(on); });
     connect(controlBox_, &QCheckBox::clicked, this, [this](bool on) { controlBoxClick(on); });
     connect(noMemBox_, &QCheckBox::toggled, this, [](bool on) { consoleImageSettings().NoMemFiles = on; });
-    bar2_->addWidget(group);
+    exchangeGroupAction_ = bar2_->addWidget(group);
     bar2_->addSeparator();
     addButton(bar2_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
     addButton(bar2_, QStringLiteral(u"Base ID"), QStringLiteral("SpButtBaseIDClick"));
@@ -530,30 +573,46 @@ void MainWindow::FormCreate() {
 
 void MainWindow::setLinkHints(int type) {
     if (type == 1) {
-        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение по Ethernet"));
-        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение по Ethernet"));
+        tcpConnect_->defaultAction()->setToolTip(QStringLiteral(u"Установить соединение по Ethernet"));
+        tcpDisconnect_->defaultAction()->setToolTip(QStringLiteral(u"Разорвать соединение по Ethernet"));
     } else if (type == 2) {
-        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение TCP Ethernet"));
-        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение TCP Ethernet"));
+        tcpConnect_->defaultAction()->setToolTip(QStringLiteral(u"Установить соединение TCP Ethernet"));
+        tcpDisconnect_->defaultAction()->setToolTip(QStringLiteral(u"Разорвать соединение TCP Ethernet"));
     } else {
-        tcpConnect_->setToolTip(QStringLiteral(u"Установить соединение"));
-        tcpDisconnect_->setToolTip(QStringLiteral(u"Разорвать соединение"));
+        tcpConnect_->defaultAction()->setToolTip(QStringLiteral(u"Установить соединение"));
+        tcpDisconnect_->defaultAction()->setToolTip(QStringLiteral(u"Разорвать соединение"));
     }
 }
 
 void MainWindow::EnableLinkControls() {
     ShellServices& sv = shellServices();
-    if (sv.EnableLinkControls) {
-        sv.EnableLinkControls();
-        return;
-    }
-    const int type = linkType();
-    const bool tcp = type != 0;
-    linkButton_->setEnabled(!tcp && commands_.value(QStringLiteral("SpeedButton3Click"))->isEnabled());
+    if (sv.EnableLinkControls) sv.EnableLinkControls();
+    else showLinkControls(linkType());
+}
+
+void MainWindow::showLinkControls(int type) {
+    const bool tcp = type == 1 || type == 2;
+    QAction* link = commands_.value(QStringLiteral("SpeedButton3Click"));
+    link->setEnabled(!tcp && link->property("connected").toBool());
     commands_.value(QStringLiteral("NsocketClick"))->setVisible(tcp);
     if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(tcp);
-    tcpConnect_->setEnabled(tcp && tcpConnect_->defaultAction()->isEnabled());
-    tcpDisconnect_->setEnabled(tcp && tcpDisconnect_->defaultAction()->isEnabled());
+    // A tool-bar widget is shown and hidden through the bar's action for it.
+    for (QAction* a : bar2_->actions())
+        if (QWidget* b = bar2_->widgetForAction(a); b && (b == tcpConnect_ || b == tcpDisconnect_)) a->setVisible(tcp);
+}
+
+void MainWindow::setTcpButtonHints(const QString& connectHint, const QString& disconnectHint) {
+    tcpConnect_->defaultAction()->setToolTip(connectHint);
+    tcpDisconnect_->defaultAction()->setToolTip(disconnectHint);
+}
+
+void MainWindow::setModemButtons(int state) {
+    // Only one of the two TCP buttons can be pressed: connect while
+    // disconnected, disconnect while connected.
+    QAction* connectAction = tcpConnect_->defaultAction();
+    QAction* disconnectAction = tcpDisconnect_->defaultAction();
+    connectAction->setEnabled(state == 0 && connectAction->property("connected").toBool());
+    disconnectAction->setEnabled(state == 1 && disconnectAction->property("connected").toBool());
 }
 
 void MainWindow::FormShow() {
@@ -573,7 +632,8 @@ void MainWindow::FormShow() {
     layoutProgressPanel();
     if (shellServices().InitConsoleDefaults) shellServices().InitConsoleDefaults();
     ReadNastr(projectFileState().ProjectPath);
-    // SetModemButtons(1, 0, 0, 0) lays out the TCP buttons; they sit in the tool bar here.
+    // The TCP buttons start in the disconnected state.
+    setModemButtons(0);
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -784,6 +844,7 @@ QWidget* MainWindow::childWindow(const QString& name) const {
 QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     auto* frame = new ChildFrame(this);
     frame->setWidget(window);
+    frame->watch(window);
     frame->setWindowTitle(window->windowTitle());
     connect(window, &QWidget::windowTitleChanged, frame, [this, frame](const QString& t) {
         frame->setWindowTitle(t);
@@ -899,7 +960,9 @@ void MainWindow::SaveOpenWindows() {
     QStringList names;
     for (QMdiSubWindow* f : listWin_.items())
         if (f->widget()) names << f->widget()->objectName();
-    writeOpenWindows(projectIniPath(pf.ProjectPath), names);
+    QString err;
+    const QString ini = projectIniPath(pf.ProjectPath);
+    if (!writeOpenWindows(ini, names, &err)) reportIniWriteFailure(ini, err);
 }
 
 void MainWindow::RestoreOpenWindows() {
@@ -1025,6 +1088,7 @@ void MainWindow::connectShellCommands() {
             addChild(about);
         }
     });
+    setCommand(QStringLiteral("N210Click"), [this] { openIdentWindow(); });
     setCommand(QStringLiteral("N23Click"), [this] {
         if (model().TblEdIzm.empty()) {
             dialogs().messageBox(QStringLiteral(u"Откройте проект!"), mainCaption(), mb::IconError);
@@ -1032,6 +1096,54 @@ void MainWindow::connectShellCommands() {
         }
         if (auto* units = qobject_cast<QDialog*>(startupWindows_.value(QStringLiteral("TFMovra_EdIzm")))) units->exec();
     });
+}
+
+void MainWindow::openIdentWindow() {
+    if (openChild(QStringLiteral("TForm18"))) return;
+    NetlistTables& nl = netlist();
+    FirmwareIdent ident;
+    ident.VendorName = nl.VendorName;
+    ident.ProductCode = nl.ProductCode;
+    ident.VerNumber = nl.VerNumber;
+    ident.VerDigits = nl.VerDigits;
+    ident.VerSubNumber = nl.VerSubNumber;
+    auto* w = new IdentWindow(ident, model().ProjectNastr.YesSPO_Zuro07 != 0);
+    // The identification goes into the tables the image and the ECO file carry.
+    w->onApply = [](const FirmwareIdent& id) {
+        NetlistTables& t = netlist();
+        t.VendorName = id.VendorName;
+        t.ProductCode = id.ProductCode;
+        t.VerNumber = id.VerNumber;
+        t.VerDigits = id.VerDigits;
+        t.VerSubNumber = id.VerSubNumber;
+    };
+    w->createEco = [this] {
+        if (QAction* a = commands_.value(QStringLiteral("SpeedButton4Click")); a && a->isEnabled()) a->trigger();
+        else if (shellServices().WriteEcoFile) shellServices().WriteEcoFile();
+    };
+    addChild(w);
+}
+
+void MainWindow::intensiveClick(bool on) {
+    ShellServices& sv = shellServices();
+    const bool polling = (sv.SetpointReaderRegistered && sv.SetpointReaderRegistered()) ||
+                         (sv.ScaleReaderRegistered && sv.ScaleReaderRegistered()) ||
+                         (sv.DumpReaderKind && !sv.DumpReaderKind().isNull());
+    if (!polling) {
+        mainState().IntensiveMode = on ? 1 : 0;
+        return;
+    }
+    dialogs().messageBox(QStringLiteral(u"После прекращения опроса установите/сбросьте свойство \"Intensive\" и "
+                                        u"запустите опрос!\n\rАктуально одновременного обмена Watch +\"Чтение/запись "
+                                        u"уставок\" по протоколу ТСР!!"),
+                         mainCaption(), mb::IconWarning);
+    const QSignalBlocker b(intensiveBox_);
+    intensiveBox_->setChecked(mainState().IntensiveMode != 0);
+}
+
+void MainWindow::reportIniWriteFailure(const QString& path, const QString& error) {
+    dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не записан.\n") + error,
+                         QStringLiteral(u"Ошибка"), mb::IconError);
 }
 
 // ---------------------------------------------------------------------------
@@ -1076,6 +1188,24 @@ void MainWindow::controlBoxClick(bool checked) {
     st.ExchangeControl = checked ? 1 : 0;
 }
 
+void MainWindow::setExchangeGroupVisible(bool visible) {
+    if (exchangeGroupAction_) exchangeGroupAction_->setVisible(visible);
+}
+
+void MainWindow::stopExchangeLogging() {
+    MainState& st = mainState();
+    st.ExchBoxesMuted = 1;
+    st.ExchangeLogOn = 0;
+    st.ExchangeControl = 0;
+    memo_->hide();
+    controlBox_->setChecked(false);
+    QThread::msleep(100);
+    logBox_->setChecked(false);
+    QThread::msleep(100);
+    st.ExchLogFile.clear();
+    st.ExchBoxesMuted = 0;
+}
+
 void MainWindow::FormClick() {
     if (mainState().ExchangeLogOn == 1) {
         memo_->setVisible(!memo_->isVisible());
@@ -1088,9 +1218,9 @@ void MainWindow::FormClick() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_C && (k->modifiers() & Qt::AltModifier)) {
+        if (isAltC(*k)) {
             if (QAction* a = commands_.value(QStringLiteral("SpeedButton3Click")); a && a->isEnabled()) a->trigger();
-            else if (shellServices().SpeedButton3Click) shellServices().SpeedButton3Click();
+            else if (shellServices().SpeedButton3Click && !mainState().BuildBusy) shellServices().SpeedButton3Click();
             return true;
         }
         return false;
@@ -1224,7 +1354,10 @@ bool MainWindow::FormClose() {
         }
 
         step("7");
-        writeWorkstationCommon(projectFileState().ProjectPath);
+        {
+            QString err;
+            if (!writeWorkstationCommon(projectFileState().ProjectPath, &err)) reportIniWriteFailure(exeIniPath(), err);
+        }
         projectFileState().ProjectFileList.clear();
         listWin_.clear();
 

@@ -98,6 +98,20 @@ public:
     QProgressBar* progressBar() const { return progressBar1_; }
     QCheckBox* exchangeBox(const QString& caption) const;
     QToolBar* toolBar(int row) const;
+    // The link controls of a link type: the link button for the serial port;
+    // the TCP buttons, "Параметры связи" and "Intensive" for the TCP links.
+    void showLinkControls(int type);
+    // SetModemButtons: 0 disconnected (connect enabled), 1 connected (disconnect enabled).
+    void setModemButtons(int state);
+    void setTcpButtonHints(const QString& connectHint, const QString& disconnectHint);
+    QToolButton* linkButton() const { return linkButton_; }
+    QToolButton* tcpConnectButton() const { return tcpConnect_; }
+    QToolButton* tcpDisconnectButton() const { return tcpDisconnect_; }
+    QCheckBox* intensiveBox() const { return intensiveBox_; }
+    // The "Обмен" group of the tool bar (hidden while two windows poll at once).
+    void setExchangeGroupVisible(bool visible);
+    // Unticks "Контроль" and "Лог" with their handlers held off, closing the exchange log.
+    void stopExchangeLogging();
     // Re-reads the caption from the project state.
     void refreshCaption();
     // ResetProject: the project model emptied; false when a debugging window
@@ -140,6 +154,10 @@ private:
     QAction* addCommand(QMenu* menu, const QString& caption, const QString& handler, bool visible = true);
     QToolButton* addButton(QToolBar* bar, const QString& caption, const QString& handler);
     void saveOrderlyStopProject();
+    // "Идентификация привода - команда $2В": the identification window on the netlist's identity.
+    void openIdentWindow();
+    void intensiveClick(bool on);
+    void reportIniWriteFailure(const QString& path, const QString& error);
     void askSaveSetpoints();
 
     QMdiArea* mdi_ = nullptr;
@@ -159,6 +177,8 @@ private:
     QToolButton* linkButton_ = nullptr;
     QToolButton* tcpConnect_ = nullptr;
     QToolButton* tcpDisconnect_ = nullptr;
+    QWidget* exchangeGroup_ = nullptr;
+    QAction* exchangeGroupAction_ = nullptr;
     QCheckBox* logBox_ = nullptr;
     QCheckBox* controlBox_ = nullptr;
     QCheckBox* errBox_ = nullptr;

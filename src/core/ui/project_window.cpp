@@ -18,8 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -274,7 +276,17 @@ void ProjectWindow::applySettings() {
     n.YesSPO_Zuro07 = viborSPO_->currentIndex() == 2;
     n.YesVelmar = viborSPO_->currentIndex() == 1;
     Q_EMIT settingsApplied();
-    WriteNastr(projectFileState().ProjectPath);
+    // A project without <project>.ini gets one here, or its settings would be
+    // lost at the next start; a project never saved has no folder yet (its
+    // settings are written when it is saved under a name).
+    const QString projectPath = projectFileState().ProjectPath;
+    if (projectPath != newProjectName()) {
+        QString err;
+        if (!WriteNastr(projectPath, &err, true))
+            dialogs().messageBox(QStringLiteral(u"Файл настроек ") + projectIniPath(projectPath) +
+                                     QStringLiteral(u" не записан.\n") + err,
+                                 QStringLiteral(u"Ошибка"), mb::IconError);
+    }
     refreshState();
 }
 

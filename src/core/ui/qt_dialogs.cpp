@@ -1,7 +1,11 @@
 #include "core/ui/qt_dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -174,5 +178,19 @@ bool QtDialogs::modal(const QString& name, QVariant& data) {
 }
 
 void QtDialogs::registerModal(const QString& name, ModalHandler handler) { modals_.insert(name, std::move(handler)); }
+
+bool installRussianQtTranslations() {
+    static QTranslator* qtbase = nullptr;
+    if (qtbase) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    qtbase = t;
+    return true;
+}
 
 }  // namespace movra

@@ -42,4 +42,8 @@ private:
 // A Windows filter ("Файл NetList (*.net)|*.net|...") as a Qt name filter list.
 QString qtFileFilter(const QString& windowsFilter);
 
+// Loads Qt's own Russian texts (file choosers, the buttons of message boxes),
+// whatever the system's language. False when the translations are not installed.
+bool installRussianQtTranslations();
+
 }  // namespace movra

@@ -100,7 +100,7 @@ TEST_F(ProjectWindowTest, TimerEnablesOkAndKeepsDependentControlsInStep) {
     EXPECT_TRUE(ok->isEnabled());
 }
 
-TEST_F(ProjectWindowTest, OkWithoutProjectIniChangesTheSettingsInMemoryOnly) {
+TEST_F(ProjectWindowTest, OkWithoutProjectIniCreatesIt) {
     ProjectWindow w(projectFileState().ProjectPath);
     w.show();
     child<QComboBox>(w, "ComBoxProj")->setCurrentIndex(4);
@@ -119,7 +119,8 @@ TEST_F(ProjectWindowTest, OkWithoutProjectIniChangesTheSettingsInMemoryOnly) {
     EXPECT_EQ(n.LengthName3, 30);
     EXPECT_EQ(n.YesSPO_Zuro07, 0);
     EXPECT_EQ(applied, 1);
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("p.ini"))));
+    // The settings of a project without <project>.ini survive a restart.
+    EXPECT_TRUE(read(QStringLiteral("p.ini")).startsWith("[Nastr]\r\nLengthName=30\r\n"));
 
     write(QStringLiteral("p.ini"), "[Other]\r\nK=1\r\n");
     child<QComboBox>(w, "ViborSPO")->setCurrentIndex(2);

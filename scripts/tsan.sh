@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The drive-link tests under ThreadSanitizer, built in a folder of their own
+# (build-tsan, or MOVRA_TSAN_BUILD_DIR). A data race fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+DIR=${MOVRA_TSAN_BUILD_DIR:-build-tsan}
+if [ ! -f "$DIR/build.ninja" ]; then
+  launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  tsan=-fsanitize=thread
+  cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_C_FLAGS="$tsan" \
+    -DCMAKE_EXE_LINKER_FLAGS="$tsan" -DCMAKE_SHARED_LINKER_FLAGS="$tsan"
+fi
+# Only what the link tests run: their executable, the simulator and the firmware library.
+cmake --build "$DIR" --parallel "$(nproc)" --target test_link movra-drivesim movra_simfw
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/link/tsan.supp"
+exec "$DIR/test_link"

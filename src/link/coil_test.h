@@ -1,0 +1,40 @@
+#pragma once
+// The coil and register test: two writers that queue a request without an
+// event and never look at the answer (function 0x05 to the drive, function
+// 0x06 to the bridge at unit 254), and the eight coil numbers the test window
+// keeps in [NumBits] of <project>.ini.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace movra {
+
+constexpr int kCoilEdits = 8;
+using CoilTexts = std::array<QString, kCoilEdits>;
+
+// SendWriteCoil: queues 0x05 (coil, value) for DevAddr on the current link
+// row; the pool frees the slot once the exchange completed. Always true.
+bool SendWriteCoil(std::uint16_t coil, std::uint16_t value);
+// SendWriteRegister: queues 0x06 (register, value) for unit 254 on the serial
+// row whatever the link (CRC unless a Modbus TCP link is up, 5000 ms).
+void SendWriteRegister(std::uint16_t reg, std::uint16_t value);
+
+// CheckEthernet: true on a serial link type or with a TCP link connected;
+// otherwise "Нет соединения по Ethernet!!" and false.
+bool CheckEthernet();
+
+// A coil number as the test window's edits hold it: 1..4 hexadecimal digits.
+bool parseCoilText(const QString& text, std::uint16_t* coil);
+// The value a send button writes: 0 or 0xFF00.
+constexpr std::uint16_t coilValue(bool on) { return on ? 0xFF00 : 0x0000; }
+
+// [NumBits] Edit1..Edit8 as the window shows them (decimal text, default N - 1);
+// the defaults when the file does not exist.
+CoilTexts readNumBits(const QString& iniPath);
+// Rewrites [NumBits] with every key when the file exists. A text that is not a
+// decimal number keeps the key's old value (or its default) rather than ending
+// the writing. False when there is no file or it could not be written.
+bool writeNumBits(const QString& iniPath, const CoilTexts& texts, QString* error = nullptr);
+
+}  // namespace movra

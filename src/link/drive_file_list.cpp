@@ -1,0 +1,62 @@
+#include "link/drive_file_list.h"
+
+#include <QFileInfo>
+
+#include "core/project_file.h"
+#include "link/drive_file_threads.h"
+#include "platform/ini_file.h"
+
+namespace movra {
+
+DriveFileSelection& driveFileSelection() {
+    static DriveFileSelection s;
+    return s;
+}
+
+void resetDriveFileSelection() { driveFileSelection() = DriveFileSelection{}; }
+
+bool WriteFileDataIni(bool onlyCurrent, QString* error) {
+    const QString path = projectIniPath();
+    if (!QFileInfo::exists(path)) return false;
+    const ProjectSettingsState& st = projectSettings();
+    IniFile ini(path);
+    const QString fd = QStringLiteral("FileData");
+    ini.eraseSection(fd);
+    ini.writeInteger(fd, QStringLiteral("CountNumFile"), static_cast<int>(st.MassFileGrafPrm.size()));
+    ini.writeInteger(fd, QStringLiteral("CurrIndexFile"), st.CurrIndexFile);
+    for (std::size_t n = 0; n < st.MassFileGrafPrm.size(); ++n) {
+        if (onlyCurrent && static_cast<int>(n) != st.CurrIndexFile) continue;
+        const TFileGrafPrm& f = st.MassFileGrafPrm[n];
+        const QString s = fd + QString::number(n);
+        ini.writeString(s, QStringLiteral("NameFileForWrite"), f.NameFileForWrite);
+        ini.writeInteger(s, QStringLiteral("KolWord"), static_cast<int>(f.KolWord));
+        ini.writeInteger(s, QStringLiteral("NumFile"), static_cast<int>(f.NumFile));
+        ini.writeInteger(s, QStringLiteral("YesFileIndex"), f.YesFileIndex ? 1 : 0);
+        ini.writeInteger(s, QStringLiteral("BlocUserFunc"), f.BlocUserFunc ? 1 : 0);
+        ini.writeInteger(s, QStringLiteral("BlocGraf"), f.BlocGraf ? 1 : 0);
+    }
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
+}
+
+bool selectFileEntry(int index) {
+    const ProjectSettingsState& st = projectSettings();
+    if (index < 0 || index >= static_cast<int>(st.MassFileGrafPrm.size())) return false;
+    const TFileGrafPrm& f = st.MassFileGrafPrm[static_cast<std::size_t>(index)];
+    DriveFileSelection& sel = driveFileSelection();
+    sel.name = f.NameFileForWrite;
+    sel.words = f.KolWord;
+    sel.fileNo = f.NumFile;
+    sel.indexed = f.YesFileIndex;
+    sel.noUserFunc = f.BlocUserFunc;
+    sel.noGraf = f.BlocGraf;
+    return true;
+}
+
+QString driveFileBinPath(const QString& name, QString* error) {
+    if (!isPlainFileName(name, error)) return QString();
+    return projectFolder() + QLatin1Char('/') + name + QStringLiteral(".bin");
+}
+
+}  // namespace movra

@@ -1,0 +1,40 @@
+#pragma once
+// The known drive files of the project ([FileData] of <project>.ini, read at
+// project load into MassFileGrafPrm) as the drive file windows edit them, and
+// the entry being read, shared by the reading and the quick-read windows.
+#include <QString>
+
+#include <cstdint>
+
+#include "core/project_settings.h"
+
+namespace movra {
+
+// The entry being read (the windows' shared globals).
+struct DriveFileSelection {
+    QString name;  // base name of the .bin file
+    std::uint32_t words = 0;
+    std::uint32_t fileNo = 0;
+    bool indexed = false;
+    bool noUserFunc = false;
+    bool noGraf = false;
+    // The next read was started by the quick-read window.
+    bool quickRead = false;
+};
+DriveFileSelection& driveFileSelection();
+void resetDriveFileSelection();
+
+// Writes [FileData] when <project>.ini exists: the section is erased and
+// CountNumFile and CurrIndexFile written, then every entry's [FileData<n>] (or,
+// with `onlyCurrent`, the current entry's). False when there is no file or the
+// write failed (*error set then).
+bool WriteFileDataIni(bool onlyCurrent = false, QString* error = nullptr);
+
+// The selection from an entry of MassFileGrafPrm (false when out of range).
+bool selectFileEntry(int index);
+
+// The .bin path of a read: the project folder, the name and ".bin". Empty with
+// *error when the name is not a plain file name.
+QString driveFileBinPath(const QString& name, QString* error = nullptr);
+
+}  // namespace movra

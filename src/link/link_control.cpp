@@ -1,0 +1,196 @@
+#include "link/link_control.h"
+
+#include <chrono>
+#include <exception>
+
+#include "core/main_state.h"
+#include "core/shell_services.h"
+#include "link/link_state.h"
+#include "link/request_pool.h"
+#include "link/serial_link.h"
+#include "link/setpoint_reader.h"
+#include "link/setpoint_writer.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/paths.h"
+
+namespace movra {
+namespace {
+
+int linkType() { return linkState().TipProtocolConect; }
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+LinkControl& linkControl() {
+    static LinkControl c;
+    return c;
+}
+
+void resetLinkControl() {
+    linkControl().hooks = LinkControlHooks{};
+    linkControl().state = LinkControlState{};
+}
+
+void LinkControl::panel(int i, const QString& text) {
+    if (hooks.setPanel) hooks.setPanel(i, text);
+}
+
+void LinkControl::post(int event) {
+    if (hooks.postLinkEvent) hooks.postLinkEvent(event);
+    else mainSink().post(WM_LinkState, 0, event);
+}
+
+bool LinkControl::tcpLinkUp() const {
+    const LinkState& ls = linkState();
+    const int type = ls.TipProtocolConect;
+    return (type == 1 && ls.TcpLinkUp) || (type == 2 && ls.RtuTcpLinkUp);
+}
+
+bool LinkControl::tcpAvailable() const { return bool(shellServices().StartTcpLink); }
+
+bool LinkControl::refuseUnbuilt() {
+    if (mainState().ProjectBuilt) return false;
+    dialogs().messageBox(QStringLiteral(u"Проект не откомпилирован!!!!"), mainCaption(), mb::IconWarning);
+    return true;
+}
+
+void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
+    LinkState& ls = linkState();
+    ShellServices& sv = shellServices();
+    switch (int(lParam)) {
+    case LinkEventFound:
+        state.LinkFound = 1;
+        CancelAllRequests(0);
+        ls.LastExchangeAlive = true;
+        panel(2, QStringLiteral(u"Устройство на связи"));
+        if (hooks.processEvents) hooks.processEvents();
+        // The block time of a lost link counts from here; nothing acts on it yet.
+        state.foundStampMs = nowMs();
+        if ((ls.TcpLinkUp || ls.RtuTcpLinkUp) && sv.StartSupervision) sv.StartSupervision();
+        break;
+    case LinkEventDown: {
+        ls.LinkUp = 0;
+        ++state.linkDownCount;
+        if (state.LinkFound) {
+            post(LinkEventLost);
+            state.LinkFound = 0;
+        }
+        // The TCP link stops its threads and, when it is the configured one
+        // and up, closes itself ("Сокет отключен ").
+        if (ls.TcpLinkUp || ls.RtuTcpLinkUp) ls.LastExchangeAlive = false;
+        if (sv.HandleTcpLinkDown) sv.HandleTcpLinkDown();
+        panel(2, QStringLiteral(u"Нет связи "));
+        panel(3, QString());
+        if (hooks.processEvents) hooks.processEvents();
+        panel(0, QStringLiteral(u"Порт: : "));
+        panel(1, QStringLiteral(u"Скорость: : "));
+        SetModemButtons(0);
+        break;
+    }
+    case LinkEventLost:
+        state.LinkLost = 1;
+        ls.LastExchangeAlive = false;
+        StopWorkerThreads();
+        panel(2, QStringLiteral(u"Связь с контроллером потеряна!"));
+        if (hooks.disconnectEnabled && hooks.disconnectEnabled()) sbModem1Click();
+        break;
+    case LinkEventReconnecting:
+        state.LinkLost = 1;
+        panel(2, QStringLiteral(u"Связь с контроллером потеряна! Ожидайте, идет восстановление соединения"));
+        if (!state.waitShown && hooks.showLinkWait) {
+            state.waitShown = true;
+            hooks.showLinkWait();  // modal: returns when the window closed
+            state.waitShown = false;
+        }
+        break;
+    case LinkEventReconnected:
+        panel(2, QString());
+        state.LinkLost = 0;
+        if (hooks.closeLinkWait) hooks.closeLinkWait();
+        break;
+    default: break;  // 27 and anything else change nothing
+    }
+}
+
+void LinkControl::linkWaitClosed() {
+    if (!state.LinkLost) return;
+    state.LinkFound = 0;
+    WMLinkState(0, LinkEventDown);  // stops the job thread with the link
+    linkState().LinkUp = 0;
+    state.LinkLost = 0;
+}
+
+void LinkControl::SpeedButton3Click() {
+    // The serial link switches on and off; a TCP link connects or disconnects
+    // as its two buttons do.
+    if (linkType() == 0) {
+        if (serialLinkRunning()) StopSerialLink();
+        else StartSerialLink();
+    } else if (tcpLinkUp()) {
+        sbModem1Click();
+    } else {
+        sbModemClick();
+    }
+}
+
+void LinkControl::sbModemClick() {
+    if (refuseUnbuilt()) return;
+    if (tcpLinkUp()) return;
+    StopSerialLink();
+    // The link lays out the buttons and the socket panel itself.
+    if (shellServices().StartTcpLink) shellServices().StartTcpLink();
+}
+
+void LinkControl::sbModem1Click() {
+    if (refuseUnbuilt()) return;
+    state.LinkFound = 0;
+    StopWorkerThreads();
+    linkState().LinkUp = 0;
+    CheckConcurrentPolling();
+}
+
+void LinkControl::StopWorkerThreads() {
+    if (!tcpLinkUp()) return;
+    if (hooks.setBusyCursor) hooks.setBusyCursor(true);
+    try {
+        if (hooks.stopDriveOperations) {
+            hooks.stopDriveOperations();
+        } else {
+            if (setpointReaderRegistered()) StopReadUstFromControll();
+            StopWriteUstToControl();
+        }
+        WMLinkState(0, LinkEventDown);  // stops the job thread with the link
+    } catch (...) {
+        // Stopping goes on quietly: the link is taken down whatever failed.
+    }
+    if (hooks.setBusyCursor) hooks.setBusyCursor(false);
+}
+
+void LinkControl::CheckConcurrentPolling() {
+    const int count = hooks.pollingCount ? hooks.pollingCount() : 0;
+    if (count >= 2 && hooks.stopExchangeLogging) hooks.stopExchangeLogging();
+    if (hooks.setExchangeGroupVisible) hooks.setExchangeGroupVisible(count < 2);
+}
+
+bool LinkControl::CheckEthernet() {
+    const LinkState& ls = linkState();
+    if (ls.TipProtocolConect == 0 || ls.TcpLinkUp || ls.RtuTcpLinkUp) return true;
+    dialogs().messageBox(QStringLiteral(u"Нет соединения по Ethernet!!"), mainCaption(), mb::IconWarning);
+    return false;
+}
+
+void LinkControl::EnableLinkControls() {
+    if (hooks.enableLinkControls) hooks.enableLinkControls(linkType());
+}
+
+void LinkControl::SetModemButtons(int s) {
+    if (linkType() != 1 && linkType() != 2) return;
+    if (hooks.setModemButtons) hooks.setModemButtons(s);
+}
+
+}  // namespace movra

@@ -1,0 +1,953 @@
+#include "link/tcp_link.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/main_state.h"
+#include "core/shell_services.h"
+#include "link/exchange_journal.h"
+#include "link/link_state.h"
+#include "link/modbus_crc.h"
+#include "link/request_pool.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/sync.h"
+#include "platform/workstation.h"
+
+namespace movra {
+
+// ---------------------------------------------------------------------------
+// Texts and addresses
+
+QString WsaErrorText(int code) {
+    switch (code) {
+        case 10050: return QStringLiteral(u"Сеть неработоспособна.");
+        case 10051: return QStringLiteral(u"Сеть недоступна.");
+        case 10053:
+            return QStringLiteral(
+                u"Программное обеспечение компьютера, на котором выполняется  данная программа, разорвало соединение");
+        case 10059: return QStringLiteral(u"Слишком много ссылок на некоторый ключевой объект.");
+        case 10060: return QStringLiteral(u"Истекло время ожидания соединения. ");
+        case 10061:
+            return QStringLiteral(u"Соединенение отклонено. Удаленный компьютер отказал в соединении, возможно на нём не "
+                                  u"запущена соответствующая программа сервер.");
+        default: return QString();
+    }
+}
+
+int wsaErrorCode(int e) {
+    switch (e) {
+        case EINTR: return 10004;
+        case EBADF: return 10009;
+        case EACCES: return 10013;
+        case EFAULT: return 10014;
+        case EINVAL: return 10022;
+        case EMFILE: return 10024;
+        case EWOULDBLOCK: return 10035;
+        case EINPROGRESS: return 10036;
+        case EALREADY: return 10037;
+        case ENOTSOCK: return 10038;
+        case EDESTADDRREQ: return 10039;
+        case EMSGSIZE: return 10040;
+        case EPROTOTYPE: return 10041;
+        case ENOPROTOOPT: return 10042;
+        case EPROTONOSUPPORT: return 10043;
+        case EOPNOTSUPP: return 10045;
+        case EAFNOSUPPORT: return 10047;
+        case EADDRINUSE: return 10048;
+        case EADDRNOTAVAIL: return 10049;
+        case ENETDOWN: return 10050;
+        case ENETUNREACH: return 10051;
+        case ENETRESET: return 10052;
+        case ECONNABORTED: return 10053;
+        case ECONNRESET: return 10054;
+        case EPIPE: return 10058;  // a send after the connection was shut down (WSAESHUTDOWN)
+        case ENOBUFS: return 10055;
+        case EISCONN: return 10056;
+        case ENOTCONN: return 10057;
+        case ETOOMANYREFS: return 10059;
+        case ETIMEDOUT: return 10060;
+        case ECONNREFUSED: return 10061;
+        case EHOSTDOWN: return 10064;
+        case EHOSTUNREACH: return 10065;
+        default: return e == 0 ? 0 : 10000 + e;
+    }
+}
+
+void NormaliseIPv4(QString& address) {
+    const QString t = address.trimmed();
+    if (t.count(QLatin1Char('.')) < 3) return;
+    const int d1 = t.indexOf(QLatin1Char('.'));
+    const int d2 = t.indexOf(QLatin1Char('.'), d1 + 1);
+    const int d3 = t.indexOf(QLatin1Char('.'), d2 + 1);
+    QStringList parts = {t.left(d1), t.mid(d1 + 1, d2 - d1 - 1), t.mid(d2 + 1, d3 - d2 - 1), t.mid(d3 + 1)};
+    for (QString& p : parts) {
+        int i = 0;
+        while (i + 1 < p.size() && p.at(i) == QLatin1Char('0')) ++i;
+        p = p.mid(i);
+    }
+    address = parts.join(QLatin1Char('.'));
+}
+
+bool MatchErrorText(const std::uint8_t* bytes, int count, QString& text, int& code) {
+    text.clear();
+    text.reserve(count);
+    for (int i = 0; i < count; ++i) text.append(QChar(static_cast<char16_t>(bytes[i])));
+    if (text.contains(QStringLiteral("Port already in use"))) {
+        code = 128;
+        return true;
+    }
+    return false;
+}
+
+void ProtLine(const QString& text1, const QString& text2) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const Workstation& ws = workstation();
+    const QString date = now.toString(ws.shortDateFormat);
+    const QString time = now.toString(ws.longTimeFormat);
+    if (mainState().ExchangeLogOn == 1)
+        appendExchangeLog({text1 + QStringLiteral("---->") + QLatin1Char(';') + date + QLatin1Char(';') + time, text2});
+    try {
+        const auto& memo = serialLink().ExchangeMemo;
+        if (memo) memo({text1 + QStringLiteral("---->") + date + QLatin1Char(';') + time + QLatin1Char(';'), text2, QString()});
+    } catch (...) {
+    }
+}
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch()).count();
+}
+
+std::int64_t clockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
+}
+
+// One line of the TCP protocol file: a blank and the message (255 characters at most).
+void protocolLine(const QString& text) { SocketLog(QLatin1Char(' ') + text.left(255), journalNow()); }
+
+void panel(int index, const QString& text) {
+    if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
+}
+
+template <typename F>
+void hook(const F& f) {
+    if (f) f();
+}
+
+void countTcp(int which) { ++mainState().ExchCounters[static_cast<std::size_t>(3 + which)]; }
+
+// The main window's link-state handler; posted when the shell has none.
+void linkEvent(int event) {
+    // The event goes in lParam; wParam 10 marks the job thread's direct call.
+    if (shellServices().LinkStateMessage) shellServices().LinkStateMessage(10, event);
+    else mainSink().post(WM_LinkState, 10, event);
+}
+
+void closeSocket(TServSock& s) {
+    if (s.fd >= 0) {
+        ::close(s.fd);
+        s.fd = -1;
+    }
+}
+
+bool configuredTcpUp() {
+    const LinkState& ls = linkState();
+    return (ls.TcpLinkUp && ls.TipProtocolConect == 1) || (ls.RtuTcpLinkUp && ls.TipProtocolConect == 2);
+}
+
+// The connect of both forms: `ui` shows message boxes and the window's panels.
+bool connectImpl(TServSock& sock, int port, const QString& addressIn, bool ui) {
+    const QString error = QStringLiteral(u"Ошибка");
+    closeSocket(sock);
+    try {
+        sock.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (sock.fd < 0) {
+            const QString t = QStringLiteral(u"Сокет не создан");
+            if (ui) dialogs().messageBox(t, t, mb::Ok | mb::IconError);
+            protocolLine(t);
+            return false;
+        }
+        if (port <= 0 || port > 65535) {
+            const QString t = QStringLiteral(u"Ошибка задания номера порта");
+            if (ui) dialogs().messageBox(t, error, mb::Ok | mb::IconError);
+            protocolLine(t);
+            closeSocket(sock);
+            return false;
+        }
+        sock.addr = sockaddr_in{};
+        sock.addr.sin_family = AF_INET;
+        sock.addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        QString address = addressIn;
+        NormaliseIPv4(address);
+        sock.addressText = address;
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        addrinfo* found = nullptr;
+        if (address.isEmpty() || ::getaddrinfo(address.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found) {
+            const QString t = QStringLiteral(u"Сервер не существует (") + address + QLatin1Char(')');
+            if (ui) dialogs().messageBox(t, error, mb::Ok | mb::IconError);
+            protocolLine(t);
+            closeSocket(sock);
+            if (ui) {
+                CloseTcpLink();
+                panel(5, QStringLiteral(u"Сокет не создан"));
+            }
+            return false;
+        }
+        char dotted[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+        const bool converted = ::inet_ntop(AF_INET, &in->sin_addr, dotted, sizeof dotted) &&
+                               ::inet_pton(AF_INET, dotted, &sock.addr.sin_addr) == 1;
+        ::freeaddrinfo(found);
+        if (!converted) {
+            const QString t = QStringLiteral(u"Ошибка задания адреса сервера");
+            if (ui) dialogs().messageBox(t, error, mb::Ok | mb::IconError);
+            protocolLine(t);
+            closeSocket(sock);
+            return false;
+        }
+        // A connect that cannot hang the caller: non-blocking, waited for up to the time-out.
+        ::fcntl(sock.fd, F_SETFL, ::fcntl(sock.fd, F_GETFL) | O_NONBLOCK);
+        int err = 0;
+        if (::connect(sock.fd, reinterpret_cast<const sockaddr*>(&sock.addr), sizeof sock.addr) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                pollfd p{sock.fd, POLLOUT, 0};
+                const int r = ::poll(&p, 1, tcpLink().timing.connectTimeoutMs);
+                if (r == 1) {
+                    socklen_t len = sizeof err;
+                    if (::getsockopt(sock.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+                } else {
+                    err = r == 0 ? ETIMEDOUT : errno;
+                }
+            }
+        }
+        if (err != 0) {
+            const int code = wsaErrorCode(err);
+            if (ui) {
+                dialogs().messageBox(QStringLiteral(u"Ошибка соединения ") + QString::number(code) + QLatin1Char(' ') +
+                                         QStringLiteral(u"для") + QLatin1Char(' ') + address + QStringLiteral(": ") +
+                                         QString::number(port) + QStringLiteral("\n\r") + WsaErrorText(code),
+                                     error, mb::Ok | mb::IconError);
+                protocolLine(QStringLiteral(u"Ошибка соединения"));
+            } else {
+                protocolLine(QStringLiteral("Error: ") + QString::number(code) + QStringLiteral(" - ") +
+                             QStringLiteral(u"Ошибка соединения"));
+            }
+            closeSocket(sock);
+            return false;
+        }
+        const int one = 1;
+        ::setsockopt(sock.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (ui) panel(5, QStringLiteral(u"Сокет подключен "));
+        return true;
+    } catch (...) {
+        if (ui) dialogs().messageBox(QStringLiteral(u"Некорректные данные соединения"), error, mb::Ok | mb::IconError);
+        closeSocket(sock);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool ConnectServer(TServSock& sock, int port, const QString& address) {
+    std::unique_lock lock(shellLocks().SocketLock);
+    return connectImpl(sock, port, address, true);
+}
+
+bool ServSockConnect(TServSock& sock, int port, const QString& address) {
+    std::unique_lock lock(shellLocks().SocketLock);
+    return connectImpl(sock, port, address, false);
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+TcpLinkState& tcpLink() {
+    static TcpLinkState s;
+    return s;
+}
+
+void TcpLinkSettings::setDefaults() {
+    Adres = AdresZ = QStringLiteral("127.000.000.001");
+    NomPort = 502;
+    NomPortZ = 23;
+    Pause_CommTCP_G = 30;
+    Pause_CommTCPz_G = 30;
+    Adr2B = 1;
+}
+
+void resetTcpLink() {
+    TcpLinkState& s = tcpLink();
+    StopTcpLinkThreads();
+    {
+        std::unique_lock lock(shellLocks().SocketLock);
+        closeSocket(s.ServSock);
+    }
+    if (s.ProtocolUsed) CloseProtocolFile();
+    s.ProtocolUsed = false;
+    s.settings.setDefaults();
+    s.timing = TcpLinkTiming{};
+    s.LinkFound = 0;
+    s.LayoutConnectButton = nullptr;
+    s.BusyCursor = nullptr;
+    s.CloseLinkSettingsWindow = nullptr;
+    s.OpenJournalWindow = nullptr;
+    s.EnableParametersMenu = nullptr;
+    s.ProcessMessages = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The identification probe
+
+bool ProbeDrive(const std::atomic<bool>& terminated) {
+    LinkState& ls = linkState();
+    TcpLinkState& tl = tcpLink();
+    const bool tcpUp = ls.TcpLinkUp != 0, rtuUp = ls.RtuTcpLinkUp != 0;
+    const std::int64_t now = clockMs();
+    const std::int64_t last = ls.LastExchangeStampMs;
+    if (tcpUp && now <= last + tl.timing.probeAgeTcpMs) return false;
+    if (rtuUp && now <= last + tl.timing.probeAgeRtuMs) return false;
+    ls.LastExchangeStampMs = now;
+
+    const std::uint8_t request[5] = {static_cast<std::uint8_t>(tl.settings.Adr2B.load()), 0x2B, 0x0E, 0x01, 0x00};
+    const int type = ls.TipProtocolConect;
+    std::uint32_t timeout = 5000;
+    bool crc = true;
+    if (type == 1 && tcpUp) {
+        timeout = static_cast<std::uint32_t>(std::max(0, ls.Pause_CommTCP.load())) * 2000u;
+        crc = false;
+    } else if (type == 2 && rtuUp) {
+        timeout = static_cast<std::uint32_t>(std::max(0, ls.Pause_CommTCPz.load())) * 2000u;
+    }
+    if (tl.timing.probeTimeoutMs > 0) timeout = static_cast<std::uint32_t>(tl.timing.probeTimeoutMs);
+    movra::Event event(false, false);
+    const int slot = QueueRequest(&event, 5, 255, request, false, false, timeout, crc);
+    if (slot == 0) return false;
+    bool signalled = false;
+    while (!terminated) {
+        if (event.wait(Millis(std::max(1, tl.timing.probeWaitSliceMs)))) {
+            signalled = true;
+            break;
+        }
+    }
+    bool ok = false;
+    if (signalled) {
+        const PoolAnswer a = ReadAnswer(slot);
+        ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
+        if (!ok && ls.LastExchangeAlive && !(ls.TipProtocolConect == 1 && ls.TcpLinkUp)) {
+            // A drive that no longer answers behind the gateway: the link goes down once.
+            ls.LastExchangeAlive = false;
+            mainSink().post(WM_LinkState, 0, 7);
+        }
+    }
+    ReleaseRequest(slot);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The link thread
+
+TReceiveDataServerTCP::TReceiveDataServerTCP(int linkType) : type_(linkType) {
+    const TcpLinkState& tl = tcpLink();
+    timing_ = tl.timing;
+    pauseMs_ = type_ == 1 ? tl.settings.Pause_CommTCP_G : tl.settings.Pause_CommTCPz_G;
+    address_ = type_ == 1 ? tl.settings.Adres : tl.settings.AdresZ;
+    port_ = type_ == 1 ? tl.settings.NomPort : tl.settings.NomPortZ;
+}
+
+TReceiveDataServerTCP::~TReceiveDataServerTCP() {
+    TerminateAndWait();
+}
+
+void TReceiveDataServerTCP::Execute() {
+    while (!Terminated()) {
+        try {
+            round();
+        } catch (...) {
+            // A round that failed is forgotten; the link goes on.
+        }
+        if (Terminated()) break;
+        Pause(pauseMs_);
+    }
+    if (hasCurrent_) {
+        FinishServedRequest(current_, nullptr, 0, 0, QString());
+        hasCurrent_ = false;
+    }
+    CancelAllRequests(0);
+}
+
+bool TReceiveDataServerTCP::socketQuery(int& waiting) {
+    std::unique_lock lock(shellLocks().SocketLock);
+    const int fd = tcpLink().ServSock.fd;
+    waiting = 0;
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0) return false;
+    if (waiting > 0) return true;
+    // Nothing waiting: tell a connection the server closed from a quiet one.
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1) {
+        std::uint8_t b = 0;
+        const ssize_t n = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            waiting = -1;
+            return true;
+        }
+    }
+    return true;
+}
+
+int TReceiveDataServerTCP::readSome(std::uint8_t* buf, int want, int timeoutMs) {
+    // Reads up to `want` bytes that arrive within the time-out, in slices that
+    // see a request to terminate.
+    const std::int64_t deadline = nowMs() + std::max(0, timeoutMs);
+    int got = 0;
+    while (got < want && !Terminated()) {
+        {
+            std::unique_lock lock(shellLocks().SocketLock);
+            const int fd = tcpLink().ServSock.fd;
+            if (fd < 0) break;
+            const ssize_t n = ::recv(fd, buf + got, static_cast<std::size_t>(want - got), MSG_DONTWAIT);
+            if (n > 0) {
+                got += static_cast<int>(n);
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        }
+        const std::int64_t left = deadline - nowMs();
+        if (left <= 0) break;
+        int fd = -1;
+        {
+            std::shared_lock lock(shellLocks().SocketLock);
+            fd = tcpLink().ServSock.fd;
+        }
+        if (fd < 0) break;
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, 50)));
+    }
+    return got;
+}
+
+bool TReceiveDataServerTCP::SendRequest() {
+    const int len = static_cast<int>(current_.TxLen);
+    requestText_ = exchangeHexText(current_.Tx.data(), len);
+    bool sent = false;
+    try {
+        std::unique_lock lock(shellLocks().SocketLock);
+        ProtLine(QStringLiteral(u"Запрос: "), requestText_);
+        const int fd = tcpLink().ServSock.fd;
+        int done = 0;
+        int err = EBADF;
+        const std::int64_t deadline = nowMs() + 1000;
+        while (fd >= 0 && done < len) {
+            const ssize_t n = ::send(fd, current_.Tx.data() + done, static_cast<std::size_t>(len - done), MSG_NOSIGNAL);
+            if (n > 0) {
+                done += static_cast<int>(n);
+                continue;
+            }
+            err = errno;
+            if ((err == EAGAIN || err == EWOULDBLOCK || err == EINTR) && nowMs() < deadline) {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 20);
+                continue;
+            }
+            break;
+        }
+        countTcp(0);
+        sent = fd >= 0 && done == len;
+        sendTimeMs_ = nowMs();
+        if (!sent)
+            protocolLine(QStringLiteral("Error: ") + QString::number(wsaErrorCode(err)) + QStringLiteral(" - ") +
+                         QStringLiteral("Send error"));
+    } catch (...) {
+        sendTimeMs_ = nowMs();
+        sent = false;
+    }
+    ++transmissions_;
+    {
+        std::unique_lock jl(exchangeJournal().ExchJournalLock);
+        const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
+        JournalExchange(JournalDirection::Request, fn, len);
+    }
+    return sent;
+}
+
+bool TReceiveDataServerTCP::sendWithRetries(int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        if (SendRequest()) return true;
+        if (Terminated()) return false;
+    }
+    return false;
+}
+
+void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, const std::uint8_t* rx,
+                                     std::uint32_t rxLen) {
+    FinishServedRequest(current_, rx, rxLen, code, text);
+    hasCurrent_ = false;
+    transmissions_ = 0;
+}
+
+// Reads the answer of the current request. Modbus TCP answers are read by the
+// length field of their header, until all of it came or the request's
+// time-out ran out; RTU frames over TCP until their CRC holds or the answer
+// pauses. Codes: 60 nothing usable read, 61 failure, 62 too long, 63 the rest
+// of an answer never came.
+bool TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
+    code = 0;
+    try {
+        const int timeLeft = static_cast<int>(
+            std::max<std::int64_t>(sendTimeMs_ + current_.TimeoutMs - nowMs(), timing_.rtuPieceGapMs));
+        if (type_ == 1) {
+            std::uint8_t buf[6 + kFrameMax] = {};
+            int got = readSome(buf, 6, timeLeft);
+            std::size_t frameLen = 0;
+            TcpAnswerState st = checkModbusTcpAnswer(buf, static_cast<std::size_t>(got), frameLen);
+            if (st == TcpAnswerState::NeedMore && got == 6) {
+                const std::size_t len = (static_cast<std::size_t>(buf[4]) << 8) | buf[5];
+                got += readSome(buf + 6, static_cast<int>(len), timeLeft);
+                st = checkModbusTcpAnswer(buf, static_cast<std::size_t>(got), frameLen);
+            }
+            countTcp(1);
+            answerText_ = exchangeHexText(buf, got);
+            {
+                std::lock_guard pl(requestPool().PoolLock);
+                ProtLine(QStringLiteral(u"Ответ: "), answerText_);
+            }
+            if (got == 0) {
+                code = 60;
+                countTcp(2);
+                return false;
+            }
+            if (st == TcpAnswerState::Bad) {
+                // Another transaction, another protocol, or a length no answer has:
+                // what follows cannot be framed, so what is waiting is dropped.
+                std::uint8_t drop[kFrameMax];
+                while (readSome(drop, kFrameMax, 0) > 0) {
+                }
+                code = 60;
+                countTcp(2);
+                return false;
+            }
+            if (st == TcpAnswerState::NeedMore) {
+                code = 63;
+                countTcp(2);
+                return false;
+            }
+            const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
+            std::memcpy(rx_, buf + 6, len);
+            rxCount_ = static_cast<int>(len);
+            lastAnswerLength_ = static_cast<int>(len);
+            return true;
+        }
+        int got = readSome(rx_, std::min(std::max(waiting, 1), kFrameMax), 0);
+        // An answer the gateway passes on in pieces: more follows within the pause.
+        while (got > 0 && got < kFrameMax && !checkModbusCRC(rx_, static_cast<std::size_t>(got)) && !Terminated()) {
+            const int more = readSome(rx_ + got, kFrameMax - got, std::min(timing_.rtuPieceGapMs, timeLeft));
+            if (more <= 0) break;
+            got += more;
+        }
+        countTcp(1);
+        if (got == 0) {
+            code = 60;
+            countTcp(2);
+            return false;
+        }
+        answerText_ = exchangeHexText(rx_, got);
+        rxCount_ = got;
+        lastAnswerLength_ = got;
+        {
+            std::lock_guard pl(requestPool().PoolLock);
+            ProtLine(QStringLiteral(u"Ответ: "), answerText_);
+        }
+        return true;
+    } catch (...) {
+        code = 61;
+        return false;
+    }
+}
+
+void TReceiveDataServerTCP::reconnect() {
+    TcpLinkState& tl = tcpLink();
+    {
+        std::unique_lock lock(shellLocks().SocketLock);
+        closeSocket(tl.ServSock);
+    }
+    protocolLine(QStringLiteral(u"<------ 5 раз не получили ответСокет закрыт"));
+    {
+        std::lock_guard pl(requestPool().PoolLock);
+        ProtLine(QStringLiteral(u" <------ 5 раз не получили ответ"), QStringLiteral(u"Сокет закрыт"));
+    }
+    bool connected = false;
+    for (int attempt = 0; attempt < timing_.reconnectAttempts && !Terminated(); ++attempt) {
+        if (ServSockConnect(tl.ServSock, port_, address_)) {
+            connected = true;
+            break;
+        }
+        if (!reconnectNotified_) {
+            mainSink().post(WM_LinkState, 0, 202);
+            reconnectNotified_ = true;
+        }
+        if (attempt + 1 < timing_.reconnectAttempts) {
+            for (int waited = 0; waited < timing_.reconnectPauseMs && !Terminated(); waited += timing_.reconnectStepMs)
+                clock().sleepFor(Millis(std::max(1, timing_.reconnectStepMs)));
+        }
+    }
+    if (Terminated()) return;
+    if (reconnectNotified_) {
+        mainSink().post(WM_LinkState, 0, 203);
+        reconnectNotified_ = false;
+    }
+    if (connected) {
+        // The request stays current; its time-out, long past, sends it again.
+        transmissions_ = 0;
+        return;
+    }
+    lastAnswerLength_ = 0;
+    if (hasCurrent_) complete(64, QString(), nullptr, 0);
+    std::lock_guard pl(requestPool().PoolLock);
+    ProtLine(QStringLiteral(u" <------Истекло время ожидания ответа"), QString());
+}
+
+void TReceiveDataServerTCP::round() {
+    int waiting = 0;
+    const bool queried = socketQuery(waiting);
+    mainSink().post(WM_ExchangeStat, 0, 0);
+    if (!queried) return;
+    if (waiting < 0) {
+        // The server closed the connection: connect again at once and send the
+        // current request again, rather than sending into a closed socket.
+        Pause(timing_.retryPauseMs);
+        if (!Terminated()) reconnect();
+        return;
+    }
+    if (waiting > 0 && !hasCurrent_) {
+        std::uint8_t buf[kFrameMax];
+        const int n = readSome(buf, std::min(waiting, kFrameMax), 0);
+        QString text;
+        int code = 0;
+        if (n > 0 && MatchErrorText(buf, n, text, code)) {
+            std::unique_lock jl(exchangeJournal().ExchJournalLock);
+            JournalExchange(JournalDirection::Answer, 0, n, &text);
+            JournalResult(false, 128, text);
+        }
+        return;
+    }
+    if (waiting > 0 && hasCurrent_) {
+        int code = 0;
+        if (!ReceiveAnswer(waiting, code)) {
+            complete(static_cast<std::uint32_t>(code), QString(), nullptr, 0);
+            countTcp(2);
+            return;
+        }
+        std::uint32_t rxLen = static_cast<std::uint32_t>(rxCount_);
+        if (current_.AddCRC && !checkModbusCRC(rx_, rxLen)) {
+            rxLen = 0;
+            lastAnswerLength_ = 0;
+            countTcp(2);
+            QString text;
+            int errCode = 0;
+            if (MatchErrorText(rx_, rxCount_, text, errCode)) {
+                complete(128, text, nullptr, 0);
+                return;
+            }
+        }
+        if (lastAnswerLength_ > 0) {
+            complete(0, QString(), rx_, rxLen);
+        } else {
+            countTcp(2);
+            complete(65, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr, 0);
+        }
+        return;
+    }
+    // Nothing waiting.
+    if (!hasCurrent_) {
+        if (!TakePendingRequest(current_)) return;
+        hasCurrent_ = true;
+        transmissions_ = 0;
+        if (!sendWithRetries(3)) {
+            if (Terminated()) return;
+            complete(66, QStringLiteral(u"Ошибка записи данных на сервер"), nullptr, 0);
+            mainSink().post(WM_LinkState, 0, 7);
+        }
+        return;
+    }
+    if (nowMs() < sendTimeMs_ + static_cast<std::int64_t>(current_.TimeoutMs)) return;
+    if (transmissions_ <= 3) {
+        if (!sendWithRetries(3)) {
+            if (Terminated()) return;
+            complete(66, QStringLiteral(u"Ошибка записи данных в сервер"), nullptr, 0);
+            protocolLine(QStringLiteral(u"<------Ошибка записи данных в сервер"));
+        }
+        return;
+    }
+    Pause(timing_.retryPauseMs);
+    if (!Terminated()) reconnect();
+}
+
+// ---------------------------------------------------------------------------
+// The job thread and the supervision
+
+TTheadSocketTCP::~TTheadSocketTCP() {
+    TerminateAndWait();
+}
+
+QString TTheadSocketTCP::ResultText() const {
+    std::lock_guard lk(mutex_);
+    return result_;
+}
+
+void TTheadSocketTCP::Execute() {
+    if (mode_ != 6 || Terminated()) return;
+    tcpLink().LinkFound = 1;
+    {
+        std::lock_guard lk(mutex_);
+        result_ = QStringLiteral(u"Брак опроса (2В) СУ");
+    }
+    if (ProbeDrive(terminateFlag())) {
+        std::lock_guard lk(mutex_);
+        result_ = QStringLiteral("OK");
+    }
+}
+
+TCheckControll::~TCheckControll() {
+    TerminateAndWait();
+}
+
+bool TCheckControll::sleepSliced(int ms, int step) {
+    for (int waited = 0; waited < ms; waited += step) {
+        if (Terminated()) return false;
+        clock().sleepFor(Millis(step));
+    }
+    return !Terminated();
+}
+
+void TCheckControll::Execute() {
+    LinkState& ls = linkState();
+    const TcpLinkTiming timing = tcpLink().timing;
+    while (!Terminated()) {
+        // The probe never competes with a drive operation that polls.
+        if (configuredTcpUp() && ls.PollingOperations > 0) {
+            sleepSliced(timing.supervisionBusyMs, 1);
+            continue;
+        }
+        if (!ls.LastExchangeAlive) {
+            sleepSliced(timing.supervisionIdleMs, std::min(timing.supervisionIdleMs, 50));
+            continue;
+        }
+        ProbeDrive(terminateFlag());
+        sleepSliced(timing.supervisionPauseMs, std::max(1, timing.supervisionPauseMs / 100));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Starting and stopping (main thread)
+
+namespace {
+
+// Terminates a link thread, waits for it and releases it; false when none ran.
+template <typename T>
+bool releaseThread(std::unique_ptr<T>& thread) {
+    if (!thread) return false;
+    thread->Terminate();
+    thread->WaitFor();
+    thread.reset();
+    return true;
+}
+
+void stopReceiveThread() {
+    TcpLinkState& tl = tcpLink();
+    if (!releaseThread(tl.ReceiveThread)) return;
+    // The end handler of the link thread.
+    LinkState& ls = linkState();
+    ls.LinkUp = 0;
+    ls.LastExchangeAlive = false;
+    hook(tl.ProcessMessages);
+    StopSerialLink();
+    if (tl.LayoutConnectButton) tl.LayoutConnectButton(false);
+}
+
+void jobThreadEnded() {
+    TcpLinkState& tl = tcpLink();
+    if (!tl.JobThread || !tl.JobThread->Finished()) return;
+    tl.JobThread->WaitFor();
+    const QString result = tl.JobThread->ResultText();
+    tl.JobThread.reset();
+    if (result == QStringLiteral("OK")) {
+        panel(5, QStringLiteral(u"СУ обнаружено."));
+        if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
+        linkEvent(6);
+    } else {
+        panel(5, QStringLiteral(u"СУ не обнаружена"));
+        linkEvent(27);
+    }
+}
+
+void stopJobThread() { releaseThread(tcpLink().JobThread); }
+
+void sleepMainThread(int ms) {
+    const auto end = Steady::now() + std::chrono::milliseconds(ms);
+    while (Steady::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+}
+
+}  // namespace
+
+bool StartTcpLink() {
+    TcpLinkState& tl = tcpLink();
+    LinkState& ls = linkState();
+    const int type = ls.TipProtocolConect;
+    if (type != 1 && type != 2) return false;
+    if (tl.BusyCursor) tl.BusyCursor(true);
+    panel(5, QStringLiteral(u"Создание сокета"));
+    for (int i = 3; i < 6; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
+    if (tl.LayoutConnectButton) tl.LayoutConnectButton(false);
+    ls.LinkUp = 1;
+    ls.LastExchangeAlive = false;
+    StopSerialLink();
+    CancelAllRequests(0);
+    hook(tl.CloseLinkSettingsWindow);
+    hook(tl.ProcessMessages);
+    if (type == 1) ls.TcpLinkUp = 1;
+    else ls.RtuTcpLinkUp = 1;
+    tl.ProtocolUsed = true;
+    OpenProtocolFile();
+    const bool connected = type == 1 ? ConnectServer(tl.ServSock, tl.settings.NomPort, tl.settings.Adres)
+                                     : ConnectServer(tl.ServSock, tl.settings.NomPortZ, tl.settings.AdresZ);
+    if (connected) {
+        if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
+        stopReceiveThread();
+        ls.LinkUp = 1;  // the old thread's end handler took it down
+        tl.ReceiveThread = std::make_unique<TReceiveDataServerTCP>(type);
+        tl.ReceiveThread->Start();
+        sleepMainThread(tl.timing.startPauseMs);
+        if (!tl.JobThread) {
+            tl.JobThread = std::make_unique<TTheadSocketTCP>(6);
+            tl.JobThread->AfterEnd = [] { postToMainThread([] { jobThreadEnded(); }); };
+            tl.JobThread->Start();
+        }
+        SocketLogFileDate(QStringLiteral(u"  ------>Cокет открыт"), journalNow());
+        hook(tl.OpenJournalWindow);
+    }
+    if (tl.BusyCursor) tl.BusyCursor(false);
+    return connected;
+}
+
+void CloseTcpLink() {
+    TcpLinkState& tl = tcpLink();
+    hook(tl.EnableParametersMenu);
+    if (tl.LayoutConnectButton) tl.LayoutConnectButton(false);
+    if (tl.ProtocolUsed) {
+        SocketLog(QStringLiteral(u"Cокет закрыт"), journalNow());
+        CloseProtocolFile();
+        tl.ProtocolUsed = false;
+    }
+    panel(5, QStringLiteral(u"Cокет закрыт"));
+    LinkState& ls = linkState();
+    ls.TcpLinkUp = 0;
+    ls.RtuTcpLinkUp = 0;
+    ls.LinkUp = 0;
+}
+
+void StopLink() {
+    TcpLinkState& tl = tcpLink();
+    LinkState& ls = linkState();
+    const bool tcpUp = configuredTcpUp();
+    if (tcpUp) {
+        // Ends any socket call the thread is in; the socket is closed once it stopped.
+        if (tl.ReceiveThread) tl.ReceiveThread->Terminate();
+        std::unique_lock lock(shellLocks().SocketLock);
+        if (tl.ServSock.fd >= 0) ::shutdown(tl.ServSock.fd, SHUT_RDWR);
+    }
+    StopSerialLink();
+    ls.LinkUp = 0;
+    ls.LastExchangeAlive = false;
+    hook(tl.ProcessMessages);
+    panel(0, QStringLiteral("Порт: : "));
+    panel(1, QStringLiteral("Скорость: : "));
+    if (tcpUp) stopReceiveThread();
+    {
+        std::unique_lock lock(shellLocks().SocketLock);
+        closeSocket(tl.ServSock);
+    }
+    CloseTcpLink();
+}
+
+void HandleTcpLinkDown() {
+    TcpLinkState& tl = tcpLink();
+    LinkState& ls = linkState();
+    ls.LinkUp = 0;
+    stopReceiveThread();
+    stopJobThread();
+    if (ls.TcpLinkUp || ls.RtuTcpLinkUp) ls.LastExchangeAlive = false;
+    if (configuredTcpUp()) {
+        StopSerialLink();
+        panel(2, QStringLiteral(u"Сокет отключен "));
+        hook(tl.EnableParametersMenu);
+        StopLink();
+    }
+}
+
+void StartSupervision() {
+    TcpLinkState& tl = tcpLink();
+    const LinkState& ls = linkState();
+    if (tl.Supervision || !(ls.TcpLinkUp || ls.RtuTcpLinkUp)) return;
+    tl.Supervision = std::make_unique<TCheckControll>();
+    tl.Supervision->Start();
+}
+
+void StopTcpLinkThreads() {
+    TcpLinkState& tl = tcpLink();
+    releaseThread(tl.Supervision);
+    stopJobThread();
+    if (tl.ReceiveThread) {
+        tl.ReceiveThread->Terminate();
+        {
+            std::unique_lock lock(shellLocks().SocketLock);
+            if (tl.ServSock.fd >= 0) ::shutdown(tl.ServSock.fd, SHUT_RDWR);
+        }
+        stopReceiveThread();
+    }
+}
+
+bool tcpLinkRunning() { return tcpLink().ReceiveThread != nullptr; }
+
+void installTcpLinkServices() {
+    ShellServices& sv = shellServices();
+    sv.TipProtocolConect = [] { return linkState().TipProtocolConect.load(); };
+    sv.SpeedButton3Click = [] {
+        const int type = linkState().TipProtocolConect;
+        if (type == 0) {
+            SpeedButton3Click();
+        } else if (tcpLinkRunning() || linkState().TcpLinkUp || linkState().RtuTcpLinkUp) {
+            StopLink();
+        } else {
+            StartTcpLink();
+        }
+    };
+    sv.StopLinkThreads = [] {
+        StopTcpLinkThreads();
+        StopSerialLink();
+        if (linkState().TcpLinkUp || linkState().RtuTcpLinkUp) StopLink();
+    };
+}
+
+}  // namespace movra

@@ -1,0 +1,212 @@
+#pragma once
+// The TCP links to the drive: Modbus TCP (link type 1) and Modbus RTU frames
+// over TCP (link type 2), through one client socket to the configured server.
+//
+// API for the main window (all on the main thread):
+//   tcpLink()             settings (server addresses, ports, pauses, Adr2B),
+//                         time-outs (TcpLinkTiming, shortened by tests) and the
+//                         window hooks (status panels, buttons, cursor); every
+//                         hook may stay empty.
+//   StartTcpLink()        connects to the server of the configured link type
+//                         (message boxes on failure), starts the link thread
+//                         TReceiveDataServerTCP and, 500 ms later, the
+//                         identification job TTheadSocketTCP. True when connected.
+//   StopLink()            closes the socket, stops the link thread, CloseTcpLink.
+//   HandleTcpLinkDown()   the link's part of link event 7: stops the link and
+//                         job threads and the link (the window then does its own).
+//   StartSupervision()    the link's part of link event 6: starts the single
+//                         supervision thread TCheckControll (no second one).
+//   StopTcpLinkThreads()  stops every TCP thread, supervision included (exit).
+//   tcpLinkRunning()      a link thread exists.
+//   installTcpLinkServices()  fills the shell's link entries: the link button
+//                         (serial or TCP by link type) and the stop of all link
+//                         threads; call it after installSerialLinkServices().
+// Link threads report to the main window only by posted messages:
+// WM_LinkState (7 link down, 202 reconnecting, 203 reconnection over) and
+// WM_ExchangeStat; the job thread's end handler runs the link-state handler
+// (shellServices().LinkStateMessage, else a posted WM_LinkState) with 6 (drive
+// found) or 27 (not found). Status-bar panels go through serialLink().StatusPanel.
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <netinet/in.h>
+
+#include "link/request_pool.h"
+#include "link/serial_link.h"
+
+namespace movra {
+
+// The client socket of the TCP links (one for both types).
+struct TServSock {
+    int fd = -1;
+    sockaddr_in addr{};
+    QString addressText;
+};
+
+// Winsock-style error texts, by WSA code; empty for codes not in the table.
+QString WsaErrorText(int code);
+// The WSA code of an errno value (10000 + the BSD number for the socket errors).
+int wsaErrorCode(int errnoValue);
+// "010.001.002.003" -> "10.1.2.3": leading zeros of each of four dotted parts
+// go (one digit stays); a text with fewer than three dots stays as given.
+void NormaliseIPv4(QString& address);
+
+// Time-outs and pauses of the TCP links; the defaults are the working values.
+struct TcpLinkTiming {
+    int connectTimeoutMs = 5000;      // one connect attempt
+    int startPauseMs = 500;           // after the link thread started, before the job thread
+    int retryPauseMs = 50;            // before reconnecting
+    int reconnectAttempts = 15;
+    int reconnectPauseMs = 60000;     // between two connect attempts
+    int reconnectStepMs = 30;         // slices of that pause
+    int rtuPieceGapMs = 100;          // RTU over TCP: the pause that ends an answer sent in pieces
+    int probeAgeTcpMs = 3000;         // probe only when the last exchange is older (Modbus TCP)
+    int probeAgeRtuMs = 20000;        // the same on RTU over TCP
+    int probeTimeoutMs = 0;           // 0: Pause_CommTCP(z) x 2000 ms on a TCP link, else 5000 ms
+    int probeWaitSliceMs = 1000;      // a probe waits for its answer in these slices
+    int supervisionPauseMs = 2000;    // between two supervision rounds (in 20 ms steps)
+    int supervisionIdleMs = 1000;     // while no link is supervised
+    int supervisionBusyMs = 5;        // while a drive operation polls
+};
+
+struct TcpLinkSettings {
+    // Modbus TCP ([ServTCP]) and RTU over TCP ([ServTCPz]); loopback by default.
+    QString Adres = QStringLiteral("127.000.000.001");
+    int NomPort = 502;
+    int Pause_CommTCP_G = 30;  // ms between two rounds of the link thread
+    QString AdresZ = QStringLiteral("127.000.000.001");
+    int NomPortZ = 23;
+    int Pause_CommTCPz_G = 30;
+    // Unit address of the identification probe ([COM-port] Adr2B).
+    std::atomic<int> Adr2B{1};
+    // Back to the values above (loopback servers).
+    void setDefaults();
+};
+
+class TReceiveDataServerTCP;
+class TTheadSocketTCP;
+class TCheckControll;
+
+struct TcpLinkState {
+    TcpLinkSettings settings;
+    TcpLinkTiming timing;
+    TServSock ServSock;  // guarded by SocketLock
+
+    // Threads (main thread).
+    std::unique_ptr<TReceiveDataServerTCP> ReceiveThread;
+    std::unique_ptr<TTheadSocketTCP> JobThread;
+    std::unique_ptr<TCheckControll> Supervision;
+
+    // LinkFound: the job thread started its probe or the drive was found.
+    std::atomic<int> LinkFound{0};
+    // The TCP protocol file was opened for this link.
+    bool ProtocolUsed = false;
+
+    // Window hooks (main thread); each may be empty.
+    std::function<void(bool connected)> LayoutConnectButton;  // connect (false) or disconnect (true) button
+    std::function<void(bool busy)> BusyCursor;
+    std::function<void()> CloseLinkSettingsWindow;
+    std::function<void()> OpenJournalWindow;
+    std::function<void()> EnableParametersMenu;
+    std::function<void()> ProcessMessages;  // let the main window process its pending messages
+};
+
+TcpLinkState& tcpLink();
+// Stops every TCP thread, closes the socket and restores the defaults (tests).
+void resetTcpLink();
+
+// Connects `sock` to address:port. The main thread's form reports failures in
+// message boxes and the protocol file; the link thread's form only in the
+// protocol file. A connected socket is non-blocking.
+bool ConnectServer(TServSock& sock, int port, const QString& address);
+bool ServSockConnect(TServSock& sock, int port, const QString& address);
+
+bool StartTcpLink();
+void StopLink();
+void CloseTcpLink();
+void HandleTcpLinkDown();
+void StartSupervision();
+void StopTcpLinkThreads();
+bool tcpLinkRunning();
+void installTcpLinkServices();
+
+// The bytes, each taken as one character; code 128 and True when they hold a
+// server error text ("Port already in use").
+bool MatchErrorText(const std::uint8_t* bytes, int count, QString& text, int& code);
+// Two lines of the exchange log (when its switch is on) and of the protocol pane.
+void ProtLine(const QString& text1, const QString& text2);
+
+// The identification probe of the TCP links (shared by the job and the
+// supervision threads); `terminated` ends its wait.
+bool ProbeDrive(const std::atomic<bool>& terminated);
+
+// The link thread: serves the request pool over the socket.
+class TReceiveDataServerTCP : public DriveThread {
+public:
+    explicit TReceiveDataServerTCP(int linkType);
+    ~TReceiveDataServerTCP() override;
+
+protected:
+    void Execute() override;
+
+private:
+    void round();
+    bool socketQuery(int& waiting);
+    bool SendRequest();
+    bool sendWithRetries(int attempts);
+    bool ReceiveAnswer(int waiting, int& code);
+    void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
+    void reconnect();
+    int readSome(std::uint8_t* buf, int want, int timeoutMs);
+
+    int type_;          // 1 Modbus TCP, 2 RTU over TCP
+    int pauseMs_;
+    TcpLinkTiming timing_;
+    QString address_;
+    int port_;
+    ServedRequest current_;
+    bool hasCurrent_ = false;
+    int transmissions_ = 0;
+    std::int64_t sendTimeMs_ = 0;
+    bool reconnectNotified_ = false;
+    int lastAnswerLength_ = 0;
+    std::uint8_t rx_[kFrameMax] = {};
+    int rxCount_ = 0;
+    QString requestText_;
+    QString answerText_;
+};
+
+// The TCP job thread: identifies the drive once after a connect (mode 6).
+class TTheadSocketTCP : public DriveThread {
+public:
+    explicit TTheadSocketTCP(int mode = 6) : mode_(mode) {}
+    ~TTheadSocketTCP() override;
+    QString ResultText() const;
+
+protected:
+    void Execute() override;
+
+private:
+    int mode_;
+    mutable std::mutex mutex_;
+    QString result_;
+};
+
+// The supervision thread: probes the drive whenever the link has been quiet.
+class TCheckControll : public DriveThread {
+public:
+    ~TCheckControll() override;
+
+protected:
+    void Execute() override;
+
+private:
+    bool sleepSliced(int ms, int step);
+};
+
+}  // namespace movra

@@ -1,0 +1,132 @@
+#include "link/ui/link_commands_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include "core/main_state.h"
+#include "core/shell_services.h"
+#include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
+#include "link/link_control.h"
+#include "link/link_settings.h"
+#include "link/link_state.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "link/ui/exchange_journal_window.h"
+#include "link/ui/link_settings_window.h"
+#include "link/ui/link_wait_window.h"
+
+namespace movra {
+
+void installLinkServices() {
+    installSerialLinkServices();
+    installTcpLinkServices();  // the stop of every link thread at exit
+    ShellServices& sv = shellServices();
+    sv.SetDefaultLinkSettings = [] { SetDefaultLinkSettings(); };
+    sv.ReadLinkIni = [] { ReadLinkIni(); };
+    sv.TipProtocolConect = [] { return int(linkState().TipProtocolConect); };
+    sv.SpeedButton3Click = [] { linkControl().SpeedButton3Click(); };
+    sv.EnableLinkControls = [] { linkControl().EnableLinkControls(); };
+    sv.LinkStateMessage = [](std::intptr_t w, std::intptr_t l) { linkControl().WMLinkState(w, l); };
+    sv.StartTcpLink = [] { return StartTcpLink(); };
+    sv.HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
+    sv.StartSupervision = [] { StartSupervision(); };
+    registerStartupWindow(QStringLiteral("TForm15"), [](QWidget* parent) { return new LinkSettingsWindow(parent); });
+    registerStartupWindow(QStringLiteral("TFormWait"), [](QWidget* parent) { return new LinkWaitWindow(false, parent); });
+    registerChildWindow(QStringLiteral("TFormSocket"), [](QWidget*) { return new ExchangeJournalWindow; });
+}
+
+void connectLinkCommands(MainWindow& w) {
+    LinkControl& lc = linkControl();
+    QPointer<MainWindow> main(&w);
+    const auto setPanel = [main](int i, const QString& text) {
+        if (main && main->statusPanel(i)) main->statusPanel(i)->setText(text);
+    };
+    lc.hooks.setPanel = setPanel;
+    serialLink().StatusPanel = setPanel;
+    // The protocol pane gets the exchange-log lines from the link thread.
+    serialLink().ExchangeMemo = [main](const QStringList& lines) {
+        if (!main) return;
+        QMetaObject::invokeMethod(main, [main, lines] {
+            if (!main || !main->exchangeMemo()->isVisible()) return;
+            QPlainTextEdit* memo = main->exchangeMemo();
+            // Above 200 lines the oldest entry below the three head lines goes.
+            while (memo->blockCount() > 200) {
+                QTextCursor c(memo->document()->findBlockByNumber(3));
+                c.select(QTextCursor::BlockUnderCursor);
+                c.removeSelectedText();
+                c.deleteChar();
+            }
+            for (const QString& l : lines) memo->appendPlainText(l);
+        });
+    };
+    lc.hooks.setModemButtons = [main](int s) {
+        if (main) main->setModemButtons(s);
+    };
+    lc.hooks.enableLinkControls = [main](int type) {
+        if (main) main->showLinkControls(type);
+    };
+    lc.hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    lc.hooks.showLinkWait = [main] { showLinkWait(main); };
+    lc.hooks.closeLinkWait = [] { closeLinkWait(); };
+    lc.hooks.disconnectEnabled = [main] { return main && main->tcpDisconnectButton()->defaultAction()->isEnabled(); };
+    lc.hooks.enableParamsMenu = [main] {
+        if (!main) return;
+        for (QAction* a : main->menuBar()->actions())
+            if (a->text() == QStringLiteral(u"Параметры")) a->setEnabled(true);
+    };
+    lc.hooks.setExchangeGroupVisible = [main](bool visible) {
+        if (main) main->setExchangeGroupVisible(visible);
+    };
+    lc.hooks.stopExchangeLogging = [main] {
+        if (main) main->stopExchangeLogging();
+    };
+    lc.hooks.setBusyCursor = [](bool busy) {
+        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+
+    // What the TCP link shows in the main window.
+    TcpLinkState& tl = tcpLink();
+    tl.LayoutConnectButton = [](bool connected) { linkControl().SetModemButtons(connected ? 1 : 0); };
+    tl.BusyCursor = lc.hooks.setBusyCursor;
+    tl.ProcessMessages = lc.hooks.processEvents;
+    tl.EnableParametersMenu = lc.hooks.enableParamsMenu;
+    tl.CloseLinkSettingsWindow = [main] {
+        if (QWidget* s = main ? main->startupWindow(QStringLiteral("TForm15")) : nullptr; s && s->isVisible()) s->close();
+    };
+    tl.OpenJournalWindow = [main] {
+        if (main) main->command(QStringLiteral("NsocketClick"))->trigger();
+    };
+
+    w.setCommand(QStringLiteral("SpeedButton3Click"), [] { linkControl().SpeedButton3Click(); });
+    if (lc.tcpAvailable()) {
+        w.setCommand(QStringLiteral("TcpConnectClick"), [] { linkControl().sbModemClick(); });
+        w.setCommand(QStringLiteral("TcpDisconnectClick"), [] { linkControl().sbModem1Click(); });
+    }
+    w.setCommand(QStringLiteral("N43Click"), [main] {
+        if (!main) return;
+        if (auto* settings = qobject_cast<QDialog*>(main->startupWindow(QStringLiteral("TForm15")))) settings->exec();
+        linkControl().EnableLinkControls();
+        linkControl().SetModemButtons(0);
+    });
+    w.setCommand(QStringLiteral("NsocketClick"), [main] {
+        if (!main) return;
+        if (QMdiSubWindow* f = main->openChild(QStringLiteral("TFormSocket")))
+            if (auto* j = qobject_cast<ExchangeJournalWindow*>(f->widget())) j->selectStartPage();
+    });
+    lc.EnableLinkControls();
+    lc.SetModemButtons(0);
+}
+
+}  // namespace movra

@@ -1,0 +1,331 @@
+#include "link/ui/link_settings_window.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSerialPortInfo>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/ui/main_window.h"
+#include "link/link_control.h"
+#include "link/link_settings.h"
+#include "link/link_state.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+namespace {
+
+const QStringList kSpeeds = {QStringLiteral("9600"),   QStringLiteral("19200"),  QStringLiteral("38400"),
+                             QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("230400"),
+                             QStringLiteral("250000"), QStringLiteral("460800"), QStringLiteral("921600")};
+
+const QString kTimeoutLabel = QStringLiteral(u"Максимальное время ожидание ответа (1-20сек)");
+const QString kPauseLabel = QStringLiteral(u"Максимальная пауза между запросами (1-100мсек)");
+
+// A field of whole numbers lo..hi that, left with no number, comes back to
+// `fallback` and passes it on.
+QLineEdit* numberField(QWidget* parent, int lo, int hi, int fallback, std::function<void(int)> store) {
+    auto* e = new QLineEdit(parent);
+    e->setValidator(new QIntValidator(lo, hi, e));
+    QObject::connect(e, &QLineEdit::textEdited, e, [store](const QString& t) {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (ok) store(v);
+    });
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e, fallback, store] {
+        bool ok = false;
+        const int v = e->text().toInt(&ok);
+        if (!ok || v < 0) {
+            e->setText(QString::number(fallback));
+            store(fallback);
+        }
+    });
+    return e;
+}
+
+}  // namespace
+
+LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form15"));
+    setWindowTitle(QStringLiteral(u"Настрoйки связи"));
+    pages_ = new QTabWidget(this);
+
+    // Page "Последовательный порт".
+    auto* serial = new QWidget(pages_);
+    boxNumPort_ = new QComboBox(serial);
+    boxNumPort_->setObjectName(QStringLiteral("BoxNumPort"));
+    boxNumPort_->setEditable(true);  // a pseudo-terminal or any device path can be typed
+    boxNumPort_->setMinimumWidth(220);
+    boxSpeed_ = new QComboBox(serial);
+    boxSpeed_->setObjectName(QStringLiteral("BoxSpeed"));
+    boxSpeed_->addItems(kSpeeds);
+    boxStopBit_ = new QComboBox(serial);
+    boxStopBit_->setObjectName(QStringLiteral("BoxStopBit"));
+    boxStopBit_->addItems({QStringLiteral("sb1"), QStringLiteral("sb2")});
+    spinEdit2_ = new QSpinBox(serial);
+    spinEdit2_->setObjectName(QStringLiteral("SpinEdit2"));
+    spinEdit2_->setRange(0, 247);
+    spinEdit1_ = new QSpinBox(serial);
+    spinEdit1_->setObjectName(QStringLiteral("SpinEdit1"));
+    spinEdit1_->setRange(2, 2000);
+    connect(spinEdit2_, &QSpinBox::valueChanged, this, [](int v) { tcpLink().settings.Adr2B = v; });
+    connect(spinEdit1_, &QSpinBox::valueChanged, this, [](int v) { linkSettings().TD2B = v; });
+    auto* sf = new QFormLayout(serial);
+    sf->addRow(QStringLiteral(u"Порт"), boxNumPort_);
+    sf->addRow(QStringLiteral(u"Скорость"), boxSpeed_);
+    sf->addRow(QStringLiteral(u"Стоповые биты"), boxStopBit_);
+    auto* adrLabel = new QLabel(QStringLiteral(u"Адрес автоопределения для 2B (1 - Ethernet, 0 - RS485, RS232)"), serial);
+    adrLabel->setWordWrap(true);
+    sf->addRow(adrLabel, spinEdit2_);
+    auto* tdLabel = new QLabel(QStringLiteral(u"ВЗ обмена по СОМ для 2В (1000-Ethernet,2- RS485, RS232)"), serial);
+    tdLabel->setWordWrap(true);
+    sf->addRow(tdLabel, spinEdit1_);
+    pages_->addTab(serial, QStringLiteral(u"Последовательный порт"));
+
+    // Page "Связь".
+    auto* link = new QWidget(pages_);
+    protocol_ = new QButtonGroup(this);
+    auto* radios = new QVBoxLayout;
+    const QString names[3] = {QStringLiteral("RS-485, RS-232"), QStringLiteral("Modbus TCP"),
+                              QStringLiteral("Modbus RTU TCP")};
+    for (int tag = 0; tag < 3; ++tag) {
+        auto* r = new QRadioButton(names[tag], link);
+        r->setObjectName(QStringLiteral("RadioProtocol%1").arg(tag));
+        protocol_->addButton(r, tag);
+        radios->addWidget(r);
+    }
+    connect(protocol_, &QButtonGroup::idClicked, this, [this](int tag) { protocolChosen(tag); });
+    panelTcp_ = makePanel(1);
+    panelRtu_ = makePanel(2);
+    checkLabel_ = new QLabel(link);
+    checkLabel_->setObjectName(QStringLiteral("LabelAddressCheck"));
+    auto* ll = new QVBoxLayout(link);
+    ll->addLayout(radios);
+    ll->addWidget(panelTcp_);
+    ll->addWidget(panelRtu_);
+    ll->addWidget(checkLabel_);
+    ll->addStretch();
+    pages_->addTab(link, QStringLiteral(u"Связь"));
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int) { loadFromSettings(); });
+
+    auto* applyButton = new QPushButton(QStringLiteral(u"Применить"), this);
+    applyButton->setObjectName(QStringLiteral("btnApply"));
+    auto* closeButton = new QPushButton(QStringLiteral(u"Закрыть"), this);
+    closeButton->setObjectName(QStringLiteral("btnClose"));
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(applyButton);
+    buttons->addWidget(closeButton);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(pages_);
+    l->addLayout(buttons);
+
+    checkTimer_ = new QTimer(this);
+    checkTimer_->setInterval(1000);
+    connect(checkTimer_, &QTimer::timeout, this, [this] {
+        if (++ticks_ < 4) return;
+        ticks_ = 0;
+        checkTimer_->stop();
+        checkAddress();
+    });
+    fillPorts();
+}
+
+QWidget* LinkSettingsWindow::makePanel(int type) {
+    auto* p = new QWidget(this);
+    p->setObjectName(type == 1 ? QStringLiteral("PanelTCP") : QStringLiteral("PanelRTUTCP"));
+    auto* port = new QLineEdit(p);
+    port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
+    auto* addr = new QLineEdit(p);
+    auto* mask = new QLineEdit(p);
+    mask->hide();  // the network mask is kept, not shown
+    LinkState& ls = linkState();
+    TcpLinkSettings& t = tcpLink().settings;
+    QLineEdit* timeout = numberField(p, 1, 40, 30, [type, &ls](int v) {
+        (type == 1 ? ls.Pause_CommTCP : ls.Pause_CommTCPz) = v;
+    });
+    QLineEdit* pause = numberField(p, 1, 100, 30, [type, &t](int v) {
+        (type == 1 ? t.Pause_CommTCP_G : t.Pause_CommTCPz_G) = v;
+    });
+    auto* f = new QFormLayout(p);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->addRow(QStringLiteral(u"Номер порта"), port);
+    f->addRow(QStringLiteral(u"IP адрес сервера"), addr);
+    f->addRow(kTimeoutLabel, timeout);
+    f->addRow(kPauseLabel, pause);
+    if (type == 1) {
+        portTcp_ = port, addrTcp_ = addr, maskTcp_ = mask, timeoutTcp_ = timeout, pauseTcp_ = pause;
+        // Typing an address starts its check over.
+        connect(addr, &QLineEdit::textEdited, this, [this] {
+            ticks_ = 0;
+            checkTimer_->start();
+        });
+    } else {
+        portRtu_ = port, addrRtu_ = addr, maskRtu_ = mask, timeoutRtu_ = timeout, pauseRtu_ = pause;
+    }
+    return p;
+}
+
+void LinkSettingsWindow::fillPorts() {
+    const QString current = serialLink().ComPortName;
+    boxNumPort_->clear();
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) boxNumPort_->addItem(info.portName());
+    int at = boxNumPort_->findText(current);
+    if (at < 0 && !current.isEmpty()) {
+        // A port the system does not list (a pseudo-terminal, a typed path) stays selectable.
+        boxNumPort_->addItem(current);
+        at = boxNumPort_->count() - 1;
+    }
+    boxNumPort_->setCurrentIndex(at >= 0 ? at : 0);
+    const int speed = boxSpeed_->findText(serialLink().BaudText);
+    boxSpeed_->setCurrentIndex(speed >= 0 ? speed : boxSpeed_->findText(QStringLiteral("230400")));
+    boxStopBit_->setCurrentIndex(serialLink().StopBits != 0 ? 1 : 0);
+}
+
+void LinkSettingsWindow::loadFromSettings() {
+    const LinkState& ls = linkState();
+    const LinkSettings& s = linkSettings();
+    const TcpLinkSettings& t = tcpLink().settings;
+    portTcp_->setText(QString::number(t.NomPort));
+    addrTcp_->setText(t.Adres);
+    maskTcp_->setText(s.Mask);
+    timeoutTcp_->setText(QString::number(ls.Pause_CommTCP));
+    pauseTcp_->setText(QString::number(t.Pause_CommTCP_G));
+    portRtu_->setText(QString::number(t.NomPortZ));
+    addrRtu_->setText(t.AdresZ);
+    maskRtu_->setText(s.MaskZ);
+    timeoutRtu_->setText(QString::number(ls.Pause_CommTCPz));
+    pauseRtu_->setText(QString::number(t.Pause_CommTCPz_G));
+}
+
+void LinkSettingsWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    fillPorts();
+    {
+        const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
+        spinEdit2_->setValue(tcpLink().settings.Adr2B);
+        spinEdit1_->setValue(linkSettings().TD2B);
+    }
+    const int type = linkState().TipProtocolConect;
+    if (QAbstractButton* b = protocol_->button(type)) b->setChecked(true);
+    loadFromSettings();
+    panelTcp_->setVisible(type == 1);
+    panelRtu_->setVisible(type == 2);
+    checkLabel_->clear();
+}
+
+void LinkSettingsWindow::closeEvent(QCloseEvent* e) {
+    checkTimer_->stop();
+    QDialog::closeEvent(e);
+}
+
+void LinkSettingsWindow::protocolChosen(int type) {
+    linkState().TipProtocolConect = type;
+    if (MainWindow* main = MainWindow::instance()) {
+        if (type == 1)
+            main->setTcpButtonHints(QStringLiteral(u"Установить соединение TCP Ethernet"),
+                                    QStringLiteral(u"Разорвать соединение TCP Ethernet"));
+        else if (type == 2)
+            main->setTcpButtonHints(QStringLiteral(u"Установить соединение Modbus RTU TCP"),
+                                    QStringLiteral(u"Разорвать соединение Modbus RTU TCP"));
+        else
+            main->setTcpButtonHints(QString(), QString());
+    }
+    panelTcp_->setVisible(type == 1);
+    panelRtu_->setVisible(type == 2);
+    if (type == 1 || type == 2) {
+        ticks_ = 0;
+        checkTimer_->start();
+    } else {
+        checkTimer_->stop();
+    }
+    linkControl().EnableLinkControls();
+}
+
+void LinkSettingsWindow::checkAddress() {
+    const int type = linkState().TipProtocolConect;
+    if (type != 1 && type != 2) return;
+    QString address = addressEdit(type)->text();
+    NormaliseIPv4(address);
+    const auto show = [label = QPointer<QLabel>(checkLabel_)](const QHostInfo& info) {
+        if (!label) return;
+        for (const QHostAddress& a : info.addresses()) {
+            if (a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+            label->setText(QStringLiteral(u"Сервер") + a.toString() + QStringLiteral(u" cуществует"));
+            return;
+        }
+        // The number of the resolver's "host not found".
+        label->setText(QStringLiteral(u"Сервер не существует (11001)"));
+    };
+    QHostAddress numeric;
+    if (numeric.setAddress(address) && numeric.protocol() == QAbstractSocket::IPv4Protocol) {
+        QHostInfo info;
+        info.setAddresses({numeric});
+        show(info);
+        return;
+    }
+    QHostInfo::lookupHost(address, this, show);
+}
+
+bool LinkSettingsWindow::apply() {
+    SerialLinkState& sl = serialLink();
+    LinkState& ls = linkState();
+    LinkSettings& s = linkSettings();
+    TcpLinkSettings& t = tcpLink().settings;
+    // 1.
+    sl.ComPortName = boxNumPort_->currentText().trimmed();
+    sl.BaudText = boxSpeed_->currentText();
+    sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
+    ls.DevAddr = std::uint8_t(spinEdit2_->value());
+    LinkControl& lc = linkControl();
+    if (lc.hooks.setPanel) {
+        lc.hooks.setPanel(0, sl.ComPortName);
+        lc.hooks.setPanel(1, sl.BaudText);
+    }
+    // 3, 4: a port that does not parse is kept.
+    bool ok = false;
+    if (const int p = portTcp_->text().toInt(&ok); ok) t.NomPort = p;
+    t.Adres = addrTcp_->text();
+    NormaliseIPv4(t.Adres);
+    s.Mask = maskTcp_->text();
+    if (const int p = portRtu_->text().toInt(&ok); ok) t.NomPortZ = p;
+    t.AdresZ = addrRtu_->text();
+    NormaliseIPv4(t.AdresZ);
+    s.MaskZ = maskRtu_->text();
+    // 2-4.
+    QString err;
+    const bool written = WriteLinkIni(QString(), &err);
+    // 5.
+    {
+        const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
+        spinEdit2_->setValue(t.Adr2B);
+        spinEdit1_->setValue(s.TD2B);
+    }
+    // 6.
+    if (!written)
+        dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
+                             QStringLiteral(u"Предупреждение"), mb::IconWarning);
+    // 7.
+    RestartSerialLink();
+    return written;
+}
+
+}  // namespace movra

@@ -1,0 +1,78 @@
+#pragma once
+// The link settings window (TForm15, "Настрoйки связи"): the serial port, its
+// speed, stop bits and the identification probe's address and time-out, the
+// link type, and the servers of the two TCP links. "Применить" takes the
+// values over and writes the link sections of the workstation INI file.
+#include <QDialog>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+namespace movra {
+
+class LinkSettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit LinkSettingsWindow(QWidget* parent = nullptr);
+
+    // The port list, from the system's serial ports; the current port is added
+    // when it is not among them (a pseudo-terminal or a typed device path).
+    void fillPorts();
+    // "Применить": false when the INI file could not be written.
+    bool apply();
+    // The address check of the selected TCP protocol (the timer's fourth tick).
+    void checkAddress();
+
+    QComboBox* portBox() const { return boxNumPort_; }
+    QComboBox* speedBox() const { return boxSpeed_; }
+    QComboBox* stopBitBox() const { return boxStopBit_; }
+    QSpinBox* adr2BSpin() const { return spinEdit2_; }
+    QSpinBox* td2BSpin() const { return spinEdit1_; }
+    QButtonGroup* protocolGroup() const { return protocol_; }
+    QLineEdit* portEdit(int type) const { return type == 1 ? portTcp_ : portRtu_; }
+    QLineEdit* addressEdit(int type) const { return type == 1 ? addrTcp_ : addrRtu_; }
+    QLineEdit* timeoutEdit(int type) const { return type == 1 ? timeoutTcp_ : timeoutRtu_; }
+    QLineEdit* pauseEdit(int type) const { return type == 1 ? pauseTcp_ : pauseRtu_; }
+    QLabel* addressCheckLabel() const { return checkLabel_; }
+    QWidget* panel(int type) const { return type == 1 ? panelTcp_ : panelRtu_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QWidget* makePanel(int type);
+    void protocolChosen(int type);
+    void loadFromSettings();
+
+    QTabWidget* pages_;
+    QComboBox* boxNumPort_;
+    QComboBox* boxSpeed_;
+    QComboBox* boxStopBit_;
+    QSpinBox* spinEdit2_;
+    QSpinBox* spinEdit1_;
+    QButtonGroup* protocol_;
+    QWidget* panelTcp_ = nullptr;
+    QWidget* panelRtu_ = nullptr;
+    QLineEdit* portTcp_ = nullptr;
+    QLineEdit* addrTcp_ = nullptr;
+    QLineEdit* maskTcp_ = nullptr;
+    QLineEdit* timeoutTcp_ = nullptr;
+    QLineEdit* pauseTcp_ = nullptr;
+    QLineEdit* portRtu_ = nullptr;
+    QLineEdit* addrRtu_ = nullptr;
+    QLineEdit* maskRtu_ = nullptr;
+    QLineEdit* timeoutRtu_ = nullptr;
+    QLineEdit* pauseRtu_ = nullptr;
+    QLabel* checkLabel_;
+    QTimer* checkTimer_;
+    int ticks_ = 0;
+};
+
+}  // namespace movra

@@ -1,0 +1,143 @@
+#include "online/calendar_model.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include "online/holiday_file.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+
+namespace movra {
+
+CalendarState& calendarState() {
+    static CalendarState s;
+    return s;
+}
+
+void resetCalendarState() { calendarState() = CalendarState{}; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+int weekdayOfFirst(int year, int month) {
+    const int iso = QDate(year, month, 1).dayOfWeek();  // 1 Monday .. 7 Sunday
+    return iso == 7 ? 1 : iso + 1;
+}
+
+void FillDefaultDaysOff(CalendarTable& table, int year) {
+    for (int m = 1; m <= 12; ++m) {
+        CalendarMonth& row = table[static_cast<std::size_t>(m - 1)];
+        row.fill(0);
+        const int first = weekdayOfFirst(year, m);
+        row[0] = first;
+        for (int d = 1; d <= DaysInMonth(year, m); ++d) {
+            const int wd = (first - 1 + d - 1) % 7 + 1;  // 1 Sunday .. 7 Saturday
+            row[static_cast<std::size_t>(d)] = (wd == 1 || wd == 7) ? 1 : 0;
+        }
+    }
+}
+
+int dayMapPosition(int month, int day) {
+    int p = 0;
+    for (int m = 1; m < month; ++m) p += DaysInMonth(2000, m);
+    return p + day;
+}
+
+QByteArray dayMap(const CalendarTable& table, int year) {
+    QByteArray map(kDayMapBytes, '\0');
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= DaysInMonth(year, m); ++d)
+            if (table[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(d)] == 1) {
+                const int p = dayMapPosition(m, d);
+                map[p / 8] = static_cast<char>(static_cast<std::uint8_t>(map[p / 8]) | (1u << (p % 8)));
+            }
+    return map;
+}
+
+void applyDayMap(CalendarTable& table, int year, const QByteArray& map) {
+    FillDefaultDaysOff(table, year);
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= DaysInMonth(year, m); ++d) {
+            const int p = dayMapPosition(m, d);
+            const std::uint8_t byte = p / 8 < map.size() ? static_cast<std::uint8_t>(map[p / 8]) : 0;
+            table[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(d)] = (byte >> (p % 8)) & 1;
+        }
+}
+
+void newCalendar(int year) {
+    CalendarState& s = calendarState();
+    s.CalendarFileKnown = false;
+    s.CalendarModified = true;
+    s.CalendarYear = year;
+    FillDefaultDaysOff(s.CalendarDays[0], year);
+    FillDefaultDaysOff(s.CalendarDays[1], year + 1);
+}
+
+QByteArray calendarFileBytes(const CalendarState& s) {
+    QByteArray out;
+    out.reserve(kCalendarFileBytes);
+    const auto y = static_cast<std::uint16_t>(s.CalendarYear);
+    out.append(static_cast<char>(y & 0xFF));
+    out.append(static_cast<char>(y >> 8));
+    out += dayMap(s.CalendarDays[0], s.CalendarYear);
+    out += dayMap(s.CalendarDays[1], s.CalendarYear + 1);
+    return out;
+}
+
+bool openCalendarFile(const QString& path, QString* error) {
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
+    CalendarState& s = calendarState();
+    s.CalendarFileKnown = true;
+    s.CalendarModified = false;
+    s.CalendarFileName = path;
+    const auto byteAt = [&](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
+    s.CalendarYear = byteAt(0) | (byteAt(1) << 8);
+    applyDayMap(s.CalendarDays[0], s.CalendarYear, bytes.mid(2, kDayMapBytes));
+    applyDayMap(s.CalendarDays[1], s.CalendarYear + 1, bytes.mid(2 + kDayMapBytes, kDayMapBytes));
+    return true;
+}
+
+QString saveCalendarFile(const QString& path, QString* error) {
+    CalendarState& s = calendarState();
+    s.CalendarFileName = path;
+    QString target = path;
+    if (!target.contains(QStringLiteral(".dta"))) target += QStringLiteral(".dta");
+    if (!writeFileAtomic(target, calendarFileBytes(s), error)) return QString();
+    return target;
+}
+
+void ToggleDayOff(int yearIndex, int month, int day) {
+    CalendarState& s = calendarState();
+    if (yearIndex < 0 || yearIndex > 1 || month < 1 || month > 12 || day < 1 || day > 31) return;
+    std::int32_t& v = s.CalendarDays[static_cast<std::size_t>(yearIndex)][static_cast<std::size_t>(month - 1)]
+                                    [static_cast<std::size_t>(day)];
+    v = v == 1 ? 0 : 1;
+    s.CalendarModified = true;
+}
+
+bool applyStateHolidays(QString* error) {
+    const IniFile ini(stateHolidayPath());
+    CalendarState& s = calendarState();
+    for (const QString& section : ini.sections()) {
+        const int month = ini.readInteger(section, QStringLiteral("Month"), 0);
+        const int day = ini.readInteger(section, QStringLiteral("Day"), 0);
+        if (month < 1 || month > 12 || day < 1 || day > 31) {
+            if (error)
+                *error = QStringLiteral(u"Неверная дата праздника \"") + section + QStringLiteral(u"\": день ") +
+                         QString::number(day) + QStringLiteral(u", месяц ") + QString::number(month) +
+                         QLatin1Char('!');
+            return false;
+        }
+        for (CalendarTable& t : s.CalendarDays) t[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)] = 1;
+    }
+    return true;
+}
+
+QString monthName(int month) { return nominativeMonths().value(month - 1); }
+
+}  // namespace movra

@@ -1,0 +1,98 @@
+#include "online/holiday_file.h"
+
+#include "platform/cp1251.h"
+#include "platform/ini_file.h"
+#include "platform/workstation_dir.h"
+
+namespace movra {
+
+namespace {
+const QString kDay = QStringLiteral("Day");
+const QString kMonth = QStringLiteral("Month");
+}  // namespace
+
+QString stateHolidayPath() { return workstationFile(QStringLiteral("StateHoliday.ini")); }
+
+const QStringList& nominativeMonths() {
+    static const QStringList names = {
+        QStringLiteral(u"Январь"), QStringLiteral(u"Февраль"), QStringLiteral(u"Март"),
+        QStringLiteral(u"Апрель"), QStringLiteral(u"Май"),     QStringLiteral(u"Июнь"),
+        QStringLiteral(u"Июль"),   QStringLiteral(u"Август"),  QStringLiteral(u"Сентябрь"),
+        QStringLiteral(u"Октябрь"), QStringLiteral(u"Ноябрь"), QStringLiteral(u"Декабрь")};
+    return names;
+}
+
+QString genitiveMonth(int month) {
+    if (month < 1 || month > 12) return QString();
+    const QString n = nominativeMonths()[month - 1];
+    if (month == 3 || month == 8) return n + QStringLiteral(u"а");
+    return n.left(n.size() - 1) + QStringLiteral(u"я");
+}
+
+int monthFromGenitive(const QString& text) {
+    if (text.isEmpty()) return 0;
+    QString n;
+    if (text == QStringLiteral(u"Марта") || text == QStringLiteral(u"Августа"))
+        n = text.left(text.size() - 1);
+    else if (text == QStringLiteral(u"Мая"))
+        n = QStringLiteral(u"Май");
+    else
+        n = text.left(text.size() - 1) + QStringLiteral(u"ь");
+    return static_cast<int>(nominativeMonths().indexOf(n)) + 1;
+}
+
+int holidayMonthLength(int month) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 ? days[month - 1] : 0;
+}
+
+HolidayList loadStateHolidays(const QString& path) {
+    HolidayList out;
+    const IniFile ini(path);
+    out.sections = ini.sections();
+    for (const QString& s : out.sections) {
+        const int month = ini.readInteger(s, kMonth, 0);
+        if (month < 1 || month > 12) {
+            out.error = QStringLiteral(u"Неверный месяц праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
+                        QLatin1Char('!');
+            break;
+        }
+        const QString day = ini.readString(s, kDay, QString());
+        out.rows.push_back({s, day + QLatin1Char(' ') + genitiveMonth(month)});
+    }
+    return out;
+}
+
+bool isValidHolidayName(const QString& name, QString* why) {
+    bool ok = !name.trimmed().isEmpty() && !name.contains(QLatin1Char(']')) &&
+              !name.trimmed().startsWith(QLatin1Char('[')) && fitsCp1251(name);
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c == QChar(0x2028) || c == QChar(0x2029)) ok = false;
+    if (!ok && why)
+        *why = QStringLiteral(u"Недопустимое название праздника \"") + name +
+               QStringLiteral(u"\": нельзя \"]\", \"[\" в начале, перевод строки и символы вне кодировки Windows-1251!");
+    return ok;
+}
+
+bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
+                       QString* error) {
+    for (const HolidayRow& r : rows) {
+        if (r.name.isEmpty() || r.date.isEmpty()) continue;
+        if (!isValidHolidayName(r.name, error)) return false;
+    }
+    IniFile ini(path);
+    for (const QString& s : loadedSections) ini.eraseSection(s);
+    for (const HolidayRow& r : rows) {
+        if (r.name.isEmpty() || r.date.isEmpty()) continue;
+        const int blank = r.date.indexOf(QLatin1Char(' '));
+        const QString day = blank < 0 ? r.date : r.date.left(blank);
+        const QString month = blank < 0 ? QString() : r.date.mid(blank + 1);
+        ini.writeString(r.name, kDay, day);
+        ini.writeInteger(r.name, kMonth, monthFromGenitive(month));
+    }
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
+}
+
+}  // namespace movra

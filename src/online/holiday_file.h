@@ -1,0 +1,48 @@
+#pragma once
+// The state holidays of the workstation: StateHoliday.ini beside the program,
+// one section per holiday named after it, with the keys Day and Month. The
+// holiday window shows a date as "9 Мая" (day, blank, month in the genitive).
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace movra {
+
+// StateHoliday.ini in the workstation folder.
+QString stateHolidayPath();
+
+// "Январь" ... "Декабрь".
+const QStringList& nominativeMonths();
+// The genitive of month 1..12 ("Марта", "Мая", "Января"); empty outside 1..12.
+QString genitiveMonth(int month);
+// Month 1..12 of a genitive text, 0 when it names none.
+int monthFromGenitive(const QString& text);
+// Days of a month by the fixed table (February 28); 0 outside 1..12.
+int holidayMonthLength(int month);
+
+struct HolidayRow {
+    QString name;
+    QString date;  // "9 Мая", or empty
+};
+
+struct HolidayList {
+    std::vector<HolidayRow> rows;
+    QStringList sections;  // every section of the file: what a save erases
+    QString error;         // set when a bad month stopped the load
+};
+// Reads the file; a section whose Month is missing or outside 1..12 stops the
+// load with `error` (the rows before it stay).
+HolidayList loadStateHolidays(const QString& path);
+
+// A holiday name that can be a section name: not empty, no "]", no leading
+// "[", no line break or other control character, every character in CP1251.
+bool isValidHolidayName(const QString& name, QString* why = nullptr);
+
+// Erases the sections read at the last load and writes every row with a name
+// and a date (rows of one name end in one section, the last row winning).
+// Nothing is written when a name is refused (*error says which).
+bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
+                       QString* error = nullptr);
+
+}  // namespace movra

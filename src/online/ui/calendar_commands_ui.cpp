@@ -1,0 +1,78 @@
+#include "online/ui/calendar_commands_ui.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+
+#include "core/project_file.h"
+#include "core/ui/main_window.h"
+#include "online/calendar_model.h"
+#include "online/ui/calendar_window.h"
+#include "online/ui/holiday_window.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+namespace {
+
+[[maybe_unused]] const bool registeredAtStart = (registerCalendarWindows(), true);
+
+CalendarWindow* calendarWindow(MainWindow& w) {
+    QMdiSubWindow* f = w.openChild(QStringLiteral("TMovra_FormCalendar"));
+    return f ? qobject_cast<CalendarWindow*>(f->widget()) : nullptr;
+}
+
+}  // namespace
+
+void registerCalendarWindows() {
+    registerStartupWindow(QStringLiteral("TFormEnterYear"), [](QWidget* parent) { return new EnterYearDialog(parent); });
+}
+
+void N48Click(MainWindow& w) {
+    auto* ask = qobject_cast<EnterYearDialog*>(w.startupWindow(QStringLiteral("TFormEnterYear")));
+    if (!ask) return;
+    ask->spin()->setValue(QDate::currentDate().year());
+    if (ask->exec() != QDialog::Accepted) return;
+    CalendarWindow* cal = calendarWindow(w);
+    if (!cal) return;
+    newCalendar(ask->spin()->value());
+    cal->calendarLoaded();
+    cal->applyHolidays();
+}
+
+void N49Click(MainWindow& w) {
+    const QString proposed = proposedCalendarPath();
+    const QString start = QFileInfo(QFileInfo(proposed).absolutePath()).isDir()
+                              ? proposed
+                              : QDir(QCoreApplication::applicationDirPath()).filePath(QFileInfo(proposed).fileName());
+    const QString path =
+        dialogs().openFileName(QStringLiteral(u"Открыть календарь"), start, QStringLiteral(u"Файлы календаря|*.dta"));
+    if (path.isEmpty()) return;
+    CalendarWindow* cal = calendarWindow(w);
+    if (!cal) return;
+    QString error;
+    if (!openCalendarFile(path, &error)) {
+        dialogs().messageBox(QStringLiteral(u"Ошибка открытия файла ") + path + QStringLiteral(": ") + error,
+                             QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
+    cal->calendarLoaded();
+}
+
+void N50Click(MainWindow& w) {
+    if (QMdiSubWindow* f = w.openChild(QStringLiteral("TFormStateHoliday"))) f->showNormal();
+}
+
+void connectCalendarCommands(MainWindow& window) {
+    MainWindow* w = &window;
+    registerChildWindow(QStringLiteral("TMovra_FormCalendar"), [](QWidget* parent) { return new CalendarWindow(parent); });
+    registerChildWindow(QStringLiteral("TFormStateHoliday"), [](QWidget* parent) { return new HolidayWindow(parent); });
+    w->setCommand(QStringLiteral("N48Click"), [w] { N48Click(*w); });
+    w->setCommand(QStringLiteral("N49Click"), [w] { N49Click(*w); });
+    w->setCommand(QStringLiteral("N50Click"), [w] { N50Click(*w); });
+}
+
+}  // namespace movra

@@ -1,0 +1,192 @@
+#include "online/ui/holiday_window.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "online/holiday_file.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+HolidayWindow::HolidayWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FormStateHoliday"));
+    setWindowTitle(QStringLiteral(u"Государственные праздники"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    grid_ = new QTableWidget(1, 2, this);
+    grid_->setObjectName(QStringLiteral("StringGrid1"));
+    grid_->verticalHeader()->hide();
+    grid_->setColumnWidth(0, 262);
+    grid_->setColumnWidth(1, 144);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    cbDay_ = new QComboBox(grid_->viewport());
+    cbDay_->setObjectName(QStringLiteral("cbDay"));
+    cbMonth_ = new QComboBox(grid_->viewport());
+    cbMonth_->setObjectName(QStringLiteral("cbMonth"));
+    cbDay_->hide();
+    cbMonth_->hide();
+
+    auto* add = new QPushButton(QStringLiteral(u"Добавить"), this);
+    add->setObjectName(QStringLiteral("btnAdd"));
+    auto* del = new QPushButton(QStringLiteral(u"Удалить"), this);
+    del->setObjectName(QStringLiteral("btnDelete"));
+    auto* saveButton = new QPushButton(QStringLiteral(u"Сохранить"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(del);
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(grid_, 1);
+    l->addLayout(buttons);
+    resize(440, 320);
+
+    connect(add, &QPushButton::clicked, this, [this] { addRow(); });
+    connect(del, &QPushButton::clicked, this, [this] { deleteRow(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { placeEditors(); });
+    connect(grid_, &QTableWidget::itemChanged, this, [this] {
+        if (!filling_) changed_ = true;
+    });
+    connect(cbDay_, &QComboBox::currentTextChanged, this, [this] { comboChanged(); });
+    connect(cbMonth_, &QComboBox::currentTextChanged, this, [this] { comboChanged(); });
+    load();
+}
+
+void HolidayWindow::afterCreate() {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { load(); });
+}
+
+void HolidayWindow::load() {
+    filling_ = true;
+    grid_->setHorizontalHeaderLabels({QStringLiteral(u"Название праздника"), QStringLiteral(u"Дата")});
+    grid_->setRowCount(1);
+    grid_->clearContents();
+    cbDay_->clear();
+    cbMonth_->clear();
+    const HolidayList list = loadStateHolidays(stateHolidayPath());
+    sections_ = list.sections;
+    grid_->setRowCount(std::max<int>(1, static_cast<int>(list.rows.size())));
+    for (int i = 0; i < static_cast<int>(list.rows.size()); ++i) {
+        grid_->setItem(i, 0, new QTableWidgetItem(list.rows[static_cast<std::size_t>(i)].name));
+        auto* date = new QTableWidgetItem(list.rows[static_cast<std::size_t>(i)].date);
+        date->setFlags(date->flags() & ~Qt::ItemIsEditable);
+        grid_->setItem(i, 1, date);
+    }
+    for (int d = 1; d <= 31; ++d) cbDay_->addItem(QString::number(d));
+    for (int m = 1; m <= 12; ++m) cbMonth_->addItem(genitiveMonth(m));
+    cbDay_->setCurrentIndex(-1);
+    cbMonth_->setCurrentIndex(-1);
+    filling_ = false;
+    grid_->setCurrentCell(0, 1);
+    placeEditors();
+    changed_ = false;
+    if (!list.error.isEmpty()) dialogs().messageBox(list.error, QStringLiteral(u"Ошибка"), mb::IconError);
+}
+
+void HolidayWindow::placeEditors() {
+    const int row = grid_->currentRow();
+    if (row < 0 || grid_->currentColumn() != 1) {
+        cbDay_->hide();
+        cbMonth_->hide();
+        return;
+    }
+    const QRect r = grid_->visualRect(grid_->model()->index(row, 1));
+    cbDay_->setGeometry(r.x() + 2, r.y() + 2, 48, r.height() - 2);
+    cbMonth_->setGeometry(cbDay_->geometry().right() + 1, r.y() + 2, std::max(90, r.width() - 52), r.height() - 2);
+    const QTableWidgetItem* item = grid_->item(row, 1);
+    const QString date = item ? item->text() : QString();
+    filling_ = true;
+    const int blank = date.indexOf(QLatin1Char(' '));
+    if (blank > 0) {
+        cbDay_->setCurrentText(date.left(blank));
+        cbMonth_->setCurrentIndex(cbMonth_->findText(date.mid(blank + 1)));
+    } else {
+        cbDay_->setCurrentIndex(-1);
+        cbMonth_->setCurrentIndex(-1);
+    }
+    filling_ = false;
+    cbDay_->show();
+    cbMonth_->show();
+}
+
+void HolidayWindow::pickDate(const QString& day, const QString& month) {
+    // The user picks one box after the other; each change runs the check.
+    cbMonth_->setCurrentIndex(cbMonth_->findText(month));
+    cbDay_->setCurrentIndex(cbDay_->findText(day));
+}
+
+void HolidayWindow::comboChanged() {
+    if (filling_) return;
+    changed_ = true;
+    if (cbDay_->currentText().isEmpty() || cbMonth_->currentText().isEmpty()) return;
+    const int month = monthFromGenitive(cbMonth_->currentText());
+    bool ok = false;
+    const int day = cbDay_->currentText().toInt(&ok);
+    if (!ok) {
+        dialogs().messageBox(QStringLiteral(u"Неверный день: ") + cbDay_->currentText(), QStringLiteral(u"Ошибка"),
+                             mb::IconError);
+        return;
+    }
+    const int last = holidayMonthLength(month);
+    if (last > 0 && day > last) {
+        dialogs().messageBox(QStringLiteral(u"В этом месяце нет ") + QString::number(day) + QStringLiteral(u"-го числа!"),
+                             QStringLiteral(u"Внимание!"), mb::Ok);
+        filling_ = true;
+        cbDay_->setCurrentText(QString::number(last));
+        filling_ = false;
+    }
+    const int row = grid_->currentRow();
+    if (row < 0) return;
+    auto* item = new QTableWidgetItem(cbDay_->currentText() + QLatin1Char(' ') + cbMonth_->currentText());
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    filling_ = true;
+    grid_->setItem(row, 1, item);
+    filling_ = false;
+}
+
+void HolidayWindow::addRow() {
+    grid_->setRowCount(grid_->rowCount() + 1);
+    grid_->setCurrentCell(grid_->rowCount() - 1, 0);
+    changed_ = true;
+}
+
+void HolidayWindow::deleteRow() {
+    const int row = grid_->currentRow();
+    if (row < 0) return;
+    if (grid_->rowCount() > 1)
+        grid_->removeRow(row);
+    else
+        grid_->clearContents();
+    grid_->setCurrentCell(0, 1);
+    placeEditors();
+    changed_ = true;
+}
+
+bool HolidayWindow::save() {
+    if (!changed_) return false;
+    std::vector<HolidayRow> rows;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        const QTableWidgetItem* name = grid_->item(r, 0);
+        const QTableWidgetItem* date = grid_->item(r, 1);
+        rows.push_back({name ? name->text() : QString(), date ? date->text() : QString()});
+    }
+    QString error;
+    if (!saveStateHolidays(stateHolidayPath(), sections_, rows, &error)) {
+        dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
+    // The sections now in the file are what the next save replaces.
+    for (const HolidayRow& r : rows)
+        if (!r.name.isEmpty() && !r.date.isEmpty() && !sections_.contains(r.name, Qt::CaseInsensitive))
+            sections_ << r.name;
+    return true;
+}
+
+}  // namespace movra

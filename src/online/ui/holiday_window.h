@@ -1,0 +1,45 @@
+#pragma once
+// TFormStateHoliday "Государственные праздники": the holidays of
+// StateHoliday.ini in a grid (name, date as "9 Мая"); two combo boxes edit the
+// focused date. Every activation reloads the file; "Сохранить" writes it.
+#include <QStringList>
+#include <QWidget>
+
+#include "core/ui/shell_window.h"
+
+class QComboBox;
+class QTableWidget;
+
+namespace movra {
+
+class HolidayWindow : public QWidget, public ShellWindow {
+    Q_OBJECT
+public:
+    explicit HolidayWindow(QWidget* parent = nullptr);
+
+    void load();
+    void addRow();     // "Добавить"
+    void deleteRow();  // "Удалить"
+    bool save();       // "Сохранить": false when nothing was written
+    // Sets the focused date through the combo boxes, as the user picks them.
+    void pickDate(const QString& day, const QString& month);
+
+    bool changed() const { return changed_; }
+    QTableWidget* grid() const { return grid_; }
+    QComboBox* dayBox() const { return cbDay_; }
+    QComboBox* monthBox() const { return cbMonth_; }
+    void afterCreate() override;
+
+private:
+    void placeEditors();
+    void comboChanged();
+
+    QTableWidget* grid_;
+    QComboBox* cbDay_;
+    QComboBox* cbMonth_;
+    QStringList sections_;
+    bool changed_ = false;
+    bool filling_ = false;
+};
+
+}  // namespace movra

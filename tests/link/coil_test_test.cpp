@@ -1,0 +1,103 @@
+// The coil and register writers (frames worked out by hand, link rows), the
+// coil numbers of the test window and the [NumBits] section.
+#include "drive_file_fixture.h"
+
+#include "link/coil_test.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+using CoilTest = DriveFileTest;
+
+bool waitFrames(const FakeDrive& d, std::size_t n) {
+    for (int i = 0; i < 2000 && d.frames().size() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return d.frames().size() >= n;
+}
+
+TEST_F(CoilTest, CoilFrameOnEachLinkRow) {
+    FakeDrive drive;
+    std::uint16_t coil = 0;
+    ASSERT_TRUE(parseCoilText(QStringLiteral("1F"), &coil));
+    EXPECT_TRUE(SendWriteCoil(coil, coilValue(true)));
+    linkState().TipProtocolConect = 1;
+    linkState().TcpLinkUp = 1;
+    linkState().Pause_CommTCP = 3;
+    EXPECT_TRUE(SendWriteCoil(7, coilValue(false)));
+    ASSERT_TRUE(waitFrames(drive, 2));
+    EXPECT_EQ(drive.frames()[0], bytesOf({1, 0x05, 0x00, 0x1F, 0xFF, 0x00}));
+    EXPECT_EQ(drive.frames()[1], bytesOf({1, 0x05, 0x00, 0x07, 0x00, 0x00}));
+    EXPECT_EQ(drive.rows()[0], std::make_pair(true, 5000u));
+    EXPECT_EQ(drive.rows()[1], std::make_pair(false, 3000u));
+    // Nobody waits: the pool frees both slots itself.
+    EXPECT_TRUE(waitUntil([] {
+        std::lock_guard lk(requestPool().PoolLock);
+        for (const TPool& s : requestPool().slots)
+            if (s.Busy) return false;
+        return true;
+    }));
+}
+
+TEST_F(CoilTest, BridgeRegisterGoesToUnit254OnTheSerialRow) {
+    FakeDrive drive;
+    linkState().TipProtocolConect = 2;
+    linkState().RtuTcpLinkUp = 1;
+    SendWriteRegister(0, 1);
+    linkState().TipProtocolConect = 1;
+    linkState().RtuTcpLinkUp = 0;
+    linkState().TcpLinkUp = 1;
+    SendWriteRegister(0, 0);
+    ASSERT_TRUE(waitFrames(drive, 2));
+    EXPECT_EQ(drive.frames()[0], bytesOf({0xFE, 0x06, 0x00, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(drive.frames()[1], bytesOf({0xFE, 0x06, 0x00, 0x00, 0x00, 0x00}));
+    // The serial row on every link: CRC unless a Modbus TCP link is up, 5000 ms.
+    EXPECT_EQ(drive.rows()[0], std::make_pair(true, 5000u));
+    EXPECT_EQ(drive.rows()[1], std::make_pair(false, 5000u));
+}
+
+TEST(CoilText, HexadecimalNumbersOfAtMostFourDigits) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int coil;
+    } cases[] = {{"0", true, 0}, {"1F", true, 0x1F}, {"ffff", true, 0xFFFF}, {"", false, 0},
+                 {"12345", false, 0}, {"1,5", false, 0}, {"G", false, 0}};
+    for (const Case& c : cases) {
+        std::uint16_t coil = 0xABCD;
+        EXPECT_EQ(parseCoilText(QString::fromLatin1(c.text), &coil), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(coil, c.coil) << c.text;
+    }
+}
+
+TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
+    const QString ini = projectIniPath();
+    CoilTexts texts = readNumBits(ini);
+    EXPECT_EQ(texts[0], QStringLiteral("0"));
+    EXPECT_EQ(texts[7], QStringLiteral("7"));
+    EXPECT_FALSE(writeNumBits(ini, texts));  // no project INI: nothing written
+
+    ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[NumBits]\r\nEdit3=42\r\n[Other]\r\nA=1\r\n")));
+    EXPECT_EQ(readNumBits(ini)[2], QStringLiteral("42"));
+    texts = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("1F"), QStringLiteral("13"),
+             QStringLiteral(""),   QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17")};
+    ASSERT_TRUE(writeNumBits(ini, texts));
+    const CoilTexts back = readNumBits(ini);
+    const CoilTexts want = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("42"), QStringLiteral("13"),
+                            QStringLiteral("4"),  QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17")};
+    EXPECT_EQ(back, want);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Other"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+}
+
+TEST_F(CoilTest, EthernetCheckRefusesATcpTypeWithoutConnection) {
+    EXPECT_TRUE(CheckEthernet());
+    linkState().TipProtocolConect = 1;
+    EXPECT_FALSE(CheckEthernet());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Нет соединения по Ethernet!!")});
+    linkState().TcpLinkUp = 1;
+    EXPECT_TRUE(CheckEthernet());
+}
+
+}  // namespace
+}  // namespace movra::test

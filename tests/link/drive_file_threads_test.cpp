@@ -1,0 +1,260 @@
+// The drive file threads against a drive served inside the test: the frames
+// they send (worked out by hand), the user-file header, the byte orders of the
+// saved files and the outcomes the windows report.
+#include "drive_file_fixture.h"
+
+#include <QFile>
+
+#include "link/drive_file_list.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+// 1,000 bytes whose CRC-16/MODBUS is 0x88FC (worked out with a bitwise CRC).
+QByteArray thousandBytes() {
+    QByteArray b(1000, '\0');
+    for (int i = 0; i < 1000; ++i) b[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return b;
+}
+
+TEST(UserFileHeader, LittleEndianFieldsAndBodyCrc) {
+    const QByteArray h = userFileHeader(0x11223344u, 0xAABBCCDDu, thousandBytes());
+    EXPECT_EQ(toBytes(h), bytesOf({0x44, 0x33, 0x22, 0x11, 0xDD, 0xCC, 0xBB, 0xAA, 0xE8, 0x03, 0x00, 0x00, 0xFC, 0x88,
+                                   0x00, 0x00}));
+}
+
+TEST(UserFileHeader, BodyDetectionAndVersionHeader) {
+    const QByteArray body = thousandBytes();
+    bool had = true;
+    EXPECT_EQ(userFileBody(body, &had), body);
+    EXPECT_FALSE(had);
+    const QByteArray withHeader = userFileHeader(1, 2, body) + body;
+    EXPECT_EQ(userFileBody(withHeader, &had), body);
+    EXPECT_TRUE(had);
+    // A header whose CRC does not match is part of the body.
+    QByteArray broken = withHeader;
+    broken[12] = static_cast<char>(broken[12] ^ 1);
+    EXPECT_EQ(userFileBody(broken, &had), broken);
+    EXPECT_FALSE(had);
+
+    QByteArray v(40, '\0');
+    v[8] = 0x34;
+    v[9] = 0x12;  // version 0x1234
+    v[10] = 0x02;
+    v[11] = 0x01;  // signature 0x0102
+    v.replace(17, 14, "VERSION HEADER");
+    VersionHeader vh = findVersionHeader(v);
+    EXPECT_TRUE(vh.found);
+    EXPECT_EQ(vh.version, 0x1234);
+    EXPECT_EQ(vh.signature, 0x0102);
+    v.replace(17, 14, QByteArray(14, 'x'));
+    v.replace(26, 14, "VERSION HEADER");  // starts inside the window but ends past it
+    EXPECT_FALSE(findVersionHeader(v).found);
+}
+
+TEST(DriveFileNames, RefusesFoldersDrivesAndParents) {
+    struct Case {
+        const char16_t* name;
+        bool ok;
+    } cases[] = {{u"Trend", true},     {u"Осциллограмма_3", true}, {u"a.b", true},    {u"", false},
+                 {u"../x", false},     {u"..", false},             {u"sub/x", false}, {u"sub\\x", false},
+                 {u"C:x", false},      {u"/etc/passwd", false},    {u"a\nb", false},  {u".", false}};
+    for (const Case& c : cases) {
+        QString why;
+        EXPECT_EQ(isPlainFileName(QString::fromUtf16(c.name), &why), c.ok) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(why.isEmpty(), c.ok);
+    }
+}
+
+using DriveFileThreadsTest = DriveFileTest;
+
+TEST_F(DriveFileThreadsTest, FunctionalWordFrameAndAcknowledgement) {
+    FakeDrive drive;
+    TThread_WriteFunctional t(0x0102);
+    t.Start();
+    t.WaitFor();
+    ASSERT_EQ(drive.frames().size(), 1u);
+    EXPECT_EQ(drive.frames()[0], bytesOf({0x01, 0x69, 0x12, 0, 0, 0, 0, 0x02, 0x01, 0x02, 0xC1, 0x10}));
+    EXPECT_EQ(t.Status, 0);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл успешно записан!")});
+}
+
+TEST_F(DriveFileThreadsTest, FunctionalWordRefusedOrUnansweredIsNotReportedAsWritten) {
+    FakeDrive drive;
+    drive.answerOverride = [](const Bytes& f) { return Bytes{f[0], 0xE9, 0x04}; };
+    TThread_WriteFunctional refused(7);
+    refused.Start();
+    refused.WaitFor();
+    EXPECT_EQ(refused.Status, -1);
+    drive.answerOverride = nullptr;
+    drive.silent = true;
+    TThread_WriteFunctional silent(7);
+    silent.Start();
+    silent.WaitFor();
+    EXPECT_EQ(silent.Status, -1);
+    // No success box; the command's end handler reports status -1.
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+TEST_F(DriveFileThreadsTest, WritersEndAtOnceWithoutLink) {
+    TThread_WriteFunctional f(1);
+    f.Start();
+    f.WaitFor();
+    TTread_WriteFile w(8, QByteArray(10, 'a'), 1, 2);
+    w.Start();
+    w.WaitFor();
+    EXPECT_EQ(f.Status, -1);
+    EXPECT_EQ(w.Status, -1);
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+TEST_F(DriveFileThreadsTest, ThousandByteBodyGoesToFile8InEightBlocksBehindItsHeader) {
+    FakeDrive drive;
+    const QByteArray body = thousandBytes();
+    TTread_WriteFile t(8, body, 0xAABBCCDDu, 0x11223344u);
+    t.Start();
+    t.WaitFor();
+    EXPECT_EQ(t.Status, 0);
+    const std::vector<Bytes> frames = drive.frames();
+    ASSERT_EQ(frames.size(), 16u);
+    for (int k = 0; k < 8; ++k) {
+        const Bytes& w = frames[static_cast<std::size_t>(k)];
+        const int words = k < 7 ? 66 : 46;
+        const int offset = 66 * k;
+        EXPECT_EQ(Bytes(w.begin(), w.begin() + 8),
+                  bytesOf({1, 0x69, 8, 0, 0, offset >> 8, offset & 0xFF, words}))
+            << k;
+        EXPECT_EQ(w.size(), 8u + 2u * words);
+        const Bytes& r = frames[static_cast<std::size_t>(8 + k)];
+        EXPECT_EQ(r, bytesOf({1, 0x68, 8, 0, 0, offset >> 8, offset & 0xFF, words})) << k;
+    }
+    // The first block starts with the header: length 1,000, CRC 0x88FC.
+    EXPECT_EQ(Bytes(frames[0].begin() + 8, frames[0].begin() + 24),
+              bytesOf({0x44, 0x33, 0x22, 0x11, 0xDD, 0xCC, 0xBB, 0xAA, 0xE8, 0x03, 0, 0, 0xFC, 0x88, 0, 0}));
+    const Bytes stored = drive.files().at(8);
+    EXPECT_EQ(toQBytes(Bytes(stored.begin() + 16, stored.end())), body);
+}
+
+TEST_F(DriveFileThreadsTest, ReadBackDifferenceAndEmptyBody) {
+    FakeDrive drive;
+    drive.answerOverride = [&](const Bytes& f) -> Bytes {
+        if (f[1] == 0x69) return {f[0], 0x69, f[7]};
+        Bytes a(f.begin(), f.begin() + 7);
+        a.push_back(static_cast<std::uint8_t>(2 * f[7]));
+        a.resize(8 + 2 * f[7], 0x55);
+        return a;
+    };
+    TTread_WriteFile differs(3, QByteArray(20, 'x'), 0, 0);
+    differs.Start();
+    differs.WaitFor();
+    EXPECT_EQ(differs.Status, -2);
+    // An empty body for a file other than 8 sends nothing and counts as written.
+    const std::size_t before = drive.frames().size();
+    TTread_WriteFile empty(3, QByteArray(), 0, 0);
+    empty.Start();
+    empty.WaitFor();
+    EXPECT_EQ(empty.Status, 0);
+    EXPECT_EQ(drive.frames().size(), before);
+}
+
+TEST_F(DriveFileThreadsTest, ReadFileByteOrders) {
+    FakeDrive drive;
+    Bytes content(200);
+    for (int i = 0; i < 200; ++i) content[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    drive.setFile(5, content);
+    drive.setFile(7, content);
+    const QString p5 = dir.filePath(QStringLiteral("f5.bin")), p7 = dir.filePath(QStringLiteral("f7.bin"));
+    for (const auto& [file, path] : {std::pair{5, p5}, std::pair{7, p7}}) {
+        TTread_ReadFile t(file, path, 100);
+        t.Start();
+        t.WaitFor();
+        EXPECT_EQ(t.Status, 0);
+    }
+    const std::vector<Bytes> frames = drive.frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0], bytesOf({1, 0x68, 5, 0, 0, 0, 0, 66}));
+    EXPECT_EQ(frames[1], bytesOf({1, 0x68, 5, 0, 0, 0, 66, 34}));
+    QByteArray got5, got7;
+    ASSERT_TRUE(readFileBytes(p5, got5));
+    ASSERT_TRUE(readFileBytes(p7, got7));
+    EXPECT_EQ(toBytes(got5), content);
+    ASSERT_EQ(got7.size(), 200);
+    EXPECT_EQ(static_cast<std::uint8_t>(got7[0]), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(got7[1]), 0);
+    EXPECT_EQ(static_cast<std::uint8_t>(got7[199]), 198);
+    // Two steps of the bar per block plus the first.
+    int steps = 0;
+    for (const auto& m : ui.sink.messages())
+        if (m.msg == WM_ProgressStep && m.wParam == 1) {
+            ++steps;
+            EXPECT_EQ(m.lParam, 2);
+        }
+    EXPECT_EQ(steps, 6);
+}
+
+TEST_F(DriveFileThreadsTest, SilentDriveEndsTheReadWithNothingSaved) {
+    FakeDrive drive;
+    drive.silent = true;
+    const QString path = dir.filePath(QStringLiteral("none.bin"));
+    TTread_ReadFile t(2, path, 10);
+    t.Start();
+    t.WaitFor();
+    EXPECT_EQ(t.Status, -1);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(DriveFileThreadsTest, StartersRegisterAndReapOnce) {
+    FakeDrive drive;
+    int got = 99;
+    ASSERT_TRUE(StartWriteFile(4, QByteArray(4, 'a'), 0, 0, [&](int s) { got = s; }));
+    EXPECT_FALSE(StartWriteFile(4, QByteArray(4, 'a'), 0, 0, {}));
+    WaitWriteFile();
+    EXPECT_EQ(got, 0);
+    EXPECT_FALSE(driveFileThreads().Tread_WriteFile);
+    // The posted end handler finds the thread gone.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got, 0);
+
+    ui.dialogs.clear();
+    EXPECT_FALSE(StartWriteForPult(dir.filePath(QStringLiteral("Drive_Pult.mem")), {}));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QStringLiteral("Drive_Pult.mem")));
+}
+
+TEST_F(DriveFileThreadsTest, ConsoleImageGoesToFile1InFileOrder) {
+    FakeDrive drive;
+    const QString path = pultImagePath();
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("Drive_Pult.mem")));
+    ASSERT_TRUE(writeFileAtomic(path, QByteArray("\x01\x02\x03\x04", 4)));
+    int got = 99;
+    ASSERT_TRUE(StartWriteForPult(path, [&](int s) { got = s; }));
+    EXPECT_TRUE(driveFileThreads().WriteForPultRunning);
+    WaitWriteForPult();
+    EXPECT_EQ(got, 0);
+    EXPECT_FALSE(driveFileThreads().WriteForPultRunning);
+    EXPECT_EQ(drive.frames().front(), bytesOf({1, 0x69, 1, 0, 0, 0, 0, 2, 1, 2, 3, 4}));
+}
+
+TEST_F(DriveFileThreadsTest, FileDataSectionRoundTrip) {
+    const QString ini = projectIniPath();
+    ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[Nastr]\r\nX=1\r\n")));
+    auto& st = projectSettings();
+    st.MassFileGrafPrm = {{QStringLiteral("Osc"), 100, 5, true, false, true},
+                          {QStringLiteral("Log"), 30, 7, false, true, false}};
+    st.CurrIndexFile = 1;
+    ASSERT_TRUE(WriteFileDataIni());
+    const auto saved = st.MassFileGrafPrm;
+    st.MassFileGrafPrm.clear();
+    st.CurrIndexFile = 0;
+    ReadFileDataIni();
+    EXPECT_EQ(st.MassFileGrafPrm, saved);
+    EXPECT_EQ(st.CurrIndexFile, 1);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Nastr"), QStringLiteral("X"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(driveFileBinPath(QStringLiteral("../up")).isEmpty());
+    EXPECT_EQ(driveFileBinPath(QStringLiteral("Osc")), dir.filePath(QStringLiteral("Osc.bin")));
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,254 @@
+// The link control driven through its event table with recording hooks, and
+// the link sections of the workstation INI file with their fall-backs.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/shell_services.h"
+#include "link/link_control.h"
+#include "link/link_settings.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "link_fixture.h"
+#include "platform/paths.h"
+
+namespace movra::test {
+namespace {
+
+class LinkControlTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        resetLinkControl();
+        resetShellServices();
+        resetMainState();
+        LinkControlHooks& h = linkControl().hooks;
+        h.setPanel = [this](int i, const QString& t) { log << QStringLiteral("panel%1=%2").arg(i).arg(t); };
+        h.setModemButtons = [this](int s) { log << QStringLiteral("modem%1").arg(s); };
+        h.postLinkEvent = [this](int e) { posted << e; };
+        h.showLinkWait = [this] { log << QStringLiteral("wait"); };
+        h.closeLinkWait = [this] { log << QStringLiteral("waitClosed"); };
+        h.disconnectEnabled = [] { return true; };
+        h.stopDriveOperations = [this] { log << QStringLiteral("stopOps"); };
+        ShellServices& sv = shellServices();
+        sv.HandleTcpLinkDown = [this] {
+            log << QStringLiteral("HandleDown");
+            linkState().TcpLinkUp = 0;
+            linkState().RtuTcpLinkUp = 0;
+        };
+        sv.StartSupervision = [this] { log << QStringLiteral("supervision"); };
+    }
+    void TearDown() override {
+        resetLinkControl();
+        resetShellServices();
+        resetMainState();
+        LinkTest::TearDown();
+    }
+    QStringList log;
+    QList<int> posted;
+};
+
+TEST_F(LinkControlTest, DownWithoutTcpLinkOnlyResetsPanelsAndButtons) {
+    linkState().TipProtocolConect = 1;
+    linkState().LinkUp = 1;
+    linkControl().WMLinkState(0, LinkEventDown);
+    EXPECT_EQ(linkState().LinkUp, 0);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(log, (QStringList{QStringLiteral("HandleDown"), QStringLiteral(u"panel2=Нет связи "),
+                                QStringLiteral("panel3="), QStringLiteral(u"panel0=Порт: : "),
+                                QStringLiteral(u"panel1=Скорость: : "), QStringLiteral("modem0")}));
+    // 27 (drive not found) and unknown events change nothing.
+    log.clear();
+    linkControl().WMLinkState(0, LinkEventNotFound);
+    linkControl().WMLinkState(0, 99);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(LinkControlTest, FoundThenDownPostsLostOnceAndLostDisconnects) {
+    LinkControl& lc = linkControl();
+    linkState().TipProtocolConect = 1;
+    linkState().TcpLinkUp = 1;
+    mainState().ProjectBuilt = 1;
+    lc.WMLinkState(0, LinkEventFound);
+    EXPECT_EQ(lc.state.LinkFound, 1);
+    EXPECT_TRUE(linkState().LastExchangeAlive);
+    EXPECT_TRUE(log.contains(QStringLiteral(u"panel2=Устройство на связи")));
+    EXPECT_TRUE(log.contains("supervision"));
+
+    log.clear();
+    lc.WMLinkState(0, LinkEventDown);
+    EXPECT_EQ(posted, QList<int>{LinkEventLost});
+    EXPECT_EQ(lc.state.LinkFound, 0);
+    EXPECT_TRUE(log.contains("HandleDown"));
+    EXPECT_FALSE(linkState().LastExchangeAlive);
+    lc.WMLinkState(0, LinkEventDown);
+    EXPECT_EQ(posted.size(), 1);  // LinkFound was cleared first
+
+    // 201 with the link up again: drive operations stop, the link goes down, then disconnect.
+    linkState().TcpLinkUp = 1;
+    log.clear();
+    lc.WMLinkState(0, LinkEventLost);
+    EXPECT_EQ(lc.state.LinkLost, 1);
+    EXPECT_EQ(log.first(), QStringLiteral("stopOps"));
+    EXPECT_TRUE(log.contains(QStringLiteral(u"panel2=Связь с контроллером потеряна!")));
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+}
+
+TEST_F(LinkControlTest, ReconnectionShowsAndClosesTheWaitAndBreakingOffTakesTheLinkDown) {
+    LinkControl& lc = linkControl();
+    linkState().TipProtocolConect = 2;
+    linkState().RtuTcpLinkUp = 1;
+    lc.WMLinkState(0, LinkEventReconnecting);
+    EXPECT_EQ(lc.state.LinkLost, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral(u"panel2=Связь с контроллером потеряна! Ожидайте, идет восстановление соединения")));
+    EXPECT_TRUE(log.contains("wait"));
+    lc.WMLinkState(0, LinkEventReconnected);
+    EXPECT_EQ(lc.state.LinkLost, 0);
+    EXPECT_TRUE(log.contains("waitClosed"));
+
+    // "Прервать": the link goes down as a lost link does.
+    lc.WMLinkState(0, LinkEventReconnecting);
+    log.clear();
+    lc.linkWaitClosed();
+    EXPECT_EQ(lc.state.LinkLost, 0);
+    EXPECT_TRUE(log.contains("HandleDown"));
+    EXPECT_TRUE(log.contains(QStringLiteral(u"panel2=Нет связи ")));
+    // A window closed after the reconnection ended changes nothing.
+    log.clear();
+    lc.linkWaitClosed();
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(LinkControlTest, GuardsOfTheTcpButtonsAndTheDriveWindows) {
+    LinkControl& lc = linkControl();
+    linkState().TipProtocolConect = 1;
+    lc.sbModemClick();
+    lc.sbModem1Click();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList(2, QStringLiteral(u"Проект не откомпилирован!!!!")));
+    EXPECT_FALSE(lc.CheckEthernet());
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Нет соединения по Ethernet!!"));
+    linkState().TcpLinkUp = 1;
+    EXPECT_TRUE(lc.CheckEthernet());
+    linkState().TcpLinkUp = 0;
+    linkState().TipProtocolConect = 0;
+    EXPECT_TRUE(lc.CheckEthernet());
+
+    // The link button (and Alt+C) connects the configured TCP link through its
+    // service, and disconnects it once it is up.
+    linkState().TipProtocolConect = 1;
+    mainState().ProjectBuilt = 1;
+    shellServices().StartTcpLink = [this] {
+        log << QStringLiteral("StartTcpLink");
+        linkState().TcpLinkUp = 1;
+        return true;
+    };
+    log.clear();
+    lc.SpeedButton3Click();
+    EXPECT_EQ(log, QStringList{QStringLiteral("StartTcpLink")});
+    lc.SpeedButton3Click();
+    EXPECT_TRUE(log.contains("stopOps"));
+    EXPECT_TRUE(log.contains("HandleDown"));
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+}
+
+TEST_F(LinkControlTest, ConcurrentPollingHidesTheExchangeGroup) {
+    LinkControlHooks& h = linkControl().hooks;
+    int count = 2;
+    h.pollingCount = [&] { return count; };
+    h.stopExchangeLogging = [this] { log << QStringLiteral("logOff"); };
+    h.setExchangeGroupVisible = [this](bool v) { log << (v ? QStringLiteral("shown") : QStringLiteral("hidden")); };
+    linkControl().CheckConcurrentPolling();
+    count = 1;
+    linkControl().CheckConcurrentPolling();
+    EXPECT_EQ(log, (QStringList{"logOff", "hidden", "shown"}));
+}
+
+class LinkIniTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        resetSerialLink();
+        SetDefaultLinkSettings();
+        ini = dir.filePath(QStringLiteral("movra.ini"));
+    }
+    void TearDown() override {
+        resetSerialLink();
+        SetDefaultLinkSettings();
+        LinkTest::TearDown();
+    }
+    QTemporaryDir dir;
+    QString ini;
+};
+
+TEST_F(LinkIniTest, MissingFileKeepsTheDefaultsAndCreatesNothing) {
+    ReadLinkIni(ini);
+    EXPECT_FALSE(QFile::exists(ini));
+    const TcpLinkSettings& t = tcpLink().settings;
+    EXPECT_EQ(linkSettings().Mask, QStringLiteral("255.255.255.000"));
+    EXPECT_EQ(serialLink().ComPortName, QStringLiteral("COM1"));
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("115200"));
+    EXPECT_EQ(serialLink().StopBits, 2);
+    EXPECT_EQ(linkState().TipProtocolConect, 0);
+    // No default dials another host.
+    EXPECT_EQ(t.Adres, QStringLiteral("127.000.000.001"));
+    EXPECT_EQ(t.AdresZ, QStringLiteral("127.000.000.001"));
+    EXPECT_EQ(t.NomPort, 502);
+    EXPECT_EQ(t.NomPortZ, 23);
+    EXPECT_EQ(t.Adr2B, 1);
+    EXPECT_EQ(linkSettings().TD2B, 2);
+}
+
+TEST_F(LinkIniTest, MissingAndBadKeysFallBackByTheirRow) {
+    writeAll(ini, "[COM-port]\r\nNum=/tmp/drive-tty\r\nSpeed=12345\r\nAddr=x\r\nStopBit=1\r\n"
+                  "[Serv]\r\nTipProtocolConect=tcp\r\n"
+                  "[ServTCP]\r\nNomPort=abc\r\nYes_BlocTimeCommTCP=yes\r\nPause_CommTCP=7\r\n"
+                  "[ServTCPz]\r\nYes_BlocTimeCommTCPz=1\r\nAdresZ=010.000.000.001\r\n");
+    linkState().DevAddr = 5;
+    ReadLinkIni(ini);
+    const LinkSettings& s = linkSettings();
+    const TcpLinkSettings& t = tcpLink().settings;
+    EXPECT_EQ(serialLink().ComPortName, QStringLiteral("/tmp/drive-tty"));
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("12345"));
+    EXPECT_EQ(linkState().DevAddr, 5);          // a bad Addr keeps the value
+    EXPECT_EQ(serialLink().StopBits, 1);        // one and a half, though the window offers 0 and 2
+    EXPECT_EQ(s.TD2B, 2);
+    EXPECT_EQ(t.Adr2B, 0);                      // missing: 0, not the built-in 1
+    EXPECT_EQ(linkState().TipProtocolConect, 0);
+    EXPECT_EQ(t.NomPort, 502);
+    EXPECT_FALSE(s.Yes_BlocTimeCommTCP);        // only the text 1 switches it on
+    EXPECT_TRUE(s.Yes_BlocTimeCommTCPz);
+    EXPECT_EQ(linkState().Pause_CommTCP, 7);
+    EXPECT_EQ(t.AdresZ, QStringLiteral("010.000.000.001"));
+}
+
+TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
+    writeAll(ini, "[Common]\r\nPath=/p/a.pjk\r\n");
+    serialLink().ComPortName = QStringLiteral("ttyUSB0");
+    serialLink().BaudText = QStringLiteral("250000");
+    serialLink().StopBits = 0;
+    linkState().DevAddr = 17;
+    linkState().TipProtocolConect = 2;
+    tcpLink().settings.NomPortZ = 4001;
+    linkSettings().Yes_BlocTimeCommTCP = true;
+    tcpLink().settings.Pause_CommTCPz_G = 55;
+    ASSERT_TRUE(WriteLinkIni(ini));
+    const QByteArray text = readAll(ini);
+    EXPECT_TRUE(text.startsWith("[Common]\r\nPath=/p/a.pjk\r\n[COM-port]\r\nNum=ttyUSB0\r\nSpeed=250000\r\nAddr=17\r\n"
+                                "StopBit=0\r\nTD2B=2\r\nAdr2B=1\r\n[Serv]\r\nTipProtocolConect=2\r\n"));
+    EXPECT_TRUE(text.contains("Yes_BlocTimeCommTCP=1\r\n"));
+
+    resetSerialLink();
+    SetDefaultLinkSettings();
+    ReadLinkIni(ini);
+    EXPECT_EQ(serialLink().ComPortName, QStringLiteral("ttyUSB0"));
+    EXPECT_EQ(serialLink().BaudText, QStringLiteral("250000"));
+    EXPECT_EQ(serialLink().StopBits, 0);
+    EXPECT_EQ(linkState().DevAddr, 17);
+    EXPECT_EQ(linkState().TipProtocolConect, 2);
+    EXPECT_EQ(tcpLink().settings.NomPortZ, 4001);
+    EXPECT_TRUE(linkSettings().Yes_BlocTimeCommTCP);
+    EXPECT_EQ(tcpLink().settings.Pause_CommTCPz_G, 55);
+    EXPECT_EQ(tcpLink().settings.Adr2B, 1);
+}
+
+}  // namespace
+}  // namespace movra::test

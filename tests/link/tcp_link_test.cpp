@@ -1,0 +1,467 @@
+// The TCP links on loopback: Modbus TCP and RTU frames over TCP against
+// movra-drivesim, against pymodbus as an independent server (both framings)
+// and through a socat TCP <-> pseudo-terminal bridge; the faults of a server
+// that never answers, answers in pieces, closes the connection or answers
+// another transaction; identification and supervision. Time-outs are short.
+#include "serial_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "core/shell_services.h"
+#include "drivesim_process.h"
+#include "fake_tcp_server.h"
+#include "link/drive_frames.h"
+#include "link/tcp_link.h"
+#include "platform/cp1251.h"
+#include "platform/workstation_dir.h"
+
+namespace movra::test {
+namespace {
+
+TEST(TcpLinkTexts, NormaliseIPv4) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"010.001.002.003", "10.1.2.3"}, {" 127.000.000.001 ", "127.0.0.1"}, {"000.0.00.100", "0.0.0.100"},
+        {"host.name", "host.name"},      {" 10.1.2 ", " 10.1.2 "},            {"a.b.c.d", "a.b.c.d"},
+        {"1.2.3.4.5", "1.2.3.4.5"},
+    };
+    for (const auto& [in, out] : cases) {
+        QString s = QString::fromLatin1(in);
+        NormaliseIPv4(s);
+        EXPECT_EQ(s, QLatin1StringView(out)) << in;
+    }
+}
+
+TEST(TcpLinkTexts, WsaCodesAndTexts) {
+    EXPECT_EQ(wsaErrorCode(ECONNREFUSED), 10061);
+    EXPECT_EQ(wsaErrorCode(ETIMEDOUT), 10060);
+    EXPECT_EQ(wsaErrorCode(ENETUNREACH), 10051);
+    EXPECT_EQ(wsaErrorCode(ECONNABORTED), 10053);
+    EXPECT_EQ(WsaErrorText(10050), QStringLiteral(u"Сеть неработоспособна."));
+    EXPECT_EQ(WsaErrorText(10060), QStringLiteral(u"Истекло время ожидания соединения. "));
+    EXPECT_TRUE(WsaErrorText(10061).startsWith(QStringLiteral(u"Соединенение отклонено.")));
+    EXPECT_TRUE(WsaErrorText(10054).isEmpty());
+    QString text;
+    int code = 0;
+    const std::uint8_t busy[] = {'x', 'P', 'o', 'r', 't', ' ', 'a', 'l', 'r', 'e', 'a', 'd', 'y', ' ',
+                                 'i', 'n', ' ', 'u', 's', 'e', 0};
+    EXPECT_TRUE(MatchErrorText(busy, sizeof busy - 1, text, code));
+    EXPECT_EQ(code, 128);
+    EXPECT_EQ(text, QStringLiteral("xPort already in use"));
+    code = 0;
+    EXPECT_FALSE(MatchErrorText(busy + 1, 4, text, code));
+    EXPECT_EQ(code, 0);
+}
+
+// A loopback port in the listening state (from the kernel's socket table).
+bool listening(int port) {
+    QFile f(QStringLiteral("/proc/net/tcp"));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() > 3 && w[1] == local && w[3] == "0A") return true;
+    }
+    return false;
+}
+
+class TcpLinkTest : public SerialTest {
+protected:
+    void SetUp() override {
+        SerialTest::SetUp();
+        resetTcpLink();
+        resetShellServices();
+        useShortTcpTiming();
+        tcpLink().settings.Pause_CommTCP_G = 2;
+        tcpLink().settings.Pause_CommTCPz_G = 2;
+        linkState().Pause_CommTCP = 1;
+        serialLink().StatusPanel = [this](int p, const QString& text) { panels[p] = text; };
+        // The main window's link-state handler, reduced to what the link needs.
+        shellServices().LinkStateMessage = [this](std::intptr_t, std::intptr_t ev) {
+            events.push_back(int(ev));
+            if (ev == 6) {
+                tcpLink().LinkFound = 1;
+                CancelAllRequests(0);
+                linkState().LastExchangeAlive = true;
+                StartSupervision();
+            }
+        };
+    }
+    void TearDown() override {
+        resetTcpLink();
+        resetShellServices();
+        SerialTest::TearDown();
+    }
+    bool connect(int type, int port) {
+        linkState().TipProtocolConect = type;
+        if (type == 1) {
+            tcpLink().settings.NomPort = port;
+        } else {
+            tcpLink().settings.NomPortZ = port;
+        }
+        return StartTcpLink();
+    }
+    // Waits for the job thread's verdict: 6 drive found, 27 not found.
+    int identification() {
+        waitUntil([this] { return std::count(events.begin(), events.end(), 6) + std::count(events.begin(), events.end(), 27) > 0; },
+                  5000);
+        for (int e : events)
+            if (e == 6 || e == 27) return e;
+        return 0;
+    }
+    // Link events the threads posted to the main window.
+    std::vector<int> posted() const {
+        std::vector<int> out;
+        for (const auto& m : ui.sink.messages())
+            if (m.msg == WM_LinkState) out.push_back(int(m.lParam));
+        return out;
+    }
+    // One request through the pool, as a drive operation sends it.
+    PoolAnswer request(const std::vector<std::uint8_t>& pdu, std::uint32_t rxExpected, std::uint32_t timeoutMs,
+                       bool crc, bool exact = false) {
+        movra::Event ev(false, false);
+        const int slot = QueueRequest(&ev, std::uint32_t(pdu.size()), rxExpected, pdu.data(), exact, false, timeoutMs, crc);
+        EXPECT_NE(slot, 0);
+        waitUntil([&] { return ev.isSet(); }, 20000);
+        PoolAnswer a = ReadAnswer(slot);
+        ReleaseRequest(slot);
+        return a;
+    }
+    QString protocolText() const {
+        QFile f(protocolFilePath());
+        return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
+    }
+    static unsigned tcpCounter(int i) { return mainState().ExchCounters[std::size_t(3 + i)]; }
+
+    std::map<int, QString> panels;
+    std::vector<int> events;
+};
+
+// The setpoint reader and a verified write over the link, on the simulator's image.
+void readAndWriteSetpoints() {
+    makeParams(12);
+    for (auto& p : model().TblParam) p.ValDrive = 0xFFFF;
+    ASSERT_TRUE(StartReadUstFromControll(0));
+    WaitReadUstFromControll();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(model().TblParam[std::size_t(i)].ValDrive, 1000 * (i + 1)) << i;
+    model().TblParam[3].Changed = 1;
+    model().TblParam[3].ValNew = 777;
+    ASSERT_TRUE(StartWriteUstToControl(0));  // writes, then reads back to verify
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    model().TblParam[3].Changed = 1;
+    model().TblParam[3].ValNew = 30000;  // beyond the drive's limits: refused
+    ASSERT_TRUE(StartWriteUstToControl(0));
+    EXPECT_NE(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    model().TblParam[3].Changed = 0;
+    model().TblParam[3].ValDrive = 0;
+    ASSERT_TRUE(StartReadUstFromControll(0));
+    WaitReadUstFromControll();
+    EXPECT_EQ(model().TblParam[3].ValDrive, 777);
+    model().TblParam[3].Changed = 1;  // as it was
+    model().TblParam[3].ValNew = 4000;
+    ASSERT_TRUE(StartWriteUstToControl(0));
+    model().TblParam[3].Changed = 0;
+}
+
+#ifdef MOVRA_DRIVESIM_PATH
+TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                                QStringLiteral("0")}));
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        events.clear();
+        mainState().setStatusText(QString());
+        linkState().LastExchangeStampMs = 0;  // no probe for 3 s after the last one
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+        EXPECT_EQ(panels[5], QStringLiteral(u"Сокет подключен "));
+        EXPECT_EQ(identification(), 6);
+        EXPECT_EQ(panels[5], QStringLiteral(u"СУ обнаружено."));
+        EXPECT_EQ(mainState().statusText(), QStringLiteral("Movra DRIVESIM ver 1.00"));
+        EXPECT_TRUE(tcpLink().Supervision != nullptr);
+        readAndWriteSetpoints();
+        EXPECT_EQ(tcpCounter(2), 0u);
+        const QString protocol = protocolFilePath();
+        StopLink();
+        EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
+        EXPECT_FALSE(tcpLinkRunning());
+        EXPECT_EQ(panels[5], QStringLiteral(u"Cокет закрыт"));
+        QFile f(protocol);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = fromCp1251(f.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral(u"Cокет открыт")));
+        EXPECT_TRUE(text.contains(QStringLiteral(u"Пинг СУ")));
+        EXPECT_TRUE(text.contains(QStringLiteral(u"Норма")));
+        EXPECT_TRUE(QFileInfo(protocol).fileName().startsWith(type == 1 ? QStringLiteral("Prot_SoketTCP_")
+                                                                        : QStringLiteral("Prot_SoketMRTU_TCP_")));
+    }
+}
+
+TEST_F(TcpLinkTest, ThroughASocatBridgeToTheSimulatorsTerminal) {
+    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (socat.isEmpty()) GTEST_SKIP() << "socat not installed";
+    QTemporaryDir dir;
+    const QString pty = dir.filePath(QStringLiteral("drive-tty"));
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--pty"), pty}));
+    // The gateway: a listening port in front of the drive's serial line.
+    int port = 0;
+    {
+        FakeTcpServer probe(false);  // borrows a free port
+        port = probe.port();
+    }
+    ChildProcess bridge;
+    ASSERT_TRUE(bridge.start(socat.toLocal8Bit(),
+                             {QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
+                              QStringLiteral("FILE:%1,raw,echo=0").arg(pty)}));
+    // socat serves one connection: it is watched listening, not tried.
+    ASSERT_TRUE(waitUntil([&] { return listening(port); }, 5000));
+    ASSERT_TRUE(connect(2, port));
+    EXPECT_EQ(identification(), 6);
+    EXPECT_EQ(mainState().statusText(), QStringLiteral("Movra DRIVESIM ver 1.00"));
+    readAndWriteSetpoints();
+    StopLink();
+}
+#endif
+
+TEST_F(TcpLinkTest, PymodbusAsAnIndependentServer) {
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "no python3";
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        ChildProcess py;
+        QTemporaryDir dir;
+        const QString portFile = dir.filePath(QStringLiteral("port"));
+        ASSERT_TRUE(py.start("/usr/bin/python3", {QStringLiteral(MOVRA_SOURCE_DIR "/tests/link/pymodbus_server.py"),
+                                                  type == 1 ? QStringLiteral("tcp") : QStringLiteral("rtu"), portFile}));
+        int port = 0;
+        waitUntil([&] {
+            QFile f(portFile);
+            if (f.open(QIODevice::ReadOnly)) port = f.readAll().split(' ').value(1).trimmed().toInt();
+            return port != 0 || py.wait(0) != -1;
+        }, 20000);
+        if (port == 0) {
+            if (py.err().contains("ModuleNotFoundError")) GTEST_SKIP() << "pymodbus not installed";
+            FAIL() << py.err().toStdString();
+        }
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, port));
+        EXPECT_EQ(identification(), 6) << tcpCounter(0) << " " << tcpCounter(1) << " " << tcpCounter(2) << " "
+                                       << protocolText().toStdString();
+        EXPECT_EQ(mainState().statusText(), QStringLiteral("PyMod PM 3.0.0"));
+        EXPECT_EQ(linkState().DevRevision, 300);
+        const LinkRow row = linkRow();
+        const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x03}, 11, row.timeoutMs, row.addCRC, true);
+        ASSERT_EQ(a.RxLen, type == 1 ? 9u : 11u);
+        EXPECT_EQ(a.word(0), 11);
+        EXPECT_EQ(a.word(2), 33);
+        EXPECT_EQ(a.ErrorCode, 0u);
+        StopLink();
+    }
+}
+
+TEST_F(TcpLinkTest, ConnectRefusedIsToldAndTheFlagsStay) {
+    int port = 0;
+    {
+        FakeTcpServer gone(false);
+        port = gone.port();
+    }
+    EXPECT_FALSE(connect(1, port));
+    const QStringList texts = ui.dialogs.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QStringLiteral(u"Ошибка соединения 10061 для 127.0.0.1: ") + QString::number(port) +
+                                QStringLiteral("\n\r") + WsaErrorText(10061));
+    EXPECT_FALSE(tcpLinkRunning());
+    EXPECT_EQ(linkState().TcpLinkUp, 1);  // until the user disconnects
+    StopLink();
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+}
+
+TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
+    FakeTcpServer server(false);
+    ASSERT_TRUE(connect(1, server.port()));
+    EXPECT_EQ(identification(), 6);
+    EXPECT_EQ(mainState().statusText(), QStringLiteral("Fake GW ver 2.05"));
+
+    server.mode = FakeTcpServer::Mode::Pieces;
+    PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 1000, false, true);
+    ASSERT_EQ(a.RxLen, 7u);
+    EXPECT_EQ(a.word(1), 0x11);
+
+    server.mode = FakeTcpServer::Mode::OtherTransaction;
+    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 1000, false, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_EQ(a.ErrorCode, 60u);
+
+    // The link goes on with the next request.
+    server.mode = FakeTcpServer::Mode::Answer;
+    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
+    EXPECT_EQ(a.RxLen, 5u);
+    StopLink();
+}
+
+TEST_F(TcpLinkTest, RtuOverTcpAnswersInPiecesAndBadCrc) {
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    EXPECT_EQ(identification(), 6);
+    server.mode = FakeTcpServer::Mode::Pieces;
+    PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 1000, true, true);
+    ASSERT_EQ(a.RxLen, 9u);
+    EXPECT_EQ(a.word(1), 0x11);
+    StopLink();
+
+#ifdef MOVRA_DRIVESIM_PATH
+    // Seven bytes with a wrong CRC: "Принято 7байт", error 65.
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--rtu-tcp"), QStringLiteral("0"), QStringLiteral("--bad-crc")}));
+    events.clear();
+    ASSERT_TRUE(connect(2, sim.rtuPort()));
+    EXPECT_EQ(identification(), 27);
+    EXPECT_EQ(panels[5], QStringLiteral(u"СУ не обнаружена"));
+    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_EQ(a.ErrorCode, 65u);
+    EXPECT_EQ(a.ErrorText, QStringLiteral(u"Принято 7байт"));
+    StopLink();
+#endif
+}
+
+TEST_F(TcpLinkTest, StrayBytesAreDroppedAndTheGatewaysTextIsAnError) {
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    EXPECT_EQ(identification(), 6);
+    // Between requests: bytes that belong to no request go, and the link goes on.
+    ASSERT_TRUE(server.push("\x01\x02\x03"));
+    ASSERT_TRUE(server.push("Port already in use"));
+    QThread::msleep(50);
+    PoolAnswer ok = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
+    EXPECT_EQ(ok.RxLen, 7u);
+    // As the answer of a request: error 128 with the text.
+    server.mode = FakeTcpServer::Mode::Silent;
+    movra::Event ev(false, false);
+    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, true);
+    ASSERT_TRUE(waitUntil([&] { return server.requests >= 3; }, 2000));
+    ASSERT_TRUE(server.push("Port already in use"));
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 2000))
+        << server.requests << " sent " << tcpCounter(0) << " answers " << tcpCounter(1) << " bad " << tcpCounter(2)
+        << " ok " << ok.RxLen << "/" << ok.ErrorCode;
+    const PoolAnswer a = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    EXPECT_EQ(a.ErrorCode, 128u);
+    EXPECT_EQ(a.ErrorText, QStringLiteral("Port already in use"));
+    StopLink();
+}
+
+TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
+    tcpLink().timing.reconnectAttempts = 100;  // time enough to come back
+    FakeTcpServer server(false);
+    ASSERT_TRUE(connect(1, server.port()));
+    EXPECT_EQ(identification(), 6);
+    server.mode = FakeTcpServer::Mode::Silent;
+    server.stopListeningAt = server.requests + 4;
+    const unsigned sentBefore = tcpCounter(0);
+    movra::Event ev(false, false);
+    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 80, false);
+    ASSERT_NE(slot, 0);
+    // The fourth time-out closes the socket; connects fail while the server is away.
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 5000));
+    EXPECT_EQ(tcpCounter(0) - sentBefore, 4u);
+    server.mode = FakeTcpServer::Mode::Answer;
+    ASSERT_TRUE(server.comeBack());
+    ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));
+    EXPECT_EQ(posted(), (std::vector<int>{202, 203}));
+    const PoolAnswer a = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    EXPECT_EQ(a.RxLen, 5u);  // sent again on the new connection and answered
+    EXPECT_EQ(tcpCounter(0) - sentBefore, 5u);
+    EXPECT_EQ(server.accepted, 2);
+    StopLink();
+}
+
+TEST_F(TcpLinkTest, ServerThatStaysAwayFailsTheRequestWith64) {
+    FakeTcpServer server(true);
+    ASSERT_TRUE(connect(2, server.port()));
+    EXPECT_EQ(identification(), 6);
+    server.mode = FakeTcpServer::Mode::Silent;
+    server.stopListeningAt = server.requests + 4;
+    const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 60, true, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_EQ(a.ErrorCode, 64u);
+    EXPECT_EQ(posted(), (std::vector<int>{202, 203}));  // 203 also when the attempts gave up
+    StopLink();
+}
+
+TEST_F(TcpLinkTest, ServerClosingTheConnectionIsReconnected) {
+    tcpLink().timing.reconnectAttempts = 100;
+    FakeTcpServer server(false);
+    ASSERT_TRUE(connect(1, server.port()));
+    EXPECT_EQ(identification(), 6);
+    ui.sink.clear();
+    server.goAway();  // the connection closes, and the server is away a moment
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202}; }, 3000));
+    ASSERT_TRUE(server.comeBack());
+    ASSERT_TRUE(waitUntil([&] { return posted() == std::vector<int>{202, 203}; }, 5000));
+    const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
+    EXPECT_EQ(a.RxLen, 5u);
+    EXPECT_EQ(server.accepted, 2);
+    StopLink();
+}
+
+TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
+    tcpLink().timing.probeAgeRtuMs = 100;
+    tcpLink().timing.probeAgeTcpMs = 100;
+    tcpLink().timing.probeTimeoutMs = 60;
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        FakeTcpServer server(type == 2);
+        events.clear();
+        ui.sink.clear();
+        ASSERT_TRUE(connect(type, server.port()));
+        EXPECT_EQ(identification(), 6);
+        // A quiet link is probed again and again.
+        const int before = server.requests;
+        ASSERT_TRUE(waitUntil([&] { return server.requests >= before + 2; }, 3000));
+        // No probe while a drive operation polls.
+        {
+            const PollingOperationGuard busy;
+            QThread::msleep(60);  // a probe already sent finishes
+            const int during = server.requests;
+            QThread::msleep(300);
+            EXPECT_EQ(server.requests, during);
+        }
+        // The drive goes away for good: on RTU over TCP the link goes down once.
+        server.mode = FakeTcpServer::Mode::Silent;
+        QThread::msleep(200);
+        server.goAway();
+        auto downs = [this] {
+            const std::vector<int> p = posted();
+            return std::count(p.begin(), p.end(), 7);
+        };
+        if (type == 2) EXPECT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
+        QThread::msleep(500);  // and no second one
+        EXPECT_EQ(downs(), type == 2 ? 1 : 0);
+        EXPECT_EQ(linkState().LastExchangeAlive, type == 1);
+        StopLink();
+    }
+}
+
+TEST_F(TcpLinkTest, ReconnectWithinTheProbeAgeFindsNoDrive) {
+    FakeTcpServer server(false);
+    ASSERT_TRUE(connect(1, server.port()));
+    EXPECT_EQ(identification(), 6);
+    StopLink();
+    events.clear();
+    ASSERT_TRUE(connect(1, server.port()));  // less than 3 s after the last probe
+    EXPECT_EQ(identification(), 27);
+    EXPECT_EQ(panels[5], QStringLiteral(u"СУ не обнаружена"));
+    StopLink();
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,164 @@
+// The drive file windows offscreen: the known-file grid, the proposed names,
+// a read and a write through them against a drive served inside the test,
+// the user-file header they detect and save, and the coil test window.
+#include "../drive_file_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "link/coil_test.h"
+#include "link/drive_file_list.h"
+#include "link/ui/coil_test_window.h"
+#include "link/ui/drive_file_windows.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+class DriveFileWindowTest : public DriveFileTest {
+protected:
+    void SetUp() override {
+        DriveFileTest::SetUp();
+        resetDriveFileSelection();
+    }
+    void TearDown() override {
+        resetDriveFileSelection();
+        DriveFileTest::TearDown();
+    }
+    static void fillEdits(DriveFileReadWindow& w, const QString& no, const QString& words, const QString& name) {
+        w.fileNoEdit()->setText(no);
+        w.wordsEdit()->setText(words);
+        w.nameEdit()->setText(name);
+    }
+};
+
+TEST_F(DriveFileWindowTest, GridAddEditDeleteAndRefusals) {
+    DriveFileReadWindow w;
+    w.fillGrid();
+    EXPECT_EQ(w.grid()->rowCount(), 1);  // no [FileData]: one empty row
+    for (int i = 1; i <= 4; ++i) {
+        fillEdits(w, QString::number(i), QString::number(10 * i), QStringLiteral("F") + QString::number(i));
+        ASSERT_TRUE(w.addEntry());
+    }
+    EXPECT_EQ(w.grid()->rowCount(), 4);
+    w.selectRow(2);
+    EXPECT_EQ(w.nameEdit()->text(), QStringLiteral("F2"));
+    w.deleteEntry();
+    const auto& list = projectSettings().MassFileGrafPrm;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].NameFileForWrite, QStringLiteral("F1"));
+    EXPECT_EQ(list[1].NameFileForWrite, QStringLiteral("F3"));
+    EXPECT_EQ(list[2].NameFileForWrite, QStringLiteral("F4"));
+    EXPECT_EQ(w.grid()->item(1, 3)->text(), QStringLiteral("F3"));
+    EXPECT_EQ(w.grid()->item(1, 4)->text(), QStringLiteral(u"Нет"));
+
+    fillEdits(w, QString(), QStringLiteral("1"), QStringLiteral("x"));
+    EXPECT_FALSE(w.addEntry());
+    fillEdits(w, QStringLiteral("300"), QStringLiteral("1"), QStringLiteral("x"));
+    EXPECT_FALSE(w.addEntry());
+    fillEdits(w, QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("../x"));
+    EXPECT_FALSE(w.addEntry());
+    EXPECT_EQ(ui.dialogs.texts().mid(0, 2), (QStringList{QStringLiteral(u"Заполните поля ввода!"),
+                                                         QStringLiteral(u"Введите в полях ввода достоверные данные!")}));
+    EXPECT_EQ(list.size(), 3u);
+}
+
+TEST_F(DriveFileWindowTest, IndexingProposesTheFirstFreeName) {
+    writeAll(dir.filePath(QStringLiteral("Trend.bin")), "x");
+    writeAll(dir.filePath(QStringLiteral("Trend_0.bin")), "x");
+    DriveFileReadWindow w;
+    w.nameEdit()->setText(QStringLiteral("Trend_3"));
+    w.indexBox()->setChecked(true);
+    EXPECT_EQ(w.nameEdit()->text(), QStringLiteral("Trend_1"));
+}
+
+TEST_F(DriveFileWindowTest, ReadSavesBesideTheProjectAndRefusesUnsafeNames) {
+    FakeDrive drive;
+    drive.setFile(4, bytesOf({1, 2, 3, 4}));
+    DriveFileReadWindow w;
+    fillEdits(w, QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("../../escape"));
+    EXPECT_FALSE(w.startRead());
+    EXPECT_TRUE(drive.frames().empty());
+    EXPECT_TRUE(ui.dialogs.records().back().text.contains(QStringLiteral("../../escape")));
+
+    resetDriveFileSelection();
+    fillEdits(w, QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("Log4"));
+    ASSERT_TRUE(w.startRead());
+    WaitReadFile();
+    QByteArray got;
+    ASSERT_TRUE(readFileBytes(dir.filePath(QStringLiteral("Log4.bin")), got));
+    EXPECT_EQ(toBytes(got), bytesOf({1, 2, 3, 4}));
+}
+
+TEST_F(DriveFileWindowTest, FailedReadIsReported) {
+    FakeDrive drive;
+    drive.silent = true;
+    DriveFileReadWindow w;
+    fillEdits(w, QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("Gone"));
+    ASSERT_TRUE(w.startRead());
+    WaitReadFile();
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл Gone.bin  не прочитан!"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Gone.bin"))));
+}
+
+TEST_F(DriveFileWindowTest, WriteWindowDropsAnOldHeaderAndWritesAFreshOne) {
+    QByteArray body(40, 'b');
+    body.replace(16, 14, "VERSION HEADER");
+    body[8] = 0x05;  // version 5
+    body[9] = 0;
+    body[10] = 0x07;  // signature 7
+    body[11] = 0;
+    const QString src = dir.filePath(QStringLiteral("fw.bin"));
+    ASSERT_TRUE(writeFileAtomic(src, userFileHeader(1, 2, body) + body));
+    DriveFileWriteWindow w;
+    ASSERT_TRUE(w.setFile(src, 8));
+    EXPECT_TRUE(w.hadHeader());
+    EXPECT_EQ(w.body(), body);
+    EXPECT_EQ(w.versionEdit()->text(), QStringLiteral("5"));
+    EXPECT_EQ(w.signatureEdit()->text(), QStringLiteral("7"));
+
+    FakeDrive drive;
+    ASSERT_TRUE(w.startWrite());
+    WaitWriteFile();
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод  записан!"));
+    EXPECT_EQ(toQBytes(drive.files().at(8)), userFileHeader(5, 7, body) + body);
+
+    ASSERT_TRUE(w.saveScp());
+    QByteArray scp;
+    ASSERT_TRUE(readFileBytes(dir.filePath(QStringLiteral("fw.SCP")), scp));
+    EXPECT_EQ(scp, userFileHeader(5, 7, body) + body);
+}
+
+TEST_F(DriveFileWindowTest, WriteWindowWithoutFileOrLink) {
+    DriveFileWriteWindow w;
+    EXPECT_FALSE(w.setFile(dir.filePath(QStringLiteral("missing")), 8));
+    EXPECT_EQ(ui.dialogs.records().back().text,
+              QStringLiteral(u"Ошибка открытия файла ") + dir.filePath(QStringLiteral("missing")) + QLatin1Char('!'));
+    EXPECT_FALSE(w.startWrite());
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод не записан!"));
+
+    const QString src = dir.filePath(QStringLiteral("plain.bin"));
+    ASSERT_TRUE(writeFileAtomic(src, QByteArray(10, 'p')));
+    ASSERT_TRUE(w.setFile(src, 8));
+    ASSERT_TRUE(w.startWrite());  // no link: the thread ends at once
+    WaitWriteFile();
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод не записан!"));
+}
+
+TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {
+    FakeDrive drive;
+    CoilTestWindow w;
+    w.show();
+    EXPECT_EQ(w.edit(3)->text(), QStringLiteral("3"));
+    w.edit(0)->setText(QStringLiteral("1F"));
+    EXPECT_TRUE(w.send(0, true));
+    w.edit(1)->setText(QStringLiteral("1,"));
+    EXPECT_FALSE(w.send(1, false));
+    ASSERT_TRUE(waitUntil([&] { return drive.frames().size() == 1; }));
+    EXPECT_EQ(drive.frames()[0], bytesOf({1, 0x05, 0x00, 0x1F, 0xFF, 0x00}));
+    w.close();
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,343 @@
+// The drive link as a user reaches it: the main window reads the port, speed
+// and link type from movra.ini at start-up, and Alt+C (on a Russian layout
+// too) or the tool bar's button brings the serial link up against
+// movra-drivesim on a pseudo-terminal. Also the exchange journal window, the
+// link settings window and the link-wait window, offscreen.
+#include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/shell_services.h"
+#include "core/ui/gui_sink.h"
+#include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
+#include "link/link_control.h"
+#include "link/link_settings.h"
+#include "link/tcp_link.h"
+#include "link/ui/exchange_journal_window.h"
+#include "link/ui/link_commands_ui.h"
+#include "link/ui/link_settings_window.h"
+#include "link/ui/link_wait_window.h"
+#include "platform/paths.h"
+#include "../drivesim_process.h"
+#include "../serial_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class LinkWindowsTest : public SerialTest {
+protected:
+    void SetUp() override {
+        SerialTest::SetUp();
+        resetMainState();
+        resetShellServices();
+        resetLinkControl();
+        clearWindowRegistry();
+        resetProjectFileState();
+        SetDefaultLinkSettings();
+        QFile::remove(exeIniPath());
+    }
+    void TearDown() override {
+        resetSerialLink();
+        resetTcpLink();
+        if (window) {
+            window->close();
+            window.reset();
+        }
+        setMainSink(nullptr);
+        sink.reset();
+        drivesim.stop();
+        resetLinkControl();
+        resetShellServices();
+        clearWindowRegistry();
+        SetDefaultLinkSettings();
+        QFile::remove(exeIniPath());
+        SerialTest::TearDown();
+    }
+    MainWindow& start() {
+        installLinkServices();
+        window = std::make_unique<MainWindow>();
+        connectLinkCommands(*window);
+        sink = std::make_unique<GuiSink>(window.get());
+        setMainSink(sink.get());
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+#ifdef MOVRA_DRIVESIM_PATH
+    bool startSim() {
+        tty = dir.filePath(QStringLiteral("drive-tty"));
+        if (!drivesim.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), QStringList{QStringLiteral("--pty"), tty}))
+            return false;
+        return waitUntil([&] { return QFileInfo::exists(tty); }, 10000);
+    }
+#endif
+    // A key press as the keyboard gives it: the key, its X11 code and its text.
+    void press(QWidget* target, int key, quint32 scanCode, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::AltModifier, scanCode, 0, 0, text);
+        QApplication::sendEvent(target, &e);
+    }
+
+    QTemporaryDir dir;
+    QString tty;
+    ChildProcess drivesim;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<GuiSink> sink;
+};
+
+#ifdef MOVRA_DRIVESIM_PATH
+TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromMovraIni) {
+    ASSERT_TRUE(startSim());
+    writeAll(exeIniPath(), "[COM-port]\r\nNum=" + QFile::encodeName(tty) + "\r\nSpeed=115200\r\n[Serv]\r\nTipProtocolConect=0\r\n");
+    MainWindow& w = start();
+    serialLink().timing.readConstantMs = 150;
+    serialLink().timing.searchPauseMs = 50;
+    EXPECT_EQ(w.statusPanel(0)->text(), tty);
+    EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("115200"));
+    ASSERT_TRUE(w.command(QStringLiteral("SpeedButton3Click"))->isEnabled());
+    EXPECT_FALSE(w.tcpConnectButton()->isVisible());
+
+    // Alt + the key that is "С" on the Russian layout.
+    press(&w, 0x0421, 54, QStringLiteral(u"с"));
+    EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Связь с приводом ВКЛ"));
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(3)->text() == QStringLiteral("Movra DRIVESIM ver 1.00"); }));
+
+    // The tool bar's button switches it off again.
+    w.linkButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Связь с приводом ВЫКЛ"); }));
+    EXPECT_FALSE(serialLinkRunning());
+    EXPECT_EQ(linkState().LinkUp, 0);
+
+    // Alt+C on a Latin layout switches it on; C without Alt passes on.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    QApplication::sendEvent(&w, &plain);
+    EXPECT_FALSE(serialLinkRunning());
+    press(&w, Qt::Key_C, 54, QStringLiteral("c"));
+    EXPECT_TRUE(serialLinkRunning());
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }, 10000));
+}
+#endif
+
+#ifdef MOVRA_DRIVESIM_PATH
+TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimulatorRestarts) {
+    Drivesim first;
+    ASSERT_TRUE(first.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), {QStringLiteral("--tcp"), QStringLiteral("0")}));
+    const int port = first.tcpPort();
+    writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=1\r\n[ServTCP]\r\nNomPort=" + QByteArray::number(port) +
+                               "\r\nAdres=127.000.000.001\r\n");
+    MainWindow& w = start();
+    useShortTcpTiming();
+    tcpLink().timing.reconnectAttempts = 100;  // time for the simulator to come back
+    tcpLink().timing.probeAgeTcpMs = 100;
+    EXPECT_EQ(tcpLink().settings.NomPort, port);
+
+    // Not built: refused.
+    w.command(QStringLiteral("TcpConnectClick"))->trigger();
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Проект не откомпилирован!!!!"));
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+
+    mainState().ProjectBuilt = 1;
+    w.command(QStringLiteral("TcpConnectClick"))->trigger();
+    EXPECT_EQ(linkState().TcpLinkUp, 1);
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }, 10000));
+    EXPECT_TRUE(w.command(QStringLiteral("TcpDisconnectClick"))->isEnabled());
+    EXPECT_FALSE(w.command(QStringLiteral("TcpConnectClick"))->isEnabled());
+    // The journal window opened with the link, on "Пинг СУ".
+    auto* j = qobject_cast<ExchangeJournalWindow*>(w.childWindow(QStringLiteral("FormSocket")));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->pages()->currentIndex(), int(DrivePing));
+
+    // The simulator stops: the link reconnects behind the modal wait window,
+    // which goes once the simulator serves the same port again.
+    bool waitSeen = false;
+    Drivesim second;
+    QTimer restart;
+    restart.setInterval(20);
+    QObject::connect(&restart, &QTimer::timeout, [&] {
+        if (waitSeen || !currentLinkWait()) return;
+        waitSeen = true;
+        EXPECT_EQ(currentLinkWait()->windowTitle(), QStringLiteral(u"Информация"));
+        second.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), {QStringLiteral("--tcp"), QString::number(port)});
+    });
+    restart.start();
+    first.process().stop();
+    ASSERT_TRUE(waitUntil([&] { return waitSeen && !currentLinkWait(); }, 15000));
+    restart.stop();
+    EXPECT_EQ(linkControl().state.LinkLost, 0);
+    EXPECT_EQ(linkState().TcpLinkUp, 1);
+
+    // The disconnect button takes the link down.
+    w.command(QStringLiteral("TcpDisconnectClick"))->trigger();
+    EXPECT_EQ(linkState().TcpLinkUp, 0);
+    EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Нет связи "));
+    EXPECT_TRUE(w.command(QStringLiteral("TcpConnectClick"))->isEnabled());
+    second.process().stop();
+}
+#endif
+
+TEST_F(LinkWindowsTest, TcpLinkTypeShowsItsControlsAndSerialCommandsStayOff) {
+    writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=1\r\n");
+    MainWindow& w = start();
+    EXPECT_EQ(linkState().TipProtocolConect, 1);
+    EXPECT_FALSE(w.command(QStringLiteral("SpeedButton3Click"))->isEnabled());
+    EXPECT_TRUE(w.command(QStringLiteral("NsocketClick"))->isVisible());
+    EXPECT_TRUE(w.tcpConnectButton()->isVisible());
+    press(&w, Qt::Key_C, 54, QStringLiteral("c"));
+    EXPECT_FALSE(serialLinkRunning());
+    // "Параметры связи" opens the journal on "Пинг сервера" (no TCP link up), once.
+    w.command(QStringLiteral("NsocketClick"))->trigger();
+    w.command(QStringLiteral("NsocketClick"))->trigger();
+    auto* j = qobject_cast<ExchangeJournalWindow*>(w.childWindow(QStringLiteral("FormSocket")));
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(w.ListWin().size(), 1);
+    EXPECT_EQ(j->windowTitle(), QStringLiteral(u"Журнал обмена по TCP"));
+    EXPECT_EQ(j->pages()->currentIndex(), int(ServerPing));
+}
+
+TEST_F(LinkWindowsTest, JournalPageShowsTheNewestFirstAndMarksCalculate) {
+    QDateTime clock(QDate(2026, 12, 12), QTime(10, 0, 0));
+    setJournalClock([&] { return clock; });
+    {
+        std::unique_lock lk(exchangeJournal().ExchJournalLock);
+        for (int i = 0; i < 25; ++i) {
+            JournalExchange(JournalDirection::Request, 0x03, 8);
+            clock = clock.addMSecs(10 + i);
+            JournalExchange(JournalDirection::Answer, 0x03, 7);
+            JournalResult(true, 0, QString());
+            clock = clock.addMSecs(100);
+        }
+    }
+    ExchangeJournalWindow j;
+    j.refreshAll();
+    QTableWidget* g = j.grid(DriveExchange);
+    QStringList ids;
+    for (int r = 0; r < 20; ++r) ids << g->item(r, 11)->text();
+    EXPECT_EQ(ids.mid(0, 6), (QStringList{"4", "3", "2", "1", "0", "19"}));
+    EXPECT_EQ(ids.last(), QStringLiteral("5"));
+    EXPECT_EQ(g->item(0, 8)->text(), QStringLiteral(u"Норма"));
+    EXPECT_EQ(g->item(0, 9)->text(), QStringLiteral("00:00:00.034"));  // the 25th took 34 ms
+    EXPECT_EQ(j.panel(DriveExchange, 0)->text(), QStringLiteral("MinT = 00:00:00.015"));
+    EXPECT_EQ(j.panel(DriveExchange, 1)->text(), QStringLiteral("MaxT = 00:00:00.034"));
+    EXPECT_EQ(j.panel(DriveExchange, 2)->text(), QStringLiteral("SimpleT = 00:00:00.024"));
+    EXPECT_EQ(j.panel(DriveExchange, 4)->text(), QStringLiteral(u"Секундомер:"));
+
+    // Marks on the two newest rows: the calculator adds both response times.
+    j.rowClicked(DriveExchange, 1);
+    j.rowClicked(DriveExchange, 0);
+    EXPECT_EQ(j.panel(DriveExchange, 3)->text(), QStringLiteral(u"Калькулятор: 00:00:00.067"));
+    EXPECT_TRUE(g->item(0, 9)->text().endsWith(QStringLiteral("  *")));
+    j.rowClicked(DriveExchange, 0);  // both set: cleared
+    EXPECT_TRUE(j.panel(DriveExchange, 3)->text().isEmpty());
+
+    // The stopwatch: running, stopped, idle.
+    j.stopwatchClicked(DriveExchange);
+    EXPECT_TRUE(j.panel(DriveExchange, 4)->text().startsWith(QStringLiteral(u"Секундомер (пуск в10:")));
+    clock = clock.addSecs(2);
+    j.stopwatchClicked(DriveExchange);
+    EXPECT_TRUE(j.panel(DriveExchange, 4)->text().endsWith(QStringLiteral(")  : 00:00:02.000")));
+    j.stopwatchClicked(DriveExchange);
+    EXPECT_EQ(j.panel(DriveExchange, 4)->text(), QStringLiteral(u"Секундомер:"));
+    // Pages without a writer stay empty.
+    EXPECT_TRUE(j.grid(ServerPing)->item(0, 0)->text().isEmpty());
+    setJournalClock(nullptr);
+}
+
+TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
+    MainWindow& w = start();
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral(u"Настрoйки связи"));
+    serialLink().BaudText = QStringLiteral("12345");
+    s->show();
+    // A speed the list does not hold shows 230400; the current port is offered though no system lists it.
+    EXPECT_EQ(s->speedBox()->currentText(), QStringLiteral("230400"));
+    EXPECT_EQ(s->portBox()->currentText(), QStringLiteral("COM1"));
+    s->portBox()->setEditText(QStringLiteral("/tmp/my-tty"));
+    s->speedBox()->setCurrentText(QStringLiteral("250000"));
+    s->adr2BSpin()->setValue(3);
+    s->protocolGroup()->button(1)->click();
+    EXPECT_FALSE(s->panel(1)->isHidden());
+    EXPECT_TRUE(s->panel(2)->isHidden());
+    EXPECT_EQ(w.tcpConnectButton()->toolTip(), QStringLiteral(u"Установить соединение TCP Ethernet"));
+    s->addressEdit(1)->setText(QStringLiteral("127.000.000.001"));
+    s->portEdit(1)->setText(QStringLiteral("1502"));
+    s->checkAddress();
+    EXPECT_EQ(s->addressCheckLabel()->text(), QStringLiteral(u"Сервер127.0.0.1 cуществует"));
+    ASSERT_TRUE(s->apply());
+    EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("/tmp/my-tty"));
+    EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("250000"));
+    EXPECT_EQ(linkState().DevAddr, 3);
+    EXPECT_EQ(tcpLink().settings.Adres, QStringLiteral("127.0.0.1"));
+    const QByteArray ini = readAll(exeIniPath());
+    EXPECT_TRUE(ini.contains("[COM-port]\r\nNum=/tmp/my-tty\r\nSpeed=250000\r\nAddr=3\r\n"));
+    EXPECT_TRUE(ini.contains("[Serv]\r\nTipProtocolConect=1\r\n"));
+    EXPECT_TRUE(ini.contains("NomPort=1502\r\nAdres=127.0.0.1\r\n"));
+    s->close();
+
+    // A file that cannot be written is said.
+    QFile::remove(exeIniPath());
+    QDir().mkpath(exeIniPath());
+    EXPECT_FALSE(s->apply());
+    QDir(exeIniPath()).removeRecursively();
+    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Настройки не сохранены!")));
+}
+
+TEST_F(LinkWindowsTest, LinkWaitWindowShowsDuringReconnectionAndBreakTakesTheLinkDown) {
+    MainWindow& w = start();
+    linkState().TipProtocolConect = 1;
+    linkState().TcpLinkUp = 1;
+    bool stopped = false;
+    shellServices().HandleTcpLinkDown = [&] {
+        stopped = true;
+        linkState().TcpLinkUp = 0;
+    };
+    // 203 arrives while the modal window runs: it closes without breaking off.
+    QTimer::singleShot(50, [&] {
+        LinkWaitWindow* wait = currentLinkWait();
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->windowTitle(), QStringLiteral(u"Информация"));
+        EXPECT_TRUE(wait->breakButton()->isVisible());
+        mainSink().post(WM_LinkState, 0, LinkEventReconnected);
+    });
+    linkControl().WMLinkState(0, LinkEventReconnecting);
+    EXPECT_EQ(currentLinkWait(), nullptr);
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(linkControl().state.LinkLost, 0);
+    EXPECT_TRUE(w.statusPanel(2)->text().isEmpty());
+
+    // "Прервать" takes the link down.
+    QTimer::singleShot(50, [&] { currentLinkWait()->breakButton()->click(); });
+    linkControl().WMLinkState(0, LinkEventReconnecting);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Нет связи "));
+    EXPECT_EQ(linkControl().state.LinkLost, 0);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,140 @@
+// The calendar model and its 94-byte file: day positions, weekends, the file
+// of two years against Python's calendar module as an independent peer.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "online/calendar_model.h"
+#include "online/holiday_file.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class CalendarModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetCalendarState(); }
+    void TearDown() override {
+        resetCalendarState();
+        QFile::remove(stateHolidayPath());
+    }
+    QTemporaryDir dir;
+};
+
+std::uint8_t at(const QByteArray& b, int i) { return static_cast<std::uint8_t>(b[i]); }
+
+TEST_F(CalendarModelTest, DaysAndPositions) {
+    EXPECT_EQ(DaysInMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInMonth(2025, 2), 28);
+    EXPECT_EQ(DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(DaysInMonth(2025, 12), 31);
+    EXPECT_EQ(dayMapPosition(1, 1), 1);
+    EXPECT_EQ(dayMapPosition(1, 31), 31);
+    EXPECT_EQ(dayMapPosition(2, 1), 32);
+    EXPECT_EQ(dayMapPosition(2, 29), 60);
+    EXPECT_EQ(dayMapPosition(3, 1), 61);
+    EXPECT_EQ(dayMapPosition(12, 31), 366);
+    EXPECT_EQ(weekdayOfFirst(2024, 1), 2);  // Monday
+    EXPECT_EQ(weekdayOfFirst(2023, 1), 1);  // Sunday
+}
+
+TEST_F(CalendarModelTest, New2024CalendarFile) {
+    newCalendar(2024);
+    const CalendarState& s = calendarState();
+    EXPECT_TRUE(s.CalendarModified);
+    EXPECT_EQ(s.CalendarDays[0][0][6], 1);
+    EXPECT_EQ(s.CalendarDays[0][0][7], 1);
+    EXPECT_EQ(s.CalendarDays[0][0][8], 0);
+    ToggleDayOff(0, 2, 29);  // a Thursday
+    ToggleDayOff(1, 3, 1);   // 1 March 2025, a Saturday: now working
+    const QByteArray f = calendarFileBytes(s);
+    ASSERT_EQ(f.size(), kCalendarFileBytes);
+    EXPECT_EQ(at(f, 0), 0xE8);
+    EXPECT_EQ(at(f, 1), 0x07);
+    EXPECT_EQ(at(f, 2), 0xC0);              // 6 and 7 January; bit 0 always clear
+    EXPECT_EQ(at(f, 2 + 7) & 0x10, 0x10);   // position 60: 29 February 2024
+    EXPECT_EQ(at(f, 48 + 7) & 0x10, 0);     // no 29 February in 2025
+    EXPECT_EQ(at(f, 48 + 7) & 0x20, 0);     // 1 March 2025 toggled to working
+    EXPECT_EQ(at(f, 48 + 7) & 0x40, 0x40);  // 2 March 2025, a Sunday
+    EXPECT_EQ(at(f, 47) & 0x80, 0);         // position 367 always 0
+}
+
+TEST_F(CalendarModelTest, NewYearsDayOffIsBitOneOfByteTwo) {
+    newCalendar(2023);  // 1 January 2023 is a Sunday
+    EXPECT_EQ(at(calendarFileBytes(calendarState()), 2) & 0x03, 0x02);
+}
+
+TEST_F(CalendarModelTest, SaveOpenRoundTripAndShortFile) {
+    newCalendar(2025);
+    ToggleDayOff(0, 5, 9);
+    ToggleDayOff(1, 12, 31);
+    const QString written = saveCalendarFile(dir.filePath(QStringLiteral("cal")));
+    EXPECT_EQ(written, dir.filePath(QStringLiteral("cal.dta")));
+    const CalendarState saved = calendarState();
+    resetCalendarState();
+    ASSERT_TRUE(openCalendarFile(written));
+    EXPECT_EQ(calendarState().CalendarYear, 2025);
+    EXPECT_EQ(calendarState().CalendarDays, saved.CalendarDays);
+    EXPECT_TRUE(calendarState().CalendarFileKnown);
+    EXPECT_FALSE(calendarState().CalendarModified);
+
+    // A short file: the year is read, the missing bytes are working days.
+    ASSERT_TRUE(writeFileAtomic(dir.filePath(QStringLiteral("short.dta")), QByteArray("\xE9\x07\xFF", 3)));
+    ASSERT_TRUE(openCalendarFile(dir.filePath(QStringLiteral("short.dta"))));
+    EXPECT_EQ(calendarState().CalendarYear, 2025);
+    EXPECT_EQ(calendarState().CalendarDays[0][0][1], 1);
+    EXPECT_EQ(calendarState().CalendarDays[0][0][4], 1);
+    EXPECT_EQ(calendarState().CalendarDays[0][0][11], 0);  // a Saturday past the end: working
+    EXPECT_FALSE(openCalendarFile(dir.filePath(QStringLiteral("missing.dta"))));
+}
+
+TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndStopAtABadDate) {
+    newCalendar(2025);
+    calendarState().CalendarModified = false;
+    writeAll(stateHolidayPath(), QByteArray("[New year]\r\nDay=1\r\nMonth=1\r\n[Victory]\r\nDay=9\r\nMonth=5\r\n"
+                                            "[Bad]\r\nDay=1\r\nMonth=13\r\n[Late]\r\nDay=4\r\nMonth=11\r\n"));
+    QString error;
+    EXPECT_FALSE(applyStateHolidays(&error));
+    EXPECT_FALSE(error.isEmpty());
+    const CalendarState& s = calendarState();
+    EXPECT_EQ(s.CalendarDays[0][4][9], 1);
+    EXPECT_EQ(s.CalendarDays[1][4][9], 1);
+    EXPECT_EQ(s.CalendarDays[0][10][4], 0);  // after the bad one: not applied
+    EXPECT_FALSE(s.CalendarModified);
+}
+
+// Python's calendar module gives the weekends of a year; the script lays them
+// out in the file's bit positions on its own.
+TEST_F(CalendarModelTest, FileOfTwoYearsMatchesPythonCalendar) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "python3 missing";
+    const char* script = R"(
+import calendar, datetime, sys
+y = int(sys.argv[1])
+out = bytearray([y & 0xFF, y >> 8])
+for year in (y, y + 1):
+    m = bytearray(46)
+    for month in range(1, 13):
+        for day in range(1, calendar.monthrange(year, month)[1] + 1):
+            if calendar.weekday(year, month, day) >= 5:
+                p = datetime.date(2000, month, day).timetuple().tm_yday
+                m[p // 8] |= 1 << (p % 8)
+    out += m
+print(out.hex())
+)";
+    for (int year : {2024, 2027}) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), QString::number(year)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QByteArray expected = QByteArray::fromHex(p.readAllStandardOutput().trimmed());
+        newCalendar(year);
+        EXPECT_EQ(calendarFileBytes(calendarState()).toHex(), expected.toHex()) << year;
+    }
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,144 @@
+// The calendar and holiday windows offscreen: the month grid, navigation,
+// toggling, saving and writing; the holiday grid and its date editors.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "core/project_file.h"
+#include "link/link_state.h"
+#include "online/calendar_model.h"
+#include "online/calendar_writer.h"
+#include "online/holiday_file.h"
+#include "online/ui/calendar_window.h"
+#include "online/ui/holiday_window.h"
+#include "platform/ini_file.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+const QString kOff = QStringLiteral("rgb(255,128,128)");
+
+class CalendarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetCalendarState();
+        resetCalendarWriter();
+        resetLinkState();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+    }
+    void TearDown() override {
+        resetCalendarWriter();
+        resetCalendarState();
+        QFile::remove(stateHolidayPath());
+        projectFileState().ProjectPath = newProjectName();
+    }
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+TEST_F(CalendarWindowTest, MonthGridAndNavigation) {
+    CalendarWindow w;
+    EXPECT_FALSE(w.tool("sbSave")->isEnabled());
+    newCalendar(2024);
+    w.calendarLoaded();
+    EXPECT_EQ(w.monthLabel()->text(), QStringLiteral(u"Январь"));
+    EXPECT_EQ(w.yearLabel()->text(), QStringLiteral(u"Текущий год - 2024"));
+    EXPECT_EQ(w.cell(1, 1)->text(), QStringLiteral(u"Пн"));
+    EXPECT_EQ(w.cell(2, 1)->text(), QStringLiteral("1"));  // 1 January 2024, a Monday
+    EXPECT_TRUE(w.cell(2, 6)->styleSheet().contains(kOff));
+    EXPECT_FALSE(w.cell(2, 5)->styleSheet().contains(kOff));
+    EXPECT_FALSE(w.tool("sbPrev")->isEnabled());
+
+    for (int i = 0; i < 11; ++i) w.nextMonth();
+    EXPECT_EQ(w.monthLabel()->text(), QStringLiteral(u"Декабрь"));
+    w.nextMonth();
+    EXPECT_EQ(w.shownYearIndex(), 1);
+    EXPECT_EQ(w.yearLabel()->text(), QStringLiteral(u"Следующий год - 2025"));
+    EXPECT_FALSE(w.tool("sbNextYear")->isEnabled());
+    EXPECT_TRUE(w.tool("sbPrevYear")->isEnabled());
+    EXPECT_EQ(w.cell(2, 3)->text(), QStringLiteral("1"));  // 1 January 2025, a Wednesday
+
+    // Toggling a day of the second year changes only the second table.
+    w.toggleCell(QStringLiteral("Cell2_3"));
+    EXPECT_TRUE(w.cell(2, 3)->styleSheet().contains(kOff));
+    EXPECT_EQ(calendarState().CalendarDays[1][0][1], 1);
+    EXPECT_EQ(calendarState().CalendarDays[0][0][1], 0);
+    w.toggleCell(QStringLiteral("Cell7_7"));  // an empty cell
+    w.prevYear();
+    EXPECT_EQ(w.shownYearIndex(), 0);
+    EXPECT_FALSE(w.tool("sbPrev")->isEnabled());
+    for (int i = 0; i < 23; ++i) w.nextMonth();
+    EXPECT_FALSE(w.tool("sbNext")->isEnabled());
+}
+
+TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndWriteAfterCancelFails) {
+    CalendarWindow w;
+    newCalendar(2025);
+    w.calendarLoaded();
+    ui.dialogs.queue(dir.filePath(QStringLiteral("mine")));
+    EXPECT_EQ(w.save(), dir.filePath(QStringLiteral("mine.dta")));
+    EXPECT_EQ(ui.dialogs.records().back().caption, QStringLiteral(u"Сохранить файл"));
+    EXPECT_EQ(QFile(dir.filePath(QStringLiteral("mine.dta"))).size(), kCalendarFileBytes);
+
+    ui.dialogs.clear();
+    w.writeYear(false);  // still modified: the save dialog comes first, and is cancelled
+    WaitCalendarWrite();
+    const auto records = ui.dialogs.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].kind, QStringLiteral("saveFileName"));
+    EXPECT_EQ(records[1].text, QStringLiteral(u"Файл в привод не записан!"));
+    EXPECT_FALSE(calendarState().CalendarModified);
+}
+
+TEST_F(CalendarWindowTest, HolidaysAfterOpenLeaveTheCalendarUnchanged) {
+    newCalendar(2025);
+    const QString path = saveCalendarFile(dir.filePath(QStringLiteral("c.dta")));
+    ASSERT_TRUE(openCalendarFile(path));
+    writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=2\r\nMonth=1\r\n"));
+    CalendarWindow w;
+    w.calendarLoaded();
+    w.applyHolidays();
+    EXPECT_TRUE(w.cell(2, 4)->styleSheet().contains(kOff));  // 2 January 2025
+    EXPECT_FALSE(calendarState().CalendarModified);
+}
+
+TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
+    writeAll(stateHolidayPath(), QByteArray("[First]\r\nDay=1\r\nMonth=1\r\n[Second]\r\nDay=9\r\nMonth=5\r\n"));
+    HolidayWindow w;
+    w.show();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+    EXPECT_EQ(w.grid()->item(0, 0)->text(), QStringLiteral("First"));
+    EXPECT_EQ(w.grid()->item(1, 1)->text(), QStringLiteral(u"9 Мая"));
+    EXPECT_EQ(w.monthBox()->currentText(), QStringLiteral(u"Января"));
+    EXPECT_FALSE(w.changed());
+
+    w.grid()->setCurrentCell(1, 1);
+    w.pickDate(QStringLiteral("31"), QStringLiteral(u"Апреля"));
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"В этом месяце нет 31-го числа!"));
+    EXPECT_EQ(w.grid()->item(1, 1)->text(), QStringLiteral(u"30 Апреля"));
+    w.grid()->item(0, 0)->setText(QStringLiteral("Renamed"));
+    EXPECT_TRUE(w.save());
+    const IniFile ini(stateHolidayPath());
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Second")}));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Second"), QStringLiteral("Month"), 0), 4);
+
+    // Leaving and coming back without saving drops the edits.
+    w.grid()->item(0, 0)->setText(QStringLiteral("Dropped"));
+    w.load();
+    EXPECT_EQ(w.grid()->item(0, 0)->text(), QStringLiteral("Renamed"));
+    w.addRow();
+    w.grid()->setItem(2, 0, new QTableWidgetItem(QStringLiteral("bad]name")));
+    w.grid()->setCurrentCell(2, 1);
+    w.pickDate(QStringLiteral("1"), QStringLiteral(u"Мая"));
+    EXPECT_FALSE(w.save());
+    EXPECT_EQ(IniFile(stateHolidayPath()).sections().size(), 2);
+}
+
+}  // namespace
+}  // namespace movra::test
