@@ -134,7 +134,13 @@ SelectVerDialog::SelectVerDialog(QWidget* parent) : QDialog(parent) {
     auto* none = new QPushButton(QStringLiteral(u"Снять все"), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* b : {all, none, ok, cancel}) row->addWidget(b);
+    // Enter is OK wherever the focus is; "Выбрать все", the first button,
+    // would otherwise take it and tick every variant.
+    for (QPushButton* b : {all, none, ok, cancel}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    ok->setDefault(true);
     col->addLayout(row);
     connect(all, &QPushButton::clicked, this, &SelectVerDialog::selectAll);
     connect(none, &QPushButton::clicked, this, &SelectVerDialog::clearAll);

@@ -100,6 +100,20 @@ TEST_F(ProjectWindowsTest, TicksGiveTheFunctionalWord) {
     EXPECT_EQ(d.word(), 0);
 }
 
+// Enter in the variant choice is OK: it ticks nothing that was not ticked.
+TEST_F(ProjectWindowsTest, EnterInTheVariantChoiceIsOk) {
+    derivedTables().ListVer = {QStringLiteral("A"), QStringLiteral("B")};
+    derivedTables().CountVer = 2;
+    SelectVerDialog d;
+    d.box(1)->setChecked(true);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.word(), 2);
+}
+
 TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
     OpisComponent_type t;
     t.compInst = QStringLiteral("TEXT1");
