@@ -30,20 +30,27 @@ protected:
         resetBaseID();
         MainWindowTest::TearDown();
     }
+    // The demo's netlist and settings copied into dir with a project file
+    // naming the simulated firmware of this build, the main window started
+    // with the build commands and the copy opened; null on failure.
+    MainWindow* openDemo(const QTemporaryDir& dir, int initPauseMs) {
+        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+        for (const char* f : {"demo.net", "demo.ini"})
+            if (!QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f)))) return nullptr;
+        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+        if (!writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)})) return nullptr;
+        MainWindow& w = start();
+        connectBuildCommands(w);
+        buildSettings().initPauseMs = initPauseMs;
+        return OpenProjectFile(pjk) ? &w : nullptr;
+    }
 };
 
 TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
     QTemporaryDir dir;
-    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-    for (const char* f : {"demo.net", "demo.ini"})
-        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-
-    MainWindow& w = start();
-    connectBuildCommands(w);
-    buildSettings().initPauseMs = 0;
-    ASSERT_TRUE(OpenProjectFile(pjk));
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
     // The parameter stage fills the netlist's Base ID list; stand in for it.
     baseID().BaseIDNet.resize(1);
 
@@ -68,16 +75,9 @@ TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
 // new project are refused until the build has ended.
 TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
     QTemporaryDir dir;
-    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-    for (const char* f : {"demo.net", "demo.ini"})
-        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-
-    MainWindow& w = start();
-    connectBuildCommands(w);
-    buildSettings().initPauseMs = 50;
-    ASSERT_TRUE(OpenProjectFile(pjk));
+    MainWindow* main = openDemo(dir, 50);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
     baseID().BaseIDNet.resize(1);
     int builds = 0;
     buildUiHooks().stopReaderThreads = [&] { ++builds; };
@@ -110,6 +110,7 @@ TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
     EXPECT_EQ(pluginState().DllInitOK, 1);
     EXPECT_FALSE(BuildBusy());
     // The project was not replaced by a new one, during the build or after it.
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
     EXPECT_EQ(projectFileState().ProjectPath, pjk);
     EXPECT_FALSE(projectFileState().ProjectFileList.isEmpty());
     // Once the build has ended the same command is carried out.
@@ -122,16 +123,9 @@ TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
 // a cancelled dialog changes nothing and writes nothing.
 TEST_F(BuildCommandsUiTest, ResortFunctionsShowsTheOrderAndWritesTheEcoFile) {
     QTemporaryDir dir;
-    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-    for (const char* f : {"demo.net", "demo.ini"})
-        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-
-    MainWindow& w = start();
-    connectBuildCommands(w);
-    buildSettings().initPauseMs = 0;
-    ASSERT_TRUE(OpenProjectFile(pjk));
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
     QAction* resort = w.command(QStringLiteral("N38Click"));
     ASSERT_NE(resort, nullptr);
     EXPECT_FALSE(resort->isEnabled());
