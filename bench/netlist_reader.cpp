@@ -1,4 +1,4 @@
-// Reading a large netlist: 20,000 function blocks and 60,000 nets (about 10 MB),
+// Reading a large netlist: 20,000 numbered function blocks and 60,000 nets (about 9 MB),
 // against a plain line-by-line read of the same file, and the memory the
 // reader needs per component beyond the file itself.
 #include <benchmark/benchmark.h>
@@ -9,19 +9,21 @@
 
 #include <malloc.h>
 
-#include <ctime>
 #include <fstream>
 #include <string>
 
 #include "compiler/component_model.h"
 #include "compiler/netlist_reader.h"
 #include "core/project_model.h"
+#include "bench_timing.h"
 #include "netlist_writer.h"
 #include "platform/main_sink.h"
 
 namespace {
 
 using namespace movra;
+using bench::cpuSeconds;
+using bench::plainRead;
 
 constexpr int Components = 20000;
 constexpr int Nets = 60000;
@@ -46,23 +48,6 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture f;
     return f;
-}
-
-// Every line of the file, nothing more.
-std::size_t plainRead(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::string line;
-    std::size_t total = 0;
-    while (std::getline(in, line)) total += line.size();
-    return total;
-}
-
-// Seconds of this thread's processor time: steadier than the wall clock on a
-// busy machine.
-double cpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 long procStatusKb(const char* key) {

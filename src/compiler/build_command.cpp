@@ -225,7 +225,7 @@ bool assemble() {
     ResetLangData();
     BuildListText();
     BuildListTextFromStr(0, u"Русский");
-    if (m.ProjectNastr.YesPoliLang) ImportMessagePultXls();
+    if (m.ProjectNastr.YesPoliLang && !ImportMessagePultXls()) return false;
 
     // 13. Trends.
     try {

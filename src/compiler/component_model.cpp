@@ -44,17 +44,20 @@ QString attrValue(const QString& name, const QStringList& attrs, bool& found) {
 std::uint8_t KindOfInstance(const QString& compInst) {
     struct Prefix {
         const char16_t* text;
+        qsizetype size;
         std::uint8_t kind;
     };
     // Tested in this order; the first prefix that starts the name wins.
     static const Prefix prefixes[] = {
-        {u"UST", kind::Param},   {u"TEK", kind::Param},       {u"CONST", kind::Const},
-        {u"FRM", kind::Formula}, {u"TYPE", kind::TypeMark},   {u"TEXT", kind::Text},
-        {u"ATR", kind::Attr},    {u"GRP", kind::Group},       {u"MGRP", kind::MenuGroup},
-        {u"MENU", kind::Menu},   {u"JRN", kind::Journal},     {u"JPRM", kind::JrnParam},
+        {u"UST", 3, kind::Param},   {u"TEK", 3, kind::Param},     {u"CONST", 5, kind::Const},
+        {u"FRM", 3, kind::Formula}, {u"TYPE", 4, kind::TypeMark}, {u"TEXT", 4, kind::Text},
+        {u"ATR", 3, kind::Attr},    {u"GRP", 3, kind::Group},     {u"MGRP", 4, kind::MenuGroup},
+        {u"MENU", 4, kind::Menu},   {u"JRN", 3, kind::Journal},   {u"JPRM", 4, kind::JrnParam},
     };
+    if (compInst.isEmpty()) return kind::Function;
+    const char16_t first = compInst.front().unicode();
     for (const Prefix& p : prefixes)
-        if (compInst.startsWith(QStringView(p.text))) return p.kind;
+        if (p.text[0] == first && compInst.startsWith(QStringView(p.text, p.size))) return p.kind;
     return kind::Function;
 }
 
@@ -154,13 +157,14 @@ bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
     bool found = false;
     QString v = attrValue(name, attrs, found);
     if (v.isEmpty()) return false;
-    // The workstation's decimal separator, as the values were typed; a point is
-    // accepted too, so a netlist reads the same on every workstation.
+    // A point or a comma, whichever the workstation that drew the schematic
+    // used, and the workstation's own separator: a netlist reads the same on
+    // every workstation. Two different separators in one value are no number.
     const QChar sep = workstation().decimalSeparator;
-    if (sep != QLatin1Char('.')) {
-        if (v.contains(QLatin1Char('.')) && v.contains(sep)) return false;
-        v.replace(sep, QLatin1Char('.'));
-    }
+    const bool other = sep != QLatin1Char('.') && sep != QLatin1Char(',') && v.contains(sep);
+    if (int(v.contains(QLatin1Char('.'))) + int(v.contains(QLatin1Char(','))) + int(other) > 1) return false;
+    v.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (sep != QLatin1Char('.')) v.replace(sep, QLatin1Char('.'));
     bool ok = false;
     const double d = QLocale::c().toDouble(v, &ok);
     if (!ok) return false;

@@ -49,7 +49,8 @@ struct ComponentPin {
 struct OpisComponent_type {
     QString compInst;      // at most 50 characters
     QString originalName;  // at most 50 characters
-    QString compValue;
+    QString compValue;     // cut to the name length (LengthName) unless it holds "-"
+    QString compValueFull; // the whole value when the cut shortened it, else empty
     QString PrmOpis;       // at most 100 characters
     std::int32_t NumOpisFunc = -1;
     std::uint16_t SizeRam = 0;
@@ -64,6 +65,8 @@ struct OpisComponent_type {
     std::int32_t AdrMicroProg = 0;
     std::uint8_t OrderMark = 0;
 
+    // The value as written in the schematic, before the cut to the name length.
+    const QString& wholeValue() const { return compValueFull.isEmpty() ? compValue : compValueFull; }
     // The net on pin p ("" when none, or p outside 1..1023).
     QString PinNet(int p) const;
     // The type expected on pin p (0 when never set).

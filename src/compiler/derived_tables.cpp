@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "compiler/component_model.h"
+#include "compiler/net_compiler.h"
+#include "compiler/sort_orders.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -59,13 +61,20 @@ bool isProjectU07() {
     return t == 5 || t == 6;
 }
 
-// The text components in the compiler's order. Until the compiler's list is
-// there, the components of kind TEXT in netlist order stand for it.
+// The text components in the compiler's order (by the net on pin 1, then by
+// the number that starts the value): the parameters' unit indexes count in
+// that order. Before a compilation the same order is made here.
 std::vector<int> textComponents() {
-    std::vector<int> list;
     const auto& comps = netlist().TblOpisComponentAll;
+    const std::vector<int>& compiled = netCompiler().ListTextComp;
+    const bool current = std::all_of(compiled.begin(), compiled.end(), [&](int i) {
+        return i >= 0 && std::size_t(i) < comps.size() && comps[std::size_t(i)].KindComp == kind::Text;
+    });
+    if (!compiled.empty() && current) return compiled;
+    std::vector<int> list;
     for (std::size_t i = 0; i < comps.size(); ++i)
         if (comps[i].KindComp == kind::Text) list.push_back(int(i));
+    stableSortIndexes(list, CompareTextComp);
     return list;
 }
 
@@ -183,20 +192,24 @@ int IndexPrmByCode(const QString& code) {
 
 namespace {
 
-// k of an attribute line "...BASE<k><mark>...": a decimal number naming one
-// of the bases.
+// k of an attribute line "...BASE<k><mark>...": a decimal number of at least
+// 0, else the build stops. -1 when k names no base of the list: such a line is
+// passed over, and the log pane says so.
 int baseIndex(const QString& line, const QString& mark, int count) {
     const qsizetype b = line.indexOf(QLatin1StringView("BASE"));
     const qsizetype e = line.indexOf(mark);
     int k = 0;
-    if (b < 0 || e < b + 4 || !parseDecimal(line.mid(b + 4, e - b - 4), k))
+    if (b < 0 || e < b + 4 || !parseDecimal(line.mid(b + 4, e - b - 4), k) || k < 0)
         throw AssemblyError(attrError(QStringLiteral(u"Неверный номер базы"), line));
-    // A position outside the list would write past it.
-    if (k < 0 || k >= count)
-        throw AssemblyError(attrError(QStringLiteral(u"Номер базы ") + QString::number(k) +
-                                          QStringLiteral(u" вне списка баз (") + QString::number(count) +
-                                          QStringLiteral(u")"),
-                                      line));
+    if (k >= count) {
+        MainSink& sink = mainSink();
+        sink.showLogPanel();
+        sink.addLogLine(QStringLiteral(u"Атрибут пропущен: номер базы ") + QString::number(k) +
+                            QStringLiteral(u" вне списка баз (") + QString::number(count) + QStringLiteral(u"): ") +
+                            line,
+                        LogBlack);
+        return -1;
+    }
     return k;
 }
 
@@ -250,6 +263,7 @@ void CreateBaseTables() {
         for (const QString& line : c.ListAttr) {
             if (!line.contains(val)) continue;
             const int k = baseIndex(line, val, int(m.BaseNames.size()));
+            if (k < 0) continue;
             int coef = 0;
             if (!parseDecimal(valueAfter(line, val), coef))
                 throw AssemblyError(attrError(QStringLiteral(u"Неверный коэффициент базы"), line));
@@ -263,6 +277,7 @@ void CreateBaseTables() {
         for (const QString& line : c.ListAttr) {
             if (!line.contains(prm)) continue;
             const int k = baseIndex(line, prm, int(d.BasePrmList.size()));
+            if (k < 0) continue;
             d.BasePrmList[k] = valueAfter(line, prm);
         }
     }

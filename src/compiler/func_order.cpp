@@ -4,10 +4,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
+#include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
 #include "compiler/sort_orders.h"
 #include "core/project_model.h"
@@ -45,11 +48,17 @@ void setReady(const QString& net, bool adr32) {
     else SetNetVarReady(net);
 }
 
+// Marks ready the nets on the block's pins 1..CountPin whose flag byte passes
+// `test`; only pins with a net can mark anything.
+template <typename Test>
+void markPinsReady(const OpisComponent_type& c, bool adr32, Test test) {
+    for (const ComponentPin& cp : c.pins())
+        if (cp.pin <= c.CountPin && !cp.net.isEmpty() && test(pinFlags(c, cp.pin, adr32))) setReady(cp.net, adr32);
+}
+
 void setOutputsReady(int ci, bool adr32) {
-    const OpisComponent_type* c = comp(ci);
-    if (!c) return;
-    for (int p = 1; p <= c->CountPin; ++p)
-        if ((pinFlags(*c, p, adr32) & kPinModeMask) == kPinOutput) setReady(c->PinNet(p), adr32);
+    if (const OpisComponent_type* c = comp(ci))
+        markPinsReady(*c, adr32, [](unsigned char f) { return (f & kPinModeMask) == kPinOutput; });
 }
 
 // A call number is a whole number of at least 0; anything else is none.
@@ -75,7 +84,7 @@ int firstNum(const OpisComponent_type& c) {
 
 int lastNum(const OpisComponent_type& c) {
     int num = -1;
-    const QString head = kNumQuoted + QStringLiteral(" \"");
+    static const QString head = kNumQuoted + QStringLiteral(" \"");
     for (const QString& line : c.ListAttr) {
         const qsizetype p = line.indexOf(kNumQuoted);
         if (p < 0) continue;
@@ -113,27 +122,114 @@ std::vector<int> fromVariantList(const QVariant& v) {
     return out;
 }
 
+// Blocks that may be named as duplicates of a call number: function blocks
+// with a plug-in function other than the first, by number, in table order.
+// Each block's number is read once; a number's list is walked once from the
+// earliest block that asked, since every block after it is then flagged.
+class SameNumberIndex {
+public:
+    explicit SameNumberIndex(const std::vector<int>& lastNums) : nums_(lastNums) {
+        const auto& t = comps();
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const OpisComponent_type& c = t[i];
+            if (c.KindComp != kind::Function || c.NumOpisFunc <= 0) continue;
+            byNum_[nums_[i]].members.push_back(static_cast<int>(i));
+        }
+    }
+    int number(int ci) const {
+        return ci >= 0 && static_cast<std::size_t>(ci) < nums_.size() ? nums_[static_cast<std::size_t>(ci)] : -1;
+    }
+    // FindSameFuncNum: later blocks with p's number, not yet flagged.
+    bool findSame(int p, std::vector<int>& found) {
+        auto it = byNum_.find(number(p));
+        if (it == byNum_.end()) return true;
+        Group& g = it->second;
+        if (p >= g.walkedFrom) return true;  // everything after p is flagged already
+        auto& t = netlist().TblOpisComponentAll;
+        bool any = false;
+        auto addOnce = [&](int i) {
+            if (std::find(found.begin(), found.end(), i) == found.end()) found.push_back(i);
+        };
+        for (auto m = std::upper_bound(g.members.begin(), g.members.end(), p); m != g.members.end(); ++m) {
+            OpisComponent_type& c = t[static_cast<std::size_t>(*m)];
+            if (c.OrderMark) continue;
+            if (!any) addOnce(p);
+            addOnce(*m);
+            c.OrderMark = 1;
+            any = true;
+        }
+        g.walkedFrom = p;
+        return !any;
+    }
+
+private:
+    struct Group {
+        std::vector<int> members;  // ascending
+        int walkedFrom = std::numeric_limits<int>::max();
+    };
+    const std::vector<int>& nums_;
+    std::unordered_map<int, Group> byNum_;
+};
+
+// The call number of every component by both readers, read once.
+struct CallNumbers {
+    std::vector<int> first;
+    std::vector<int> last;
+    CallNumbers() {
+        const auto& t = comps();
+        first.resize(t.size(), -1);
+        last.resize(t.size(), -1);
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i].ListAttr.isEmpty()) continue;
+            first[i] = firstNum(t[i]);
+            last[i] = lastNum(t[i]);
+        }
+    }
+    static int at(const std::vector<int>& v, int ci) {
+        return ci >= 0 && static_cast<std::size_t>(ci) < v.size() ? v[static_cast<std::size_t>(ci)] : -1;
+    }
+};
+
+void collectFuncNoNum(const std::vector<int>& lastNums) {
+    FuncOrderState& s = funcOrder();
+    const auto& t = comps();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].KindComp == kind::Function && lastNums[i] == -1) s.ListFuncNoNum.push_back(static_cast<int>(i));
+}
+
+QString funcNumGapsText(const std::vector<int>& firstNums) {
+    std::vector<qint64> nums;
+    for (int ci : netCompiler().ListFuncComp) {
+        const int n = CallNumbers::at(firstNums, ci);
+        if (n >= 0) nums.push_back(n);
+    }
+    // No numbered block at all: the number 0 is missing.
+    const qint64 highest = nums.empty() ? 0 : *std::max_element(nums.begin(), nums.end());
+    return missingNumberRuns(std::move(nums), 0, highest, QString()).join(QStringLiteral(", "));
+}
+
 bool collect(bool adr32) {
     FuncOrderState& s = funcOrder();
     const NetCompilerState& nc = netCompiler();
+    // The pin flags come from the library's table: taken once for the whole
+    // collection rather than once per pin.
+    PluginCallLock lock;
     s.ListFuncNum.clear();
     s.ListFuncNoNum.clear();
 
     // Nets that are ready before any block has run.
     for (const std::vector<int>* list : {&nc.ListConstComp, &nc.ListPrmComp, &nc.ListFuncComp})
         for (int ci : *list) {
-            const OpisComponent_type* c = comp(ci);
-            if (!c) continue;
-            for (int p = 1; p <= c->CountPin; ++p)
-                if (pinFlags(*c, p, adr32) & kPinReady) setReady(c->PinNet(p), adr32);
+            if (const OpisComponent_type* c = comp(ci))
+                markPinsReady(*c, adr32, [](unsigned char f) { return (f & kPinReady) != 0; });
         }
 
-    buildState().FuncNumGapsText = GetFuncNumGapsText();
+    const CallNumbers nums;
+    buildState().FuncNumGapsText = funcNumGapsText(nums.first);
     buildState().FuncNumGaps = buildState().FuncNumGapsText.trimmed().isEmpty() ? 0 : 1;
 
     for (int ci : nc.ListFuncComp) {
-        const OpisComponent_type* c = comp(ci);
-        if (c && firstNum(*c) >= 0) {
+        if (comp(ci) && CallNumbers::at(nums.first, ci) >= 0) {
             s.ListFuncNum.push_back(ci);
             setOutputsReady(ci, adr32);
         }
@@ -142,25 +238,27 @@ bool collect(bool adr32) {
         // By call number; blocks with the same number keep their netlist order.
         std::vector<std::pair<int, int>> keyed;  // (number, component)
         keyed.reserve(s.ListFuncNum.size());
-        for (int ci : s.ListFuncNum) keyed.emplace_back(GetFuncNumFirst(ci), ci);
+        for (int ci : s.ListFuncNum) keyed.emplace_back(CallNumbers::at(nums.first, ci), ci);
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) s.ListFuncNum[i] = keyed[i].second;
     }
 
-    CollectFuncNoNum();
+    collectFuncNoNum(nums.last);
 
-    // Duplicate call numbers, one line per number. The lines replace the log
-    // pane's content; without them the pane keeps what the compiler reported.
+    // Duplicate call numbers, one line per number, in the order of the first
+    // block of each. The lines replace the log pane's content; without them
+    // the pane keeps what the compiler reported.
     QStringList lines;
     const QSet<int> waiting(s.ListFuncNoNum.begin(), s.ListFuncNoNum.end());
+    SameNumberIndex same(nums.last);
     for (int p : nc.ListFuncComp) {
         if (waiting.contains(p)) continue;
         std::vector<int> found;
-        if (FindSameFuncNum(p, found)) continue;
+        if (same.findSame(p, found)) continue;
         QString line = QStringLiteral(u"Функции ");
         for (int i : found) line += comps()[static_cast<std::size_t>(i)].compInst + QStringLiteral(", ");
         line.remove(line.size() - 2, 1);  // the last comma; its blank stays
-        line += QStringLiteral(u" имеют одинаковый номер ") + QString::number(GetFuncNum(p)) + QStringLiteral("!");
+        line += QStringLiteral(u" имеют одинаковый номер ") + QString::number(same.number(p)) + QStringLiteral("!");
         lines << line;
     }
     if (!lines.isEmpty()) {
@@ -171,7 +269,7 @@ bool collect(bool adr32) {
     // A call number beyond the count of ordered blocks: the numbering will change.
     const int count = static_cast<int>(s.ListFuncNum.size());
     for (int ci : s.ListFuncNum)
-        if (GetFuncNum(ci) > count) {
+        if (CallNumbers::at(nums.last, ci) > count) {
             buildState().FuncOrderChanged = 1;
             break;
         }
@@ -282,59 +380,15 @@ void AddFuncToOrder(int ci) {
     SetFuncOutputsReady(ci);
 }
 
-void CollectFuncNoNum() {
-    FuncOrderState& s = funcOrder();
-    const auto& t = comps();
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i].KindComp == kind::Function && lastNum(t[i]) == -1) s.ListFuncNoNum.push_back(static_cast<int>(i));
-}
+void CollectFuncNoNum() { collectFuncNoNum(CallNumbers().last); }
 
 bool FindSameFuncNum(int p, std::vector<int>& found) {
-    auto& t = netlist().TblOpisComponentAll;
-    const int num = GetFuncNum(p);
-    bool any = false;
-    auto addOnce = [&](int i) {
-        if (std::find(found.begin(), found.end(), i) == found.end()) found.push_back(i);
-    };
-    for (std::size_t i = static_cast<std::size_t>(std::max(p, -1) + 1); i < t.size(); ++i) {
-        OpisComponent_type& c = t[i];
-        if (c.KindComp != kind::Function || c.NumOpisFunc <= 0 || c.OrderMark) continue;
-        if (lastNum(c) != num) continue;
-        addOnce(p);
-        addOnce(static_cast<int>(i));
-        c.OrderMark = 1;
-        any = true;
-    }
-    return !any;
+    const CallNumbers nums;
+    SameNumberIndex same(nums.last);
+    return same.findSame(p, found);
 }
 
-QString GetFuncNumGapsText() {
-    std::vector<int> nums;
-    for (int ci : netCompiler().ListFuncComp) {
-        const int n = GetFuncNumFirst(ci);
-        if (n >= 0) nums.push_back(n);
-    }
-    std::sort(nums.begin(), nums.end());
-    nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
-    QStringList parts;
-    auto addRun = [&](qint64 first, qint64 last) {  // missing first..last
-        if (last - first + 1 > 100) {
-            parts << QString::number(first) + QLatin1Char('-') + QString::number(last);
-            return;
-        }
-        for (qint64 n = first; n <= last; ++n) parts << QString::number(n);
-    };
-    if (nums.empty()) {
-        addRun(0, 0);
-    } else {
-        qint64 next = 0;
-        for (int n : nums) {
-            if (n > next) addRun(next, n - 1);
-            next = qint64(n) + 1;
-        }
-    }
-    return parts.join(QStringLiteral(", "));
-}
+QString GetFuncNumGapsText() { return funcNumGapsText(CallNumbers().first); }
 
 void sortFuncList(std::vector<int>& list, int (*compare)(int, int)) {
     // The name orders mix numeric and byte comparison and are not transitive

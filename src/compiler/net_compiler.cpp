@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace movra {
@@ -60,15 +61,20 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
 // pair is one "?").
 void appendCp1251(QByteArray& out, const QString& text) {
     const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    out.resize(start + n);  // at most one byte per character
+    char* d = out.data() + start;
+    qsizetype w = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            out.append('?');
+            d[w++] = '?';
             ++i;
             continue;
         }
-        out.append(toCp1251Char(c));
+        d[w++] = toCp1251Char(c);
     }
+    out.truncate(start + w);
 }
 
 template <typename Net>
@@ -113,8 +119,8 @@ private:
     void buildNetIndex() {
         netIndex_.clear();
         netIndex_.reserve(static_cast<qsizetype>(nets_.size()));
-        for (int i = 0; i < static_cast<int>(nets_.size()); ++i)
-            if (!netIndex_.contains(nets_[i].NameNet)) netIndex_.insert(nets_[i].NameNet, i);
+        // Backwards, so the first record of a name is the one that stays.
+        for (int i = static_cast<int>(nets_.size()) - 1; i >= 0; --i) netIndex_.insert(nets_[i].NameNet, i);
     }
     // The connected pins of every component with the record of their net (-1
     // when no record has the name), looked up once; valid until absorption.
@@ -123,22 +129,31 @@ private:
         int net;
     };
     void buildPinNets() {
-        conn_.assign(comps_.size(), {});
-        for (std::size_t i = 0; i < comps_.size(); ++i)
+        // One block for all components: component i's pins are
+        // connAll_[connStart_[i] .. connStart_[i + 1]).
+        connAll_.clear();
+        connStart_.assign(comps_.size() + 1, 0);
+        for (std::size_t i = 0; i < comps_.size(); ++i) {
+            connStart_[i] = connAll_.size();
             for (const ComponentPin& cp : comps_[i].pins())
-                if (!cp.net.isEmpty()) conn_[i].push_back({cp.pin, findNet(cp.net)});
+                if (!cp.net.isEmpty()) connAll_.push_back({cp.pin, findNet(cp.net)});
+        }
+        connStart_[comps_.size()] = connAll_.size();
+    }
+    std::span<const PinNetRef> conn(std::size_t i) const {
+        return {connAll_.data() + connStart_[i], connStart_[i + 1] - connStart_[i]};
     }
     // Walks pins 1, 2, ... of one component: the connected entry of pin p, or null.
     class PinCursor {
     public:
-        explicit PinCursor(const std::vector<PinNetRef>& pins) : pins_(pins) {}
+        explicit PinCursor(std::span<const PinNetRef> pins) : pins_(pins) {}
         const PinNetRef* at(int p) {
             while (j_ < pins_.size() && pins_[j_].pin < p) ++j_;
             return j_ < pins_.size() && pins_[j_].pin == p ? &pins_[j_] : nullptr;
         }
 
     private:
-        const std::vector<PinNetRef>& pins_;
+        std::span<const PinNetRef> pins_;
         std::size_t j_ = 0;
     };
     void report(const QString& line) { messages_.append(line); }
@@ -168,6 +183,7 @@ private:
     void buildConstPools();
     void absorbNets();
     void buildTypedLists();
+    void sortNetsByKey(std::vector<int>& list, bool bitOrder) const;
     void showAbsorption();
 
     bool adr32_;
@@ -182,7 +198,8 @@ private:
     QHash<QString, int> netIndex_;             // first net record of each name
     std::vector<std::vector<int>> candidates_; // per component, function indexes left
     std::vector<int> overloaded_;              // components that had two or more candidates
-    std::vector<std::vector<PinNetRef>> conn_; // per component, its connected pins
+    std::vector<PinNetRef> connAll_;           // the connected pins of every component
+    std::vector<std::size_t> connStart_;       // per component, where its pins start
     int typingCounter_ = 0;
     int position_ = 0;
     QStringList absorbed_;
@@ -224,7 +241,7 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
                QString::number(kPinLimitText));
         return;
     }
-    PinCursor pins(conn_[i]);
+    PinCursor pins(conn(static_cast<std::size_t>(i)));
     for (int p = 1; p <= c.CountPin; ++p) {
         const std::uint8_t fl = flag(k, p);
         const std::uint8_t type = fl & kTypeMask;
@@ -267,7 +284,7 @@ void Compiler<Net>::typeOverloaded() {
         const int first = candidates_[i].front();
         c.CountPin = func(first).CountPinFunc;
         const int last = std::min<int>(c.CountPin, MaxPinNumber);
-        PinCursor pins(conn_[i]);
+        PinCursor pins(conn(static_cast<std::size_t>(i)));
         for (int p = 1; p <= last; ++p) {
             const PinNetRef* pn = pins.at(p);
             if (!pn) {
@@ -307,7 +324,7 @@ void Compiler<Net>::resolutionRounds() {
                     continue;
                 }
                 bool match = true;
-                PinCursor pins(conn_[i]);
+                PinCursor pins(conn(static_cast<std::size_t>(i)));
                 for (int p = 1; p <= c.CountPin && match; ++p) {
                     const std::uint8_t fl = flag(k, p);
                     if ((fl & kModeMask) == kModeOutput && !pins.at(p)) continue;
@@ -329,7 +346,7 @@ void Compiler<Net>::resolutionRounds() {
         // c. propagation
         for (int i : overloaded_) {
             OpisComponent_type& c = comps_[i];
-            for (const PinNetRef& pn : conn_[i])
+            for (const PinNetRef& pn : conn(static_cast<std::size_t>(i)))
                 if (pn.net >= 0 && c.PinType(pn.pin) == nettype::Untyped) c.setPinType(pn.pin, nets_[pn.net].TypeNet);
         }
         if (resolved == 0) break;
@@ -428,7 +445,7 @@ bool Compiler<Net>::checkPassiveNets() {
     for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
         const OpisComponent_type& c = comps_[i];
         if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const PinNetRef& pn : conn_[i]) {
+        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
             if (pn.net < 0 || pn.pin > c.CountPin) continue;
             const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
             if (mode == kModePassive) passive[pn.net] = 1;
@@ -460,7 +477,7 @@ bool Compiler<Net>::encodeFormulas() {
     st_.FormulaCode.assign(st_.ListFrmComp.size(), {});
     st_.FormulaCodeTMS.assign(st_.ListFrmComp.size(), {});
     for (std::size_t j = 0; j < st_.ListFrmComp.size(); ++j) {
-        const QString& text = comps_[st_.ListFrmComp[j]].compValue;
+        const QString& text = comps_[st_.ListFrmComp[j]].wholeValue();
         st_.FormulaCode[j] = EncodeFormula(text, false);
         st_.FormulaCodeTMS[j] = EncodeFormula(text, true);
         if (st_.FormulaCode[j].isEmpty())
@@ -485,7 +502,7 @@ bool Compiler<Net>::collectConstants() {
         OpisComponent_type& c = comps_[i];
         const std::uint8_t type = c.PinType(1);
         std::uint32_t value = 0;
-        if (ParseConstValue(c.compValue, type, value))
+        if (ParseConstValue(c.wholeValue(), type, value))
             c.ConstValue = static_cast<std::int32_t>(value);
         else
             report(QStringLiteral(u"Не расшифровано значение константы ") + c.compInst + QStringLiteral(u"!"));
@@ -578,7 +595,7 @@ void Compiler<Net>::absorbNets() {
     messages_.append(absorbed_);
     if (!anyRename) return;
     for (std::size_t i = 0; i < comps_.size(); ++i)
-        for (const PinNetRef& pn : conn_[i])
+        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i)))
             if (pn.net >= 0 && !renameTo[pn.net].isNull()) comps_[i].setPinNet(pn.pin, renameTo[pn.net]);
 }
 
@@ -598,15 +615,51 @@ void Compiler<Net>::buildTypedLists() {
         default: break;
         }
     }
-    sortIndexes(st_.ListNetBit, adr32_ ? CompareBitNetsAdr32 : CompareBitNets);
-    const auto typed = adr32_ ? CompareTypedNetsAdr32 : CompareTypedNets;
-    sortIndexes(st_.ListNetFloat, typed);
-    sortIndexes(st_.ListNetS32, typed);
-    sortIndexes(st_.ListNetS16, typed);
+    // The orders of CompareBitNets and CompareTypedNets, with each net's key
+    // (its class, its constant or formula index, its name in the code page)
+    // made once rather than in every comparison.
+    sortNetsByKey(st_.ListNetBit, true);
+    sortNetsByKey(st_.ListNetFloat, false);
+    sortNetsByKey(st_.ListNetS32, false);
+    sortNetsByKey(st_.ListNetS16, false);
     st_.ListNetAll.clear();
     for (const auto* l : {&st_.ListNetBit, &st_.ListNetFloat, &st_.ListNetS32, &st_.ListNetS16})
         st_.ListNetAll.insert(st_.ListNetAll.end(), l->begin(), l->end());
     st_.WatchVarList.clear();
+}
+
+template <typename Net>
+void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
+    struct Key {
+        int cls;
+        int idx;
+        QByteArray name;
+        int item;
+    };
+    std::vector<Key> keys;
+    keys.reserve(list.size());
+    for (int i : list) {
+        const Net& n = nets_[static_cast<std::size_t>(i)];
+        Key k{2, 0, QByteArray(), i};
+        if (bitOrder) {
+            if (n.NameNet == u"0_BIT") k.cls = 0;
+            else if (n.NameNet == u"1_BIT") k.cls = 1;
+        } else if (n.IdxConstNet >= 0) {
+            k.cls = 0;
+            k.idx = n.IdxConstNet;
+        } else if (n.IdxFrmNet >= 0) {
+            k.cls = 1;
+            k.idx = n.IdxFrmNet;
+        }
+        if (k.cls == 2) k.name = toCp1251(n.NameNet);
+        keys.push_back(std::move(k));
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.cls != b.cls) return a.cls < b.cls;
+        if (a.idx != b.idx) return a.idx < b.idx;
+        return a.name < b.name;
+    });
+    for (std::size_t j = 0; j < keys.size(); ++j) list[j] = keys[j].item;
 }
 
 // Step 16: absorption is no failure, but the user sees what went where.
@@ -744,40 +797,57 @@ bool Compiler<Net>::run() {
 // function order sets them once per output pin). The index is rebuilt when
 // the table it was made from changed.
 template <typename Net>
-const std::vector<int>& recordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
-    static const std::vector<int> none;
-    auto rebuild = [&] {
-        ix.records.clear();
-        for (int i = 0; i < static_cast<int>(nets.size()); ++i) ix.records[nets[i].NameNet].push_back(i);
-        ix.table = nets.data();
-        ix.size = nets.size();
-    };
-    if (ix.table != nets.data() || ix.size != nets.size()) rebuild();
-    auto it = ix.records.constFind(name);
-    if (it != ix.records.cend()) {
-        bool same = true;
-        for (int i : it.value()) same = same && nets[i].NameNet == name;
-        if (same) return it.value();
-    } else {
-        bool present = false;
-        for (const Net& v : nets) present = present || v.NameNet == name;
-        if (!present) return none;
+void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
+    ix.first.clear();
+    ix.first.reserve(static_cast<qsizetype>(nets.size()));
+    ix.next.assign(nets.size(), -1);
+    // Backwards, so each name's chain runs in table order.
+    for (int i = static_cast<int>(nets.size()) - 1; i >= 0; --i) {
+        int& head = ix.first[nets[static_cast<std::size_t>(i)].NameNet];  // record + 1; 0: none yet
+        ix.next[static_cast<std::size_t>(i)] = head - 1;
+        head = i + 1;
     }
-    rebuild();
-    it = ix.records.constFind(name);
-    return it == ix.records.cend() ? none : it.value();
+    ix.table = nets.data();
+    ix.size = nets.size();
+}
+
+// Calls fn with every record of the name, in table order; false when none.
+// The index follows the table: a record renamed since it was built is
+// caught by the name check, and the index is built anew.
+template <typename Net, typename Fn>
+bool forRecordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, Fn fn) {
+    if (ix.table != nets.data() || ix.size != nets.size()) rebuildNames(ix, nets);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = ix.first.constFind(name);
+        bool stale = false;
+        if (it != ix.first.cend()) {
+            for (int i = it.value() - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)])
+                stale = stale || nets[static_cast<std::size_t>(i)].NameNet != name;
+        } else {
+            for (const Net& v : nets) stale = stale || v.NameNet == name;
+            if (!stale) return false;
+        }
+        if (!stale) {
+            for (int i = it.value() - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)]) fn(i);
+            return true;
+        }
+        rebuildNames(ix, nets);
+    }
+    return false;
 }
 
 template <typename Net>
 int isReady(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name) {
-    const std::vector<int>& hits = recordsNamed(ix, nets, name);
-    if (hits.empty()) return -1;
-    return nets[hits.front()].ReadyNet ? 1 : 0;
+    int ready = -1;
+    forRecordsNamed(ix, nets, name, [&](int i) {
+        if (ready < 0) ready = nets[static_cast<std::size_t>(i)].ReadyNet ? 1 : 0;
+    });
+    return ready;
 }
 
 template <typename Net>
 void setReady(NetNameIndex& ix, std::vector<Net>& nets, const QString& name) {
-    for (int i : recordsNamed(ix, nets, name)) nets[i].ReadyNet = 1;
+    forRecordsNamed(ix, nets, name, [&](int i) { nets[static_cast<std::size_t>(i)].ReadyNet = 1; });
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ namespace movra {
 // Where the records of each net name are, for the ready marks; rebuilt when
 // the net table it was made from changed.
 struct NetNameIndex {
-    QHash<QString, std::vector<int>> records;
+    QHash<QString, int> first;  // the first record of each name
+    std::vector<int> next;      // per record: the next record of its name, or -1
     const void* table = nullptr;
     std::size_t size = 0;
 };

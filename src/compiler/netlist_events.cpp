@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "compiler/component_model.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -40,7 +41,8 @@ bool startsWithConst(const QString& s) { return s.startsWith(QStringLiteral("CON
 bool containsConst(const QString& s) { return s.contains(QStringLiteral("CONST")); }
 bool containsTek(const QString& s) { return s.contains(QStringLiteral("TEK")); }
 
-void showError(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::IconError); }
+// Boxes of the netlist read carry the main window's caption, project included.
+void showError(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::IconError); }
 
 // The blocks ordered by number: for k = 1 .. count + 1 the first block
 // numbered k takes the next slot. Blocks that find no slot are named in the

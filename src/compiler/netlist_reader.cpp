@@ -2,6 +2,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/netlist_events.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
@@ -27,16 +28,10 @@ namespace {
 
 using Line = std::string_view;
 
-// The marks of the netlist lines, found as exact substrings.
+// The header line, found as an exact substring; the description attribute and
+// the cut mark of an attribute line.
 constexpr Line HeaderMark = "netlist \"Netlist_1\"";
-constexpr Line CompMark = "compInst";
-constexpr Line JournalCompMark = "(compInst \"";
-constexpr Line NetMark = "(net \"";
-constexpr Line ProtoMark = "originalName";
-constexpr Line ValueMark = "compValue";
-constexpr Line AttrMark = "attr \"";
 constexpr Line PrmOpisMark = "attr \"PrmOpis\" \"";
-constexpr Line NodeMark = "(node \"";
 constexpr Line CutMark = "\" (";
 
 constexpr int ProgressMax = 15;
@@ -95,17 +90,21 @@ QString text(Line s) {
 // Failure inside the read: reported with the step reached.
 struct ReadFailure {};
 
+// A block that a later component or net line, or the end of the file, finds
+// still open; or a line whose quoted text never closes. Both name the line
+// where the trouble began, so the user finds it in the file.
+struct ShapeFailure {
+    enum Kind { OpenBlock, OpenQuote } kind;
+    std::size_t line;
+};
+
 // Reads the file's lines through a small buffer, so a large netlist is never
 // held whole: CR LF, LF or a lone CR end a line; a last line without an end is
-// kept. A line stays valid until the next call of next().
+// kept. A line stays valid until the next call of next(); number() is the
+// 1-based number of the line last returned.
 class Lines {
 public:
-    explicit Lines(QFile& file) : file_(file), buf_(64 * 1024) {}
-    void rewind() {
-        if (!file_.seek(0)) throw ReadFailure{};
-        begin_ = end_ = 0;
-        eof_ = false;
-    }
+    explicit Lines(QFile& file) : file_(file), buf_(256 * 1024) {}
     bool next(Line& line) {
         for (;;) {
             const char* base = buf_.data();
@@ -119,27 +118,25 @@ public:
                     line = Line(base + begin_, crAt - begin_);
                     begin_ = crAt + 1;
                     if (begin_ < end_ && base[begin_] == '\n') ++begin_;
+                    ++number_;
                     return true;
                 }
             } else if (lf) {
                 line = Line(base + begin_, lfAt - begin_);
                 begin_ = lfAt + 1;
+                ++number_;
                 return true;
             } else if (eof_) {
                 if (avail == 0) return false;
                 line = Line(base + begin_, avail);
                 begin_ = end_;
+                ++number_;
                 return true;
             }
             refill();
         }
     }
-    // Skips lines up to and including the block's closing ")".
-    void skipBlock() {
-        Line l;
-        while (next(l))
-            if (trimmed(l) == ")") return;
-    }
+    std::size_t number() const { return number_; }
 
 private:
     void refill() {
@@ -158,11 +155,52 @@ private:
     std::vector<char> buf_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t number_ = 0;
     bool eof_ = false;
 };
 
+// What a trimmed line is, by its first token: the exporter writes one item
+// per line, each opened by "(" and a keyword.
+enum class Tok { Other, Close, Comp, Net, Node, Proto, Value, Attr };
+
+Tok classify(Line l) {
+    if (l.empty()) return Tok::Other;
+    if (l[0] != '(') return l.size() == 1 && l[0] == ')' ? Tok::Close : Tok::Other;
+    std::size_t e = 1;
+    while (e < l.size() && l[e] != ' ' && l[e] != '"' && l[e] != '\t' && l[e] != ')') ++e;
+    const Line word = l.substr(1, e - 1);
+    const Line rest = l.substr(e);
+    const bool quoteFollows = rest.size() >= 2 && rest[0] == ' ' && rest[1] == '"';
+    switch (word.size()) {
+    case 3:
+        if (word == "net" && quoteFollows) return Tok::Net;
+        break;
+    case 4:
+        if (word == "node" && quoteFollows) return Tok::Node;
+        if (word == "attr" && quoteFollows) return Tok::Attr;
+        break;
+    case 8:
+        if (word == "compInst" && quoteFollows) return Tok::Comp;
+        break;
+    case 9:
+        if (word == "compValue") return Tok::Value;
+        break;
+    case 12:
+        if (word == "originalName") return Tok::Proto;
+        break;
+    default: break;
+    }
+    return Tok::Other;
+}
+
+// A quoted text that never closes on its line leaves an odd count of quotes.
+void checkQuotes(Line l, std::size_t lineNo) {
+    if (std::count(l.begin(), l.end(), '"') % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+}
+
 // Instance names to the first component of the name, by open addressing; the
-// names' bytes are kept in one block.
+// names' bytes are kept in one block, and a slot is 16 bytes, so the table
+// stays small enough for the cache on large netlists.
 class NameIndex {
 public:
     explicit NameIndex(std::size_t expected) {
@@ -170,15 +208,16 @@ public:
         while (cap < expected * 2) cap *= 2;
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
+        names_.reserve(expected * 8);
     }
     // Keeps the first index of a name.
     void add(Line name, int index) {
         if (count_ * 2 >= slots_.size()) grow();
-        const std::size_t h = std::hash<Line>{}(name);
+        const std::uint32_t h = hashOf(name);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index < 0) {
-                s = Slot{h, names_.size(), name.size(), index};
+                s = Slot{h, index, static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())};
                 names_.append(name);
                 ++count_;
                 return;
@@ -187,7 +226,7 @@ public:
         }
     }
     int find(Line name) const {
-        const std::size_t h = std::hash<Line>{}(name);
+        const std::uint32_t h = hashOf(name);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.index < 0) return -1;
@@ -197,11 +236,17 @@ public:
 
 private:
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t offset = 0;
-        std::size_t size = 0;
-        int index = -1;
+        std::uint32_t hash = 0;
+        std::int32_t index = -1;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
     };
+    static std::uint32_t hashOf(Line name) {
+        // FNV-1a: instance names are short.
+        std::uint32_t h = 2166136261u;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
     Line nameOf(const Slot& s) const { return Line(names_).substr(s.offset, s.size); }
     void grow() {
         std::vector<Slot> old;
@@ -246,36 +291,6 @@ bool parsePin(Line s, std::int32_t& pin) {
     return TryStrToInt(text(s), pin);
 }
 
-template <typename Net>
-void sizeNetTable(std::vector<Net>& table, int count) {
-    std::vector<Net>(static_cast<std::size_t>(count)).swap(table);
-}
-
-bool isAscii(Line s) {
-    bool ascii = true;
-    for (char c : s) ascii &= static_cast<unsigned char>(c) < 0x80;
-    return ascii;
-}
-
-// The net name `raw` as a text; the name of net-variable entry l when they are
-// equal, so the pins share one copy of it.
-template <typename Net>
-QString netNameAt(const std::vector<Net>& table, int l, Line raw) {
-    if (l >= 0 && static_cast<std::size_t>(l) < table.size()) {
-        const QString& known = table[static_cast<std::size_t>(l)].NameNet;
-        if (isAscii(raw) ? known == QLatin1StringView(raw.data(), static_cast<qsizetype>(raw.size())) : known == text(raw))
-            return known;
-    }
-    return text(raw);
-}
-
-template <typename Net>
-void setNetName(std::vector<Net>& table, int l, Line name) {
-    if (l < 0 || static_cast<std::size_t>(l) >= table.size()) return;
-    table[static_cast<std::size_t>(l)] = Net{};
-    table[static_cast<std::size_t>(l)].NameNet = text(cut(name, ShortNameLen));
-}
-
 // The node lines of the nets, in file order: the component (found at once
 // when it came earlier in the file, else by name once all are read), the net
 // and the pin. A node line with a bad pin ends its net and is kept only for
@@ -291,25 +306,45 @@ struct NodeLines {
         std::uint32_t nameSize;
     };
     std::vector<Node> nodes;
-    std::vector<QString> netNames;
     std::string names;  // instance names not yet resolved
     Line nameOf(const Node& n) const { return Line(names).substr(n.nameOffset, n.nameSize); }
 };
 
+// The nets in file order: the name the net-variable table keeps (the quoted
+// text) and the one the pins get (the same, trimmed); usually one shared text.
+struct NetNames {
+    std::vector<QString> table;
+    std::vector<QString> pins;
+    void add(Line quotedName) {
+        const Line tableName = cut(quotedName, ShortNameLen);
+        const Line pinName = cut(trimmed(quotedName), ShortNameLen);
+        table.push_back(text(tableName));
+        pins.push_back(pinName == tableName ? table.back() : text(pinName));
+    }
+};
+
 // The node lines of one net block, up to its ")".
-void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName) {
-    const int net = static_cast<int>(out.netNames.size()) - 1;
+void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net) {
+    const std::size_t start = lines.number();
+    bool skipping = false;
     Line raw;
     while (lines.next(raw)) {
         const Line line = trimmed(raw);
-        if (line == ")") return;
-        if (!has(line, NodeMark)) continue;
+        switch (classify(line)) {
+        case Tok::Close: return;
+        case Tok::Comp:
+        case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
+        case Tok::Node: break;
+        default: continue;
+        }
+        checkQuotes(line, lines.number());
+        if (skipping) continue;
         std::int32_t pin = 0;
         if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
             // A bad pin ends this net: its remaining nodes stay unassigned.
             out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
-            lines.skipBlock();
-            return;
+            skipping = true;
+            continue;
         }
         const Line inst = quoted(line, 1);
         const int comp = byName.find(inst);
@@ -321,10 +356,13 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName) {
             out.names.append(inst);
         }
     }
+    throw ShapeFailure{ShapeFailure::OpenBlock, start};
 }
 
 // A JG<n> or JT<n> block (n > 0) named by a component line.
-void addJournalBlock(const QString& name, std::vector<TOpisJG>& groups, std::vector<TOpisJT>& trends) {
+void addJournalBlock(Line rawName, std::vector<TOpisJG>& groups, std::vector<TOpisJT>& trends) {
+    if (rawName.find("JG") == Line::npos && rawName.find("JT") == Line::npos) return;
+    const QString name = text(trimmed(rawName));
     std::int32_t n = 0;
     if (name.contains(QLatin1StringView("JG"))) {
         if (!numberAfter(name, QLatin1StringView("JG"), n)) n = 0;
@@ -345,42 +383,59 @@ void addJournalBlock(const QString& name, std::vector<TOpisJG>& groups, std::vec
 }
 
 // One component block after its `compInst` line: prototype, value and
-// attribute lines up to the closing ")".
-// `attrs` is scratch space kept between blocks, so the record's list is
-// allocated once at its final size.
-// Returns true when a net line stood inside the block.
-bool readComponentBlock(Lines& lines, OpisComponent_type* rec, int lengthName, QStringList& attrs) {
+// attribute lines up to the closing ")". `attrs` is scratch space kept between
+// blocks, so the record's list is allocated once at its final size.
+void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs) {
+    const std::size_t start = lines.number();
     attrs.clear();
-    bool netLine = false;
     Line raw;
-    while (lines.next(raw)) {
+    for (;;) {
+        if (!lines.next(raw)) throw ShapeFailure{ShapeFailure::OpenBlock, start};
         const Line l = trimmed(raw);
-        if (l == ")") break;
-        netLine |= has(l, NetMark);
-        if (!rec) continue;
-        if (has(l, ProtoMark)) {
-            rec->originalName = text(cut(quoted(l), ShortNameLen));
+        const Tok tok = classify(l);
+        switch (tok) {
+        case Tok::Close:
+            if (!attrs.isEmpty()) rec.ListAttr = QStringList(attrs.cbegin(), attrs.cend());
+            return;
+        case Tok::Comp:
+        case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
+        case Tok::Proto:
+            checkQuotes(l, lines.number());
+            rec.originalName = text(cut(quoted(l), ShortNameLen));
             attrs.clear();
-        }
-        if (has(l, ValueMark)) {
+            break;
+        case Tok::Value: {
+            checkQuotes(l, lines.number());
             const Line q = quoted(l);
             QString v = text(q);
             if (q.find('\0') != Line::npos) v.remove(QChar(0));
-            rec->compValue = CutStrNoDash(v, lengthName);
+            rec.compValue = CutStrNoDash(v, lengthName);
+            // Constants and formulas are parsed from the whole text.
+            rec.compValueFull = rec.compValue.size() == v.size() ? QString() : v;
+            break;
         }
-        if (has(l, AttrMark)) {
-            if (has(l, PrmOpisMark)) {
-                rec->PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
+        case Tok::Attr:
+            checkQuotes(l, lines.number());
+            if (l.substr(1).starts_with(PrmOpisMark)) {
+                rec.PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
             } else {
                 Line stored = l.substr(std::min(l.find('"'), l.size()));
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
                 attrs.append(text(trimmed(stored)));
             }
+            break;
+        default: break;
         }
     }
-    if (rec && !attrs.isEmpty()) rec->ListAttr = QStringList(attrs.cbegin(), attrs.cend());
-    return netLine;
+}
+
+void reportShapeFailure(const QString& path, const ShapeFailure& f) {
+    const QString where = QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u": ");
+    const QString what = f.kind == ShapeFailure::OpenBlock
+                             ? QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line)
+                             : QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line);
+    dialogs().messageBox(where + what, projectCaption(), mb::IconError);
 }
 
 void reportReadError(const QString& path, int step) {
@@ -404,22 +459,22 @@ bool ReadProducerAttr() {
             // closing bracket; the fixed-width cuts below expect the value's
             // closing quote last, as an exporter's cut line has it.
             if (s.endsWith(QLatin1StringView("\")"))) s.chop(1);
-            if (s.contains(QLatin1StringView("PRODECER"))) {
+            // The names are matched with their quotes, so LOGIC_VERSION or
+            // LOGIC_SUB_VERSION, which the derived tables read, are not taken
+            // for VERSION or SUBVERSION.
+            if (s.contains(QLatin1StringView("\"PRODECER\""))) {
                 s = s.mid(12);
                 s.chop(1);
                 if (!s.isEmpty()) t.VendorName = s;
-            }
-            if (s.contains(QLatin1StringView("PRODUCT"))) {
+            } else if (s.contains(QLatin1StringView("\"PRODUCT\""))) {
                 s = s.mid(11);
                 s.chop(1);
                 if (!s.isEmpty()) t.ProductCode = s;
-            }
-            if (s.contains(QLatin1StringView("SUBVERSION"))) {
+            } else if (s.contains(QLatin1StringView("\"SUBVERSION\""))) {
                 s = s.mid(14);
                 s.chop(1);
                 if (!s.isEmpty() && !TryStrToInt(s, t.VerSubNumber)) return false;
-            }
-            if (s.contains(QLatin1StringView("VERSION"))) {
+            } else if (s.contains(QLatin1StringView("\"VERSION\""))) {
                 s = s.mid(11);
                 s.chop(1);
                 if (!s.isEmpty()) {
@@ -436,7 +491,7 @@ bool ReadProducerAttr() {
 
 bool ReadNetList(const QString& path) {
     if (!QFileInfo::exists(path)) {
-        dialogs().messageBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"), mainCaption(),
+        dialogs().messageBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"), projectCaption(),
                              mb::IconError);
         return false;
     }
@@ -450,112 +505,84 @@ bool ReadNetList(const QString& path) {
     const TProjectNastr& nastr = model().ProjectNastr;
 
     try {
-        // The four passes of the format (count, fill, journal blocks, nodes)
-        // take two walks over the file: the journal blocks are gathered while
-        // counting, and the node lines while filling, then applied in the
-        // order of the passes. Only a net line inside a component block, where
-        // the passes would part ways, makes the node pass walk the file itself.
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw ReadFailure{};
         Lines lines(file);
         progress();  // 1
 
-        // Counting pass: components after the header, nets anywhere; and the
-        // JG and JT blocks, in file order.
-        int compCount = -1;
-        int netCount = 0;
+        // One walk over the file: each line is told by its first token. The
+        // components after the header line fill the table; the nets (also
+        // those before the header) are named in order; the node lines are
+        // gathered and given to the pins once every component is known; the
+        // JG and JT blocks are named by every component line. The lists are
+        // sized roughly from the file's length, so they seldom grow.
+        const auto guess = [&](qint64 bytesPerItem) {
+            return static_cast<std::size_t>(std::min<qint64>(file.size() / bytesPerItem + 16, 1 << 20));
+        };
+        std::vector<OpisComponent_type> comps;
+        comps.reserve(guess(160));
+        NameIndex byName(comps.capacity());
+        NetNames nets;
+        NodeLines nodes;
+        nets.table.reserve(guess(200));
+        nets.pins.reserve(guess(200));
+        nodes.nodes.reserve(guess(80));
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
+        QStringList attrs;
+        bool header = false;
         Line raw;
         while (lines.next(raw)) {
-            const bool compLine = has(raw, CompMark);
-            if (compCount < 0) {
-                if (has(raw, HeaderMark)) compCount = 0;
-            } else if (compLine) {
-                ++compCount;
+            const Line line = trimmed(raw);
+            const Tok tok = classify(line);
+            if (tok == Tok::Net) {
+                checkQuotes(line, lines.number());
+                nets.add(quoted(line));
+                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1);
+            } else if (!header) {
+                if (has(line, HeaderMark)) header = true;
+                else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
+            } else if (tok == Tok::Comp) {
+                checkQuotes(line, lines.number());
+                const Line name = quoted(line);
+                addJournalBlock(name, journalGroups, journalTrends);
+                OpisComponent_type& rec = comps.emplace_back();
+                rec.compInst = text(cut(name, ShortNameLen));
+                byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs);
             }
-            if (has(raw, NetMark)) ++netCount;
-            if (compLine && has(raw, JournalCompMark)) addJournalBlock(text(trimmed(quoted(raw))), journalGroups, journalTrends);
         }
-        if (compCount < 1 || netCount == 0) return false;
+        if (comps.empty() || nets.table.empty()) return false;
 
-        std::vector<OpisComponent_type>(static_cast<std::size_t>(compCount)).swap(t.TblOpisComponentAll);
+        t.TblOpisComponentAll = std::move(comps);
         progress();  // 2
         const bool adr32 = nastr.CodAdrShbln != 0;
-        if (adr32) sizeNetTable(t.TblNetVar32, netCount);
-        else sizeNetTable(t.TblNetVar16, netCount);
+        auto fillNetTable = [&](auto& table) {
+            using Net = typename std::decay_t<decltype(table)>::value_type;
+            std::vector<Net> out(nets.table.size());
+            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = nets.table[i];
+            table.swap(out);
+        };
+        if (adr32) fillNetTable(t.TblNetVar32);
+        else fillNetTable(t.TblNetVar16);
         progress();  // 3
-
-        // Filling pass, gathering the node lines of the nets on the way.
-        NameIndex byName(static_cast<std::size_t>(compCount));
-        NodeLines nodes;
-        bool netInComponent = false;
-        QStringList attrs;
-        lines.rewind();
         progress();  // 4
-        {
-            int k = -1;
-            int l = -1;
-            while (lines.next(raw)) {
-                const Line line = trimmed(raw);
-                if (has(line, NetMark)) {
-                    ++l;
-                    const Line name = quoted(line);
-                    if (adr32) setNetName(t.TblNetVar32, l, name);
-                    else setNetName(t.TblNetVar16, l, name);
-                    // The node pass names the net by its trimmed quoted text.
-                    const Line nodeName = cut(trimmed(name), ShortNameLen);
-                    nodes.netNames.push_back(nodeName == cut(name, ShortNameLen)
-                                                 ? (adr32 ? netNameAt(t.TblNetVar32, l, nodeName) : netNameAt(t.TblNetVar16, l, nodeName))
-                                                 : text(nodeName));
-                    gatherNodes(lines, nodes, byName);
-                } else if (k == -1) {
-                    if (has(line, HeaderMark)) k = 0;
-                } else if (has(line, CompMark)) {
-                    OpisComponent_type* rec = nullptr;
-                    if (static_cast<std::size_t>(k) < t.TblOpisComponentAll.size()) {
-                        rec = &t.TblOpisComponentAll[static_cast<std::size_t>(k)];
-                        const Line name = cut(quoted(line), ShortNameLen);
-                        rec->compInst = text(name);
-                        byName.add(name, k);
-                    }
-                    netInComponent |= readComponentBlock(lines, rec, nastr.LengthName, attrs);
-                    ++k;
-                }
-            }
-            // Records the filling pass did not reach keep an empty name.
-            if (k < compCount) byName.add(Line(), std::max(k, 0));
-        }
-
-        // Journal pass.
-        progress();  // 5
         t.TblOpisJG = std::move(journalGroups);
         t.TblOpisJT = std::move(journalTrends);
+        progress();  // 5
 
-        // Node pass: the net of every pin. The JG and JT numbers of the
-        // components are worked out once.
+        // The net of every pin. The JG and JT numbers of the components are
+        // worked out once.
         progress();  // 6
         {
             constexpr std::int32_t NoBlock = std::numeric_limits<std::int32_t>::min();
             std::vector<std::pair<std::int32_t, std::int32_t>> blockNumber(t.TblOpisComponentAll.size(), {NoBlock, NoBlock});
-            for (std::size_t i = 0; i < blockNumber.size(); ++i) {
-                const QString& name = t.TblOpisComponentAll[i].compInst;
-                std::int32_t n = 0;
-                if (numberAfter(name, QLatin1StringView("JG"), n)) blockNumber[i].first = n;
-                if (numberAfter(name, QLatin1StringView("JT"), n)) blockNumber[i].second = n;
-            }
-            if (netInComponent) {
-                nodes = NodeLines{};
-                lines.rewind();
-                int netOrdinal = -1;
-                while (lines.next(raw)) {
-                    const Line netLine = trimmed(raw);
-                    if (!has(netLine, NetMark)) continue;
-                    ++netOrdinal;
-                    const Line nodeName = cut(trimmed(quoted(netLine)), ShortNameLen);
-                    nodes.netNames.push_back(adr32 ? netNameAt(t.TblNetVar32, netOrdinal, nodeName)
-                                                   : netNameAt(t.TblNetVar16, netOrdinal, nodeName));
-                    gatherNodes(lines, nodes, byName);
+            if (!t.TblOpisJG.empty() || !t.TblOpisJT.empty()) {
+                for (std::size_t i = 0; i < blockNumber.size(); ++i) {
+                    const QString& name = t.TblOpisComponentAll[i].compInst;
+                    std::int32_t n = 0;
+                    if (numberAfter(name, QLatin1StringView("JG"), n)) blockNumber[i].first = n;
+                    if (numberAfter(name, QLatin1StringView("JT"), n)) blockNumber[i].second = n;
                 }
             }
 
@@ -573,8 +600,9 @@ bool ReadNetList(const QString& path) {
                 if (nd.comp == NodeLines::Unresolved) nd.comp = byName.find(nodes.nameOf(nd));
                 if (nd.comp < 0) continue;
                 ++pinCount[static_cast<std::size_t>(nd.comp)];
-                const QString& net = nodes.netNames[static_cast<std::size_t>(nd.net)];
                 const auto [jg, jt] = blockNumber[static_cast<std::size_t>(nd.comp)];
+                if (jg == NoBlock && jt == NoBlock) continue;
+                const QString& net = nets.pins[static_cast<std::size_t>(nd.net)];
                 if (jg != NoBlock) {
                     const int j = IndexOpisJG(jg);
                     if (j >= 0 && nd.pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
@@ -589,7 +617,7 @@ bool ReadNetList(const QString& path) {
             for (const NodeLines::Node& nd : nodes.nodes)
                 if (nd.comp >= 0)
                     t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)].setPinNet(
-                        nd.pin, nodes.netNames[static_cast<std::size_t>(nd.net)]);
+                        nd.pin, nets.pins[static_cast<std::size_t>(nd.net)]);
         }
         file.close();
         progress();  // 7
@@ -612,7 +640,7 @@ bool ReadNetList(const QString& path) {
         t.CountFuncMB = static_cast<std::uint16_t>(last);
         for (bool left : numbered) {
             if (!left) continue;
-            dialogs().messageBox(QStringLiteral(u"Порядок функций с префиксом MB нарушен!"), mainCaption(),
+            dialogs().messageBox(QStringLiteral(u"Порядок функций с префиксом MB нарушен!"), projectCaption(),
                                  mb::IconError);
             return false;
         }
@@ -624,13 +652,16 @@ bool ReadNetList(const QString& path) {
         if (base16 > 1) {
             dialogs().messageBox(QStringLiteral(u"Количество функций с прототипом BASE16 более 1 (") +
                                      QString::number(base16) + QStringLiteral(u")!"),
-                                 mainCaption(), mb::IconError);
+                                 projectCaption(), mb::IconError);
             return false;
         }
 
         progress();  // 10
         if (!ReadProducerAttr()) throw ReadFailure{};
         progress();  // 11
+    } catch (const ShapeFailure& f) {
+        reportShapeFailure(path, f);
+        return false;
     } catch (const ReadFailure&) {
         reportReadError(path, step);
         return false;

@@ -1,6 +1,7 @@
 #include "compiler/netlist_trends.h"
 
 #include "compiler/component_model.h"
+#include "core/project_file.h"
 #include "compiler/netlist_events.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -10,7 +11,8 @@ namespace movra {
 
 namespace {
 
-void showError(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::IconError); }
+// Boxes of the netlist read carry the main window's caption, project included.
+void showError(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::IconError); }
 
 // A value that does not fit its field of the flat form ends that event's
 // conversion.

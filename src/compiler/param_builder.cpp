@@ -1,5 +1,7 @@
 #include "compiler/param_builder.h"
 
+#include "compiler/number_gaps.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -7,6 +9,7 @@
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
+#include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
@@ -470,19 +473,10 @@ bool numUsed(const QStringList& list, int n) {
 }
 
 void appendGaps(const QStringList& list, const QString& prefix, QStringList& items) {
-    const int max = MaxPrmNumbers(list);
-    std::set<int> used;
-    for (const QString& s : list) used.insert(numberOrZero(s));
-    int listed = 0;
-    for (int n = 1; n <= max; ++n) {
-        if (used.count(n)) continue;
-        if (listed == MaxPrmGapsListed) {
-            items << QStringLiteral(u"...");
-            break;
-        }
-        items << prefix + QString::number(n);
-        ++listed;
-    }
+    std::vector<qint64> used;
+    used.reserve(static_cast<std::size_t>(list.size()));
+    for (const QString& s : list) used.push_back(numberOrZero(s));
+    items << missingNumberRuns(std::move(used), 1, MaxPrmNumbers(list), prefix, MaxPrmGapsListed);
 }
 }  // namespace
 

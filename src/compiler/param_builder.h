@@ -78,7 +78,8 @@ int MaxPrmNumbers(const QStringList& list);
 bool UstNumUsed(const QStringList& ust, int n);
 bool TekNumUsed(const QStringList& tek, int n);
 QString GetPrmNumGapsText();
-// Gaps listed per kind at most; a longer run ends with "...".
+// Gap items listed per kind at most (a run of missing numbers is one item);
+// a longer list ends with "...".
 inline constexpr int MaxPrmGapsListed = 10000;
 
 // The text two characters a word (the first in the high byte, code page

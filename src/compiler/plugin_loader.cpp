@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "compiler/ram_var_name.h"
+#include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -22,7 +23,7 @@ QString dlErrorText() {
     return e ? QString::fromLocal8Bit(e) : QString();
 }
 
-void errorBox(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::Ok | mb::IconError); }
+void errorBox(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::Ok | mb::IconError); }
 
 // The library's record of the project's form.
 TRIFaceGUI* formIFace(bool adr32) {

@@ -1,9 +1,14 @@
 #include "consoleimage/console_image.h"
 
+#include <exception>
+
 #include "consoleimage/pult_image.h"
+#include "consoleimage/pult_image_lang.h"
 #include "core/project_model.h"
 #include "gen/const_header.h"
+#include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
+#include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -31,12 +36,45 @@ bool MakePultMemFiles(int /*mode*/) {
     return g(1);
 }
 
-bool MakePultMemFilesLang(int /*mode*/, int /*flag*/) {
+bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {
     if (consoleImageSettings().NoMemFiles) return true;
-    // The multilingual images are not written yet; the constants header of a
-    // project with languages is.
-    if (!langTables().ListLang.empty()) CreateConstH();
-    return true;
+    const TProjectNastr& n = model().ProjectNastr;
+    if (n.YesAddAttr) {
+        mainSink().addLogLine(QStringLiteral(u"Многоязычный образ пульта с блоком данных СПО (YesAddAttr) не сформирован: "
+                                             u"этот вариант пока не поддерживается"),
+                              LogBlack);
+        return false;
+    }
+    using Generator = bool (*)(int, bool, QString&);
+    const Generator generators[2][2] = {{CreatePultMemLang, CreatePultMemLangAdr32},
+                                        {CreatePultMemLangID, CreatePultMemLangIDAdr32}};
+    const Generator g = generators[n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
+    QString& step = langImageStep();
+    bool tms = false, generic = false;
+    try {
+        // Each target's sections are laid out right before its image; both
+        // targets are attempted even when the first one failed.
+        LayoutLangSections(2);
+        tms = g(2, skipFwDescr != 0, step);
+        LayoutLangSections(1);
+        generic = g(1, skipFwDescr != 0, step);
+        QString error;
+        if (!langTables().ListLang.empty() && !CreateConstH(&error))
+            mainSink().addLogLine(QStringLiteral(u"Const.h не записан: ") + error, LogBlack);
+    } catch (const std::exception& e) {
+        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + QString::fromLocal8Bit(e.what()),
+                              LogBlack);
+    } catch (...) {
+    }
+    const bool ok = tms && generic;
+    if (!ok) dialogs().messageBox(QStringLiteral(u"Ошибка создания файла описателя параметров"), mainCaption(), mb::Ok);
+    step.clear();
+    return ok;
+}
+
+QString& langImageStep() {
+    static QString step;
+    return step;
 }
 
 }  // namespace movra

@@ -52,23 +52,6 @@ WrittenText writeHelp(PultStream& s, const QString& text, int target) {
     return w;
 }
 
-// Parameter numbers of a group, keyed "%2.2d" of the number in group and
-// sorted as text (a key of 100 sorts before the key of 11).
-using GroupLists = std::array<std::vector<std::pair<QString, std::uint16_t>>, 100>;
-void addToGroup(GroupLists& lists, const TParam& p, std::size_t index) {
-    if (p.IDGR > 99) fail(QStringLiteral(u"Параметр %1: номер группы %2 больше 99").arg(p.Name).arg(p.IDGR));
-    if (index > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
-    lists[p.IDGR].emplace_back(QStringLiteral("%1").arg(p.IDPRM, 2, 10, QLatin1Char('0')), std::uint16_t(index));
-}
-void sortGroups(GroupLists& lists) {
-    for (auto& l : lists)
-        std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-}
-const std::vector<std::pair<QString, std::uint16_t>>& groupList(const GroupLists& lists, int num, const QString& what) {
-    if (num < 0 || num > 99) fail(QStringLiteral(u"%1: номер %2 больше 99").arg(what).arg(num));
-    return lists[std::size_t(num)];
-}
-
 // Writes a number array at the position (structure offset into the entry).
 void writeArray(PultStream& s, TDescriptorMenuPult& m, const std::vector<std::uint16_t>& items, int target) {
     if (items.size() > 255) fail(QStringLiteral(u"Меню %1: больше 255 элементов").arg(QString::fromLatin1(m.Name)));
@@ -103,6 +86,20 @@ TDescriptorPrmRec describe(const TParam& p, std::size_t index, const FirmwareFac
 }
 
 }  // namespace
+
+void addToGroup(GroupLists& lists, const TParam& p, std::size_t index) {
+    if (p.IDGR > 99) fail(QStringLiteral(u"Параметр %1: номер группы %2 больше 99").arg(p.Name).arg(p.IDGR));
+    if (index > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
+    lists[p.IDGR].emplace_back(QStringLiteral("%1").arg(p.IDPRM, 2, 10, QLatin1Char('0')), std::uint16_t(index));
+}
+void sortGroups(GroupLists& lists) {
+    for (auto& l : lists)
+        std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+const std::vector<std::pair<QString, std::uint16_t>>& groupList(const GroupLists& lists, int num, const QString& what) {
+    if (num < 0 || num > 99) fail(QStringLiteral(u"%1: номер %2 больше 99").arg(what).arg(num));
+    return lists[std::size_t(num)];
+}
 
 FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout) {
     const bool adr32 = isAdr32(layout);

@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "consoleimage/pult_stream.h"
@@ -30,6 +32,17 @@ struct FirmwareFacts {
     std::uint32_t quantityUst = 0;
     std::uint32_t sign = 0;
 };
+// Descriptor numbers per group number 0..99, keyed "%2.2d" of the number in
+// group and sorted as text (a key of 100 sorts before the key of 11).
+using GroupLists = std::array<std::vector<std::pair<QString, std::uint16_t>>, 100>;
+struct TParam;
+// Adds descriptor `index` to the list of the parameter's group; a group above
+// 99 or more than 65535 descriptors throws.
+void addToGroup(GroupLists& lists, const TParam& p, std::size_t index);
+void sortGroups(GroupLists& lists);
+// The list of a menu number; a number above 99 throws (`what` names the menu).
+const std::vector<std::pair<QString, std::uint16_t>>& groupList(const GroupLists& lists, int num, const QString& what);
+
 // From the firmware image of the last pass (its header and descriptor table).
 // Throws when there is no image of that layout.
 FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout);

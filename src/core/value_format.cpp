@@ -670,8 +670,8 @@ const TListLang* language(int lang) {
 
 // First text list of the language named name (with more than minCount entries
 // when minCount >= 0).
-const TTextListUni* findList(const TListLang& l, const QString& name, int minCount) {
-    for (const TTextListUni& list : l.ListText.Lists) {
+const TTextUni* findList(const TListLang& l, const QString& name, int minCount) {
+    for (const TTextUni& list : l.ListTextUni.MListUni) {
         if (list.Name == name && (minCount < 0 || list.Texts.size() > size_t(minCount))) return &list;
     }
     return nullptr;
@@ -682,17 +682,17 @@ bool valueToTextLang(QString& text, int lang, std::uint16_t lo, std::uint16_t hi
                      bool second, bool byDrive) {
     clearText(text);
     const TListLang* l = language(lang);
-    if (!l || index < 0 || size_t(index) >= l->TblParam.size()) return false;
-    const TParamUni& p = l->TblParam[size_t(index)];
+    if (!l || index < 0 || size_t(index) >= l->PrmUni.size()) return false;
+    const TParamUni& p = l->PrmUni[size_t(index)];
     const int code = flgFormat(p.FLGPRM);
     if (code == NtxtFrmt) {
         if (second) {
-            const TTextListUni* list = findList(*l, p.TextNet, -1);
+            const TTextUni* list = findList(*l, p.TextNet, -1);
             if (list && lo < list->Texts.size()) text = list->Texts[lo];
             return true;
         }
         if (lo >= p.Texts.size()) return false;
-        const TTextListUni* list = findList(*l, p.TextNet, lo);
+        const TTextUni* list = findList(*l, p.TextNet, lo);
         if (list) text = list->Texts[lo];
         return true;
     }
@@ -1051,8 +1051,8 @@ void CommaToPoint(QString& text) {
 void GetLangListText(QString& text, int Lang, int Index, int ValueIndex) {
     clearText(text);
     const TListLang* l = language(Lang);
-    if (!l || Index < 0 || size_t(Index) >= l->TblParam.size() || ValueIndex < 0) return;
-    const TTextListUni* list = findList(*l, l->TblParam[size_t(Index)].TextNet, ValueIndex);
+    if (!l || Index < 0 || size_t(Index) >= l->PrmUni.size() || ValueIndex < 0) return;
+    const TTextUni* list = findList(*l, l->PrmUni[size_t(Index)].TextNet, ValueIndex);
     if (list) text = list->Texts[size_t(ValueIndex)];
 }
 

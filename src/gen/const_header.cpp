@@ -72,7 +72,7 @@ QByteArray constHeaderBytes() {
     const auto& langs = langTables().ListLang;
     const bool zuro = model().ProjectNastr.VerForZuro07 != 0;
     if (!langs.empty()) {
-        for (const TTextListUni& list : langs.front().ListText.Lists) {
+        for (const TTextUni& list : langs.front().ListTextUni.MListUni) {
             QString indent;
             if (zuro) {
                 addAnsi(out, QStringLiteral("namespace ") + list.Name + QStringLiteral(" {"));

@@ -81,7 +81,11 @@ bool runGenerator(GenLayout layout, int target) {
         else MakePultMemFiles(0);
         if (buildUiHooks().enableCommand) buildUiHooks().enableCommand(cmd::EnableDebug, true);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The box names the stage; the log pane keeps what went wrong there.
+        MainSink& sink = mainSink();
+        sink.showLogPanel();
+        sink.addLogLine(run.failureText() + QStringLiteral(" ") + QString::fromUtf8(e.what()), LogBlack);
         dialogs().showMessage(run.failureText());
     } catch (...) {
         dialogs().showMessage(run.failureText());

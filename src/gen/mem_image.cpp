@@ -554,8 +554,8 @@ private:
         run_.step(GenStep::IdentBlock);
         if (run_.layout() == GenLayout::Adr32) out_.alignWord4();
         setMemHeaderField(run_, MemField::PntIdent, out_.offset());
-        QByteArray block = buildIdentBlock(img_.vendorName, img_.productCode, img_.verNumber, img_.verDigits);
-        run_.step(GenStep::IdentVersion);
+        const QByteArray block = buildIdentBlock(img_.vendorName, img_.productCode, img_.verNumber, img_.verDigits,
+                                                 [this] { run_.step(GenStep::IdentVersion); });
         const qsizetype len = block.size();
         setMemHeaderField(run_, MemField::LengthIdent, std::uint64_t(len));
         if (!run_.tms()) {
@@ -679,7 +679,7 @@ QByteArray identVersionText(std::int32_t verNumber, std::int32_t verDigits) {
 }
 
 QByteArray buildIdentBlock(const QString& vendorName, const QString& productCode, std::int32_t verNumber,
-                           std::int32_t verDigits) {
+                           std::int32_t verDigits, const std::function<void()>& beforeVersion) {
     QByteArray b;
     b.append("\x2B\x0E\x01\x01\x00\x00\x03", 7);
     auto object = [&](std::uint8_t id, const QByteArray& text) {
@@ -689,6 +689,7 @@ QByteArray buildIdentBlock(const QString& vendorName, const QString& productCode
     };
     object(0x00, toCp1251(vendorName));
     object(0x01, toCp1251(productCode));
+    if (beforeVersion) beforeVersion();
     object(0x02, identVersionText(verNumber, verDigits));
     if (b.size() > 256) throw GenError(QStringLiteral(u"Блок идентификации длиннее 256 байт"));
     return b;

@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace movra {
@@ -112,8 +113,10 @@ MemImageSources projectMemImageSources(bool adr32);
 QByteArray identVersionText(std::int32_t verNumber, std::int32_t verDigits);
 // The identification block (the answer to Modbus 0x2B / 0x0E, basic), as
 // sent. Texts longer than 255 bytes or a block over 256 bytes throw GenError.
+// `beforeVersion`, when given, is called before the version object is added,
+// so a run can enter the stage that a failure from there on is reported at.
 QByteArray buildIdentBlock(const QString& vendorName, const QString& productCode, std::int32_t verNumber,
-                           std::int32_t verDigits);
+                           std::int32_t verDigits, const std::function<void()>& beforeVersion = {});
 
 // Stage one of a run: the previous image discarded, a new header filled with
 // 0xFF, the plug-in's signature, the constant tables and the formula pointers.

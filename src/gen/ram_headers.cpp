@@ -20,6 +20,10 @@ QString blanks(qsizetype n) { return QString(n, QLatin1Char(' ')); }
 // The text followed by blanks up to n characters (unchanged when longer).
 QString padded(const QString& s, qsizetype n) { return s.size() < n ? s + blanks(n - s.size()) : s; }
 
+// A #define name padded to its column; a name that reaches the column still
+// gets one blank before the value.
+QString defineHead(const QString& s, qsizetype n) { return s.size() < n ? padded(s, n) : s + QLatin1Char(' '); }
+
 bool startsWithLatinLetter(const QString& s) {
     if (s.isEmpty()) return false;
     const QChar c = s.front();
@@ -28,6 +32,20 @@ bool startsWithLatinLetter(const QString& s) {
 
 bool startsWithDigit(const QString& s) {
     return !s.isEmpty() && s.front() >= QLatin1Char('0') && s.front() <= QLatin1Char('9');
+}
+
+// An include guard: the file name with every character that cannot stand in
+// a C identifier made "_" (and "_" before a leading digit). Names that are
+// identifiers already stay as they are.
+QString guardName(const QString& fileName) {
+    QString g = fileName;
+    for (QChar& c : g) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) c = QLatin1Char('_');
+    }
+    if (startsWithDigit(g) || g.isEmpty()) g.prepend(QLatin1Char('_'));
+    return g;
 }
 
 const std::vector<int>& listOf(const std::vector<int>* l) {
@@ -117,12 +135,15 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntS32, out.pntS32);
     setMemHeaderField(run, MemField::PntS16, out.pntS16);
 
-    const QString guard = changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_RAM_h"));
+    const QString guard = guardName(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_RAM_h")));
     QStringList lines;
     lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ");
 
     run.step(GenStep::FuncEnum);
     lines << QStringLiteral("typedef enum{ ");
+    // C has no empty enumeration: without any ordered block one placeholder
+    // stands in the list.
+    if (funcs.empty()) lines << QStringLiteral("  nameFuncExe_none  =  -1");
     for (std::size_t k = 0; k < funcs.size(); ++k) {
         const OpisComponent_type& c = component(src, funcs[k]);
         QString l = padded(QStringLiteral("  ") + c.compInst, 15) + QStringLiteral("  =  ") + QString::number(k);
@@ -135,11 +156,11 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     for (int k = 0; k < nBit; ++k) {
         const int net = bits[std::size_t(k)];
         nets.setAdr(net, k + B);
-        lines << padded(QStringLiteral("  #define defB_") + nets.name(net), 45) + QString::number(k + B);
+        lines << defineHead(QStringLiteral("  #define defB_") + nets.name(net), 45) + QString::number(k + B);
     }
 
     run.step(GenStep::FictBitHead);
-    lines << padded(QStringLiteral("  #define defNet_Fict_bit"), 45) + QString::number(out.fictBit);
+    lines << defineHead(QStringLiteral("  #define defNet_Fict_bit"), 45) + QString::number(out.fictBit);
     lines << QStringLiteral(" ") << QStringLiteral(" typedef struct {");
     const QString wordType = a32 ? QStringLiteral("               u32  ") : QStringLiteral("               u16  ");
     if (bitAreaHasPadding(nBit, a32))
@@ -239,7 +260,8 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
     const std::vector<TParam>& params = src.params ? *src.params : noParams;
 
     run.step(GenStep::NvGuard);
-    const QString guard = changeFileExt(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h"));
+    const QString guard =
+        guardName(changeFileExt(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h")));
     QStringList lines;
     lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ")
           << QStringLiteral(" ") << QStringLiteral(" typedef struct {");

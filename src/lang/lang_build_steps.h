@@ -1,17 +1,17 @@
 #pragma once
-// The language steps of the assembly. Until the language unit is there they
-// keep no language data: a project then builds as a single-language one.
+// The language steps of the assembly, in the order the build calls them.
 namespace movra {
 
 // Empties the language tables and the parameter text lists.
 void ResetLangData();
-// The parameter text lists from TblParam, then those of the base language
-// ("Русский").
+// The parameter text lists from TblParam, then their counts and texts as the
+// language langName has them (index non-zero: copy every text).
 void BuildListText();
 void BuildListTextFromStr(int index, const char16_t* langName);
-// The console message texts of a multilingual project.
-void ImportMessagePultXls();
-// The 119 built-in console texts into the single-byte list of the loader.
+// The console message texts of a multilingual project. False only when the
+// message workbook holds more than 255 messages: that ends the build.
+bool ImportMessagePultXls();
+// The fixed labels in the source language, for the language loader.
 void CopyConsoleFixedTexts();
 // ListLang from the project's language files; false when that failed.
 bool PrepareLangData(bool check, int countLangFile);

@@ -17,6 +17,8 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/generation_pass.h"
+#include "lang/lang_file.h"
+#include "lang/lang_tables.h"
 #include "netlist_writer.h"
 #include "params/base_id.h"
 #include "test_support.h"
@@ -130,6 +132,25 @@ TEST_F(BuildCommandTest, MissingLanguageFileOnlyWarns) {
     // The build went on: the netlist was read and the library loaded.
     EXPECT_EQ(netlist().TblOpisComponentAll.size(), 2u);
     EXPECT_NE(pluginState().HDllLib, nullptr);
+}
+
+TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
+    TListLang en;
+    en.PageHead.NameLang = QStringLiteral("English");
+    en.PageHead.Abbrev = QStringLiteral("ENU");
+    en.DopInf[0] = QStringLiteral("Address");
+    test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("LanguageENU.lng")});
+    ASSERT_TRUE(open(path));
+    model().ProjectNastr.YesPoliLang = 1;  // a setting of the settings window, not of the project opening
+    ASSERT_TRUE(AssembleProject()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    const auto& langs = langTables().ListLang;
+    ASSERT_EQ(langs.size(), 1u) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(langs[0].PageHead.NameLang, QStringLiteral("English"));
+    EXPECT_EQ(langs[0].PrmUni.size(), model().TblParam.size());
+    EXPECT_EQ(langs[0].DopInf[0], QStringLiteral("Address"));
+    EXPECT_EQ(langTables().ListLangSaved.size(), 1u);
+    EXPECT_EQ(langTables().DopInfSrc[0], QStringLiteral(u"Адрес"));
 }
 
 TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {

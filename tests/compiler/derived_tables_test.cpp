@@ -7,6 +7,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
+#include "compiler/net_compiler.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/units_constants.h"
@@ -139,11 +140,10 @@ TEST_F(DerivedTablesTest, BaseTextsCoefficientsAndParameterLists) {
 TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
     const QString cases[] = {
         attrLine(QStringLiteral("BASE-1_VAL"), QStringLiteral("5")),   // negative position
-        attrLine(QStringLiteral("BASE15_VAL"), QStringLiteral("5")),   // beyond the 15 bases
+        attrLine(QStringLiteral("BASE-3_PRM"), QStringLiteral("0101")),
         attrLine(QStringLiteral("BASE1_PRM"), QStringLiteral("01x1")), // code not decimal
         attrLine(QStringLiteral("BASEA_VAL"), QStringLiteral("5")),
         attrLine(QStringLiteral("BASE2_VAL"), QStringLiteral("5.5")),
-        attrLine(QStringLiteral("BASE20_PRM"), QStringLiteral("0101")),
     };
     for (const QString& line : cases) {
         resetNetlist();
@@ -158,6 +158,31 @@ TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
             EXPECT_TRUE(e.text().contains(named)) << e.text().toStdString();
         }
     }
+}
+
+TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesArePassedOverWithALogLine) {
+    addParam(1, 1);
+    add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
+    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"),
+        {attrLine(QStringLiteral("BASE15_VAL"), QStringLiteral("5")), attrLine(QStringLiteral("BASE20_PRM"), QStringLiteral("0101")),
+         attrLine(QStringLiteral("BASE3_VAL"), QStringLiteral("250"))});
+    ASSERT_NO_THROW(CreateBaseTables());
+    ASSERT_EQ(model().BaseNames.size(), 15u);
+    EXPECT_EQ(model().BaseNames[3].Value, 250);
+    EXPECT_EQ(model().BaseNames[14].Value, 100);
+    EXPECT_TRUE(derivedTables().BasePrmIdx.empty());
+    EXPECT_TRUE(ui.sink.logPanelShown());
+    const QStringList log = ui.sink.logLines();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].contains(QStringLiteral("BASE15_VAL"))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].contains(QStringLiteral("BASE20_PRM"))) << log[1].toStdString();
+    // Without a BASE16 component there are no bases: the lines are passed over too.
+    resetNetlist();
+    ui.sink.clear();
+    add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {attrLine(QStringLiteral("BASE0_VAL"), QStringLiteral("5"))});
+    ASSERT_NO_THROW(CreateBaseTables());
+    EXPECT_TRUE(model().BaseNames.empty());
+    EXPECT_EQ(ui.sink.logLines().size(), 1);
 }
 
 TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
@@ -258,6 +283,31 @@ TEST_F(DerivedTablesTest, UnitsFromTextComponentsOrTheBuiltInTable) {
     EXPECT_EQ(model().TblEdIzm[0], (TEdIzm{QStringLiteral("VRasm"), QStringLiteral(" в ")}));
     EXPECT_EQ(model().TblEdIzm[1], (TEdIzm{QString(), QStringLiteral("попугаи")}));
     EXPECT_EQ(derivedTables().CountEdIzm, 2);
+}
+
+TEST_F(DerivedTablesTest, UnitsFollowTheOrderOfTheTextListNotOfTheNetlist) {
+    // The parameters' unit indexes count in the compiler's text order (by the
+    // number before "-"); the netlist has the two texts the other way round.
+    auto text = [&](const char* inst, const QString& value) {
+        auto& t = add(QString::fromLatin1(inst), QStringLiteral("TEXT"));
+        t.compValue = value;
+        t.setPinNet(1, QStringLiteral("TXT_ED_IZM"));
+    };
+    text("TEXT1", QStringLiteral("1-А"));
+    text("TEXT2", QStringLiteral("0-В"));
+    text("TEXT3", QStringLiteral("2-Гц"));
+    const auto expectOrder = [] {
+        ASSERT_EQ(model().TblEdIzm.size(), 3u);
+        EXPECT_EQ(model().TblEdIzm[0].Text, QStringLiteral("В"));
+        EXPECT_EQ(model().TblEdIzm[1].Text, QStringLiteral("А"));
+        EXPECT_EQ(model().TblEdIzm[2].Text, QStringLiteral("Гц"));
+    };
+    CreateEdIzm();  // before a compilation: the same order is made here
+    expectOrder();
+    netCompiler().ListTextComp = {1, 0, 2};  // as the compiler sorted them
+    CreateEdIzm();
+    expectOrder();
+    resetNetCompiler();
 }
 
 TEST_F(DerivedTablesTest, ReserveCopiesTakePowerAndUnit) {

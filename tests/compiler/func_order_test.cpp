@@ -180,6 +180,21 @@ TEST_F(FuncOrderTest, DuplicateNumbersAreReportedOncePerNumber) {
     EXPECT_EQ(modalCount(), 0);
 }
 
+TEST_F(FuncOrderTest, InterleavedDuplicatesKeepTheOrderOfTheirFirstBlocks) {
+    load({blk(QStringLiteral("U1"), QStringLiteral("5")), blk(QStringLiteral("U2"), QStringLiteral("3")),
+          blk(QStringLiteral("U3"), QStringLiteral("5")), blk(QStringLiteral("U4"), QStringLiteral("3")),
+          blk(QStringLiteral("U5"), QStringLiteral("5")), blk(QStringLiteral("U6"), QStringLiteral("7"))});
+    // One block asked on its own: itself and the later blocks of its number.
+    std::vector<int> found;
+    EXPECT_FALSE(FindSameFuncNum(idx(QStringLiteral("U3")), found));
+    EXPECT_EQ(names(found), (QStringList{QStringLiteral("U3"), QStringLiteral("U5")}));
+    for (auto& c : netlist().TblOpisComponentAll) c.OrderMark = 0;
+
+    EXPECT_FALSE(CollectFuncOrder());
+    EXPECT_EQ(ui.sink.logLines(), (QStringList{QStringLiteral(u"Функции U1, U3, U5  имеют одинаковый номер 5!"),
+                                               QStringLiteral(u"Функции U2, U4  имеют одинаковый номер 3!")}));
+}
+
 TEST_F(FuncOrderTest, TwoNumLinesCollectionTakesTheFirstLookUpTheLast) {
     Block a{QStringLiteral("UA"), {QStringLiteral("1"), QStringLiteral("5")}, kAdd, {}};
     load({a, blk(QStringLiteral("UB"), QStringLiteral("0"))});

@@ -18,6 +18,7 @@
 #include "compiler/netlist_reader.h"
 #include "compiler/plugin_loader.h"
 #include "compiler/runner_counters.h"
+#include "compiler/sort_orders.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "netlist_writer.h"
@@ -327,6 +328,39 @@ TEST_F(NetCompilerTest, EqualConstantsAbsorbNets) {
     EXPECT_EQ(s.ListConstComp.size(), 2u);
     EXPECT_EQ(s.ListFuncComp.size(), 5u);
     EXPECT_TRUE(resets.empty());
+}
+
+TEST_F(NetCompilerTest, NamedConstantsLongerThanTheNameLengthCompile) {
+    // REQUEST_STOP_MASK has 17 characters: more than the default name length
+    // the value is cut to, yet parsed whole.
+    model().ProjectNastr.LengthName = 16;
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"U1"), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NO1"));
+    w.component(S(u"CONST1"), S(u"CONST")).value(S(u"REQUEST_STOP_MASK")).pin(1, S(u"NA"));
+    model().ProjectNastr.LengthName = 16;
+    ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(comp(S(u"CONST1")).compValue, S(u"REQUEST_STOP_MAS"));
+    EXPECT_EQ(netCompiler().PoolConstS16, (std::vector<std::uint32_t>{0x0101}));
+}
+
+TEST_F(NetCompilerTest, TypedNetListsInCodePageOrder) {
+    // Latin before Cyrillic (code page bytes), a name before its longer
+    // continuations, upper case before lower; constant nets first.
+    NetlistWriter w;
+    w.header();
+    const QStringList names{S(u"Яд"), S(u"b"), S(u"AB"), S(u"Ж"), S(u"A"), S(u"A1"), S(u"B")};
+    int k = 0;
+    for (const QString& n : names)
+        w.component(S(u"U%1").arg(++k), S(u"Z1")).attr(S(u"NUM"), QString::number(k - 1)).pin(1, n).pin(2, n + S(u"_o"));
+    w.component(S(u"CONST1"), S(u"CONST")).value(S(u"7")).pin(1, S(u"b"));
+    ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
+    const QStringList s16 = names16(netCompiler().ListNetS16);
+    EXPECT_EQ(s16.mid(0, 8), (QStringList{S(u"b"), S(u"A"), S(u"A1"), S(u"A1_o"), S(u"AB"), S(u"AB_o"), S(u"A_o"), S(u"B")}));
+    EXPECT_EQ(s16.mid(s16.size() - 4),
+              (QStringList{S(u"Ж"), S(u"Ж_o"), S(u"Яд"), S(u"Яд_o")}));
+    const auto& l = netCompiler().ListNetS16;
+    EXPECT_TRUE(std::is_sorted(l.begin(), l.end(), [](int a, int b) { return CompareTypedNets(a, b) < 0; }));
 }
 
 TEST_F(NetCompilerTest, TwoConstantsOnOneNetFail) {

@@ -3,6 +3,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/netlist_events.h"
+#include "core/project_file.h"
 #include "compiler/netlist_trends.h"
 #include "core/project_model.h"
 #include "test_support.h"
@@ -168,6 +169,7 @@ TEST_F(NetlistEventsTest, NegativeStateCodeIsReportedAndIgnored) {
     FormNetToTrend();
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Ошибка в схеме: адрес = -600в блоке JT1(S)"));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, projectCaption());
     EXPECT_EQ(netlist().TblOpisJT[0].PinEventCode[70], -600);
     FormNetToTrend_toPogl();  // e < 0: nothing to start, no failure
 }

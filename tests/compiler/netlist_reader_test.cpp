@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
+#include "core/project_file.h"
 #include "compiler/netlist_reader.h"
 #include "core/project_model.h"
 #include "netlist_writer.h"
+#include "platform/workstation.h"
 #include "test_support.h"
 
 namespace movra {
@@ -144,7 +146,7 @@ TEST_F(NetlistReaderTest, MissingFileIsReported) {
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
     EXPECT_EQ(recs[0].text, QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
-    EXPECT_EQ(recs[0].caption, mainCaption());
+    EXPECT_EQ(recs[0].caption, projectCaption());
     EXPECT_EQ(recs[0].flags, mb::IconError);
 }
 
@@ -210,20 +212,75 @@ TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
     }
 }
 
-TEST_F(NetlistReaderTest, NetLineInsideAComponentBlockIsStillANetForTheNodes) {
-    // The filling pass reads the net line as part of U1's block; the node pass
-    // still sees a net there, and its node reaches U2, named further down.
-    const QByteArray bytes =
-        "(netlist \"Netlist_1\"\r\n  (compInst \"U1\"\r\n    (net \"X\"\r\n    (node \"U2\" \"1\")\r\n  )\r\n"
-        "  (compInst \"U2\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
-    ASSERT_TRUE(ReadNetList(writeBytes(bytes)));
-    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
+    const QByteArray head = "(netlist \"Netlist_1\"\r\n";  // line 1
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString what;
+    };
+    const Case cases[] = {
+        {"component block without its bracket",
+         "  (compInst \"U1\"\r\n    (originalName \"AND2\")\r\n  (compInst \"U2\"\r\n    (originalName \"OR2\")\r\n  )\r\n"
+         "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n",
+         QStringLiteral(u"блок, начатый в строке 2, не закрыт")},
+        {"net line inside a component block",
+         "  (compInst \"U1\"\r\n    (net \"X\"\r\n    (node \"U2\" \"1\")\r\n  )\r\n  (compInst \"U2\"\r\n  )\r\n",
+         QStringLiteral(u"блок, начатый в строке 2, не закрыт")},
+        {"net block without its bracket",
+         "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  (net \"N2\"\r\n  )\r\n",
+         QStringLiteral(u"блок, начатый в строке 4, не закрыт")},
+        {"file ends inside a block", "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n  )\r\n  (compInst \"U2\"\r\n    (attr \"A\" \"1\")",
+         QStringLiteral(u"блок, начатый в строке 6, не закрыт")},
+        {"instance name without its closing quote", "  (compInst \"U1\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"кавычка в строке 2 не закрыта")},
+        {"value over two lines",
+         "  (compInst \"U1\"\r\n    (compValue \"5\r\n7\")\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"кавычка в строке 3 не закрыта")},
+        {"attribute value without its closing quote",
+         "  (compInst \"U1\"\r\n    (attr \"NUM\" \"3)\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"кавычка в строке 3 не закрыта")},
+        {"node without its closing quote",
+         "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1)\r\n  )\r\n",
+         QStringLiteral(u"кавычка в строке 5 не закрыта")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.dialogs.clear();
+        const QString path = writeBytes(head + c.body);
+        EXPECT_FALSE(ReadNetList(path));
+        const auto recs = ui.dialogs.records();
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
+        EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(": ") + c.what);
+        EXPECT_EQ(recs[0].caption, projectCaption());
+        EXPECT_EQ(recs[0].flags, mb::IconError);
+    }
+    // Quotes inside a closed value, lines the reader does not use, and an
+    // attribute line with a tail are fine.
+    ui.dialogs.clear();
+    const QByteArray good = head +
+                            "  (compInst \"U1\"\r\n    (attr \"PrmOpis\" \"Режим \"Стоп\"\")\r\n"
+                            "    (attr \"A\" \"1\" (isVisible False))\r\n    (comment \"x)\r\n  )\r\n"
+                            "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
+    ASSERT_TRUE(ReadNetList(writeBytes(good)));
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
-    EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("X"));
-    ASSERT_EQ(netlist().TblNetVar16.size(), 2u);
-    EXPECT_EQ(netlist().TblNetVar16[0].NameNet, QStringLiteral("N1"));
-    EXPECT_EQ(netlist().TblNetVar16[1].NameNet, QString());
-    EXPECT_EQ(netlist().TblNetVar16[1].TypeNet, nettype::Untyped);
+}
+
+TEST_F(NetlistReaderTest, TheWholeValueIsKeptBesideTheCutOne) {
+    model().ProjectNastr.LengthName = 16;
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("CONST1"), QStringLiteral("CONST")).value(QStringLiteral("REQUEST_STOP_MASK")).pin(1, QStringLiteral("N"));
+    w.component(QStringLiteral("CONST2"), QStringLiteral("CONST")).value(QStringLiteral("5")).pin(1, QStringLiteral("N"));
+    w.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(w)));
+    EXPECT_EQ(comp(0).compValue, QStringLiteral("REQUEST_STOP_MAS"));
+    EXPECT_EQ(comp(0).wholeValue(), QStringLiteral("REQUEST_STOP_MASK"));
+    EXPECT_EQ(comp(1).compValue, QStringLiteral("5"));
+    EXPECT_EQ(comp(1).wholeValue(), QStringLiteral("5"));
+    EXPECT_TRUE(comp(1).compValueFull.isEmpty());
 }
 
 TEST_F(NetlistReaderTest, LineEndsAndLongLines) {
@@ -296,7 +353,7 @@ TEST_F(NetlistReaderTest, MbNumbering) {
             ASSERT_EQ(recs.size(), 1u);
             EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
             EXPECT_EQ(recs[0].text, QStringLiteral(u"Порядок функций с префиксом MB нарушен!"));
-            EXPECT_EQ(recs[0].caption, mainCaption());
+            EXPECT_EQ(recs[0].caption, projectCaption());
             EXPECT_EQ(recs[0].flags, mb::IconError);
         }
     }
@@ -452,6 +509,23 @@ TEST_F(ProducerTest, IdentityFromAttributes) {
     EXPECT_EQ(netlist().VerDigits, 3);
 }
 
+TEST_F(ProducerTest, LogicVersionAttributesAreNotTheFirmwareVersion) {
+    // The derived tables read these two; the firmware identity is not touched by them.
+    ASSERT_TRUE(readWithAtr({{QStringLiteral("LOGIC_VERSION"), QStringLiteral("12")},
+                             {QStringLiteral("LOGIC_SUB_VERSION"), QStringLiteral("3")},
+                             {QStringLiteral("VERSION"), QStringLiteral("2.5")}}))
+        << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(netlist().VerNumber, 25);
+    EXPECT_EQ(netlist().VerDigits, 1);
+    EXPECT_EQ(netlist().VerSubNumber, 0);
+    ASSERT_TRUE(readWithAtr({{QStringLiteral("LOGIC_VERSION"), QStringLiteral("12")},
+                             {QStringLiteral("LOGIC_SUB_VERSION"), QStringLiteral("3")}}, NetlistWriter::AttrStyle::WithTail));
+    EXPECT_EQ(netlist().VerNumber, 37000);
+    EXPECT_EQ(netlist().VerDigits, 3);
+    EXPECT_EQ(netlist().VerSubNumber, 0);
+}
+
 TEST_F(ProducerTest, BadVersionIsAReadErrorOfStepTen) {
     EXPECT_FALSE(readWithAtr({{QStringLiteral("PRODECER"), QStringLiteral("V")}, {QStringLiteral("VERSION"), QStringLiteral("3.7.0")}}));
     const auto recs = ui.dialogs.records();
@@ -498,6 +572,31 @@ TEST(AttributeReaders, ReadValuesByQuotedName) {
     EXPECT_EQ(GetAttrStr(QStringLiteral("ID"), attrs), QStringLiteral("-2"));
     EXPECT_EQ(GetAttrStr(QStringLiteral("IDGR"), attrs), QString());
     EXPECT_EQ(GetAttrStr(QStringLiteral("ABSENT"), attrs), QString());
+}
+
+TEST(AttributeReaders, FloatsTakeAPointOrACommaOnEveryWorkstation) {
+    // A journal parameter's coefficient drawn on one workstation reads the same on another.
+    const Workstation saved = workstation();
+    for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+        SCOPED_TRACE(std::string(1, char(sep.unicode())));
+        Workstation w = saved;
+        w.decimalSeparator = sep;
+        setWorkstation(w);
+        struct Case {
+            const char* value;
+            bool ok;
+            float v;
+        };
+        for (const Case& c : {Case{"0,5", true, 0.5f}, Case{"0.5", true, 0.5f}, Case{" 2 ", true, 2.0f},
+                              Case{"1,5.0", false, 0.0f}, Case{"1.000,5", false, 0.0f}, Case{"", false, 0.0f}}) {
+            float f = -1.0f;
+            const QStringList attrs{QStringLiteral("\"K\" \"") + QLatin1String(c.value) + QStringLiteral("\")")};
+            EXPECT_EQ(GetAttrFloat(QStringLiteral("K"), attrs, f), c.ok) << c.value;
+            if (c.ok) EXPECT_FLOAT_EQ(f, c.v) << c.value;
+            else EXPECT_FLOAT_EQ(f, -1.0f) << c.value;
+        }
+    }
+    setWorkstation(saved);
 }
 
 TEST(CutStrNoDash, CutsOnlyLongTextsWithoutDash) {

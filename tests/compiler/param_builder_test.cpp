@@ -469,11 +469,24 @@ TEST_F(ParamStage, NumberingGapText) {
     resetNetlist();
     add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16);
     EXPECT_EQ(GetPrmNumGapsText(), QString());
-    // A huge number lists a bounded run of gaps.
+    // A huge number: the long run of missing numbers is one item, short runs
+    // are spelled out, as the function gaps are.
     add(QStringLiteral("UST2000000000"), QStringLiteral("UST"), nettype::S16);
+    add(QStringLiteral("TEK150"), QStringLiteral("TEK"), nettype::S16);
+    add(QStringLiteral("TEK148"), QStringLiteral("TEK"), nettype::S16);
+    EXPECT_EQ(GetPrmNumGapsText(), QStringLiteral("UST2-UST1999999999, TEK1-TEK147, TEK149"));
+    resetNetlist();
+    add(QStringLiteral("TEK102"), QStringLiteral("TEK"), nettype::S16);
+    add(QStringLiteral("TEK1"), QStringLiteral("TEK"), nettype::S16);
+    QStringList expected;
+    for (int n = 2; n <= 101; ++n) expected << QStringLiteral("TEK%1").arg(n);  // a run of 100 is spelled out
+    EXPECT_EQ(GetPrmNumGapsText(), expected.join(QStringLiteral(", ")));
+    // Many separate gaps are still bounded.
+    resetNetlist();
+    for (int n = 2; n <= 2 * (MaxPrmGapsListed + 10); n += 2) add(QStringLiteral("UST%1").arg(n), QStringLiteral("UST"), nettype::S16);
     const QStringList items = GetPrmNumGapsText().split(QStringLiteral(", "));
     EXPECT_EQ(items.size(), MaxPrmGapsListed + 1);
-    EXPECT_EQ(items.front(), "UST2");
+    EXPECT_EQ(items.front(), "UST1");
     EXPECT_EQ(items.back(), "...");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/plugin_loader.h"
+#include "core/project_file.h"
 #include "compiler/ram_var_name.h"
 #include "platform/cp1251.h"
 #include "test_support.h"
@@ -167,7 +168,7 @@ TEST_F(PluginLoader, RefusesMissingFileUnloadableFileAndLibraryWithoutExport) {
     EXPECT_FALSE(LoadDllIFace(missing));
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Файл:") + missing + QStringLiteral(u" не найден"));
-    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
+    EXPECT_EQ(ui.dialogs.records()[0].caption, projectCaption());
     EXPECT_EQ(ui.dialogs.records()[0].flags & mb::IconMask, mb::IconError);
 
     const QString garbage = dir.filePath(QStringLiteral("garbage.so"));
@@ -259,7 +260,7 @@ TEST_F(PluginLoader, InitFailureNamingAWorkMemoryOffsetShowsTheVariableName) {
     EXPECT_EQ(pluginState().DllInitOK, 0);
     ASSERT_EQ(texts().size(), 1);
     EXPECT_EQ(texts()[0], QStringLiteral(u"Ошибка инициализации переменной  Имя = Speed;"));
-    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
+    EXPECT_EQ(ui.dialogs.records()[0].caption, projectCaption());
 
     // The library got the project folder with its trailing separator.
     EXPECT_EQ(QString::fromUtf8(pluginState().IFaceGUI->ProjectDir), dir.path() + QLatin1Char('/'));
@@ -275,7 +276,7 @@ TEST_F(PluginLoader, CallsNumberedBlocksAfterInitOnly) {
     std::int32_t value = -5;
     EXPECT_FALSE(CallOpisPrmFunction(0, value, project()));
     EXPECT_EQ(texts(), QStringList{QStringLiteral(u"Память не проинициализирована!")});
-    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
+    EXPECT_EQ(ui.dialogs.records()[0].caption, projectCaption());
 
     InitOpisPrmDll(QString(), project());
     ASSERT_EQ(pluginState().DllInitOK, 1) << texts().join(QLatin1Char('|')).toStdString();
@@ -314,7 +315,7 @@ TEST_F(PluginLoader, CallFailureNamesTheCalledBlock) {
     setenv("MOVRA_SIMFW_CALL_FAIL", "empty", 1);
     EXPECT_FALSE(CallOpisPrmFunction(1, value, project()));
     EXPECT_EQ(texts().last(), QStringLiteral(u"Ошибка функции - DIV"));
-    EXPECT_EQ(ui.dialogs.records().back().caption, mainCaption());
+    EXPECT_EQ(ui.dialogs.records().back().caption, projectCaption());
 }
 
 TEST_F(PluginLoader, StartsFromASetpointFileOfTheSameFirmware) {

@@ -2,7 +2,8 @@
 # output. Variables: TOOL, SOURCE_DIR (the project folder), PROJECT (file name
 # of the .pjk), WORK_DIR, EXPECT_RC, EXPECT_TEXT (a text the output must
 # hold), FORBID_TEXT (a pattern the output must not hold), LIBRARY (when set,
-# member line 1 of the copy names it).
+# member line 1 of the copy names it), EXPECT_FILE and EXPECT_FILE_SIZE (a file
+# the build must leave in the project folder, and its size in bytes).
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}")
 set(pjk "${WORK_DIR}/${PROJECT}")
@@ -35,4 +36,14 @@ if(EXPECT_TEXT AND NOT out MATCHES "${EXPECT_TEXT}")
 endif()
 if(FORBID_TEXT AND out MATCHES "${FORBID_TEXT}")
   message(FATAL_ERROR "movra-build output holds: ${CMAKE_MATCH_0}")
+endif()
+if(EXPECT_FILE)
+  set(f "${WORK_DIR}/${EXPECT_FILE}")
+  if(NOT EXISTS "${f}")
+    message(FATAL_ERROR "movra-build left no ${EXPECT_FILE}")
+  endif()
+  file(SIZE "${f}" size)
+  if(EXPECT_FILE_SIZE AND NOT size EQUAL EXPECT_FILE_SIZE)
+    message(FATAL_ERROR "${EXPECT_FILE}: ${size} bytes, expected ${EXPECT_FILE_SIZE}")
+  endif()
 endif()

@@ -12,26 +12,11 @@
 #include "consoleimage/pult_stream.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "image_bytes.h"
 #include "test_support.h"
 
 namespace movra::test {
 namespace {
-
-// CRC-16/MODBUS bit by bit: an independent check of the stored checksums.
-std::uint16_t crc16(const QByteArray& b, qsizetype from, qsizetype to) {
-    std::uint16_t crc = 0xFFFF;
-    for (qsizetype i = from; i < to; ++i) {
-        crc ^= std::uint8_t(b[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? std::uint16_t((crc >> 1) ^ 0xA001) : std::uint16_t(crc >> 1);
-    }
-    return crc;
-}
-std::uint32_t le(const QByteArray& b, qsizetype at, int n) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
-    return v;
-}
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
 
 TEST(PultStreamTest, AlignmentTextsAndRecordSizes) {
     for (int start : {128, 129, 130, 131}) {

@@ -556,13 +556,13 @@ protected:
         listPrm = add(F(1), {QStringLiteral("Выкл"), QStringLiteral("Вкл")});
         numPrm = add(F(12, 1), {}, 2);
         TListLang en;
-        en.Name = QStringLiteral("ENU");
-        for (const TParam& p : model().TblParam) en.TblParam.push_back(toUni(p));
-        en.TblParam[size_t(listPrm)].TextNet = QStringLiteral("NetMode");
-        en.TblParam[size_t(numPrm)].FLGPRM = F(12, 3);  // the language's own format word
-        en.ListText.Lists.push_back({QStringLiteral("NetOther"), {QStringLiteral("x"), QStringLiteral("y")}});
-        en.ListText.Lists.push_back({QStringLiteral("NetMode"), {QStringLiteral("Off")}});
-        en.ListText.Lists.push_back({QStringLiteral("NetMode"), {QStringLiteral("Off"), QStringLiteral("On")}});
+        en.PageHead.Abbrev = QStringLiteral("ENU");
+        for (const TParam& p : model().TblParam) en.PrmUni.push_back(toUni(p));
+        en.PrmUni[size_t(listPrm)].TextNet = QStringLiteral("NetMode");
+        en.PrmUni[size_t(numPrm)].FLGPRM = F(12, 3);  // the language's own format word
+        en.ListTextUni.MListUni.push_back({QStringLiteral("NetOther"), {QStringLiteral("x"), QStringLiteral("y")}});
+        en.ListTextUni.MListUni.push_back({QStringLiteral("NetMode"), {QStringLiteral("Off")}});
+        en.ListTextUni.MListUni.push_back({QStringLiteral("NetMode"), {QStringLiteral("Off"), QStringLiteral("On")}});
         langTables().ListLang.push_back(en);
     }
     int listPrm = 0;
@@ -588,7 +588,7 @@ TEST_F(LangValueFormatTest, ListTextsComeFromTheLanguagesLists) {
     EXPECT_TRUE(s.isEmpty());
 
     // No list of that name: an empty text, still True.
-    langTables().ListLang[0].TblParam[size_t(listPrm)].TextNet = QStringLiteral("NetNone");
+    langTables().ListLang[0].PrmUni[size_t(listPrm)].TextNet = QStringLiteral("NetNone");
     s = QStringLiteral("stale");
     EXPECT_TRUE(PrmValueToStrLang(s, 0, 1, 0, listPrm, false));
     EXPECT_TRUE(s.isEmpty());
@@ -615,7 +615,7 @@ TEST_F(LangValueFormatTest, SecondVariantScalesByTheDriveWithoutTheProductRule) 
     model().BaseSpoValue[2] = 4096;
     model().BaseSpoValue[3] = 1024;
     const int k4 = add(F(3, 0, 4));
-    langTables().ListLang[0].TblParam.push_back(toUni(model().TblParam[size_t(k4)]));
+    langTables().ListLang[0].PrmUni.push_back(toUni(model().TblParam[size_t(k4)]));
     QString s;
     EXPECT_TRUE(PrmValueToStrLang2(s, 0, 4096, 0, k4, true, true));
     EXPECT_EQ(s, QStringLiteral("1024"));

@@ -34,10 +34,10 @@ protected:
     }
     void install() {
         TListLang lang;
-        lang.Name = S(u"Русский");
-        lang.ListText.Lists = {
-            TTextListUni{QStringLiteral("Mode"), {S(u"Частота 50 Гц"), S(u"Объём"), QStringLiteral("I/c 10%")}},
-            TTextListUni{S(u"Режим"), {S(u"Стоп")}},
+        lang.PageHead.NameLang = S(u"Русский");
+        lang.ListTextUni.MListUni = {
+            TTextUni{QStringLiteral("Mode"), {S(u"Частота 50 Гц"), S(u"Объём"), QStringLiteral("I/c 10%")}},
+            TTextUni{S(u"Режим"), {S(u"Стоп")}},
         };
         langTables().ListLang = {lang};
     }
@@ -101,7 +101,7 @@ TEST_F(ConstHeader, CompilesAsC) {
     const QString gcc = QStandardPaths::findExecutable(QStringLiteral("g++"));
     if (gcc.isEmpty()) GTEST_SKIP() << "g++ not installed";
     install();
-    langTables().ListLang[0].ListText.Lists[1].Name = QStringLiteral("Rezhim");
+    langTables().ListLang[0].ListTextUni.MListUni[1].Name = QStringLiteral("Rezhim");
     ASSERT_TRUE(CreateConstH());
     const QString cpp = dir.filePath(QStringLiteral("peer.cpp"));
     test::writeAll(cpp, "#include \"" + dir.filePath(QStringLiteral("Const.h")).toUtf8() +

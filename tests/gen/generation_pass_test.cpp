@@ -187,8 +187,14 @@ TEST_F(GenerationPass, FailedTmsRunLeavesTheGenericFilesAlone) {
         test::writeAll(file("_TMS_RAM.h"), "old\r\n");
         QDir().mkpath(file("_TMS_RAMTMP.h"));  // the temporary file cannot be written
         ui.dialogs.clear();
+        ui.sink.clear();
         EXPECT_FALSE(CreateSections());
         EXPECT_EQ(ui.dialogs.texts(), QStringList{c.text});
+        // The box names the stage only; the log pane says what went wrong.
+        EXPECT_TRUE(ui.sink.logPanelShown());
+        ASSERT_EQ(ui.sink.logLines().size(), 1);
+        EXPECT_TRUE(ui.sink.logLines()[0].startsWith(c.text + QLatin1Char(' '))) << ui.sink.logLines()[0].toStdString();
+        EXPECT_TRUE(ui.sink.logLines()[0].contains(QStringLiteral("_TMS_RAMTMP.h"))) << ui.sink.logLines()[0].toStdString();
         EXPECT_EQ(test::readAll(file("_TMS_RAM.h")), QByteArray("old\r\n"));
         EXPECT_FALSE(QFileInfo::exists(file("_RAM.h")));
         EXPECT_FALSE(QFileInfo::exists(file("_NVRAM.h")));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include "mem_image_fixture.h"
 #include "test_support.h"
 
@@ -391,6 +393,20 @@ TEST_F(ImageCase, OverlongTextsAndValuesStopTheRun) {
     {
         // Each text fits, the block of 7 + 122 + 122 + 12 bytes does not.
         EXPECT_THROW(buildIdentBlock(QString(120, QLatin1Char('v')), QString(120, QLatin1Char('p')), 1, 0), GenError);
+        // Only the version object pushes it over: the run has reached the
+        // version's stage, 20 in the ID form and "19" in its 32-bit form.
+        for (const auto& [layout, adr32, text] :
+             {std::tuple{GenLayout::Id16, false, QStringLiteral(u"Ошибка распределения памяти 20!")},
+              std::tuple{GenLayout::IdAdr32, true, QStringLiteral(u"CreateTheSectionIDAdr32 -шаг № 19")},
+              std::tuple{GenLayout::Plain16, false, QStringLiteral(u"Ошибка распределения памяти 22!")}}) {
+            TinyProject p(adr32, TargetGeneric);
+            p.img.vendorName = QString(120, QLatin1Char('v'));
+            p.img.productCode = QString(120, QLatin1Char('p'));
+            GenRun run(layout, TargetGeneric, pjk());
+            EXPECT_THROW(p.run(run), GenError);
+            EXPECT_EQ(run.stage(), GenStep::IdentVersion);
+            EXPECT_EQ(run.failureText(), text);
+        }
     }
     {
         TinyProject p(false, TargetGeneric);

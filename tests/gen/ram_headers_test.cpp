@@ -266,6 +266,50 @@ TEST(WorkMemRules, AddressBeyondSixteenBitsFailsTheRun) {
     EXPECT_TRUE(WriteRamHeader(tms, s2, lay));
 }
 
+TEST(WorkMemRules, HeadersStayValidCForAwkwardProjects) {
+    // A project named with blanks and points, no ordered block, and a bit net
+    // whose define reaches the value's column.
+    test::ScopedUi ui;
+    QTemporaryDir dir;
+    GenProject p = GenProject::shape(1, 0, 0, 1);
+    const QString longNet = QStringLiteral("Long_bit_net_name_of_thirty_ch");  // 30 characters
+    ASSERT_EQ(longNet.size(), 30);
+    p.bits.push_back(p.net(longNet));
+    p.bits.push_back(p.net(QStringLiteral("Name_of_twenty_nine_character")));
+    runHeaders(p, GenLayout::Plain16, TargetGeneric, dir.path(), QStringLiteral("my drive.v2"));
+    const QStringList ram = readLines(dir.filePath(QStringLiteral("my drive.v2_RAM.h")));
+    const QStringList nv = readLines(dir.filePath(QStringLiteral("my drive.v2_NVRAM.h")));
+    ASSERT_GE(ram.size(), 6);
+    EXPECT_EQ(ram[0], QStringLiteral("#ifndef my_drive_v2_RAM_h"));
+    EXPECT_EQ(ram[1], QStringLiteral("#define my_drive_v2_RAM_h"));
+    EXPECT_EQ(ram.last(), QStringLiteral("#endif //my_drive_v2_RAM_h"));
+    EXPECT_EQ(nv[0], QStringLiteral("#ifndef my_drive_v2_NVRAM_h"));
+    EXPECT_EQ(ram[3], QStringLiteral("typedef enum{ "));
+    EXPECT_EQ(ram[4], QStringLiteral("  nameFuncExe_none  =  -1"));
+    EXPECT_EQ(ram[5], QStringLiteral("}nameFuncExe_type; "));
+    // 15 + 30 characters reach column 45: one blank still parts name and number.
+    EXPECT_TRUE(ram.contains(QStringLiteral("  #define defB_Long_bit_net_name_of_thirty_ch 17"))) << ram.join('\n').toStdString();
+    EXPECT_TRUE(ram.contains(QStringLiteral("  #define defB_Name_of_twenty_nine_character 18")));
+    EXPECT_TRUE(ram.contains(QStringLiteral("  #define defB_bit0") + QString(26, QLatin1Char(' ')) + QStringLiteral("16")));
+
+    // A C compiler takes both headers.
+    QProcess probe;
+    probe.start(QStringLiteral("gcc"), {QStringLiteral("--version")});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0) GTEST_SKIP() << "gcc not available";
+    const QString src = dir.filePath(QStringLiteral("use.c"));
+    test::writeAll(src, QStringLiteral("typedef unsigned short u16; typedef unsigned int u32;\n"
+                                       "typedef short s16; typedef int s32;\n"
+                                       "#include \"my drive.v2_RAM.h\"\n#include \"my drive.v2_NVRAM.h\"\n"
+                                       "#include \"my drive.v2_RAM.h\"\n"
+                                       "int bit = defB_Long_bit_net_name_of_thirty_ch;\n")
+                            .toUtf8());
+    QProcess gcc;
+    gcc.start(QStringLiteral("gcc"), {QStringLiteral("-std=c99"), QStringLiteral("-pedantic-errors"),
+                                      QStringLiteral("-fsyntax-only"), src});
+    ASSERT_TRUE(gcc.waitForFinished(60000));
+    EXPECT_EQ(gcc.exitCode(), 0) << gcc.readAllStandardError().toStdString();
+}
+
 // --- compile check ---------------------------------------------------------
 
 // static_asserts that each "/* 0xH*/ type name;" offset comment of a

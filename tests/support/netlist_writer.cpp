@@ -211,6 +211,7 @@ NetlistWriter NetlistWriter::synthetic(const Synthetic& spec) {
         Component& c = w.component(QStringLiteral("U") + QString::number(i + 1),
                                    QString::fromLatin1(protos[i % (sizeof protos / sizeof *protos)]));
         c.value(QString::number(i % 100));
+        if (spec.numbered) c.attr(QStringLiteral("NUM"), QString::number(i));
         for (int a = 0; a < spec.attrsPerComponent; ++a)
             c.attr(QStringLiteral("ATTR") + QString::number(a), QString::number((i * 31 + a) % 1000));
         auto& ps = compPins[static_cast<std::size_t>(i)];

@@ -87,6 +87,9 @@ public:
         int nets = 300;
         int pinsPerComponent = 6;
         int attrsPerComponent = 5;
+        // Every component (all are function blocks) carries its call number
+        // in "NUM", as in a real netlist.
+        bool numbered = true;
     };
     static NetlistWriter synthetic(const Synthetic& spec);
 

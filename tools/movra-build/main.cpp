@@ -13,6 +13,7 @@
 #include "compiler/build_command.h"
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
+#include "core/project_settings.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
 
     int rc = 1;
     if (movra::OpenProjectFile(project)) {
+        // As the program does when it starts on a project: the settings table
+        // of [Nastr] (the only reader of YesPoliLang) after the project load.
+        movra::ReadNastr(project);
         movra::N29Click();
         rc = movra::ProjectBuilt() ? 0 : 1;
         print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));

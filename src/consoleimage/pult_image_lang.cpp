@@ -1,0 +1,426 @@
+#include "consoleimage/pult_image_lang.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+#include "compiler/component_model.h"
+#include "consoleimage/pult_lang_sections.h"
+#include "core/param_lookup.h"
+#include "core/project_model.h"
+#include "core/value_format.h"
+#include "gen/mem_image.h"
+#include "lang/lang_layout.h"
+#include "lang/lang_tables.h"
+#include "link/modbus_crc.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/text_file.h"
+
+namespace movra {
+
+namespace {
+
+constexpr std::uint32_t kFormatMask = 0x1F;
+constexpr std::uint32_t kJournalRefFormat = 14;
+constexpr std::uint32_t kNoPointer = 0xFFFFFFFFu;
+constexpr std::uint16_t kNoHelp = 0xFFFF;
+constexpr std::uint16_t kNomProtocol = 2;
+
+bool isAdr32(PrmLayout l) { return l == PrmLayout::Adr32 || l == PrmLayout::IdAdr32; }
+bool hasId(PrmLayout l) { return l == PrmLayout::Id16 || l == PrmLayout::IdAdr32; }
+
+[[noreturn]] void fail(const QString& text) { throw ConsoleImageError(text); }
+
+bool& emptyWarningShown() {
+    static bool shown = false;
+    return shown;
+}
+
+// Word offset of a byte position: 16-bit words for target 1, 4-byte units for target 2.
+std::uint32_t wordOffset(qsizetype pos, int target) { return roundHalfEven(pos, 2 * std::int64_t(target)); }
+
+// A parameter descriptor of the multilingual image.
+struct PrmLng {
+    std::uint8_t IDGR = 0, IDPRM = 0;
+    std::uint32_t ID = 0;
+    std::uint32_t EdIzm = 0;
+    std::uint32_t FLGPRM = 0;
+    std::uint16_t LowLim = 0, HighLim = 0;
+    std::uint32_t PntList = kNoPointer;
+    std::uint16_t DefVal = 0;
+    std::uint32_t PntName = kNoPointer;
+    std::uint16_t NumHelp = kNoHelp;
+    std::uint16_t VER = 0;
+    std::uint32_t AdrPrm = 0;
+    std::uint16_t AdrVisible = 0;
+};
+
+void writePrmLng(PultStream& s, const PrmLng& d, PrmLayout layout) {
+    s.u8(d.IDGR, "IDGR");
+    s.u8(d.IDPRM, "IDPRM");
+    if (hasId(layout)) s.u32(d.ID, "ID");
+    s.u16(d.EdIzm, "EdIzm");
+    s.u32(d.FLGPRM, "FLGPRM");
+    s.u16(d.LowLim, "LowLim");
+    s.u16(d.HighLim, "HighLim");
+    s.u32(d.PntList, "PntList");
+    s.u16(d.DefVal, "DefVal");
+    s.u32(d.PntName, "PntName");
+    s.u16(d.NumHelp, "NumHelp");
+    s.u16(d.VER, "VER");
+    if (isAdr32(layout)) s.u32(d.AdrPrm, "AdrPrm");
+    else s.u16(d.AdrPrm, "AdrPrm");
+    s.u16(d.AdrVisible, "AdrVisible");
+    s.u16(0, "Reserv");
+}
+
+// A menu descriptor of the multilingual image (group and journal menus alike).
+struct MenuLng {
+    std::uint8_t Num = 0;
+    std::uint8_t Count = 0;
+    std::uint32_t PntMass = 0;
+    std::uint16_t TypeMenu = 0;
+    std::uint32_t PntName = kNoPointer;
+    std::uint16_t NumHelp = kNoHelp;
+    std::uint16_t NumFile = 0;
+};
+
+void writeMenuLng(PultStream& s, const MenuLng& m) {
+    s.u8(m.Num, "Num");
+    s.u8(m.Count, "Count");
+    s.u32(m.PntMass, "PntMass");
+    s.u16(m.TypeMenu, "TypeMenu");
+    s.u32(m.PntName, "PntName");
+    s.u16(m.NumHelp, "NumHelp");
+    s.u16(m.NumFile, "NumFile");
+    s.u32(0, "Reserv");
+}
+
+// A number array at the stream's end, then alignment to 4.
+void writeArray(PultStream& s, MenuLng& m, const std::vector<std::uint16_t>& items, int target) {
+    if (items.size() > 255) fail(QStringLiteral(u"Меню %1: больше 255 элементов").arg(m.Num));
+    m.PntMass = wordOffset(s.pos(), target);
+    m.Count = std::uint8_t(items.size());
+    for (std::uint16_t v : items) s.u16(v, "number array");
+    AlignStream4(s);
+}
+
+std::vector<std::uint16_t> indexes(const std::vector<std::pair<QString, std::uint16_t>>& list) {
+    std::vector<std::uint16_t> v;
+    v.reserve(list.size());
+    for (const auto& [key, index] : list) v.push_back(index);
+    return v;
+}
+
+PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const TListLang* first, bool journalRef,
+                bool skipFw) {
+    if (x >= fw.descriptors.size()) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+    const FirmwareDescriptor& f = fw.descriptors[x];
+    const bool useFw = journalRef || !skipFw;
+    PrmLng d;
+    d.IDGR = p.IDGR;
+    d.IDPRM = p.IDPRM;
+    d.ID = journalRef ? 0 : std::uint32_t(p.ID);
+    const std::uint32_t units = (useFw && (p.FLGPRM & FlgFormat)) ? f.units : p.UNITRAZM;
+    if (units > 0xFFFF) fail(QStringLiteral(u"Параметр %1: слово единиц %2 больше 0xFFFF").arg(p.Name).arg(units));
+    d.EdIzm = units;
+    d.FLGPRM = p.FLGPRM;
+    if (useFw && (p.FLGPRM & FlgLim)) {
+        d.LowLim = f.low;
+        d.HighLim = f.high;
+    } else {
+        d.LowLim = ScalePrmValue(p.LOWLIM, int(x));
+        d.HighLim = ScalePrmValue(p.HIGHLIM, int(x));
+    }
+    d.DefVal = ScalePrmValue(p.DEFAULTSET, int(x));
+    if (first) {
+        if (x >= first->SectPntPrm.size() || x >= first->SectHelpPrm.size())
+            fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
+        d.PntList = first->SectPntPrm[x].List;
+        d.PntName = first->SectPntPrm[x].Text;
+        d.NumHelp = first->SectHelpPrm[x];
+    }
+    if (!journalRef) {
+        d.VER = p.VER;
+        d.AdrPrm = f.address;
+        d.AdrVisible = p.AdrVisible;
+    }
+    return d;
+}
+
+bool isJournalGroup(const TGroup& g) { return g.IsMenu && ((g.Flags >> 3) & 7) == 3; }
+
+}  // namespace
+
+QString langMenuStructureProblem() {
+    if (langTables().ListLang.empty()) return {};
+    for (const TGroup& g : model().TblGroup) {
+        if (g.Parent == -1) continue;
+        if (FindGroupTextPnt32(g.Gr, std::uint8_t(g.Parent), g.IsMenu, false) != -1) continue;
+        return QStringLiteral(u"Номер группы=") + QString::number(g.Gr) + QStringLiteral(u", номер в группе = ") +
+               QString::number(g.Parent) +
+               (g.IsMenu ? QStringLiteral(u", группа групп") : QStringLiteral(u", не группа групп")) +
+               QStringLiteral(u"\nОбнаружено несоответствие структуры меню! Необходимо пересоздать языковые файлы и "
+                              u"перекомпилировать проект! ");
+    }
+    return {};
+}
+
+PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw, QString& step) {
+    const ProjectModel& m = model();
+    const TProjectNastr& n = m.ProjectNastr;
+    const auto& params = m.TblParam;
+    const auto& langs = langTables().ListLang;
+    const TListLang* first = langs.empty() ? nullptr : &langs.front();
+
+    // The capacity the console reserves for the image: one unit per language and one more.
+    const std::int64_t capacity = (std::int64_t(langs.size()) + 1) * PultLangUnitBytes;
+    if (capacity > std::numeric_limits<std::int32_t>::max())
+        fail(QStringLiteral(u"Слишком много языков для образа пульта: %1").arg(langs.size()));
+
+    PultStream s;
+    s.fill(PultLangHeaderSize, char(0xFF));
+
+    // Header fields known at the start.
+    step = QStringLiteral(u"Формирование DescriptorPrm");
+    s.put32(4, fw.sign);
+    PultStream small;
+    small.u8(std::uint64_t(n.IndexProj), "IndexProj");
+    s.bytes()[143] = small.bytes()[0];
+    s.put16(144, kNomProtocol);
+    s.bytes()[132] = char((n.YesUnicod ? 1 : 0) | (n.YesBaseID ? 2 : 0));
+    const std::int32_t widths[4] = {n.LengthName, n.LengthMess, n.LengthHelp, n.LengthEdIzm};
+    const char* widthNames[4] = {"MaxLengthName", "MaxLengthMess", "MaxLengthHelp", "MaxLengthEdIzm"};
+    for (int i = 0; i < 4; ++i) {
+        if (widths[i] < 0 || widths[i] > 255)
+            fail(QStringLiteral(u"Значение %1 не помещается в поле %2 образа пульта").arg(widths[i]).arg(QString::fromLatin1(widthNames[i])));
+        s.bytes()[12 + i] = char(widths[i]);
+    }
+
+    // First descriptor set: every parameter that is not a journal reference.
+    step = QStringLiteral(u"Формирование DescriptorPrm-1-всех параметров, кроме ссылок на журнальные записи");
+    std::vector<std::size_t> prmIndex, jrnIndex;
+    for (std::size_t i = 0; i < params.size(); ++i)
+        ((params[i].FLGPRM & kFormatMask) == kJournalRefFormat ? jrnIndex : prmIndex).push_back(i);
+    step = QStringLiteral(u"Формирование DescriptorPrm - кроме ссылок на журнальные записи");
+    std::vector<PrmLng> prm;
+    for (std::size_t x : prmIndex) prm.push_back(describe(params[x], x, fw, first, false, skipFwDescr));
+    step = QStringLiteral(u"Формирование DescriptorPrm-запись параметров");
+    if (prm.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
+    s.put32(20, wordOffset(s.pos(), target));
+    s.put16(26, std::uint16_t(prm.size()));
+    for (const PrmLng& d : prm) writePrmLng(s, d, layout);
+
+    // Second set: the journal references.
+    step = QStringLiteral(u"Формирование DescriptorPrm-номерочки всех параметров-ссылок на журнальные записи");
+    std::vector<PrmLng> jrn;
+    for (std::size_t x : jrnIndex) jrn.push_back(describe(params[x], x, fw, first, true, skipFwDescr));
+    if (jrn.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей ссылок на журнальные записи"));
+    s.put32(110, wordOffset(s.pos(), target));
+    s.put16(116, std::uint16_t(jrn.size()));
+    step = QStringLiteral(u"Формирование DescriptorPrm-запись параметров ссылок на журнальные записи");
+    for (const PrmLng& d : jrn) writePrmLng(s, d, layout);
+
+    // Group menus: top-level first, then nested, each in table order.
+    step = QStringLiteral(u"Формирование DescriptorMenuPult массива с номерами группы в порядке их записи в файл");
+    std::vector<MenuLng> groups;
+    std::vector<std::size_t> groupRecord;
+    std::size_t quantityJrn = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool top = pass == 0;
+        for (std::size_t r = 0; r < m.TblGroup.size(); ++r) {
+            const TGroup& g = m.TblGroup[r];
+            if ((g.Parent == -1) != top) continue;
+            MenuLng e;
+            e.Num = g.Gr;
+            e.NumFile = g.NUMFILE;
+            if (isJournalGroup(g)) {
+                e.TypeMenu = std::uint16_t(g.Flags + 16);
+                ++quantityJrn;
+            } else {
+                e.TypeMenu = std::uint16_t(g.Flags + 8);
+            }
+            if (first) {
+                e.PntName = std::uint32_t(FindGroupTextPnt32(g.Gr, std::uint8_t(g.Parent), g.IsMenu, top));
+                e.NumHelp = FindGroupTextPnt(g.Gr, std::uint8_t(g.Parent), top);
+            }
+            groups.push_back(e);
+            groupRecord.push_back(r);
+        }
+        if (top) {
+            step = QStringLiteral(u"Формирование DescriptorMenuPult");
+            if (groups.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 меню верхнего уровня"));
+            s.put16(24, std::uint16_t(groups.size()));
+        }
+    }
+    if (quantityJrn > 0xFFFF) fail(QStringLiteral(u"Больше 65535 журнальных групп"));
+    s.put16(114, std::uint16_t(quantityJrn));
+
+    // Journal menus.
+    step = QStringLiteral(u"Формирование DescriptorMenuPult1 для журнальных записей");
+    std::vector<MenuLng> journals;
+    for (std::size_t r = 0; r < m.TblJrnRecN.size(); ++r) {
+        const TJrnRecN& j = m.TblJrnRecN[r];
+        if (j.Num > 255) fail(QStringLiteral(u"Номер журнала %1 больше 255").arg(j.Num));
+        MenuLng e;
+        e.Num = std::uint8_t(j.Num);
+        e.TypeMenu = std::uint16_t(j.Flags + 8);
+        if (first) {
+            if (r >= first->SectPntJrn.size() || r >= first->SectHelpJrn.size())
+                fail(QStringLiteral(u"Журнал %1 вне таблиц указателей первого языка").arg(j.Num));
+            e.PntName = first->SectPntJrn[r].Text;
+            e.NumHelp = first->SectHelpJrn[r];
+        }
+        journals.push_back(e);
+    }
+
+    // Parameter lists by group number.
+    step = QStringLiteral(u"Формирование номеров параметров и ссылок на другие группы");
+    GroupLists byGroup;
+    for (std::size_t k = 0; k < prm.size(); ++k) addToGroup(byGroup, params[prmIndex[k]], k);
+    sortGroups(byGroup);
+
+    step = QStringLiteral(u"запись номеров описателей групп");
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const TGroup& g = m.TblGroup[groupRecord[k]];
+        if (((g.Flags >> 3) & 7) != 3 && g.IsMenu) {
+            std::vector<std::uint16_t> children;
+            for (std::size_t j = 0; j < groups.size(); ++j)
+                if (j != k && m.TblGroup[groupRecord[j]].Parent == std::int32_t(groupRecord[k]))
+                    children.push_back(std::uint16_t(j));
+            writeArray(s, groups[k], children, target);
+        } else {
+            const auto& list = groupList(byGroup, groups[k].Num, QStringLiteral(u"Группа меню"));
+            if (!list.empty()) writeArray(s, groups[k], indexes(list), target);
+        }
+    }
+    step = QStringLiteral(u"запись  номеров журнальных записей для групп");
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        if (!isJournalGroup(m.TblGroup[groupRecord[k]])) continue;
+        std::vector<std::uint16_t> items;
+        for (std::size_t r = 0; r < m.TblJrnRecN.size(); ++r)
+            if (m.TblJrnRecN[r].Group == std::int32_t(groupRecord[k]))
+                items.push_back(std::uint16_t(groups.size() + r));
+        writeArray(s, groups[k], items, target);
+    }
+    step = QStringLiteral(u"Формирование списка параметров-ссылок на журнальные записи");
+    GroupLists byJournal;
+    for (std::size_t k = 0; k < jrn.size(); ++k) addToGroup(byJournal, params[jrnIndex[k]], k);
+    sortGroups(byJournal);
+    step = QStringLiteral(u"запись массива номеров для конкретного меню ");
+    for (MenuLng& e : journals) {
+        const auto& list = groupList(byJournal, e.Num, QStringLiteral(u"Журнал"));
+        if (!list.empty()) writeArray(s, e, indexes(list), target);
+    }
+
+    // Menu descriptors.
+    step = QStringLiteral(u"запись DescriptorMenuPult, DescriptorMenuPult1(~~DescriptorMess)");
+    s.put32(16, wordOffset(s.pos(), target));
+    for (const MenuLng& e : groups) writeMenuLng(s, e);
+    for (const MenuLng& e : journals) writeMenuLng(s, e);
+
+    // Identity.
+    const NetlistTables& nt = netlist();
+    step = QStringLiteral(u"Формирование VendorName");
+    s.bytes().replace(28, 32, fixText8(nt.VendorName.left(31), 32));
+    step = QStringLiteral(u"Формирование DeviceName");
+    s.bytes().replace(60, 32, fixText8(nt.ProductCode.left(31), 32));
+    step = QStringLiteral(u"Формирование DeviceType, QuantityUst,Pnt1LngTxt,QuantityLng:");
+    s.put32(92, std::uint32_t(nt.VerNumber));
+    if (fw.quantityUst > 0xFFFF) fail(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
+    s.put16(108, std::uint16_t(fw.quantityUst));
+
+    // Console message index: one entry per code, in order of first appearance.
+    const TMasMessPult& mess = langTables().MasMessPult;
+    struct MessEntry {
+        std::uint8_t code;
+        std::uint16_t first;
+        std::uint32_t count;
+    };
+    std::vector<MessEntry> index;
+    if (mess.Flag) {
+        const std::size_t count = std::min<std::size_t>(mess.Count, mess.Items.size());
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::uint8_t code = mess.Items[r].Code;
+            auto it = std::find_if(index.begin(), index.end(), [&](const MessEntry& e) { return e.code == code; });
+            if (it == index.end()) index.push_back({code, std::uint16_t(r), 1});
+            else ++it->count;
+        }
+        s.put16(122, std::uint16_t(index.size()));
+    }
+    s.put32(118, wordOffset(s.pos(), target));
+    for (const MessEntry& e : index) {
+        s.u8(e.code, "code");
+        s.u16(e.first, "first message");
+        s.u8(e.count, "message count");
+    }
+    AlignStream4(s);
+
+    // Language sections.
+    s.put32(124, wordOffset(s.pos(), target));
+    s.put32(128, std::uint32_t(langs.size()));
+    PultLangResult result;
+    for (std::size_t i = 0; i < langs.size(); ++i)
+        if (WriteLangSection(s, langs[i], int(i), n, step)) result.emptyText = true;
+
+    result.length = s.pos();
+    if (s.pos() > capacity) return result;  // no image: the caller reports the length
+    s.put32(8, roundHalfEven(s.pos(), 2));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(s.bytes().constData());
+    s.put32(0, SwapWord(ModbusCRC16(data + PultLangHeaderSize, std::size_t(s.pos() - PultLangHeaderSize))));
+    s.put32(146, SwapWord(ModbusCRC16(data, 146)));
+    result.image = s.bytes();
+    return result;
+}
+
+void resetLangEmptyTextWarning() { emptyWarningShown() = false; }
+
+namespace {
+
+bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& step) {
+    mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
+    const QString problem = langMenuStructureProblem();
+    if (!problem.isEmpty()) dialogs().messageBox(problem, mainCaption(), mb::IconQuestion);
+    try {
+        const PultLangResult r = buildPultImageLang(layout, target, skipFwDescr, firmwareFactsFromLastPass(layout), step);
+        if (r.image.isEmpty()) {
+            dialogs().messageBox(QStringLiteral(u"Превышение памяти отведенной под данные пульта -") +
+                                     QString::number(r.length),
+                                 mainCaption(), mb::Ok);
+            return false;
+        }
+        if (r.emptyText && !emptyWarningShown()) {
+            dialogs().messageBox(QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `-`!"),
+                                 mainCaption(), mb::IconInformation);
+            emptyWarningShown() = true;
+        }
+        QString error;
+        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
+        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) fail(error);
+        return true;
+    } catch (const ConsoleImageError& e) {
+        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
+    } catch (const std::exception& e) {
+        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + QString::fromLocal8Bit(e.what()),
+                              LogBlack);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CreatePultMemLang(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLang(PrmLayout::Plain16, target, skipFwDescr, step);
+}
+bool CreatePultMemLangAdr32(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLang(PrmLayout::Adr32, target, skipFwDescr, step);
+}
+bool CreatePultMemLangID(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLang(PrmLayout::Id16, target, skipFwDescr, step);
+}
+bool CreatePultMemLangIDAdr32(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLang(PrmLayout::IdAdr32, target, skipFwDescr, step);
+}
+
+}  // namespace movra

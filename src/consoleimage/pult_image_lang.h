@@ -1,0 +1,45 @@
+#pragma once
+// The console image of a multilingual project without the console software's
+// block: a 150-byte header, the parameter and journal-reference descriptors
+// with 32-bit text pointers, the number arrays, the 20-byte menu descriptors,
+// the console message index and one language section per project language.
+// Descriptors and menus point into the sections relative to a block start,
+// so the pointers of the first language serve every language.
+#include <QByteArray>
+#include <QString>
+
+#include "consoleimage/pult_image.h"
+
+namespace movra {
+
+// Capacity of one image: 0x1000095 bytes per language plus one.
+inline constexpr std::int64_t PultLangUnitBytes = 0x1000095;
+inline constexpr int PultLangHeaderSize = 150;
+
+// What one build of the image gave besides its bytes.
+struct PultLangResult {
+    QByteArray image;        // empty when the capacity was exceeded
+    qsizetype length = 0;    // the image length, also when it exceeded the capacity
+    bool emptyText = false;  // a text of blocks 1 to 7 of some section was empty
+};
+
+// The image bytes for one target, after LayoutLangSections for that target.
+// Throws ConsoleImageError (or std::exception) when a value does not fit its
+// field; `step` holds the label of the step under way.
+PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw, QString& step);
+
+// The menu-structure check: the message for the first nested group the first
+// language does not know; empty when all are known or there is no language.
+QString langMenuStructureProblem();
+
+// Build, save the image and its listing; true when both were written. Every
+// failure is caught: false (the reason goes to the log).
+bool CreatePultMemLang(int target, bool skipFwDescr, QString& step);
+bool CreatePultMemLangAdr32(int target, bool skipFwDescr, QString& step);
+bool CreatePultMemLangID(int target, bool skipFwDescr, QString& step);
+bool CreatePultMemLangIDAdr32(int target, bool skipFwDescr, QString& step);
+
+// The empty-text warning is shown once per program run; tests reset it.
+void resetLangEmptyTextWarning();
+
+}  // namespace movra

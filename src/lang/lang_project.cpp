@@ -1,0 +1,182 @@
+#include "lang/lang_project.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include "core/project_file.h"
+#include "lang/lang_data.h"
+#include "lang/lang_file.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+
+void errorBox(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::Ok | mb::IconError); }
+
+}  // namespace
+
+void CheckLangRow(int row, bool withSnapshot) {
+    const TListLang& r = langTables().ListLang[std::size_t(row)];
+    const auto& params = model().TblParam;
+    const bool source = isSourceLanguage(r);
+    bool fullNameDiffers = false, otherDiffers = false;
+    const std::size_t n = std::min(params.size(), r.PrmUni.size());
+    for (std::size_t i = 0; i < n && !fullNameDiffers && !otherDiffers; ++i) {
+        const TParam& p = params[i];
+        const TParamUni& u = r.PrmUni[i];
+        if (u.Name != p.Name) {
+            errorBox(QStringLiteral(u"Несоответствие символьного обозначения параметры"));
+            otherDiffers = true;
+        } else if (u.IDGR != p.IDGR) {
+            errorBox(QStringLiteral(u"Несоответствие номера группы"));
+            otherDiffers = true;
+        } else if (u.IDPRM != p.IDPRM) {
+            errorBox(QStringLiteral(u"Несоответствие номера в группе"));
+            otherDiffers = true;
+        } else if (source && u.FullName != p.FullName) {
+            errorBox(QStringLiteral(u"Несоответствие наименования параметра:") + u.FullName + QStringLiteral(" - ") +
+                     p.FullName);
+            fullNameDiffers = true;
+        }
+    }
+    if (fullNameDiffers) {
+        if (dialogs().messageBox(QStringLiteral(u"Есть несоответствия в данных! Установку продолжать?"), mainCaption(),
+                                 mb::YesNoCancel | mb::IconInformation) == id::Yes)
+            ResizeListLang(withSnapshot);
+    } else if (otherDiffers) {
+        errorBox(QStringLiteral(u"Несоответствие данных"));
+    }
+}
+
+bool PrepareLangData(bool withSnapshot, int count) {
+    const TProjectNastr& n = model().ProjectNastr;
+    if (!n.YesSPO_Zuro07 && n.VerForZuro07 && (n.IndexProj == 5 || n.IndexProj == 6)) {
+        mainSink().showProgress(QStringLiteral(u"В настройках нет выбора подготовки данных для СПО Зуро 07!!!!") +
+                                    QChar(10) + QChar(13) + QStringLiteral(u" Структура языковых данных будет нарушена."),
+                                1, 1);
+        return true;
+    }
+    auto& langs = langTables().ListLang;
+    if (count <= 0) {
+        FreeListLang(langs);
+        return false;
+    }
+    try {
+        langs.assign(std::size_t(count), TListLang{});
+        ProjectFileState& pf = projectFileState();
+        int loaded = 0;
+        for (int e = 3; e < pf.ProjectFileList.size(); ++e) {
+            const QString entry = pf.ProjectFileList.at(e);
+            if (entry.trimmed().isEmpty()) continue;
+            const QString path = GetFullFileName(pf.ProjectPath, entry);
+            if (!QFileInfo(path).isFile()) {
+                count = std::max(count - 1, 0);
+                langs.resize(std::size_t(count));
+                continue;
+            }
+            // More entries than the build counted: there is no row for them.
+            if (loaded >= count) continue;
+            if (!LoadLangFile(path, loaded)) {
+                // The refusal is shown; the entry stays, so the user can mend or replace the file.
+                count = std::max(count - 1, 0);
+                langs.resize(std::size_t(count));
+                continue;
+            }
+            try {
+                CheckLangRow(loaded, withSnapshot);
+            } catch (...) {
+                pf.ProjectFileList[e] = QString();
+            }
+            ++loaded;
+        }
+        langs.resize(std::size_t(std::min(count, loaded)));
+        SnapshotLangData(withSnapshot, int(langs.size()));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void ResizeListLang(bool withSnapshot) {
+    const auto& params = model().TblParam;
+    if (params.empty()) return;
+    LangTables& t = langTables();
+    auto rebuild = [&](TListLang& r) {
+        r.CountPrm = std::int32_t(params.size());
+        r.PrmUni.assign(params.size(), TParamUni{});
+        for (std::size_t i = 0; i < params.size(); ++i) ParamToParamUni(params[i], r.PrmUni[i]);
+        r.PrmUniRes.resize(params.size());
+        r.PrmNameSrc.resize(params.size());
+        r.PrmHelpSrc.resize(params.size());
+    };
+    for (std::size_t i = 0; i < t.ListLang.size(); ++i) {
+        rebuild(t.ListLang[i]);
+        if (withSnapshot && i < t.ListLangSaved.size()) {
+            TListLang& s = t.ListLangSaved[i];
+            s.PageHead = t.ListLang[i].PageHead;
+            s.FileName.clear();
+            rebuild(s);
+        }
+    }
+}
+
+QString langFilePath(const QString& abbrev) {
+    return projectFolder() + QLatin1Char('/') + QString::fromUtf16(LangFilePrefix) + abbrev + QStringLiteral(".lng");
+}
+
+void SaveAllLangFiles() {
+    auto& langs = langTables().ListLang;
+    const int rows = int(langs.size());
+    for (int i = 0; i < rows; ++i) {
+        const QString abbrev = langs[std::size_t(i)].PageHead.Abbrev;
+        if (!isValidLangAbbrev(abbrev)) throw std::runtime_error("bad language abbreviation");
+        const QString path = langFilePath(abbrev);
+        langs[std::size_t(i)].FileName = path;
+        SaveLangFile(path, i);
+        LoadLangFile(path, i);
+        SnapshotLangRow(true, rows, i);
+    }
+}
+
+bool WriteLanguageIni() {
+    const QString path = projectFolder() + QLatin1Char('/') + QString::fromUtf16(LangFilePrefix) + QStringLiteral(".ini");
+    if (!QFileInfo::exists(path)) return true;
+    IniFile ini(path);
+    if (!ini.errorString().isEmpty()) return false;
+    ini.eraseSection(QStringLiteral("PathLang"));
+    ini.eraseSection(QStringLiteral("KolLang"));
+    const auto& langs = langTables().ListLang;
+    ini.writeInteger(QStringLiteral("KolLang"), QStringLiteral("0"), int(langs.size()));
+    for (std::size_t i = 0; i < langs.size(); ++i)
+        ini.writeString(QStringLiteral("PathLang"), QString::number(i), langs[i].FileName);
+    return ini.save();
+}
+
+bool SaveLanguages() {
+    LangTables& t = langTables();
+    t.LangSaveBusy = 1;
+    bool ok = true;
+    try {
+        SaveAllLangFiles();
+        WriteLanguageIni();
+        t.LangSaveBusy = 0;
+        for (std::size_t i = 0; i < t.ListLang.size(); ++i) {
+            const TListLang& r = t.ListLang[i];
+            if (t.LangNamesExcluded.contains(r.PageHead.NameLang)) continue;
+            const QString path = langFilePath(r.PageHead.Abbrev);
+            if (QFileInfo::exists(path)) LoadLangFile(path, int(i));
+        }
+        PrepareLangData(true, int(t.ListLang.size()));
+    } catch (...) {
+        ok = false;
+    }
+    t.LangSaveBusy = 0;
+    if (!ok) dialogs().showMessage(QStringLiteral(u"Ошибка сохранения языкового файла!"));
+    return ok;
+}
+
+}  // namespace movra

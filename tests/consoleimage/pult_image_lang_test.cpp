@@ -1,0 +1,418 @@
+// The multilingual console image and its language sections: bytes worked out
+// by hand for one language (8-bit texts) and two languages (16-bit texts, the
+// message index), both targets; the four descriptor layouts; a project
+// without languages; the build entry.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "compiler/component_model.h"
+#include "consoleimage/console_image.h"
+#include "consoleimage/pult_image_lang.h"
+#include "consoleimage/pult_lang_sections.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "gen/mem_image.h"
+#include "lang/lang_layout.h"
+#include "lang/lang_tables.h"
+#include "image_bytes.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+// An 8-bit text field of n bytes.
+QByteArray txt(const char* t, int n) {
+    QByteArray b(t);
+    b.append(n - b.size(), '\0');
+    return b;
+}
+// A 16-bit text field of n characters.
+QByteArray utxt(const char* t, int n) {
+    QByteArray b;
+    for (const char* p = t; *p; ++p) b.append(*p).append('\0');
+    b.append(2 * n - b.size(), '\0');
+    return b;
+}
+void put(QByteArray& b, int at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+// The 150-byte header: 0xFF where no field is set, the fields given by
+// offset, the two checksums over the finished image.
+struct HeaderField {
+    int at;
+    std::uint32_t v;
+    int n;
+};
+QByteArray withHeader(std::initializer_list<HeaderField> fields, const QByteArray& body) {
+    QByteArray img(150, char(0xFF));
+    img += body;
+    for (const HeaderField& f : fields) put(img, f.at, f.v, f.n);
+    img.replace(28, 32, txt("V", 32));
+    img.replace(60, 32, txt("P", 32));
+    put(img, 92, 37000, 4);
+    put(img, 144, 2, 2);
+    put(img, 0, crc16(img, 150, img.size()), 4);
+    put(img, 146, crc16(img, 0, 146), 4);
+    return img;
+}
+
+class PultImageLangTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model().reset();
+        resetNetlist();
+        resetProjectFileState();
+        langTables().reset();
+        consoleImageSettings() = ConsoleImageSettings{};
+        resetLangEmptyTextWarning();
+        netlist().VendorName = QStringLiteral("V");
+        netlist().ProductCode = QStringLiteral("P");
+        netlist().VerNumber = 37000;
+        TProjectNastr& n = model().ProjectNastr;
+        n.LengthName = 4;
+        n.LengthMess = 4;
+        n.LengthHelp = 4;
+        n.LengthEdIzm = 2;
+        n.IndexProj = 3;
+        fw.sign = 0xA5A5A5A5u;
+        fw.quantityUst = 1;
+    }
+    TParam& param(std::uint32_t flg, int gr, int num) {
+        TParam p;
+        p.FLGPRM = flg;
+        p.IDGR = std::uint8_t(gr);
+        p.IDPRM = std::uint8_t(num);
+        model().TblParam.push_back(p);
+        fw.descriptors.push_back({0x1234u + std::uint32_t(fw.descriptors.size()), 0, 0, 0});
+        return model().TblParam.back();
+    }
+    // Two parameters (an ordinary one in group 1 and a reference to journal
+    // 3), a group, a journal group and journal 3 in it.
+    void smallProject() {
+        TParam& p = param(3, 1, 2);
+        p.UNITRAZM = 5;
+        p.LOWLIM = 0xFFF6;
+        p.HIGHLIM = 100;
+        p.DEFAULTSET = 50;
+        p.VER = 7;
+        p.AdrVisible = 1;
+        p.ID = 0x11223344;
+        param(14, 3, 1);
+        TGroup g;
+        g.Gr = 1;
+        g.Flags = 0;
+        g.NUMFILE = 9;
+        model().TblGroup.push_back(g);
+        g = TGroup{};
+        g.Gr = 2;
+        g.Flags = 0x18;  // kind 3: a journal group
+        g.IsMenu = 1;
+        model().TblGroup.push_back(g);
+        TJrnRecN j;
+        j.Num = 3;
+        j.Group = 1;
+        model().TblJrnRecN.push_back(j);
+    }
+    // The language of smallProject, with two empty help texts.
+    void english() {
+        TListLang r;
+        r.LenPrmName = r.LenName = 4;
+        r.PageHead.NameLang = r.PageHead.NameNative = QStringLiteral("English");
+        r.PageHead.Abbrev = QStringLiteral("Eng");
+        r.PageHead.CodePageAnsi = QStringLiteral("1252");
+        r.CountPrm = 2;
+        r.PrmUni.resize(2);
+        r.PrmUni[0].FullName = QStringLiteral("Spd");
+        r.PrmUni[0].OFSHLP = QStringLiteral("h");
+        r.PrmUni[1].FullName = QStringLiteral("Log");
+        r.CountGrp = 2;
+        TGroupUni u;
+        u.Gr = 1;
+        u.Name = QStringLiteral("Grp");
+        u.Help = QStringLiteral("gh");
+        r.GrpUni.push_back(u);
+        u = TGroupUni{};
+        u.Gr = 2;
+        u.IsMenu = 1;
+        u.Name = QStringLiteral("Jr");
+        r.GrpUni.push_back(u);
+        r.CountJrn = 1;
+        r.JrnUni.resize(1);
+        r.JrnUni[0].Name = QStringLiteral("J");
+        r.JrnUni[0].Help = QStringLiteral("jh");
+        r.CountEdIzm = 1;
+        r.EdIzmText = {QStringLiteral("V")};
+        langTables().ListLang.push_back(r);
+    }
+    QByteArray build(int target, PrmLayout layout = PrmLayout::Plain16, bool skip = false, bool* empty = nullptr) {
+        LayoutLangSections(target);
+        QString step;
+        const PultLangResult r = buildPultImageLang(layout, target, skip, fw, step);
+        if (empty) *empty = r.emptyText;
+        return r.image;
+    }
+    FirmwareFacts fw;
+    ScopedUi ui;
+};
+
+// Section of smallProject's language: the per-target numbers are the layout's.
+QByteArray englishSection(int target) {
+    const bool t1 = target == 1;
+    QByteArray s = hex(t1 ? "6E000000" : "37000000");
+    s += txt("English", 32) + txt("English", 32) + txt("Eng", 8) + txt("1252", 16);
+    // Prm, Grp, MGrp, Txt, EdIzm, Help, Jrn, MessP, ColumnHead, ColumnSymName, CheckBox, SostStatus.
+    s += t1 ? hex("59000000 5D000000 5F000000 6B000000 6B000000 61000000 6C000000 6E000000 6E000000 6E000000 6E000000 "
+                  "6E000000")
+            : hex("2C000000 2E000000 30000000 36000000 36000000 30000000 36000000 37000000 37000000 37000000 37000000 "
+                  "37000000");
+    s += hex("0500 0500");
+    // Help entries: two parameters, two groups, the journal; lengths 1, 0, 2, 0, 2.
+    s += t1 ? hex("00000000 0100 02000000 0000 04000000 0200 06000000 0000 08000000 0200")
+            : hex("00000000 0100 02000000 0000 02000000 0200 04000000 0000 04000000 0200");
+    s += txt("Spd", 4) + txt("Log", 4);                                            // block 1
+    s += txt("Grp", 4) + txt("Jr", 4);                                             // blocks 2, 3
+    s += txt("h", 4) + txt("-", 4) + txt("gh", 4) + txt("-", 4) + txt("jh", 4);  // block 4
+    s += txt("V", 2) + txt("J", 4);                                                // blocks 6, 7
+    return s;
+}
+
+TEST_F(PultImageLangTest, OneLanguageBothTargetsByteForByte) {
+    smallProject();
+    english();
+    struct Case {
+        int target;
+        std::uint32_t prmStart, jrnStart, menuStart, messStart, g0Mass, g1Mass, j0Mass;
+    };
+    // The written section is 216 bytes; the layout counts 220 (SectSize 110
+    // words, 55 units): it reserves a thirteenth block pointer that these
+    // images do not carry.
+    EXPECT_EQ(englishSection(1).size(), 216);
+    for (const Case& c : {Case{1, 75, 91, 112, 142, 107, 108, 110}, Case{2, 38, 46, 56, 71, 54, 54, 55}}) {
+        SCOPED_TRACE(c.target);
+        QByteArray body;
+        // The parameter: limits and default unscaled, help index 0, list and name pointers 0.
+        body += hex("01 02 0500 03000000 F6FF 6400 00000000 3200 00000000 0000 0700 3412 0100 0000");
+        // The journal reference: name pointer 2, help index 1, no version, address or visibility.
+        body += hex("03 01 0000 0E000000 0000 0000 00000000 0000 02000000 0100 0000 0000 0000 0000");
+        body += hex("0000");            // group 1: its parameter
+        body += hex("0200 0000");       // the journal group: the journal's menu (index 2), aligned
+        body += hex("0000 0000");       // journal 3: its reference, aligned
+        QByteArray menus = hex("01 01 00000000 0800 00000000 0200 0900 00000000"
+                               "02 01 00000000 2800 00000000 0300 0000 00000000"
+                               "03 01 00000000 3F00 00000000 0400 0000 00000000");
+        put(menus, 2, c.g0Mass, 4);
+        put(menus, 22, c.g1Mass, 4);
+        put(menus, 42, c.j0Mass, 4);
+        body += menus + englishSection(c.target);
+        const QByteArray want = withHeader({{4, 0xA5A5A5A5u, 4},
+                                            {8, 250, 4},
+                                            {12, 0x02040404, 4},
+                                            {16, c.menuStart, 4},
+                                            {20, c.prmStart, 4},
+                                            {24, 2, 2},
+                                            {26, 1, 2},
+                                            {108, 1, 2},
+                                            {110, c.jrnStart, 4},
+                                            {114, 1, 2},
+                                            {116, 1, 2},
+                                            {118, c.messStart, 4},
+                                            {124, c.messStart, 4},
+                                            {128, 1, 4},
+                                            {132, 0, 1},
+                                            {143, 3, 1}},
+                                           body);
+        bool empty = false;
+        const QByteArray img = build(c.target, PrmLayout::Plain16, false, &empty);
+        EXPECT_EQ(img.toHex(' '), want.toHex(' '));
+        EXPECT_TRUE(empty);  // the second parameter and the journal group have no help
+    }
+}
+
+TEST_F(PultImageLangTest, TwoLanguagesWideTextsAndMessageIndex) {
+    TProjectNastr& n = model().ProjectNastr;
+    n.YesUnicod = 1;
+    TMasMessPult& mp = langTables().MasMessPult;
+    mp.Flag = 1;
+    mp.Count = 3;
+    mp.Items = {{5, QStringLiteral("a")}, {7, QStringLiteral("b")}, {5, QStringLiteral("c")}};
+    for (const auto& [name, abbrev, texts] :
+         {std::tuple{"English", "Eng", QStringList{"a", "", "ccccccc"}}, std::tuple{"Deutsch", "Deu", QStringList{"x", "y", "z"}}}) {
+        TListLang r;
+        r.LenPrmName = r.LenName = 4;
+        r.PageHead.NameLang = r.PageHead.NameNative = QString::fromLatin1(name);
+        r.PageHead.Abbrev = QString::fromLatin1(abbrev);
+        r.PageHead.CodePageAnsi = QStringLiteral("1252");
+        r.CountMess = 3;
+        r.MessPult.Count = 3;
+        for (int i = 0; i < 3; ++i) r.MessPult.Items.push_back({mp.Items[std::size_t(i)].Code, texts[i]});
+        langTables().ListLang.push_back(r);
+    }
+    auto section = [](int target, const char* name, const char* abbrev) {
+        const bool t1 = target == 1;
+        QByteArray s = hex(t1 ? "8B000000" : "46000000");
+        s += utxt(name, 32) + utxt(name, 32) + utxt(abbrev, 8) + utxt("1252", 16);
+        for (int i = 0; i < 8; ++i) s += hex(t1 ? "7F000000" : "40000000");
+        for (int i = 0; i < 4; ++i) s += hex(t1 ? "8B000000" : "46000000");
+        s += hex("0000 0500");
+        return s;
+    };
+    struct Case {
+        int target;
+        std::uint32_t start, langs;
+        const char* messMass;  // the same pointers in both languages, lengths per language
+        const char* messMass2;
+    };
+    for (const Case& c : {Case{1, 75, 80, "00000000 0100 04000000 0000 08000000 0700", "00000000 0100 04000000 0100 08000000 0100"},
+                          Case{2, 38, 40, "00000000 0100 02000000 0000 04000000 0700", "00000000 0100 02000000 0100 04000000 0100"}}) {
+        SCOPED_TRACE(c.target);
+        QByteArray body = hex("05 0000 02 07 0100 01 0000");  // codes 5 (twice, from 0) and 7, aligned
+        body += section(c.target, "English", "Eng") + hex(c.messMass) + utxt("a", 4) + utxt("", 4) + utxt("cccc", 4);
+        body += section(c.target, "Deutsch", "Deu") + hex(c.messMass2) + utxt("x", 4) + utxt("y", 4) + utxt("z", 4);
+        ASSERT_EQ(body.size(), 10 + 2 * 274);
+        const QByteArray want = withHeader({{4, 0xA5A5A5A5u, 4},
+                                            {8, 354, 4},
+                                            {12, 0x02040404, 4},
+                                            {16, c.start, 4},
+                                            {20, c.start, 4},
+                                            {24, 0, 2},
+                                            {26, 0, 2},
+                                            {108, 1, 2},
+                                            {110, c.start, 4},
+                                            {114, 0, 2},
+                                            {116, 0, 2},
+                                            {118, c.start, 4},
+                                            {122, 2, 2},
+                                            {124, c.langs, 4},
+                                            {128, 2, 4},
+                                            {132, 1, 1},
+                                            {143, 3, 1}},
+                                           body);
+        bool empty = true;
+        EXPECT_EQ(build(c.target, PrmLayout::Plain16, false, &empty).toHex(' '), want.toHex(' '));
+        EXPECT_FALSE(empty);  // an empty console message is no empty text
+    }
+}
+
+TEST_F(PultImageLangTest, DescriptorLayouts) {
+    smallProject();
+    english();
+    model().ProjectNastr.YesBaseID = 1;
+    struct Case {
+        PrmLayout layout;
+        const char* prm;
+        std::uint32_t jrnStart;
+        int idAt;  // where the journal reference's ID would be; -1 without IDs
+    };
+    for (const Case& c : {
+             Case{PrmLayout::Adr32, "01 02 0500 03000000 F6FF 6400 00000000 3200 00000000 0000 0700 34120000 0100 0000", 92, -1},
+             Case{PrmLayout::Id16, "01 02 44332211 0500 03000000 F6FF 6400 00000000 3200 00000000 0000 0700 3412 0100 0000", 93, 2},
+             Case{PrmLayout::IdAdr32, "01 02 44332211 0500 03000000 F6FF 6400 00000000 3200 00000000 0000 0700 34120000 0100 0000", 94, 2}}) {
+        const QByteArray img = build(1, c.layout);
+        const QByteArray prm = hex(c.prm);
+        EXPECT_EQ(img.mid(150, prm.size()).toHex(' '), prm.toHex(' '));
+        EXPECT_EQ(std::uint8_t(img[110]), c.jrnStart);
+        EXPECT_EQ(img[132], 2);  // Unicode off, parameter IDs on
+        if (c.idAt >= 0) EXPECT_EQ(img.mid(150 + prm.size() + c.idAt, 4), QByteArray(4, '\0'));
+    }
+}
+
+TEST_F(PultImageLangTest, WithoutLanguagesAndFirmwareValues) {
+    smallProject();
+    TParam& p = model().TblParam[0];
+    p.FLGPRM |= FlgLim | FlgFormat;
+    fw.descriptors[0] = {0x1234, 0xFF00, 0x0200, 0x33};
+    model().TblParam[1].FLGPRM |= FlgLim;
+    fw.descriptors[1] = {0, 0x0001, 0x0002, 0};
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        const QByteArray img = build(1, PrmLayout::Plain16, skip);
+        ASSERT_EQ(img.size(), 284);
+        // Without languages every pointer is 0xFFFFFFFF and every help index 0xFFFF.
+        EXPECT_EQ(img.mid(150, 32).toHex(' '),
+                  (skip ? hex("01 02 0500 03000C00 F6FF 6400 FFFFFFFF 3200 FFFFFFFF FFFF 0700 3412 0100 0000")
+                        : hex("01 02 3300 03000C00 00FF 0002 FFFFFFFF 3200 FFFFFFFF FFFF 0700 3412 0100 0000"))
+                      .toHex(' '));
+        // The journal reference takes the firmware limits whatever the flag.
+        EXPECT_EQ(img.mid(182, 32).toHex(' '),
+                  hex("03 01 0000 0E000400 0100 0200 FFFFFFFF 0000 FFFFFFFF FFFF 0000 0000 0000 0000").toHex(' '));
+        for (int m = 0; m < 3; ++m) EXPECT_EQ(img.mid(224 + 20 * m + 8, 6), hex("FFFFFFFF FFFF")) << m;
+        EXPECT_EQ(img.mid(124, 8), hex("8E000000 00000000"));  // sections would start at the aligned end
+    }
+    EXPECT_TRUE(langMenuStructureProblem().isEmpty());
+}
+
+TEST_F(PultImageLangTest, MenuStructureCheckAndLimits) {
+    smallProject();
+    english();
+    TGroup nested;
+    nested.Gr = 4;
+    nested.Parent = 0;
+    model().TblGroup.push_back(nested);
+    EXPECT_EQ(langMenuStructureProblem(),
+              QStringLiteral(u"Номер группы=4, номер в группе = 0, не группа групп\nОбнаружено несоответствие структуры "
+                             u"меню! Необходимо пересоздать языковые файлы и перекомпилировать проект! "));
+    model().TblGroup.pop_back();
+    QString step;
+    model().TblParam[0].IDGR = 100;
+    LayoutLangSections(1);
+    EXPECT_THROW(buildPultImageLang(PrmLayout::Plain16, 1, false, fw, step), ConsoleImageError);
+    EXPECT_EQ(step, QStringLiteral(u"Формирование номеров параметров и ссылок на другие группы"));
+    model().TblParam[0].IDGR = 1;
+    model().TblJrnRecN[0].Num = 256;
+    EXPECT_THROW(buildPultImageLang(PrmLayout::Plain16, 1, false, fw, step), ConsoleImageError);
+    model().TblJrnRecN[0].Num = 3;
+    model().ProjectNastr.LengthHelp = 256;
+    EXPECT_THROW(buildPultImageLang(PrmLayout::Plain16, 1, false, fw, step), ConsoleImageError);
+    model().ProjectNastr.LengthHelp = 4;
+    langTables().ListLang.front().SectPntPrm.resize(1);  // the tables of another project
+    EXPECT_THROW(buildPultImageLang(PrmLayout::Plain16, 1, false, fw, step), ConsoleImageError);
+    // An empty project: the alignment after the (empty) message index leaves
+    // two zero bytes after the header, so the data checksum has bytes.
+    model().reset();
+    langTables().reset();
+    const QByteArray img = buildPultImageLang(PrmLayout::Plain16, 1, false, fw, step).image;
+    ASSERT_EQ(img.size(), 152);
+    EXPECT_EQ(img.mid(118, 14), hex("4B000000 FFFF 4C000000 00000000"));
+}
+
+TEST_F(PultImageLangTest, SectionStepsAndEmptyTexts) {
+    english();
+    model().ProjectNastr.YesUnicod = 1;
+    LayoutLangSections(1);
+    PultStream s;
+    QString step;
+    EXPECT_TRUE(WriteLangSection(s, langTables().ListLang[0], 7, model().ProjectNastr, step));
+    EXPECT_EQ(step, QStringLiteral(u"Формирование сообщений языка 7"));
+    // Wide character fields: 64 + 64 + 16 + 32 bytes of names.
+    EXPECT_EQ(s.bytes().mid(4, 14), utxt("English", 7));
+    EXPECT_EQ(s.bytes().mid(132, 6), utxt("Eng", 3));
+    EXPECT_EQ(s.bytes().mid(148, 8), utxt("1252", 4));
+    // 4 + 176 + 52 fixed bytes, 5 help entries of 6, blocks 16 + 8 + 8 + 40 + 4 + 8.
+    EXPECT_EQ(s.pos(), 346);
+}
+
+TEST_F(PultImageLangTest, EntryRunsBothTargetsAndReportsOnce) {
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    smallProject();
+    consoleImageSettings().NoMemFiles = true;
+    EXPECT_TRUE(MakePultMemFilesLang(0, 0));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    consoleImageSettings().NoMemFiles = false;
+    // No firmware pass ran: both targets fail, each says why in the log, and
+    // the message comes once; no constants header without languages.
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Ошибка создания файла описателя параметров"));
+    EXPECT_EQ(ui.sink.logLines().size(), 2);
+    EXPECT_TRUE(langImageStep().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    // The console software's block is not built by this version.
+    model().ProjectNastr.YesAddAttr = 1;
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,332 @@
+// The language file: bytes, refusals, and the merge of a file into a project.
+#include <QTemporaryDir>
+
+#include "lang/lang_data.h"
+#include "lang/lang_file.h"
+#include "lang/text_lists.h"
+#include "lang_fixture.h"
+
+namespace movra::test {
+namespace {
+
+QByteArray hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
+
+// One parameter, no other table: worked out field by field.
+TListLang smallLanguage() {
+    TListLang r;
+    r.FileName = QStringLiteral("F");
+    r.PageHead.NameLang = QStringLiteral("E");
+    r.PageHead.Abbrev = QStringLiteral("EN");
+    r.PageHead.Charset = 1;
+    r.CountPrm = 1;
+    r.LenPrmName = 16;
+    r.LenSymbol = 50;
+    r.LenName = 16;
+    r.LenHelp = 128;
+    r.LenText = 128;
+    r.LenEdIzm = 8;
+    r.LenMess = 32;
+    r.PrmUni.resize(1);
+    r.PrmUni[0].Name = QStringLiteral("P");
+    r.PrmUni[0].IDGR = 2;
+    r.PrmUni[0].IDPRM = 3;
+    r.PrmUni[0].FullName = QStringLiteral("A") + QChar(0) + QStringLiteral("B");  // U+0000 is not stored
+    r.PrmNameSrc = {S(u"Я")};
+    r.PrmHelpSrc = {QString()};
+    r.DopInf[0] = S(u"Ω");  // outside the 8-bit code page
+    return r;
+}
+
+QByteArray smallLanguageBytes() {
+    QByteArray b;
+    b += hex("4600 0000");              // file path "F"
+    b += hex("4500 0000");              // NameLang "E"
+    b += hex("0000 0000 0000 0000");    // NameEng, NameNative, KeyboardLayout, CodePageAnsi
+    b += hex("4500 4e00 0000");         // Abbrev "EN"
+    b += hex("0000");                   // IsoName
+    b += hex("01000000");               // Charset
+    b += hex("01000000");               // CountPrm
+    for (int i = 0; i < 10; ++i) b += hex("00000000");  // units .. troubleshooting counts
+    b += hex("10000000 32000000 10000000 80000000 80000000 08000000 20000000");  // limits
+    b += hex("5000 0000");              // Name "P"
+    b += hex("2f04 0000");              // PrmNameSrc "Я"
+    b += hex("02 03");                  // IDGR, IDPRM
+    b += hex("4100 4200 0000");         // FullName "AB"
+    b += hex("0000 0000");              // Help, PrmHelpSrc
+    b += hex("00000000 00000000 00000000 00000000");  // messages, source messages, heads, source heads
+    b += hex("a903 0000");              // DopInf[0] "Ω"
+    for (int i = 1; i < 119; ++i) b += hex("0000");
+    return b;
+}
+
+class LangFileTest : public LangTest {
+protected:
+    void SetUp() override {
+        LangTest::SetUp();
+        model().TblParam = {makeParam(QStringLiteral("P"), S(u"Я"), 2, 3)};
+    }
+};
+
+TEST_F(LangFileTest, WritesTheBytesOfASmallLanguage) {
+    EXPECT_EQ(langFileBytes(smallLanguage()).toHex(' '), smallLanguageBytes().toHex(' '));
+}
+
+TEST_F(LangFileTest, ReadsTheBytesBack) {
+    TListLang s;
+    QString why;
+    ASSERT_TRUE(parseLangFile(smallLanguageBytes(), s, &why)) << why.toStdString();
+    EXPECT_EQ(s.FileName, QStringLiteral("F"));
+    EXPECT_EQ(s.PageHead.Abbrev, QStringLiteral("EN"));
+    EXPECT_EQ(s.PageHead.Charset, 1);
+    EXPECT_EQ(s.LenHelp, 128);
+    ASSERT_EQ(s.PrmUni.size(), 1u);
+    EXPECT_EQ(s.PrmUni[0].FullName, QStringLiteral("AB"));  // shorter by the U+0000
+    EXPECT_EQ(s.PrmUni[0].IDPRM, 3);
+    EXPECT_EQ(s.PrmNameSrc[0], S(u"Я"));
+    EXPECT_EQ(s.DopInf[0], S(u"Ω"));
+}
+
+TEST_F(LangFileTest, RefusesBrokenOrOversizedFiles) {
+    const QByteArray good = smallLanguageBytes();
+    auto patched = [&](int offset, std::uint32_t v) {
+        QByteArray b = good;
+        for (int k = 0; k < 4; ++k) b[offset + k] = char((v >> (8 * k)) & 0xFF);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut inside a text", good.left(good.size() - 1)},
+        {"cut inside the header", good.left(30)},
+        {"empty", QByteArray()},
+        {"more parameters than twice the project's", patched(28, 3)},
+        {"count of 2^31", patched(28, 0x80000000u)},
+        {"units without project units", patched(32, 1)},
+        {"eleven filters", patched(56, 11)},
+        {"help length 255", patched(84, 255)},
+        {"messages beyond the project's", patched(48, 1)},
+        // No limit while the project has no register maps: the file must hold them.
+        {"2^31 - 1 register-map names announced", patched(64, 0x7FFFFFFFu)},
+    };
+    for (const Case& c : cases) {
+        TListLang s;
+        EXPECT_FALSE(parseLangFile(c.bytes, s)) << c.what;
+    }
+    TListLang s;
+    EXPECT_TRUE(parseLangFile(patched(84, 254), s));
+    EXPECT_TRUE(parseLangFile(patched(28, 2), s) == false);  // two parameters announced, one stored: cut
+}
+
+TEST_F(LangFileTest, NegativeCharacterSetRoundTrips) {
+    TListLang r = smallLanguage();
+    r.PageHead.Charset = -1;
+    const QByteArray b = langFileBytes(r);
+    EXPECT_EQ(b.mid(24, 4), hex("ffffffff"));
+    TListLang s;
+    ASSERT_TRUE(parseLangFile(b, s));
+    EXPECT_EQ(s.PageHead.Charset, -1);
+}
+
+TEST_F(LangFileTest, AbbreviationMustBeOneToThreeLetters) {
+    for (const QString& a : {QStringLiteral("../x"), QStringLiteral("ENGL"), QString(), QStringLiteral("E1")}) {
+        TListLang r = smallLanguage();
+        r.PageHead.Abbrev = a;
+        TListLang s;
+        EXPECT_FALSE(parseLangFile(langFileBytes(r), s)) << a.toStdString();
+    }
+    EXPECT_TRUE(isValidLangAbbrev(QStringLiteral("enu")));
+}
+
+TEST_F(LangFileTest, TenFiltersPassAndTheMessageCountIsCheckedAgain) {
+    TListLang r = smallLanguage();
+    r.CountFiltr = 10;
+    r.FiltrName.assign(10, QStringLiteral("f"));
+    r.FiltrNameSrc.assign(10, QStringLiteral("g"));
+    TListLang s;
+    ASSERT_TRUE(parseLangFile(langFileBytes(r), s));
+    EXPECT_EQ(s.FiltrNameSrc[9], QStringLiteral("g"));
+
+    // A message section of 256 entries is refused even where the header allowed it.
+    langTables().MasMessPult.Count = 255;
+    r.CountMess = 0;
+    QByteArray b = langFileBytes(r);
+    const QByteArray sect6 = hex("00000000 00000000 00000000 00000000");
+    const qsizetype at = b.indexOf(sect6, 100);
+    ASSERT_GT(at, 0);
+    b.replace(at, 4, hex("00010000"));
+    EXPECT_FALSE(parseLangFile(b, s));
+}
+
+TEST_F(LangFileTest, LoadShowsTheRefusalAndKeepsTheRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LanguageEN.lng"));
+    writeAll(path, smallLanguageBytes().left(50));
+    langTables().ListLang.resize(1);
+    langTables().ListLang[0].PageHead.NameLang = QStringLiteral("kept");
+    EXPECT_FALSE(LoadLangFile(path, 0));
+    EXPECT_EQ(langTables().ListLang[0].PageHead.NameLang, QStringLiteral("kept"));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text,
+              S(u"Ошибка открытия языкового файла ") + path + S(u" !\n\rНедопустимая структура данных, сформируйте языковой файл в проекте!"));
+    EXPECT_EQ(ui.dialogs.records()[0].flags & mb::IconMask, mb::IconError);
+    EXPECT_THROW(LoadLangFile(dir.filePath(QStringLiteral("none.lng")), 0), std::runtime_error);
+}
+
+TEST_F(LangFileTest, SaveGoesThroughATemporaryFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LanguageEN.lng"));
+    langTables().ListLang = {smallLanguage()};
+    SaveLangFile(path, 0);
+    EXPECT_EQ(readAll(path), smallLanguageBytes());
+    // A write that cannot happen leaves the old file whole.
+    EXPECT_THROW(SaveLangFile(dir.filePath(QStringLiteral("no/such/dir/x.lng")), 0), std::runtime_error);
+    EXPECT_EQ(readAll(path), smallLanguageBytes());
+}
+
+// A project with parameters, a list, units, groups, journals, messages, heads,
+// filters and the other text pairs, and a translated language of it.
+class LangMergeTest : public LangTest {
+protected:
+    void SetUp() override {
+        LangTest::SetUp();
+        ProjectModel& m = model();
+        m.TblParam = {makeParam(QStringLiteral("F"), S(u"Частота"), 1, 0, S(u"Частота на выходе"), 1),
+                      makeParam(QStringLiteral("U"), S(u"Напряжение"), 1, 1, S(u"Напряжение звена")),
+                      listParam(QStringLiteral("M"), QStringLiteral("Mode"), {S(u"Стоп"), S(u"Пуск")}, 2, 0)};
+        m.TblEdIzm = {{QStringLiteral("NONE"), S(u"Нет")}, {QStringLiteral("HZ"), S(u"Гц")}};
+        m.TblGroup = {makeGroup(S(u"Привод"), 1, 0, 0, S(u"Группа привода")), makeGroup(S(u"Меню"), 4, 1, -1)};
+        TJrnRecN j;
+        j.Num = 0x1234;
+        j.Name = S(u"Авария");
+        j.Help = S(u"Журнал аварий");
+        m.TblJrnRecN = {j};
+        ConsoleTables& c = consoleTables();
+        for (int i = 0; i < kFiltrCount; ++i) c.FiltrTrend[std::size_t(i)].Name = S(u"Фильтр ") + QString::number(i);
+        c.HeadTable = {THeadTable{0, 1, 0, QStringLiteral("F"), S(u"Частота, Гц"), S(u"Частота")}};
+        c.NameSlowSostSU = {S(u"Готов")};
+        c.NameWindLng = {S(u"Окно")};
+        langTables().NameStrTabW = {S(u"Карта")};
+        langTables().MasMessPult = {1, 1, {{9, S(u"Пуск")}}};
+        langTables().DopInfSrc = DopInfDefault();
+        BuildListTextFromStr(false, S(u"Русский"), langTables().ListText, m.TblParam);
+    }
+    // The file of a translated language: every text gets "en:" before its source.
+    TListLang translated() {
+        langTables().ListLang.resize(1);
+        TListLang s;
+        s.PageHead.NameLang = QStringLiteral("English");
+        s.PageHead.Abbrev = QStringLiteral("ENU");
+        s.FileName = QStringLiteral("/old/LanguageENU.lng");
+        s.LenPrmName = 16;
+        s.LenHelp = 128;
+        langTables().ListLang[0] = s;
+        mergeLangRow(s, 0);  // the source texts, translations empty
+        TListLang r = langTables().ListLang[0];
+        auto tr = [](QString& x, const QString& src) { x = QStringLiteral("en:") + src; };
+        for (std::size_t i = 0; i < r.PrmUni.size(); ++i) {
+            tr(r.PrmUni[i].FullName, r.PrmNameSrc[i]);
+            tr(r.PrmUni[i].OFSHLP, r.PrmHelpSrc[i]);
+        }
+        for (TTextUni& t : r.ListTextUni.MListUni)
+            for (std::size_t v = 0; v < t.Texts.size(); ++v) tr(t.Texts[v], t.TextsSrc[v]);
+        for (std::size_t i = 0; i < r.EdIzmText.size(); ++i) tr(r.EdIzmText[i], r.EdIzmTextSrc[i]);
+        for (std::size_t i = 0; i < r.GrpUni.size(); ++i) {
+            tr(r.GrpUni[i].Name, r.GrpNameSrc[i]);
+            tr(r.GrpUni[i].Help, r.GrpHelpSrc[i]);
+        }
+        for (std::size_t i = 0; i < r.JrnUni.size(); ++i) {
+            tr(r.JrnUni[i].Name, r.JrnNameSrc[i]);
+            tr(r.JrnUni[i].Help, r.JrnHelpSrc[i]);
+        }
+        for (std::size_t i = 0; i < r.MessPult.Items.size(); ++i) tr(r.MessPult.Items[i].Text, r.MessPultSrc.Items[i].Text);
+        for (std::size_t i = 0; i < r.HeadTab.Items.size(); ++i) tr(r.HeadTab.Items[i].Heading, r.HeadTabSrc.Items[i].Heading);
+        for (std::size_t i = 0; i < r.FiltrName.size(); ++i) tr(r.FiltrName[i], r.FiltrNameSrc[i]);
+        for (std::size_t i = 0; i < r.SlowSostName.size(); ++i) tr(r.SlowSostName[i], r.SlowSostNameSrc[i]);
+        for (std::size_t i = 0; i < r.MapeRegName.size(); ++i) tr(r.MapeRegName[i], r.MapeRegNameSrc[i]);
+        for (std::size_t i = 0; i < r.TrShutText.size(); ++i) tr(r.TrShutText[i], r.TrShutTextSrc[i]);
+        r.DopInf[5] = S(u"Ωunit");
+        r.ListTextUni.MListUni[0].Texts[0] = S(u"Στοπ");  // outside the 8-bit code page: kept as it is
+        return r;
+    }
+    // Writes r, reads the bytes and merges them into row 0.
+    TListLang reload(const TListLang& r, const QString& name = QStringLiteral("English")) {
+        TListLang s;
+        QString why;
+        EXPECT_TRUE(parseLangFile(langFileBytes(r), s, &why)) << why.toStdString();
+        langTables().ListLang.assign(1, TListLang{});
+        s.PageHead.NameLang = name;
+        mergeLangRow(s, 0);
+        return langTables().ListLang[0];
+    }
+};
+
+TEST_F(LangMergeTest, UnchangedProjectReadsBackEveryText) {
+    const TListLang r = translated();
+    const TListLang back = reload(r);
+    EXPECT_EQ(back.PrmUni, r.PrmUni);
+    EXPECT_EQ(back.ListTextUni, r.ListTextUni);
+    EXPECT_EQ(back.ListTextUni.MListUni[0].Texts[0], S(u"Στοπ"));
+    EXPECT_EQ(back.EdIzmText, r.EdIzmText);
+    EXPECT_EQ(back.GrpUni[0].Name, S(u"en:Привод"));
+    EXPECT_EQ(back.GrpUni[1].Name, S(u"en:Меню"));
+    EXPECT_EQ(back.GrpUni[1].Parent, -1);  // a megagroup's number in group survives the file
+    EXPECT_EQ(back.JrnUni[0].Name, S(u"en:Авария"));
+    EXPECT_EQ(back.JrnUni[0].Help, S(u"en:Журнал аварий"));
+    EXPECT_EQ(back.MessPult, r.MessPult);
+    EXPECT_EQ(back.HeadTab, r.HeadTab);
+    EXPECT_EQ(back.FiltrName, r.FiltrName);
+    EXPECT_EQ(back.SlowSostName, r.SlowSostName);
+    EXPECT_EQ(back.MapeRegName, r.MapeRegName);
+    EXPECT_EQ(back.TrShutText, r.TrShutText);
+    EXPECT_EQ(back.DopInf[5], S(u"Ωunit"));
+    EXPECT_EQ(back.FileName, QStringLiteral("/old/LanguageENU.lng"));  // the path stored in the file
+    EXPECT_EQ(back.PageHead.RowLang, 0);
+}
+
+TEST_F(LangMergeTest, ChangedProjectKeepsWhatStillMatches) {
+    const TListLang r = translated();
+    ProjectModel& m = model();
+    m.TblParam[0].FullName = S(u"Частота вых.");  // renamed: its name is lost, its help is kept
+    std::swap(m.TblGroup[0], m.TblGroup[1]);         // groups moved: found again by number and kind
+    m.TblGroup.push_back(makeGroup(S(u"Новая"), 1, 1, -1));  // same number, other kind
+    m.TblParam.insert(m.TblParam.begin(), makeParam(QStringLiteral("N"), S(u"Новый"), 3, 0));
+    const TListLang back = reload(r);
+    ASSERT_EQ(back.PrmUni.size(), 4u);
+    EXPECT_EQ(back.PrmUni[0].FullName, QString());  // no match in the file
+    EXPECT_EQ(back.PrmUni[1].FullName, QString());
+    EXPECT_EQ(back.PrmUni[1].OFSHLP, S(u"en:Частота на выходе"));
+    EXPECT_EQ(back.PrmNameSrc[1], S(u"Частота вых."));
+    EXPECT_EQ(back.PrmUni[2].FullName, S(u"en:Напряжение"));
+    EXPECT_EQ(back.GrpUni[0].Name, S(u"en:Меню"));
+    EXPECT_EQ(back.GrpUni[1].Name, S(u"en:Привод"));
+    EXPECT_EQ(back.GrpUni[1].Help, S(u"en:Группа привода"));
+    EXPECT_EQ(back.GrpUni[2].Name, QString());
+}
+
+TEST_F(LangMergeTest, SourceRowTakesOnlyTheHeadAndLimits) {
+    TListLang r = translated();
+    r.PageHead.NameLang = S(u"Русский (Россия)");
+    r.LenHelp = 200;
+    const TListLang back = reload(r, S(u"Русский (Россия)"));
+    EXPECT_EQ(back.PrmUni[0].FullName, S(u"Частота"));
+    EXPECT_EQ(back.GrpUni[0].Name, S(u"Привод"));
+    EXPECT_EQ(back.ListTextUni.MListUni[0].Texts[1], S(u"Пуск"));
+    EXPECT_EQ(back.MessPult.Items[0].Text, S(u"Пуск"));
+    EXPECT_EQ(back.DopInf[5], DopInfDefault()[5]);
+    EXPECT_EQ(back.EdIzmText[1], S(u"Гц"));
+    EXPECT_EQ(back.LenHelp, 200);
+}
+
+TEST_F(LangMergeTest, FewerParametersInTheFileLoad) {
+    TListLang r = translated();
+    r.CountPrm = 1;
+    r.PrmUni.resize(1);
+    const TListLang back = reload(r);
+    EXPECT_EQ(back.PrmUni[0].FullName, S(u"en:Частота"));
+    EXPECT_EQ(back.PrmUni[1].FullName, QString());
+    EXPECT_EQ(back.CountPrm, 3);
+}
+
+}  // namespace
+}  // namespace movra::test

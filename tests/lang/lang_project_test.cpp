@@ -1,0 +1,235 @@
+// Loading the project's languages at a build, and saving them from the editor.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "lang/lang_data.h"
+#include "lang/lang_file.h"
+#include "lang/lang_project.h"
+#include "lang/text_lists.h"
+#include "platform/ini_file.h"
+#include "lang_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class LangProjectTest : public LangTest {
+protected:
+    void SetUp() override {
+        LangTest::SetUp();
+        model().TblParam = {makeParam(QStringLiteral("F"), S(u"Частота"), 1, 0)};
+        langTables().DopInfSrc = DopInfDefault();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString()};
+    }
+    // A language file named name for a language called lang.
+    void langFile(const QString& name, const QString& lang, const QString& abbrev, const QString& fullName) {
+        TListLang r;
+        r.PageHead.NameLang = lang;
+        r.PageHead.Abbrev = abbrev;
+        r.CountPrm = 1;
+        r.PrmUni.resize(1);
+        r.PrmUni[0].Name = QStringLiteral("F");
+        r.PrmUni[0].IDGR = 1;
+        r.PrmUni[0].FullName = fullName;
+        r.PrmNameSrc = {S(u"Частота")};
+        r.PrmHelpSrc = {QString()};
+        r.LenHelp = 128;
+        writeAll(dir.filePath(name), langFileBytes(r));
+        projectFileState().ProjectFileList << name;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(LangProjectTest, MissingFilesAreSkipped) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
+    projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng") << QStringLiteral("  ");
+    langFile(QStringLiteral("LanguageC.lng"), QStringLiteral("C"), QStringLiteral("CCC"), QStringLiteral("c"));
+    ASSERT_TRUE(PrepareLangData(true, 3));
+    const auto& langs = langTables().ListLang;
+    ASSERT_EQ(langs.size(), 2u);
+    EXPECT_EQ(langs[0].PageHead.NameLang, QStringLiteral("A"));
+    EXPECT_EQ(langs[1].PageHead.NameLang, QStringLiteral("C"));
+    EXPECT_EQ(langs[1].PrmUni[0].FullName, QStringLiteral("c"));
+    EXPECT_EQ(langs[1].PageHead.RowLang, 1);
+    ASSERT_EQ(langTables().ListLangSaved.size(), 2u);
+    EXPECT_EQ(langTables().ListLangSaved[1].PrmUni, langs[1].PrmUni);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(LangProjectTest, RefusedFileLosesItsRowButKeepsItsEntry) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
+    writeAll(dir.filePath(QStringLiteral("LanguageB.lng")), QByteArray("junk"));
+    projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng");
+    langFile(QStringLiteral("LanguageC.lng"), QStringLiteral("C"), QStringLiteral("CCC"), QStringLiteral("c"));
+    const QStringList before = projectFileState().ProjectFileList;
+    ASSERT_TRUE(PrepareLangData(true, 3));
+    ASSERT_EQ(langTables().ListLang.size(), 2u);
+    EXPECT_EQ(langTables().ListLang[1].PageHead.NameLang, QStringLiteral("C"));
+    EXPECT_EQ(projectFileState().ProjectFileList, before);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(S(u"Ошибка открытия языкового файла ")));
+}
+
+TEST_F(LangProjectTest, NoLanguagesAndTheConsoleSettingsCase) {
+    langTables().ListLang.resize(2);
+    EXPECT_FALSE(PrepareLangData(true, 0));
+    EXPECT_TRUE(langTables().ListLang.empty());
+
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
+    model().ProjectNastr.VerForZuro07 = 1;
+    model().ProjectNastr.YesSPO_Zuro07 = 0;
+    model().ProjectNastr.IndexProj = 5;
+    EXPECT_TRUE(PrepareLangData(true, 1));
+    EXPECT_TRUE(langTables().ListLang.empty());
+    ASSERT_FALSE(ui.sink.progress().empty());
+    EXPECT_TRUE(ui.sink.progress().back().text.endsWith(S(u"\n\r Структура языковых данных будет нарушена.")));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(LangProjectTest, SourceRowTakesTheProjectNamesSoTheCheckPasses) {
+    langFile(QStringLiteral("LanguageR.lng"), S(u"Русский"), QStringLiteral("RUS"), S(u"Старое имя"));
+    ASSERT_TRUE(PrepareLangData(true, 1));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Частота"));
+}
+
+TEST_F(LangProjectTest, CheckReportsTheFirstDifference) {
+    model().TblParam.push_back(makeParam(QStringLiteral("U"), S(u"Напряжение"), 1, 1));
+    auto row = [](const QString& lang) {
+        TListLang r;
+        r.PageHead.NameLang = lang;
+        for (const TParam& p : model().TblParam) {
+            r.PrmUni.emplace_back();
+            ParamToParamUni(p, r.PrmUni.back());
+        }
+        r.CountPrm = int(r.PrmUni.size());
+        return r;
+    };
+    struct Case {
+        const char* what;
+        QString lang;
+        std::function<void(TListLang&)> change;
+        QStringList texts;
+    } cases[] = {
+        {"same", QStringLiteral("English"), [](TListLang&) {}, {}},
+        {"name", QStringLiteral("English"), [](TListLang& r) { r.PrmUni[1].Name = QStringLiteral("X"); },
+         {S(u"Несоответствие символьного обозначения параметры"), S(u"Несоответствие данных")}},
+        {"group before number", QStringLiteral("English"),
+         [](TListLang& r) {
+             r.PrmUni[0].IDGR = 9;
+             r.PrmUni[1].IDPRM = 9;
+         },
+         {S(u"Несоответствие номера группы"), S(u"Несоответствие данных")}},
+        {"number", QStringLiteral("English"), [](TListLang& r) { r.PrmUni[1].IDPRM = 9; },
+         {S(u"Несоответствие номера в группе"), S(u"Несоответствие данных")}},
+        {"translated full name is no difference", QStringLiteral("English"),
+         [](TListLang& r) { r.PrmUni[0].FullName = QStringLiteral("Freq"); }, {}},
+        {"source full name", S(u"Русский"), [](TListLang& r) { r.PrmUni[0].FullName = S(u"Старое"); },
+         {S(u"Несоответствие наименования параметра:Старое - Частота"),
+          S(u"Есть несоответствия в данных! Установку продолжать?")}},
+    };
+    for (const Case& c : cases) {
+        ui.dialogs.clear();
+        langTables().ListLang = {row(c.lang)};
+        c.change(langTables().ListLang[0]);
+        CheckLangRow(0, false);
+        EXPECT_EQ(ui.dialogs.texts(), c.texts) << c.what;
+    }
+    // Yes to the question: every parameter text back to the project's.
+    EXPECT_EQ(ui.dialogs.records().back().flags, mb::YesNoCancel | mb::IconInformation);
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Частота"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);  // the difference
+    ui.dialogs.queue(id::No);  // the question
+    langTables().ListLang[0].PrmUni[0].FullName = S(u"Старое");
+    CheckLangRow(0, false);
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Старое"));
+}
+
+TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    ASSERT_TRUE(PrepareLangData(true, 1));
+    langTables().ListLang[0].PrmUni[0].FullName = QStringLiteral("Frequency");
+
+    // Without Language.ini only the .lng files are written.
+    ASSERT_TRUE(SaveLanguages());
+    const QString written = dir.filePath(QStringLiteral("LanguageENU.lng"));
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Language.ini"))));
+    // The reload from the project list brings back LanguageA.lng, which the save did not touch.
+    TListLang s;
+    ASSERT_TRUE(parseLangFile(readAll(written), s));
+    EXPECT_EQ(s.PrmUni[0].FullName, QStringLiteral("Frequency"));
+    EXPECT_EQ(s.FileName, written);
+
+    writeAll(dir.filePath(QStringLiteral("Language.ini")), QByteArray("[Other]\r\nx=1\r\n[PathLang]\r\n0=old\r\n5=older\r\n"));
+    ASSERT_TRUE(SaveLanguages());
+    IniFile ini(dir.filePath(QStringLiteral("Language.ini")));
+    EXPECT_EQ(ini.readString(QStringLiteral("KolLang"), QStringLiteral("0"), QStringLiteral("?")), QStringLiteral("1"));
+    EXPECT_EQ(ini.readSection(QStringLiteral("PathLang")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("x"), QStringLiteral("?")), QStringLiteral("1"));
+}
+
+TEST_F(LangProjectTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    ASSERT_TRUE(PrepareLangData(true, 1));
+    ASSERT_TRUE(SaveLanguages());
+    const QByteArray old = readAll(dir.filePath(QStringLiteral("LanguageENU.lng")));
+    langTables().ListLang[0].PageHead.Abbrev = QStringLiteral("../../x");
+    EXPECT_FALSE(SaveLanguages());
+    EXPECT_EQ(ui.dialogs.texts().last(), S(u"Ошибка сохранения языкового файла!"));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageENU.lng"))), old);
+    EXPECT_EQ(langTables().LangSaveBusy, 0);
+}
+
+TEST_F(LangProjectTest, ResizeRebuildsParameterRecordsAndSnapshot) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    ASSERT_TRUE(PrepareLangData(true, 1));
+    model().TblParam.push_back(makeParam(QStringLiteral("U"), S(u"Напряжение"), 1, 1));
+    ResizeListLang(true);
+    const TListLang& r = langTables().ListLang[0];
+    EXPECT_EQ(r.CountPrm, 2);
+    ASSERT_EQ(r.PrmUni.size(), 2u);
+    EXPECT_EQ(r.PrmUni[0].FullName, S(u"Частота"));  // back to the source text
+    EXPECT_EQ(langTables().ListLangSaved[0].PrmUni, r.PrmUni);
+    EXPECT_TRUE(langTables().ListLangSaved[0].FileName.isEmpty());
+}
+
+TEST_F(LangProjectTest, SnapshotOfOneRowKeepsTheOthers) {
+    langTables().ListLang.resize(3);
+    for (int i = 0; i < 3; ++i) langTables().ListLang[std::size_t(i)].PageHead.NameLang = QString::number(i);
+    langTables().ListLangSaved.resize(1);
+    langTables().ListLangSaved[0].PageHead.NameLang = QStringLiteral("old");
+    SnapshotLangRow(true, 3, 1);
+    ASSERT_EQ(langTables().ListLangSaved.size(), 3u);
+    EXPECT_EQ(langTables().ListLangSaved[0].PageHead.NameLang, QStringLiteral("old"));
+    EXPECT_EQ(langTables().ListLangSaved[1].PageHead.NameLang, QStringLiteral("1"));
+    EXPECT_TRUE(langTables().ListLangSaved[2].PageHead.NameLang.isEmpty());
+    SnapshotLangRow(true, 3, 3);  // outside: nothing
+    EXPECT_EQ(langTables().ListLangSaved.size(), 3u);
+}
+
+TEST_F(LangProjectTest, ReserveFollowsCountsAndProjectTables) {
+    consoleTables().NameSlowSostSU = {QStringLiteral("a"), QStringLiteral("b")};
+    TListLang r;
+    ReserveListLang(r, false);
+    EXPECT_TRUE(r.PrmUni.empty());
+    EXPECT_EQ(r.SlowSostName.size(), 2u);
+    r.CountJrn = 20;
+    ReserveListLang(r, false);
+    EXPECT_EQ(r.JrnNameSrc.size(), 20u);
+    EXPECT_EQ(r.JrnHelpSrc.size(), 20u);
+    r.CountMess = 256;
+    EXPECT_THROW(ReserveListLang(r, false), std::range_error);
+    TListLang d;
+    d.CountPrm = 7;
+    r.LenHelp = 99;
+    CopyLangTextLengths(d, r);
+    EXPECT_EQ(d.LenHelp, 99);
+    EXPECT_EQ(d.CountPrm, 7);
+}
+
+}  // namespace
+}  // namespace movra::test
