@@ -83,7 +83,6 @@ void wholeSampleTicks(QValueAxis* axis) {
 GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral(u"Графики"));
-    resize(900, 640);
 
     int x = 8;
     checkBox1_ = new QCheckBox(QStringLiteral(u"Режим осцилографа"), this);
@@ -121,6 +120,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
     auto* colour = new QPushButton(QStringLiteral(u"Цвет"), this);
     colour->setObjectName(QStringLiteral("btn1"));
     colour->setGeometry(x, 3, 60, 24);
+    toolRowWidth_ = colour->geometry().right() + 9;
 
     for (int i = 0; i < 3; ++i) {
         auto* v = new GraphChartView(this);
@@ -240,6 +240,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
 
     // The plug-in's Init clears the graphs while this window is open.
     pluginState().clearGraphs = [this] { ClearGraphs(); };
+    resize(sizeHint());
 }
 
 GraphWindow::~GraphWindow() { pluginState().clearGraphs = nullptr; }

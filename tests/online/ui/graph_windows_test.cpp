@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -236,6 +237,13 @@ TEST_F(GraphWindowsTest, GraphsWindowBackgroundSwitchesBack) {
     w.command(cmd::Graphs)->trigger();
     auto* g = child<GraphWindow>(QStringLiteral("Form8"));
     ASSERT_NE(g, nullptr);
+    // The size it asks to open at holds the whole tool row, up to the colour
+    // button at its right end (the work area of the offscreen screen is too
+    // narrow to open it at that size here).
+    auto* colour = g->findChild<QPushButton*>(QStringLiteral("btn1"));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_TRUE(QRect(QPoint(0, 0), g->sizeHint()).contains(colour->geometry()))
+        << g->sizeHint().width() << " " << colour->geometry().right();
     QChart* c = g->chartView(0)->chart();
     const QColor labels = g->leftAxis(0)->labelsColor();
     g->btnBruchClick();
