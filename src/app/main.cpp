@@ -7,6 +7,7 @@
 #include "compiler/ui/project_windows.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
+#include "core/ui/main_commands_ui.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
@@ -16,6 +17,7 @@
 #include "online/ui/calendar_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
+#include "online/ui/setpoint_commands_ui.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
         movra::connectLinkCommands(w);
         movra::connectDriveFileCommands(w);
         movra::connectCalendarCommands(w);
+        movra::connectOnlineSetpointCommands(w);
+        movra::connectMainWindowCommands(w);
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);

@@ -345,6 +345,19 @@ bool allocateWorkMemory() {
     return true;
 }
 
+// The debugging commands a build (step 19) and "Включить отладку" enable.
+// "Включить отладку" itself needs the image a build leaves, so it is enabled
+// with them (a reset disables it again).
+void enableDebugCommands() {
+    const TProjectNastr& n = model().ProjectNastr;
+    enable({cmd::DebugMenu}, true);
+    enable(debugButtons(), true);
+    enable({cmd::CreateFileUst, cmd::EnableDebug}, true);
+    enable({cmd::BaseId}, n.YesBaseID != 0);
+    enable({cmd::Spo}, spoEnabled());
+    enable({cmd::TestEvent}, true);
+}
+
 void numberingReport() {
     const QString text = NumberingReportText();
     if (text.isEmpty()) return;
@@ -441,6 +454,19 @@ void N37Click() {
     AssembleProject();
 }
 
+void N19Click() {
+    if (BuildBusy()) return;
+    if (!allocateWorkMemory()) {
+        dialogs().messageBox(QStringLiteral(u"Память не распределена!"), QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
+    enableDebugCommands();
+    try {
+        InitOpisPrmDll(stateStorage().UstFileName, buildPluginProject());
+    } catch (...) {
+    }
+}
+
 void N29Click() {
     BuildState& b = stateStorage();
     if (mainState().BuildBusy) return;
@@ -513,13 +539,7 @@ void N29Click() {
     // 18.
     initPause(buildSettings().initPauseMs);
     // 19.
-    const TProjectNastr& n = m.ProjectNastr;
-    enable({cmd::DebugMenu}, true);
-    enable(debugButtons(), true);
-    enable({cmd::CreateFileUst}, true);
-    enable({cmd::BaseId}, n.YesBaseID != 0);
-    enable({cmd::Spo}, spoEnabled());
-    enable({cmd::TestEvent}, true);
+    enableDebugCommands();
     // 20.
     mainSink().showProgress(QStringLiteral("ResetMicroProg"), 1, 1);
     try {
@@ -542,7 +562,7 @@ void N29Click() {
     // 23.
     numberingReport();
     // 24.
-    show(cmd::LangFile, n.YesPoliLang != 0);
+    show(cmd::LangFile, m.ProjectNastr.YesPoliLang != 0);
     // 25.
     mainState().ProjectBuilt = 1;
 }

@@ -125,6 +125,10 @@ bool ProjectBuilt();
 void N29Click();
 // "Собрать": the assembly alone. Refused while a build runs.
 void N37Click();
+// "Включить отладку": the work memory of the last image set up anew, the
+// debugging commands enabled and the plug-in initialised with UstFileName.
+// Refused while a build runs; "Память не распределена!" without an image.
+void N19Click();
 // The assembly: member files, netlist, plug-in, ECO list, compilation and
 // the derived tables. False after its message.
 bool AssembleProject();

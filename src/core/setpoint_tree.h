@@ -28,4 +28,11 @@ struct SetpointTree {
 // stays empty (conflict set).
 SetpointTree buildSetpointTree(const std::vector<TParam>& params, const std::vector<TGroup>& groups);
 
+// The group nodes with which "Синхронизировать дерево уставок" replaces those
+// of the console setpoint tree: every parameter but the unassigned ones (group
+// 99, number 99), a node "Группа " + two-digit group per group, sorted, each
+// with its parameters as in buildSetpointTree; duplicates are reported the
+// same way and leave the tree empty.
+SetpointTree buildConsoleTreeGroups(const std::vector<TParam>& params);
+
 }  // namespace movra

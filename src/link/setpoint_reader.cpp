@@ -1,6 +1,11 @@
 #include "link/setpoint_reader.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <numeric>
 
 #include "core/project_model.h"
@@ -100,6 +105,7 @@ void TTreadReadUstFromControll::Execute() {
             if (r < 0 || Terminated()) break;
         }
         first = false;  // the first cycle starts at once
+        if (!holdWhilePaused()) break;
         outstanding_.clear();
         if (!Pause(50)) break;
         if (byGroups_) groupCycle();
@@ -110,6 +116,15 @@ void TTreadReadUstFromControll::Execute() {
     }
     if (timer) timer->stop();
     if (!outstanding_.empty()) flush();
+}
+
+bool TTreadReadUstFromControll::holdWhilePaused() {
+    while (pauseRequested_ && !Terminated()) {
+        parked_ = true;
+        clock().sleepFor(Millis(10));
+    }
+    parked_ = false;
+    return !Terminated();
 }
 
 bool TTreadReadUstFromControll::queueRead(std::uint16_t reg, std::uint8_t count, std::uint32_t rxExpected) {
@@ -269,5 +284,33 @@ void WaitReadUstFromControll() {
 }
 
 bool setpointReaderRegistered() { return setpointReader().thread != nullptr; }
+
+bool PauseSetpointReader() {
+    SetpointReaderState& s = setpointReader();
+    if (!s.thread || s.thread->Finished()) return false;
+    s.thread->RequestPause();
+    return true;
+}
+
+bool WaitSetpointReaderParked(int timeoutMs) {
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool mainThread = app && QThread::currentThread() == app->thread();
+    int waited = 0;
+    for (;;) {
+        // Looked up anew each time: the reader may be stopped and reaped meanwhile.
+        const TTreadReadUstFromControll* t = setpointReader().thread.get();
+        if (!t || t->Parked()) return true;
+        if (timeoutMs >= 0 && waited >= timeoutMs) return false;
+        // The reader's last round sends to the main window before it parks.
+        if (mainThread) QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waited += 5;
+    }
+}
+
+void ResumeSetpointReader() {
+    SetpointReaderState& s = setpointReader();
+    if (s.thread) s.thread->Resume();
+}
 
 }  // namespace movra

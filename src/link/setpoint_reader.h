@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,15 @@ public:
     TTreadReadUstFromControll(int count, bool byGroups, int periodMs);
     const ReadGroupLists& groupLists() const { return groups_; }
 
+    // Cooperative pause: the reader ends its round (every slot of it freed)
+    // and then waits at the round boundary, holding no lock and no slot, until
+    // resumed or told to stop.
+    void RequestPause() { pauseRequested_ = true; }
+    void Resume() { pauseRequested_ = false; }
+    bool PauseRequested() const { return pauseRequested_; }
+    // The reader waits at a round boundary (or has ended).
+    bool Parked() const { return parked_ || Finished(); }
+
 protected:
     void Execute() override;
 
@@ -68,6 +78,11 @@ private:
     // After a refusal: frees the pool of this reader's own answered requests, or waits a little.
     void afterRefusal();
 
+    // Waits while a pause is requested; false when told to stop meanwhile.
+    bool holdWhilePaused();
+
+    std::atomic<bool> pauseRequested_{false};
+    std::atomic<bool> parked_{false};
     int count_ = 0;
     bool byGroups_ = false;
     int periodMs_ = 0;
@@ -97,5 +112,13 @@ void StopReadUstFromControll();
 // Waits for a registered reader to end by itself and runs its end handler.
 void WaitReadUstFromControll();
 bool setpointReaderRegistered();
+
+// Pauses a running reader (see RequestPause); true when one was asked to
+// pause, and only then must ResumeSetpointReader follow.
+bool PauseSetpointReader();
+// Waits on the main thread (its messages flowing) until a paused reader holds
+// nothing of the pool or has ended, up to timeoutMs (negative: without limit).
+bool WaitSetpointReaderParked(int timeoutMs);
+void ResumeSetpointReader();
 
 }  // namespace movra

@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <exception>
 
@@ -86,6 +87,22 @@ public:
 
 private:
     QProgressBar* bar_ = nullptr;
+};
+
+// The child window of a subsystem that is not built yet: the command that
+// opens it reaches it, and it says what it stands for.
+class ChildPlaceholder : public QWidget {
+public:
+    explicit ChildPlaceholder(const QString& className) {
+        setObjectName(componentName(className));
+        setWindowTitle(className);
+        auto* layout = new QVBoxLayout(this);
+        auto* text = new QLabel(className + QStringLiteral(u": это окно появится вместе со своей подсистемой."), this);
+        text->setObjectName(QStringLiteral("PlaceholderText"));
+        layout->addWidget(text);
+        layout->addStretch();
+        resize(420, 120);
+    }
 };
 
 // The frame of a child window: tells the main window when the child closed.
@@ -451,8 +468,10 @@ void MainWindow::createPanels() {
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (w) CheckSubMenuWin(w);
     });
-    mdi_->viewport()->installEventFilter(this);
-    mdi_->installEventFilter(this);  // the progress panel follows the client area
+    // The client area's clicks and wheel, its moves and resizes (the progress
+    // panel follows it) and the exchange memo's drags reach eventFilter through
+    // the application-wide filter that FormCreate installs; a filter of their
+    // own as well would run each handler twice per event.
 
     // The log pane: compile messages in colour, until its close button hides it.
     logPanel_ = new QWidget(splitter_);
@@ -497,7 +516,6 @@ void MainWindow::createPanels() {
     memo_->setPlainText(QStringLiteral(u"Протокол"));
     memo_->setGeometry(200, 150, 420, 160);
     memo_->hide();
-    memo_->viewport()->installEventFilter(this);
 }
 
 void MainWindow::createStartupWindows() {
@@ -567,7 +585,8 @@ void MainWindow::FormCreate() {
     st.WinsockReady = 1;
     // 15.
     setLinkHints(type);
-    // 16. Alt+C from any window toggles the link.
+    // 16. Alt+C from any window toggles the link; the client area and the
+    // exchange memo are watched through the same filter.
     qApp->installEventFilter(this);
 }
 
@@ -842,6 +861,9 @@ QWidget* MainWindow::childWindow(const QString& name) const {
 }
 
 QMdiSubWindow* MainWindow::addChild(QWidget* window) {
+    // A window that set its own size keeps it: the frame would otherwise
+    // size itself from the window's size hint.
+    const QSize asked = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     auto* frame = new ChildFrame(this);
     frame->setWidget(window);
     frame->watch(window);
@@ -856,6 +878,7 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     CheckSubMenuWin(frame);
     if (ShellWindow* w = shellWindowOf(window)) w->afterCreate();
     frame->showNormal();
+    if (asked.isValid()) frame->resize(asked + (frame->size() - window->size()));
     mdi_->setActiveSubWindow(frame);
     return frame;
 }
@@ -875,6 +898,36 @@ QMdiSubWindow* MainWindow::openChild(const QString& className) {
     if (!w) return nullptr;
     if (w->objectName().isEmpty()) w->setObjectName(name);
     return addChild(w);
+}
+
+QMdiSubWindow* MainWindow::newChild(const QString& className) {
+    const WindowFactory factory = childWindowFactory(className);
+    QWidget* w = factory ? factory(nullptr) : nullptr;
+    if (!w) w = new ChildPlaceholder(className);
+    if (w->objectName().isEmpty()) w->setObjectName(componentName(className));
+    return addChild(w);
+}
+
+QMdiSubWindow* MainWindow::openChildOrPlaceholder(const QString& className) {
+    if (QMdiSubWindow* f = openChild(className)) return f;
+    return newChild(className);
+}
+
+int MainWindow::execStartupWindow(const QString& className) {
+    auto* d = qobject_cast<QDialog*>(startupWindows_.value(className));
+    return d ? d->exec() : QDialog::Rejected;
+}
+
+void MainWindow::FormMouseWheel(const QWheelEvent& e) {
+    // Alt turns the vertical wheel into a horizontal one on some platforms.
+    const int delta = e.angleDelta().y() != 0 ? e.angleDelta().y() : e.angleDelta().x();
+    if (mouseWheel_ && delta != 0) mouseWheel_(delta, e.modifiers());
+}
+
+void MainWindow::wheelEvent(QWheelEvent* e) {
+    FormMouseWheel(*e);
+    // The event is not marked handled.
+    e->ignore();
 }
 
 void MainWindow::BuildSubMenuWin() {
@@ -999,8 +1052,11 @@ void MainWindow::setCommand(const QString& handler, std::function<void()> run) {
     // The build lets the event loop run (its progress panel, its pause before
     // the plug-in starts): a command that would touch the project meanwhile is
     // refused, silently, like a second build.
+    // The two read options only change a setting; refusing them would leave
+    // their tick and the setting apart.
     static const QStringList duringBuild = {QStringLiteral("btnHelpClick"), QStringLiteral("N7Click"),
-                                            QStringLiteral("NExitClick")};
+                                            QStringLiteral("NExitClick"), QStringLiteral("N40Click"),
+                                            QStringLiteral("N53Click")};
     const bool allowedDuringBuild = duringBuild.contains(handler);
     connect(a, &QAction::triggered, this, [run = std::move(run), allowedDuringBuild] {
         if (mainState().BuildBusy && !allowedDuringBuild) return;
@@ -1227,6 +1283,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == mdi_ && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
         layoutProgressPanel();
+        return false;
+    }
+    // The client area passes the wheel to its scroll bars and no further, so
+    // the main window's wheel handler looks at it here.
+    if (watched == mdi_->viewport() && e->type() == QEvent::Wheel) {
+        FormMouseWheel(*static_cast<QWheelEvent*>(e));
         return false;
     }
     if (watched == mdi_->viewport() && e->type() == QEvent::MouseButtonPress) {

@@ -29,6 +29,7 @@ class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QWheelEvent;
 
 namespace movra {
 
@@ -62,6 +63,19 @@ public:
     // The common routine of the commands: the first open child of the class, or
     // a new one made by the registered factory (nullptr when none is registered).
     QMdiSubWindow* openChild(const QString& className);
+    // The common routine for a window whose subsystem may not be built yet:
+    // the open child or the registered window, else the shell's placeholder
+    // for that class.
+    QMdiSubWindow* openChildOrPlaceholder(const QString& className);
+    // A new child of the class every time (registered window or placeholder).
+    QMdiSubWindow* newChild(const QString& className);
+    // Shows one of the windows created at start-up modally; its result.
+    int execStartupWindow(const QString& className);
+    // FormMouseWheel: the wheel events that reach the main window unhandled go
+    // to this handler with the wheel distance and the keys held.
+    void setMouseWheelHandler(std::function<void(int delta, Qt::KeyboardModifiers keys)> handler) {
+        mouseWheel_ = std::move(handler);
+    }
     // Registers a new child window: owned by the main window, appended to
     // ListWin, the menu rebuilt and its entry ticked; shown in normal state.
     QMdiSubWindow* addChild(QWidget* window);
@@ -129,6 +143,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void createMenus();
@@ -142,6 +157,7 @@ private:
     void FormShow();
     bool FormClose();
     void FormClick();
+    void FormMouseWheel(const QWheelEvent& e);
     void layoutProgressPanel();
     void EnableLinkControls();
     void setLinkHints(int linkType);
@@ -200,6 +216,7 @@ private:
     OpenWindowList<QMdiSubWindow> listWin_;
     QStringList markers_;
     bool shown_ = false;
+    std::function<void(int, Qt::KeyboardModifiers)> mouseWheel_;
 };
 
 // The main window's class by its original name.

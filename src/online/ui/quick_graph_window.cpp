@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QLineSeries>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -117,30 +119,34 @@ QuickGraphWindow::QuickGraphWindow(QWidget* parent) : QWidget(parent) {
         v->hide();
         views_[std::size_t(i)] = v;
     }
-    QChart* c1 = views_[0]->chart();
+    // The series hold each curve's points, name, pen and visibility, but are
+    // not added to the charts: a chart recomputes a stroked outline of every
+    // curve it holds on each change (for mouse hit-testing, unused here) and
+    // draws it segment by segment. The window draws them itself over the
+    // plot area (drawCurves), as the chart would, in one call per curve.
+    auto repaintOn = [this](QLineSeries* s) {
+        connect(s, &QXYSeries::pointsReplaced, this, &QuickGraphWindow::repaintCharts);
+        connect(s, &QXYSeries::pointsRemoved, this, &QuickGraphWindow::repaintCharts);
+        connect(s, &QXYSeries::penChanged, this, &QuickGraphWindow::repaintCharts);
+        connect(s, &QAbstractSeries::visibleChanged, this, &QuickGraphWindow::repaintCharts);
+    };
     for (int c = 0; c < QuickGraphChannels; ++c) {
-        auto* s = new QLineSeries(c1);
+        auto* s = new QLineSeries(this);
         s->setName(QStringLiteral("Series%1").arg(c + 1));
         s->setColor(QColor::fromRgb(kSeriesColors[c]));
-        // A cosmetic pen is drawn by the fast line rasteriser, not stroked:
-        // 32 curves of 2000 points repaint several times faster.
+        // A cosmetic pen is drawn by the fast line rasteriser, not stroked.
         QPen pen = s->pen();
         pen.setWidth(1);
         pen.setCosmetic(true);
         s->setPen(pen);
-        c1->addSeries(s);
-        s->attachAxis(axisX_[0]);
-        s->attachAxis(axisY_[0]);
+        repaintOn(s);
         series1_[std::size_t(c)] = s;
     }
     for (int i = 0; i < 2; ++i) {
-        QChart* ch = views_[std::size_t(i + 1)]->chart();
-        auto* s = new QLineSeries(ch);
+        auto* s = new QLineSeries(this);
         s->setName(QStringLiteral("LineSeries%1").arg(i + 1));
         s->setColor(QColor::fromRgb(kSeriesColors[i]));
-        ch->addSeries(s);
-        s->attachAxis(axisX_[std::size_t(i + 1)]);
-        s->attachAxis(axisY_[std::size_t(i + 1)]);
+        repaintOn(s);
         series23_[std::size_t(i)] = s;
     }
     for (int i = 0; i < 3; ++i) styleChart(views_[std::size_t(i)]->chart(), Qt::black, Qt::white, QColor(0x60, 0x60, 0x60));
@@ -317,9 +323,8 @@ void QuickGraphWindow::setAxes(int chart, double largestTime) {
 }
 
 void QuickGraphWindow::InitGraphChannels() {
-    // Every change of visibility, name or range makes the chart recompute
-    // its curves, so each is made only when it changes, and the axes are set
-    // before the points are replaced.
+    // Visibility and names are set only when they change: each change is a
+    // signal and a repaint request.
     auto setVisible = [](QLineSeries* s, bool on) {
         if (s->isVisible() != on) s->setVisible(on);
     };
@@ -386,11 +391,6 @@ void QuickGraphWindow::InitGraphChannels() {
             shown[0] = true;
         }
         if (shown[0]) {
-            // A new axis range makes the chart recompute every curve: it is
-            // set while the curves are empty, so each is computed once, with
-            // its new points.
-            for (QLineSeries* s : series1_)
-                if (s->count() > 0) s->clear();
             axisY_[0]->setTitleText(QString());
             setAxes(0, largest);
         }
@@ -571,7 +571,108 @@ void QuickGraphWindow::DrawSlider() {
     for (GraphChartView* v : views_) v->viewport()->update();
 }
 
+void QuickGraphWindow::repaintCharts() {
+    for (CurveLayer& l : layers_) l.dirty = true;
+    for (GraphChartView* v : views_)
+        if (!v->isHidden()) v->viewport()->update();
+}
+
+void drawChartCurves(QPainter& p, const QChart& chart, const QValueAxis& x, const QValueAxis& y,
+                     const std::vector<const QLineSeries*>& series, QList<QLineF>& scratch) {
+    const QRectF area = chart.plotArea();
+    const double spanX = x.max() - x.min(), spanY = y.max() - y.min();
+    if (area.isEmpty() || spanX == 0.0 || spanY == 0.0) return;
+    // The chart's own mapping of values into the plot area (same arithmetic,
+    // so the same pixels), its clip (half a pixel wider where the plot area
+    // does not start on a whole pixel, so lines along its edges show), and
+    // its drawing order: the first series at the bottom.
+    const double kx = area.width() / spanX, ky = area.height() / spanY;
+    const double x0 = x.min(), y0 = y.min(), h = area.height();
+    QRectF clip(QPointF(0, 0), area.size());
+    const double x1 = area.left() - int(area.left()), y1 = area.top() - int(area.top());
+    const double x2 = (clip.width() + 0.5) - int(clip.width() + 0.5);
+    const double y2 = (clip.height() + 0.5) - int(clip.height() + 0.5);
+    clip.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+    p.save();
+    p.translate(area.topLeft());
+    p.setClipRect(clip);
+    p.setBrush(Qt::NoBrush);
+    for (const QLineSeries* s : series) {
+        if (!s->isVisible() || s->count() < 2) continue;
+        const QList<QPointF> pts = s->points();
+        scratch.resize(pts.size() - 1);
+        QPointF prev((pts[0].x() - x0) * kx, (pts[0].y() - y0) * -ky + h);
+        for (qsizetype i = 1; i < pts.size(); ++i) {
+            const QPointF cur((pts[i].x() - x0) * kx, (pts[i].y() - y0) * -ky + h);
+            scratch[i - 1] = QLineF(prev, cur);
+            prev = cur;
+        }
+        // One call for the whole curve: each segment is still rasterised as
+        // a line of its own, as the chart draws them, without the per-call cost.
+        p.setPen(s->pen());
+        p.drawLines(scratch.constData(), int(scratch.size()));
+    }
+    p.restore();
+}
+
+void QuickGraphWindow::drawCurves(int chart, QPainter& p) {
+    std::vector<const QLineSeries*> shown;
+    if (chart == 0) shown.assign(series1_.begin(), series1_.end());
+    else shown.push_back(series23_[std::size_t(chart - 1)]);
+    const QChart& ch = *views_[std::size_t(chart)]->chart();
+    const QValueAxis& x = *axisX_[std::size_t(chart)];
+    const QValueAxis& y = *axisY_[std::size_t(chart)];
+    // The curves are kept as an image of their own, redrawn only when they,
+    // the axes or the plot area change: moving a cursor or the zoom
+    // rectangle repaints the chart without them. Opaque aliased lines drawn
+    // on a clear image and laid over the chart give the same pixels as drawn
+    // on it directly, when the image is in the target's own pixels: the
+    // rasteriser cuts a line at the bounds of the whole target (window
+    // buffer, grabbed pixmap), and a line cut elsewhere moves some of its
+    // pixels, so the image has the target's size and the lines its full
+    // transform. Anything else (scaled or antialiased painting, translucent
+    // pens) is drawn directly.
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    const QTransform t = p.worldTransform();
+    const QTransform d = p.deviceTransform();
+    auto whole = [](double v) { return v == std::floor(v); };
+    bool layered = target && target->devicePixelRatio() == 1.0 && !p.testRenderHint(QPainter::Antialiasing) &&
+                   d.type() <= QTransform::TxTranslate && t.type() <= QTransform::TxTranslate && whole(d.dx()) &&
+                   whole(d.dy()) && whole(t.dx()) && whole(t.dy());
+    for (const QLineSeries* s : shown)
+        if (s->isVisible() && s->pen().color().alpha() != 255) layered = false;
+    if (!layered) {
+        drawChartCurves(p, ch, x, y, shown, lines_);
+        return;
+    }
+    CurveLayer& l = layers_[std::size_t(chart)];
+    const QSize size(target->width(), target->height());
+    // Only the plot area (and the pixel around it the clip allows) holds curves.
+    const QRect used = d.mapRect(ch.plotArea().adjusted(-2, -2, 2, 2)).toAlignedRect() & QRect(QPoint(0, 0), size);
+    const std::array<double, 4> ranges{x.min(), x.max(), y.min(), y.max()};
+    if (l.dirty || l.image.size() != size || l.transform != d || l.plotArea != ch.plotArea() || l.ranges != ranges) {
+        if (l.image.size() != size) l.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter lp(&l.image);
+        lp.setCompositionMode(QPainter::CompositionMode_Source);
+        lp.fillRect(used, Qt::transparent);
+        lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        lp.setTransform(d);
+        drawChartCurves(lp, ch, x, y, shown, lines_);
+        l.transform = d;
+        l.plotArea = ch.plotArea();
+        l.ranges = ranges;
+        l.dirty = false;
+    }
+    // Laid over in the target's pixels: the world transform undoes the rest
+    // of the painter's transform (the widget's offset in its window).
+    p.save();
+    p.setWorldTransform(QTransform::fromTranslate(t.dx() - d.dx(), t.dy() - d.dy()));
+    p.drawImage(used.topLeft(), l.image, used);
+    p.restore();
+}
+
 void QuickGraphWindow::drawCursors(int chart, QPainter& p) {
+    drawCurves(chart, p);
     QChart* ch = views_[std::size_t(chart)]->chart();
     const QRectF area = ch->plotArea();
     const QValueAxis* x = axisX_[std::size_t(chart)];

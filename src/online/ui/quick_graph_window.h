@@ -3,6 +3,9 @@
 // its graph channels (copied into QuickGraphStreams), shown through a movable,
 // zoomable time window, with two cursors and per-channel controls.
 #include <QColor>
+#include <QImage>
+#include <QTransform>
+#include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QWidget>
@@ -19,6 +22,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
+class QPainter;
 class QPushButton;
 class QSpinBox;
 class QSplitter;
@@ -28,6 +32,12 @@ class QValueAxis;
 namespace movra {
 
 class GraphChartView;
+
+// Draws the visible series over the chart's plot area exactly as the chart
+// would draw them if they were added to it (same mapping, clip, order and
+// pixels), in one call per series. `scratch` keeps its memory between calls.
+void drawChartCurves(QPainter& p, const QChart& chart, const QValueAxis& x, const QValueAxis& y,
+                     const std::vector<const QLineSeries*>& series, QList<QLineF>& scratch);
 
 class QuickGraphWindow : public QWidget, public ShellWindow {
     Q_OBJECT
@@ -94,7 +104,9 @@ private:
     void RecalcScreenValues();
     void curvesExtremes(double& max, double& min) const;
     void coefEntered(int c, bool rebuild);
+    void drawCurves(int chart, QPainter& p);
     void drawCursors(int chart, QPainter& p);
+    void repaintCharts();
     bool mousePress(int chart, QMouseEvent* e);
     bool mouseMove(int chart, QMouseEvent* e);
     bool mouseRelease(int chart, QMouseEvent* e);
@@ -135,6 +147,16 @@ private:
     int zoomChart_ = -1;     // chart of a zoom rectangle being drawn
     QPointF zoomFrom_, zoomTo_;
     std::array<int, 3> chartChannel_{{-1, -1, -1}};
+    QList<QLineF> lines_;  // the segments of the curve being drawn
+    // The curves of each chart as last drawn, and what they were drawn for.
+    struct CurveLayer {
+        QImage image;
+        QTransform transform;
+        QRectF plotArea;
+        std::array<double, 4> ranges{};  // time and value axis, min and max
+        bool dirty = true;
+    };
+    std::array<CurveLayer, 3> layers_;
 };
 
 }  // namespace movra

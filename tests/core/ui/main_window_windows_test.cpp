@@ -225,3 +225,21 @@ TEST(SetpointTree, GroupsNumbersAndNames) {
 
 }  // namespace
 }  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+TEST_F(WindowListTest, AChildKeepsTheSizeItAskedFor) {
+    start();
+    auto* sized = new QWidget;
+    sized->setObjectName(QStringLiteral("Sized"));
+    sized->resize(600, 360);
+    QMdiSubWindow* f = window->addChild(sized);
+    EXPECT_EQ(f->widget()->size(), QSize(600, 360));
+    auto* free = new QWidget;  // one that asked nothing keeps the frame's own choice
+    free->setObjectName(QStringLiteral("Free"));
+    EXPECT_NE(window->addChild(free), nullptr);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,29 @@
+#pragma once
+// What the setpoint windows keep between sessions: the parameter list of the
+// setpoint read/write window (<project>.rwp, one "group/number" line per
+// entry) and the column widths in a section of <project>.ini.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace movra {
+
+// <project>.rwp beside the project file.
+QString setpointListPath(const QString& projectPath);
+// The entries of a list file as indices of TblParam: each line split at its
+// first "/", both parts integers, the first parameter of that group and
+// number; lines that do not parse or name no parameter are passed over.
+std::vector<int> readSetpointList(const QString& path);
+// Writes the list (nothing for an empty list); false when the write failed.
+bool writeSetpointList(const QString& path, const std::vector<int>& list);
+
+// The widths of a column-width section: entry i is the number after the first
+// "=" of line i (-1 where it is not a number); at most `columns` entries.
+// Empty when the INI file does not exist.
+std::vector<int> readColumnWidths(const QString& iniPath, const QString& section, int columns);
+// Erases the section and writes keys "0".. with the widths, only when the INI
+// file exists; a failing write is passed over.
+void writeColumnWidths(const QString& iniPath, const QString& section, const std::vector<int>& widths);
+
+}  // namespace movra

@@ -1,0 +1,133 @@
+#include "online/ui/setpoint_base_params_window.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/project_model.h"
+#include "link/setpoint_writer.h"
+#include "online/setpoint_edit.h"
+#include "online/setpoint_services.h"
+#include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_file_window.h"
+#include "online/ui/setpoint_grid_ui.h"
+
+namespace movra {
+
+namespace {
+constexpr int kColumns = 10;
+std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
+    const auto& tbl = model().TblParam;
+    return std::size_t(i) + 1 < tbl.size() ? tbl[std::size_t(i) + 1].*field : 0;
+}
+}  // namespace
+
+SetpointBaseParamsWindow::SetpointBaseParamsWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormSetParams"));
+    setWindowTitle(QStringLiteral(u"Задание параметров влияющих на базы"));
+    grid_ = makeSetpointGrid(this, setpointFileGridHeaders());
+    grid_->setColumnWidth(2, 110);
+    grid_->setColumnWidth(9, 85);
+    grid_->installEventFilter(this);
+    editors_ = new UstCellEditors(grid_);
+    editors_->fitRowHeight();
+    editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
+    editors_->editOnDoubleClick(3, [this](int row) { startEdit(row); });
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(grid_);
+    ShowStringGrid1();
+    int w = 0;
+    for (int c = 0; c < kColumns; ++c) w += grid_->columnWidth(c);
+    resize(w + 75, 360);
+}
+
+void SetpointBaseParamsWindow::ShowStringGrid1() {
+    const auto& tbl = model().TblParam;
+    std::vector<int> rows;
+    for (int i = 0; i < int(tbl.size()); ++i)
+        if (IsBasePrm(i)) rows.push_back(i);
+    grid_->setRowCount(std::max<int>(1, int(rows.size())));
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            QString text;
+            if (std::size_t(r) < rows.size()) {
+                const int p = rows[std::size_t(r)];
+                text = ustFileCellText(p, c);
+                if (c == 0 || c == 3) text = QLatin1Char(' ') + (c == 0 ? QString::number(p) : text);
+            }
+            auto* it = new QTableWidgetItem(text);
+            if (std::size_t(r) < rows.size()) {
+                const QColor bg = c == 3 ? QColor() : ustFileCellBackground(rows[std::size_t(r)], c, r == grid_->currentRow());
+                if (bg.isValid()) it->setBackground(bg);
+            }
+            grid_->setItem(r, c, it);
+        }
+}
+
+int SetpointBaseParamsWindow::recordOfRow(int row) const {
+    const QTableWidgetItem* it = grid_->item(row, 0);
+    bool ok = false;
+    const int p = it ? it->text().trimmed().toInt(&ok) : -1;
+    return ok && p >= 0 && std::size_t(p) < model().TblParam.size() ? p : -1;
+}
+
+bool SetpointBaseParamsWindow::startEdit(int row) {
+    if (FirmwareOff()) return false;
+    const int p = recordOfRow(row);
+    if (p < 0) return false;
+    const TParam& r = model().TblParam[std::size_t(p)];
+    return editors_->open(row, 3, p, r.ValFile, nextWord(p, &TParam::ValFile), ustFileCellText(p, 3));
+}
+
+void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
+    const auto kind = UstEditor(kindValue);
+    const auto how = UstCellEditors::End(howValue);
+    const int p = editors_->record();
+    bool sendNow = false;
+    switch (kind) {
+    case UstEditor::Text:
+        markTextEdit(p, editors_->text());
+        sendNow = how == UstCellEditors::End::Enter;
+        break;
+    case UstEditor::Mask:
+        markMaskEdit(p, editors_->text());
+        sendNow = how == UstCellEditors::End::Enter;
+        break;
+    case UstEditor::List:
+        if (how != UstCellEditors::End::Escape) markListEdit(p, editors_->listItem());
+        sendNow = how == UstCellEditors::End::Enter;
+        break;
+    case UstEditor::DateTime:
+        if (how != UstCellEditors::End::Escape) {
+            markDateEdit(p, editors_->unixSeconds());
+            sendNow = true;
+        }
+        break;
+    default: break;
+    }
+    ShowStringGrid1();
+    grid_->setFocus();
+    if (sendNow) StartWriteUst();
+}
+
+void SetpointBaseParamsWindow::StartWriteUst() {
+    if (StartWriteUstToControl(1)) {
+        ustStartMicroProgAndRead(false);
+        ShowStringGrid1();
+    }
+}
+
+bool SetpointBaseParamsWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (grid_->currentColumn() == 3) startEdit(grid_->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+}  // namespace movra

@@ -1,0 +1,205 @@
+#include "online/ui/setpoint_cell_editors.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include "core/project_model.h"
+#include "core/value_format.h"
+
+namespace movra {
+
+UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) {
+    QWidget* vp = grid->viewport();
+    edit_ = new QLineEdit(vp);
+    edit_->setObjectName(QStringLiteral("Edit1"));
+    edit_->setMaxLength(10);
+    mask_ = new QLineEdit(vp);
+    mask_->setObjectName(QStringLiteral("MaskEdit1"));
+    mask_->setInputMask(QStringLiteral("00:00;_"));
+    combo_ = new QComboBox(vp);
+    combo_->setObjectName(QStringLiteral("ComboBox1"));
+    date_ = new QDateEdit(vp);
+    date_->setObjectName(QStringLiteral("DateTimePicker1"));
+    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date_->setCalendarPopup(true);
+    time_ = new QTimeEdit(vp);
+    time_->setObjectName(QStringLiteral("DateTimePicker2"));
+    time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    for (QWidget* e : std::initializer_list<QWidget*>{edit_, mask_, combo_, date_, time_}) {
+        e->hide();
+        e->installEventFilter(this);
+    }
+    // An open editor moves with its cell when the grid scrolls.
+    for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { followCell(); });
+}
+
+void UstCellEditors::followCell() {
+    if (!active_ || !grid_->item(row_, column_)) return;
+    const QRect cell = grid_->visualItemRect(grid_->item(row_, column_));
+    QRect r = active_->geometry();
+    r.moveTopLeft(cell.topLeft() + QPoint(active_ == combo_ ? 1 : 2, active_ == combo_ ? 1 : 0));
+    active_->setGeometry(r);
+    if (active_ == date_) time_->move(cell.x() + 82, cell.y());
+}
+
+bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std::uint16_t hi, const QString& text) {
+    if (active_) return false;
+    const UstEditor kind = ustEditorFor(record);
+    if (kind == UstEditor::None || !grid_->item(row, column)) return false;
+    const TParam& p = model().TblParam[std::size_t(record)];
+    QRect cell = grid_->visualItemRect(grid_->item(row, column));
+    switch (kind) {
+    case UstEditor::List:
+        combo_->clear();
+        for (const QString& t : p.Texts) combo_->addItem(t);
+        combo_->setCurrentIndex(lo < p.Texts.size() ? int(lo) : -1);
+        combo_->setGeometry(cell.adjusted(1, 1, 2, -1));
+        active_ = combo_;
+        break;
+    case UstEditor::DateTime: {
+        if (cell.width() < 160) {
+            grid_->setColumnWidth(column, 160);
+            cell = grid_->visualItemRect(grid_->item(row, column));
+        }
+        // The date (80 pixels) and, 82 pixels right of the cell's edge, the time.
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(hi) * 65536 + lo, Qt::UTC);
+        date_->setDate(at.date());
+        time_->setTime(at.time());
+        date_->setGeometry(cell.x() + 2, cell.y(), 80, cell.height());
+        time_->setGeometry(cell.x() + 82, cell.y(), std::max(80, cell.width() - 82), cell.height());
+        time_->show();
+        time_->raise();
+        active_ = date_;
+        break;
+    }
+    case UstEditor::Mask:
+        mask_->setText(text);
+        mask_->setGeometry(cell.adjusted(2, 0, 0, 0));
+        active_ = mask_;
+        break;
+    default:
+        // An IPv4 text keeps its four groups of three digits.
+        edit_->setMaxLength(flgFormat(p.FLGPRM) == IPv4Frmt ? 15 : 10);
+        edit_->setText(flgFormat(p.FLGPRM) == IPv4Frmt ? ustIPv4StartText(text) : text);
+        edit_->setGeometry(cell.adjusted(2, 0, 0, 0));
+        active_ = edit_;
+        break;
+    }
+    kind_ = kind;
+    record_ = record;
+    row_ = row;
+    column_ = column;
+    active_->show();
+    active_->raise();
+    active_->setFocus();
+    return true;
+}
+
+void UstCellEditors::fitRowHeight() {
+    grid_->verticalHeader()->setDefaultSectionSize(combo_->sizeHint().height() - 2);
+}
+
+void UstCellEditors::editOnDoubleClick(int column, std::function<void(int row)> start) {
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [column, start = std::move(start)](int row, int c) {
+        if (c == column) start(row);
+    });
+}
+
+QString UstCellEditors::text() const {
+    if (kind_ == UstEditor::Mask) return mask_->text();
+    return edit_->text();
+}
+
+int UstCellEditors::listItem() const {
+    const int i = combo_->currentIndex();
+    return i >= 0 ? i : combo_->findText(combo_->currentText());
+}
+
+std::uint32_t UstCellEditors::unixSeconds() const {
+    const QTime t = time_->time();
+    return std::uint32_t(QDateTime(date_->date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC).toSecsSinceEpoch());
+}
+
+bool UstCellEditors::isEditor(const QWidget* w) const {
+    if (!w || !active_) return false;
+    if (w == active_ || active_->isAncestorOf(w)) return true;
+    return active_ == date_ && (w == time_ || time_->isAncestorOf(w));
+}
+
+void UstCellEditors::finish(End how) {
+    if (!active_) return;
+    QWidget* e = active_;
+    const UstEditor kind = kind_;
+    active_ = nullptr;  // hiding moves the focus: the edit ends once
+    e->hide();
+    time_->hide();
+    if (onEnd) onEnd(kind, how);
+}
+
+bool UstCellEditors::textKey(QKeyEvent* k) {
+    if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Paste)) return false;
+    const int key = k->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
+        key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Tab)
+        return false;
+    const QString t = k->text();
+    if (t.isEmpty() || !t.at(0).isPrint()) return false;
+    const ProjectModel& m = model();
+    const int format = flgFormat(m.TblParam[std::size_t(record_)].FLGPRM);
+    const int decimals = std::size_t(record_) < m.TblPrmUnitPow.size() ? m.TblPrmUnitPow[std::size_t(record_)].Pow : 0;
+    if (format == IPv4Frmt) {
+        if (t.at(0).isDigit()) {
+            // The digits up to the caret, the typed one, then the rest shifted in.
+            const int pos = edit_->cursorPosition();
+            QString before = edit_->text().left(pos);
+            before.remove(QLatin1Char('.'));
+            QString after = edit_->text().mid(pos);
+            after.remove(QLatin1Char('.'));
+            edit_->setText(ustIPv4EditText(before + t.at(0) + after.mid(1)));
+            int caret = pos + 1;
+            if (caret < edit_->text().size() && edit_->text().at(caret) == QLatin1Char('.')) ++caret;
+            edit_->setCursorPosition(caret);
+        }
+        return true;
+    }
+    return !ustEditKeyAllowed(format, decimals, t.at(0));
+}
+
+bool UstCellEditors::eventFilter(QObject* watched, QEvent* e) {
+    if (!active_ || !(watched == active_ || (active_ == date_ && watched == time_))) return false;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            finish(End::Enter);
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            finish(End::Escape);
+            return true;
+        }
+        if (active_ == edit_) return textKey(k);
+        if (active_ == combo_)
+            return !(k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->matches(QKeySequence::Copy) ||
+                     k->matches(QKeySequence::Paste));
+        return false;
+    }
+    if (e->type() == QEvent::FocusOut) {
+        QWidget* f = QApplication::focusWidget();
+        // The list's popup, and the other of the two date pickers, are still the editor.
+        if (isEditor(f)) return false;
+        if (active_ == date_ && date_->calendarWidget() && date_->calendarWidget()->isVisible()) return false;
+        if (active_ == combo_ && combo_->view() && combo_->view()->isVisible()) return false;
+        finish(End::Leave);
+    }
+    return false;
+}
+
+}  // namespace movra

@@ -1,0 +1,90 @@
+#include "online/ui/setpoint_commands_ui.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+#include "compiler/build_command.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/setpoint_tree.h"
+#include "core/shell_services.h"
+#include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
+#include "link/setpoint_writer.h"
+#include "online/setpoint_services.h"
+#include "online/ui/setpoint_file_window.h"
+#include "online/ui/setpoint_window.h"
+#include "online/ust_image.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+namespace {
+
+const QString kError = QStringLiteral(u"Ошибка");
+
+void openSetpointWindow(MainWindow& w) {
+    if (model().TblParam.empty()) {
+        dialogs().messageBox(QStringLiteral(u"Не создана система параметров!"), kError, mb::IconError);
+        return;
+    }
+    if (QWidget* open = w.childWindow(QStringLiteral("Form17"))) {
+        w.openChild(QStringLiteral("TForm17"));
+        (void)open;
+        return;
+    }
+    const SetpointTree tree = buildSetpointTree(model().TblParam, model().TblGroup);
+    if (tree.conflict) return;  // the duplicates were reported one by one
+    if (tree.groupCount == 0) {
+        dialogs().messageBox(QStringLiteral(u"Не задана привязка параметров к группам!"), kError, mb::IconError);
+        return;
+    }
+    if (QMdiSubWindow* f = w.openChild(QStringLiteral("TForm17")))
+        if (auto* sw = dynamic_cast<ShellWindow*>(f->widget())) sw->receiveSetpointTree(tree);
+}
+
+void openSetpointFileWindow(MainWindow& w) {
+    // Outside console projects the editor starts from the drive's values.
+    if (!model().ProjectNastr.VerForZuro07) ustStartMicroProgAndRead(true);
+    w.openChild(QStringLiteral("TFormCreateFileUst"));
+}
+
+void chooseSetpointFile() {
+    const QFileInfo pf(projectFileState().ProjectPath);
+    const QString file = dialogs().openFileName(QStringLiteral(u"Открыть файл уставок"), pf.path(),
+                                                QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
+    if (!file.isEmpty()) buildState().UstFileName = file;
+}
+
+// The setpoint writer's result goes to the status panel of the setpoint
+// read/write window or of the setpoint file editor, whichever is found first.
+void showWriteResult(MainWindow& w, const QString& text) {
+    for (QMdiSubWindow* f : w.ListWin().items()) {
+        QWidget* child = f ? f->widget() : nullptr;
+        if (auto* s = qobject_cast<SetpointWindow*>(child)) {
+            s->statusPanel()->setText(text);
+            return;
+        }
+        if (auto* e = qobject_cast<SetpointFileWindow*>(child)) {
+            e->statusPanel()->setText(text);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void connectOnlineSetpointCommands(MainWindow& window) {
+    MainWindow* w = &window;
+    registerChildWindow(QStringLiteral("TForm17"), [](QWidget* parent) { return new SetpointWindow(parent); });
+    registerChildWindow(QStringLiteral("TFormCreateFileUst"),
+                        [](QWidget* parent) { return new SetpointFileWindow(parent); });
+    w->setCommand(QStringLiteral("btnReadWritePrmClick"), [w] { openSetpointWindow(*w); });
+    w->setCommand(QStringLiteral("btnCreateFileUstClick"), [w] { openSetpointFileWindow(*w); });
+    w->setCommand(QStringLiteral("btnOpenFileUstClick"), [] { chooseSetpointFile(); });
+    shellServices().WriteUstImage = [](const QString& file) { return WriteUstImage(file); };
+    setpointWriter().ShowResult = [w](const QString& text) { showWriteResult(*w, text); };
+}
+
+}  // namespace movra

@@ -1,0 +1,464 @@
+#include "online/ui/setpoint_file_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "compiler/build_command.h"
+#include "compiler/derived_tables.h"
+#include "core/param_lookup.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/value_format.h"
+#include "gen/mem_image.h"
+#include "link/setpoint_writer.h"
+#include "link/ust_transfer.h"
+#include "online/setpoint_edit.h"
+#include "online/setpoint_list_file.h"
+#include "online/setpoint_services.h"
+#include "online/ui/setpoint_base_params_window.h"
+#include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_file_choice.h"
+#include "online/ui/setpoint_grid_ui.h"
+#include "online/ui/runner_placement.h"
+#include "online/ust_image.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+namespace {
+
+constexpr int kColumns = 10;
+const QString kWidthsSection = QStringLiteral("FormCreateFileUstColWidths");
+const QColor kCurrent(170, 170, 89);
+const QColor kReadOnly(255, 255, 128);
+const QColor kChanged(157, 255, 189);
+const QColor kBasePrm(198, 198, 0);
+const QColor kNameChanged(0, 255, 0);
+const QColor kVarUnitChanged(0, 191, 63);
+const QString kDtuFilter = QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu");
+
+const TParam* record(int i) {
+    const auto& tbl = model().TblParam;
+    return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
+}
+const TParam* reserve(int i) {
+    const auto& tbl = model().TblParamRes;
+    return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
+}
+std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
+    const TParam* n = record(i + 1);
+    return n ? n->*field : 0;
+}
+bool isTek(const TParam& p) { return p.Kind.contains(QStringLiteral("TEK")); }
+
+int unitOf(const std::vector<TPrmUnitPow>& t, int i) {
+    return i >= 0 && std::size_t(i) < t.size() ? t[std::size_t(i)].Unit : -1;
+}
+// The snapshot of the unit table taken when the editor is shown.
+std::vector<TPrmUnitPow>& unitSnapshot() {
+    static std::vector<TPrmUnitPow> s;
+    return s;
+}
+bool unitChanged(int i) { return unitOf(model().TblPrmUnitPow, i) != unitOf(unitSnapshot(), i); }
+
+QString limitText(int p, std::uint16_t TParam::*field) {
+    const TParam& r = model().TblParam[std::size_t(p)];
+    if (flgFormat(r.FLGPRM) == NtxtFrmt) return QString::number(r.*field);
+    QString t;
+    PrmValueToStrEx(t, r.*field, nextWord(p, field), p, true, true);
+    return t;
+}
+
+int setpointRows() { return std::min<int>(int(ustSetpointCount()), int(model().TblParam.size())); }
+
+}  // namespace
+
+QString ustFileCellText(int p, int column) {
+    const TParam* r = record(p);
+    if (!r || isTek(*r)) return {};
+    QString t;
+    switch (column) {
+    case 0: return QString::number(p);
+    case 1: return r->Name;
+    case 2: return r->FullName;
+    case 3: PrmValueToStrEx(t, r->ValFile, nextWord(p, &TParam::ValFile), p, true, true); return t;
+    case 4: {
+        if (flgFormat(r->FLGPRM) < 1) return {};
+        const int u = unitOf(model().TblPrmUnitPow, p);
+        const auto& ed = model().TblEdIzm;
+        return u >= 0 && std::size_t(u) < ed.size() ? ed[std::size_t(u)].Text : QString();
+    }
+    case 5: return limitText(p, &TParam::LOWLIM);
+    case 6: return limitText(p, &TParam::HIGHLIM);
+    case 7: return QString::number(r->IDGR);
+    case 8: return QString::number(r->IDPRM);
+    case 9: PrmValueToStrEx(t, r->DEFAULTSET, nextWord(p, &TParam::DEFAULTSET), p, true, true); return t;
+    default: return {};
+    }
+}
+
+QColor ustFileCellBackground(int p, int column, bool current) {
+    const TParam* r = record(p);
+    if (!r || isTek(*r)) return {};
+    const TParam* res = reserve(p);
+    const int format = flgFormat(r->FLGPRM);
+    switch (column) {
+    case 0: return current ? kCurrent : QColor();
+    case 1:
+        if (ustFileChanged(p) || unitChanged(p)) return kNameChanged;
+        return current ? kCurrent : QColor();
+    case 2:
+    case 5:
+    case 6: return kReadOnly;
+    case 3:
+        if (IsBasePrm(p)) return kBasePrm;
+        return ustFileChanged(p) ? kChanged : QColor();
+    case 4:
+        if (format > 1 && unitChanged(p)) return flgVarPowUnit(r->FLGPRM) ? kVarUnitChanged : kChanged;
+        return kReadOnly;
+    case 7: return format != 0 && res && res->IDGR != r->IDGR ? kChanged : kReadOnly;
+    case 8: return format != 0 && res && res->IDPRM != r->IDPRM ? kChanged : kReadOnly;
+    case 9: {
+        const TParam* n = record(p + 1);
+        const TParam* nres = reserve(p + 1);
+        const bool pair = n && flgFormat(n->FLGPRM) == 0;
+        const bool changed = (res && res->DEFAULTSET != r->DEFAULTSET) ||
+                             (pair && nres && nres->DEFAULTSET != n->DEFAULTSET);
+        return changed ? kChanged : kReadOnly;
+    }
+    default: return {};
+    }
+}
+
+SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FormCreateFileUst"));
+    setWindowTitle(QStringLiteral(u"Формирование файла уставок"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1100, 600);
+
+    auto* bar = new QHBoxLayout;
+    const struct {
+        const char* name;
+        const char16_t* text;
+        const char16_t* hint;
+        void (SetpointFileWindow::*run)();
+    } buttons[] = {
+        {"SpeedButton6", u"Сохранить", u"Сохранить файл уставок", &SetpointFileWindow::saveFile},
+        {"SpeedButton5", u"Открыть", u"Открыть файл уставок", &SetpointFileWindow::openFile},
+        {"SpeedButton4", u"Записать в привод", u"Записать файл уставок в привод", &SetpointFileWindow::writeFileToDrive},
+        {"SpeedButton7", u"Прочитать и сохранить", u"Прочитать текущие уставки с привода и сохранить на диск ",
+         &SetpointFileWindow::readCurrentAndSave},
+        {"SpeedButton1", u"Файл привода на диск", u"Прочитать файл уставок с привода и сохранить на диск",
+         &SetpointFileWindow::readDriveFile},
+        {"SpeedButton8", u"Параметры баз", u"Задание параметров влияющих на базы", &SetpointFileWindow::baseParams},
+    };
+    for (const auto& b : buttons) {
+        QToolButton* tb = makeSetpointButton(this, QString::fromLatin1(b.name), QString::fromUtf16(b.text), QString::fromUtf16(b.hint));
+        connect(tb, &QToolButton::clicked, this, [this, run = b.run] { (this->*run)(); });
+        bar->addWidget(tb);
+    }
+    const char16_t* viewTexts[] = {u"по Base", u"Проценты", u"Без пересчета"};
+    for (int i = 0; i < 3; ++i) {
+        views_[i] = new QRadioButton(QString::fromUtf16(viewTexts[i]), this);
+        views_[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        connect(views_[i], &QRadioButton::clicked, this, [this, i] { setView(i); });
+        bar->addWidget(views_[i]);
+    }
+    offBox_ = new QCheckBox(QStringLiteral(u"Отключена микропрограмма"), this);
+    offBox_->setObjectName(QStringLiteral("CheckBox1"));
+    connect(offBox_, &QCheckBox::clicked, this, [this](bool on) { setFirmwareOff(on); });
+    bar->addWidget(offBox_);
+    bar->addStretch();
+
+    grid_ = makeSetpointGrid(this, setpointFileGridHeaders());
+    grid_->installEventFilter(this);
+    editors_ = new UstCellEditors(grid_);
+    editors_->fitRowHeight();
+    editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
+    editors_->editOnDoubleClick(3, [this](int row) { startEdit(row); });
+
+    info_ = new QTextEdit(this);
+    info_->setObjectName(QStringLiteral("RichEdit_Hand"));
+    info_->setReadOnly(true);
+    info_->setFont(QFont(QStringLiteral("Courier New"), 9));
+    info_->setStyleSheet(QStringLiteral("background-color: rgb(195, 195, 195);"));
+    info_->setToolTip(QStringLiteral(u"Мешаю? Перетяни меня..."));
+    info_->setFixedWidth(300);
+    info_->setFixedHeight(80);
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(20);
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        const QString t = infoText();
+        if (info_->toPlainText() != t) info_->setPlainText(t);
+        info_->setFixedHeight(FirmwareOff() ? 320 : 80);
+    });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
+        if (!timer1_->isActive()) timer1_->start();
+        refreshGrid();
+    });
+
+    status_ = makeSetpointStatusPanel(this);
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addLayout(bar);
+    lay->addWidget(grid_, 1);
+    lay->addWidget(status_);
+    // The info box floats over the grid; the user drags it out of the way.
+    info_->viewport()->installEventFilter(this);
+    info_->viewport()->setCursor(Qt::SizeAllCursor);
+
+    const int mode = model().BaseViewMode;
+    if (mode >= 0 && mode < 3) views_[mode]->setChecked(true);
+    QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
+}
+
+SetpointFileWindow::~SetpointFileWindow() = default;
+
+void SetpointFileWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    ProjectModel& m = model();
+    offBox_->setVisible(m.ProjectNastr.VerForZuro07 != 0);
+    if (m.ProjectNastr.VerForZuro07) {
+        // A console project's editor starts offline, on the defaults.
+        offBox_->setChecked(true);
+        setFirmwareOff(true);
+        setView(BaseViewRaw);
+        for (TParam& p : m.TblParam) {
+            p.ValDrive = p.DEFAULTSET;
+            p.ValFile = p.DEFAULTSET;
+            SetSpecPrmValue(p.IDGR, p.IDPRM, p.ValDrive);
+        }
+        setView(BaseViewByBase);
+    }
+    restoreColumnWidths(grid_, kWidthsSection, 12);
+    info_->move(std::max(0, width() - info_->width() - 24), grid_->y() + 26);
+    info_->raise();
+    // The snapshots against which changes are coloured.
+    for (std::size_t i = 0; i < std::min(m.TblParam.size(), m.TblParamRes.size()); ++i)
+        m.TblParamRes[i].ValFile = m.TblParam[i].ValFile;
+    unitSnapshot() = m.TblPrmUnitPow;
+    refreshGrid();
+}
+
+void SetpointFileWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
+    if (msg == WM_UstWritten && wParam == 0) refreshGrid();
+}
+
+QString SetpointFileWindow::cellText(int row, int column) const { return ustFileCellText(row, column); }
+
+void SetpointFileWindow::refreshGrid() {
+    const int rows = std::max(1, setpointRows());
+    if (grid_->rowCount() != rows) grid_->setRowCount(rows);
+    const int current = grid_->currentRow();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            QTableWidgetItem* it = setCellText(grid_, r, c, r < setpointRows() ? cellText(r, c) : QString());
+            const QColor bg = r < setpointRows() ? ustFileCellBackground(r, c, r == current) : QColor();
+            it->setBackground(bg.isValid() ? QBrush(bg) : QBrush());
+        }
+}
+
+QString SetpointFileWindow::infoText() const {
+    const int p = grid_->currentRow();
+    const TParam* r = record(p);
+    if (!r) return {};
+    const ProjectModel& m = model();
+    auto fmt = [&](std::uint16_t TParam::*field) {
+        QString t;
+        PrmValueToStrEx(t, r->*field, nextWord(p, field), p, true, true);
+        return t;
+    };
+    QString s = QStringLiteral("WriteValue=") + fmt(&TParam::ValNew) + QLatin1Char('\r') + QStringLiteral("Curr=") +
+                fmt(&TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") + fmt(&TParam::ValFile) +
+                QLatin1Char('\r') + QStringLiteral("LowLim=") + fmt(&TParam::LOWLIM) + QLatin1Char('\r') +
+                QStringLiteral("HighLim=") + fmt(&TParam::HIGHLIM) + QStringLiteral("\n\r");
+    if (FirmwareOff()) {
+        s += QStringLiteral(u"Реальные значения баз:\r");
+        for (int i = 0; i < BaseSlotCount; ++i)
+            s += m.MassBaseSpo[std::size_t(i)].Name.leftJustified(10) + QStringLiteral(" ---- ") +
+                 QString::number(m.BaseSpoValue[std::size_t(i)]).rightJustified(8) + QLatin1Char('\r');
+    }
+    return s;
+}
+
+void SetpointFileWindow::setFirmwareOff(bool on) {
+    FirmwareOff() = on;
+    ProjectModel& m = model();
+    for (int i = 0; i < BaseSlotCount; ++i) {
+        const std::size_t k = std::size_t(i);
+        m.BaseSpoValue[k] = k < m.BaseNames.size() ? std::uint16_t(m.BaseNames[k].Value) : 0;
+    }
+    refreshGrid();
+}
+
+void SetpointFileWindow::setView(int mode) {
+    model().BaseViewMode = mode;
+    if (mode >= 0 && mode < 3) views_[mode]->setChecked(true);
+    refreshGrid();
+}
+
+bool SetpointFileWindow::startEdit(int row) {
+    const TParam* r = record(row);
+    if (!r || row >= setpointRows() || IsBasePrm(row)) return false;
+    return editors_->open(row, 3, row, r->ValFile, nextWord(row, &TParam::ValFile), ustFileCellText(row, 3));
+}
+
+void SetpointFileWindow::endEdit(int kindValue, int howValue) {
+    const auto kind = UstEditor(kindValue);
+    const auto how = UstCellEditors::End(howValue);
+    const int p = editors_->record();
+    const bool off = FirmwareOff();
+    bool sendNow = false;
+    switch (kind) {
+    case UstEditor::Text: {
+        const UstFileEditResult r = fileTextEdit(p, editors_->text(), off);
+        if (r.rangeError)
+            dialogs().messageBox(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."),
+                                 QStringLiteral(u"Ошибка"), mb::IconError);
+        sendNow = how == UstCellEditors::End::Enter;
+        break;
+    }
+    case UstEditor::Mask:
+        fileMaskEdit(p, editors_->text(), off);
+        sendNow = how == UstCellEditors::End::Enter;
+        break;
+    case UstEditor::List:
+        fileListEdit(p, how == UstCellEditors::End::Escape ? -1 : editors_->listItem(), off);
+        sendNow = how == UstCellEditors::End::Enter;
+        break;
+    case UstEditor::DateTime:
+        if (how != UstCellEditors::End::Escape) {
+            fileDateEdit(p, editors_->unixSeconds(), off);
+            sendNow = true;
+        }
+        break;
+    default: break;
+    }
+    refreshGrid();
+    if (sendNow) send();
+    grid_->setFocus();
+}
+
+void SetpointFileWindow::send() {
+    status_->clear();
+    if (FirmwareOff()) return;
+    if (StartWriteUstToControl(1)) ustStartMicroProgAndRead(false);
+    refreshGrid();
+}
+
+QString SetpointFileWindow::chooseSetpointFile(bool forSave) {
+    const QString proposed = proposedSetpointFile();
+    if (forSave) {
+        QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposed, kDtuFilter);
+        if (!file.isEmpty() && !file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
+        return file;
+    }
+    const QString filter = model().ProjectNastr.VerForZuro07
+                               ? QStringLiteral(u"Файл уставок (*.STTL)|*.STTL|Файл уставок (*.dtu)|*.dtu|"
+                                                u"Все (*.STTL, *.dtu)|*.STTL;*.dtu")
+                               : kDtuFilter;
+    return dialogs().openFileName(QStringLiteral(u"Открыть файл уставок"), proposed, filter);
+}
+
+void SetpointFileWindow::saveFile() {
+    const QString file = chooseSetpointFile(true);
+    if (file.isEmpty()) return;
+    if (WriteUstImage(file)) buildState().UstFileName = file;
+    refreshGrid();
+}
+
+void SetpointFileWindow::openFile() {
+    const QString file = chooseSetpointFile(false);
+    if (file.isEmpty()) return;
+    ReadUstImage(file, FirmwareOff());
+    buildState().UstFileName = file;
+    refreshGrid();
+}
+
+void SetpointFileWindow::writeFileToDrive() {
+    if (!ustCheckEthernet()) return;
+    const int fileNo = chooseSetpointDriveFile(QStringLiteral(u"Запись файла уставок"), this);
+    if (fileNo == 0) return;
+    const QString file = chooseSetpointFile(false);
+    if (file.isEmpty()) return;
+    bool changed = false;
+    for (int i = 0; i < int(model().TblParam.size()) && !changed; ++i) changed = ustFileChanged(i);
+    if (file == buildState().UstFileName && changed &&
+        dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
+                             QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes)
+        WriteUstImage(file);
+    StartWriteUstFile(fileNo, file);
+}
+
+void SetpointFileWindow::readCurrentAndSave() {
+    ustStartMicroProgAndRead(true);
+    const QString file = chooseSetpointFile(true);
+    if (file.isEmpty()) return;
+    WriteUstImage(file);
+    refreshGrid();
+}
+
+void SetpointFileWindow::readDriveFile() {
+    if (!ustCheckEthernet()) return;
+    const int fileNo = chooseSetpointDriveFile(QStringLiteral(u"Сохранение файла уставок"), this);
+    if (fileNo == 0) return;
+    const QString file = chooseSetpointFile(true);
+    if (file.isEmpty()) return;
+    if (!StartReadUstFile(fileNo, file, ustImageBytes(ustSetpointCount())))
+        dialogs().messageBox(QStringLiteral(u"Обмен файлом уставок с приводом уже идет."), QStringLiteral(u"Ошибка"),
+                             mb::IconError);
+}
+
+void SetpointFileWindow::baseParams() {
+    SetpointBaseParamsWindow w(this);
+    w.exec();
+    refreshGrid();
+}
+
+bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (info_ && watched == info_->viewport()) {
+        const auto type = e->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint at = mapFromGlobal(m->globalPosition().toPoint());
+            if (type == QEvent::MouseButtonPress) dragOffset_ = at - info_->pos();
+            else if (type == QEvent::MouseMove && (m->buttons() & Qt::LeftButton)) info_->move(at - dragOffset_);
+            else if (type == QEvent::MouseButtonRelease) grid_->setFocus();
+            return true;
+        }
+    }
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && grid_->currentColumn() == 3) {
+            startEdit(grid_->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void SetpointFileWindow::closeEvent(QCloseEvent* e) {
+    storeColumnWidths(grid_, kWidthsSection);
+    saveWindowPlacement(this);
+    FirmwareOff() = false;
+    QWidget::closeEvent(e);
+}
+
+}  // namespace movra

@@ -1,0 +1,86 @@
+#pragma once
+// TFormCreateFileUst "Формирование файла уставок": every setpoint of the
+// project with its image value in a coloured ten-column grid. Online an edit
+// is written into the drive at once and the drive's values are read again;
+// offline (console projects, "Отключена микропрограмма") edits change the
+// tables only. Saves and opens setpoint files, writes one into the drive's
+// setpoint files 4, 5 or 6 and reads such a drive file back to disk.
+#include <QColor>
+#include <QWidget>
+
+#include "core/ui/shell_window.h"
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QTableWidget;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace movra {
+
+class UstCellEditors;
+
+// The background of a cell of the file editor and the base-parameter window
+// (invalid: the grid's own); `current` for the current row.
+QColor ustFileCellBackground(int record, int column, bool current);
+// The text of a cell of those grids: 0 the index, 1 name, 2 full name, 3 image
+// value by the view and the live bases, 4 unit, 5 and 6 limits, 7 group, 8
+// number, 9 default. Empty for a current value ("TEK").
+QString ustFileCellText(int record, int column);
+
+class SetpointFileWindow : public QWidget, public ShellWindow {
+    Q_OBJECT
+public:
+    explicit SetpointFileWindow(QWidget* parent = nullptr);
+    ~SetpointFileWindow() override;
+
+    void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
+
+    // Data row r shows record r of TblParam.
+    QString cellText(int row, int column) const;
+    void refreshGrid();
+    QString infoText() const;
+    bool startEdit(int row);
+    // Enter after an edit: the marked values go to the drive (online).
+    void send();
+
+    void saveFile();            // SpeedButton6
+    void openFile();            // SpeedButton5
+    void writeFileToDrive();    // SpeedButton4
+    void readCurrentAndSave();  // SpeedButton7
+    void readDriveFile();       // SpeedButton1
+    void baseParams();          // SpeedButton8
+    void setFirmwareOff(bool on);
+    void setView(int mode);
+
+    QTableWidget* grid() const { return grid_; }
+    UstCellEditors* editors() const { return editors_; }
+    QLabel* statusPanel() const { return status_; }
+    QCheckBox* firmwareOffBox() const { return offBox_; }
+    QTextEdit* infoBox() const { return info_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void endEdit(int kind, int how);
+    QString chooseSetpointFile(bool forSave);
+
+    QTableWidget* grid_ = nullptr;
+    UstCellEditors* editors_ = nullptr;
+    QLabel* status_ = nullptr;
+    QCheckBox* offBox_ = nullptr;
+    QRadioButton* views_[3] = {};
+    QTextEdit* info_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    bool shownOnce_ = false;
+    QPoint dragOffset_;
+};
+
+using TFormCreateFileUst = SetpointFileWindow;
+
+}  // namespace movra

@@ -1,0 +1,89 @@
+#include "online/ui/setpoint_grid_ui.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "core/project_file.h"
+#include "core/project_settings.h"
+#include "online/setpoint_list_file.h"
+
+namespace movra {
+
+QTableWidget* makeSetpointGrid(QWidget* parent, const QStringList& headers) {
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QStringLiteral("StringGrid1"));
+    grid->setColumnCount(int(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    return grid;
+}
+
+QStringList setpointFileGridHeaders() {
+    return {QStringLiteral(u"Адрес"),       QStringLiteral("compInst"), QStringLiteral(u"Наименование"),
+            QStringLiteral(u"Значение"),    QStringLiteral(u"Размерность"), QStringLiteral("Min"),
+            QStringLiteral("Max"),          QStringLiteral(u"Группа"),  QStringLiteral(u"В группе"),
+            QStringLiteral("DefVal")};
+}
+
+QTableWidgetItem* setCellText(QTableWidget* grid, int row, int column, const QString& text) {
+    QTableWidgetItem* it = grid->item(row, column);
+    if (!it) {
+        it = new QTableWidgetItem;
+        grid->setItem(row, column, it);
+    }
+    if (it->text() != text) it->setText(text);
+    return it;
+}
+
+QToolButton* makeSetpointButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QLabel* makeSetpointStatusPanel(QWidget* parent) {
+    auto* status = new QLabel(parent);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setFrameShape(QFrame::Panel);
+    status->setFrameShadow(QFrame::Sunken);
+    status->setMinimumWidth(50);
+    return status;
+}
+
+bool restoreColumnWidths(QTableWidget* grid, const QString& section, int extra) {
+    const QString ini = projectIniPath(projectFileState().ProjectPath);
+    if (QFileInfo::exists(ini)) {
+        const std::vector<int> w = readColumnWidths(ini, section, grid->columnCount());
+        for (std::size_t c = 0; c < w.size(); ++c)
+            if (w[c] >= 0) grid->setColumnWidth(int(c), w[c]);
+        return true;
+    }
+    const QFontMetrics fm(grid->font());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char(' ') + grid->horizontalHeaderItem(c)->text() +
+                                                     QLatin1Char(' ')) + extra);
+    return false;
+}
+
+void storeColumnWidths(const QTableWidget* grid, const QString& section) {
+    std::vector<int> widths;
+    for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
+    writeColumnWidths(projectIniPath(projectFileState().ProjectPath), section, widths);
+}
+
+QString proposedSetpointFile() {
+    const QFileInfo pf(projectFileState().ProjectPath);
+    return pf.path() + QLatin1Char('/') + pf.completeBaseName() + QStringLiteral(".dtu");
+}
+
+}  // namespace movra

@@ -1,0 +1,35 @@
+#pragma once
+// The parts the setpoint windows build alike: their grids with a header row,
+// the text-only tool buttons, the one-panel status bar, and the column widths
+// kept in a section of <project>.ini.
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QTableWidget;
+class QTableWidgetItem;
+class QToolButton;
+class QWidget;
+
+namespace movra {
+
+// A read-only grid named StringGrid1 with the header texts as its row 0.
+QTableWidget* makeSetpointGrid(QWidget* parent, const QStringList& headers);
+// "Адрес", "compInst", "Наименование", "Значение", "Размерность", "Min", "Max",
+// "Группа", "В группе", "DefVal".
+QStringList setpointFileGridHeaders();
+// The item of a cell (made when missing) with its text set when it differs.
+QTableWidgetItem* setCellText(QTableWidget* grid, int row, int column, const QString& text);
+QToolButton* makeSetpointButton(QWidget* parent, const QString& name, const QString& text, const QString& hint);
+QLabel* makeSetpointStatusPanel(QWidget* parent);
+
+// Widths from the section when <project>.ini exists (true); otherwise each
+// column as wide as its header text with a blank on each side (false).
+bool restoreColumnWidths(QTableWidget* grid, const QString& section, int extra = 0);
+// Into the section, only when <project>.ini exists.
+void storeColumnWidths(const QTableWidget* grid, const QString& section);
+
+// <project>.dtu, the name the save and open dialogs propose.
+QString proposedSetpointFile();
+
+}  // namespace movra

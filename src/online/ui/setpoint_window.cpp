@@ -1,0 +1,472 @@
+#include "online/ui/setpoint_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/setpoint_tree.h"
+#include "core/ui/main_window.h"
+#include "core/value_format.h"
+#include "link/link_state.h"
+#include "link/setpoint_reader.h"
+#include "link/setpoint_writer.h"
+#include "online/setpoint_edit.h"
+#include "online/setpoint_list_file.h"
+#include "online/setpoint_services.h"
+#include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_grid_ui.h"
+#include "online/ui/runner_placement.h"
+#include "platform/ini_file.h"
+#include "online/ust_image.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+namespace {
+
+constexpr int kColumns = 7;
+const QString kWidthsSection = QStringLiteral("Form17ColWidths");
+
+const TParam* record(int i) {
+    const auto& tbl = model().TblParam;
+    return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
+}
+
+// The high word of a 32-bit value comes from the next record when there is one.
+std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
+    const TParam* n = record(i + 1);
+    return n ? n->*field : 0;
+}
+
+QString unitText(int i) {
+    const ProjectModel& m = model();
+    if (i < 0 || std::size_t(i) >= m.TblPrmUnitPow.size()) return {};
+    const int u = m.TblPrmUnitPow[std::size_t(i)].Unit;
+    return u >= 0 && std::size_t(u) < m.TblEdIzm.size() ? m.TblEdIzm[std::size_t(u)].Text : QString();
+}
+
+}  // namespace
+
+SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form17"));
+    setWindowTitle(QStringLiteral(u"Чтение/запись уставок"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 560);
+
+    auto* split = split_ = new QSplitter(this);
+    tree_ = new QTreeWidget(split);
+    tree_->setObjectName(QStringLiteral("TreeViewPult"));
+    tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setCursor(Qt::PointingHandCursor);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const int idx = item ? item->data(0, Qt::UserRole).toInt() : -1;
+        if (idx >= 0) addParameter(idx);
+    });
+
+    auto* right = new QWidget(split);
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QHBoxLayout;
+    readOnce_ = makeSetpointButton(right, QStringLiteral("SpeedButton2"), QStringLiteral(u"Чтение данных"), QStringLiteral(u"Чтение данных"));
+    period_ = new QSpinBox(right);
+    period_->setObjectName(QStringLiteral("SpinEdit1"));
+    period_->setRange(100, 10000);
+    period_->setSingleStep(10);
+    period_->setValue(1000);
+    period_->setSuffix(QStringLiteral(u" мс"));
+    readTimed_ = makeSetpointButton(right, QStringLiteral("SpeedButton1"), QStringLiteral(u"Чтение данных по времени"), QStringLiteral(u"Чтение данных по времени"));
+    stop_ = makeSetpointButton(right, QStringLiteral("SpeedButton3"), QStringLiteral(u"Остановить чтение данных"), QStringLiteral(u"Остановить чтение данных"));
+    readStep_ = makeSetpointButton(right, QStringLiteral("sbReadStep"), QStringLiteral(u"Прочитать степени и еденицы измерения"), QStringLiteral(u"Прочитать степени и еденицы измерения"));
+    readStepTimed_ = makeSetpointButton(right, QStringLiteral("sbReadStepForTime"), QStringLiteral(u"Чтение степеней и единиц измерения по времени"), QStringLiteral(u"Чтение степеней и единиц измерения по времени"));
+    stopStep_ = makeSetpointButton(right, QStringLiteral("sbStopReadStep"), QStringLiteral(u"Остановить чтение степеней и едениц измерения"), QStringLiteral(u"Остановить чтение степеней и едениц измерения"));
+    save_ = makeSetpointButton(right, QStringLiteral("SpeedButton4"), QStringLiteral(u"Сохранить файл уставок"), QStringLiteral(u"Сохранить файл уставок"));
+    groupBox_ = new QCheckBox(QStringLiteral(u"Читать по группам"), right);
+    groupBox_->setObjectName(QStringLiteral("CheckBox1"));
+    read67Box_ = new QCheckBox(QStringLiteral(u"Читать 67 командой"), right);
+    read67Box_->setObjectName(QStringLiteral("CheckBox2"));
+    readOnce_->setText(QStringLiteral(u"Читать"));
+    readTimed_->setText(QStringLiteral(u"Читать по времени"));
+    stop_->setText(QStringLiteral(u"Стоп"));
+    readStep_->setText(QStringLiteral(u"Степени"));
+    readStepTimed_->setText(QStringLiteral(u"Степени по времени"));
+    stopStep_->setText(QStringLiteral(u"Стоп степеней"));
+    save_->setText(QStringLiteral(u"Сохранить"));
+    for (QWidget* w : std::initializer_list<QWidget*>{readOnce_, period_, readTimed_, stop_, readStep_, readStepTimed_,
+                                                      stopStep_, save_, groupBox_, read67Box_})
+        bar->addWidget(w);
+    bar->addStretch();
+    rv->addLayout(bar);
+
+    grid_ = makeSetpointGrid(right, {QStringLiteral(u"Гр/ном"), QStringLiteral(u"Парам"),
+                                     QStringLiteral(u"Наименование"), QStringLiteral(u"Един. измер."),
+                                     QStringLiteral(u"Min значение"), QStringLiteral(u"Мах значение"),
+                                     QStringLiteral(u"Текущее значение")});
+    grid_->verticalHeader()->setDefaultSectionSize(18);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+    rv->addWidget(grid_, 1);
+    status_ = makeSetpointStatusPanel(right);
+    rv->addWidget(status_);
+    split->addWidget(tree_);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 740});
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(split);
+
+    editors_ = new UstCellEditors(grid_);
+    editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
+
+    timer2_ = new QTimer(this);
+    timer2_->setInterval(100);
+    connect(timer2_, &QTimer::timeout, this, [this] {
+        timer2_->stop();
+        if (!setpointReaderRegistered()) {
+            if (auto* f = qobject_cast<QMdiSubWindow*>(parentWidget())) f->close();
+            else close();
+        }
+    });
+
+    connect(readOnce_, &QToolButton::clicked, this, [this] { readOnce(); });
+    connect(readTimed_, &QToolButton::clicked, this, [this] { readPeriodically(); });
+    connect(stop_, &QToolButton::clicked, this, [this] { stopReading(); });
+    connect(readStep_, &QToolButton::clicked, this, [this] { readPowersOnce(); });
+    connect(readStepTimed_, &QToolButton::clicked, this, [this] { readPowersPeriodically(); });
+    connect(stopStep_, &QToolButton::clicked, this, [this] { stopReadingPowers(); });
+    connect(save_, &QToolButton::clicked, this, [this] { saveFile(); });
+    connect(groupBox_, &QCheckBox::clicked, this, [this](bool on) { setReadGroup(on); });
+    connect(read67Box_, &QCheckBox::clicked, this, [this](bool on) { setRead67(on); });
+    editors_->editOnDoubleClick(6, [this](int row) { startEdit(row); });
+
+    // Creation.
+    const auto& ps = projectSettings();
+    groupBox_->setChecked(ps.ReadGroup);
+    read67Box_->setChecked(ps.Read67Command);
+    readStep_->setEnabled(ps.Read67Command);
+    readStepTimed_->setEnabled(ps.Read67Command);
+    stop_->setEnabled(false);
+    stopStep_->setEnabled(false);
+    for (int c = 2; c <= 5; ++c) grid_->setColumnWidth(c, 100);
+    grid_->setColumnWidth(6, 200);
+    // The main window's menu items show the same two options.
+    if (MainWindow* mw = MainWindow::instance()) {
+        if (QAction* a = mw->command(QStringLiteral("N40Click")))
+            connect(a, &QAction::toggled, groupBox_, &QCheckBox::setChecked);
+        if (QAction* a = mw->command(QStringLiteral("N53Click")))
+            connect(a, &QAction::toggled, this, [this](bool on) {
+                read67Box_->setChecked(on);
+                if (!stopStep_->isEnabled()) {
+                    readStep_->setEnabled(on);
+                    readStepTimed_->setEnabled(on);
+                }
+            });
+    }
+    list_ = readSetpointList(setpointListPath(projectFileState().ProjectPath));
+    refreshGrid();
+    // The placement and the tree's width, once the main window framed the window.
+    QTimer::singleShot(0, this, [this] {
+        restoreWindowPlacement(this);
+        const int treeWidth = IniFile(projectIniPath()).readInteger(QStringLiteral("Form17Placement"),
+                                                                    QStringLiteral("TreeViewPult.Width"), 0);
+        if (treeWidth > 20 && treeWidth < width() - 50) split_->setSizes({treeWidth, width() - treeWidth});
+    });
+}
+
+SetpointWindow::~SetpointWindow() = default;
+
+QToolButton* SetpointWindow::button(const QString& name) const { return findChild<QToolButton*>(name); }
+
+void SetpointWindow::receiveSetpointTree(const SetpointTree& t) {
+    tree_->clear();
+    for (const SetpointTreeNode& g : t.roots) {
+        auto* gi = new QTreeWidgetItem(tree_, {g.text});
+        gi->setData(0, Qt::UserRole, g.stateIndex);
+        for (const SetpointTreeNode& c : g.children) {
+            auto* ci = new QTreeWidgetItem(gi, {c.text});
+            ci->setData(0, Qt::UserRole, c.stateIndex);
+        }
+    }
+    if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
+}
+
+void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
+    if (msg == WM_RefreshDebugGrid && wParam == 1) {
+        readFlag_ = true;
+        refreshGrid();
+    }
+}
+
+void SetpointWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (widthsRead_) return;
+    widthsRead_ = true;
+    // Without stored widths the value columns share the grid's width.
+    if (!restoreColumnWidths(grid_, kWidthsSection)) fitColumns();
+}
+
+void SetpointWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    fitColumns();
+}
+
+void SetpointWindow::fitColumns() {
+    const int w = grid_->viewport()->width() - grid_->columnWidth(0) - grid_->columnWidth(1);
+    // A grid narrower than its two first columns keeps the widths it has.
+    const int each = (w - 25) / 6;
+    if (each <= 20) return;
+    for (int c = 2; c <= 5; ++c) grid_->setColumnWidth(c, each);
+    grid_->setColumnWidth(6, 2 * each);
+}
+
+QString SetpointWindow::cellText(int row, int column) const {
+    if (row < 0 || std::size_t(row) >= list_.size()) return {};
+    const int p = list_[std::size_t(row)];
+    const TParam* r = record(p);
+    if (!r) return {};
+    QString t;
+    switch (column) {
+    case 0: return QStringLiteral("%1/%2").arg(r->IDGR, 2, 10, QLatin1Char('0')).arg(r->IDPRM, 2, 10, QLatin1Char('0'));
+    case 1: return r->Name;
+    case 2: return r->FullName;
+    case 3: return unitText(p);
+    case 4: PrmValueToStrEx(t, r->LOWLIM, nextWord(p, &TParam::LOWLIM), p, true, false); return t;
+    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextWord(p, &TParam::HIGHLIM), p, true, false); return t;
+    case 6:
+        if (!readFlag_) return QString(10, QLatin1Char(' '));
+        PrmValueToStrEx(t, r->ValDrive, nextWord(p, &TParam::ValDrive), p, false, false);
+        return t;
+    default: return {};
+    }
+}
+
+void SetpointWindow::refreshGrid() {
+    const int rows = std::max<int>(1, int(list_.size()));
+    if (grid_->rowCount() != rows) grid_->setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            QTableWidgetItem* it = setCellText(grid_, r, c, cellText(r, c));
+            if (c < 2) it->setBackground(palette().button());
+        }
+}
+
+void SetpointWindow::addParameter(int index) {
+    if (!record(index)) return;
+    auto it = std::find(list_.begin(), list_.end(), index);
+    if (it == list_.end()) {
+        list_.push_back(index);
+        it = list_.end() - 1;
+    }
+    refreshGrid();
+    grid_->setCurrentCell(int(it - list_.begin()), 1);
+}
+
+void SetpointWindow::moveEntry(int from, int to) {
+    if (from == to || from < 0 || to < 0 || std::size_t(from) >= list_.size() || std::size_t(to) >= list_.size()) return;
+    const int v = list_[std::size_t(from)];
+    list_.erase(list_.begin() + from);
+    list_.insert(list_.begin() + to, v);
+    refreshGrid();
+}
+
+void SetpointWindow::removeEntry(int row) {
+    if (row < 0 || std::size_t(row) >= list_.size()) return;
+    list_.erase(list_.begin() + row);
+    refreshGrid();
+}
+
+int SetpointWindow::intensivePeriod(int normal) const {
+    const int type = linkState().TipProtocolConect;
+    if ((type == 1 || type == 2) && mainState().IntensiveMode) return mainState().IntensivePeriod;
+    return normal;
+}
+
+void SetpointWindow::setPolling(bool polling) {
+    readTimed_->setEnabled(!polling);
+    readOnce_->setEnabled(!polling);
+    period_->setEnabled(!polling);
+    stop_->setEnabled(polling);
+}
+
+void SetpointWindow::setPowerPolling(bool polling) {
+    const bool on = projectSettings().Read67Command;
+    readStep_->setEnabled(!polling && on);
+    readStepTimed_->setEnabled(!polling && on);
+    stopStep_->setEnabled(polling);
+}
+
+void SetpointWindow::readOnce() {
+    if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
+    status_->clear();
+    StartReadUstFromControll(0);
+    if (projectSettings().Read67Command) ustStartReadVariableParams(0);
+    refreshGrid();
+}
+
+void SetpointWindow::readPeriodically() {
+    if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
+    ustCheckConcurrentPolling();
+    status_->clear();
+    if (StartReadUstFromControll(intensivePeriod(period_->value()))) setPolling(true);
+    if (projectSettings().Read67Command) ustStartReadVariableParams(0);
+}
+
+void SetpointWindow::stopReading() {
+    if (setpointReaderRegistered()) StopReadUstFromControll();
+    setPolling(false);
+}
+
+void SetpointWindow::readPowersOnce() { ustStartReadVariableParams(0); }
+
+void SetpointWindow::readPowersPeriodically() {
+    if (!mainState().ProjectBuilt || !ustCheckEthernet()) return;
+    ustCheckConcurrentPolling();
+    setPowerPolling(true);
+    ustStartReadVariableParams(intensivePeriod(1000) == 1000 ? 5000 : 5 * mainState().IntensivePeriod);
+}
+
+void SetpointWindow::stopReadingPowers() {
+    setPowerPolling(false);
+    if (ustVariableParamsReaderRunning()) {
+        ustStopReadVariableParams();
+        ustCheckConcurrentPolling();
+    }
+}
+
+void SetpointWindow::setReadGroup(bool on) {
+    projectSettings().ReadGroup = on;
+    if (MainWindow* w = MainWindow::instance())
+        if (QAction* a = w->command(QStringLiteral("N40Click"))) a->setChecked(on);
+}
+
+void SetpointWindow::setRead67(bool on) {
+    projectSettings().Read67Command = on;
+    if (MainWindow* w = MainWindow::instance())
+        if (QAction* a = w->command(QStringLiteral("N53Click"))) a->setChecked(on);
+    if (!stopStep_->isEnabled()) {
+        readStep_->setEnabled(on);
+        readStepTimed_->setEnabled(on);
+    }
+}
+
+void SetpointWindow::saveFile() {
+    QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposedSetpointFile(),
+                                          QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
+    if (file.isEmpty()) return;
+    if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
+    SaveReadUstImage(file);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+bool SetpointWindow::startEdit(int row) {
+    if (editors_->isOpen() || row < 0 || std::size_t(row) >= list_.size()) return false;
+    const int p = list_[std::size_t(row)];
+    const TParam* r = record(p);
+    if (!r) return false;
+    QString text;
+    PrmValueToStrEx(text, r->ValDrive, nextWord(p, &TParam::ValDrive), p, false, false);
+    return editors_->open(row, 6, p, r->ValDrive, nextWord(p, &TParam::ValDrive), text);
+}
+
+void SetpointWindow::endEdit(int kindValue, int howValue) {
+    const auto kind = UstEditor(kindValue);
+    const auto how = UstCellEditors::End(howValue);
+    const int p = editors_->record();
+    // Esc keeps what the text editors hold; the list and date editors then change nothing.
+    const bool commit = how != UstCellEditors::End::Escape || kind == UstEditor::Text || kind == UstEditor::Mask;
+    if (commit) {
+        switch (kind) {
+        case UstEditor::Text: markTextEdit(p, editors_->text()); break;
+        case UstEditor::Mask: markMaskEdit(p, editors_->text()); break;
+        case UstEditor::List: markListEdit(p, editors_->listItem()); break;
+        case UstEditor::DateTime: markDateEdit(p, editors_->unixSeconds()); break;
+        default: break;
+        }
+    }
+    afterCommit();
+}
+
+void SetpointWindow::afterCommit() {
+    refreshGrid();
+    status_->clear();
+    if (StartWriteUstToControl(0) && projectSettings().Read67Command) {
+        QThread::msleep(100);
+        ustStartReadVariableParams(0);
+    }
+    refreshGrid();
+    grid_->setFocus();
+}
+
+bool SetpointWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == grid_ && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Delete && !list_.empty()) {
+            removeEntry(grid_->currentRow());
+            return true;
+        }
+    }
+    if (watched == grid_->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QModelIndex ix = grid_->indexAt(m->position().toPoint());
+            dragRow_ = ix.isValid() && ix.column() > 0 && !list_.empty() ? ix.row() : -1;
+        } else if (e->type() == QEvent::MouseButtonRelease && dragRow_ >= 0) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QModelIndex ix = grid_->indexAt(m->position().toPoint());
+            if (ix.isValid() && ix.column() > 0 && ix.row() != dragRow_) moveEntry(dragRow_, ix.row());
+            dragRow_ = -1;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void SetpointWindow::closeEvent(QCloseEvent* e) {
+    const bool reader = setpointReaderRegistered();
+    const bool powers = ustVariableParamsReaderRunning();
+    if ((reader || powers) && !mainState().AppClosing) {
+        if (reader) stopReading();
+        if (powers) stopReadingPowers();
+        timer2_->start();
+        e->ignore();
+        return;
+    }
+    writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
+    storeColumnWidths(grid_, kWidthsSection);
+    saveWindowPlacement(this);
+    if (QFileInfo::exists(projectIniPath())) {
+        IniFile ini(projectIniPath());
+        ini.writeInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), tree_->width());
+        ini.save();  // a failed write only loses the width
+    }
+    QWidget::closeEvent(e);
+}
+
+}  // namespace movra

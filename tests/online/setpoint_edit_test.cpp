@@ -1,0 +1,159 @@
+// The edit rules of the setpoint tools as tables: which keys the value editor
+// lets through, the marks the read/write window sets, and the file editor's
+// online and offline commits with the view conversion.
+#include "setpoint_fixture.h"
+
+#include "core/value_format.h"
+#include "platform/workstation.h"
+
+namespace movra::test {
+namespace {
+
+class SetpointEditTest : public SetpointTest {
+protected:
+    void SetUp() override {
+        SetpointTest::SetUp();
+        setWorkstation(Workstation::pinned());
+    }
+};
+
+TEST_F(SetpointEditTest, KeysByFormat) {
+    const struct {
+        int format, decimals;
+        char ch;
+        bool allowed;
+    } cases[] = {
+        {3, 0, '5', true},  {3, 0, '-', true},  {3, 0, ',', false}, {3, 1, ',', true},  {3, 1, '.', true},
+        {2, 0, 'F', true},  {2, 0, 'g', false}, {2, 0, '$', true},  {12, 0, '-', false}, {12, 2, '.', true},
+        {4, 0, ':', true},  {4, 0, '.', false}, {11, 0, '.', true}, {6, 0, '-', true},  {6, 0, ',', true},
+        {7, 0, 'x', false}, {13, 1, ',', true}, {16, 0, '.', false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ustEditKeyAllowed(c.format, c.decimals, QLatin1Char(c.ch)), c.allowed)
+            << c.format << " " << c.decimals << " " << c.ch;
+}
+
+TEST_F(SetpointEditTest, IPv4TextKeepsFourGroupsOfThree) {
+    EXPECT_EQ(ustIPv4EditText(QStringLiteral("192168")), QStringLiteral("192.168.000.000"));
+    EXPECT_EQ(ustIPv4EditText(QStringLiteral("1.2")), QStringLiteral("120.000.000.000"));
+    EXPECT_EQ(ustIPv4EditText(QStringLiteral("1921680010019")), QStringLiteral("192.168.001.001"));
+    EXPECT_EQ(ustIPv4StartText(QStringLiteral("192.168.1.1")), QStringLiteral("192.168.001.001"));
+    // The shaped text still reads as the address.
+    const int p = add(QStringLiteral("UST_IP"), 18);
+    add(QStringLiteral("UST_IPh"), 0);
+    ASSERT_TRUE(markTextEdit(p, ustIPv4StartText(QStringLiteral("192.168.1.1"))));
+    EXPECT_EQ(model().TblParam[std::size_t(p)].ValNew, 0x0101);
+    EXPECT_EQ(model().TblParam[std::size_t(p) + 1].ValNew, 0xC0A8);
+}
+
+TEST_F(SetpointEditTest, MarksOfTheReadWriteWindow) {
+    const int a = add(QStringLiteral("UST_A"), 3, 0, 0, 1);
+    const int pair = add(QStringLiteral("UST_P"), 7);
+    add(QStringLiteral("UST_Ph"), 0);
+    const int list = add(QStringLiteral("UST_L"), 1);
+    const int date = add(QStringLiteral("UST_T"), 9);
+    add(QStringLiteral("UST_Th"), 0);
+    auto& t = model().TblParam;
+
+    EXPECT_FALSE(markTextEdit(a, QStringLiteral("abc")));
+    EXPECT_EQ(t[std::size_t(a)].Changed, 0);
+    ASSERT_TRUE(markTextEdit(a, QStringLiteral("12,5")));
+    EXPECT_EQ(t[std::size_t(a)].ValNew, 125);
+    EXPECT_EQ(t[std::size_t(a)].Changed, 1);
+
+    ASSERT_TRUE(markTextEdit(pair, QStringLiteral("70000")));
+    EXPECT_EQ(t[std::size_t(pair)].ValNew, 70000 & 0xFFFF);
+    EXPECT_EQ(t[std::size_t(pair) + 1].ValNew, 1);
+    EXPECT_EQ(t[std::size_t(pair) + 1].Changed, 0);
+
+    ASSERT_TRUE(markListEdit(list, 3));
+    EXPECT_EQ(t[std::size_t(list)].ValNew, 3);
+
+    // A date marks only the first record of the pair and sets both values.
+    markDateEdit(date, 0x12345678u);
+    EXPECT_EQ(t[std::size_t(date)].ValNew, 0x5678);
+    EXPECT_EQ(t[std::size_t(date) + 1].ValNew, 0x1234);
+    EXPECT_EQ(t[std::size_t(date)].Changed, 1);
+    EXPECT_EQ(t[std::size_t(date) + 1].Changed, 0);
+}
+
+TEST_F(SetpointEditTest, EditorsByFormat) {
+    const int a = add(QStringLiteral("UST_A"), 3);
+    const int l = add(QStringLiteral("UST_L"), 1);
+    const int d = add(QStringLiteral("UST_D"), 9);
+    const int h = add(QStringLiteral("UST_Dh"), 0);
+    const int m = add(QStringLiteral("UST_M"), 10);
+    const int tek = add(QStringLiteral("TEK_X"), 3);
+    EXPECT_EQ(ustEditorFor(a), UstEditor::Text);
+    EXPECT_EQ(ustEditorFor(l), UstEditor::List);
+    EXPECT_EQ(ustEditorFor(d), UstEditor::DateTime);
+    EXPECT_EQ(ustEditorFor(h), UstEditor::None);
+    EXPECT_EQ(ustEditorFor(m), UstEditor::Mask);
+    EXPECT_EQ(ustEditorFor(tek), UstEditor::None);
+    EXPECT_EQ(ustEditorFor(99), UstEditor::None);
+}
+
+TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
+    // Base 1 is 1000; the setpoint has one decimal.
+    model().BaseSpoValue[0] = 1000;
+    const struct {
+        bool offline;
+        int view;
+        const char16_t* text;
+        std::uint16_t file, drive;
+        int mark;
+    } cases[] = {
+        // Online the number goes to the image value and is marked for the writer.
+        {false, BaseViewByBase, u"12.5", 125, 0, 1},
+        // Offline "по Base": Round(125 / 1000 * 4096) = 512; the drive value keeps base units.
+        {true, BaseViewByBase, u"12,5", 512, 125, 1},
+        // Offline "Проценты": Round(500 * 4096 / 1000) = 2048.
+        {true, BaseViewPercent, u"50,0", 2048, 500, 1},
+        // Offline "Без пересчета": read without decimals, stays as typed.
+        {true, BaseViewRaw, u"300", 300, 73, 1},
+    };
+    for (const auto& c : cases) {
+        model().TblParam.clear();
+        model().TblParamRes.clear();
+        model().TblPrmUnitPow.clear();
+        const int p = add(QStringLiteral("UST_B"), 3, 0, 1, 1);
+        model().BaseViewMode = c.view;
+        const UstFileEditResult r = fileTextEdit(p, QString::fromUtf16(c.text), c.offline);
+        const TParam& t = model().TblParam[std::size_t(p)];
+        EXPECT_TRUE(r.changed) << c.view;
+        EXPECT_EQ(t.ValFile, c.file) << c.view;
+        EXPECT_EQ(t.ValDrive, c.drive) << c.view;
+        EXPECT_EQ(t.Changed, c.mark) << c.view;
+        EXPECT_TRUE(ustFileChanged(p));
+    }
+}
+
+TEST_F(SetpointEditTest, FileEditorValueEqualToTheSnapshotChangesNothing) {
+    const int p = add(QStringLiteral("UST_A"), 3);
+    model().TblParamRes[std::size_t(p)].ValFile = 40;
+    model().TblParam[std::size_t(p)].ValFile = 40;
+    EXPECT_FALSE(fileTextEdit(p, QStringLiteral("40"), false).changed);
+    EXPECT_EQ(model().TblParam[std::size_t(p)].Changed, 0);
+    EXPECT_FALSE(fileTextEdit(p, QStringLiteral("x"), false).changed);
+}
+
+TEST_F(SetpointEditTest, OfflineListEditMovesItsConsoleBase) {
+    const int p = add(QStringLiteral("UST_S"), 1);
+    TParam& t = model().TblParam[std::size_t(p)];
+    t.Texts = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    TBaseSpo_type& b = model().MassBaseSpo[0];
+    b.AdrPrm = std::uint16_t(prmCode(t.IDGR, t.IDPRM));
+    b.Count = 3;
+    b.Values = {100, 200, 300};
+    ASSERT_TRUE(fileListEdit(p, 2, true));
+    EXPECT_EQ(t.ValFile, 2);
+    EXPECT_EQ(t.ValDrive, 2);
+    EXPECT_EQ(t.Changed, 0);
+    EXPECT_EQ(model().BaseSpoValue[0], 300);
+    // Esc changes nothing (but the base lookup still runs).
+    EXPECT_FALSE(fileListEdit(p, -1, true));
+    EXPECT_EQ(t.ValFile, 2);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,350 @@
+// The setpoint windows offscreen: opened from their main-window commands,
+// reading, editing and writing against movra-drivesim, the list file and the
+// column widths, and the file editor's offline edits.
+#include "../setpoint_drivesim.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/shell_services.h"
+#include "core/ui/gui_sink.h"
+#include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
+#include "online/setpoint_list_file.h"
+#include "online/ui/setpoint_base_params_window.h"
+#include "online/ui/setpoint_cell_editors.h"
+#include "online/ui/setpoint_commands_ui.h"
+#include "online/ui/setpoint_file_choice.h"
+#include "online/ui/setpoint_file_window.h"
+#include "online/ui/setpoint_window.h"
+#include "platform/ini_file.h"
+
+#ifdef MOVRA_DRIVESIM_PATH
+
+namespace movra::test {
+namespace {
+
+class SetpointWindowTest : public SetpointDrivesimTest {
+protected:
+    void SetUp() override {
+        SetpointDrivesimTest::SetUp();
+        resetMainState();
+        resetShellServices();
+        clearWindowRegistry();
+        resetProjectFileState();
+        window = std::make_unique<MainWindow>();
+        // The project the windows keep their files beside (after the main window's start-up).
+        pjk = dir.filePath(QStringLiteral("p.pjk"));
+        projectFileState().ProjectPath = pjk;
+        writeAll(dir.filePath(QStringLiteral("p.ini")), QByteArray("[Nastr]\r\n"));
+        sink = std::make_unique<GuiSink>(window.get());
+        setMainSink(sink.get());
+        connectOnlineSetpointCommands(*window);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        resetSetpointReader();
+        if (window) {
+            for (QMdiSubWindow* f : window->mdiArea()->subWindowList()) f->close();
+            QApplication::processEvents();
+        }
+        setMainSink(nullptr);
+        sink.reset();
+        window.reset();
+        setSetpointDriveFileChooser(nullptr);
+        clearWindowRegistry();
+        resetShellServices();
+        resetMainState();
+        SetpointDrivesimTest::TearDown();
+    }
+    // The simulator's project as if built, with the serial link up to the simulator.
+    bool builtAndLinked() {
+        if (!startSimLinked()) return false;
+        demoProject();
+        mainState().ProjectBuilt = 1;
+        window->setDebugEnabled(true);
+        return true;
+    }
+    SetpointWindow* openSetpointWindow() {
+        window->command(QStringLiteral("btnReadWritePrmClick"))->trigger();
+        QApplication::processEvents();
+        return qobject_cast<SetpointWindow*>(window->childWindow(QStringLiteral("Form17")));
+    }
+
+    QString pjk;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<GuiSink> sink;
+};
+
+TEST_F(SetpointWindowTest, CommandsAreEnabledByTheBuildAndRefuseWithoutParameters) {
+    QAction* prm = window->command(QStringLiteral("btnReadWritePrmClick"));
+    QAction* file = window->command(QStringLiteral("btnCreateFileUstClick"));
+    EXPECT_FALSE(prm->isEnabled());
+    EXPECT_FALSE(file->isEnabled());
+    EXPECT_TRUE(window->command(QStringLiteral("btnOpenFileUstClick"))->isEnabled());
+    window->setDebugEnabled(true);
+    EXPECT_TRUE(prm->isEnabled());
+    EXPECT_TRUE(file->isEnabled());
+    prm->trigger();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Не создана система параметров!")});
+    EXPECT_EQ(window->childWindow(QStringLiteral("Form17")), nullptr);
+}
+
+TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    // The tree: two groups with their parameters.
+    ASSERT_EQ(w->tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->tree()->topLevelItem(0)->text(0), QStringLiteral(u"01 Уставки"));
+    EXPECT_EQ(w->tree()->topLevelItem(0)->childCount(), 8);
+
+    // An empty list shows one empty row; values show ten blanks before a read.
+    EXPECT_EQ(w->grid()->rowCount(), 1);
+    w->addParameter(2);
+    w->addParameter(5);
+    w->addParameter(2);
+    ASSERT_EQ(w->list(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(w->cellText(0, 0), QStringLiteral("01/02"));
+    EXPECT_EQ(w->cellText(0, 6), QString(10, QLatin1Char(' ')));
+
+    w->readOnce();
+    ASSERT_TRUE(waitUntil([&] { return w->readFlag(); }));
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("3000"));
+    EXPECT_EQ(w->grid()->item(1, 6)->text(), QStringLiteral("6000"));
+
+    // Edit the value of row 0 and commit with Enter: written, then read back.
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("1234"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("1234"));
+    model().TblParam[2].ValDrive = 0;
+    w->readOnce();
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    EXPECT_EQ(model().TblParam[2].ValDrive, 1234);
+
+    // Periodic reading switches the buttons; stopping restores them.
+    w->readPeriodically();
+    EXPECT_FALSE(w->button(QStringLiteral("SpeedButton1"))->isEnabled());
+    EXPECT_TRUE(w->button(QStringLiteral("SpeedButton3"))->isEnabled());
+    w->stopReading();
+    EXPECT_TRUE(w->button(QStringLiteral("SpeedButton1"))->isEnabled());
+    EXPECT_FALSE(setpointReaderRegistered());
+
+    // The menu item "Читать по группам" and the window's box show the same option.
+    window->command(QStringLiteral("N40Click"))->setChecked(true);
+    EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
+    w->setReadGroup(false);
+    EXPECT_FALSE(window->command(QStringLiteral("N40Click"))->isChecked());
+
+    // Saving the values read.
+    ui.dialogs.queue(dir.filePath(QStringLiteral("read")));
+    w->saveFile();
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("read.dtu"))).size(), 128 + 4 * 8);
+
+    // The Delete key takes the current row off; reordering; closing keeps list and widths.
+    w->addParameter(7);
+    w->grid()->setCurrentCell(2, 1);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(w->grid(), &del);
+    EXPECT_EQ(w->list(), (std::vector<int>{2, 5}));
+    w->moveEntry(1, 1);  // onto its own row: nothing
+    w->moveEntry(1, 0);
+    EXPECT_EQ(w->list(), (std::vector<int>{5, 2}));
+    w->grid()->setColumnWidth(6, 222);
+    window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
+    // A power reader still running makes the window wait for it first.
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("p.rwp"))), QByteArray("1/5\r\n1/2\r\n"));
+    EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.ini"))).readString(QStringLiteral("Form17ColWidths"),
+                                                                         QStringLiteral("6"), QString()),
+              QStringLiteral("222"));
+    EXPECT_GT(IniFile(dir.filePath(QStringLiteral("p.ini")))
+                  .readInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), 0),
+              0);
+    // A new window reads the list back.
+    SetpointWindow* again = openSetpointWindow();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->list(), (std::vector<int>{5, 2}));
+}
+
+TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->readPeriodically();
+    ASSERT_TRUE(setpointReaderRegistered());
+    QPointer<QWidget> frame = w->parentWidget();
+    frame->close();
+    // The first close stops the reader and waits; the window closes 100 ms later.
+    EXPECT_FALSE(setpointReaderRegistered());
+    EXPECT_TRUE(waitUntil([&] { return frame.isNull() || !frame->isVisible(); }, 3000));
+}
+
+TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
+    demoProject();
+    writeAll(dir.filePath(QStringLiteral("p.rwp")), QByteArray("1/3\r\nx/2\r\n1/y\r\n12\r\n9/9\r\n1/3\r\n2/1\r\n"));
+    EXPECT_EQ(readSetpointList(dir.filePath(QStringLiteral("p.rwp"))), (std::vector<int>{3, 3, 9}));
+}
+
+TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {
+    ASSERT_TRUE(builtAndLinked());
+    window->command(QStringLiteral("btnCreateFileUstClick"))->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->grid()->rowCount(), 8);
+    EXPECT_FALSE(w->firmwareOffBox()->isVisible());
+    EXPECT_EQ(w->grid()->item(0, 2)->background().color(), QColor(255, 255, 128));
+
+    // Online: Enter writes into the drive and reads the drive again.
+    ASSERT_TRUE(w->startEdit(4));
+    w->editors()->textEdit()->setText(QStringLiteral("4321"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(model().TblParam[4].ValFile, 4321);
+    EXPECT_EQ(model().TblParam[4].ValDrive, 4321);  // read again from the drive
+    EXPECT_EQ(w->grid()->item(4, 3)->background().color(), QColor(157, 255, 189));
+
+    // Esc keeps the typed value but sends nothing.
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("77"));
+    w->editors()->finish(UstCellEditors::End::Escape);
+    EXPECT_EQ(model().TblParam[5].ValFile, 77);
+    EXPECT_EQ(model().TblParam[5].Changed, 1);
+
+    // Write the saved file into drive file 5 and read it back from there.
+    setSetpointDriveFileChooser([](const QString&) { return int(ustfile::User1); });
+    const QString f = dir.filePath(QStringLiteral("s.dtu"));
+    ui.dialogs.queue(f);
+    w->saveFile();
+    ASSERT_TRUE(QFile::exists(f));
+    ui.dialogs.queue(f);
+    w->writeFileToDrive();
+    EXPECT_EQ(ustTransfer().lastWriteStatus, 0);
+    const QString back = dir.filePath(QStringLiteral("back.dtu"));
+    ui.dialogs.queue(back);
+    w->readDriveFile();
+    WaitReadUstFile();
+    EXPECT_EQ(readAll(back), readAll(f));
+
+    // The info box names the values of the current row.
+    w->grid()->setCurrentCell(4, 3);
+    EXPECT_TRUE(w->infoText().startsWith(QStringLiteral("WriteValue=")));
+}
+
+TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
+    demoProject();
+    auto& tbl = model().TblParam;
+    for (std::size_t i = 0; i < 8; ++i) tbl[i].DEFAULTSET = std::uint16_t(10 * i);
+    tbl[3].FLGPRM = flgWithBase(flgWithDecimals(3, 1), 1);
+    model().ProjectNastr.VerForZuro07 = 1;
+    model().BaseNames.assign(15, TBaseName{QString(), 1000});
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    window->command(QStringLiteral("btnCreateFileUstClick"))->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->firmwareOffBox()->isVisible());
+    EXPECT_TRUE(w->firmwareOffBox()->isChecked());
+    EXPECT_TRUE(FirmwareOff());
+    EXPECT_EQ(tbl[5].ValFile, 50);
+    EXPECT_EQ(model().BaseSpoValue[0], 1000);
+
+    // Offline, 12.5 of a setpoint with one decimal on base 1000 is 512 image units; nothing is written.
+    ASSERT_TRUE(w->startEdit(3));
+    w->editors()->textEdit()->setText(QStringLiteral("12,5"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(tbl[3].ValFile, 512);
+    EXPECT_EQ(tbl[3].ValDrive, 125);
+    EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
+    w->grid()->setCurrentCell(3, 3);
+    EXPECT_TRUE(w->infoText().contains(QStringLiteral(u"Реальные значения баз:")));
+
+    // Closing the editor ends the offline mode.
+    w->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(FirmwareOff());
+}
+
+TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
+    demoProject();
+    SetpointBaseParamsWindow none;
+    EXPECT_EQ(none.grid()->rowCount(), 1);
+    EXPECT_EQ(none.grid()->item(0, 0)->text(), QString());
+    FirmwareOff() = true;
+    EXPECT_FALSE(none.startEdit(0));
+    FirmwareOff() = false;
+}
+
+TEST_F(SetpointWindowTest, DateEditorOfTwoPickersCommitsWhenTheFocusLeavesBoth) {
+    demoProject();
+    auto& tbl = model().TblParam;
+    tbl[4].FLGPRM = 9;  // a date and time, its high word in the next record
+    tbl[5].FLGPRM = 0;
+    tbl[4].ValDrive = 0x5678;
+    tbl[5].ValDrive = 0x1234;
+    QTableWidget grid(3, 3);
+    grid.resize(600, 200);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) grid.setItem(r, c, new QTableWidgetItem);
+    grid.show();
+    UstCellEditors ed(&grid);
+    int ends = 0;
+    UstCellEditors::End how{};
+    ed.onEnd = [&](UstEditor, UstCellEditors::End h) {
+        ++ends;
+        how = h;
+    };
+    ASSERT_TRUE(ed.open(1, 2, 4, tbl[4].ValDrive, tbl[5].ValDrive, QString()));
+    EXPECT_EQ(ed.unixSeconds(), 0x12345678u);
+    EXPECT_GE(grid.columnWidth(2), 160);
+    // Moving from the date to the time is still the same edit.
+    ed.timeEdit()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 0);
+    ed.dateEdit()->setDate(QDate(2024, 2, 29));
+    ed.timeEdit()->setTime(QTime(13, 14, 15));
+    grid.setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(how, UstCellEditors::End::Leave);
+    EXPECT_EQ(ed.unixSeconds(), std::uint32_t(QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15), Qt::UTC).toSecsSinceEpoch()));
+    EXPECT_FALSE(ed.timeEdit()->isVisible());
+}
+
+TEST_F(SetpointWindowTest, ChoiceOfTheDriveFile) {
+    SetpointFileChoice d(QStringLiteral(u"Запись файла уставок"));
+    EXPECT_EQ(d.UstFileNo(), 4);
+    d.choice(6)->setChecked(true);
+    EXPECT_EQ(d.UstFileNo(), 6);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral(u"Запись файла уставок"));
+}
+
+}  // namespace
+}  // namespace movra::test
+
+#endif
