@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
@@ -187,6 +188,11 @@ TEST_F(DebugWindowsTest, WindowsOpenAtTheirWorkingSize) {
         ASSERT_NE(w, nullptr) << win.name;
         EXPECT_GE(w->width(), std::min(win.size.width(), area.width())) << win.name;
         EXPECT_GE(w->height(), std::min(win.size.height(), area.height())) << win.name;
+        // The size it asks for never squeezes its own controls: at least what
+        // its layout needs (the dump window's row of buttons is wider than 760).
+        ASSERT_NE(w->layout(), nullptr) << win.name;
+        EXPECT_GE(w->sizeHint().width(), w->layout()->sizeHint().width()) << win.name;
+        EXPECT_GE(w->sizeHint().height(), w->layout()->sizeHint().height()) << win.name;
     }
 }
 
