@@ -21,21 +21,6 @@ QAction* debugMenuAction(MainWindow& w) {
     return nullptr;
 }
 
-// "Пересортировать функции": the order dialog on the order of the last build;
-// when the user changed it, the ECO file carries the new call numbers back
-// into the schematic. The function runner walks ListFuncNum on its thread,
-// so a run is stopped before the order may change under it.
-void resortFunctions() {
-    ShellServices& sv = shellServices();
-    if (sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered() && sv.StopFunctionRunner) sv.StopFunctionRunner();
-    funcOrder().FuncOrderRecheck = 0;
-    buildState().FuncOrderChanged = 0;
-    CheckFuncOrder(true);
-    if (!buildState().FuncOrderChanged) return;
-    if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
-    else CreateFileEco();
-}
-
 }  // namespace
 
 void connectBuildCommands(MainWindow& window) {
@@ -43,7 +28,7 @@ void connectBuildCommands(MainWindow& window) {
     installBuildServices();
     w->setCommand(QStringLiteral("N29Click"), [] { N29Click(); });
     w->setCommand(QStringLiteral("N37Click"), [] { N37Click(); });
-    w->setCommand(cmd::ResortFunctions, [] { resortFunctions(); });
+    w->setCommand(cmd::ResortFunctions, [] { N38Click(); });
 
     BuildUiHooks& h = buildUiHooks();
     h.stopReaderThreads = [] {
