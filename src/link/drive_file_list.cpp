@@ -1,10 +1,12 @@
 #include "link/drive_file_list.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/project_file.h"
 #include "link/drive_file_threads.h"
 #include "platform/ini_file.h"
+#include "platform/workstation_dir.h"
 
 namespace movra {
 
@@ -57,6 +59,15 @@ bool selectFileEntry(int index) {
 QString driveFileBinPath(const QString& name, QString* error) {
     if (!isPlainFileName(name, error)) return QString();
     return projectFolder() + QLatin1Char('/') + name + QStringLiteral(".bin");
+}
+
+QString driveFileWriteStartPath() {
+    const QString projects = workstationFile(QStringLiteral("Projects"));
+    if (QFileInfo(projects).isDir()) return projects;
+    const QString project = projectFileState().ProjectPath;
+    const QFileInfo pf(project);
+    if (!project.isEmpty() && pf.absoluteDir().exists()) return pf.absolutePath();
+    return projects;
 }
 
 }  // namespace movra

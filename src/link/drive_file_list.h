@@ -37,4 +37,9 @@ bool selectFileEntry(int index);
 // *error when the name is not a plain file name.
 QString driveFileBinPath(const QString& name, QString* error = nullptr);
 
+// Where "Записать файл в привод" asks for its file: the folder "Projects" beside
+// the program, or, when there is none, the open project's folder (where the
+// drive files read and the setpoint files live).
+QString driveFileWriteStartPath();
+
 }  // namespace movra

@@ -3,7 +3,9 @@
 // saved files and the outcomes the windows report.
 #include "drive_file_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "link/drive_file_list.h"
 #include "platform/ini_file.h"
@@ -254,6 +256,19 @@ TEST_F(DriveFileThreadsTest, FileDataSectionRoundTrip) {
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Nastr"), QStringLiteral("X"), QString()), QStringLiteral("1"));
     EXPECT_TRUE(driveFileBinPath(QStringLiteral("../up")).isEmpty());
     EXPECT_EQ(driveFileBinPath(QStringLiteral("Osc")), dir.filePath(QStringLiteral("Osc.bin")));
+}
+
+// The write command's open dialog: "Projects" beside the program when it exists,
+// else the project's folder rather than a file name that names nothing.
+TEST_F(DriveFileThreadsTest, WriteDialogStartsInProjectsOrTheProjectFolder) {
+    QTemporaryDir home;
+    const QByteArray old = qgetenv("MOVRA_HOME");
+    qputenv("MOVRA_HOME", home.path().toUtf8());
+    EXPECT_EQ(driveFileWriteStartPath(), QFileInfo(projectFileState().ProjectPath).absolutePath());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Projects")));
+    EXPECT_EQ(driveFileWriteStartPath(), home.path() + QStringLiteral("/Projects"));
+    if (old.isEmpty()) qunsetenv("MOVRA_HOME");
+    else qputenv("MOVRA_HOME", old);
 }
 
 }  // namespace

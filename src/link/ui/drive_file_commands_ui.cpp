@@ -2,10 +2,10 @@
 
 #include "core/ui/main_window.h"
 #include "link/coil_test.h"
+#include "link/drive_file_list.h"
 #include "link/ui/coil_test_window.h"
 #include "link/ui/drive_file_windows.h"
 #include "platform/dialogs.h"
-#include "platform/workstation_dir.h"
 
 namespace movra {
 
@@ -22,7 +22,7 @@ void writeFileToControlClick(MainWindow& w) {
     auto* form = startupWindow<DriveFileWriteWindow>(w, "TForm25");
     if (!form) return;
     const QString path = dialogs().openFileName(QStringLiteral(u"Записать файл в привод"),
-                                                workstationFile(QStringLiteral("Projects")),
+                                                driveFileWriteStartPath(),
                                                 QStringLiteral(u"Файл  (*.*)|*.*"));
     if (path.isEmpty()) return;
     form->setFile(path, 8);
