@@ -1,11 +1,13 @@
 #include "link/ui/exchange_journal_window.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -163,8 +165,22 @@ void ExchangeJournalWindow::splitColumns() {
     const int gridWidth = grids_[std::size_t(std::max(0, pages_->currentIndex()))]->width();
     for (QTableWidget* g : grids_) {
         const int w = std::max(0, gridWidth - 30);
+        // A one-seventeenth column of a window of ordinary width cuts the date
+        // to "2026…" and the head "Результат": no column gets less than its
+        // head and a date or time need (the grid scrolls instead).
+        const QFontMetrics fm(g->font());
+        const int pad = 2 * g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 8;
+        const int dateWidth = fm.horizontalAdvance(QStringLiteral("0000.00.00")) + pad;
+        const int timeWidth = fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + pad;
         for (int c = 0; c < kColumns; ++c) {
-            g->setColumnWidth(c, w * shares[c] / 17);
+            int width = w * shares[c] / 17;
+            if (shares[c] > 0) {
+                const QTableWidgetItem* head = g->horizontalHeaderItem(c);
+                if (head) width = std::max(width, fm.horizontalAdvance(head->text()) + pad);
+                if (c == 1 || c == 5) width = std::max(width, dateWidth);
+                if (c == 2 || c == 6 || c == 9) width = std::max(width, timeWidth);
+            }
+            g->setColumnWidth(c, width);
             g->setColumnHidden(c, shares[c] == 0);
         }
     }

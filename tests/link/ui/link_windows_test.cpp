@@ -4,6 +4,7 @@
 // movra-drivesim on a pseudo-terminal. Also the exchange journal window, the
 // link settings window and the link-wait window, offscreen.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -276,6 +277,33 @@ TEST_F(LinkWindowsTest, JournalPageShowsTheNewestFirstAndMarksCalculate) {
     EXPECT_EQ(j.panel(DriveExchange, 4)->text(), QStringLiteral(u"Секундомер:"));
     // Pages without a writer stay empty.
     EXPECT_TRUE(j.grid(ServerPing)->item(0, 0)->text().isEmpty());
+    setJournalClock(nullptr);
+}
+
+// At the size the window opens in, the dates, times and heads are not cut.
+TEST_F(LinkWindowsTest, JournalColumnsShowWholeDatesAndHeads) {
+    QDateTime clock(QDate(2026, 12, 12), QTime(10, 0, 0));
+    setJournalClock([&] { return clock; });
+    {
+        std::unique_lock lk(exchangeJournal().ExchJournalLock);
+        JournalExchange(JournalDirection::Request, 0x03, 8);
+        clock = clock.addMSecs(30);
+        JournalExchange(JournalDirection::Answer, 0x03, 7);
+        JournalResult(true, 0, QString());
+    }
+    ExchangeJournalWindow j;
+    j.show();
+    j.refreshAll();
+    QApplication::processEvents();
+    QTableWidget* g = j.grid(DriveExchange);
+    const QFontMetrics fm(g->font());
+    for (int c : {1, 2, 5, 6, 8, 9}) {
+        const QString text = g->item(0, c)->text();
+        ASSERT_FALSE(text.isEmpty()) << c;
+        EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(text)) << text.toStdString();
+        EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(g->horizontalHeaderItem(c)->text()))
+            << g->horizontalHeaderItem(c)->text().toStdString();
+    }
     setJournalClock(nullptr);
 }
 
