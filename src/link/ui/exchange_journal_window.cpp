@@ -135,7 +135,8 @@ ExchangeJournalWindow::ExchangeJournalWindow(QWidget* parent) : QWidget(parent) 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(pages_);
-    resize(900, 520);
+    // Wide enough for the ten columns at their least widths without scrolling.
+    resize(1100, 520);
 
     timer_ = new QTimer(this);
     timer_->setInterval(2000);
@@ -172,15 +173,35 @@ void ExchangeJournalWindow::splitColumns() {
         const int pad = 2 * g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 8;
         const int dateWidth = fm.horizontalAdvance(QStringLiteral("0000.00.00")) + pad;
         const int timeWidth = fm.horizontalAdvance(QStringLiteral("00:00:00.000")) + pad;
+        int widths[kColumns] = {};
+        int least[kColumns] = {};
+        int sum = 0;
         for (int c = 0; c < kColumns; ++c) {
-            int width = w * shares[c] / 17;
-            if (shares[c] > 0) {
-                const QTableWidgetItem* head = g->horizontalHeaderItem(c);
-                if (head) width = std::max(width, fm.horizontalAdvance(head->text()) + pad);
-                if (c == 1 || c == 5) width = std::max(width, dateWidth);
-                if (c == 2 || c == 6 || c == 9) width = std::max(width, timeWidth);
-            }
-            g->setColumnWidth(c, width);
+            if (shares[c] == 0) continue;
+            const QTableWidgetItem* head = g->horizontalHeaderItem(c);
+            least[c] = head ? fm.horizontalAdvance(head->text()) + pad : 0;
+            if (c == 1 || c == 5) least[c] = std::max(least[c], dateWidth);
+            if (c == 2 || c == 6 || c == 9) least[c] = std::max(least[c], timeWidth);
+            widths[c] = std::max(w * shares[c] / 17, least[c]);
+            sum += widths[c];
+        }
+        // What the least widths added comes off the columns wider than they
+        // need, the two wide event columns first.
+        const int half = std::max(0, sum - w) / 2;
+        for (int c : {0, 4}) {
+            const int take = std::min(half, widths[c] - least[c]);
+            if (take <= 0) continue;
+            widths[c] -= take;
+            sum -= take;
+        }
+        for (int c : {0, 4, 2, 6, 9, 1, 3, 5, 7, 8}) {
+            const int take = std::min(sum - w, widths[c] - least[c]);
+            if (take <= 0) continue;
+            widths[c] -= take;
+            sum -= take;
+        }
+        for (int c = 0; c < kColumns; ++c) {
+            g->setColumnWidth(c, widths[c]);
             g->setColumnHidden(c, shares[c] == 0);
         }
     }

@@ -304,6 +304,11 @@ TEST_F(LinkWindowsTest, JournalColumnsShowWholeDatesAndHeads) {
         EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(g->horizontalHeaderItem(c)->text()))
             << g->horizontalHeaderItem(c)->text().toStdString();
     }
+    // ... and all of them fit without scrolling.
+    QTableWidget* shown = j.grid(j.pages()->currentIndex());
+    int sum = 0;
+    for (int c = 0; c < shown->columnCount(); ++c) sum += shown->isColumnHidden(c) ? 0 : shown->columnWidth(c);
+    EXPECT_LE(sum, shown->viewport()->width());
     setJournalClock(nullptr);
 }
 
