@@ -280,7 +280,12 @@ QString CalendarWindow::save() {
 
 void CalendarWindow::writeYear(bool next) {
     CalendarState& s = calendarState();
-    const QString path = s.CalendarModified ? save() : s.CalendarFileName;
+    const bool modified = s.CalendarModified;
+    const QString path = modified ? save() : s.CalendarFileName;
+    // A cancelled save dialog cancels the write: started on no file, it could
+    // only fail, and it would count the unsaved calendar as gone to the drive,
+    // after which neither "Сохранить" nor a write would offer to save it again.
+    if (modified && path.isEmpty()) return;
     if (driveFileThreads().WriteForPultRunning) return;
     if (StartCalendarWrite(path, next)) s.CalendarModified = false;
 }

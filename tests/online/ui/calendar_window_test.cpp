@@ -97,7 +97,7 @@ TEST_F(CalendarWindowTest, TheYearLineFitsTheWindow) {
     EXPECT_GE(w->tool("sbNextYear")->width(), w->tool("sbNextYear")->sizeHint().width());
 }
 
-TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndWriteAfterCancelFails) {
+TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndACancelledSaveCancelsTheWrite) {
     CalendarWindow w;
     newCalendar(2025);
     w.calendarLoaded();
@@ -109,11 +109,17 @@ TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndWriteAfterCancelFails) {
     ui.dialogs.clear();
     w.writeYear(false);  // still modified: the save dialog comes first, and is cancelled
     WaitCalendarWrite();
+    // Nothing is written and the calendar still counts as unsaved, so the next
+    // write (and "Сохранить") offer to save it again.
     const auto records = ui.dialogs.records();
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].kind, QStringLiteral("saveFileName"));
-    EXPECT_EQ(records[1].text, QStringLiteral(u"Файл в привод не записан!"));
-    EXPECT_FALSE(calendarState().CalendarModified);
+    EXPECT_TRUE(calendarState().CalendarModified);
+    ui.dialogs.clear();
+    w.writeYear(false);
+    WaitCalendarWrite();
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.dialogs.records().front().kind, QStringLiteral("saveFileName"));
 }
 
 TEST_F(CalendarWindowTest, HolidaysAfterOpenLeaveTheCalendarUnchanged) {
