@@ -122,8 +122,12 @@ int CompareFuncNum(int i, int j) { return cmp3(GetFuncNumFirst(i), GetFuncNumFir
 int CompareCompInst(int i, int j) { return CompareCompInstNames(comp(i).compInst, comp(j).compInst); }
 
 int CompareCompInstNames(const QString& a, const QString& b) {
-    const qsizetype da = trailingDigits(a);
-    const qsizetype db = trailingDigits(b);
+    return CompareCompInstNames(a, trailingDigits(a), b, trailingDigits(b));
+}
+
+qsizetype CompInstDigits(const QString& name) { return trailingDigits(name); }
+
+int CompareCompInstNames(const QString& a, qsizetype da, const QString& b, qsizetype db) {
     if (da == db && da < a.size() && db < b.size() && QStringView(a).left(da) == QStringView(b).left(db))
         return compareDigitRuns(QStringView(a).mid(da), QStringView(b).mid(db));
     return CompareTexts(a, b);

@@ -53,6 +53,12 @@ const std::vector<int>& listOf(const std::vector<int>* l) {
     return l ? *l : empty;
 }
 
+// By reference: a conditional with an empty temporary would copy the table.
+const std::vector<OpisComponent_type>& componentsOf(const WorkMemSources& src) {
+    static const std::vector<OpisComponent_type> none;
+    return src.components ? *src.components : none;
+}
+
 // The net table of the run's width.
 class Nets {
 public:
@@ -231,7 +237,7 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntState, out.pntState);
 
     run.step(GenStep::StateArrays);
-    const std::vector<int> order = stateOrder(funcs, src.components ? *src.components : std::vector<OpisComponent_type>{});
+    const std::vector<int> order = stateOrder(funcs, componentsOf(src));
     const QString tState = a32 ? QStringLiteral("    s32                State_") : QStringLiteral("    s16                State_");
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
@@ -282,7 +288,7 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
 
     run.step(GenStep::NvStateSave);
     const std::vector<int> order =
-        stateOrder(listOf(src.listFuncNum), src.components ? *src.components : std::vector<OpisComponent_type>{});
+        stateOrder(listOf(src.listFuncNum), componentsOf(src));
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
         if (c.SizeNV == 0) continue;
