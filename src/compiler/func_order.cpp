@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
@@ -129,46 +128,50 @@ std::vector<int> fromVariantList(const QVariant& v) {
 class SameNumberIndex {
 public:
     explicit SameNumberIndex(const std::vector<int>& lastNums) : nums_(lastNums) {
+        // One sorted block of (number, block) rather than a list per number:
+        // real netlists number nearly every block differently.
         const auto& t = comps();
         for (std::size_t i = 0; i < t.size(); ++i) {
             const OpisComponent_type& c = t[i];
             if (c.KindComp != kind::Function || c.NumOpisFunc <= 0) continue;
-            byNum_[nums_[i]].members.push_back(static_cast<int>(i));
+            entries_.push_back({nums_[i], static_cast<int>(i)});
         }
+        std::sort(entries_.begin(), entries_.end());
+        walkedFrom_.assign(entries_.size(), std::numeric_limits<int>::max());
     }
     int number(int ci) const {
         return ci >= 0 && static_cast<std::size_t>(ci) < nums_.size() ? nums_[static_cast<std::size_t>(ci)] : -1;
     }
     // FindSameFuncNum: later blocks with p's number, not yet flagged.
     bool findSame(int p, std::vector<int>& found) {
-        auto it = byNum_.find(number(p));
-        if (it == byNum_.end()) return true;
-        Group& g = it->second;
-        if (p >= g.walkedFrom) return true;  // everything after p is flagged already
+        const int num = number(p);
+        const auto lo = std::lower_bound(entries_.begin(), entries_.end(), std::pair<int, int>(num, std::numeric_limits<int>::min()));
+        if (lo == entries_.end() || lo->first != num) return true;
+        // The walk mark of a number is kept at its first entry.
+        int& walkedFrom = walkedFrom_[static_cast<std::size_t>(lo - entries_.begin())];
+        if (p >= walkedFrom) return true;  // everything after p is flagged already
         auto& t = netlist().TblOpisComponentAll;
         bool any = false;
         auto addOnce = [&](int i) {
             if (std::find(found.begin(), found.end(), i) == found.end()) found.push_back(i);
         };
-        for (auto m = std::upper_bound(g.members.begin(), g.members.end(), p); m != g.members.end(); ++m) {
-            OpisComponent_type& c = t[static_cast<std::size_t>(*m)];
+        for (auto m = std::upper_bound(lo, entries_.end(), std::pair<int, int>(num, p)); m != entries_.end() && m->first == num;
+             ++m) {
+            OpisComponent_type& c = t[static_cast<std::size_t>(m->second)];
             if (c.OrderMark) continue;
             if (!any) addOnce(p);
-            addOnce(*m);
+            addOnce(m->second);
             c.OrderMark = 1;
             any = true;
         }
-        g.walkedFrom = p;
+        walkedFrom = p;
         return !any;
     }
 
 private:
-    struct Group {
-        std::vector<int> members;  // ascending
-        int walkedFrom = std::numeric_limits<int>::max();
-    };
     const std::vector<int>& nums_;
-    std::unordered_map<int, Group> byNum_;
+    std::vector<std::pair<int, int>> entries_;  // (number, block), ascending
+    std::vector<int> walkedFrom_;               // per entry; used at a number's first entry
 };
 
 // The call number of every component by both readers, read once.
