@@ -237,7 +237,10 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntState, out.pntState);
 
     run.step(GenStep::StateArrays);
-    const std::vector<int> order = stateOrder(funcs, componentsOf(src));
+    out.stateOrder = stateOrder(funcs, componentsOf(src));
+    out.stateOrderOf = funcs;
+    out.stateOrderTable = &componentsOf(src);
+    const std::vector<int>& order = out.stateOrder;
     const QString tState = a32 ? QStringLiteral("    s32                State_") : QStringLiteral("    s16                State_");
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
@@ -287,8 +290,9 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
     lines << QStringLiteral("//-------------------- ");
 
     run.step(GenStep::NvStateSave);
-    const std::vector<int> order =
-        stateOrder(listOf(src.listFuncNum), componentsOf(src));
+    const std::vector<int>& funcs = listOf(src.listFuncNum);
+    const bool known = out.stateOrderTable == &componentsOf(src) && out.stateOrderOf == funcs;
+    const std::vector<int> order = known ? out.stateOrder : stateOrder(funcs, componentsOf(src));
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
         if (c.SizeNV == 0) continue;
