@@ -1,6 +1,7 @@
 #include "compiler/net_compiler.h"
 
 #include "compiler/component_model.h"
+#include "compiler/cp1251_append.h"
 #include "compiler/formula_encoder.h"
 #include "compiler/func_order.h"
 #include "compiler/groups_builder.h"
@@ -55,26 +56,6 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
         return false;
     }
     return true;
-}
-
-// Appends a text in the code page without a temporary array (a surrogate
-// pair is one "?").
-void appendCp1251(QByteArray& out, const QString& text) {
-    const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    out.resize(start + n);  // at most one byte per character
-    char* d = out.data() + start;
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            d[w++] = '?';
-            ++i;
-            continue;
-        }
-        d[w++] = toCp1251Char(c);
-    }
-    out.truncate(start + w);
 }
 
 template <typename Net>

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/cp1251.h"
+#include "compiler/cp1251_append.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -29,18 +29,18 @@ bool writePlain(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 // The lines in the code page, each ended by CR LF, as joinTextLines gives
-// them; converted as one text, since large headers have a line per word of
-// the image. A surrogate pair never spans a line end, so the bytes are the same.
+// them; written straight into one array, since large headers have a line per
+// word of the image.
 QByteArray joinHeaderLines(const QStringList& lines) {
     qsizetype total = 0;
     for (const QString& line : lines) total += line.size() + 2;
-    QString all;
-    all.reserve(total);
+    QByteArray out;
+    out.reserve(total);
     for (const QString& line : lines) {
-        all += line;
-        all += QLatin1String("\r\n");
+        appendCp1251(out, line);
+        out.append("\r\n", 2);
     }
-    return toCp1251(all);
+    return out;
 }
 
 }  // namespace
