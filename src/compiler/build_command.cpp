@@ -605,4 +605,14 @@ void installBuildServices() {
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
 }
 
+// The ECO file carries a changed order's call numbers back into the schematic.
+void N38Click() {
+    ShellServices& sv = shellServices();
+    if (sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered() && sv.StopFunctionRunner) sv.StopFunctionRunner();
+    funcOrder().FuncOrderRecheck = 0;
+    buildState().FuncOrderChanged = 0;
+    CheckFuncOrder(true);
+    if (buildState().FuncOrderChanged) CreateProjectEcoFile();
+}
+
 }  // namespace movra

@@ -129,6 +129,10 @@ void N37Click();
 // debugging commands enabled and the plug-in initialised with UstFileName.
 // Refused while a build runs; "Память не распределена!" without an image.
 void N19Click();
+// "Пересортировать функции": the function order checked again with its dialog
+// allowed (a running function runner is stopped first: it walks ListFuncNum);
+// the ECO file is written when the order changed.
+void N38Click();
 // The assembly: member files, netlist, plug-in, ECO list, compilation and
 // the derived tables. False after its message.
 bool AssembleProject();

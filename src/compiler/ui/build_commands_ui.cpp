@@ -5,8 +5,11 @@
 #include <QMenuBar>
 
 #include "compiler/build_command.h"
+#include "compiler/func_order.h"
+#include "core/project_model.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
+#include "gen/eco_file.h"
 
 namespace movra {
 
@@ -25,6 +28,7 @@ void connectBuildCommands(MainWindow& window) {
     installBuildServices();
     w->setCommand(QStringLiteral("N29Click"), [] { N29Click(); });
     w->setCommand(QStringLiteral("N37Click"), [] { N37Click(); });
+    w->setCommand(cmd::ResortFunctions, [] { N38Click(); });
 
     BuildUiHooks& h = buildUiHooks();
     h.stopReaderThreads = [] {

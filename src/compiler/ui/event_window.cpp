@@ -125,7 +125,7 @@ void connectEventWindowCommand(MainWindow& window) {
     MainWindow* w = &window;
     window.setCommand(cmd::TestEvent, [w] {
         if (!mainState().ProjectBuilt) {
-            dialogs().messageBox(QStringLiteral(u"Проект не откомпилирован!!!!"), mainCaption(), mb::IconError);
+            dialogs().showMessage(QStringLiteral(u"Проект не откомпилирован!!!!"));  // the plain message
             return;
         }
         w->openChild(QStringLiteral("TFormEvent"));

@@ -57,7 +57,12 @@ FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
     auto* del = new QPushButton(QStringLiteral(u"Удалить"), this);
     auto* ok = new QPushButton(QStringLiteral(u"Сохранить"), this);
     auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
-    for (QPushButton* b : {add, del, ok, cancel}) row->addWidget(b);
+    // Enter ends the name being typed in the grid; it presses no button, so
+    // it neither adds rows nor saves behind the user's back.
+    for (QPushButton* b : {add, del, ok, cancel}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
     col->addLayout(row);
     connect(add, &QPushButton::clicked, this, &FunctionalDialog::addRow);
     connect(del, &QPushButton::clicked, this, &FunctionalDialog::deleteRow);
@@ -82,6 +87,9 @@ void FunctionalDialog::addRow() {
     grid_->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
     grid_->setItem(r, 0, cell(QString(), true));
     grid_->setCurrentCell(r, 0);
+    // The user types the new variant's name at once.
+    grid_->setFocus();
+    grid_->editItem(grid_->item(r, 0));
 }
 
 void FunctionalDialog::deleteRow() {
@@ -126,7 +134,13 @@ SelectVerDialog::SelectVerDialog(QWidget* parent) : QDialog(parent) {
     auto* none = new QPushButton(QStringLiteral(u"Снять все"), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    for (QPushButton* b : {all, none, ok, cancel}) row->addWidget(b);
+    // Enter is OK wherever the focus is; "Выбрать все", the first button,
+    // would otherwise take it and tick every variant.
+    for (QPushButton* b : {all, none, ok, cancel}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    ok->setDefault(true);
     col->addLayout(row);
     connect(all, &QPushButton::clicked, this, &SelectVerDialog::selectAll);
     connect(none, &QPushButton::clicked, this, &SelectVerDialog::clearAll);
@@ -179,7 +193,7 @@ TextSectionWindow::TextSectionWindow(QWidget* parent) : QWidget(parent) {
     }
     for (int c : {0, 1, 4}) grid_->setColumnWidth(c, 100);
     grid_->setColumnWidth(3, 200);
-    resize(900, 400);
+    resize(sizeHint());
 }
 
 void TextSectionWindow::resizeEvent(QResizeEvent* e) {
@@ -209,7 +223,7 @@ BaseWindow::BaseWindow(QWidget* parent) : QWidget(parent) {
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &BaseWindow::beginEdit);
     connect(edit_, &QLineEdit::editingFinished, this, &BaseWindow::endEdit);
     refill();
-    resize(600, 360);
+    resize(sizeHint());
 }
 
 void BaseWindow::refill() {

@@ -52,6 +52,9 @@ class TextSectionWindow : public QWidget {
 public:
     explicit TextSectionWindow(QWidget* parent = nullptr);
     QTableWidget* grid() const { return grid_; }
+    // The size the window opens at: its working size, or more when its
+    // controls need more, so that none of them is squeezed.
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo({900, 400}); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -66,6 +69,7 @@ class BaseWindow : public QWidget {
 public:
     explicit BaseWindow(QWidget* parent = nullptr);
     QTableWidget* grid() const { return grid_; }
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo({600, 360}); }  // as the text window's
     void refill();
     // Starts the edit of a cell of column 1 (value) or 2 (parameters).
     void beginEdit(int row, int column);

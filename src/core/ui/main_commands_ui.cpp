@@ -70,13 +70,6 @@ void readOption(MainWindow& w, const QString& handler, bool ProjectSettingsState
 
 }  // namespace
 
-void N38Click() {
-    funcOrder().FuncOrderRecheck = 0;
-    buildState().FuncOrderChanged = 0;
-    CheckFuncOrder(true);
-    if (buildState().FuncOrderChanged) CreateProjectEcoFile();
-}
-
 void N6Click(MainWindow& w) {
     const int i = IndexOfMember(QStringLiteral(".tre"));
     if (i < 0) {

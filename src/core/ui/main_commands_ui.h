@@ -14,7 +14,6 @@ class MainWindow;
 void connectMainWindowCommands(MainWindow& window);
 
 // The handlers, for the tests and for the windows that run them.
-void N38Click();                 // "Пересортировать функции"
 void N6Click(MainWindow& w);     // "Просмотреть дерево уставок"
 void N31Click(MainWindow& w);    // "Синхронизировать дерево уставок"
 void N27Click(MainWindow& w);    // "Дерево уставок"

@@ -861,9 +861,10 @@ QWidget* MainWindow::childWindow(const QString& name) const {
 }
 
 QMdiSubWindow* MainWindow::addChild(QWidget* window) {
-    // A window that set its own size keeps it: the frame would otherwise
-    // size itself from the window's size hint.
-    const QSize asked = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
+    // A window that set its own size keeps it (the frame would otherwise size
+    // itself from the window's size hint), but never below what its controls need.
+    const QSize asked =
+        window->testAttribute(Qt::WA_Resized) ? window->size().expandedTo(window->minimumSizeHint()) : QSize();
     auto* frame = new ChildFrame(this);
     frame->setWidget(window);
     frame->watch(window);

@@ -129,7 +129,7 @@ DumpWindow::DumpWindow(QWidget* parent) : QWidget(parent) {
 
     setReading(dumpReaderKind() == kDumpKindLog);
     ShowDumpGrid();
-    resize(760, 420);
+    resize(sizeHint());
     QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
 

@@ -20,6 +20,7 @@ class DumpWindow : public QWidget, public ShellWindow {
 public:
     explicit DumpWindow(QWidget* parent = nullptr);
     ~DumpWindow() override;
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo({760, 420}); }  // as the functions window
 
     void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
     // Lays the grid out again from the dump header (ShowDumpGrid).

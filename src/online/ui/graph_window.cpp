@@ -62,12 +62,27 @@ private:
     std::function<void()> f_;
 };
 
+// The bottom axis counts samples and labels them with "%d": its ticks stand
+// at whole sample numbers, 1, 2 or 5 times a power of ten apart, about six
+// of them, so no label is a fraction cut short.
+void wholeSampleTicks(QValueAxis* axis) {
+    const double span = axis->max() - axis->min();
+    double step = 1;
+    for (double decade = 1; step * 6 < span; decade *= 10)
+        for (double m : {1.0, 2.0, 5.0}) {
+            step = m * decade;
+            if (step * 6 >= span) break;
+        }
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+}
+
 }  // namespace
 
 GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral(u"Графики"));
-    resize(900, 640);
 
     int x = 8;
     checkBox1_ = new QCheckBox(QStringLiteral(u"Режим осцилографа"), this);
@@ -105,6 +120,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
     auto* colour = new QPushButton(QStringLiteral(u"Цвет"), this);
     colour->setObjectName(QStringLiteral("btn1"));
     colour->setGeometry(x, 3, 60, 24);
+    toolRowWidth_ = colour->geometry().right() + 9;
 
     for (int i = 0; i < 3; ++i) {
         auto* v = new GraphChartView(this);
@@ -121,6 +137,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
         s->attachAxis(ax);
         s->attachAxis(ay);
         ax->setLabelFormat(QStringLiteral("%d"));
+        wholeSampleTicks(ax);
         QFont tf = ay->titleFont();
         tf.setBold(true);
         ay->setTitleFont(tf);
@@ -169,6 +186,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
                     axisY_[std::size_t(i)]->setMax(ymax);
                     dialogs().showMessage(QStringLiteral(u"Ограничение диапазона масштабирования по Y"));
                 }
+                wholeSampleTicks(axisX_[std::size_t(i)]);
             });
             return false;
         };
@@ -222,6 +240,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
 
     // The plug-in's Init clears the graphs while this window is open.
     pluginState().clearGraphs = [this] { ClearGraphs(); };
+    resize(sizeHint());
 }
 
 GraphWindow::~GraphWindow() { pluginState().clearGraphs = nullptr; }
@@ -271,6 +290,7 @@ void GraphWindow::takeSample(int i) {
     // The bottom axis follows the points.
     const double x0 = ch.points.front().x(), x1 = ch.points.back().x();
     axisX_[std::size_t(i)]->setRange(x0, x1 > x0 ? x1 : x0 + 1);
+    wholeSampleTicks(axisX_[std::size_t(i)]);
     if (!dragging_) drawCursor();
 }
 

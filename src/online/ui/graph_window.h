@@ -4,6 +4,8 @@
 // function runner (WM_RefreshDebug).
 #include <QWidget>
 
+#include <algorithm>
+
 #include <array>
 
 #include "core/ui/shell_window.h"
@@ -57,7 +59,9 @@ public:
     int cursorColumn() const { return cursorX_; }
     QTimer* timer() const { return timer1_; }
 
-    QSize sizeHint() const override { return QSize(900, 640); }
+    // 900 x 640, wider when the tool row needs it (it ends with the colour
+    // button; a narrower window would cut it off).
+    QSize sizeHint() const override { return QSize(std::max(900, toolRowWidth_), 640); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -78,6 +82,7 @@ private:
     QSpinBox* se1_ = nullptr;
     QTimer* timer1_ = nullptr;
     int counter_ = 0;
+    int toolRowWidth_ = 0;  // from the left edge to the colour button's right end and a margin
     int cursorX_ = 105;
     bool dragging_ = false;
     int dragX_ = 105;

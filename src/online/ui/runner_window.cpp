@@ -8,7 +8,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,7 +28,11 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral(u"Функции"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* bar = new QToolBar(this);
+    // The commands stand in the row themselves, not in a tool bar: a tool bar
+    // that grows short of room hides its last buttons behind an extension
+    // arrow, and "Прервать" is the last one, wanted most while a long run
+    // widens the pass counter beside it.
+    auto* top = new QHBoxLayout;
     const struct {
         const char16_t* hint;
         const char16_t* text;
@@ -42,11 +45,12 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
         {u"Прервать", u"Прервать", &RunnerWindow::SpeedButton4Click},
     };
     for (int i = 0; i < 5; ++i) {
-        auto* b = new QToolButton(bar);
+        auto* b = new QToolButton(this);
         b->setText(QString::fromUtf16(items[i].text));
         b->setToolTip(QString::fromUtf16(items[i].hint));
+        b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, items[i].run);
-        bar->addWidget(b);
+        top->addWidget(b);
         buttons_[i] = b;
     }
     passes_ = new QSpinBox(this);
@@ -54,8 +58,6 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     passes_->setValue(1000000);
     label1_ = new QLabel(this);
     label2_ = new QLabel(this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(bar);
     top->addWidget(passes_);
     top->addWidget(label1_);
     top->addWidget(label2_);
@@ -81,7 +83,7 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     fillGrid();
     setRunning(functionRunnerRegistered());
     ShowCycleState();
-    resize(420, 400);
+    resize(sizeHint());
     QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
 

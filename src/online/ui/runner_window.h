@@ -20,6 +20,9 @@ class RunnerWindow : public QWidget, public ShellWindow {
 public:
     explicit RunnerWindow(QWidget* parent = nullptr);
     ~RunnerWindow() override;
+    // The size the window opens at: its working size, or more when its
+    // controls need more, so that none of them is squeezed.
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo({420, 400}); }
 
     void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
     // Selects the next block's row, repaints, and shows "Шаг:" and "Цикл:".

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,24 @@
 #include "online/ui/watch_cell_editors.h"
 
 namespace movra {
+
+namespace {
+
+// What the user chose in the combo box. Its inline completion proposes the
+// rest of the first item that begins with the typed text, selected behind
+// the cursor; a typed text that is an item itself is that item, not the
+// longer one proposed (N_PI, not N_PI_LIM listed before it).
+QString typedChoice(const QComboBox* box) {
+    const QLineEdit* e = box->lineEdit();
+    const QString text = e->text();
+    if (e->hasSelectedText() && e->selectionStart() + e->selectedText().size() == text.size()) {
+        const QString typed = text.left(e->selectionStart());
+        if (box->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return typed;
+    }
+    return text;
+}
+
+}  // namespace
 
 WatchGridWindow::WatchGridWindow(QWidget* parent, const QString& name, const QString& title,
                                  const QString& decCaption)
@@ -49,6 +68,8 @@ WatchGridWindow::WatchGridWindow(QWidget* parent, const QString& name, const QSt
 
     chooser_ = new QComboBox(grid_->viewport());
     chooser_->setEditable(true);
+    // Names are told apart by case, as the accepted text is compared.
+    chooser_->completer()->setCaseSensitivity(Qt::CaseSensitive);
     chooser_->hide();
     chooser_->installEventFilter(this);
     chooser_->lineEdit()->installEventFilter(this);
@@ -98,7 +119,7 @@ void WatchGridWindow::hideChooser() {
 void WatchGridWindow::acceptChooser(const QString& text) {
     if (exiting_) return;
     hideChooser();
-    if (chooser_->findText(text, Qt::MatchExactly) >= 0) added(text);
+    if (chooser_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) added(text);
     grid_->setFocus();
 }
 
@@ -141,7 +162,7 @@ bool WatchGridWindow::eventFilter(QObject* watched, QEvent* e) {
                                   [this](QChar c) { return editCharAllowed(c); }};
         if (cellEditEvent(editor_, e, a)) return true;
     } else if (watched == chooser_ || watched == chooser_->lineEdit()) {
-        const CellEditorActions a{[this] { acceptChooser(chooser_->currentText()); },
+        const CellEditorActions a{[this] { acceptChooser(typedChoice(chooser_)); },
                                   [this] {
                                       hideChooser();
                                       grid_->setFocus();

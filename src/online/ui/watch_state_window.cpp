@@ -21,7 +21,7 @@ WatchStateWindow::WatchStateWindow(QWidget* parent)
     : WatchGridWindow(parent, QStringLiteral("Form11"), QStringLiteral("WatchState"), QStringLiteral(u"Просмотр Dec")) {
     layout_->insertWidget(0, dec_);
     rebuild();
-    resize(560, 300);
+    resize(sizeHint());
 }
 
 WatchStateWindow::~WatchStateWindow() = default;

@@ -11,6 +11,7 @@ class WatchStateWindow : public WatchGridWindow {
 public:
     explicit WatchStateWindow(QWidget* parent = nullptr);
     ~WatchStateWindow() override;
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo({560, 300}); }  // as the functions window
 
     void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
     void rebuild() override;

@@ -66,7 +66,7 @@ WatchWindow::WatchWindow(QWidget* parent)
     if (ProjectBuilt()) loadWatchList(projectFileState().ProjectPath);
     setReading(dumpReaderKind() == kDumpKindWatch);
     rebuild();
-    resize(520, 360);
+    resize(sizeHint());
 }
 
 WatchWindow::~WatchWindow() = default;

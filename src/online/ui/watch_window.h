@@ -18,6 +18,7 @@ class WatchWindow : public WatchGridWindow {
 public:
     explicit WatchWindow(QWidget* parent = nullptr);
     ~WatchWindow() override;
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo({520, 360}); }  // as the functions window
 
     void shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) override;
     void rebuild() override;

@@ -95,6 +95,14 @@ TEST_F(EventWindowTest, CommandRefusesBeforeABuildAndOpensOneWindow) {
     EXPECT_FALSE(a->isEnabled());
     a->trigger();  // a stray trigger before the build is refused
     EXPECT_TRUE(ui.dialogs.texts().isEmpty() || ui.dialogs.texts().last() == QStringLiteral(u"Проект не откомпилирован!!!!"));
+    // The refusal itself is the plain message of the platform, not an error box.
+    ui.dialogs.clear();
+    a->setEnabled(true);
+    a->trigger();
+    a->setEnabled(false);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("showMessage"));
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Проект не откомпилирован!!!!"));
 
     fillEvents();
     mainState().ProjectBuilt = 1;

@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QMdiArea>
 #include <QTableWidget>
 #include <QTest>
 
@@ -57,6 +60,31 @@ TEST_F(ProjectWindowsTest, VariantRowsSaveWithTheirNumbersAndReadBack) {
     EXPECT_EQ(d.grid()->verticalHeaderItem(0)->text(), QStringLiteral("2"));  // the others keep their numbers
 }
 
+// "Добавить" leaves the user typing the new variant's name; Enter ends the
+// name, and Enter again does not add rows behind the user's back.
+TEST_F(ProjectWindowsTest, AddedVariantRowTakesTheTypedName) {
+    writeAll(dir.filePath(QStringLiteral("p.ini")), "[Nastr]\r\nIndexProj=1\r\n");
+    FunctionalDialog d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QPushButton* add = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral(u"Добавить")) add = b;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(d.grid()->rowCount(), 2);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();  // the editor is closed by a queued call
+    EXPECT_EQ(d.grid()->item(1, 0)->text(), QStringLiteral("B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(d.grid()->rowCount(), 2);
+    EXPECT_TRUE(d.isVisible());
+}
+
 TEST_F(ProjectWindowsTest, TicksGiveTheFunctionalWord) {
     derivedTables().ListVer = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     derivedTables().CountVer = 3;
@@ -70,6 +98,20 @@ TEST_F(ProjectWindowsTest, TicksGiveTheFunctionalWord) {
     EXPECT_EQ(d.word(), 7);
     d.clearAll();
     EXPECT_EQ(d.word(), 0);
+}
+
+// Enter in the variant choice is OK: it ticks nothing that was not ticked.
+TEST_F(ProjectWindowsTest, EnterInTheVariantChoiceIsOk) {
+    derivedTables().ListVer = {QStringLiteral("A"), QStringLiteral("B")};
+    derivedTables().CountVer = 2;
+    SelectVerDialog d;
+    d.box(1)->setChecked(true);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.word(), 2);
 }
 
 TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
@@ -104,6 +146,28 @@ TEST_F(ProjectWindowsTest, TextAndBaseWindows) {
     QTest::keyClick(base.editor(), Qt::Key_Return);
     EXPECT_EQ(derivedTables().BasePrmList[1], QStringLiteral("0203,"));  // letters are dropped
     EXPECT_FALSE(base.editor()->isVisible());
+}
+
+// Opened from the main window, each window comes up at its working size, not
+// shrunk to the least its grid needs.
+TEST_F(ProjectWindowsTest, TextAndBaseWindowsOpenAtTheirWorkingSize) {
+    MainWindow& w = start();
+    connectProjectWindowCommands(w);
+    model().BaseNames = {{QStringLiteral("Base1"), 380}};
+    const struct {
+        const char* cls;
+        const char* name;
+        QSize size;
+    } windows[] = {{"TForm12", "Form12", {600, 360}}, {"TForm7", "Form7", {900, 400}}};
+    for (const auto& win : windows) {
+        ASSERT_NE(w.openChild(QString::fromLatin1(win.cls)), nullptr) << win.cls;
+        QWidget* child = w.childWindow(QString::fromLatin1(win.name));
+        ASSERT_NE(child, nullptr) << win.cls;
+        // Only the main window's work area bounds it.
+        const QSize area = w.mdiArea()->viewport()->size() - QSize(40, 60);
+        EXPECT_GE(child->width(), std::min(win.size.width(), area.width())) << win.cls;
+        EXPECT_GE(child->height(), std::min(win.size.height(), area.height())) << win.cls;
+    }
 }
 
 TEST_F(ProjectWindowsTest, CommandsFollowTheBuild) {

@@ -1,5 +1,6 @@
 // The open-window list: the "Окно" menu, closing all children, [OpenWindows]
 // saved and restored, and the tree of the setpoint window.
+#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -236,6 +237,18 @@ TEST_F(WindowListTest, AChildKeepsTheSizeItAskedFor) {
     sized->resize(600, 360);
     QMdiSubWindow* f = window->addChild(sized);
     EXPECT_EQ(f->widget()->size(), QSize(600, 360));
+    // One that asked for less than its controls need gets what they need.
+    auto* squeezed = new QWidget;
+    squeezed->setObjectName(QStringLiteral("Squeezed"));
+    auto* row = new QHBoxLayout(squeezed);
+    auto* wide = new QWidget;
+    wide->setMinimumSize(400, 300);
+    row->addWidget(wide);
+    squeezed->resize(100, 100);
+    const QSize need = squeezed->minimumSizeHint();
+    const QSize got = window->addChild(squeezed)->widget()->size();
+    EXPECT_GE(got.width(), need.width());
+    EXPECT_GE(got.height(), need.height());
     auto* free = new QWidget;  // one that asked nothing keeps the frame's own choice
     free->setObjectName(QStringLiteral("Free"));
     EXPECT_NE(window->addChild(free), nullptr);

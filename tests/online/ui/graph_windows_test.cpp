@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -193,6 +194,24 @@ TEST_F(GraphWindowsTest, GraphsWindowSamplesEveryRunnerStep) {
     EXPECT_EQ(g->sampleCounter(), before + 1);
     EXPECT_EQ(g->series(0)->points().size(), 20);
     EXPECT_EQ(g->series(0)->points().back().x(), before + 1);
+    // The bottom axis counts samples: its labels ("%d") stand at whole
+    // sample numbers, not at fractions that "%d" would cut short.
+    auto* bottom = qobject_cast<QValueAxis*>(g->chartView(0)->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->min(), before + 1 - 19);
+    EXPECT_EQ(bottom->max(), before + 1);
+    std::vector<double> ticks;
+    if (bottom->tickType() == QValueAxis::TicksDynamic) {
+        ASSERT_GT(bottom->tickInterval(), 0);
+        const double first = bottom->tickAnchor() +
+                             std::ceil((bottom->min() - bottom->tickAnchor()) / bottom->tickInterval()) * bottom->tickInterval();
+        for (double t = first; t <= bottom->max() + 1e-9; t += bottom->tickInterval()) ticks.push_back(t);
+    } else {
+        for (int k = 0; k < bottom->tickCount(); ++k)
+            ticks.push_back(bottom->min() + k * (bottom->max() - bottom->min()) / (bottom->tickCount() - 1));
+    }
+    EXPECT_GE(ticks.size(), 2u);
+    for (double t : ticks) EXPECT_DOUBLE_EQ(t, std::round(t));
 
     // The plug-in's Init ("Сбросить микропрограмму") clears the graphs.
     ResetMicroProg();
@@ -218,6 +237,13 @@ TEST_F(GraphWindowsTest, GraphsWindowBackgroundSwitchesBack) {
     w.command(cmd::Graphs)->trigger();
     auto* g = child<GraphWindow>(QStringLiteral("Form8"));
     ASSERT_NE(g, nullptr);
+    // The size it asks to open at holds the whole tool row, up to the colour
+    // button at its right end (the work area of the offscreen screen is too
+    // narrow to open it at that size here).
+    auto* colour = g->findChild<QPushButton*>(QStringLiteral("btn1"));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_TRUE(QRect(QPoint(0, 0), g->sizeHint()).contains(colour->geometry()))
+        << g->sizeHint().width() << " " << colour->geometry().right();
     QChart* c = g->chartView(0)->chart();
     const QColor labels = g->leftAxis(0)->labelsColor();
     g->btnBruchClick();

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -151,6 +153,49 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     EXPECT_FALSE(functionRunnerRegistered());
 }
 
+// A long run widens the pass counter; every command, "Прервать" above all,
+// stays on screen in the window as the main window opened it.
+TEST_F(DebugWindowsTest, FunctionsWindowKeepsEveryCommandInSightOfALongRun) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>("btnFuncClick", "Form9");
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    setCycleState(0, 123456789);
+    w->ShowCycleState();
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) {
+        QToolButton* b = w->button(i);
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+}
+
+// Each window opens at its working size, bounded only by the main window's
+// work area, not shrunk to the least its controls need.
+TEST_F(DebugWindowsTest, WindowsOpenAtTheirWorkingSize) {
+    ASSERT_TRUE(build());
+    const struct {
+        const char* handler;
+        const char* name;
+        QSize size;
+    } windows[] = {{"btnFuncClick", "Form9", {420, 400}},
+                   {"btnWatchClick", "Form10", {520, 360}},
+                   {"btnWatchStateClick", "Form11", {560, 300}},
+                   {"N45Click", "Form16", {760, 420}}};
+    const QSize area = main->mdiArea()->viewport()->size() - QSize(40, 60);
+    for (const auto& win : windows) {
+        QWidget* w = open<QWidget>(win.handler, win.name);
+        ASSERT_NE(w, nullptr) << win.name;
+        EXPECT_GE(w->width(), std::min(win.size.width(), area.width())) << win.name;
+        EXPECT_GE(w->height(), std::min(win.size.height(), area.height())) << win.name;
+        // The size it asks for never squeezes its own controls: at least what
+        // its layout needs (the dump window's row of buttons is wider than 760).
+        ASSERT_NE(w->layout(), nullptr) << win.name;
+        EXPECT_GE(w->sizeHint().width(), w->layout()->sizeHint().width()) << win.name;
+        EXPECT_GE(w->sizeHint().height(), w->layout()->sizeHint().height()) << win.name;
+    }
+}
+
 TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     ASSERT_TRUE(build());
     test::writeAll(watchListPath(demo.path), "N_SPEED_REF\r\nNO_SUCH\r\nN_SUM\r\n");
@@ -195,6 +240,26 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     QTest::keyClick(g, Qt::Key_Delete);
     ASSERT_EQ(g->rowCount(), 3);
     EXPECT_EQ(g->item(1, 0)->text(), QStringLiteral("N_COUNT"));
+
+    // A typed name that is a variable is that variable, even where the box
+    // proposes a longer name that begins with it (N_PI_LIM comes before N_PI).
+    w->openChooser();
+    ASSERT_LT(w->chooser()->findText(QStringLiteral("N_PI_LIM")), w->chooser()->findText(QStringLiteral("N_PI")));
+    QTest::keyClicks(w->chooser()->lineEdit(), QStringLiteral("N_PI"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(g->item(2, 0)->text(), QStringLiteral("N_PI"));
+    // Typing the start of a name and Enter takes the proposed name.
+    w->openChooser();
+    QTest::keyClicks(w->chooser()->lineEdit(), QStringLiteral("N_PI_"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_EQ(g->item(3, 0)->text(), QStringLiteral("N_PI_LIM"));
+    for (int r : {3, 2}) {
+        g->setCurrentCell(r, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+    }
+    ASSERT_EQ(g->rowCount(), 3);
 
     main->ListWin().items()[0]->close();
     EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\n"));
