@@ -41,26 +41,11 @@ int stateArrayCount(int sizeRam, bool adr32) {
 int nvStateArrayCount(int sizeNV) { return 2 * ((sizeNV + 3) / 4); }
 
 std::vector<int> stateOrder(const std::vector<int>& listFuncNum, const std::vector<OpisComponent_type>& components) {
-    // Each name and the start of its trailing digits are taken once, into one
-    // block, rather than from the large component records in every comparison.
-    struct Key {
-        const QString* name;
-        qsizetype digits;
-        int index;
-    };
-    static const QString none;
-    std::vector<Key> keys;
-    keys.reserve(listFuncNum.size());
-    for (int i : listFuncNum) {
-        const QString& name = i >= 0 && std::size_t(i) < components.size() ? components[std::size_t(i)].compInst : none;
-        keys.push_back({&name, CompInstDigits(name), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
-        return CompareCompInstNames(*x.name, x.digits, *y.name, y.digits) < 0;
+    std::vector<int> order = listFuncNum;
+    StableSortByCompInstNames(order, [&](int i) -> const QString& {
+        static const QString none;
+        return i >= 0 && std::size_t(i) < components.size() ? components[std::size_t(i)].compInst : none;
     });
-    std::vector<int> order;
-    order.reserve(keys.size());
-    for (const Key& k : keys) order.push_back(k.index);
     return order;
 }
 
