@@ -67,35 +67,57 @@ int callNumber(QStringView text) {
     return v;
 }
 
+// The number on an attribute line that holds "NUM" at p, as the first-number
+// reader takes it: past the next quote, up to the closing one.
+int firstNumAt(const QString& line, qsizetype p) {
+    const qsizetype open = line.indexOf(QLatin1Char('"'), p + kNumQuoted.size());
+    if (open < 0) return -1;
+    const qsizetype close = line.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) return -1;
+    return callNumber(QStringView(line).mid(open + 1, close - open - 1));
+}
+
+// The same as the last-number reader takes it: only right after "NUM" and a
+// blank and a quote.
+int lastNumAt(const QString& line, qsizetype p) {
+    static const QString head = kNumQuoted + QStringLiteral(" \"");
+    if (!QStringView(line).mid(p).startsWith(head)) return -1;
+    const qsizetype start = p + head.size();
+    const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+    return end < 0 ? -1 : callNumber(QStringView(line).mid(start, end - start));
+}
+
 int firstNum(const OpisComponent_type& c) {
     for (const QString& line : c.ListAttr) {
         const qsizetype p = line.indexOf(kNumQuoted);
-        if (p < 0) continue;
-        // Skip past the next quote (the value's opening one), then up to the closing one.
-        const qsizetype open = line.indexOf(QLatin1Char('"'), p + kNumQuoted.size());
-        if (open < 0) return -1;
-        const qsizetype close = line.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0) return -1;
-        return callNumber(QStringView(line).mid(open + 1, close - open - 1));
+        if (p >= 0) return firstNumAt(line, p);
     }
     return -1;
 }
 
 int lastNum(const OpisComponent_type& c) {
     int num = -1;
-    static const QString head = kNumQuoted + QStringLiteral(" \"");
+    for (const QString& line : c.ListAttr) {
+        const qsizetype p = line.indexOf(kNumQuoted);
+        if (p >= 0) num = lastNumAt(line, p);
+    }
+    return num;
+}
+
+// Both call numbers of a block in one walk over its attribute lines: the
+// first reader stops at the first line with "NUM", the last one keeps the
+// last such line's.
+void callNumbers(const OpisComponent_type& c, int& first, int& last) {
+    first = -1;
+    last = -1;
+    bool seen = false;
     for (const QString& line : c.ListAttr) {
         const qsizetype p = line.indexOf(kNumQuoted);
         if (p < 0) continue;
-        if (!QStringView(line).mid(p).startsWith(head)) {
-            num = -1;
-            continue;
-        }
-        const qsizetype start = p + head.size();
-        const qsizetype end = line.indexOf(QLatin1Char('"'), start);
-        num = end < 0 ? -1 : callNumber(QStringView(line).mid(start, end - start));
+        if (!seen) first = firstNumAt(line, p);
+        seen = true;
+        last = lastNumAt(line, p);
     }
-    return num;
 }
 
 void showLog(const QStringList& lines) {
@@ -184,8 +206,7 @@ struct CallNumbers {
         last.resize(t.size(), -1);
         for (std::size_t i = 0; i < t.size(); ++i) {
             if (t[i].ListAttr.isEmpty()) continue;
-            first[i] = firstNum(t[i]);
-            last[i] = lastNum(t[i]);
+            callNumbers(t[i], first[i], last[i]);
         }
     }
     static int at(const std::vector<int>& v, int ci) {
