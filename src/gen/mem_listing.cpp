@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "compiler/hex_text.h"
 #include "compiler/plugin_loader.h"
 #include "gen/define_header.h"
 #include "gen/gen_run.h"
@@ -12,28 +13,15 @@
 
 namespace movra {
 
-namespace {
-
-// Upper-case hexadecimal of v, at least `digits` wide (as IntToHex), written
-// straight into the line: the listing has one line per word of the image.
-void appendHex(QChar*& d, std::uint64_t v, int digits) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    int n = 1;
-    while (n < 16 && (v >> (4 * n)) != 0) ++n;
-    if (n < digits) n = digits;
-    for (int i = n - 1; i >= 0; --i) *d++ = QLatin1Char(kHex[(v >> (4 * i)) & 0xF]);
-}
-
-}  // namespace
-
 QString memListingItemLine(std::uint32_t value, std::int64_t offset, bool adr32) {
     const int digits = adr32 ? 8 : 4;
+    // One line per word of the image: written straight into a buffer.
     QChar buf[3 + 16 + 7 + 16];
     QChar* d = buf;
     for (char c : {' ', '0', 'x'}) *d++ = QLatin1Char(c);
-    appendHex(d, value, digits);
+    appendUpperHex(d, value, digits);
     for (char c : {',', ' ', ' ', '/', '/', '0', 'x'}) *d++ = QLatin1Char(c);
-    appendHex(d, std::uint64_t(offset), digits);
+    appendUpperHex(d, std::uint64_t(offset), digits);
     return QString(buf, d - buf);
 }
 
