@@ -195,13 +195,18 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     const auto where = [&]() {
         return ramAddressComment(std::uint64_t(run.units(off) + bitUnits), hexDigits);
     };
-    const auto wordName = [](const QString& name) {
-        return startsWithDigit(name) ? QStringLiteral("Net_") + name : name;
-    };
+    // One line per net: built in one text rather than by a chain of sums.
     const auto netLines = [&](const std::vector<int>& list, const QString& type, int size) {
         for (int net : list) {
             nets.setAdr(net, run.units(off));
-            lines << where() + type + wordName(nets.name(net)) + QStringLiteral(";");
+            const QString& name = nets.name(net);
+            QString line = where();
+            line.reserve(line.size() + type.size() + 4 + name.size() + 1);
+            line += type;
+            if (startsWithDigit(name)) line += QLatin1String("Net_");
+            line += name;
+            line += QLatin1Char(';');
+            lines << line;
             off += size;
         }
     };
@@ -247,8 +252,17 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
         if (c.SizeRam == 0) continue;
         c.AdrRam = std::int32_t(run.units(off));
         const int count = stateArrayCount(c.SizeRam, a32);
-        lines << padded(where() + tState + c.compInst + QStringLiteral("[") + QString::number(count) + QStringLiteral("];"), 63) +
-                     QStringLiteral("//") + c.originalName;
+        QString line = where();
+        line.reserve(64 + c.compInst.size() + c.originalName.size() + 2);
+        line += tState;
+        line += c.compInst;
+        line += QLatin1Char('[');
+        line += QString::number(count);
+        line += QLatin1String("];");
+        if (line.size() < 63) line.resize(63, QLatin1Char(' '));
+        line += QLatin1String("//");
+        line += c.originalName;
+        lines << line;
         off += std::int64_t(count) * (a32 ? 4 : 2);
     }
 
