@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 #include "compiler/build_command.h"
 #include "compiler/component_model.h"
@@ -68,35 +67,57 @@ int callNumber(QStringView text) {
     return v;
 }
 
+// The number on an attribute line that holds "NUM" at p, as the first-number
+// reader takes it: past the next quote, up to the closing one.
+int firstNumAt(const QString& line, qsizetype p) {
+    const qsizetype open = line.indexOf(QLatin1Char('"'), p + kNumQuoted.size());
+    if (open < 0) return -1;
+    const qsizetype close = line.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) return -1;
+    return callNumber(QStringView(line).mid(open + 1, close - open - 1));
+}
+
+// The same as the last-number reader takes it: only right after "NUM" and a
+// blank and a quote.
+int lastNumAt(const QString& line, qsizetype p) {
+    static const QString head = kNumQuoted + QStringLiteral(" \"");
+    if (!QStringView(line).mid(p).startsWith(head)) return -1;
+    const qsizetype start = p + head.size();
+    const qsizetype end = line.indexOf(QLatin1Char('"'), start);
+    return end < 0 ? -1 : callNumber(QStringView(line).mid(start, end - start));
+}
+
 int firstNum(const OpisComponent_type& c) {
     for (const QString& line : c.ListAttr) {
         const qsizetype p = line.indexOf(kNumQuoted);
-        if (p < 0) continue;
-        // Skip past the next quote (the value's opening one), then up to the closing one.
-        const qsizetype open = line.indexOf(QLatin1Char('"'), p + kNumQuoted.size());
-        if (open < 0) return -1;
-        const qsizetype close = line.indexOf(QLatin1Char('"'), open + 1);
-        if (close < 0) return -1;
-        return callNumber(QStringView(line).mid(open + 1, close - open - 1));
+        if (p >= 0) return firstNumAt(line, p);
     }
     return -1;
 }
 
 int lastNum(const OpisComponent_type& c) {
     int num = -1;
-    static const QString head = kNumQuoted + QStringLiteral(" \"");
+    for (const QString& line : c.ListAttr) {
+        const qsizetype p = line.indexOf(kNumQuoted);
+        if (p >= 0) num = lastNumAt(line, p);
+    }
+    return num;
+}
+
+// Both call numbers of a block in one walk over its attribute lines: the
+// first reader stops at the first line with "NUM", the last one keeps the
+// last such line's.
+void callNumbers(const OpisComponent_type& c, int& first, int& last) {
+    first = -1;
+    last = -1;
+    bool seen = false;
     for (const QString& line : c.ListAttr) {
         const qsizetype p = line.indexOf(kNumQuoted);
         if (p < 0) continue;
-        if (!QStringView(line).mid(p).startsWith(head)) {
-            num = -1;
-            continue;
-        }
-        const qsizetype start = p + head.size();
-        const qsizetype end = line.indexOf(QLatin1Char('"'), start);
-        num = end < 0 ? -1 : callNumber(QStringView(line).mid(start, end - start));
+        if (!seen) first = firstNumAt(line, p);
+        seen = true;
+        last = lastNumAt(line, p);
     }
-    return num;
 }
 
 void showLog(const QStringList& lines) {
@@ -129,46 +150,50 @@ std::vector<int> fromVariantList(const QVariant& v) {
 class SameNumberIndex {
 public:
     explicit SameNumberIndex(const std::vector<int>& lastNums) : nums_(lastNums) {
+        // One sorted block of (number, block) rather than a list per number:
+        // real netlists number nearly every block differently.
         const auto& t = comps();
         for (std::size_t i = 0; i < t.size(); ++i) {
             const OpisComponent_type& c = t[i];
             if (c.KindComp != kind::Function || c.NumOpisFunc <= 0) continue;
-            byNum_[nums_[i]].members.push_back(static_cast<int>(i));
+            entries_.push_back({nums_[i], static_cast<int>(i)});
         }
+        std::sort(entries_.begin(), entries_.end());
+        walkedFrom_.assign(entries_.size(), std::numeric_limits<int>::max());
     }
     int number(int ci) const {
         return ci >= 0 && static_cast<std::size_t>(ci) < nums_.size() ? nums_[static_cast<std::size_t>(ci)] : -1;
     }
     // FindSameFuncNum: later blocks with p's number, not yet flagged.
     bool findSame(int p, std::vector<int>& found) {
-        auto it = byNum_.find(number(p));
-        if (it == byNum_.end()) return true;
-        Group& g = it->second;
-        if (p >= g.walkedFrom) return true;  // everything after p is flagged already
+        const int num = number(p);
+        const auto lo = std::lower_bound(entries_.begin(), entries_.end(), std::pair<int, int>(num, std::numeric_limits<int>::min()));
+        if (lo == entries_.end() || lo->first != num) return true;
+        // The walk mark of a number is kept at its first entry.
+        int& walkedFrom = walkedFrom_[static_cast<std::size_t>(lo - entries_.begin())];
+        if (p >= walkedFrom) return true;  // everything after p is flagged already
         auto& t = netlist().TblOpisComponentAll;
         bool any = false;
         auto addOnce = [&](int i) {
             if (std::find(found.begin(), found.end(), i) == found.end()) found.push_back(i);
         };
-        for (auto m = std::upper_bound(g.members.begin(), g.members.end(), p); m != g.members.end(); ++m) {
-            OpisComponent_type& c = t[static_cast<std::size_t>(*m)];
+        for (auto m = std::upper_bound(lo, entries_.end(), std::pair<int, int>(num, p)); m != entries_.end() && m->first == num;
+             ++m) {
+            OpisComponent_type& c = t[static_cast<std::size_t>(m->second)];
             if (c.OrderMark) continue;
             if (!any) addOnce(p);
-            addOnce(*m);
+            addOnce(m->second);
             c.OrderMark = 1;
             any = true;
         }
-        g.walkedFrom = p;
+        walkedFrom = p;
         return !any;
     }
 
 private:
-    struct Group {
-        std::vector<int> members;  // ascending
-        int walkedFrom = std::numeric_limits<int>::max();
-    };
     const std::vector<int>& nums_;
-    std::unordered_map<int, Group> byNum_;
+    std::vector<std::pair<int, int>> entries_;  // (number, block), ascending
+    std::vector<int> walkedFrom_;               // per entry; used at a number's first entry
 };
 
 // The call number of every component by both readers, read once.
@@ -181,8 +206,7 @@ struct CallNumbers {
         last.resize(t.size(), -1);
         for (std::size_t i = 0; i < t.size(); ++i) {
             if (t[i].ListAttr.isEmpty()) continue;
-            first[i] = firstNum(t[i]);
-            last[i] = lastNum(t[i]);
+            callNumbers(t[i], first[i], last[i]);
         }
     }
     static int at(const std::vector<int>& v, int ci) {

@@ -1,6 +1,7 @@
 #include "compiler/net_compiler.h"
 
 #include "compiler/component_model.h"
+#include "compiler/cp1251_append.h"
 #include "compiler/formula_encoder.h"
 #include "compiler/func_order.h"
 #include "compiler/groups_builder.h"
@@ -55,26 +56,6 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
         return false;
     }
     return true;
-}
-
-// Appends a text in the code page without a temporary array (a surrogate
-// pair is one "?").
-void appendCp1251(QByteArray& out, const QString& text) {
-    const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    out.resize(start + n);  // at most one byte per character
-    char* d = out.data() + start;
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            d[w++] = '?';
-            ++i;
-            continue;
-        }
-        d[w++] = toCp1251Char(c);
-    }
-    out.truncate(start + w);
 }
 
 template <typename Net>
@@ -796,16 +777,31 @@ bool Compiler<Net>::run() {
 // The records of a net name, from the index kept for the ready marks (the
 // function order sets them once per output pin). The index is rebuilt when
 // the table it was made from changed.
+// The slot of a name: the one holding it, or the empty one where it goes.
+template <typename Net>
+NetNameIndex::Slot& nameSlot(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, std::size_t h) {
+    const std::size_t mask = ix.slots.size() - 1;
+    for (std::size_t k = h & mask;; k = (k + 1) & mask) {
+        NetNameIndex::Slot& s = ix.slots[k];
+        if (s.first == 0) return s;
+        if (s.hash == h && nets[static_cast<std::size_t>(s.first - 1)].NameNet == name) return s;
+    }
+}
+
 template <typename Net>
 void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
-    ix.first.clear();
-    ix.first.reserve(static_cast<qsizetype>(nets.size()));
+    std::size_t cap = 16;
+    while (cap < 2 * nets.size()) cap *= 2;
+    ix.slots.assign(cap, NetNameIndex::Slot{});
     ix.next.assign(nets.size(), -1);
     // Backwards, so each name's chain runs in table order.
     for (int i = static_cast<int>(nets.size()) - 1; i >= 0; --i) {
-        int& head = ix.first[nets[static_cast<std::size_t>(i)].NameNet];  // record + 1; 0: none yet
-        ix.next[static_cast<std::size_t>(i)] = head - 1;
-        head = i + 1;
+        const QString& name = nets[static_cast<std::size_t>(i)].NameNet;
+        const std::size_t h = qHash(name);
+        NetNameIndex::Slot& s = nameSlot(ix, nets, name, h);
+        s.hash = h;
+        ix.next[static_cast<std::size_t>(i)] = s.first - 1;  // record + 1; 0: none yet
+        s.first = i + 1;
     }
     ix.table = nets.data();
     ix.size = nets.size();
@@ -816,19 +812,20 @@ void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
 // caught by the name check, and the index is built anew.
 template <typename Net, typename Fn>
 bool forRecordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, Fn fn) {
-    if (ix.table != nets.data() || ix.size != nets.size()) rebuildNames(ix, nets);
+    if (ix.table != nets.data() || ix.size != nets.size() || ix.slots.empty()) rebuildNames(ix, nets);
+    const std::size_t h = qHash(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto it = ix.first.constFind(name);
+        const int first = nameSlot(ix, nets, name, h).first;
         bool stale = false;
-        if (it != ix.first.cend()) {
-            for (int i = it.value() - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)])
+        if (first != 0) {
+            for (int i = first - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)])
                 stale = stale || nets[static_cast<std::size_t>(i)].NameNet != name;
         } else {
             for (const Net& v : nets) stale = stale || v.NameNet == name;
             if (!stale) return false;
         }
         if (!stale) {
-            for (int i = it.value() - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)]) fn(i);
+            for (int i = first - 1; i >= 0; i = ix.next[static_cast<std::size_t>(i)]) fn(i);
             return true;
         }
         rebuildNames(ix, nets);

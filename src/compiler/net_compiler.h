@@ -26,8 +26,15 @@ namespace movra {
 // Where the records of each net name are, for the ready marks; rebuilt when
 // the net table it was made from changed.
 struct NetNameIndex {
-    QHash<QString, int> first;  // the first record of each name
-    std::vector<int> next;      // per record: the next record of its name, or -1
+    // Open addressing over the names: a slot holds a name's hash and its
+    // first record + 1 (0: empty); a name is found by comparing the record's
+    // own name, so the index keeps no copies of the texts.
+    struct Slot {
+        std::size_t hash = 0;
+        int first = 0;
+    };
+    std::vector<Slot> slots;  // a power of two, at most half full
+    std::vector<int> next;    // per record: the next record of its name, or -1
     const void* table = nullptr;
     std::size_t size = 0;
 };

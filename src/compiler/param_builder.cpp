@@ -1,5 +1,7 @@
 #include "compiler/param_builder.h"
 
+#include <QHash>
+
 #include "compiler/number_gaps.h"
 
 #include <algorithm>
@@ -88,10 +90,34 @@ void attrField(const OpisComponent_type& c, const QString& attr, Field& field, s
     field = static_cast<Field>(v);
 }
 
+// The text components by the net on their pin 1, each list in the order of
+// ListTextComp; made on the first list parameter, so that each input pin
+// costs one look-up rather than a walk over every text.
+class TextsByNet {
+public:
+    explicit TextsByNet(const std::vector<int>& textComps) : textComps_(textComps) {}
+    const std::vector<int>& of(const QString& net) {
+        if (!built_) {
+            built_ = true;
+            byNet_.reserve(qsizetype(textComps_.size()));
+            for (int ti : textComps_)
+                byNet_[netlist().TblOpisComponentAll[static_cast<std::size_t>(ti)].PinNet(1)].push_back(ti);
+        }
+        static const std::vector<int> none;
+        const auto it = byNet_.constFind(net);
+        return it == byNet_.cend() ? none : *it;
+    }
+
+private:
+    const std::vector<int>& textComps_;
+    QHash<QString, std::vector<int>> byNet_;
+    bool built_ = false;
+};
+
 // The fields of one parameter component; `second` is its second register
 // entry when it is a 32-bit parameter. False on a BIT or TXT pin 1.
-bool fillParam(int ci, const ParamStageInput& in, const PinFlagFn& pinFlag, TParam& p, TParam* second,
-               QStringList& rangeMessages, QString& fatal) {
+bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
+               QStringList& rangeMessages, QString& fatal, TextsByNet& textsByNet) {
     const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(ci)];
     const QString& proto = c.originalName;
     const QStringList& attrs = c.ListAttr;
@@ -160,9 +186,8 @@ bool fillParam(int ci, const ParamStageInput& in, const PinFlagFn& pinFlag, TPar
             if ((pinFlag(ci, pin) & PinModeMask) != PinModeInput) continue;
             const QString net = c.PinNet(pin);
             if (net.isEmpty()) continue;
-            for (int ti : in.textComps) {
+            for (int ti : textsByNet.of(net)) {
                 const auto& t = netlist().TblOpisComponentAll[static_cast<std::size_t>(ti)];
-                if (t.PinNet(1) != net) continue;
                 if (p.TextNet.isEmpty()) p.TextNet = net;
                 texts << t.compValue;
             }
@@ -405,10 +430,11 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     std::vector<TParam> tbl(count);
     QStringList rangeMessages;
     std::size_t k = 0;
+    TextsByNet textsByNet(in.textComps);
     for (int ci : in.prmComps) {
         const bool pair = is32BitProto(comps[static_cast<std::size_t>(ci)].originalName);
         QString fatal;
-        if (!fillParam(ci, in, pinFlag, tbl[k], pair ? &tbl[k + 1] : nullptr, rangeMessages, fatal)) {
+        if (!fillParam(ci, pinFlag, tbl[k], pair ? &tbl[k + 1] : nullptr, rangeMessages, fatal, textsByNet)) {
             messages = QStringList{fatal};
             return false;
         }

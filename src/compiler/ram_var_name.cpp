@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "compiler/hex_text.h"
 #include "core/project_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/text_file.h"
@@ -9,7 +10,13 @@
 namespace movra {
 
 QString ramAddressComment(std::uint64_t address, int digits) {
-    return QStringLiteral("/* 0x") + IntToHex(address, digits) + QStringLiteral("*/");
+    // One per line of the RAM headers: written straight into a buffer.
+    QChar buf[5 + 16 + 2];
+    QChar* d = buf;
+    for (char c : {'/', '*', ' ', '0', 'x'}) *d++ = QLatin1Char(c);
+    appendUpperHex(d, address, digits);
+    for (char c : {'*', '/'}) *d++ = QLatin1Char(c);
+    return QString(buf, d - buf);
 }
 
 QString tmsRamHeaderPath(const QString& projectPath) {

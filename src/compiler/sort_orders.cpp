@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler/component_model.h"
+#include "compiler/cp1251_append.h"
 #include "compiler/func_order.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
@@ -122,11 +123,56 @@ int CompareFuncNum(int i, int j) { return cmp3(GetFuncNumFirst(i), GetFuncNumFir
 int CompareCompInst(int i, int j) { return CompareCompInstNames(comp(i).compInst, comp(j).compInst); }
 
 int CompareCompInstNames(const QString& a, const QString& b) {
-    const qsizetype da = trailingDigits(a);
-    const qsizetype db = trailingDigits(b);
+    return CompareCompInstNames(a, trailingDigits(a), b, trailingDigits(b));
+}
+
+int CompareCompInstNames(const QString& a, qsizetype da, const QString& b, qsizetype db) {
     if (da == db && da < a.size() && db < b.size() && QStringView(a).left(da) == QStringView(b).left(db))
         return compareDigitRuns(QStringView(a).mid(da), QStringView(b).mid(db));
     return CompareTexts(a, b);
+}
+
+void StableSortByCompInstNames(std::vector<int>& items, const std::function<const QString&(int)>& name) {
+    // CompareTexts orders two names as the bytes of their code-page forms
+    // (the character loop gives the first differing byte, or the shorter
+    // form first), so the forms are made once into one block and compared
+    // with memcmp; names with a surrogate are compared as they are.
+    struct Key {
+        const QString* name;
+        qsizetype digits;
+        qsizetype at, size;  // the code-page form in `bytes`
+        int item;
+        bool plain;          // no surrogate: a character is a byte
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    QByteArray bytes;
+    for (int item : items) {
+        const QString& n = name(item);
+        bool plain = true;
+        for (QChar c : n) plain = plain && !c.isSurrogate();
+        const qsizetype at = bytes.size();
+        appendCp1251(bytes, n);
+        keys.push_back({&n, trailingDigits(n), at, bytes.size() - at, item, plain});
+    }
+    const char* b = bytes.constData();
+    const auto textOrder = [b](const Key& x, const Key& y) {
+        const qsizetype n = std::min(x.size, y.size);
+        const int r = n > 0 ? std::memcmp(b + x.at, b + y.at, static_cast<std::size_t>(n)) : 0;
+        if (r != 0) return r < 0 ? -1 : 1;
+        return cmp3(x.size, y.size);
+    };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+        const qsizetype da = x.digits, db = y.digits;
+        if (da == db && da < x.name->size() && db < y.name->size()) {
+            // Differing code-page prefixes mean differing prefixes.
+            const bool maybeSame = !(x.plain && y.plain) || std::memcmp(b + x.at, b + y.at, static_cast<std::size_t>(da)) == 0;
+            if (maybeSame && QStringView(*x.name).left(da) == QStringView(*y.name).left(db))
+                return compareDigitRuns(QStringView(*x.name).mid(da), QStringView(*y.name).mid(db)) < 0;
+        }
+        return textOrder(x, y) < 0;
+    });
+    for (std::size_t k = 0; k < keys.size(); ++k) items[k] = keys[k].item;
 }
 
 int CompareOriginalName(int i, int j) { return CompareTexts(comp(i).originalName, comp(j).originalName); }

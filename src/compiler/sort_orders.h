@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace movra {
@@ -30,6 +31,11 @@ int CompareFuncNum(int i, int j);       // by the call number (GetFuncNumFirst: 
 int CompareCompInst(int i, int j);      // by instance name, a common prefix's trailing numbers by value
 // The same order on two names (for tables other than TblOpisComponentAll).
 int CompareCompInstNames(const QString& a, const QString& b);
+// The same with each name's start of its trailing digits worked out beforehand.
+int CompareCompInstNames(const QString& a, qsizetype da, const QString& b, qsizetype db);
+// Sorts `items` by CompareCompInstNames of their names, equal names keeping
+// their order; each name is taken (and put into the code page) once.
+void StableSortByCompInstNames(std::vector<int>& items, const std::function<const QString&(int)>& name);
 int CompareOriginalName(int i, int j);  // by prototype name
 int CompareParamComp(int i, int j);     // parameter components: kind class, then the number in the name
 int CompareTextComp(int i, int j);      // text components: pin-1 net, then the numbered value text

@@ -1,5 +1,6 @@
 #include "gen/define_header.h"
 
+#include <QHash>
 #include <QSet>
 
 #include "compiler/plugin_loader.h"
@@ -9,6 +10,29 @@ namespace movra {
 namespace {
 
 constexpr int kDefineWidth = 40;
+
+}  // namespace
+
+namespace {
+
+// The function table's entries by name, each list in table order: the names
+// are converted once, not once per block.
+QHash<QString, std::vector<int>> candidatesByName(const TRIFaceGUI* iface) {
+    QHash<QString, std::vector<int>> out;
+    if (!iface || !iface->TblFunc) return out;
+    out.reserve(qsizetype(iface->CountFunc));
+    for (std::uint32_t k = 0; k < iface->CountFunc; ++k)
+        out[pluginLibraryText(iface->TblFunc[k].NameFunc)].push_back(int(k));
+    return out;
+}
+
+int variantOf(const OpisComponent_type& comp, const TRIFaceGUI* iface, const std::vector<int>& cands) {
+    if (cands.size() == 1) return 1;
+    int k = 1;
+    for (std::size_t m = 0; m < cands.size(); ++m)
+        if (defineCandidateFits(comp, *iface, cands[m])) k = int(m) + 1;
+    return k;
+}
 
 }  // namespace
 
@@ -36,21 +60,20 @@ bool defineCandidateFits(const OpisComponent_type& comp, const TRIFaceGUI& iface
 }
 
 int defineVariant(const OpisComponent_type& comp, const TRIFaceGUI* iface) {
-    const std::vector<int> cands = defineCandidates(comp, iface);
-    if (cands.size() == 1) return 1;
-    int k = 1;
-    for (std::size_t m = 0; m < cands.size(); ++m)
-        if (defineCandidateFits(comp, *iface, cands[m])) k = int(m) + 1;
-    return k;
+    return variantOf(comp, iface, defineCandidates(comp, iface));
 }
 
 QStringList DefineHeaderLines(const std::vector<OpisComponent_type>& components, const TRIFaceGUI* iface) {
     QStringList lines;
     QSet<QString> seen;
+    const QHash<QString, std::vector<int>> byName = candidatesByName(iface);
+    static const std::vector<int> noCandidates;
     for (const OpisComponent_type& c : components) {
         if (c.KindComp != kind::Function) continue;
+        const auto found = byName.constFind(c.originalName);
+        const std::vector<int>& cands = found == byName.cend() ? noCandidates : *found;
         QString line = QStringLiteral("#define present_") + c.originalName + QLatin1Char('_') +
-                       QString::number(defineVariant(c, iface));
+                       QString::number(variantOf(c, iface, cands));
         if (line.size() < kDefineWidth) line = line.leftJustified(kDefineWidth, QLatin1Char(' '));
         line += QStringLiteral(" 1");
         if (seen.contains(line)) continue;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "compiler/cp1251_append.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -27,6 +28,21 @@ bool writePlain(const QString& path, const QByteArray& bytes, QString* error) {
     return true;
 }
 
+// The lines in the code page, each ended by CR LF, as joinTextLines gives
+// them; written straight into one array, since large headers have a line per
+// word of the image.
+QByteArray joinHeaderLines(const QStringList& lines) {
+    qsizetype total = 0;
+    for (const QString& line : lines) total += line.size() + 2;
+    QByteArray out;
+    out.reserve(total);
+    for (const QString& line : lines) {
+        appendCp1251(out, line);
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool CompareFiles(const QString& a, const QString& b, QString* error) {
@@ -42,7 +58,7 @@ QString headerTempName(const QString& headerPath) {
 }
 
 HeaderSave saveHeaderLines(const QString& headerPath, const QStringList& lines, QString* error) {
-    const QByteArray bytes = joinTextLines(lines);
+    const QByteArray bytes = joinHeaderLines(lines);
     if (!QFileInfo::exists(headerPath))
         return writeFileAtomic(headerPath, bytes, error) ? HeaderSave::Created : HeaderSave::Failed;
 

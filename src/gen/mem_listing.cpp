@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "compiler/hex_text.h"
 #include "compiler/plugin_loader.h"
 #include "gen/define_header.h"
 #include "gen/gen_run.h"
@@ -14,8 +15,14 @@ namespace movra {
 
 QString memListingItemLine(std::uint32_t value, std::int64_t offset, bool adr32) {
     const int digits = adr32 ? 8 : 4;
-    return QStringLiteral(" 0x") + IntToHex(value, digits) + QStringLiteral(",  //0x") +
-           IntToHex(std::uint64_t(offset), digits);
+    // One line per word of the image: written straight into a buffer.
+    QChar buf[3 + 16 + 7 + 16];
+    QChar* d = buf;
+    for (char c : {' ', '0', 'x'}) *d++ = QLatin1Char(c);
+    appendUpperHex(d, value, digits);
+    for (char c : {',', ' ', ' ', '/', '/', '0', 'x'}) *d++ = QLatin1Char(c);
+    appendUpperHex(d, std::uint64_t(offset), digits);
+    return QString(buf, d - buf);
 }
 
 QStringList MemListingLines(const QByteArray& image, bool adr32, int target) {

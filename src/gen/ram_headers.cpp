@@ -53,6 +53,12 @@ const std::vector<int>& listOf(const std::vector<int>* l) {
     return l ? *l : empty;
 }
 
+// By reference: a conditional with an empty temporary would copy the table.
+const std::vector<OpisComponent_type>& componentsOf(const WorkMemSources& src) {
+    static const std::vector<OpisComponent_type> none;
+    return src.components ? *src.components : none;
+}
+
 // The net table of the run's width.
 class Nets {
 public:
@@ -189,13 +195,18 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     const auto where = [&]() {
         return ramAddressComment(std::uint64_t(run.units(off) + bitUnits), hexDigits);
     };
-    const auto wordName = [](const QString& name) {
-        return startsWithDigit(name) ? QStringLiteral("Net_") + name : name;
-    };
+    // One line per net: built in one text rather than by a chain of sums.
     const auto netLines = [&](const std::vector<int>& list, const QString& type, int size) {
         for (int net : list) {
             nets.setAdr(net, run.units(off));
-            lines << where() + type + wordName(nets.name(net)) + QStringLiteral(";");
+            const QString& name = nets.name(net);
+            QString line = where();
+            line.reserve(line.size() + type.size() + 4 + name.size() + 1);
+            line += type;
+            if (startsWithDigit(name)) line += QLatin1String("Net_");
+            line += name;
+            line += QLatin1Char(';');
+            lines << line;
             off += size;
         }
     };
@@ -231,15 +242,27 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntState, out.pntState);
 
     run.step(GenStep::StateArrays);
-    const std::vector<int> order = stateOrder(funcs, src.components ? *src.components : std::vector<OpisComponent_type>{});
+    out.stateOrder = stateOrder(funcs, componentsOf(src));
+    out.stateOrderOf = funcs;
+    out.stateOrderTable = &componentsOf(src);
+    const std::vector<int>& order = out.stateOrder;
     const QString tState = a32 ? QStringLiteral("    s32                State_") : QStringLiteral("    s16                State_");
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
         if (c.SizeRam == 0) continue;
         c.AdrRam = std::int32_t(run.units(off));
         const int count = stateArrayCount(c.SizeRam, a32);
-        lines << padded(where() + tState + c.compInst + QStringLiteral("[") + QString::number(count) + QStringLiteral("];"), 63) +
-                     QStringLiteral("//") + c.originalName;
+        QString line = where();
+        line.reserve(64 + c.compInst.size() + c.originalName.size() + 2);
+        line += tState;
+        line += c.compInst;
+        line += QLatin1Char('[');
+        line += QString::number(count);
+        line += QLatin1String("];");
+        if (line.size() < 63) line.resize(63, QLatin1Char(' '));
+        line += QLatin1String("//");
+        line += c.originalName;
+        lines << line;
         off += std::int64_t(count) * (a32 ? 4 : 2);
     }
 
@@ -281,8 +304,9 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
     lines << QStringLiteral("//-------------------- ");
 
     run.step(GenStep::NvStateSave);
-    const std::vector<int> order =
-        stateOrder(listOf(src.listFuncNum), src.components ? *src.components : std::vector<OpisComponent_type>{});
+    const std::vector<int>& funcs = listOf(src.listFuncNum);
+    const bool known = out.stateOrderTable == &componentsOf(src) && out.stateOrderOf == funcs;
+    const std::vector<int> order = known ? out.stateOrder : stateOrder(funcs, componentsOf(src));
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
         if (c.SizeNV == 0) continue;

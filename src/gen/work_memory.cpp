@@ -42,12 +42,10 @@ int nvStateArrayCount(int sizeNV) { return 2 * ((sizeNV + 3) / 4); }
 
 std::vector<int> stateOrder(const std::vector<int>& listFuncNum, const std::vector<OpisComponent_type>& components) {
     std::vector<int> order = listFuncNum;
-    const auto name = [&](int i) -> const QString& {
+    StableSortByCompInstNames(order, [&](int i) -> const QString& {
         static const QString none;
         return i >= 0 && std::size_t(i) < components.size() ? components[std::size_t(i)].compInst : none;
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int x, int y) { return CompareCompInstNames(name(x), name(y)) < 0; });
+    });
     return order;
 }
 

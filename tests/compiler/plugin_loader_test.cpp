@@ -526,6 +526,11 @@ TEST(FindRamVarName, FindsTheDeclaredNameByAddress) {
     const QString project = dir.filePath(QStringLiteral("My.Drive.pjk"));
     EXPECT_EQ(tmsRamHeaderPath(project), dir.filePath(QStringLiteral("My.Drive_TMS_RAM.h")));
     EXPECT_EQ(FindRamVarName(project, 0x12), QStringLiteral("/* 0x0012*/"));  // no header yet
+    // Upper case, at least the width, never cut.
+    EXPECT_EQ(ramAddressComment(0x1ABCD, 4), QStringLiteral("/* 0x1ABCD*/"));
+    EXPECT_EQ(ramAddressComment(0, 8), QStringLiteral("/* 0x00000000*/"));
+    EXPECT_EQ(ramAddressComment(0xDEADBEEF, 8), QStringLiteral("/* 0xDEADBEEF*/"));
+    EXPECT_EQ(ramAddressComment(0xFEDCBA9876543210ull, 4), QStringLiteral("/* 0xFEDCBA9876543210*/"));
     test::writeAll(tmsRamHeaderPath(project),
                    toCp1251(QStringLiteral(u"// распределение\r\n"
                                            u"/* 0x0012*/    s16                Скорость;\r\n"

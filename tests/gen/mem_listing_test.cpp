@@ -44,6 +44,19 @@ TEST(MemListing, ThirtyTwoBitItemsAndAShortLastItem) {
                            QStringLiteral(" 0x00070605   //0x00000004"), QStringLiteral(" };")}));
 }
 
+// A 16-bit image beyond 64 KiB: the offset widens to five digits rather than
+// being cut, the item keeps its four.
+TEST(MemListing, OffsetsBeyondFourDigitsWiden) {
+    QByteArray image(0x10004, '\0');
+    image[0x10002] = char(0xEF);
+    image[0x10003] = char(0xBE);
+    const QStringList lines = MemListingLines(image, false, 1);
+    ASSERT_EQ(lines.size(), 0x10004 / 2 + 2);
+    EXPECT_EQ(lines[0x8000], QStringLiteral(" 0x0000,  //0xFFFE"));
+    EXPECT_EQ(lines[0x8001], QStringLiteral(" 0x0000,  //0x10000"));
+    EXPECT_EQ(lines[0x8002], QStringLiteral(" 0xBEEF   //0x10002"));
+}
+
 TEST(MemListing, EmptyImage) {
     EXPECT_EQ(MemListingLines(QByteArray(), false, 1),
               (QStringList{QStringLiteral("const u16 MicroProgTabl[] = {"), QStringLiteral(" };")}));

@@ -20,6 +20,7 @@
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "link/link_state.h"
+#include "link/scale_readers.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
 #include "link/ui/exchange_journal_window.h"
@@ -41,6 +42,9 @@ void installLinkServices() {
     sv.StartTcpLink = [] { return StartTcpLink(); };
     sv.HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
     sv.StartSupervision = [] { StartSupervision(); };
+    // The scale readers ask the main window's link checks like the other drive operations.
+    scaleState().CheckEthernet = [] { return linkControl().CheckEthernet(); };
+    scaleState().CheckConcurrentPolling = [] { linkControl().CheckConcurrentPolling(); };
     registerStartupWindow(QStringLiteral("TForm15"), [](QWidget* parent) { return new LinkSettingsWindow(parent); });
     registerStartupWindow(QStringLiteral("TFormWait"), [](QWidget* parent) { return new LinkWaitWindow(false, parent); });
     registerChildWindow(QStringLiteral("TFormSocket"), [](QWidget*) { return new ExchangeJournalWindow; });
