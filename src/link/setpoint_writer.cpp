@@ -52,8 +52,10 @@ bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32
     const bool isRead = function == fn::ReadRegisters;
     const LinkRow row = linkRow();
     if (tcpRow()) {
+        // A write the drive refuses comes back as an exception: accepted, so the
+        // engineer reads why ("Неверные данные") rather than "no answer".
         req.exactLen = true;
-        req.acceptErr = false;
+        req.acceptErr = !isRead;
     } else if (!isRead) {
         // On the serial row a refusal of the drive comes back as an accepted answer.
         req.exactLen = false;

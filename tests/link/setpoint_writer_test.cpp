@@ -3,8 +3,10 @@
 #include "serial_fixture.h"
 #include "serial_pty_peer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace movra::test {
 namespace {
@@ -183,6 +185,43 @@ TEST_F(SetpointWriterTest, RefusalsAndFailuresStopTheWriteWithTheirText) {
         EXPECT_EQ(model().TblParam[3].Changed, 0);
         EXPECT_EQ(model().TblParam[7].Changed, 0);
     }
+}
+
+// On a Modbus TCP link a write the drive refuses is said as such, not as
+// "no answer": the exception answer (no CRC on TCP) is accepted.
+TEST_F(SetpointWriterTest, ExceptionOverModbusTcpIsSaidByItsCode) {
+    makeParams(12);
+    model().TblParam[3].ValDrive = 33;
+    mark(3, 1);
+    linkState().TipProtocolConect = 1;
+    linkState().TcpLinkUp = 1;
+    linkState().LinkUp = 1;
+    std::atomic<bool> stop{false};
+    std::vector<std::uint8_t> seen;
+    std::thread server([&] {
+        // The TCP link thread's part: take each request and answer exception 3.
+        while (!stop) {
+            ServedRequest r;
+            if (!TakePendingRequest(r)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            const std::uint8_t fn = r.Tx[r.HeaderLen + 1];
+            seen.push_back(fn);
+            const std::uint8_t answer[3] = {r.Tx[r.HeaderLen], static_cast<std::uint8_t>(fn | 0x80), 3};
+            FinishServedRequest(r, answer, 3, 0, QString());
+        }
+    });
+    const bool started = StartWriteUstToControl(0);
+    stop = true;
+    server.join();
+    linkState().TcpLinkUp = 0;
+    linkState().LinkUp = 0;
+    linkState().TipProtocolConect = 0;
+    ASSERT_TRUE(started);
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверные данные"));
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x06}));
+    EXPECT_EQ(model().TblParam[3].ValDrive, 33);
 }
 
 TEST_F(SetpointWriterTest, StoppedByTheUserAndNothingMarked) {
