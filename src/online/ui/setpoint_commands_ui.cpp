@@ -11,6 +11,7 @@
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
+#include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_file_window.h"
@@ -83,7 +84,14 @@ void connectOnlineSetpointCommands(MainWindow& window) {
     w->setCommand(QStringLiteral("btnReadWritePrmClick"), [w] { openSetpointWindow(*w); });
     w->setCommand(QStringLiteral("btnCreateFileUstClick"), [w] { openSetpointFileWindow(*w); });
     w->setCommand(QStringLiteral("btnOpenFileUstClick"), [] { chooseSetpointFile(); });
-    shellServices().WriteUstImage = [](const QString& file) { return WriteUstImage(file); };
+    ShellServices& sv = shellServices();
+    sv.WriteUstImage = [](const QString& file) { return WriteUstImage(file); };
+    // The build and the orderly stop stop the setpoint reader with the other
+    // readers: a rebuild must not reset the parameter table under a running one.
+    sv.StopReaderThreads = [previous = sv.StopReaderThreads] {
+        if (setpointReaderRegistered()) StopReadUstFromControll();
+        if (previous) previous();
+    };
     setpointWriter().ShowResult = [w](const QString& text) { showWriteResult(*w, text); };
 }
 

@@ -218,6 +218,17 @@ TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {
     EXPECT_TRUE(waitUntil([&] { return frame.isNull() || !frame->isVisible(); }, 3000));
 }
 
+TEST_F(SetpointWindowTest, TheBuildStopsAPeriodicReadBeforeItResetsTheProject) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->readPeriodically();
+    ASSERT_TRUE(setpointReaderRegistered());
+    ASSERT_TRUE(shellServices().StopReaderThreads);
+    shellServices().StopReaderThreads();  // what "Собрать все" runs first
+    EXPECT_FALSE(setpointReaderRegistered());
+}
+
 TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
     demoProject();
     writeAll(dir.filePath(QStringLiteral("p.rwp")), QByteArray("1/3\r\nx/2\r\n1/y\r\n12\r\n9/9\r\n1/3\r\n2/1\r\n"));
