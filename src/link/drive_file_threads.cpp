@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "consoleimage/pult_image.h"
 #include "core/project_file.h"
 #include "link/block_transfer.h"
 #include "link/drive_frames.h"
@@ -235,10 +236,7 @@ bool StartWriteFunctional(std::uint16_t word, std::function<void(int)> done) {
                  endHandlers().writeFunctional, std::move(done));
 }
 
-QString pultImagePath() {
-    return projectFolder() + QLatin1Char('/') + QFileInfo(projectFileState().ProjectPath).completeBaseName() +
-           QStringLiteral("_Pult.mem");
-}
+QString pultImagePath() { return pultImagePath(1); }
 
 bool StartWriteForPult(const QString& path, std::function<void(int)> done) {
     DriveFileThreadsState& s = driveFileThreads();

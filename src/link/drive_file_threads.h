@@ -131,7 +131,7 @@ bool StartWriteFile(int fileNo, const QByteArray& body, std::uint32_t signature,
 // write; any other end is status -1, for the command's end handler to report
 // ("Записать функционал в привод" shows "Файл в привод не записан!").
 bool StartWriteFunctional(std::uint16_t word, std::function<void(int)> done = {});
-// The console image `<project>_Pult.mem` of the open project.
+// The console image `<project>_Pult.mem` of the open project (the generic target's).
 QString pultImagePath();
 // The console image: refused with a message when the file is missing.
 bool StartWriteForPult(const QString& path, std::function<void(int)> done);
