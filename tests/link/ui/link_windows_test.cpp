@@ -48,14 +48,6 @@
 #include "../drivesim_process.h"
 #include "../serial_fixture.h"
 
-// A whole main window starts Qt's own pooled threads, which the thread checker
-// sees without their synchronisation (Qt is not instrumented).
-#ifdef __SANITIZE_THREAD__
-#define SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN() GTEST_SKIP() << "main window under ThreadSanitizer"
-#else
-#define SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN() (void)0
-#endif
-
 namespace movra::test {
 namespace {
 
@@ -63,6 +55,12 @@ class LinkWindowsTest : public SerialTest {
 protected:
     void SetUp() override {
         SerialTest::SetUp();
+#ifdef __SANITIZE_THREAD__
+        // These windows start Qt's own pooled threads, which the thread checker
+        // sees without their synchronisation (Qt is not instrumented); the link
+        // threads they drive are checked by the headless link tests.
+        GTEST_SKIP() << "link windows under ThreadSanitizer";
+#endif
         resetMainState();
         resetShellServices();
         resetLinkControl();
@@ -121,7 +119,6 @@ protected:
 
 #ifdef MOVRA_DRIVESIM_PATH
 TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromMovraIni) {
-    SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN();
     ASSERT_TRUE(startSim());
     writeAll(exeIniPath(), "[COM-port]\r\nNum=" + QFile::encodeName(tty) + "\r\nSpeed=115200\r\n[Serv]\r\nTipProtocolConect=0\r\n");
     MainWindow& w = start();
@@ -156,7 +153,6 @@ TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromM
 
 #ifdef MOVRA_DRIVESIM_PATH
 TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimulatorRestarts) {
-    SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN();
     Drivesim first;
     ASSERT_TRUE(first.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH), {QStringLiteral("--tcp"), QStringLiteral("0")}));
     const int port = first.tcpPort();
@@ -213,7 +209,6 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
 #endif
 
 TEST_F(LinkWindowsTest, TcpLinkTypeShowsItsControlsAndSerialCommandsStayOff) {
-    SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN();
     writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=1\r\n");
     MainWindow& w = start();
     EXPECT_EQ(linkState().TipProtocolConect, 1);
@@ -313,7 +308,6 @@ TEST_F(LinkWindowsTest, JournalColumnsShowWholeDatesAndHeads) {
 }
 
 TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
-    SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN();
     MainWindow& w = start();
     auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
     ASSERT_NE(s, nullptr);
@@ -359,7 +353,6 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
 }
 
 TEST_F(LinkWindowsTest, LinkWaitWindowShowsDuringReconnectionAndBreakTakesTheLinkDown) {
-    SKIP_WHOLE_MAIN_WINDOW_UNDER_TSAN();
     MainWindow& w = start();
     linkState().TipProtocolConect = 1;
     linkState().TcpLinkUp = 1;
