@@ -20,7 +20,7 @@ public:
     const QString Path;
     const bool NextYear;
     std::atomic<int> Status{-1};
-    // Why the thread stopped before writing, shown after the Part's message
+    // Why the thread stopped before writing, shown after the thread's own message
     // (pool refused, a short file); empty otherwise. Read after it ended.
     QString Detail;
 
