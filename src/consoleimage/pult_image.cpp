@@ -25,8 +25,6 @@ constexpr std::uint32_t kJournalRefFormat = 14;
 constexpr std::uint32_t kListFormat = 1;
 constexpr int kHeaderSize = 128;
 
-bool isAdr32(PrmLayout l) { return l == PrmLayout::Adr32 || l == PrmLayout::IdAdr32; }
-bool hasId(PrmLayout l) { return l == PrmLayout::Id16 || l == PrmLayout::IdAdr32; }
 
 [[noreturn]] void fail(const QString& text) { throw ConsoleImageError(text); }
 

@@ -27,8 +27,6 @@ constexpr std::uint32_t kNoPointer = 0xFFFFFFFFu;
 constexpr std::uint16_t kNoHelp = 0xFFFF;
 constexpr std::uint16_t kNomProtocol = 2;
 
-bool isAdr32(PrmLayout l) { return l == PrmLayout::Adr32 || l == PrmLayout::IdAdr32; }
-bool hasId(PrmLayout l) { return l == PrmLayout::Id16 || l == PrmLayout::IdAdr32; }
 
 [[noreturn]] void fail(const QString& text) { throw ConsoleImageError(text); }
 

@@ -93,8 +93,8 @@ int descriptorSize(PrmLayout layout, int nameWidth) {
 }
 
 void WriteDescriptor(PultStream& s, const TDescriptorPrmRec& d, PrmLayout layout) {
-    const bool withId = layout == PrmLayout::Id16 || layout == PrmLayout::IdAdr32;
-    const bool adr32 = layout == PrmLayout::Adr32 || layout == PrmLayout::IdAdr32;
+    const bool withId = hasId(layout);
+    const bool adr32 = isAdr32(layout);
     s.u8(d.IDGR, "IDGR");
     s.u8(d.IDPRM, "IDPRM");
     if (withId) s.u32(d.ID, "ID");

@@ -64,6 +64,8 @@ std::uint16_t structOffset(qsizetype pos, int target);
 
 // The four layouts of a parameter descriptor.
 enum class PrmLayout { Plain16, Adr32, Id16, IdAdr32 };
+inline bool isAdr32(PrmLayout l) { return l == PrmLayout::Adr32 || l == PrmLayout::IdAdr32; }
+inline bool hasId(PrmLayout l) { return l == PrmLayout::Id16 || l == PrmLayout::IdAdr32; }
 int descriptorSize(PrmLayout layout, int nameWidth);
 
 // One parameter descriptor, complete before it is written.
