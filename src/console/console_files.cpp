@@ -24,12 +24,7 @@ bool parseU32(const QString& v, std::uint32_t& out) {
         out = static_cast<std::uint32_t>(s);
         return true;
     }
-    std::int64_t wide = 0;
-    if (v != kMissing && TryStrToInt64(v, wide) && wide >= 0 && wide <= 0xFFFFFFFFLL) {
-        out = static_cast<std::uint32_t>(wide);
-        return true;
-    }
-    return false;
+    return parseUnsignedId(v, out);
 }
 
 // A count that a well-formed file can hold: every row writes at least one key,
@@ -48,6 +43,13 @@ QString num(std::int64_t v) { return QString::number(v); }
 QString flag(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
 }  // namespace
+
+bool parseUnsignedId(const QString& text, std::uint32_t& out) {
+    std::int64_t wide = 0;
+    if (!TryStrToInt64(text, wide) || wide < 0 || wide > 0xFFFFFFFFLL) return false;
+    out = static_cast<std::uint32_t>(wide);
+    return true;
+}
 
 void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value) {
     dialogs().messageBox(QStringLiteral(u"Файл %1 поврежден: значение %2=%3 в секции [%4] недопустимо. Данные из файла не загружены.")

@@ -5,6 +5,7 @@
 // console-data editor writes them.
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace movra {
@@ -30,6 +31,10 @@ bool SaveIniTrend(const IniSaveProgress& progress = {});
 // <project>Dostup_ASU.ini: the SCADA access lists.
 void ReadIniDostupASU();
 bool SaveIniDostupASU(const IniSaveProgress& progress = {});
+
+// An ID above 2147483647 as the console INI files write it: its unsigned
+// decimal text (0..4294967295). False for anything else, negatives included.
+bool parseUnsignedId(const QString& text, std::uint32_t& out);
 
 // A count read from a console INI file that no well-formed file can hold
 // (more rows than the section has keys, or more than the field takes) makes

@@ -74,8 +74,7 @@ public:
             }
             return;
         }
-        std::int64_t wide = 0;
-        if (TryStrToInt64(v, wide) && wide > 0 && wide <= 0xFFFFFFFFLL) field = static_cast<std::uint32_t>(wide);
+        parseUnsignedId(v, field);
     }
 
 private:
