@@ -360,7 +360,7 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
     s.put32(128, std::uint32_t(langs.size()));
     PultLangResult result;
     for (std::size_t i = 0; i < langs.size(); ++i)
-        if (WriteLangSection(s, langs[i], int(i), n, step)) result.emptyText = true;
+        if (WriteLangSection(s, langs[i], int(i), n, target, step)) result.emptyText = true;
 
     result.length = s.pos();
     if (s.pos() > capacity) return result;  // no image: the caller reports the length

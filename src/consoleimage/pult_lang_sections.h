@@ -1,9 +1,13 @@
 #pragma once
 // One language section of the multilingual console image: the section header
-// (size, names, block pointers, help and message tables) and the twelve text
-// blocks, written from the section record that LayoutLangSections left in the
-// language. The console software reads these bytes as they are; every section
-// of every multilingual image is written here and nowhere else.
+// (size, names, block pointers, help and message tables) and the text blocks,
+// written from the section record that LayoutLangSections left in the
+// language. The console finds the first section by Pnt1LngTxt, every next one
+// by SectSize, and each text by its block pointer plus its own pointer, all
+// taken from the layout: so every byte the layout counts is written here
+// (the thirteenth block pointer, the route-window texts, the rounded group
+// help slots, the tail padding), and the layout stays the one place of the
+// numbers.
 #include <QString>
 
 #include "consoleimage/pult_stream.h"
@@ -13,14 +17,19 @@ namespace movra {
 struct TListLang;
 struct TProjectNastr;
 
-// Fixed fields of the header as written here: SectSize, twelve block
-// pointers, LengthPntHelpMass and Reserv (the layout counts a thirteenth
-// pointer the console software of these images does not read).
-inline constexpr int LangSectionFixedBytes = 56;
+// Fixed fields of the header: SectSize, thirteen block pointers,
+// LengthPntHelpMass and Reserv. The thirteenth pointer (route-window texts)
+// follows the message entries, so the twelve the console software reads keep
+// their places.
+inline constexpr int LangSectionFixedBytes = 60;
 
-// Writes the section of language `index` (its laid-out record) at the end of
-// the stream. `step` receives the label of each step with the index appended.
-// True when a text of blocks 1 to 7 was empty (it is written as "-").
-bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, QString& step);
+// Writes the section of language `index` (its record laid out for `target`)
+// at the end of the stream. `step` receives the label of each step with the
+// index appended. True when a text of blocks 1 to 7 was empty (it is written
+// as "-"). Throws ConsoleImageError when a block does not start where its
+// pointer says or the section length disagrees with SectSize (a record not
+// laid out for this target).
+bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
+                      QString& step);
 
 }  // namespace movra

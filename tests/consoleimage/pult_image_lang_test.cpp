@@ -171,6 +171,7 @@ QByteArray englishSection(int target) {
     // Help entries: two parameters, two groups, the journal; lengths 1, 0, 2, 0, 2.
     s += t1 ? hex("00000000 0100 02000000 0000 04000000 0200 06000000 0000 08000000 0200")
             : hex("00000000 0100 02000000 0000 02000000 0200 04000000 0000 04000000 0200");
+    s += hex(t1 ? "6E000000" : "37000000");  // route-window texts: none, at the end
     s += txt("Spd", 4) + txt("Log", 4);                                            // block 1
     s += txt("Grp", 4) + txt("Jr", 4);                                             // blocks 2, 3
     s += txt("h", 4) + txt("-", 4) + txt("gh", 4) + txt("-", 4) + txt("jh", 4);  // block 4
@@ -185,10 +186,8 @@ TEST_F(PultImageLangTest, OneLanguageBothTargetsByteForByte) {
         int target;
         std::uint32_t prmStart, jrnStart, menuStart, messStart, g0Mass, g1Mass, j0Mass;
     };
-    // The written section is 216 bytes; the layout counts 220 (SectSize 110
-    // words, 55 units): it reserves a thirteenth block pointer that these
-    // images do not carry.
-    EXPECT_EQ(englishSection(1).size(), 216);
+    // 178 header bytes and 42 of texts: SectSize 110 words, 55 units.
+    EXPECT_EQ(englishSection(1).size(), 220);
     for (const Case& c : {Case{1, 75, 91, 112, 142, 107, 108, 110}, Case{2, 38, 46, 56, 71, 54, 54, 55}}) {
         SCOPED_TRACE(c.target);
         QByteArray body;
@@ -207,7 +206,7 @@ TEST_F(PultImageLangTest, OneLanguageBothTargetsByteForByte) {
         put(menus, 42, c.j0Mass, 4);
         body += menus + englishSection(c.target);
         const QByteArray want = withHeader({{4, 0xA5A5A5A5u, 4},
-                                            {8, 250, 4},
+                                            {8, 252, 4},
                                             {12, 0x02040404, 4},
                                             {16, c.menuStart, 4},
                                             {20, c.prmStart, 4},
@@ -260,19 +259,25 @@ TEST_F(PultImageLangTest, TwoLanguagesWideTextsAndMessageIndex) {
     };
     struct Case {
         int target;
-        std::uint32_t start, langs;
+        std::uint32_t start, langs, imageSize;
         const char* messMass;  // the same pointers in both languages, lengths per language
         const char* messMass2;
     };
-    for (const Case& c : {Case{1, 75, 80, "00000000 0100 04000000 0000 08000000 0700", "00000000 0100 04000000 0100 08000000 0100"},
-                          Case{2, 38, 40, "00000000 0100 02000000 0000 04000000 0700", "00000000 0100 02000000 0100 04000000 0100"}}) {
+    for (const Case& c : {Case{1, 75, 80, 358, "00000000 0100 04000000 0000 08000000 0700", "00000000 0100 04000000 0100 08000000 0100"},
+                          Case{2, 38, 40, 360, "00000000 0100 02000000 0000 04000000 0700", "00000000 0100 02000000 0100 04000000 0100"}}) {
         SCOPED_TRACE(c.target);
         QByteArray body = hex("05 0000 02 07 0100 01 0000");  // codes 5 (twice, from 0) and 7, aligned
-        body += section(c.target, "English", "Eng") + hex(c.messMass) + utxt("a", 4) + utxt("", 4) + utxt("cccc", 4);
-        body += section(c.target, "Deutsch", "Deu") + hex(c.messMass2) + utxt("x", 4) + utxt("y", 4) + utxt("z", 4);
-        ASSERT_EQ(body.size(), 10 + 2 * 274);
+        // After the message entries the route-window pointer; target 2 pads
+        // the 278 bytes of a section to 280.
+        const QByteArray tail = hex(c.target == 1 ? "8B000000" : "46000000");
+        const QByteArray pad(c.target == 1 ? 0 : 2, '\0');
+        body += section(c.target, "English", "Eng") + hex(c.messMass) + tail + utxt("a", 4) + utxt("", 4) +
+                utxt("cccc", 4) + pad;
+        body += section(c.target, "Deutsch", "Deu") + hex(c.messMass2) + tail + utxt("x", 4) + utxt("y", 4) +
+                utxt("z", 4) + pad;
+        ASSERT_EQ(body.size(), 10 + 2 * (c.target == 1 ? 278 : 280));
         const QByteArray want = withHeader({{4, 0xA5A5A5A5u, 4},
-                                            {8, 354, 4},
+                                            {8, c.imageSize, 4},
                                             {12, 0x02040404, 4},
                                             {16, c.start, 4},
                                             {20, c.start, 4},
@@ -383,14 +388,17 @@ TEST_F(PultImageLangTest, SectionStepsAndEmptyTexts) {
     LayoutLangSections(1);
     PultStream s;
     QString step;
-    EXPECT_TRUE(WriteLangSection(s, langTables().ListLang[0], 7, model().ProjectNastr, step));
+    EXPECT_TRUE(WriteLangSection(s, langTables().ListLang[0], 7, model().ProjectNastr, 1, step));
     EXPECT_EQ(step, QStringLiteral(u"Формирование сообщений языка 7"));
     // Wide character fields: 64 + 64 + 16 + 32 bytes of names.
     EXPECT_EQ(s.bytes().mid(4, 14), utxt("English", 7));
     EXPECT_EQ(s.bytes().mid(132, 6), utxt("Eng", 3));
     EXPECT_EQ(s.bytes().mid(148, 8), utxt("1252", 4));
-    // 4 + 176 + 52 fixed bytes, 5 help entries of 6, blocks 16 + 8 + 8 + 40 + 4 + 8.
-    EXPECT_EQ(s.pos(), 346);
+    // 4 + 176 + 56 fixed bytes, 5 help entries of 6, blocks 16 + 8 + 8 + 40 + 4 + 8.
+    EXPECT_EQ(s.pos(), 350);
+    // A record laid out for the other target is refused, not written wrong.
+    PultStream other;
+    EXPECT_THROW(WriteLangSection(other, langTables().ListLang[0], 0, model().ProjectNastr, 2, step), ConsoleImageError);
 }
 
 TEST_F(PultImageLangTest, EntryRunsBothTargetsAndReportsOnce) {
