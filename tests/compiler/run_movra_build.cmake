@@ -4,6 +4,9 @@
 # hold), FORBID_TEXT (a pattern the output must not hold), LIBRARY (when set,
 # member line 1 of the copy names it), EXPECT_FILE and EXPECT_FILE_SIZE (a file
 # the build must leave in the project folder, and its size in bytes).
+# An empty member line is an empty slot (the ECO file): the list commands
+# below must keep it, or the members after it move into the wrong roles.
+cmake_policy(SET CMP0007 NEW)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(COPY "${SOURCE_DIR}/" DESTINATION "${WORK_DIR}")
 set(pjk "${WORK_DIR}/${PROJECT}")

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
+#include "console/console_tables.h"
 #include "consoleimage/console_image.h"
 #include "consoleimage/pult_image_lang.h"
 #include "consoleimage/pult_lang_sections.h"
@@ -16,6 +17,7 @@
 #include "gen/mem_image.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
+#include "console_walker.h"
 #include "image_bytes.h"
 #include "test_support.h"
 
@@ -298,6 +300,185 @@ TEST_F(PultImageLangTest, TwoLanguagesWideTextsAndMessageIndex) {
         EXPECT_EQ(build(c.target, PrmLayout::Plain16, false, &empty).toHex(' '), want.toHex(' '));
         EXPECT_FALSE(empty);  // an empty console message is no empty text
     }
+}
+
+// Two languages with a text in every block, both targets, 8- and 16-bit
+// texts, 16- and 32-bit addresses and an odd help width, read back as the
+// console reads them: every section where SectSize of the one before leads,
+// every block where its pointer says and right after the one before it (by
+// the slot sizes), every text where its pointers say.
+TEST_F(PultImageLangTest, ConsoleFindsEveryTextWhereItsPointersSay) {
+    resetConsoleTables();
+    ConsoleTables& ct = consoleTables();
+    ct.DlNameWind = 8;
+    ct.DlHelpWind = 10;
+    ct.DlNameKnWind = 4;
+    TProjectNastr& n = model().ProjectNastr;
+    n.LengthName = 8;
+    n.LengthMess = 8;
+    n.LengthEdIzm = 4;
+    n.LengthHelp = 5;  // odd: group help slots are rounded up to 4 bytes
+    param(3, 1, 1).UNITRAZM = 1;
+    param(3, 1, 2);
+    param(14, 3, 1);  // a reference to journal 3
+    TGroup g;
+    g.Gr = 1;
+    model().TblGroup.push_back(g);
+    g.Gr = 2;
+    g.Flags = 0x18;  // a journal group
+    g.IsMenu = 1;
+    model().TblGroup.push_back(g);
+    TJrnRecN j;
+    j.Num = 3;
+    j.Group = 1;
+    model().TblJrnRecN.push_back(j);
+    TMasMessPult& mp = langTables().MasMessPult;
+    mp.Flag = 1;
+    mp.Count = 2;
+    mp.Items = {{5, QStringLiteral("m5")}, {7, QStringLiteral("m7")}};
+    const QString tags[2] = {QStringLiteral("E"), QStringLiteral("D")};
+    for (const QString& t : tags) {
+        TListLang r;
+        r.LenPrmName = r.LenName = 8;
+        r.PageHead.NameLang = r.PageHead.NameNative = t == u"E" ? QStringLiteral("English") : QStringLiteral("Deutsch");
+        r.PageHead.Abbrev = t == u"E" ? QStringLiteral("ENU") : QStringLiteral("DEU");
+        r.PageHead.CodePageAnsi = QStringLiteral("1252");
+        r.CountPrm = 3;
+        r.PrmUni.resize(3);
+        for (int i = 0; i < 3; ++i) r.PrmUni[std::size_t(i)].FullName = t + QStringLiteral("p%1").arg(i);
+        r.PrmUni[0].OFSHLP = t + QStringLiteral("help-long");  // cut to 5 characters, length kept
+        r.PrmUni[2].OFSHLP = t + QStringLiteral("h2");          // the second parameter has none: "-"
+        r.PrmUni[0].TextNet = r.PrmUni[1].TextNet = QStringLiteral("L1");
+        // A list no parameter names comes first: it gets no slots.
+        r.ListTextUni.MListUni = {{QStringLiteral("L2"), {t + "x0", t + "x1"}, {}, 0, 0},
+                                  {QStringLiteral("L1"), {t + "v0", t + "v1", t + "v2"}, {}, 0, 0}};
+        r.CountEdIzm = 2;
+        r.EdIzmText = {t + "V", t + "A"};
+        r.CountGrp = 2;
+        TGroupUni u;
+        u.Gr = 1;
+        u.Name = t + "g1";
+        u.Help = t + "gh1";
+        r.GrpUni.push_back(u);
+        u.Gr = 2;
+        u.IsMenu = 1;
+        u.Name = t + "g2";
+        u.Help = t + "gh2";
+        r.GrpUni.push_back(u);
+        r.CountJrn = 1;
+        r.JrnUni.resize(1);
+        r.JrnUni[0].Name = t + "j3";
+        r.JrnUni[0].Help = t + "jh";
+        r.CountMess = 2;
+        r.MessPult.Count = 2;
+        r.MessPult.Items = {{5, t + "m5"}, {7, t + "m7-is-long"}};
+        r.CountHeadTab = 1;
+        r.HeadTab.Count = 1;
+        r.HeadTab.Items = {{t + "K", t + "Hd", t + "Full"}};
+        r.CountFiltr = 2;
+        r.FiltrName = {t + "f0", t + "f1"};
+        r.CountSlowSost = 1;
+        r.SlowSostName = {t + "status"};
+        r.CountTrShut = 5;
+        r.TrShutText = {t + "title", t + "route", t + "b1", t + "b2", QString()};
+        langTables().ListLang.push_back(r);
+    }
+
+    for (int target : {1, 2})
+        for (int unicode : {0, 1})
+            for (PrmLayout layout : {PrmLayout::Plain16, PrmLayout::Adr32}) {
+                SCOPED_TRACE(testing::Message() << "target " << target << ", Unicode " << unicode << ", Adr32 "
+                                                << isAdr32(layout));
+                n.YesUnicod = unicode;
+                bool empty = false;
+                const QByteArray img = build(target, layout, false, &empty);
+                ASSERT_FALSE(img.isEmpty());
+                EXPECT_TRUE(empty);  // the second parameter's help
+                const ConsoleWalker w(img, target);
+                const int cs = w.cs();
+                ASSERT_EQ(cs, unicode ? 2 : 1);
+                ASSERT_EQ(w.messages(), 2);
+                ASSERT_EQ(w.sections().size(), 2u);
+                EXPECT_EQ(w.end(), img.size());  // SectSize of the last section leads to the image end
+                // Block sizes in bytes from the slot rules.
+                const int name = 8 * cs, help = 5 * cs, groupHelp = (help + 3) / 4 * 4;
+                const int sizes[WBlockCount] = {3 * name,   name,       name,     3 * help + 2 * groupHelp + help,
+                                                3 * name,   2 * 4 * cs, 8 * cs,   2 * 8 * cs,
+                                                name,       name,       2 * name, 16 * cs,
+                                                (8 + 10 + 3 * 4) * cs};
+                // The descriptors follow the 150-byte header, the journal
+                // references the two others (for target 2 their start offsets
+                // name a neighbouring unit); the menus start aligned.
+                const int rec = isAdr32(layout) ? 34 : 32;
+                const qsizetype prmAt = 150, jrnAt = 150 + 2 * rec;
+                EXPECT_EQ(le(img, 20, 4), roundHalfEven(prmAt, w.unit()));
+                EXPECT_EQ(le(img, 110, 4), roundHalfEven(jrnAt, w.unit()));
+                const qsizetype menuAt = qsizetype(le(img, 16, 4)) * w.unit();
+                for (std::size_t li = 0; li < 2; ++li) {
+                    const ConsoleWalker::Section& s = w.sections()[li];
+                    const QString& t = tags[li];
+                    SCOPED_TRACE(t.toStdString());
+                    EXPECT_EQ(s.name, li == 0 ? QStringLiteral("English") : QStringLiteral("Deutsch"));
+                    EXPECT_EQ(s.acronym, li == 0 ? QStringLiteral("ENU") : QStringLiteral("DEU"));
+                    EXPECT_EQ(s.codePage, QStringLiteral("1252"));
+                    EXPECT_EQ(s.reserv, 5);
+                    ASSERT_EQ(s.help.size(), 6u);
+                    ASSERT_EQ(s.mess.size(), 2u);
+                    // The texts follow the header where the first pointer says,
+                    // each block follows the one before, padding ends the section.
+                    EXPECT_EQ(w.at(s, WPrm), s.headerEnd);
+                    for (int b = 0; b + 1 < WBlockCount; ++b)
+                        EXPECT_EQ(w.at(s, WalkBlock(b + 1)), w.at(s, WalkBlock(b)) + sizes[b]) << "block " << b + 1;
+                    const qsizetype pad = s.start + qsizetype(s.size) * w.unit() - (w.at(s, WNameEventUL) + sizes[WNameEventUL]);
+                    EXPECT_GE(pad, 0);
+                    EXPECT_LT(pad, w.unit());
+
+                    auto exact = [&](qsizetype at, const QString& text, int chars) {
+                        EXPECT_EQ(w.offsetOf(at, text, chars, 0), 0) << text.toStdString() << " at " << at;
+                    };
+                    // A help entry: a position inside block 4 need not be a whole
+                    // unit, the pointer then names the nearest one.
+                    auto helpText = [&](std::uint32_t index, const QString& text, int length) {
+                        ASSERT_LT(index, s.help.size());
+                        const PntLen e = s.help[index];
+                        EXPECT_TRUE(w.offsetOf(w.at(s, WHelp, e.pnt), text, 5, w.unit() / 2)) << text.toStdString();
+                        EXPECT_EQ(e.len, length) << text.toStdString();
+                    };
+                    // Parameter descriptors: names, value lists, help texts, units.
+                    for (int k = 0; k < 3; ++k) {
+                        const qsizetype d = k < 2 ? prmAt + k * rec : jrnAt;
+                        exact(w.at(s, WPrm, le(img, d + 18, 4)), t + QStringLiteral("p%1").arg(k), 8);
+                        if (k < 2)
+                            for (int v = 0; v < 3; ++v)
+                                exact(w.at(s, WTxt, le(img, d + 12, 4)) + v * name, t + QStringLiteral("v%1").arg(v), 8);
+                    }
+                    helpText(le(img, prmAt + 22, 2), t + "help", 10);
+                    helpText(le(img, prmAt + rec + 22, 2), QStringLiteral("-"), 0);
+                    helpText(le(img, jrnAt + 22, 2), t + "h2", 3);
+                    exact(w.at(s, WEdIzm) + qsizetype(le(img, prmAt + 2, 2)) * 4 * cs, t + "A", 4);
+                    // Menus: the group, the journal group (a group of groups), the journal.
+                    exact(w.at(s, WGrp, le(img, menuAt + 8, 4)), t + "g1", 8);
+                    exact(w.at(s, WMGrp, le(img, menuAt + 20 + 8, 4)), t + "g2", 8);
+                    exact(w.at(s, WJrn, le(img, menuAt + 40 + 8, 4)), t + "j3", 8);
+                    helpText(le(img, menuAt + 12, 2), t + "gh1", 4);
+                    helpText(le(img, menuAt + 20 + 12, 2), t + "gh2", 4);
+                    helpText(le(img, menuAt + 40 + 12, 2), t + "jh", 3);
+                    // Messages, column heads, filters, status words, route window.
+                    exact(w.at(s, WMessP, s.mess[0].pnt), t + "m5", 8);
+                    exact(w.at(s, WMessP, s.mess[1].pnt), t + "m7-is-long", 8);
+                    EXPECT_EQ(s.mess[1].len, 11);
+                    exact(w.at(s, WColumnHead), t + "Hd", 8);
+                    exact(w.at(s, WColumnSymName), t + "K", 8);
+                    exact(w.at(s, WCheckBox) + name, t + "f1", 8);
+                    exact(w.at(s, WSostStatus), t + "status", 16);
+                    const qsizetype route = w.at(s, WNameEventUL);
+                    exact(route, t + "title", 8);
+                    exact(route + 8 * cs, t + "route", 10);
+                    exact(route + 18 * cs, t + "b1", 4);
+                    exact(route + 26 * cs, QString(), 4);
+                }
+            }
+    resetConsoleTables();
 }
 
 TEST_F(PultImageLangTest, DescriptorLayouts) {
