@@ -2,6 +2,8 @@
 // the user function and the graph channels.
 #include "sim_firmware.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "sim_files.h"
 
 namespace simfw {
 
@@ -85,33 +89,58 @@ std::uint32_t guessDescriptorSize() {
     return plain;
 }
 
-// A setpoint file: a 128-byte header (CRC, version and count as big-endian
-// words), then one 4-byte slot per setpoint entry.
+// A setpoint file: a 128-byte header, then one 4-byte slot per setpoint
+// entry. Words are big-endian; a slot is two words, the low word first. The
+// checksum (bytes 0 and 1) is the standard CRC-16/MODBUS of bytes 2 onward,
+// stored high byte first.
+std::uint16_t fileWord(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+std::uint32_t fileSlot(const std::uint8_t* p) { return fileWord(p) | std::uint32_t(fileWord(p + 2)) << 16; }
+
+// The drive's value of base k (1..15) from its base table (file 14: word 0
+// unused, then the bases, each high byte first); 0 when it has none.
+std::uint16_t baseValue(std::uint32_t k) {
+    const auto& files = simFiles().files;
+    const auto it = files.find(14);
+    if (it == files.end() || it->second.size() < 2 * k + 2) return 0;
+    return fileWord(it->second.data() + 2 * k);
+}
+
 std::int32_t loadSetpointFile(const char* path) {
     Sim& s = sim();
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail(std::string("Файл уставок не найден: ") + path);
     const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (b.size() < 128) return fail(std::string("Файл уставок повреждён: ") + path);
-    if (modbusCrc(b.data() + 2, b.size() - 2) != rd16(b.data()))
+    if (modbusCrc(b.data() + 2, b.size() - 2) != fileWord(b.data()))
         return fail(std::string("Ошибка контрольной суммы файла уставок: ") + path);
-    const std::uint16_t version = std::uint16_t(b[2] << 8 | b[3]);
-    if (version != (s.iface.Sign & 0xFFFF)) return fail("Файл уставок не соответствует прошивке!");
+    if (fileWord(b.data() + 2) != (s.iface.Sign & 0xFFFF)) return fail("Файл уставок не соответствует прошивке!");
     const std::uint32_t slots = std::uint32_t((b.size() - 128) / 4);
     const std::uint32_t n = std::min(slots, setpointCount());
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t v = rd32(b.data() + 128 + 4 * i);
-        const std::uint32_t base = (descriptorFlags(i) >> 20) & 0xF;
-        const std::uint32_t value = base ? v / 4096 : v;
+        const std::uint32_t v = fileSlot(b.data() + 128 + 4 * i);
         const std::uint32_t a = descriptorAddress(i);
         if (!wordValid(a, 2)) return fail("Ошибка адреса уставки Num = " + std::to_string(tmsOffset(a)));
-        wr16(wordPtr(a), std::uint16_t(value));
-        // A pair: the next entry (format 0) takes the high word.
-        if (i + 1 < n && (descriptorFlags(i + 1) & 0x1F) == 0) {
+        // A pair: the next entry (format 0) takes the high word; its own slot
+        // holds zeros.
+        if (i + 1 < setpointCount() && (descriptorFlags(i + 1) & 0x1F) == 0) {
+            wr16(wordPtr(a), std::uint16_t(v));
             const std::uint32_t a2 = descriptorAddress(i + 1);
-            if (wordValid(a2, 2)) wr16(wordPtr(a2), std::uint16_t(value >> 16));
+            if (wordValid(a2, 2)) wr16(wordPtr(a2), std::uint16_t(v >> 16));
             ++i;
+            continue;
         }
+        const std::uint32_t base = (descriptorFlags(i) >> 20) & 0xF;
+        std::uint32_t value = v;
+        if (base) {
+            // The file holds a based value in image units (4096 = the base
+            // value), shifted left by 12; the register holds it in the base's
+            // units, as the drive's limits and defaults are given.
+            const std::uint32_t image = v >> 12;
+            const std::uint16_t bv = baseValue(base);
+            value = bv ? std::uint32_t(std::nearbyint(double(image) * bv / 4096.0)) : image;  // ties to even
+            if (value > 0xFFFF) return fail("Значение уставки вне диапазона Num = " + std::to_string(tmsOffset(a)));
+        }
+        wr16(wordPtr(a), std::uint16_t(value));
     }
     return 0;
 }

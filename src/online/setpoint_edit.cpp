@@ -6,6 +6,7 @@
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
+#include "link/scale_readers.h"
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
 
@@ -83,6 +84,22 @@ std::uint16_t driveValueOf(int index, std::uint16_t image) {
 
 std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base) {
     return std::uint32_t(Round(double(image) * double(base) / 4096.0));
+}
+
+std::uint16_t ustImageUnits(int index, std::uint16_t driveWord) {
+    if (!validIndex(index) || hasHighRecord(index)) return driveWord;
+    const ProjectModel& m = model();
+    const TParam& p = m.TblParam[std::size_t(index)];
+    const int k = flgBase(p.FLGPRM);
+    // Only the signed 16-bit format is shown by the views.
+    if (k < 1 || k > BaseSlotCount || flgFormat(p.FLGPRM) != int16Frmt) return driveWord;
+    const std::uint16_t base = m.BaseSpoValue[std::size_t(k - 1)];
+    if (base == 0) return driveWord;
+    // Limits may be negative; the formatter reads the word as signed.
+    const std::int16_t x = std::int16_t(driveWord);
+    const std::int32_t image = x < 0 ? -std::int32_t(scaledZavSet(std::uint16_t(-std::int32_t(x)), base))
+                                     : std::int32_t(scaledZavSet(driveWord, base));
+    return std::uint16_t(std::int16_t(std::clamp<std::int32_t>(image, -32768, 32767)));
 }
 
 UstEditor ustEditorFor(int index) {

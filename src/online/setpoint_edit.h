@@ -57,6 +57,12 @@ bool ustFileChanged(int index);
 
 // A based value in image units (4096 = the base) to the base's units, ties to even.
 std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base);
+// A word of a based setpoint in the drive's units (a value as the drive holds
+// it, a limit, a default) in the image units of the setpoint file, by the rule
+// the base reader rescales a value read from the drive with, so that the value
+// formatter shows it in the same scale as the image value in every view. The
+// word as it is for any other record, and while the base value is 0.
+std::uint16_t ustImageUnits(int index, std::uint16_t driveWord);
 
 // The setpoint file editor's box "Отключена микропрограмма" is ticked: values
 // then go to and come from files only. Cleared when the editor closes.

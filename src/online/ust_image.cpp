@@ -275,12 +275,20 @@ bool WriteUstImage(const QString& fileName) {
 }
 
 bool SaveReadUstImage(const QString& fileName) {
-    const std::vector<TParam>& tbl = model().TblParam;
+    const ProjectModel& m = model();
+    const std::vector<TParam>& tbl = m.TblParam;
     UstHeader h = currentUstHeader();
     h.console = false;
-    std::vector<std::uint16_t> values(tbl.size());
-    for (std::size_t i = 0; i < tbl.size(); ++i) values[i] = tbl[i].ValDrive;
+    // The values as read; a based one in image units by the drive's bases, as
+    // every based slot holds it (a base not read yet leaves the value as read).
     UstRangeError err;
+    std::vector<TParam> asRead = tbl;
+    for (TParam& p : asRead) p.ValFile = p.ValDrive;
+    const std::vector<std::uint16_t> values = ustFileValues(asRead, m.BaseSpoValue, &err);
+    if (!err.text.isEmpty()) {
+        rangeErrorBox(err.text);
+        return false;
+    }
     const QByteArray image = buildUstImage(h, tbl, values, &err);
     if (image.isEmpty()) {
         rangeErrorBox(err.text);

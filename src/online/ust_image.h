@@ -102,8 +102,10 @@ std::optional<UstImageContents> parseUstImage(const QByteArray& image, const Ust
 // Writes the image of the parameter table; the table's image values then count
 // as saved (TblParamRes). False when nothing was written.
 bool WriteUstImage(const QString& fileName);
-// Writes the values last read from the drive, without console block and base
-// conversion (the setpoint read/write window). No snapshot is taken.
+// Writes the values last read from the drive, without console block (the
+// setpoint read/write window); a based value goes into image units by the
+// drive's bases as in WriteUstImage, so the file opens with the values read.
+// No snapshot is taken.
 bool SaveReadUstImage(const QString& fileName);
 // Checks a file and loads its values into the image values of the table (and,
 // in console projects, the bases). With firmwareOff a based value is converted

@@ -324,16 +324,18 @@ TEST_F(PluginLoader, StartsFromASetpointFileOfTheSameFirmware) {
         std::vector<std::uint8_t> b(128, 0xFF);
         b[2] = std::uint8_t(sign >> 8), b[3] = std::uint8_t(sign);  // big-endian words
         b[4] = 0, b[5] = 1;
-        for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(value >> (8 * i)));
+        // The slot: two big-endian words, the low word first.
+        for (int shift : {8, 0, 24, 16}) b.push_back(std::uint8_t(value >> shift));
+        // The standard CRC of bytes 2.., stored high byte first.
         const std::uint16_t c = crc16(std::vector<std::uint8_t>(b.begin() + 2, b.end()), b.size() - 2);
-        b[0] = std::uint8_t(c), b[1] = std::uint8_t(c >> 8);
+        b[0] = std::uint8_t(c >> 8), b[1] = std::uint8_t(c);
         const QString path = dir.filePath(QStringLiteral("start.dtu"));
         test::writeAll(path, QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())));
         return path;
     };
-    InitOpisPrmDll(dtu(0x1234, 42), project());
+    InitOpisPrmDll(dtu(0x1234, 0x0102), project());
     ASSERT_EQ(pluginState().DllInitOK, 1) << texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(get16(workMem.data() + 4 + 20), 42);
+    EXPECT_EQ(get16(workMem.data() + 4 + 20), 0x0102);
 
     InitOpisPrmDll(dtu(0x4321, 42), project());
     EXPECT_EQ(pluginState().DllInitOK, 0);

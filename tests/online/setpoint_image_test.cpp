@@ -105,13 +105,19 @@ TEST_F(SetpointTest, ConsoleBlockAndTheReadWindowsVariant) {
     netlist().VerNumber = 0;
 }
 
-TEST_F(SetpointTest, SaveReadUstImageTakesDriveValuesWithoutConversion) {
+TEST_F(SetpointTest, SaveReadUstImageWritesBasedValuesInImageUnits) {
+    // A based slot holds image units (4096 = the base value) whoever writes it:
+    // 18 of base 1000 is Trunc(Round(737.28) / 10) = 73 = 0x49, slot 0x49000.
     add(QStringLiteral("UST_B"), 3, 0x0012, 1);
+    add(QStringLiteral("UST_C"), 3, 0x0012, 2);  // base 2 not read yet: as read
     model().BaseSpoValue[0] = 1000;
-    setCount(1);
+    setCount(2);
     const QString f = dir.filePath(QStringLiteral("f.dtu"));
     ASSERT_TRUE(SaveReadUstImage(f));
-    EXPECT_EQ(readAll(f), withFileCrc(header(0x0102, 1) + bytes({0x20, 0x00, 0x00, 0x01})));
+    EXPECT_EQ(readAll(f),
+              withFileCrc(header(0x0102, 2) + bytes({0x90, 0x00, 0x00, 0x04}) + bytes({0x20, 0x00, 0x00, 0x01})));
+    // No snapshot is taken.
+    EXPECT_EQ(model().TblParam[0].ValFile, 0);
 }
 
 // --- Reading ------------------------------------------------------------------

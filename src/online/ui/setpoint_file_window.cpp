@@ -75,12 +75,20 @@ std::vector<TPrmUnitPow>& unitSnapshot() {
 }
 bool unitChanged(int i) { return unitOf(model().TblPrmUnitPow, i) != unitOf(unitSnapshot(), i); }
 
+// A word in the drive's units (a limit, the default, the value read) shown
+// as the image value is: a based setpoint's word is first brought into image
+// units, so value, limits and default read alike in every view.
+QString driveWordText(int p, std::uint16_t TParam::*field) {
+    const TParam& r = model().TblParam[std::size_t(p)];
+    QString t;
+    PrmValueToStrEx(t, ustImageUnits(p, r.*field), nextWord(p, field), p, true, true);
+    return t;
+}
+
 QString limitText(int p, std::uint16_t TParam::*field) {
     const TParam& r = model().TblParam[std::size_t(p)];
     if (flgFormat(r.FLGPRM) == NtxtFrmt) return QString::number(r.*field);
-    QString t;
-    PrmValueToStrEx(t, r.*field, nextWord(p, field), p, true, true);
-    return t;
+    return driveWordText(p, field);
 }
 
 int setpointRows() { return std::min<int>(int(ustSetpointCount()), int(model().TblParam.size())); }
@@ -106,7 +114,7 @@ QString ustFileCellText(int p, int column) {
     case 6: return limitText(p, &TParam::HIGHLIM);
     case 7: return QString::number(r->IDGR);
     case 8: return QString::number(r->IDPRM);
-    case 9: PrmValueToStrEx(t, r->DEFAULTSET, nextWord(p, &TParam::DEFAULTSET), p, true, true); return t;
+    case 9: return driveWordText(p, &TParam::DEFAULTSET);
     default: return {};
     }
 }
@@ -242,9 +250,12 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
         setView(BaseViewRaw);
         for (TParam& p : m.TblParam) {
             p.ValDrive = p.DEFAULTSET;
-            p.ValFile = p.DEFAULTSET;
             SetSpecPrmValue(p.IDGR, p.IDPRM, p.ValDrive);
         }
+        // The defaults are in the drive's units; the image value of a based
+        // setpoint is relative to its base, once the bases followed the defaults.
+        for (std::size_t i = 0; i < m.TblParam.size(); ++i)
+            m.TblParam[i].ValFile = ustImageUnits(int(i), m.TblParam[i].DEFAULTSET);
         setView(BaseViewByBase);
     }
     restoreColumnWidths(grid_, kWidthsSection, 12);
@@ -286,9 +297,10 @@ QString SetpointFileWindow::infoText() const {
         return t;
     };
     QString s = QStringLiteral("WriteValue=") + fmt(&TParam::ValNew) + QLatin1Char('\r') + QStringLiteral("Curr=") +
-                fmt(&TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") + fmt(&TParam::ValFile) +
-                QLatin1Char('\r') + QStringLiteral("LowLim=") + fmt(&TParam::LOWLIM) + QLatin1Char('\r') +
-                QStringLiteral("HighLim=") + fmt(&TParam::HIGHLIM) + QStringLiteral("\n\r");
+                driveWordText(p, &TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") +
+                fmt(&TParam::ValFile) + QLatin1Char('\r') + QStringLiteral("LowLim=") +
+                driveWordText(p, &TParam::LOWLIM) + QLatin1Char('\r') + QStringLiteral("HighLim=") +
+                driveWordText(p, &TParam::HIGHLIM) + QStringLiteral("\n\r");
     if (FirmwareOff()) {
         s += QStringLiteral(u"Реальные значения баз:\r");
         for (int i = 0; i < BaseSlotCount; ++i)

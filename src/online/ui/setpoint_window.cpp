@@ -261,8 +261,11 @@ QString SetpointWindow::cellText(int row, int column) const {
     case 1: return r->Name;
     case 2: return r->FullName;
     case 3: return unitText(p);
-    case 4: PrmValueToStrEx(t, r->LOWLIM, nextWord(p, &TParam::LOWLIM), p, true, false); return t;
-    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextWord(p, &TParam::HIGHLIM), p, true, false); return t;
+    // The limits are words in the drive's units, like the value beside them:
+    // both without the value view, so a based setpoint's limits and value
+    // read in one scale.
+    case 4: PrmValueToStrEx(t, r->LOWLIM, nextWord(p, &TParam::LOWLIM), p, false, false); return t;
+    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextWord(p, &TParam::HIGHLIM), p, false, false); return t;
     case 6:
         if (!readFlag_) return QString(10, QLatin1Char(' '));
         PrmValueToStrEx(t, r->ValDrive, nextWord(p, &TParam::ValDrive), p, false, false);

@@ -298,6 +298,11 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_TRUE(FirmwareOff());
     EXPECT_EQ(tbl[5].ValFile, 50);
     EXPECT_EQ(model().BaseSpoValue[0], 1000);
+    // A based setpoint starts on its default in the default's scale: 30 of
+    // base 1000 reads 30 as value and as default (not 30 image units, 7).
+    EXPECT_EQ(tbl[3].ValDrive, 30);
+    EXPECT_EQ(ustFileCellText(3, 3), QStringLiteral("30"));
+    EXPECT_EQ(ustFileCellText(3, 9), QStringLiteral("30"));
 
     // Offline, 12.5 of a setpoint with one decimal on base 1000 is 512 image units; nothing is written.
     ASSERT_TRUE(w->startEdit(3));
