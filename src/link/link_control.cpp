@@ -10,6 +10,7 @@
 #include "link/serial_link.h"
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
+#include "link/tcp_link.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
@@ -140,7 +141,11 @@ void LinkControl::SpeedButton3Click() {
 
 void LinkControl::sbModemClick() {
     if (refuseUnbuilt()) return;
-    if (tcpLinkUp()) return;
+    if (tcpLinkUp()) {
+        if (tcpLinkRunning()) return;
+        // Flags of a link nothing serves: it is reset, and connected anew.
+        if (shellServices().HandleTcpLinkDown) shellServices().HandleTcpLinkDown();
+    }
     StopSerialLink();
     // The link lays out the buttons and the socket panel itself.
     if (shellServices().StartTcpLink) shellServices().StartTcpLink();

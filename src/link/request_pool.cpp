@@ -27,7 +27,8 @@ bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
     if (len >= 255) return false;
     if (len < 2) return false;
     const std::uint8_t rxFn = s.Rx[1];
-    const bool exceptionLen = len == 3 + crcLen && s.AcceptErr && (rxFn & 0x7F) == fn;
+    // An exception answer has bit 7 of its function code set.
+    const bool exceptionLen = len == 3 + crcLen && s.AcceptErr && (rxFn & 0x80) && (rxFn & 0x7F) == fn;
     bool lengthOk;
     if (s.ExactLen) {
         lengthOk = len + (2 - crcLen) == s.RxExpected || exceptionLen;
@@ -161,7 +162,9 @@ void CompleteRequest(int slot) {
         const int len = static_cast<int>(lenBefore);
         if (s.RxLen > 0 && s.ErrorCode == 0) {
             JournalExchange(JournalDirection::Answer, s.Rx[1], len, text);
-            JournalResult(true, 0, s.ErrorText);
+            // An exception answer reaches its requester, but the drive refused the command.
+            if (s.Rx[1] & 0x80) JournalResult(false, 255, s.ErrorText);
+            else JournalResult(true, 0, s.ErrorText);
         } else if (s.ErrorCode == 64 || s.ErrorCode == 66 || s.ErrorCode == 128) {
             JournalExchange(JournalDirection::Answer, s.Tx[s.HeaderLen + 1u], len, text);
             JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
@@ -357,8 +360,9 @@ void ReleaseRequest(int slot) {
 
 TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, std::size_t& frameLen) {
     frameLen = 0;
-    // Transaction and protocol identifiers: every request goes out with 0.
-    for (std::size_t i = 0; i < std::min<std::size_t>(got, 4); ++i)
+    // The protocol identifier is 0; the transaction identifier is the link's
+    // to match against what it sent.
+    for (std::size_t i = 2; i < std::min<std::size_t>(got, 4); ++i)
         if (buf[i] != 0) return TcpAnswerState::Bad;
     if (got < 6) return TcpAnswerState::NeedMore;
     const std::size_t len = (static_cast<std::size_t>(buf[4]) << 8) | buf[5];

@@ -126,8 +126,9 @@ PoolAnswer ReadAnswer(int slot);
 // link once it is done with it, so its late answer never reaches a new request.
 void ReleaseRequest(int slot);
 
-// How the link thread reads a Modbus TCP answer: the 6-byte header (transaction
-// and protocol identifiers 0) and its length (1..254) followed by that many bytes.
+// How the link thread reads a Modbus TCP answer: the 6-byte header (any
+// transaction identifier, protocol identifier 0) and its length (1..254)
+// followed by that many bytes.
 enum class TcpAnswerState { NeedMore, Complete, Bad };
 TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, std::size_t& frameLen);
 

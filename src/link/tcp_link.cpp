@@ -382,6 +382,7 @@ TReceiveDataServerTCP::~TReceiveDataServerTCP() {
 }
 
 void TReceiveDataServerTCP::Execute() {
+    connectedAtMs_ = nowMs();
     while (!Terminated()) {
         try {
             round();
@@ -449,9 +450,19 @@ int TReceiveDataServerTCP::readSome(std::uint8_t* buf, int want, int timeoutMs) 
 }
 
 bool TReceiveDataServerTCP::SendRequest() {
+    bool sent = false;
+    if (type_ == 1) {
+        // Every transmission its own transaction. An answer to any transmission
+        // of this request is its answer (a slow peer's answer to the first one
+        // may come after the repetition); an answer to an earlier request is not.
+        const std::uint16_t id = nextTxId_++;
+        if (transmissions_ == 0) firstTxId_ = id;
+        lastTxId_ = id;
+        current_.Tx[0] = static_cast<std::uint8_t>(id >> 8);
+        current_.Tx[1] = static_cast<std::uint8_t>(id & 0xFF);
+    }
     const int len = static_cast<int>(current_.TxLen);
     requestText_ = exchangeHexText(current_.Tx.data(), len);
-    bool sent = false;
     try {
         std::unique_lock lock(shellLocks().SocketLock);
         ProtLine(QStringLiteral(u"Запрос: "), requestText_);
@@ -493,6 +504,10 @@ bool TReceiveDataServerTCP::SendRequest() {
 }
 
 bool TReceiveDataServerTCP::sendWithRetries(int attempts) {
+    // RTU frames carry nothing that ties an answer to its request: whatever is
+    // waiting now (a late answer to an earlier transmission) must not be taken
+    // for the answer of this one.
+    if (type_ == 2) dropWaiting(timing_.strayBytesPerRound);
     for (int i = 0; i < attempts; ++i) {
         if (SendRequest()) return true;
         if (Terminated()) return false;
@@ -505,14 +520,66 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
     transmissions_ = 0;
+    reconnects_ = 0;
+}
+
+// Reads up to maxBytes of what is waiting, without waiting for more; returns the count.
+int TReceiveDataServerTCP::dropWaiting(int maxBytes) {
+    std::uint8_t buf[kFrameMax];
+    int dropped = 0;
+    while (dropped < maxBytes && !Terminated()) {
+        std::unique_lock lock(shellLocks().SocketLock);
+        const int fd = tcpLink().ServSock.fd;
+        if (fd < 0) break;
+        const ssize_t n = ::recv(fd, buf, static_cast<std::size_t>(std::min(kFrameMax, maxBytes - dropped)),
+                                 MSG_DONTWAIT);
+        if (n <= 0) break;
+        dropped += static_cast<int>(n);
+    }
+    return dropped;
+}
+
+// Bytes that belong to no request: all of them go at once (up to the round's
+// share), and the gateway's own error text among them is journalled.
+void TReceiveDataServerTCP::dropStray() {
+    std::uint8_t buf[kFrameMax];
+    int total = 0;
+    while (total < timing_.strayBytesPerRound && !Terminated()) {
+        const int n = readSome(buf, kFrameMax, 0);
+        if (n <= 0) break;
+        total += n;
+        QString text;
+        int code = 0;
+        if (MatchErrorText(buf, n, text, code)) {
+            std::unique_lock jl(exchangeJournal().ExchJournalLock);
+            JournalExchange(JournalDirection::Answer, 0, n, &text);
+            JournalResult(false, 128, text);
+        }
+    }
+}
+
+// An RTU frame (with a valid CRC) fits the current request: its unit (unless
+// the request went to address 0), its function, and a length that answer can
+// have (an exception answer is 5 bytes with bit 7 of the function set).
+bool TReceiveDataServerTCP::answersCurrent(const std::uint8_t* rx, int len) const {
+    const std::uint8_t unit = current_.Tx[0];
+    const std::uint8_t fn = current_.Tx[1];
+    if (len < 5) return false;
+    if (unit != 0 && rx[0] != unit) return false;
+    if ((rx[1] & 0x7F) != fn) return false;
+    if (rx[1] & 0x80) return len == 5;
+    if (current_.ExactLen && current_.RxExpected != 255) return len == static_cast<int>(current_.RxExpected);
+    return true;
 }
 
 // Reads the answer of the current request. Modbus TCP answers are read by the
 // length field of their header, until all of it came or the request's
 // time-out ran out; RTU frames over TCP until their CRC holds or the answer
-// pauses. Codes: 60 nothing usable read, 61 failure, 62 too long, 63 the rest
-// of an answer never came.
-bool TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
+// pauses. An answer that is not this request's (another transaction on Modbus
+// TCP; another unit, function or length on RTU over TCP) is dropped and the
+// request waits on. Codes: 60 nothing read, 61 failure, 63 the rest of an
+// answer never came.
+TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
     code = 0;
     try {
         const int timeLeft = static_cast<int>(
@@ -536,28 +603,32 @@ bool TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
             if (got == 0) {
                 code = 60;
                 countTcp(2);
-                return false;
+                return Received::Failed;
             }
             if (st == TcpAnswerState::Bad) {
-                // Another transaction, another protocol, or a length no answer has:
-                // what follows cannot be framed, so what is waiting is dropped.
-                std::uint8_t drop[kFrameMax];
-                while (readSome(drop, kFrameMax, 0) > 0) {
-                }
-                code = 60;
+                // Another protocol, or a length no answer has: what follows
+                // cannot be framed, so what is waiting goes.
+                dropWaiting(timing_.strayBytesPerRound);
                 countTcp(2);
-                return false;
+                return Received::Dropped;
             }
             if (st == TcpAnswerState::NeedMore) {
                 code = 63;
                 countTcp(2);
-                return false;
+                return Received::Failed;
+            }
+            const std::uint16_t id = static_cast<std::uint16_t>((buf[0] << 8) | buf[1]);
+            if (static_cast<std::uint16_t>(id - firstTxId_) > static_cast<std::uint16_t>(lastTxId_ - firstTxId_)) {
+                // Not an answer to a transmission of this request: one to an
+                // earlier request, come late.
+                countTcp(2);
+                return Received::Dropped;
             }
             const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
             std::memcpy(rx_, buf + 6, len);
             rxCount_ = static_cast<int>(len);
             lastAnswerLength_ = static_cast<int>(len);
-            return true;
+            return Received::Answer;
         }
         int got = readSome(rx_, std::min(std::max(waiting, 1), kFrameMax), 0);
         // An answer the gateway passes on in pieces: more follows within the pause.
@@ -570,19 +641,46 @@ bool TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
         if (got == 0) {
             code = 60;
             countTcp(2);
-            return false;
+            return Received::Failed;
         }
         answerText_ = exchangeHexText(rx_, got);
-        rxCount_ = got;
-        lastAnswerLength_ = got;
         {
             std::lock_guard pl(requestPool().PoolLock);
             ProtLine(QStringLiteral(u"Ответ: "), answerText_);
         }
-        return true;
+        if (checkModbusCRC(rx_, static_cast<std::size_t>(got)) && !answersCurrent(rx_, got)) {
+            countTcp(2);
+            return Received::Dropped;
+        }
+        rxCount_ = got;
+        lastAnswerLength_ = got;
+        return Received::Answer;
     } catch (...) {
         code = 61;
-        return false;
+        return Received::Failed;
+    }
+}
+
+// The link gives up: what is pending fails, and the main window takes the link down.
+void TReceiveDataServerTCP::linkDown() {
+    {
+        std::unique_lock lock(shellLocks().SocketLock);
+        closeSocket(tcpLink().ServSock);
+    }
+    down_ = true;
+    // The link is no longer supervised: a probe failing with it reports nothing more.
+    linkState().LastExchangeAlive = false;
+    failPending();
+    mainSink().post(WM_LinkState, 0, 7);
+}
+
+// Completes the current request and every pending one with 64: no answer can come.
+void TReceiveDataServerTCP::failPending() {
+    lastAnswerLength_ = 0;
+    if (hasCurrent_) complete(64, QString(), nullptr, 0);
+    while (!Terminated() && TakePendingRequest(current_)) {
+        hasCurrent_ = true;
+        complete(64, QString(), nullptr, 0);
     }
 }
 
@@ -618,75 +716,117 @@ void TReceiveDataServerTCP::reconnect() {
         reconnectNotified_ = false;
     }
     if (connected) {
+        connectedAtMs_ = nowMs();
         // The request stays current; its time-out, long past, sends it again.
         transmissions_ = 0;
         return;
     }
-    lastAnswerLength_ = 0;
-    if (hasCurrent_) complete(64, QString(), nullptr, 0);
-    std::lock_guard pl(requestPool().PoolLock);
-    ProtLine(QStringLiteral(u" <------Истекло время ожидания ответа"), QString());
+    {
+        std::lock_guard pl(requestPool().PoolLock);
+        ProtLine(QStringLiteral(u" <------Истекло время ожидания ответа"), QString());
+    }
+    linkDown();
+}
+
+// The current request went unanswered (four transmissions) or its connection
+// was closed: a new connection, unless the request has had its share of them.
+void TReceiveDataServerTCP::reconnectForCurrent() {
+    if (reconnects_ >= timing_.reconnectsPerRequest) {
+        {
+            std::lock_guard pl(requestPool().PoolLock);
+            ProtLine(QStringLiteral(u" <------Истекло время ожидания ответа"), QString());
+        }
+        linkDown();
+        return;
+    }
+    ++reconnects_;
+    reconnect();
+}
+
+// The server closed the connection.
+void TReceiveDataServerTCP::serverClosed() {
+    if (hasCurrent_) {
+        reconnectForCurrent();
+        return;
+    }
+    // A server that drops every connection at once serves nobody; one that
+    // closes a connection left idle for a while is connected again.
+    if (nowMs() - connectedAtMs_ < timing_.shortConnectionMs) {
+        if (++shortConnections_ >= timing_.shortConnectionsMax) {
+            linkDown();
+            return;
+        }
+    } else {
+        shortConnections_ = 0;
+    }
+    reconnect();
 }
 
 void TReceiveDataServerTCP::round() {
+    if (down_) {
+        // Reported down: until the main window stops the thread, requests fail at once.
+        failPending();
+        return;
+    }
     int waiting = 0;
     const bool queried = socketQuery(waiting);
     mainSink().post(WM_ExchangeStat, 0, 0);
-    if (!queried) return;
+    if (!queried) {
+        failPending();
+        return;
+    }
     if (waiting < 0) {
         // The server closed the connection: connect again at once and send the
         // current request again, rather than sending into a closed socket.
         Pause(timing_.retryPauseMs);
-        if (!Terminated()) reconnect();
+        if (!Terminated()) serverClosed();
         return;
     }
     if (waiting > 0 && !hasCurrent_) {
-        std::uint8_t buf[kFrameMax];
-        const int n = readSome(buf, std::min(waiting, kFrameMax), 0);
-        QString text;
+        dropStray();
+        // A pending request goes out in this same round.
+    } else if (waiting > 0 && hasCurrent_) {
         int code = 0;
-        if (n > 0 && MatchErrorText(buf, n, text, code)) {
-            std::unique_lock jl(exchangeJournal().ExchJournalLock);
-            JournalExchange(JournalDirection::Answer, 0, n, &text);
-            JournalResult(false, 128, text);
-        }
-        return;
-    }
-    if (waiting > 0 && hasCurrent_) {
-        int code = 0;
-        if (!ReceiveAnswer(waiting, code)) {
+        const Received got = ReceiveAnswer(waiting, code);
+        if (got == Received::Failed) {
             complete(static_cast<std::uint32_t>(code), QString(), nullptr, 0);
             countTcp(2);
             return;
         }
-        std::uint32_t rxLen = static_cast<std::uint32_t>(rxCount_);
-        if (current_.AddCRC && !checkModbusCRC(rx_, rxLen)) {
-            rxLen = 0;
-            lastAnswerLength_ = 0;
-            countTcp(2);
-            QString text;
-            int errCode = 0;
-            if (MatchErrorText(rx_, rxCount_, text, errCode)) {
-                complete(128, text, nullptr, 0);
-                return;
+        if (got == Received::Answer) {
+            std::uint32_t rxLen = static_cast<std::uint32_t>(rxCount_);
+            if (current_.AddCRC && !checkModbusCRC(rx_, rxLen)) {
+                rxLen = 0;
+                lastAnswerLength_ = 0;
+                countTcp(2);
+                QString text;
+                int errCode = 0;
+                if (MatchErrorText(rx_, rxCount_, text, errCode)) {
+                    complete(128, text, nullptr, 0);
+                    return;
+                }
             }
+            if (lastAnswerLength_ > 0) {
+                shortConnections_ = 0;
+                complete(0, QString(), rx_, rxLen);
+            } else {
+                countTcp(2);
+                complete(65, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr,
+                         0);
+            }
+            return;
         }
-        if (lastAnswerLength_ > 0) {
-            complete(0, QString(), rx_, rxLen);
-        } else {
-            countTcp(2);
-            complete(65, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr, 0);
-        }
-        return;
+        // Dropped: the request waits on, and its time-out runs below.
     }
-    // Nothing waiting.
     if (!hasCurrent_) {
         if (!TakePendingRequest(current_)) return;
         hasCurrent_ = true;
         transmissions_ = 0;
+        reconnects_ = 0;
         if (!sendWithRetries(3)) {
             if (Terminated()) return;
             complete(66, QStringLiteral(u"Ошибка записи данных на сервер"), nullptr, 0);
+            down_ = true;
             mainSink().post(WM_LinkState, 0, 7);
         }
         return;
@@ -701,7 +841,7 @@ void TReceiveDataServerTCP::round() {
         return;
     }
     Pause(timing_.retryPauseMs);
-    if (!Terminated()) reconnect();
+    if (!Terminated()) reconnectForCurrent();
 }
 
 // ---------------------------------------------------------------------------
@@ -846,6 +986,11 @@ bool StartTcpLink() {
         }
         SocketLogFileDate(QStringLiteral(u"  ------>Cокет открыт"), journalNow());
         hook(tl.OpenJournalWindow);
+    } else if (ls.TcpLinkUp || ls.RtuTcpLinkUp) {
+        // Nothing serves a link that did not connect: it is closed again, so
+        // that no request waits on it and the user can correct the settings
+        // and connect anew.
+        CloseTcpLink();
     }
     if (tl.BusyCursor) tl.BusyCursor(false);
     return connected;

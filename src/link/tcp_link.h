@@ -62,6 +62,15 @@ struct TcpLinkTiming {
     int startPauseMs = 500;           // after the link thread started, before the job thread
     int retryPauseMs = 50;            // before reconnecting
     int reconnectAttempts = 15;
+    // Reconnections one request may cause (four transmissions each) before it
+    // fails with 64 and the link is reported down.
+    int reconnectsPerRequest = 2;
+    // A connection the server closes sooner than this, with no request out, is
+    // a server that refuses service; a few in a row take the link down.
+    int shortConnectionMs = 1000;
+    int shortConnectionsMax = 3;
+    // Stray bytes read in one round at most (the rest follows next round).
+    int strayBytesPerRound = 65536;
     int reconnectPauseMs = 60000;     // between two connect attempts
     int reconnectStepMs = 30;         // slices of that pause
     int rtuPieceGapMs = 100;          // RTU over TCP: the pause that ends an answer sent in pieces
@@ -155,13 +164,23 @@ protected:
     void Execute() override;
 
 private:
+    // What ReceiveAnswer made of the bytes waiting.
+    enum class Received { Answer, Failed, Dropped };
+
     void round();
     bool socketQuery(int& waiting);
     bool SendRequest();
     bool sendWithRetries(int attempts);
-    bool ReceiveAnswer(int waiting, int& code);
+    Received ReceiveAnswer(int waiting, int& code);
+    bool answersCurrent(const std::uint8_t* rx, int len) const;
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
+    void reconnectForCurrent();
+    void serverClosed();
+    void linkDown();
+    void failPending();
+    void dropStray();
+    int dropWaiting(int maxBytes);
     int readSome(std::uint8_t* buf, int want, int timeoutMs);
 
     int type_;          // 1 Modbus TCP, 2 RTU over TCP
@@ -174,6 +193,15 @@ private:
     int transmissions_ = 0;
     std::int64_t sendTimeMs_ = 0;
     bool reconnectNotified_ = false;
+    // Modbus TCP: the transaction identifiers of the current request's
+    // transmissions run from firstTxId_ to lastTxId_ (16-bit, wrapping).
+    std::uint16_t nextTxId_ = 1;
+    std::uint16_t firstTxId_ = 0;
+    std::uint16_t lastTxId_ = 0;
+    int reconnects_ = 0;           // reconnections caused by the current request
+    int shortConnections_ = 0;     // connections in a row the server closed at once
+    std::int64_t connectedAtMs_ = 0;
+    bool down_ = false;            // link reported down: nothing is sent any more
     int lastAnswerLength_ = 0;
     std::uint8_t rx_[kFrameMax] = {};
     int rxCount_ = 0;

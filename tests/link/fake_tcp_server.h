@@ -1,8 +1,10 @@
 #pragma once
 // A loopback server for the TCP link's fault cases, run on its own thread:
 // it answers Modbus TCP or RTU-over-TCP frames (read registers and the device
-// identification) and can stay silent, answer in pieces, answer with another
-// transaction id, close the connection, or stop listening for a while.
+// identification) and can stay silent, answer in pieces, answer late, answer
+// with another transaction id, close the connection on a request or at once,
+// or stop listening for a while. Register i of a read starting at address a
+// holds 0x10 + i + the low byte of a.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -24,7 +26,7 @@ namespace movra::test {
 
 class FakeTcpServer {
 public:
-    enum class Mode { Answer, Silent, Pieces, OtherTransaction, CloseOnRequest };
+    enum class Mode { Answer, Silent, Pieces, OtherTransaction, CloseOnRequest, CloseOnAccept };
 
     explicit FakeTcpServer(bool rtu) : rtu_(rtu) {
         listen(0);
@@ -45,6 +47,8 @@ public:
     // On this request (counted from 1) the server stops listening, keeping the
     // connection: a reconnect then fails until comeBack(). 0: never.
     std::atomic<int> stopListeningAt{0};
+    // Answers go out this long after their request (0: at once).
+    std::atomic<int> delayMs{0};
 
     // Closes the listening socket and the connection: connects are refused.
     void goAway() {
@@ -104,7 +108,7 @@ private:
             std::vector<std::uint8_t> b = {req[0], 0x03, std::uint8_t(2 * n)};
             for (int i = 0; i < n; ++i) {
                 b.push_back(0);
-                b.push_back(std::uint8_t(0x10 + i));
+                b.push_back(std::uint8_t(0x10 + i + req[3]));
             }
             return b;
         }
@@ -163,13 +167,26 @@ private:
                 out.resize(out.size() + 2);
                 appendModbusCRC(out.data(), out.size() - 2);
             } else {
-                if (m == Mode::OtherTransaction) header[1] ^= 0x01;
+                if (m == Mode::OtherTransaction) header[0] ^= 0x80;  // far from any recent transaction
                 out = header;
                 out.push_back(std::uint8_t(a.size() >> 8));
                 out.push_back(std::uint8_t(a.size()));
                 out.insert(out.end(), a.begin(), a.end());
             }
+            if (const int d = delayMs; d > 0) {
+                late_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(d), std::move(out)});
+                continue;
+            }
             sendAll(fd, out);
+        }
+    }
+
+    // Sends the delayed answers that are due, on the connection of the moment.
+    void sendDue(int fd) {
+        const auto now = std::chrono::steady_clock::now();
+        while (!late_.empty() && late_.front().first <= now) {
+            if (fd >= 0) sendAll(fd, late_.front().second);
+            late_.erase(late_.begin());
         }
     }
 
@@ -200,8 +217,13 @@ private:
                     ++accepted;
                     const int one = 1;
                     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    if (mode == Mode::CloseOnAccept) {
+                        ::close(client_);
+                        client_ = -1;
+                    }
                 }
             }
+            sendDue(client_);
             if (client_ >= 0) {
                 std::uint8_t buf[512];
                 const ssize_t n = ::recv(client_, buf, sizeof buf, MSG_DONTWAIT);
@@ -226,6 +248,7 @@ private:
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::vector<std::uint8_t>>> late_;
 };
 
 }  // namespace movra::test

@@ -339,8 +339,8 @@ TEST(ModbusTcpAnswer, FramingChecks) {
     EXPECT_EQ(checkModbusTcpAnswer(zero.data(), zero.size(), n), TcpAnswerState::Bad);
     const Bytes big = {0, 0, 0, 0, 0, 255};
     EXPECT_EQ(checkModbusTcpAnswer(big.data(), big.size(), n), TcpAnswerState::Bad);
-    const Bytes tid = {0, 1, 0, 0, 0, 5, 1, 3, 2, 0, 7};
-    EXPECT_EQ(checkModbusTcpAnswer(tid.data(), tid.size(), n), TcpAnswerState::Bad);
+    const Bytes tid = {0x12, 0x34, 0, 0, 0, 5, 1, 3, 2, 0, 7};  // the link matches the transaction itself
+    EXPECT_EQ(checkModbusTcpAnswer(tid.data(), tid.size(), n), TcpAnswerState::Complete);
     const Bytes pid = {0, 0, 0, 1, 0, 5, 1, 3, 2, 0, 7};
     EXPECT_EQ(checkModbusTcpAnswer(pid.data(), pid.size(), n), TcpAnswerState::Bad);
 }

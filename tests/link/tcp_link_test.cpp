@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/shell_services.h"
 #include "drivesim_process.h"
 #include "fake_tcp_server.h"
 #include "link/drive_frames.h"
+#include "link/link_control.h"
 #include "link/tcp_link.h"
 #include "platform/cp1251.h"
 #include "platform/workstation_dir.h"
@@ -264,7 +266,7 @@ TEST_F(TcpLinkTest, PymodbusAsAnIndependentServer) {
     }
 }
 
-TEST_F(TcpLinkTest, ConnectRefusedIsToldAndTheFlagsStay) {
+TEST_F(TcpLinkTest, ConnectRefusedIsToldAndTheLinkClosed) {
     int port = 0;
     {
         FakeTcpServer gone(false);
@@ -276,9 +278,55 @@ TEST_F(TcpLinkTest, ConnectRefusedIsToldAndTheFlagsStay) {
     EXPECT_EQ(texts.last(), QStringLiteral(u"Ошибка соединения 10061 для 127.0.0.1: ") + QString::number(port) +
                                 QStringLiteral("\n\r") + WsaErrorText(10061));
     EXPECT_FALSE(tcpLinkRunning());
-    EXPECT_EQ(linkState().TcpLinkUp, 1);  // until the user disconnects
-    StopLink();
-    EXPECT_EQ(linkState().TcpLinkUp, 0);
+    // Nothing would serve the link: it is closed, and no request is queued on it.
+    EXPECT_EQ(linkState().TcpLinkUp + linkState().LinkUp, 0);
+    EXPECT_EQ(panels[5], QStringLiteral(u"Cокет закрыт"));
+    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    EXPECT_EQ(QueueRequest(nullptr, 6, 7, pdu, true, false, 1000, false), 0);
+}
+
+// The connect and disconnect buttons after a refused connection: the user
+// corrects the port and connects; disconnecting resets the link.
+TEST_F(TcpLinkTest, ConnectAgainAfterARefusedConnection) {
+    resetLinkControl();
+    mainState().ProjectBuilt = 1;
+    shellServices().StartTcpLink = [] { return StartTcpLink(); };
+    shellServices().HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
+    linkControl().hooks.stopDriveOperations = [] {};
+    int port = 0;
+    {
+        FakeTcpServer gone(false);
+        port = gone.port();
+    }
+    LinkControl& lc = linkControl();
+    linkState().TipProtocolConect = 1;
+    tcpLink().settings.NomPort = port;
+    lc.sbModemClick();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Ошибка соединения 10061")));
+    EXPECT_FALSE(tcpLinkRunning());
+
+    FakeTcpServer server(false);
+    tcpLink().settings.NomPort = server.port();
+    lc.sbModemClick();
+    EXPECT_TRUE(tcpLinkRunning());
+    EXPECT_EQ(linkState().TcpLinkUp, 1);
+    EXPECT_EQ(server.accepted, 1);
+    EXPECT_EQ(identification(), 6);
+
+    lc.sbModem1Click();
+    EXPECT_FALSE(tcpLinkRunning());
+    EXPECT_EQ(linkState().TcpLinkUp + linkState().LinkUp, 0);
+
+    // Flags left over with nothing serving them do not block the button either.
+    linkState().TcpLinkUp = 1;
+    linkState().LinkUp = 1;
+    lc.sbModemClick();
+    EXPECT_TRUE(tcpLinkRunning());
+    EXPECT_EQ(server.accepted, 2);
+    lc.sbModem1Click();
+    EXPECT_FALSE(tcpLinkRunning());
+    resetLinkControl();
 }
 
 TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
@@ -292,14 +340,121 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
     ASSERT_EQ(a.RxLen, 7u);
     EXPECT_EQ(a.word(1), 0x11);
 
+    // Answers that belong to no transmission of the request are dropped: it
+    // goes unanswered, fails with 64 and the link is reported down.
+    tcpLink().timing.probeAgeTcpMs = 60000;
     server.mode = FakeTcpServer::Mode::OtherTransaction;
-    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 1000, false, true);
+    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 40, false, true);
     EXPECT_EQ(a.RxLen, 0u);
-    EXPECT_EQ(a.ErrorCode, 60u);
+    EXPECT_EQ(a.ErrorCode, 64u);
+    EXPECT_EQ(posted(), std::vector<int>{7});
+    StopLink();
+}
 
-    // The link goes on with the next request.
-    server.mode = FakeTcpServer::Mode::Answer;
-    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
+// A peer that answers after the time-out: the late copy of a repeated
+// transmission must not complete the next request.
+TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
+    tcpLink().timing.probeAgeTcpMs = 60000;
+    tcpLink().timing.probeAgeRtuMs = 60000;
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        FakeTcpServer server(type == 2);
+        events.clear();
+        linkState().LastExchangeStampMs = 0;  // the connect's probe goes out
+        ASSERT_TRUE(connect(type, server.port()));
+        ASSERT_EQ(identification(), 6);
+        server.delayMs = 100;  // every answer comes 100 ms late; the time-out is 60 ms
+        const bool crc = type == 2;
+        // Two registers from 0x4000: answered late, after a repetition.
+        PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 60, crc, true);
+        ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
+        EXPECT_EQ(a.word(0), 0x10);
+        // The next read (from 0x4020) gets its own registers, not the repeated
+        // transmission's copy of the first read. RTU frames carry nothing to
+        // match but unit, function and length, so that read is of one register.
+        const std::uint8_t count = type == 1 ? 2 : 1;
+        a = request({1, 0x03, 0x40, 0x20, 0x00, count}, 5u + 2u * count, 60, crc, true);
+        ASSERT_EQ(a.ErrorCode, 0u);
+        ASSERT_EQ(a.RxLen, (crc ? 5u : 3u) + 2u * count);
+        EXPECT_EQ(a.word(0), 0x30);
+        StopLink();
+    }
+}
+
+// A peer that accepts and never answers: the request is repeated and the
+// connection re-made a bounded number of times, then the request fails and
+// the link is reported down; what is queued afterwards fails at once.
+TEST_F(TcpLinkTest, SilentPeerFailsTheRequestAndTakesTheLinkDown) {
+    tcpLink().timing.probeAgeTcpMs = 60000;
+    FakeTcpServer server(false);
+    ASSERT_TRUE(connect(1, server.port()));
+    ASSERT_EQ(identification(), 6);
+    ui.sink.clear();
+    server.mode = FakeTcpServer::Mode::Silent;
+    const int before = server.requests;
+    PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 40, false, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_EQ(a.ErrorCode, 64u);
+    const int perConnection = 4, connections = 1 + tcpLink().timing.reconnectsPerRequest;
+    EXPECT_EQ(server.requests - before, perConnection * connections);
+    EXPECT_EQ(server.accepted, connections);
+    EXPECT_EQ(posted(), std::vector<int>{7});
+    // Until the window stops the link, a request fails at once (its time-out
+    // alone would take minutes).
+    a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 600000, false, true);
+    EXPECT_EQ(a.ErrorCode, 64u);
+    EXPECT_EQ(server.requests - before, perConnection * connections);
+    StopLink();
+}
+
+// A peer that drops every connection: on a request, or at once after the accept.
+TEST_F(TcpLinkTest, PeerThatDropsEveryConnectionTakesTheLinkDown) {
+    tcpLink().timing.probeAgeTcpMs = 60000;
+    {
+        FakeTcpServer server(false);
+        ASSERT_TRUE(connect(1, server.port()));
+        ASSERT_EQ(identification(), 6);
+        ui.sink.clear();
+        server.mode = FakeTcpServer::Mode::CloseOnRequest;
+        const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
+        EXPECT_EQ(a.ErrorCode, 64u);
+        EXPECT_EQ(server.accepted, 1 + tcpLink().timing.reconnectsPerRequest);
+        EXPECT_EQ(posted(), std::vector<int>{7});
+        StopLink();
+    }
+    {
+        FakeTcpServer server(false);
+        server.mode = FakeTcpServer::Mode::CloseOnAccept;
+        ui.sink.clear();
+        events.clear();
+        ASSERT_TRUE(connect(1, server.port()));
+        ASSERT_TRUE(waitUntil([&] { return !posted().empty(); }, 5000));
+        EXPECT_EQ(identification(), 27);
+        QThread::msleep(100);  // and nothing after it
+        EXPECT_EQ(posted(), std::vector<int>{7});
+        EXPECT_LE(server.accepted, 1 + tcpLink().timing.shortConnectionsMax + tcpLink().timing.reconnectsPerRequest);
+        StopLink();
+    }
+}
+
+// A peer that streams bytes nobody asked for: they go at once, and a request
+// queued meanwhile is sent and answered.
+TEST_F(TcpLinkTest, StrayStreamDoesNotHoldRequestsBack) {
+    tcpLink().settings.Pause_CommTCP_G = 30;  // the working pause between rounds
+    FakeTcpServer server(false);
+    ASSERT_TRUE(connect(1, server.port()));
+    ASSERT_EQ(identification(), 6);
+    std::thread pusher([&] { server.push(std::string(400000, 'x')); });
+    movra::Event ev(false, false);
+    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    const int slot = QueueRequest(&ev, 6, 7, pdu, true, false, 1000, false);
+    ASSERT_NE(slot, 0);
+    // Read 256 bytes a round, 400 kB would hold the request back for 50 s.
+    EXPECT_TRUE(waitUntil([&] { return ev.isSet(); }, 15000));
+    pusher.join();
+    const PoolAnswer a = ReadAnswer(slot);
+    ReleaseRequest(slot);
+    EXPECT_EQ(a.ErrorCode, 0u);
     EXPECT_EQ(a.RxLen, 5u);
     StopLink();
 }
@@ -393,7 +548,8 @@ TEST_F(TcpLinkTest, ServerThatStaysAwayFailsTheRequestWith64) {
     const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 60, true, true);
     EXPECT_EQ(a.RxLen, 0u);
     EXPECT_EQ(a.ErrorCode, 64u);
-    EXPECT_EQ(posted(), (std::vector<int>{202, 203}));  // 203 also when the attempts gave up
+    // 203 also when the attempts gave up, and then the link is down.
+    EXPECT_EQ(posted(), (std::vector<int>{202, 203, 7}));
     StopLink();
 }
 
@@ -435,18 +591,19 @@ TEST_F(TcpLinkTest, SupervisionProbesQuietLinksAndTakesRtuDownOnce) {
             QThread::msleep(300);
             EXPECT_EQ(server.requests, during);
         }
-        // The drive goes away for good: on RTU over TCP the link goes down once.
-        server.mode = FakeTcpServer::Mode::Silent;
-        QThread::msleep(200);
-        server.goAway();
+        // The drive goes away for good: the link goes down once (on Modbus TCP
+        // because it cannot be connected again, not because a probe failed).
         auto downs = [this] {
             const std::vector<int> p = posted();
             return std::count(p.begin(), p.end(), 7);
         };
-        if (type == 2) EXPECT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
+        server.mode = FakeTcpServer::Mode::Silent;
+        QThread::msleep(200);
+        server.goAway();
+        EXPECT_TRUE(waitUntil([&] { return downs() > 0; }, 5000));
         QThread::msleep(500);  // and no second one
-        EXPECT_EQ(downs(), type == 2 ? 1 : 0);
-        EXPECT_EQ(linkState().LastExchangeAlive, type == 1);
+        EXPECT_EQ(downs(), 1);
+        EXPECT_FALSE(linkState().LastExchangeAlive);
         StopLink();
     }
 }
