@@ -121,6 +121,7 @@ void resetSerialLink() {
     s.StatusPanel = nullptr;
     s.ExchangeMemo = nullptr;
     s.logFileOverride.clear();
+    s.Unanswered = 0;
 }
 
 QString exchangeHexText(const std::uint8_t* bytes, int count) {
@@ -148,17 +149,48 @@ void appendExchangeLog(const QStringList& lines) {
     for (const QString& line : lines) f.write(toCp1251(line) + QByteArrayLiteral("\r\n"));
 }
 
-void LogExchange(const QString& kind, const QString& text) {
-    if (mainState().ExchangeLogOn != 1) return;
+namespace {
+
+// One entry: a line of the exchange log file (when `toFile`) and the three
+// lines of the protocol pane.
+void logEntry(const QString& kind, const QString& text, bool toFile) {
     const QDateTime now = QDateTime::currentDateTime();
     const Workstation& ws = workstation();
     const QString date = now.toString(ws.shortDateFormat);
     const QString time = now.toString(ws.longTimeFormat);
-    appendExchangeLog({date + QLatin1Char(';') + time + QLatin1Char(';') + kind + QLatin1Char(';') + text});
+    if (toFile) appendExchangeLog({date + QLatin1Char(';') + time + QLatin1Char(';') + kind + QLatin1Char(';') + text});
     try {
         const auto& memo = serialLink().ExchangeMemo;
         if (memo) memo({kind + QStringLiteral("---->") + date + QLatin1Char(';') + time + QLatin1Char(';'), text, QString()});
     } catch (...) {
+    }
+}
+
+}  // namespace
+
+void LogExchange(const QString& kind, const QString& text) {
+    if (mainState().ExchangeLogOn != 1) return;
+    logEntry(kind, text, true);
+}
+
+void LogLinkNote(const QString& text) {
+    logEntry(QString(), text, mainState().ExchangeLogOn == 1);
+    // The protocol pane shows lines only while it is open: the log pane keeps them too.
+    mainSink().addLogLine(text, 0xFFFF0000u);
+}
+
+QString serialPortErrorText(int error) {
+    switch (error) {
+        case kPortHangUp: return QStringLiteral(u"устройство отключено");
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return QStringLiteral(u"устройство не найдено");
+        case EACCES:
+        case EPERM: return QStringLiteral(u"нет доступа");
+        case EBUSY: return QStringLiteral(u"порт занят");
+        case EIO: return QStringLiteral(u"ошибка ввода-вывода");
+        case EINVAL: return QStringLiteral(u"недопустимые настройки порта");
+        default: return QStringLiteral(u"ошибка ") + QString::number(error);
     }
 }
 
@@ -208,6 +240,19 @@ void logUnderPool(const QString& kind, const QString& text) {
 
 bool crcGood(const std::uint8_t* frame, int len) { return len >= 3 && checkModbusCRC(frame, static_cast<std::size_t>(len)); }
 
+void panel(int index, const QString& text) {
+    if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
+}
+
+const QString kLinkOn = QStringLiteral(u"Связь с приводом ВКЛ");
+
+// A hang-up or an error of the port in poll's answer.
+int pollFailure(short revents) {
+    if (revents & POLLNVAL) return EBADF;
+    if (revents & (POLLHUP | POLLERR)) return kPortHangUp;
+    return 0;
+}
+
 }  // namespace
 
 TTreadCommunication::TTreadCommunication() {
@@ -215,6 +260,8 @@ TTreadCommunication::TTreadCommunication() {
     portName_ = s.ComPortName;
     speedText_ = s.BaudText;
     timing_ = s.timing;
+    generation_ = s.generation;
+    shownPanel_ = kLinkOn;
 }
 
 TTreadCommunication::~TTreadCommunication() {
@@ -236,9 +283,13 @@ void TTreadCommunication::Execute() {
 bool TTreadCommunication::openPort() {
     const QByteArray path = QFile::encodeName(serialDevicePath(portName_));
     fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+        portError_ = errno;
+        return false;
+    }
     // Not shared: no other program opens the port while the link owns it.
     if (::ioctl(fd_, TIOCEXCL) != 0 && errno != ENOTTY) {
+        portError_ = errno;
         closePort();
         return false;
     }
@@ -256,11 +307,17 @@ void TTreadCommunication::closePort() {
 bool TTreadCommunication::configurePort() {
     std::int32_t baud = 0;
     // A speed text that is no positive number can not open the port.
-    if (!TryStrToInt(speedText_, baud) || baud <= 0) return false;
+    if (!TryStrToInt(speedText_, baud) || baud <= 0) {
+        portError_ = EINVAL;
+        return false;
+    }
     serialLink().BaudRate = baud;
     timeouts_ = serialPortTimeouts(baud, timing_.readConstantMs);
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return false;
+    if (::tcgetattr(fd_, &t) != 0) {
+        portError_ = errno;
+        return false;
+    }
     ::cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK | PARMRK | ISTRIP);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
@@ -276,8 +333,10 @@ bool TTreadCommunication::configurePort() {
     t.c_cc[VTIME] = 0;
     bool known = false;
     const speed_t speed = speedConstant(baud, known);
-    if (known && (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)) return false;
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    if ((known && (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)) || ::tcsetattr(fd_, TCSANOW, &t) != 0) {
+        portError_ = errno;
+        return false;
+    }
     // Any other speed the port takes (250000), through the kernel's own interface.
     if (!known && !setSerialSpeed(fd_, baud)) {
         if (!speedRefusalLogged_) {
@@ -286,7 +345,11 @@ bool TTreadCommunication::configurePort() {
                                  QString::number(baud);
             LogExchange(QString(), text);
             postToMainThread([text] { mainSink().addLogLine(text, 0xFFFF0000u); });
+            // Said above in its own words: the link does not say it again.
+            portDownReported_ = true;
+            showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
         }
+        portError_ = EINVAL;
         return false;
     }
     // DTR and RTS are not driven by the link (a pseudo-terminal has none).
@@ -304,9 +367,12 @@ bool TTreadCommunication::writePort(const std::uint8_t* buf, int len) {
             done += static_cast<int>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            portError_ = errno;
+            return false;
+        }
         pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, 50);
+        if (::poll(&p, 1, 50) > 0 && (portError_ = pollFailure(p.revents)) != 0) return false;
     }
     ::tcdrain(fd_);
     return true;
@@ -336,6 +402,7 @@ int TTreadCommunication::readPort(std::uint8_t* buf, int want) {
         const int r = ::poll(&p, 1, static_cast<int>(slice));
         if (r < 0) {
             if (errno == EINTR) continue;
+            portError_ = errno;
             break;
         }
         if (r == 0) continue;
@@ -347,12 +414,14 @@ int TTreadCommunication::readPort(std::uint8_t* buf, int want) {
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n < 0) {
+                portError_ = errno;
+                break;
+            }
         }
-        // The other end went away (a pseudo-terminal without its master): the
-        // answer is what came so far; wait out the slice so nothing spins.
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            ::usleep(static_cast<useconds_t>(slice * 1000));
-        }
+        // The device went away (a pseudo-terminal without its master, a USB
+        // adapter pulled out): the answer is what came so far, and the port failed.
+        if ((portError_ = pollFailure(p.revents)) != 0) break;
     }
     return got;
 }
@@ -361,6 +430,7 @@ void TTreadCommunication::search() {
     LinkState& ls = linkState();
     CancelAllRequests(0);
     closePort();
+    portError_ = 0;
     if (openPort() && configurePort()) {
         std::uint8_t probe[8] = {0x00, 0x2B, 0x0E, 0x01, 0x00};
         appendModbusCRC(probe, 5);
@@ -368,10 +438,18 @@ void TTreadCommunication::search() {
         int got = 0;
         ::tcflush(fd_, TCIFLUSH);
         if (writePort(probe, 7)) got = readPort(rx, 255);
+        if (portError_ == 0 && portDownReported_) {
+            // The port is back: said once, and the status bar shows the link on again.
+            portDownReported_ = false;
+            LogLinkNote(QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u" снова открыт"));
+            showLinkPanel(kLinkOn);
+        }
         Pause(timing_.probePauseMs);
         if (Terminated()) return;
         if (got > 16) {
             if (crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got))) {
+                serialLink().Unanswered = 0;
+                showLinkPanel(kLinkOn);
                 ls.LinkUp = 1;
                 return;
             }
@@ -380,15 +458,75 @@ void TTreadCommunication::search() {
             mainSink().post(WM_StatusText, 0, 0);
         }
     }
+    if (portError_ != 0 && !portDownReported_ && !Terminated()) {
+        // A port that can not be opened is retried once a second; it is said
+        // once (no box), until it opens again.
+        portDownReported_ = true;
+        LogLinkNote(QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u" не открывается: ") +
+                    serialPortErrorText(portError_));
+        showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
+        mainState().setStatusText(QString());
+        mainSink().post(WM_StatusText, 0, 0);
+    }
     Pause(timing_.searchPauseMs);
+}
+
+bool TTreadCommunication::portHungUp() {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, 0, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    portError_ = pollFailure(p.revents);
+    return portError_ != 0;
+}
+
+void TTreadCommunication::portFailed() {
+    const QString reason = serialPortErrorText(portError_);
+    closePort();
+    portError_ = 0;
+    serialLink().Unanswered = 0;
+    // Back to searching: the next step closes what is left, cancels the
+    // waiting requests and opens the port again once a second until the
+    // drive answers its identification.
+    linkState().LinkUp = 0;
+    portDownReported_ = true;
+    LogLinkNote(QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u": ") + reason +
+                QStringLiteral(u". Порт закрыт, повторное открытие раз в секунду"));
+    showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
+    // The identification shown belongs to a drive that is no longer reached.
+    mainState().setStatusText(QString());
+    mainSink().post(WM_StatusText, 0, 0);
+}
+
+void TTreadCommunication::showLinkPanel(const QString& text) {
+    if (text == shownPanel_) return;
+    shownPanel_ = text;
+    const unsigned generation = generation_;
+    postToMainThread([generation, text] {
+        const SerialLinkState& s = serialLink();
+        if (s.TreadCommunication && s.generation == generation) panel(2, text);
+    });
+}
+
+void TTreadCommunication::afterServed(int length) {
+    if (Terminated()) return;
+    SerialLinkState& s = serialLink();
+    if (length > 0) {
+        if (s.Unanswered.exchange(0) != 0) showLinkPanel(kLinkOn);
+        return;
+    }
+    const int n = ++s.Unanswered;
+    showLinkPanel(kLinkOn + QStringLiteral(u", без ответа подряд: ") + QString::number(n));
 }
 
 void TTreadCommunication::serveOne() {
     ServedRequest req;
     if (!TakePendingRequest(req)) {
-        Pause(timing_.idlePauseMs);
+        // A device that went away while nothing was asked of it is noticed all the same.
+        if (portHungUp()) portFailed();
+        else Pause(timing_.idlePauseMs);
         return;
     }
+    portError_ = 0;
     const bool control = mainState().ExchangeControl == 1;
     const int expected = static_cast<int>(std::min<std::uint32_t>(req.RxExpected, 255));
     std::uint8_t rx[kFrameMax] = {};
@@ -398,7 +536,7 @@ void TTreadCommunication::serveOne() {
         countExchange(0);
         // Bytes left over from an earlier answer that came too late belong to no request.
         ::tcflush(fd_, TCIFLUSH);
-        writePort(req.Tx.data(), static_cast<int>(req.TxLen));
+        if (!writePort(req.Tx.data(), static_cast<int>(req.TxLen)) && portError_ != 0) break;
         QString requestText, answerText;
         if (control) {
             requestText = exchangeHexText(req.Tx.data(), static_cast<int>(req.TxLen));
@@ -458,20 +596,18 @@ void TTreadCommunication::serveOne() {
             logUnderPool(QStringLiteral(u"Запрос: "), requestText);
             logUnderPool(QStringLiteral(u"Ответ: "), answerText);
         }
-        if (length > 0) break;
+        if (length > 0 || portError_ != 0) break;
     }
     FinishServedRequest(req, rx, static_cast<std::uint32_t>(length), 0, QString());
     if (control) mainSink().post(WM_ExchangeStat, 0, 0);
+    if (portError_ != 0) portFailed();
+    else afterServed(length);
 }
 
 // ---------------------------------------------------------------------------
 // Starting and stopping
 
 namespace {
-
-void panel(int index, const QString& text) {
-    if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
-}
 
 // The end handler: runs once on the main thread after the thread ended.
 void reapSerialLink() {
@@ -488,8 +624,10 @@ void reapSerialLink() {
 void StartSerialLink() {
     SerialLinkState& s = serialLink();
     if (s.TreadCommunication) return;
+    ++s.generation;
+    s.Unanswered = 0;
     s.TreadCommunication = std::make_unique<TTreadCommunication>();
-    panel(2, QStringLiteral(u"Связь с приводом ВКЛ"));
+    panel(2, kLinkOn);
     for (int i = 0; i < 3; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
     s.TreadCommunication->Start();
 }

@@ -90,7 +90,9 @@ QString serialDevicePath(const QString& portName);
 struct SerialLinkTiming {
     int readConstantMs = 1000;  // the constant part of every read time-out
     int probePauseMs = 100;     // after the identification probe
-    int searchPauseMs = 1000;   // between two probes, in slices of 50 ms
+    // Between two probes, in slices of 50 ms; also the period with which a
+    // failed or missing port is opened again.
+    int searchPauseMs = 1000;
     int idlePauseMs = 10;       // when no request is pending
     int controlPauseMs = 7;     // after a write with the control switch on
     int rereadPauseMs = 10;     // before reading the rest of a short answer
@@ -120,6 +122,12 @@ struct SerialLinkState {
     std::function<void(const QStringList& lines)> ExchangeMemo;
     // The exchange log file; empty: "Prot_ErrRs" + the process id + ".csv" in the workstation folder.
     QString logFileOverride;
+
+    // Counts the starts of the link, so that a status text the link thread
+    // queued never lands after its link was switched off (or on again).
+    std::atomic<unsigned> generation{0};
+    // Requests in a row that got no usable answer (link thread; read anywhere).
+    std::atomic<int> Unanswered{0};
 };
 
 SerialLinkState& serialLink();
@@ -140,6 +148,16 @@ protected:
 private:
     void search();
     void serveOne();
+    // The port failed while the link served it: said in the protocol pane and
+    // the status bar, the port is closed and the link searches again, which
+    // reopens it once a second until the drive answers.
+    void portFailed();
+    // The port reports a hang-up or an error without being read.
+    bool portHungUp();
+    // Panel 2 while the link is on: the plain state, the unanswered requests
+    // in a row, or the port that is not available.
+    void showLinkPanel(const QString& text);
+    void afterServed(int length);
     bool openPort();
     bool configurePort();
     void closePort();
@@ -152,7 +170,21 @@ private:
     SerialPortTimeouts timeouts_;
     int fd_ = -1;
     bool speedRefusalLogged_ = false;  // a refused speed is told once per link
+    // errno of the last failure of the port, kPortHangUp for a hang-up, 0 while sound.
+    int portError_ = 0;
+    // The port is reported as not available; cleared once it works again.
+    bool portDownReported_ = false;
+    QString shownPanel_;
+    unsigned generation_ = 0;
 };
+
+// A port that hung up (the device went away) rather than failing with an errno.
+constexpr int kPortHangUp = -1;
+// The reason a port failed, in words: a hang-up or an errno value.
+QString serialPortErrorText(int error);
+// The link's own lines about its port: in the protocol pane and the log
+// pane, and in the exchange log while it is switched on.
+void LogLinkNote(const QString& text);
 
 // Starts the link: creates and registers the thread, shows "Связь с приводом ВКЛ"
 // and zeroes the three serial counters.

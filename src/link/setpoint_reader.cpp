@@ -107,6 +107,11 @@ void TTreadReadUstFromControll::Execute() {
         first = false;  // the first cycle starts at once
         if (!holdWhilePaused()) break;
         outstanding_.clear();
+        {
+            SetpointReaderState& st = setpointReader();
+            std::lock_guard lk(st.refreshMutex);
+            st.cycleNotRefreshed = 0;
+        }
         if (!Pause(50)) break;
         if (byGroups_) groupCycle();
         else linearCycle();
@@ -141,6 +146,43 @@ bool TTreadReadUstFromControll::queueRead(std::uint16_t reg, std::uint8_t count,
     return true;
 }
 
+bool TTreadReadUstFromControll::noLinkToServe() {
+    const LinkState& ls = linkState();
+    return ls.LinkUp == 0 && !ls.DebugEnabled;
+}
+
+void TTreadReadUstFromControll::markRead(std::uint16_t reg, std::uint8_t count, bool refreshed) {
+    std::vector<int> indices;
+    if (byGroups_) {
+        const int g = reg >> 7;
+        if (g >= kReadGroups) return;
+        const auto& list = groups_[static_cast<std::size_t>(g)];
+        for (int j = 0; j < count; ++j) {
+            const QString text = numberText((reg & 0x7F) + j);
+            const auto it = std::find_if(list.begin(), list.end(), [&](const ReadGroupEntry& e) { return e.number == text; });
+            if (it != list.end()) indices.push_back(it->index);
+        }
+    } else {
+        for (int j = 0; j < count; ++j) indices.push_back((reg & 0x3FFF) + j);
+    }
+    SetpointReaderState& st = setpointReader();
+    std::lock_guard lk(st.refreshMutex);
+    const std::size_t size = model().TblParam.size();
+    if (st.notRefreshed.size() != size) st.notRefreshed.assign(size, 0);
+    for (int i : indices) {
+        if (i < 0 || static_cast<std::size_t>(i) >= size) continue;
+        st.notRefreshed[static_cast<std::size_t>(i)] = refreshed ? 0 : 1;
+        if (!refreshed) ++st.cycleNotRefreshed;
+    }
+}
+
+void TTreadReadUstFromControll::endUnserved(const std::vector<ReadBatch>& rest) {
+    if (!outstanding_.empty()) flush();
+    if (Terminated()) return;
+    for (const ReadBatch& b : rest) markRead(b.reg, b.count, false);
+    mainSink().send(WM_RefreshDebugGrid, 1, 0);
+}
+
 void TTreadReadUstFromControll::afterRefusal() {
     if (!outstanding_.empty()) flush();
     else Pause(setpointReader().refusalPauseMs);
@@ -158,6 +200,19 @@ void TTreadReadUstFromControll::linearCycle() {
             if (s + n < count_ && next < tbl.size() && flgFormat(tbl[next].FLGPRM) == 0 && n > 1) --n;
         }
         if (!queueRead(linearRegister(s), static_cast<std::uint8_t>(n), 2u * static_cast<std::uint32_t>(n) + 5)) {
+            if (noLinkToServe()) {
+                // The serial port failed and the link searches for the drive:
+                // this cycle ends with its values marked as not refreshed.
+                std::vector<ReadBatch> rest;
+                for (int r = s; r < count_; r += 0xFF) {
+                    ReadBatch b;
+                    b.reg = linearRegister(r);
+                    b.count = static_cast<std::uint8_t>(std::min(0xFF, count_ - r));
+                    rest.push_back(b);
+                }
+                endUnserved(rest);
+                return;
+            }
             afterRefusal();  // the same registers are asked for again
             continue;
         }
@@ -170,10 +225,24 @@ void TTreadReadUstFromControll::linearCycle() {
 void TTreadReadUstFromControll::groupCycle() {
     for (int g = 0; g < kReadGroups && !Terminated(); ++g) {
         if (groups_[static_cast<std::size_t>(g)].empty()) continue;
-        for (const ReadBatch& b : groupReadBatches(g, groups_[static_cast<std::size_t>(g)])) {
+        const std::vector<ReadBatch> batches = groupReadBatches(g, groups_[static_cast<std::size_t>(g)]);
+        for (std::size_t k = 0; k < batches.size(); ++k) {
+            const ReadBatch& b = batches[k];
             // A refused run is asked for again on its own: joined to the next run
             // across the gap it would name registers the answer does not carry.
-            while (!Terminated() && !queueRead(b.reg, b.count, b.rxExpected)) afterRefusal();
+            while (!Terminated() && !queueRead(b.reg, b.count, b.rxExpected)) {
+                if (noLinkToServe()) {
+                    // No link to serve the cycle: the rest of it is not refreshed.
+                    std::vector<ReadBatch> rest(batches.begin() + static_cast<long>(k), batches.end());
+                    for (int h = g + 1; h < kReadGroups; ++h) {
+                        const auto more = groupReadBatches(h, groups_[static_cast<std::size_t>(h)]);
+                        rest.insert(rest.end(), more.begin(), more.end());
+                    }
+                    endUnserved(rest);
+                    return;
+                }
+                afterRefusal();
+            }
             if (Terminated()) break;
             if (outstanding_.size() >= kGroupFlushAt) flush();
         }
@@ -204,6 +273,7 @@ void TTreadReadUstFromControll::store() {
     std::vector<TParam>& tbl = model().TblParam;
     for (const Outstanding& o : outstanding_) {
         const PoolAnswer a = ReadAnswer(o.slot);
+        markRead(o.reg, o.count, a.RxLen != 0);
         if (a.RxLen == 0) continue;
         if (byGroups_) {
             const int g = o.reg >> 7;
@@ -252,6 +322,9 @@ void resetSetpointReader() {
     if (s.thread) StopReadUstFromControll();
     s.CheckConcurrentPolling = nullptr;
     s.refusalPauseMs = 10;
+    std::lock_guard lk(s.refreshMutex);
+    s.notRefreshed.clear();
+    s.cycleNotRefreshed = 0;
 }
 
 bool StartReadUstFromControll(int periodMs) {
@@ -284,6 +357,19 @@ void WaitReadUstFromControll() {
 }
 
 bool setpointReaderRegistered() { return setpointReader().thread != nullptr; }
+
+bool setpointValueRefreshed(int index) {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    return index < 0 || static_cast<std::size_t>(index) >= s.notRefreshed.size() ||
+           s.notRefreshed[static_cast<std::size_t>(index)] == 0;
+}
+
+int setpointValuesNotRefreshed() {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    return s.cycleNotRefreshed;
+}
 
 bool PauseSetpointReader() {
     SetpointReaderState& s = setpointReader();

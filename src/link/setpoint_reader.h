@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "link/serial_link.h"
@@ -69,6 +70,14 @@ private:
     };
     // Queues one read; false when the pool refused it.
     bool queueRead(std::uint16_t reg, std::uint8_t count, std::uint32_t rxExpected);
+    // The pool refused because no link is up and no simulation runs: the
+    // cycle can not be served now.
+    static bool noLinkToServe();
+    // Marks the parameters of one read refreshed or not (the answer came or not).
+    void markRead(std::uint16_t reg, std::uint8_t count, bool refreshed);
+    // Ends a cycle the link can not serve: what was queued is waited for, the
+    // rest is marked not refreshed, and the window is told.
+    void endUnserved(const std::vector<ReadBatch>& rest);
     void linearCycle();
     void groupCycle();
     // Waits for every outstanding answer, stores them (unless told to stop),
@@ -100,6 +109,14 @@ struct SetpointReaderState {
     bool waiting = false;
     // Pause after a refused request before it is queued again.
     int refusalPauseMs = 10;
+
+    // Which values the last read of each parameter left unrefreshed (no
+    // answer, or no link): by index into the parameter table. The reader
+    // writes, the window reads; both under refreshMutex.
+    std::mutex refreshMutex;
+    std::vector<std::uint8_t> notRefreshed;
+    // Parameters the current (or last) cycle could not refresh.
+    int cycleNotRefreshed = 0;
 };
 SetpointReaderState& setpointReader();
 void resetSetpointReader();
@@ -112,6 +129,12 @@ void StopReadUstFromControll();
 // Waits for a registered reader to end by itself and runs its end handler.
 void WaitReadUstFromControll();
 bool setpointReaderRegistered();
+
+// False when the last read of the parameter got no answer: its value is an
+// old one. True for a value that was never asked for.
+bool setpointValueRefreshed(int index);
+// Parameters the reader's current or last cycle could not refresh (0: all came).
+int setpointValuesNotRefreshed();
 
 // Pauses a running reader (see RequestPause); true when one was asked to
 // pause, and only then must ResumeSetpointReader follow.

@@ -144,8 +144,11 @@ TEST_F(SerialTest, StopWhileSearchingAMissingPort) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     StopSerialLink();
     EXPECT_FALSE(serialLinkRunning());
-    EXPECT_EQ(panels, (std::vector<QString>{QStringLiteral(u"2Связь с приводом ВКЛ"),
-                                            QStringLiteral(u"2Связь с приводом ВЫКЛ"), QStringLiteral("3")}));
+    // What the port's state put in between is the supervision's test.
+    ASSERT_GE(panels.size(), 3u);
+    EXPECT_EQ(panels.front(), QStringLiteral(u"2Связь с приводом ВКЛ"));
+    EXPECT_EQ(std::vector<QString>(panels.end() - 2, panels.end()),
+              (std::vector<QString>{QStringLiteral(u"2Связь с приводом ВЫКЛ"), QStringLiteral("3")}));
 }
 
 // How the drive answers one attempt of the served request.

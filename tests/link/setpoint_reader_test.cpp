@@ -183,6 +183,9 @@ TEST_F(SetpointReaderTest, UnansweredReadsLeaveValuesAndPeriodicReadingStops) {
     ASSERT_TRUE(StartReadUstFromControll(0));
     WaitReadUstFromControll();
     EXPECT_EQ(model().TblParam[3].ValDrive, 777);
+    // The old value is marked as one the read did not refresh, and the read says so.
+    EXPECT_FALSE(setpointValueRefreshed(3));
+    EXPECT_EQ(setpointValuesNotRefreshed(), 10);
 
     drive.silent = false;
     drive.clear();
@@ -194,11 +197,47 @@ TEST_F(SetpointReaderTest, UnansweredReadsLeaveValuesAndPeriodicReadingStops) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(drive.reads().size(), after);
     EXPECT_EQ(model().TblParam[3].ValDrive, RecordedDrive::valueOf(0x4003));
+    EXPECT_TRUE(setpointValueRefreshed(3));
+    EXPECT_EQ(setpointValuesNotRefreshed(), 0);
+}
+
+TEST_F(SetpointReaderTest, WithoutALinkACycleEndsWithItsValuesNotRefreshed) {
+    // The serial port failed and its link searches for the drive: the pool
+    // refuses for want of a link, not of a slot.
+    struct Case {
+        const char* name;
+        bool byGroups;
+    } cases[] = {{"linear", false}, {"groups", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().TblParam.clear();
+        resetSetpointReader();
+        for (int i = 0; i < 300; ++i) add(i / 100, i % 100, 3);
+        projectSettings().ReadGroup = c.byGroups;
+        ASSERT_TRUE(StartReadUstFromControll(0));
+        ASSERT_TRUE(waitUntil([] { return !setpointReaderRegistered(); }, 2000));
+        EXPECT_EQ(setpointValuesNotRefreshed(), 300);
+        EXPECT_FALSE(setpointValueRefreshed(0));
+        EXPECT_FALSE(setpointValueRefreshed(299));
+        const auto msgs = ui.sink.messages();
+        EXPECT_TRUE(std::any_of(msgs.begin(), msgs.end(),
+                                [](const auto& m) { return m.msg == WM_RefreshDebugGrid && m.wParam == 1 && m.sent; }));
+    }
 }
 
 TEST_F(SetpointReaderTest, RefusedRequestsAreRetriedUntilStopped) {
-    // No link and no simulation: the pool refuses every request.
+    // Every slot of the pool is taken: the pool refuses every request.
+    RecordedDrive drive;
     makeParams(5);
+    const std::uint8_t frame[6] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
+    std::vector<std::unique_ptr<movra::Event>> events;
+    std::vector<int> held;
+    for (int i = 0; i < kPoolSlots; ++i) {
+        events.push_back(std::make_unique<movra::Event>());
+        held.push_back(QueueRequest(events.back().get(), 6, 7, frame, true, false, 5000, true));
+    }
+    ASSERT_EQ(std::count(held.begin(), held.end(), 0), 0);
+    drive.clear();
     int polls = 0;
     setpointReader().CheckConcurrentPolling = [&] { ++polls; };
     ASSERT_TRUE(StartReadUstFromControll(0));
@@ -207,8 +246,9 @@ TEST_F(SetpointReaderTest, RefusedRequestsAreRetriedUntilStopped) {
     StopReadUstFromControll();
     EXPECT_FALSE(setpointReaderRegistered());
     EXPECT_EQ(polls, 1);
-    // Once the simulation is on, the same reader would go through.
-    RecordedDrive drive;
+    EXPECT_TRUE(drive.reads().empty());
+    // Once the slots are free, the same reader goes through.
+    for (int slot : held) ReleaseRequest(slot);
     ASSERT_TRUE(StartReadUstFromControll(0));
     WaitReadUstFromControll();
     EXPECT_EQ(counts(drive.reads()), (std::vector<int>{5}));

@@ -49,6 +49,9 @@ namespace {
 
 constexpr int kColumns = 7;
 const QString kWidthsSection = QStringLiteral("Form17ColWidths");
+// The status panel after a read the drive did not answer, and the hint of a value it left old.
+const QString kNoAnswerText = QStringLiteral(u"Привод не ответил, не обновлено значений: ");
+const QString kOldValueHint = QStringLiteral(u"Значение не обновлено: привод не ответил");
 
 const TParam* record(int i) {
     const auto& tbl = model().TblParam;
@@ -225,6 +228,10 @@ void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) 
     if (msg == WM_RefreshDebugGrid && wParam == 1) {
         readFlag_ = true;
         refreshGrid();
+        // A read without an answer says so; the next one that got everything clears it.
+        const int missed = setpointValuesNotRefreshed();
+        if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
+        else if (status_->text().startsWith(kNoAnswerText)) status_->clear();
     }
 }
 
@@ -281,7 +288,26 @@ void SetpointWindow::refreshGrid() {
         for (int c = 0; c < kColumns; ++c) {
             QTableWidgetItem* it = setCellText(grid_, r, c, cellText(r, c));
             if (c < 2) it->setBackground(palette().button());
+            if (c == 6) markOldValue(it, r);
         }
+}
+
+bool SetpointWindow::valueIsOld(int row) const {
+    if (!readFlag_ || row < 0 || std::size_t(row) >= list_.size()) return false;
+    return !setpointValueRefreshed(list_[std::size_t(row)]);
+}
+
+void SetpointWindow::markOldValue(QTableWidgetItem* it, int row) {
+    // A value the last read did not refresh is greyed and says why.
+    const bool old = valueIsOld(row);
+    it->setForeground(old ? palette().brush(QPalette::Disabled, QPalette::Text) : palette().brush(QPalette::Text));
+    QFont f = it->font();
+    if (f.italic() != old) {
+        f.setItalic(old);
+        it->setFont(f);
+    }
+    const QString hint = old ? kOldValueHint : QString();
+    if (it->toolTip() != hint) it->setToolTip(hint);
 }
 
 void SetpointWindow::addParameter(int index) {

@@ -18,6 +18,7 @@ class QLineEdit;
 class QSpinBox;
 class QSplitter;
 class QTableWidget;
+class QTableWidgetItem;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
@@ -45,6 +46,8 @@ public:
     void removeEntry(int row);
     // The text a grid cell shows (data rows from 0).
     QString cellText(int row, int column) const;
+    // The value of a data row is an old one: the last read got no answer for it.
+    bool valueIsOld(int row) const;
     void refreshGrid();
 
     // The commands of the buttons.
@@ -76,6 +79,7 @@ protected:
 private:
     // The resize rule: columns 2 to 5 share the width beside columns 0 and 1, column 6 twice as much.
     void fitColumns();
+    void markOldValue(QTableWidgetItem* it, int row);
     void setPolling(bool polling);
     void setPowerPolling(bool polling);
     void afterCommit();

@@ -1,0 +1,113 @@
+// The setpoint window when the drive behind the serial link goes away: a read
+// without an answer says so in the window's status panel and marks the values
+// it could not refresh, until a read gets them again.
+#include "../setpoint_drivesim.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/shell_services.h"
+#include "core/ui/gui_sink.h"
+#include "core/ui/main_window.h"
+#include "online/ui/setpoint_commands_ui.h"
+#include "online/ui/setpoint_window.h"
+
+#ifdef MOVRA_DRIVESIM_PATH
+
+namespace movra::test {
+namespace {
+
+class SetpointWindowLinkLossTest : public SetpointDrivesimTest {
+protected:
+    void SetUp() override {
+        SetpointDrivesimTest::SetUp();
+        resetMainState();
+        resetShellServices();
+        clearWindowRegistry();
+        resetProjectFileState();
+        serialLink().timing.searchPauseMs = 30;
+        window = std::make_unique<MainWindow>();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+        sink = std::make_unique<GuiSink>(window.get());
+        setMainSink(sink.get());
+        connectOnlineSetpointCommands(*window);
+        window->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        resetSetpointReader();
+        for (QMdiSubWindow* f : window->mdiArea()->subWindowList()) f->close();
+        QApplication::processEvents();
+        setMainSink(nullptr);
+        sink.reset();
+        window.reset();
+        clearWindowRegistry();
+        resetShellServices();
+        resetMainState();
+        SetpointDrivesimTest::TearDown();
+    }
+    // Reads once from the window and waits for the reader's end.
+    static bool readOnce(SetpointWindow* w) {
+        w->readOnce();
+        return waitUntil([] { return !setpointReaderRegistered(); });
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<GuiSink> sink;
+};
+
+TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues) {
+    ASSERT_TRUE(startSimLinked());
+    demoProject();
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    window->command(QStringLiteral("btnReadWritePrmClick"))->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<SetpointWindow*>(window->childWindow(QStringLiteral("Form17")));
+    ASSERT_NE(w, nullptr);
+    w->addParameter(2);
+    w->addParameter(5);
+    ASSERT_TRUE(readOnce(w));
+    QApplication::processEvents();
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("3000"));
+    EXPECT_FALSE(w->valueIsOld(0));
+    EXPECT_TRUE(w->grid()->item(0, 6)->toolTip().isEmpty());
+    EXPECT_TRUE(w->statusPanel()->text().isEmpty());
+
+    sim.stop();
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 0; }));
+    ASSERT_TRUE(readOnce(w));
+    QApplication::processEvents();
+    // The last values stay, shown as old ones; the panel says the drive did not answer.
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("3000"));
+    EXPECT_TRUE(w->valueIsOld(0));
+    EXPECT_TRUE(w->valueIsOld(1));
+    QTableWidgetItem* cell = w->grid()->item(1, 6);
+    EXPECT_EQ(cell->toolTip(), QStringLiteral(u"Значение не обновлено: привод не ответил"));
+    EXPECT_TRUE(cell->font().italic());
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Привод не ответил, не обновлено значений: 12"));
+    // The name columns are not marked.
+    EXPECT_TRUE(w->grid()->item(1, 1)->toolTip().isEmpty());
+
+    QFile::remove(link);
+    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }));
+    ASSERT_TRUE(readOnce(w));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->valueIsOld(1));
+    EXPECT_TRUE(cell->toolTip().isEmpty());
+    EXPECT_FALSE(cell->font().italic());
+    EXPECT_TRUE(w->statusPanel()->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace movra::test
+
+#endif
