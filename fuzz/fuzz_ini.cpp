@@ -1,12 +1,33 @@
 // IniFile::fromBytes on arbitrary bytes: every reader over every section,
 // a stable round trip (what is saved reads back to the same file), and a
 // value written into a section of the file reads back unchanged after a save.
+//
+// A keyed read scans its section from the top, so reading every key of a
+// section costs keys x lines; with the console fixtures as seeds (sections of
+// hundreds of keys) that alone held the harness to a few inputs a second. The
+// keyed reads therefore take a bounded choice of keys per section: the first
+// ones, where duplicates and odd spellings are met first, and the last one,
+// which scans the whole section.
 #include "fuzz_support.h"
 
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 
 using namespace movra;
+
+namespace {
+
+constexpr qsizetype kKeysRead = 16;
+
+// The keys of a section whose values the harness reads one by one.
+QStringList keysToRead(const QStringList& keys) {
+    if (keys.size() <= kKeysRead + 1) return keys;
+    QStringList some = keys.first(kKeysRead);
+    some.append(keys.last());
+    return some;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::init();
@@ -16,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& s : sections) {
         FUZZ_CHECK(ini.sectionExists(s));
         const QStringList keys = ini.readSection(s);
-        for (const QString& k : keys) {
+        for (const QString& k : keysToRead(keys)) {
             FUZZ_CHECK(ini.valueExists(s, k));
             ini.readString(s, k, QStringLiteral("?"));
             ini.readInteger(s, k, -1);
@@ -40,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reread.readString(section, QStringLiteral("FuzzKey"), QStringLiteral("?")) == value);
     for (const QString& s : sections) {
         if (QString::compare(s, section, Qt::CaseInsensitive) == 0) continue;
-        for (const QString& k : ini.readSection(s))
+        for (const QString& k : keysToRead(ini.readSection(s)))
             FUZZ_CHECK(reread.readString(s, k, QStringLiteral("?")) == ini.readString(s, k, QStringLiteral("?")));
     }
 

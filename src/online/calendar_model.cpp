@@ -91,15 +91,26 @@ QByteArray calendarFileBytes(const CalendarState& s) {
 bool openCalendarFile(const QString& path, QString* error) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
+    const auto byteAt = [&](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
+    const int year = byteAt(0) | (byteAt(1) << 8);
+    // Without a year there are no dates to lay the maps on (year 0 has no valid
+    // day at all): such a file is as unusable as one cut short.
+    if (bytes.size() < 2 || year == 0) {
+        if (error) *error = calendarFileShortText();
+        return false;
+    }
     CalendarState& s = calendarState();
     s.CalendarFileKnown = true;
     s.CalendarModified = false;
     s.CalendarFileName = path;
-    const auto byteAt = [&](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
-    s.CalendarYear = byteAt(0) | (byteAt(1) << 8);
+    s.CalendarYear = year;
     applyDayMap(s.CalendarDays[0], s.CalendarYear, bytes.mid(2, kDayMapBytes));
     applyDayMap(s.CalendarDays[1], s.CalendarYear + 1, bytes.mid(2 + kDayMapBytes, kDayMapBytes));
     return true;
+}
+
+QString calendarFileShortText() {
+    return QStringLiteral(u"Файл календаря короче ") + QString::number(kCalendarFileBytes) + QStringLiteral(u" байт.");
 }
 
 QString saveCalendarFile(const QString& path, QString* error) {

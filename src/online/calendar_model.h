@@ -50,8 +50,11 @@ void newCalendar(int year);
 // The 94 bytes: the year (16-bit little-endian), the first year's map, the second's.
 QByteArray calendarFileBytes(const CalendarState& s);
 // Loads a calendar file into the state (a short file reads as working days past
-// its end). False with *error when the file cannot be read.
+// its end). False with *error, the state untouched, when the file cannot be read
+// or holds no calendar year (fewer than two bytes, or year 0).
 bool openCalendarFile(const QString& path, QString* error = nullptr);
+// "Файл календаря короче 94 байт.": a file too short for what is asked of it.
+QString calendarFileShortText();
 // Saves the state's calendar: ".dta" is appended when the path does not hold
 // it. Returns the written path, or empty with *error.
 QString saveCalendarFile(const QString& path, QString* error = nullptr);

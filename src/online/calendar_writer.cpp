@@ -59,8 +59,7 @@ void TTreadCalendar::Execute() {
     if (!readFileBytes(Path, file)) return;
     // The map of the year asked for must be there whole.
     if (file.size() < kCalendarFileBytes) {
-        Detail = QStringLiteral(u"Файл календаря короче ") + QString::number(kCalendarFileBytes) +
-                 QStringLiteral(u" байт.");
+        Detail = calendarFileShortText();
         return;
     }
     int year = static_cast<std::uint8_t>(file[0]) | (static_cast<std::uint8_t>(file[1]) << 8);

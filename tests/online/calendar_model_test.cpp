@@ -92,6 +92,26 @@ TEST_F(CalendarModelTest, SaveOpenRoundTripAndShortFile) {
     EXPECT_FALSE(openCalendarFile(dir.filePath(QStringLiteral("missing.dta"))));
 }
 
+// A file without a year (empty, one byte) or with year 0 is refused as a short
+// file, and the calendar open before stays as it was.
+TEST_F(CalendarModelTest, AFileWithoutAYearIsRefusedLikeAShortFile) {
+    newCalendar(2025);
+    ToggleDayOff(0, 1, 2);
+    const CalendarState before = calendarState();
+    const QByteArray zeroYear = QByteArray(2, '\0') + QByteArray(kDayMapBytes * 2, '\xFF');
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\x07", 1), QByteArray(2, '\0'), zeroYear}) {
+        const QString path = dir.filePath(QStringLiteral("bad.dta"));
+        ASSERT_TRUE(writeFileAtomic(path, bytes));
+        QString error;
+        EXPECT_FALSE(openCalendarFile(path, &error)) << bytes.size();
+        EXPECT_EQ(error, QStringLiteral(u"Файл календаря короче 94 байт."));
+        EXPECT_EQ(calendarState().CalendarYear, 2025);
+        EXPECT_EQ(calendarState().CalendarDays, before.CalendarDays);
+        EXPECT_TRUE(calendarState().CalendarModified);
+        EXPECT_FALSE(calendarState().CalendarFileKnown);
+    }
+}
+
 TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndStopAtABadDate) {
     newCalendar(2025);
     calendarState().CalendarModified = false;

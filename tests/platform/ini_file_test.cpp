@@ -167,39 +167,46 @@ TEST_F(IniFileTest, QuotesAndValuesOnOneLine) {
     EXPECT_EQ(readAll(path()), QByteArray("[S]\r\nQuoted=\" a b \"\r\nBroken=one two three\r\n"));
 }
 
+// Failures no permission bit makes, so they hold for root too: the file's path
+// names a folder, or its parent path is a file. The save fails, nothing on disk
+// changes and no temporary file is left.
 TEST_F(IniFileTest, FailedSaveLeavesOldFileWhole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    const QString sub = dir.filePath(QStringLiteral("ro"));
+    const QString sub = dir.filePath(QStringLiteral("sub"));
     ASSERT_TRUE(QDir().mkpath(sub));
-    const QString file = sub + QStringLiteral("/p.ini");
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
     const QByteArray old = cp(kSample);
-    writeAll(file, old);
-    QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
-    IniFile ini(file);
-    ini.writeString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), QStringLiteral("9"));
-    EXPECT_FALSE(ini.save());
-    EXPECT_FALSE(ini.errorString().isEmpty());
-    EXPECT_EQ(readAll(file), old);
-    EXPECT_EQ(QDir(sub).entryList(QDir::Files), QStringList{QStringLiteral("p.ini")});  // no temporary file left
-    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeAll(blocker, old);
+    for (const QString& target : {sub, blocker + QStringLiteral("/p.ini")}) {
+        IniFile ini;
+        ini.setPath(target);
+        ini.writeString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), QStringLiteral("9"));
+        EXPECT_FALSE(ini.save()) << target.toStdString();
+        EXPECT_FALSE(ini.errorString().isEmpty());
+        EXPECT_FALSE(ini.fileExisted());
+        EXPECT_EQ(readAll(blocker), old);
+        EXPECT_TRUE(QDir(sub).isEmpty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("blocker"), QStringLiteral("sub")}));
+    }
 }
 
+// A path that exists but cannot be read (a folder: no user can read it as a
+// file) is refused before any write is tried, and what is there stays.
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    const QByteArray old = cp(kSample);
-    writeAll(path(), old);
-    QFile::setPermissions(path(), QFile::WriteOwner);
-    IniFile ini(path());
+    const QString target = dir.filePath(QStringLiteral("p.ini"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    writeAll(target + QStringLiteral("/inside"), QByteArray("kept"));
+    IniFile ini(target);
     EXPECT_TRUE(ini.fileExisted());
     EXPECT_FALSE(ini.errorString().isEmpty());
     ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"));
     EXPECT_FALSE(ini.save());
-    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(ini.errorString(), QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(target));
+    EXPECT_EQ(readAll(target + QStringLiteral("/inside")), QByteArray("kept"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("p.ini")});
 }
 
-// The same failure for any user (root ignores folder permissions): a file size
-// limit makes the write of the temporary file fail part way.
+// A file size limit makes the write of the temporary file itself fail part way.
 TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole) {
     const QByteArray old = cp(kSample);
     writeAll(path(), old);

@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -60,17 +58,28 @@ TEST(TextFile, MissingFileReportsError) {
     EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
 }
 
+// Failures no permission bit makes (root ignores those): the target is a folder,
+// or a component of its parent path is a file. Nothing on disk changes and no
+// temporary file is left beside the target.
 TEST(TextFile, FailedAtomicWriteLeavesOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     QTemporaryDir dir;
-    const QString sub = dir.filePath(QStringLiteral("ro"));
-    ASSERT_TRUE(QDir().mkpath(sub));
-    const QString path = sub + QStringLiteral("/f.bin");
-    writeAll(path, QByteArray("old contents"));
-    QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
-    QString error;
-    EXPECT_FALSE(writeFileAtomic(path, QByteArray("new"), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("f.bin"))) << error.toStdString();
-    EXPECT_EQ(readAll(path), QByteArray("old contents"));
-    QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString folder = dir.filePath(QStringLiteral("f.bin"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + QStringLiteral("/inside"), QByteArray("kept"));
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    writeAll(plain, QByteArray("old contents"));
+    const struct { QString target; const char* why; } cases[] = {
+        {folder, "the target is a folder"},
+        {plain + QStringLiteral("/f.bin"), "the parent path is a file"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(writeFileAtomic(c.target, QByteArray("new"), &error)) << c.why;
+        EXPECT_TRUE(error.contains(QStringLiteral("f.bin"))) << c.why << ": " << error.toStdString();
+        EXPECT_EQ(readAll(folder + QStringLiteral("/inside")), QByteArray("kept")) << c.why;
+        EXPECT_EQ(readAll(plain), QByteArray("old contents")) << c.why;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("f.bin"), QStringLiteral("plain")}))
+            << c.why;
+    }
 }
