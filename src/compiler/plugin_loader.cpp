@@ -12,7 +12,9 @@
 #include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/ini_file.h"
 #include "platform/main_sink.h"
+#include "platform/paths.h"
 
 namespace movra {
 
@@ -54,17 +56,55 @@ QByteArray projectDirBytes(const QString& projectPath) {
     return QFile::encodeName(dir);
 }
 
+const QString kConsentKey = QStringLiteral("Library");
+
+QString consentSection() { return QString::fromUtf16(PluginConsentSection); }
+
+bool hasConsent(const QString& path) {
+    const IniFile ini(exeIniPath());
+    const QString section = consentSection();
+    for (const QString& key : ini.readSection(section))
+        if (ini.readString(section, key, QString()) == path) return true;  // exact: letter case names another file
+    return false;
+}
+
+// Keeps the consent for path; nothing when movra.ini could not hold the path
+// exactly (the question then comes again next time).
+void keepConsent(const QString& path) {
+    IniFile ini(exeIniPath());
+    const QString section = consentSection();
+    int n = 0;
+    while (ini.valueExists(section, kConsentKey + QString::number(n))) ++n;
+    const QString key = kConsentKey + QString::number(n);
+    IniFile probe = ini;
+    if (!probe.writeString(section, key, path) ||
+        IniFile::fromBytes(probe.toBytes()).readString(section, key, QString()) != path)
+        return;
+    ini = probe;
+    if (!ini.save())
+        mainSink().addLogLine(QStringLiteral(u"Согласие на загрузку библиотеки не сохранено: ") + ini.errorString(),
+                              LogBlack);
+}
+
 bool loadInto(const QString& path, bool adr32) {
     if (!QFileInfo::exists(path)) {
         errorBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
         return false;
     }
+    // Always an absolute path: a bare name would make the loader search the
+    // system's library folders instead of the project's file.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!pluginLoadAllowed(absolute, projectFileState().ProjectPath)) {
+        mainSink().addLogLine(QStringLiteral(u"Библиотека не загружена (отказ пользователя): ") + absolute, LogBlack);
+        return false;
+    }
     PluginState& s = pluginState();
     if (s.HDllLib) ReleaseDllIFace(PluginRelease::Reset);
 
-    // Always an absolute path: a bare name would make the loader search the
-    // system's library folders instead of the project's file.
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // Named before its start-up code runs.
+    mainSink().addLogLine(QStringLiteral(u"Загрузка библиотеки: ") + absolute, LogBlack);
+    if (pluginLoadGuard().announce) pluginLoadGuard().announce(absolute);
+    const QByteArray file = QFile::encodeName(absolute);
     QString message;
     {
         PluginCallLock lock;
@@ -96,6 +136,29 @@ bool loadInto(const QString& path, bool adr32) {
 }
 
 }  // namespace
+
+PluginLoadGuard& pluginLoadGuard() {
+    static PluginLoadGuard g;
+    return g;
+}
+
+bool pluginLoadAllowed(const QString& path, const QString& projectPath) {
+    if (pluginLoadGuard().policy != PluginLoadPolicy::ConfirmOutside) return true;
+    if (!projectPath.isEmpty() && isInsideFolder(path, QFileInfo(projectPath).absolutePath())) return true;
+    if (isInsideFolder(path, programDir())) return true;
+    // The consent is for the file itself, wherever links lead to it.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    if (hasConsent(real)) return true;
+    const int answer = dialogs().messageBox(
+        QStringLiteral(u"Библиотека проекта находится вне папки проекта и папки программы:\n") + real +
+            QStringLiteral(u"\n\nПри загрузке библиотеки выполняется её код. Загружайте только библиотеку, "
+                           u"которой доверяете.\n\nЗагрузить библиотеку?"),
+        projectCaption(), mb::YesNo | mb::IconWarning);
+    if (answer != id::Yes) return false;
+    keepConsent(real);
+    return true;
+}
 
 PluginState& pluginState() {
     static PluginState s;

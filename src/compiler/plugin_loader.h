@@ -53,10 +53,43 @@ private:
 // Read it and call through it only while holding a PluginCallLock.
 TRIFaceGUI* loadedIFace();
 
+// Loading a library runs its start-up code before any check can be made, and
+// a project received from elsewhere may name any library anywhere. So every
+// load names the library's full path in the log pane first, and the window
+// asks before it loads a library from an unexpected place.
+enum class PluginLoadPolicy {
+    // Load the library named. For the headless tools (the user runs them on
+    // purpose on a project, and their scripted dialogs would answer any
+    // question with "yes") and for tests.
+    LoadNamed,
+    // The window: a library outside the project's folder and the program's
+    // folder is loaded only after the user agreed to its path once; the
+    // consent is kept in the workstation file movra.ini.
+    ConfirmOutside,
+};
+// Kept across projects on purpose: it belongs to the front end, not to a project.
+struct PluginLoadGuard {
+    PluginLoadPolicy policy = PluginLoadPolicy::LoadNamed;
+    // Told the full path of every library just before it is loaded, besides
+    // the log pane (the headless build prints it on stderr).
+    std::function<void(const QString& path)> announce;
+};
+PluginLoadGuard& pluginLoadGuard();
+
+// Whether the library at path (absolute) may be loaded for the project under
+// the guard's policy: with ConfirmOutside, a library outside the project's
+// folder and the program's folder needs a consent kept in movra.ini or the
+// user's "Да" to the question, which is then kept. Paths are compared after
+// symbolic links are resolved.
+bool pluginLoadAllowed(const QString& path, const QString& projectPath);
+// The section of movra.ini that holds the consents, one "Library<n>=<path>" each.
+inline constexpr char16_t PluginConsentSection[] = u"PluginLibraries";
+
 // Loads the library at path and takes its record into IFaceGUI (16-bit) or
 // IFaceGUIAdr32 (32-bit). A library already loaded is released first
 // (Cleanup, then unload). False after a message when the file is missing,
-// cannot be loaded or lacks the export.
+// cannot be loaded or lacks the export; false with a log line when the user
+// refused it (pluginLoadAllowed for the open project).
 bool LoadDllIFace(const QString& path);
 bool LoadDllIFaceAdr32(const QString& path);
 

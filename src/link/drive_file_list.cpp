@@ -6,6 +6,7 @@
 #include "core/project_file.h"
 #include "link/drive_file_threads.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/workstation_dir.h"
 
 namespace movra {

@@ -112,21 +112,6 @@ QByteArray userFileSource(int fileNo, const QByteArray& body, std::uint32_t vers
     return userFileHeader(version, signature, body) + body;
 }
 
-// --- names -------------------------------------------------------------------------
-
-QString refusedFileNameText(const QString& name) {
-    return QStringLiteral(u"Недопустимое имя файла \"") + name +
-           QStringLiteral(u"\": имя не должно содержать папок, буквы диска и \"..\"!");
-}
-
-bool isPlainFileName(const QString& name, QString* why) {
-    bool ok = !name.trimmed().isEmpty() && name != QStringLiteral(".") && !name.contains(QStringLiteral(".."));
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20) ok = false;
-    if (!ok && why) *why = refusedFileNameText(name);
-    return ok;
-}
-
 // --- threads -----------------------------------------------------------------------
 
 TTread_ReadFile::TTread_ReadFile(int fileNo, const QString& path, std::uint32_t words)

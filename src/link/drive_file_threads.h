@@ -41,14 +41,6 @@ VersionHeader findVersionHeader(const QByteArray& body);
 // The source the file writer sends: for file 8 the header and the body, else the body.
 QByteArray userFileSource(int fileNo, const QByteArray& body, std::uint32_t version, std::uint32_t signature);
 
-// --- names joined to the project folder ------------------------------------------
-
-// A base name that may be joined to a folder: not empty, no "/" or "\", no
-// drive letter (":"), not "." or "..", no control characters. *why receives the message.
-bool isPlainFileName(const QString& name, QString* why = nullptr);
-// The message for a name that is refused.
-QString refusedFileNameText(const QString& name);
-
 // --- the threads -------------------------------------------------------------------
 
 // TTread_ReadFile: `words` words of drive file `fileNo` into `path` (saved only

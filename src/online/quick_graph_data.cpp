@@ -14,6 +14,7 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/workstation.h"
 
 namespace movra {
@@ -141,7 +142,18 @@ QString graphFilePath() {
     return projectFolder() + QLatin1Char('/') + storage().FileGrafName + QStringLiteral(".bin");
 }
 
-bool sbIndFuncClick() { return callIndividualFunc(graphFilePath()); }
+bool sbIndFuncClick() {
+    // The name comes from [FileData<n>] of the project's INI file, which may
+    // have come from elsewhere: it must stay a file of the project folder. An
+    // empty name (no current entry) keeps its old meaning, "<folder>/.bin".
+    const QString& name = storage().FileGrafName;
+    QString why;
+    if (!name.isEmpty() && !isPlainFileName(name, &why)) {
+        errorBox(why);
+        return false;
+    }
+    return callIndividualFunc(graphFilePath());
+}
 
 bool runIndividualFuncOnFile(const QString& chosenPath) {
     if (chosenPath.isEmpty()) return false;

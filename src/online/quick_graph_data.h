@@ -70,7 +70,9 @@ bool ValidateQuickGraphData();
 bool callIndividualFunc(const QString& path);
 // <project folder><FileGrafName>.bin
 QString graphFilePath();
-// sbIndFuncClick: the user function on graphFilePath().
+// sbIndFuncClick: the user function on graphFilePath(). A FileGrafName that is
+// not a plain file name (isPlainFileName: a folder, a drive or "..") is refused
+// with its message and never reaches the plug-in.
 bool sbIndFuncClick();
 // sbIndFunc1Click without its dialog: the user function on a chosen file;
 // on success FileGrafName becomes the file's name (with its extension).

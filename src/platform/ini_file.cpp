@@ -42,6 +42,8 @@ bool parseKeyLine(const QString& line, QString& key, QString* value = nullptr) {
     return true;
 }
 
+bool hasLineBreak(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
+
 // A value or raw line must stay one line in the file.
 QString oneLine(const QString& s) {
     if (!s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n'))) return s;
@@ -148,31 +150,52 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QString k = oneLine(key).trimmed();
+bool IniFile::validSectionName(const QString& section) {
+    return !hasLineBreak(section) && !section.contains(QLatin1Char(']'));
+}
+
+bool IniFile::validKeyName(const QString& key) {
+    const QString k = key.trimmed();
+    return !k.isEmpty() && !hasLineBreak(k) && !k.contains(QLatin1Char('=')) && !k.startsWith(QLatin1Char('[')) &&
+           !k.startsWith(QLatin1Char(';'));
+}
+
+bool IniFile::refuse(const QString& what) {
+    error_ = what + QStringLiteral(u" (INI-файл %1)").arg(path_);
+    return false;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    // A name holding "=", "]" or a line break would be read back as other keys
+    // or sections: such a write is refused and the file model left as it was.
+    if (!validSectionName(section)) return refuse(QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(section));
+    if (!validKeyName(key))
+        return refuse(QStringLiteral(u"Недопустимое имя ключа \"%1\" в секции [%2]").arg(key, section));
+    const QString k = key.trimmed();
     const QString v = oneLine(value);
     Section* s = find(section);
     if (!s) {
-        const QString name = oneLine(section).trimmed();
+        const QString name = section.trimmed();
         addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
-        return;
+        return true;
     }
     for (QString& line : s->lines) {
         QString stored;
         if (parseKeyLine(line, stored) && sameName(stored, k)) {
             line = stored + QLatin1Char('=') + v;
-            return;
+            return true;
         }
     }
     s->lines.insert(insertionPoint(s->lines), k + QLatin1Char('=') + v);
+    return true;
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value) {
-    writeString(section, key, QString::number(value));
+bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
+    return writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value) {
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+bool IniFile::writeBool(const QString& section, const QString& key, bool value) {
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool IniFile::sectionExists(const QString& section) const { return find(section) != nullptr; }
@@ -245,19 +268,26 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     });
 }
 
-void IniFile::writeSectionRaw(const QString& section, const QStringList& lines) {
+bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) {
+    if (!validSectionName(section)) return refuse(QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(section));
     QStringList clean;
     clean.reserve(lines.size());
-    for (const QString& l : lines) clean.append(oneLine(l));
+    for (const QString& l : lines) {
+        clean.append(oneLine(l));
+        // A line read back as a header would start a section of its own.
+        if (clean.back().trimmed().startsWith(QLatin1Char('[')))
+            return refuse(QStringLiteral(u"Недопустимая строка \"%1\" в секции [%2]").arg(l, section));
+    }
     Section* s = find(section);
     if (!s) {
-        const QString name = oneLine(section).trimmed();
+        const QString name = section.trimmed();
         addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), clean});
-        return;
+        return true;
     }
     // Keep the blank lines that separate the section from the next one.
     const QStringList tail = s->lines.mid(insertionPoint(s->lines));
     s->lines = clean + tail;
+    return true;
 }
 
 bool IniFile::save() {

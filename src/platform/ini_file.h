@@ -33,9 +33,12 @@ public:
     // Windows ReadBool: an integer, non-zero is true; anything unreadable gives def.
     bool readBool(const QString& section, const QString& key, bool def) const;
 
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeInteger(const QString& section, const QString& key, int value);
-    void writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
+    // A value's line breaks become blanks. A section or key name that the file
+    // could not hold as one name (see validSectionName, validKeyName) is refused:
+    // false with errorString() set, and nothing is changed.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
@@ -48,11 +51,19 @@ public:
     void eraseSection(const QString& section);
     void deleteKey(const QString& section, const QString& key);
     // Replaces the section's lines by these raw lines (created at the end when absent).
-    void writeSectionRaw(const QString& section, const QStringList& lines);
+    // Refused like writeString for a bad section name or a line that would read
+    // back as a section header.
+    bool writeSectionRaw(const QString& section, const QStringList& lines);
+
+    // A section name the file holds as written: no "]" and no line break.
+    static bool validSectionName(const QString& section);
+    // A key name the file holds as written: not blank, no "=" and no line break,
+    // and not starting with "[" (a section header) or ";" (a comment).
+    static bool validKeyName(const QString& key);
 
     // Writes the file (temporary file + rename). False with errorString() on failure;
     // the old file is then left whole. A file that existed but could not be read is
-    // not overwritten.
+    // not overwritten. A write refused earlier does not stop the others being saved.
     bool save();
     QString errorString() const { return error_; }
 
@@ -66,6 +77,7 @@ private:
     const Section* find(const QString& section) const;
     void addSection(Section s);
     void reindex();
+    bool refuse(const QString& what);  // false, with errorString() = what and the file
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten

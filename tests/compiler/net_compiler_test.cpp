@@ -111,12 +111,10 @@ protected:
     // Compiles against the simulated firmware through the build's entry points.
     bool compile(NetlistWriter& w, bool adr32 = false) {
         read(w, adr32);
-        if (adr32) {
-            EXPECT_TRUE(LoadDllIFaceAdr32(QStringLiteral(MOVRA_SIMFW_PATH)));
-            return PrepareStructAdr32(0);
-        }
-        EXPECT_TRUE(LoadDllIFace(QStringLiteral(MOVRA_SIMFW_PATH)));
-        return PrepareStructAdr16(0);
+        EXPECT_TRUE(adr32 ? LoadDllIFaceAdr32(QStringLiteral(MOVRA_SIMFW_PATH))
+                          : LoadDllIFace(QStringLiteral(MOVRA_SIMFW_PATH)));
+        ui.sink.clear();  // the line naming the library is the loader's, not the compiler's
+        return adr32 ? PrepareStructAdr32(0) : PrepareStructAdr16(0);
     }
     bool compileWith(NetlistWriter& w, CustomTable& table, bool adr32 = false) {
         read(w, adr32);

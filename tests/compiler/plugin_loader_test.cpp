@@ -554,3 +554,119 @@ TEST(FindRamVarName, FindsTheDeclaredNameByAddress) {
 }
 
 }  // namespace
+
+// Which library is loaded unasked: the project's folder and the program's
+// folder are trusted, anything else needs the user's consent once per file.
+class PluginConsent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetPluginState();
+        resetProjectFileState();
+        pluginLoadGuard() = PluginLoadGuard{};
+        home = dir.filePath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+        savedHome = qgetenv("MOVRA_HOME");
+        qputenv("MOVRA_HOME", home.toLocal8Bit());
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj/Drive.pjk"));
+        inside = dir.filePath(QStringLiteral("proj/lib/sim.so"));
+        outside = dir.filePath(QStringLiteral("other/sim.so"));
+        for (const QString& p : {inside, outside}) test::writeAll(p, test::readAll(kSimFw));
+        real = QFileInfo(outside).canonicalFilePath();
+    }
+    void TearDown() override {
+        resetPluginState();
+        resetProjectFileState();
+        pluginLoadGuard() = PluginLoadGuard{};
+        qputenv("MOVRA_HOME", savedHome);
+    }
+    QString question(const QString& path) const {
+        return QStringLiteral(u"Библиотека проекта находится вне папки проекта и папки программы:\n") + path +
+               QStringLiteral(u"\n\nПри загрузке библиотеки выполняется её код. Загружайте только библиотеку, "
+                              u"которой доверяете.\n\nЗагрузить библиотеку?");
+    }
+    QString consents() const {
+        return QString::fromLatin1(test::readAll(home + QStringLiteral("/movra.ini")));
+    }
+
+    test::ScopedUi ui;
+    QTemporaryDir dir;
+    QByteArray savedHome;
+    QString home, inside, outside;
+    QString real;  // outside with any link in the temporary folder's path resolved
+};
+
+TEST_F(PluginConsent, HeadlessToolsLoadAnyLibraryButNameItFirst) {
+    QStringList announced;
+    pluginLoadGuard().announce = [&](const QString& p) { announced.append(p); };
+    ASSERT_TRUE(LoadDllIFace(outside));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Загрузка библиотеки: ") + outside});
+    EXPECT_EQ(announced, QStringList{outside});
+    // A relative name is shown as the absolute path that is loaded.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath(QStringLiteral("other"))));
+    const bool loaded = LoadDllIFace(QStringLiteral("sim.so"));
+    QDir::setCurrent(cwd);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(announced.last(), QFileInfo(outside).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/movra.ini")));
+}
+
+TEST_F(PluginConsent, WindowAsksOnceForALibraryOutsideTheKnownFolders) {
+    pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
+    // The project's folder (any depth) and the program's folder need no question;
+    // the fixture library lies in the build folder beside the test program.
+    ASSERT_TRUE(LoadDllIFace(inside));
+    ASSERT_TRUE(LoadDllIFace(kSimFw));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+
+    // "Нет": nothing is loaded (the library loaded before is kept) and nothing kept.
+    ui.sink.setLogLines({}, LogBlack);
+    ui.dialogs.queue(id::No);
+    EXPECT_FALSE(LoadDllIFaceAdr32(outside));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    const DialogRecord q = ui.dialogs.records()[0];
+    EXPECT_EQ(q.text, question(real));
+    EXPECT_EQ(q.caption, projectCaption());
+    EXPECT_EQ(q.flags, mb::YesNo | mb::IconWarning);
+    EXPECT_EQ(ui.sink.logLines(),
+              QStringList{QStringLiteral(u"Библиотека не загружена (отказ пользователя): ") + outside});
+    EXPECT_EQ(pluginState().IFaceGUIAdr32, nullptr);
+    EXPECT_NE(pluginState().IFaceGUI, nullptr);
+    EXPECT_FALSE(consents().contains(real));
+
+    // "Да": loaded, and the consent kept, so the next load does not ask.
+    ui.dialogs.clear();
+    ui.sink.setLogLines({}, LogBlack);
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(LoadDllIFace(outside));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question(real)});
+    EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Загрузка библиотеки: ") + outside});
+    EXPECT_EQ(consents(), QStringLiteral("[PluginLibraries]\r\nLibrary0=") + real + QStringLiteral("\r\n"));
+    ui.dialogs.clear();
+    ASSERT_TRUE(LoadDllIFace(outside));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+TEST_F(PluginConsent, ConsentIsForTheRealFileWithItsExactName) {
+    pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
+    // A link inside the project's folder to a library elsewhere is outside;
+    // the question names the file the link leads to.
+    const QString link = dir.filePath(QStringLiteral("proj/link.so"));
+    ASSERT_TRUE(QFile::link(outside, link));
+    ui.dialogs.queue(id::No);
+    EXPECT_FALSE(LoadDllIFace(link));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question(real)});
+    EXPECT_EQ(pluginState().HDllLib, nullptr);
+
+    // A consent kept for a name that differs only in letter case is another file's.
+    const QString upper = QFileInfo(real).absolutePath() + QStringLiteral("/SIM.so");
+    test::writeAll(home + QStringLiteral("/movra.ini"),
+                   (QStringLiteral("[PluginLibraries]\r\nLibrary0=") + upper + QStringLiteral("\r\n")).toLocal8Bit());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(LoadDllIFace(link));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question(real)});
+    EXPECT_EQ(consents(), QStringLiteral("[PluginLibraries]\r\nLibrary0=") + upper + QStringLiteral("\r\nLibrary1=") +
+                              real + QStringLiteral("\r\n"));
+}

@@ -56,20 +56,6 @@ TEST(UserFileHeader, BodyDetectionAndVersionHeader) {
     EXPECT_FALSE(findVersionHeader(v).found);
 }
 
-TEST(DriveFileNames, RefusesFoldersDrivesAndParents) {
-    struct Case {
-        const char16_t* name;
-        bool ok;
-    } cases[] = {{u"Trend", true},     {u"Осциллограмма_3", true}, {u"a.b", true},    {u"", false},
-                 {u"../x", false},     {u"..", false},             {u"sub/x", false}, {u"sub\\x", false},
-                 {u"C:x", false},      {u"/etc/passwd", false},    {u"a\nb", false},  {u".", false}};
-    for (const Case& c : cases) {
-        QString why;
-        EXPECT_EQ(isPlainFileName(QString::fromUtf16(c.name), &why), c.ok) << QString::fromUtf16(c.name).toStdString();
-        EXPECT_EQ(why.isEmpty(), c.ok);
-    }
-}
-
 using DriveFileThreadsTest = DriveFileTest;
 
 TEST_F(DriveFileThreadsTest, FunctionalWordFrameAndAcknowledgement) {

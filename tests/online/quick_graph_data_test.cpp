@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <limits>
 
 #include "core/project_file.h"
+#include "compiler/plugin_loader.h"
 #include "core/project_settings.h"
 #include "online/quick_graph_data.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace movra {
@@ -379,6 +382,45 @@ TEST_F(QuickGraphFiles, UserFunctionWithoutPluginIsReported) {
     EXPECT_FALSE(runIndividualFuncOnFile(QString()));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
     EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("old"));
+}
+
+// The graph file name of [FileData<n>] reaches the plug-in's user function
+// only as a file of the project folder.
+QStringList userFunctionPaths;
+std::int32_t recordUserFunctionPath(const char* path) {
+    userFunctionPaths.append(QFile::decodeName(path));
+    return 0;
+}
+
+TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {
+    TRIFaceGUI rec{};
+    rec.IndividualFunc = &recordUserFunctionPath;
+    pluginState().IFaceGUI = &rec;
+    struct Unload {
+        ~Unload() { pluginState().IFaceGUI = nullptr; }
+    } unload;
+    const struct {
+        const char* name;
+        bool called;
+    } cases[] = {{"osc_3", true}, {"x..y", true}, {"../../x", false}, {"..", false}, {"sub/x", false},
+                 {"/tmp/x", false}, {"..\\x", false}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n[FileData0]\r\n"
+                            "[FileData1]\r\nNameFileForWrite=" + QByteArray(c.name) + "\r\n");
+        prepareGraphFileRead();
+        ASSERT_EQ(quickGraphState().FileGrafName, name);
+        userFunctionPaths.clear();
+        ui.dialogs.clear();
+        EXPECT_EQ(sbIndFuncClick(), c.called) << c.name;
+        if (c.called) {
+            EXPECT_EQ(userFunctionPaths, QStringList{dir.filePath(name + QStringLiteral(".bin"))}) << c.name;
+            EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << c.name;
+        } else {
+            EXPECT_TRUE(userFunctionPaths.isEmpty()) << c.name;
+            EXPECT_EQ(ui.dialogs.texts(), QStringList{refusedFileNameText(name)}) << c.name;
+        }
+    }
 }
 
 }  // namespace

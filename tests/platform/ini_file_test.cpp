@@ -287,3 +287,67 @@ TEST_F(IniFileTest, SectionLookUpFollowsEveryChangeOfTheList) {
     EXPECT_EQ(ini.sections().mid(499), (QStringList{QStringLiteral(u"Раздел"), QStringLiteral("s7"), QStringLiteral(u"Новый")}));
     EXPECT_EQ(IniFile::fromBytes(ini.toBytes()).sections(), ini.sections());
 }
+
+// A name the file cannot hold as written would come back as other keys or
+// sections; the writer refuses it and leaves the file as it was.
+TEST_F(IniFileTest, WriterRefusesNamesThatWouldSplitIntoOthers) {
+    const QByteArray before = cp(u"[Nastr]\r\nIndexProj=3\r\n");
+    const struct {
+        const char16_t* section;
+        const char16_t* key;
+        bool ok;
+    } cases[] = {
+        {u"Nastr", u"a=b", false},         // "a" with the value "b=x"
+        {u"Nastr", u"=b", false},
+        {u"Nastr", u"a\r\nb", false},      // two lines
+        {u"Nastr", u"a\nIndexProj", false},
+        {u"Nastr", u"[Other]", false},     // a section header
+        {u"Nastr", u";note", false},       // a comment, never read back
+        {u"Nastr", u"  ", false},
+        {u"Nastr", u"", false},
+        {u"New", u"a=b", false},           // also when the section is new
+        {u"A]B", u"k", false},             // section "A" and the text "B]" lost
+        {u"A\r\n[B", u"k", false},
+        {u"A\nk=1", u"k", false},
+        {u"Nastr", u"a]b", true},          // "]" is harmless in a key
+        {u"Nastr", u"a;b", true},
+        {u"Nastr", u" Имя ключа ", true},  // trimmed as before
+        {u"[A", u"k", true},               // "[" inside a section header is harmless
+        {u"Раздел 1", u"k", true},
+    };
+    for (const auto& c : cases) {
+        const QString section = QString::fromUtf16(c.section), key = QString::fromUtf16(c.key);
+        const std::string what = (section + QLatin1Char('/') + key).toStdString();
+        IniFile ini = IniFile::fromBytes(before, path());
+        EXPECT_EQ(ini.writeString(section, key, QStringLiteral("x")), c.ok) << what;
+        EXPECT_EQ(ini.errorString().isEmpty(), c.ok) << what;
+        if (c.ok) {
+            const IniFile again = IniFile::fromBytes(ini.toBytes());
+            EXPECT_EQ(again.readString(section, key, QStringLiteral("?")), QStringLiteral("x")) << what;
+            EXPECT_EQ(again.readString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), QStringLiteral("?")),
+                      QStringLiteral("3"));
+        } else {
+            EXPECT_EQ(ini.toBytes(), before) << what;
+            EXPECT_TRUE(ini.errorString().contains(path())) << ini.errorString().toStdString();
+        }
+    }
+    // writeInteger and writeBool go through the same check; a refused write
+    // does not stop the good ones from being saved.
+    IniFile ini = IniFile::fromBytes(before, path());
+    EXPECT_FALSE(ini.writeInteger(QStringLiteral("Nastr"), QStringLiteral("n=1"), 5));
+    EXPECT_FALSE(ini.writeBool(QStringLiteral("S]"), QStringLiteral("b"), true));
+    EXPECT_TRUE(ini.writeInteger(QStringLiteral("Nastr"), QStringLiteral("n"), 5));
+    ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
+    EXPECT_EQ(readAll(path()), cp(u"[Nastr]\r\nIndexProj=3\r\nn=5\r\n"));
+}
+
+TEST_F(IniFileTest, RawSectionWriterRefusesHeadersAndBadSectionNames) {
+    const QByteArray before = cp(u"[List]\r\na\r\n");
+    IniFile ini = IniFile::fromBytes(before, path());
+    EXPECT_FALSE(ini.writeSectionRaw(QStringLiteral("List"), {QStringLiteral("b"), QStringLiteral(" [Nastr]")}));
+    EXPECT_FALSE(ini.writeSectionRaw(QStringLiteral("L]x"), {QStringLiteral("b")}));
+    EXPECT_FALSE(ini.writeSectionRaw(QStringLiteral("L\nx"), {QStringLiteral("b")}));
+    EXPECT_EQ(ini.toBytes(), before);
+    EXPECT_TRUE(ini.writeSectionRaw(QStringLiteral("List"), {QStringLiteral("b=[1]"), QStringLiteral("c\r\n[d]")}));
+    EXPECT_EQ(ini.toBytes(), cp(u"[List]\r\nb=[1]\r\nc [d]\r\n"));  // a line break inside a line became a blank
+}

@@ -4,7 +4,14 @@
 // answered with its default, the lines of the log pane and the text of every
 // message are printed (UTF-8, one per line, messages prefixed by their
 // title), and the exit code is 0 only when the project ended built.
+//
+// The project's plug-in library is loaded without a question, wherever it
+// lies: the user runs this tool on purpose on a project, and the scripted
+// answers would say "yes" to any question anyway (and must not leave a
+// consent behind for the window). Its full path is printed on stderr before
+// it is loaded, so a run on a project from elsewhere shows what code it ran.
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -40,6 +47,8 @@ int main(int argc, char** argv) {
         "Usage: movra-build PROJECT.pjk\n"
         "Builds the project as \"Собрать все\" does, without a window: every question\n"
         "takes its default answer; the log lines and messages are printed.\n"
+        "The project's plug-in library is loaded wherever it lies; its path is\n"
+        "printed on stderr before it is loaded.\n"
         "Exit code: 0 built, 1 not built, 2 bad arguments.\n";
     if (args.size() == 2 && (args.at(1) == QLatin1StringView("--help") || args.at(1) == QLatin1StringView("-h"))) {
         std::fputs(kUsage, stdout);
@@ -59,6 +68,14 @@ int main(int argc, char** argv) {
     sink.onLogLine = [](const QString& line) { print(line); };
     movra::setDialogs(&dialogs);
     movra::setMainSink(&sink);
+
+    movra::PluginLoadGuard& guard = movra::pluginLoadGuard();
+    guard.policy = movra::PluginLoadPolicy::LoadNamed;
+    guard.announce = [](const QString& path) {
+        const QByteArray line = QStringLiteral(u"Загрузка библиотеки: ").toUtf8() + QFile::encodeName(path) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+    };
 
     movra::buildSettings().initPauseMs = 0;
     movra::installBuildServices();

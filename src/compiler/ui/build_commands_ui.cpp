@@ -6,6 +6,7 @@
 
 #include "compiler/build_command.h"
 #include "compiler/func_order.h"
+#include "compiler/plugin_loader.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
@@ -26,6 +27,8 @@ QAction* debugMenuAction(MainWindow& w) {
 void connectBuildCommands(MainWindow& window) {
     MainWindow* w = &window;
     installBuildServices();
+    // A project from elsewhere must not load a library from anywhere unasked.
+    pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
     w->setCommand(QStringLiteral("N29Click"), [] { N29Click(); });
     w->setCommand(QStringLiteral("N37Click"), [] { N37Click(); });
     w->setCommand(cmd::ResortFunctions, [] { N38Click(); });

@@ -23,6 +23,7 @@
 #include "link/drive_file_threads.h"
 #include "online/quick_graph_data.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 
 namespace movra {
