@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace movra {
@@ -382,10 +383,30 @@ void addJournalBlock(Line rawName, std::vector<TOpisJG>& groups, std::vector<TOp
     }
 }
 
+// The prototype names met so far: a netlist uses a few dozen prototypes for
+// tens of thousands of components, so the records share one text per name
+// rather than each holding its own copy.
+class Prototypes {
+public:
+    const QString& get(Line name) {
+        auto it = texts_.find(name);
+        if (it == texts_.end()) it = texts_.emplace(std::string(name), text(name)).first;
+        return it->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(Line s) const { return std::hash<Line>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
+
 // One component block after its `compInst` line: prototype, value and
 // attribute lines up to the closing ")". `attrs` is scratch space kept between
 // blocks, so the record's list is allocated once at its final size.
-void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs) {
+void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
+                        Prototypes& prototypes) {
     const std::size_t start = lines.number();
     attrs.clear();
     Line raw;
@@ -401,7 +422,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
         case Tok::Proto:
             checkQuotes(l, lines.number());
-            rec.originalName = text(cut(quoted(l), ShortNameLen));
+            rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
             attrs.clear();
             break;
         case Tok::Value: {
@@ -530,6 +551,7 @@ bool ReadNetList(const QString& path) {
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
         QStringList attrs;
+        Prototypes prototypes;
         bool header = false;
         Line raw;
         while (lines.next(raw)) {
@@ -549,7 +571,7 @@ bool ReadNetList(const QString& path) {
                 OpisComponent_type& rec = comps.emplace_back();
                 rec.compInst = text(cut(name, ShortNameLen));
                 byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1);
-                readComponentBlock(lines, rec, nastr.LengthName, attrs);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes);
             }
         }
         if (comps.empty() || nets.table.empty()) return false;
@@ -560,7 +582,7 @@ bool ReadNetList(const QString& path) {
         auto fillNetTable = [&](auto& table) {
             using Net = typename std::decay_t<decltype(table)>::value_type;
             std::vector<Net> out(nets.table.size());
-            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = nets.table[i];
+            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = std::move(nets.table[i]);
             table.swap(out);
         };
         if (adr32) fillNetTable(t.TblNetVar32);
