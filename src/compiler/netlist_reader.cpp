@@ -200,8 +200,9 @@ void checkQuotes(Line l, std::size_t lineNo) {
 }
 
 // Instance names to the first component of the name, by open addressing; the
-// names' bytes are kept in one block, and a slot is 16 bytes, so the table
-// stays small enough for the cache on large netlists.
+// names' bytes are kept in one block, where each component's name is found by
+// its index, and a slot is 8 bytes, so the table stays small enough for the
+// cache on large netlists. The indexes are added in ascending order.
 class NameIndex {
 public:
     explicit NameIndex(std::size_t expected) {
@@ -210,6 +211,7 @@ public:
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
         names_.reserve(expected * 8);
+        spans_.reserve(expected);
     }
     // Keeps the first index of a name.
     void add(Line name, int index) {
@@ -218,7 +220,10 @@ public:
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index < 0) {
-                s = Slot{h, index, static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())};
+                if (spans_.size() <= static_cast<std::size_t>(index)) spans_.resize(static_cast<std::size_t>(index) + 1);
+                spans_[static_cast<std::size_t>(index)] = {static_cast<std::uint32_t>(names_.size()),
+                                                           static_cast<std::uint32_t>(name.size())};
+                s = Slot{h, index};
                 names_.append(name);
                 ++count_;
                 return;
@@ -239,6 +244,8 @@ private:
     struct Slot {
         std::uint32_t hash = 0;
         std::int32_t index = -1;
+    };
+    struct Span {
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
     };
@@ -248,7 +255,10 @@ private:
         for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
         return h ^ (h >> 15);
     }
-    Line nameOf(const Slot& s) const { return Line(names_).substr(s.offset, s.size); }
+    Line nameOf(const Slot& s) const {
+        const Span& sp = spans_[static_cast<std::size_t>(s.index)];
+        return Line(names_).substr(sp.offset, sp.size);
+    }
     void grow() {
         std::vector<Slot> old;
         old.swap(slots_);
@@ -262,6 +272,7 @@ private:
         }
     }
     std::vector<Slot> slots_;
+    std::vector<Span> spans_;  // by component index; only those of kept names are set
     std::string names_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
