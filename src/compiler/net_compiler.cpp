@@ -19,6 +19,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <span>
 #include <utility>
@@ -411,19 +412,31 @@ void Compiler<Net>::checkUntypedNets() {
 // Built straight in the code page: the log has a line per net.
 template <typename Net>
 void Compiler<Net>::writeCompileLog() {
+    // A line is at most 83 bytes: a name of 50, the longest type name (17),
+    // the mark, ten digits and CR LF; room for all of them at once, so the
+    // text is never moved while it grows.
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(nets_.size()) * 64 + 32);
+    out.reserve(static_cast<qsizetype>(nets_.size()) * 84 + 32);
     QByteArray typeNames[256];
+    static constexpr char blanks[] = "                                                       ";  // 55
+    const auto padTo = [&](qsizetype start, qsizetype width) {
+        const qsizetype have = out.size() - start;
+        if (have < width) out.append(blanks, width - have);
+    };
     auto line = [&](const Net& v, const char* mark, int order) {
         const qsizetype start = out.size();
         appendCp1251(out, v.NameNet);
-        if (out.size() - start < 30) out.append(30 - (out.size() - start), ' ');
+        padTo(start, 30);
         QByteArray& type = typeNames[v.TypeNet];
         if (type.isEmpty()) type = toCp1251(netTypeName(v.TypeNet));
         out.append(type);
-        if (out.size() - start < 55) out.append(55 - (out.size() - start), ' ');
+        padTo(start, 55);
         out.append(mark);
-        if (order > 0) out.append(QByteArray::number(order));
+        if (order > 0) {
+            char digits[12];
+            const auto end = std::to_chars(digits, digits + sizeof digits, order).ptr;
+            out.append(digits, end - digits);
+        }
         out.append("\r\n");
     };
     out.append(toCp1251(QStringLiteral(u"           Типы NET")));
