@@ -52,17 +52,19 @@ struct OpisComponent_type {
     QString compValue;     // cut to the name length (LengthName) unless it holds "-"
     QString compValueFull; // the whole value when the cut shortened it, else empty
     QString PrmOpis;       // at most 100 characters
-    std::int32_t NumOpisFunc = -1;
-    std::uint16_t SizeRam = 0;
-    std::uint16_t SizeNV = 0;
-    std::uint16_t CountPin = 0;
-    std::uint8_t KindComp = 0;
     QStringList ListAttr;
+    // The numbers after the texts, widest first: a large netlist holds many
+    // records, and this order leaves no padding between the fields.
+    std::int32_t NumOpisFunc = -1;
     std::int32_t ConstValue = 0;
     std::int32_t ConstIndex = 0;
     std::int32_t AdrRam = 0;
     std::int32_t AdrNV = 0;
     std::int32_t AdrMicroProg = 0;
+    std::uint16_t SizeRam = 0;
+    std::uint16_t SizeNV = 0;
+    std::uint16_t CountPin = 0;
+    std::uint8_t KindComp = 0;
     std::uint8_t OrderMark = 0;
 
     // The value as written in the schematic, before the cut to the name length.

@@ -19,6 +19,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <span>
 #include <utility>
@@ -177,7 +178,16 @@ private:
 
     QStringList messages_;
     QHash<QString, int> netIndex_;             // first net record of each name
-    std::vector<std::vector<int>> candidates_; // per component, function indexes left
+    // Per component, the function indexes left: a run of candPool_. The
+    // components of one prototype share its run; an overloaded component gets
+    // a run of its own, which the overload filter shortens in place.
+    struct CandidateRun {
+        std::uint32_t start = 0;
+        std::uint32_t count = 0;
+    };
+    std::vector<int> candPool_;
+    std::vector<CandidateRun> candidates_;
+    int firstCandidate(std::size_t i) const { return candPool_[candidates_[i].start]; }
     std::vector<int> overloaded_;              // components that had two or more candidates
     std::vector<PinNetRef> connAll_;           // the connected pins of every component
     std::vector<std::size_t> connStart_;       // per component, where its pins start
@@ -199,10 +209,30 @@ void Compiler<Net>::collectCandidates() {
     QHash<QString, std::vector<int>> byName;
     const std::uint32_t n = funcCount();
     for (std::uint32_t k = 0; k < n; ++k) byName[pluginLibraryText(func(static_cast<int>(k)).NameFunc)].push_back(static_cast<int>(k));
+    // Each prototype's run once, in the pool; then a run per overloaded component.
+    QHash<QString, CandidateRun> runs;
+    candPool_.clear();
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        runs.insert(it.key(), {static_cast<std::uint32_t>(candPool_.size()), static_cast<std::uint32_t>(it.value().size())});
+        candPool_.insert(candPool_.end(), it.value().begin(), it.value().end());
+    }
     candidates_.assign(comps_.size(), {});
+    const QString* lastName = nullptr;  // records of one prototype often share its text
+    CandidateRun lastRun;
     for (std::size_t i = 0; i < comps_.size(); ++i) {
-        const auto it = byName.constFind(comps_[i].originalName);
-        if (it != byName.cend()) candidates_[i] = it.value();
+        const QString& name = comps_[i].originalName;
+        if (!lastName || !(name.constData() == lastName->constData() && name.size() == lastName->size())) {
+            const auto it = runs.constFind(name);
+            lastRun = it == runs.cend() ? CandidateRun{} : it.value();
+            lastName = &name;
+        }
+        CandidateRun run = lastRun;
+        if (run.count > 1) {
+            const auto start = static_cast<std::uint32_t>(candPool_.size());
+            for (std::uint32_t j = 0; j < run.count; ++j) candPool_.push_back(candPool_[run.start + j]);
+            run.start = start;
+        }
+        candidates_[i] = run;
     }
 }
 
@@ -259,10 +289,10 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
 template <typename Net>
 void Compiler<Net>::typeOverloaded() {
     for (std::size_t i = 0; i < comps_.size(); ++i) {
-        if (candidates_[i].size() < 2) continue;
+        if (candidates_[i].count < 2) continue;
         overloaded_.push_back(static_cast<int>(i));
         OpisComponent_type& c = comps_[i];
-        const int first = candidates_[i].front();
+        const int first = firstCandidate(i);
         c.CountPin = func(first).CountPinFunc;
         const int last = std::min<int>(c.CountPin, MaxPinNumber);
         PinCursor pins(conn(static_cast<std::size_t>(i)));
@@ -294,11 +324,13 @@ void Compiler<Net>::resolutionRounds() {
     for (;;) {
         // a. overload filter
         for (int i : overloaded_) {
-            std::vector<int>& cand = candidates_[i];
-            if (cand.size() < 2) continue;
+            CandidateRun& run = candidates_[i];
+            if (run.count < 2) continue;
             const OpisComponent_type& c = comps_[i];
-            std::vector<int> kept;
-            for (int k : cand) {
+            // The kept ones move to the front of the component's own run.
+            std::uint32_t kept = 0;
+            for (std::uint32_t j = 0; j < run.count; ++j) {
+                const int k = candPool_[run.start + j];
                 if (func(k).CountPinFunc != c.CountPin) {
                     report(QStringLiteral(u"Для CompIns: ") + c.compInst + QLatin1Char('/') + c.originalName +
                            QStringLiteral(u" в разных перезагрузках не совпадает количество pin!"));
@@ -313,15 +345,15 @@ void Compiler<Net>::resolutionRounds() {
                     if (pt == nettype::Untyped) continue;
                     if ((fl & kTypeMask) != pt) match = false;
                 }
-                if (match) kept.push_back(k);
+                if (match) candPool_[run.start + kept++] = k;
             }
-            cand = std::move(kept);
+            run.count = kept;
         }
         // b. resolution
         int resolved = 0;
         for (std::size_t i = 0; i < comps_.size(); ++i) {
-            if (comps_[i].NumOpisFunc >= 0 || candidates_[i].size() != 1) continue;
-            resolve(static_cast<int>(i), candidates_[i].front(), false);
+            if (comps_[i].NumOpisFunc >= 0 || candidates_[i].count != 1) continue;
+            resolve(static_cast<int>(i), firstCandidate(i), false);
             ++resolved;
         }
         // c. propagation
@@ -380,19 +412,31 @@ void Compiler<Net>::checkUntypedNets() {
 // Built straight in the code page: the log has a line per net.
 template <typename Net>
 void Compiler<Net>::writeCompileLog() {
+    // A line is at most 83 bytes: a name of 50, the longest type name (17),
+    // the mark, ten digits and CR LF; room for all of them at once, so the
+    // text is never moved while it grows.
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(nets_.size()) * 64 + 32);
+    out.reserve(static_cast<qsizetype>(nets_.size()) * 84 + 32);
     QByteArray typeNames[256];
+    static constexpr char blanks[] = "                                                       ";  // 55
+    const auto padTo = [&](qsizetype start, qsizetype width) {
+        const qsizetype have = out.size() - start;
+        if (have < width) out.append(blanks, width - have);
+    };
     auto line = [&](const Net& v, const char* mark, int order) {
         const qsizetype start = out.size();
         appendCp1251(out, v.NameNet);
-        if (out.size() - start < 30) out.append(30 - (out.size() - start), ' ');
+        padTo(start, 30);
         QByteArray& type = typeNames[v.TypeNet];
         if (type.isEmpty()) type = toCp1251(netTypeName(v.TypeNet));
         out.append(type);
-        if (out.size() - start < 55) out.append(55 - (out.size() - start), ' ');
+        padTo(start, 55);
         out.append(mark);
-        if (order > 0) out.append(QByteArray::number(order));
+        if (order > 0) {
+            char digits[12];
+            const auto end = std::to_chars(digits, digits + sizeof digits, order).ptr;
+            out.append(digits, end - digits);
+        }
         out.append("\r\n");
     };
     out.append(toCp1251(QStringLiteral(u"           Типы NET")));
@@ -675,8 +719,8 @@ bool Compiler<Net>::run() {
     progress();
     const std::uint32_t n = funcCount();
     for (std::size_t i = 0; i < comps_.size(); ++i) {
-        if (candidates_[i].size() != 1) continue;
-        const int k = candidates_[i].front();
+        if (candidates_[i].count != 1) continue;
+        const int k = firstCandidate(i);
         if (adr32_ && k >= kAdr32FirstPassFuncs) continue;
         if (static_cast<std::uint32_t>(k) < n) resolve(static_cast<int>(i), k, true);
     }

@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace movra {
@@ -199,8 +200,9 @@ void checkQuotes(Line l, std::size_t lineNo) {
 }
 
 // Instance names to the first component of the name, by open addressing; the
-// names' bytes are kept in one block, and a slot is 16 bytes, so the table
-// stays small enough for the cache on large netlists.
+// names' bytes are kept in one block, where each component's name is found by
+// its index, and a slot is 8 bytes, so the table stays small enough for the
+// cache on large netlists. The indexes are added in ascending order.
 class NameIndex {
 public:
     explicit NameIndex(std::size_t expected) {
@@ -209,6 +211,7 @@ public:
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
         names_.reserve(expected * 8);
+        spans_.reserve(expected);
     }
     // Keeps the first index of a name.
     void add(Line name, int index) {
@@ -217,7 +220,10 @@ public:
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.index < 0) {
-                s = Slot{h, index, static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size())};
+                if (spans_.size() <= static_cast<std::size_t>(index)) spans_.resize(static_cast<std::size_t>(index) + 1);
+                spans_[static_cast<std::size_t>(index)] = {static_cast<std::uint32_t>(names_.size()),
+                                                           static_cast<std::uint32_t>(name.size())};
+                s = Slot{h, index};
                 names_.append(name);
                 ++count_;
                 return;
@@ -238,6 +244,8 @@ private:
     struct Slot {
         std::uint32_t hash = 0;
         std::int32_t index = -1;
+    };
+    struct Span {
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
     };
@@ -247,7 +255,10 @@ private:
         for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
         return h ^ (h >> 15);
     }
-    Line nameOf(const Slot& s) const { return Line(names_).substr(s.offset, s.size); }
+    Line nameOf(const Slot& s) const {
+        const Span& sp = spans_[static_cast<std::size_t>(s.index)];
+        return Line(names_).substr(sp.offset, sp.size);
+    }
     void grow() {
         std::vector<Slot> old;
         old.swap(slots_);
@@ -261,6 +272,7 @@ private:
         }
     }
     std::vector<Slot> slots_;
+    std::vector<Span> spans_;  // by component index; only those of kept names are set
     std::string names_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
@@ -382,10 +394,30 @@ void addJournalBlock(Line rawName, std::vector<TOpisJG>& groups, std::vector<TOp
     }
 }
 
+// The prototype names met so far: a netlist uses a few dozen prototypes for
+// tens of thousands of components, so the records share one text per name
+// rather than each holding its own copy.
+class Prototypes {
+public:
+    const QString& get(Line name) {
+        auto it = texts_.find(name);
+        if (it == texts_.end()) it = texts_.emplace(std::string(name), text(name)).first;
+        return it->second;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(Line s) const { return std::hash<Line>{}(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
+
 // One component block after its `compInst` line: prototype, value and
 // attribute lines up to the closing ")". `attrs` is scratch space kept between
 // blocks, so the record's list is allocated once at its final size.
-void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs) {
+void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
+                        Prototypes& prototypes) {
     const std::size_t start = lines.number();
     attrs.clear();
     Line raw;
@@ -401,7 +433,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
         case Tok::Proto:
             checkQuotes(l, lines.number());
-            rec.originalName = text(cut(quoted(l), ShortNameLen));
+            rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
             attrs.clear();
             break;
         case Tok::Value: {
@@ -530,6 +562,7 @@ bool ReadNetList(const QString& path) {
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
         QStringList attrs;
+        Prototypes prototypes;
         bool header = false;
         Line raw;
         while (lines.next(raw)) {
@@ -549,7 +582,7 @@ bool ReadNetList(const QString& path) {
                 OpisComponent_type& rec = comps.emplace_back();
                 rec.compInst = text(cut(name, ShortNameLen));
                 byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1);
-                readComponentBlock(lines, rec, nastr.LengthName, attrs);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes);
             }
         }
         if (comps.empty() || nets.table.empty()) return false;
@@ -560,7 +593,7 @@ bool ReadNetList(const QString& path) {
         auto fillNetTable = [&](auto& table) {
             using Net = typename std::decay_t<decltype(table)>::value_type;
             std::vector<Net> out(nets.table.size());
-            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = nets.table[i];
+            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = std::move(nets.table[i]);
             table.swap(out);
         };
         if (adr32) fillNetTable(t.TblNetVar32);
