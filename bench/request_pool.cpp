@@ -19,7 +19,7 @@
 #include "demo_image.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"

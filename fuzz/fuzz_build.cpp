@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "compiler/build_command.h"
+#include "pipeline/build_command.h"
 #include "core/project_file.h"
 
 using namespace movra;

@@ -2,7 +2,7 @@
 // is merged into a language row, and that row writes bytes the reader accepts.
 #include "fuzz_support.h"
 
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_model.h"
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Includes against the layer order fail before any test runs.
+scripts/check-layers.sh
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"

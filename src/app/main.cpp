@@ -2,12 +2,12 @@
 // the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
 
-#include "compiler/ui/build_commands_ui.h"
+#include "pipeline/ui/build_commands_ui.h"
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/project_windows.h"
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
-#include "core/ui/main_commands_ui.h"
+#include "app/main_commands_ui.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"

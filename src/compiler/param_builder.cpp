@@ -8,7 +8,7 @@
 #include <array>
 #include <set>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/project_model.h"
-#include "params/base_id.h"
+#include "core/base_id_lists.h"
 
 namespace movra {
 

@@ -3,13 +3,41 @@
 #include <QFileInfo>
 
 #include "console/console_ini.h"
-#include "console/console_tables.h"
+#include "console/console_routes.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_settings.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
 
 namespace movra {
+
+ConsoleIniHooks& consoleIniHooks() {
+    static ConsoleIniHooks h;
+    return h;
+}
+
+void ReadConsoleIni() {
+    auto& pf = projectFileState();
+    if (pf.ConsoleIniRead) return;
+    ReadIniSPO();
+    if (consoleIniHooks().readIniKonfigMapeReg) consoleIniHooks().readIniKonfigMapeReg();
+    ReadIniTroublShuting();
+    ReadIniTrend();
+    ReadIniDostupASU();
+    pf.ConsoleIniRead = true;
+}
+
+void installConsoleServices() {
+    projectHooks().readConsoleData = [] {
+        ReadConsoleIni();
+        if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
+        else PrepareEventULng();
+    };
+}
+
 
 namespace {
 

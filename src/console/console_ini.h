@@ -10,6 +10,20 @@
 
 namespace movra {
 
+// The readers that ReadConsoleIni and the project load run besides the
+// console ones; set by their owners, skipped while unset.
+struct ConsoleIniHooks {
+    std::function<void()> readIniKonfigMapeReg;  // <project>KonfigMapeReg.ini
+    std::function<void()> prepareEventULng;      // route slots of the alarm events
+};
+ConsoleIniHooks& consoleIniHooks();
+
+// ReadConsoleIni: the console INI files, once per opened project.
+void ReadConsoleIni();
+// Installs the project load's console step (ReadConsoleIni and the alarm
+// routes) into the project hooks.
+void installConsoleServices();
+
 // The writers' progress window: its caption, the left text, the right text
 // and the bar position (0..100). An empty function shows nothing.
 using IniSaveProgress =

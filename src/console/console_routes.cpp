@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "compiler/netlist_events.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_model.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"

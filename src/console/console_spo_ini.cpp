@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "console/console_ini.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_file.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"

@@ -13,11 +13,6 @@
 
 namespace movra {
 
-ConsoleImageSettings& consoleImageSettings() {
-    static ConsoleImageSettings s;
-    return s;
-}
-
 bool MakePultMemFiles(int /*mode*/) {
     if (consoleImageSettings().NoMemFiles) return true;
     const TProjectNastr& n = model().ProjectNastr;

@@ -4,13 +4,9 @@
 // (2) first, then generic (1), in the layout the project settings choose.
 #include <QString>
 
-namespace movra {
+#include "core/main_state.h"
 
-// The main window's "Нет  *.mem": while set no console image is built.
-struct ConsoleImageSettings {
-    bool NoMemFiles = false;
-};
-ConsoleImageSettings& consoleImageSettings();
+namespace movra {
 
 // Single-language console images. True at once when "Нет  *.mem" is ticked;
 // true when both targets were written. A generator's failure (a value that

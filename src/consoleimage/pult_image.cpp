@@ -11,7 +11,7 @@
 #include "core/project_model.h"
 #include "core/value_format.h"
 #include "gen/mem_image.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/cp1251.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"

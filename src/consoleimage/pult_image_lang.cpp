@@ -12,7 +12,7 @@
 #include "gen/mem_image.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"

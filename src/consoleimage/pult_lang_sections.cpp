@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_model.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"

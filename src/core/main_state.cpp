@@ -41,4 +41,9 @@ ShellLocks& shellLocks() {
     return *locks;
 }
 
+ConsoleImageSettings& consoleImageSettings() {
+    static ConsoleImageSettings s;
+    return s;
+}
+
 }  // namespace movra

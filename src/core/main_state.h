@@ -67,4 +67,10 @@ struct ShellLocks {
 };
 ShellLocks& shellLocks();
 
+// The main window's "Нет  *.mem": while set no console image is built.
+struct ConsoleImageSettings {
+    bool NoMemFiles = false;
+};
+ConsoleImageSettings& consoleImageSettings();
+
 }  // namespace movra

@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "console/console_routes.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "platform/dialogs.h"
@@ -228,9 +227,7 @@ bool OpenProjectFile(const QString& path) {
     resetConsoleTables();
     const auto& nastr = model().ProjectNastr;
     if (nastr.YesSPO_Zuro07) {
-        ReadConsoleIni();
-        if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
-        else PrepareEventULng();
+        if (projectHooks().readConsoleData) projectHooks().readConsoleData();
         mainSink().showProgress(QStringLiteral(u"Чтение настроечных данных флагов"), 1, 1);
     }
     st.Changed = false;

@@ -43,6 +43,7 @@ struct ProjectHooks {
     std::function<void()> captionChanged;                    // re-read projectCaption()
     std::function<bool(bool newProject)> resetProject;       // ResetProject
     std::function<void(int indexProj)> loadBaseIDFile;       // LoadBaseIDFile
+    std::function<void()> readConsoleData;                   // the console INI files and alarm routes
 };
 ProjectHooks& projectHooks();
 

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "console/console_ini.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/cp1251.h"
@@ -163,11 +162,6 @@ ProjectSettingsState& projectSettings() {
 
 void resetProjectSettings() { projectSettings() = ProjectSettingsState{}; }
 
-ConsoleIniHooks& consoleIniHooks() {
-    static ConsoleIniHooks h;
-    return h;
-}
-
 QString readWorkstationCommon() {
     const QString path = exeIniPath();
     if (!QFileInfo::exists(path)) return {};
@@ -264,17 +258,6 @@ void ReadFileDataIni() {
     } catch (...) {
         // Whatever was read stays; the rest keeps its defaults.
     }
-}
-
-void ReadConsoleIni() {
-    auto& pf = projectFileState();
-    if (pf.ConsoleIniRead) return;
-    ReadIniSPO();
-    if (consoleIniHooks().readIniKonfigMapeReg) consoleIniHooks().readIniKonfigMapeReg();
-    ReadIniTroublShuting();
-    ReadIniTrend();
-    ReadIniDostupASU();
-    pf.ConsoleIniRead = true;
 }
 
 bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) {

@@ -43,14 +43,6 @@ struct ProjectSettingsState {
 ProjectSettingsState& projectSettings();
 void resetProjectSettings();
 
-// The readers that ReadConsoleIni and the project load run besides the
-// console ones; set by their owners, skipped while unset.
-struct ConsoleIniHooks {
-    std::function<void()> readIniKonfigMapeReg;  // <project>KonfigMapeReg.ini
-    std::function<void()> prepareEventULng;      // route slots of the alarm events
-};
-ConsoleIniHooks& consoleIniHooks();
-
 // --- <exe>.ini -------------------------------------------------------------
 // Reads [Common] when the file exists: ReadGroup, Read67Command; returns the
 // project named by Path, or "" when there is none ("?" or no file).
@@ -74,8 +66,6 @@ void ReadProjectIni();
 void ReadProjectIni(const QString& projectPath);
 // ReadFileDataIni: [FileData] into MassFileGrafPrm and CurrIndexFile.
 void ReadFileDataIni();
-// ReadConsoleIni: the console INI files, once per opened project.
-void ReadConsoleIni();
 
 // Writes [Nastr] with every key in table order, only when <project>.ini
 // already exists or createMissing is set (the project window's OK, a project

@@ -11,7 +11,7 @@
 
 #include "core/param_lookup.h"
 #include "core/project_model.h"
-#include "lang/lang_tables.h"
+#include "core/value_format_detail.h"
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
 
@@ -456,13 +456,7 @@ bool parseDateTime(QStringView t, const Workstation& ws, std::int64_t& unixSecon
 // ---------------------------------------------------------------------------
 // Base scaling of int16Frmt values.
 
-// x × Num / 4096 × 10^−ExtraShift; Decimals, when not −1, replaces d.
-struct BaseScale {
-    bool scaled = false;
-    double num = 0;
-    int extraShift = 0;
-    int decimals = -1;
-};
+using detail::BaseScale;
 
 bool baseCoefficient(const ProjectModel& m, int base, double& coef) {
     if (base < 1 || size_t(base) > m.BaseNames.size()) return false;
@@ -470,11 +464,7 @@ bool baseCoefficient(const ProjectModel& m, int base, double& coef) {
     return true;
 }
 
-enum class BaseRule {
-    Names,         // coefficient of BaseNames
-    DriveProduct,  // by ByDrive, with the product rule for base 4
-    Drive,         // by ByDrive, no product rule
-};
+using detail::BaseRule;
 
 // group and number identify the record for the product rule of base 4.
 BaseScale baseScaleFor(const ProjectModel& m, std::uint32_t flgprm, int group, int number, bool useBase,
@@ -658,50 +648,6 @@ bool valueToTextMain(QString& text, std::uint16_t lo, std::uint16_t hi, int inde
     if (code == int16Frmt) {
         scale = baseScaleFor(m, p.FLGPRM, p.IDGR, p.IDPRM, useBase,
                              ex ? BaseRule::DriveProduct : BaseRule::Names, byDrive);
-    }
-    return formatValue(text, code, d, lo, hi, scale);
-}
-
-const TListLang* language(int lang) {
-    const auto& list = langTables().ListLang;
-    if (lang < 0 || size_t(lang) >= list.size()) return nullptr;
-    return &list[size_t(lang)];
-}
-
-// First text list of the language named name (with more than minCount entries
-// when minCount >= 0).
-const TTextUni* findList(const TListLang& l, const QString& name, int minCount) {
-    for (const TTextUni& list : l.ListTextUni.MListUni) {
-        if (list.Name == name && (minCount < 0 || list.Texts.size() > size_t(minCount))) return &list;
-    }
-    return nullptr;
-}
-
-// Raw to text over the parameter table of a language.
-bool valueToTextLang(QString& text, int lang, std::uint16_t lo, std::uint16_t hi, int index, bool useBase,
-                     bool second, bool byDrive) {
-    clearText(text);
-    const TListLang* l = language(lang);
-    if (!l || index < 0 || size_t(index) >= l->PrmUni.size()) return false;
-    const TParamUni& p = l->PrmUni[size_t(index)];
-    const int code = flgFormat(p.FLGPRM);
-    if (code == NtxtFrmt) {
-        if (second) {
-            const TTextUni* list = findList(*l, p.TextNet, -1);
-            if (list && lo < list->Texts.size()) text = list->Texts[lo];
-            return true;
-        }
-        if (lo >= p.Texts.size()) return false;
-        const TTextUni* list = findList(*l, p.TextNet, lo);
-        if (list) text = list->Texts[lo];
-        return true;
-    }
-    const ProjectModel& m = model();
-    const int d = second ? decimalsFromDrive(m, index, p.FLGPRM) : flgDecimals(p.FLGPRM);
-    BaseScale scale;
-    if (code == int16Frmt) {
-        scale = baseScaleFor(m, p.FLGPRM, p.IDGR, p.IDPRM, useBase,
-                             second ? BaseRule::Drive : BaseRule::Names, byDrive);
     }
     return formatValue(text, code, d, lo, hi, scale);
 }
@@ -929,6 +875,20 @@ constexpr std::array<int, 6> kPicker32 = {int32Frmt, HmsFrmt, UTimeFrmt, uns32Fr
 
 }  // namespace
 
+namespace detail {
+void clearValueText(QString& text) { clearText(text); }
+int decimalsFromDriveFor(const ProjectModel& m, int index, std::uint32_t flgprm) {
+    return decimalsFromDrive(m, index, flgprm);
+}
+BaseScale baseScale(const ProjectModel& m, std::uint32_t flgprm, int group, int number, bool useBase, BaseRule rule,
+                    bool byDrive) {
+    return baseScaleFor(m, flgprm, group, number, useBase, rule, byDrive);
+}
+bool formatScaledValue(QString& text, int code, int d, std::uint16_t lo, std::uint16_t hi, const BaseScale& scale) {
+    return formatValue(text, code, d, lo, hi, scale);
+}
+}  // namespace detail
+
 // ---------------------------------------------------------------------------
 bool PrmValueToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase) {
     return valueToTextMain(text, Lo, Hi, Index, UseBase, false, false);
@@ -944,15 +904,6 @@ bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int In
     return valueToTextMain(text, Lo, Hi, Index, UseBase, true, ByDrive);
 }
 
-bool PrmValueToStrLang(QString& text, int Lang, std::uint16_t Lo, std::uint16_t Hi, int Index,
-                       bool UseBase) {
-    return valueToTextLang(text, Lang, Lo, Hi, Index, UseBase, false, false);
-}
-
-bool PrmValueToStrLang2(QString& text, int Lang, std::uint16_t Lo, std::uint16_t Hi, int Index,
-                        bool UseBase, bool ByDrive) {
-    return valueToTextLang(text, Lang, Lo, Hi, Index, UseBase, true, ByDrive);
-}
 
 bool StrToPrmValue(QStringView text, std::uint32_t& Value, std::uint16_t Index, bool UseBase) {
     std::uint32_t v = Value;
@@ -1048,12 +999,5 @@ void CommaToPoint(QString& text) {
     if (p >= 0) text[p] = u'.';
 }
 
-void GetLangListText(QString& text, int Lang, int Index, int ValueIndex) {
-    clearText(text);
-    const TListLang* l = language(Lang);
-    if (!l || Index < 0 || size_t(Index) >= l->PrmUni.size() || ValueIndex < 0) return;
-    const TTextUni* list = findList(*l, l->PrmUni[size_t(Index)].TextNet, ValueIndex);
-    if (list) text = list->Texts[size_t(ValueIndex)];
-}
 
 }  // namespace movra

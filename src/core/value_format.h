@@ -60,12 +60,6 @@ bool PrmValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Inde
 // The same as PrmValueToStrEx (kept for the callers that want the wide form).
 bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
                        bool ByDrive);
-// Over the parameter table and text lists of language Lang, power from FLGPRM.
-bool PrmValueToStrLang(QString& text, int Lang, std::uint16_t Lo, std::uint16_t Hi, int Index,
-                       bool UseBase);
-// Over language Lang, power from TblPrmUnitPow, bases by ByDrive (no product rule).
-bool PrmValueToStrLang2(QString& text, int Lang, std::uint16_t Lo, std::uint16_t Hi, int Index,
-                        bool UseBase, bool ByDrive);
 
 // ---------------------------------------------------------------------------
 // Text to raw value. False for a bad index, an empty text, a text that does
@@ -103,9 +97,5 @@ void ToLocalDecimalSeparator(QString& text);
 // The first "," becomes ".".
 void CommaToPoint(QString& text);
 
-// Entry ValueIndex of the first text list of language Lang that is named after
-// the parameter's TextNet (in that language) and has more entries than
-// ValueIndex; empty when none qualifies.
-void GetLangListText(QString& text, int Lang, int Index, int ValueIndex);
 
 }  // namespace movra

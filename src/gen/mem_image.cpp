@@ -15,7 +15,7 @@
 #include "core/project_model.h"
 #include "gen/gen_run.h"
 #include "gen/work_memory.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/cp1251.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"

@@ -7,7 +7,7 @@
 #include "gen/header_writer.h"
 #include "gen/mem_image.h"
 #include "gen/work_memory.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 

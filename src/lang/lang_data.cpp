@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "lang/lang_data.h"
 #include "lang/lang_lookups.h"
 #include "lang/text_lists.h"

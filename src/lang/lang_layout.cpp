@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 
 namespace movra {
 

@@ -20,6 +20,9 @@ struct DriveFileSelection {
     bool noGraf = false;
     // The next read was started by the quick-read window.
     bool quickRead = false;
+    // The graph file the user function and the quick graphs take: the last
+    // one read from the drive or chosen for the user function.
+    QString graphName;
 };
 DriveFileSelection& driveFileSelection();
 void resetDriveFileSelection();

@@ -7,7 +7,7 @@
 #include "link/block_transfer.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"

@@ -1,7 +1,7 @@
 #include "link/drive_frames.h"
 
 #include "link/link_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
 #include "core/main_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/main_sink.h"
 
 #include <chrono>

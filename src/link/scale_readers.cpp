@@ -10,7 +10,6 @@
 #include "link/link_state.h"
 #include "link/request_pool.h"
 #include "link/setpoint_reader.h"
-#include "online/runner_function_table.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -23,10 +22,6 @@ namespace {
 // list holds 65 entries).
 constexpr std::size_t kMaxOutstanding = 64;
 
-ReadProgressView*& progressView() {
-    static ReadProgressView* v = nullptr;
-    return v;
-}
 
 bool tcpLink() {
     const int t = linkState().TipProtocolConect;
@@ -251,48 +246,5 @@ void WaitReadBase() { scaleState().baseReader.wait(); }
 void StopReadBase() { scaleState().baseReader.stop(); }
 bool baseReaderRegistered() { return scaleState().baseReader.registered(); }
 
-void setReadProgressView(ReadProgressView* view) { progressView() = view; }
-
-void StartMicroProgAndRead(bool checkLink) {
-    ScaleState& s = scaleState();
-    if (checkLink && s.CheckEthernet && !s.CheckEthernet()) return;
-    ReadProgressView* view = progressView();
-    auto step = [view](const QString& text, int percent) {
-        if (view) view->step(text, percent);
-    };
-    if (view) view->begin(QStringLiteral(u"Подготовка данных..."));
-    try {
-        if (!functionRunnerRegistered()) {
-            step(QStringLiteral(u"Запуск  микропрограммы"), 20);
-            StartThreadCycleFun(10, -1);
-            logProtocol(QStringLiteral(u"Запуск  микропрограммы--->"), QStringLiteral("(ThreadCycleFun)"));
-            clock().sleepFor(Millis(5));
-        }
-        if (!setpointReaderRegistered()) {
-            step(QStringLiteral(u"Чтение параметров"), 40);
-            StartReadUstFromControll(0);
-            logProtocol(QStringLiteral(u"Запуск чтения параметров--->"), QStringLiteral("(TreadReadUstFromControll)"));
-            WaitReadUstFromControll();
-            clock().sleepFor(Millis(5));
-        }
-        if (!baseReaderRegistered()) {
-            step(QStringLiteral(u"Чтение базы"), 60);
-            StartReadBase();
-            logProtocol(QStringLiteral(u"Запуск чтения базы--->"), QStringLiteral("Tread_ReadBase"));
-            WaitReadBase();
-            clock().sleepFor(Millis(5));
-        }
-        if (!variableParamsReaderRegistered()) {
-            step(QStringLiteral(u"Чтение ед.измерения, степеней"), 80);
-            StartReadVariableParams(0);
-            logProtocol(QStringLiteral(u"Запуск чтения ед.измерения, степеней--->"),
-                        QStringLiteral("ThreadReadVariableParams"));
-            WaitReadVariableParams();
-        }
-    } catch (...) {
-        // A failing step ends the sequence; the progress window goes all the same.
-    }
-    if (view) view->end();
-}
 
 }  // namespace movra

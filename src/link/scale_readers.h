@@ -2,10 +2,7 @@
 // The scale readers: the decimal power and unit of every parameter the drive
 // may change at run time (0x67, TThreadReadVariableParams), and the drive's
 // table of 15 base values (file 14, TThread_ReadBase), whose end handler
-// rescales the setpoint-image value ZavSet of every setpoint. And
-// StartMicroProgAndRead, which runs the function runner, the setpoint reader,
-// the base reader and the power and unit reader in order behind a progress
-// window.
+// rescales the setpoint-image value ZavSet of every setpoint.
 #include <QString>
 
 #include <array>
@@ -114,22 +111,5 @@ void StopReadBase();
 void WaitReadBase();
 bool baseReaderRegistered();
 
-// What StartMicroProgAndRead shows while it works (TForm21); the headless
-// default shows nothing.
-class ReadProgressView {
-public:
-    virtual ~ReadProgressView() = default;
-    virtual void begin(const QString& caption) = 0;
-    virtual void step(const QString& text, int percent) = 0;
-    virtual void end() = 0;
-};
-// Installs the view the sequence uses (not owned); nullptr: none.
-void setReadProgressView(ReadProgressView* view);
-
-// The start-and-read sequence: the function runner (10 passes, not awaited),
-// one cycle of the setpoint reader, the base reader and one cycle of the power
-// and unit reader, each waited for. With checkLink, a refusal of CheckEthernet
-// ends it before anything starts.
-void StartMicroProgAndRead(bool checkLink);
 
 }  // namespace movra

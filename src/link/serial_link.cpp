@@ -18,7 +18,7 @@
 #include "core/main_state.h"
 #include "core/shell_services.h"
 #include "link/link_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "link/serial_speed.h"
 #include "link/setpoint_reader.h"

@@ -22,7 +22,7 @@
 #include "core/shell_services.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "core/project_model.h"
 #include "online/watch_model.h"

@@ -1,5 +1,7 @@
 #include "online/quick_graph_data.h"
 
+#include "link/drive_file_list.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -139,7 +141,7 @@ bool callIndividualFunc(const QString& path) {
 }
 
 QString graphFilePath() {
-    return projectFolder() + QLatin1Char('/') + storage().FileGrafName + QStringLiteral(".bin");
+    return projectFolder() + QLatin1Char('/') + driveFileSelection().graphName + QStringLiteral(".bin");
 }
 
 bool sbIndFuncClick() {
@@ -158,34 +160,28 @@ bool sbIndFuncClick() {
 bool runIndividualFuncOnFile(const QString& chosenPath) {
     if (chosenPath.isEmpty()) return false;
     if (!callIndividualFunc(chosenPath)) return false;
-    storage().FileGrafName = QFileInfo(chosenPath).fileName();
+    driveFileSelection().graphName = QFileInfo(chosenPath).fileName();
     return true;
 }
 
 GraphFileReadRequest prepareGraphFileRead() {
     ReadFileDataIni();
-    QuickGraphState& s = storage();
+    QString& graphName = driveFileSelection().graphName;
     const ProjectSettingsState& ps = projectSettings();
     const int cur = ps.CurrIndexFile;
+    GraphFileReadRequest r;
     // The read dialog shows entry CurrIndexFile as its current row; an index
     // outside the list counts as none.
     if (cur < 1 || std::size_t(cur) >= ps.MassFileGrafPrm.size()) {
-        s.FileGrafName.clear();
-        s.KolWord = s.NumFile = 0;
-        s.YesFileIndex = s.BlocUserFunc = false;
+        graphName.clear();
     } else {
         const TFileGrafPrm& e = ps.MassFileGrafPrm[std::size_t(cur)];
-        s.FileGrafName = e.NameFileForWrite;
-        s.KolWord = e.KolWord;
-        s.NumFile = e.NumFile;
-        s.YesFileIndex = e.YesFileIndex;
-        s.BlocUserFunc = e.BlocUserFunc;
+        graphName = e.NameFileForWrite;
+        r.numFile = e.NumFile;
+        r.kolWord = e.KolWord;
+        r.yesFileIndex = e.YesFileIndex;
     }
-    GraphFileReadRequest r;
-    r.numFile = s.NumFile;
-    r.kolWord = s.KolWord;
-    r.yesFileIndex = s.YesFileIndex;
-    r.fileName = GetFileNameBin(s.YesFileIndex, s.FileGrafName);
+    r.fileName = GetFileNameBin(r.yesFileIndex, graphName);
     return r;
 }
 

@@ -37,14 +37,6 @@ struct QuickGraphState {
     double GraphTimeStep = 0.0;
     std::uint16_t GraphMode = 0;
     int GraphChannelCount = 0;
-
-    // The graph file of the user-function commands and the current entry of
-    // the drive-file list.
-    QString FileGrafName;
-    std::uint32_t KolWord = 0;
-    std::uint32_t NumFile = 0;
-    bool YesFileIndex = false;
-    bool BlocUserFunc = false;
 };
 QuickGraphState& quickGraphState();
 // Back to the start-up state (tests).
@@ -68,14 +60,14 @@ bool ValidateQuickGraphData();
 // не проинициализирована!" (no plug-in or no function) or "Ошибка вызова
 // функции IFaceGUI.IndividualFunc!" (the call failed).
 bool callIndividualFunc(const QString& path);
-// <project folder><FileGrafName>.bin
+// <project folder><driveFileSelection().graphName>.bin
 QString graphFilePath();
 // sbIndFuncClick: the user function on graphFilePath(). A FileGrafName that is
 // not a plain file name (isPlainFileName: a folder, a drive or "..") is refused
 // with its message and never reaches the plug-in.
 bool sbIndFuncClick();
 // sbIndFunc1Click without its dialog: the user function on a chosen file;
-// on success FileGrafName becomes the file's name (with its extension).
+// on success driveFileSelection().graphName becomes the file's name (with its extension).
 // An empty path (the dialog was cancelled) changes nothing.
 bool runIndividualFuncOnFile(const QString& chosenPath);
 

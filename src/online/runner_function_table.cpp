@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/build_command.h"
+#include "gen/plugin_project.h"
 #include "compiler/runner_counters.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"

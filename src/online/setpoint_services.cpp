@@ -3,6 +3,7 @@
 #include "core/project_model.h"
 #include "link/link_control.h"
 #include "link/scale_readers.h"
+#include "online/microprog_start.h"
 
 namespace movra {
 

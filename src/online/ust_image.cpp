@@ -1,10 +1,10 @@
 #include "online/ust_image.h"
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/plugin_loader.h"
 #include "gen/mem_image.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"

@@ -2,13 +2,6 @@
 
 namespace movra {
 
-BaseIDState& baseID() {
-    static BaseIDState s;
-    return s;
-}
-
-void resetBaseID() { baseID() = BaseIDState{}; }
-
 bool MergeBaseIDFile() { return true; }
 
 }  // namespace movra

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/func_order.h"
 #include "compiler/sort_orders.h"

@@ -3,7 +3,7 @@
 
 #include "compiler/netlist_events.h"
 #include "console/console_events.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_model.h"
 #include "lang/lang_tables.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 #include "compiler/netlist_events.h"
 #include "console/console_ini.h"
 #include "console/console_routes.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "test_support.h"
@@ -240,6 +240,24 @@ TEST_F(ConsoleFilesTest, RoutesFromTheNetlistAndTheArrayRules) {
     t.EventU[1].MassWind.clear();
     PrepareEventULng();
     EXPECT_EQ(t.NameWindLng.size(), 5u);
+}
+
+TEST_F(ConsoleFilesTest, ConsoleIniReadOncePerOpenedProject) {
+    installConsoleServices();
+    int konfig = 0, prepare = 0;
+    consoleIniHooks().readIniKonfigMapeReg = [&] { ++konfig; };
+    consoleIniHooks().prepareEventULng = [&] { ++prepare; };
+    writeAll(path(QStringLiteral("Pump.pjk")), "a.net\r\n");
+    writeAll(path(QStringLiteral("Pump.ini")), "[Nastr]\r\nYesSPO_Zuro07=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("Pump.pjk"))));
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("Pump.pjk"))));
+    EXPECT_EQ(konfig, 1);   // the INI files once per opened project
+    EXPECT_EQ(prepare, 2);  // the routes at every load
+    projectFileState().ConsoleIniRead = false;  // the open command allows it again
+    ReadConsoleIni();
+    EXPECT_EQ(konfig, 2);
+    consoleIniHooks() = ConsoleIniHooks{};
+    projectHooks() = ProjectHooks{};
 }
 
 }  // namespace

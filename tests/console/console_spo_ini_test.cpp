@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "console/console_ini.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -199,6 +199,7 @@ TEST_F(SpoIniTest, OpeningAnotherProjectLeavesNothingOfTheFirst) {
              "[DopPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=A_ONLY\r\n");
     writeAll(path(QStringLiteral("B.pjk")), "B.net\r\nlib.so\r\nB.eco\r\n");
     writeAll(path(QStringLiteral("B.ini")), nastr);
+    installConsoleServices();  // the project load's console step
 
     ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("A.pjk"))));
     ASSERT_EQ(consoleTables().MassLimitPrmASU_z.size(), 1u);
@@ -209,6 +210,7 @@ TEST_F(SpoIniTest, OpeningAnotherProjectLeavesNothingOfTheFirst) {
     EXPECT_TRUE(consoleTables().MassLimitPrmASU_z.empty());
     EXPECT_FALSE(consoleTables().Options.YesGPRS);
     EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("V_Nkusta"));
+    projectHooks() = ProjectHooks{};
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "consoleimage/console_image.h"
 #include "consoleimage/pult_image_lang.h"
 #include "consoleimage/pult_lang_sections.h"

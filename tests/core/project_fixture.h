@@ -20,12 +20,10 @@ protected:
         resetProjectSettings();
         model().reset();
         projectHooks() = ProjectHooks{};
-        consoleIniHooks() = ConsoleIniHooks{};
         QFile::remove(exeIniPath());
     }
     void TearDown() override {
         projectHooks() = ProjectHooks{};
-        consoleIniHooks() = ConsoleIniHooks{};
     }
     QString path(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }
     void write(const QString& rel, const QByteArray& bytes) { writeAll(path(rel), bytes); }

@@ -159,17 +159,13 @@ TEST_F(ProjectSettingsTest, FileDataReadsUntilANegativeValue) {
     EXPECT_EQ(st.MassFileGrafPrm[2], TFileGrafPrm{});
 }
 
-TEST_F(ProjectSettingsTest, ConsoleIniReadOncePerOpenedProject) {
-    int konfig = 0, prepare = 0;
-    consoleIniHooks().readIniKonfigMapeReg = [&] { ++konfig; };
-    consoleIniHooks().prepareEventULng = [&] { ++prepare; };
+TEST_F(ProjectSettingsTest, ConsoleDataReadOnOpeningAConsoleProjectOnly) {
+    int reads = 0;
+    projectHooks().readConsoleData = [&] { ++reads; };
+    openWithIni("[Nastr]\r\nYesSPO_Zuro07=0\r\n");
+    EXPECT_EQ(reads, 0);
     openWithIni("[Nastr]\r\nYesSPO_Zuro07=1\r\n");
-    ASSERT_TRUE(OpenProjectFile(pjk()));
-    EXPECT_EQ(konfig, 1);
-    EXPECT_EQ(prepare, 2);
-    projectFileState().ConsoleIniRead = false;  // the open command allows it again
-    ReadConsoleIni();
-    EXPECT_EQ(konfig, 2);
+    EXPECT_EQ(reads, 1);
 }
 
 TEST_F(ProjectSettingsTest, WorkstationCommonRoundTrip) {

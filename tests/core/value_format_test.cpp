@@ -12,7 +12,6 @@
 
 #include "core/project_model.h"
 #include "core/value_format.h"
-#include "lang/lang_tables.h"
 #include "platform/workstation.h"
 
 // Readable texts in failure messages.
@@ -40,7 +39,6 @@ protected:
 
     static void resetAll() {
         model().reset();
-        langTables().reset();
         setWorkstation(Workstation::pinned());
     }
 
@@ -544,85 +542,6 @@ TEST_F(ValueFormatTest, ThirtyTwoBitValuesRoundTrip) {
             EXPECT_EQ(back, v) << "format " << flgFormat(f) << " text " << s.toStdString();
         }
     }
-}
-
-// ---------------------------------------------------------------------------
-// Language variants.
-
-class LangValueFormatTest : public ValueFormatTest {
-protected:
-    void SetUp() override {
-        ValueFormatTest::SetUp();
-        listPrm = add(F(1), {QStringLiteral("Выкл"), QStringLiteral("Вкл")});
-        numPrm = add(F(12, 1), {}, 2);
-        TListLang en;
-        en.PageHead.Abbrev = QStringLiteral("ENU");
-        for (const TParam& p : model().TblParam) en.PrmUni.push_back(toUni(p));
-        en.PrmUni[size_t(listPrm)].TextNet = QStringLiteral("NetMode");
-        en.PrmUni[size_t(numPrm)].FLGPRM = F(12, 3);  // the language's own format word
-        en.ListTextUni.MListUni.push_back({QStringLiteral("NetOther"), {QStringLiteral("x"), QStringLiteral("y")}});
-        en.ListTextUni.MListUni.push_back({QStringLiteral("NetMode"), {QStringLiteral("Off")}});
-        en.ListTextUni.MListUni.push_back({QStringLiteral("NetMode"), {QStringLiteral("Off"), QStringLiteral("On")}});
-        langTables().ListLang.push_back(en);
-    }
-    int listPrm = 0;
-    int numPrm = 0;
-};
-
-TEST_F(LangValueFormatTest, ListTextsComeFromTheLanguagesLists) {
-    QString s;
-    // The first list of that name long enough for the value.
-    EXPECT_TRUE(PrmValueToStrLang(s, 0, 1, 0, listPrm, false));
-    EXPECT_EQ(s, QStringLiteral("On"));
-    GetLangListText(s, 0, listPrm, 1);
-    EXPECT_EQ(s, QStringLiteral("On"));
-    // Bounded by the record's own value texts.
-    s = QStringLiteral("stale");
-    EXPECT_FALSE(PrmValueToStrLang(s, 0, 2, 0, listPrm, false));
-    EXPECT_TRUE(s.isEmpty());
-    // The second variant takes the first list of that name, whatever its length.
-    EXPECT_TRUE(PrmValueToStrLang2(s, 0, 0, 0, listPrm, false, false));
-    EXPECT_EQ(s, QStringLiteral("Off"));
-    s = QStringLiteral("stale");
-    EXPECT_TRUE(PrmValueToStrLang2(s, 0, 1, 0, listPrm, false, false));
-    EXPECT_TRUE(s.isEmpty());
-
-    // No list of that name: an empty text, still True.
-    langTables().ListLang[0].PrmUni[size_t(listPrm)].TextNet = QStringLiteral("NetNone");
-    s = QStringLiteral("stale");
-    EXPECT_TRUE(PrmValueToStrLang(s, 0, 1, 0, listPrm, false));
-    EXPECT_TRUE(s.isEmpty());
-    GetLangListText(s, 0, listPrm, 0);
-    EXPECT_TRUE(s.isEmpty());
-}
-
-TEST_F(LangValueFormatTest, NumbersUseTheLanguagesFormatWordOrTheDrivesPower) {
-    QString s;
-    EXPECT_TRUE(PrmValueToStrLang(s, 0, 1234, 0, numPrm, false));
-    EXPECT_EQ(s, QStringLiteral("1,234"));
-    EXPECT_TRUE(PrmValueToStrLang2(s, 0, 1234, 0, numPrm, false, false));
-    EXPECT_EQ(s, QStringLiteral("12,34"));
-    // A language or index that does not exist.
-    EXPECT_FALSE(PrmValueToStrLang(s, 1, 1234, 0, numPrm, false));
-    EXPECT_FALSE(PrmValueToStrLang(s, -1, 1234, 0, numPrm, false));
-    EXPECT_FALSE(PrmValueToStrLang2(s, 0, 1234, 0, 5, false, false));
-    EXPECT_TRUE(s.isEmpty());
-}
-
-TEST_F(LangValueFormatTest, SecondVariantScalesByTheDriveWithoutTheProductRule) {
-    setBases({2048, 5000, 20000, 8192});
-    model().BaseSpoValue[1] = 100;
-    model().BaseSpoValue[2] = 4096;
-    model().BaseSpoValue[3] = 1024;
-    const int k4 = add(F(3, 0, 4));
-    langTables().ListLang[0].PrmUni.push_back(toUni(model().TblParam[size_t(k4)]));
-    QString s;
-    EXPECT_TRUE(PrmValueToStrLang2(s, 0, 4096, 0, k4, true, true));
-    EXPECT_EQ(s, QStringLiteral("1024"));
-    EXPECT_TRUE(PrmValueToStrLang2(s, 0, 4096, 0, k4, true, false));
-    EXPECT_EQ(s, QStringLiteral("8192"));
-    EXPECT_TRUE(PrmValueToStrLang(s, 0, 4096, 0, k4, true));
-    EXPECT_EQ(s, QStringLiteral("8192"));
 }
 
 // ---------------------------------------------------------------------------

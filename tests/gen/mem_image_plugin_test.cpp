@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "compiler/plugin_loader.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "mem_image_fixture.h"
 #include "test_support.h"
 

@@ -16,7 +16,7 @@
 #include "compiler/sort_orders.h"
 #include "gen/work_memory.h"
 #include "gen_fixture.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "platform/cp1251.h"
 #include "platform/text_file.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 // A small multilingual project for the language tests.
 #include <gtest/gtest.h>
 
-#include "console/console_tables.h"
+#include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "lang/lang_tables.h"

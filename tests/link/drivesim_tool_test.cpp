@@ -16,7 +16,7 @@
 
 #include "demo_image.h"
 #include "drivesim_process.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 
 #if defined(MOVRA_DRIVESIM_PATH) && defined(MOVRA_SIMFW_PATH)
 

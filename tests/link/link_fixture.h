@@ -10,7 +10,7 @@
 #include "core/main_state.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "test_support.h"
 

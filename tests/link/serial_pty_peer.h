@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 
 namespace movra::test {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "core/project_model.h"
 #include "online/graph_sampler.h"

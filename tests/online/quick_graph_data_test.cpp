@@ -13,6 +13,7 @@
 #include "core/project_file.h"
 #include "compiler/plugin_loader.h"
 #include "core/project_settings.h"
+#include "link/drive_file_list.h"
 #include "online/quick_graph_data.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -363,7 +364,7 @@ TEST_F(QuickGraphFiles, ReadRequestFromTheCurrentEntry) {
     EXPECT_EQ(r.numFile, 9u);
     EXPECT_EQ(r.kolWord, 200u);
     EXPECT_TRUE(r.yesFileIndex);
-    EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("osc_3"));
+    EXPECT_EQ(driveFileSelection().graphName, QStringLiteral("osc_3"));
 
     // Without indexing the name is proposed as it is; an index past the list is none.
     test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n[FileData0]\r\n"
@@ -377,11 +378,11 @@ TEST_F(QuickGraphFiles, UserFunctionWithoutPluginIsReported) {
     EXPECT_FALSE(sbIndFuncClick());
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Функция IFaceGUI.IndividualFunc не проинициализирована!")});
     // A cancelled file dialog changes nothing.
-    quickGraphState().FileGrafName = QStringLiteral("old");
+    driveFileSelection().graphName = QStringLiteral("old");
     ui.dialogs.clear();
     EXPECT_FALSE(runIndividualFuncOnFile(QString()));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
-    EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("old"));
+    EXPECT_EQ(driveFileSelection().graphName, QStringLiteral("old"));
 }
 
 // The graph file name of [FileData<n>] reaches the plug-in's user function

@@ -3,7 +3,7 @@
 #include "setpoint_fixture.h"
 
 #include "compiler/component_model.h"
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 
 namespace movra::test {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <cstdio>
 
-#include "compiler/build_command.h"
+#include "pipeline/build_command.h"
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <thread>
 
-#include "link/modbus_crc.h"
+#include "platform/modbus_crc.h"
 
 namespace movra::drivesim {
 namespace {

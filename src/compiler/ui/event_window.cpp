@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/event_trees.h"
 #include "core/main_state.h"
 #include "core/ui/main_window.h"

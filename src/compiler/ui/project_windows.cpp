@@ -13,13 +13,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/functional_variants.h"
 #include "compiler/net_compiler.h"
 #include "core/main_state.h"
 #include "core/project_model.h"
+#include "core/shell_services.h"
+#include "core/ui/ident_window.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "platform/delphi_numerics.h"
@@ -290,6 +292,38 @@ void BaseWindow::endEdit() {
 // ---------------------------------------------------------------------------
 // Commands
 
+namespace {
+
+// "Идентификация привода": the identification the netlist gave, edited into
+// the tables the image and the ECO file carry.
+void openIdentWindow(MainWindow& main) {
+    if (main.openChild(QStringLiteral("TForm18"))) return;
+    NetlistTables& nl = netlist();
+    FirmwareIdent ident;
+    ident.VendorName = nl.VendorName;
+    ident.ProductCode = nl.ProductCode;
+    ident.VerNumber = nl.VerNumber;
+    ident.VerDigits = nl.VerDigits;
+    ident.VerSubNumber = nl.VerSubNumber;
+    auto* w = new IdentWindow(ident, model().ProjectNastr.YesSPO_Zuro07 != 0);
+    w->onApply = [](const FirmwareIdent& id) {
+        NetlistTables& t = netlist();
+        t.VendorName = id.VendorName;
+        t.ProductCode = id.ProductCode;
+        t.VerNumber = id.VerNumber;
+        t.VerDigits = id.VerDigits;
+        t.VerSubNumber = id.VerSubNumber;
+    };
+    MainWindow* m = &main;
+    w->createEco = [m] {
+        if (QAction* a = m->command(cmd::CreateEco); a && a->isEnabled()) a->trigger();
+        else if (shellServices().WriteEcoFile) shellServices().WriteEcoFile();
+    };
+    main.addChild(w);
+}
+
+}  // namespace
+
 void connectProjectWindowCommands(MainWindow& window, FunctionalWriter writer) {
     MainWindow* w = &window;
     registerChildWindow(QStringLiteral("TForm7"), [](QWidget* parent) { return new TextSectionWindow(parent); });
@@ -299,6 +333,7 @@ void connectProjectWindowCommands(MainWindow& window, FunctionalWriter writer) {
         w->openChild(QStringLiteral("TForm7"));
     });
     window.setCommand(QStringLiteral("Base1Click"), [w] { w->openChild(QStringLiteral("TForm12")); });
+    window.setCommand(QStringLiteral("N210Click"), [w] { openIdentWindow(*w); });
     window.setCommand(cmd::Functional, [w] {
         FunctionalDialog d(w);
         d.exec();

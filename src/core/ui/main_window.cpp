@@ -37,8 +37,6 @@
 
 #include <exception>
 
-#include "compiler/component_model.h"
-#include "consoleimage/console_image.h"
 #include "core/close_checks.h"
 #include "core/firmware_ident.h"
 #include "core/main_state.h"
@@ -49,7 +47,6 @@
 #include "core/shell_services.h"
 #include "core/ui/about_window.h"
 #include "core/ui/gui_sink.h"
-#include "core/ui/ident_window.h"
 #include "core/ui/project_window.h"
 #include "core/ui/units_window.h"
 #include "core/ui/shell_window.h"
@@ -1145,7 +1142,6 @@ void MainWindow::connectShellCommands() {
             addChild(about);
         }
     });
-    setCommand(QStringLiteral("N210Click"), [this] { openIdentWindow(); });
     setCommand(QStringLiteral("N23Click"), [this] {
         if (model().TblEdIzm.empty()) {
             dialogs().messageBox(QStringLiteral(u"Откройте проект!"), mainCaption(), mb::IconError);
@@ -1153,32 +1149,6 @@ void MainWindow::connectShellCommands() {
         }
         if (auto* units = qobject_cast<QDialog*>(startupWindows_.value(QStringLiteral("TFMovra_EdIzm")))) units->exec();
     });
-}
-
-void MainWindow::openIdentWindow() {
-    if (openChild(QStringLiteral("TForm18"))) return;
-    NetlistTables& nl = netlist();
-    FirmwareIdent ident;
-    ident.VendorName = nl.VendorName;
-    ident.ProductCode = nl.ProductCode;
-    ident.VerNumber = nl.VerNumber;
-    ident.VerDigits = nl.VerDigits;
-    ident.VerSubNumber = nl.VerSubNumber;
-    auto* w = new IdentWindow(ident, model().ProjectNastr.YesSPO_Zuro07 != 0);
-    // The identification goes into the tables the image and the ECO file carry.
-    w->onApply = [](const FirmwareIdent& id) {
-        NetlistTables& t = netlist();
-        t.VendorName = id.VendorName;
-        t.ProductCode = id.ProductCode;
-        t.VerNumber = id.VerNumber;
-        t.VerDigits = id.VerDigits;
-        t.VerSubNumber = id.VerSubNumber;
-    };
-    w->createEco = [this] {
-        if (QAction* a = commands_.value(QStringLiteral("SpeedButton4Click")); a && a->isEnabled()) a->trigger();
-        else if (shellServices().WriteEcoFile) shellServices().WriteEcoFile();
-    };
-    addChild(w);
 }
 
 void MainWindow::intensiveClick(bool on) {

@@ -171,7 +171,6 @@ private:
     QToolButton* addButton(QToolBar* bar, const QString& caption, const QString& handler);
     void saveOrderlyStopProject();
     // "Идентификация привода - команда $2В": the identification window on the netlist's identity.
-    void openIdentWindow();
     void intensiveClick(bool on);
     void reportIniWriteFailure(const QString& path, const QString& error);
     void askSaveSetpoints();

@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "core/ui/main_window.h"
 #include "gen/eco_file.h"
 #include "gen/lib_templates.h"

@@ -21,7 +21,6 @@
 #include "core/ui/main_window.h"
 #include "link/drive_file_list.h"
 #include "link/drive_file_threads.h"
-#include "online/quick_graph_data.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -300,12 +299,7 @@ void DriveFileReadWindow::readDone(int status, const QString& name) {
     bar_->hide();
     DriveFileSelection& sel = driveFileSelection();
     // The file just read is the one the user function and the quick graphs take.
-    QuickGraphState& graph = quickGraphState();
-    graph.FileGrafName = name;
-    graph.KolWord = sel.words;
-    graph.NumFile = sel.fileNo;
-    graph.YesFileIndex = sel.indexed;
-    graph.BlocUserFunc = sel.noUserFunc;
+    sel.graphName = name;
     if (sel.quickRead) {
         sel.quickRead = false;
         if (!sel.noUserFunc) runCommand("btnUserFuncClick");

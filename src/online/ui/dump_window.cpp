@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "link/dump_reader.h"
 #include "online/ui/runner_placement.h"
 #include "platform/delphi_numerics.h"

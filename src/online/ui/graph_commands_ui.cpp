@@ -4,10 +4,11 @@
 #include <QDialog>
 #include <QMdiSubWindow>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "core/ui/main_window.h"
+#include "link/drive_file_list.h"
 #include "online/quick_graph_data.h"
 #include "online/ui/graph_window.h"
 #include "online/ui/quick_graph_window.h"
@@ -76,7 +77,7 @@ void quickGraphCommand(MainWindow& w) {
     // 3.
     auto* q = new QuickGraphWindow;
     q->setWindowTitle(QStringLiteral(u"График файла: ") + projectFolder() + QLatin1Char('/') +
-                      quickGraphState().FileGrafName + QStringLiteral(".bin"));
+                      driveFileSelection().graphName + QStringLiteral(".bin"));
     QMdiSubWindow* frame = w.addChild(q);
     if (frame) frame->resize(1100, 700);
     // 4 to 6.

@@ -3,13 +3,14 @@
 #include <QAction>
 #include <QMdiSubWindow>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "link/dump_reader.h"
 #include "link/link_state.h"
 #include "link/scale_readers.h"
+#include "online/microprog_start.h"
 #include "online/runner_function_table.h"
 #include "online/ui/dump_window.h"
 #include "online/ui/runner_window.h"

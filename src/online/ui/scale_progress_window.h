@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "link/scale_readers.h"
+#include "online/microprog_start.h"
 
 class QLabel;
 class QProgressBar;

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/setpoint_tree.h"

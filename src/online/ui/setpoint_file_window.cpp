@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/derived_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_file.h"

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "core/project_file.h"
 #include "link/dump_reader.h"
 #include "link/scale_readers.h"

@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "../../core/ui/main_window_fixture.h"
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/netlist_events.h"
 #include "compiler/ui/event_window.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/func_order.h"
 #include "compiler/net_compiler.h"

@@ -11,11 +11,12 @@
 #include <QTest>
 
 #include "../../core/ui/main_window_fixture.h"
-#include "compiler/build_command.h"
+#include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/net_compiler.h"
 #include "compiler/ui/project_windows.h"
+#include "core/ui/ident_window.h"
 #include "core/project_settings.h"
 
 namespace movra::test {
@@ -183,6 +184,29 @@ TEST_F(ProjectWindowsTest, CommandsFollowTheBuild) {
     EXPECT_TRUE(w.command(QStringLiteral("Base1Click"))->isEnabled());
     w.command(QStringLiteral("Base1Click"))->trigger();
     EXPECT_NE(w.childWindow(QStringLiteral("Form12")), nullptr);
+}
+
+TEST_F(ProjectWindowsTest, IdentificationCommandOpensTheWindowAndApplyClosesIt) {
+    netlist().VendorName = QStringLiteral("MERVA");
+    netlist().VerNumber = 1203;
+    netlist().VerDigits = 2;
+    MainWindow& w = start();
+    connectProjectWindowCommands(w, {});
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+    QAction* cmd = w.command(QStringLiteral("N210Click"));
+    ASSERT_TRUE(cmd->isEnabled());
+    cmd->trigger();
+    auto* ident = qobject_cast<IdentWindow*>(w.childWindow(QStringLiteral("Form18")));
+    ASSERT_NE(ident, nullptr);
+    EXPECT_EQ(ident->findChild<QLineEdit*>(QStringLiteral("EditVersion"))->text(), QStringLiteral("12.03"));
+    ident->findChild<QLineEdit*>(QStringLiteral("EditVendor"))->setText(QStringLiteral("ACME"));
+    ui.dialogs.queue(id::No);  // no ECO file
+    ident->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(netlist().VendorName, QStringLiteral("ACME"));
+    EXPECT_EQ(w.ListWin().size(), 0);
+    EXPECT_TRUE(windowEntries().isEmpty());
+    resetNetlist();
 }
 
 }  // namespace

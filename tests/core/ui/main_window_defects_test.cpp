@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "compiler/component_model.h"
 #include "core/ui/about_window.h"
-#include "core/ui/ident_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "main_window_fixture.h"
 
@@ -37,30 +35,6 @@ TEST_F(MainWindowDefectsTest, WindowsClosingThemselvesTakeTheirFrameAndEntry) {
         EXPECT_TRUE(windowEntries().isEmpty());
         EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
     }
-}
-
-TEST_F(MainWindowDefectsTest, IdentificationCommandOpensTheWindowAndApplyClosesIt) {
-    netlist().VendorName = QStringLiteral("MERVA");
-    netlist().VerNumber = 1203;
-    netlist().VerDigits = 2;
-    QTemporaryDir dir;
-    projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
-    MainWindow& w = start();
-    projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
-    QAction* cmd = w.command(QStringLiteral("N210Click"));
-    ASSERT_TRUE(cmd->isEnabled());
-    cmd->trigger();
-    auto* ident = qobject_cast<IdentWindow*>(w.childWindow(QStringLiteral("Form18")));
-    ASSERT_NE(ident, nullptr);
-    EXPECT_EQ(ident->findChild<QLineEdit*>(QStringLiteral("EditVersion"))->text(), QStringLiteral("12.03"));
-    ident->findChild<QLineEdit*>(QStringLiteral("EditVendor"))->setText(QStringLiteral("ACME"));
-    ui.dialogs.queue(id::No);  // no ECO file
-    ident->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
-    QApplication::processEvents();
-    EXPECT_EQ(netlist().VendorName, QStringLiteral("ACME"));
-    EXPECT_EQ(w.ListWin().size(), 0);
-    EXPECT_TRUE(windowEntries().isEmpty());
-    resetNetlist();
 }
 
 TEST_F(MainWindowDefectsTest, SaveAsClearsTheChangeMark) {

@@ -10,7 +10,6 @@
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "link/drive_file_list.h"
-#include "online/quick_graph_data.h"
 #include "platform/text_file.h"
 
 #include <QPushButton>
@@ -84,7 +83,7 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
             ReadFileDataIni();
             EXPECT_EQ(projectSettings().MassFileGrafPrm.at(0).NameFileForWrite, QStringLiteral("Osc_0"));
             EXPECT_FALSE(driveFileSelection().quickRead);
-            EXPECT_EQ(quickGraphState().FileGrafName, QStringLiteral("Osc"));  // for the user function
+            EXPECT_EQ(driveFileSelection().graphName, QStringLiteral("Osc"));  // for the user function
         }
 
         // The write command asks for a file first; cancelled, nothing opens.

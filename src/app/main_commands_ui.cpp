@@ -1,0 +1,167 @@
+#include "app/main_commands_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+#include "pipeline/build_command.h"
+#include "compiler/func_order.h"
+#include "console/console_ini.h"
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/setpoint_tree.h"
+#include "core/ui/main_window.h"
+#include "gen/eco_file.h"
+#include "online/ui/quick_graph_window.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+
+namespace movra {
+
+namespace {
+
+const QString kError = QStringLiteral(u"Ошибка");
+const QString kNotBuilt = QStringLiteral(u"Проект не откомпилирован!!!!");
+
+// Console setpoint tree (TForm3) and console menu tree (TForm26) windows.
+const QString kPultTree = QStringLiteral("TForm3");
+const QString kMenuTree = QStringLiteral("TForm26");
+
+void appendToCaption(QMdiSubWindow* f, const QString& text) {
+    if (!f || !f->widget()) return;
+    QWidget* w = f->widget();
+    w->setWindowTitle(w->windowTitle() + QStringLiteral(" - ") + text);
+}
+
+// OpenTreeFile: a new console setpoint tree window for a ".tre" member.
+QMdiSubWindow* openTreeFile(MainWindow& w, const QString& member) {
+    QMdiSubWindow* f = w.newChild(kPultTree);
+    appendToCaption(f, member);
+    return f;
+}
+
+// A new tree window of the class, its caption naming the project.
+void newTreeWindow(MainWindow& w, const QString& className) {
+    QMdiSubWindow* f = w.newChild(className);
+    appendToCaption(f, QFileInfo(projectFileState().ProjectPath).completeBaseName());
+}
+
+// FormMouseWheel: the first open quick-graph window takes the distance; Ctrl
+// zooms its time window, Shift scrolls it, Alt changes its value axis.
+void mouseWheel(MainWindow& w, int delta, Qt::KeyboardModifiers keys) {
+    auto* graph = qobject_cast<QuickGraphWindow*>(w.childWindow(QStringLiteral("Form_QuickGraph")));
+    if (!graph) return;
+    graph->setWheelDelta(delta);
+    if (keys & Qt::ControlModifier) graph->ZoomTimeWindow();
+    if (keys & Qt::ShiftModifier) graph->ScrollTimeWindow();
+    if (keys & Qt::AltModifier) graph->ZoomValueAxis();
+}
+
+// "Читать по группам" and "Обновлять систему параметров": the menu item's
+// tick is the setting; an open setpoint window follows the item's tick.
+void readOption(MainWindow& w, const QString& handler, bool ProjectSettingsState::*field) {
+    if (QAction* a = w.command(handler)) projectSettings().*field = a->isChecked();
+}
+
+}  // namespace
+
+void N6Click(MainWindow& w) {
+    const int i = IndexOfMember(QStringLiteral(".tre"));
+    if (i < 0) {
+        dialogs().messageBox(QStringLiteral(u"Дерево уставок не включено в проект!"), kError, mb::IconError);
+        return;
+    }
+    openTreeFile(w, projectFileState().ProjectFileList.at(i));
+}
+
+void N27Click(MainWindow& w) { newTreeWindow(w, kPultTree); }
+
+void N60Click(MainWindow& w) { newTreeWindow(w, kMenuTree); }
+
+void N31Click(MainWindow& w) {
+    if (model().TblParam.empty()) {
+        dialogs().messageBox(QStringLiteral(u"Не создана система параметров!"), kError, mb::IconError);
+        return;
+    }
+    const int member = IndexOfMember(QStringLiteral(".tre"));
+    if (member < 0) {
+        N27Click(w);
+        return;
+    }
+    const SetpointTree groups = buildConsoleTreeGroups(model().TblParam);
+    if (groups.conflict) return;  // each duplicate was reported
+    if (groups.groupCount == 0) {
+        dialogs().messageBox(QStringLiteral(u"Не задана привязка параметров к группам!"), kError, mb::IconError);
+        return;
+    }
+    // The open console setpoint tree, else the project's tree file.
+    if (!w.openChild(kPultTree)) openTreeFile(w, projectFileState().ProjectFileList.at(member));
+}
+
+void N32Click(MainWindow& w) {
+    if (!mainState().ProjectBuilt) {
+        dialogs().showMessage(kNotBuilt);
+        return;
+    }
+    const TProjectNastr& n = model().ProjectNastr;
+    if (!n.YesSPO_Zuro07 && n.VerForZuro07 && (n.IndexProj == 5 || n.IndexProj == 6))
+        dialogs().showMessage(QStringLiteral(u"В настройках нет выбора подготовки данных для СПО Зуро 07!!!!") +
+                              QStringLiteral("\n\r") + QStringLiteral(u" Структура языковых данных будет нарушена."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    w.openChildOrPlaceholder(QStringLiteral("TForm22"));
+    QApplication::restoreOverrideCursor();
+}
+
+void BitBtn_SPOClick(MainWindow& w) {
+    const TProjectNastr& n = model().ProjectNastr;
+    if (n.YesSPO_Zuro07) {
+        mainSink().setProgressVisible(true);
+        try {
+            ReadIniSPO();
+        } catch (...) {
+        }
+        mainSink().setProgressVisible(false);
+        if (model().ProjectNastr.YesBaseID &&
+            std::any_of(model().TblParam.begin(), model().TblParam.end(), [](const TParam& p) { return p.ID == 0; })) {
+            dialogs().showMessage(QStringLiteral(u"В системе параметров есть неопределенные ID! Cинхронизируйте "
+                                                 u"систему параметров с базой ID!!!"));
+            return;
+        }
+        // The console data and the language editor must not edit the same texts at once.
+        for (QMdiSubWindow* f : w.ListWin().items())
+            if (f->widget() && f->widget()->objectName() == QStringLiteral("Form22")) {
+                f->close();
+                break;
+            }
+        w.execStartupWindow(QStringLiteral("TFormDanZuro07"));
+    } else if (n.YesVelmar) {
+        w.execStartupWindow(QStringLiteral("TFormDLL"));
+    }
+}
+
+void connectMainWindowCommands(MainWindow& window) {
+    MainWindow* w = &window;
+    w->setCommand(QStringLiteral("N38Click"), [] { N38Click(); });
+    w->setCommand(QStringLiteral("N19Click"), [] { N19Click(); });
+    w->setCommand(QStringLiteral("N6Click"), [w] { N6Click(*w); });
+    w->setCommand(QStringLiteral("N31Click"), [w] { N31Click(*w); });
+    w->setCommand(QStringLiteral("N27Click"), [w] { N27Click(*w); });
+    w->setCommand(QStringLiteral("N60Click"), [w] { N60Click(*w); });
+    w->setCommand(QStringLiteral("N2Click"), [w] { w->execStartupWindow(QStringLiteral("TFormSortGrp")); });
+    w->setCommand(QStringLiteral("N36Click"), [w] { w->openChildOrPlaceholder(QStringLiteral("TForm6")); });
+    w->setCommand(QStringLiteral("btnJrnPrmClick"), [w] { w->openChildOrPlaceholder(QStringLiteral("TFormJrnPrm")); });
+    w->setCommand(QStringLiteral("SpButtBaseIDClick"), [w] { w->openChildOrPlaceholder(QStringLiteral("TFormBaseID")); });
+    w->setCommand(QStringLiteral("N32Click"), [w] { N32Click(*w); });
+    w->setCommand(QStringLiteral("BitBtn_SPOClick"), [w] { BitBtn_SPOClick(*w); });
+    w->setCommand(QStringLiteral("N40Click"), [w] { readOption(*w, QStringLiteral("N40Click"), &ProjectSettingsState::ReadGroup); });
+    w->setCommand(QStringLiteral("N53Click"),
+                  [w] { readOption(*w, QStringLiteral("N53Click"), &ProjectSettingsState::Read67Command); });
+    w->setMouseWheelHandler([w](int delta, Qt::KeyboardModifiers keys) { mouseWheel(*w, delta, keys); });
+}
+
+}  // namespace movra

@@ -1,0 +1,53 @@
+#include "core/build_state.h"
+
+#include "core/main_state.h"
+
+namespace movra {
+
+BuildUiHooks& buildUiHooks() {
+    static BuildUiHooks h;
+    return h;
+}
+
+void resetBuildUiHooks() { buildUiHooks() = BuildUiHooks{}; }
+
+BuildSettings& buildSettings() {
+    static BuildSettings s;
+    return s;
+}
+
+BuildState& buildState() {
+    static BuildState s;
+    return s;
+}
+
+void releaseWorkMemory() {
+    BuildState& b = buildState();
+    b.workMemBlock = {};
+    b.workMemCopyBlock = {};
+    b.workMemSize = 0;
+    b.bitAreaSize = 0;
+    b.DumpBuffer = {};
+}
+
+bool BuildBusy() { return mainState().BuildBusy.load() != 0; }
+bool ProjectBuilt() { return mainState().ProjectBuilt.load() != 0; }
+
+void resetBuildState() {
+    BuildState& b = buildState();
+    mainState().BuildBusy = 0;
+    mainState().ProjectBuilt = 0;
+    b.FuncOrderChanged = 0;
+    b.FuncNumGaps = 0;
+    b.FuncNumGapsText.clear();
+    b.PrmNumGaps = 0;
+    b.PrmNumGapsText.clear();
+    b.LangGapWarned = 0;
+    b.UstFileName.clear();
+    b.EcoList.clear();
+    b.EcoListLoaded = false;
+    b.CountLangFile = 0;
+    releaseWorkMemory();
+}
+
+}  // namespace movra

@@ -1,0 +1,549 @@
+#include "pipeline/build_command.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <initializer_list>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/func_order.h"
+#include "compiler/net_compiler.h"
+#include "compiler/netlist_reader.h"
+#include "compiler/netlist_events.h"
+#include "compiler/netlist_trends.h"
+#include "compiler/plugin_loader.h"
+#include "console/console_build_steps.h"
+#include "console/console_ini.h"
+#include "consoleimage/spo_data.h"
+#include "core/project_file.h"
+#include "core/main_state.h"
+#include "core/project_model.h"
+#include "core/shell_services.h"
+#include "gen/eco_file.h"
+#include "pipeline/generation_pass.h"
+#include "gen/plugin_project.h"
+#include "gen/journal_headers.h"
+#include "lang/lang_build_steps.h"
+#include "params/base_id.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/sync.h"
+#include "platform/text_file.h"
+
+namespace movra {
+
+namespace {
+
+constexpr LogColor Black = 0xFF000000;
+const QString LF_CR = QStringLiteral("\n\r");
+
+void enable(const QStringList& commands, bool on) {
+    const BuildUiHooks& h = buildUiHooks();
+    if (!h.enableCommand) return;
+    for (const QString& c : commands) h.enableCommand(c, on);
+}
+
+void show(const QString& command, bool visible) {
+    if (buildUiHooks().showCommand) buildUiHooks().showCommand(command, visible);
+}
+
+// "Message": a box titled with the main window's caption, error icon.
+void message(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::IconError); }
+
+bool spoEnabled() {
+    const TProjectNastr& n = model().ProjectNastr;
+    return (n.VerForZuro07 && n.YesSPO_Zuro07) || (!n.VerForZuro07 && n.YesVelmar);
+}
+
+// The ten debugging buttons of the tool bar.
+const QStringList& debugButtons() {
+    static const QStringList list = {cmd::Functions, cmd::Watch,       cmd::WatchState,     cmd::Graphs,
+                                     cmd::Check0x05, cmd::Setpoints,   cmd::QuickGraphs,    cmd::GraphsFileFunc,
+                                     cmd::UserFunc1, cmd::UserFunc2};
+    return list;
+}
+
+// Every ending of the build clears BuildBusy and hides the progress panel.
+class BusyScope {
+public:
+    BusyScope() {
+        mainState().BuildBusy = 1;
+    }
+    ~BusyScope() {
+        mainState().BuildBusy = 0;
+        mainSink().setProgressVisible(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+// The pause before the plug-in is initialised (the drive's tool chain expects
+// it). On the application's thread it waits in a local event loop, so the
+// window keeps painting and its clock keeps going, and the progress panel
+// counts the wait; commands that must not run during a build are refused
+// meanwhile because BuildBusy is set. Without an application, or on another
+// thread, it sleeps.
+void initPause(int ms) {
+    if (ms <= 0) return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        movra::clock().sleepFor(Millis(ms));
+        return;
+    }
+    const QString text = QStringLiteral(u"Пауза перед инициализацией прошивки");
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    QTimer done;
+    done.setSingleShot(true);
+    done.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        mainSink().showProgress(text, static_cast<int>(std::min<qint64>(elapsed.elapsed(), ms)), ms);
+    });
+    mainSink().showProgress(text, 0, ms);
+    elapsed.start();
+    done.start(ms);
+    tick.start();
+    loop.exec();
+    tick.stop();
+    mainSink().showProgress(text, ms, ms);
+}
+
+// Member lines and their roles. Extensions are compared exactly.
+int firstMemberWithExt(const QStringList& list, std::initializer_list<const char*> exts) {
+    for (int i = 0; i < list.size(); ++i) {
+        const QString ext = fileExt(list.at(i));
+        for (const char* e : exts)
+            if (ext == QLatin1StringView(e)) return i;
+    }
+    return -1;
+}
+
+void resetProjectNoCheck(bool newProject);
+
+bool assemble() {
+    ProjectModel& m = model();
+    BuildState& b = buildState();
+    const ProjectFileState& pf = projectFileState();
+    const QString projectPath = pf.ProjectPath;
+    const QStringList members = pf.ProjectFileList;
+    const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
+
+    // 1. Every member must exist; a missing language file is only reported.
+    for (const QString& line : members) {
+        if (line.isEmpty()) continue;
+        const QString path = GetFullFileName(projectPath, line);
+        if (QFileInfo::exists(path)) continue;
+        message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
+        if (fileExt(line) != QLatin1StringView(".lng")) return false;
+    }
+
+    // 2. The netlist: the first ".net" member.
+    mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
+    const int net = firstMemberWithExt(members, {".net"});
+    if (net < 0) {
+        message(QStringLiteral(u"В проект не включен файл с расширением .net"));
+        return false;
+    }
+    {
+        const QString path = GetFullFileName(projectPath, members.at(net));
+        if (!ReadNetList(path)) {
+            message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
+            return false;
+        }
+    }
+
+    // 3. The plug-in library: the first ".dll" member (".so" on this platform).
+    mainSink().showProgress(QStringLiteral(u"Чтение файла - ") + projectPath, 1, 1);
+    const int lib = firstMemberWithExt(members, {".dll", ".so"});
+    if (lib < 0) {
+        message(QStringLiteral(u"В проект не включен файл с расширением с расширение .dll"));
+        return false;
+    }
+    {
+        const QString path = GetFullFileName(projectPath, members.at(lib));
+        if (!(adr32 ? LoadDllIFaceAdr32(path) : LoadDllIFace(path))) {
+            message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
+            return false;
+        }
+    }
+
+    // 4. The ECO list; without an ".eco" member it stays as it was.
+    mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
+    const int eco = firstMemberWithExt(members, {".eco"});
+    if (eco >= 0) {
+        mainSink().showProgress(QStringLiteral(u"Чтение файла *.eco"), 1, 1);
+        const QString path = GetFullFileName(projectPath, members.at(eco));
+        QStringList lines;
+        b.EcoList.clear();
+        b.EcoListLoaded = true;
+        // An ECO file that cannot be read would silently drop its changes.
+        if (!readTextLines(path, lines)) {
+            message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
+            return false;
+        }
+        b.EcoList = lines;
+    }
+
+    // 5. The compilation.
+    const bool compiled = adr32 ? PrepareStructAdr32(0) : PrepareStructAdr16(0);
+    if (!compiled) {
+        message(adr32 ? QStringLiteral(u"Файлы проекта не соответствуют друг другу(Net and Lib)!")
+                      : QStringLiteral(u"Файлы проекта не соответствуют друг другу (Net and Lib)!"));
+        resetProjectNoCheck(false);
+        return false;
+    }
+
+    // 6. The netlist's Base ID list.
+    if (baseID().BaseIDNet.empty()) {
+        message(QStringLiteral(u"Не сформирован файл базы ID параметров по net!"));
+        resetProjectNoCheck(false);
+        return false;
+    }
+
+    // 7 to 11. Units, reserve copies, bases, special parameters, function texts.
+    if (!BuildDerivedTables()) return false;
+
+    // 12. Language structures.
+    ResetLangData();
+    BuildListText();
+    BuildListTextFromStr(0, u"Русский");
+    if (m.ProjectNastr.YesPoliLang && !ImportMessagePultXls()) return false;
+
+    // 13. Trends.
+    try {
+        FormNetToTrend_toPogl();
+        InitMassTrend();
+    } catch (...) {
+        message(QStringLiteral(u"Ошибка формирования данных трендов из NET!"));
+    }
+
+    // 14. Console journal heads.
+    try {
+        PrepareHeadTable(0);
+        RefrHeadTableLng();
+    } catch (...) {
+        message(QStringLiteral(u"Ошибка формирования HeadTable!"));
+    }
+
+    // 15. The built-in console texts for the language loader.
+    CopyConsoleFixedTexts();
+
+    // 16. Language files.
+    if (members.size() > 2 && m.ProjectNastr.YesPoliLang) {
+        int count = 0;
+        for (int i = 3; i < members.size(); ++i)
+            if (!members.at(i).isEmpty()) ++count;
+        b.CountLangFile = count;
+        movra::clock().sleepFor(Millis(100));
+        const QString redo = QStringLiteral(u"Удалите из проекта языковые файлы. Создайте их снова и подключите в проект!");
+        try {
+            if (!PrepareLangData(true, b.CountLangFile) && b.CountLangFile > 0) {
+                b.CountLangFile = 0;
+                FreeListLang();
+                message(redo);
+            }
+        } catch (...) {
+            message(redo);
+        }
+    } else {
+        b.CountLangFile = 0;
+    }
+
+    // 17. Troubleshooting.
+    try {
+        PrepareEventULng();
+    } catch (...) {
+        message(QStringLiteral(u"Ошибка формирования TroublShuting!"));
+    }
+
+    // 18. Commands.
+    const TProjectNastr& n = m.ProjectNastr;
+    enable({cmd::ResortFunctions, cmd::SyncUstTree, cmd::UstTree}, true);
+    enable({cmd::Menu}, n.VerForZuro07 != 0);
+    enable({cmd::Spo}, spoEnabled());
+    enable({cmd::TestEvent, cmd::AltHeader, cmd::Functional}, true);
+    if (derivedTables().CountVer > 1) enable({cmd::WriteFunctional}, true);
+    enable({cmd::TextSection}, true);
+    show(cmd::AltHeader, n.VerForPelta != 0);
+    show(cmd::BridgePanel, n.VerForPelta != 0);
+    show(cmd::BridgeOff, n.VerForPelta != 0);
+    enable({cmd::CreateEco}, true);
+
+    // 19. Base ID.
+    MergeBaseIDFile();
+    return true;
+}
+
+void disableOnReset() {
+    enable({cmd::DebugMenu}, false);
+    enable(debugButtons(), false);
+    enable({cmd::CreateFileUst, cmd::TextSection, cmd::CreateEco, cmd::ResortFunctions, cmd::Spo, cmd::BaseId,
+            cmd::TestEvent, cmd::EnableDebug, cmd::SyncUstTree, cmd::UstTree, cmd::Menu, cmd::AltHeader,
+            cmd::Functional, cmd::WriteFunctional},
+           false);
+}
+
+bool closeAllChildren() {
+    const BuildUiHooks& h = buildUiHooks();
+    return h.closeAllChildren ? h.closeAllChildren() : true;
+}
+
+// The reset without the busy check: the build itself resets after a failed
+// compilation.
+bool resetProjectChecked(bool newProject) {
+    if (!closeAllChildren()) return false;
+    ResetProjectModel();
+    resetProjectFile(newProject);
+    disableOnReset();
+    return true;
+}
+
+void resetProjectNoCheck(bool newProject) { resetProjectChecked(newProject); }
+
+// Step 15 of the build. False when the image gives no usable layout.
+bool allocateWorkMemory() {
+    BuildState& b = buildState();
+    releaseWorkMemory();
+    std::uint32_t size = 0, bits = 0;
+    const bool adr32 = model().ProjectNastr.CodAdrShbln != 0;
+    if (!imageWorkMemSizes(adr32, size, bits)) return false;
+    // A bit area beyond the work memory would put WorkMemWords outside it.
+    if (bits > size) return false;
+    const std::size_t words = (std::size_t(size) + 7) / 8;
+    b.workMemBlock.assign(words, 0);
+    b.workMemCopyBlock.assign(words, 0);
+    b.workMemSize = size;
+    b.bitAreaSize = bits;
+    b.DumpBuffer.assign(DumpBufferSize, 0);
+    return true;
+}
+
+// The debugging commands a build (step 19) and "Включить отладку" enable.
+// "Включить отладку" itself needs the image a build leaves, so it is enabled
+// with them (a reset disables it again).
+void enableDebugCommands() {
+    const TProjectNastr& n = model().ProjectNastr;
+    enable({cmd::DebugMenu}, true);
+    enable(debugButtons(), true);
+    enable({cmd::CreateFileUst, cmd::EnableDebug}, true);
+    enable({cmd::BaseId}, n.YesBaseID != 0);
+    enable({cmd::Spo}, spoEnabled());
+    enable({cmd::TestEvent}, true);
+}
+
+void numberingReport() {
+    const QString text = NumberingReportText();
+    if (text.isEmpty()) return;
+    dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::IconInformation);
+    if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
+    else CreateFileEco();
+}
+
+}  // namespace
+
+QString NumberingReportText() {
+    const BuildState& b = buildState();
+    if (!b.FuncNumGaps && !b.PrmNumGaps && !b.FuncOrderChanged) return QString();
+    QString text;
+    if (b.FuncNumGaps)
+        text = QStringLiteral(u"Пропуски в нумерации функций -  ") + b.FuncNumGapsText +
+               QStringLiteral(u". Порядок функций изменен!!!");
+    if (b.PrmNumGaps) {
+        if (!text.isEmpty()) text += LF_CR;
+        text += QStringLiteral(u"Пропуски в нумерации уставок/параметров -  ") + b.PrmNumGapsText +
+                QStringLiteral(u". Нумерация  изменена!!!") + LF_CR;
+    }
+    if (b.FuncOrderChanged) text += QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!") + LF_CR + LF_CR;
+    text += QStringLiteral(u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!");
+    return text;
+}
+
+bool AssembleProject() {
+    try {
+        return assemble();
+    } catch (const AssemblyError& e) {
+        message(e.text());
+    } catch (const std::exception& e) {
+        message(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void N37Click() {
+    if (BuildBusy()) return;
+    AssembleProject();
+}
+
+void N19Click() {
+    if (BuildBusy()) return;
+    if (!allocateWorkMemory()) {
+        dialogs().messageBox(QStringLiteral(u"Память не распределена!"), QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
+    enableDebugCommands();
+    try {
+        InitOpisPrmDll(buildState().UstFileName, buildPluginProject());
+    } catch (...) {
+    }
+}
+
+void N29Click() {
+    BuildState& b = buildState();
+    if (mainState().BuildBusy) return;
+    ProjectModel& m = model();
+    const BuildUiHooks& h = buildUiHooks();
+
+    // 1.
+    if (m.ProjectNastr.IndexProj == 0) {
+        dialogs().messageBox(QStringLiteral(u"В настройках проекта не выбран тип проекта!"),
+                             QStringLiteral(u"Информация"), mb::IconInformation);
+        return;
+    }
+    // BuildBusy from here on, not only from step 5: saving and reloading the
+    // project report progress, which lets the event loop run, and a second
+    // "Собрать все" or a project command taken then would start on a project
+    // half reloaded.
+    BusyScope busy;
+    // 2, 3.
+    SaveCommand();
+    b.LangGapWarned = 0;
+    projectFileState().ConsoleIniRead = false;
+    mainSink().setProgressVisible(true);
+    // 4. The project is reloaded from the file step 2 has just written: the
+    // file last chosen in the open dialog may be another project by now
+    // (after "Сохранить как").
+    if (!OpenProjectFile(projectFileState().ProjectPath)) return;  // the busy scope hides the panel
+    // 5. The product of an earlier build is being replaced.
+    mainState().ProjectBuilt = 0;
+    // 6, 7.
+    if (h.stopReaderThreads) h.stopReaderThreads();
+    if (h.saveOpenWindows) h.saveOpenWindows();
+    mainSink().setLogLines({}, Black);
+    // 8.
+    enable({cmd::DebugMenu}, false);
+    enable(debugButtons(), false);
+    enable({cmd::CreateFileUst, cmd::ResortFunctions, cmd::SyncUstTree, cmd::UstTree, cmd::Menu, cmd::AltHeader,
+            cmd::Functional, cmd::WriteFunctional, cmd::TextSection, cmd::Spo, cmd::TestEvent, cmd::BaseId,
+            cmd::CreateEco},
+           false);
+    // 9.
+    b.FuncOrderChanged = 0;
+    mainSink().setLogLines({}, Black);
+    // 10.
+    if (!closeAllChildren()) return;
+    // 11.
+    if (!ReadVerIni()) return;
+    // 12.
+    mainSink().showProgress(QStringLiteral(u"Чтение файла проекта"), 1, 1);
+    if (!AssembleProject()) return;
+    // 13.
+    if (m.ProjectNastr.YesSPO_Zuro07) {
+        try {
+            PrepareSPOData();
+        } catch (...) {
+            dialogs().messageBox(QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!"),
+                                 QStringLiteral(u"Ошибка"), mb::IconError);
+        }
+    }
+    // 14, 15.
+    mainSink().showProgress(QStringLiteral(u"Выделение памяти"), 1, 1);
+    if (!CreateSections() || !allocateWorkMemory()) {
+        dialogs().messageBox(QStringLiteral(u"Память не распределена!"), QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
+    // 16.
+    if (m.ProjectNastr.YesPoliLang) CreateJrnPrmHeadersN();
+    else CreateJrnPrmHeaders();
+    // 17.
+    if (h.newWatchStateList) h.newWatchStateList();
+    // 18.
+    initPause(buildSettings().initPauseMs);
+    // 19.
+    enableDebugCommands();
+    // 20.
+    mainSink().showProgress(QStringLiteral("ResetMicroProg"), 1, 1);
+    try {
+        InitOpisPrmDll(b.UstFileName, buildPluginProject());
+    } catch (...) {
+    }
+    // 21.
+    if (!pluginState().DllInitOK) {
+        enable({cmd::DebugMenu, cmd::Functions, cmd::Watch, cmd::WatchState, cmd::Graphs, cmd::Check0x05}, false);
+        enable({cmd::Setpoints, cmd::QuickGraphs, cmd::GraphsFileFunc, cmd::UserFunc1, cmd::UserFunc2}, true);
+        enable({cmd::CreateFileUst, cmd::ResortFunctions, cmd::Templates, cmd::SyncUstTree, cmd::UstTree, cmd::Menu,
+                cmd::AltHeader, cmd::Functional, cmd::WriteFunctional, cmd::TextSection, cmd::CreateEco, cmd::Spo,
+                cmd::TestEvent, cmd::BaseId},
+               false);
+        return;
+    }
+    // 22.
+    if (h.restoreOpenWindows) h.restoreOpenWindows();
+    if (mainSink().logLines().isEmpty() && h.hideLogPanel) h.hideLogPanel();
+    // 23.
+    numberingReport();
+    // 24.
+    show(cmd::LangFile, m.ProjectNastr.YesPoliLang != 0);
+    // 25.
+    mainState().ProjectBuilt = 1;
+}
+
+void ResetProjectModel() {
+    BuildState& b = buildState();
+    mainState().ProjectBuilt = 0;
+    pluginState().DllInitOK = 0;
+    resetNetCompiler();
+    releaseFuncNoNum();
+    if (buildUiHooks().releaseWatchLists) buildUiHooks().releaseWatchLists();
+    resetNetlist();
+    resetEventTables();
+    model().clearBuildTables();
+    baseID().BaseIDNet.clear();
+    DerivedTables& d = derivedTables();
+    d.ListVer.clear();
+    d.BasePrmList.clear();
+    d.BasePrmIdx.clear();
+    d.BasePrmCount = 0;
+    d.FunctTextList.clear();
+    b.EcoList.clear();
+    b.EcoListLoaded = false;
+    ReleaseMicroProgStream();
+    releaseWorkMemory();
+    ReleaseDllIFace(PluginRelease::Reset);
+}
+
+bool ResetProject(bool newProject) {
+    if (BuildBusy()) return false;
+    return resetProjectChecked(newProject);
+}
+
+void installBuildServices() {
+    installConsoleServices();
+    // The main window's reset: refused while a build runs (the build is
+    // working on the model).
+    shellServices().ResetProject = [](bool) {
+        if (!BuildBusy()) ResetProjectModel();
+    };
+    netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
+}
+
+// The ECO file carries a changed order's call numbers back into the schematic.
+void N38Click() {
+    ShellServices& sv = shellServices();
+    if (sv.FunctionRunnerRegistered && sv.FunctionRunnerRegistered() && sv.StopFunctionRunner) sv.StopFunctionRunner();
+    funcOrder().FuncOrderRecheck = 0;
+    buildState().FuncOrderChanged = 0;
+    CheckFuncOrder(true);
+    if (buildState().FuncOrderChanged) CreateProjectEcoFile();
+}
+
+}  // namespace movra

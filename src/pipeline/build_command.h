@@ -1,0 +1,49 @@
+#pragma once
+// The build: "Собрать все" (N29Click) saves and reloads the project, reads
+// and compiles its member files (AssembleProject), has the derived tables,
+// the firmware image and the headers made, gives the plug-in its work memory
+// and starts the simulation. ResetProject empties the project model and
+// unloads the plug-in library.
+//
+// Everything runs on the main thread. The window parts of the build (reader
+// threads, child windows, which commands are enabled) go through
+// BuildUiHooks, which the main window fills in; headless, they do nothing.
+#include <QString>
+
+#include "core/build_state.h"
+
+namespace movra {
+
+// "Собрать все": the whole build. Refused (nothing done) while a build runs.
+void N29Click();
+// "Собрать": the assembly alone. Refused while a build runs.
+void N37Click();
+// "Включить отладку": the work memory of the last image set up anew, the
+// debugging commands enabled and the plug-in initialised with UstFileName.
+// Refused while a build runs; "Память не распределена!" without an image.
+void N19Click();
+// "Пересортировать функции": the function order checked again with its dialog
+// allowed (a running function runner is stopped first: it walks ListFuncNum);
+// the ECO file is written when the order changed.
+void N38Click();
+// The assembly: member files, netlist, plug-in, ECO list, compilation and
+// the derived tables. False after its message.
+bool AssembleProject();
+
+// The text of the numbering report at the end of a build; empty when there
+// are no gaps and the function order did not change.
+QString NumberingReportText();
+
+// Empties the project model and unloads the plug-in library; with newProject
+// the file list goes too and the project becomes "NewProject.pjk". False,
+// with nothing changed, when a child window refuses to close or a build runs.
+bool ResetProject(bool newProject);
+// Steps of the reset that touch no window: the model, the lists, the image,
+// the work memory and the library.
+void ResetProjectModel();
+
+// Installs the reset into the main window's services and the compiler (so
+// that opening a project or a failed compilation resets through here).
+void installBuildServices();
+
+}  // namespace movra

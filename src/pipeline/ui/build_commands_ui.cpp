@@ -1,0 +1,64 @@
+#include "pipeline/ui/build_commands_ui.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "pipeline/build_command.h"
+#include "compiler/func_order.h"
+#include "compiler/plugin_loader.h"
+#include "core/project_model.h"
+#include "core/shell_services.h"
+#include "core/ui/main_window.h"
+#include "gen/eco_file.h"
+
+namespace movra {
+
+namespace {
+
+QAction* debugMenuAction(MainWindow& w) {
+    for (QAction* a : w.menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral(u"Отладка")) return a;
+    return nullptr;
+}
+
+}  // namespace
+
+void connectBuildCommands(MainWindow& window) {
+    MainWindow* w = &window;
+    installBuildServices();
+    // A project from elsewhere must not load a library from anywhere unasked.
+    pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
+    w->setCommand(QStringLiteral("N29Click"), [] { N29Click(); });
+    w->setCommand(QStringLiteral("N37Click"), [] { N37Click(); });
+    w->setCommand(cmd::ResortFunctions, [] { N38Click(); });
+
+    BuildUiHooks& h = buildUiHooks();
+    h.stopReaderThreads = [] {
+        if (shellServices().StopReaderThreads) shellServices().StopReaderThreads();
+    };
+    h.saveOpenWindows = [w] { w->SaveOpenWindows(); };
+    h.closeAllChildren = [w] { return w->CloseAllChildren(); };
+    h.restoreOpenWindows = [w] { w->RestoreOpenWindows(); };
+    h.hideLogPanel = [w] {
+        if (w->logPanel()) w->logPanel()->hide();
+    };
+    h.enableCommand = [w](const QString& command, bool on) {
+        if (command == cmd::DebugMenu) {
+            if (QAction* a = debugMenuAction(*w)) a->menu()->setEnabled(on);
+            return;
+        }
+        // A command nobody runs yet stays disabled.
+        if (QAction* a = w->command(command)) a->setEnabled(on && a->property("connected").toBool());
+    };
+    h.showCommand = [w](const QString& command, bool visible) {
+        if (command == cmd::BridgePanel) {
+            for (const char* b : {"SpeedButton7Click", "SpeedButton8Click"})
+                if (QAction* a = w->command(QString::fromLatin1(b))) a->setVisible(visible);
+            return;
+        }
+        if (QAction* a = w->command(command)) a->setVisible(visible);
+    };
+}
+
+}  // namespace movra

@@ -1,0 +1,368 @@
+// "Собрать все", the assembly and the project reset on small projects made in
+// a temporary folder, with the simulated firmware as the plug-in library.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <map>
+
+#include "pipeline/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/plugin_loader.h"
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "pipeline/generation_pass.h"
+#include "lang/lang_file.h"
+#include "lang/lang_tables.h"
+#include "netlist_writer.h"
+#include "core/base_id_lists.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+const QString kSimFw = QStringLiteral(MOVRA_SIMFW_PATH);
+
+QStringList messageTexts(const test::ScopedUi& ui) {
+    QStringList out;
+    for (const DialogRecord& r : ui.dialogs.records())
+        if (r.kind == QLatin1StringView("messageBox") || r.kind == QLatin1StringView("showMessage")) out << r.text;
+    return out;
+}
+
+class BuildCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetAll();
+        buildSettings().initPauseMs = 0;
+        buildUiHooks().enableCommand = [this](const QString& c, bool on) { enabled[c] = on; };
+        buildUiHooks().showCommand = [this](const QString& c, bool on) { visible[c] = on; };
+        qunsetenv("MOVRA_SIMFW_INIT_FAIL");
+    }
+    void TearDown() override {
+        qunsetenv("MOVRA_SIMFW_INIT_FAIL");
+        resetAll();
+    }
+    static void resetAll() {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetBuildState();
+        resetDerivedTables();
+        resetBaseID();
+        resetNetlist();
+        model().reset();
+        resetProjectFileState();
+        resetMainState();
+    }
+
+    // A small project: a setpoint and a current value on one net.
+    QString makeProject(const QStringList& members, int indexProj = 1, const QByteArray& extraIni = {}) {
+        test::NetlistWriter w;
+        w.header();
+        w.component(QStringLiteral("UST1"), QStringLiteral("UST"))
+            .value(QStringLiteral("Уставка"))
+            .attr(QStringLiteral("IDGR"), QStringLiteral("1"))
+            .attr(QStringLiteral("IDPRM"), QStringLiteral("1"))
+            .pin(1, QStringLiteral("N1"));
+        w.component(QStringLiteral("TEK1"), QStringLiteral("TEK"))
+            .value(QStringLiteral("Параметр"))
+            .attr(QStringLiteral("IDGR"), QStringLiteral("2"))
+            .attr(QStringLiteral("IDPRM"), QStringLiteral("1"))
+            .pin(1, QStringLiteral("N1"));
+        w.netsFromPins();
+        w.save(dir.filePath(QStringLiteral("p.net")));
+        QByteArray pjk;
+        for (const QString& m : members) pjk += m.toUtf8() + "\r\n";
+        const QString path = dir.filePath(QStringLiteral("p.pjk"));
+        test::writeAll(path, pjk);
+        test::writeAll(dir.filePath(QStringLiteral("p.ini")),
+                       "[Nastr]\r\nIndexProj=" + QByteArray::number(indexProj) + "\r\n" + extraIni);
+        return path;
+    }
+    bool open(const QString& path) { return OpenProjectFile(path); }
+
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+    std::map<QString, bool> enabled;
+    std::map<QString, bool> visible;
+};
+
+TEST_F(BuildCommandTest, WithoutProjectTypeOnlyTheMessage) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw}, 0);
+    ASSERT_TRUE(open(path));
+    const QByteArray before = test::readAll(path);
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    const DialogRecord r = ui.dialogs.records().front();
+    EXPECT_EQ(r.text, QStringLiteral("В настройках проекта не выбран тип проекта!"));
+    EXPECT_EQ(r.caption, QStringLiteral("Информация"));
+    EXPECT_EQ(r.flags & mb::IconMask, mb::IconInformation);
+    EXPECT_EQ(test::readAll(path), before);
+    EXPECT_TRUE(netlist().TblOpisComponentAll.empty());
+}
+
+TEST_F(BuildCommandTest, MissingMemberStopsTheBuild) {
+    const QString path = makeProject({QStringLiteral("gone.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    ui.dialogs.clear();
+    N29Click();
+    const QString missing = QDir::cleanPath(dir.filePath(QStringLiteral("gone.net")));
+    EXPECT_EQ(messageTexts(ui), QStringList{QStringLiteral(u"Файл:") + missing + QStringLiteral(u" не найден")});
+    EXPECT_FALSE(BuildBusy());
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(pluginState().HDllLib, nullptr);
+}
+
+TEST_F(BuildCommandTest, MissingLanguageFileOnlyWarns) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("gone.lng")});
+    ASSERT_TRUE(open(path));
+    baseID().BaseIDNet.resize(2);
+    ui.dialogs.clear();
+    N29Click();
+    const QStringList texts = messageTexts(ui);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.front(), QStringLiteral(u"Файл:") + QDir::cleanPath(dir.filePath(QStringLiteral("gone.lng"))) +
+                                 QStringLiteral(u" не найден"));
+    // The build went on: the netlist was read and the library loaded.
+    EXPECT_EQ(netlist().TblOpisComponentAll.size(), 2u);
+    EXPECT_NE(pluginState().HDllLib, nullptr);
+}
+
+TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
+    TListLang en;
+    en.PageHead.NameLang = QStringLiteral("English");
+    en.PageHead.Abbrev = QStringLiteral("ENU");
+    en.DopInf[0] = QStringLiteral("Address");
+    test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("LanguageENU.lng")});
+    ASSERT_TRUE(open(path));
+    model().ProjectNastr.YesPoliLang = 1;  // a setting of the settings window, not of the project opening
+    ASSERT_TRUE(AssembleProject()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    const auto& langs = langTables().ListLang;
+    ASSERT_EQ(langs.size(), 1u) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(langs[0].PageHead.NameLang, QStringLiteral("English"));
+    EXPECT_EQ(langs[0].PrmUni.size(), model().TblParam.size());
+    EXPECT_EQ(langs[0].DopInf[0], QStringLiteral("Address"));
+    EXPECT_EQ(langTables().ListLangSaved.size(), 1u);
+    EXPECT_EQ(langTables().DopInfSrc[0], QStringLiteral(u"Адрес"));
+}
+
+TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {
+    test::writeAll(dir.filePath(QStringLiteral("bad.so")), "not a library");
+    const QString path = makeProject({QStringLiteral("p.net"), QStringLiteral("bad.so")});
+    ASSERT_TRUE(open(path));
+    ui.dialogs.clear();
+    N29Click();
+    const QStringList texts = messageTexts(ui);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.back(), QStringLiteral(u"Файл:") + QDir::cleanPath(dir.filePath(QStringLiteral("bad.so"))) +
+                                QStringLiteral(u" не расшифрован"));
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_FALSE(BuildBusy());
+}
+
+TEST_F(BuildCommandTest, MemberRolesAndMissingNetlistLine) {
+    // A netlist named with a capital extension is no netlist.
+    test::NetlistWriter w;
+    w.header();
+    w.save(dir.filePath(QStringLiteral("p2.NET")));
+    const QString path = makeProject({QStringLiteral("p2.NET"), kSimFw});
+    ASSERT_TRUE(open(path));
+    ui.dialogs.clear();
+    EXPECT_FALSE(AssembleProject());
+    EXPECT_EQ(messageTexts(ui), QStringList{QStringLiteral(u"В проект не включен файл с расширением .net")});
+
+    makeProject({QStringLiteral("p.net")});
+    ASSERT_TRUE(open(path));
+    ui.dialogs.clear();
+    EXPECT_FALSE(AssembleProject());
+    EXPECT_EQ(messageTexts(ui), QStringList{QStringLiteral(u"В проект не включен файл с расширением с расширение .dll")});
+}
+
+TEST_F(BuildCommandTest, MoreThanSixteenVersionsStopBeforeTheAssembly) {
+    QByteArray ver = "[Ver]\r\n";
+    for (int i = 0; i < 17; ++i) ver += "V" + QByteArray::number(i) + "=x\r\n";
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw}, 1, ver);
+    ASSERT_TRUE(open(path));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_EQ(messageTexts(ui),
+              QStringList{QStringLiteral("Неверное количество версий! Количество версий должно быть меньше 16!")});
+    EXPECT_TRUE(netlist().TblOpisComponentAll.empty());
+    EXPECT_FALSE(BuildBusy());
+}
+
+TEST_F(BuildCommandTest, WholeBuildStartsTheSimulation) {
+    test::writeAll(dir.filePath(QStringLiteral("p.eco")), "; eco\r\nline\r\n");
+    const QString path =
+        makeProject({QStringLiteral("p.net"), kSimFw, QStringLiteral("p.eco")}, 1, "[Ver]\r\nV1=a\r\nV2=b\r\n");
+    ASSERT_TRUE(open(path));
+    // The parameter stage fills the netlist's Base ID list; stand in for it.
+    baseID().BaseIDNet.resize(2);
+    int stopped = 0, saved = 0, restored = 0;
+    buildUiHooks().stopReaderThreads = [&] { ++stopped; };
+    buildUiHooks().saveOpenWindows = [&] { ++saved; };
+    buildUiHooks().restoreOpenWindows = [&] { ++restored; };
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(BuildBusy());
+    EXPECT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_GE(saved, 1);
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(buildState().EcoList, (QStringList{QStringLiteral("; eco"), QStringLiteral("line")}));
+    EXPECT_EQ(derivedTables().CountVer, 2);
+    EXPECT_EQ(derivedTables().FunctTextList.size(), 16);
+    // Work memory from the image header, the copy and the dump buffer.
+    std::uint32_t size = 0, bits = 0;
+    ASSERT_TRUE(imageWorkMemSizes(false, size, bits));
+    EXPECT_EQ(buildState().workMemSize, size);
+    EXPECT_EQ(buildState().WorkMemWords() - buildState().WorkMem(), std::ptrdiff_t(bits));
+    EXPECT_NE(buildState().WorkMemCopy(), nullptr);
+    EXPECT_EQ(buildState().DumpBuffer.size(), DumpBufferSize);
+    EXPECT_TRUE(enabled[cmd::DebugMenu]);
+    EXPECT_TRUE(enabled[cmd::Functions]);
+    EXPECT_TRUE(enabled[cmd::WriteFunctional]);
+    EXPECT_FALSE(enabled[cmd::BaseId]);
+    EXPECT_FALSE(visible[cmd::LangFile]);
+    EXPECT_FALSE(visible[cmd::BridgePanel]);
+}
+
+// The pause before the plug-in starts waits in the event loop: what is posted
+// meanwhile runs, during the pause, and a second build asked for then is refused.
+TEST_F(BuildCommandTest, PauseBeforeInitRunsTheEventLoopAndRefusesASecondBuild) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    baseID().BaseIDNet.resize(2);
+    buildSettings().initPauseMs = 50;
+    int stopped = 0;
+    buildUiHooks().stopReaderThreads = [&] { ++stopped; };
+    const QString pauseText = QStringLiteral(u"Пауза перед инициализацией прошивки");
+    bool ran = false, busy = false, inPause = false, pluginStarted = true;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        busy = BuildBusy();
+        const auto progress = ui.sink.progress();
+        inPause = !progress.empty() && progress.back().text == pauseText;
+        pluginStarted = pluginState().DllInitOK != 0;
+        N29Click();
+    });
+    ui.dialogs.clear();
+    N29Click();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(inPause);
+    EXPECT_FALSE(pluginStarted);
+    EXPECT_EQ(stopped, 1);  // the second build did nothing
+    EXPECT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(BuildBusy());
+    // The progress panel shows the pause from its start to its end.
+    std::vector<std::pair<int, int>> pause;
+    for (const auto& p : ui.sink.progress())
+        if (p.text == pauseText) pause.emplace_back(p.position, p.maximum);
+    ASSERT_GE(pause.size(), 2u);
+    EXPECT_EQ(pause.front(), std::make_pair(0, 50));
+    EXPECT_EQ(pause.back(), std::make_pair(50, 50));
+}
+
+TEST_F(BuildCommandTest, FailedInitLeavesTheProjectUnbuilt) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    baseID().BaseIDNet.resize(2);
+    qputenv("MOVRA_SIMFW_INIT_FAIL", "Сбой");
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_FALSE(BuildBusy());
+    EXPECT_EQ(pluginState().DllInitOK, 0);
+    EXPECT_FALSE(enabled[cmd::DebugMenu]);
+    EXPECT_FALSE(enabled[cmd::Functions]);
+    EXPECT_TRUE(enabled[cmd::Setpoints]);
+    EXPECT_TRUE(enabled[cmd::UserFunc2]);
+    EXPECT_FALSE(enabled[cmd::Templates]);
+    EXPECT_FALSE(enabled[cmd::CreateEco]);
+}
+
+TEST_F(BuildCommandTest, BuildReloadsTheProjectItHasJustSaved) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    // The member list edited in memory is saved and is what the build reads.
+    projectFileState().ProjectFileList = {QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("new.lng")};
+    ui.dialogs.clear();
+    N29Click();
+    const QStringList texts = messageTexts(ui);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.front().endsWith(QStringLiteral(u"new.lng не найден"))) << texts.front().toStdString();
+    EXPECT_TRUE(test::readAll(path).contains("new.lng"));
+}
+
+TEST_F(BuildCommandTest, ResetEmptiesTheModelAndUnloadsTheLibrary) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    ASSERT_TRUE(LoadDllIFace(kSimFw));
+    netlist().TblOpisComponentAll.resize(3);
+    model().TblParam.resize(4);
+    model().TblEdIzm.resize(2);
+    model().BaseNames.resize(15);
+    derivedTables().FunctTextList = {QStringLiteral("Func0")};
+    derivedTables().ListVer = {QStringLiteral("a")};
+    buildState().EcoList = {QStringLiteral("x")};
+    baseID().BaseIDNet.resize(4);
+    mainState().ProjectBuilt = 1;
+
+    // A child window that refuses to close keeps everything.
+    buildUiHooks().closeAllChildren = [] { return false; };
+    EXPECT_FALSE(ResetProject(true));
+    EXPECT_EQ(model().TblParam.size(), 4u);
+    EXPECT_NE(pluginState().HDllLib, nullptr);
+    // So does a build that runs.
+    buildUiHooks().closeAllChildren = nullptr;
+    mainState().BuildBusy = 1;
+    EXPECT_FALSE(ResetProject(true));
+    mainState().BuildBusy = 0;
+
+    ASSERT_TRUE(ResetProject(true));
+    EXPECT_TRUE(netlist().TblOpisComponentAll.empty());
+    EXPECT_TRUE(model().TblParam.empty());
+    EXPECT_TRUE(model().TblEdIzm.empty());
+    EXPECT_TRUE(model().BaseNames.empty());
+    EXPECT_TRUE(derivedTables().FunctTextList.isEmpty());
+    EXPECT_TRUE(derivedTables().ListVer.isEmpty());
+    EXPECT_TRUE(buildState().EcoList.isEmpty());
+    EXPECT_TRUE(baseID().BaseIDNet.empty());
+    EXPECT_EQ(pluginState().HDllLib, nullptr);
+    EXPECT_EQ(pluginState().IFaceGUI, nullptr);
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(projectFileState().ProjectPath, newProjectName());
+    EXPECT_TRUE(projectFileState().ProjectFileList.isEmpty());
+    EXPECT_FALSE(enabled[cmd::DebugMenu]);
+    EXPECT_FALSE(enabled[cmd::EnableDebug]);
+}
+
+TEST_F(BuildCommandTest, NumberingReportJoinsItsParagraphs) {
+    EXPECT_TRUE(NumberingReportText().isEmpty());
+    BuildState& b = buildState();
+    b.FuncNumGaps = 1;
+    b.FuncNumGapsText = QStringLiteral("3, 5");
+    b.PrmNumGaps = 1;
+    b.PrmNumGapsText = QStringLiteral("UST2");
+    EXPECT_EQ(NumberingReportText(),
+              QStringLiteral(u"Пропуски в нумерации функций -  3, 5. Порядок функций изменен!!!\n\r"
+                             u"Пропуски в нумерации уставок/параметров -  UST2. Нумерация  изменена!!!\n\r"
+                             u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!"));
+    b.FuncNumGaps = 0;
+    b.PrmNumGaps = 0;
+    b.FuncOrderChanged = 1;
+    EXPECT_EQ(NumberingReportText(),
+              QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!\n\r\n\r"
+                             u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!"));
+}
+
+}  // namespace
+}  // namespace movra

@@ -1,0 +1,171 @@
+// "Собрать все" run from the main window's menu on the demo project.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "../../core/ui/main_window_fixture.h"
+#include "pipeline/build_command.h"
+#include "compiler/component_model.h"
+#include "compiler/func_order.h"
+#include "compiler/plugin_loader.h"
+#include "core/project_file.h"
+#include "pipeline/ui/build_commands_ui.h"
+#include "core/base_id_lists.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+class BuildCommandsUiTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetBaseID();
+        MainWindowTest::TearDown();
+    }
+    // The demo's netlist and settings copied into dir with a project file
+    // naming the simulated firmware of this build, the main window started
+    // with the build commands and the copy opened; null on failure.
+    MainWindow* openDemo(const QTemporaryDir& dir, int initPauseMs) {
+        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+        for (const char* f : {"demo.net", "demo.ini"})
+            if (!QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f)))) return nullptr;
+        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+        if (!writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)})) return nullptr;
+        MainWindow& w = start();
+        connectBuildCommands(w);
+        buildSettings().initPauseMs = initPauseMs;
+        return OpenProjectFile(pjk) ? &w : nullptr;
+    }
+};
+
+TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
+    QTemporaryDir dir;
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    // The parameter stage fills the netlist's Base ID list; stand in for it.
+    baseID().BaseIDNet.resize(1);
+
+    QAction* build = w.command(QStringLiteral("N29Click"));
+    ASSERT_NE(build, nullptr);
+    ASSERT_TRUE(build->isEnabled());
+    build->trigger();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString() << w.logEdit()->toPlainText().toStdString();
+    EXPECT_FALSE(BuildBusy());
+    EXPECT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_TRUE(w.debugEnabled());
+    // The menu's reset empties the model through the build's reset.
+    w.ResetProject(false);
+    EXPECT_EQ(pluginState().HDllLib, nullptr);
+    EXPECT_TRUE(buildState().workMemBlock.empty());
+}
+
+// During the pause before the plug-in starts, the window keeps handling events
+// and shows the pause in its progress panel; the menu's second build and its
+// new project are refused until the build has ended.
+TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
+    QTemporaryDir dir;
+    MainWindow* main = openDemo(dir, 50);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    baseID().BaseIDNet.resize(1);
+    int builds = 0;
+    buildUiHooks().stopReaderThreads = [&] { ++builds; };
+
+    // Posted again and again until the panel shows the pause; the build's
+    // earlier progress reports let it run too, and it asks for the same.
+    bool inPause = false, panelVisible = false, busyEarlier = true;
+    QTimer poster;
+    poster.setInterval(1);
+    QObject::connect(&poster, &QTimer::timeout, &w, [&] {
+        if (w.progressLabel()->text() != QStringLiteral(u"Пауза перед инициализацией прошивки")) {
+            busyEarlier = busyEarlier && BuildBusy();
+        } else {
+            inPause = true;
+            panelVisible = w.progressVisible();
+            poster.stop();
+        }
+        w.command(QStringLiteral("N29Click"))->trigger();
+        w.command(QStringLiteral("NFileCreateClick"))->trigger();
+    });
+    poster.start();
+    w.command(QStringLiteral("N29Click"))->trigger();
+    poster.stop();
+
+    EXPECT_TRUE(inPause);
+    EXPECT_TRUE(panelVisible);
+    EXPECT_TRUE(busyEarlier);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_FALSE(BuildBusy());
+    // The project was not replaced by a new one, during the build or after it.
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    EXPECT_EQ(projectFileState().ProjectPath, pjk);
+    EXPECT_FALSE(projectFileState().ProjectFileList.isEmpty());
+    // Once the build has ended the same command is carried out.
+    w.command(QStringLiteral("NFileCreateClick"))->trigger();
+    EXPECT_NE(projectFileState().ProjectPath, pjk);
+}
+
+// "Пересортировать функции" after a build: the order dialog is shown with the
+// order of the build; a changed order is kept and carried into an ECO file,
+// a cancelled dialog changes nothing and writes nothing.
+TEST_F(BuildCommandsUiTest, ResortFunctionsShowsTheOrderAndWritesTheEcoFile) {
+    QTemporaryDir dir;
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    QAction* resort = w.command(QStringLiteral("N38Click"));
+    ASSERT_NE(resort, nullptr);
+    EXPECT_FALSE(resort->isEnabled());
+    w.command(QStringLiteral("N29Click"))->trigger();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(resort->isEnabled());
+
+    const std::vector<int> built = funcOrder().ListFuncNum;
+    ASSERT_GE(built.size(), 2u);
+    const QString eco = dir.filePath(QStringLiteral("resorted.eco"));
+
+    // Cancelled: the order stays, no file is asked for.
+    ui.dialogs.clear();
+    ui.dialogs.queue(false);
+    resort->trigger();
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("modal"));
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral("FuncOrder"));
+    EXPECT_EQ(funcOrder().ListFuncNum, built);
+
+    // The first two blocks swapped: the new order is kept and the ECO file written.
+    QVariantList order;
+    for (int ci : built) order << ci;
+    order.swapItemsAt(0, 1);
+    QVariantMap answer;
+    answer.insert(QStringLiteral("order"), order);
+    answer.insert(QStringLiteral("waiting"), QVariantList{});
+    ui.dialogs.clear();
+    ui.dialogs.queue(answer);
+    ui.dialogs.queue(eco);
+    resort->trigger();
+    EXPECT_EQ(funcOrder().ListFuncNum[0], built[1]);
+    EXPECT_EQ(funcOrder().ListFuncNum[1], built[0]);
+    ASSERT_TRUE(QFile::exists(eco)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const QString first = netlist().TblOpisComponentAll[std::size_t(built[1])].compInst;
+    EXPECT_TRUE(QString::fromLatin1(readAll(eco)).contains(QStringLiteral("\"%1\" \"NUM\" \"0\"").arg(first)))
+        << readAll(eco).toStdString();
+    w.ResetProject(false);
+    EXPECT_FALSE(resort->isEnabled());
+}
+
+}  // namespace
+}  // namespace movra::test

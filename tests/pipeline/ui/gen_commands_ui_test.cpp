@@ -1,0 +1,99 @@
+// The commands of the generated texts in the main window: when they are
+// enabled, and what they write when the user runs them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "../../core/ui/main_window_fixture.h"
+#include "pipeline/build_command.h"
+#include "compiler/plugin_loader.h"
+#include "pipeline/ui/build_commands_ui.h"
+#include "core/project_file.h"
+#include "gen/ui/gen_commands_ui.h"
+#include "core/base_id_lists.h"
+#include "platform/cp1251.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+class GenCommandsUiTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetBaseID();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
+    QTemporaryDir dir;
+    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+    for (const char* f : {"demo.net", "demo.ini"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    // The alternative header is shown only in VerForPelta projects.
+    QByteArray ini = test::readAll(dir.filePath(QStringLiteral("demo.ini")));
+    ini.replace("YesBaseID=0", "YesBaseID=0\r\nVerForPelta=1");
+    QFile::remove(dir.filePath(QStringLiteral("demo.ini")));
+    test::writeAll(dir.filePath(QStringLiteral("demo.ini")), ini);
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+
+    MainWindow& w = start();
+    connectBuildCommands(w);
+    connectGenCommands(w);
+    buildSettings().initPauseMs = 0;
+    QAction* eco = w.command(cmd::CreateEco);
+    QAction* alt = w.command(cmd::AltHeader);
+    QAction* templates = w.command(cmd::Templates);
+    QAction* textFiles = w.command(QStringLiteral("N33Click"));
+    ASSERT_TRUE(eco && alt && templates && textFiles);
+    EXPECT_FALSE(eco->isEnabled());
+    EXPECT_FALSE(alt->isEnabled());
+    EXPECT_TRUE(templates->isEnabled());
+    EXPECT_FALSE(textFiles->isVisible());  // hidden, but connected to the same handler
+    EXPECT_TRUE(textFiles->property("connected").toBool());
+
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    baseID().BaseIDNet.resize(1);
+    ui.dialogs.queue(id::Ok);  // a numbering report, if any, then no ECO file
+    ui.dialogs.queue(QString());
+    w.command(QStringLiteral("N29Click"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(eco->isEnabled());
+    EXPECT_TRUE(alt->isEnabled());
+    EXPECT_TRUE(alt->isVisible());
+
+    ui.dialogs.clear();
+    const QString ecoPath = dir.filePath(QStringLiteral("demo.eco"));
+    ui.dialogs.queue(ecoPath);
+    eco->trigger();
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(ecoPath, lines));
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral(";  ")));
+
+    ui.dialogs.clear();
+    alt->trigger();
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("PrmSystem.h"))),
+              ui.dialogs.records()[0].caption == QStringLiteral(u"Информация"));
+
+    const QString report = dir.filePath(QStringLiteral("lib.txt"));
+    ASSERT_TRUE(writeTextLines(report, {QStringLiteral("Component Name: AND2"), QStringLiteral("Number of Pins: 0"),
+                                        QStringLiteral("Pin Name")}));
+    ui.dialogs.clear();
+    ui.dialogs.queue(report);
+    templates->trigger();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("LIB_H/AND2.h"))));
+
+    w.ResetProject(false);
+    EXPECT_FALSE(eco->isEnabled());
+    EXPECT_FALSE(alt->isEnabled());
+}
+
+}  // namespace
+}  // namespace movra::test

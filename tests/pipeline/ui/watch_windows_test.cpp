@@ -1,0 +1,364 @@
+// The debugging windows offscreen on the built demo project: their commands
+// in the main window, the functions window, Watch, WatchState and the dump
+// window, driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "pipeline/ui/build_commands_ui.h"
+#include "core/shell_services.h"
+#include "core/ui/gui_sink.h"
+#include "core/ui/main_window.h"
+#include "link/dump_reader.h"
+#include "link/link_state.h"
+#include "link/request_pool.h"
+#include "link/scale_readers.h"
+#include "online/runner_function_table.h"
+#include "online/ui/dump_window.h"
+#include "online/ui/runner_debug_commands_ui.h"
+#include "online/ui/runner_window.h"
+#include "online/ui/watch_state_window.h"
+#include "online/ui/watch_window.h"
+#include "online/watch_model.h"
+#include "../runner_demo_project.h"
+
+namespace movra {
+namespace {
+
+class DebugWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetShellServices();
+        clearWindowRegistry();
+        resetFunctionRunner();
+        resetDumpReader();
+        resetWatchLists();
+        main = std::make_unique<MainWindow>();
+        connectBuildCommands(*main);
+        connectOnlineDebugCommands(*main);
+        gui = std::make_unique<GuiSink>(main.get());
+        setMainSink(gui.get());
+        main->show();
+    }
+    void TearDown() override {
+        resetFunctionRunner();
+        resetDumpReader();
+        mainState().AppClosing = 1;
+        resetBuildUiHooks();
+        setMainSink(&ui.sink);
+        gui.reset();
+        main.reset();
+        mainState().AppClosing = 0;
+        resetWatchLists();
+        resetRequestPool();
+        resetLinkState();
+        resetScaleState();
+        resetShellServices();
+        clearWindowRegistry();
+    }
+    bool build() {
+        const bool ok = demo.build();
+        vars = projectNetVars();
+        return ok;
+    }
+    template <class W>
+    W* open(const char* handler, const char* name) {
+        QAction* a = main->command(QString::fromLatin1(handler));
+        EXPECT_TRUE(a && a->isEnabled()) << handler;
+        if (a) a->trigger();
+        return qobject_cast<W*>(main->childWindow(QString::fromLatin1(name)));
+    }
+
+    test::ScopedUi ui;
+    test::DemoProject demo;
+    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<GuiSink> gui;
+    std::vector<WatchVar> vars;
+};
+
+TEST_F(DebugWindowsTest, CommandsWaitForTheBuildAndOpenTheirWindows) {
+    for (const char* h : {"btnFuncClick", "btnWatchClick", "btnWatchStateClick"})
+        EXPECT_FALSE(main->command(QString::fromLatin1(h))->isEnabled()) << h;
+    ASSERT_TRUE(build());
+    EXPECT_TRUE(linkState().DebugEnabled);
+    auto* runner = open<RunnerWindow>("btnFuncClick", "Form9");
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->windowTitle(), QStringLiteral(u"Функции"));
+    ASSERT_NE(open<WatchWindow>("btnWatchClick", "Form10"), nullptr);
+    ASSERT_NE(open<WatchStateWindow>("btnWatchStateClick", "Form11"), nullptr);
+    ASSERT_NE(open<DumpWindow>("N45Click", "Form16"), nullptr);
+    EXPECT_EQ(main->ListWin().size(), 4);
+    // A second command shows the same window.
+    open<RunnerWindow>("btnFuncClick", "Form9");
+    EXPECT_EQ(main->ListWin().size(), 4);
+    EXPECT_TRUE(shellServices().FunctionRunnerRegistered);
+}
+
+TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>("btnFuncClick", "Form9");
+    ASSERT_NE(w, nullptr);
+    const int length = functionTableLength();
+    EXPECT_EQ(w->grid()->rowCount(), length);
+    EXPECT_EQ(w->grid()->item(0, 1)->text(), functionTableBlock(0).compInst);
+    EXPECT_EQ(w->stepLabel()->text(), QStringLiteral(u"Шаг:   0"));
+    EXPECT_FALSE(w->button(4)->isEnabled());
+
+    // Stop before block 3, run the table, then clear the stop with a second double-click.
+    w->toggleStopRow(4);
+    EXPECT_EQ(w->StopStep(), 3);
+    w->button(2)->click();
+    EXPECT_EQ(CycleStep(), 3);
+    EXPECT_EQ(w->grid()->item(3, 0)->background().color(), QColor(0, 255, 0));
+    w->toggleStopRow(4);
+    EXPECT_EQ(w->StopStep(), -1);
+    w->button(1)->click();  // one block
+    EXPECT_EQ(w->stepLabel()->text(), QStringLiteral(u"Шаг:   4"));
+
+    w->passes()->setValue(3);
+    w->button(3)->click();
+    EXPECT_FALSE(w->button(3)->isEnabled());
+    EXPECT_TRUE(w->button(4)->isEnabled());
+    WaitThreadCycleFun();
+    EXPECT_TRUE(w->button(3)->isEnabled());
+    EXPECT_FALSE(w->button(4)->isEnabled());
+    EXPECT_EQ(CycleCount(), 3);  // three passes from block 4 on
+    QApplication::processEvents();
+    EXPECT_EQ(w->cycleLabel()->text(), QStringLiteral(u"Цикл: 3"));
+
+    // Closing during a long run stops the runner first, then closes.
+    functionRunnerSettings().passPauseMs = 1;
+    w->passes()->setValue(1000000000);
+    w->button(3)->click();
+    QMdiSubWindow* frame = main->ListWin().items()[0];
+    frame->close();
+    EXPECT_EQ(main->ListWin().size(), 1);  // refused for now
+    for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
+    EXPECT_EQ(main->ListWin().size(), 0);
+    EXPECT_FALSE(functionRunnerRegistered());
+}
+
+// A long run widens the pass counter; every command, "Прервать" above all,
+// stays on screen in the window as the main window opened it.
+TEST_F(DebugWindowsTest, FunctionsWindowKeepsEveryCommandInSightOfALongRun) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>("btnFuncClick", "Form9");
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    setCycleState(0, 123456789);
+    w->ShowCycleState();
+    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) {
+        QToolButton* b = w->button(i);
+        EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        EXPECT_TRUE(w->rect().contains(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+}
+
+// Each window opens at its working size, bounded only by the main window's
+// work area, not shrunk to the least its controls need.
+TEST_F(DebugWindowsTest, WindowsOpenAtTheirWorkingSize) {
+    ASSERT_TRUE(build());
+    const struct {
+        const char* handler;
+        const char* name;
+        QSize size;
+    } windows[] = {{"btnFuncClick", "Form9", {420, 400}},
+                   {"btnWatchClick", "Form10", {520, 360}},
+                   {"btnWatchStateClick", "Form11", {560, 300}},
+                   {"N45Click", "Form16", {760, 420}}};
+    const QSize area = main->mdiArea()->viewport()->size() - QSize(40, 60);
+    for (const auto& win : windows) {
+        QWidget* w = open<QWidget>(win.handler, win.name);
+        ASSERT_NE(w, nullptr) << win.name;
+        EXPECT_GE(w->width(), std::min(win.size.width(), area.width())) << win.name;
+        EXPECT_GE(w->height(), std::min(win.size.height(), area.height())) << win.name;
+        // The size it asks for never squeezes its own controls: at least what
+        // its layout needs (the dump window's row of buttons is wider than 760).
+        ASSERT_NE(w->layout(), nullptr) << win.name;
+        EXPECT_GE(w->sizeHint().width(), w->layout()->sizeHint().width()) << win.name;
+        EXPECT_GE(w->sizeHint().height(), w->layout()->sizeHint().height()) << win.name;
+    }
+}
+
+TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
+    ASSERT_TRUE(build());
+    test::writeAll(watchListPath(demo.path), "N_SPEED_REF\r\nNO_SUCH\r\nN_SUM\r\n");
+    auto* w = open<WatchWindow>("btnWatchClick", "Form10");
+    ASSERT_NE(w, nullptr);
+    QTableWidget* g = w->grid();
+    ASSERT_EQ(g->rowCount(), 3);  // two variables and the empty row
+    EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("N_SPEED_REF"));
+    EXPECT_EQ(g->item(0, 1)->text(), QStringLiteral("S16"));
+    EXPECT_TRUE(g->item(0, 2)->text().startsWith(QLatin1Char('$')));
+
+    // Hexadecimal: a minus sign is refused by the editor, FFFF writes 0xFFFF.
+    w->decBox()->setChecked(false);
+    g->setCurrentCell(0, 3);
+    ASSERT_TRUE(w->editor()->isVisible());
+    w->editor()->clear();
+    QTest::keyClicks(w->editor(), QStringLiteral("-FFFF"));
+    EXPECT_EQ(w->editor()->text(), QStringLiteral("FFFF"));
+    QTest::keyClick(w->editor(), Qt::Key_Return);
+    EXPECT_FALSE(w->editor()->isVisible());
+    EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("$FFFF"));
+    w->decBox()->setChecked(true);
+    EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("-1"));
+
+    // "по СОМ": no editor.
+    w->driveBox()->setChecked(true);
+    g->setCurrentCell(1, 0);
+    g->setCurrentCell(1, 3);
+    EXPECT_FALSE(w->editor()->isVisible());
+    w->localBox()->setChecked(true);
+
+    // Adding through the chooser, removing with Delete.
+    w->openChooser();
+    ASSERT_TRUE(w->chooser()->isVisible());
+    EXPECT_EQ(w->chooser()->findText(QStringLiteral("N_SUM")), -1);  // already watched
+    ASSERT_GE(w->chooser()->findText(QStringLiteral("N_COUNT")), 0);
+    w->chooser()->setEditText(QStringLiteral("N_COUNT"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(g->item(2, 0)->text(), QStringLiteral("N_COUNT"));
+    g->setCurrentCell(1, 0);
+    QTest::keyClick(g, Qt::Key_Delete);
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->item(1, 0)->text(), QStringLiteral("N_COUNT"));
+
+    // A typed name that is a variable is that variable, even where the box
+    // proposes a longer name that begins with it (N_PI_LIM comes before N_PI).
+    w->openChooser();
+    ASSERT_LT(w->chooser()->findText(QStringLiteral("N_PI_LIM")), w->chooser()->findText(QStringLiteral("N_PI")));
+    QTest::keyClicks(w->chooser()->lineEdit(), QStringLiteral("N_PI"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 4);
+    EXPECT_EQ(g->item(2, 0)->text(), QStringLiteral("N_PI"));
+    // Typing the start of a name and Enter takes the proposed name.
+    w->openChooser();
+    QTest::keyClicks(w->chooser()->lineEdit(), QStringLiteral("N_PI_"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 5);
+    EXPECT_EQ(g->item(3, 0)->text(), QStringLiteral("N_PI_LIM"));
+    for (int r : {3, 2}) {
+        g->setCurrentCell(r, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+    }
+    ASSERT_EQ(g->rowCount(), 3);
+
+    main->ListWin().items()[0]->close();
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\n"));
+}
+
+TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
+    ASSERT_TRUE(build());
+    dumpReader().cyclePauseMs = 0;
+    watchLists().ListWatch().push_back(findNetVar(vars, QStringLiteral("N_SPEED_REF")));
+    auto* w = open<WatchWindow>("btnWatchClick", "Form10");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(watchWriteValue(vars[std::size_t(watchLists().ListWatch()[0])], workMemVars(), false, QStringLiteral("321")));
+    w->driveBox()->setChecked(true);
+    EXPECT_NE(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+    w->button(0)->click();
+    EXPECT_FALSE(w->button(0)->isEnabled());
+    for (int i = 0; i < 300 && dumpReaderKind() != 0; ++i) QTest::qWait(5);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->button(0)->isEnabled());
+    w->repaintValues();
+    EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+
+    // Closing during a periodic read stops the reader first, then closes.
+    w->periodEdit()->setValue(100);
+    w->button(1)->click();
+    EXPECT_EQ(dumpReaderKind(), kDumpKindWatch);
+    EXPECT_TRUE(w->button(2)->isEnabled());
+    main->ListWin().items()[0]->close();
+    EXPECT_EQ(main->ListWin().size(), 1);  // refused for now
+    for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
+    EXPECT_EQ(main->ListWin().size(), 0);
+    EXPECT_EQ(dumpReaderKind(), 0);
+}
+
+TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
+    ASSERT_TRUE(build());
+    auto* w = open<WatchStateWindow>("btnWatchStateClick", "Form11");
+    ASSERT_NE(w, nullptr);
+    QTableWidget* g = w->grid();
+    EXPECT_EQ(g->rowCount(), 1);
+    w->openChooser();
+    ASSERT_TRUE(w->chooser()->isVisible());
+    EXPECT_EQ(w->chooser()->findText(QStringLiteral("U1")), -1);  // the adder has no state
+    w->acceptChooser(QStringLiteral("U4"));  // TON: 4 bytes
+    w->openChooser();
+    w->acceptChooser(QStringLiteral("U7"));  // PI: 8 bytes
+    ASSERT_EQ(g->rowCount(), 3);
+    ASSERT_EQ(g->columnCount(), 6);
+    EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("U4 /4/"));
+    EXPECT_EQ(g->horizontalHeaderItem(2)->text(), QStringLiteral("  0"));
+    EXPECT_EQ(g->item(0, 4)->background().color(), QColor(255, 255, 128));
+    EXPECT_NE(g->item(1, 4)->background().color(), QColor(255, 255, 128));
+
+    g->setCurrentCell(0, 2);
+    ASSERT_TRUE(w->editor()->isVisible());
+    w->editor()->setText(QStringLiteral("1234"));
+    QTest::keyClick(w->editor(), Qt::Key_Return);
+    EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("1234"));
+    g->setCurrentCell(0, 4);  // beyond the TON's state: no editor
+    EXPECT_FALSE(w->editor()->isVisible());
+
+    g->setCurrentCell(0, 0);
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(watchLists().ListWatchState.size(), 1u);
+}
+
+TEST_F(DebugWindowsTest, DumpWindowShowsRawAndScaledWords) {
+    ASSERT_TRUE(build());
+    auto* w = open<DumpWindow>("N45Click", "Form16");
+    ASSERT_NE(w, nullptr);
+    std::vector<std::uint8_t>& b = buildState().DumpBuffer;
+    ASSERT_GE(b.size(), 16400u);
+    writeDumpHeader(b.data(), b.size(), DumpHeader{4, 2, 0});
+    const std::uint16_t words[] = {1, 2, 0xFFFF, 2048, 5, 6, 7, 8};
+    for (int i = 0; i < 8; ++i) b[std::size_t(10 + 2 * i)] = std::uint8_t(words[i]), b[std::size_t(11 + 2 * i)] = std::uint8_t(words[i] >> 8);
+    w->shellMessage(WM_RefreshDebugGrid, 33, 0);
+    QAbstractItemModel* m = w->grid()->model();
+    ASSERT_EQ(m->columnCount(), 9);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("+0 (Base)"));
+    EXPECT_EQ(m->data(m->index(0, 5)).toString(), QStringLiteral("$FFFF"));
+    w->decBox()->setChecked(true);
+    EXPECT_EQ(m->data(m->index(0, 5)).toString(), QStringLiteral("-1"));
+    w->scaleEdit()->setValue(2048);
+    EXPECT_EQ(m->data(m->index(0, 8)).toString(), QStringLiteral("1024,000"));
+    EXPECT_EQ(m->data(m->index(1, 1)).toString(), QStringLiteral("5"));
+    EXPECT_EQ(m->data(m->index(1, 0)).toString(), QStringLiteral("$0004"));
+
+    // An entry count past the buffer never shows more rows than it holds.
+    writeDumpHeader(b.data(), b.size(), DumpHeader{1, 65000, 0});
+    w->ShowDumpGrid();
+    EXPECT_EQ(m->rowCount(), (16400 - 10) / 2);
+    EXPECT_EQ(m->columnCount(), 3);
+    writeDumpHeader(b.data(), b.size(), DumpHeader{7, 5, 0});
+    w->ShowDumpGrid();
+    EXPECT_EQ(m->rowCount(), 1);
+    EXPECT_EQ(m->data(m->index(0, 1)).toString(), QString());
+}
+
+}  // namespace
+}  // namespace movra
