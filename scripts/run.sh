@@ -28,4 +28,7 @@ if [ -f "$WORK/demo.pjk" ]; then
     sed -i "s|^Path=$ROOT/examples/demo/demo.pjk|Path=$WORK/demo.pjk|" "$INI"
   fi
 fi
+# Large projects allocate a great many small blocks: transparent huge pages
+# for the heap save most of the page faults a big build otherwise costs.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}
 exec "$BUILD_DIR/movra" "$@"
