@@ -28,6 +28,7 @@
 #include "gen/eco_file.h"
 #include "gen/generation_pass.h"
 #include "gen/journal_headers.h"
+#include "gen/mem_image.h"
 #include "lang/lang_build_steps.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"
@@ -430,7 +431,10 @@ PluginProject buildPluginProject() {
         const auto& comps = netlist().TblOpisComponentAll;
         if (ci < 0 || static_cast<std::size_t>(ci) >= comps.size()) return blk;
         const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
-        blk.adrMicroProg = static_cast<std::uint32_t>(c.AdrMicroProg);
+        // The entry as the image in memory has it: an assembly since the
+        // build ("Собрать") rebuilds the component table without an image.
+        const std::uint32_t entry = MicroProgFuncEntry(c.compInst);
+        blk.adrMicroProg = entry != 0 ? entry : static_cast<std::uint32_t>(c.AdrMicroProg);
         blk.compInst = c.compInst;
         blk.originalName = c.originalName;
         return blk;
@@ -451,7 +455,16 @@ bool AssembleProject() {
 
 void N37Click() {
     if (BuildBusy()) return;
-    AssembleProject();
+    if (!AssembleProject()) return;
+    // The assembly loads the plug-in library anew, uninitialised. When a build
+    // left its image and work memory, the simulation starts again on them, as
+    // "Включить отладку" does, so the debugging commands still enabled run.
+    if (!MicroProgStream().isEmpty() && stateStorage().workMemSize != 0) {
+        try {
+            InitOpisPrmDll(stateStorage().UstFileName, buildPluginProject());
+        } catch (...) {
+        }
+    }
 }
 
 void N19Click() {
