@@ -1296,7 +1296,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         FormClick();
         return false;
     }
-    if (watched == memo_->viewport()) {
+    // Only mouse events are QMouseEvents: the viewport also gets paint,
+    // resize, hover and the like, which must not be cast.
+    const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                       e->type() == QEvent::MouseButtonRelease;
+    if (mouse && watched == memo_->viewport()) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
             memoDragging_ = true;
