@@ -865,6 +865,10 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     // itself from the window's size hint), but never below what its controls need.
     const QSize asked =
         window->testAttribute(Qt::WA_Resized) ? window->size().expandedTo(window->minimumSizeHint()) : QSize();
+    // While the active child is maximised a new one opens maximised too, over
+    // the whole area; its own size is where it returns to when restored.
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    const bool maximized = active && active->isMaximized();
     auto* frame = new ChildFrame(this);
     frame->setWidget(window);
     frame->watch(window);
@@ -881,6 +885,12 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     frame->showNormal();
     if (asked.isValid()) frame->resize(asked + (frame->size() - window->size()));
     mdi_->setActiveSubWindow(frame);
+    // The area may have marked it maximised while it kept the size set above.
+    if (maximized) {
+        frame->showNormal();
+        frame->showMaximized();
+    }
+    frame->raise();
     return frame;
 }
 
