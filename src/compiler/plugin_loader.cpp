@@ -238,6 +238,9 @@ void ReleaseDllIFace(PluginRelease why) {
         s.HDllLib = nullptr;
         s.LoadedPath.clear();
     }
+    // A library loaded next starts uninitialised: nothing may call into it
+    // before its own Init.
+    s.DllInitOK = 0;
     // The library is unloaded all the same; the failure is reported afterwards.
     if (failed) {
         errorBox(why == PluginRelease::MainClose ? QStringLiteral(u"Ошибка отгрузки библиотеки!")

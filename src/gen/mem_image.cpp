@@ -31,6 +31,9 @@ struct MemImageState {
     int target = 1;
     qsizetype formulaTable = -1;  // position of the formula pointer table
     std::vector<QString> warnings;
+    // Where each block's entry lies in the image, by instance name: the image
+    // keeps them, since a later assembly rebuilds the component table.
+    QHash<QString, std::uint32_t> funcEntries;
 };
 
 MemImageState& state() {
@@ -512,10 +515,12 @@ private:
         run_.step(GenStep::FuncTable);
         const std::uint32_t mark = adr32_ ? 0x80000000u : 0x8000u;
         const std::uint32_t low = adr32_ ? 0xFFFFFFFFu : 0xFFFFu;
+        state().funcEntries.clear();
         for (int ci : order) {
             comp(ci);  // index check
             OpisComponent_type& c = (*src_.components)[std::size_t(ci)];
             c.AdrMicroProg = std::int32_t(out_.offsetFor(QStringLiteral(u"таблица функций")));
+            state().funcEntries.insert(c.compInst, std::uint32_t(c.AdrMicroProg));
             out_.item(std::uint32_t(c.NumOpisFunc) & low, {});
             if (c.SizeRam != 0) {
                 out_.item(std::uint32_t(c.AdrRam) & low, {});
@@ -597,9 +602,12 @@ const QByteArray& MicroProgStream() { return state().stream; }
 void ReleaseMicroProgStream() {
     MemImageState& s = state();
     s.stream = QByteArray();
+    s.funcEntries.clear();
     s.formulaTable = -1;
     s.warnings.clear();
 }
+
+std::uint32_t MicroProgFuncEntry(const QString& compInst) { return state().funcEntries.value(compInst, 0); }
 
 bool MicroProgAdr32() { return state().adr32; }
 int MicroProgTarget() { return state().target; }

@@ -69,6 +69,9 @@ int memFieldWidth(MemField f, bool adr32);
 // The image of the last run; empty before a run and after a release.
 const QByteArray& MicroProgStream();
 void ReleaseMicroProgStream();
+// The offset of a block's entry in the function table of MicroProgStream, by
+// its instance name; 0 when the image has no such block.
+std::uint32_t MicroProgFuncEntry(const QString& compInst);
 // Whether the image in memory has the 32-bit header, and its target number.
 bool MicroProgAdr32();
 int MicroProgTarget();

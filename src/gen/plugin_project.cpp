@@ -24,7 +24,10 @@ PluginProject buildPluginProject() {
         const auto& comps = netlist().TblOpisComponentAll;
         if (ci < 0 || static_cast<std::size_t>(ci) >= comps.size()) return blk;
         const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
-        blk.adrMicroProg = static_cast<std::uint32_t>(c.AdrMicroProg);
+        // The entry as the image in memory has it: an assembly since the
+        // build ("Собрать") rebuilds the component table without an image.
+        const std::uint32_t entry = MicroProgFuncEntry(c.compInst);
+        blk.adrMicroProg = entry != 0 ? entry : static_cast<std::uint32_t>(c.AdrMicroProg);
         blk.compInst = c.compInst;
         blk.originalName = c.originalName;
         return blk;

@@ -30,6 +30,7 @@
 #include "pipeline/generation_pass.h"
 #include "gen/plugin_project.h"
 #include "gen/journal_headers.h"
+#include "gen/mem_image.h"
 #include "lang/lang_build_steps.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"
@@ -381,7 +382,16 @@ bool AssembleProject() {
 
 void N37Click() {
     if (BuildBusy()) return;
-    AssembleProject();
+    if (!AssembleProject()) return;
+    // The assembly loads the plug-in library anew, uninitialised. When a build
+    // left its image and work memory, the simulation starts again on them, as
+    // "Включить отладку" does, so the debugging commands still enabled run.
+    if (!MicroProgStream().isEmpty() && stateStorage().workMemSize != 0) {
+        try {
+            InitOpisPrmDll(stateStorage().UstFileName, buildPluginProject());
+        } catch (...) {
+        }
+    }
 }
 
 void N19Click() {

@@ -862,6 +862,10 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     // itself from the window's size hint), but never below what its controls need.
     const QSize asked =
         window->testAttribute(Qt::WA_Resized) ? window->size().expandedTo(window->minimumSizeHint()) : QSize();
+    // While the active child is maximised a new one opens maximised too, over
+    // the whole area; its own size is where it returns to when restored.
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    const bool maximized = active && active->isMaximized();
     auto* frame = new ChildFrame(this);
     frame->setWidget(window);
     frame->watch(window);
@@ -878,6 +882,12 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     frame->showNormal();
     if (asked.isValid()) frame->resize(asked + (frame->size() - window->size()));
     mdi_->setActiveSubWindow(frame);
+    // The area may have marked it maximised while it kept the size set above.
+    if (maximized) {
+        frame->showNormal();
+        frame->showMaximized();
+    }
+    frame->raise();
     return frame;
 }
 
@@ -1266,7 +1276,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         FormClick();
         return false;
     }
-    if (watched == memo_->viewport()) {
+    // Only mouse events are QMouseEvents: the viewport also gets paint,
+    // resize, hover and the like, which must not be cast.
+    const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                       e->type() == QEvent::MouseButtonRelease;
+    if (mouse && watched == memo_->viewport()) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
             memoDragging_ = true;

@@ -230,6 +230,14 @@ void LinkSettingsWindow::showEvent(QShowEvent* e) {
     panelTcp_->setVisible(type == 1);
     panelRtu_->setVisible(type == 2);
     checkLabel_->clear();
+    if (placement_.isValid()) setGeometry(placement_);
+}
+
+void LinkSettingsWindow::hideEvent(QHideEvent* e) {
+    // The place and size it had are where it opens next time: the pages and
+    // panels it fills on show would otherwise size and centre it anew.
+    placement_ = geometry();
+    QDialog::hideEvent(e);
 }
 
 void LinkSettingsWindow::closeEvent(QCloseEvent* e) {

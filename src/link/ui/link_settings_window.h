@@ -4,6 +4,7 @@
 // link type, and the servers of the two TCP links. "Применить" takes the
 // values over and writes the link sections of the workstation INI file.
 #include <QDialog>
+#include <QRect>
 
 class QButtonGroup;
 class QComboBox;
@@ -44,6 +45,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -73,6 +75,7 @@ private:
     QLabel* checkLabel_;
     QTimer* checkTimer_;
     int ticks_ = 0;
+    QRect placement_;  // where it was when last hidden
 };
 
 }  // namespace movra

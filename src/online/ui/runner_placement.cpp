@@ -23,8 +23,14 @@ void restoreWindowPlacement(QWidget* window) {
     const int w = ini.readInteger(s, QStringLiteral("Width"), 0), h = ini.readInteger(s, QStringLiteral("Height"), 0);
     if (w < 50 || h < 50 || w > 10000 || h > 10000) return;
     QWidget* frame = const_cast<QWidget*>(frameOf(window));
+    // A window opened maximised (the active one was) stays maximised: the
+    // stored placement becomes the one it returns to, and resizing it in place
+    // would leave it marked maximised at its small size.
+    const bool maximized = frame->isMaximized();
+    if (maximized) frame->showNormal();
     frame->resize(w, h);
     frame->move(ini.readInteger(s, QStringLiteral("Left"), frame->x()), ini.readInteger(s, QStringLiteral("Top"), frame->y()));
+    if (maximized) frame->showMaximized();
 }
 
 void saveWindowPlacement(const QWidget* window) {

@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "online/setpoint_list_file.h"
@@ -68,10 +70,15 @@ bool restoreColumnWidths(QTableWidget* grid, const QString& section, int extra) 
             if (w[c] >= 0) grid->setColumnWidth(int(c), w[c]);
         return true;
     }
+    // Each column as wide as its head with a blank on each side; the head is
+    // drawn in the header's own font and margins, so it is never narrower
+    // than what the header needs to show the text whole.
     const QFontMetrics fm(grid->font());
+    const QHeaderView* head = grid->horizontalHeader();
     for (int c = 0; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char(' ') + grid->horizontalHeaderItem(c)->text() +
-                                                     QLatin1Char(' ')) + extra);
+        grid->setColumnWidth(c, std::max(fm.horizontalAdvance(QLatin1Char(' ') + grid->horizontalHeaderItem(c)->text() +
+                                                              QLatin1Char(' ')) + extra,
+                                         head->sectionSizeHint(c)));
     return false;
 }
 

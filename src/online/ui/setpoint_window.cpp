@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -253,8 +255,10 @@ void SetpointWindow::fitColumns() {
     // A grid narrower than its two first columns keeps the widths it has.
     const int each = (w - 25) / 6;
     if (each <= 20) return;
-    for (int c = 2; c <= 5; ++c) grid_->setColumnWidth(c, each);
-    grid_->setColumnWidth(6, 2 * each);
+    // A column never gets narrower than its head: a cut head ("аименовани")
+    // says nothing; the grid scrolls instead.
+    const QHeaderView* head = grid_->horizontalHeader();
+    for (int c = 2; c <= 6; ++c) grid_->setColumnWidth(c, std::max(c == 6 ? 2 * each : each, head->sectionSizeHint(c)));
 }
 
 QString SetpointWindow::cellText(int row, int column) const {

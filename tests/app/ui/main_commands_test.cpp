@@ -39,8 +39,10 @@
 #include "online/ui/calendar_commands_ui.h"
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/quick_graph_window.h"
+#include "online/runner_function_table.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "core/base_id_lists.h"
+#include "online/ui/setpoint_commands_ui.h"
 #include "platform/text_file.h"
 
 namespace movra::test {
@@ -495,6 +497,33 @@ TEST_F(MainCommandsTest, EnablingDebuggingSetsTheWorkMemoryUpAgain) {
     EXPECT_EQ(pluginState().DllInitOK, 1);
     EXPECT_TRUE(w.debugEnabled());
     EXPECT_TRUE(w.command(QStringLiteral("btnFuncClick"))->isEnabled());
+}
+
+// "Собрать" and "Включить отладку" after a build, then "Формирование файла
+// уставок": the setpoint file's preparation runs the function table ten times
+// on what the build left, every block found in the firmware image.
+TEST_F(MainCommandsTest, SetpointFilePreparationRunsTheTableAfterAssemblyOrDebugging) {
+    MainWindow& w = startDemo();
+    connectOnlineSetpointCommands(w);
+    build(w);
+    for (const char* handler : {"N19Click", "N37Click", "N19Click"}) {
+        SCOPED_TRACE(handler);
+        QAction* hidden = w.command(QString::fromLatin1(handler));
+        ASSERT_FALSE(hidden->isVisible());
+        hidden->setEnabled(true);  // hidden items are reached through their action
+        hidden->trigger();
+        QApplication::processEvents();
+        ui.dialogs.clear();
+        const int before = CycleCount();
+        QAction* prepare = w.command(QStringLiteral("btnCreateFileUstClick"));
+        ASSERT_TRUE(prepare->isEnabled());
+        prepare->trigger();
+        WaitThreadCycleFun();
+        QApplication::processEvents();
+        for (const QString& t : ui.dialogs.texts()) EXPECT_FALSE(t.contains(QStringLiteral(u"Функция -"))) << t.toStdString();
+        EXPECT_EQ(CycleCount(), (std::string(handler) == "N37Click" ? 0 : before) + 10);
+        w.CloseAllChildren();
+    }
 }
 
 // The wheel over the main window goes to the first quick-graph window: Ctrl

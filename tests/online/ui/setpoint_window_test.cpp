@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,24 @@ TEST_F(SetpointWindowTest, OpensWithTheWholeBarAndTheTreeVisible) {
     for (QCheckBox* b : w->findChildren<QCheckBox*>())
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     EXPECT_GE(w->tree()->width(), 150);
+}
+
+// On the first opening (no stored widths) every column head is shown whole.
+TEST_F(SetpointWindowTest, ColumnHeadsFitOnTheFirstOpening) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    QHeaderView* head = w->grid()->horizontalHeader();
+    for (int c = 0; c < w->grid()->columnCount(); ++c)
+        EXPECT_GE(w->grid()->columnWidth(c), head->sectionSizeHint(c))
+            << w->grid()->horizontalHeaderItem(c)->text().toStdString();
+    // A narrower window keeps the heads whole too (the grid scrolls instead).
+    window->mdiArea()->activeSubWindow()->resize(500, 400);
+    QApplication::processEvents();
+    for (int c = 0; c < w->grid()->columnCount(); ++c)
+        EXPECT_GE(w->grid()->columnWidth(c), head->sectionSizeHint(c))
+            << w->grid()->horizontalHeaderItem(c)->text().toStdString();
 }
 
 TEST_F(SetpointWindowTest, ClosingWhileReadingStopsTheReaderFirst) {

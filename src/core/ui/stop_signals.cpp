@@ -1,0 +1,72 @@
+#include "core/ui/stop_signals.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace movra {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The write end for the handler; -1 while no handler is installed.
+volatile std::sig_atomic_t g_writeFd = -1;
+
+extern "C" void onStopSignal(int) {
+    const int saved = errno;
+    const int fd = g_writeFd;
+    if (fd >= 0) {
+        const char byte = 1;
+        // A full pipe already holds a pending stop: nothing is lost.
+        [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
+    }
+    errno = saved;
+}
+
+void restoreDefaults() {
+    for (int sig : kSignals) std::signal(sig, SIG_DFL);
+}
+
+}  // namespace
+
+bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop) {
+    if (!owner || g_writeFd >= 0) return false;
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    for (int fd : fds) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    g_writeFd = fds[0];
+    const int readFd = fds[1];
+
+    auto* notifier = new QSocketNotifier(readFd, QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [readFd, requestStop = std::move(requestStop)] {
+        char buf[16];
+        bool any = false;
+        while (::read(readFd, buf, sizeof buf) > 0) any = true;
+        if (any && requestStop) requestStop();
+    });
+    QObject::connect(notifier, &QObject::destroyed, [writeFd = fds[0], readFd] {
+        restoreDefaults();
+        g_writeFd = -1;
+        ::close(writeFd);
+        ::close(readFd);
+    });
+
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : kSignals) {
+        if (::sigaction(sig, &sa, nullptr) != 0) {
+            delete notifier;  // restores the defaults and closes the pipe
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace movra

@@ -1,0 +1,73 @@
+// The program ends on a stop signal through its orderly stop: the built
+// program is started offscreen on a workstation folder of its own, signalled
+// once it has its handlers, and must have written movra.ini when it ends.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include "platform/ini_file.h"
+
+namespace movra::test {
+namespace {
+
+#ifdef MOVRA_APP_PATH
+// True once the process catches the signal: the handler is in place, so the
+// signal no longer ends it at once.
+bool catches(qint64 pid, int sig) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> (sig - 1) & 1u);
+        }
+    return false;
+}
+
+class StopSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSignalTest, EndsThroughTheOrderlyStop) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MOVRA_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(MOVRA_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    const QDeadlineTimer ready(20000);
+    while (!catches(app.processId(), GetParam()) && !ready.hasExpired() && app.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_TRUE(catches(app.processId(), GetParam())) << "the program never installed its handler";
+    ::kill(pid_t(app.processId()), GetParam());
+
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString ini = home.filePath(QStringLiteral("movra.ini"));
+    ASSERT_TRUE(QFile::exists(ini)) << "the orderly stop did not run";
+    // [Common] as the orderly stop writes it: no project named at start-up
+    // leaves the new project's name.
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Common"), QStringLiteral("Path"), QStringLiteral("?")),
+              QStringLiteral("NewProject.pjk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP";
+                         });
+#endif
+
+}  // namespace
+}  // namespace movra::test
