@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "link/ui/link_commands_ui.h"
-#include "main_window_fixture.h"
+#include "../../core/ui/main_window_fixture.h"
 #include "online/calendar_model.h"
 #include "online/ui/calendar_commands_ui.h"
 
