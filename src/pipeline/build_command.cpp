@@ -386,10 +386,11 @@ void N37Click() {
     // The assembly loads the plug-in library anew, uninitialised. When a build
     // left its image and work memory, the simulation starts again on them, as
     // "Включить отладку" does, so the debugging commands still enabled run.
-    if (!MicroProgStream().isEmpty() && stateStorage().workMemSize != 0) {
+    if (!MicroProgStream().isEmpty() && buildState().workMemSize != 0) {
         try {
-            InitOpisPrmDll(stateStorage().UstFileName, buildPluginProject());
-        } catch (...) {
+            InitOpisPrmDll(buildState().UstFileName, buildPluginProject());
+        } catch (const std::exception& e) {
+            mainSink().addLogLine(QStringLiteral(u"Симуляция не запущена: ") + QString::fromLocal8Bit(e.what()), 0xFFFF0000);
         }
     }
 }
