@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/console_tables.h"
@@ -17,15 +18,20 @@ namespace {
 
 std::size_t upTo(std::int32_t count, std::size_t size) { return std::min(std::size_t(std::max(count, 0)), size); }
 
-// The number of list values the layout gave slots: only the lists that a
-// parameter names are laid out, the other entries of TxtTxt stay unused.
-std::size_t laidOutListValues(const TListLang& r, std::size_t nPrm) {
-    QSet<QString> carried;
-    for (std::size_t i = 0; i < nPrm; ++i) carried.insert(r.PrmUni[i].TextNet);
-    std::size_t n = 0;
-    for (const TTextUni& t : r.ListTextUni.MListUni)
-        if (carried.contains(t.Name)) n += t.Texts.size();
-    return n;
+// Per text of a block: the pointer (from the block start) of a text that has
+// one; such a text starts on a unit boundary. Texts found by their index have
+// none and follow the one before directly.
+using TextStarts = std::vector<std::optional<std::uint32_t>>;
+// A text that starts on a unit boundary but whose pointer is not kept per text.
+constexpr std::uint32_t OnUnit = 0xFFFFFFFFu;
+
+template <class V>
+const typename V::value_type& pointerRecord(const V& v, std::size_t k, const QString& lang, const char* table) {
+    if (k >= v.size())
+        throw ConsoleImageError(QStringLiteral(u"Секция языка %1: в таблице %2 нет записи %3")
+                                    .arg(lang, QString::fromLatin1(table))
+                                    .arg(k));
+    return v[k];
 }
 
 }  // namespace
@@ -34,21 +40,25 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
                       QString& step) {
     const bool unicode = n.YesUnicod != 0;
     const std::int64_t cs = unicode ? 2 : 1;
-    const std::int64_t unit = 2 * std::int64_t(target);
+    const std::int64_t unit = langPointerUnit(target);
     const TSectionLanguage& sect = lang.SectionLang;
     const THeadOfLanguage& h = sect.Head;
     const QString num = QString::number(index);
     const qsizetype start = s.pos();
 
-    // A record laid out for another target, or by other rules, would give the
-    // console pointers into the wrong texts: refuse it rather than write it.
-    auto expect = [&](std::uint32_t pointer, const char* name) {
+    // Zero bytes up to the next unit boundary, where the layout put the text
+    // that `pointer` (in units from `from`) names. A record laid out for
+    // another target, or by other rules, would give the console pointers into
+    // the wrong texts: refuse it rather than write it.
+    auto alignTo = [&](qsizetype from, std::uint32_t pointer, const char* name) {
         const qsizetype at = s.pos() - start;
-        if (roundHalfEven(at, unit) != pointer)
+        const qsizetype aligned = qsizetype(alignToUnit(at, unit));
+        s.fill(int(aligned - at), '\0');
+        if (pointer != OnUnit && aligned - from != qsizetype(pointer) * unit)
             throw ConsoleImageError(QStringLiteral(u"Секция языка %1: %2 = %3 не совпадает с записанной позицией %4")
                                         .arg(num, QString::fromLatin1(name))
                                         .arg(pointer)
-                                        .arg(at));
+                                        .arg(aligned - from));
     };
 
     step = QStringLiteral(u"Формирование заголовка секции языка ") + num;
@@ -80,8 +90,29 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
     // The counts the layout gave slots to (it skips what its record lacks).
     const std::size_t nPrm = upTo(lang.CountPrm, lang.PrmUni.size());
     const std::size_t nGrp = upTo(lang.CountGrp, lang.GrpUni.size());
+    const std::size_t nJrn = upTo(lang.CountJrn, lang.JrnUni.size());
     const std::size_t nHead = lang.CountHeadTab > 0 ? lang.HeadTab.Items.size() : 0;
     const ConsoleTables& c = consoleTables();
+
+    // Where each pointed text starts, from the pointers the layout left.
+    TextStarts prmStarts, grpStarts, mgrpStarts, helpStarts, txtStarts, jrnStarts, messStarts;
+    for (std::size_t i = 0; i < nPrm; ++i) prmStarts.push_back(pointerRecord(lang.SectPntPrm, i, num, "SectPntPrm").Text);
+    for (std::size_t g = 0; g < nGrp; ++g)
+        (lang.GrpUni[g].IsMenu ? mgrpStarts : grpStarts).push_back(pointerRecord(lang.SectPntGrp, g, num, "SectPntGrp").Text);
+    for (const TPntLen& e : h.PntHelpMass) helpStarts.push_back(e.Pnt);
+    for (std::size_t j = 0; j < nJrn; ++j) jrnStarts.push_back(pointerRecord(lang.SectPntJrn, j, num, "SectPntJrn").Text);
+    for (const TPntLen& e : h.PntMessPultMass) messStarts.push_back(e.Pnt);
+    // Only the lists that a parameter names have slots; each starts on a unit
+    // (its pointer sits with its parameters), its values follow packed.
+    {
+        QSet<QString> carried;
+        for (std::size_t i = 0; i < nPrm; ++i) carried.insert(lang.PrmUni[i].TextNet);
+        for (const TTextUni& t : lang.ListTextUni.MListUni) {
+            if (!carried.contains(t.Name)) continue;
+            for (std::size_t v = 0; v < t.Texts.size(); ++v)
+                txtStarts.push_back(v == 0 ? std::optional<std::uint32_t>(OnUnit) : std::nullopt);
+        }
+    }
 
     // Slot size in bytes of text k of a block.
     using SlotOf = std::function<std::int64_t(std::size_t)>;
@@ -105,48 +136,51 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
         int chars;  // field width in characters; the slot may be longer
         SlotOf slot;
         bool dashEmpty;
+        const TextStarts* starts;  // nullptr: every text found by its index
     };
     const Block blocks[] = {
         {u"Формирование текстов параметров языка ", h.PntTxtPrm, "PntTxtPrm", &sect.TxtPrm, nPrm, lang.LenPrmName,
-         fixed(lang.LenPrmName), true},
-        {u"Формирование текстов групп языка ", h.PntTxtGrp, "PntTxtGrp", &sect.TxtGrp, sect.TxtGrp.size(), lang.LenName,
-         fixed(lang.LenName), true},
-        {u"Формирование текстов мегагрупп языка ", h.PntTxtMGrp, "PntTxtMGrp", &sect.TxtMGrp, sect.TxtMGrp.size(),
-         lang.LenName, fixed(lang.LenName), true},
-        {u"Формирование текстов Help языка ", h.PntTxtHelp, "PntTxtHelp", &sect.TxtHelp, h.PntHelpMass.size(),
-         n.LengthHelp, helpSlot, true},
-        {u"Формирование списков текстов языка ", h.PntTxtTxt, "PntTxtTxt", &sect.TxtTxt, laidOutListValues(lang, nPrm),
-         n.LengthName, fixed(n.LengthName), true},
+         fixed(lang.LenPrmName), true, &prmStarts},
+        {u"Формирование текстов групп языка ", h.PntTxtGrp, "PntTxtGrp", &sect.TxtGrp, grpStarts.size(), lang.LenName,
+         fixed(lang.LenName), true, &grpStarts},
+        {u"Формирование текстов мегагрупп языка ", h.PntTxtMGrp, "PntTxtMGrp", &sect.TxtMGrp, mgrpStarts.size(),
+         lang.LenName, fixed(lang.LenName), true, &mgrpStarts},
+        {u"Формирование текстов Help языка ", h.PntTxtHelp, "PntTxtHelp", &sect.TxtHelp, helpStarts.size(),
+         n.LengthHelp, helpSlot, true, &helpStarts},
+        {u"Формирование списков текстов языка ", h.PntTxtTxt, "PntTxtTxt", &sect.TxtTxt, txtStarts.size(),
+         n.LengthName, fixed(n.LengthName), true, &txtStarts},
         {u"Формирование единиц измерения языка ", h.PntTxtEdIzm, "PntTxtEdIzm", &sect.TxtEdIzm, sect.TxtEdIzm.size(),
-         n.LengthEdIzm, fixed(n.LengthEdIzm), true},
-        {u"Формирование сообщений языка ", h.PntTxtJrn, "PntTxtJrn", &sect.TxtJrn, upTo(lang.CountJrn, lang.JrnUni.size()),
-         n.LengthMess, fixed(n.LengthMess), true},
-        {nullptr, h.PntTxtMessP, "PntTxtMessP", &sect.TxtMessP, h.PntMessPultMass.size(), n.LengthMess,
-         fixed(n.LengthMess), false},
+         n.LengthEdIzm, fixed(n.LengthEdIzm), true, nullptr},
+        {u"Формирование сообщений языка ", h.PntTxtJrn, "PntTxtJrn", &sect.TxtJrn, nJrn, n.LengthMess,
+         fixed(n.LengthMess), true, &jrnStarts},
+        {nullptr, h.PntTxtMessP, "PntTxtMessP", &sect.TxtMessP, messStarts.size(), n.LengthMess, fixed(n.LengthMess),
+         false, &messStarts},
         {nullptr, h.PntTextColumnHead, "PntTextColumnHead", &sect.TxtColumnHead, nHead, n.LengthName,
-         fixed(n.LengthName), false},
+         fixed(n.LengthName), false, nullptr},
         {nullptr, h.PntTextColumnSymName, "PntTextColumnSymName", &sect.TxtColumnSymName, nHead, n.LengthName,
-         fixed(n.LengthName), false},
+         fixed(n.LengthName), false, nullptr},
         {nullptr, h.PntTextCheckBox, "PntTextCheckBox", &sect.TxtCheckBox,
-         lang.CountFiltr > 0 ? lang.FiltrName.size() : 0, n.LengthName, fixed(n.LengthName), false},
+         lang.CountFiltr > 0 ? lang.FiltrName.size() : 0, n.LengthName, fixed(n.LengthName), false, nullptr},
         {nullptr, h.PntTextSostStatus, "PntTextSostStatus", &sect.TxtSostStatus,
          lang.CountSlowSost > 0 ? lang.SlowSostName.size() : 0, 2 * n.LengthMess, fixed(2 * std::int64_t(n.LengthMess)),
-         false},
+         false, nullptr},
         // Route-window texts: title, help and three buttons per window, each
         // its own width; the field is the slot.
         {nullptr, h.PntTextNameEventUL, "PntTextNameEventUL", &sect.TxtNameEventUL,
-         lang.CountTrShut > 0 ? lang.TrShutText.size() : 0, -1, routeSlot, false},
+         lang.CountTrShut > 0 ? lang.TrShutText.size() : 0, -1, routeSlot, false, nullptr},
     };
     bool emptyMet = false;
     const QString dash = QStringLiteral("-");
     for (const Block& b : blocks) {
         if (b.label) step = QString::fromUtf16(b.label) + num;
-        expect(b.pointer, b.pointerName);
+        alignTo(0, b.pointer, b.pointerName);
+        const qsizetype blockStart = s.pos() - start;
         if (b.count > b.texts->size())
             throw ConsoleImageError(QStringLiteral(u"Секция языка %1: в блоке %2 нет %3 текстов")
                                         .arg(num, QString::fromLatin1(b.pointerName))
                                         .arg(b.count));
         for (std::size_t k = 0; k < b.count; ++k) {
+            if (b.starts && (*b.starts)[k]) alignTo(blockStart, *(*b.starts)[k], b.pointerName);
             const QString& t = (*b.texts)[k];
             const std::int64_t slot = b.slot(k);
             const int chars = b.chars >= 0 ? b.chars : int(slot / cs);
@@ -159,11 +193,8 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
             if (slot > chars * cs) s.fill(int(slot - chars * cs), '\0');  // a rounded group help slot
         }
     }
-    // The section ends on a whole pointer unit where the layout made it so.
-    const qsizetype written = s.pos() - start;
-    if (target == LangTargetGeneric && written % 2 != 0) s.fill(1, '\0');
-    if (target == LangTargetTms && written % 4 != 0) s.fill(2, '\0');
-    expect(h.SectSize, "SectSize");
+    // The section ends on a unit boundary, where SectSize leads.
+    alignTo(0, h.SectSize, "SectSize");
     return emptyMet;
 }
 

@@ -6,7 +6,8 @@
 // by SectSize, and each text by its block pointer plus its own pointer, all
 // taken from the layout: so every byte the layout counts is written here
 // (the thirteenth block pointer, the route-window texts, the rounded group
-// help slots, the tail padding), and the layout stays the one place of the
+// help slots, the zero bytes that bring every pointed text, block and the
+// section end to a unit boundary), and the layout stays the one place of the
 // numbers.
 #include <QString>
 
@@ -26,9 +27,9 @@ inline constexpr int LangSectionFixedBytes = 60;
 // Writes the section of language `index` (its record laid out for `target`)
 // at the end of the stream. `step` receives the label of each step with the
 // index appended. True when a text of blocks 1 to 7 was empty (it is written
-// as "-"). Throws ConsoleImageError when a block does not start where its
-// pointer says or the section length disagrees with SectSize (a record not
-// laid out for this target).
+// as "-"). Throws ConsoleImageError when a block or a pointed text does not
+// start exactly where its pointer says or the section length disagrees with
+// SectSize (a record not laid out for this target).
 bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
                       QString& step);
 

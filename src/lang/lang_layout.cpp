@@ -37,6 +37,10 @@ void AlignUp4(std::int32_t& v) {
     if (v > 0) v = (v + 3) & ~3;
 }
 
+int langPointerUnit(int target) { return 2 * target; }
+
+std::int64_t alignToUnit(std::int64_t pos, std::int64_t unit) { return (pos + unit - 1) / unit * unit; }
+
 void ReserveSectionTexts(TListLang& r, std::int64_t listItems, std::int64_t helpEntries) {
     const TProjectNastr& n = model().ProjectNastr;
     TSectionLanguage& s = r.SectionLang;
@@ -72,7 +76,7 @@ void LayoutLangSections(int target) {
     const TProjectNastr& n = model().ProjectNastr;
     const ConsoleTables& c = consoleTables();
     const std::int64_t cs = n.YesUnicod ? 2 : 1;
-    const std::int64_t unit = 2 * std::int64_t(target);
+    const std::int64_t unit = langPointerUnit(target);
     for (TListLang& r : langTables().ListLang) {
         THeadOfLanguage& h = r.SectionLang.Head;
         const std::size_t nPrm = counted(r.CountPrm, r.PrmUni);
@@ -82,7 +86,16 @@ void LayoutLangSections(int target) {
         const std::int64_t q = std::int64_t(nPrm + nGrp + nJrn);
         if (q > 0xFFFF) throw std::range_error("more than 65535 help texts in a language section");
         std::int64_t pos = 0;
-        auto ptr = [&] { return roundHalfEven(pos, unit); };
+        // A pointer counts whole units, so it can only name a unit boundary:
+        // wherever one is taken (the end of the header, a block, a list, a
+        // text that has its own pointer) the position first moves up to the
+        // next boundary, and the section writer writes zero bytes there.
+        // Texts found by their index (list values, units, column heads,
+        // filters, status words, route-window texts) keep their slots packed.
+        auto ptr = [&] {
+            pos = alignToUnit(pos, unit);
+            return std::uint32_t(pos / unit);
+        };
 
         // 1. Header.
         h.PntHelpMass.assign(std::size_t(q), TPntLen{});
@@ -211,10 +224,10 @@ void LayoutLangSections(int target) {
                 const std::size_t p = k % 5;
                 pos += std::int64_t(p == 0 ? c.DlNameWind : p == 1 ? c.DlHelpWind : c.DlNameKnWind) * cs;
             }
-        // 17, 18. Padding and the size.
-        if (target == LangTargetGeneric && pos % 2 != 0) pos += 1;
-        if (target == LangTargetTms && pos % 4 != 0) pos += 2;
-        if (pos > std::int64_t(0xFFFFFFFFu)) throw std::range_error("language section larger than 4 GiB");
+        // 17, 18. The section ends on a unit boundary, so SectSize leads
+        // exactly to the next section.
+        if (alignToUnit(pos, unit) > std::int64_t(0xFFFFFFFFu))
+            throw std::range_error("language section larger than 4 GiB");
         h.SectSize = ptr();
     }
 }

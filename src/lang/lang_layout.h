@@ -1,10 +1,12 @@
 #pragma once
 // The layout of the language sections of a multilingual console image: the
 // section header, the texts in slot order, the pointer tables. Positions are
-// bytes from the section start; a pointer is the position divided by
-// 2 × target with ties to even (16-bit words for target 1, the generic image;
-// 32-bit units for target 2, the TMS320 image). The console software reads
-// these numbers as they are, so every one of them is computed here only.
+// bytes from the section start; a pointer counts whole units of 2 × target
+// bytes (16-bit words for target 1, the generic image; 32-bit units for
+// target 2, the TMS320 image), so every position a pointer names is first
+// padded up to a unit boundary and the pointer names it exactly. The console
+// software reads these numbers as they are, so every one of them is computed
+// here only; the section writer writes the pad bytes the same rule implies.
 #include <cstdint>
 
 #include "lang/lang_tables.h"
@@ -18,6 +20,10 @@ inline constexpr int LangTargetTms = 2;
 std::uint32_t roundHalfEven(std::int64_t pos, std::int64_t divisor);
 // Up to the next multiple of 4.
 void AlignUp4(std::int32_t& v);
+// Bytes of one pointer unit: 2 for target 1, 4 for target 2.
+int langPointerUnit(int target);
+// A non-negative position up to the next multiple of the unit.
+std::int64_t alignToUnit(std::int64_t pos, std::int64_t unit);
 // Sizes the thirteen text arrays and the seven pointer tables of one language.
 void ReserveSectionTexts(TListLang& r, std::int64_t listItems, std::int64_t helpEntries);
 // Lays out every language of ListLang for the target (1 or 2). Throws

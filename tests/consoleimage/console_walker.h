@@ -93,9 +93,9 @@ public:
         }
         return b;
     }
-    // How far from `at` the field of `text` lies, searching the bytes a pointer
-    // rounded to the nearest unit can miss (nearest first); nothing when it is
-    // not there.
+    // How far from `at` the field of `text` lies, searching `window` bytes
+    // either side (nearest first); nothing when it is not there. A text a
+    // pointer names must lie at offset 0.
     std::optional<int> offsetOf(qsizetype at, const QString& text, int n, int window) const {
         const QByteArray want = fieldBytes(text, n);
         for (int d = 0; d <= window; ++d)

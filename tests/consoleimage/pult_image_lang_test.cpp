@@ -159,25 +159,34 @@ protected:
     ScopedUi ui;
 };
 
-// Section of smallProject's language: the per-target numbers are the layout's.
+// Section of smallProject's language. Five help entries and no message:
+// the header is 88 + 60 + 30 = 178 bytes; every slot is 4 bytes but the
+// unit's 2. Target 1 (words): texts from 178 = 89, names 2 x 4, group 4,
+// megagroup 4, helps 5 x 4 to 214 = 107, the unit to 216 = 108, the journal
+// name to 220 = 110. Target 2 (4-byte units): the header padded to 180 = 45,
+// then 188 = 47, 192 = 48, 196 = 49, helps to 216 = 54, the unit to 218 padded
+// to 220 = 55, the journal name to 224 = 56.
 QByteArray englishSection(int target) {
     const bool t1 = target == 1;
-    QByteArray s = hex(t1 ? "6E000000" : "37000000");
+    QByteArray s = hex(t1 ? "6E000000" : "38000000");
     s += txt("English", 32) + txt("English", 32) + txt("Eng", 8) + txt("1252", 16);
     // Prm, Grp, MGrp, Txt, EdIzm, Help, Jrn, MessP, ColumnHead, ColumnSymName, CheckBox, SostStatus.
     s += t1 ? hex("59000000 5D000000 5F000000 6B000000 6B000000 61000000 6C000000 6E000000 6E000000 6E000000 6E000000 "
                   "6E000000")
-            : hex("2C000000 2E000000 30000000 36000000 36000000 30000000 36000000 37000000 37000000 37000000 37000000 "
-                  "37000000");
+            : hex("2D000000 2F000000 30000000 36000000 36000000 31000000 37000000 38000000 38000000 38000000 38000000 "
+                  "38000000");
     s += hex("0500 0500");
     // Help entries: two parameters, two groups, the journal; lengths 1, 0, 2, 0, 2.
     s += t1 ? hex("00000000 0100 02000000 0000 04000000 0200 06000000 0000 08000000 0200")
-            : hex("00000000 0100 02000000 0000 02000000 0200 04000000 0000 04000000 0200");
-    s += hex(t1 ? "6E000000" : "37000000");  // route-window texts: none, at the end
+            : hex("00000000 0100 01000000 0000 02000000 0200 03000000 0000 04000000 0200");
+    s += hex(t1 ? "6E000000" : "38000000");  // route-window texts: none, at the end
+    if (!t1) s += hex("0000");                 // the header to a whole unit
     s += txt("Spd", 4) + txt("Log", 4);                                            // block 1
     s += txt("Grp", 4) + txt("Jr", 4);                                             // blocks 2, 3
     s += txt("h", 4) + txt("-", 4) + txt("gh", 4) + txt("-", 4) + txt("jh", 4);  // block 4
-    s += txt("V", 2) + txt("J", 4);                                                // blocks 6, 7
+    s += txt("V", 2);                                                              // block 6
+    if (!t1) s += hex("0000");                                                     // block 7 on a whole unit
+    s += txt("J", 4);                                                              // block 7
     return s;
 }
 
@@ -186,17 +195,24 @@ TEST_F(PultImageLangTest, OneLanguageBothTargetsByteForByte) {
     english();
     struct Case {
         int target;
-        std::uint32_t prmStart, jrnStart, menuStart, messStart, g0Mass, g1Mass, j0Mass;
+        std::uint32_t prmStart, jrnStart, menuStart, messStart, g0Mass, g1Mass, j0Mass, logName, imageSize;
     };
-    // 178 header bytes and 42 of texts: SectSize 110 words, 55 units.
+    // 178 header bytes and 42 of texts: SectSize 110 words; for target 2 two
+    // pad bytes after the header and two before the journal name: 56 units.
     EXPECT_EQ(englishSection(1).size(), 220);
-    for (const Case& c : {Case{1, 75, 91, 112, 142, 107, 108, 110}, Case{2, 38, 46, 56, 71, 54, 54, 55}}) {
+    EXPECT_EQ(englishSection(2).size(), 224);
+    // The image: 150 + 64 descriptors + 10 bytes of arrays + 60 of menus = 284,
+    // then the section: 504 bytes (252 words) or 508 (254).
+    for (const Case& c : {Case{1, 75, 91, 112, 142, 107, 108, 110, 2, 252}, Case{2, 38, 46, 56, 71, 54, 54, 55, 1, 254}}) {
         SCOPED_TRACE(c.target);
         QByteArray body;
         // The parameter: limits and default unscaled, help index 0, list and name pointers 0.
         body += hex("01 02 0500 03000000 F6FF 6400 00000000 3200 00000000 0000 0700 3412 0100 0000");
-        // The journal reference: name pointer 2, help index 1, no version, address or visibility.
-        body += hex("03 01 0000 0E000000 0000 0000 00000000 0000 02000000 0100 0000 0000 0000 0000");
+        // The journal reference: name pointer 4 bytes on (2 words, 1 unit),
+        // help index 1, no version, address or visibility.
+        QByteArray jref = hex("03 01 0000 0E000000 0000 0000 00000000 0000 00000000 0100 0000 0000 0000 0000");
+        put(jref, 18, c.logName, 4);
+        body += jref;
         body += hex("0000");            // group 1: its parameter
         body += hex("0200 0000");       // the journal group: the journal's menu (index 2), aligned
         body += hex("0000 0000");       // journal 3: its reference, aligned
@@ -208,7 +224,7 @@ TEST_F(PultImageLangTest, OneLanguageBothTargetsByteForByte) {
         put(menus, 42, c.j0Mass, 4);
         body += menus + englishSection(c.target);
         const QByteArray want = withHeader({{4, 0xA5A5A5A5u, 4},
-                                            {8, 252, 4},
+                                            {8, c.imageSize, 4},
                                             {12, 0x02040404, 4},
                                             {16, c.menuStart, 4},
                                             {20, c.prmStart, 4},
@@ -269,14 +285,16 @@ TEST_F(PultImageLangTest, TwoLanguagesWideTextsAndMessageIndex) {
                           Case{2, 38, 40, 360, "00000000 0100 02000000 0000 04000000 0700", "00000000 0100 02000000 0100 04000000 0100"}}) {
         SCOPED_TRACE(c.target);
         QByteArray body = hex("05 0000 02 07 0100 01 0000");  // codes 5 (twice, from 0) and 7, aligned
-        // After the message entries the route-window pointer; target 2 pads
-        // the 278 bytes of a section to 280.
+        // After the message entries the route-window pointer closes the
+        // header at 176 + 60 + 18 = 254 bytes; target 2 pads it to 256, where
+        // the message texts start (64 units), and 256 + 24 = 280 ends the
+        // section on a unit (70).
         const QByteArray tail = hex(c.target == 1 ? "8B000000" : "46000000");
         const QByteArray pad(c.target == 1 ? 0 : 2, '\0');
-        body += section(c.target, "English", "Eng") + hex(c.messMass) + tail + utxt("a", 4) + utxt("", 4) +
-                utxt("cccc", 4) + pad;
-        body += section(c.target, "Deutsch", "Deu") + hex(c.messMass2) + tail + utxt("x", 4) + utxt("y", 4) +
-                utxt("z", 4) + pad;
+        body += section(c.target, "English", "Eng") + hex(c.messMass) + tail + pad + utxt("a", 4) + utxt("", 4) +
+                utxt("cccc", 4);
+        body += section(c.target, "Deutsch", "Deu") + hex(c.messMass2) + tail + pad + utxt("x", 4) + utxt("y", 4) +
+                utxt("z", 4);
         ASSERT_EQ(body.size(), 10 + 2 * (c.target == 1 ? 278 : 280));
         const QByteArray want = withHeader({{4, 0xA5A5A5A5u, 4},
                                             {8, c.imageSize, 4},
@@ -306,18 +324,18 @@ TEST_F(PultImageLangTest, TwoLanguagesWideTextsAndMessageIndex) {
 // texts, 16- and 32-bit addresses and an odd help width, read back as the
 // console reads them: every section where SectSize of the one before leads,
 // every block where its pointer says and right after the one before it (by
-// the slot sizes), every text where its pointers say.
+// the slot sizes, each pointed text and each block on a whole unit), every
+// text exactly where its pointers say. The odd variant has an odd number of
+// help plus message entries (the header ends 2 bytes off a 4-byte unit),
+// names and messages of odd widths, units of an odd width and route-window
+// buttons that make the section length odd.
 TEST_F(PultImageLangTest, ConsoleFindsEveryTextWhereItsPointersSay) {
     resetConsoleTables();
     ConsoleTables& ct = consoleTables();
     ct.DlNameWind = 8;
     ct.DlHelpWind = 10;
-    ct.DlNameKnWind = 4;
     TProjectNastr& n = model().ProjectNastr;
-    n.LengthName = 8;
-    n.LengthMess = 8;
-    n.LengthEdIzm = 4;
-    n.LengthHelp = 5;  // odd: group help slots are rounded up to 4 bytes
+    n.LengthHelp = 5;  // odd: help slots are padded to a unit, group help slots rounded up to 4 bytes
     param(3, 1, 1).UNITRAZM = 1;
     param(3, 1, 2);
     param(14, 3, 1);  // a reference to journal 3
@@ -334,12 +352,9 @@ TEST_F(PultImageLangTest, ConsoleFindsEveryTextWhereItsPointersSay) {
     model().TblJrnRecN.push_back(j);
     TMasMessPult& mp = langTables().MasMessPult;
     mp.Flag = 1;
-    mp.Count = 2;
-    mp.Items = {{5, QStringLiteral("m5")}, {7, QStringLiteral("m7")}};
     const QString tags[2] = {QStringLiteral("E"), QStringLiteral("D")};
     for (const QString& t : tags) {
         TListLang r;
-        r.LenPrmName = r.LenName = 8;
         r.PageHead.NameLang = r.PageHead.NameNative = t == u"E" ? QStringLiteral("English") : QStringLiteral("Deutsch");
         r.PageHead.Abbrev = t == u"E" ? QStringLiteral("ENU") : QStringLiteral("DEU");
         r.PageHead.CodePageAnsi = QStringLiteral("1252");
@@ -369,9 +384,6 @@ TEST_F(PultImageLangTest, ConsoleFindsEveryTextWhereItsPointersSay) {
         r.JrnUni.resize(1);
         r.JrnUni[0].Name = t + "j3";
         r.JrnUni[0].Help = t + "jh";
-        r.CountMess = 2;
-        r.MessPult.Count = 2;
-        r.MessPult.Items = {{5, t + "m5"}, {7, t + "m7-is-long"}};
         r.CountHeadTab = 1;
         r.HeadTab.Count = 1;
         r.HeadTab.Items = {{t + "K", t + "Hd", t + "Full"}};
@@ -383,101 +395,158 @@ TEST_F(PultImageLangTest, ConsoleFindsEveryTextWhereItsPointersSay) {
         r.TrShutText = {t + "title", t + "route", t + "b1", t + "b2", QString()};
         langTables().ListLang.push_back(r);
     }
+    // Messages: two (even) or three (odd) of distinct codes.
+    auto setMessages = [&](int count) {
+        const std::vector<TDescriptorMessPultUni> all = {{5, QStringLiteral("m5")}, {7, QStringLiteral("m7")}, {9, QStringLiteral("m9")}};
+        mp.Count = std::uint8_t(count);
+        mp.Items.assign(all.begin(), all.begin() + count);
+        for (std::size_t li = 0; li < 2; ++li) {
+            TListLang& r = langTables().ListLang[li];
+            const QString& t = tags[li];
+            r.CountMess = count;
+            r.MessPult.Count = std::uint8_t(count);
+            r.MessPult.Items = {{5, t + "m5"}, {7, t + "m7-is-long"}, {9, t + "m9"}};
+            r.MessPult.Items.resize(std::size_t(count));
+        }
+    };
 
-    for (int target : {1, 2})
-        for (int unicode : {0, 1})
-            for (PrmLayout layout : {PrmLayout::Plain16, PrmLayout::Adr32}) {
-                SCOPED_TRACE(testing::Message() << "target " << target << ", Unicode " << unicode << ", Adr32 "
-                                                << isAdr32(layout));
-                n.YesUnicod = unicode;
-                bool empty = false;
-                const QByteArray img = build(target, layout, false, &empty);
-                ASSERT_FALSE(img.isEmpty());
-                EXPECT_TRUE(empty);  // the second parameter's help
-                const ConsoleWalker w(img, target);
-                const int cs = w.cs();
-                ASSERT_EQ(cs, unicode ? 2 : 1);
-                ASSERT_EQ(w.messages(), 2);
-                ASSERT_EQ(w.sections().size(), 2u);
-                EXPECT_EQ(w.end(), img.size());  // SectSize of the last section leads to the image end
-                // Block sizes in bytes from the slot rules.
-                const int name = 8 * cs, help = 5 * cs, groupHelp = (help + 3) / 4 * 4;
-                const int sizes[WBlockCount] = {3 * name,   name,       name,     3 * help + 2 * groupHelp + help,
-                                                3 * name,   2 * 4 * cs, 8 * cs,   2 * 8 * cs,
-                                                name,       name,       2 * name, 16 * cs,
-                                                (8 + 10 + 3 * 4) * cs};
-                // The descriptors follow the 150-byte header, the journal
-                // references the two others (for target 2 their start offsets
-                // name a neighbouring unit); the menus start aligned.
-                const int rec = isAdr32(layout) ? 34 : 32;
-                const qsizetype prmAt = 150, jrnAt = 150 + 2 * rec;
-                EXPECT_EQ(le(img, 20, 4), roundHalfEven(prmAt, w.unit()));
-                EXPECT_EQ(le(img, 110, 4), roundHalfEven(jrnAt, w.unit()));
-                const qsizetype menuAt = qsizetype(le(img, 16, 4)) * w.unit();
-                for (std::size_t li = 0; li < 2; ++li) {
-                    const ConsoleWalker::Section& s = w.sections()[li];
-                    const QString& t = tags[li];
-                    SCOPED_TRACE(t.toStdString());
-                    EXPECT_EQ(s.name, li == 0 ? QStringLiteral("English") : QStringLiteral("Deutsch"));
-                    EXPECT_EQ(s.acronym, li == 0 ? QStringLiteral("ENU") : QStringLiteral("DEU"));
-                    EXPECT_EQ(s.codePage, QStringLiteral("1252"));
-                    EXPECT_EQ(s.reserv, 5);
-                    ASSERT_EQ(s.help.size(), 6u);
-                    ASSERT_EQ(s.mess.size(), 2u);
-                    // The texts follow the header where the first pointer says,
-                    // each block follows the one before, padding ends the section.
-                    EXPECT_EQ(w.at(s, WPrm), s.headerEnd);
-                    for (int b = 0; b + 1 < WBlockCount; ++b)
-                        EXPECT_EQ(w.at(s, WalkBlock(b + 1)), w.at(s, WalkBlock(b)) + sizes[b]) << "block " << b + 1;
-                    const qsizetype pad = s.start + qsizetype(s.size) * w.unit() - (w.at(s, WNameEventUL) + sizes[WNameEventUL]);
-                    EXPECT_GE(pad, 0);
-                    EXPECT_LT(pad, w.unit());
+    for (bool odd : {false, true})
+        for (int target : {1, 2})
+            for (int unicode : {0, 1})
+                for (PrmLayout layout : {PrmLayout::Plain16, PrmLayout::Adr32}) {
+                    SCOPED_TRACE(testing::Message() << (odd ? "odd widths" : "even widths") << ", target " << target
+                                                    << ", Unicode " << unicode << ", Adr32 " << isAdr32(layout));
+                    const int nameW = odd ? 7 : 8, messW = odd ? 7 : 8, edIzmW = odd ? 3 : 4, knW = odd ? 3 : 4;
+                    const int nMess = odd ? 3 : 2;  // with 6 help entries
+                    n.LengthName = nameW;
+                    n.LengthMess = messW;
+                    n.LengthEdIzm = edIzmW;
+                    ct.DlNameKnWind = knW;
+                    for (TListLang& r : langTables().ListLang) r.LenPrmName = r.LenName = nameW;
+                    setMessages(nMess);
+                    n.YesUnicod = unicode;
+                    bool empty = false;
+                    const QByteArray img = build(target, layout, false, &empty);
+                    ASSERT_FALSE(img.isEmpty());
+                    EXPECT_TRUE(empty);  // the second parameter's help
+                    const ConsoleWalker w(img, target);
+                    const int cs = w.cs();
+                    const int u = w.unit();
+                    ASSERT_EQ(cs, unicode ? 2 : 1);
+                    ASSERT_EQ(w.messages(), nMess);
+                    ASSERT_EQ(w.sections().size(), 2u);
+                    EXPECT_EQ(w.end(), img.size());  // SectSize of the last section leads to the image end
+                    auto up = [u](int bytes) { return (bytes + u - 1) / u * u; };
+                    // Block sizes in bytes from the slot rules: a text with a
+                    // pointer of its own (names, helps, journal names, messages)
+                    // takes its slot padded to a whole unit; texts found by
+                    // their index follow each other directly.
+                    const int name = nameW * cs, help = 5 * cs, groupHelp = (help + 3) / 4 * 4, mess = messW * cs;
+                    const int sizes[WBlockCount] = {3 * up(name),
+                                                    up(name),
+                                                    up(name),
+                                                    3 * up(help) + 2 * up(groupHelp) + up(help),
+                                                    3 * name,
+                                                    2 * edIzmW * cs,
+                                                    up(mess),
+                                                    nMess * up(mess),
+                                                    name,
+                                                    name,
+                                                    2 * name,
+                                                    2 * mess,
+                                                    (8 + 10 + 3 * knW) * cs};
+                    // The descriptors follow the 150-byte header, the journal
+                    // references the two others (for target 2 their start offsets
+                    // name a neighbouring unit); the menus start aligned.
+                    const int rec = isAdr32(layout) ? 34 : 32;
+                    const qsizetype prmAt = 150, jrnAt = 150 + 2 * rec;
+                    EXPECT_EQ(le(img, 20, 4), roundHalfEven(prmAt, u));
+                    EXPECT_EQ(le(img, 110, 4), roundHalfEven(jrnAt, u));
+                    const qsizetype menuAt = qsizetype(le(img, 16, 4)) * u;
+                    for (std::size_t li = 0; li < 2; ++li) {
+                        const ConsoleWalker::Section& s = w.sections()[li];
+                        const QString& t = tags[li];
+                        SCOPED_TRACE(t.toStdString());
+                        EXPECT_EQ(s.name, li == 0 ? QStringLiteral("English") : QStringLiteral("Deutsch"));
+                        EXPECT_EQ(s.acronym, li == 0 ? QStringLiteral("ENU") : QStringLiteral("DEU"));
+                        EXPECT_EQ(s.codePage, QStringLiteral("1252"));
+                        EXPECT_EQ(s.reserv, 5);
+                        ASSERT_EQ(s.help.size(), 6u);
+                        ASSERT_EQ(s.mess.size(), std::size_t(nMess));
+                        // Section-relative positions.
+                        auto rel = [&](qsizetype at) { return int(at - s.start); };
+                        auto zeros = [&](qsizetype from, qsizetype to) {
+                            EXPECT_EQ(img.mid(from, to - from), QByteArray(int(to - from), '\0')) << "pad at " << from;
+                        };
+                        // The texts follow the header on the next whole unit (zero
+                        // bytes between), each block follows the one before, and
+                        // zero bytes to a whole unit end the section.
+                        const int headerBytes = 88 * cs + 60 + 6 * (6 + nMess);
+                        EXPECT_EQ(rel(s.headerEnd), headerBytes);
+                        EXPECT_EQ(rel(w.at(s, WPrm)), up(headerBytes));
+                        zeros(s.headerEnd, w.at(s, WPrm));
+                        for (int b = 0; b + 1 < WBlockCount; ++b)
+                            EXPECT_EQ(rel(w.at(s, WalkBlock(b + 1))), up(rel(w.at(s, WalkBlock(b))) + sizes[b]))
+                                << "block " << b + 1;
+                        const int textsEnd = rel(w.at(s, WNameEventUL)) + sizes[WNameEventUL];
+                        EXPECT_EQ(qsizetype(s.size) * u, up(textsEnd));
+                        zeros(s.start + textsEnd, s.start + qsizetype(s.size) * u);
+                        if (odd) {
+                            // The cases the variant is for: a header and a section
+                            // length that are not whole 4-byte units, and a section
+                            // length that is not whole units of either target
+                            // (16-bit texts always fill whole words).
+                            EXPECT_NE(headerBytes % 4, 0);
+                            if (u > cs) EXPECT_NE(textsEnd % u, 0);
+                        }
 
-                    auto exact = [&](qsizetype at, const QString& text, int chars) {
-                        EXPECT_EQ(w.offsetOf(at, text, chars, 0), 0) << text.toStdString() << " at " << at;
-                    };
-                    // A help entry: a position inside block 4 need not be a whole
-                    // unit, the pointer then names the nearest one.
-                    auto helpText = [&](std::uint32_t index, const QString& text, int length) {
-                        ASSERT_LT(index, s.help.size());
-                        const PntLen e = s.help[index];
-                        EXPECT_TRUE(w.offsetOf(w.at(s, WHelp, e.pnt), text, 5, w.unit() / 2)) << text.toStdString();
-                        EXPECT_EQ(e.len, length) << text.toStdString();
-                    };
-                    // Parameter descriptors: names, value lists, help texts, units.
-                    for (int k = 0; k < 3; ++k) {
-                        const qsizetype d = k < 2 ? prmAt + k * rec : jrnAt;
-                        exact(w.at(s, WPrm, le(img, d + 18, 4)), t + QStringLiteral("p%1").arg(k), 8);
-                        if (k < 2)
-                            for (int v = 0; v < 3; ++v)
-                                exact(w.at(s, WTxt, le(img, d + 12, 4)) + v * name, t + QStringLiteral("v%1").arg(v), 8);
+                        auto exact = [&](qsizetype at, const QString& text, int chars) {
+                            EXPECT_EQ(img.mid(at, chars * cs), w.fieldBytes(text, chars)) << text.toStdString() << " at " << at;
+                        };
+                        // A help entry: exactly where its pointer says, its
+                        // length that of the whole text.
+                        auto helpText = [&](std::uint32_t index, const QString& text, int length) {
+                            ASSERT_LT(index, s.help.size());
+                            const PntLen e = s.help[index];
+                            exact(w.at(s, WHelp, e.pnt), text, 5);
+                            EXPECT_EQ(e.len, length) << text.toStdString();
+                        };
+                        // Parameter descriptors: names, value lists, help texts, units.
+                        for (int k = 0; k < 3; ++k) {
+                            const qsizetype d = k < 2 ? prmAt + k * rec : jrnAt;
+                            exact(w.at(s, WPrm, le(img, d + 18, 4)), t + QStringLiteral("p%1").arg(k), nameW);
+                            if (k < 2)
+                                for (int v = 0; v < 3; ++v)
+                                    exact(w.at(s, WTxt, le(img, d + 12, 4)) + v * name, t + QStringLiteral("v%1").arg(v),
+                                          nameW);
+                        }
+                        helpText(le(img, prmAt + 22, 2), t + "help", 10);
+                        helpText(le(img, prmAt + rec + 22, 2), QStringLiteral("-"), 0);
+                        helpText(le(img, jrnAt + 22, 2), t + "h2", 3);
+                        exact(w.at(s, WEdIzm) + qsizetype(le(img, prmAt + 2, 2)) * edIzmW * cs, t + "A", edIzmW);
+                        // Menus: the group, the journal group (a group of groups), the journal.
+                        exact(w.at(s, WGrp, le(img, menuAt + 8, 4)), t + "g1", nameW);
+                        exact(w.at(s, WMGrp, le(img, menuAt + 20 + 8, 4)), t + "g2", nameW);
+                        exact(w.at(s, WJrn, le(img, menuAt + 40 + 8, 4)), t + "j3", messW);
+                        helpText(le(img, menuAt + 12, 2), t + "gh1", 4);
+                        helpText(le(img, menuAt + 20 + 12, 2), t + "gh2", 4);
+                        helpText(le(img, menuAt + 40 + 12, 2), t + "jh", 3);
+                        // Messages, column heads, filters, status words, route window.
+                        exact(w.at(s, WMessP, s.mess[0].pnt), t + "m5", messW);
+                        exact(w.at(s, WMessP, s.mess[1].pnt), t + "m7-is-long", messW);
+                        EXPECT_EQ(s.mess[1].len, 11);
+                        if (odd) exact(w.at(s, WMessP, s.mess[2].pnt), t + "m9", messW);
+                        exact(w.at(s, WColumnHead), t + "Hd", nameW);
+                        exact(w.at(s, WColumnSymName), t + "K", nameW);
+                        exact(w.at(s, WCheckBox) + name, t + "f1", nameW);
+                        exact(w.at(s, WSostStatus), t + "status", 2 * messW);
+                        const qsizetype route = w.at(s, WNameEventUL);
+                        exact(route, t + "title", 8);
+                        exact(route + 8 * cs, t + "route", 10);
+                        exact(route + 18 * cs, t + "b1", knW);
+                        exact(route + (18 + 2 * knW) * cs, QString(), knW);
                     }
-                    helpText(le(img, prmAt + 22, 2), t + "help", 10);
-                    helpText(le(img, prmAt + rec + 22, 2), QStringLiteral("-"), 0);
-                    helpText(le(img, jrnAt + 22, 2), t + "h2", 3);
-                    exact(w.at(s, WEdIzm) + qsizetype(le(img, prmAt + 2, 2)) * 4 * cs, t + "A", 4);
-                    // Menus: the group, the journal group (a group of groups), the journal.
-                    exact(w.at(s, WGrp, le(img, menuAt + 8, 4)), t + "g1", 8);
-                    exact(w.at(s, WMGrp, le(img, menuAt + 20 + 8, 4)), t + "g2", 8);
-                    exact(w.at(s, WJrn, le(img, menuAt + 40 + 8, 4)), t + "j3", 8);
-                    helpText(le(img, menuAt + 12, 2), t + "gh1", 4);
-                    helpText(le(img, menuAt + 20 + 12, 2), t + "gh2", 4);
-                    helpText(le(img, menuAt + 40 + 12, 2), t + "jh", 3);
-                    // Messages, column heads, filters, status words, route window.
-                    exact(w.at(s, WMessP, s.mess[0].pnt), t + "m5", 8);
-                    exact(w.at(s, WMessP, s.mess[1].pnt), t + "m7-is-long", 8);
-                    EXPECT_EQ(s.mess[1].len, 11);
-                    exact(w.at(s, WColumnHead), t + "Hd", 8);
-                    exact(w.at(s, WColumnSymName), t + "K", 8);
-                    exact(w.at(s, WCheckBox) + name, t + "f1", 8);
-                    exact(w.at(s, WSostStatus), t + "status", 16);
-                    const qsizetype route = w.at(s, WNameEventUL);
-                    exact(route, t + "title", 8);
-                    exact(route + 8 * cs, t + "route", 10);
-                    exact(route + 18 * cs, t + "b1", 4);
-                    exact(route + 26 * cs, QString(), 4);
                 }
-            }
     resetConsoleTables();
 }
 
@@ -577,9 +646,14 @@ TEST_F(PultImageLangTest, SectionStepsAndEmptyTexts) {
     EXPECT_EQ(s.bytes().mid(148, 8), utxt("1252", 4));
     // 4 + 176 + 56 fixed bytes, 5 help entries of 6, blocks 16 + 8 + 8 + 40 + 4 + 8.
     EXPECT_EQ(s.pos(), 350);
-    // A record laid out for the other target is refused, not written wrong.
+    // A record laid out for the other target is refused, not written wrong;
+    // so is one whose help pointer names another place than its text.
     PultStream other;
     EXPECT_THROW(WriteLangSection(other, langTables().ListLang[0], 0, model().ProjectNastr, 2, step), ConsoleImageError);
+    TListLang moved = langTables().ListLang[0];
+    moved.SectionLang.Head.PntHelpMass[1].Pnt += 1;
+    PultStream third;
+    EXPECT_THROW(WriteLangSection(third, moved, 0, model().ProjectNastr, 1, step), ConsoleImageError);
 }
 
 TEST_F(PultImageLangTest, EntryRunsBothTargetsAndReportsOnce) {

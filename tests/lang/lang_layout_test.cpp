@@ -78,35 +78,122 @@ TEST_F(LangLayoutTest, DefaultSettingsGenericTarget) {
     EXPECT_EQ(FindGroupTextPnt32(1, 0, 0, false), 0);
 }
 
-TEST_F(LangLayoutTest, TmsTargetRoundsHalvesToEven) {
-    model().ProjectNastr.YesUnicod = 1;
-    lang(1, {}, 0, 0);  // 176 + 60 + 6 = 242
-    lang(1, {}, 0, 2);  // 176 + 60 + 18 = 254
-    LayoutLangSections(LangTargetTms);
-    EXPECT_EQ(langTables().ListLang[0].SectionLang.Head.PntTxtPrm, 60u);
-    EXPECT_EQ(langTables().ListLang[1].SectionLang.Head.PntTxtPrm, 64u);
+TEST(AlignToUnit, UpToTheNextBoundary) {
+    EXPECT_EQ(alignToUnit(242, 4), 244);
+    EXPECT_EQ(alignToUnit(244, 4), 244);
+    EXPECT_EQ(alignToUnit(301, 4), 304);
+    EXPECT_EQ(alignToUnit(203, 2), 204);
+    EXPECT_EQ(alignToUnit(0, 4), 0);
+    EXPECT_EQ(langPointerUnit(LangTargetGeneric), 2);
+    EXPECT_EQ(langPointerUnit(LangTargetTms), 4);
 }
 
-TEST_F(LangLayoutTest, OddHelpLengthRoundsOnlyGroupHelps) {
+// Target 2 with an odd number of help and message entries: the header ends
+// 2 bytes off a unit, the texts start 2 bytes later, where PntTxtPrm names.
+TEST_F(LangLayoutTest, TmsTargetPadsTheHeaderToAUnit) {
+    model().ProjectNastr.YesUnicod = 1;
+    lang(1, {}, 0, 0);  // 176 + 60 + 6 = 242, texts from 244
+    lang(1, {}, 0, 2);  // 176 + 60 + 18 = 254, texts from 256
+    LayoutLangSections(LangTargetTms);
+    const THeadOfLanguage& h0 = langTables().ListLang[0].SectionLang.Head;
+    EXPECT_EQ(h0.PntTxtPrm, 61u);
+    EXPECT_EQ(h0.PntTxtHelp, 69u);  // 244 + 32
+    EXPECT_EQ(h0.SectSize, 133u);   // 276 + 256 = 532
+    EXPECT_EQ(langTables().ListLang[1].SectionLang.Head.PntTxtPrm, 64u);
+    LayoutLangSections(LangTargetGeneric);  // both even: no padding
+    EXPECT_EQ(h0.PntTxtPrm, 121u);
+    EXPECT_EQ(langTables().ListLang[1].SectionLang.Head.PntTxtPrm, 127u);
+}
+
+// An odd LengthHelp with 8-bit texts: every help text starts on a unit, the
+// group help slots are also rounded up to 4 bytes.
+TEST_F(LangLayoutTest, OddHelpLengthPadsEveryHelpToAUnit) {
     model().ProjectNastr.LengthHelp = 5;
     TListLang& r = lang(1, {0}, 1, 0);
-    LayoutLangSections(LangTargetGeneric);
-    const THeadOfLanguage& h = r.SectionLang.Head;
-    // 166, +16 name, +16 group name = 198; helps of 5, 8 and 5 bytes.
-    EXPECT_EQ(h.PntTxtHelp, 99u);
-    EXPECT_EQ(h.PntHelpMass[0].Pnt, 0u);
-    EXPECT_EQ(h.PntHelpMass[1].Pnt, 3u);  // 203 / 2 = 101.5 -> 102
-    EXPECT_EQ(h.PntHelpMass[2].Pnt, 7u);  // 211 / 2 = 105.5 -> 106
-    EXPECT_EQ(h.PntTxtTxt, 108u);
+    struct Case {
+        int target;
+        std::uint32_t prm, help, p1, p2, txt, size;
+    };
+    // Target 1: 166, +16 name, +16 group name = 198; helps at 198, 204 (5 -> 6)
+    // and 212 (8), ending at 217; the list texts from 218; the journal name to 250.
+    // Target 2: 166 -> 168, 184, 200; helps at 200, 208, 216, ending at 221;
+    // the list texts from 224; the journal name to 256.
+    for (const Case& c : {Case{1, 83, 99, 3, 7, 109, 125}, Case{2, 42, 50, 2, 4, 56, 64}}) {
+        SCOPED_TRACE(c.target);
+        LayoutLangSections(c.target);
+        const THeadOfLanguage& h = r.SectionLang.Head;
+        EXPECT_EQ(h.PntTxtPrm, c.prm);
+        EXPECT_EQ(h.PntTxtHelp, c.help);
+        ASSERT_EQ(h.PntHelpMass.size(), 3u);
+        EXPECT_EQ(h.PntHelpMass[0].Pnt, 0u);
+        EXPECT_EQ(h.PntHelpMass[1].Pnt, c.p1);
+        EXPECT_EQ(h.PntHelpMass[2].Pnt, c.p2);
+        EXPECT_EQ(h.PntTxtTxt, c.txt);
+        EXPECT_EQ(h.PntTxtJrn, c.txt);
+        EXPECT_EQ(h.SectSize, c.size);
+    }
 }
 
+// Names of an odd width: each name with a pointer of its own starts on a
+// unit, and so does each list; list values and units, found by their index,
+// stay packed.
+TEST_F(LangLayoutTest, OddNameWidthPadsPointedTextsOnly) {
+    TProjectNastr& n = model().ProjectNastr;
+    n.LengthName = 5;
+    n.LengthEdIzm = 3;
+    TListLang& r = lang(2, {0}, 0, 0);
+    r.PrmUni[0].TextNet = QStringLiteral("X");
+    r.PrmUni[1].TextNet = QStringLiteral("Y");
+    r.ListTextUni.MListUni = {{QStringLiteral("X"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {}, 0, 0},
+                              {QStringLiteral("Y"), {QStringLiteral("d")}, {}, 0, 0}};
+    r.EdIzmText = {QStringLiteral("V"), QStringLiteral("A")};
+    struct Case {
+        int target;
+        std::uint32_t prm, name1, grp, mgrp, txt, list2, edIzm, jrn;
+    };
+    // Target 1: header 166; names at 166 and 172 (5 -> 6), group name at 178,
+    // helps from 184 (3 x 128); lists at 568 and 584 (3 x 5 = 15 -> 16); units
+    // from 590, 2 x 3 = 6 bytes; then 596, already a unit.
+    // Target 2: header 166 -> 168; names at 168 and 176; group name at 184;
+    // helps from 192; lists at 576 and 592; units from 600 to 606 -> 608.
+    for (const Case& c : {Case{1, 83, 3, 89, 92, 284, 8, 295, 298}, Case{2, 42, 2, 46, 48, 144, 4, 150, 152}}) {
+        SCOPED_TRACE(c.target);
+        LayoutLangSections(c.target);
+        const THeadOfLanguage& h = r.SectionLang.Head;
+        EXPECT_EQ(h.PntTxtPrm, c.prm);
+        EXPECT_EQ(r.SectPntPrm[0].Text, 0u);
+        EXPECT_EQ(r.SectPntPrm[1].Text, c.name1);
+        EXPECT_EQ(h.PntTxtGrp, c.grp);
+        EXPECT_EQ(h.PntTxtMGrp, c.mgrp);
+        EXPECT_EQ(h.PntTxtHelp, c.mgrp);
+        EXPECT_EQ(h.PntTxtTxt, c.txt);
+        EXPECT_EQ(r.SectPntPrm[0].List, 0u);
+        EXPECT_EQ(r.SectPntPrm[1].List, c.list2);
+        EXPECT_EQ(h.PntTxtEdIzm, c.edIzm);
+        EXPECT_EQ(h.PntTxtJrn, c.jrn);
+        EXPECT_EQ(h.SectSize, c.jrn);
+    }
+}
+
+// The section ends on a unit whatever its length: for target 2 a length of
+// 4k + 1 or 4k + 3 grows to the next multiple of 4.
 TEST_F(LangLayoutTest, PaddingOfBothTargets) {
-    model().ProjectNastr.LengthHelp = 131;  // 154 + 16 + 131 = 301, 4k + 1
     lang(1, {}, 0, 0);
-    LayoutLangSections(LangTargetTms);
-    EXPECT_EQ(langTables().ListLang[0].SectionLang.Head.SectSize, 76u);  // 303 / 4
-    LayoutLangSections(LangTargetGeneric);
-    EXPECT_EQ(langTables().ListLang[0].SectionLang.Head.SectSize, 151u);  // 302 / 2
+    struct Case {
+        int lengthHelp, target;
+        std::uint32_t size;
+    };
+    // Target 1: 154 + 16 = 170, then the help slot; target 2: 154 -> 156, + 16 = 172.
+    for (const Case& c : {Case{129, 2, 76},    // 301 -> 304
+                          Case{131, 2, 76},    // 303 -> 304
+                          Case{133, 2, 77},    // 305 -> 308
+                          Case{129, 1, 150},   // 299 -> 300
+                          Case{131, 1, 151}}) {  // 301 -> 302
+        SCOPED_TRACE(testing::Message() << c.lengthHelp << " on target " << c.target);
+        model().ProjectNastr.LengthHelp = c.lengthHelp;
+        LayoutLangSections(c.target);
+        EXPECT_EQ(langTables().ListLang[0].SectionLang.Head.SectSize, c.size);
+    }
 }
 
 TEST_F(LangLayoutTest, ListsThatNoParameterCarriesAreNotLaidOut) {
