@@ -39,6 +39,7 @@
 
 #include "core/close_checks.h"
 #include "core/commands.h"
+#include "core/window_classes.h"
 #include "core/firmware_ident.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -797,9 +798,10 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
 }
 
 QMdiSubWindow* MainWindow::openChild(const QString& className) {
-    const QString name = componentName(className);
+    const WindowClass* cls = windowClass(className, WindowKind::Child);
+    if (!cls) return nullptr;
     for (QMdiSubWindow* f : listWin_.items())
-        if (f->widget() && f->widget()->objectName() == name) {
+        if (f->widget() && f->widget()->objectName() == cls->objectName) {
             f->showNormal();
             f->raise();
             mdi_->setActiveSubWindow(f);
@@ -809,25 +811,28 @@ QMdiSubWindow* MainWindow::openChild(const QString& className) {
     if (!factory) return nullptr;
     QWidget* w = factory(nullptr);
     if (!w) return nullptr;
-    if (w->objectName().isEmpty()) w->setObjectName(name);
+    if (w->objectName().isEmpty()) w->setObjectName(cls->objectName);
     return addChild(w);
 }
 
 QMdiSubWindow* MainWindow::newChild(const QString& className) {
+    const WindowClass* cls = windowClass(className, WindowKind::Child);
+    if (!cls) return nullptr;
     const WindowFactory factory = childWindowFactory(className);
     QWidget* w = factory ? factory(nullptr) : nullptr;
     if (!w) w = new ChildPlaceholder(className);
-    if (w->objectName().isEmpty()) w->setObjectName(componentName(className));
+    if (w->objectName().isEmpty()) w->setObjectName(cls->objectName);
     return addChild(w);
 }
 
 QMdiSubWindow* MainWindow::openChildOrPlaceholder(const QString& className) {
+    if (!windowClass(className, WindowKind::Child)) return nullptr;
     if (QMdiSubWindow* f = openChild(className)) return f;
     return newChild(className);
 }
 
 int MainWindow::execStartupWindow(const QString& className) {
-    auto* d = qobject_cast<QDialog*>(startupWindows_.value(className));
+    auto* d = qobject_cast<QDialog*>(startupWindow(className));
     return d ? d->exec() : QDialog::Rejected;
 }
 
@@ -997,7 +1002,10 @@ bool MainWindow::debugEnabled() const { return debugMenu_->isEnabled(); }
 
 QLabel* MainWindow::statusPanel(int index) const { return index >= 0 && index < 6 ? panels_[index] : nullptr; }
 
-QWidget* MainWindow::startupWindow(const QString& className) const { return startupWindows_.value(className); }
+QWidget* MainWindow::startupWindow(const QString& className) const {
+    if (!windowClass(className, WindowKind::Startup)) return nullptr;
+    return startupWindows_.value(className);
+}
 
 QCheckBox* MainWindow::exchangeBox(const QString& caption) const {
     for (QCheckBox* b : {logBox_, controlBox_, errBox_, noMemBox_})

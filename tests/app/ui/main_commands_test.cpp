@@ -117,8 +117,7 @@ protected:
 
     std::map<QString, bool> enableStates(MainWindow& w) const {
         std::map<QString, bool> out;
-        for (QAction* a : w.findChildren<QAction*>())
-            if (!a->objectName().isEmpty() && w.command(a->objectName()) == a) out[a->objectName()] = reachable(a);
+        for (const MainCommand& c : mainCommands()) out[c.key] = reachable(w.command(c.key));
         return out;
     }
 
