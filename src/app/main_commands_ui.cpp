@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "app/main_commands_ui.h"
 
 #include <QAction>
@@ -146,21 +147,21 @@ void BitBtn_SPOClick(MainWindow& w) {
 
 void connectMainWindowCommands(MainWindow& window) {
     MainWindow* w = &window;
-    w->setCommand(QStringLiteral("N38Click"), [] { N38Click(); });
-    w->setCommand(QStringLiteral("N19Click"), [] { N19Click(); });
-    w->setCommand(QStringLiteral("N6Click"), [w] { N6Click(*w); });
-    w->setCommand(QStringLiteral("N31Click"), [w] { N31Click(*w); });
-    w->setCommand(QStringLiteral("N27Click"), [w] { N27Click(*w); });
-    w->setCommand(QStringLiteral("N60Click"), [w] { N60Click(*w); });
-    w->setCommand(QStringLiteral("N2Click"), [w] { w->execStartupWindow(QStringLiteral("TFormSortGrp")); });
-    w->setCommand(QStringLiteral("N36Click"), [w] { w->openChildOrPlaceholder(QStringLiteral("TForm6")); });
-    w->setCommand(QStringLiteral("btnJrnPrmClick"), [w] { w->openChildOrPlaceholder(QStringLiteral("TFormJrnPrm")); });
-    w->setCommand(QStringLiteral("SpButtBaseIDClick"), [w] { w->openChildOrPlaceholder(QStringLiteral("TFormBaseID")); });
-    w->setCommand(QStringLiteral("N32Click"), [w] { N32Click(*w); });
-    w->setCommand(QStringLiteral("BitBtn_SPOClick"), [w] { BitBtn_SPOClick(*w); });
-    w->setCommand(QStringLiteral("N40Click"), [w] { readOption(*w, QStringLiteral("N40Click"), &ProjectSettingsState::ReadGroup); });
-    w->setCommand(QStringLiteral("N53Click"),
-                  [w] { readOption(*w, QStringLiteral("N53Click"), &ProjectSettingsState::Read67Command); });
+    w->setCommand(cmd::ResortFunctions, [] { N38Click(); });
+    w->setCommand(cmd::EnableDebug, [] { N19Click(); });
+    w->setCommand(cmd::ViewUstTree, [w] { N6Click(*w); });
+    w->setCommand(cmd::SyncUstTree, [w] { N31Click(*w); });
+    w->setCommand(cmd::UstTree, [w] { N27Click(*w); });
+    w->setCommand(cmd::Menu, [w] { N60Click(*w); });
+    w->setCommand(cmd::SortMenuGroups, [w] { w->execStartupWindow(QStringLiteral("TFormSortGrp")); });
+    w->setCommand(cmd::ParamSystem, [w] { w->openChildOrPlaceholder(QStringLiteral("TForm6")); });
+    w->setCommand(cmd::JrnParams, [w] { w->openChildOrPlaceholder(QStringLiteral("TFormJrnPrm")); });
+    w->setCommand(cmd::BaseId, [w] { w->openChildOrPlaceholder(QStringLiteral("TFormBaseID")); });
+    w->setCommand(cmd::LangFile, [w] { N32Click(*w); });
+    w->setCommand(cmd::Spo, [w] { BitBtn_SPOClick(*w); });
+    w->setCommand(cmd::ReadByGroups, [w] { readOption(*w, cmd::ReadByGroups, &ProjectSettingsState::ReadGroup); });
+    w->setCommand(cmd::Read67,
+                  [w] { readOption(*w, cmd::Read67, &ProjectSettingsState::Read67Command); });
     w->setMouseWheelHandler([w](int delta, Qt::KeyboardModifiers keys) { mouseWheel(*w, delta, keys); });
 }
 

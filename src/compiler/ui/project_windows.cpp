@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "compiler/ui/project_windows.h"
 
 #include <QAction>
@@ -332,8 +333,8 @@ void connectProjectWindowCommands(MainWindow& window, FunctionalWriter writer) {
         if (!mainState().ProjectBuilt) return;  // the text list of the last build
         w->openChild(QStringLiteral("TForm7"));
     });
-    window.setCommand(QStringLiteral("Base1Click"), [w] { w->openChild(QStringLiteral("TForm12")); });
-    window.setCommand(QStringLiteral("N210Click"), [w] { openIdentWindow(*w); });
+    window.setCommand(cmd::BaseValues, [w] { w->openChild(QStringLiteral("TForm12")); });
+    window.setCommand(cmd::Ident, [w] { openIdentWindow(*w); });
     window.setCommand(cmd::Functional, [w] {
         FunctionalDialog d(w);
         d.exec();

@@ -38,6 +38,8 @@
 #include <exception>
 
 #include "core/close_checks.h"
+#include "core/commands.h"
+#include "core/window_classes.h"
 #include "core/firmware_ident.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -206,108 +208,65 @@ MainWindow::~MainWindow() {
 // ---------------------------------------------------------------------------
 // The parts of the window
 
-QAction* MainWindow::addCommand(QMenu* menu, const QString& caption, const QString& handler, bool visible) {
-    auto* a = menu ? menu->addAction(caption) : new QAction(caption, this);
-    a->setObjectName(handler);
-    a->setVisible(visible);
+QAction* MainWindow::addCommand(const MainCommand& c) {
+    auto* a = new QAction(c.caption, this);
+    a->setObjectName(c.key);
+    a->setVisible(!c.hidden);
+    a->setCheckable(c.checkable);
+    if (!c.shortcut.isEmpty()) a->setShortcut(QKeySequence(c.shortcut, QKeySequence::PortableText));
+    if (!c.hint.isEmpty()) a->setToolTip(c.hint);
     a->setEnabled(false);  // until the subsystem that runs it connects it
-    commands_.insert(handler, a);
+    commands_.insert(c.key, a);
+    if (c.enabledByBuild) debugCommands_ << a;
     return a;
 }
 
-QToolButton* MainWindow::addButton(QToolBar* bar, const QString& caption, const QString& handler) {
-    QAction* a = commands_.value(handler);
-    if (!a) a = addCommand(nullptr, caption, handler);
+QToolButton* MainWindow::addButton(QWidget* bar, const MainCommand& c) {
+    QAction* a = commands_.value(c.key);
     // A button may be captioned otherwise than its menu item ("FUNC", "Функции").
-    a->setIconText(caption);
+    a->setIconText(c.button);
     auto* b = new QToolButton(bar);
     b->setDefaultAction(a);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
+    b->setText(c.button);
+    if (auto* tb = qobject_cast<QToolBar*>(bar)) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tb->addWidget(b);
+    } else if (bar->layout()) {
+        bar->layout()->addWidget(b);
+    }
     return b;
 }
 
+QList<QToolButton*> MainWindow::addButtons(QWidget* bar, ToolGroup group) {
+    QList<QToolButton*> out;
+    for (const MainCommand& c : mainCommands())
+        if (c.group == group) out << addButton(bar, c);
+    return out;
+}
+
 void MainWindow::createMenus() {
+    // Every command gets its action; a menu item, a menu-bar item or neither.
     QMenuBar* mb = menuBar();
-    QMenu* file = mb->addMenu(QStringLiteral(u"Файл"));
-    addCommand(file, QStringLiteral(u"Создать проект"), QStringLiteral("NFileCreateClick"));
-    addCommand(file, QStringLiteral(u"Открыть проект"), QStringLiteral("N26Click"));
-    addCommand(file, QStringLiteral(u"Сохранить"), QStringLiteral("NFileWriteClick"));
-    addCommand(file, QStringLiteral(u"Сохранить как"), QStringLiteral("N5Click"));
-    file->addSeparator();
-    addCommand(file, QStringLiteral(u"Выход"), QStringLiteral("NExitClick"));
-
-    QMenu* project = mb->addMenu(QStringLiteral(u"Проект"));
-    addCommand(project, QStringLiteral(u"Добавить в проект"), QStringLiteral("N24Click"), false);
-    addCommand(project, QStringLiteral(u"Удалить из проекта"), QStringLiteral("N25Click"), false);
-    addCommand(project, QStringLiteral(u"Просмотреть проект"), QStringLiteral("N17Click"));
-    addCommand(project, QStringLiteral(u"Сбросить проект"), QStringLiteral("N41Click"), false);
-    addCommand(project, QStringLiteral(u"Собрать"), QStringLiteral("N37Click"), false);
-    addCommand(project, QStringLiteral(u"Собрать все "), QStringLiteral("N29Click"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    addCommand(project, QStringLiteral(u"Пересортировать функции"), QStringLiteral("N38Click"));
-    addCommand(project, QStringLiteral(u"Сформировать шаблоны"), QStringLiteral("N39Click"));
-    addCommand(project, QStringLiteral(u"Включить отладку"), QStringLiteral("N19Click"), false);
-    addCommand(project, QStringLiteral(u"Сформировать файл для привода"), QStringLiteral("N7Click"), false);
-    addCommand(project, QStringLiteral(u"Просмотреть дерево уставок"), QStringLiteral("N6Click"), false);
-    addCommand(project, QStringLiteral(u"Синхронизировать дерево уставок"), QStringLiteral("N31Click"), false);
-    addCommand(project, QStringLiteral(u"Меню"), QStringLiteral("N60Click"), false);
-    addCommand(project, QStringLiteral(u"Дерево уставок"), QStringLiteral("N27Click"));
-    addCommand(project, QStringLiteral(u"Пересортировать группы меню"), QStringLiteral("N2Click"), false);
-    addCommand(project, QStringLiteral(u"Функциональное исполнение"), QStringLiteral("NFunctionalClick"));
-    addCommand(project, QStringLiteral(u"Записать функционал в привод"), QStringLiteral("NWriteFunctionalClick"));
-    addCommand(project, QStringLiteral(u"Создать текстовые файлы (язык С) "), QStringLiteral("N33Click"), false);
-    addCommand(project, QStringLiteral(u"Открыть файл уставок"), QStringLiteral("btnOpenFileUstClick"));
-    addCommand(project, QStringLiteral(u"Сформировать альтернативный h файл"), QStringLiteral("NAltHeaderClick"), false);
-
-    QMenu* params = mb->addMenu(QStringLiteral(u"Параметры"));
-    addCommand(params, QStringLiteral(u"Просмотреть/редактировать систему параметров"), QStringLiteral("N36Click"));
-    addCommand(params, QStringLiteral(u"Значения Base"), QStringLiteral("Base1Click"));
-    addCommand(params, QStringLiteral(u"Формирование файла уставок"), QStringLiteral("btnCreateFileUstClick"));
-    addCommand(params, QStringLiteral(u"Идентификация привода - команда $2В"), QStringLiteral("N210Click"));
-    addCommand(params, QStringLiteral(u"Секция текстов"), QStringLiteral("N34Click"));
-    addCommand(params, QStringLiteral(u"Дополнительные параметры"), QStringLiteral("btnJrnPrmClick"), false);
-    addCommand(params, QStringLiteral(u"Читать по группам"), QStringLiteral("N40Click"))->setCheckable(true);
-    addCommand(params, QStringLiteral(u"Обновлять систему параметров"), QStringLiteral("N53Click"))->setCheckable(true);
-
-    langFileMenu_ = addCommand(nullptr, QStringLiteral(u"Создание языкового файла"), QStringLiteral("N32Click"));
-    mb->addAction(langFileMenu_);
-
-    debugMenu_ = mb->addMenu(QStringLiteral(u"Отладка"));
-    const struct {
-        const char16_t* caption;
-        const char* handler;
-        bool visible;
-    } debugItems[] = {
-        {u"Функции", "btnFuncClick", true},
-        {u"Watch", "btnWatchClick", true},
-        {u"WatchState", "btnWatchStateClick", true},
-        {u"Графики", "btnGraphClick", true},
-        {u"Проверка 5 функции", "btn0x05Click", true},
-        {u"Данные привода", "N45Click", false},
-        {u"Чтение/запись уставок", "btnReadWritePrmClick", true},
-        {u"Быстрые графики", "btnQuickGraphClick", true},
-        {u"Прочитать файл из привода", "btnReadFileFromControlClick", true},
-        {u"Вызов пользовательской функции", "btnUserFuncClick", true},
-        {u"Записать файл в привод", "btnWriteFileToControlClick", true},
-    };
-    for (const auto& item : debugItems)
-        addCommand(debugMenu_, QString::fromUtf16(item.caption), QString::fromLatin1(item.handler), item.visible);
+    QHash<QString, QMenu*> menus;
+    for (const MainCommand& c : mainCommands()) {
+        QAction* a = addCommand(c);
+        if (c.place == CommandPlace::MenuBar) {
+            mb->addAction(a);
+        } else if (c.place == CommandPlace::Menu) {
+            QMenu*& m = menus[c.menu];
+            if (!m) m = mb->addMenu(c.menu);
+            if (c.separatorBefore) m->addSeparator();
+            m->addAction(a);
+        }
+    }
+    langFileMenu_ = commands_.value(cmd::LangFile);
+    debugMenu_ = menus.value(menu::Debug);
     debugMenu_->setEnabled(false);
-
-    QMenu* link = mb->addMenu(QStringLiteral(u"Связь с приводом"));
-    addCommand(link, QStringLiteral(u"Настройки"), QStringLiteral("N43Click"));
     linkParamsMenu_ = nullptr;
-    QAction* socket = addCommand(nullptr, QStringLiteral(u"Параметры связи"), QStringLiteral("NsocketClick"));
-    mb->addAction(socket);
 
-    QMenu* calendar = mb->addMenu(QStringLiteral(u"Календарь "));
-    addCommand(calendar, QStringLiteral(u"Создать календарь"), QStringLiteral("N48Click"));
-    addCommand(calendar, QStringLiteral(u"Открыть календарь"), QStringLiteral("N49Click"));
-    addCommand(calendar, QStringLiteral(u"Государственные праздники"), QStringLiteral("N50Click"));
-
-    windowMenu_ = mb->addMenu(QStringLiteral(u"Окно"));
+    // The open-window list sits before "Помощь".
+    windowMenu_ = new QMenu(menu::Window, mb);
+    mb->insertMenu(menus.value(menu::Help)->menuAction(), windowMenu_);
     QAction* cascade = windowMenu_->addAction(QStringLiteral(u"Каскадом"));
     QAction* tile = windowMenu_->addAction(QStringLiteral(u"Упорядочить"));
     windowMenu_->addSeparator();
@@ -328,57 +287,29 @@ void MainWindow::createMenus() {
     });
     connect(closeAll, &QAction::triggered, this, [this] { CloseAllChildren(); });
 
-    QMenu* help = mb->addMenu(QStringLiteral(u"Помощь"));
-    addCommand(help, QStringLiteral(u"Справка"), QStringLiteral("btnHelpClick"));
-    addCommand(help, QStringLiteral(u"Константы единиц измерения"), QStringLiteral("N23Click"));
-
-    // The commands a build enables and a project reset disables again.
-    for (const char* h : {"btnCreateFileUstClick", "N34Click", "N38Click", "N19Click", "N31Click", "N27Click",
-                          "N60Click", "NAltHeaderClick", "NFunctionalClick", "NWriteFunctionalClick"})
-        debugCommands_ << commands_.value(QString::fromLatin1(h));
-
     // Commands the shell runs itself.
-    setCommand(QStringLiteral("NExitClick"), [this] { close(); });
-    setCommand(QStringLiteral("N7Click"), [] {});
-    setCommand(QStringLiteral("N41Click"), [this] { ResetProject(false); });
+    setCommand(cmd::Exit, [this] { close(); });
+    setCommand(cmd::DriveFile, [] {});
+    setCommand(cmd::ResetProject, [this] { ResetProject(false); });
 }
 
 void MainWindow::createToolBars() {
     bar1_ = addToolBar(QStringLiteral(u"Проект"));
     bar1_->setObjectName(QStringLiteral("ToolBar1"));
     bar1_->setMovable(false);
-    addButton(bar1_, QStringLiteral(u"Открыть проект"), QStringLiteral("N26Click"));
-    addButton(bar1_, QStringLiteral(u"Сохранить проект"), QStringLiteral("sbSaveClick"));
-    addButton(bar1_, QStringLiteral(u"Включить отладку"), QStringLiteral("N29Click"));
-    addButton(bar1_, QStringLiteral(u"Создать ECO файл"), QStringLiteral("SpeedButton4Click"));
+    addButtons(bar1_, ToolGroup::Project);
     bar1_->addSeparator();
-    const struct {
-        const char16_t* caption;
-        const char* handler;
-    } debugButtons[] = {
-        {u"FUNC", "btnFuncClick"},
-        {u"Watch", "btnWatchClick"},
-        {u"WatchState", "btnWatchStateClick"},
-        {u"Графики", "btnGraphClick"},
-        {u"0x05", "btn0x05Click"},
-        {u"Prm", "btnReadWritePrmClick"},
-        {u"Быстрые графики", "btnQuickGraphClick"},
-        {u"Графики+", "btnCombinedGraphClick"},
-        {u"Функция 1", "btnUserFunc1Click"},
-        {u"Функция 2", "btnUserFunc2Click"},
-    };
-    for (const auto& b : debugButtons) {
-        addButton(bar1_, QString::fromUtf16(b.caption), QString::fromLatin1(b.handler));
-        debugCommands_ << commands_.value(QString::fromLatin1(b.handler));
-    }
+    addButtons(bar1_, ToolGroup::Debug);
     addToolBarBreak();
     bar2_ = addToolBar(QStringLiteral(u"Связь"));
     bar2_->setObjectName(QStringLiteral("ToolBar2"));
     bar2_->setMovable(false);
-    linkButton_ = addButton(bar2_, QStringLiteral(u"Связь"), QStringLiteral("SpeedButton3Click"));
-    linkButton_->defaultAction()->setToolTip(QStringLiteral(u"Связь с приводом ВКЛ/ВЫКЛ") + QStringLiteral(" (Alt+C)"));
-    tcpConnect_ = addButton(bar2_, QStringLiteral(u"Подключить"), QStringLiteral("TcpConnectClick"));
-    tcpDisconnect_ = addButton(bar2_, QStringLiteral(u"Отключить"), QStringLiteral("TcpDisconnectClick"));
+    for (QToolButton* b : addButtons(bar2_, ToolGroup::Link)) {
+        const QString key = b->defaultAction()->objectName();
+        if (key == cmd::Link) linkButton_ = b;
+        else if (key == cmd::TcpConnect) tcpConnect_ = b;
+        else if (key == cmd::TcpDisconnect) tcpDisconnect_ = b;
+    }
     intensivePanel_ = new QWidget(bar2_);
     auto* ip = new QHBoxLayout(intensivePanel_);
     ip->setContentsMargins(4, 0, 4, 0);
@@ -410,27 +341,12 @@ void MainWindow::createToolBars() {
     connect(noMemBox_, &QCheckBox::toggled, this, [](bool on) { consoleImageSettings().NoMemFiles = on; });
     exchangeGroupAction_ = bar2_->addWidget(group);
     bar2_->addSeparator();
-    addButton(bar2_, QStringLiteral(u"Test Event"), QStringLiteral("Butt_TestEvenClick"));
-    addButton(bar2_, QStringLiteral(u"Base ID"), QStringLiteral("SpButtBaseIDClick"));
-    addButton(bar2_, QStringLiteral(u"SPO"), QStringLiteral("BitBtn_SPOClick"));
-    debugCommands_ << commands_.value(QStringLiteral("Butt_TestEvenClick"))
-                   << commands_.value(QStringLiteral("SpButtBaseIDClick"))
-                   << commands_.value(QStringLiteral("BitBtn_SPOClick"))
-                   << commands_.value(QStringLiteral("SpeedButton4Click"));
-    addButton(bar2_, QStringLiteral(u"Help"), QStringLiteral("btnHelpClick"));
+    addButtons(bar2_, ToolGroup::Tests);
     // The bridge-test panel: width 0 unless the project is for the Pelta device.
     bridgePanel_ = new QWidget(bar2_);
     auto* bridge = new QHBoxLayout(bridgePanel_);
     bridge->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [caption, handler] :
-         {std::pair{u"Перевод моста в тестовый режим", "SpeedButton8Click"},
-          std::pair{u"Вывод моста из тестового режима", "SpeedButton7Click"}}) {
-        QAction* a = addCommand(nullptr, QString::fromUtf16(caption), QString::fromLatin1(handler));
-        auto* b = new QToolButton(bridgePanel_);
-        b->setDefaultAction(a);
-        b->setText(QString::fromUtf16(caption));
-        bridge->addWidget(b);
-    }
+    addButtons(bridgePanel_, ToolGroup::Bridge);
     bridgeAction_ = bar2_->addWidget(bridgePanel_);
     bar2_->addSeparator();
     clock_ = new QLabel(bar2_);
@@ -564,8 +480,8 @@ void MainWindow::FormCreate() {
     bool loaded = false;
     const QString path = readWorkstationCommon();
     if (!path.isEmpty()) loaded = loadProjectAtStartup(path);
-    commands_.value(QStringLiteral("N40Click"))->setChecked(projectSettings().ReadGroup);
-    commands_.value(QStringLiteral("N53Click"))->setChecked(projectSettings().Read67Command);
+    commands_.value(cmd::ReadByGroups)->setChecked(projectSettings().ReadGroup);
+    commands_.value(cmd::Read67)->setChecked(projectSettings().Read67Command);
     if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);
     // 11.
     ResetProject(!loaded);
@@ -576,7 +492,7 @@ void MainWindow::FormCreate() {
     setWindowState(windowState() | Qt::WindowMaximized);
     // 13.
     const int type = linkType();
-    commands_.value(QStringLiteral("NsocketClick"))->setVisible(type == 1 || type == 2);
+    commands_.value(cmd::LinkParams)->setVisible(type == 1 || type == 2);
     if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(type == 1 || type == 2);
     // 14. The sockets of this platform need no start-up.
     st.WinsockReady = 1;
@@ -608,9 +524,9 @@ void MainWindow::EnableLinkControls() {
 
 void MainWindow::showLinkControls(int type) {
     const bool tcp = type == 1 || type == 2;
-    QAction* link = commands_.value(QStringLiteral("SpeedButton3Click"));
+    QAction* link = commands_.value(cmd::Link);
     link->setEnabled(!tcp && link->property("connected").toBool());
-    commands_.value(QStringLiteral("NsocketClick"))->setVisible(tcp);
+    commands_.value(cmd::LinkParams)->setVisible(tcp);
     if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(tcp);
     // A tool-bar widget is shown and hidden through the bar's action for it.
     for (QAction* a : bar2_->actions())
@@ -892,9 +808,10 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
 }
 
 QMdiSubWindow* MainWindow::openChild(const QString& className) {
-    const QString name = componentName(className);
+    const WindowClass* cls = windowClass(className, WindowKind::Child);
+    if (!cls) return nullptr;
     for (QMdiSubWindow* f : listWin_.items())
-        if (f->widget() && f->widget()->objectName() == name) {
+        if (f->widget() && f->widget()->objectName() == cls->objectName) {
             f->showNormal();
             f->raise();
             mdi_->setActiveSubWindow(f);
@@ -904,25 +821,28 @@ QMdiSubWindow* MainWindow::openChild(const QString& className) {
     if (!factory) return nullptr;
     QWidget* w = factory(nullptr);
     if (!w) return nullptr;
-    if (w->objectName().isEmpty()) w->setObjectName(name);
+    if (w->objectName().isEmpty()) w->setObjectName(cls->objectName);
     return addChild(w);
 }
 
 QMdiSubWindow* MainWindow::newChild(const QString& className) {
+    const WindowClass* cls = windowClass(className, WindowKind::Child);
+    if (!cls) return nullptr;
     const WindowFactory factory = childWindowFactory(className);
     QWidget* w = factory ? factory(nullptr) : nullptr;
     if (!w) w = new ChildPlaceholder(className);
-    if (w->objectName().isEmpty()) w->setObjectName(componentName(className));
+    if (w->objectName().isEmpty()) w->setObjectName(cls->objectName);
     return addChild(w);
 }
 
 QMdiSubWindow* MainWindow::openChildOrPlaceholder(const QString& className) {
+    if (!windowClass(className, WindowKind::Child)) return nullptr;
     if (QMdiSubWindow* f = openChild(className)) return f;
     return newChild(className);
 }
 
 int MainWindow::execStartupWindow(const QString& className) {
-    auto* d = qobject_cast<QDialog*>(startupWindows_.value(className));
+    auto* d = qobject_cast<QDialog*>(startupWindow(className));
     return d ? d->exec() : QDialog::Rejected;
 }
 
@@ -1051,27 +971,29 @@ void MainWindow::RestoreOpenWindows() {
 // ---------------------------------------------------------------------------
 // Commands and state
 
-QAction* MainWindow::command(const QString& handler) const { return commands_.value(handler); }
-
-void MainWindow::setCommand(const QString& handler, std::function<void()> run) {
+QAction* MainWindow::command(const QString& handler) const {
     QAction* a = commands_.value(handler);
-    if (!a) return;
+    if (!a) reportUnknownKey(QStringLiteral(u"команд главного окна"), handler);
+    return a;
+}
+
+bool MainWindow::setCommand(const QString& handler, std::function<void()> run) {
+    QAction* a = command(handler);
+    if (!a) return false;
     a->disconnect(this);
     // The build lets the event loop run (its progress panel, its pause before
     // the plug-in starts): a command that would touch the project meanwhile is
-    // refused, silently, like a second build.
-    // The two read options only change a setting; refusing them would leave
-    // their tick and the setting apart.
-    static const QStringList duringBuild = {QStringLiteral("btnHelpClick"), QStringLiteral("N7Click"),
-                                            QStringLiteral("NExitClick"), QStringLiteral("N40Click"),
-                                            QStringLiteral("N53Click")};
-    const bool allowedDuringBuild = duringBuild.contains(handler);
+    // refused, silently, like a second build. The table names the few that
+    // may run: help, exit, the empty drive-file command and the two read
+    // options (refusing those would leave their tick and the setting apart).
+    const bool allowedDuringBuild = findMainCommand(handler)->allowedDuringBuild;
     connect(a, &QAction::triggered, this, [run = std::move(run), allowedDuringBuild] {
         if (mainState().BuildBusy && !allowedDuringBuild) return;
         run();
     });
     a->setProperty("connected", true);
     a->setEnabled(!debugCommands_.contains(a) || debugEnabled());
+    return true;
 }
 
 void MainWindow::setDebugEnabled(bool enabled) {
@@ -1079,9 +1001,9 @@ void MainWindow::setDebugEnabled(bool enabled) {
     for (QAction* a : debugCommands_)
         if (a) a->setEnabled(enabled && a->property("connected").toBool());
     const TProjectNastr& n = model().ProjectNastr;
-    if (QAction* a = commands_.value(QStringLiteral("SpButtBaseIDClick")))
+    if (QAction* a = commands_.value(cmd::BaseId))
         a->setEnabled(enabled && n.YesBaseID && a->property("connected").toBool());
-    if (QAction* a = commands_.value(QStringLiteral("BitBtn_SPOClick")))
+    if (QAction* a = commands_.value(cmd::Spo))
         a->setEnabled(enabled && ((n.VerForZuro07 && n.YesSPO_Zuro07) || (!n.VerForZuro07 && n.YesVelmar)) &&
                       a->property("connected").toBool());
 }
@@ -1090,7 +1012,10 @@ bool MainWindow::debugEnabled() const { return debugMenu_->isEnabled(); }
 
 QLabel* MainWindow::statusPanel(int index) const { return index >= 0 && index < 6 ? panels_[index] : nullptr; }
 
-QWidget* MainWindow::startupWindow(const QString& className) const { return startupWindows_.value(className); }
+QWidget* MainWindow::startupWindow(const QString& className) const {
+    if (!windowClass(className, WindowKind::Startup)) return nullptr;
+    return startupWindows_.value(className);
+}
 
 QCheckBox* MainWindow::exchangeBox(const QString& caption) const {
     for (QCheckBox* b : {logBox_, controlBox_, errBox_, noMemBox_})
@@ -1116,7 +1041,7 @@ bool MainWindow::ResetProject(bool newProject) {
 void MainWindow::followProjectSettings() {
     const TProjectNastr& n = model().ProjectNastr;
     langFileMenu_->setVisible(n.YesPoliLang != 0);
-    commands_.value(QStringLiteral("NAltHeaderClick"))->setVisible(n.VerForPelta != 0);
+    commands_.value(cmd::AltHeader)->setVisible(n.VerForPelta != 0);
     bridgeAction_->setVisible(n.VerForPelta != 0);
 }
 
@@ -1133,26 +1058,26 @@ void MainWindow::ShowProjectWindow(const QString& path) {
 }
 
 void MainWindow::connectShellCommands() {
-    setCommand(QStringLiteral("NFileCreateClick"), [] { NewProjectCommand(); });
-    setCommand(QStringLiteral("N26Click"), [this] {
+    setCommand(cmd::NewProject, [] { NewProjectCommand(); });
+    setCommand(cmd::OpenProject, [this] {
         langFileMenu_->setVisible(false);
         mainState().ProjectBuilt = 0;
         OpenProjectCommand();
     });
-    setCommand(QStringLiteral("NFileWriteClick"), [] { SaveCommand(); });
-    setCommand(QStringLiteral("sbSaveClick"), [] { SaveCommand(); });
-    setCommand(QStringLiteral("N5Click"), [] { SaveProjectAs(); });
-    setCommand(QStringLiteral("N17Click"), [this] { ShowProjectWindow(projectFileState().ProjectPath); });
-    setCommand(QStringLiteral("N24Click"), [] { mainSink().post(WM_ProjectFile, 0, 0); });
-    setCommand(QStringLiteral("N25Click"), [] { mainSink().post(WM_ProjectFile, 1, 0); });
-    setCommand(QStringLiteral("btnHelpClick"), [this] {
+    setCommand(cmd::Save, [] { SaveCommand(); });
+    setCommand(cmd::SaveButton, [] { SaveCommand(); });
+    setCommand(cmd::SaveAs, [] { SaveProjectAs(); });
+    setCommand(cmd::ViewProject, [this] { ShowProjectWindow(projectFileState().ProjectPath); });
+    setCommand(cmd::AddToProject, [] { mainSink().post(WM_ProjectFile, 0, 0); });
+    setCommand(cmd::RemoveFromProject, [] { mainSink().post(WM_ProjectFile, 1, 0); });
+    setCommand(cmd::Help, [this] {
         if (!openChild(QStringLiteral("TFormAbout"))) {
             auto* about = new AboutWindow;
             if (about->objectName().isEmpty()) about->setObjectName(QStringLiteral("FormAbout"));
             addChild(about);
         }
     });
-    setCommand(QStringLiteral("N23Click"), [this] {
+    setCommand(cmd::UnitConstants, [this] {
         if (model().TblEdIzm.empty()) {
             dialogs().messageBox(QStringLiteral(u"Откройте проект!"), mainCaption(), mb::IconError);
             return;
@@ -1256,7 +1181,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (isAltC(*k)) {
-            if (QAction* a = commands_.value(QStringLiteral("SpeedButton3Click")); a && a->isEnabled()) a->trigger();
+            if (QAction* a = commands_.value(cmd::Link); a && a->isEnabled()) a->trigger();
             else if (shellServices().SpeedButton3Click && !mainState().BuildBusy) shellServices().SpeedButton3Click();
             return true;
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/commands.h"
 #include "core/open_windows.h"
 #include "platform/main_sink.h"
 
@@ -92,10 +93,12 @@ public:
     QMenu* windowMenu() const { return windowMenu_; }
 
     // --- commands ---
-    // The action of a command by its handler name ("N29Click", "btnFuncClick").
+    // The action of a command by its key in the command table (cmd::BuildAll);
+    // a key not in the table is reported (reportUnknownKey) and gives nullptr.
     QAction* command(const QString& handler) const;
     // Connects a command; it becomes enabled (unless its menu gates it).
-    void setCommand(const QString& handler, std::function<void()> run);
+    // False, reported, for a key not in the command table.
+    bool setCommand(const QString& handler, std::function<void()> run);
     // The debugging commands that a build or "Включить отладку" enables.
     void setDebugEnabled(bool enabled);
     bool debugEnabled() const;
@@ -167,8 +170,9 @@ private:
     void resetCountersClick();
     void logBoxClick(bool checked);
     void controlBoxClick(bool checked);
-    QAction* addCommand(QMenu* menu, const QString& caption, const QString& handler, bool visible = true);
-    QToolButton* addButton(QToolBar* bar, const QString& caption, const QString& handler);
+    QAction* addCommand(const MainCommand& command);
+    QToolButton* addButton(QWidget* bar, const MainCommand& command);
+    QList<QToolButton*> addButtons(QWidget* bar, ToolGroup group);
     void saveOrderlyStopProject();
     // "Идентификация привода - команда $2В": the identification window on the netlist's identity.
     void intensiveClick(bool on);

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "core/window_classes.h"
+
 namespace movra {
 namespace {
 struct Registry {
@@ -15,30 +17,36 @@ Registry& registry() {
 }  // namespace
 
 const QStringList& startupWindowClasses() {
-    static const QStringList names{
-        QStringLiteral("TForm2"),           QStringLiteral("TForm5"),           QStringLiteral("TForm15"),
-        QStringLiteral("TFormEnterYear"),   QStringLiteral("TForm20"),          QStringLiteral("TFormSetParams"),
-        QStringLiteral("TFormSelectVer"),   QStringLiteral("TFormFunctional"),  QStringLiteral("TForm19"),
-        QStringLiteral("TForm21"),          QStringLiteral("TForm_EditJrnRec"), QStringLiteral("TFormInputNumFile"),
-        QStringLiteral("TFormSortGrp"),     QStringLiteral("TFMovra_EdIzm"),    QStringLiteral("TForm23"),
-        QStringLiteral("TForm24"),          QStringLiteral("TForm25"),          QStringLiteral("TFormAtrib"),
-        QStringLiteral("TFormDLL"),         QStringLiteral("TFormDanZuro07"),   QStringLiteral("TForm27"),
-        QStringLiteral("TForm_NastrKartReg"), QStringLiteral("TF_ShowKartReg"), QStringLiteral("TFormVixKartReg"),
-        QStringLiteral("TFormVxKartReg"),   QStringLiteral("TFormTablClient"),  QStringLiteral("TFormWait")};
+    static const QStringList names = [] {
+        QStringList out;
+        for (const WindowClass& c : windowClasses())
+            if (c.kind == WindowKind::Startup) out << c.key;
+        return out;
+    }();
     return names;
 }
 
-void registerStartupWindow(const QString& className, WindowFactory factory) {
+bool registerStartupWindow(const QString& className, WindowFactory factory) {
+    if (!windowClass(className, WindowKind::Startup)) return false;
     registry().startup.insert(className, std::move(factory));
+    return true;
 }
 
 WindowFactory startupWindowFactory(const QString& className) { return registry().startup.value(className); }
 
-void registerChildWindow(const QString& className, WindowFactory factory) {
+bool registerChildWindow(const QString& className, WindowFactory factory) {
+    if (!windowClass(className, WindowKind::Child)) return false;
     registry().child.insert(className, std::move(factory));
+    return true;
 }
 
 WindowFactory childWindowFactory(const QString& className) { return registry().child.value(className); }
+
+QStringList registeredWindowClasses() {
+    QStringList out = registry().startup.keys() + registry().child.keys();
+    out.sort();
+    return out;
+}
 
 void clearWindowRegistry() {
     registry().startup.clear();

@@ -39,17 +39,21 @@ public:
 using WindowFactory = std::function<QWidget*(QWidget* parent)>;
 
 // The 27 windows created at start-up after the main window, in creation order
-// ("TForm2" ... "TFormWait").
+// ("TForm2" ... "TFormWait"): the start-up windows of the window table.
 const QStringList& startupWindowClasses();
 
 // A subsystem's own window for one of those classes; until one is registered
-// the shell creates a least placeholder dialog.
-void registerStartupWindow(const QString& className, WindowFactory factory);
+// the shell creates a least placeholder dialog. False, reported, for a class
+// that is not a start-up window of the window table.
+bool registerStartupWindow(const QString& className, WindowFactory factory);
 WindowFactory startupWindowFactory(const QString& className);
 
-// On-demand child windows by class ("TForm8", "TFormSocket", ...).
-void registerChildWindow(const QString& className, WindowFactory factory);
+// On-demand child windows by class ("TForm8", "TFormSocket", ...). False,
+// reported, for a class that is not a child window of the window table.
+bool registerChildWindow(const QString& className, WindowFactory factory);
 WindowFactory childWindowFactory(const QString& className);
+// Every class with a registered factory (start-up and child), sorted.
+QStringList registeredWindowClasses();
 void clearWindowRegistry();  // tests
 
 // The component name of a window class: the class name without its leading "T".

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "gen/ui/gen_commands_ui.h"
 
 #include <QAction>
@@ -13,7 +14,7 @@ namespace movra {
 void connectGenCommands(MainWindow& window) {
     window.setCommand(cmd::CreateEco, [] { CreateProjectEcoFile(); });
     window.setCommand(cmd::Templates, [] { N39Click(); });
-    window.setCommand(QStringLiteral("N33Click"), [] { N39Click(); });
+    window.setCommand(cmd::TextFilesC, [] { N39Click(); });
     window.setCommand(cmd::AltHeader, [] { N52Click(); });
     // The ECO file carries a built project: the build enables it, a project
     // reset disables it again.

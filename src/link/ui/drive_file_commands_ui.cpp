@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "link/ui/drive_file_commands_ui.h"
 
 #include "core/ui/main_window.h"
@@ -42,11 +43,11 @@ void connectDriveFileCommands(MainWindow& window) {
     // commands, which prepare and open these two windows.
     registerChildWindow(QStringLiteral("TForm28"), [](QWidget* parent) { return new DriveFileQuickReadWindow(parent); });
     registerChildWindow(QStringLiteral("TForm14"), [](QWidget* parent) { return new CoilTestWindow(parent); });
-    w->setCommand(QStringLiteral("btnWriteFileToControlClick"), [w] { writeFileToControlClick(*w); });
-    w->setCommand(QStringLiteral("btn0x05Click"), [w] { w->openChild(QStringLiteral("TForm14")); });
+    w->setCommand(cmd::WriteFileToDrive, [w] { writeFileToControlClick(*w); });
+    w->setCommand(cmd::Check0x05, [w] { w->openChild(QStringLiteral("TForm14")); });
     // The bridge test: register 0 of unit 254 to 1 (test mode) and back to 0.
-    w->setCommand(QStringLiteral("SpeedButton8Click"), [] { SendWriteRegister(0, 1); });
-    w->setCommand(QStringLiteral("SpeedButton7Click"), [] { SendWriteRegister(0, 0); });
+    w->setCommand(cmd::BridgeOn, [] { SendWriteRegister(0, 1); });
+    w->setCommand(cmd::BridgeOff, [] { SendWriteRegister(0, 0); });
 }
 
 }  // namespace movra

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "link/ui/drive_file_windows.h"
 
 #include <QAction>
@@ -57,9 +58,9 @@ bool editNumber(const QLineEdit* e, std::uint32_t& out) {
 void errorBox(const QString& text) { dialogs().messageBox(text, drivefiletext::errorTitle(), mb::IconError); }
 
 // Runs a main-window command when it is there and enabled.
-void runCommand(const char* handler) {
+void runCommand(const QString& handler) {
     MainWindow* w = MainWindow::instance();
-    QAction* a = w ? w->command(QString::fromLatin1(handler)) : nullptr;
+    QAction* a = w ? w->command(handler) : nullptr;
     if (a && a->isEnabled()) a->trigger();
 }
 
@@ -302,8 +303,8 @@ void DriveFileReadWindow::readDone(int status, const QString& name) {
     sel.graphName = name;
     if (sel.quickRead) {
         sel.quickRead = false;
-        if (!sel.noUserFunc) runCommand("btnUserFuncClick");
-        if (!sel.noGraf) runCommand("btnQuickGraphClick");
+        if (!sel.noUserFunc) runCommand(cmd::UserFunc);
+        if (!sel.noGraf) runCommand(cmd::QuickGraphs);
         auto& st = projectSettings();
         const int i = st.CurrIndexFile;
         if (i >= 0 && i < static_cast<int>(st.MassFileGrafPrm.size())) {

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "link/ui/link_commands_ui.h"
 
 #include <QAction>
@@ -110,21 +111,21 @@ void connectLinkCommands(MainWindow& w) {
         if (QWidget* s = main ? main->startupWindow(QStringLiteral("TForm15")) : nullptr; s && s->isVisible()) s->close();
     };
     tl.OpenJournalWindow = [main] {
-        if (main) main->command(QStringLiteral("NsocketClick"))->trigger();
+        if (main) main->command(cmd::LinkParams)->trigger();
     };
 
-    w.setCommand(QStringLiteral("SpeedButton3Click"), [] { linkControl().SpeedButton3Click(); });
+    w.setCommand(cmd::Link, [] { linkControl().SpeedButton3Click(); });
     if (lc.tcpAvailable()) {
-        w.setCommand(QStringLiteral("TcpConnectClick"), [] { linkControl().sbModemClick(); });
-        w.setCommand(QStringLiteral("TcpDisconnectClick"), [] { linkControl().sbModem1Click(); });
+        w.setCommand(cmd::TcpConnect, [] { linkControl().sbModemClick(); });
+        w.setCommand(cmd::TcpDisconnect, [] { linkControl().sbModem1Click(); });
     }
-    w.setCommand(QStringLiteral("N43Click"), [main] {
+    w.setCommand(cmd::LinkSettings, [main] {
         if (!main) return;
         if (auto* settings = qobject_cast<QDialog*>(main->startupWindow(QStringLiteral("TForm15")))) settings->exec();
         linkControl().EnableLinkControls();
         linkControl().SetModemButtons(0);
     });
-    w.setCommand(QStringLiteral("NsocketClick"), [main] {
+    w.setCommand(cmd::LinkParams, [main] {
         if (!main) return;
         if (QMdiSubWindow* f = main->openChild(QStringLiteral("TFormSocket")))
             if (auto* j = qobject_cast<ExchangeJournalWindow*>(f->widget())) j->selectStartPage();

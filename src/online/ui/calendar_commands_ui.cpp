@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "online/ui/calendar_commands_ui.h"
 
 #include <QCoreApplication>
@@ -70,9 +71,9 @@ void connectCalendarCommands(MainWindow& window) {
     MainWindow* w = &window;
     registerChildWindow(QStringLiteral("TMovra_FormCalendar"), [](QWidget* parent) { return new CalendarWindow(parent); });
     registerChildWindow(QStringLiteral("TFormStateHoliday"), [](QWidget* parent) { return new HolidayWindow(parent); });
-    w->setCommand(QStringLiteral("N48Click"), [w] { N48Click(*w); });
-    w->setCommand(QStringLiteral("N49Click"), [w] { N49Click(*w); });
-    w->setCommand(QStringLiteral("N50Click"), [w] { N50Click(*w); });
+    w->setCommand(cmd::CreateCalendar, [w] { N48Click(*w); });
+    w->setCommand(cmd::OpenCalendar, [w] { N49Click(*w); });
+    w->setCommand(cmd::Holidays, [w] { N50Click(*w); });
 }
 
 }  // namespace movra

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "online/ui/graph_commands_ui.h"
 
 #include <QApplication>
@@ -89,8 +90,8 @@ void connectOnlineGraphCommands(MainWindow& window) {
     registerChildWindow(QStringLiteral("TForm8"), [](QWidget* parent) { return new GraphWindow(parent); });
     w->setCommand(cmd::Graphs, [w] { w->openChild(QStringLiteral("TForm8")); });
     w->setCommand(cmd::QuickGraphs, [w] { quickGraphCommand(*w); });
-    w->setCommand(QStringLiteral("btnReadFileFromControlClick"), [w] { readFileFromDrive(*w); });
-    w->setCommand(QStringLiteral("btnUserFuncClick"), [] { sbIndFuncClick(); });
+    w->setCommand(cmd::ReadFileFromDrive, [w] { readFileFromDrive(*w); });
+    w->setCommand(cmd::UserFunc, [] { sbIndFuncClick(); });
     w->setCommand(cmd::UserFunc1, [] { sbIndFuncClick(); });
     w->setCommand(cmd::UserFunc2, [w] { userFunctionWithFile(*w); });
     w->setCommand(cmd::GraphsFileFunc, [w] { graphsFileFunction(*w); });

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "online/ui/runner_debug_commands_ui.h"
 
 #include <QAction>
@@ -27,12 +28,12 @@ void connectOnlineDebugCommands(MainWindow& window) {
     registerChildWindow(QStringLiteral("TForm10"), [](QWidget* parent) { return new WatchWindow(parent); });
     registerChildWindow(QStringLiteral("TForm11"), [](QWidget* parent) { return new WatchStateWindow(parent); });
     registerChildWindow(QStringLiteral("TForm16"), [](QWidget* parent) { return new DumpWindow(parent); });
-    w->setCommand(QStringLiteral("btnFuncClick"), [w] { w->openChild(QStringLiteral("TForm9")); });
-    w->setCommand(QStringLiteral("btnWatchClick"), [w] { w->openChild(QStringLiteral("TForm10")); });
-    w->setCommand(QStringLiteral("btnWatchStateClick"), [w] { w->openChild(QStringLiteral("TForm11")); });
+    w->setCommand(cmd::Functions, [w] { w->openChild(QStringLiteral("TForm9")); });
+    w->setCommand(cmd::Watch, [w] { w->openChild(QStringLiteral("TForm10")); });
+    w->setCommand(cmd::WatchState, [w] { w->openChild(QStringLiteral("TForm11")); });
     // "Данные привода" is shown: without it the dump window could not be reached.
-    w->setCommand(QStringLiteral("N45Click"), [w] { w->openChild(QStringLiteral("TForm16")); });
-    if (QAction* a = w->command(QStringLiteral("N45Click"))) a->setVisible(true);
+    w->setCommand(cmd::DriveData, [w] { w->openChild(QStringLiteral("TForm16")); });
+    if (QAction* a = w->command(cmd::DriveData)) a->setVisible(true);
 
     // The progress window of the start-and-read sequence lives with the main window.
     auto* progress = new ScaleProgressWindow(w);

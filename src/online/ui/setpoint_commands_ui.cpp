@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "online/ui/setpoint_commands_ui.h"
 
 #include <QFileInfo>
@@ -81,9 +82,9 @@ void connectOnlineSetpointCommands(MainWindow& window) {
     registerChildWindow(QStringLiteral("TForm17"), [](QWidget* parent) { return new SetpointWindow(parent); });
     registerChildWindow(QStringLiteral("TFormCreateFileUst"),
                         [](QWidget* parent) { return new SetpointFileWindow(parent); });
-    w->setCommand(QStringLiteral("btnReadWritePrmClick"), [w] { openSetpointWindow(*w); });
-    w->setCommand(QStringLiteral("btnCreateFileUstClick"), [w] { openSetpointFileWindow(*w); });
-    w->setCommand(QStringLiteral("btnOpenFileUstClick"), [] { chooseSetpointFile(); });
+    w->setCommand(cmd::Setpoints, [w] { openSetpointWindow(*w); });
+    w->setCommand(cmd::CreateFileUst, [w] { openSetpointFileWindow(*w); });
+    w->setCommand(cmd::OpenFileUst, [] { chooseSetpointFile(); });
     ShellServices& sv = shellServices();
     sv.WriteUstImage = [](const QString& file) { return WriteUstImage(file); };
     // The build and the orderly stop stop the setpoint reader with the other

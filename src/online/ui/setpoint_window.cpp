@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "online/ui/setpoint_window.h"
 
 #include <QAction>
@@ -187,9 +188,9 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     grid_->setColumnWidth(6, 200);
     // The main window's menu items show the same two options.
     if (MainWindow* mw = MainWindow::instance()) {
-        if (QAction* a = mw->command(QStringLiteral("N40Click")))
+        if (QAction* a = mw->command(cmd::ReadByGroups))
             connect(a, &QAction::toggled, groupBox_, &QCheckBox::setChecked);
-        if (QAction* a = mw->command(QStringLiteral("N53Click")))
+        if (QAction* a = mw->command(cmd::Read67))
             connect(a, &QAction::toggled, this, [this](bool on) {
                 read67Box_->setChecked(on);
                 if (!stopStep_->isEnabled()) {
@@ -400,13 +401,13 @@ void SetpointWindow::stopReadingPowers() {
 void SetpointWindow::setReadGroup(bool on) {
     projectSettings().ReadGroup = on;
     if (MainWindow* w = MainWindow::instance())
-        if (QAction* a = w->command(QStringLiteral("N40Click"))) a->setChecked(on);
+        if (QAction* a = w->command(cmd::ReadByGroups)) a->setChecked(on);
 }
 
 void SetpointWindow::setRead67(bool on) {
     projectSettings().Read67Command = on;
     if (MainWindow* w = MainWindow::instance())
-        if (QAction* a = w->command(QStringLiteral("N53Click"))) a->setChecked(on);
+        if (QAction* a = w->command(cmd::Read67)) a->setChecked(on);
     if (!stopStep_->isEnabled()) {
         readStep_->setEnabled(on);
         readStepTimed_->setEnabled(on);

@@ -1,3 +1,4 @@
+#include "core/commands.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 #include <QAction>
@@ -29,8 +30,8 @@ void connectBuildCommands(MainWindow& window) {
     installBuildServices();
     // A project from elsewhere must not load a library from anywhere unasked.
     pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
-    w->setCommand(QStringLiteral("N29Click"), [] { N29Click(); });
-    w->setCommand(QStringLiteral("N37Click"), [] { N37Click(); });
+    w->setCommand(cmd::BuildAll, [] { N29Click(); });
+    w->setCommand(cmd::Assemble, [] { N37Click(); });
     w->setCommand(cmd::ResortFunctions, [] { N38Click(); });
 
     BuildUiHooks& h = buildUiHooks();
@@ -53,8 +54,8 @@ void connectBuildCommands(MainWindow& window) {
     };
     h.showCommand = [w](const QString& command, bool visible) {
         if (command == cmd::BridgePanel) {
-            for (const char* b : {"SpeedButton7Click", "SpeedButton8Click"})
-                if (QAction* a = w->command(QString::fromLatin1(b))) a->setVisible(visible);
+            for (const QString& b : {cmd::BridgeOff, cmd::BridgeOn})
+                if (QAction* a = w->command(b)) a->setVisible(visible);
             return;
         }
         if (QAction* a = w->command(command)) a->setVisible(visible);

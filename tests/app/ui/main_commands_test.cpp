@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 
+#include "core/commands.h"
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
 #include "compiler/derived_tables.h"
@@ -51,11 +52,11 @@ namespace {
 // The commands whose windows other subsystems bring: until they land the
 // command is not connected and stays disabled, which the table allows.
 const std::set<QString> kWiredElsewhere = {
-    QStringLiteral("btnReadWritePrmClick"), QStringLiteral("btnCreateFileUstClick"),
-    QStringLiteral("btnOpenFileUstClick"),
+    cmd::Setpoints, cmd::CreateFileUst,
+    cmd::OpenFileUst,
     // The link switches follow the link type and the link state.
-    QStringLiteral("TcpConnectClick"),      QStringLiteral("TcpDisconnectClick"),
-    QStringLiteral("NsocketClick"),         QStringLiteral("SpeedButton3Click"),
+    cmd::TcpConnect,      cmd::TcpDisconnect,
+    cmd::LinkParams,         cmd::Link,
 };
 
 class MainCommandsTest : public MainWindowTest {
@@ -97,7 +98,7 @@ protected:
     }
 
     void build(MainWindow& w) {
-        w.command(QStringLiteral("N29Click"))->trigger();
+        w.command(cmd::BuildAll)->trigger();
         QApplication::processEvents();
         ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         ui.dialogs.clear();
@@ -118,8 +119,7 @@ protected:
 
     std::map<QString, bool> enableStates(MainWindow& w) const {
         std::map<QString, bool> out;
-        for (QAction* a : w.findChildren<QAction*>())
-            if (!a->objectName().isEmpty() && w.command(a->objectName()) == a) out[a->objectName()] = reachable(a);
+        for (const MainCommand& c : mainCommands()) out[c.key] = reachable(w.command(c.key));
         return out;
     }
 
@@ -159,72 +159,72 @@ TEST_F(MainCommandsTest, EnableStateOfEveryCommandBeforeAndAfterTheBuild) {
     // handler: enabled before the build, enabled after it.
     const std::map<QString, std::pair<bool, bool>> table = {
         // Файл
-        {QStringLiteral("NFileCreateClick"), {true, true}},
-        {QStringLiteral("N26Click"), {true, true}},
-        {QStringLiteral("NFileWriteClick"), {true, true}},
-        {QStringLiteral("sbSaveClick"), {true, true}},
-        {QStringLiteral("N5Click"), {true, true}},
-        {QStringLiteral("NExitClick"), {true, true}},
+        {cmd::NewProject, {true, true}},
+        {cmd::OpenProject, {true, true}},
+        {cmd::Save, {true, true}},
+        {cmd::SaveButton, {true, true}},
+        {cmd::SaveAs, {true, true}},
+        {cmd::Exit, {true, true}},
         // Проект
-        {QStringLiteral("N24Click"), {true, true}},
-        {QStringLiteral("N25Click"), {true, true}},
-        {QStringLiteral("N17Click"), {true, true}},
-        {QStringLiteral("N41Click"), {true, true}},
-        {QStringLiteral("N37Click"), {true, true}},
-        {QStringLiteral("N29Click"), {true, true}},
-        {QStringLiteral("N38Click"), {false, true}},
-        {QStringLiteral("N39Click"), {true, true}},
-        {QStringLiteral("N19Click"), {false, true}},
-        {QStringLiteral("N7Click"), {true, true}},
-        {QStringLiteral("N6Click"), {true, true}},
-        {QStringLiteral("N31Click"), {false, true}},
-        {QStringLiteral("N60Click"), {false, false}},  // console projects only
-        {QStringLiteral("N27Click"), {false, true}},
-        {QStringLiteral("N2Click"), {true, true}},
-        {QStringLiteral("NFunctionalClick"), {false, true}},
-        {QStringLiteral("NWriteFunctionalClick"), {false, true}},  // more than one variant
-        {QStringLiteral("N33Click"), {true, true}},
-        {QStringLiteral("btnOpenFileUstClick"), {true, true}},
-        {QStringLiteral("NAltHeaderClick"), {false, true}},
+        {cmd::AddToProject, {true, true}},
+        {cmd::RemoveFromProject, {true, true}},
+        {cmd::ViewProject, {true, true}},
+        {cmd::ResetProject, {true, true}},
+        {cmd::Assemble, {true, true}},
+        {cmd::BuildAll, {true, true}},
+        {cmd::ResortFunctions, {false, true}},
+        {cmd::Templates, {true, true}},
+        {cmd::EnableDebug, {false, true}},
+        {cmd::DriveFile, {true, true}},
+        {cmd::ViewUstTree, {true, true}},
+        {cmd::SyncUstTree, {false, true}},
+        {cmd::Menu, {false, false}},  // console projects only
+        {cmd::UstTree, {false, true}},
+        {cmd::SortMenuGroups, {true, true}},
+        {cmd::Functional, {false, true}},
+        {cmd::WriteFunctional, {false, true}},  // more than one variant
+        {cmd::TextFilesC, {true, true}},
+        {cmd::OpenFileUst, {true, true}},
+        {cmd::AltHeader, {false, true}},
         // Параметры
-        {QStringLiteral("N36Click"), {true, true}},
-        {QStringLiteral("Base1Click"), {true, true}},
-        {QStringLiteral("btnCreateFileUstClick"), {false, true}},
-        {QStringLiteral("N210Click"), {true, true}},
-        {QStringLiteral("N34Click"), {false, true}},
-        {QStringLiteral("btnJrnPrmClick"), {true, true}},
-        {QStringLiteral("N40Click"), {true, true}},
-        {QStringLiteral("N53Click"), {true, true}},
-        {QStringLiteral("N32Click"), {true, true}},
+        {cmd::ParamSystem, {true, true}},
+        {cmd::BaseValues, {true, true}},
+        {cmd::CreateFileUst, {false, true}},
+        {cmd::Ident, {true, true}},
+        {cmd::TextSection, {false, true}},
+        {cmd::JrnParams, {true, true}},
+        {cmd::ReadByGroups, {true, true}},
+        {cmd::Read67, {true, true}},
+        {cmd::LangFile, {true, true}},
         // Отладка and its buttons
-        {QStringLiteral("btnFuncClick"), {false, true}},
-        {QStringLiteral("btnWatchClick"), {false, true}},
-        {QStringLiteral("btnWatchStateClick"), {false, true}},
-        {QStringLiteral("btnGraphClick"), {false, true}},
-        {QStringLiteral("btn0x05Click"), {false, true}},
-        {QStringLiteral("N45Click"), {false, true}},
-        {QStringLiteral("btnReadWritePrmClick"), {false, true}},
-        {QStringLiteral("btnQuickGraphClick"), {false, true}},
-        {QStringLiteral("btnReadFileFromControlClick"), {false, true}},
-        {QStringLiteral("btnUserFuncClick"), {false, true}},
-        {QStringLiteral("btnWriteFileToControlClick"), {false, true}},
-        {QStringLiteral("btnCombinedGraphClick"), {false, true}},
-        {QStringLiteral("btnUserFunc1Click"), {false, true}},
-        {QStringLiteral("btnUserFunc2Click"), {false, true}},
+        {cmd::Functions, {false, true}},
+        {cmd::Watch, {false, true}},
+        {cmd::WatchState, {false, true}},
+        {cmd::Graphs, {false, true}},
+        {cmd::Check0x05, {false, true}},
+        {cmd::DriveData, {false, true}},
+        {cmd::Setpoints, {false, true}},
+        {cmd::QuickGraphs, {false, true}},
+        {cmd::ReadFileFromDrive, {false, true}},
+        {cmd::UserFunc, {false, true}},
+        {cmd::WriteFileToDrive, {false, true}},
+        {cmd::GraphsFileFunc, {false, true}},
+        {cmd::UserFunc1, {false, true}},
+        {cmd::UserFunc2, {false, true}},
         // Связь с приводом, Календарь, Помощь
-        {QStringLiteral("N43Click"), {true, true}},
-        {QStringLiteral("N48Click"), {true, true}},
-        {QStringLiteral("N49Click"), {true, true}},
-        {QStringLiteral("N50Click"), {true, true}},
-        {QStringLiteral("btnHelpClick"), {true, true}},
-        {QStringLiteral("N23Click"), {true, true}},
+        {cmd::LinkSettings, {true, true}},
+        {cmd::CreateCalendar, {true, true}},
+        {cmd::OpenCalendar, {true, true}},
+        {cmd::Holidays, {true, true}},
+        {cmd::Help, {true, true}},
+        {cmd::UnitConstants, {true, true}},
         // the tool bar's own buttons
-        {QStringLiteral("SpeedButton4Click"), {false, true}},
-        {QStringLiteral("Butt_TestEvenClick"), {false, true}},
-        {QStringLiteral("SpButtBaseIDClick"), {false, false}},  // YesBaseID only
-        {QStringLiteral("BitBtn_SPOClick"), {false, false}},    // console or PC-tool projects only
-        {QStringLiteral("SpeedButton8Click"), {true, true}},    // the bridge test, shown for Pelta projects
-        {QStringLiteral("SpeedButton7Click"), {true, true}},
+        {cmd::CreateEco, {false, true}},
+        {cmd::TestEvent, {false, true}},
+        {cmd::BaseId, {false, false}},  // YesBaseID only
+        {cmd::Spo, {false, false}},    // console or PC-tool projects only
+        {cmd::BridgeOn, {true, true}},    // the bridge test, shown for Pelta projects
+        {cmd::BridgeOff, {true, true}},
     };
     for (const auto& [handler, expected] : table) {
         SCOPED_TRACE(handler.toStdString());
@@ -268,9 +268,9 @@ TEST_F(MainCommandsTest, BaseIdAndSpoFollowTheProjectSettings) {
         n.VerForZuro07 = std::uint8_t(c.zuro);
         n.YesSPO_Zuro07 = std::uint8_t(c.spo);
         n.YesVelmar = std::uint8_t(c.velmar);
-        w.command(QStringLiteral("N19Click"))->trigger();
-        EXPECT_EQ(w.command(QStringLiteral("SpButtBaseIDClick"))->isEnabled(), c.baseIdOn) << c.baseId << c.zuro << c.spo;
-        EXPECT_EQ(w.command(QStringLiteral("BitBtn_SPOClick"))->isEnabled(), c.spoOn) << c.baseId << c.zuro << c.spo;
+        w.command(cmd::EnableDebug)->trigger();
+        EXPECT_EQ(w.command(cmd::BaseId)->isEnabled(), c.baseIdOn) << c.baseId << c.zuro << c.spo;
+        EXPECT_EQ(w.command(cmd::Spo)->isEnabled(), c.spoOn) << c.baseId << c.zuro << c.spo;
     }
 }
 
@@ -279,20 +279,20 @@ TEST_F(MainCommandsTest, BaseIdAndSpoFollowTheProjectSettings) {
 TEST_F(MainCommandsTest, RefusalsBeforeABuild) {
     MainWindow& w = startDemo();
     const struct {
-        const char* handler;
+        QString handler;
         const char16_t* text;
     } cases[] = {
-        {"N32Click", u"Проект не откомпилирован!!!!"},
-        {"Butt_TestEvenClick", u"Проект не откомпилирован!!!!"},
-        {"N23Click", u"Откройте проект!"},
-        {"N31Click", u"Не создана система параметров!"},
-        {"N6Click", u"Дерево уставок не включено в проект!"},
-        {"btnReadWritePrmClick", u"Не создана система параметров!"},
+        {cmd::LangFile, u"Проект не откомпилирован!!!!"},
+        {cmd::TestEvent, u"Проект не откомпилирован!!!!"},
+        {cmd::UnitConstants, u"Откройте проект!"},
+        {cmd::SyncUstTree, u"Не создана система параметров!"},
+        {cmd::ViewUstTree, u"Дерево уставок не включено в проект!"},
+        {cmd::Setpoints, u"Не создана система параметров!"},
     };
     for (const auto& c : cases) {
-        const QString handler = QString::fromLatin1(c.handler);
+        const QString& handler = c.handler;
         if (kWiredElsewhere.count(handler) && !w.command(handler)->property("connected").toBool()) continue;
-        SCOPED_TRACE(c.handler);
+        SCOPED_TRACE(c.handler.toStdString());
         ui.dialogs.clear();
         run(w, handler);
         EXPECT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(c.text)});
@@ -306,21 +306,21 @@ TEST_F(MainCommandsTest, AfterTheBuildEachCommandOpensItsWindow) {
     MainWindow& w = startDemo();
     build(w);
     const struct {
-        const char* handler;
+        QString handler;
         const char* child;  // the component name of the window it opens
     } cases[] = {
-        {"N17Click", "Form4"},          {"N36Click", "Form6"},         {"Base1Click", "Form12"},
-        {"N210Click", "Form18"},        {"N34Click", "Form7"},         {"btnJrnPrmClick", "FormJrnPrm"},
-        {"btnFuncClick", "Form9"},      {"btnWatchClick", "Form10"},   {"btnWatchStateClick", "Form11"},
-        {"btnGraphClick", "Form8"},     {"N45Click", "Form16"},        {"btnHelpClick", "FormAbout"},
-        {"Butt_TestEvenClick", "FormEvent"}, {"SpButtBaseIDClick", "FormBaseID"}, {"N27Click", "Form3"},
-        {"N60Click", "Form26"},         {"N31Click", "Form3"},         {"N32Click", "Form22"},
-        {"btn0x05Click", "Form14"},     {"btnReadWritePrmClick", "Form17"},
+        {cmd::ViewProject, "Form4"},          {cmd::ParamSystem, "Form6"},         {cmd::BaseValues, "Form12"},
+        {cmd::Ident, "Form18"},        {cmd::TextSection, "Form7"},         {cmd::JrnParams, "FormJrnPrm"},
+        {cmd::Functions, "Form9"},      {cmd::Watch, "Form10"},   {cmd::WatchState, "Form11"},
+        {cmd::Graphs, "Form8"},     {cmd::DriveData, "Form16"},        {cmd::Help, "FormAbout"},
+        {cmd::TestEvent, "FormEvent"}, {cmd::BaseId, "FormBaseID"}, {cmd::UstTree, "Form3"},
+        {cmd::Menu, "Form26"},         {cmd::SyncUstTree, "Form3"},         {cmd::LangFile, "Form22"},
+        {cmd::Check0x05, "Form14"},     {cmd::Setpoints, "Form17"},
     };
     for (const auto& c : cases) {
-        const QString handler = QString::fromLatin1(c.handler);
+        const QString& handler = c.handler;
         if (kWiredElsewhere.count(handler) && !w.command(handler)->property("connected").toBool()) continue;
-        SCOPED_TRACE(c.handler);
+        SCOPED_TRACE(c.handler.toStdString());
         ASSERT_TRUE(w.CloseAllChildren());
         ui.dialogs.clear();
         run(w, handler);
@@ -329,8 +329,8 @@ TEST_F(MainCommandsTest, AfterTheBuildEachCommandOpensItsWindow) {
     }
     // The tree windows name the project; a second "Дерево уставок" opens a second tree.
     ASSERT_TRUE(w.CloseAllChildren());
-    run(w, QStringLiteral("N27Click"));
-    run(w, QStringLiteral("N27Click"));
+    run(w, cmd::UstTree);
+    run(w, cmd::UstTree);
     ASSERT_EQ(w.ListWin().size(), 2);
     EXPECT_EQ(w.ListWin().items()[0]->windowTitle(), QStringLiteral("TForm3 - demo"));
     ASSERT_TRUE(w.CloseAllChildren());
@@ -347,12 +347,12 @@ TEST_F(MainCommandsTest, AfterTheBuildEachCommandOpensItsWindow) {
         });
     };
     closeModal();
-    run(w, QStringLiteral("N2Click"));
+    run(w, cmd::SortMenuGroups);
     closeModal();
-    run(w, QStringLiteral("N23Click"));
+    run(w, cmd::UnitConstants);
     model().ProjectNastr.YesVelmar = 1;
     closeModal();
-    run(w, QStringLiteral("BitBtn_SPOClick"));
+    run(w, cmd::Spo);
     EXPECT_EQ(shown, 3);
 }
 
@@ -368,7 +368,7 @@ TEST_F(MainCommandsTest, SpoRefusesUndefinedIds) {
     n.YesBaseID = 1;
     ASSERT_FALSE(model().TblParam.empty());
     model().TblParam[0].ID = 0;
-    run(w, QStringLiteral("BitBtn_SPOClick"));
+    run(w, cmd::Spo);
     EXPECT_EQ(ui.dialogs.texts(),
               QStringList{QStringLiteral(u"В системе параметров есть неопределенные ID! Cинхронизируйте систему "
                                          u"параметров с базой ID!!!")});
@@ -384,7 +384,7 @@ TEST_F(MainCommandsTest, SpoRefusesUndefinedIds) {
             m->close();
         }
     });
-    run(w, QStringLiteral("BitBtn_SPOClick"));
+    run(w, cmd::Spo);
     EXPECT_TRUE(editorShown);
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
     EXPECT_EQ(w.childWindow(QStringLiteral("Form22")), nullptr);
@@ -439,15 +439,15 @@ TEST_F(MainCommandsTest, SynchronisingTheConsoleTree) {
 TEST_F(MainCommandsTest, ReadOptionsFollowTheirMenuItems) {
     MainWindow& w = start();
     connectMainWindowCommands(w);
-    for (const auto& [handler, field] : {std::pair{"N40Click", &ProjectSettingsState::ReadGroup},
-                                         std::pair{"N53Click", &ProjectSettingsState::Read67Command}}) {
-        QAction* a = w.command(QString::fromLatin1(handler));
+    for (const auto& [handler, field] : {std::pair{cmd::ReadByGroups, &ProjectSettingsState::ReadGroup},
+                                         std::pair{cmd::Read67, &ProjectSettingsState::Read67Command}}) {
+        QAction* a = w.command(handler);
         const bool start = projectSettings().*field;
         EXPECT_EQ(a->isChecked(), start);
         a->trigger();
-        EXPECT_EQ(projectSettings().*field, !start) << handler;
+        EXPECT_EQ(projectSettings().*field, !start) << handler.toStdString();
         a->trigger();
-        EXPECT_EQ(projectSettings().*field, start) << handler;
+        EXPECT_EQ(projectSettings().*field, start) << handler.toStdString();
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F(MainCommandsTest, ResortingTheFunctionsWritesTheEcoFileOnlyWhenTheOrderCh
         answer.insert(QStringLiteral("changed"), changed);
         ui.dialogs.queue(QVariant(answer));
         ui.dialogs.queue(eco);  // the ECO writer asks where to save
-        w.command(QStringLiteral("N38Click"))->trigger();
+        w.command(cmd::ResortFunctions)->trigger();
         QStringList kinds;
         for (const auto& r : ui.dialogs.records()) kinds << r.kind;
         EXPECT_EQ(kinds, changed ? QStringList({QStringLiteral("modal"), QStringLiteral("saveFileName")})
@@ -489,14 +489,14 @@ TEST_F(MainCommandsTest, EnablingDebuggingSetsTheWorkMemoryUpAgain) {
     buildState().WorkMem()[0] = 0x5A;
     buildState().WorkMemCopy()[0] = 0x5A;
     w.setDebugEnabled(false);
-    w.command(QStringLiteral("N19Click"))->setEnabled(true);
-    w.command(QStringLiteral("N19Click"))->trigger();
+    w.command(cmd::EnableDebug)->setEnabled(true);
+    w.command(cmd::EnableDebug)->trigger();
     EXPECT_EQ(buildState().workMemSize, size);
     EXPECT_EQ(buildState().WorkMemCopy()[0], 0);
     EXPECT_EQ(buildState().DumpBuffer.size(), DumpBufferSize);
     EXPECT_EQ(pluginState().DllInitOK, 1);
     EXPECT_TRUE(w.debugEnabled());
-    EXPECT_TRUE(w.command(QStringLiteral("btnFuncClick"))->isEnabled());
+    EXPECT_TRUE(w.command(cmd::Functions)->isEnabled());
 }
 
 // "Собрать" and "Включить отладку" after a build, then "Формирование файла

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/commands.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "core/build_state.h"
 #include "compiler/component_model.h"
@@ -181,8 +182,8 @@ TEST_F(ProjectWindowsTest, CommandsFollowTheBuild) {
     });
     EXPECT_FALSE(w.command(cmd::TextSection)->isEnabled());
     EXPECT_FALSE(w.command(cmd::Functional)->isEnabled());
-    EXPECT_TRUE(w.command(QStringLiteral("Base1Click"))->isEnabled());
-    w.command(QStringLiteral("Base1Click"))->trigger();
+    EXPECT_TRUE(w.command(cmd::BaseValues)->isEnabled());
+    w.command(cmd::BaseValues)->trigger();
     EXPECT_NE(w.childWindow(QStringLiteral("Form12")), nullptr);
 }
 
@@ -193,7 +194,7 @@ TEST_F(ProjectWindowsTest, IdentificationCommandOpensTheWindowAndApplyClosesIt) 
     MainWindow& w = start();
     connectProjectWindowCommands(w, {});
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
-    QAction* cmd = w.command(QStringLiteral("N210Click"));
+    QAction* cmd = w.command(cmd::Ident);
     ASSERT_TRUE(cmd->isEnabled());
     cmd->trigger();
     auto* ident = qobject_cast<IdentWindow*>(w.childWindow(QStringLiteral("Form18")));

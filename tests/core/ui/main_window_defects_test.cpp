@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/commands.h"
 #include "core/ui/about_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "main_window_fixture.h"
@@ -20,7 +21,7 @@ using MainWindowDefectsTest = MainWindowTest;
 TEST_F(MainWindowDefectsTest, WindowsClosingThemselvesTakeTheirFrameAndEntry) {
     MainWindow& w = start();
     for (int round = 0; round < 2; ++round) {
-        w.command(QStringLiteral("btnHelpClick"))->trigger();
+        w.command(cmd::Help)->trigger();
         QApplication::processEvents();
         ASSERT_EQ(w.ListWin().size(), 1);
         QMdiSubWindow* frame = w.ListWin().items()[0];
@@ -44,7 +45,7 @@ TEST_F(MainWindowDefectsTest, SaveAsClearsTheChangeMark) {
     setProjectChanged(true);
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (*)")));
     ui.dialogs.queue(dir.filePath(QStringLiteral("saved.pjk")));
-    w.command(QStringLiteral("N5Click"))->trigger();
+    w.command(cmd::SaveAs)->trigger();
     EXPECT_FALSE(w.windowTitle().contains(QStringLiteral("(*)")));
     EXPECT_FALSE(projectFileState().Changed);
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "core/commands.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -56,8 +57,12 @@ protected:
         resetProjectFileState();
         resetProjectSettings();
         QFile::remove(exeIniPath());
+        unknownKeysAtStart = unknownKeyReports();
     }
     void TearDown() override {
+        // A command or window key missing from its table is a fault of the
+        // code that named it, unless the test asked for it on purpose.
+        EXPECT_EQ(unknownKeyReports() - unknownKeysAtStart, expectedUnknownKeys) << "a key not in its table was used";
         setMainSink(nullptr);
         sink.reset();
         if (window) {
@@ -94,6 +99,8 @@ protected:
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<GuiSink> sink;
     QStringList childLog;
+    int unknownKeysAtStart = 0;
+    int expectedUnknownKeys = 0;
 };
 
 }  // namespace movra::test

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/commands.h"
 #include "main_window_fixture.h"
 #include "core/ui/project_window.h"
 #include "platform/ini_file.h"
@@ -52,11 +53,11 @@ TEST_F(MainWindowTest, StartUpState) {
     EXPECT_EQ(w.windowMenu()->actions().size(), CountFixWinMenu);
     EXPECT_EQ(w.windowMenu()->actions()[0]->text(), QStringLiteral(u"Каскадом"));
     EXPECT_EQ(w.windowMenu()->actions()[5]->text(), QStringLiteral(u"Закрыть все"));
-    EXPECT_FALSE(w.command(QStringLiteral("N32Click"))->isVisible());   // "Создание языкового файла"
-    EXPECT_FALSE(w.command(QStringLiteral("NsocketClick"))->isVisible());  // serial link: no "Параметры связи"
+    EXPECT_FALSE(w.command(cmd::LangFile)->isVisible());   // "Создание языкового файла"
+    EXPECT_FALSE(w.command(cmd::LinkParams)->isVisible());  // serial link: no "Параметры связи"
     EXPECT_FALSE(w.debugEnabled());
-    EXPECT_EQ(w.command(QStringLiteral("N29Click"))->text(), QStringLiteral(u"Собрать все "));
-    EXPECT_TRUE(w.command(QStringLiteral("NExitClick"))->isEnabled());
+    EXPECT_EQ(w.command(cmd::BuildAll)->text(), QStringLiteral(u"Собрать все "));
+    EXPECT_TRUE(w.command(cmd::Exit)->isEnabled());
 
     // Two tool-bar rows.
     EXPECT_TRUE(w.toolBarBreak(w.toolBar(1)));
@@ -102,8 +103,8 @@ TEST_F(MainWindowTest, LinkTypeSetsTheTcpMenuAndHints) {
     shellServices().TipProtocolConect = [] { return 2; };
     shellServices().ComPortName = [] { return QStringLiteral("COM7"); };
     MainWindow& w = start();
-    EXPECT_TRUE(w.command(QStringLiteral("NsocketClick"))->isVisible());
-    EXPECT_EQ(w.command(QStringLiteral("TcpConnectClick"))->parent(), &w);
+    EXPECT_TRUE(w.command(cmd::LinkParams)->isVisible());
+    EXPECT_EQ(w.command(cmd::TcpConnect)->parent(), &w);
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("COM7"));
     bool found = false;
     for (QToolButton* b : w.toolBar(1)->findChildren<QToolButton*>())
@@ -228,7 +229,7 @@ TEST_F(MainWindowTest, ProjectWindowAndMemberRemoval) {
     MainWindow& w = start();
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
     projectFileState().ProjectFileList = QStringList{QStringLiteral("a.net"), QStringLiteral("a.dll")};
-    w.command(QStringLiteral("N17Click"))->trigger();
+    w.command(cmd::ViewProject)->trigger();
     ASSERT_NE(w.childWindow(QStringLiteral("Form4")), nullptr);
     EXPECT_EQ(windowEntries(), QStringList{QStringLiteral("1 ") + projectFileState().ProjectPath});
     // Showing it again replaces the open one.
@@ -245,7 +246,7 @@ TEST_F(MainWindowTest, ProjectWindowAndMemberRemoval) {
 
 TEST_F(MainWindowTest, UnitsConstantsNeedAProject) {
     MainWindow& w = start();
-    w.command(QStringLiteral("N23Click"))->trigger();
+    w.command(cmd::UnitConstants)->trigger();
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Откройте проект!"));
     EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
@@ -264,7 +265,7 @@ TEST_F(MainWindowTest, LinkStateMessageGoesToTheLink) {
 TEST_F(MainWindowTest, AltCTogglesTheLinkAndPlainCPassesOn) {
     int toggles = 0;
     MainWindow& w = start();
-    w.setCommand(QStringLiteral("SpeedButton3Click"), [&] { ++toggles; });
+    w.setCommand(cmd::Link, [&] { ++toggles; });
     QLineEdit* edit = new QLineEdit(w.startupWindow(QStringLiteral("TForm2")));
     QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(toggles, 1);

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTextEdit>
 
 #include "core/open_windows.h"
 #include "core/setpoint_tree.h"
@@ -123,7 +124,23 @@ TEST_F(WindowListTest, OpenChildReusesTheOpenInstance) {
     EXPECT_EQ(window->openChild(QStringLiteral("TForm8")), first);
     EXPECT_EQ(window->ListWin().size(), 1);
     EXPECT_EQ(window->childWindow(QStringLiteral("Form8")), first->widget());
+}
+
+// A window class or command key that is not in its table fails loudly: nothing
+// opens or connects, and the log pane says which key it was.
+TEST_F(WindowListTest, UnknownKeysAreReported) {
+    start();
     EXPECT_EQ(window->openChild(QStringLiteral("TFormUnknown")), nullptr);
+    EXPECT_EQ(window->openChildOrPlaceholder(QStringLiteral("TForm1")), nullptr);  // the main window is no child
+    EXPECT_EQ(window->startupWindow(QStringLiteral("TForm8")), nullptr);          // a child, not a start-up window
+    EXPECT_FALSE(registerChildWindow(QStringLiteral("TForm19"), [](QWidget*) { return new QWidget; }));
+    EXPECT_FALSE(window->setCommand(QStringLiteral("N31Clik"), [] {}));
+    EXPECT_EQ(window->command(QStringLiteral("N31Clik")), nullptr);
+    EXPECT_TRUE(window->ListWin().empty());
+    expectedUnknownKeys = 6;
+    const QString log = window->logEdit()->toPlainText();
+    for (const char* key : {"TFormUnknown", "TForm1", "TForm8", "TForm19", "N31Clik"})
+        EXPECT_TRUE(log.contains(QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"'))) << key;
 }
 
 TEST_F(WindowListTest, OpenWindowsRoundTrip) {

@@ -1,5 +1,6 @@
 // The drive file commands of the main window: the start-up windows are the
 // drive file windows, the debugging commands open them once debugging is on.
+#include "core/commands.h"
 #include "../drive_file_fixture.h"
 
 #include <QAction>
@@ -39,12 +40,12 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
         EXPECT_TRUE(qobject_cast<DriveFileReadWindow*>(w.startupWindow(QStringLiteral("TForm19"))));
         EXPECT_TRUE(qobject_cast<DriveFileWriteWindow*>(w.startupWindow(QStringLiteral("TForm25"))));
         // Debugging commands stay disabled until debugging is switched on.
-        EXPECT_FALSE(w.command(QStringLiteral("btn0x05Click"))->isEnabled());
+        EXPECT_FALSE(w.command(cmd::Check0x05)->isEnabled());
         w.setDebugEnabled(true);
-        for (const char* c : {"btn0x05Click", "btnWriteFileToControlClick"})
-            EXPECT_TRUE(w.command(QString::fromLatin1(c))->isEnabled()) << c;
+        for (const QString& c : {cmd::Check0x05, cmd::WriteFileToDrive})
+            EXPECT_TRUE(w.command(c)->isEnabled()) << c.toStdString();
 
-        w.command(QStringLiteral("btn0x05Click"))->trigger();
+        w.command(cmd::Check0x05)->trigger();
         EXPECT_TRUE(qobject_cast<CoilTestWindow*>(w.childWindow(QStringLiteral("Form14"))));
 
         // "Прочитать файл из привода" hands the reading window its fields as properties.
@@ -87,7 +88,7 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
         }
 
         // The write command asks for a file first; cancelled, nothing opens.
-        w.command(QStringLiteral("btnWriteFileToControlClick"))->trigger();
+        w.command(cmd::WriteFileToDrive)->trigger();
         EXPECT_EQ(ui.dialogs.records().back().kind, QStringLiteral("openFileName"));
         w.CloseAllChildren();
     }

@@ -29,6 +29,7 @@
 
 #include <memory>
 
+#include "core/commands.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -126,7 +127,7 @@ TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromM
     serialLink().timing.searchPauseMs = 50;
     EXPECT_EQ(w.statusPanel(0)->text(), tty);
     EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("115200"));
-    ASSERT_TRUE(w.command(QStringLiteral("SpeedButton3Click"))->isEnabled());
+    ASSERT_TRUE(w.command(cmd::Link)->isEnabled());
     EXPECT_FALSE(w.tcpConnectButton()->isVisible());
 
     // Alt + the key that is "С" on the Russian layout.
@@ -165,16 +166,16 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
     EXPECT_EQ(tcpLink().settings.NomPort, port);
 
     // Not built: refused.
-    w.command(QStringLiteral("TcpConnectClick"))->trigger();
+    w.command(cmd::TcpConnect)->trigger();
     EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Проект не откомпилирован!!!!"));
     EXPECT_EQ(linkState().TcpLinkUp, 0);
 
     mainState().ProjectBuilt = 1;
-    w.command(QStringLiteral("TcpConnectClick"))->trigger();
+    w.command(cmd::TcpConnect)->trigger();
     EXPECT_EQ(linkState().TcpLinkUp, 1);
     ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }, 10000));
-    EXPECT_TRUE(w.command(QStringLiteral("TcpDisconnectClick"))->isEnabled());
-    EXPECT_FALSE(w.command(QStringLiteral("TcpConnectClick"))->isEnabled());
+    EXPECT_TRUE(w.command(cmd::TcpDisconnect)->isEnabled());
+    EXPECT_FALSE(w.command(cmd::TcpConnect)->isEnabled());
     // The journal window opened with the link, on "Пинг СУ".
     auto* j = qobject_cast<ExchangeJournalWindow*>(w.childWindow(QStringLiteral("FormSocket")));
     ASSERT_NE(j, nullptr);
@@ -200,10 +201,10 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
     EXPECT_EQ(linkState().TcpLinkUp, 1);
 
     // The disconnect button takes the link down.
-    w.command(QStringLiteral("TcpDisconnectClick"))->trigger();
+    w.command(cmd::TcpDisconnect)->trigger();
     EXPECT_EQ(linkState().TcpLinkUp, 0);
     EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Нет связи "));
-    EXPECT_TRUE(w.command(QStringLiteral("TcpConnectClick"))->isEnabled());
+    EXPECT_TRUE(w.command(cmd::TcpConnect)->isEnabled());
     second.process().stop();
 }
 #endif
@@ -212,14 +213,14 @@ TEST_F(LinkWindowsTest, TcpLinkTypeShowsItsControlsAndSerialCommandsStayOff) {
     writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=1\r\n");
     MainWindow& w = start();
     EXPECT_EQ(linkState().TipProtocolConect, 1);
-    EXPECT_FALSE(w.command(QStringLiteral("SpeedButton3Click"))->isEnabled());
-    EXPECT_TRUE(w.command(QStringLiteral("NsocketClick"))->isVisible());
+    EXPECT_FALSE(w.command(cmd::Link)->isEnabled());
+    EXPECT_TRUE(w.command(cmd::LinkParams)->isVisible());
     EXPECT_TRUE(w.tcpConnectButton()->isVisible());
     press(&w, Qt::Key_C, 54, QStringLiteral("c"));
     EXPECT_FALSE(serialLinkRunning());
     // "Параметры связи" opens the journal on "Пинг сервера" (no TCP link up), once.
-    w.command(QStringLiteral("NsocketClick"))->trigger();
-    w.command(QStringLiteral("NsocketClick"))->trigger();
+    w.command(cmd::LinkParams)->trigger();
+    w.command(cmd::LinkParams)->trigger();
     auto* j = qobject_cast<ExchangeJournalWindow*>(w.childWindow(QStringLiteral("FormSocket")));
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(w.ListWin().size(), 1);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "core/commands.h"
 #include "core/project_file.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
@@ -30,22 +31,22 @@ TEST(CalendarCommands, MenuOpensTheCalendarAndHolidayWindows) {
         connectCalendarCommands(w);
         w.show();
         EXPECT_TRUE(qobject_cast<EnterYearDialog*>(w.startupWindow(QStringLiteral("TFormEnterYear"))));
-        for (const char* c : {"N48Click", "N49Click", "N50Click"}) EXPECT_TRUE(w.command(QString::fromLatin1(c))->isEnabled()) << c;
+        for (const QString& c : {cmd::CreateCalendar, cmd::OpenCalendar, cmd::Holidays}) EXPECT_TRUE(w.command(c)->isEnabled()) << c.toStdString();
 
-        w.command(QStringLiteral("N50Click"))->trigger();
+        w.command(cmd::Holidays)->trigger();
         EXPECT_TRUE(qobject_cast<HolidayWindow*>(w.childWindow(QStringLiteral("FormStateHoliday"))));
 
         newCalendar(2026);
         const QString path = saveCalendarFile(dir.filePath(QStringLiteral("c.dta")));
         ui.dialogs.queue(path);
-        w.command(QStringLiteral("N49Click"))->trigger();
+        w.command(cmd::OpenCalendar)->trigger();
         auto* cal = qobject_cast<CalendarWindow*>(w.childWindow(QStringLiteral("Movra_FormCalendar")));
         ASSERT_TRUE(cal);
         EXPECT_EQ(cal->yearLabel()->text(), QStringLiteral(u"Текущий год - 2026"));
         EXPECT_EQ(calendarState().CalendarFileName, path);
         // A second command reuses the open window.
         ui.dialogs.queue(path);
-        w.command(QStringLiteral("N49Click"))->trigger();
+        w.command(cmd::OpenCalendar)->trigger();
         EXPECT_EQ(w.ListWin().items().size(), 2u);
         w.CloseAllChildren();
     }

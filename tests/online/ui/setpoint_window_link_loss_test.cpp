@@ -1,6 +1,7 @@
 // The setpoint window when the drive behind the serial link goes away: a read
 // without an answer says so in the window's status panel and marks the values
 // it could not refresh, until a read gets them again.
+#include "core/commands.h"
 #include "../setpoint_drivesim.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues
     demoProject();
     mainState().ProjectBuilt = 1;
     window->setDebugEnabled(true);
-    window->command(QStringLiteral("btnReadWritePrmClick"))->trigger();
+    window->command(cmd::Setpoints)->trigger();
     QApplication::processEvents();
     auto* w = qobject_cast<SetpointWindow*>(window->childWindow(QStringLiteral("Form17")));
     ASSERT_NE(w, nullptr);

@@ -1,6 +1,7 @@
 // The setpoint windows offscreen: opened from their main-window commands,
 // reading, editing and writing against movra-drivesim, the list file and the
 // column widths, and the file editor's offline edits.
+#include "core/commands.h"
 #include "../setpoint_drivesim.h"
 
 #include <QAction>
@@ -85,7 +86,7 @@ protected:
         return true;
     }
     SetpointWindow* openSetpointWindow() {
-        window->command(QStringLiteral("btnReadWritePrmClick"))->trigger();
+        window->command(cmd::Setpoints)->trigger();
         QApplication::processEvents();
         return qobject_cast<SetpointWindow*>(window->childWindow(QStringLiteral("Form17")));
     }
@@ -96,11 +97,11 @@ protected:
 };
 
 TEST_F(SetpointWindowTest, CommandsAreEnabledByTheBuildAndRefuseWithoutParameters) {
-    QAction* prm = window->command(QStringLiteral("btnReadWritePrmClick"));
-    QAction* file = window->command(QStringLiteral("btnCreateFileUstClick"));
+    QAction* prm = window->command(cmd::Setpoints);
+    QAction* file = window->command(cmd::CreateFileUst);
     EXPECT_FALSE(prm->isEnabled());
     EXPECT_FALSE(file->isEnabled());
-    EXPECT_TRUE(window->command(QStringLiteral("btnOpenFileUstClick"))->isEnabled());
+    EXPECT_TRUE(window->command(cmd::OpenFileUst)->isEnabled());
     window->setDebugEnabled(true);
     EXPECT_TRUE(prm->isEnabled());
     EXPECT_TRUE(file->isEnabled());
@@ -156,10 +157,10 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_FALSE(setpointReaderRegistered());
 
     // The menu item "Читать по группам" and the window's box show the same option.
-    window->command(QStringLiteral("N40Click"))->setChecked(true);
+    window->command(cmd::ReadByGroups)->setChecked(true);
     EXPECT_TRUE(w->findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->isChecked());
     w->setReadGroup(false);
-    EXPECT_FALSE(window->command(QStringLiteral("N40Click"))->isChecked());
+    EXPECT_FALSE(window->command(cmd::ReadByGroups)->isChecked());
 
     // Saving the values read.
     ui.dialogs.queue(dir.filePath(QStringLiteral("read")));
@@ -256,7 +257,7 @@ TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
 
 TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {
     ASSERT_TRUE(builtAndLinked());
-    window->command(QStringLiteral("btnCreateFileUstClick"))->trigger();
+    window->command(cmd::CreateFileUst)->trigger();
     QApplication::processEvents();
     auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
     ASSERT_NE(w, nullptr);
@@ -308,7 +309,7 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     model().BaseNames.assign(15, TBaseName{QString(), 1000});
     mainState().ProjectBuilt = 1;
     window->setDebugEnabled(true);
-    window->command(QStringLiteral("btnCreateFileUstClick"))->trigger();
+    window->command(cmd::CreateFileUst)->trigger();
     QApplication::processEvents();
     auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
     ASSERT_NE(w, nullptr);

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "core/commands.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "pipeline/build_command.h"
 #include "compiler/component_model.h"
@@ -54,7 +55,7 @@ TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
     // The parameter stage fills the netlist's Base ID list; stand in for it.
     baseID().BaseIDNet.resize(1);
 
-    QAction* build = w.command(QStringLiteral("N29Click"));
+    QAction* build = w.command(cmd::BuildAll);
     ASSERT_NE(build, nullptr);
     ASSERT_TRUE(build->isEnabled());
     build->trigger();
@@ -95,11 +96,11 @@ TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
             panelVisible = w.progressVisible();
             poster.stop();
         }
-        w.command(QStringLiteral("N29Click"))->trigger();
-        w.command(QStringLiteral("NFileCreateClick"))->trigger();
+        w.command(cmd::BuildAll)->trigger();
+        w.command(cmd::NewProject)->trigger();
     });
     poster.start();
-    w.command(QStringLiteral("N29Click"))->trigger();
+    w.command(cmd::BuildAll)->trigger();
     poster.stop();
 
     EXPECT_TRUE(inPause);
@@ -114,7 +115,7 @@ TEST_F(BuildCommandsUiTest, CommandsDuringThePauseAreRefused) {
     EXPECT_EQ(projectFileState().ProjectPath, pjk);
     EXPECT_FALSE(projectFileState().ProjectFileList.isEmpty());
     // Once the build has ended the same command is carried out.
-    w.command(QStringLiteral("NFileCreateClick"))->trigger();
+    w.command(cmd::NewProject)->trigger();
     EXPECT_NE(projectFileState().ProjectPath, pjk);
 }
 
@@ -126,10 +127,10 @@ TEST_F(BuildCommandsUiTest, ResortFunctionsShowsTheOrderAndWritesTheEcoFile) {
     MainWindow* main = openDemo(dir, 0);
     ASSERT_NE(main, nullptr);
     MainWindow& w = *main;
-    QAction* resort = w.command(QStringLiteral("N38Click"));
+    QAction* resort = w.command(cmd::ResortFunctions);
     ASSERT_NE(resort, nullptr);
     EXPECT_FALSE(resort->isEnabled());
-    w.command(QStringLiteral("N29Click"))->trigger();
+    w.command(cmd::BuildAll)->trigger();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(resort->isEnabled());
 

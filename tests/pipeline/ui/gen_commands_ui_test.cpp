@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "core/commands.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "pipeline/build_command.h"
 #include "compiler/plugin_loader.h"
@@ -49,7 +50,7 @@ TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
     QAction* eco = w.command(cmd::CreateEco);
     QAction* alt = w.command(cmd::AltHeader);
     QAction* templates = w.command(cmd::Templates);
-    QAction* textFiles = w.command(QStringLiteral("N33Click"));
+    QAction* textFiles = w.command(cmd::TextFilesC);
     ASSERT_TRUE(eco && alt && templates && textFiles);
     EXPECT_FALSE(eco->isEnabled());
     EXPECT_FALSE(alt->isEnabled());
@@ -61,7 +62,7 @@ TEST_F(GenCommandsUiTest, EcoAndAlternativeHeaderAfterABuildTemplatesAlways) {
     baseID().BaseIDNet.resize(1);
     ui.dialogs.queue(id::Ok);  // a numbering report, if any, then no ECO file
     ui.dialogs.queue(QString());
-    w.command(QStringLiteral("N29Click"))->trigger();
+    w.command(cmd::BuildAll)->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(eco->isEnabled());

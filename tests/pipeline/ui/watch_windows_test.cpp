@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/commands.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "core/shell_services.h"
 #include "core/ui/gui_sink.h"
@@ -77,9 +78,9 @@ protected:
         return ok;
     }
     template <class W>
-    W* open(const char* handler, const char* name) {
-        QAction* a = main->command(QString::fromLatin1(handler));
-        EXPECT_TRUE(a && a->isEnabled()) << handler;
+    W* open(const QString& handler, const char* name) {
+        QAction* a = main->command(handler);
+        EXPECT_TRUE(a && a->isEnabled()) << handler.toStdString();
         if (a) a->trigger();
         return qobject_cast<W*>(main->childWindow(QString::fromLatin1(name)));
     }
@@ -92,26 +93,26 @@ protected:
 };
 
 TEST_F(DebugWindowsTest, CommandsWaitForTheBuildAndOpenTheirWindows) {
-    for (const char* h : {"btnFuncClick", "btnWatchClick", "btnWatchStateClick"})
-        EXPECT_FALSE(main->command(QString::fromLatin1(h))->isEnabled()) << h;
+    for (const QString& h : {cmd::Functions, cmd::Watch, cmd::WatchState})
+        EXPECT_FALSE(main->command(h)->isEnabled()) << h.toStdString();
     ASSERT_TRUE(build());
     EXPECT_TRUE(linkState().DebugEnabled);
-    auto* runner = open<RunnerWindow>("btnFuncClick", "Form9");
+    auto* runner = open<RunnerWindow>(cmd::Functions, "Form9");
     ASSERT_NE(runner, nullptr);
     EXPECT_EQ(runner->windowTitle(), QStringLiteral(u"Функции"));
-    ASSERT_NE(open<WatchWindow>("btnWatchClick", "Form10"), nullptr);
-    ASSERT_NE(open<WatchStateWindow>("btnWatchStateClick", "Form11"), nullptr);
-    ASSERT_NE(open<DumpWindow>("N45Click", "Form16"), nullptr);
+    ASSERT_NE(open<WatchWindow>(cmd::Watch, "Form10"), nullptr);
+    ASSERT_NE(open<WatchStateWindow>(cmd::WatchState, "Form11"), nullptr);
+    ASSERT_NE(open<DumpWindow>(cmd::DriveData, "Form16"), nullptr);
     EXPECT_EQ(main->ListWin().size(), 4);
     // A second command shows the same window.
-    open<RunnerWindow>("btnFuncClick", "Form9");
+    open<RunnerWindow>(cmd::Functions, "Form9");
     EXPECT_EQ(main->ListWin().size(), 4);
     EXPECT_TRUE(shellServices().FunctionRunnerRegistered);
 }
 
 TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     ASSERT_TRUE(build());
-    auto* w = open<RunnerWindow>("btnFuncClick", "Form9");
+    auto* w = open<RunnerWindow>(cmd::Functions, "Form9");
     ASSERT_NE(w, nullptr);
     const int length = functionTableLength();
     EXPECT_EQ(w->grid()->rowCount(), length);
@@ -157,7 +158,7 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
 // stays on screen in the window as the main window opened it.
 TEST_F(DebugWindowsTest, FunctionsWindowKeepsEveryCommandInSightOfALongRun) {
     ASSERT_TRUE(build());
-    auto* w = open<RunnerWindow>("btnFuncClick", "Form9");
+    auto* w = open<RunnerWindow>(cmd::Functions, "Form9");
     ASSERT_NE(w, nullptr);
     QApplication::processEvents();
     setCycleState(0, 123456789);
@@ -175,13 +176,13 @@ TEST_F(DebugWindowsTest, FunctionsWindowKeepsEveryCommandInSightOfALongRun) {
 TEST_F(DebugWindowsTest, WindowsOpenAtTheirWorkingSize) {
     ASSERT_TRUE(build());
     const struct {
-        const char* handler;
+        QString handler;
         const char* name;
         QSize size;
-    } windows[] = {{"btnFuncClick", "Form9", {420, 400}},
-                   {"btnWatchClick", "Form10", {520, 360}},
-                   {"btnWatchStateClick", "Form11", {560, 300}},
-                   {"N45Click", "Form16", {760, 420}}};
+    } windows[] = {{cmd::Functions, "Form9", {420, 400}},
+                   {cmd::Watch, "Form10", {520, 360}},
+                   {cmd::WatchState, "Form11", {560, 300}},
+                   {cmd::DriveData, "Form16", {760, 420}}};
     const QSize area = main->mdiArea()->viewport()->size() - QSize(40, 60);
     for (const auto& win : windows) {
         QWidget* w = open<QWidget>(win.handler, win.name);
@@ -199,7 +200,7 @@ TEST_F(DebugWindowsTest, WindowsOpenAtTheirWorkingSize) {
 TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     ASSERT_TRUE(build());
     test::writeAll(watchListPath(demo.path), "N_SPEED_REF\r\nNO_SUCH\r\nN_SUM\r\n");
-    auto* w = open<WatchWindow>("btnWatchClick", "Form10");
+    auto* w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
     QTableWidget* g = w->grid();
     ASSERT_EQ(g->rowCount(), 3);  // two variables and the empty row
@@ -269,7 +270,7 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     ASSERT_TRUE(build());
     dumpReader().cyclePauseMs = 0;
     watchLists().ListWatch().push_back(findNetVar(vars, QStringLiteral("N_SPEED_REF")));
-    auto* w = open<WatchWindow>("btnWatchClick", "Form10");
+    auto* w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(watchWriteValue(vars[std::size_t(watchLists().ListWatch()[0])], workMemVars(), false, QStringLiteral("321")));
     w->driveBox()->setChecked(true);
@@ -296,7 +297,7 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
 
 TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
     ASSERT_TRUE(build());
-    auto* w = open<WatchStateWindow>("btnWatchStateClick", "Form11");
+    auto* w = open<WatchStateWindow>(cmd::WatchState, "Form11");
     ASSERT_NE(w, nullptr);
     QTableWidget* g = w->grid();
     EXPECT_EQ(g->rowCount(), 1);
@@ -329,7 +330,7 @@ TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
 
 TEST_F(DebugWindowsTest, DumpWindowShowsRawAndScaledWords) {
     ASSERT_TRUE(build());
-    auto* w = open<DumpWindow>("N45Click", "Form16");
+    auto* w = open<DumpWindow>(cmd::DriveData, "Form16");
     ASSERT_NE(w, nullptr);
     std::vector<std::uint8_t>& b = buildState().DumpBuffer;
     ASSERT_GE(b.size(), 16400u);

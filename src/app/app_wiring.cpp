@@ -1,0 +1,43 @@
+#include "app/app_wiring.h"
+
+#include <QVariant>
+
+#include "app/main_commands_ui.h"
+#include "compiler/ui/event_window.h"
+#include "compiler/ui/func_order_window.h"
+#include "compiler/ui/project_windows.h"
+#include "core/ui/main_window.h"
+#include "core/ui/qt_dialogs.h"
+#include "gen/ui/gen_commands_ui.h"
+#include "link/drive_file_threads.h"
+#include "link/ui/drive_file_commands_ui.h"
+#include "link/ui/link_commands_ui.h"
+#include "online/ui/calendar_commands_ui.h"
+#include "online/ui/graph_commands_ui.h"
+#include "online/ui/runner_debug_commands_ui.h"
+#include "online/ui/setpoint_commands_ui.h"
+#include "pipeline/ui/build_commands_ui.h"
+
+namespace movra {
+
+void installApplicationServices(QtDialogs& dialogs) {
+    dialogs.registerModal(QStringLiteral("FuncOrder"),
+                          [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
+    installLinkServices();
+}
+
+void installApplication(MainWindow& w) {
+    connectBuildCommands(w);
+    connectEventWindowCommand(w);
+    connectProjectWindowCommands(w, StartWriteFunctional);
+    connectGenCommands(w);
+    connectOnlineDebugCommands(w);
+    connectOnlineGraphCommands(w);
+    connectLinkCommands(w);
+    connectDriveFileCommands(w);
+    connectCalendarCommands(w);
+    connectOnlineSetpointCommands(w);
+    connectMainWindowCommands(w);
+}
+
+}  // namespace movra
