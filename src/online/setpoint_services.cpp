@@ -2,6 +2,7 @@
 
 #include "core/project_model.h"
 #include "link/link_control.h"
+#include "link/link_state.h"
 #include "link/scale_readers.h"
 #include "online/microprog_start.h"
 
@@ -13,7 +14,7 @@ void ustStopReadVariableParams() { StopReadVariableParams(); }
 
 bool ustVariableParamsReaderRunning() { return variableParamsReaderRegistered(); }
 
-bool ustCheckEthernet() { return linkControl().CheckEthernet(); }
+bool ustCheckEthernet() { return CheckEthernet(); }
 
 void ustCheckConcurrentPolling() { linkControl().CheckConcurrentPolling(); }
 
