@@ -6,6 +6,7 @@
 
 #include "pipeline/build_command.h"
 #include "compiler/plugin_loader.h"
+#include "gen/plugin_project.h"
 #include "core/value_format.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
