@@ -4,6 +4,10 @@
 // electricity meter, XML journal, status words, option flags).
 #include <QFileInfo>
 
+#include <optional>
+#include <type_traits>
+#include <variant>
+
 #include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
@@ -81,6 +85,129 @@ private:
     const IniFile& ini_;
 };
 
+// The writer: keys in the console software's order, the progress window after
+// each row of the larger sections.
+class SpoWriter {
+public:
+    SpoWriter(IniFile& ini, const IniSaveProgress& progress) : ini_(ini), progress_(progress) {}
+
+    void str(const QString& sec, const QString& k, const QString& v) { ini_.writeString(sec, k, v); }
+    void num(const QString& sec, const QString& k, std::int64_t v) { ini_.writeString(sec, k, QString::number(v)); }
+    void flag(const QString& sec, const QString& k, bool v) { ini_.writeString(sec, k, v ? QStringLiteral("1") : QStringLiteral("0")); }
+    void rowDone(const QString& label, int row, int rows) {
+        if (!progress_ || rows <= 0) return;
+        const int p = static_cast<int>(static_cast<std::int64_t>(row) * 100 / rows);
+        progress_(QString(), label, QString::number(p) + QLatin1Char('%'), p);
+    }
+
+private:
+    IniFile& ini_;
+    const IniSaveProgress& progress_;
+};
+
+// --- fields listed once for reading and writing ----------------------------
+//
+// A record's key is <head><field name><tail>: "ID_" + row for most lists,
+// "PrmAdr" + "_ID" for a protocol set-up, "1_Mass_3" + "_Name" for the
+// electricity meter. The writer writes the fields in table order; the reader
+// first sets every field that has a blank value, then takes them in the same
+// order (so a bad value ends the reading where it always did).
+
+// How a value is taken back from the file. Usual: a text when its key is
+// present, a number when it parses (a 16-bit word: its low bits, 0 when it
+// does not parse), a flag on only for 1, an ID with a negative value ignored.
+enum class Take {
+    Usual,
+    AsRead,        // a text as read, "?" when the key is missing
+    Never,         // written only: the program's own value is not taken back
+    RowCount,      // a number of rows: outside 0..kMaxRows the file is bad
+    IdAsPattern,   // an ID; a negative one as its 32-bit pattern
+    IdStops,       // an ID; a negative one makes the file bad
+};
+
+template <class R>
+struct SpoField {
+    using Member = std::variant<QString R::*, std::int32_t R::*, std::uint32_t R::*, std::uint16_t R::*, bool R::*>;
+    const char* name;
+    Member member;
+    Take take = Take::Usual;
+    // The value the field takes before the record is read (a text: empty);
+    // without one the field keeps what it held.
+    std::optional<std::int32_t> blank = std::nullopt;
+};
+
+template <class R>
+void readField(const SpoReader& r, const QString& sec, const QString& k, const SpoField<R>& f, R& rec) {
+    std::visit(
+        [&](auto m) {
+            auto& v = rec.*m;
+            using T = std::remove_reference_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                if (f.take == Take::AsRead) v = r.str(sec, k);
+                else if (f.take != Take::Never) r.text(sec, k, v);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                v = r.flag(sec, k);
+            } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+                const NegativeId negative = f.take == Take::IdAsPattern ? NegativeId::TwosComplement
+                                            : f.take == Take::IdStops   ? NegativeId::Stop
+                                                                        : NegativeId::Zero;
+                r.id(sec, k, v, negative);
+            } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+                std::int32_t n = 0;
+                r.num(sec, k, n);
+                v = static_cast<std::uint16_t>(n);
+            } else {
+                r.num(sec, k, v);
+                if (f.take == Take::RowCount && (v < 0 || v > kMaxRows)) throw StopReading{};
+            }
+        },
+        f.member);
+}
+
+template <class R, class Table>
+void readRecord(const SpoReader& r, const QString& sec, const Table& fields, R& rec, const QString& head,
+                const QString& tail) {
+    for (const SpoField<R>& f : fields) {
+        if (!f.blank) continue;
+        std::visit(
+            [&](auto m) {
+                auto& v = rec.*m;
+                using T = std::remove_reference_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QString>) v.clear();
+                else v = static_cast<T>(*f.blank);
+            },
+            f.member);
+    }
+    for (const SpoField<R>& f : fields) readField(r, sec, head + QString::fromLatin1(f.name) + tail, f, rec);
+}
+
+template <class R, class Table>
+void writeRecord(SpoWriter& w, const QString& sec, const Table& fields, const R& rec, const QString& head,
+                 const QString& tail) {
+    for (const SpoField<R>& f : fields) {
+        const QString k = head + QString::fromLatin1(f.name) + tail;
+        std::visit(
+            [&](auto m) {
+                const auto& v = rec.*m;
+                using T = std::remove_cvref_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QString>) w.str(sec, k, v);
+                else if constexpr (std::is_same_v<T, bool>) w.flag(sec, k, v);
+                else w.num(sec, k, static_cast<std::int64_t>(v));
+            },
+            f.member);
+    }
+}
+
+// The rows of a list: the row number ends the key.
+template <class R, class Table>
+void readRow(const SpoReader& r, const QString& sec, const Table& fields, R& rec, int row) {
+    readRecord(r, sec, fields, rec, QString(), QString::number(row));
+}
+template <class R, class Table>
+void writeRow(SpoWriter& w, const QString& sec, const Table& fields, const R& rec, int row) {
+    writeRecord(w, sec, fields, rec, QString(), QString::number(row));
+}
+
 QString key(const char* name) { return QString::fromLatin1(name); }
 QString key(const char* name, int i) { return QString::fromLatin1(name) + QString::number(i); }
 QString key2(const char* name, int i, int j) {
@@ -108,22 +235,95 @@ const QString sSlowSost = QStringLiteral("SlowSostSU");
 const QString sNameSlowSost = QStringLiteral("NameSlowSostSU");
 const QString sOptions = QStringLiteral("YesReadFileUsr");
 
-// The option flags in file order.
-struct OptionKey {
-    const char* key;
-    bool TConsoleOptions::*flag;
-};
-constexpr OptionKey kOptionKeys[] = {
-    {"YesReadFileUsr_FSF", &TConsoleOptions::YesReadFileUsr_FSF},
-    {"YesReadFileUsr_DCU", &TConsoleOptions::YesReadFileUsr_DCU},
-    {"YesModbusRTU_TCP", &TConsoleOptions::YesModbusRTU_TCP},
-    {"YesGPRS", &TConsoleOptions::YesGPRS},
-    {"YesDinamogr", &TConsoleOptions::YesDinamogr},
-    {"YesDopHead", &TConsoleOptions::YesDopHead},
-    {"YesZumGrn", &TConsoleOptions::YesZumGrn},
+// The row counts of the sections.
+constexpr const char* kCount = "count";
+constexpr const char* kWordCount = "Count";            // status words and their names
+constexpr const char* kProtRows = "countPrmIsxProt";   // rows of a user protocol
+constexpr const char* kFiltrCheckCount = "CountCheckFiltr";
+constexpr const char* kFiltrCheck = "CheckFiltr";
+constexpr const char* kElectrRows = "Mass_count";
+constexpr const char* kElectrRow = "Mass";
+constexpr const char* kGurnalCheck = "Check_";
+constexpr const char* kStateName = "Sost";
+
+// One event filter: its name (its switches follow their own count).
+const SpoField<TFiltr> kFiltrFields[] = {
+    {"Name", &TFiltr::Name, Take::Usual, 0},
 };
 
-// The four references of a user protocol's set-up, in file order.
+// A special parameter of the console software.
+const SpoField<TDopPrmSPOZur07> kDopPrmFields[] = {
+    {"NameVal_SPO_", &TDopPrmSPOZur07::NameVal_SPO, Take::Usual, 0},
+    {"NameSearchPrm_", &TDopPrmSPOZur07::NameSearchPrm, Take::Usual, 0},
+    {"NameSym_", &TDopPrmSPOZur07::NameSym, Take::Usual, 0},
+    {"ID_", &TDopPrmSPOZur07::ID, Take::Usual, 0},
+    {"InGrp_", &TDopPrmSPOZur07::InGrp, Take::Usual, -1},
+    {"InOfGrp_", &TDopPrmSPOZur07::InOfGrp, Take::Usual, -1},
+    {"NamePrm_", &TDopPrmSPOZur07::NamePrm, Take::Usual, 0},
+};
+
+// A parameter of the alarm and start graphs. The search names are the
+// program's own and are not taken back.
+const SpoField<TPrmGrnSPOZur07> kGrnFields[] = {
+    {"NameVal_SPO_", &TPrmGrnSPOZur07::NameVal_SPO, Take::Usual, 0},
+    {"NameSearchPrm_", &TPrmGrnSPOZur07::NameSearchPrm, Take::Never},
+    {"NameSym_", &TPrmGrnSPOZur07::NameSym, Take::Usual, 0},
+    {"ID_", &TPrmGrnSPOZur07::ID, Take::Usual, 0},
+    {"InGrp_", &TPrmGrnSPOZur07::InGrp, Take::Usual, -1},
+    {"InOfGrp_", &TPrmGrnSPOZur07::InOfGrp, Take::Usual, -1},
+    {"NamePrm_", &TPrmGrnSPOZur07::NamePrm, Take::Usual, 0},
+    {"NameColumn_", &TPrmGrnSPOZur07::NameColumn, Take::Usual, 0},
+};
+
+// A U/f parameter: no journal column.
+const SpoField<TPrmGrnSPOZur07> kPrmUFFields[] = {
+    {"NameVal_SPO_", &TPrmGrnSPOZur07::NameVal_SPO, Take::Usual, 0},
+    {"NameSearchPrm_", &TPrmGrnSPOZur07::NameSearchPrm, Take::Usual, 0},
+    {"NamePrm_", &TPrmGrnSPOZur07::NamePrm, Take::Usual, 0},
+    {"ID_", &TPrmGrnSPOZur07::ID, Take::Usual, 0},
+    {"InGrp_", &TPrmGrnSPOZur07::InGrp, Take::Usual, -1},
+    {"InOfGrp_", &TPrmGrnSPOZur07::InOfGrp, Take::Usual, -1},
+    {"NameSym_", &TPrmGrnSPOZur07::NameSym, Take::Usual, 0},
+};
+
+const SpoField<TPlotter07> kPlotterFields[] = {
+    {"NamePar_", &TPlotter07::NamePar, Take::Usual, 0},
+    {"NameUst_", &TPlotter07::NameUst, Take::Usual, 0},
+    {"IDprm_", &TPlotter07::IDprm, Take::Usual, 0},
+    {"IDust_", &TPlotter07::IDust, Take::Usual, 0},
+    {"InGrpPrm_", &TPlotter07::InGrpPrm, Take::Usual, -1},
+    {"InOfGrpPrm_", &TPlotter07::InOfGrpPrm, Take::Usual, -1},
+    {"InGrpUst_", &TPlotter07::InGrpUst, Take::Usual, -1},
+    {"InOfGrpUst_", &TPlotter07::InOfGrpUst, Take::Usual, -1},
+    {"SymNamePar_", &TPlotter07::SymNamePar, Take::Usual, 0},
+    {"SymNameUst_", &TPlotter07::SymNameUst, Take::Usual, 0},
+};
+
+// The SCADA limits, the electricity meter and the XML journal: a missing
+// group reads as 0; the symbol is taken as read.
+const SpoField<TPrmDop_type> kLimitASUFields[] = {
+    {"Name_", &TPrmDop_type::Name},
+    {"ID_", &TPrmDop_type::ID},
+    {"Gr_", &TPrmDop_type::Gr, Take::Usual, 0},
+    {"InGr_", &TPrmDop_type::InGr, Take::Usual, 0},
+    {"Sym_", &TPrmDop_type::Sym, Take::AsRead},
+};
+const SpoField<TPrmDop_type> kElectrFields[] = {
+    {"_Name", &TPrmDop_type::Name},
+    {"_Gr", &TPrmDop_type::Gr, Take::Usual, 0},
+    {"_InGr", &TPrmDop_type::InGr, Take::Usual, 0},
+    {"_Sym", &TPrmDop_type::Sym, Take::AsRead},
+};
+const SpoField<TPrmDop_type> kXMLFields[] = {
+    {"Name_", &TPrmDop_type::Name},
+    {"Gr_", &TPrmDop_type::Gr, Take::Usual, 0},
+    {"InGr_", &TPrmDop_type::InGr, Take::Usual, 0},
+    {"Sym_", &TPrmDop_type::Sym, Take::AsRead},
+    {"NameSearchPrm_", &TPrmDop_type::NameSearchPrm, Take::AsRead},
+};
+
+// The four references of a user protocol's set-up, in file order; each is
+// written as <reference>_ID, _Gr and _InGr.
 struct ProtKey {
     const char* name;
     TPrmRef TProtSetup::*ref;
@@ -134,26 +334,97 @@ constexpr ProtKey kProtKeys[] = {
     {"PrmStopByte", &TProtSetup::PrmStopByte},
     {"PrmEdIzm", &TProtSetup::PrmEdIzm},
 };
+// The SCADA protocol ignores a negative ID; the telemechanics protocol cannot
+// take one, and its references are blank with group 0.
+const SpoField<TPrmRef> kProtASUFields[] = {
+    {"_ID", &TPrmRef::ID, Take::Usual, 0},
+    {"_Gr", &TPrmRef::Gr, Take::Usual, -1},
+    {"_InGr", &TPrmRef::InGr, Take::Usual, -1},
+};
+const SpoField<TPrmRef> kProtTMCFields[] = {
+    {"_ID", &TPrmRef::ID, Take::IdStops, 0},
+    {"_Gr", &TPrmRef::Gr, Take::Usual, 0},
+    {"_InGr", &TPrmRef::InGr, Take::Usual, 0},
+};
+
+const SpoField<TPrmIsxPolzProt> kIsxASUFields[] = {
+    {"ID_", &TPrmIsxPolzProt::ID, Take::IdAsPattern, 0},
+    {"Gr_", &TPrmIsxPolzProt::Gr, Take::Usual, 0},
+    {"InGr_", &TPrmIsxPolzProt::InGr, Take::Usual, 0},
+};
+
+// A telemechanics row: its source parameter and its value parameter, each
+// written as a list of its own.
+const SpoField<TPolzProtTMCRow> kTmcSourceFields[] = {
+    {"PrmIst_ID_", &TPolzProtTMCRow::PrmIst_ID, Take::IdAsPattern},
+    {"PrmIst_Gr_", &TPolzProtTMCRow::PrmIst_Gr},
+    {"PrmIst_InGr_", &TPolzProtTMCRow::PrmIst_InGr},
+};
+const SpoField<TPolzProtTMCRow> kTmcValueFields[] = {
+    {"PrmValue_ID_", &TPolzProtTMCRow::PrmValue_ID, Take::IdAsPattern},
+    {"PrmValue_Gr_", &TPolzProtTMCRow::PrmValue_Gr},
+    {"PrmValue_InGr_", &TPolzProtTMCRow::PrmValue_InGr},
+};
+
+// A status word (the low 16 bits of its ID); its states follow, CountRash of them.
+const SpoField<TStructSlowSost> kSlowSostFields[] = {
+    {"ID_", &TStructSlowSost::ID},
+    {"IDGr_", &TStructSlowSost::IDGr},
+    {"IDPrm_", &TStructSlowSost::IDPrm},
+    {"CountRash_", &TStructSlowSost::CountRash, Take::RowCount},
+    {"compInst_", &TStructSlowSost::compInst},
+};
+// A state of a status word: entry j of each list, key "<word>_<name>_<j>".
+struct StateField {
+    const char* name;
+    std::variant<std::vector<std::uint16_t> TStructSlowSost::*, std::vector<QString> TStructSlowSost::*> list;
+};
+const StateField kStateFields[] = {
+    {"CombByte", &TStructSlowSost::CombByte},
+    {"CombNamSost0", &TStructSlowSost::CombNamSost0},
+    {"CombNamSost1", &TStructSlowSost::CombNamSost1},
+};
+
+// The option flags in file order.
+const SpoField<TConsoleOptions> kOptionFields[] = {
+    {"YesReadFileUsr_FSF", &TConsoleOptions::YesReadFileUsr_FSF},
+    {"YesReadFileUsr_DCU", &TConsoleOptions::YesReadFileUsr_DCU},
+    {"YesModbusRTU_TCP", &TConsoleOptions::YesModbusRTU_TCP},
+    {"YesGPRS", &TConsoleOptions::YesGPRS},
+    {"YesDinamogr", &TConsoleOptions::YesDinamogr},
+    {"YesDopHead", &TConsoleOptions::YesDopHead},
+    {"YesZumGrn", &TConsoleOptions::YesZumGrn},
+};
+
+// --- reading ---------------------------------------------------------------
 
 void readGrn(const SpoReader& r, const QString& sec, TPrmGrnSPOZur07* rec, int capacity) {
-    const int n = std::min(capacity, r.count(sec, key("count")));
-    for (int i = 0; i < n; ++i) {
-        TPrmGrnSPOZur07& g = rec[i];
-        g.NameVal_SPO.clear();
-        g.NameSym.clear();
-        g.NamePrm.clear();
-        g.NameColumn.clear();
-        g.ID = 0;
-        g.InGrp = -1;
-        g.InOfGrp = -1;
-        // The search names are the program's own and are not taken back.
-        r.text(sec, key("NameVal_SPO_", i), g.NameVal_SPO);
-        r.text(sec, key("NameSym_", i), g.NameSym);
-        r.id(sec, key("ID_", i), g.ID, NegativeId::Zero);
-        r.num(sec, key("InGrp_", i), g.InGrp);
-        r.num(sec, key("InOfGrp_", i), g.InOfGrp);
-        r.text(sec, key("NamePrm_", i), g.NamePrm);
-        r.text(sec, key("NameColumn_", i), g.NameColumn);
+    const int n = std::min(capacity, r.count(sec, key(kCount)));
+    for (int i = 0; i < n; ++i) readRow(r, sec, kGrnFields, rec[i], i);
+}
+
+void readStates(const SpoReader& r, TStructSlowSost& w, int word) {
+    const auto states = static_cast<std::size_t>(w.CountRash);
+    for (const StateField& f : kStateFields)
+        std::visit([&](auto m) { (w.*m).assign(states, {}); }, f.list);
+    for (int j = 0; j < w.CountRash; ++j) {
+        const auto js = static_cast<std::size_t>(j);
+        for (const StateField& f : kStateFields) {
+            const QString k = rowKey(word, f.name, j);
+            std::visit(
+                [&](auto m) {
+                    auto& v = (w.*m)[js];
+                    using T = std::remove_reference_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, QString>) {
+                        r.text(sSlowSost, k, v);
+                    } else {
+                        std::int32_t comb = 0;
+                        r.num(sSlowSost, k, comb);
+                        v = static_cast<std::uint16_t>(comb);
+                    }
+                },
+                f.list);
+        }
     }
 }
 
@@ -163,30 +434,19 @@ void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) 
     const auto step = [&] { mainSink().showProgress(progressText, ++k, 20); };
 
     step();  // FiltrTrend
-    if (r.count(sFiltrTrend, key("count")) > 0) {
+    if (r.count(sFiltrTrend, key(kCount)) > 0) {
         for (int i = 0; i < kFiltrCount; ++i) {
             TFiltr& f = t.FiltrTrend[i];
-            f.Name.clear();
-            r.text(sFiltrTrend, key("Name", i), f.Name);
-            if (r.count(sFiltrTrend, key("CountCheckFiltr", i)) > 0)
-                for (int j = 0; j < kFiltrChecks; ++j) f.CheckFiltr[j] = r.flag(sFiltrTrend, key2("CheckFiltr", i, j));
+            readRow(r, sFiltrTrend, kFiltrFields, f, i);
+            if (r.count(sFiltrTrend, key(kFiltrCheckCount, i)) > 0)
+                for (int j = 0; j < kFiltrChecks; ++j) f.CheckFiltr[j] = r.flag(sFiltrTrend, key2(kFiltrCheck, i, j));
         }
     }
 
     step();  // DopPrmSPOZur07
     {
-        const int n = std::min(kDopPrmCount, r.count(sDopPrm, key("count")));
-        for (int i = 0; i < n; ++i) {
-            TDopPrmSPOZur07& d = t.DopPrmSPOZur07[i];
-            d = TDopPrmSPOZur07{};
-            r.text(sDopPrm, key("NameVal_SPO_", i), d.NameVal_SPO);
-            r.text(sDopPrm, key("NameSearchPrm_", i), d.NameSearchPrm);
-            r.text(sDopPrm, key("NameSym_", i), d.NameSym);
-            r.id(sDopPrm, key("ID_", i), d.ID, NegativeId::Zero);
-            r.num(sDopPrm, key("InGrp_", i), d.InGrp);
-            r.num(sDopPrm, key("InOfGrp_", i), d.InOfGrp);
-            r.text(sDopPrm, key("NamePrm_", i), d.NamePrm);
-        }
+        const int n = std::min(kDopPrmCount, r.count(sDopPrm, key(kCount)));
+        for (int i = 0; i < n; ++i) readRow(r, sDopPrm, kDopPrmFields, t.DopPrmSPOZur07[i], i);
     }
 
     step();
@@ -196,177 +456,83 @@ void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) 
 
     step();  // PrmUF_SPOZur07: count is the number of points, two records each
     {
-        const std::int64_t points = r.count(sPrmUF, key("count"));
+        const std::int64_t points = r.count(sPrmUF, key(kCount));
         const int n = static_cast<int>(std::min<std::int64_t>(kPrmUFCount, 2 * points));
-        for (int i = 0; i < n; ++i) {
-            TPrmGrnSPOZur07& g = t.PrmUF_SPOZur07[i];
-            g.NameVal_SPO.clear();
-            g.NameSearchPrm.clear();
-            g.NameSym.clear();
-            g.NamePrm.clear();
-            g.ID = 0;
-            g.InGrp = -1;
-            g.InOfGrp = -1;
-            r.text(sPrmUF, key("NameVal_SPO_", i), g.NameVal_SPO);
-            r.text(sPrmUF, key("NameSearchPrm_", i), g.NameSearchPrm);
-            r.text(sPrmUF, key("NamePrm_", i), g.NamePrm);
-            r.id(sPrmUF, key("ID_", i), g.ID, NegativeId::Zero);
-            r.num(sPrmUF, key("InGrp_", i), g.InGrp);
-            r.num(sPrmUF, key("InOfGrp_", i), g.InOfGrp);
-            r.text(sPrmUF, key("NameSym_", i), g.NameSym);
-        }
+        for (int i = 0; i < n; ++i) readRow(r, sPrmUF, kPrmUFFields, t.PrmUF_SPOZur07[i], i);
     }
 
     step();  // MassPlotter
     {
-        const int n = std::min(kPlotterCount, r.count(sPlotter, key("count")));
-        for (int i = 0; i < n; ++i) {
-            TPlotter07& p = t.MassPlotter[i];
-            p = TPlotter07{};
-            r.text(sPlotter, key("NamePar_", i), p.NamePar);
-            r.text(sPlotter, key("NameUst_", i), p.NameUst);
-            r.id(sPlotter, key("IDprm_", i), p.IDprm, NegativeId::Zero);
-            r.id(sPlotter, key("IDust_", i), p.IDust, NegativeId::Zero);
-            r.num(sPlotter, key("InGrpPrm_", i), p.InGrpPrm);
-            r.num(sPlotter, key("InOfGrpPrm_", i), p.InOfGrpPrm);
-            r.num(sPlotter, key("InGrpUst_", i), p.InGrpUst);
-            r.num(sPlotter, key("InOfGrpUst_", i), p.InOfGrpUst);
-            r.text(sPlotter, key("SymNamePar_", i), p.SymNamePar);
-            r.text(sPlotter, key("SymNameUst_", i), p.SymNameUst);
-        }
+        const int n = std::min(kPlotterCount, r.count(sPlotter, key(kCount)));
+        for (int i = 0; i < n; ++i) readRow(r, sPlotter, kPlotterFields, t.MassPlotter[i], i);
     }
 
     step();  // MassLimitPrmASU_z
     {
-        const int n = r.rows(sLimitASU, key("count"));
+        const int n = r.rows(sLimitASU, key(kCount));
         t.MassLimitPrmASU_z.assign(static_cast<std::size_t>(n), TPrmDop_type{});
-        for (int i = 0; i < n; ++i) {
-            TPrmDop_type& p = t.MassLimitPrmASU_z[static_cast<std::size_t>(i)];
-            p.Gr = 0;
-            p.InGr = 0;
-            r.text(sLimitASU, key("Name_", i), p.Name);
-            r.id(sLimitASU, key("ID_", i), p.ID, NegativeId::Zero);
-            r.num(sLimitASU, key("Gr_", i), p.Gr);
-            r.num(sLimitASU, key("InGr_", i), p.InGr);
-            p.Sym = r.str(sLimitASU, key("Sym_", i));  // as read, "?" when missing
-        }
+        for (int i = 0; i < n; ++i) readRow(r, sLimitASU, kLimitASUFields, t.MassLimitPrmASU_z[static_cast<std::size_t>(i)], i);
     }
 
     step();  // NastrPolzProtASU
     {
         TNastrPolzProtASU& a = t.NastrPolzProtASU;
-        a.countPrmIsxProt = r.rows(sNastrASU, key("countPrmIsxProt"));
+        a.countPrmIsxProt = r.rows(sNastrASU, key(kProtRows));
         t.MassPrmIsxPolzProtASU.resize(static_cast<std::size_t>(a.countPrmIsxProt));
-        for (const ProtKey& pk : kProtKeys) {
-            TPrmRef& ref = a.*(pk.ref);
-            const QString base = QString::fromLatin1(pk.name);
-            ref = TPrmRef{};
-            r.id(sNastrASU, base + QStringLiteral("_ID"), ref.ID, NegativeId::Zero);
-            r.num(sNastrASU, base + QStringLiteral("_Gr"), ref.Gr);
-            r.num(sNastrASU, base + QStringLiteral("_InGr"), ref.InGr);
-        }
+        for (const ProtKey& pk : kProtKeys) readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), key(pk.name), QString());
     }
 
     step();  // MassPrmIsxPolzProtASU
-    for (int i = 0; i < t.NastrPolzProtASU.countPrmIsxProt; ++i) {
-        TPrmIsxPolzProt& p = t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)];
-        p = TPrmIsxPolzProt{};
-        r.id(sIsxASU, key("ID_", i), p.ID, NegativeId::TwosComplement);
-        r.num(sIsxASU, key("Gr_", i), p.Gr);
-        r.num(sIsxASU, key("InGr_", i), p.InGr);
-    }
+    for (int i = 0; i < t.NastrPolzProtASU.countPrmIsxProt; ++i)
+        readRow(r, sIsxASU, kIsxASUFields, t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)], i);
 
     step();  // NastrPolzProtTMC with MassPolzProtTMC
-    for (const ProtKey& pk : kProtKeys) {
-        TPrmRef& ref = t.NastrPolzProtTMC.*(pk.ref);
-        const QString base = QString::fromLatin1(pk.name);
-        ref = TPrmRef{0, 0, 0};
-        r.id(sNastrTMC, base + QStringLiteral("_ID"), ref.ID, NegativeId::Stop);
-        r.num(sNastrTMC, base + QStringLiteral("_Gr"), ref.Gr);
-        r.num(sNastrTMC, base + QStringLiteral("_InGr"), ref.InGr);
-    }
+    for (const ProtKey& pk : kProtKeys)
+        readRecord(r, sNastrTMC, kProtTMCFields, t.NastrPolzProtTMC.*(pk.ref), key(pk.name), QString());
     {
         TMassPolzProtTMC& m = t.MassPolzProtTMC;
-        m.countPrmIsxProt = r.rows(sMassTMC, key("countPrmIsxProt"));
+        m.countPrmIsxProt = r.rows(sMassTMC, key(kProtRows));
         m.Rows.assign(static_cast<std::size_t>(m.countPrmIsxProt), TPolzProtTMCRow{});
         for (int i = 0; i < m.countPrmIsxProt; ++i) {
             TPolzProtTMCRow& row = m.Rows[static_cast<std::size_t>(i)];
-            r.id(sMassTMC, key("PrmIst_ID_", i), row.PrmIst_ID, NegativeId::TwosComplement);
-            r.num(sMassTMC, key("PrmIst_Gr_", i), row.PrmIst_Gr);
-            r.num(sMassTMC, key("PrmIst_InGr_", i), row.PrmIst_InGr);
-            r.id(sMassTMC, key("PrmValue_ID_", i), row.PrmValue_ID, NegativeId::TwosComplement);
-            r.num(sMassTMC, key("PrmValue_Gr_", i), row.PrmValue_Gr);
-            r.num(sMassTMC, key("PrmValue_InGr_", i), row.PrmValue_InGr);
+            readRow(r, sMassTMC, kTmcSourceFields, row, i);
+            readRow(r, sMassTMC, kTmcValueFields, row, i);
         }
     }
 
     step();  // MassPrmElectr_z
-    if (r.count(sElectr, key("count")) > 0) {
+    if (r.count(sElectr, key(kCount)) > 0) {
         for (std::size_t a = 0; a < t.MassPrmElectr_z.size(); ++a) {
             TMasPrmDop_type& arr = t.MassPrmElectr_z[a];
             const int ai = static_cast<int>(a);
-            const int n = std::min<std::int64_t>(r.count(sElectr, rowKey(ai, "Mass_count")),
+            const int n = std::min<std::int64_t>(r.count(sElectr, rowKey(ai, kElectrRows)),
                                                  static_cast<std::int64_t>(arr.size()));
-            for (int j = 0; j < n; ++j) {
-                TPrmDop_type& p = arr[static_cast<std::size_t>(j)];
-                p.Gr = 0;
-                p.InGr = 0;
-                const QString base = rowKey(ai, "Mass", j);
-                r.text(sElectr, base + QStringLiteral("_Name"), p.Name);
-                r.num(sElectr, base + QStringLiteral("_Gr"), p.Gr);
-                r.num(sElectr, base + QStringLiteral("_InGr"), p.InGr);
-                p.Sym = r.str(sElectr, base + QStringLiteral("_Sym"));
-            }
+            for (int j = 0; j < n; ++j)
+                readRecord(r, sElectr, kElectrFields, arr[static_cast<std::size_t>(j)], rowKey(ai, kElectrRow, j), QString());
         }
     }
 
     step();  // GurnalElectr
-    if (r.count(sGurnal, key("count")) > 0)
+    if (r.count(sGurnal, key(kCount)) > 0)
         for (std::size_t i = 0; i < t.GurnalElectr.size(); ++i)
-            t.GurnalElectr[i] = r.flag(sGurnal, key("Check_", static_cast<int>(i)));
+            t.GurnalElectr[i] = r.flag(sGurnal, key(kGurnalCheck, static_cast<int>(i)));
 
     step();  // MassPrmXML_Mass
     {
-        const int n = r.rows(sXML, key("count"));
+        const int n = r.rows(sXML, key(kCount));
         t.MassPrmXML_Mass.assign(static_cast<std::size_t>(n), TPrmDop_type{});
-        for (int i = 0; i < n; ++i) {
-            TPrmDop_type& p = t.MassPrmXML_Mass[static_cast<std::size_t>(i)];
-            p.Gr = 0;
-            p.InGr = 0;
-            r.text(sXML, key("Name_", i), p.Name);
-            r.num(sXML, key("Gr_", i), p.Gr);
-            r.num(sXML, key("InGr_", i), p.InGr);
-            p.Sym = r.str(sXML, key("Sym_", i));
-            p.NameSearchPrm = r.str(sXML, key("NameSearchPrm_", i));
-        }
+        for (int i = 0; i < n; ++i) readRow(r, sXML, kXMLFields, t.MassPrmXML_Mass[static_cast<std::size_t>(i)], i);
     }
 
     step();  // SlowSostSU
     {
-        const int n = r.rows(sSlowSost, key("Count"));
+        const int n = r.rows(sSlowSost, key(kWordCount));
         if (n > 0) {
             t.SlowSostSU.assign(static_cast<std::size_t>(n), TStructSlowSost{});
             for (int i = 0; i < n; ++i) {
                 TStructSlowSost& w = t.SlowSostSU[static_cast<std::size_t>(i)];
-                std::int32_t id = 0;
-                r.num(sSlowSost, key("ID_", i), id);
-                w.ID = static_cast<std::uint16_t>(id);
-                r.num(sSlowSost, key("IDGr_", i), w.IDGr);
-                r.num(sSlowSost, key("IDPrm_", i), w.IDPrm);
-                r.num(sSlowSost, key("CountRash_", i), w.CountRash);
-                if (w.CountRash < 0 || w.CountRash > kMaxRows) throw StopReading{};
-                r.text(sSlowSost, key("compInst_", i), w.compInst);
-                const auto states = static_cast<std::size_t>(w.CountRash);
-                w.CombByte.assign(states, 0);
-                w.CombNamSost0.assign(states, QString());
-                w.CombNamSost1.assign(states, QString());
-                for (int j = 0; j < w.CountRash; ++j) {
-                    std::int32_t comb = 0;
-                    r.num(sSlowSost, rowKey(i, "CombByte", j), comb);
-                    w.CombByte[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(comb);
-                    r.text(sSlowSost, rowKey(i, "CombNamSost0", j), w.CombNamSost0[static_cast<std::size_t>(j)]);
-                    r.text(sSlowSost, rowKey(i, "CombNamSost1", j), w.CombNamSost1[static_cast<std::size_t>(j)]);
-                }
+                readRow(r, sSlowSost, kSlowSostFields, w, i);
+                readStates(r, w, i);
             }
         }
     }
@@ -374,10 +540,11 @@ void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) 
     step();  // NameSlowSostSU
     {
         t.NameSlowSostSU.clear();
-        const int n = r.rows(sNameSlowSost, key("Count"));
+        const int n = r.rows(sNameSlowSost, key(kWordCount));
         if (n > 0) {
             t.NameSlowSostSU.resize(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) r.text(sNameSlowSost, rowKey(i, "Sost"), t.NameSlowSostSU[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < n; ++i)
+                r.text(sNameSlowSost, rowKey(i, kStateName), t.NameSlowSostSU[static_cast<std::size_t>(i)]);
         } else {
             for (const TStructSlowSost& w : t.SlowSostSU)
                 for (std::size_t j = 0; j < w.CombNamSost0.size() && j < w.CombNamSost1.size(); ++j)
@@ -386,63 +553,49 @@ void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) 
     }
 
     step();  // YesReadFileUsr
-    for (const OptionKey& o : kOptionKeys) t.Options.*(o.flag) = r.flag(sOptions, key(o.key));
+    readRecord(r, sOptions, kOptionFields, t.Options, QString(), QString());
 }
 
-// The writer: keys in the console software's order, the progress window after
-// each row of the larger sections.
-class SpoWriter {
-public:
-    SpoWriter(IniFile& ini, const IniSaveProgress& progress) : ini_(ini), progress_(progress) {}
-
-    void str(const QString& sec, const QString& k, const QString& v) { ini_.writeString(sec, k, v); }
-    void num(const QString& sec, const QString& k, std::int64_t v) { ini_.writeString(sec, k, QString::number(v)); }
-    void flag(const QString& sec, const QString& k, bool v) { ini_.writeString(sec, k, v ? QStringLiteral("1") : QStringLiteral("0")); }
-    void rowDone(const QString& label, int row, int rows) {
-        if (!progress_ || rows <= 0) return;
-        const int p = static_cast<int>(static_cast<std::int64_t>(row) * 100 / rows);
-        progress_(QString(), label, QString::number(p) + QLatin1Char('%'), p);
-    }
-
-private:
-    IniFile& ini_;
-    const IniSaveProgress& progress_;
-};
+// --- writing ---------------------------------------------------------------
 
 void writeGrn(SpoWriter& w, const QString& sec, const TPrmGrnSPOZur07* rec, int n, const QString& label) {
-    w.num(sec, key("count"), n);
+    w.num(sec, key(kCount), n);
     for (int i = 0; i < n; ++i) {
-        const TPrmGrnSPOZur07& g = rec[i];
-        w.str(sec, key("NameVal_SPO_", i), g.NameVal_SPO);
-        w.str(sec, key("NameSearchPrm_", i), g.NameSearchPrm);
-        w.str(sec, key("NameSym_", i), g.NameSym);
-        w.num(sec, key("ID_", i), g.ID);
-        w.num(sec, key("InGrp_", i), g.InGrp);
-        w.num(sec, key("InOfGrp_", i), g.InOfGrp);
-        w.str(sec, key("NamePrm_", i), g.NamePrm);
-        w.str(sec, key("NameColumn_", i), g.NameColumn);
+        writeRow(w, sec, kGrnFields, rec[i], i);
         w.rowDone(label, i, n);
     }
 }
 
-void writeProt(SpoWriter& w, const QString& sec, const TProtSetup& s) {
-    for (const ProtKey& pk : kProtKeys) {
-        const TPrmRef& ref = s.*(pk.ref);
-        const QString base = QString::fromLatin1(pk.name);
-        w.num(sec, base + QStringLiteral("_ID"), ref.ID);
-        w.num(sec, base + QStringLiteral("_Gr"), ref.Gr);
-        w.num(sec, base + QStringLiteral("_InGr"), ref.InGr);
+void writeProt(SpoWriter& w, const QString& sec, const TProtSetup& s, const SpoField<TPrmRef> (&fields)[3]) {
+    for (const ProtKey& pk : kProtKeys) writeRecord(w, sec, fields, s.*(pk.ref), key(pk.name), QString());
+}
+
+void writeStates(SpoWriter& w, const TStructSlowSost& s, int word) {
+    for (int j = 0; j < s.CountRash; ++j) {
+        const auto js = static_cast<std::size_t>(j);
+        for (const StateField& f : kStateFields) {
+            const QString k = rowKey(word, f.name, j);
+            std::visit(
+                [&](auto m) {
+                    const auto& list = s.*m;
+                    using T = typename std::remove_cvref_t<decltype(list)>::value_type;
+                    const T v = js < list.size() ? list[js] : T{};
+                    if constexpr (std::is_same_v<T, QString>) w.str(sSlowSost, k, v);
+                    else w.num(sSlowSost, k, v);
+                },
+                f.list);
+        }
     }
 }
 
 void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progress) {
     SpoWriter w(ini, progress);
 
-    w.num(sFiltrTrend, key("count"), kFiltrCount);
+    w.num(sFiltrTrend, key(kCount), kFiltrCount);
     for (int i = 0; i < kFiltrCount; ++i) {
-        w.str(sFiltrTrend, key("Name", i), t.FiltrTrend[i].Name);
-        w.num(sFiltrTrend, key("CountCheckFiltr", i), kFiltrChecks);
-        for (int j = 0; j < kFiltrChecks; ++j) w.flag(sFiltrTrend, key2("CheckFiltr", i, j), t.FiltrTrend[i].CheckFiltr[j]);
+        writeRow(w, sFiltrTrend, kFiltrFields, t.FiltrTrend[i], i);
+        w.num(sFiltrTrend, key(kFiltrCheckCount, i), kFiltrChecks);
+        for (int j = 0; j < kFiltrChecks; ++j) w.flag(sFiltrTrend, key2(kFiltrCheck, i, j), t.FiltrTrend[i].CheckFiltr[j]);
         w.rowDone(QStringLiteral(u"Сохранение массива фильтров "), i, kFiltrCount);
     }
 
@@ -450,141 +603,79 @@ void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progr
     writeGrn(w, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount,
              QStringLiteral(u"Сохранение данных пусковых графиков "));
 
-    w.num(sPrmUF, key("count"), kPrmUFCount / 2);
+    w.num(sPrmUF, key(kCount), kPrmUFCount / 2);
     for (int i = 0; i < kPrmUFCount; ++i) {
-        const TPrmGrnSPOZur07& g = t.PrmUF_SPOZur07[i];
-        w.str(sPrmUF, key("NameVal_SPO_", i), g.NameVal_SPO);
-        w.str(sPrmUF, key("NameSearchPrm_", i), g.NameSearchPrm);
-        w.str(sPrmUF, key("NamePrm_", i), g.NamePrm);
-        w.num(sPrmUF, key("ID_", i), g.ID);
-        w.num(sPrmUF, key("InGrp_", i), g.InGrp);
-        w.num(sPrmUF, key("InOfGrp_", i), g.InOfGrp);
-        w.str(sPrmUF, key("NameSym_", i), g.NameSym);
+        writeRow(w, sPrmUF, kPrmUFFields, t.PrmUF_SPOZur07[i], i);
         w.rowDone(QStringLiteral(u"Сохранение данных графиков UF"), i, kPrmUFCount);
     }
 
-    w.num(sPlotter, key("count"), kPlotterCount);
+    w.num(sPlotter, key(kCount), kPlotterCount);
     for (int i = 0; i < kPlotterCount; ++i) {
-        const TPlotter07& p = t.MassPlotter[i];
-        w.str(sPlotter, key("NamePar_", i), p.NamePar);
-        w.str(sPlotter, key("NameUst_", i), p.NameUst);
-        w.num(sPlotter, key("IDprm_", i), p.IDprm);
-        w.num(sPlotter, key("IDust_", i), p.IDust);
-        w.num(sPlotter, key("InGrpPrm_", i), p.InGrpPrm);
-        w.num(sPlotter, key("InOfGrpPrm_", i), p.InOfGrpPrm);
-        w.num(sPlotter, key("InGrpUst_", i), p.InGrpUst);
-        w.num(sPlotter, key("InOfGrpUst_", i), p.InOfGrpUst);
-        w.str(sPlotter, key("SymNamePar_", i), p.SymNamePar);
-        w.str(sPlotter, key("SymNameUst_", i), p.SymNameUst);
+        writeRow(w, sPlotter, kPlotterFields, t.MassPlotter[i], i);
         w.rowDone(QStringLiteral(u"Сохранение данных графиков самописца"), i, kPlotterCount);
     }
 
     const int words = static_cast<int>(t.SlowSostSU.size());
     int totalStates = 0;
     for (const TStructSlowSost& s : t.SlowSostSU) totalStates += std::max(s.CountRash, 0);
-    w.num(sSlowSost, key("Count"), words);
+    w.num(sSlowSost, key(kWordCount), words);
     for (int i = 0; i < words; ++i) {
         const TStructSlowSost& s = t.SlowSostSU[static_cast<std::size_t>(i)];
-        w.num(sSlowSost, key("ID_", i), s.ID);
-        w.num(sSlowSost, key("IDGr_", i), s.IDGr);
-        w.num(sSlowSost, key("IDPrm_", i), s.IDPrm);
-        w.num(sSlowSost, key("CountRash_", i), s.CountRash);
-        w.str(sSlowSost, key("compInst_", i), s.compInst);
-        for (int j = 0; j < s.CountRash; ++j) {
-            const auto js = static_cast<std::size_t>(j);
-            w.num(sSlowSost, rowKey(i, "CombByte", j), js < s.CombByte.size() ? s.CombByte[js] : 0);
-            w.str(sSlowSost, rowKey(i, "CombNamSost0", j), js < s.CombNamSost0.size() ? s.CombNamSost0[js] : QString());
-            w.str(sSlowSost, rowKey(i, "CombNamSost1", j), js < s.CombNamSost1.size() ? s.CombNamSost1[js] : QString());
-        }
+        writeRow(w, sSlowSost, kSlowSostFields, s, i);
+        writeStates(w, s, i);
         w.rowDone(QStringLiteral(u"Сохранение данных словосостояний "), i, totalStates);
     }
 
-    w.num(sNameSlowSost, key("Count"), static_cast<std::int64_t>(t.NameSlowSostSU.size()));
+    w.num(sNameSlowSost, key(kWordCount), static_cast<std::int64_t>(t.NameSlowSostSU.size()));
     for (std::size_t i = 0; i < t.NameSlowSostSU.size(); ++i)
-        w.str(sNameSlowSost, rowKey(static_cast<int>(i), "Sost"), t.NameSlowSostSU[i]);
+        w.str(sNameSlowSost, rowKey(static_cast<int>(i), kStateName), t.NameSlowSostSU[i]);
 
-    for (const OptionKey& o : kOptionKeys) w.flag(sOptions, key(o.key), t.Options.*(o.flag));
+    writeRecord(w, sOptions, kOptionFields, t.Options, QString(), QString());
 
-    w.num(sDopPrm, key("count"), kDopPrmCount);
+    w.num(sDopPrm, key(kCount), kDopPrmCount);
     for (int i = 0; i < kDopPrmCount; ++i) {
-        const TDopPrmSPOZur07& d = t.DopPrmSPOZur07[i];
-        w.str(sDopPrm, key("NameVal_SPO_", i), d.NameVal_SPO);
-        w.str(sDopPrm, key("NameSearchPrm_", i), d.NameSearchPrm);
-        w.str(sDopPrm, key("NameSym_", i), d.NameSym);
-        w.num(sDopPrm, key("ID_", i), d.ID);
-        w.num(sDopPrm, key("InGrp_", i), d.InGrp);
-        w.num(sDopPrm, key("InOfGrp_", i), d.InOfGrp);
-        w.str(sDopPrm, key("NamePrm_", i), d.NamePrm);
+        writeRow(w, sDopPrm, kDopPrmFields, t.DopPrmSPOZur07[i], i);
         w.rowDone(QStringLiteral(u"сохранение дополнительных параметров  "), i, kDopPrmCount);
     }
 
     const int limits = static_cast<int>(t.MassLimitPrmASU_z.size());
-    w.num(sLimitASU, key("count"), limits);
+    w.num(sLimitASU, key(kCount), limits);
     for (int i = 0; i < limits; ++i) {
-        const TPrmDop_type& p = t.MassLimitPrmASU_z[static_cast<std::size_t>(i)];
-        w.str(sLimitASU, key("Name_", i), p.Name);
-        w.num(sLimitASU, key("ID_", i), p.ID);
-        w.num(sLimitASU, key("Gr_", i), p.Gr);
-        w.num(sLimitASU, key("InGr_", i), p.InGr);
-        w.str(sLimitASU, key("Sym_", i), p.Sym);
+        writeRow(w, sLimitASU, kLimitASUFields, t.MassLimitPrmASU_z[static_cast<std::size_t>(i)], i);
         w.rowDone(QStringLiteral(u"Сохранение данных протоколв АСУ"), i, limits);
     }
 
     // The count always matches the rows actually written.
     const int isx = static_cast<int>(t.MassPrmIsxPolzProtASU.size());
-    w.num(sNastrASU, key("countPrmIsxProt"), isx);
-    writeProt(w, sNastrASU, t.NastrPolzProtASU);
-    for (int i = 0; i < isx; ++i) {
-        const TPrmIsxPolzProt& p = t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)];
-        w.num(sIsxASU, key("ID_", i), p.ID);
-        w.num(sIsxASU, key("Gr_", i), p.Gr);
-        w.num(sIsxASU, key("InGr_", i), p.InGr);
-    }
+    w.num(sNastrASU, key(kProtRows), isx);
+    writeProt(w, sNastrASU, t.NastrPolzProtASU, kProtASUFields);
+    for (int i = 0; i < isx; ++i) writeRow(w, sIsxASU, kIsxASUFields, t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)], i);
 
-    writeProt(w, sNastrTMC, t.NastrPolzProtTMC);
+    writeProt(w, sNastrTMC, t.NastrPolzProtTMC, kProtTMCFields);
     const int tmc = static_cast<int>(t.MassPolzProtTMC.Rows.size());
-    w.num(sMassTMC, key("countPrmIsxProt"), tmc);
+    w.num(sMassTMC, key(kProtRows), tmc);
+    for (int i = 0; i < tmc; ++i) writeRow(w, sMassTMC, kTmcSourceFields, t.MassPolzProtTMC.Rows[static_cast<std::size_t>(i)], i);
     for (int i = 0; i < tmc; ++i) {
-        const TPolzProtTMCRow& row = t.MassPolzProtTMC.Rows[static_cast<std::size_t>(i)];
-        w.num(sMassTMC, key("PrmIst_ID_", i), row.PrmIst_ID);
-        w.num(sMassTMC, key("PrmIst_Gr_", i), row.PrmIst_Gr);
-        w.num(sMassTMC, key("PrmIst_InGr_", i), row.PrmIst_InGr);
-    }
-    for (int i = 0; i < tmc; ++i) {
-        const TPolzProtTMCRow& row = t.MassPolzProtTMC.Rows[static_cast<std::size_t>(i)];
-        w.num(sMassTMC, key("PrmValue_ID_", i), row.PrmValue_ID);
-        w.num(sMassTMC, key("PrmValue_Gr_", i), row.PrmValue_Gr);
-        w.num(sMassTMC, key("PrmValue_InGr_", i), row.PrmValue_InGr);
+        writeRow(w, sMassTMC, kTmcValueFields, t.MassPolzProtTMC.Rows[static_cast<std::size_t>(i)], i);
         w.rowDone(QStringLiteral(u"Сохранение данных протоколов ТМС"), i, tmc);
     }
 
-    w.num(sElectr, key("count"), static_cast<std::int64_t>(t.MassPrmElectr_z.size()));
+    w.num(sElectr, key(kCount), static_cast<std::int64_t>(t.MassPrmElectr_z.size()));
     for (std::size_t a = 0; a < t.MassPrmElectr_z.size(); ++a) {
         const TMasPrmDop_type& arr = t.MassPrmElectr_z[a];
         const int ai = static_cast<int>(a);
-        w.num(sElectr, rowKey(ai, "Mass_count"), static_cast<std::int64_t>(arr.size()));
-        for (std::size_t j = 0; j < arr.size(); ++j) {
-            const QString base = rowKey(ai, "Mass", static_cast<int>(j));
-            w.str(sElectr, base + QStringLiteral("_Name"), arr[j].Name);
-            w.num(sElectr, base + QStringLiteral("_Gr"), arr[j].Gr);
-            w.num(sElectr, base + QStringLiteral("_InGr"), arr[j].InGr);
-            w.str(sElectr, base + QStringLiteral("_Sym"), arr[j].Sym);
-        }
+        w.num(sElectr, rowKey(ai, kElectrRows), static_cast<std::int64_t>(arr.size()));
+        for (std::size_t j = 0; j < arr.size(); ++j)
+            writeRecord(w, sElectr, kElectrFields, arr[j], rowKey(ai, kElectrRow, static_cast<int>(j)), QString());
     }
 
-    w.num(sGurnal, key("count"), static_cast<std::int64_t>(t.GurnalElectr.size()));
-    for (std::size_t i = 0; i < t.GurnalElectr.size(); ++i) w.flag(sGurnal, key("Check_", static_cast<int>(i)), t.GurnalElectr[i]);
+    w.num(sGurnal, key(kCount), static_cast<std::int64_t>(t.GurnalElectr.size()));
+    for (std::size_t i = 0; i < t.GurnalElectr.size(); ++i)
+        w.flag(sGurnal, key(kGurnalCheck, static_cast<int>(i)), t.GurnalElectr[i]);
 
     const int xml = static_cast<int>(t.MassPrmXML_Mass.size());
-    w.num(sXML, key("count"), xml);
-    for (int i = 0; i < xml; ++i) {
-        const TPrmDop_type& p = t.MassPrmXML_Mass[static_cast<std::size_t>(i)];
-        w.str(sXML, key("Name_", i), p.Name);
-        w.num(sXML, key("Gr_", i), p.Gr);
-        w.num(sXML, key("InGr_", i), p.InGr);
-        w.str(sXML, key("Sym_", i), p.Sym);
-        w.str(sXML, key("NameSearchPrm_", i), p.NameSearchPrm);
-    }
+    w.num(sXML, key(kCount), xml);
+    for (int i = 0; i < xml; ++i) writeRow(w, sXML, kXMLFields, t.MassPrmXML_Mass[static_cast<std::size_t>(i)], i);
 }
 
 }  // namespace

@@ -39,29 +39,9 @@ bool setParam32(std::vector<TParam>& tbl, std::size_t i, ParamWord field, std::u
 }
 
 void ParamToParamUni(const TParam& p, TParamUni& u) {
-    u.Name = p.Name;
-    u.Kind = p.Kind;
-    u.FullName = p.FullName;
-    u.SHORTNAME = p.SHORTNAME;
-    u.Spare = p.Spare;
-    u.CompIndex = p.CompIndex;
-    u.TextNet = p.TextNet;
-    u.IDGR = p.IDGR;
-    u.IDPRM = p.IDPRM;
-    u.UNITRAZM = p.UNITRAZM;
-    u.FLGPRM = p.FLGPRM;
-    u.LOWLIM = p.LOWLIM;
-    u.HIGHLIM = p.HIGHLIM;
-    u.Texts = p.Texts;
-    u.DEFAULTSET = p.DEFAULTSET;
-    u.OFSHLP = p.OFSHLP;
-    u.ValDrive = p.ValDrive;
-    u.Changed = p.Changed;
-    u.ValNew = p.ValNew;
-    u.ValFile = p.ValFile;
-    u.VER = p.VER;
-    u.AdrVisible = p.AdrVisible;
-    u.ADDRPAR = p.ADDRPAR;
+    const std::int32_t id = u.ID;
+    u = p;
+    u.ID = id;
 }
 
 void resetNastr(TProjectNastr& n) {
@@ -70,39 +50,6 @@ void resetNastr(TProjectNastr& n) {
     n = TProjectNastr{};
     n.YesSPO_Zuro07 = spo;
     n.YesVelmar = velmar;
-}
-
-void GroupToGroupUni(const TGroup& g, TGroupUni& u) {
-    u.Name = g.Name;
-    u.Flags = g.Flags;
-    u.Help = g.Help;
-    u.HasComp = g.HasComp;
-    u.Gr = g.Gr;
-    u.IsMenu = g.IsMenu;
-    u.Parent = g.Parent;
-    u.VERPO = g.VERPO;
-    u.NUMFILE = g.NUMFILE;
-    u.CompIndex = g.CompIndex;
-    u.Order = g.Order;
-}
-
-void MenuUToMenuUUni(const TMenuU& m, TMenuUUni& u) {
-    u.Name = m.Name;
-    u.LEVEL = m.LEVEL;
-    u.Flags = m.Flags;
-    u.Help = m.Help;
-    u.CompIndex = m.CompIndex;
-    u.Links = m.Links;
-}
-
-void JrnRecNToUni(const TJrnRecN& r, TJrnRecNUni& u) {
-    u.Num = r.Num;
-    u.Name = r.Name;
-    u.Group = r.Group;
-    u.Prms = r.Prms;
-    u.CompIndex = r.CompIndex;
-    u.Help = r.Help;
-    u.Flags = r.Flags;
 }
 
 void resetSpezPrm(TSpezPrmU07& s) {

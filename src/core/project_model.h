@@ -149,37 +149,11 @@ std::uint32_t getParam32(const std::vector<TParam>& tbl, std::size_t i, ParamWor
 // Writes both words; false (and nothing written) when i + 1 is beyond the table.
 bool setParam32(std::vector<TParam>& tbl, std::size_t i, ParamWord field, std::uint32_t value);
 
-// The wide-text twin used by the per-language parameter tables.
-struct TParamUni {
-    QString Name;
-    QString Kind;
-    QString FullName;
-    std::int32_t ID = 0;
-    std::uint32_t SHORTNAME = 0;
-    QString Spare;
-    std::int32_t CompIndex = 0;
-    QString TextNet;
-    std::uint8_t IDGR = NoGroup;
-    std::uint8_t IDPRM = NoNumber;
-    std::uint16_t UNITRAZM = 0;
-    std::uint32_t FLGPRM = 0;
-    std::uint16_t LOWLIM = 0;
-    std::uint16_t HIGHLIM = 0;
-    std::vector<QString> Texts;
-    std::uint16_t DEFAULTSET = 0;
-    QString OFSHLP;
-    std::uint16_t ValDrive = 0;
-    std::int32_t Changed = 0;
-    std::uint16_t ValNew = 0;
-    std::uint16_t ValFile = 0;
-    std::uint16_t VER = 0;
-    std::uint16_t AdrVisible = 0;
-    QString ADDRPAR;
-
-    bool operator==(const TParamUni&) const = default;
-};
-// Overwrites dst field by field with every field of src except ID, which
-// keeps its value (0 in a fresh record).
+// A parameter record of a language's table (Qt texts are wide already): the
+// same record, so no field can be left behind when a table is copied.
+using TParamUni = TParam;
+// Overwrites dst with src whole except ID, which the language table does not
+// take over: dst keeps its own (0 in a fresh record).
 void ParamToParamUni(const TParam& src, TParamUni& dst);
 
 // ---------------------------------------------------------------------------
@@ -228,22 +202,8 @@ struct TGroup {
 
     bool operator==(const TGroup&) const = default;
 };
-struct TGroupUni {
-    QString Name;
-    std::uint8_t Flags = 15;
-    QString Help;
-    std::uint8_t HasComp = 0;
-    std::uint8_t Gr = 0;
-    std::uint8_t IsMenu = 0;
-    std::int32_t Parent = -1;
-    std::uint16_t VERPO = 0;
-    std::uint16_t NUMFILE = 0;
-    std::int32_t CompIndex = -1;
-    std::int32_t Order = -1;
-
-    bool operator==(const TGroupUni&) const = default;
-};
-void GroupToGroupUni(const TGroup& src, TGroupUni& dst);
+// A group of a language's table: the same record.
+using TGroupUni = TGroup;
 
 // One console menu entry.
 struct TMenuU {
@@ -256,17 +216,7 @@ struct TMenuU {
 
     bool operator==(const TMenuU&) const = default;
 };
-struct TMenuUUni {
-    QString Name;
-    std::uint16_t LEVEL = 0;
-    std::uint8_t Flags = 0;
-    QString Help;
-    std::int32_t CompIndex = 0;
-    std::vector<std::uint16_t> Links;
-
-    bool operator==(const TMenuUUni&) const = default;
-};
-void MenuUToMenuUUni(const TMenuU& src, TMenuUUni& dst);
+using TMenuUUni = TMenuU;
 
 // Journal record flags: the default, and the rule for an attribute value v.
 inline constexpr std::uint8_t JrnRecFlagsDefault = 0x37;
@@ -296,18 +246,7 @@ struct TJrnRecN {
 
     bool operator==(const TJrnRecN&) const = default;
 };
-struct TJrnRecNUni {
-    std::uint16_t Num = 0;
-    QString Name;
-    std::int32_t Group = 0;
-    std::vector<int> Prms;
-    std::uint16_t CompIndex = 0;
-    QString Help;
-    std::uint8_t Flags = JrnRecFlagsDefault;
-
-    bool operator==(const TJrnRecNUni&) const = default;
-};
-void JrnRecNToUni(const TJrnRecN& src, TJrnRecNUni& dst);
+using TJrnRecNUni = TJrnRecN;
 
 // Default format word of a journal parameter: int16 format with the journal bit.
 inline constexpr std::uint32_t JrnPrmFlgDefault = 3u | flg::Journal;

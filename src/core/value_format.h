@@ -15,7 +15,7 @@
 namespace movra {
 
 struct TParam;
-struct TParamUni;
+using TParamUni = TParam;
 
 // Display format codes (FLGPRM bits 0-4).
 enum DisplayFormat : int {

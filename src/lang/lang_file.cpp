@@ -450,7 +450,7 @@ void mergeLangRow(const TListLang& s, int row) {
         for (std::size_t i = 0; i < n; ++i) {
             const TGroup& g = m.TblGroup[i];
             TGroupUni& u = r.GrpUni[i];
-            GroupToGroupUni(g, u);
+            u = g;
             r.GrpNameSrc[i] = g.Name;
             r.GrpHelpSrc[i] = g.Help;
             if (!translate) continue;
@@ -471,7 +471,7 @@ void mergeLangRow(const TListLang& s, int row) {
         for (std::size_t i = 0; i < n; ++i) {
             const TJrnRecN& j = m.TblJrnRecN[i];
             TJrnRecNUni& u = r.JrnUni[i];
-            JrnRecNToUni(j, u);
+            u = j;
             r.JrnNameSrc[i] = j.Name;
             r.JrnHelpSrc[i] = j.Help;
             if (!translate) continue;

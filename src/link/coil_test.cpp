@@ -5,7 +5,6 @@
 #include "link/drive_frames.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
-#include "platform/dialogs.h"
 #include "platform/ini_file.h"
 
 namespace movra {
@@ -31,13 +30,6 @@ void SendWriteRegister(std::uint16_t reg, std::uint16_t value) {
     const LinkRow row = linkRow(true);
     QueueRequest(nullptr, req.txLen, req.rxExpected, req.bytes(), req.exactLen, req.acceptErr, row.timeoutMs,
                  row.addCRC);
-}
-
-bool CheckEthernet() {
-    const LinkState& ls = linkState();
-    if (ls.TipProtocolConect == 0 || ls.TcpLinkUp || ls.RtuTcpLinkUp) return true;
-    dialogs().messageBox(QStringLiteral(u"Нет соединения по Ethernet!!"), mainCaption(), mb::IconWarning);
-    return false;
 }
 
 bool parseCoilText(const QString& text, std::uint16_t* coil) {

@@ -20,10 +20,6 @@ bool SendWriteCoil(std::uint16_t coil, std::uint16_t value);
 // row whatever the link (CRC unless a Modbus TCP link is up, 5000 ms).
 void SendWriteRegister(std::uint16_t reg, std::uint16_t value);
 
-// CheckEthernet: true on a serial link type or with a TCP link connected;
-// otherwise "Нет соединения по Ethernet!!" and false.
-bool CheckEthernet();
-
 // A coil number as the test window's edits hold it: 1..4 hexadecimal digits.
 bool parseCoilText(const QString& text, std::uint16_t* coil);
 // The value a send button writes: 0 or 0xFF00.

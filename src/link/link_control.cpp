@@ -182,13 +182,6 @@ void LinkControl::CheckConcurrentPolling() {
     if (hooks.setExchangeGroupVisible) hooks.setExchangeGroupVisible(count < 2);
 }
 
-bool LinkControl::CheckEthernet() {
-    const LinkState& ls = linkState();
-    if (ls.TipProtocolConect == 0 || ls.TcpLinkUp || ls.RtuTcpLinkUp) return true;
-    dialogs().messageBox(QStringLiteral(u"Нет соединения по Ethernet!!"), mainCaption(), mb::IconWarning);
-    return false;
-}
-
 void LinkControl::EnableLinkControls() {
     if (hooks.enableLinkControls) hooks.enableLinkControls(linkType());
 }

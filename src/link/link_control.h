@@ -80,9 +80,6 @@ public:
     void sbModem1Click();
     void StopWorkerThreads();
     void CheckConcurrentPolling();
-    // True when the link type is serial or a TCP link is up; else the message
-    // "Нет соединения по Ethernet!!" and false.
-    bool CheckEthernet();
     void EnableLinkControls();
     void SetModemButtons(int state);
     // The link-wait window closed (by "Прервать" or its frame): with a

@@ -1,5 +1,7 @@
 #include "link/link_state.h"
 
+#include "platform/dialogs.h"
+
 namespace movra {
 
 LinkState& linkState() {
@@ -26,5 +28,12 @@ void resetLinkState() {
 
 PollingOperationGuard::PollingOperationGuard() { ++linkState().PollingOperations; }
 PollingOperationGuard::~PollingOperationGuard() { --linkState().PollingOperations; }
+
+bool CheckEthernet() {
+    const LinkState& ls = linkState();
+    if (ls.TipProtocolConect == 0 || ls.TcpLinkUp || ls.RtuTcpLinkUp) return true;
+    dialogs().messageBox(QStringLiteral(u"Нет соединения по Ethernet!!"), mainCaption(), mb::IconWarning);
+    return false;
+}
 
 }  // namespace movra

@@ -53,4 +53,9 @@ LinkState& linkState();
 // Back to the start-up values (tests start from here).
 void resetLinkState();
 
+// CheckEthernet: the check every drive window makes before it talks to the
+// drive: true on a serial link type or with a TCP link connected; otherwise
+// "Нет соединения по Ethernet!!" and false.
+bool CheckEthernet();
+
 }  // namespace movra

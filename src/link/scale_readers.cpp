@@ -16,6 +16,8 @@
 
 namespace movra {
 
+static_assert(kBaseCount == BaseSlotCount, "the base table fills the model's base slots");
+
 namespace {
 
 // At most this many requests of one cycle wait at a time (the outstanding
@@ -32,9 +34,12 @@ void logProtocol(const QString& text, const QString& kind) {
     if (shellServices().LogExchange) shellServices().LogExchange(kind, text);
 }
 
-// The base reader's end handler: the rescale from a complete table only.
+// The base reader's end handler: the bases and the rescale from a complete
+// table only.
 void baseReaderEnded(TThread_ReadBase& t) {
     if (t.complete()) {
+        ProjectModel& m = model();
+        for (std::size_t i = 0; i < t.bases().size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = t.bases()[i];
         rescaleZavSet();
         return;
     }
@@ -182,11 +187,7 @@ void TThread_ReadBase::Execute() {
         if (Terminated()) break;
     if (answered) {
         const PoolAnswer a = ReadAnswer(slot);
-        std::array<std::uint16_t, kBaseCount> bases = scaleState().BaseValues;
-        if (takeBaseValues(a.Rx.data(), a.RxLen, bases)) {
-            scaleState().BaseValues = bases;
-            complete_ = true;
-        }
+        if (takeBaseValues(a.Rx.data(), a.RxLen, bases_)) complete_ = true;
     }
     std::lock_guard lock(requestPool().PoolLock);
     ReleaseRequest(slot);
@@ -200,21 +201,18 @@ std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base) {
 }
 
 void rescaleZavSet() {
-    const ProjectModel& m = model();
-    ScaleState& s = scaleState();
-    if (s.ZavSet.size() < m.TblParam.size()) s.ZavSet.resize(m.TblParam.size(), 0);
-    for (std::size_t i = 0; i < m.TblParam.size(); ++i) {
-        const TParam& p = m.TblParam[i];
+    ProjectModel& m = model();
+    for (TParam& p : m.TblParam) {
         if (!p.Kind.contains(QStringLiteral("UST"))) continue;
         const int b = flgBase(p.FLGPRM);
         if (b == 0) {
-            s.ZavSet[i] = p.ValDrive;
+            p.ValFile = p.ValDrive;
             continue;
         }
-        if (b > kBaseCount) continue;
-        const std::uint16_t base = s.BaseValues[std::size_t(b - 1)];
+        if (b > kBaseCount || std::size_t(b) > m.BaseSpoValue.size()) continue;
+        const std::uint16_t base = m.BaseSpoValue[std::size_t(b - 1)];
         if (base == 0) continue;
-        s.ZavSet[i] = scaledZavSet(p.ValDrive, base);
+        p.ValFile = scaledZavSet(p.ValDrive, base);
     }
 }
 

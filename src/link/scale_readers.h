@@ -1,8 +1,9 @@
 #pragma once
 // The scale readers: the decimal power and unit of every parameter the drive
 // may change at run time (0x67, TThreadReadVariableParams), and the drive's
-// table of 15 base values (file 14, TThread_ReadBase), whose end handler
-// rescales the setpoint-image value ZavSet of every setpoint.
+// table of 15 base values (file 14, TThread_ReadBase), whose end handler puts
+// the bases into the project model (BaseSpoValue) and rescales the
+// setpoint-image value ZavSet (ValFile) of every setpoint.
 #include <QString>
 
 #include <array>
@@ -55,14 +56,18 @@ private:
 
 class TThread_ReadBase : public DriveThread {
 public:
-    // Whether the last run took the bases from a complete answer.
+    // Whether the last run took the bases from a complete answer, and those
+    // bases (base i is entry i - 1); the end handler, on the main thread,
+    // hands them to the project model.
     bool complete() const { return complete_; }
+    const std::array<std::uint16_t, kBaseCount>& bases() const { return bases_; }
 
 protected:
     void Execute() override;
 
 private:
     std::atomic<bool> complete_{false};
+    std::array<std::uint16_t, kBaseCount> bases_{};
 };
 
 // Takes the 15 bases from a 0x68 answer of file 14 (bytes 8..37, each high
@@ -74,19 +79,15 @@ bool takeBaseValues(const std::uint8_t* answer, std::uint32_t answerLen, std::ar
 // 65535 are held at 65535.
 std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base);
 
-// The base end handler's rescale: every setpoint (kind containing "UST")
-// gets ZavSet from its current value (ValDrive): unchanged without a base
-// index, scaled by its base value, or kept when that base value is 0.
+// The base end handler's rescale, on the project model: every setpoint (kind
+// containing "UST") gets its image value ValFile from its current value
+// (ValDrive): unchanged without a base index, scaled by its base value in
+// BaseSpoValue, or kept when that base value is 0.
 void rescaleZavSet();
 
 // --- state and starters ----------------------------------------------------
 
 struct ScaleState {
-    // BaseValues: base i (1..15) is entry i - 1.
-    std::array<std::uint16_t, kBaseCount> BaseValues{};
-    // ZavSet: the setpoint-image value of each TblParam entry (grown on demand).
-    std::vector<std::uint16_t> ZavSet;
-
     DriveThreadSlot<TThreadReadVariableParams> powersReader;  // ThreadReadVariableParams
     DriveThreadSlot<TThread_ReadBase> baseReader;             // Thread_ReadBase
 

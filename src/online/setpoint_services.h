@@ -7,8 +7,9 @@ namespace movra {
 bool ustStartReadVariableParams(int periodMs);
 void ustStopReadVariableParams();
 bool ustVariableParamsReaderRunning();
-// StartMicroProgAndRead; then the setpoints' image values (ValFile) and the
-// live bases of the value formatter take what the base reader computed.
+// StartMicroProgAndRead: after a complete base table the live bases
+// (BaseSpoValue) and the setpoints' image values (ValFile) follow the drive.
+// False only when the Ethernet check refuses.
 bool ustStartMicroProgAndRead(bool checkEthernet);
 bool ustCheckEthernet();
 void ustCheckConcurrentPolling();

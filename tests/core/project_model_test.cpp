@@ -236,6 +236,9 @@ TEST(ParamRecordTest, WideTwinCopiesEverythingButID) {
     TParamUni u;
     ParamToParamUni(p, u);
     EXPECT_EQ(u.ID, 0);
+    TParam whole = p;  // every other field arrives, whatever fields the record gains
+    whole.ID = 0;
+    EXPECT_EQ(u, whole);
     TParamUni reused;
     reused.ID = 77;
     ParamToParamUni(p, reused);
@@ -253,8 +256,7 @@ TEST(ParamRecordTest, WideTwinCopiesEverythingButID) {
     g.Name = QStringLiteral(u"Группа");
     g.Gr = 4;
     g.Order = 2;
-    TGroupUni gu;
-    GroupToGroupUni(g, gu);
+    const TGroupUni gu = g;
     EXPECT_EQ(gu.Name, g.Name);
     EXPECT_EQ(gu.Gr, 4);
     EXPECT_EQ(gu.Order, 2);
@@ -263,8 +265,7 @@ TEST(ParamRecordTest, WideTwinCopiesEverythingButID) {
     TJrnRecN r;
     r.Num = 3;
     r.Help = QStringLiteral(u"ЖЗ");
-    TJrnRecNUni ru;
-    JrnRecNToUni(r, ru);
+    const TJrnRecNUni ru = r;
     EXPECT_EQ(ru.Num, 3);
     EXPECT_EQ(ru.Help, r.Help);
     EXPECT_EQ(ru.Flags, 0x37);

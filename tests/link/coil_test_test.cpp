@@ -3,6 +3,7 @@
 #include "drive_file_fixture.h"
 
 #include "link/coil_test.h"
+#include "link/link_state.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "test_support.h"

@@ -56,7 +56,7 @@ TEST_F(DumpDrivesimTest, LogAndWorkMemoryDumpsAndTheScaleReaders) {
 
     ASSERT_TRUE(StartReadBase());
     WaitReadBase();
-    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(scaleState().BaseValues[std::size_t(i)], 100 * (i + 1)) << i;
+    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(model().BaseSpoValue[std::size_t(i)], 100 * (i + 1)) << i;
 
     makeParams(12);
     for (TParam& p : model().TblParam) p.FLGPRM |= flg::VarPowUnit;

@@ -124,13 +124,13 @@ TEST_F(LinkControlTest, GuardsOfTheTcpButtonsAndTheDriveWindows) {
     lc.sbModemClick();
     lc.sbModem1Click();
     EXPECT_EQ(ui.dialogs.texts(), QStringList(2, QStringLiteral(u"Проект не откомпилирован!!!!")));
-    EXPECT_FALSE(lc.CheckEthernet());
+    EXPECT_FALSE(CheckEthernet());
     EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Нет соединения по Ethernet!!"));
     linkState().TcpLinkUp = 1;
-    EXPECT_TRUE(lc.CheckEthernet());
+    EXPECT_TRUE(CheckEthernet());
     linkState().TcpLinkUp = 0;
     linkState().TipProtocolConect = 0;
-    EXPECT_TRUE(lc.CheckEthernet());
+    EXPECT_TRUE(CheckEthernet());
 
     // The link button (and Alt+C) connects the configured TCP link through its
     // service, and disconnects it once it is up.

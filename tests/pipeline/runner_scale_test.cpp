@@ -121,12 +121,14 @@ TEST_F(ScaleStoreTest, BaseRescaleFormula) {
     p[2].FLGPRM = flgWithBase(0, 3);
     p[3].Kind = QStringLiteral("TEK");
     for (int i = 0; i < 4; ++i) p[std::size_t(i)].ValDrive = 2048;
-    ScaleState& s = scaleState();
-    s.ZavSet.assign(4, 77);
-    s.BaseValues.fill(0);
-    s.BaseValues[1] = 1024;  // base 2
+    for (int i = 0; i < 4; ++i) p[std::size_t(i)].ValFile = 77;
+    model().BaseSpoValue.fill(0);
+    model().BaseSpoValue[1] = 1024;  // base 2
     rescaleZavSet();
-    EXPECT_EQ(s.ZavSet, (std::vector<std::uint16_t>{2048, 8192, 77, 77}));
+    // Base 3 is 0: that setpoint keeps its image value; a current value is no setpoint.
+    std::vector<std::uint16_t> image;
+    for (int i = 0; i < 4; ++i) image.push_back(p[std::size_t(i)].ValFile);
+    EXPECT_EQ(image, (std::vector<std::uint16_t>{2048, 8192, 77, 77}));
 }
 
 TEST(BaseAnswer, TakenOnlyFromACompleteAnswer) {
@@ -176,17 +178,17 @@ TEST_F(ScaleSimTest, BaseTableAndAFailedReadThatKeepsTheBases) {
     EXPECT_FALSE(StartReadBase());
     WaitReadBase();
     EXPECT_FALSE(baseReaderRegistered());
-    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(scaleState().BaseValues[std::size_t(i)], 100 * (i + 1)) << i;
+    ProjectModel& m = model();
+    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(m.BaseSpoValue[std::size_t(i)], 100 * (i + 1)) << i;
     EXPECT_TRUE(dialogTexts(ui).isEmpty());
 
     // An exception answer is no answer: the bases stay, nothing is rescaled, and the user is told.
-    ScaleState& s = scaleState();
-    s.ZavSet.assign(model().TblParam.size(), 4242);
+    for (TParam& p : m.TblParam) p.ValFile = 4242;
     qputenv("MOVRA_SIMFW_EXCEPTION", "68:04");
     ASSERT_TRUE(StartReadBase());
     WaitReadBase();
-    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(s.BaseValues[std::size_t(i)], 100 * (i + 1));
-    EXPECT_EQ(s.ZavSet, std::vector<std::uint16_t>(model().TblParam.size(), 4242));
+    for (int i = 0; i < kBaseCount; ++i) EXPECT_EQ(m.BaseSpoValue[std::size_t(i)], 100 * (i + 1));
+    for (const TParam& p : m.TblParam) EXPECT_EQ(p.ValFile, 4242);
     ASSERT_EQ(dialogTexts(ui).size(), 1);
     EXPECT_TRUE(dialogTexts(ui)[0].contains(QStringLiteral(u"не пересчитаны")));
 }
@@ -229,7 +231,7 @@ TEST_F(ScaleSimTest, StartAndReadRunsEveryStepInOrder) {
     EXPECT_FALSE(setpointReaderRegistered());
     EXPECT_FALSE(baseReaderRegistered());
     EXPECT_FALSE(variableParamsReaderRegistered());
-    EXPECT_EQ(scaleState().BaseValues[0], 100);
+    EXPECT_EQ(model().BaseSpoValue[0], 100);
     // The setpoints were read from the drive, and their ZavSet follows them.
     int setpoints = 0;
     for (std::size_t i = 0; i < model().TblParam.size(); ++i) {
@@ -237,7 +239,7 @@ TEST_F(ScaleSimTest, StartAndReadRunsEveryStepInOrder) {
         EXPECT_NE(p.ValDrive, 0xFFFF) << i;
         if (p.Kind.contains(QStringLiteral("UST")) && flgBase(p.FLGPRM) == 0) {
             ++setpoints;
-            EXPECT_EQ(scaleState().ZavSet[i], p.ValDrive) << i;
+            EXPECT_EQ(p.ValFile, p.ValDrive) << i;
         }
     }
     EXPECT_GT(setpoints, 0);

@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include "core/project_settings.h"
+#include "link/link_state.h"
 #include "platform/workstation.h"
 
 namespace movra {

@@ -44,7 +44,7 @@ void installLinkServices() {
     sv.HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
     sv.StartSupervision = [] { StartSupervision(); };
     // The scale readers ask the main window's link checks like the other drive operations.
-    scaleState().CheckEthernet = [] { return linkControl().CheckEthernet(); };
+    scaleState().CheckEthernet = [] { return CheckEthernet(); };
     scaleState().CheckConcurrentPolling = [] { linkControl().CheckConcurrentPolling(); };
     registerStartupWindow(QStringLiteral("TForm15"), [](QWidget* parent) { return new LinkSettingsWindow(parent); });
     registerStartupWindow(QStringLiteral("TFormWait"), [](QWidget* parent) { return new LinkWaitWindow(false, parent); });
