@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -52,8 +53,7 @@ protected:
         resetMainState();
         resetShellServices();
         clearWindowRegistry();
-        model().reset();
-        resetProjectFileState();
+        resetProjectSession();
         resetProjectSettings();
         QFile::remove(exeIniPath());
     }
