@@ -1,4 +1,5 @@
 #include "compiler/component_model.h"
+#include "core/project_session.h"
 
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
@@ -182,5 +183,13 @@ QString GetAttrStr(const QString& name, const QStringList& attrs) {
     GetAttrStr(name, attrs, out);
     return out;
 }
+
+namespace {
+const ProjectStateRegistrar kNetlistUnit{"compiler.netlist", session_order::Netlist, resetNetlist, [] {
+    const NetlistTables& t = netlist();
+    return t.TblOpisComponentAll.empty() && t.TblOpisJG.empty() && t.TblOpisJT.empty() && t.TblNetVar16.empty() &&
+           t.TblNetVar32.empty() && t.CountFuncMB == 0;
+}};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "compiler/derived_tables.h"
+#include "core/project_session.h"
 
 #include <QFileInfo>
 
@@ -456,5 +457,15 @@ bool BuildDerivedTables() {
     CreateFunctTextList();
     return true;
 }
+
+namespace {
+const ProjectStateRegistrar kDerivedTablesUnit{"compiler.derivedTables", session_order::DerivedTables,
+                                               resetDerivedTables, [] {
+                                                   const DerivedTables& d = derivedTables();
+                                                   return d.ListVer.isEmpty() && d.CountVer == 1 && d.CountEdIzm == 0 &&
+                                                          d.BasePrmList.isEmpty() && d.BasePrmIdx.empty() &&
+                                                          d.BasePrmCount == 0 && d.FunctTextList.isEmpty();
+                                               }};
+}  // namespace
 
 }  // namespace movra

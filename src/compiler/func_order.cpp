@@ -1,4 +1,5 @@
 #include "compiler/func_order.h"
+#include "core/project_session.h"
 
 #include <QHash>
 #include <QSet>
@@ -485,5 +486,12 @@ bool CheckFuncOrder(bool ask) {
     if (!ok) s.FuncOrderRecheck = 1;
     return ok;
 }
+
+namespace {
+const ProjectStateRegistrar kFuncOrderUnit{"compiler.funcOrder", session_order::FuncOrder, resetFuncOrder, [] {
+    const FuncOrderState& s = funcOrder();
+    return s.ListFuncNum.empty() && s.ListFuncNoNum.empty() && !s.FuncOrderList && s.FuncOrderRecheck == 1;
+}};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "compiler/net_compiler.h"
+#include "core/project_session.h"
 
 #include "compiler/component_model.h"
 #include "compiler/cp1251_append.h"
@@ -962,5 +963,13 @@ int IsNetVarReady(const QString& name) {
 
 void SetNetVarReady(const QString& name) { setReady(netCompiler().NetNames16, netlist().TblNetVar16, name); }
 void SetNetVarReadyAdr32(const QString& name) { setReady(netCompiler().NetNames32, netlist().TblNetVar32, name); }
+
+namespace {
+const ProjectStateRegistrar kNetCompilerUnit{"compiler.netCompiler", session_order::NetCompiler, resetNetCompiler, [] {
+    const NetCompilerState& s = netCompiler();
+    return s.ListFrmComp.empty() && s.ListConstComp.empty() && s.ListConstFloat.empty() && s.ListNetBit.empty() &&
+           s.ListNetFloat.empty() && s.ListNetS32.empty();
+}};
+}  // namespace
 
 }  // namespace movra

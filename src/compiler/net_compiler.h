@@ -83,6 +83,7 @@ struct NetCompilerHooks {
     // build tables of the project model are emptied.
     std::function<bool(bool newProject)> resetProject;
 };
+// Kept across projects on purpose: hooks installed at start-up.
 NetCompilerHooks& netCompilerHooks();
 
 // A build stage that failed: its messages replace the log pane's content and

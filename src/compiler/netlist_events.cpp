@@ -1,4 +1,5 @@
 #include "compiler/netlist_events.h"
+#include "core/project_session.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -229,5 +230,13 @@ QString GetEventGroupText(int eventNum, int valueIndex) {
     }
     return QString();
 }
+
+namespace {
+const ProjectStateRegistrar kEventTablesUnit{"compiler.eventTables", session_order::EventTables, resetEventTables, [] {
+    const EventTables& t = eventTables();
+    return t.MassGEventNet.empty() && t.SumEventNet.Count == 0 && t.SumEventNet.EventGroupListAdr == 0 &&
+           t.SumEventNet.Events.empty();
+}};
+}  // namespace
 
 }  // namespace movra

@@ -32,6 +32,8 @@ struct PluginState {
     std::function<void()> clearGraphs;        // set while a graphs window is open
 };
 
+// Released by the project reset (ResetProjectModel), which unloads the
+// library in its own order after the threads that call it have stopped.
 PluginState& pluginState();
 // Releases a loaded library (without messages) and brings the state back to its start.
 void resetPluginState();

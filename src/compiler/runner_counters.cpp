@@ -1,4 +1,5 @@
 #include "compiler/runner_counters.h"
+#include "core/project_session.h"
 
 namespace movra {
 
@@ -11,5 +12,13 @@ void resetFunctionRunnerCounters() {
     functionRunnerCounters().CycleFunStep = 0;
     functionRunnerCounters().CycleFunCycle = 0;
 }
+
+namespace {
+const ProjectStateRegistrar kRunnerCountersUnit{"compiler.runnerCounters", session_order::RunnerCounters,
+                                                resetFunctionRunnerCounters, [] {
+                                                    return functionRunnerCounters().CycleFunStep == 0 &&
+                                                           functionRunnerCounters().CycleFunCycle == 0;
+                                                }};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "consoleimage/pult_image_lang.h"
+#include "core/project_session.h"
 
 #include <algorithm>
 #include <exception>
@@ -420,5 +421,11 @@ bool CreatePultMemLangID(int target, bool skipFwDescr, QString& step) {
 bool CreatePultMemLangIDAdr32(int target, bool skipFwDescr, QString& step) {
     return createPultMemLang(PrmLayout::IdAdr32, target, skipFwDescr, step);
 }
+
+namespace {
+const ProjectStateRegistrar kLangWarningUnit{"consoleimage.langEmptyTextWarning",
+                                             session_order::LangEmptyTextWarning, resetLangEmptyTextWarning,
+                                             [] { return !emptyWarningShown(); }};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "core/base_id_lists.h"
+#include "core/project_session.h"
 
 namespace movra {
 
@@ -8,5 +9,12 @@ BaseIDState& baseID() {
 }
 
 void resetBaseID() { baseID() = BaseIDState{}; }
+
+namespace {
+const ProjectStateRegistrar kBaseIDUnit{"core.baseID", session_order::BaseID, resetBaseID, [] {
+    const BaseIDState& s = baseID();
+    return s.BaseIDNet.empty() && s.BaseIDFile.empty() && s.BaseIDWork.empty();
+}};
+}  // namespace
 
 }  // namespace movra

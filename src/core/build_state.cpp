@@ -1,4 +1,5 @@
 #include "core/build_state.h"
+#include "core/project_session.h"
 
 #include "core/main_state.h"
 
@@ -49,5 +50,15 @@ void resetBuildState() {
     b.CountLangFile = 0;
     releaseWorkMemory();
 }
+
+namespace {
+const ProjectStateRegistrar kBuildStateUnit{"core.buildState", session_order::BuildState, resetBuildState, [] {
+    const BuildState& b = buildState();
+    return mainState().ProjectBuilt == 0 && b.FuncOrderChanged == 0 && b.FuncNumGaps == 0 &&
+           b.FuncNumGapsText.isEmpty() && b.PrmNumGaps == 0 && b.PrmNumGapsText.isEmpty() && b.LangGapWarned == 0 &&
+           b.UstFileName.isEmpty() && b.EcoList.isEmpty() && !b.EcoListLoaded && b.CountLangFile == 0 &&
+           b.workMemBlock.empty() && b.workMemCopyBlock.empty() && b.workMemSize == 0 && b.DumpBuffer.empty();
+}};
+}  // namespace
 
 }  // namespace movra

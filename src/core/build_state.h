@@ -29,6 +29,7 @@ struct BuildUiHooks {
     std::function<void(const QString& command, bool enabled)> enableCommand;
     std::function<void(const QString& command, bool visible)> showCommand;
 };
+// Kept across projects on purpose: hooks installed at start-up.
 BuildUiHooks& buildUiHooks();
 void resetBuildUiHooks();
 
@@ -39,6 +40,7 @@ struct BuildSettings {
     // movra::clock(). 0 in the tests and the headless tool.
     int initPauseMs = 6000;
 };
+// Kept across projects on purpose: settings of the run.
 BuildSettings& buildSettings();
 
 // The state of the build, owned for the whole run. BuildBusy and

@@ -1,4 +1,5 @@
 #include "core/console_tables.h"
+#include "core/project_session.h"
 
 #include "core/project_file.h"
 
@@ -151,5 +152,19 @@ QString consoleIniPath(const QString& suffix) {
     if (project.isEmpty()) return QString();
     return GetFullFileName(project, extractFileName(changeFileExt(project, suffix)));
 }
+
+namespace {
+const ProjectStateRegistrar kConsoleTablesUnit{
+    "core.consoleTables", session_order::ConsoleTables, resetConsoleTables, [] {
+        const ConsoleTables& t = consoleTables();
+        const ConsoleTables fresh = startupTables();
+        return t.FiltrTrend == fresh.FiltrTrend && t.DopPrmSPOZur07 == fresh.DopPrmSPOZur07 &&
+               t.ErrGPrmSPOZur07 == fresh.ErrGPrmSPOZur07 && t.PuskGPrmSPOZur07 == fresh.PuskGPrmSPOZur07 &&
+               t.PrmUF_SPOZur07 == fresh.PrmUF_SPOZur07 && t.MassPlotter == fresh.MassPlotter &&
+               t.MassTrend_type.empty() && t.CountMassTrend == 0 && t.DMassTrend_type.empty() &&
+               t.HeadTable.empty() && t.EventU.empty() && t.EventULng.empty() && t.NameWindLng.empty() &&
+               t.MassPrmIsxPolzProtASU == fresh.MassPrmIsxPolzProtASU && t.FiltrMexSPO == fresh.FiltrMexSPO;
+    }};
+}  // namespace
 
 }  // namespace movra

@@ -53,6 +53,8 @@ private:
     QString statusText_;
 };
 
+// Kept across projects on purpose: the main window and its tool bar live for
+// the whole run (ProjectBuilt is reset with the build state).
 MainState& mainState();
 // Back to the start-up state (tests).
 void resetMainState();
@@ -71,6 +73,7 @@ ShellLocks& shellLocks();
 struct ConsoleImageSettings {
     bool NoMemFiles = false;
 };
+// Kept across projects on purpose: a choice of the main window for the run.
 ConsoleImageSettings& consoleImageSettings();
 
 }  // namespace movra

@@ -1,7 +1,10 @@
 #include "core/project_file.h"
+#include "core/project_session.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include "core/console_tables.h"
 #include "core/project_model.h"
@@ -209,7 +212,11 @@ bool loadProjectAtStartup(const QString& path) {
     return true;
 }
 
-bool OpenProjectFile(const QString& path) {
+namespace {
+
+// freshSession: another project is opened, so everything of the one before
+// goes first; the build re-reads the open project and keeps its state.
+bool openProjectFile(const QString& path, bool freshSession) {
     // The list is read into a copy first: a file that cannot be read leaves
     // the open project as it was, so a later save cannot empty it.
     QStringList lines;
@@ -218,6 +225,7 @@ bool OpenProjectFile(const QString& path) {
                              mb::IconError);
         return false;
     }
+    if (freshSession) resetProjectSession();
     auto& st = projectFileState();
     st.ProjectFileList = lines;
     st.ProjectPath = path;
@@ -240,7 +248,15 @@ bool OpenProjectFile(const QString& path) {
     return true;
 }
 
+}  // namespace
+
+bool OpenProjectFile(const QString& path) { return openProjectFile(path, false); }
+
+bool OpenAnotherProject(const QString& path) { return openProjectFile(path, true); }
+
 void resetProjectFile(bool newProject) {
+    // A new project starts from nothing of the one before.
+    if (newProject) resetProjectSession();
     auto& st = projectFileState();
     if (newProject) {
         st.ProjectFileList.clear();
@@ -260,7 +276,7 @@ void OpenProjectCommand() {
         dialogs().openFileName(QString(), projectsDir(), QStringLiteral(u"Файл проекта (*.pjk)|*.pjk"));
     if (fileExt(file) != QStringLiteral(".pjk")) return;
     mainSink().setProgressVisible(true);
-    if (OpenProjectFile(file)) {
+    if (OpenAnotherProject(file)) {
         mainSink().showProgress(QStringLiteral(u"Открытие проекта ") + st.ProjectPath, 1, 1);
         const QString folder = filePath(st.ProjectPath);
         if (folder.contains(QLatin1Char('.'))) {
@@ -453,5 +469,14 @@ bool ProjectFileMessage(std::intptr_t wParam, std::intptr_t lParam, const Projec
     if (lParam >= 0 && lParam <= 6) projectFileState().MemberFilter = memberFileFilter(static_cast<int>(lParam));
     return wParam == 0 ? AddMemberFile(window) : RemoveMemberFile(window);
 }
+
+namespace {
+const ProjectStateRegistrar kProjectFileUnit{
+    "core.projectFile", session_order::ProjectFile, resetProjectFileState, [] {
+        const ProjectFileState& s = projectFileState();
+        return s.ProjectFileList.isEmpty() && s.ProjectPath == newProjectName() && !s.Changed && !s.ConsoleIniRead &&
+               std::all_of(s.ProjectFiles.begin(), s.ProjectFiles.end(), [](const QString& f) { return f.isEmpty(); });
+    }};
+}  // namespace
 
 }  // namespace movra

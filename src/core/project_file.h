@@ -45,6 +45,7 @@ struct ProjectHooks {
     std::function<void(int indexProj)> loadBaseIDFile;       // LoadBaseIDFile
     std::function<void()> readConsoleData;                   // the console INI files and alarm routes
 };
+// Kept across projects on purpose: hooks installed at start-up.
 ProjectHooks& projectHooks();
 
 // "Мовра для создания микропрограмм - " + ProjectPath, with " (*)" while changed.
@@ -101,8 +102,13 @@ bool loadProjectAtStartup(const QString& path);
 // OpenProjectFile: loads a project and its settings. False, with the message
 // shown and nothing changed, when the file cannot be read.
 bool OpenProjectFile(const QString& path);
+// The same for a project other than the open one: once the file is read,
+// every registered project state goes back to its start-up state first
+// (resetProjectSession), so nothing of the project before reaches this one.
+bool OpenAnotherProject(const QString& path);
 
-// Steps 9 and 10 of the project reset: with newProject the list is emptied and
+// Steps 9 and 10 of the project reset: with newProject every registered project
+// state is reset (resetProjectSession), the list is emptied and
 // ProjectPath becomes "NewProject.pjk"; the change mark goes.
 void resetProjectFile(bool newProject);
 

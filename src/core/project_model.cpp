@@ -1,4 +1,5 @@
 #include "core/project_model.h"
+#include "core/project_session.h"
 
 #include <mutex>
 #include <utility>
@@ -127,5 +128,18 @@ void FreeConsoleData() {
         }
     }
 }
+
+namespace {
+const ProjectStateRegistrar kProjectModelUnit{
+    "core.projectModel", session_order::ProjectModel, [] { model().reset(); }, [] {
+        const ProjectModel& m = model();
+        const ProjectModel fresh;
+        return m.TblParam.empty() && m.TblParamRes.empty() && m.TblPrmUnitPow.empty() && m.TblGroup.empty() &&
+               m.TblMenuU.empty() && m.TblJrnRec.empty() && m.TblJrnPrm.empty() && m.TblEdIzm.empty() &&
+               m.BaseNames.empty() && m.BaseViewMode == fresh.BaseViewMode &&
+               m.ProjectNastr == fresh.ProjectNastr && m.SpezPrmU07 == fresh.SpezPrmU07 &&
+               m.SpezPrmRV57 == fresh.SpezPrmRV57 && m.BaseSpoValue == fresh.BaseSpoValue;
+    }};
+}  // namespace
 
 }  // namespace movra

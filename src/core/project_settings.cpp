@@ -1,4 +1,5 @@
 #include "core/project_settings.h"
+#include "core/project_session.h"
 
 #include <QFileInfo>
 
@@ -295,5 +296,24 @@ QStringList projectTypeNames() {
     return {QStringLiteral("Not"), QStringLiteral("RV57"), QStringLiteral("RV62"),
             QStringLiteral("OSK"), QStringLiteral("Pelta"), QStringLiteral("Zuro07_universal")};
 }
+
+namespace {
+// [Common] of <exe>.ini belongs to the workstation and stays; the rest came
+// from the project's own INI file.
+const ProjectStateRegistrar kProjectSettingsUnit{
+    "core.projectSettings", session_order::ProjectSettings,
+    [] {
+        ProjectSettingsState& s = projectSettings();
+        ProjectSettingsState fresh;
+        fresh.ReadGroup = s.ReadGroup;
+        fresh.Read67Command = s.Read67Command;
+        s = std::move(fresh);
+    },
+    [] {
+        const ProjectSettingsState& s = projectSettings();
+        return s.PrmVelmarMonitor.empty() && s.PrmVelmarEdit.empty() && s.MassFileGrafPrm.empty() &&
+               s.CurrIndexFile == 0;
+    }};
+}  // namespace
 
 }  // namespace movra

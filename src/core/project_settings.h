@@ -30,7 +30,8 @@ struct TFileGrafPrm {
 };
 
 struct ProjectSettingsState {
-    // [Common] of <exe>.ini.
+    // [Common] of <exe>.ini: workstation settings, kept across projects on
+    // purpose (the project reset leaves them).
     bool ReadGroup = false;       // "Читать по группам"
     bool Read67Command = true;    // "Обновлять систему параметров"
     // The two address lists of the maker's PC tool ([PrmVelmar]).

@@ -83,6 +83,7 @@ struct ShellServices {
     std::function<void()> InitConsoleDefaults;
 };
 
+// Kept across projects on purpose: hooks installed at start-up.
 ShellServices& shellServices();
 void resetShellServices();
 

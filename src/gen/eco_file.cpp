@@ -1,4 +1,5 @@
 #include "gen/eco_file.h"
+#include "core/project_session.h"
 
 #include <QDir>
 
@@ -409,5 +410,10 @@ void CreateProjectEcoFile() {
     if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
     else CreateFileEco();
 }
+
+namespace {
+const ProjectStateRegistrar kPultTreeChangedUnit{"gen.pultTreeChanged", session_order::PultTreeChanged,
+                                                 [] { PultTreeChanged() = false; }, [] { return !PultTreeChanged(); }};
+}  // namespace
 
 }  // namespace movra

@@ -232,9 +232,6 @@ struct LangTables {
     }
 };
 
-inline LangTables& langTables() {
-    static LangTables t;
-    return t;
-}
+LangTables& langTables();
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "link/drive_file_list.h"
+#include "core/project_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,5 +71,14 @@ QString driveFileWriteStartPath() {
     if (!project.isEmpty() && pf.absoluteDir().exists()) return pf.absolutePath();
     return projects;
 }
+
+namespace {
+const ProjectStateRegistrar kDriveFileSelectionUnit{"link.driveFileSelection", session_order::DriveFileSelection,
+                                                    resetDriveFileSelection, [] {
+                                                        const DriveFileSelection& s = driveFileSelection();
+                                                        return s.name.isEmpty() && s.graphName.isEmpty() && s.words == 0 && s.fileNo == 0 &&
+                                                               !s.indexed && !s.noUserFunc && !s.noGraf && !s.quickRead;
+                                                    }};
+}  // namespace
 
 }  // namespace movra

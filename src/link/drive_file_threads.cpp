@@ -1,4 +1,5 @@
 #include "link/drive_file_threads.h"
+#include "core/project_session.h"
 
 #include <QFileInfo>
 
@@ -255,5 +256,14 @@ void WaitReadFile() { waitFor(driveFileThreads().Tread_ReadFile, endHandlers().r
 void WaitWriteFile() { waitFor(driveFileThreads().Tread_WriteFile, endHandlers().writeFile); }
 void WaitWriteFunctional() { waitFor(driveFileThreads().Thread_WriteFunctional, endHandlers().writeFunctional); }
 void WaitWriteForPult() { waitFor(driveFileThreads().Tread_WriteForPult, endHandlers().writeForPult); }
+
+namespace {
+const ProjectStateRegistrar kDriveFileThreadsUnit{"link.driveFileThreads", session_order::DriveFileThreads,
+                                                  resetDriveFileThreads, [] {
+                                                      const DriveFileThreadsState& s = driveFileThreads();
+                                                      return !s.Tread_ReadFile && !s.Tread_WriteFile &&
+                                                             !s.Thread_WriteFunctional && !s.Tread_WriteForPult;
+                                                  }};
+}  // namespace
 
 }  // namespace movra

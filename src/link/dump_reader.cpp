@@ -1,4 +1,5 @@
 #include "link/dump_reader.h"
+#include "core/project_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -222,5 +223,10 @@ bool ResetDriveLog(int logNumber) {
     const LinkRow row = linkRow(true);
     return QueueRequest(nullptr, req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC) != 0;
 }
+
+namespace {
+const ProjectStateRegistrar kDumpReaderUnit{"link.dumpReader", session_order::DumpReader, StopReadDump,
+                                            [] { return dumpReaderKind() == 0; }};
+}  // namespace
 
 }  // namespace movra

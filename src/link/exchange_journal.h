@@ -72,6 +72,7 @@ struct ExchangeJournalState {
     bool winsockReady = true;
 };
 
+// Kept across projects on purpose: the exchange journal of the connection.
 ExchangeJournalState& exchangeJournal();
 // Empties the rings, closes the protocol file and restores the clock.
 void resetExchangeJournalState();

@@ -96,6 +96,7 @@ private:
     bool refuseUnbuilt();
 };
 
+// Kept across projects on purpose: the connection and the main window's hooks.
 LinkControl& linkControl();
 // Back to the start-up state, hooks emptied (tests).
 void resetLinkControl();

@@ -21,6 +21,7 @@ struct LinkSettings {
     int BlocTimeCommTCPz = 180;
 };
 
+// Kept across projects on purpose: the workstation's link settings.
 LinkSettings& linkSettings();
 
 QString defaultNetMask();  // "255.255.255.000"

@@ -49,6 +49,8 @@ public:
     PollingOperationGuard& operator=(const PollingOperationGuard&) = delete;
 };
 
+// Kept across projects on purpose: the connection to the drive does not
+// belong to a project, and link threads may be using it.
 LinkState& linkState();
 // Back to the start-up values (tests start from here).
 void resetLinkState();

@@ -60,6 +60,7 @@ struct RequestPool {
     LocalExchangeEntry localEntry;
 };
 
+// Kept across projects on purpose: requests of the running link threads.
 RequestPool& requestPool();
 // Frees every slot and forgets the local entry (tests start from here).
 void resetRequestPool();

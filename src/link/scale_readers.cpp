@@ -1,4 +1,5 @@
 #include "link/scale_readers.h"
+#include "core/project_session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,5 +245,24 @@ void WaitReadBase() { scaleState().baseReader.wait(); }
 void StopReadBase() { scaleState().baseReader.stop(); }
 bool baseReaderRegistered() { return scaleState().baseReader.registered(); }
 
+
+namespace {
+// The readers and the values they read; the link checks are the main window's
+// wiring and stay.
+const ProjectStateRegistrar kScaleReadersUnit{
+    "link.scaleReaders", session_order::ScaleReaders,
+    [] {
+        StopReadVariableParams();
+        StopReadBase();
+        ScaleState& s = scaleState();
+        s.BaseValues = {};
+        s.ZavSet.clear();
+    },
+    [] {
+        const ScaleState& s = scaleState();
+        return !variableParamsReaderRegistered() && !baseReaderRegistered() && s.BaseValues == ScaleState{}.BaseValues &&
+               s.ZavSet.empty();
+    }};
+}  // namespace
 
 }  // namespace movra

@@ -130,6 +130,7 @@ struct SerialLinkState {
     std::atomic<int> Unanswered{0};
 };
 
+// Kept across projects on purpose: the serial connection and its settings.
 SerialLinkState& serialLink();
 // Stops a running link thread and brings the settings back to their defaults.
 void resetSerialLink();

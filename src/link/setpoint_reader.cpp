@@ -1,4 +1,5 @@
 #include "link/setpoint_reader.h"
+#include "core/project_session.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -398,5 +399,23 @@ void ResumeSetpointReader() {
     SetpointReaderState& s = setpointReader();
     if (s.thread) s.thread->Resume();
 }
+
+namespace {
+// The reader and what it found stale; its settings stay.
+const ProjectStateRegistrar kSetpointReaderUnit{"link.setpointReader", session_order::SetpointReader,
+                                                [] {
+                                                    SetpointReaderState& s = setpointReader();
+                                                    if (s.thread) StopReadUstFromControll();
+                                                    std::lock_guard lk(s.refreshMutex);
+                                                    s.notRefreshed.clear();
+                                                    s.cycleNotRefreshed = 0;
+                                                },
+                                                [] {
+                                                    SetpointReaderState& s = setpointReader();
+                                                    std::lock_guard lk(s.refreshMutex);
+                                                    return !s.thread && s.notRefreshed.empty() &&
+                                                           s.cycleNotRefreshed == 0;
+                                                }};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "link/setpoint_writer.h"
+#include "core/project_session.h"
 
 #include <algorithm>
 
@@ -205,5 +206,14 @@ void StopWriteUstToControl() {
     SetpointWriterState& s = setpointWriter();
     if (s.thread) s.thread->Terminate();
 }
+
+namespace {
+const ProjectStateRegistrar kSetpointWriterUnit{"link.setpointWriter", session_order::SetpointWriter,
+                                                resetSetpointWriter, [] {
+                                                    const SetpointWriterState& s = setpointWriter();
+                                                    return !s.thread && s.WriteUstMode == 0 && !s.ShowResult &&
+                                                           s.LastResultText.isEmpty();
+                                                }};
+}  // namespace
 
 }  // namespace movra

@@ -125,6 +125,7 @@ struct TcpLinkState {
     std::function<void()> ProcessMessages;  // let the main window process its pending messages
 };
 
+// Kept across projects on purpose: the TCP connection and its settings.
 TcpLinkState& tcpLink();
 // Stops every TCP thread, closes the socket and restores the defaults (tests).
 void resetTcpLink();

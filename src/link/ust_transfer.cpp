@@ -1,4 +1,5 @@
 #include "link/ust_transfer.h"
+#include "core/project_session.h"
 
 #include <QByteArray>
 
@@ -122,5 +123,19 @@ void WaitReadUstFile() {
     s.Tread_ReadUst->WaitFor();
     UstFileRead();
 }
+
+namespace {
+// Transfers first, then the pause flag they leave behind.
+const ProjectStateRegistrar kUstTransferUnit{"link.ustTransfer", session_order::UstTransfer,
+                                             [] {
+                                                 resetUstTransfer();
+                                                 g_readerPaused = false;
+                                             },
+                                             [] {
+                                                 const UstTransferState& s = ustTransfer();
+                                                 return !s.Tread_WriteUst && !s.Tread_ReadUst && s.lastWriteStatus == 0 &&
+                                                        s.lastReadStatus == 0 && !g_readerPaused;
+                                             }};
+}  // namespace
 
 }  // namespace movra

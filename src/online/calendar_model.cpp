@@ -1,4 +1,5 @@
 #include "online/calendar_model.h"
+#include "core/project_session.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -150,5 +151,13 @@ bool applyStateHolidays(QString* error) {
 }
 
 QString monthName(int month) { return nominativeMonths().value(month - 1); }
+
+namespace {
+const ProjectStateRegistrar kCalendarUnit{"online.calendar", session_order::Calendar, resetCalendarState, [] {
+    const CalendarState& s = calendarState();
+    return s.CalendarYear == 0 && s.CalendarDays == CalendarState{}.CalendarDays && s.CalendarFileName.isEmpty() &&
+           !s.CalendarFileKnown && !s.CalendarModified;
+}};
+}  // namespace
 
 }  // namespace movra

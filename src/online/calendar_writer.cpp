@@ -1,4 +1,5 @@
 #include "online/calendar_writer.h"
+#include "core/project_session.h"
 
 #include <QFileInfo>
 
@@ -127,5 +128,10 @@ void WaitCalendarWrite() {
     CalendarWriterState& s = calendarWriter();
     if (s.TreadCalendar) reap(s.TreadCalendar.get());
 }
+
+namespace {
+const ProjectStateRegistrar kCalendarWriterUnit{"online.calendarWriter", session_order::CalendarWriter,
+                                                resetCalendarWriter, [] { return !calendarWriter().TreadCalendar; }};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "online/quick_graph_data.h"
+#include "core/project_session.h"
 
 #include "link/drive_file_list.h"
 
@@ -361,5 +362,16 @@ bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s) {
     ini.writeInteger(kSection, QStringLiteral("cbIndex"), s.cbIndex);
     return ini.save();
 }
+
+namespace {
+const ProjectStateRegistrar kQuickGraphUnit{"online.quickGraph", session_order::QuickGraph, resetQuickGraphState, [] {
+    const QuickGraphState& s = quickGraphState();
+    const QuickGraphState fresh;
+    return s.QuickChannelCount == 0 && s.names == fresh.names && s.kolvPoint == 0 && s.GraphTimeStep == 0.0 &&
+           s.GraphMode == 0 && s.GraphChannelCount == 0 &&
+           std::all_of(s.QuickGraphStreams.begin(), s.QuickGraphStreams.end(),
+                       [](const QuickGraphStream& st) { return !st.present && st.samples.empty(); });
+}};
+}  // namespace
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "online/runner_function_table.h"
+#include "core/project_session.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -239,5 +240,11 @@ void resetFunctionRunner() {
     }
     functionRunnerSettings() = FunctionRunnerSettings{};
 }
+
+namespace {
+// Only the thread: the settings are the program's wiring, installed at start-up.
+const ProjectStateRegistrar kFunctionRunnerUnit{"online.functionRunner", session_order::FunctionRunner,
+                                                StopThreadCycleFun, [] { return !functionRunnerRegistered(); }};
+}  // namespace
 
 }  // namespace movra

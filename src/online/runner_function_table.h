@@ -63,6 +63,8 @@ struct FunctionRunnerSettings {
     // The pause after every full pass of the thread.
     int passPauseMs = 10;
 };
+// Kept across projects on purpose: the program's wiring, installed at
+// start-up; the runner thread itself is stopped by the project reset.
 FunctionRunnerSettings& functionRunnerSettings();
 
 // CycleStep and CycleCount (they survive the window and are reset by every

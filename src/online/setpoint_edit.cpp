@@ -1,4 +1,5 @@
 #include "online/setpoint_edit.h"
+#include "core/project_session.h"
 
 #include <algorithm>
 
@@ -296,5 +297,10 @@ bool IsBasePrm(int index) {
     const auto& idx = derivedTables().BasePrmIdx;
     return std::find(idx.begin(), idx.end(), index) != idx.end();
 }
+
+namespace {
+const ProjectStateRegistrar kFirmwareOffUnit{"online.firmwareOff", session_order::FirmwareOff,
+                                             [] { FirmwareOff() = false; }, [] { return !FirmwareOff(); }};
+}  // namespace
 
 }  // namespace movra

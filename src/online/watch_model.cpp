@@ -1,4 +1,5 @@
 #include "online/watch_model.h"
+#include "core/project_session.h"
 
 #include <QFileInfo>
 
@@ -362,5 +363,12 @@ bool saveWatchList(const QString& projectPath) {
         if (k >= 0 && std::size_t(k) < vars.size()) lines << vars[std::size_t(k)].name;
     return writeTextLines(watchListPath(projectPath), lines);
 }
+
+namespace {
+const ProjectStateRegistrar kWatchListsUnit{"online.watchLists", session_order::WatchLists, resetWatchLists, [] {
+    WatchLists& w = watchLists();
+    return w.ListWatch().empty() && w.ListWatchState.empty() && !w.watchStateExists;
+}};
+}  // namespace
 
 }  // namespace movra

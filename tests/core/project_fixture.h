@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "core/project_session.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
@@ -16,9 +17,9 @@ namespace movra::test {
 class ProjectFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
+        resetProjectSession();
+        // [Common] of <exe>.ini survives a project change; a test starts without it.
         resetProjectSettings();
-        model().reset();
         projectHooks() = ProjectHooks{};
         QFile::remove(exeIniPath());
     }

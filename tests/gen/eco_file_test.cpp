@@ -8,6 +8,7 @@
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
+#include "core/project_session.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/eco_file.h"
@@ -49,12 +50,7 @@ protected:
     }
     void TearDown() override { reset(); }
     static void reset() {
-        resetNetlist();
-        model().reset();
-        resetDerivedTables();
-        resetFuncOrder();
-        resetProjectFileState();
-        PultTreeChanged() = false;
+        resetProjectSession();
     }
 
     // The small project: a 32-bit setpoint UST5 (1/5), setpoint UST2 (1/2),

@@ -2,6 +2,7 @@
 // A small multilingual project for the language tests.
 #include <gtest/gtest.h>
 
+#include "core/project_session.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -46,16 +47,10 @@ inline TGroup makeGroup(const QString& name, int gr, int kind, int number, const
 class LangTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        model().reset();
-        resetConsoleTables();
-        langTables().reset();
-        resetProjectFileState();
+        resetProjectSession();
     }
     void TearDown() override {
-        model().reset();
-        resetConsoleTables();
-        langTables().reset();
-        resetProjectFileState();
+        resetProjectSession();
     }
     ScopedUi ui;
 };

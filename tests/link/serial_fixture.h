@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "core/project_session.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "link/serial_link.h"
@@ -35,7 +36,7 @@ protected:
         resetSetpointReader();
         resetSetpointWriter();
         resetProjectSettings();
-        model().reset();
+        resetProjectSession();
         SerialLinkTiming& t = serialLink().timing;
         t.readConstantMs = 150;
         t.probePauseMs = 10;
@@ -50,7 +51,7 @@ protected:
         resetSerialLink();
         mainState().ExchangeLogOn = 0;
         mainState().ExchangeControl = 0;
-        model().reset();
+        resetProjectSession();
         LinkTest::TearDown();
     }
     // Starts the link on `path` and waits for the drive to be identified.

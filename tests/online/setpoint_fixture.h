@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "core/project_session.h"
 #include "core/project_model.h"
 #include "online/setpoint_edit.h"
 #include "online/ust_image.h"
@@ -43,14 +44,12 @@ inline QByteArray withFileCrc(const QByteArray& body) {
 class SetpointTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        model().reset();
+        resetProjectSession();
         overrideUstFirmwareIdent(UstFirmwareIdent{0x0102, 0});
-        FirmwareOff() = false;
     }
     void TearDown() override {
         overrideUstFirmwareIdent(std::nullopt);
-        FirmwareOff() = false;
-        model().reset();
+        resetProjectSession();
     }
     // Appends a record; returns its index.
     static int add(const QString& name, int format, std::uint16_t curr = 0, int base = 0, int decimals = 0) {

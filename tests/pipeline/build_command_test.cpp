@@ -13,6 +13,7 @@
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/plugin_loader.h"
+#include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -51,12 +52,7 @@ protected:
     static void resetAll() {
         ResetProjectModel();
         resetBuildUiHooks();
-        resetBuildState();
-        resetDerivedTables();
-        resetBaseID();
-        resetNetlist();
-        model().reset();
-        resetProjectFileState();
+        resetProjectSession();
         resetMainState();
     }
 

@@ -11,6 +11,7 @@
 #include "pipeline/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
+#include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -31,16 +32,9 @@ namespace {
 void resetAll() {
     ResetProjectModel();
     resetBuildUiHooks();
-    resetBuildState();
-    resetDerivedTables();
-    resetBaseID();
-    resetNetlist();
-    model().reset();
-    langTables().reset();
-    resetProjectFileState();
+    resetProjectSession();
     resetMainState();
     consoleImageSettings() = ConsoleImageSettings{};
-    resetLangEmptyTextWarning();
 }
 
 TEST(MultilingualBuildTest, ConsoleImagesOfBothTargets) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/project_session.h"
 #include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
@@ -31,12 +32,7 @@ QString S(const char16_t* s) { return QString::fromUtf16(s); }
 class ParamCompile : public ::testing::Test {
 protected:
     static void resetState() {
-        resetNetlist();
-        resetNetCompiler();
-        model().reset();
-        resetBaseID();
-        resetBuildState();
-        resetProjectFileState();
+        resetProjectSession();
     }
     void SetUp() override {
         resetState();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/project_session.h"
 #include "pipeline/build_command.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
@@ -24,12 +25,8 @@ inline QString simFirmwarePath() { return QStringLiteral(MOVRA_BINARY_DIR "/plug
 // The window hooks of the build stay: a widget test installs them before it builds.
 inline void resetBuiltProject() {
     ResetProjectModel();
-    resetBuildState();
-    resetDerivedTables();
-    resetBaseID();
-    resetNetlist();
-    model().reset();
-    resetProjectFileState();
+    resetProjectSession();
+    // The main window's own state lives for the whole run; a test starts afresh.
     resetMainState();
 }
 

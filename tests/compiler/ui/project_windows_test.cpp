@@ -188,10 +188,10 @@ TEST_F(ProjectWindowsTest, CommandsFollowTheBuild) {
 }
 
 TEST_F(ProjectWindowsTest, IdentificationCommandOpensTheWindowAndApplyClosesIt) {
+    MainWindow& w = start();  // starts a new project: the netlist comes after
     netlist().VendorName = QStringLiteral("MERVA");
     netlist().VerNumber = 1203;
     netlist().VerDigits = 2;
-    MainWindow& w = start();
     connectProjectWindowCommands(w, {});
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
     QAction* cmd = w.command(cmd::Ident);

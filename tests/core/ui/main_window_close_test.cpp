@@ -87,8 +87,8 @@ TEST_F(OrderlyStopTest, RefusedWhileDebuggingAndTheProgramStaysUsable) {
 
 TEST_F(OrderlyStopTest, UnchangedProjectClosesWithoutQuestionsInOrder) {
     recordServices();
+    start();  // a start without a project begins a new one
     builtModel();
-    start();
     calls.clear();
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(ui.dialogs.records().empty());
@@ -134,8 +134,8 @@ TEST_F(OrderlyStopTest, ChangedProjectListSavedInPlace) {
 
 TEST_F(OrderlyStopTest, ChangedSetpointsAreWrittenToTheChosenFile) {
     recordServices();
+    start();  // a start without a project begins a new one
     builtModel();
-    start();
     model().TblParam[1].ValFile = 7;  // the high word of the 32-bit setpoint
     ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(QStringLiteral("/tmp/plant"));
@@ -149,8 +149,8 @@ TEST_F(OrderlyStopTest, ChangedSetpointsAreWrittenToTheChosenFile) {
 
 TEST_F(OrderlyStopTest, ChangedSecondHalfOfA32BitParameterAsksForTheParameterSystem) {
     recordServices();
+    start();  // a start without a project begins a new one
     builtModel();
-    start();
     model().ProjectNastr.YesBaseID = 1;
     model().ProjectNastr.IndexProj = 3;
     model().TblParam[1].HIGHLIM = 1;
@@ -169,6 +169,7 @@ TEST_F(OrderlyStopTest, JournalChangesInBothLanguageModes) {
         calls.clear();
         ui.dialogs.clear();
         recordServices();
+        start();
         if (multilingual) {
             model().TblJrnPrmN = {TJrnPrmN{}};
             model().TblJrnPrmNRes = model().TblJrnPrmN;
@@ -178,7 +179,6 @@ TEST_F(OrderlyStopTest, JournalChangesInBothLanguageModes) {
             model().TblJrnPrmRes = model().TblJrnPrm;
             model().TblJrnPrm[0].FullName = QStringLiteral(u"Ток");
         }
-        start();
         ui.dialogs.queue(id::No);
         EXPECT_TRUE(closeWindow());
         ASSERT_EQ(ui.dialogs.records().size(), 1u);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/commands.h"
+#include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -53,8 +54,7 @@ protected:
         resetMainState();
         resetShellServices();
         clearWindowRegistry();
-        model().reset();
-        resetProjectFileState();
+        resetProjectSession();
         resetProjectSettings();
         QFile::remove(exeIniPath());
         unknownKeysAtStart = unknownKeyReports();
