@@ -247,22 +247,15 @@ bool baseReaderRegistered() { return scaleState().baseReader.registered(); }
 
 
 namespace {
-// The readers and the values they read; the link checks are the main window's
-// wiring and stay.
+// The readers; the values they read live in the project model, and the link
+// checks are the main window's wiring and stay.
 const ProjectStateRegistrar kScaleReadersUnit{
     "link.scaleReaders", session_order::ScaleReaders,
     [] {
         StopReadVariableParams();
         StopReadBase();
-        ScaleState& s = scaleState();
-        s.BaseValues = {};
-        s.ZavSet.clear();
     },
-    [] {
-        const ScaleState& s = scaleState();
-        return !variableParamsReaderRegistered() && !baseReaderRegistered() && s.BaseValues == ScaleState{}.BaseValues &&
-               s.ZavSet.empty();
-    }};
+    [] { return !variableParamsReaderRegistered() && !baseReaderRegistered(); }};
 }  // namespace
 
 }  // namespace movra

@@ -91,8 +91,6 @@ protected:
         ASSERT_TRUE(openCalendarFile(dta));
 
         // What the drive-side windows leave behind.
-        scaleState().ZavSet.assign(model().TblParam.size(), 0x1234);
-        scaleState().BaseValues[1] = 200;
         {
             SetpointReaderState& r = setpointReader();
             std::lock_guard lk(r.refreshMutex);
