@@ -102,6 +102,9 @@ TEST_F(SerialSupervisionTest, PortThatWentAwayIsReportedAndReopenedWhenTheDriveI
             ASSERT_TRUE(waitUntil([&] { return !peer->driveRequests().empty(); }));
         }
         peer.reset();  // the drive and its line go away
+        // The device's name goes with it (as a USB adapter's does): the pseudo-terminal
+        // number it named may be handed to another process meanwhile.
+        QFile::remove(portLink);
         ASSERT_TRUE(waitUntil([&] { return linkState().LinkUp == 0 && lastPanel2() == down; }, 3000));
         if (midRequest) {
             requester.join();

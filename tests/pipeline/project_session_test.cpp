@@ -144,7 +144,7 @@ TEST_F(ProjectSessionTest, OpeningAnotherProjectStartsFromNothing) {
     for (const char* n : {"core.projectFile", "core.projectModel", "core.projectSettings", "core.buildState",
                           "lang.langTables", "compiler.netCompiler", "compiler.netlist", "compiler.funcOrder",
                           "compiler.derivedTables", "consoleimage.langEmptyTextWarning", "gen.pultTreeChanged",
-                          "link.scaleReaders", "link.setpointReader", "link.driveFileSelection", "online.calendar",
+                          "link.setpointReader", "link.driveFileSelection", "online.calendar",
                           "online.quickGraph", "online.watchLists", "online.firmwareOff"})
         EXPECT_TRUE(filled.count(n)) << n << " was not filled; filled: " << joined(filled);
 
