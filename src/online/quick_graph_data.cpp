@@ -148,7 +148,7 @@ bool sbIndFuncClick() {
     // The name comes from [FileData<n>] of the project's INI file, which may
     // have come from elsewhere: it must stay a file of the project folder. An
     // empty name (no current entry) keeps its old meaning, "<folder>/.bin".
-    const QString& name = storage().FileGrafName;
+    const QString& name = driveFileSelection().graphName;
     QString why;
     if (!name.isEmpty() && !isPlainFileName(name, &why)) {
         errorBox(why);

@@ -62,7 +62,7 @@ bool ValidateQuickGraphData();
 bool callIndividualFunc(const QString& path);
 // <project folder><driveFileSelection().graphName>.bin
 QString graphFilePath();
-// sbIndFuncClick: the user function on graphFilePath(). A FileGrafName that is
+// sbIndFuncClick: the user function on graphFilePath(). A graph name that is
 // not a plain file name (isPlainFileName: a folder, a drive or "..") is refused
 // with its message and never reaches the plug-in.
 bool sbIndFuncClick();

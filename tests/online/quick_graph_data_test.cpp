@@ -410,7 +410,7 @@ TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {
         test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n[FileData0]\r\n"
                             "[FileData1]\r\nNameFileForWrite=" + QByteArray(c.name) + "\r\n");
         prepareGraphFileRead();
-        ASSERT_EQ(quickGraphState().FileGrafName, name);
+        ASSERT_EQ(driveFileSelection().graphName, name);
         userFunctionPaths.clear();
         ui.dialogs.clear();
         EXPECT_EQ(sbIndFuncClick(), c.called) << c.name;
