@@ -102,7 +102,7 @@ bool loadProjectAtStartup(const QString& path);
 // shown and nothing changed, when the file cannot be read.
 bool OpenProjectFile(const QString& path);
 
-// Steps 9 and 10 of the project reset: with newProject the list is emptied and
+// The project file's part of the project reset: with newProject the list is emptied and
 // ProjectPath becomes "NewProject.pjk"; the change mark goes.
 void resetProjectFile(bool newProject);
 

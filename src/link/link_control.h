@@ -41,7 +41,7 @@ struct LinkControlHooks {
     std::function<void()> enableParamsMenu;
     // Posts WM_LinkState with the event (default: the main sink).
     std::function<void(int event)> postLinkEvent;
-    // Steps 1-6 of StopWorkerThreads: the drive windows stop their operations
+    // The first part of StopWorkerThreads: the drive windows stop their operations
     // (the setpoint and watch windows press their stop buttons, the threads are
     // stopped and waited for). Default: the setpoint reader and writer.
     std::function<void()> stopDriveOperations;
