@@ -7,6 +7,7 @@
 #include "pipeline/build_command.h"
 #include "compiler/plugin_loader.h"
 #include "core/value_format.h"
+#include "gen/plugin_project.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
 #include "link/scale_readers.h"
