@@ -8,6 +8,7 @@
 #include "compiler/ui/func_order_window.h"
 #include "core/ui/gui_sink.h"
 #include "app/main_commands_ui.h"
+#include "app/startup_hooks.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);
+        movra::checkStartupHooks();
         w.show();
         rc = app.exec();
         movra::setMainSink(nullptr);

@@ -963,4 +963,10 @@ int IsNetVarReady(const QString& name) {
 void SetNetVarReady(const QString& name) { setReady(netCompiler().NetNames16, netlist().TblNetVar16, name); }
 void SetNetVarReadyAdr32(const QString& name) { setReady(netCompiler().NetNames32, netlist().TblNetVar32, name); }
 
+HookList hookList(const NetCompilerHooks& s) {
+    return {
+        optionalHook("resetProject", s.resetProject),  // unset falls back to projectHooks().resetProject
+    };
+}
+
 }  // namespace movra

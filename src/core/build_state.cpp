@@ -50,4 +50,18 @@ void resetBuildState() {
     releaseWorkMemory();
 }
 
+HookList hookList(const BuildUiHooks& s) {
+    return {
+        requiredHook("stopReaderThreads", s.stopReaderThreads),
+        requiredHook("saveOpenWindows", s.saveOpenWindows),
+        requiredHook("closeAllChildren", s.closeAllChildren),
+        requiredHook("restoreOpenWindows", s.restoreOpenWindows),
+        requiredHook("hideLogPanel", s.hideLogPanel),
+        requiredHook("newWatchStateList", s.newWatchStateList),
+        requiredHook("releaseWatchLists", s.releaseWatchLists),
+        requiredHook("enableCommand", s.enableCommand),
+        requiredHook("showCommand", s.showCommand),
+    };
+}
+
 }  // namespace movra

@@ -454,4 +454,15 @@ bool ProjectFileMessage(std::intptr_t wParam, std::intptr_t lParam, const Projec
     return wParam == 0 ? AddMemberFile(window) : RemoveMemberFile(window);
 }
 
+HookList hookList(const ProjectHooks& s) {
+    return {
+        requiredHook("saveOpenWindows", s.saveOpenWindows),
+        requiredHook("showProjectWindow", s.showProjectWindow),
+        requiredHook("captionChanged", s.captionChanged),
+        requiredHook("resetProject", s.resetProject),
+        requiredHook("loadBaseIDFile", s.loadBaseIDFile),
+        requiredHook("readConsoleData", s.readConsoleData),
+    };
+}
+
 }  // namespace movra

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 // The name of a new, never saved project.
@@ -45,6 +47,8 @@ struct ProjectHooks {
     std::function<void(int indexProj)> loadBaseIDFile;       // LoadBaseIDFile
     std::function<void()> readConsoleData;                   // the console INI files and alarm routes
 };
+// Every hook of ProjectHooks by name, for the start-up check.
+HookList hookList(const ProjectHooks& s);
 ProjectHooks& projectHooks();
 
 // "Мовра для создания микропрограмм - " + ProjectPath, with " (*)" while changed.

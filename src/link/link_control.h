@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 // The link events of WM_LinkState (lParam).
@@ -54,6 +56,8 @@ struct LinkControlHooks {
     // The hourglass while the drive operations stop.
     std::function<void(bool busy)> setBusyCursor;
 };
+// Every hook of LinkControlHooks by name, for the start-up check.
+HookList hookList(const LinkControlHooks& s);
 
 struct LinkControlState {
     int LinkFound = 0;  // the drive answered the identification of a TCP link

@@ -247,4 +247,11 @@ void StopReadBase() { scaleState().baseReader.stop(); }
 bool baseReaderRegistered() { return scaleState().baseReader.registered(); }
 
 
+HookList hookList(const ScaleState& s) {
+    return {
+        requiredHook("CheckEthernet", s.CheckEthernet),
+        requiredHook("CheckConcurrentPolling", s.CheckConcurrentPolling),
+    };
+}
+
 }  // namespace movra

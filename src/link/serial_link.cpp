@@ -671,4 +671,11 @@ void installSerialLinkServices() {
     sv.StopSetpointReader = [] { StopReadUstFromControll(); };
 }
 
+HookList hookList(const SerialLinkState& s) {
+    return {
+        requiredHook("StatusPanel", s.StatusPanel),
+        requiredHook("ExchangeMemo", s.ExchangeMemo),
+    };
+}
+
 }  // namespace movra

@@ -399,4 +399,10 @@ void ResumeSetpointReader() {
     if (s.thread) s.thread->Resume();
 }
 
+HookList hookList(const SetpointReaderState& s) {
+    return {
+        requiredHook("CheckConcurrentPolling", s.CheckConcurrentPolling),
+    };
+}
+
 }  // namespace movra

@@ -206,4 +206,10 @@ void StopWriteUstToControl() {
     if (s.thread) s.thread->Terminate();
 }
 
+HookList hookList(const SetpointWriterState& s) {
+    return {
+        requiredHook("ShowResult", s.ShowResult),
+    };
+}
+
 }  // namespace movra

@@ -1103,4 +1103,15 @@ void installTcpLinkServices() {
     };
 }
 
+HookList hookList(const TcpLinkState& s) {
+    return {
+        requiredHook("LayoutConnectButton", s.LayoutConnectButton),
+        requiredHook("BusyCursor", s.BusyCursor),
+        requiredHook("CloseLinkSettingsWindow", s.CloseLinkSettingsWindow),
+        requiredHook("OpenJournalWindow", s.OpenJournalWindow),
+        requiredHook("EnableParametersMenu", s.EnableParametersMenu),
+        requiredHook("ProcessMessages", s.ProcessMessages),
+    };
+}
+
 }  // namespace movra

@@ -240,4 +240,11 @@ void resetFunctionRunner() {
     functionRunnerSettings() = FunctionRunnerSettings{};
 }
 
+HookList hookList(const FunctionRunnerSettings& s) {
+    return {
+        optionalHook("project", s.project),  // tests replace it; unset means buildPluginProject()
+        optionalHook("lastUstFileName", s.lastUstFileName),  // unset means no setpoint file
+    };
+}
+
 }  // namespace movra
