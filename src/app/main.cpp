@@ -8,6 +8,7 @@
 
 #include "app/app_wiring.h"
 #include "core/ui/gui_sink.h"
+#include "app/startup_hooks.h"
 #include "core/main_state.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         dialogs.setMainWindow(&w);
         movra::GuiSink sink(&w);
         movra::setMainSink(&sink);
+        movra::checkStartupHooks();
         w.show();
         mainWindow = &w;
         if (stopPending) QTimer::singleShot(0, &w, requestStop);

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <exception>
 
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
@@ -122,9 +123,14 @@ void BitBtn_SPOClick(MainWindow& w) {
     const TProjectNastr& n = model().ProjectNastr;
     if (n.YesSPO_Zuro07) {
         mainSink().setProgressVisible(true);
+        // The console-system data that could be read are used; the log pane
+        // says why the rest were not.
         try {
             ReadIniSPO();
+        } catch (const std::exception& e) {
+            mainSink().addLogLine(QStringLiteral(u"Данные СПО не прочитаны: ") + QString::fromLocal8Bit(e.what()), LogBlack);
         } catch (...) {
+            mainSink().addLogLine(QStringLiteral(u"Данные СПО не прочитаны: неизвестная ошибка"), LogBlack);
         }
         mainSink().setProgressVisible(false);
         if (model().ProjectNastr.YesBaseID &&

@@ -88,8 +88,9 @@ bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, in
 // not two decimal numbers of two digits.
 int IndexPrmByCode(const QString& code);
 
-// Steps 7 to 11 of the assembly in their order. False when the reserve copies
-// failed; AssemblyError passes through.
+// The tables the assembly derives from the compiled netlist, in their order:
+// units, reserve copies, bases, special parameters, function texts. False
+// when the reserve copies failed; AssemblyError passes through.
 bool BuildDerivedTables();
 
 }  // namespace movra

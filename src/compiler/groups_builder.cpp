@@ -323,7 +323,7 @@ bool BuildGroups() {
     if (poliLang) m.TblJrnRecN.clear();
     else m.TblJrnRec.clear();
 
-    // 1. The group numbers of the GRP and MGRP components.
+    // The group numbers of the GRP and MGRP components.
     QStringList errors;
     std::vector<NumberedComp> grp, mgrp;
     for (std::size_t i = 0; i < comps.size(); ++i) {
@@ -341,7 +341,7 @@ bool BuildGroups() {
     }
     if (!errors.isEmpty()) return failBuildStage(errors);
 
-    // 3. The groups the parameters use, as two-digit texts.
+    // The groups the parameters use, as two-digit texts.
     QStringList inUse;
     for (const TParam& p : m.TblParam) {
         if (p.IDGR == NoGroup && p.IDPRM == NoNumber) continue;
@@ -354,11 +354,11 @@ bool BuildGroups() {
                              mb::Ok | mb::IconError);
         return true;
     }
-    // 5. As text, which for numbers up to 99 is numeric order.
+    // As text, which for numbers up to 99 is numeric order.
     std::stable_sort(inUse.begin(), inUse.end(),
                      [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
 
-    // 6., 7. One group per group in use.
+    // One group per group in use.
     if (grp.empty()) {
         for (const QString& t : inUse) m.TblGroup.push_back(plainGroup(static_cast<std::uint8_t>(t.toInt())));
     } else {
@@ -384,22 +384,22 @@ bool BuildGroups() {
         }
     }
 
-    // 8. The menu groups after the others, in table order.
+    // The menu groups after the others, in table order.
     for (const NumberedComp& e : mgrp)
         m.TblGroup.push_back(groupFromComponent(e.comp, static_cast<std::uint8_t>(e.number), true));
 
-    // 9. Records with an order to the front, then sorted; Order becomes the position.
+    // Records with an order to the front, then sorted; Order becomes the position.
     std::vector<TGroup>& g = m.TblGroup;
     for (std::size_t i = 1; i < g.size(); ++i)
         if (g[i].Order != -1) std::rotate(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(i), g.begin() + static_cast<std::ptrdiff_t>(i) + 1);
     SortGroups(g);
     for (std::size_t i = 0; i < g.size(); ++i) g[i].Order = static_cast<std::int32_t>(i + 1);
 
-    // 10. Parents.
+    // Parents.
     CheckGroupNames(g, errors);
     if (!errors.isEmpty()) return failBuildStage(errors);
 
-    // 11. The journal records.
+    // The journal records.
     std::vector<NumberedComp> jrn;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const OpisComponent_type& c = comps[i];
@@ -422,7 +422,7 @@ bool BuildGroups() {
     }
     if (!errors.isEmpty()) return failBuildStage(errors);
 
-    // 12. As text, so 10 comes before 2.
+    // As text, so 10 comes before 2.
     sortAsText(jrn);
     if (poliLang) {
         if (!fillJrnRecords(jrn, m.TblJrnRecN, errors)) {

@@ -204,7 +204,7 @@ bool Compiler<Net>::fail() {
     return failBuildStage(messages_);
 }
 
-// Step 2: the function-table entries of each component's prototype, in table order.
+// The function-table entries of each component's prototype, in table order.
 template <typename Net>
 void Compiler<Net>::collectCandidates() {
     QHash<QString, std::vector<int>> byName;
@@ -237,7 +237,7 @@ void Compiler<Net>::collectCandidates() {
     }
 }
 
-// Steps 3 and 5b: the component takes function k; its pins type their nets.
+// The component takes function k; its pins type their nets.
 // The first pass also reports unconnected inputs and both lines of a conflict.
 template <typename Net>
 void Compiler<Net>::resolve(int i, int k, bool firstPass) {
@@ -286,7 +286,7 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
     }
 }
 
-// Step 4: overloaded prototypes take the types of their nets, as far as known.
+// Overloaded prototypes take the types of their nets, as far as known.
 template <typename Net>
 void Compiler<Net>::typeOverloaded() {
     for (std::size_t i = 0; i < comps_.size(); ++i) {
@@ -317,13 +317,13 @@ void Compiler<Net>::typeOverloaded() {
     }
 }
 
-// Step 5: drop the overloads that do not fit the known pin types, resolve the
+// Drop the overloads that do not fit the known pin types, resolve the
 // components left with one, and carry the new net types to untyped pins, until
 // a round resolves nothing.
 template <typename Net>
 void Compiler<Net>::resolutionRounds() {
     for (;;) {
-        // a. overload filter
+        // overload filter
         for (int i : overloaded_) {
             CandidateRun& run = candidates_[i];
             if (run.count < 2) continue;
@@ -350,14 +350,14 @@ void Compiler<Net>::resolutionRounds() {
             }
             run.count = kept;
         }
-        // b. resolution
+        // resolution
         int resolved = 0;
         for (std::size_t i = 0; i < comps_.size(); ++i) {
             if (comps_[i].NumOpisFunc >= 0 || candidates_[i].count != 1) continue;
             resolve(static_cast<int>(i), firstCandidate(i), false);
             ++resolved;
         }
-        // c. propagation
+        // propagation
         for (int i : overloaded_) {
             OpisComponent_type& c = comps_[i];
             for (const PinNetRef& pn : conn(static_cast<std::size_t>(i)))
@@ -367,7 +367,7 @@ void Compiler<Net>::resolutionRounds() {
     }
 }
 
-// Step 6: every component needs a function of the right kind.
+// Every component needs a function of the right kind.
 template <typename Net>
 void Compiler<Net>::checkPrototypes() {
     auto exemptNoFunc = [](std::uint8_t k) { return k >= 7 && k <= 11; };
@@ -399,7 +399,7 @@ void Compiler<Net>::checkPrototypes() {
     }
 }
 
-// Step 7.
+// Every net must end with a type.
 template <typename Net>
 void Compiler<Net>::checkUntypedNets() {
     QStringList names;
@@ -409,7 +409,7 @@ void Compiler<Net>::checkUntypedNets() {
         report(QStringLiteral(u"Для net: ") + names.join(QStringLiteral(", ")) + QStringLiteral(u" не определены типы!"));
 }
 
-// Step 8: the table of net types, in typing order, then the untyped nets.
+// The table of net types, in typing order, then the untyped nets.
 // Built straight in the code page: the log has a line per net.
 template <typename Net>
 void Compiler<Net>::writeCompileLog() {
@@ -458,7 +458,7 @@ void Compiler<Net>::writeCompileLog() {
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
-// Step 10: a net with a passive pin must not drive an input.
+// A net with a passive pin must not drive an input.
 template <typename Net>
 bool Compiler<Net>::checkPassiveNets() {
     std::vector<char> passive(nets_.size(), 0);
@@ -494,7 +494,7 @@ bool Compiler<Net>::checkPassiveNets() {
     return !any;
 }
 
-// Step 11.
+// The formula components' expressions, encoded for the image.
 template <typename Net>
 bool Compiler<Net>::encodeFormulas() {
     st_.ListFrmComp.clear();
@@ -512,7 +512,7 @@ bool Compiler<Net>::encodeFormulas() {
     return messages_.isEmpty();
 }
 
-// Step 12.
+// The constant components: values read, sorted by type, and no two on one net.
 template <typename Net>
 bool Compiler<Net>::collectConstants() {
     messages_.clear();
@@ -555,7 +555,7 @@ bool Compiler<Net>::collectConstants() {
     return messages_.isEmpty();
 }
 
-// Step 13: pools, then the constant or formula that drives each net.
+// Pools, then the constant or formula that drives each net.
 template <typename Net>
 void Compiler<Net>::buildConstPools() {
     sortIndexes(st_.ListConstFloat, CompareConstFloat);
@@ -587,7 +587,7 @@ void Compiler<Net>::buildConstPools() {
     }
 }
 
-// Step 14: a net driven by a constant whose value an earlier net already
+// A net driven by a constant whose value an earlier net already
 // carries is dropped; its pins move to the earlier net.
 template <typename Net>
 void Compiler<Net>::absorbNets() {
@@ -625,7 +625,7 @@ void Compiler<Net>::absorbNets() {
             if (pn.net >= 0 && !renameTo[pn.net].isNull()) comps_[i].setPinNet(pn.pin, renameTo[pn.net]);
 }
 
-// Step 15.
+// The nets in a list per type, each list in its sort order.
 template <typename Net>
 void Compiler<Net>::buildTypedLists() {
     st_.ListNetBit.clear();
@@ -688,7 +688,7 @@ void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
     for (std::size_t j = 0; j < keys.size(); ++j) list[j] = keys[j].item;
 }
 
-// Step 16: absorption is no failure, but the user sees what went where.
+// Absorption is no failure, but the user sees what went where.
 template <typename Net>
 void Compiler<Net>::showAbsorption() {
     if (absorbed_.isEmpty()) return;
@@ -971,5 +971,11 @@ const ProjectStateRegistrar kNetCompilerUnit{"compiler.netCompiler", session_ord
            s.ListNetFloat.empty() && s.ListNetS32.empty();
 }};
 }  // namespace
+
+HookList hookList(const NetCompilerHooks& s) {
+    return {
+        optionalHook("resetProject", s.resetProject),  // unset falls back to projectHooks().resetProject
+    };
+}
 
 }  // namespace movra

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compiler/plugin_iface.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -83,6 +84,8 @@ struct NetCompilerHooks {
     // build tables of the project model are emptied.
     std::function<bool(bool newProject)> resetProject;
 };
+// Every hook of NetCompilerHooks by name, for the start-up check.
+HookList hookList(const NetCompilerHooks& s);
 // Kept across projects on purpose: hooks installed at start-up.
 NetCompilerHooks& netCompilerHooks();
 

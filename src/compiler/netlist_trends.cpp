@@ -36,7 +36,7 @@ void FormNetToTrend_toPogl() {
         auto& groups = eventTables().MassGEventNet;
         const auto& params = model().TblParam;
 
-        // 1. Event values from the current parameter on the event's net.
+        // Event values from the current parameter on the event's net.
         for (TGGEventNet& g : groups) {
             for (TEventNet& e : g.MassGrEvent) {
                 if (e.TekName.isEmpty()) continue;
@@ -55,7 +55,7 @@ void FormNetToTrend_toPogl() {
             }
         }
 
-        // 2. The event states that start each trend.
+        // The event states that start each trend.
         const auto& trends = netlist().TblOpisJT;
         for (const TOpisJT& t : trends) {
             for (int pin = 65; pin <= 96; ++pin) {
@@ -73,7 +73,7 @@ void FormNetToTrend_toPogl() {
             }
         }
 
-        // 3. Trend parameters of every value the trend starts from.
+        // Trend parameters of every value the trend starts from.
         for (const TOpisJT& t : trends) {
             if (t.Name.isEmpty()) continue;
             for (TGGEventNet& g : groups)
@@ -93,7 +93,7 @@ void FormNetToTrend_toPogl() {
                     }
         }
 
-        // 4. Event texts from the EventGroupList parameter.
+        // Event texts from the EventGroupList parameter.
         const std::uint16_t w = model().SpezPrmU07.EVENTGROUPLIST;
         const int listIndex = IndexPrmGrNum(w / 128, w % 128);
         if (GetPrmTextCount(listIndex) > 0)
@@ -101,7 +101,7 @@ void FormNetToTrend_toPogl() {
                 for (std::size_t q = 0; q < g.MassGrEvent.size() && q < static_cast<std::size_t>(std::max(g.countEvent, 0)); ++q)
                     g.MassGrEvent[q].EventText = GetPrmText(g.MassGrEvent[q].EventNum, listIndex);
 
-        // 5. The flat form.
+        // The flat form.
         TSumEventNet& sum = eventTables().SumEventNet;
         sum = TSumEventNet{};
         sum.EventGroupListAdr = w;

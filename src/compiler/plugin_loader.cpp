@@ -344,4 +344,18 @@ int pluginExchange(std::uint8_t* frame, std::uint8_t length, std::uint8_t unit, 
     return answer;
 }
 
+HookList hookList(const PluginState& s) {
+    return {
+        requiredHook("hideLogPanel", s.hideLogPanel),
+        requiredHook("requestMainClose", s.requestMainClose),
+        optionalHook("clearGraphs", s.clearGraphs),  // installed while a graphs window is open
+    };
+}
+
+HookList hookList(const PluginLoadGuard& s) {
+    return {
+        optionalHook("announce", s.announce),  // only the headless build prints the path
+    };
+}
+
 }  // namespace movra

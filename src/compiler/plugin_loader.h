@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler/plugin_iface.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -31,6 +32,8 @@ struct PluginState {
     std::function<void()> requestMainClose;   // the 16-bit form asks the main window to close
     std::function<void()> clearGraphs;        // set while a graphs window is open
 };
+// Every hook of PluginState by name, for the start-up check.
+HookList hookList(const PluginState& s);
 
 // Released by the project reset (ResetProjectModel), which unloads the
 // library in its own order after the threads that call it have stopped.
@@ -76,6 +79,8 @@ struct PluginLoadGuard {
     // the log pane (the headless build prints it on stderr).
     std::function<void(const QString& path)> announce;
 };
+// Every hook of PluginLoadGuard by name, for the start-up check.
+HookList hookList(const PluginLoadGuard& s);
 PluginLoadGuard& pluginLoadGuard();
 
 // Whether the library at path (absolute) may be loaded for the project under

@@ -209,7 +209,7 @@ void PrepareHeadTable(int /*mode*/) {
     auto& t = consoleTables();
     t.HeadTable.clear();
     try {
-        // 1. Parameters of the events, one column per symbol.
+        // Parameters of the events, one column per symbol.
         const int events = static_cast<int>(t.MassTrend_type.size());
         for (int k = 0; k < events; ++k) {
             mainSink().showProgress(QStringLiteral(u"Подготовка массива HeadTable"), k + 1, events);
@@ -223,10 +223,10 @@ void PrepareHeadTable(int /*mode*/) {
                                                 (e.Typ == 10 || e.Typ == 11) ? 1 : 0, 0));
             }
         }
-        // 2, 3. Alarm-journal and start-journal graph parameters.
+        // Alarm-journal and start-journal graph parameters.
         addGraphRows(t.ErrGPrmSPOZur07.data(), kErrGPrmCount, QStringLiteral(u"Подготовка массива аварийных графиков"));
         addGraphRows(t.PuskGPrmSPOZur07.data(), kPuskGPrmCount, QStringLiteral(u"Подготовка массива пусковых графиков"));
-        // 4. One column per user event.
+        // One column per user event.
         int n = 0;
         for (const TTrend_type& e : t.MassTrend_type) {
             if (e.Typ != 2) continue;
@@ -235,7 +235,7 @@ void PrepareHeadTable(int /*mode*/) {
                                             QStringLiteral(u"Пользоват.тренд ") + QString::number(n) + QStringLiteral(",*"),
                                             QString(), 3, 0));
         }
-        // 5. The fixed columns.
+        // The fixed columns.
         t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("Dop1"), QStringLiteral(u"Состояние СУ"), QString(), 4, 3));
         t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("Dop2"), QStringLiteral(u"Направл. вращ."), QString(), 0, 3));
         t.HeadTable.push_back(headEntry(0, -1, -1, QStringLiteral("DopBrushColor"), QStringLiteral(u"Цвет фона"), QString(), 0, 2));

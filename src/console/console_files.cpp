@@ -421,4 +421,11 @@ bool SaveIniTroublShuting(const IniSaveProgress& progress) {
     return false;
 }
 
+HookList hookList(const ConsoleIniHooks& s) {
+    return {
+        requiredHook("readIniKonfigMapeReg", s.readIniKonfigMapeReg),
+        optionalHook("prepareEventULng", s.prepareEventULng),  // unset runs PrepareEventULng()
+    };
+}
+
 }  // namespace movra

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 // The readers that ReadConsoleIni and the project load run besides the
@@ -16,6 +18,8 @@ struct ConsoleIniHooks {
     std::function<void()> readIniKonfigMapeReg;  // <project>KonfigMapeReg.ini
     std::function<void()> prepareEventULng;      // route slots of the alarm events
 };
+// Every hook of ConsoleIniHooks by name, for the start-up check.
+HookList hookList(const ConsoleIniHooks& s);
 ConsoleIniHooks& consoleIniHooks();
 
 // ReadConsoleIni: the console INI files, once per opened project.

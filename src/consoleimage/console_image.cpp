@@ -60,6 +60,7 @@ bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + QString::fromLocal8Bit(e.what()),
                               LogBlack);
     } catch (...) {
+        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): неизвестная ошибка").arg(step), LogBlack);
     }
     const bool ok = tms && generic;
     if (!ok) dialogs().messageBox(QStringLiteral(u"Ошибка создания файла описателя параметров"), mainCaption(), mb::Ok);

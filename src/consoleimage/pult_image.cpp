@@ -143,7 +143,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     s.put16(122, 0);
     s.bytes()[106] = char(hasId(layout) ? 2 : 0);
 
-    // 1-3. Ordinary parameters: help texts, value-text lists, descriptors.
+    // Ordinary parameters: help texts, value-text lists, descriptors.
     std::vector<TDescriptorPrmRec> prm;
     std::vector<std::size_t> prmIndex;
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -180,7 +180,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     s.put16(16, std::uint16_t(prm.size()));
     for (const TDescriptorPrmRec& d : prm) WriteDescriptor(s, d, layout);
 
-    // 4-5. Journal-reference parameters.
+    // Journal-reference parameters.
     std::vector<TDescriptorPrmRec> jrn;
     std::vector<std::size_t> jrnIndex;
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -198,7 +198,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     s.put16(104, std::uint16_t(jrn.size()));
     for (const TDescriptorPrmRec& d : jrn) WriteDescriptor(s, d, layout);
 
-    // 6-8. Menu entries with their help texts: top-level groups, nested groups, journals.
+    // Menu entries with their help texts: top-level groups, nested groups, journals.
     struct GroupEntry {
         TDescriptorMenuPult menu;
         int record = -1;  // index in TblGroup
@@ -247,12 +247,12 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     }
     if (groups.size() + journals.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 пунктов меню"));
 
-    // 9. Parameter lists by group.
+    // Parameter lists by group.
     GroupLists byGroup;
     for (std::size_t k = 0; k < prm.size(); ++k) addToGroup(byGroup, params[prmIndex[k]], k);
     sortGroups(byGroup);
 
-    // 10. Number arrays of the group entries.
+    // Number arrays of the group entries.
     for (GroupEntry& e : groups) {
         const TGroup& g = m.TblGroup[std::size_t(e.record)];
         if (g.IsMenu && !isJournalMega(g)) {
@@ -269,7 +269,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
             writeArray(s, e.menu, items, target);
         }
     }
-    // 11. Journal arrays of the groups of groups of kind 3.
+    // Journal arrays of the groups of groups of kind 3.
     for (GroupEntry& e : groups) {
         if (!isJournalMega(m.TblGroup[std::size_t(e.record)])) continue;
         std::vector<std::uint16_t> items;
@@ -277,7 +277,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
             if (m.TblJrnRec[j].Group == e.record) items.push_back(std::uint16_t(groups.size() + j));
         writeArray(s, e.menu, items, target);
     }
-    // 12. Journal-reference descriptors by journal number.
+    // Journal-reference descriptors by journal number.
     GroupLists byJournal;
     for (std::size_t k = 0; k < jrn.size(); ++k) addToGroup(byJournal, params[jrnIndex[k]], k);
     sortGroups(byJournal);
@@ -289,13 +289,13 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
         writeArray(s, e, items, target);
     }
 
-    // 13. Menu descriptors.
+    // Menu descriptors.
     s.put16(10, structOffset(s.pos(), target));
     for (const GroupEntry& e : groups) WriteDescriptorMenuPult(s, e.menu);
     for (const TDescriptorMenuPult& e : journals) WriteDescriptorMenuPult(s, e);
     s.put16(102, std::uint16_t(quantityJrn));
 
-    // 14. Identity.
+    // Identity.
     const NetlistTables& n = netlist();
     s.bytes().replace(18, 32, fixText8(n.VendorName.left(31), 32));
     s.bytes().replace(50, 32, fixText8(n.ProductCode.left(31), 32));
@@ -303,7 +303,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     if (fw.quantityUst > 0xFFFF) fail(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
     s.put16(98, std::uint16_t(fw.quantityUst));
 
-    // 15. Size and checksums.
+    // Size and checksums.
     AlignStream4(s);
     if (s.pos() / 2 > 0xFFFF) fail(QStringLiteral(u"Образ пульта %1 байт больше допустимого").arg(s.pos()));
     s.put16(8, std::uint16_t(s.pos() / 2));

@@ -61,4 +61,18 @@ const ProjectStateRegistrar kBuildStateUnit{"core.buildState", session_order::Bu
 }};
 }  // namespace
 
+HookList hookList(const BuildUiHooks& s) {
+    return {
+        requiredHook("stopReaderThreads", s.stopReaderThreads),
+        requiredHook("saveOpenWindows", s.saveOpenWindows),
+        requiredHook("closeAllChildren", s.closeAllChildren),
+        requiredHook("restoreOpenWindows", s.restoreOpenWindows),
+        requiredHook("hideLogPanel", s.hideLogPanel),
+        requiredHook("newWatchStateList", s.newWatchStateList),
+        requiredHook("releaseWatchLists", s.releaseWatchLists),
+        requiredHook("enableCommand", s.enableCommand),
+        requiredHook("showCommand", s.showCommand),
+    };
+}
+
 }  // namespace movra

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -29,6 +30,8 @@ struct BuildUiHooks {
     std::function<void(const QString& command, bool enabled)> enableCommand;
     std::function<void(const QString& command, bool visible)> showCommand;
 };
+// Every hook of BuildUiHooks by name, for the start-up check.
+HookList hookList(const BuildUiHooks& s);
 // Kept across projects on purpose: hooks installed at start-up.
 BuildUiHooks& buildUiHooks();
 void resetBuildUiHooks();

@@ -479,4 +479,15 @@ const ProjectStateRegistrar kProjectFileUnit{
     }};
 }  // namespace
 
+HookList hookList(const ProjectHooks& s) {
+    return {
+        requiredHook("saveOpenWindows", s.saveOpenWindows),
+        requiredHook("showProjectWindow", s.showProjectWindow),
+        requiredHook("captionChanged", s.captionChanged),
+        requiredHook("resetProject", s.resetProject),
+        requiredHook("loadBaseIDFile", s.loadBaseIDFile),
+        requiredHook("readConsoleData", s.readConsoleData),
+    };
+}
+
 }  // namespace movra

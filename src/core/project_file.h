@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 // The name of a new, never saved project.
@@ -45,6 +47,8 @@ struct ProjectHooks {
     std::function<void(int indexProj)> loadBaseIDFile;       // LoadBaseIDFile
     std::function<void()> readConsoleData;                   // the console INI files and alarm routes
 };
+// Every hook of ProjectHooks by name, for the start-up check.
+HookList hookList(const ProjectHooks& s);
 // Kept across projects on purpose: hooks installed at start-up.
 ProjectHooks& projectHooks();
 
@@ -107,8 +111,8 @@ bool OpenProjectFile(const QString& path);
 // (resetProjectSession), so nothing of the project before reaches this one.
 bool OpenAnotherProject(const QString& path);
 
-// Steps 9 and 10 of the project reset: with newProject every registered project
-// state is reset (resetProjectSession), the list is emptied and
+// The project file's part of the project reset: with newProject every registered
+// project state is reset (resetProjectSession), the list is emptied and
 // ProjectPath becomes "NewProject.pjk"; the change mark goes.
 void resetProjectFile(bool newProject);
 

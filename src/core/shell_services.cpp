@@ -9,4 +9,44 @@ ShellServices& shellServices() {
 
 void resetShellServices() { shellServices() = ShellServices{}; }
 
+HookList hookList(const ShellServices& s) {
+    return {
+        requiredHook("SetDefaultLinkSettings", s.SetDefaultLinkSettings),
+        requiredHook("ReadLinkIni", s.ReadLinkIni),
+        requiredHook("ComPortName", s.ComPortName),
+        requiredHook("BaudText", s.BaudText),
+        requiredHook("TipProtocolConect", s.TipProtocolConect),
+        requiredHook("SpeedButton3Click", s.SpeedButton3Click),
+        requiredHook("EnableLinkControls", s.EnableLinkControls),
+        requiredHook("StopReaderThreads", s.StopReaderThreads),
+        requiredHook("FunctionRunnerRegistered", s.FunctionRunnerRegistered),
+        requiredHook("SetpointReaderRegistered", s.SetpointReaderRegistered),
+        requiredHook("ScaleReaderRegistered", s.ScaleReaderRegistered),
+        requiredHook("DumpReaderKind", s.DumpReaderKind),
+        requiredHook("StopSetpointReader", s.StopSetpointReader),
+        requiredHook("StopFunctionRunner", s.StopFunctionRunner),
+        requiredHook("StopLinkThreads", s.StopLinkThreads),
+        requiredHook("LinkStateMessage", s.LinkStateMessage),
+        requiredHook("StartTcpLink", s.StartTcpLink),
+        requiredHook("HandleTcpLinkDown", s.HandleTcpLinkDown),
+        requiredHook("StartSupervision", s.StartSupervision),
+        requiredHook("LogExchange", s.LogExchange),
+        optionalHook("ResetLangData", s.ResetLangData),  // a new process starts with empty language data
+        optionalHook("SaveKeyboardLayouts", s.SaveKeyboardLayouts),  // layouts are only recorded here, never switched
+        optionalHook("RestoreKeyboardLayouts", s.RestoreKeyboardLayouts),  // layouts are only recorded here, never switched
+        optionalHook("ReleaseLangNamesExcluded", s.ReleaseLangNamesExcluded),  // released at close; the memory goes with the process
+        requiredHook("ResetProject", s.ResetProject),
+        requiredHook("WriteUstImage", s.WriteUstImage),
+        requiredHook("WriteEcoFile", s.WriteEcoFile),
+        requiredHook("SaveBaseIDFile", s.SaveBaseIDFile),
+        requiredHook("PluginLoaded", s.PluginLoaded),
+        requiredHook("PluginCleanup", s.PluginCleanup),
+        requiredHook("UnloadPlugin", s.UnloadPlugin),
+        optionalHook("ReleaseBuildLists", s.ReleaseBuildLists),  // released at close; the memory goes with the process
+        optionalHook("ClearSPOExtras", s.ClearSPOExtras),  // released at close; the memory goes with the process
+        optionalHook("FreeConsoleData", s.FreeConsoleData),  // the shell calls FreeConsoleData() itself
+        requiredHook("InitConsoleDefaults", s.InitConsoleDefaults),
+    };
+}
+
 }  // namespace movra

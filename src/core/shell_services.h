@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 struct ShellServices {
@@ -82,6 +84,8 @@ struct ShellServices {
     // InitNamesDopPrmSPO, InitNamesPrmGrn4, InitNamesPrmGrn6.
     std::function<void()> InitConsoleDefaults;
 };
+// Every hook of ShellServices by name, for the start-up check.
+HookList hookList(const ShellServices& s);
 
 // Kept across projects on purpose: hooks installed at start-up.
 ShellServices& shellServices();

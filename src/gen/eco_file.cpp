@@ -106,7 +106,7 @@ private:
         return n > 0 ? QLatin1Char('_') + QString(n, QLatin1Char('X')) : QString();
     }
 
-    // 1. Parameters.
+    // Parameters.
     void paramSection() {
         const ProjectModel& m = model();
         const auto& tbl = m.TblParam;
@@ -154,7 +154,7 @@ private:
         }
     }
 
-    // 3 to 5. Temporary names (+60000), then the final numbering.
+    // Temporary names (+60000), then the final numbering.
     void paramRenames() {
         const auto& tbl = model().TblParam;
         std::vector<int> cand;
@@ -199,7 +199,7 @@ private:
         }
     }
 
-    // 6. Call numbers of the block functions.
+    // Call numbers of the block functions.
     void funcNumbers() {
         const auto& comps = netlist().TblOpisComponentAll;
         const auto& order = funcOrder().ListFuncNum;
@@ -210,7 +210,7 @@ private:
         }
     }
 
-    // 7. Bases and the firmware identity on the attribute component.
+    // Bases and the firmware identity on the attribute component.
     void attrSection() {
         if (attrComp_ < 0) return;
         const NetlistTables& nt = netlist();
@@ -228,7 +228,7 @@ private:
         attrInt(a, QStringLiteral("SubVersion"), std::uint32_t(nt.VerSubNumber), attrComp_);
     }
 
-    // 8. Groups and menu groups that have a component of their own.
+    // Groups and menu groups that have a component of their own.
     void groups() {
         for (const TGroup& g : model().TblGroup) {
             if (!g.HasComp && !g.IsMenu) continue;
@@ -242,7 +242,7 @@ private:
         }
     }
 
-    // 9 to 11. Journals, journal parameters and their numbering.
+    // Journals, journal parameters and their numbering.
     template <typename Rec, typename Prm>
     void journals(const std::vector<Rec>& recs, std::vector<Prm>& prms) {
         for (const Rec& r : recs) {
@@ -276,7 +276,7 @@ private:
         lines_ << kSeparator;
     }
 
-    // 12. Special parameters of the project type.
+    // Special parameters of the project type.
     void specialParams() {
         if (attrComp_ < 0) return;
         const ProjectModel& m = model();

@@ -89,7 +89,7 @@ JournalHeaderTexts buildTexts(const std::vector<Rec>& recs, const std::vector<Pr
     if (prms.empty()) return t;
     const ProjectModel& m = model();
 
-    // 2. Parameters that belong to a journal record, keyed by its group.
+    // Parameters that belong to a journal record, keyed by its group.
     std::vector<Entry> list;
     std::vector<int> keys;
     for (std::size_t i = 0; i < prms.size(); ++i) {

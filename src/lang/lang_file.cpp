@@ -133,7 +133,7 @@ QByteArray langFileBytes(const TListLang& r) {
                            std::int64_t(r.LenName), std::int64_t(r.LenHelp), std::int64_t(r.LenText),
                            std::int64_t(r.LenEdIzm), std::int64_t(r.LenMess)})
         o.d(v);
-    // 1. Parameters.
+    // Parameters.
     const std::int64_t np = r.CountPrm;
     auto prm = [&](std::int64_t i) -> const TParamUni& {
         static const TParamUni none;
@@ -148,7 +148,7 @@ QByteArray langFileBytes(const TListLang& r) {
         for (std::int64_t i = 0; i < np; ++i) o.w(prm(i).OFSHLP);
         for (std::int64_t i = 0; i < np; ++i) o.w(textAt(r.PrmHelpSrc, i));
     }
-    // 2. Text lists.
+    // Text lists.
     for (const TTextUni& t : r.ListTextUni.MListUni) {
         const std::int64_t n = std::int64_t(t.Texts.size());
         o.d(n);
@@ -158,13 +158,13 @@ QByteArray langFileBytes(const TListLang& r) {
         for (std::int64_t m = 0; m < n; ++m) o.w(t.Texts[std::size_t(m)]);
         for (std::int64_t m = 0; m < n; ++m) o.w(textAt(t.TextsSrc, m));
     }
-    // 3. Units.
+    // Units.
     if (r.CountEdIzm > 0) {
         for (std::int64_t i = 0; i < r.CountEdIzm; ++i) o.w(textAt(r.EdIzmText, i));
         for (std::int64_t i = 0; i < r.CountEdIzm; ++i) o.w(textAt(r.EdIzmTextSrc, i));
         for (std::int64_t i = 0; i < r.CountEdIzm; ++i) o.w(textAt(r.EdIzmCode, i));
     }
-    // 4. Groups.
+    // Groups.
     if (r.CountGrp > 0) {
         static const TGroupUni noGroup;
         auto g = [&](std::int64_t i) -> const TGroupUni& {
@@ -178,7 +178,7 @@ QByteArray langFileBytes(const TListLang& r) {
         for (std::int64_t i = 0; i < r.CountGrp; ++i) o.w(g(i).Help);
         for (std::int64_t i = 0; i < r.CountGrp; ++i) o.w(textAt(r.GrpHelpSrc, i));
     }
-    // 5. Journal records.
+    // Journal records.
     if (r.CountJrn > 0) {
         static const TJrnRecNUni noJrn;
         auto j = [&](std::int64_t i) -> const TJrnRecNUni& {
@@ -190,7 +190,7 @@ QByteArray langFileBytes(const TListLang& r) {
         for (std::int64_t i = 0; i < r.CountJrn; ++i) o.w(j(i).Help);
         for (std::int64_t i = 0; i < r.CountJrn; ++i) o.w(textAt(r.JrnHelpSrc, i));
     }
-    // 6, 7. Messages in this language and in the source language.
+    // Messages in this language and in the source language.
     for (const TMasMessPultUni* mp : {&r.MessPult, &r.MessPultSrc}) {
         const std::int64_t n = mp->Count;
         o.d(n);
@@ -198,7 +198,7 @@ QByteArray langFileBytes(const TListLang& r) {
         for (std::int64_t i = 0; i < n; ++i)
             o.w(i < std::int64_t(mp->Items.size()) ? mp->Items[std::size_t(i)].Text : QString());
     }
-    // 8, 9. Column heads.
+    // Column heads.
     for (const TMasHeadTableUni* ht : {&r.HeadTab, &r.HeadTabSrc}) {
         const std::int64_t n = ht->Count;
         static const THeadTableLUni noHead;
@@ -210,7 +210,7 @@ QByteArray langFileBytes(const TListLang& r) {
         for (std::int64_t i = 0; i < n; ++i) o.w(e(i).Heading);
         for (std::int64_t i = 0; i < n; ++i) o.w(e(i).FullName);
     }
-    // 10 to 13. Pairs of texts.
+    // Pairs of texts.
     auto pair = [&](std::int32_t n, const std::vector<QString>& a, const std::vector<QString>& b) {
         if (n <= 0) return;
         for (std::int64_t i = 0; i < n; ++i) o.w(textAt(a, i));
@@ -220,7 +220,7 @@ QByteArray langFileBytes(const TListLang& r) {
     pair(r.CountSlowSost, r.SlowSostName, r.SlowSostNameSrc);
     pair(r.CountMapeReg, r.MapeRegName, r.MapeRegNameSrc);
     pair(r.CountTrShut, r.TrShutText, r.TrShutTextSrc);
-    // 14. Fixed texts.
+    // Fixed texts.
     for (const QString& s : r.DopInf) o.w(s);
     return o.out;
 }
@@ -266,7 +266,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
         s.CountTrShut = rd.count(limitOf(c.NameWindLng.size()), "troubleshooting texts");
         for (std::int32_t* len : {&s.LenPrmName, &s.LenSymbol, &s.LenName, &s.LenHelp, &s.LenText, &s.LenEdIzm, &s.LenMess})
             *len = rd.count(254, "text length");
-        // 1. Parameters.
+        // Parameters.
         const std::size_t np = std::size_t(s.CountPrm);
         s.PrmUni.assign(np, TParamUni{});
         if (np > 0) {
@@ -278,7 +278,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             for (TParamUni& p : s.PrmUni) p.OFSHLP = rd.w();
             s.PrmHelpSrc = readRun(rd, s.CountPrm);
         }
-        // 2. Text lists.
+        // Text lists.
         s.ListTextUni.MListUni.assign(std::size_t(nLists), TTextUni{});
         for (TTextUni& l : s.ListTextUni.MListUni) {
             const std::int32_t n = rd.count(2 * nParams, "list values");
@@ -288,13 +288,13 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             l.Texts = readRun(rd, n);
             l.TextsSrc = readRun(rd, n);
         }
-        // 3. Units.
+        // Units.
         if (s.CountEdIzm > 0) {
             s.EdIzmText = readRun(rd, s.CountEdIzm);
             s.EdIzmTextSrc = readRun(rd, s.CountEdIzm);
             s.EdIzmCode = readRun(rd, s.CountEdIzm);
         }
-        // 4. Groups.
+        // Groups.
         s.GrpUni.assign(std::size_t(s.CountGrp), TGroupUni{});
         if (s.CountGrp > 0) {
             for (TGroupUni& g : s.GrpUni) g.Gr = std::uint8_t(rd.d());
@@ -305,7 +305,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             for (TGroupUni& g : s.GrpUni) g.Help = rd.w();
             s.GrpHelpSrc = readRun(rd, s.CountGrp);
         }
-        // 5. Journal records.
+        // Journal records.
         s.JrnUni.assign(std::size_t(s.CountJrn), TJrnRecNUni{});
         if (s.CountJrn > 0) {
             for (TJrnRecNUni& j : s.JrnUni) j.Num = std::uint16_t(rd.d());
@@ -314,7 +314,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             for (TJrnRecNUni& j : s.JrnUni) j.Help = rd.w();
             s.JrnHelpSrc = readRun(rd, s.CountJrn);
         }
-        // 6, 7. Messages.
+        // Messages.
         for (TMasMessPultUni* mp : {&s.MessPult, &s.MessPultSrc}) {
             const std::int32_t n = rd.count(255, "message count");
             mp->Count = std::uint8_t(n);
@@ -323,7 +323,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             for (auto& e : mp->Items) e.Text = rd.w();
         }
         s.CountMess = s.MessPult.Count;
-        // 8, 9. Column heads.
+        // Column heads.
         for (TMasHeadTableUni* ht : {&s.HeadTab, &s.HeadTabSrc}) {
             const std::int32_t n = rd.count(255, "column head count");
             ht->Count = std::uint8_t(n);
@@ -333,7 +333,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             for (auto& e : ht->Items) e.FullName = rd.w();
         }
         s.CountHeadTab = s.HeadTab.Count;
-        // 10 to 13.
+        // Pairs of texts: filters, status words, register maps, troubleshooting.
         auto pair = [&](std::int32_t n, std::vector<QString>& a, std::vector<QString>& b) {
             if (n <= 0) return;
             a = readRun(rd, n);
@@ -343,7 +343,7 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
         pair(s.CountSlowSost, s.SlowSostName, s.SlowSostNameSrc);
         pair(s.CountMapeReg, s.MapeRegName, s.MapeRegNameSrc);
         pair(s.CountTrShut, s.TrShutText, s.TrShutTextSrc);
-        // 14.
+        // Fixed texts.
         for (QString& d : s.DopInf) d = rd.w();
     } catch (const std::exception& e) {
         if (why) *why = QString::fromUtf8(e.what());
@@ -389,7 +389,7 @@ void mergeLangRow(const TListLang& s, int row) {
     ReserveListLang(r, false);
     r.MessPultSrc.Items.resize(std::size_t(r.CountMess));
 
-    // f, g. Parameters: names by group and source full name, helps by group and source help.
+    // Parameters: names by group and source full name, helps by group and source help.
     {
         FirstIndex<QPair<int, QString>> byName, byHelp;
         if (translate)
@@ -412,7 +412,7 @@ void mergeLangRow(const TListLang& s, int row) {
             if (const int k = byHelp.find({p.IDGR, p.OFSHLP}); k >= 0) u.OFSHLP = s.PrmUni[std::size_t(k)].OFSHLP;
         }
     }
-    // h. Text lists: the project's, then the values of every stored list of the same name.
+    // Text lists: the project's, then the values of every stored list of the same name.
     {
         auto& lists = r.ListTextUni.MListUni;
         const auto& src = t.ListText.MListUni;
@@ -431,7 +431,7 @@ void mergeLangRow(const TListLang& s, int row) {
                 for (std::size_t v = 0; v < l.Texts.size() && v < k.Texts.size(); ++v) l.Texts[v] = k.Texts[v];
             }
     }
-    // i. Units match by position.
+    // Units match by position.
     {
         const std::size_t n = upTo(m.TblEdIzm.size(), r.CountEdIzm);
         for (std::size_t i = 0; i < n; ++i) {
@@ -441,7 +441,7 @@ void mergeLangRow(const TListLang& s, int row) {
             if (translate) r.EdIzmText[i] = i < s.EdIzmText.size() ? s.EdIzmText[i] : QString();
         }
     }
-    // j. Groups match by group number and kind; the stored record replaces the group.
+    // Groups match by group number and kind; the stored record replaces the group.
     {
         FirstIndex<QPair<int, int>> byKey;
         if (translate)
@@ -462,7 +462,7 @@ void mergeLangRow(const TListLang& s, int row) {
             }
         }
     }
-    // k. Journal records match by key; the stored record replaces the record.
+    // Journal records match by key; the stored record replaces the record.
     {
         FirstIndex<int> byKey;
         if (translate)
@@ -483,7 +483,7 @@ void mergeLangRow(const TListLang& s, int row) {
             }
         }
     }
-    // l. Messages match by source code and source text.
+    // Messages match by source code and source text.
     if (t.MasMessPult.Count > 0) {
         FirstIndex<QPair<int, QString>> byKey;
         if (translate)
@@ -499,7 +499,7 @@ void mergeLangRow(const TListLang& s, int row) {
             if (const int k = byKey.find({d.Code, d.Text}); k >= 0) r.MessPult.Items[i].Text = s.MessPult.Items[std::size_t(k)].Text;
         }
     }
-    // m. Column heads match by source key and source full name.
+    // Column heads match by source key and source full name.
     if (!c.HeadTable.empty()) {
         try {
             FirstIndex<QPair<QString, QString>> byKey;
@@ -520,10 +520,15 @@ void mergeLangRow(const TListLang& s, int row) {
                 e.Heading.clear();
                 if (const int k = byKey.find({es.Key, es.FullName}); k >= 0) e.Heading = s.HeadTab.Items[std::size_t(k)].Heading;
             }
+        } catch (const std::exception& e) {
+            // The heads filled so far stay; the rest of the row is still merged.
+            mainSink().addLogLine(QStringLiteral(u"Заголовки столбцов не перенесены: ") + QString::fromLocal8Bit(e.what()),
+                                  LogBlack);
         } catch (...) {
+            mainSink().addLogLine(QStringLiteral(u"Заголовки столбцов не перенесены: неизвестная ошибка"), LogBlack);
         }
     }
-    // n, o. Filters, status words, register maps, troubleshooting texts match by source text.
+    // Filters, status words, register maps, troubleshooting texts match by source text.
     auto pairs = [&](const std::vector<QString>& project, std::size_t count, std::vector<QString>& text,
                      std::vector<QString>& textSrc, const std::vector<QString>& sText, const std::vector<QString>& sSrc) {
         text.resize(std::max(text.size(), count));
@@ -548,7 +553,7 @@ void mergeLangRow(const TListLang& s, int row) {
           s.SlowSostNameSrc);
     pairs(t.NameStrTabW, std::size_t(r.CountMapeReg), r.MapeRegName, r.MapeRegNameSrc, s.MapeRegName, s.MapeRegNameSrc);
     pairs(c.NameWindLng, std::size_t(r.CountTrShut), r.TrShutText, r.TrShutTextSrc, s.TrShutText, s.TrShutTextSrc);
-    // p. Fixed texts.
+    // Fixed texts.
     r.DopInf = translate ? s.DopInf : t.DopInfSrc;
 }
 

@@ -97,7 +97,7 @@ void LayoutLangSections(int target) {
             return std::uint32_t(pos / unit);
         };
 
-        // 1. Header.
+        // Header.
         h.PntHelpMass.assign(std::size_t(q), TPntLen{});
         h.Name = r.PageHead.NameLang;
         if (r.PageHead.NameNative == QStringLiteral(u"русский")) r.PageHead.NameNative = QStringLiteral(u"Русский");
@@ -108,19 +108,19 @@ void LayoutLangSections(int target) {
         h.HelpMassTag = 5;
         pos = 88 * cs + 60 + 6 * q + 6 * std::int64_t(nMess);
         h.PntTxtPrm = ptr();
-        // 2, 3.
+        // Room for every section's texts, list items counted first.
         std::int64_t listItems = 0;
         for (const TTextUni& t : r.ListTextUni.MListUni) listItems += std::int64_t(t.Texts.size());
         ReserveSectionTexts(r, listItems, q);
         TSectionLanguage& s = r.SectionLang;
-        // 4. Parameter names.
+        // Parameter names.
         for (std::size_t i = 0; i < nPrm; ++i) {
             s.TxtPrm[i] = r.PrmUni[i].FullName;
             r.SectPntPrm[i].Text = ptr() - h.PntTxtPrm;
             r.SectPntPrm[i].List = 0;
             pos += r.LenPrmName * cs;
         }
-        // 5, 6. Group names, then megagroup names.
+        // Group names, then megagroup names.
         for (int mega = 0; mega < 2; ++mega) {
             const std::uint32_t area = ptr();
             (mega ? h.PntTxtMGrp : h.PntTxtGrp) = area;
@@ -133,7 +133,7 @@ void LayoutLangSections(int target) {
                 pos += r.LenName * cs;
             }
         }
-        // 7. Helps: parameters, groups (slots rounded up to 4 bytes), journal records.
+        // Helps: parameters, groups (slots rounded up to 4 bytes), journal records.
         h.PntTxtHelp = ptr();
         std::size_t hIdx = 0;
         auto help = [&](const QString& text, std::int64_t slot) {
@@ -148,7 +148,7 @@ void LayoutLangSections(int target) {
         for (std::size_t i = 0; i < nPrm; ++i) r.SectHelpPrm[i] = help(r.PrmUni[i].OFSHLP, helpSlot);
         for (std::size_t g = 0; g < nGrp; ++g) r.SectHelpGrp[g] = help(r.GrpUni[g].Help, groupHelpSlot);
         for (std::size_t j = 0; j < nJrn; ++j) r.SectHelpJrn[j] = help(r.JrnUni[j].Help, helpSlot);
-        // 8. List texts: a list is laid out when a parameter carries its name.
+        // List texts: a list is laid out when a parameter carries its name.
         h.PntTxtTxt = ptr();
         {
             QHash<QString, std::vector<std::size_t>> carriers;
@@ -165,20 +165,20 @@ void LayoutLangSections(int target) {
                 for (std::size_t i : *it) r.SectPntPrm[i].List = listPtr;
             }
         }
-        // 9. Units, found by their index.
+        // Units, found by their index.
         h.PntTxtEdIzm = ptr();
         for (std::size_t u = 0; u < r.EdIzmText.size(); ++u) {
             s.TxtEdIzm[u] = r.EdIzmText[u];
             pos += std::int64_t(n.LengthEdIzm) * cs;
         }
-        // 10. Journal names.
+        // Journal names.
         h.PntTxtJrn = ptr();
         for (std::size_t j = 0; j < nJrn; ++j) {
             r.SectPntJrn[j].Text = ptr() - h.PntTxtJrn;
             s.TxtJrn[j] = r.JrnUni[j].Name;
             pos += std::int64_t(n.LengthMess) * cs;
         }
-        // 11. Messages.
+        // Messages.
         h.PntTxtMessP = ptr();
         h.PntMessPultMass.assign(nMess, TPntLen{});
         if (s.TxtMessP.size() < nMess) s.TxtMessP.resize(nMess);
@@ -190,7 +190,7 @@ void LayoutLangSections(int target) {
             h.PntMessPultMass[m] = {rel, textLength(r.MessPult.Items[m].Text)};
             pos += std::int64_t(n.LengthMess) * cs;
         }
-        // 12, 13. Column heads, then their symbolic names.
+        // Column heads, then their symbolic names.
         h.PntTextColumnHead = ptr();
         const std::size_t nHead = r.CountHeadTab > 0 ? r.HeadTab.Items.size() : 0;
         for (std::size_t k = 0; k < nHead; ++k) {
@@ -202,21 +202,21 @@ void LayoutLangSections(int target) {
             s.TxtColumnSymName[k] = r.HeadTab.Items[k].Key;
             pos += std::int64_t(n.LengthName) * cs;
         }
-        // 14. Filter names.
+        // Filter names.
         h.PntTextCheckBox = ptr();
         if (r.CountFiltr > 0)
             for (std::size_t f = 0; f < r.FiltrName.size(); ++f) {
                 s.TxtCheckBox[f] = r.FiltrName[f];
                 pos += std::int64_t(n.LengthName) * cs;
             }
-        // 15. Status-word texts, two message slots each.
+        // Status-word texts, two message slots each.
         h.PntTextSostStatus = ptr();
         if (r.CountSlowSost > 0)
             for (std::size_t k = 0; k < r.SlowSostName.size(); ++k) {
                 s.TxtSostStatus[k] = r.SlowSostName[k];
                 pos += 2 * std::int64_t(n.LengthMess) * cs;
             }
-        // 16. Troubleshooting texts, five per window: title, help, three buttons.
+        // Troubleshooting texts, five per window: title, help, three buttons.
         h.PntTextNameEventUL = ptr();
         if (r.CountTrShut > 0)
             for (std::size_t k = 0; k < r.TrShutText.size(); ++k) {

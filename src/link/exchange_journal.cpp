@@ -332,4 +332,10 @@ void SocketLogFileDate(const QString& text, const QDateTime& time) {
     writeProtocolLine(protocolFileDate(time.date()) + QLatin1Char(' ') + FormatLogTime(time) + QLatin1Char(';') + text);
 }
 
+HookList hookList(const ExchangeJournalState& s) {
+    return {
+        optionalHook("clearJournalGrids", s.clearJournalGrids),  // installed while the journal window is open
+    };
+}
+
 }  // namespace movra

@@ -15,6 +15,7 @@
 #include <shared_mutex>
 
 #include "core/main_state.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -71,6 +72,8 @@ struct ExchangeJournalState {
     // Winsock start-up cannot fail here; kept so the warning path stays visible.
     bool winsockReady = true;
 };
+// Every hook of ExchangeJournalState by name, for the start-up check.
+HookList hookList(const ExchangeJournalState& s);
 
 // Kept across projects on purpose: the exchange journal of the connection.
 ExchangeJournalState& exchangeJournal();

@@ -191,4 +191,23 @@ void LinkControl::SetModemButtons(int s) {
     if (hooks.setModemButtons) hooks.setModemButtons(s);
 }
 
+HookList hookList(const LinkControlHooks& s) {
+    return {
+        requiredHook("setPanel", s.setPanel),
+        requiredHook("setModemButtons", s.setModemButtons),
+        requiredHook("enableLinkControls", s.enableLinkControls),
+        requiredHook("processEvents", s.processEvents),
+        requiredHook("showLinkWait", s.showLinkWait),
+        requiredHook("closeLinkWait", s.closeLinkWait),
+        requiredHook("disconnectEnabled", s.disconnectEnabled),
+        requiredHook("enableParamsMenu", s.enableParamsMenu),
+        optionalHook("postLinkEvent", s.postLinkEvent),  // unset posts to the main sink
+        optionalHook("stopDriveOperations", s.stopDriveOperations),  // unset stops the setpoint reader and writer
+        requiredHook("pollingCount", s.pollingCount),
+        requiredHook("stopExchangeLogging", s.stopExchangeLogging),
+        requiredHook("setExchangeGroupVisible", s.setExchangeGroupVisible),
+        requiredHook("setBusyCursor", s.setBusyCursor),
+    };
+}
+
 }  // namespace movra

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 // The link events of WM_LinkState (lParam).
@@ -41,7 +43,7 @@ struct LinkControlHooks {
     std::function<void()> enableParamsMenu;
     // Posts WM_LinkState with the event (default: the main sink).
     std::function<void(int event)> postLinkEvent;
-    // Steps 1-6 of StopWorkerThreads: the drive windows stop their operations
+    // The first part of StopWorkerThreads: the drive windows stop their operations
     // (the setpoint and watch windows press their stop buttons, the threads are
     // stopped and waited for). Default: the setpoint reader and writer.
     std::function<void()> stopDriveOperations;
@@ -54,6 +56,8 @@ struct LinkControlHooks {
     // The hourglass while the drive operations stop.
     std::function<void(bool busy)> setBusyCursor;
 };
+// Every hook of LinkControlHooks by name, for the start-up check.
+HookList hookList(const LinkControlHooks& s);
 
 struct LinkControlState {
     int LinkFound = 0;  // the drive answered the identification of a TCP link

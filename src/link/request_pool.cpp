@@ -372,4 +372,10 @@ TcpAnswerState checkModbusTcpAnswer(const std::uint8_t* buf, std::size_t got, st
     return TcpAnswerState::Complete;
 }
 
+HookList hookList(const RequestPool& s) {
+    return {
+        optionalHook("localEntry", s.localEntry),  // tests and tools replace the plug-in's entry
+    };
+}
+
 }  // namespace movra

@@ -12,6 +12,7 @@
 
 #include "core/main_state.h"
 #include "platform/sync.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -59,6 +60,8 @@ struct RequestPool {
     // plug-in loader's pluginExchange, under the plug-in lock.
     LocalExchangeEntry localEntry;
 };
+// Every hook of RequestPool by name, for the start-up check.
+HookList hookList(const RequestPool& s);
 
 // Kept across projects on purpose: requests of the running link threads.
 RequestPool& requestPool();

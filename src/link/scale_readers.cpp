@@ -258,4 +258,11 @@ const ProjectStateRegistrar kScaleReadersUnit{
     [] { return !variableParamsReaderRegistered() && !baseReaderRegistered(); }};
 }  // namespace
 
+HookList hookList(const ScaleState& s) {
+    return {
+        requiredHook("CheckEthernet", s.CheckEthernet),
+        requiredHook("CheckConcurrentPolling", s.CheckConcurrentPolling),
+    };
+}
+
 }  // namespace movra

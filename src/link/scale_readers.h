@@ -16,6 +16,7 @@
 #include "link/dump_thread_slot.h"
 #include "link/serial_link.h"
 #include "platform/sync.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -97,6 +98,8 @@ struct ScaleState {
     // The pause of a cycle before its first request.
     int cyclePauseMs = 50;
 };
+// Every hook of ScaleState by name, for the start-up check.
+HookList hookList(const ScaleState& s);
 ScaleState& scaleState();
 // Stops the readers and empties the state (tests, project reset).
 void resetScaleState();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 
 #include "core/main_state.h"
 #include "core/shell_services.h"
@@ -162,7 +163,13 @@ void logEntry(const QString& kind, const QString& text, bool toFile) {
     try {
         const auto& memo = serialLink().ExchangeMemo;
         if (memo) memo({kind + QStringLiteral("---->") + date + QLatin1Char(';') + time + QLatin1Char(';'), text, QString()});
+    } catch (const std::exception& e) {
+        // The protocol pane failed to take the entry; the exchange log, when
+        // kept, says why, and the link goes on.
+        if (toFile)
+            appendExchangeLog({date + QLatin1Char(';') + time + QStringLiteral(u";Протокол;") + QString::fromLocal8Bit(e.what())});
     } catch (...) {
+        if (toFile) appendExchangeLog({date + QLatin1Char(';') + time + QStringLiteral(u";Протокол;неизвестная ошибка")});
     }
 }
 
@@ -662,6 +669,13 @@ void installSerialLinkServices() {
     if (!sv.SpeedButton3Click) sv.SpeedButton3Click = [] { SpeedButton3Click(); };
     sv.SetpointReaderRegistered = [] { return setpointReaderRegistered(); };
     sv.StopSetpointReader = [] { StopReadUstFromControll(); };
+}
+
+HookList hookList(const SerialLinkState& s) {
+    return {
+        requiredHook("StatusPanel", s.StatusPanel),
+        requiredHook("ExchangeMemo", s.ExchangeMemo),
+    };
 }
 
 }  // namespace movra

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/hook_list.h"
+
 namespace movra {
 
 // ---------------------------------------------------------------------------
@@ -129,6 +131,8 @@ struct SerialLinkState {
     // Requests in a row that got no usable answer (link thread; read anywhere).
     std::atomic<int> Unanswered{0};
 };
+// Every hook of SerialLinkState by name, for the start-up check.
+HookList hookList(const SerialLinkState& s);
 
 // Kept across projects on purpose: the serial connection and its settings.
 SerialLinkState& serialLink();

@@ -418,4 +418,10 @@ const ProjectStateRegistrar kSetpointReaderUnit{"link.setpointReader", session_o
                                                 }};
 }  // namespace
 
+HookList hookList(const SetpointReaderState& s) {
+    return {
+        requiredHook("CheckConcurrentPolling", s.CheckConcurrentPolling),
+    };
+}
+
 }  // namespace movra

@@ -16,6 +16,7 @@
 
 #include "link/serial_link.h"
 #include "platform/sync.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -118,6 +119,8 @@ struct SetpointReaderState {
     // Parameters the current (or last) cycle could not refresh.
     int cycleNotRefreshed = 0;
 };
+// Every hook of SetpointReaderState by name, for the start-up check.
+HookList hookList(const SetpointReaderState& s);
 SetpointReaderState& setpointReader();
 void resetSetpointReader();
 

@@ -216,4 +216,10 @@ const ProjectStateRegistrar kSetpointWriterUnit{"link.setpointWriter", session_o
                                                 }};
 }  // namespace
 
+HookList hookList(const SetpointWriterState& s) {
+    return {
+        requiredHook("ShowResult", s.ShowResult),
+    };
+}
+
 }  // namespace movra

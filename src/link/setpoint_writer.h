@@ -13,6 +13,7 @@
 
 #include "link/drive_frames.h"
 #include "link/serial_link.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -49,6 +50,8 @@ struct SetpointWriterState {
     // The outcome of the last write.
     QString LastResultText;
 };
+// Every hook of SetpointWriterState by name, for the start-up check.
+HookList hookList(const SetpointWriterState& s);
 SetpointWriterState& setpointWriter();
 void resetSetpointWriter();
 

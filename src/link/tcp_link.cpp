@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "core/main_state.h"
@@ -125,7 +126,14 @@ void ProtLine(const QString& text1, const QString& text2) {
     try {
         const auto& memo = serialLink().ExchangeMemo;
         if (memo) memo({text1 + QStringLiteral("---->") + date + QLatin1Char(';') + time + QLatin1Char(';'), text2, QString()});
+    } catch (const std::exception& e) {
+        // The protocol pane failed to take the entry; the exchange log, when
+        // kept, says why, and the link goes on.
+        if (mainState().ExchangeLogOn == 1)
+            appendExchangeLog({date + QLatin1Char(';') + time + QStringLiteral(u";Протокол;") + QString::fromLocal8Bit(e.what())});
     } catch (...) {
+        if (mainState().ExchangeLogOn == 1)
+            appendExchangeLog({date + QLatin1Char(';') + time + QStringLiteral(u";Протокол;неизвестная ошибка")});
     }
 }
 
@@ -1092,6 +1100,17 @@ void installTcpLinkServices() {
         StopTcpLinkThreads();
         StopSerialLink();
         if (linkState().TcpLinkUp || linkState().RtuTcpLinkUp) StopLink();
+    };
+}
+
+HookList hookList(const TcpLinkState& s) {
+    return {
+        requiredHook("LayoutConnectButton", s.LayoutConnectButton),
+        requiredHook("BusyCursor", s.BusyCursor),
+        requiredHook("CloseLinkSettingsWindow", s.CloseLinkSettingsWindow),
+        requiredHook("OpenJournalWindow", s.OpenJournalWindow),
+        requiredHook("EnableParametersMenu", s.EnableParametersMenu),
+        requiredHook("ProcessMessages", s.ProcessMessages),
     };
 }
 

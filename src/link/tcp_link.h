@@ -38,6 +38,7 @@
 
 #include "link/request_pool.h"
 #include "link/serial_link.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -124,6 +125,8 @@ struct TcpLinkState {
     std::function<void()> EnableParametersMenu;
     std::function<void()> ProcessMessages;  // let the main window process its pending messages
 };
+// Every hook of TcpLinkState by name, for the start-up check.
+HookList hookList(const TcpLinkState& s);
 
 // Kept across projects on purpose: the TCP connection and its settings.
 TcpLinkState& tcpLink();

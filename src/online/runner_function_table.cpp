@@ -247,4 +247,11 @@ const ProjectStateRegistrar kFunctionRunnerUnit{"online.functionRunner", session
                                                 StopThreadCycleFun, [] { return !functionRunnerRegistered(); }};
 }  // namespace
 
+HookList hookList(const FunctionRunnerSettings& s) {
+    return {
+        optionalHook("project", s.project),  // tests replace it; unset means buildPluginProject()
+        optionalHook("lastUstFileName", s.lastUstFileName),  // unset means no setpoint file
+    };
+}
+
 }  // namespace movra

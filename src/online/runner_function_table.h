@@ -25,6 +25,7 @@
 #include "compiler/plugin_loader.h"
 #include "link/dump_thread_slot.h"
 #include "link/serial_link.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -63,6 +64,8 @@ struct FunctionRunnerSettings {
     // The pause after every full pass of the thread.
     int passPauseMs = 10;
 };
+// Every hook of FunctionRunnerSettings by name, for the start-up check.
+HookList hookList(const FunctionRunnerSettings& s);
 // Kept across projects on purpose: the program's wiring, installed at
 // start-up; the runner thread itself is stopped by the project reset.
 FunctionRunnerSettings& functionRunnerSettings();

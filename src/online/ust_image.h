@@ -63,7 +63,7 @@ struct UstRangeError {
     QString text;
 };
 
-// The file value of every record (step 3 of writing): a setpoint's drive value
+// The value every record is written with: a setpoint's drive value
 // (based ones converted to image units, 4096 = the base value, cut to tenths,
 // rounded, tenths dropped); a based setpoint with base value 0 and every other
 // record keep their image value. A converted value above 65535 is a range error.

@@ -139,7 +139,7 @@ bool assemble() {
     const QStringList members = pf.ProjectFileList;
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
 
-    // 1. Every member must exist; a missing language file is only reported.
+    // Every member must exist; a missing language file is only reported.
     for (const QString& line : members) {
         if (line.isEmpty()) continue;
         const QString path = GetFullFileName(projectPath, line);
@@ -148,7 +148,7 @@ bool assemble() {
         if (fileExt(line) != QLatin1StringView(".lng")) return false;
     }
 
-    // 2. The netlist: the first ".net" member.
+    // The netlist: the first ".net" member.
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int net = firstMemberWithExt(members, {".net"});
     if (net < 0) {
@@ -163,7 +163,7 @@ bool assemble() {
         }
     }
 
-    // 3. The plug-in library: the first ".dll" member (".so" on this platform).
+    // The plug-in library: the first ".dll" member (".so" on this platform).
     mainSink().showProgress(QStringLiteral(u"Чтение файла - ") + projectPath, 1, 1);
     const int lib = firstMemberWithExt(members, {".dll", ".so"});
     if (lib < 0) {
@@ -178,7 +178,7 @@ bool assemble() {
         }
     }
 
-    // 4. The ECO list; without an ".eco" member it stays as it was.
+    // The ECO list; without an ".eco" member it stays as it was.
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int eco = firstMemberWithExt(members, {".eco"});
     if (eco >= 0) {
@@ -195,7 +195,7 @@ bool assemble() {
         b.EcoList = lines;
     }
 
-    // 5. The compilation.
+    // The compilation.
     const bool compiled = adr32 ? PrepareStructAdr32(0) : PrepareStructAdr16(0);
     if (!compiled) {
         message(adr32 ? QStringLiteral(u"Файлы проекта не соответствуют друг другу(Net and Lib)!")
@@ -204,23 +204,23 @@ bool assemble() {
         return false;
     }
 
-    // 6. The netlist's Base ID list.
+    // The netlist's Base ID list.
     if (baseID().BaseIDNet.empty()) {
         message(QStringLiteral(u"Не сформирован файл базы ID параметров по net!"));
         resetProjectNoCheck(false);
         return false;
     }
 
-    // 7 to 11. Units, reserve copies, bases, special parameters, function texts.
+    // Units, reserve copies, bases, special parameters, function texts.
     if (!BuildDerivedTables()) return false;
 
-    // 12. Language structures.
+    // Language structures.
     ResetLangData();
     BuildListText();
     BuildListTextFromStr(0, u"Русский");
     if (m.ProjectNastr.YesPoliLang && !ImportMessagePultXls()) return false;
 
-    // 13. Trends.
+    // Trends.
     try {
         FormNetToTrend_toPogl();
         InitMassTrend();
@@ -228,7 +228,7 @@ bool assemble() {
         message(QStringLiteral(u"Ошибка формирования данных трендов из NET!"));
     }
 
-    // 14. Console journal heads.
+    // Console journal heads.
     try {
         PrepareHeadTable(0);
         RefrHeadTableLng();
@@ -236,10 +236,10 @@ bool assemble() {
         message(QStringLiteral(u"Ошибка формирования HeadTable!"));
     }
 
-    // 15. The built-in console texts for the language loader.
+    // The built-in console texts for the language loader.
     CopyConsoleFixedTexts();
 
-    // 16. Language files.
+    // Language files.
     if (members.size() > 2 && m.ProjectNastr.YesPoliLang) {
         int count = 0;
         for (int i = 3; i < members.size(); ++i)
@@ -260,14 +260,14 @@ bool assemble() {
         b.CountLangFile = 0;
     }
 
-    // 17. Troubleshooting.
+    // Troubleshooting.
     try {
         PrepareEventULng();
     } catch (...) {
         message(QStringLiteral(u"Ошибка формирования TroublShuting!"));
     }
 
-    // 18. Commands.
+    // Commands.
     const TProjectNastr& n = m.ProjectNastr;
     enable({cmd::ResortFunctions, cmd::SyncUstTree, cmd::UstTree}, true);
     enable({cmd::Menu}, n.VerForZuro07 != 0);
@@ -280,7 +280,7 @@ bool assemble() {
     show(cmd::BridgeOff, n.VerForPelta != 0);
     enable({cmd::CreateEco}, true);
 
-    // 19. Base ID.
+    // Base ID.
     MergeBaseIDFile();
     return true;
 }
@@ -311,7 +311,8 @@ bool resetProjectChecked(bool newProject) {
 
 void resetProjectNoCheck(bool newProject) { resetProjectChecked(newProject); }
 
-// Step 15 of the build. False when the image gives no usable layout.
+// The work memory the simulated firmware runs in, sized by the image's
+// layout. False when the image gives no usable layout.
 bool allocateWorkMemory() {
     BuildState& b = buildState();
     releaseWorkMemory();
@@ -329,7 +330,7 @@ bool allocateWorkMemory() {
     return true;
 }
 
-// The debugging commands a build (step 19) and "Включить отладку" enable.
+// The debugging commands a build and "Включить отладку" enable.
 // "Включить отладку" itself needs the image a build leaves, so it is enabled
 // with them (a reset disables it again).
 void enableDebugCommands() {
@@ -340,6 +341,20 @@ void enableDebugCommands() {
     enable({cmd::BaseId}, n.YesBaseID != 0);
     enable({cmd::Spo}, spoEnabled());
     enable({cmd::TestEvent}, true);
+}
+
+// Hands the built project to the firmware library. The library reports its
+// own failures (DllInitOK stays 0 and the user gets its message); an
+// exception out of it would otherwise leave no trace, so its reason goes to
+// the log pane.
+void initialisePlugin() {
+    try {
+        InitOpisPrmDll(buildState().UstFileName, buildPluginProject());
+    } catch (const std::exception& e) {
+        mainSink().addLogLine(QStringLiteral(u"Прошивка не инициализирована: ") + QString::fromLocal8Bit(e.what()), Black);
+    } catch (...) {
+        mainSink().addLogLine(QStringLiteral(u"Прошивка не инициализирована: неизвестная ошибка"), Black);
+    }
 }
 
 void numberingReport() {
@@ -402,109 +417,134 @@ void N19Click() {
         return;
     }
     enableDebugCommands();
-    try {
-        InitOpisPrmDll(buildState().UstFileName, buildPluginProject());
-    } catch (...) {
-    }
+    initialisePlugin();
 }
 
-void N29Click() {
-    BuildState& b = buildState();
-    if (mainState().BuildBusy) return;
-    ProjectModel& m = model();
-    const BuildUiHooks& h = buildUiHooks();
+namespace {
 
-    // 1.
-    if (m.ProjectNastr.IndexProj == 0) {
-        dialogs().messageBox(QStringLiteral(u"В настройках проекта не выбран тип проекта!"),
-                             QStringLiteral(u"Информация"), mb::IconInformation);
-        return;
-    }
-    // BuildBusy from here on, not only from step 5: saving and reloading the
-    // project report progress, which lets the event loop run, and a second
-    // "Собрать все" or a project command taken then would start on a project
-    // half reloaded.
-    BusyScope busy;
-    // 2, 3.
+// A project without a type cannot be built; the user is told so.
+bool projectTypeChosen() {
+    if (model().ProjectNastr.IndexProj != 0) return true;
+    dialogs().messageBox(QStringLiteral(u"В настройках проекта не выбран тип проекта!"), QStringLiteral(u"Информация"),
+                         mb::IconInformation);
+    return false;
+}
+
+// Saves the project and reads it back from the file just written: the file
+// last chosen in the open dialog may be another project by now (after
+// "Сохранить как"). False when the project cannot be read back.
+bool saveAndReloadProject() {
     SaveCommand();
-    b.LangGapWarned = 0;
+    buildState().LangGapWarned = 0;
     projectFileState().ConsoleIniRead = false;
     mainSink().setProgressVisible(true);
-    // 4. The project is reloaded from the file step 2 has just written: the
-    // file last chosen in the open dialog may be another project by now
-    // (after "Сохранить как").
-    if (!OpenProjectFile(projectFileState().ProjectPath)) return;  // the busy scope hides the panel
-    // 5. The product of an earlier build is being replaced.
-    mainState().ProjectBuilt = 0;
-    // 6, 7.
+    return OpenProjectFile(projectFileState().ProjectPath);
+}
+
+// Stops what reads from the drive, remembers the open windows so that a
+// successful build can bring them back, and clears the log pane.
+void setAsideLinkAndWindows() {
+    const BuildUiHooks& h = buildUiHooks();
     if (h.stopReaderThreads) h.stopReaderThreads();
     if (h.saveOpenWindows) h.saveOpenWindows();
     mainSink().setLogLines({}, Black);
-    // 8.
+}
+
+// The commands that work on a built project go grey until the build has
+// made one again.
+void disableBuiltProjectCommands() {
     enable({cmd::DebugMenu}, false);
     enable(debugButtons(), false);
     enable({cmd::CreateFileUst, cmd::ResortFunctions, cmd::SyncUstTree, cmd::UstTree, cmd::Menu, cmd::AltHeader,
             cmd::Functional, cmd::WriteFunctional, cmd::TextSection, cmd::Spo, cmd::TestEvent, cmd::BaseId,
             cmd::CreateEco},
            false);
-    // 9.
-    b.FuncOrderChanged = 0;
-    mainSink().setLogLines({}, Black);
-    // 10.
-    if (!closeAllChildren()) return;
-    // 11.
-    if (!ReadVerIni()) return;
-    // 12.
+}
+
+// Reads the version file and the project's members and compiles them.
+bool readAndAssemble() {
+    if (!ReadVerIni()) return false;
     mainSink().showProgress(QStringLiteral(u"Чтение файла проекта"), 1, 1);
-    if (!AssembleProject()) return;
-    // 13.
-    if (m.ProjectNastr.YesSPO_Zuro07) {
-        try {
-            PrepareSPOData();
-        } catch (...) {
-            dialogs().messageBox(QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!"),
-                                 QStringLiteral(u"Ошибка"), mb::IconError);
-        }
-    }
-    // 14, 15.
-    mainSink().showProgress(QStringLiteral(u"Выделение памяти"), 1, 1);
-    if (!CreateSections() || !allocateWorkMemory()) {
-        dialogs().messageBox(QStringLiteral(u"Память не распределена!"), QStringLiteral(u"Ошибка"), mb::IconError);
-        return;
-    }
-    // 16.
-    if (m.ProjectNastr.YesPoliLang) CreateJrnPrmHeadersN();
-    else CreateJrnPrmHeaders();
-    // 17.
-    if (h.newWatchStateList) h.newWatchStateList();
-    // 18.
-    initPause(buildSettings().initPauseMs);
-    // 19.
-    enableDebugCommands();
-    // 20.
-    mainSink().showProgress(QStringLiteral("ResetMicroProg"), 1, 1);
+    return AssembleProject();
+}
+
+// The console-system data, for projects that prepare it.
+void prepareSpoData() {
+    if (!model().ProjectNastr.YesSPO_Zuro07) return;
     try {
-        InitOpisPrmDll(b.UstFileName, buildPluginProject());
+        PrepareSPOData();
     } catch (...) {
+        dialogs().messageBox(QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!"),
+                             QStringLiteral(u"Ошибка"), mb::IconError);
     }
-    // 21.
-    if (!pluginState().DllInitOK) {
-        enable({cmd::DebugMenu, cmd::Functions, cmd::Watch, cmd::WatchState, cmd::Graphs, cmd::Check0x05}, false);
-        enable({cmd::Setpoints, cmd::QuickGraphs, cmd::GraphsFileFunc, cmd::UserFunc1, cmd::UserFunc2}, true);
-        enable({cmd::CreateFileUst, cmd::ResortFunctions, cmd::Templates, cmd::SyncUstTree, cmd::UstTree, cmd::Menu,
-                cmd::AltHeader, cmd::Functional, cmd::WriteFunctional, cmd::TextSection, cmd::CreateEco, cmd::Spo,
-                cmd::TestEvent, cmd::BaseId},
-               false);
-        return;
-    }
-    // 22.
+}
+
+// Lays out the image's sections and the work memory the simulation runs in.
+bool allocateSectionsAndMemory() {
+    mainSink().showProgress(QStringLiteral(u"Выделение памяти"), 1, 1);
+    if (CreateSections() && allocateWorkMemory()) return true;
+    dialogs().messageBox(QStringLiteral(u"Память не распределена!"), QStringLiteral(u"Ошибка"), mb::IconError);
+    return false;
+}
+
+void createJournalHeaders() {
+    if (model().ProjectNastr.YesPoliLang) CreateJrnPrmHeadersN();
+    else CreateJrnPrmHeaders();
+}
+
+// Without an initialised firmware only the debugging that needs no firmware
+// stays available, and the project counts as not built.
+void keepOfflineDebuggingOnly() {
+    enable({cmd::DebugMenu, cmd::Functions, cmd::Watch, cmd::WatchState, cmd::Graphs, cmd::Check0x05}, false);
+    enable({cmd::Setpoints, cmd::QuickGraphs, cmd::GraphsFileFunc, cmd::UserFunc1, cmd::UserFunc2}, true);
+    enable({cmd::CreateFileUst, cmd::ResortFunctions, cmd::Templates, cmd::SyncUstTree, cmd::UstTree, cmd::Menu,
+            cmd::AltHeader, cmd::Functional, cmd::WriteFunctional, cmd::TextSection, cmd::CreateEco, cmd::Spo,
+            cmd::TestEvent, cmd::BaseId},
+           false);
+}
+
+// Brings back the windows set aside before the build; a build that logged
+// nothing hides the log pane.
+void restoreWindowsAfterBuild() {
+    const BuildUiHooks& h = buildUiHooks();
     if (h.restoreOpenWindows) h.restoreOpenWindows();
     if (mainSink().logLines().isEmpty() && h.hideLogPanel) h.hideLogPanel();
-    // 23.
+}
+
+}  // namespace
+
+void N29Click() {
+    if (mainState().BuildBusy) return;
+    if (!projectTypeChosen()) return;
+    // BuildBusy from here on, not only once the product is dropped: saving and
+    // reloading the project report progress, which lets the event loop run,
+    // and a second "Собрать все" or a project command taken then would start
+    // on a project half reloaded.
+    BusyScope busy;
+    if (!saveAndReloadProject()) return;  // the busy scope hides the panel
+    // The product of an earlier build is being replaced.
+    mainState().ProjectBuilt = 0;
+    setAsideLinkAndWindows();
+    disableBuiltProjectCommands();
+    buildState().FuncOrderChanged = 0;
+    mainSink().setLogLines({}, Black);
+    if (!closeAllChildren()) return;
+    if (!readAndAssemble()) return;
+    prepareSpoData();
+    if (!allocateSectionsAndMemory()) return;
+    createJournalHeaders();
+    if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
+    initPause(buildSettings().initPauseMs);
+    enableDebugCommands();
+    mainSink().showProgress(QStringLiteral("ResetMicroProg"), 1, 1);
+    initialisePlugin();
+    if (!pluginState().DllInitOK) {
+        keepOfflineDebuggingOnly();
+        return;
+    }
+    restoreWindowsAfterBuild();
     numberingReport();
-    // 24.
-    show(cmd::LangFile, m.ProjectNastr.YesPoliLang != 0);
-    // 25.
+    show(cmd::LangFile, model().ProjectNastr.YesPoliLang != 0);
     mainState().ProjectBuilt = 1;
 }
 

@@ -451,31 +451,30 @@ void MainWindow::createStartupWindows() {
 void MainWindow::FormCreate() {
     MainState& st = mainState();
     ShellServices& sv = shellServices();
-    // 1.
+    // The link starts in ordinary mode with its exchange boxes speaking.
     st.IntensivePeriod = 2500;
     st.IntensiveMode = 0;
     st.ExchBoxesMuted = 0;
-    // 2.
+    // Log dates follow the workstation's date separator.
     const QChar ds = workstation().dateSeparator;
     st.LogDateFormat = QStringLiteral("yyyy") + ds + QStringLiteral("MM") + ds + QStringLiteral("dd");
-    // 3.
     if (sv.SetDefaultLinkSettings) sv.SetDefaultLinkSettings();
-    // 4.
+    // No project files are known yet.
     projectFileState().ProjectFiles.fill(QString());
     st.WordGridOption = 0;
-    // 5. The locks exist before any thread can.
+    // The locks exist before any thread can.
     shellLocks();
-    // 6. ProjectFileList and ListWin start empty.
+    // ProjectFileList and ListWin start empty.
     projectFileState().ProjectFileList.clear();
     listWin_.clear();
-    // 7. Keyboard layouts are only recorded, never switched.
+    // Keyboard layouts are only recorded, never switched.
     st.SavedKeyboardLayout = QLocale::system().name();
-    // 8.
+    // Empty language data; the keyboard layouts the user had are remembered.
     if (sv.ResetLangData) sv.ResetLangData();
     if (sv.SaveKeyboardLayouts) sv.SaveKeyboardLayouts();
-    // 9.
+    // Project settings at their defaults until a project is read.
     resetNastr(model().ProjectNastr);
-    // 10. <exe>.ini: [Common] and the project it names.
+    // <exe>.ini: [Common] and the project it names.
     if (sv.ReadLinkIni) sv.ReadLinkIni();
     bool loaded = false;
     const QString path = readWorkstationCommon();
@@ -483,22 +482,21 @@ void MainWindow::FormCreate() {
     commands_.value(cmd::ReadByGroups)->setChecked(projectSettings().ReadGroup);
     commands_.value(cmd::Read67)->setChecked(projectSettings().Read67Command);
     if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);
-    // 11.
+    // Without a project from the ini file the model starts as a new project.
     ResetProject(!loaded);
-    // 12.
+    // The status bar shows the port and its speed; the window opens maximised.
     panels_[0]->setText(sv.ComPortName ? sv.ComPortName() : QStringLiteral("COM1"));
     panels_[1]->setText(sv.BaudText ? sv.BaudText() : QStringLiteral("115200"));
     langFileMenu_->setVisible(false);
     setWindowState(windowState() | Qt::WindowMaximized);
-    // 13.
+    // The TCP commands are only offered for the two Ethernet link types.
     const int type = linkType();
     commands_.value(cmd::LinkParams)->setVisible(type == 1 || type == 2);
     if (QAction* a = bar2_->findChild<QAction*>(QStringLiteral("IntensivePanelAction"))) a->setVisible(type == 1 || type == 2);
-    // 14. The sockets of this platform need no start-up.
+    // The sockets of this platform need no start-up.
     st.WinsockReady = 1;
-    // 15.
     setLinkHints(type);
-    // 16. Alt+C from any window toggles the link; the client area and the
+    // Alt+C from any window toggles the link; the client area and the
     // exchange memo are watched through the same filter.
     qApp->installEventFilter(this);
 }
@@ -611,6 +609,8 @@ void MainWindow::refreshChildren(const QStringList& names, int msg, std::intptr_
         ShellWindow* w = shellWindowOf(childWindow(name));
         if (!w) continue;
         // A failing repaint of one window must not keep the others from theirs.
+        // It stays silent: the next refresh repaints again, and a line per
+        // failed refresh would flood the log pane while debugging runs.
         try {
             w->shellMessage(msg, wParam, lParam);
         } catch (...) {
@@ -639,6 +639,7 @@ std::intptr_t MainWindow::handleMessage(int msg, std::intptr_t wParam, std::intp
         for (QMdiSubWindow* f : listWin_.items())
             if (f->widget() && f->widget()->objectName() == QStringLiteral("Form6")) {
                 if (ShellWindow* w = shellWindowOf(f->widget())) {
+                    // Silent like refreshChildren: the next refresh repaints again.
                     try {
                         w->shellMessage(msg, wParam, lParam);
                     } catch (...) {
@@ -1291,6 +1292,8 @@ bool MainWindow::FormClose() {
         if (sv.RestoreKeyboardLayouts) sv.RestoreKeyboardLayouts();
         step("1b");
         if (model().ProjectNastr.YesPoliLang && sv.ReleaseLangNamesExcluded) {
+            // The program is closing: nobody would read a log line now, and
+            // the close must go on whatever the release left behind.
             try {
                 sv.ReleaseLangNamesExcluded();
             } catch (...) {
@@ -1320,6 +1323,7 @@ bool MainWindow::FormClose() {
             saveParamSystem();
 
         step("6");
+        // Silent for the same reason: the program is closing.
         try {
             ResetProject(false);
         } catch (...) {

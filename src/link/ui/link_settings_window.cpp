@@ -298,7 +298,7 @@ bool LinkSettingsWindow::apply() {
     LinkState& ls = linkState();
     LinkSettings& s = linkSettings();
     TcpLinkSettings& t = tcpLink().settings;
-    // 1.
+    // The serial port, its speed and stop bits, and the drive's address.
     sl.ComPortName = boxNumPort_->currentText().trimmed();
     sl.BaudText = boxSpeed_->currentText();
     sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
@@ -310,7 +310,7 @@ bool LinkSettingsWindow::apply() {
         lc.hooks.setPanel(0, sl.ComPortName);
         lc.hooks.setPanel(1, sl.BaudText);
     }
-    // 3, 4: a port that does not parse is kept.
+    // The two TCP endpoints: a port that does not parse is kept.
     bool ok = false;
     if (const int p = portTcp_->text().toInt(&ok); ok) t.NomPort = p;
     t.Adres = addrTcp_->text();
@@ -320,20 +320,19 @@ bool LinkSettingsWindow::apply() {
     t.AdresZ = addrRtu_->text();
     NormaliseIPv4(t.AdresZ);
     s.MaskZ = maskRtu_->text();
-    // 2-4.
     QString err;
     const bool written = WriteLinkIni(QString(), &err);
-    // 5.
+    // The identification probe's address and time-out fields show the values
+    // the link keeps, without reacting to their own change.
     {
         const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
         spinEdit2_->setValue(t.Adr2B);
         spinEdit1_->setValue(s.TD2B);
     }
-    // 6.
     if (!written)
         dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
                              QStringLiteral(u"Предупреждение"), mb::IconWarning);
-    // 7.
+    // The link takes the new settings at once.
     RestartSerialLink();
     return written;
 }

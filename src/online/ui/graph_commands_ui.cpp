@@ -62,10 +62,10 @@ void graphsFileFunction(MainWindow& w) {
 }  // namespace
 
 void quickGraphCommand(MainWindow& w) {
-    // 1. The open window goes first, and its streams with it.
+    // The open window goes first, and its streams with it.
     closeChildren(w, QStringLiteral("Form_QuickGraph"));
     freeQuickGraphStreams();
-    // 2.
+    // The file's streams, checked before any window is made for them.
     if (!PrepareQuickGraphData()) {
         freeQuickGraphStreams();
         return;
@@ -75,13 +75,12 @@ void quickGraphCommand(MainWindow& w) {
         dialogs().messageBox(QStringLiteral(u"Неверные данные!"), mainCaption(), mb::Ok | mb::IconError);
         return;
     }
-    // 3.
+    // The window, titled with the file it shows.
     auto* q = new QuickGraphWindow;
     q->setWindowTitle(QStringLiteral(u"График файла: ") + projectFolder() + QLatin1Char('/') +
                       driveFileSelection().graphName + QStringLiteral(".bin"));
     QMdiSubWindow* frame = w.addChild(q);
     if (frame) frame->resize(1100, 700);
-    // 4 to 6.
     q->setupFromStreams();
 }
 

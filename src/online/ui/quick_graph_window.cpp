@@ -332,11 +332,11 @@ void QuickGraphWindow::InitGraphChannels() {
         if (s->name() != n) s->setName(n);
     };
     const QuickGraphState& st = quickGraphState();
-    // 1.
+    // The channel choice and the chart of each channel are filled anew.
     cbSelectGraf_->clear();
     std::array<bool, 3> shown{};
     chartChannel_ = {-1, -1, -1};
-    // 2.
+    // The first build starts from the check boxes stored for the project.
     if (firstBuild_) {
         clearSideControls();
         settings_ = readGrafCheckBoxes(projectIniPath());
@@ -349,7 +349,7 @@ void QuickGraphWindow::InitGraphChannels() {
         return out.isEmpty() ? -std::numeric_limits<double>::infinity() : out.back().x();
     };
     if (st.GraphMode == 1) {
-        // 3. Three charts, one channel each.
+        // Three charts, one channel each.
         panel1_->hide();
         for (int k = 1; k < QuickGraphChannels; ++k) setVisible(series1_[std::size_t(k)], false);
         int c = 0;
@@ -374,7 +374,7 @@ void QuickGraphWindow::InitGraphChannels() {
                                  mainCaption(), mb::Ok | mb::IconInformation);
         }
     } else {
-        // 4. One chart with a curve per channel.
+        // One chart with a curve per channel.
         panel1_->show();
         const bool makeControls = firstBuild_ && !sideBuilt_;
         int row = 0;
@@ -409,7 +409,7 @@ void QuickGraphWindow::InitGraphChannels() {
         }
         if (makeControls) {
             sideBuilt_ = true;
-            // 5.
+            // The new check boxes show the stored choice without reacting to it.
             for (int c = 0; c < QuickGraphChannels; ++c)
                 if (QCheckBox* b = rowsOf_[std::size_t(c)].box) {
                     const QSignalBlocker block(b);
@@ -419,7 +419,6 @@ void QuickGraphWindow::InitGraphChannels() {
     }
     for (int i = 0; i < 3; ++i)
         if (views_[std::size_t(i)]->isHidden() == shown[std::size_t(i)]) views_[std::size_t(i)]->setVisible(shown[std::size_t(i)]);
-    // 6.
     layoutCharts();
     if (settings_.cbIndex >= cbSelectGraf_->count() || settings_.cbIndex < 0) settings_.cbIndex = 0;
     cbSelectGraf_->setCurrentIndex(settings_.cbIndex);
@@ -465,12 +464,13 @@ void QuickGraphWindow::curvesExtremes(double& max, double& min) const {
 
 void QuickGraphWindow::setupFromStreams() {
     const QuickGraphState& st = quickGraphState();
-    // 4.
+    // The time window over the whole record.
     tw_.TimeWindowWidth = st.kolvPoint;
     tw_.TimeWindowPos = st.kolvPoint / 2;
     firstBuild_ = true;
     InitGraphChannels();
-    // 5.
+    // The value range measured over the drawn curves, which are then drawn
+    // again with it; the cursors start at a quarter and at the middle.
     curvesExtremes(valMax_, valMin_);
     savedMin_ = valMin_;
     savedMax_ = valMax_;
@@ -478,7 +478,6 @@ void QuickGraphWindow::setupFromStreams() {
     const QValueAxis* x = axisX_[0];
     cursor2_ = x->min() + (x->max() - x->min()) / 2.0;
     cursor1_ = x->min() + (x->max() - x->min()) / 4.0;
-    // 6.
     firstBuild_ = false;
     DrawSlider();
 }

@@ -45,9 +45,9 @@ public:
     explicit QuickGraphWindow(QWidget* parent = nullptr);
     ~QuickGraphWindow() override;
 
-    // The opener's part after the streams were prepared (steps 4 to 6 of the
-    // quick-graph command): the window over the whole record, the value range
-    // measured, cursor 2 in the middle, the curves drawn.
+    // The opener's part once the quick-graph command has prepared the
+    // streams: the window over the whole record, the value range measured,
+    // cursor 2 in the middle, the curves drawn.
     void setupFromStreams();
 
     // InitGraphChannels: rebuilds every curve for the time window and range.

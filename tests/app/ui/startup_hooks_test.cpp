@@ -1,0 +1,100 @@
+// After the program's start-up wiring every hook it needs is installed; the
+// ones left unset are marked so in their struct's list.
+#include <gtest/gtest.h>
+
+#include "app/main_commands_ui.h"
+#include "app/startup_hooks.h"
+#include "compiler/plugin_loader.h"
+#include "compiler/ui/event_window.h"
+#include "compiler/ui/project_windows.h"
+#include "core/build_state.h"
+#include "gen/ui/gen_commands_ui.h"
+#include "link/drive_file_threads.h"
+#include "link/exchange_journal.h"
+#include "link/link_control.h"
+#include "link/scale_readers.h"
+#include "link/serial_link.h"
+#include "link/setpoint_reader.h"
+#include "link/setpoint_writer.h"
+#include "link/tcp_link.h"
+#include "link/ui/drive_file_commands_ui.h"
+#include "link/ui/link_commands_ui.h"
+#include "online/runner_function_table.h"
+#include "online/ui/calendar_commands_ui.h"
+#include "online/ui/graph_commands_ui.h"
+#include "online/ui/runner_debug_commands_ui.h"
+#include "online/ui/setpoint_commands_ui.h"
+#include "pipeline/ui/build_commands_ui.h"
+#include "platform/hook_list.h"
+#include "../../core/ui/main_window_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class StartupHooksTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        resetBuildUiHooks();
+        resetSerialLink();
+        resetTcpLink();
+        resetLinkControl();
+        resetScaleState();
+        resetSetpointReader();
+        resetSetpointWriter();
+        resetExchangeJournalState();
+        resetPluginState();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(StartupHooksTest, WiringAsAtStartUpLeavesNoRequiredHookUnset) {
+    // The same calls, in the same order, as src/app/main.cpp.
+    installLinkServices();
+    MainWindow& w = start();
+    connectBuildCommands(w);
+    connectEventWindowCommand(w);
+    connectProjectWindowCommands(w, StartWriteFunctional);
+    connectGenCommands(w);
+    connectOnlineDebugCommands(w);
+    connectOnlineGraphCommands(w);
+    connectLinkCommands(w);
+    connectDriveFileCommands(w);
+    connectCalendarCommands(w);
+    connectOnlineSetpointCommands(w);
+    connectMainWindowCommands(w);
+    // Hooks nothing installs yet: the program runs without what they would
+    // do (the Base ID and ECO files are neither loaded nor saved by the
+    // shell, the plug-in is not cleaned up at close, the register-map INI is
+    // not read, the log pane stays after a failed firmware start). A new gap,
+    // or one closed, shows here.
+    const QStringList notYetProvided = {
+        QStringLiteral("ShellServices.ScaleReaderRegistered"), QStringLiteral("ShellServices.WriteEcoFile"),
+        QStringLiteral("ShellServices.SaveBaseIDFile"),        QStringLiteral("ShellServices.PluginLoaded"),
+        QStringLiteral("ShellServices.PluginCleanup"),         QStringLiteral("ShellServices.UnloadPlugin"),
+        QStringLiteral("ShellServices.InitConsoleDefaults"),   QStringLiteral("ProjectHooks.loadBaseIDFile"),
+        QStringLiteral("PluginState.hideLogPanel"),            QStringLiteral("PluginState.requestMainClose"),
+        QStringLiteral("ConsoleIniHooks.readIniKonfigMapeReg"), QStringLiteral("LinkControlHooks.pollingCount"),
+        QStringLiteral("SetpointReaderState.CheckConcurrentPolling"),
+    };
+    const QString sep = QStringLiteral(", ");
+    EXPECT_EQ(unsetStartupHooks().join(sep).toStdString(), notYetProvided.join(sep).toStdString());
+}
+
+TEST_F(StartupHooksTest, NothingWiredNamesEveryRequiredHookButNoOptionalOne) {
+    resetBuildUiHooks();
+    const QStringList unset = unsetStartupHooks();
+    EXPECT_TRUE(unset.contains(QStringLiteral("BuildUiHooks.enableCommand")));
+    EXPECT_TRUE(unset.contains(QStringLiteral("ShellServices.ResetProject")));
+    EXPECT_FALSE(unset.contains(QStringLiteral("RequestPool.localEntry")));
+    EXPECT_FALSE(unset.contains(QStringLiteral("FunctionRunnerSettings.project")));
+}
+
+TEST(HookList, NamesOnlyUnsetRequiredHooksInListOrder) {
+    const std::function<void()> set = [] {}, unset;
+    const HookList list = {requiredHook("a", unset), requiredHook("b", set), optionalHook("c", unset),
+                           requiredHook("d", unset)};
+    EXPECT_EQ(unsetRequiredHooks(QStringLiteral("S"), list), (QStringList{QStringLiteral("S.a"), QStringLiteral("S.d")}));
+}
+
+}  // namespace
+}  // namespace movra::test
