@@ -224,7 +224,7 @@ void LayoutLangSections(int target) {
                 const std::size_t p = k % 5;
                 pos += std::int64_t(p == 0 ? c.DlNameWind : p == 1 ? c.DlHelpWind : c.DlNameKnWind) * cs;
             }
-        // 17, 18. The section ends on a unit boundary, so SectSize leads
+        // Padding and the size: the section ends on a unit boundary, so SectSize leads
         // exactly to the next section.
         if (alignToUnit(pos, unit) > std::int64_t(0xFFFFFFFFu))
             throw std::range_error("language section larger than 4 GiB");
