@@ -15,8 +15,15 @@ MainState& mainState() { return *holder(); }
 void resetMainState() { holder() = std::make_unique<MainState>(); }
 
 void MainState::setStatusText(const QString& text) {
-    std::lock_guard lock(statusMutex_);
-    statusText_ = text;
+    // Worker threads set the text while the window holds copies of it. The old
+    // text is swapped out and released here, through QString's inline reference
+    // count, so its release is ordered with the copies' for every checker (the
+    // library's own assignment releases it where ThreadSanitizer cannot see).
+    QString next(text);
+    {
+        std::lock_guard lock(statusMutex_);
+        statusText_.swap(next);
+    }
 }
 
 QString MainState::statusText() const {

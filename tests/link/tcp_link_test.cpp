@@ -331,6 +331,9 @@ TEST_F(TcpLinkTest, ConnectAgainAfterARefusedConnection) {
 
 TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
     FakeTcpServer server(false);
+    // No supervision probe runs during the test (set before the link threads
+    // start, which read it).
+    tcpLink().timing.probeAgeTcpMs = 60000;
     ASSERT_TRUE(connect(1, server.port()));
     EXPECT_EQ(identification(), 6);
     EXPECT_EQ(mainState().statusText(), QStringLiteral("Fake GW ver 2.05"));
@@ -342,7 +345,6 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
 
     // Answers that belong to no transmission of the request are dropped: it
     // goes unanswered, fails with 64 and the link is reported down.
-    tcpLink().timing.probeAgeTcpMs = 60000;
     server.mode = FakeTcpServer::Mode::OtherTransaction;
     a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 40, false, true);
     EXPECT_EQ(a.RxLen, 0u);
