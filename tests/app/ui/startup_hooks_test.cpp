@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_commands_ui.h"
+#include "app/app_wiring.h"
 #include "app/startup_hooks.h"
 #include "compiler/plugin_loader.h"
 #include "compiler/ui/event_window.h"
@@ -48,20 +49,11 @@ protected:
 };
 
 TEST_F(StartupHooksTest, WiringAsAtStartUpLeavesNoRequiredHookUnset) {
-    // The same calls, in the same order, as src/app/main.cpp.
+    // The wiring src/app/main.cpp runs (the modal dialogs it also registers
+    // install no hook).
     installLinkServices();
     MainWindow& w = start();
-    connectBuildCommands(w);
-    connectEventWindowCommand(w);
-    connectProjectWindowCommands(w, StartWriteFunctional);
-    connectGenCommands(w);
-    connectOnlineDebugCommands(w);
-    connectOnlineGraphCommands(w);
-    connectLinkCommands(w);
-    connectDriveFileCommands(w);
-    connectCalendarCommands(w);
-    connectOnlineSetpointCommands(w);
-    connectMainWindowCommands(w);
+    installApplication(w);
     // Hooks nothing installs yet: the program runs without what they would
     // do (the Base ID and ECO files are neither loaded nor saved by the
     // shell, the plug-in is not cleaned up at close, the register-map INI is
