@@ -5,6 +5,7 @@
 #include "console/console_ini.h"
 #include "console/console_routes.h"
 #include "core/console_tables.h"
+#include "core/shell_services.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "platform/delphi_numerics.h"
@@ -35,6 +36,13 @@ void installConsoleServices() {
         ReadConsoleIni();
         if (consoleIniHooks().prepareEventULng) consoleIniHooks().prepareEventULng();
         else PrepareEventULng();
+    };
+    // The built-in names of the console's extra, meter and graph parameters,
+    // set when the main window starts and before any project is read.
+    shellServices().InitConsoleDefaults = [] {
+        InitNamesDopPrmSPO();
+        InitNamesPrmGrn4();
+        InitNamesPrmGrn6();
     };
 }
 

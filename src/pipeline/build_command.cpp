@@ -585,6 +585,13 @@ void installBuildServices() {
         if (!BuildBusy()) ResetProjectModel();
     };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
+    ShellServices& sv = shellServices();
+    sv.WriteEcoFile = [] { CreateProjectEcoFile(); };
+    // The main window's close: Cleanup reports its own failure, then the
+    // library goes; a second release finds nothing loaded.
+    sv.PluginLoaded = [] { return pluginState().HDllLib != nullptr; };
+    sv.PluginCleanup = [] { ReleaseDllIFace(PluginRelease::MainClose); };
+    sv.UnloadPlugin = [] { ReleaseDllIFace(PluginRelease::MainClose); };
 }
 
 // The ECO file carries a changed order's call numbers back into the schematic.

@@ -23,6 +23,7 @@
 #include "link/link_state.h"
 #include "link/scale_readers.h"
 #include "link/serial_link.h"
+#include "link/setpoint_reader.h"
 #include "link/tcp_link.h"
 #include "link/ui/exchange_journal_window.h"
 #include "link/ui/link_settings_window.h"
@@ -46,6 +47,8 @@ void installLinkServices() {
     // The scale readers ask the main window's link checks like the other drive operations.
     scaleState().CheckEthernet = [] { return CheckEthernet(); };
     scaleState().CheckConcurrentPolling = [] { linkControl().CheckConcurrentPolling(); };
+    setpointReader().CheckConcurrentPolling = [] { linkControl().CheckConcurrentPolling(); };
+    sv.ScaleReaderRegistered = [] { return variableParamsReaderRegistered(); };
     registerStartupWindow(QStringLiteral("TForm15"), [](QWidget* parent) { return new LinkSettingsWindow(parent); });
     registerStartupWindow(QStringLiteral("TFormWait"), [](QWidget* parent) { return new LinkWaitWindow(false, parent); });
     registerChildWindow(QStringLiteral("TFormSocket"), [](QWidget*) { return new ExchangeJournalWindow; });
@@ -92,6 +95,17 @@ void connectLinkCommands(MainWindow& w) {
     };
     lc.hooks.setExchangeGroupVisible = [main](bool visible) {
         if (main) main->setExchangeGroupVisible(visible);
+    };
+    // Two windows polling the drive at once: the setpoint window while its
+    // setpoint or scale reader runs, the watch window while its dump reader runs.
+    lc.hooks.pollingCount = [main] {
+        if (!main) return 0;
+        const ShellServices& sv = shellServices();
+        const bool setpointPolling = (sv.SetpointReaderRegistered && sv.SetpointReaderRegistered()) ||
+                                     variableParamsReaderRegistered();
+        const bool watchPolling = sv.DumpReaderKind && !sv.DumpReaderKind().isNull();
+        return int(setpointPolling && main->childWindow(QStringLiteral("Form17"))) +
+               int(watchPolling && main->childWindow(QStringLiteral("Form10")));
     };
     lc.hooks.stopExchangeLogging = [main] {
         if (main) main->stopExchangeLogging();

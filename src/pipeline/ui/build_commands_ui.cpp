@@ -2,6 +2,8 @@
 #include "pipeline/ui/build_commands_ui.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -43,6 +45,16 @@ void connectBuildCommands(MainWindow& window) {
     h.restoreOpenWindows = [w] { w->RestoreOpenWindows(); };
     h.hideLogPanel = [w] {
         if (w->logPanel()) w->logPanel()->hide();
+    };
+    // A plug-in whose Init failed without a text: the log pane goes, and a
+    // 16-bit project's library asks the program to end (after the build has
+    // returned, so the close runs its orderly stop).
+    PluginState& plugin = pluginState();
+    plugin.hideLogPanel = h.hideLogPanel;
+    plugin.requestMainClose = [w = QPointer<MainWindow>(w)] {
+        QTimer::singleShot(0, w, [w] {
+            if (w) w->close();
+        });
     };
     h.enableCommand = [w](const QString& command, bool on) {
         if (command == cmd::DebugMenu) {

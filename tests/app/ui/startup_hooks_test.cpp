@@ -55,18 +55,12 @@ TEST_F(StartupHooksTest, WiringAsAtStartUpLeavesNoRequiredHookUnset) {
     MainWindow& w = start();
     installApplication(w);
     // Hooks nothing installs yet: the program runs without what they would
-    // do (the Base ID and ECO files are neither loaded nor saved by the
-    // shell, the plug-in is not cleaned up at close, the register-map INI is
-    // not read, the log pane stays after a failed firmware start). A new gap,
-    // or one closed, shows here.
+    // do (the Base ID file is neither loaded nor saved by the shell, the
+    // register-map INI is not read). A new gap, or one closed, shows here.
     const QStringList notYetProvided = {
-        QStringLiteral("ShellServices.ScaleReaderRegistered"), QStringLiteral("ShellServices.WriteEcoFile"),
-        QStringLiteral("ShellServices.SaveBaseIDFile"),        QStringLiteral("ShellServices.PluginLoaded"),
-        QStringLiteral("ShellServices.PluginCleanup"),         QStringLiteral("ShellServices.UnloadPlugin"),
-        QStringLiteral("ShellServices.InitConsoleDefaults"),   QStringLiteral("ProjectHooks.loadBaseIDFile"),
-        QStringLiteral("PluginState.hideLogPanel"),            QStringLiteral("PluginState.requestMainClose"),
-        QStringLiteral("ConsoleIniHooks.readIniKonfigMapeReg"), QStringLiteral("LinkControlHooks.pollingCount"),
-        QStringLiteral("SetpointReaderState.CheckConcurrentPolling"),
+        QStringLiteral("ShellServices.SaveBaseIDFile"),
+        QStringLiteral("ProjectHooks.loadBaseIDFile"),
+        QStringLiteral("ConsoleIniHooks.readIniKonfigMapeReg"),
     };
     const QString sep = QStringLiteral(", ");
     EXPECT_EQ(unsetStartupHooks().join(sep).toStdString(), notYetProvided.join(sep).toStdString());
