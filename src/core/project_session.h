@@ -54,6 +54,7 @@ inline constexpr int LangTables = 460;
 inline constexpr int BuildState = 500;
 inline constexpr int BaseID = 510;
 inline constexpr int ConsoleTables = 520;
+inline constexpr int RegisterMaps = 525;
 inline constexpr int ProjectSettings = 530;
 inline constexpr int ProjectModel = 540;
 inline constexpr int ProjectFile = 550;

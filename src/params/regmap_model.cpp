@@ -1,0 +1,421 @@
+#include "params/regmap_model.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/console_tables.h"
+#include "core/param_lookup.h"
+#include "core/project_model.h"
+#include "core/project_session.h"
+#include "core/value_format.h"
+#include "lang/lang_data.h"
+#include "lang/lang_lookups.h"
+#include "lang/lang_tables.h"
+#include "lang/lang_value_format.h"
+#include "online/microprog_start.h"
+#include "params/regmap_detail.h"
+#include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+
+namespace movra {
+
+namespace {
+
+const ProjectStateRegistrar kRegMapUnit{"params.registerMaps", session_order::RegisterMaps, [] { regMap().reset(); },
+                                        [] { return regMap().MassStrTab.empty() && regMap().CountStrTab == 0; }};
+
+const QString kMissing = QStringLiteral("?");
+const QString kSum = QStringLiteral("Mass_StrSum");
+
+QString tableSection(std::size_t i) { return QStringLiteral("Mass_StrSum__Mass_Str") + QString::number(i); }
+QString entrySection(std::size_t i, std::size_t j) {
+    return tableSection(i) + QStringLiteral("__SpisParam") + QString::number(j);
+}
+
+enum class Num { Missing, Bad, Ok };
+Num readNumber(const IniFile& ini, const QString& sec, const QString& key, std::int32_t& out) {
+    const QString v = ini.readString(sec, key, kMissing);
+    if (v == kMissing) return Num::Missing;
+    return TryStrToInt(v, out) ? Num::Ok : Num::Bad;
+}
+
+// A count no file the writer produced can hold: every table and entry has a
+// section of its own, so no count exceeds the number of sections. Such a count
+// is treated as one that is not a number, so a hand-edited value cannot make
+// the reader allocate without bound.
+bool countFits(const IniFile& ini, std::int32_t n) { return n <= static_cast<std::int32_t>(ini.sections().size()); }
+
+const TSpisParam* entryAt(int table, int entry) {
+    const auto& tabs = regMap().MassStrTab;
+    if (table < 0 || std::size_t(table) >= tabs.size()) return nullptr;
+    const auto& list = tabs[std::size_t(table)].SpisParam;
+    if (entry < 0 || std::size_t(entry) >= list.size()) return nullptr;
+    return &list[std::size_t(entry)];
+}
+
+// The entry's parameter, or nullptr (index checked against the table).
+const TParam* paramOf(int table, int entry, int* index = nullptr) {
+    const TSpisParam* e = entryAt(table, entry);
+    const auto& tbl = model().TblParam;
+    if (!e || e->IndexPrm < 0 || std::size_t(e->IndexPrm) >= tbl.size()) return nullptr;
+    if (index) *index = e->IndexPrm;
+    return &tbl[std::size_t(e->IndexPrm)];
+}
+
+QString limitText(int table, int entry, ParamWord field) {
+    int i = -1;
+    const TParam* p = paramOf(table, entry, &i);
+    if (!p) return QString();
+    const int frmt = flgFormat(p->FLGPRM);
+    if (frmt == NtxtFrmt) return QString::number(p->*field);
+    const auto& tbl = model().TblParam;
+    const std::uint16_t hi = std::size_t(i) + 1 < tbl.size() ? tbl[std::size_t(i) + 1].*field : 0;
+    QString text;
+    PrmValueToStr(text, p->*field, hi, i, p->Kind.contains(QLatin1String("UST")));
+    if (frmt == Hex16Frmt || frmt == Hex32Frmt) {
+        const qsizetype d = text.indexOf(QLatin1Char('$'));
+        if (d >= 0) text.remove(d, 1);
+        text.prepend(QLatin1String("0x"));
+    }
+    return text;
+}
+
+}  // namespace
+
+RegMapState& regMap() {
+    static RegMapState s;
+    return s;
+}
+
+std::vector<QString>& StrTabNamesBase() { return langTables().NameStrTabW; }
+
+QString KonfigMapeRegPath() { return consoleIniPath(QStringLiteral("KonfigMapeReg.ini")); }
+
+namespace regmap_detail {
+
+ProgressScope::ProgressScope(ReadProgressView* v, const QString& caption) : view(v) {
+    if (view) view->begin(caption);
+}
+ProgressScope::~ProgressScope() {
+    if (view) view->end();
+}
+void ProgressScope::step(const QString& text, std::int64_t done, std::int64_t total) {
+    if (!view) return;
+    const int pct = total > 0 ? int(done * 100 / total) : 0;
+    // Only a changed text or percentage repaints: the loops step per row.
+    if (pct == lastPct && text == lastText) return;
+    lastPct = pct;
+    lastText = text;
+    view->step(text, pct);
+}
+
+const TListLang* language(int langIndex) {
+    const auto& ll = langTables().ListLang;
+    return langIndex >= 0 && std::size_t(langIndex) < ll.size() ? &ll[std::size_t(langIndex)] : nullptr;
+}
+
+const TParamUni* langParam(const TListLang* lang, int index) {
+    if (!lang || index < 0 || std::size_t(index) >= lang->PrmUni.size()) return nullptr;
+    return &lang->PrmUni[std::size_t(index)];
+}
+
+QString baseUnitText(int unit) {
+    const auto& u = model().TblEdIzm;
+    return unit >= 0 && std::size_t(unit) < u.size() ? u[std::size_t(unit)].Text : QString();
+}
+
+QString langUnitText(const TListLang& lang, int unit) {
+    return unit >= 0 && std::size_t(unit) < lang.EdIzmText.size() ? lang.EdIzmText[std::size_t(unit)] : QString();
+}
+
+ListCounts::ListCounts(const TListLang* lang) {
+    const auto& lists = lang ? lang->ListTextUni.MListUni : langTables().ListText.MListUni;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        first_.add(lists[i].Name, int(i));
+        counts_.push_back(int(lists[i].Texts.size()));
+    }
+}
+int ListCounts::count(const QString& name) const {
+    const int i = first_.find(name);
+    return i < 0 ? 0 : counts_[std::size_t(i)];
+}
+
+void fillValueTexts(TSpisParam& e, int langIndex, const TListLang* lang, const ListCounts& counts,
+                    const QString& listName) {
+    e.CountText = 0;
+    e.MassText.clear();
+    if (e.Frmt != NtxtFrmt) {
+        e.CountText = 1;
+        e.MassText.assign(1, QString());
+        return;
+    }
+    e.CountText = counts.count(listName);
+    e.MassText.assign(std::size_t(std::max(0, e.CountText)), QString());
+    if (lang) FillListTextsLang(e.MassText, langIndex, e.IndexPrm, e.CountText);
+    else FillListTexts(e.MassText, e.IndexPrm, e.CountText);
+}
+
+}  // namespace regmap_detail
+
+using namespace regmap_detail;
+
+bool SaveKonfigMapeReg(ReadProgressView* progress) {
+    ProgressScope ps(progress, QStringLiteral(u"Сохранение Ини файла"));
+    const QString path = KonfigMapeRegPath();
+    // Register maps persist only in a project whose file has been created.
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    IniFile ini(path);
+    ini.eraseSection(kSum);
+    RegMapState& s = regMap();
+    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), s.CountStrTab);
+    if (s.CountStrTab > 0) {
+        for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
+            const TStr_tab& t = s.MassStrTab[i];
+            const QString sec = tableSection(i);
+            ini.writeString(sec, QStringLiteral("Name"), t.NameTab);
+            ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
+            for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
+                const QString es = entrySection(i, j);
+                ini.writeInteger(es, QStringLiteral("Gr"), t.SpisParam[j].Gr);
+                ini.writeInteger(es, QStringLiteral("NGr"), t.SpisParam[j].NGr);
+            }
+            ps.step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), s.CountStrTab);
+        }
+    }
+    // Through a temporary file and a rename: a failed save leaves the old file whole.
+    if (ini.save()) return true;
+    dialogs().messageBox(QStringLiteral(u"Настройки карты регистров не сохранены!"), QStringLiteral(u"Предупреждение"),
+                         mb::IconWarning);
+    return false;
+}
+
+void ReadIniKonfigMapeReg() {
+    const QString path = KonfigMapeRegPath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    const IniFile ini(path);
+    auto& names = StrTabNamesBase();
+    names.clear();
+    std::int32_t n = 0;
+    if (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n) != Num::Ok || n < 0 || !countFits(ini, n)) n = 0;
+    names.resize(std::size_t(n));
+    regMap().CountStrTab = n;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString v = ini.readString(tableSection(i), QStringLiteral("Name"), kMissing);
+        if (v != kMissing) names[i] = v;
+    }
+}
+
+bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
+    bool ok = true;
+    RegMapState& s = regMap();
+    s.MassStrTab.clear();
+    s.CountStrTab = 0;
+    const QString path = KonfigMapeRegPath();
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const IniFile ini(path);
+        std::int32_t n = 0;
+        switch (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n)) {
+        case Num::Missing: n = 0; break;
+        case Num::Bad: n = 0; ok = false; break;
+        case Num::Ok:
+            if (!countFits(ini, n)) {
+                n = 0;
+                ok = false;
+            }
+            n = std::max(n, 0);
+            break;
+        }
+        s.MassStrTab.resize(std::size_t(n));
+        s.CountStrTab = n;
+        for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
+            TStr_tab& t = s.MassStrTab[i];
+            const QString sec = tableSection(i);
+            const QString name = ini.readString(sec, QStringLiteral("Name"), kMissing);
+            if (name != kMissing) t.NameTab = name;
+            std::int32_t m = 0;
+            switch (readNumber(ini, sec, QStringLiteral("Cont_SpisParam"), m)) {
+            case Num::Missing: m = 0; break;  // no count: no entries
+            case Num::Bad: m = -1; ok = false; break;
+            case Num::Ok:
+                if (!countFits(ini, m)) {
+                    m = -1;
+                    ok = false;
+                }
+                break;
+            }
+            if (m <= 0) continue;
+            t.SpisParam.resize(std::size_t(m));
+            for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
+                TSpisParam& e = t.SpisParam[j];
+                const QString es = entrySection(i, j);
+                // A missing key leaves the entry unresolved rather than taking
+                // the value of the entry before it.
+                for (auto [key, field] : {std::pair{"Gr", &TSpisParam::Gr}, std::pair{"NGr", &TSpisParam::NGr}}) {
+                    std::int32_t v = -1;
+                    const Num r = readNumber(ini, es, QString::fromLatin1(key), v);
+                    if (r != Num::Ok) v = -1;
+                    if (r == Num::Bad) ok = false;
+                    e.*field = v;
+                }
+                e.IndexPrm = IndexPrmGrNum(e.Gr, e.NGr);
+            }
+        }
+    }
+    DecodeKonfigMapeReg(langIndex, progress);
+    return ok;
+}
+
+void DecodeKonfigMapeReg(int langIndex, ReadProgressView* progress) {
+    RegMapState& s = regMap();
+    std::int64_t total = 0;
+    for (const TStr_tab& t : s.MassStrTab) total += std::int64_t(t.SpisParam.size());
+    ProgressScope ps(progress, QStringLiteral(u"Расшифровка Ини файла и заполнение данных системы параметров"));
+    const auto& tbl = model().TblParam;
+    const ParamIndexSnapshot index(tbl);
+    const TListLang* lang = language(langIndex);
+    const ListCounts counts(lang);
+    std::int64_t done = 0;
+    try {
+        for (TStr_tab& t : s.MassStrTab) {
+            for (TSpisParam& e : t.SpisParam) {
+                TSpisParam fresh;
+                fresh.Gr = e.Gr;
+                fresh.NGr = e.NGr;
+                fresh.IndexPrm = index.indexGrNum(e.Gr, e.NGr);
+                e = std::move(fresh);
+                if (e.IndexPrm < 0) continue;
+                const TParam& p = tbl[std::size_t(e.IndexPrm)];
+                const TParamUni* u = langParam(lang, e.IndexPrm);
+                e.AdrReg = prmCode(p.IDGR, p.IDPRM);
+                e.YesWr = p.Kind.contains(QLatin1String("TEK")) ? 0 : 1;
+                e.YesFill = 1;
+                e.YesUst = e.YesWr;
+                e.TextPrm = lang ? (u ? u->FullName : QString()) : p.FullName;
+                e.NamePrm = p.Name;
+                e.MinPrm = float(p.LOWLIM);
+                e.MaxPrm = float(p.HIGHLIM);
+                e.DefVal = float(p.DEFAULTSET);
+                e.Frmt = std::uint8_t(flgFormat(p.FLGPRM));
+                e.Stepen = std::uint8_t(flgDecimals(p.FLGPRM));
+                e.NameFrmt = GetFrmtNamePrm(tbl, e.IndexPrm);
+                e.EdIzm = lang ? langUnitText(*lang, p.UNITRAZM) : baseUnitText(p.UNITRAZM);
+                e.NameText = p.TextNet;
+                fillValueTexts(e, langIndex, lang, counts, lang ? (u ? u->TextNet : QString()) : e.NameText);
+                e.HelpPrm = lang ? (u ? u->OFSHLP : QString()) : p.OFSHLP;
+                e.YesIs = 1;
+                e.YesSel = 0;
+                e.Rezerv = 0;
+                ps.step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, done, total);
+                ++done;
+            }
+        }
+    } catch (...) {
+        // Decoding ends quietly; the entries not reached keep what the load gave them.
+    }
+}
+
+void SortStrTab() {
+    for (TStr_tab& t : regMap().MassStrTab)
+        std::stable_sort(t.SpisParam.begin(), t.SpisParam.end(),
+                         [](const TSpisParam& a, const TSpisParam& b) { return a.AdrReg < b.AdrReg; });
+}
+
+bool SpisParamExists(int table, int group, int number) {
+    const auto& tabs = regMap().MassStrTab;
+    if (table < 0 || std::size_t(table) >= tabs.size()) return false;
+    for (const TSpisParam& e : tabs[std::size_t(table)].SpisParam)
+        if (e.Gr == group && e.NGr == number) return true;
+    return false;
+}
+
+void DeleteSpisParam(int table, int entry) {
+    if (!entryAt(table, entry)) return;
+    auto& list = regMap().MassStrTab[std::size_t(table)].SpisParam;
+    list.erase(list.begin() + entry);
+}
+
+bool IsVarLimitKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    return p && p->Kind.contains(QLatin1String("UST")) && flgVarLimits(p->FLGPRM);
+}
+
+bool IsVarUnitKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    return p && flgVarPowUnit(p->FLGPRM);
+}
+
+QString GetMinTextKart(int table, int entry) { return limitText(table, entry, &TParam::LOWLIM); }
+QString GetMaxTextKart(int table, int entry) { return limitText(table, entry, &TParam::HIGHLIM); }
+
+int GetListMinKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    return p && flgFormat(p->FLGPRM) == NtxtFrmt ? int(p->LOWLIM) : 0;
+}
+
+int GetListMaxKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    return p && flgFormat(p->FLGPRM) == NtxtFrmt ? int(p->HIGHLIM) : 0;
+}
+
+int GetEditTypeKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    return p ? flgEditType(p->FLGPRM) : 0;
+}
+
+QString GetBaseNameKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    if (!p) return QString();
+    const int b = flgBase(p->FLGPRM);
+    const ProjectModel& m = model();
+    if (b < 1 || std::size_t(b) > m.BaseNames.size() || b > BaseSlotCount) return QString();
+    return m.MassBaseSpo[std::size_t(b - 1)].Name;
+}
+
+bool IsBasePrmKart(int table, int entry) {
+    const TParam* p = paramOf(table, entry);
+    if (!p) return false;
+    for (const TBaseSpo_type& b : model().MassBaseSpo)
+        if (b.Gr == p->IDGR && b.Num == p->IDPRM) return true;
+    return false;
+}
+
+QString EditTypeText(int editType) {
+    if (editType < 0 || editType > 2) return QString();
+    return DopInfDefault()[std::size_t(41 + editType)];
+}
+
+QString EditTypeTextLang(int editType, int langIndex) {
+    const TListLang* lang = language(langIndex);
+    if (!lang) return EditTypeText(editType);
+    if (editType < 0 || editType > 2) return QString();
+    return lang->DopInf[std::size_t(41 + editType)];
+}
+
+int CountListTexts(const QString& listName) {
+    for (const TText& t : langTables().ListText.MListUni)
+        if (t.Name == listName) return int(t.Texts.size());
+    return 0;
+}
+
+int CountListTextsLang(int langIndex, const QString& listName) {
+    const TListLang* lang = language(langIndex);
+    if (!lang) return 0;
+    for (const TTextUni& t : lang->ListTextUni.MListUni)
+        if (t.Name == listName) return int(t.Texts.size());
+    return 0;
+}
+
+void FillListTexts(std::vector<QString>& texts, int paramIndex, int n) {
+    const std::size_t k = std::min(texts.size(), std::size_t(std::max(n, 0)));
+    for (std::size_t v = 0; v < k; ++v) PrmValueToStr(texts[v], std::uint16_t(v), 0, paramIndex, false);
+}
+
+void FillListTextsLang(std::vector<QString>& texts, int langIndex, int paramIndex, int n) {
+    const std::size_t k = std::min(texts.size(), std::size_t(std::max(n, 0)));
+    for (std::size_t v = 0; v < k; ++v) PrmValueToStrLang(texts[v], langIndex, std::uint16_t(v), 0, paramIndex, false);
+}
+
+}  // namespace movra

@@ -1,0 +1,331 @@
+// The register-map file: its readers and writer, the decoding of entries, the
+// sort, and the cell accessors.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "console/console_ini.h"
+#include "core/value_format.h"
+#include "params/regmap_model.h"
+#include "regmap_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class RegMapFileTest : public RegMapTest {
+protected:
+    void SetUp() override {
+        RegMapTest::SetUp();
+        auto& m = model();
+        m.TblEdIzm = {{QStringLiteral("bezRasm"), QString()}, {QStringLiteral("VRasm"), QStringLiteral(u"В")}};
+        TParam u = makeParam(QStringLiteral("UstU"), QStringLiteral("UST_INT"), 2, 5, int16Frmt, QStringLiteral(u"Напряжение"));
+        u.UNITRAZM = 1;
+        u.LOWLIM = 10;
+        u.HIGHLIM = 400;
+        u.DEFAULTSET = 380;
+        u.FLGPRM |= 2u << flg::DecimalsShift;
+        u.OFSHLP = QStringLiteral(u"Справка");
+        TParam list = makeParam(QStringLiteral("UstMode"), QStringLiteral("UST_TEXT"), 2, 6, NtxtFrmt);
+        list.TextNet = QStringLiteral("Modes");
+        list.Texts = {QStringLiteral(u"Стоп"), QStringLiteral(u"Пуск"), QStringLiteral(u"Авто")};
+        list.HIGHLIM = 2;
+        TParam tek = makeParam(QStringLiteral("TekI"), QStringLiteral("TEK_FLOAT"), 3, 7, floatFrmt);
+        TParam tekHi = makeParam(QStringLiteral("TekI_hi"), QStringLiteral("TEK_FLOAT"), 3, 8, 0);
+        m.TblParam = {u, list, tek, tekHi};
+        langTables().ListText.MListUni = {{QStringLiteral("Other"), {QStringLiteral("x")}, {}, 0, 0},
+                                          {QStringLiteral("Modes"), list.Texts, {}, 2, 6}};
+    }
+};
+
+TEST_F(RegMapFileTest, FileLiesBesideTheProjectWithItsExtensionReplaced) {
+    EXPECT_EQ(KonfigMapeRegPath(), mapPath());
+}
+
+// Hand-written in CP1251: a stale third table from a longer save, a bad
+// number, a missing key, an unresolved entry and a table without a count.
+const QByteArray kHandFile =
+    "[Mass_StrSum]\r\nCont_Str=3\r\n"
+    "[Mass_StrSum__Mass_Str0]\r\nName=\xCD\xE0\xF1\xEE\xF1\r\nCont_SpisParam=4\r\n"
+    "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=2\r\nNGr=5\r\n"
+    "[Mass_StrSum__Mass_Str0__SpisParam1]\r\nGr=3\r\nNGr=7a\r\n"
+    "[Mass_StrSum__Mass_Str0__SpisParam2]\r\nGr=2\r\n"
+    "[Mass_StrSum__Mass_Str0__SpisParam3]\r\nGr=9\r\nNGr=9\r\n"
+    "[Mass_StrSum__Mass_Str1]\r\nName=B\r\n"
+    "[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=6\r\n"
+    "[Mass_StrSum__Mass_Str2]\r\nName=C\r\nCont_SpisParam=1\r\n"
+    "[Mass_StrSum__Mass_Str2__SpisParam0]\r\nGr=2\r\nNGr=6\r\n"
+    "[Mass_StrSum__Mass_Str3]\r\nName=Stale\r\nCont_SpisParam=0\r\n";
+
+TEST_F(RegMapFileTest, LoadReadsWhatTheCountsCoverAndMarksBadNumbers) {
+    writeAll(mapPath(), kHandFile);
+    EXPECT_FALSE(LoadKonfigMapeReg(-1));  // "7a" is not a number
+    const auto& tabs = regMap().MassStrTab;
+    ASSERT_EQ(tabs.size(), 3u);
+    EXPECT_EQ(regMap().CountStrTab, 3);
+    EXPECT_EQ(tabs[0].NameTab, QStringLiteral(u"Насос"));
+    ASSERT_EQ(tabs[0].SpisParam.size(), 4u);
+    const TSpisParam& e = tabs[0].SpisParam[0];
+    EXPECT_EQ(e.IndexPrm, 0);
+    EXPECT_EQ(e.AdrReg, 261);
+    EXPECT_EQ(e.YesWr, 1);
+    EXPECT_EQ(e.YesUst, 1);
+    EXPECT_EQ(e.YesFill, 1);
+    EXPECT_EQ(e.YesIs, 1);
+    EXPECT_EQ(e.TextPrm, QStringLiteral(u"Напряжение"));
+    EXPECT_EQ(e.EdIzm, QStringLiteral(u"В"));
+    EXPECT_EQ(e.MinPrm, 10.0f);
+    EXPECT_EQ(e.MaxPrm, 400.0f);
+    EXPECT_EQ(e.DefVal, 380.0f);
+    EXPECT_EQ(e.Stepen, 2);
+    EXPECT_EQ(e.Frmt, int16Frmt);
+    EXPECT_EQ(e.NameFrmt, QStringLiteral("int16Frmt"));
+    EXPECT_EQ(e.HelpPrm, QStringLiteral(u"Справка"));
+    EXPECT_EQ(e.CountText, 1);
+    EXPECT_EQ(e.MassText, std::vector<QString>{QString()});
+    // Not a number, and a missing key: unresolved (-1), never the value before.
+    for (int j : {1, 2}) {
+        const TSpisParam& bad = tabs[0].SpisParam[std::size_t(j)];
+        EXPECT_EQ(bad.NGr, -1) << j;
+        EXPECT_EQ(bad.IndexPrm, -1) << j;
+        EXPECT_EQ(bad.Frmt, 0) << j;
+        EXPECT_TRUE(bad.TextPrm.isEmpty()) << j;
+    }
+    EXPECT_EQ(tabs[0].SpisParam[1].Gr, 3);
+    EXPECT_EQ(tabs[0].SpisParam[2].Gr, 2);
+    // A parameter gone from the netlist keeps its group and number only.
+    EXPECT_EQ(tabs[0].SpisParam[3], (TSpisParam{.Gr = 9, .NGr = 9, .IndexPrm = -1}));
+    // No count: no entries; the list parameter of table 2 gets its texts.
+    EXPECT_TRUE(tabs[1].SpisParam.empty());
+    ASSERT_EQ(tabs[2].SpisParam.size(), 1u);
+    const TSpisParam& l = tabs[2].SpisParam[0];
+    EXPECT_EQ(l.NameText, QStringLiteral("Modes"));
+    EXPECT_EQ(l.CountText, 3);
+    EXPECT_EQ(l.MassText, (std::vector<QString>{QStringLiteral(u"Стоп"), QStringLiteral(u"Пуск"), QStringLiteral(u"Авто")}));
+
+    // Project load: the count and names only.
+    ReadIniKonfigMapeReg();
+    EXPECT_EQ(StrTabNamesBase(), (std::vector<QString>{QStringLiteral(u"Насос"), QStringLiteral("B"), QStringLiteral("C")}));
+}
+
+TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
+    const struct {
+        const char* file;
+        bool ok;
+        std::size_t tables;
+        std::size_t names;
+    } cases[] = {
+        {"[Mass_StrSum]\r\nCont_Str=two\r\n", false, 0, 0},
+        {"[Mass_StrSum]\r\nCont_Str=2000000000\r\n", false, 0, 0},
+        {"[Other]\r\nx=1\r\n", true, 0, 0},
+        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nCont_SpisParam=many\r\n", false, 1, 1},
+        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nCont_SpisParam=1999999999\r\n", false, 1, 1},
+    };
+    for (const auto& c : cases) {
+        writeAll(mapPath(), c.file);
+        StrTabNamesBase() = {QStringLiteral("old")};
+        EXPECT_EQ(LoadKonfigMapeReg(-1), c.ok) << c.file;
+        ASSERT_EQ(regMap().MassStrTab.size(), c.tables) << c.file;
+        for (const TStr_tab& t : regMap().MassStrTab) EXPECT_TRUE(t.SpisParam.empty()) << c.file;
+        ReadIniKonfigMapeReg();
+        EXPECT_EQ(StrTabNamesBase().size(), c.names) << c.file;
+        EXPECT_EQ(regMap().CountStrTab, int(c.names)) << c.file;
+    }
+}
+
+TEST_F(RegMapFileTest, MissingFileLoadsNothingAndIsNeverCreated) {
+    StrTabNamesBase() = {QStringLiteral("kept")};
+    regMap().CountStrTab = 1;
+    ReadIniKonfigMapeReg();
+    EXPECT_EQ(StrTabNamesBase(), std::vector<QString>{QStringLiteral("kept")});
+    EXPECT_TRUE(LoadKonfigMapeReg(-1));
+    EXPECT_TRUE(regMap().MassStrTab.empty());
+    EXPECT_EQ(regMap().CountStrTab, 0);
+    regMap().MassStrTab = {{0, QStringLiteral("T"), {}}};
+    regMap().CountStrTab = 1;
+    EXPECT_FALSE(SaveKonfigMapeReg());
+    EXPECT_FALSE(QFile::exists(mapPath()));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(RegMapFileTest, ProjectLoadReadsTheNamesAndAnotherProjectForgetsThem) {
+    installConsoleServices();
+    consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); };
+    writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\n");
+    ReadConsoleIni();
+    EXPECT_EQ(StrTabNamesBase(), (std::vector<QString>{QStringLiteral("A"), QString()}));
+    EXPECT_EQ(regMap().CountStrTab, 2);
+    resetProjectSession();
+    EXPECT_TRUE(StrTabNamesBase().empty());
+    EXPECT_EQ(regMap().CountStrTab, 0);
+    consoleIniHooks().readIniKonfigMapeReg = nullptr;
+}
+
+// Worked out from the file rules: only "Mass_StrSum" is erased, so the
+// sections of the third table of the earlier save stay; a name outside the
+// code page gets "?"; a table without entries has no entry sections.
+TEST_F(RegMapFileTest, SaveKeepsStaleSectionsAndWritesOnlyGroupAndNumber) {
+    writeAll(mapPath(),
+             "[Mass_StrSum]\r\nCont_Str=3\r\n"
+             "[Mass_StrSum__Mass_Str2]\r\nName=Old\r\nCont_SpisParam=1\r\n"
+             "[Mass_StrSum__Mass_Str2__SpisParam0]\r\nGr=1\r\nNGr=1\r\n");
+    TSpisParam a{.Gr = 2, .NGr = 5, .IndexPrm = 0, .TextPrm = QStringLiteral("not stored")};
+    TSpisParam gone{.Gr = 9, .NGr = 9};
+    regMap().MassStrTab = {{0, QStringLiteral(u"Насос ☃"), {a, gone}}, {0, QStringLiteral("Empty"), {}}};
+    regMap().CountStrTab = 2;
+    ASSERT_TRUE(SaveKonfigMapeReg());
+    const QByteArray expected =
+        "[Mass_StrSum__Mass_Str2]\r\nName=Old\r\nCont_SpisParam=1\r\n"
+        "[Mass_StrSum__Mass_Str2__SpisParam0]\r\nGr=1\r\nNGr=1\r\n"
+        "[Mass_StrSum]\r\nCont_Str=2\r\n"
+        "[Mass_StrSum__Mass_Str0]\r\nName=\xCD\xE0\xF1\xEE\xF1 ?\r\nCont_SpisParam=2\r\n"
+        "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=2\r\nNGr=5\r\n"
+        "[Mass_StrSum__Mass_Str0__SpisParam1]\r\nGr=9\r\nNGr=9\r\n"
+        "[Mass_StrSum__Mass_Str1]\r\nName=Empty\r\nCont_SpisParam=0\r\n";
+    EXPECT_EQ(readAll(mapPath()), expected);
+
+    // Reading it back ignores the stale third table.
+    ASSERT_TRUE(LoadKonfigMapeReg(-1));
+    ASSERT_EQ(regMap().MassStrTab.size(), 2u);
+    EXPECT_EQ(regMap().MassStrTab[0].SpisParam.size(), 2u);
+
+    // An outside INI reader takes the file as written.
+    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (py.isEmpty()) GTEST_SKIP() << "python3 not installed";
+    QProcess p;
+    p.start(py, {QStringLiteral("-c"),
+                 QStringLiteral("import configparser,sys\n"
+                                "c=configparser.ConfigParser()\n"
+                                "c.read(sys.argv[1],encoding='cp1251')\n"
+                                "s='Mass_StrSum__Mass_Str0'\n"
+                                "print(c['Mass_StrSum']['cont_str'],c[s]['name'],c[s]['cont_spisparam'],"
+                                "c[s+'__SpisParam1']['gr'],c[s+'__SpisParam1']['ngr'])\n"),
+                 mapPath()});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral(u"2 Насос ? 2 9 9"));
+}
+
+TEST_F(RegMapFileTest, FailedSaveWarnsAndLeavesWhatWasThere) {
+    // A folder in the file's place cannot be read, so it is not overwritten.
+    ASSERT_TRUE(QDir().mkpath(mapPath()));
+    regMap().MassStrTab = {{0, QStringLiteral("T"), {}}};
+    regMap().CountStrTab = 1;
+    EXPECT_FALSE(SaveKonfigMapeReg());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Настройки карты регистров не сохранены!"));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, QStringLiteral(u"Предупреждение"));
+    EXPECT_TRUE(QFileInfo(mapPath()).isDir());
+}
+
+TEST_F(RegMapFileTest, DecodingInALanguageTakesItsTexts) {
+    TListLang l;
+    l.PrmUni = model().TblParam;
+    l.PrmUni[0].FullName = QStringLiteral("Voltage");
+    l.PrmUni[0].OFSHLP = QStringLiteral("Help");
+    l.PrmUni[1].TextNet = QStringLiteral("ModesEn");
+    l.EdIzmText = {QString(), QStringLiteral("V")};
+    l.ListTextUni.MListUni = {{QStringLiteral("ModesEn"), {QStringLiteral("Stop"), QStringLiteral("Run")}, {}, 2, 6}};
+    l.PrmUni[1].Texts = {QStringLiteral("Stop"), QStringLiteral("Run")};
+    langTables().ListLang = {TListLang{}, l};
+    regMap().MassStrTab = {{0, QStringLiteral("T"), {TSpisParam{.Gr = 2, .NGr = 5}, TSpisParam{.Gr = 2, .NGr = 6}}}};
+    DecodeKonfigMapeReg(1);
+    const auto& s = regMap().MassStrTab[0].SpisParam;
+    EXPECT_EQ(s[0].TextPrm, QStringLiteral("Voltage"));
+    EXPECT_EQ(s[0].EdIzm, QStringLiteral("V"));
+    EXPECT_EQ(s[0].HelpPrm, QStringLiteral("Help"));
+    EXPECT_EQ(s[1].NameText, QStringLiteral("Modes"));  // the base list name in every language
+    EXPECT_EQ(s[1].CountText, 2);
+    // A language index beyond the languages: the base texts.
+    DecodeKonfigMapeReg(5);
+    EXPECT_EQ(s[0].TextPrm, QStringLiteral(u"Напряжение"));
+    EXPECT_EQ(s[1].CountText, 3);
+}
+
+TEST_F(RegMapFileTest, SortIsStableByRegisterAddress) {
+    const auto e = [](int adr, int tag) { return TSpisParam{.Gr = tag, .AdrReg = adr}; };
+    regMap().MassStrTab = {{0, QStringLiteral("T"), {e(300, 1), e(5, 2), e(300, 3), e(17, 4)}}, {0, QStringLiteral("E"), {}}};
+    SortStrTab();
+    std::vector<int> order;
+    for (const TSpisParam& x : regMap().MassStrTab[0].SpisParam) order.push_back(x.Gr);
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 1, 3}));
+}
+
+TEST_F(RegMapFileTest, ExistsAndDeleteStayInRange) {
+    regMap().MassStrTab = {{0, QStringLiteral("T"), {TSpisParam{.Gr = 2, .NGr = 5}, TSpisParam{.Gr = 3, .NGr = 7}}}};
+    EXPECT_TRUE(SpisParamExists(0, 3, 7));
+    EXPECT_FALSE(SpisParamExists(0, 7, 3));
+    EXPECT_FALSE(SpisParamExists(1, 2, 5));
+    for (auto [t, j] : {std::pair{1, 0}, std::pair{0, 2}, std::pair{-1, 0}, std::pair{0, -1}}) DeleteSpisParam(t, j);
+    EXPECT_EQ(regMap().MassStrTab[0].SpisParam.size(), 2u);
+    DeleteSpisParam(0, 0);
+    ASSERT_EQ(regMap().MassStrTab[0].SpisParam.size(), 1u);
+    EXPECT_EQ(regMap().MassStrTab[0].SpisParam[0].Gr, 3);
+}
+
+TEST_F(RegMapFileTest, CellAccessorsFollowTheParameter) {
+    auto& tbl = model().TblParam;
+    tbl[0].FLGPRM |= flg::VarLimits | flg::VarPowUnit | (1u << flg::EditTypeShift);
+    tbl[2].FLGPRM |= flg::VarLimits | (2u << flg::BaseShift);
+    TParam hex = makeParam(QStringLiteral("UstHex"), QStringLiteral("UST_HEX"), 4, 1, Hex16Frmt);
+    hex.LOWLIM = 0x1234;
+    hex.HIGHLIM = 0xABCD;
+    tbl.push_back(hex);
+    model().BaseNames = {{QStringLiteral("b1"), 1}, {QStringLiteral("b2"), 2}};
+    model().MassBaseSpo[1].Name = QStringLiteral(u"Напряжение сети");
+    model().MassBaseSpo[3].Gr = 4;
+    model().MassBaseSpo[3].Num = 1;
+    regMap().MassStrTab = {{0, QStringLiteral("T"),
+                            {TSpisParam{.IndexPrm = 0}, TSpisParam{.IndexPrm = 1}, TSpisParam{.IndexPrm = 2},
+                             TSpisParam{.IndexPrm = 4}, TSpisParam{.IndexPrm = -1}, TSpisParam{.IndexPrm = 99}}}};
+    // Setpoint with the variable-limit bit; a current value with it is not.
+    EXPECT_TRUE(IsVarLimitKart(0, 0));
+    EXPECT_FALSE(IsVarLimitKart(0, 2));
+    EXPECT_TRUE(IsVarUnitKart(0, 0));
+    EXPECT_EQ(GetEditTypeKart(0, 0), 1);
+    EXPECT_EQ(GetBaseNameKart(0, 2), QStringLiteral(u"Напряжение сети"));
+    EXPECT_TRUE(GetBaseNameKart(0, 0).isEmpty());
+    EXPECT_FALSE(IsBasePrmKart(0, 0));
+    EXPECT_TRUE(IsBasePrmKart(0, 3));
+    EXPECT_EQ(GetMinTextKart(0, 0), QStringLiteral("0,10"));
+    EXPECT_EQ(GetMaxTextKart(0, 0), QStringLiteral("4,00"));
+    // A list: the raw limits.
+    EXPECT_EQ(GetMinTextKart(0, 1), QStringLiteral("0"));
+    EXPECT_EQ(GetMaxTextKart(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(GetListMaxKart(0, 1), 2);
+    EXPECT_EQ(GetListMaxKart(0, 0), 0);
+    EXPECT_EQ(GetMinTextKart(0, 3), QStringLiteral("0x1234"));
+    EXPECT_EQ(GetMaxTextKart(0, 3), QStringLiteral("0xABCD"));
+    // Out of range or unresolved: 0, false, empty.
+    for (auto [t, j] : {std::pair{0, 4}, std::pair{0, 5}, std::pair{0, 6}, std::pair{1, 0}, std::pair{-1, 0}}) {
+        EXPECT_FALSE(IsVarLimitKart(t, j) || IsVarUnitKart(t, j) || IsBasePrmKart(t, j));
+        EXPECT_TRUE(GetMinTextKart(t, j).isEmpty() && GetMaxTextKart(t, j).isEmpty() && GetBaseNameKart(t, j).isEmpty());
+        EXPECT_EQ(GetListMinKart(t, j) + GetListMaxKart(t, j) + GetEditTypeKart(t, j), 0);
+    }
+}
+
+TEST_F(RegMapFileTest, EditTypeAndListTexts) {
+    const QString base[] = {QStringLiteral(u"Не редактир"), QStringLiteral(u"Ред в остан"), QStringLiteral(u"Ред всегда"),
+                            QString()};
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(EditTypeText(t), base[t]);
+        EXPECT_EQ(EditTypeTextLang(t, 0), base[t]);  // no languages: the base texts
+    }
+    EXPECT_TRUE(EditTypeText(-1).isEmpty());
+    TListLang l;
+    l.DopInf[42] = QStringLiteral("Edit stopped");
+    l.ListTextUni.MListUni = {{QStringLiteral("Modes"), {QStringLiteral("a")}, {}, 0, 0}};
+    langTables().ListLang = {l};
+    EXPECT_EQ(EditTypeTextLang(1, 0), QStringLiteral("Edit stopped"));
+    EXPECT_EQ(CountListTexts(QStringLiteral("Modes")), 3);
+    EXPECT_EQ(CountListTexts(QStringLiteral("modes")), 0);
+    EXPECT_EQ(CountListTextsLang(0, QStringLiteral("Modes")), 1);
+    EXPECT_EQ(CountListTextsLang(1, QStringLiteral("Modes")), 0);
+    std::vector<QString> texts(2);
+    FillListTexts(texts, 1, 3);  // as far as the array reaches
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral(u"Стоп"), QStringLiteral(u"Пуск")}));
+}
+
+}  // namespace
+}  // namespace movra::test
