@@ -16,6 +16,7 @@
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
+#include "params/base_id.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -38,6 +39,7 @@ void installApplication(MainWindow& w) {
     connectCalendarCommands(w);
     connectOnlineSetpointCommands(w);
     connectMainWindowCommands(w);
+    installBaseIDHooks();
 }
 
 }  // namespace movra

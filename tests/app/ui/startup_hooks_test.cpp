@@ -55,15 +55,15 @@ TEST_F(StartupHooksTest, WiringAsAtStartUpLeavesNoRequiredHookUnset) {
     MainWindow& w = start();
     installApplication(w);
     // Hooks nothing installs yet: the program runs without what they would
-    // do (the Base ID and ECO files are neither loaded nor saved by the
-    // shell, the plug-in is not cleaned up at close, the register-map INI is
+    // do (the ECO file is not written by the shell, the plug-in is not
+    // cleaned up at close, the register-map INI is
     // not read, the log pane stays after a failed firmware start). A new gap,
     // or one closed, shows here.
     const QStringList notYetProvided = {
         QStringLiteral("ShellServices.ScaleReaderRegistered"), QStringLiteral("ShellServices.WriteEcoFile"),
-        QStringLiteral("ShellServices.SaveBaseIDFile"),        QStringLiteral("ShellServices.PluginLoaded"),
+        QStringLiteral("ShellServices.PluginLoaded"),
         QStringLiteral("ShellServices.PluginCleanup"),         QStringLiteral("ShellServices.UnloadPlugin"),
-        QStringLiteral("ShellServices.InitConsoleDefaults"),   QStringLiteral("ProjectHooks.loadBaseIDFile"),
+        QStringLiteral("ShellServices.InitConsoleDefaults"),
         QStringLiteral("PluginState.hideLogPanel"),            QStringLiteral("PluginState.requestMainClose"),
         QStringLiteral("ConsoleIniHooks.readIniKonfigMapeReg"), QStringLiteral("LinkControlHooks.pollingCount"),
         QStringLiteral("SetpointReaderState.CheckConcurrentPolling"),
