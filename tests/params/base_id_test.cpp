@@ -12,6 +12,7 @@
 #include <random>
 
 #include "core/project_file.h"
+#include "core/shell_services.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "params/base_id.h"
@@ -388,7 +389,17 @@ TEST_F(BaseIDTest, VariantMaskTextAndTypeNames) {
 // The project loader reads the file of its type when the project is a console
 // project with Base ID support, after its progress text.
 TEST_F(BaseIDTest, ProjectLoaderReadsTheFile) {
+    const auto load = projectHooks().loadBaseIDFile;
+    const auto save = shellServices().SaveBaseIDFile;
     installBaseIDHooks();
+    struct Restore {
+        decltype(load) l;
+        decltype(save) s;
+        ~Restore() {
+            projectHooks().loadBaseIDFile = l;
+            shellServices().SaveBaseIDFile = s;
+        }
+    } restore{load, save};
     const std::vector<TBaseIDParam> list{entry(3, S(u"Ток"))};
     writeAll(dir.filePath(QStringLiteral("RV62_BaseID_Prm.bin")), EncodeBaseIDFile(list, 2, 16));
     const QString pjk = dir.filePath(QStringLiteral("q.pjk"));
