@@ -180,12 +180,28 @@ def drive_files():
     return [calendar, holidays, user, body]
 
 
+def base_id_files():
+    """Base ID files: the check word (CRC-16/MODBUS of the rest, high byte
+    first), reserved word, type, record count, name length, then the records
+    (ID, flags, min, max, mask, version, the name in UTF-16LE filled to the length)."""
+    def f(typ, L, recs, extra=b''):
+        body = struct.pack('<HIII', 0, typ, len(recs), L)
+        for i, flags, lo, hi, mask, ver, name in recs:
+            u = name.encode('utf-16-le')
+            body += struct.pack('<iIHHIH', i, flags, lo, hi, mask, ver) + u + b'\0' * (2 * L - len(u))
+        data = body + extra
+        return struct.pack('>H', modbus_crc(data[:len(data) // 2 * 2])) + data
+    two = [(1, 3, 0, 100, 0, 0, 'Скорость'), (2, 0x23, 5, 65535, 0x01020304, 2, 'Ток')]
+    return [f(1, 16, []), f(1, 16, two), f(1, 8, two, b'\x5a'), f(5, 0, [(3, 0, 0, 0, 0, 0, '')])]
+
+
 def seeds():
     nets = files('examples/**/*.net', 'tests/fixtures/**/*.net')
     inis = files('examples/**/*.ini', 'tests/fixtures/**/*.ini')
     out = {'fuzz_netlist': [], 'fuzz_net_compiler': [], 'fuzz_build': [], 'fuzz_ini': [], 'fuzz_project_file': [],
            'fuzz_value_format': [], 'fuzz_modbus_answer': [], 'fuzz_workbook': workbooks(),
-           'fuzz_lang_file': lang_files(), 'fuzz_setpoint_file': setpoint_files(), 'fuzz_drive_files': drive_files()}
+           'fuzz_lang_file': lang_files(), 'fuzz_setpoint_file': setpoint_files(), 'fuzz_drive_files': drive_files(),
+           'fuzz_base_id_file': base_id_files()}
     for n in nets:
         data = read(n)
         out['fuzz_netlist'] += [data, data + b'\n']  # both address widths

@@ -16,6 +16,7 @@
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
+#include "params/base_id.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
@@ -41,6 +42,7 @@ void installApplication(MainWindow& w) {
     connectOnlineSetpointCommands(w);
     connectRegMapCommands(w);
     connectMainWindowCommands(w);
+    installBaseIDHooks();
 }
 
 }  // namespace movra

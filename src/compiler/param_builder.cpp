@@ -391,18 +391,19 @@ void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j) { std::s
 
 void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out) {
     out.assign(tbl.size(), TBaseIDParam{});
-    const std::uint32_t mask = (indexProj >= 0 && indexProj < 32) ? (1u << indexProj) : 0u;
+    // The variant mask has a bit for each of 16 project types.
+    const std::uint16_t mask = (indexProj >= 0 && indexProj < 16) ? std::uint16_t(1u << indexProj) : std::uint16_t(0);
     for (std::size_t i = 0; i < tbl.size(); ++i) {
         const TParam& p = tbl[i];
         TBaseIDParam& b = out[i];
-        b.ID = static_cast<std::uint32_t>(p.ID);
-        b.FLGPRM = p.FLGPRM;
-        b.LOWLIM = p.LOWLIM;
-        b.HIGHLIM = p.HIGHLIM;
-        b.SHORTNAME = p.SHORTNAME;
-        b.VER = p.VER;
+        b.ID = p.ID;
+        b.Flags = p.FLGPRM;
+        b.Min = p.LOWLIM;
+        b.Max = p.HIGHLIM;
+        b.Mask = p.SHORTNAME;
+        b.Version = p.VER;
         b.Name = p.FullName;
-        b.ProjectMask = mask;
+        b.VariantMask = mask;
     }
 }
 

@@ -13,7 +13,7 @@ void resetBaseID() { baseID() = BaseIDState{}; }
 namespace {
 const ProjectStateRegistrar kBaseIDUnit{"core.baseID", session_order::BaseID, resetBaseID, [] {
     const BaseIDState& s = baseID();
-    return s.BaseIDNet.empty() && s.BaseIDFile.empty() && s.BaseIDWork.empty();
+    return s.BaseIDNet.empty() && s.BaseIDFile.empty() && s.BaseIDWork.empty() && !s.WorkFilled;
 }};
 }  // namespace
 

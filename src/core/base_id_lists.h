@@ -9,15 +9,17 @@
 
 namespace movra {
 
+// One Base ID entry: the identity of a parameter as the Base ID database of a
+// project type records it.
 struct TBaseIDParam {
-    std::uint32_t ID = 0;
-    std::uint32_t FLGPRM = 0;
-    std::uint16_t LOWLIM = 0;
-    std::uint16_t HIGHLIM = 0;
-    std::uint32_t SHORTNAME = 0;
-    std::uint16_t VER = 0;
-    QString Name;
-    std::uint32_t ProjectMask = 0;
+    std::int32_t ID = 0;         // 0: no ID yet
+    std::uint32_t Flags = 0;     // the parameter's FLGPRM
+    std::uint16_t Min = 0;       // LOWLIM
+    std::uint16_t Max = 0;       // HIGHLIM
+    std::uint32_t Mask = 0;      // SHORTNAME
+    std::uint16_t Version = 0;   // VER
+    QString Name;                // the full-name text
+    std::uint16_t VariantMask = 0;  // bit n: used by project type n; never stored in the file
 
     bool operator==(const TBaseIDParam&) const = default;
 };
@@ -26,6 +28,10 @@ struct BaseIDState {
     std::vector<TBaseIDParam> BaseIDNet;
     std::vector<TBaseIDParam> BaseIDFile;
     std::vector<TBaseIDParam> BaseIDWork;
+    // Set when the open project filled the working list (a build copied the
+    // file's list into it, or an editor changed it): only such a list may
+    // replace the project type's Base ID file.
+    bool WorkFilled = false;
 };
 BaseIDState& baseID();
 void resetBaseID();

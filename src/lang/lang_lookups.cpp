@@ -44,6 +44,11 @@ bool SameTrimmedWideText(const QString& a, const QString& b) {
     return true;
 }
 
+QString SameTrimmedWideTextKey(const QString& s) {
+    qsizetype start = 0;
+    return s.left(trimmedLength(s, start));
+}
+
 bool IsSavedLang(const QString& lang) {
     for (const TListLang& r : langTables().ListLangSaved)
         if (SameTrimmedWideText(r.PageHead.NameLang, lang)) return true;

@@ -16,6 +16,10 @@ namespace movra {
 // Equal after trailing blanks (code 32 and below) are dropped; leading blanks
 // count; two blank texts are equal.
 bool SameTrimmedWideText(const QString& a, const QString& b);
+// The key of a text under SameTrimmedWideText: two texts compare equal exactly
+// when their keys are equal, so a hash of keys finds what a scan with the
+// comparison would.
+QString SameTrimmedWideTextKey(const QString& s);
 
 bool IsSavedLang(const QString& lang);
 bool IsSavedEdIzm(const QString& lang, int i, const QString& text);

@@ -296,18 +296,18 @@ TEST_F(ParamStage, ParameterOrderAndBaseIdList) {
     ASSERT_EQ(b.size(), model().TblParam.size());
     for (std::size_t i = 0; i < b.size(); ++i) {
         const TParam& p = model().TblParam[i];
-        EXPECT_EQ(b[i].ID, static_cast<std::uint32_t>(p.ID));
-        EXPECT_EQ(b[i].FLGPRM, p.FLGPRM);
-        EXPECT_EQ(b[i].LOWLIM, p.LOWLIM);
-        EXPECT_EQ(b[i].HIGHLIM, p.HIGHLIM);
-        EXPECT_EQ(b[i].SHORTNAME, p.SHORTNAME);
-        EXPECT_EQ(b[i].VER, p.VER);
+        EXPECT_EQ(b[i].ID, p.ID);
+        EXPECT_EQ(b[i].Flags, p.FLGPRM);
+        EXPECT_EQ(b[i].Min, p.LOWLIM);
+        EXPECT_EQ(b[i].Max, p.HIGHLIM);
+        EXPECT_EQ(b[i].Mask, p.SHORTNAME);
+        EXPECT_EQ(b[i].Version, p.VER);
         EXPECT_EQ(b[i].Name, p.FullName);
-        EXPECT_EQ(b[i].ProjectMask, 8u);
+        EXPECT_EQ(b[i].VariantMask, 8u);
     }
     EXPECT_EQ(b[0].Name, QStringLiteral(u"Вторая"));
-    EXPECT_EQ(b[7].ID, 40u);
-    EXPECT_EQ(b[8].ID, 40u);
+    EXPECT_EQ(b[7].ID, 40);
+    EXPECT_EQ(b[8].ID, 40);
 }
 
 TEST(ComparePrmOrder, ClassGroupNumber) {

@@ -15,12 +15,18 @@ TEST(SameTrimmedWideText, Cases) {
         {QStringLiteral("ab"), QStringLiteral("ab "), true},
         {QStringLiteral("ab  "), QStringLiteral("ab"), true},
         {QStringLiteral(" ab"), QStringLiteral("ab "), false},
+        // The first that-many characters, leading blanks included.
+        {QStringLiteral(" a"), QStringLiteral(" b"), true},
         {QStringLiteral("ab"), QStringLiteral("AB"), false},
         {QStringLiteral("ab\t\r\n"), QStringLiteral("ab"), true},
         {S(u"Ωμέγα"), S(u"Ωμέγα "), true},
         {S(u"Ωμέγα"), S(u"Ωμέγb"), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(SameTrimmedWideText(c.a, c.b), c.same) << c.a.toStdString() << "|" << c.b.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameTrimmedWideText(c.a, c.b), c.same) << c.a.toStdString() << "|" << c.b.toStdString();
+        EXPECT_EQ(SameTrimmedWideTextKey(c.a) == SameTrimmedWideTextKey(c.b), c.same)
+            << c.a.toStdString() << "|" << c.b.toStdString();
+    }
 }
 
 class LangLookupsTest : public LangTest {

@@ -16,12 +16,14 @@
 #include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
+#include "core/shell_services.h"
 #include "core/project_model.h"
 #include "pipeline/generation_pass.h"
 #include "lang/lang_file.h"
 #include "lang/lang_tables.h"
 #include "netlist_writer.h"
 #include "core/base_id_lists.h"
+#include "params/base_id.h"
 #include "test_support.h"
 
 namespace movra {
@@ -283,6 +285,39 @@ TEST_F(BuildCommandTest, FailedInitLeavesTheProjectUnbuilt) {
     EXPECT_TRUE(enabled[cmd::UserFunc2]);
     EXPECT_FALSE(enabled[cmd::Templates]);
     EXPECT_FALSE(enabled[cmd::CreateEco]);
+}
+
+// A console project with Base ID support reads its type's Base ID file when it
+// is loaded (the build loads it again) and takes the file's list as its
+// working list once the parameters are compiled.
+TEST_F(BuildCommandTest, BuildTakesTheBaseIDFileAsTheWorkingList) {
+    const auto load = projectHooks().loadBaseIDFile;
+    const auto save = shellServices().SaveBaseIDFile;
+    installBaseIDHooks();
+    struct Restore {
+        decltype(load) l;
+        decltype(save) s;
+        ~Restore() {
+            projectHooks().loadBaseIDFile = l;
+            shellServices().SaveBaseIDFile = s;
+        }
+    } restore{load, save};
+    const QString path =
+        makeProject({QStringLiteral("p.net"), kSimFw}, 1, "YesSPO_Zuro07=1\r\nYesBaseID=1\r\n");
+    std::vector<TBaseIDParam> file(3);
+    for (int i = 0; i < 3; ++i) {
+        file[std::size_t(i)].ID = 10 + i;
+        file[std::size_t(i)].Name = QStringLiteral("P%1").arg(i);
+    }
+    test::writeAll(dir.filePath(QStringLiteral("RV57_BaseID_Prm.bin")), EncodeBaseIDFile(file, 1, 16));
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(baseID().BaseIDFile, file);
+    EXPECT_TRUE(baseID().BaseIDWork.empty());
+    N29Click();
+    EXPECT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(baseID().BaseIDNet.size(), model().TblParam.size());
+    EXPECT_EQ(baseID().BaseIDWork, file);
+    EXPECT_TRUE(baseID().WorkFilled);
 }
 
 TEST_F(BuildCommandTest, BuildReloadsTheProjectItHasJustSaved) {

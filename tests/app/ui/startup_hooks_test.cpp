@@ -54,13 +54,8 @@ TEST_F(StartupHooksTest, WiringAsAtStartUpLeavesNoRequiredHookUnset) {
     installLinkServices();
     MainWindow& w = start();
     installApplication(w);
-    // Every required hook is installed; a new gap shows here by name.
-    const QStringList notYetProvided = {
-        QStringLiteral("ShellServices.SaveBaseIDFile"),
-        QStringLiteral("ProjectHooks.loadBaseIDFile"),
-    };
-    const QString sep = QStringLiteral(", ");
-    EXPECT_EQ(unsetStartupHooks().join(sep).toStdString(), notYetProvided.join(sep).toStdString());
+    // Every required hook is installed; a gap shows here by name.
+    EXPECT_EQ(unsetStartupHooks().join(QStringLiteral(", ")).toStdString(), "");
 }
 
 TEST_F(StartupHooksTest, NothingWiredNamesEveryRequiredHookButNoOptionalOne) {
