@@ -38,7 +38,7 @@ LangChoiceWindow::LangChoiceWindow(QWidget* parent) : QDialog(parent) {
     // A fixed dialog with the system menu only.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(460, 330);
+    setFixedSize(600, 360);
     pnlVib0_ = new QWidget(this);
     pnlVib0_->setObjectName(QStringLiteral("pnlVib0"));
     lstLang_ = new QListWidget(pnlVib0_);
