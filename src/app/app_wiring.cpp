@@ -9,6 +9,8 @@
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
+#include "lang/keyboard_layouts.h"
+#include "lang/ui/lang_choice_window.h"
 #include "link/drive_file_threads.h"
 #include "link/ui/drive_file_commands_ui.h"
 #include "link/ui/link_commands_ui.h"
@@ -27,6 +29,8 @@ void installApplicationServices(QtDialogs& dialogs) {
                           [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
     installLinkServices();
     registerRegMapWindows();
+    installKeyboardLayoutServices();
+    registerLangWindows();
 }
 
 void installApplication(MainWindow& w) {

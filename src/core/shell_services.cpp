@@ -32,8 +32,8 @@ HookList hookList(const ShellServices& s) {
         requiredHook("StartSupervision", s.StartSupervision),
         requiredHook("LogExchange", s.LogExchange),
         optionalHook("ResetLangData", s.ResetLangData),  // a new process starts with empty language data
-        optionalHook("SaveKeyboardLayouts", s.SaveKeyboardLayouts),  // layouts are only recorded here, never switched
-        optionalHook("RestoreKeyboardLayouts", s.RestoreKeyboardLayouts),  // layouts are only recorded here, never switched
+        requiredHook("SaveKeyboardLayouts", s.SaveKeyboardLayouts),
+        requiredHook("RestoreKeyboardLayouts", s.RestoreKeyboardLayouts),
         optionalHook("ReleaseLangNamesExcluded", s.ReleaseLangNamesExcluded),  // released at close; the memory goes with the process
         requiredHook("ResetProject", s.ResetProject),
         requiredHook("WriteUstImage", s.WriteUstImage),

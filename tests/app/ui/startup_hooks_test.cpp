@@ -10,6 +10,7 @@
 #include "compiler/ui/project_windows.h"
 #include "core/build_state.h"
 #include "gen/ui/gen_commands_ui.h"
+#include "lang/keyboard_layouts.h"
 #include "link/drive_file_threads.h"
 #include "link/exchange_journal.h"
 #include "link/link_control.h"
@@ -52,6 +53,7 @@ TEST_F(StartupHooksTest, WiringAsAtStartUpLeavesNoRequiredHookUnset) {
     // The wiring src/app/main.cpp runs (the modal dialogs it also registers
     // install no hook).
     installLinkServices();
+    installKeyboardLayoutServices();
     MainWindow& w = start();
     installApplication(w);
     // Every required hook is installed; a gap shows here by name.

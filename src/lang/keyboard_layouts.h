@@ -1,0 +1,50 @@
+#pragma once
+// Keyboard layouts. The program records which layout each language wants and
+// which one it would have active; it switches nothing and never adds or
+// removes a layout of the system, so the layouts the user installed stay
+// whatever the program did.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace movra {
+
+inline constexpr int SavedKeyboardLayoutMax = 10;
+
+// Kept across projects on purpose: written once at start, read at close.
+struct KeyboardLayoutState {
+    std::array<std::uint32_t, SavedKeyboardLayoutMax> SavedKeyboardLayouts{};
+    int SavedKeyboardLayoutCount = 0;
+    // Layouts a language choice asked for, in order, each once.
+    std::vector<std::uint32_t> LoadedLayouts;
+    // The layout the program wants active now (0: none asked for).
+    std::uint32_t ActiveLayout = 0;
+    // The layouts the user has; at most `max` are listed. Empty when they
+    // cannot be listed. Default: the layout of the system locale.
+    std::function<std::vector<std::uint32_t>(int max)> installedLayouts;
+};
+KeyboardLayoutState& keyboardLayouts();
+void resetKeyboardLayouts();  // tests
+
+// The layouts installed now, at most 10; 0 (reported) when none can be listed.
+int SaveKeyboardLayouts();
+// Makes the first remembered layout that is still installed the active one,
+// forgets the layouts the program asked for, and frees ListLang.
+void RestoreKeyboardLayouts();
+
+// A language's layout by its id text ("00000409"): recorded as loaded and
+// active; returns its handle (0 for a text that is no layout id).
+std::uint32_t LoadKeyboardLayout(const QString& layoutId);
+// Forgets a layout the program asked for; a layout the user has stays.
+void UnloadKeyboardLayout(std::uint32_t handle);
+void ActivateKeyboardLayout(std::uint32_t handle);
+// The first remembered layout becomes the active one (nothing when none was).
+void ActivateFirstSavedLayout();
+
+// Sets ShellServices::SaveKeyboardLayouts and RestoreKeyboardLayouts.
+void installKeyboardLayoutServices();
+
+}  // namespace movra

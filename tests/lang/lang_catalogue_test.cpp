@@ -1,0 +1,207 @@
+// The language catalogue and the keyboard layouts the program records.
+#include <QSet>
+
+#include "lang/keyboard_layouts.h"
+#include "lang/lang_catalogue.h"
+#include "lang_fixture.h"
+
+namespace movra::test {
+namespace {
+
+TEST(LangCatalogue, OffersEveryTableEntryInTableOrderWithItsLineNumber) {
+    LangCatalogue c;
+    FillLangPageHeads(c);
+    ASSERT_EQ(c.size(), LangTableSize);
+    for (QStringList* l : {&c.EngNames, &c.CodePages, &c.LayoutIds, &c.Abbrevs, &c.NativeNames, &c.Charsets, &c.IsoNames})
+        ASSERT_EQ(l->size(), c.size());
+    QSet<QString> names, abbrevs;
+    for (int i = 0; i < c.size(); ++i) {
+        const std::uint32_t h = LangLayoutTable[std::size_t(i)];
+        EXPECT_EQ(c.Handles[std::size_t(i)], h) << i;
+        EXPECT_EQ(c.LayoutIds[i], QStringLiteral("0000%1").arg(h & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper()) << i;
+        EXPECT_EQ(c.Charsets[i].toInt(), LangCharsetTable[std::size_t(i)]) << i;
+        EXPECT_FALSE(c.Names[i].isEmpty()) << i;
+        EXPECT_TRUE(c.Abbrevs[i].size() == 3 && c.Abbrevs[i] == c.Abbrevs[i].toUpper()) << i;
+        names.insert(c.Names[i]);
+        abbrevs.insert(c.Abbrevs[i]);
+        const TLangPageHead& p = LangPageHeads()[std::size_t(i)];
+        EXPECT_EQ(p.NameLang, c.Names[i]);
+        EXPECT_EQ(p.KeyboardLayout, c.LayoutIds[i]);
+        EXPECT_EQ(p.Abbrev, c.Abbrevs[i]);
+        EXPECT_EQ(p.Charset, LangCharsetTable[std::size_t(i)]);
+    }
+    // Abbreviations name files: two languages never share one.
+    EXPECT_EQ(names.size(), LangTableSize);
+    EXPECT_EQ(abbrevs.size(), LangTableSize);
+    // Lines the table fixes, worked out from the table by hand.
+    struct Row {
+        int line;
+        const char16_t* name;
+        const char* eng;
+        const char* cp;
+        const char* id;
+        const char* abbrev;
+        const char16_t* native;
+        int charset;
+        const char* iso;
+    };
+    const Row rows[] = {
+        {0, u"Русский (Россия)", "Russian", "1251", "00000419", "RUS", u"Русский", 204, "ru_RU"},
+        {1, u"Английский (США)", "English", "1252", "00000409", "ENU", u"English", 0, "en_US"},
+        {7, u"Английский (Карибский бассейн)", "English", "1252", "00002409", "ENB", u"English", 0, "en_029"},
+        {15, u"Венгерский (Венгрия)", "Hungarian", "1250", "0000040E", "HUN", u"Magyar", 204, "hu_HU"},
+        {18, u"Греческий (Греция)", "Greek", "1253", "00000408", "ELL", u"Ελληνικά", 161, "el_GR"},
+        {46, u"Литовский (Литва)", "Lithuanian", "1257", "00000427", "LTH", u"Lietuvių", 186, "lt_LT"},
+        {62, u"Турецкий (Турция)", "Turkish", "1254", "0000041F", "TRK", u"Türkçe", 162, "tr_TR"},
+        {75, u"Китайский (упрощенное письмо, КНР)", "Chinese (Simplified)", "936", "00000804", "CHS", u"中文(简体)", 134,
+         "zh_CN"},
+        {76, u"Китайский (традиционное письмо, Тайвань)", "Chinese (Traditional)", "950", "00000404", "CHT", u"中文(繁體)",
+         136, "zh_TW"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(c.Names[r.line], S(r.name)) << r.line;
+        EXPECT_EQ(c.EngNames[r.line], QString::fromLatin1(r.eng)) << r.line;
+        EXPECT_EQ(c.CodePages[r.line], QString::fromLatin1(r.cp)) << r.line;
+        EXPECT_EQ(c.LayoutIds[r.line], QString::fromLatin1(r.id)) << r.line;
+        EXPECT_EQ(c.Abbrevs[r.line], QString::fromLatin1(r.abbrev)) << r.line;
+        EXPECT_EQ(c.NativeNames[r.line], S(r.native)) << r.line;
+        EXPECT_EQ(c.Charsets[r.line], QString::number(r.charset)) << r.line;
+        EXPECT_EQ(c.IsoNames[r.line], QString::fromLatin1(r.iso)) << r.line;
+    }
+    // The character sets of the table: every line not named here is ANSI.
+    const QSet<int> cyrillic = {0, 13, 14, 15, 58, 59, 60, 61, 63, 71, 72};
+    for (int i = 0; i < LangTableSize; ++i) {
+        const int want = cyrillic.contains(i) ? 204
+                         : i == 18            ? 161
+                         : i == 45 || i == 46 ? 186
+                         : i == 62            ? 162
+                         : i == 75            ? 134
+                         : i == 76            ? 136
+                                              : 0;
+        EXPECT_EQ(LangCharsetTable[std::size_t(i)], want) << i;
+    }
+}
+
+TEST(LangCatalogue, DuplicateTurkishUnknownAndNativeNameRules) {
+    auto info = [](const char16_t* name, const char16_t* native) {
+        LocaleInfo e;
+        e.Name = S(name);
+        e.NameNative = S(native);
+        if (!e.Name.isEmpty()) e.Abbrev = QStringLiteral("XXX");
+        return e;
+    };
+    const std::vector<LocaleInfo> infos = {
+        info(u"Турецкий", u"türkçe"), info(u"Немецкий", u"deutsch"), info(u"Турецкий ", u"türkçe"),
+        info(u"Немецкий", u"deutsch"), LocaleInfo{},                  LocaleInfo{},
+        info(u"Русский", u"русский"),
+    };
+    const std::vector<std::uint32_t> handles = {10, 11, 12, 13, 14, 15, 16};
+    const std::vector<std::int32_t> charsets = {162, 0, 162, 0, 0, 0, 204};
+    LangCatalogue c;
+    c.Names << QStringLiteral("stale");
+    FillLangPageHeadsFrom(c, infos, handles, charsets);
+    // The second Turkish entry comes again with "F"; a repeated other name
+    // is skipped, so the lines after it no longer match the table's numbers.
+    EXPECT_EQ(c.Names, (QStringList{S(u"Турецкий"), S(u"Немецкий"), S(u"Турецкий F"), QString(), QString(), S(u"Русский")}));
+    EXPECT_EQ(c.Handles, (std::vector<std::uint32_t>{10, 11, 12, 14, 15, 16}));
+    EXPECT_EQ(c.Charsets, (QStringList{"162", "0", "162", "0", "0", "204"}));
+    EXPECT_EQ(c.NativeNames, (QStringList{S(u"Türkçe"), S(u"Deutsch"), S(u"Türkçe"), QString(), QString(), S(u"Русский")}));
+    EXPECT_EQ(c.IsoNames[3], QStringLiteral("_"));
+    EXPECT_EQ(c.LayoutIds[3], QStringLiteral("0000"));
+    ASSERT_EQ(LangPageHeads().size(), 6u);
+    EXPECT_EQ(LangPageHeads()[2].NameLang, S(u"Турецкий F"));
+    EXPECT_EQ(LangPageHeads()[2].Charset, 162);
+}
+
+TEST(LangCatalogue, TextHelpers) {
+    const char16_t units[] = {0, u'R', 0, u'U', u'S', 0, 0};
+    EXPECT_EQ(WStrFromUnitArray(units, 7), QStringLiteral("RUS"));
+    EXPECT_EQ(WStrFromUnitArray(units, 0), QString());
+
+    const QStringList list = {S(u"Русский  "), S(u"Türkçe")};
+    EXPECT_FALSE(ListHasText(QString(), {QString()}));
+    EXPECT_TRUE(ListHasText(S(u"Русский"), list));   // trailing blanks do not count
+    EXPECT_FALSE(ListHasText(S(u" Русский"), list));  // leading ones do
+    // The list goes through the 8-bit code page, which has no "ü".
+    EXPECT_FALSE(ListHasText(S(u"Türkçe"), list));
+
+    EXPECT_EQ(layoutHandleFromId(QStringLiteral("00000409")), 0x04090409u);
+    EXPECT_EQ(layoutHandleFromId(QStringLiteral("00000C09")), 0x04090C09u);
+    EXPECT_EQ(layoutHandleFromId(QStringLiteral("00000444")), 0x04440444u);
+    EXPECT_EQ(layoutHandleFromId(QStringLiteral("0000")), 0u);
+    EXPECT_EQ(layoutHandleFromId(QStringLiteral("junk")), 0u);
+}
+
+class KeyboardLayoutsTest : public LangTest {
+protected:
+    void SetUp() override {
+        LangTest::SetUp();
+        resetKeyboardLayouts();
+        keyboardLayouts().installedLayouts = [this](int max) {
+            ++asked;
+            std::vector<std::uint32_t> v = installed;
+            if (int(v.size()) > max) v.resize(std::size_t(max));
+            return v;
+        };
+    }
+    void TearDown() override {
+        resetKeyboardLayouts();
+        LangTest::TearDown();
+    }
+    std::vector<std::uint32_t> installed;
+    int asked = 0;
+};
+
+TEST_F(KeyboardLayoutsTest, RemembersAtMostTenAndRestoresTheFirstStillInstalled) {
+    for (std::uint32_t h = 1; h <= 12; ++h) installed.push_back(h);
+    EXPECT_EQ(SaveKeyboardLayouts(), 10);
+    EXPECT_EQ(keyboardLayouts().SavedKeyboardLayouts[9], 10u);
+    // A choice asks for two layouts; the user removes layout 1 meanwhile.
+    LoadKeyboardLayout(QStringLiteral("00000407"));
+    LoadKeyboardLayout(QStringLiteral("0000040C"));
+    EXPECT_EQ(keyboardLayouts().ActiveLayout, 0x040C040Cu);
+    installed.erase(installed.begin());
+    langTables().ListLang.resize(2);
+    RestoreKeyboardLayouts();
+    // Layouts beyond the ten remembered are the user's too: they stay.
+    EXPECT_EQ(installed.size(), 11u);
+    EXPECT_EQ(keyboardLayouts().ActiveLayout, 2u);
+    EXPECT_TRUE(keyboardLayouts().LoadedLayouts.empty());
+    EXPECT_TRUE(langTables().ListLang.empty());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(KeyboardLayoutsTest, NothingSavedOrNothingInstalled) {
+    EXPECT_EQ(SaveKeyboardLayouts(), 0);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].endsWith(S(u"0 языка")));
+    installed = {5, 6};
+    keyboardLayouts().ActiveLayout = 6;
+    RestoreKeyboardLayouts();
+    EXPECT_EQ(keyboardLayouts().ActiveLayout, 6u);  // none activated
+
+    installed = {7};
+    ASSERT_EQ(SaveKeyboardLayouts(), 1);
+    installed = {8};
+    RestoreKeyboardLayouts();
+    EXPECT_EQ(keyboardLayouts().ActiveLayout, 6u);  // the remembered one is gone
+    installed.clear();
+    RestoreKeyboardLayouts();
+    EXPECT_EQ(ui.dialogs.texts().size(), 2);
+}
+
+TEST_F(KeyboardLayoutsTest, UnloadForgetsOnlyWhatTheProgramAskedFor) {
+    installed = {0x04190419};
+    SaveKeyboardLayouts();
+    LoadKeyboardLayout(QStringLiteral("00000407"));
+    LoadKeyboardLayout(QStringLiteral("00000407"));
+    UnloadKeyboardLayout(0x04190419);
+    EXPECT_EQ(keyboardLayouts().LoadedLayouts, (std::vector<std::uint32_t>{0x04070407}));
+    UnloadKeyboardLayout(0x04070407);
+    EXPECT_TRUE(keyboardLayouts().LoadedLayouts.empty());
+    ActivateFirstSavedLayout();
+    EXPECT_EQ(keyboardLayouts().ActiveLayout, 0x04190419u);
+}
+
+}  // namespace
+}  // namespace movra::test
