@@ -585,6 +585,7 @@ void installBuildServices() {
         if (!BuildBusy()) ResetProjectModel();
     };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
+    shellServices().ClearSPOExtras = ClearSPOExtras;
 }
 
 // The ECO file carries a changed order's call numbers back into the schematic.
