@@ -95,7 +95,7 @@ std::uint16_t FindHeadColumn(const QString& text) {
     return 0xFFFF;
 }
 
-std::uint16_t FindParamByName(const QString& text) {
+std::uint16_t spo::FindParamByName(const QString& text) {
     try {
         const QString t = trimCtl(text);
         const auto& tbl = model().TblParam;
@@ -182,7 +182,7 @@ void PrepareSPOData() {
     count += 1;
     r.MassPrmUF.clear();
     for (const TPrmGrnSPOZur07& g : t.PrmUF_SPOZur07) {
-        r.MassPrmUF.push_back(graf(g, FindParamByName(g.NameSym)));
+        r.MassPrmUF.push_back(graf(g, spo::FindParamByName(g.NameSym)));
         count += 8;
     }
 

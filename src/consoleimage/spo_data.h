@@ -191,8 +191,11 @@ void SetOptionBit(bool ticked, std::uint32_t bit, std::uint32_t& mask);
 // when none does or the text is blank.
 std::uint16_t FindHeadColumn(const QString& text);
 // Index of the first parameter of TblParam whose name equals the text, both
-// trimmed as above; 0xFFFF when none.
+// trimmed as above; 0xFFFF when none. In its own namespace: the language
+// unit has a look-up of the same name that compares untrimmed names.
+namespace spo {
 std::uint16_t FindParamByName(const QString& text);
+}
 
 // The special-parameter block at `pos` (today always the stream's end): the
 // role words of the project's special-parameter record and its work

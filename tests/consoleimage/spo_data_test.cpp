@@ -462,9 +462,9 @@ TEST_F(SpoDataTest, OptionBitsFollowTheStoredFlags) {
 TEST_F(SpoDataTest, LookUps) {
     param(QStringLiteral(" A "), 1);
     param(QStringLiteral("AB"), 2);
-    EXPECT_EQ(FindParamByName(QStringLiteral("AB ")), 1);
-    EXPECT_EQ(FindParamByName(QStringLiteral("A")), 0);
-    EXPECT_EQ(FindParamByName(QStringLiteral("a")), 0xFFFF);  // case counts
+    EXPECT_EQ(spo::FindParamByName(QStringLiteral("AB ")), 1);
+    EXPECT_EQ(spo::FindParamByName(QStringLiteral("A")), 0);
+    EXPECT_EQ(spo::FindParamByName(QStringLiteral("a")), 0xFFFF);  // case counts
     EXPECT_EQ(FindHeadColumn(QStringLiteral("x")), 0xFFFF);     // no columns
     consoleTables().HeadTable.resize(2);
     consoleTables().HeadTable[0].NameColumn = QStringLiteral("Iu A");
