@@ -53,6 +53,7 @@ inline constexpr int LangTables = 460;
 // The project itself.
 inline constexpr int BuildState = 500;
 inline constexpr int BaseID = 510;
+inline constexpr int SpoData = 515;  // console software data made from the console tables
 inline constexpr int ConsoleTables = 520;
 inline constexpr int RegisterMaps = 525;
 inline constexpr int ProjectSettings = 530;

@@ -592,6 +592,7 @@ void installBuildServices() {
     sv.PluginLoaded = [] { return pluginState().HDllLib != nullptr; };
     sv.PluginCleanup = [] { ReleaseDllIFace(PluginRelease::MainClose); };
     sv.UnloadPlugin = [] { ReleaseDllIFace(PluginRelease::MainClose); };
+    shellServices().ClearSPOExtras = ClearSPOExtras;
 }
 
 // The ECO file carries a changed order's call numbers back into the schematic.

@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Independent reader of the console software's structures in a console image.
+
+Written from the byte layouts of the console image, not from the program's
+code, so the tests can read back what the program wrote and compare it with
+values worked out by hand. Prints one JSON object.
+
+  spo_decode.py spezprm FILE POS KIND WORDS
+      The special-parameter block at byte POS: KIND "u07" (project types 5 and
+      6) or "rv57" (the others), WORDS the word count the writer reported.
+  spo_decode.py area FILE S TARGET NAMEWIDTH UNICODE NPARAMS
+      The data area at byte S: TARGET 1 or 2, NAMEWIDTH the name width in
+      characters, UNICODE 0/1 (2 bytes per character), NPARAMS the number of
+      parameter entries of section 12 (it has no count field). The image is
+      expected to end with the area: section 14 is read as the words up to
+      the end of the file.
+
+Every check that fails (a pointer that does not match the section's place, a
+padding byte that is not zero, the file ending early) goes into "errors".
+Later structures of the console-software block can be added as further
+commands in the same style.
+"""
+import json
+import struct
+import sys
+
+U07_NAMES = [
+    "RecordTypeList", "EventGroupList", "EventColorList", "EditSourceList", "EventCauseList", "StatusZuro",
+    "VsdFullCurrent", "VsdActiveCurrent", "OutputFrequency", "MotorCurrentU", "MotorCurrentV", "MotorCurrentW",
+    "OutputVoltage", "DcLinkVoltage", "TransformerRatio",
+]
+RV57_NAMES = [
+    "ADR_STAT1", "ADR_STAT2", "ADR_PASSUSER", "ADR_EPASSUSER", "ADR_PASSTEXN", "ADR_EPASSTEXN", "ADR_PASSMASTER",
+    "ADR_EPASSMASTER", "ADR_MULTILANG", "ADR_ERRORTEK", "ADR_ERRORFICT", "NABPARAM", "SAVENAB1", "SAVENAB2",
+    "RECOVNAB1", "RECOVNAB2", "ADR_STATLOG",
+]
+
+# The head of the data area: (offset, struct format, name).
+HEAD = [
+    (0, "<I", "SizeDataSPO"), (4, "<H", "CountLangSPO"), (6, "<H", "ReservSPO"), (8, "<H", "CountDopSpPrm"),
+    (10, "<I", "PDopSpPrm"), (14, "<I", "MaskBoolVar"), (18, "<B", "Count_ParLEv"), (19, "<I", "PMasParLEv"),
+    (23, "<B", "Count_ParPEv"), (24, "<I", "PMasParPEv"), (28, "<B", "CountFiltr"), (29, "<I", "PCheckBoxFiltr"),
+    (33, "<B", "CountParPlotter"), (34, "<I", "PmasParPlotter"), (38, "<B", "countPrmUF"), (39, "<I", "PMassPrmUF"),
+    (43, "<B", "CountPrmStatus"), (44, "<I", "PMassPrmStatus"), (48, "<B", "CountPrmPolzProtASU"),
+    (73, "<I", "PPolzProtASU"), (101, "<B", "CountPrmPolzProtTMC"), (102, "<I", "PPolzProtTMC"),
+    (106, "<H", "Count_HeadTable"), (108, "<I", "PHeadTable"), (112, "<I", "CountTrend"), (116, "<I", "PMassTrend"),
+    (120, "<I", "PMassAppend"), (124, "<I", "CountEventU"), (128, "<I", "PMassTroubl"), (132, "<I", "PDefaultASU"),
+]
+PROT_NAMES = ["PrmAdr", "PrmSpeed", "PrmStopByte", "PrmEdIzm"]
+WINDOW = struct.Struct("<5I7H3BH2I")
+WINDOW_FIELDS = [
+    "NameWind", "NameHelp", "NameKnYes", "NameKnNot", "NameKnESC", "NomWindYes", "NomWindNot", "countCharNameWind",
+    "countCharHelp", "countCharNameKnYes", "countCharNameKnNot", "countCharNameKnESC", "WindEnd", "YesKnESC",
+    "YesNorm", "IndWind", "ColorBrush", "ColorFont",
+]
+assert WINDOW.size == 47
+
+
+class Reader:
+    def __init__(self, data, pos):
+        self.data = data
+        self.pos = pos
+
+    def take(self, fmt):
+        s = struct.Struct(fmt)
+        if self.pos + s.size > len(self.data):
+            raise EOFError("image ends at %d, %d bytes wanted at %d" % (len(self.data), s.size, self.pos))
+        v = s.unpack_from(self.data, self.pos)
+        self.pos += s.size
+        return v if len(v) > 1 else v[0]
+
+    def raw(self, n):
+        if self.pos + n > len(self.data):
+            raise EOFError("image ends at %d, %d bytes wanted at %d" % (len(self.data), n, self.pos))
+        b = self.data[self.pos:self.pos + n]
+        self.pos += n
+        return b
+
+
+def text(b, unicode):
+    if unicode:
+        chars = struct.unpack("<%dH" % (len(b) // 2), b)
+        return "".join(chr(c) for c in chars).split("\0")[0]
+    return b.decode("cp1251").split("\0")[0]
+
+
+def ref(r):
+    i, g, n = r.take("<IBB")
+    return {"ID": i, "Gr": g, "InGr": n}
+
+
+def spezprm(data, pos, kind, words):
+    names = U07_NAMES if kind == "u07" else RV57_NAMES
+    r = Reader(data, pos)
+    out = {"errors": []}
+    vals = [r.take("<H") for _ in range(words)]
+    out["fields"] = dict(zip(names, vals))
+    out["work"] = vals[len(names):]
+    pad = (-(2 * words)) % 4
+    out["padding"] = list(r.raw(pad)) if r.pos + pad <= len(data) else None
+    if out["padding"] and any(out["padding"]):
+        out["errors"].append("padding not zero")
+    out["end"] = r.pos
+    return out
+
+
+def pointer(pos, target):
+    return round(pos / (2 * target))  # halves to even, as the image's offsets
+
+
+def area(data, S, target, width, unicode, nparams):
+    out = {"errors": [], "sections": {}}
+    head = {}
+    for off, fmt, name in HEAD:
+        head[name] = struct.unpack_from(fmt, data, S + off)[0]
+    for base, key in ((49, "ProtASU"), (77, "ProtTMC")):
+        head[key] = []
+        for k in range(4):
+            i, g, n = struct.unpack_from("<IBB", data, S + base + 6 * k)
+            head[key].append({"name": PROT_NAMES[k], "ID": i, "Gr": g, "InGr": n})
+    out["head"] = head
+    r = Reader(data, S + 136)
+    namebytes = width * (2 if unicode else 1)
+    starts = {}
+
+    def begin(pname):
+        starts[pname] = r.pos - S
+        if head[pname] != pointer(r.pos, target):
+            out["errors"].append("%s is %d, section starts at byte %d (pointer %d)" %
+                                 (pname, head[pname], r.pos, pointer(r.pos, target)))
+
+    def align():
+        while (r.pos - S) % 4:
+            if r.take("<B") != 0:
+                out["errors"].append("padding byte not zero at %d" % (r.pos - 1))
+
+    sec = out["sections"]
+    try:
+        begin("PDopSpPrm")
+        sec["DopSpPrm"] = []
+        for _ in range(head["CountDopSpPrm"]):
+            name = text(r.raw(namebytes), unicode)
+            e = ref(r)
+            e["Name"] = name
+            sec["DopSpPrm"].append(e)
+        align()
+        for pname, cname, key in (("PMasParLEv", "Count_ParLEv", "MasParLEv"),
+                                  ("PMasParPEv", "Count_ParPEv", "MasParPEv")):
+            begin(pname)
+            sec[key] = []
+            for _ in range(head[cname]):
+                e = ref(r)
+                e["Column"] = r.take("<H")
+                sec[key].append(e)
+            align()
+        begin("PCheckBoxFiltr")
+        sec["CheckBoxFiltr"] = [r.take("<H") for _ in range(head["CountFiltr"])]
+        align()
+        begin("PmasParPlotter")
+        sec["masParPlotter"] = [{"Prm": ref(r), "Ust": ref(r)} for _ in range(head["CountParPlotter"])]
+        align()
+        begin("PMassPrmUF")
+        sec["MassPrmUF"] = []
+        for _ in range(head["countPrmUF"]):
+            e = ref(r)
+            e["Param"] = r.take("<H")
+            sec["MassPrmUF"].append(e)
+        align()
+        begin("PMassPrmStatus")
+        sec["MassPrmStatus"] = []
+        for _ in range(head["CountPrmStatus"]):
+            e = ref(r)
+            e["CountRash"] = r.take("<I")
+            e["States"] = [list(r.take("<HH")) for _ in range(e["CountRash"])]
+            sec["MassPrmStatus"].append(e)
+        align()
+        begin("PPolzProtASU")
+        sec["PolzProtASU"] = [ref(r) for _ in range(head["CountPrmPolzProtASU"])]
+        align()
+        begin("PPolzProtTMC")
+        sec["PolzProtTMC"] = [{"Ist": ref(r), "Value": ref(r)} for _ in range(head["CountPrmPolzProtTMC"])]
+        align()
+        begin("PHeadTable")
+        sec["HeadTable"] = []
+        for _ in range(head["Count_HeadTable"]):
+            e = ref(r)
+            e["Index"], e["ColKind"], e["ColSubKind"] = r.take("<III")
+            sec["HeadTable"].append(e)
+        align()
+        begin("PMassTrend")
+        names = ["ID", "nGr", "InGr", "Typ", "TypIndEvent", "MaskFiltr"]
+        sec["MassTrend"] = [dict(zip(names, r.take("<6H"))) for _ in range(head["CountTrend"])]
+        align()
+        begin("PMassAppend")
+        sec["MassAppend"] = []
+        for _ in range(nparams):
+            e = {}
+            e["ID"], e["SHORTNAME"] = r.take("<II")
+            e["Name"] = text(r.raw(namebytes), unicode)
+            e["FLGPRM"], e["UNITRAZM"], e["LOWLIM"], e["HIGHLIM"], e["DEFAULTSET"] = r.take("<IHhhh")
+            sec["MassAppend"].append(e)
+        align()
+        begin("PMassTroubl")
+        sec["MassTroubl"] = []
+        for _ in range(head["CountEventU"]):
+            e = {}
+            e["AdrPrm"], e["index"], e["YesMarsh"], e["contWind"] = r.take("<HHBH")
+            e["Wind"] = [dict(zip(WINDOW_FIELDS, r.take(WINDOW.format))) for _ in range(e["contWind"])]
+            sec["MassTroubl"].append(e)
+        align()
+        begin("PDefaultASU")
+        # The two lists are written whole whatever their counts say, so the
+        # section is given as its words up to the end of the file (the tests
+        # end the image with the area).
+        rest = len(data) - r.pos
+        sec["DefaultASU"] = [r.take("<H") for _ in range(rest // 2)]
+        r.raw(rest % 2)
+    except EOFError as e:
+        out["errors"].append(str(e))
+    out["starts"] = starts
+    out["end"] = r.pos
+    return out
+
+
+def main(argv):
+    data = open(argv[2], "rb").read()
+    if argv[1] == "spezprm":
+        out = spezprm(data, int(argv[3]), argv[4], int(argv[5]))
+    elif argv[1] == "area":
+        out = area(data, int(argv[3]), int(argv[4]), int(argv[5]), argv[6] == "1", int(argv[7]))
+    else:
+        raise SystemExit("unknown command " + argv[1])
+    json.dump(out, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
