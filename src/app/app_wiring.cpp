@@ -16,6 +16,7 @@
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
+#include "office/ui/office_windows_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -24,6 +25,7 @@ void installApplicationServices(QtDialogs& dialogs) {
     dialogs.registerModal(QStringLiteral("FuncOrder"),
                           [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
     installLinkServices();
+    registerOfficeWindows();
 }
 
 void installApplication(MainWindow& w) {
