@@ -129,7 +129,9 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
     tmp.close();
 
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    // Rows go out in order, so each row is written as it comes (texts inline):
+    // a large sheet then costs a fraction of the time and memory.
+    options.constant_memory = LXW_TRUE;
     const QByteArray tmpPath = QFile::encodeName(tmpName);
     lxw_workbook* wb = workbook_new_opt(tmpPath.constData(), &options);
     if (!wb) return fail(QStringLiteral(u"нет памяти для книги"));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "office/office_conventions.h"
+#include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "office_fixture.h"
 
@@ -178,6 +179,25 @@ TEST_F(WorkbookWriterTest, OpenpyxlReadsTextsFormatsHeadsFillsAndBorders) {
         EXPECT_TRUE(diag[2].isNull());
     }
     EXPECT_TRUE(cell("A4")[QStringLiteral("border")].toArray()[0].isNull());
+}
+
+// What the layer writes (texts stored inline in the rows), the layer reads back.
+TEST_F(WorkbookWriterTest, TheReaderReadsWhatTheWriterWrote) {
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    ASSERT_TRUE(fixtureBook().save(path));
+    WorkbookReader book;
+    ASSERT_TRUE(book.open(path));
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.findSheet(S(u"Тексты ")), 2);
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 6500, 100, b));
+    EXPECT_EQ(b.cells().size(), 18u);  // 12 heads and 6 texts; the empty text cells hold nothing
+    EXPECT_EQ(b.text(2, 1), QStringLiteral("007"));
+    EXPECT_EQ(b.text(2, 3), QStringLiteral("=A1+1"));
+    EXPECT_EQ(b.text(2, 4), QStringLiteral(" x "));
+    EXPECT_EQ(b.text(2, 5), S(u"Текст"));
+    ASSERT_TRUE(book.readBlock(2, 2, 3, 1, 1, b));
+    EXPECT_EQ(b.text(1, 1), QStringLiteral("c3"));
 }
 
 TEST_F(WorkbookWriterTest, LibreOfficeConvertsTheWorkbookToTheSameTexts) {
