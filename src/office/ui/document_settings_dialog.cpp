@@ -20,8 +20,8 @@ constexpr int GroupWidth = 233, GroupHeight = 112;
 constexpr int ButtonWidth = 60, ButtonGap = 15, ButtonLeft = 5, ButtonTop = 15, ButtonHeight = 17, RowStep = 22;
 constexpr int ButtonsPerRow = 3;  // 5, 80, 155: what the group's width holds
 
-QFont boldFont(QFont f) {
-    f.setBold(true);
+QFont boldFont(QFont f, bool bold = true) {
+    f.setBold(bold);  // set explicitly, so children of a bold group do not inherit it
     return f;
 }
 
@@ -55,7 +55,7 @@ DocumentSettingsDialog::DocumentSettingsDialog(QWidget* parent) : QDialog(parent
     GroupBox1->setFont(boldFont(GroupBox1->font()));
     CheckBox1 = new QCheckBox(QStringLiteral(u"Сетка"), GroupBox1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setFont(font());
+    CheckBox1->setFont(boldFont(font(), false));
     CheckBox1->setGeometry(11, 24, 97, 17);
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
 
@@ -98,7 +98,7 @@ void DocumentSettingsDialog::BuildLanguageButtons(int count, const std::vector<T
     std::vector<QRadioButton*> made;
     for (int k = 0; k < count; ++k) {
         auto* b = new QRadioButton(rows[std::size_t(k)].PageHead.Abbrev + QStringLiteral("(%1)").arg(k), rgExcVibLng);
-        b->setFont(font());
+        b->setFont(boldFont(font(), false));
         b->setObjectName(QStringLiteral("rbLang%1").arg(k));
         width = std::max(width, b->sizeHint().width());
         made.push_back(b);
