@@ -49,7 +49,7 @@ def modbus_crc(data):
 
 
 def workbooks():
-    """Small first sheets of three columns: numbers, texts (Cyrillic too), an
+    """Small sheets of three columns: numbers, texts (Cyrillic too), an
     empty cell, a formula and a date, as .xlsx and as an old .xls."""
     import openpyxl
     import xlwt
@@ -66,6 +66,15 @@ def workbooks():
     out.append(buf.getvalue())
     wb = openpyxl.Workbook()
     wb.active.append([10, 'один'])
+    buf = io.BytesIO()
+    wb.save(buf)
+    out.append(buf.getvalue())
+    # Several sheets found by name (one with a trailing blank) and by position.
+    wb = openpyxl.Workbook()
+    wb.active.title = 'Сообщения '
+    wb.active['B3'] = '007'
+    wb.create_sheet('Фильтры событий').append(['N', 'Name'])
+    wb.create_sheet('Сообщения')['A1'] = 5
     buf = io.BytesIO()
     wb.save(buf)
     out.append(buf.getvalue())

@@ -20,6 +20,7 @@
 #include "online/ui/setpoint_commands_ui.h"
 #include "params/base_id.h"
 #include "params/ui/regmap_commands_ui.h"
+#include "office/ui/office_windows_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -31,6 +32,7 @@ void installApplicationServices(QtDialogs& dialogs) {
     registerRegMapWindows();
     installKeyboardLayoutServices();
     registerLangWindows();
+    registerOfficeWindows();
 }
 
 void installApplication(MainWindow& w) {

@@ -32,7 +32,7 @@ std::vector<WindowClass> makeTable() {
         w("TFormSortGrp", u"", "menu group sorting", K::Startup),
         w("TFMovra_EdIzm", u"Константы единиц измерения физических величин", "units constants", K::Startup),
         w("TForm23", u"", "start-up window", K::Startup),
-        w("TForm24", u"", "start-up window", K::Startup),
+        w("TForm24", u"Настройка дкумента ", "document settings", K::Startup),
         w("TForm25", u"Запись файла  в привод", "drive-file write", K::Startup),
         w("TFormAtrib", u"", "attributes", K::Startup),
         w("TFormDLL", u"", "PC-tool list", K::Startup),

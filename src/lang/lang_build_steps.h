@@ -8,9 +8,6 @@ void ResetLangData();
 // language langName has them (index non-zero: copy every text).
 void BuildListText();
 void BuildListTextFromStr(int index, const char16_t* langName);
-// The console message texts of a multilingual project. False only when the
-// message workbook holds more than 255 messages: that ends the build.
-bool ImportMessagePultXls();
 // The fixed labels in the source language, for the language loader.
 void CopyConsoleFixedTexts();
 // ListLang from the project's language files; false when that failed.

@@ -1,6 +1,6 @@
 #pragma once
 // The parameter value-text lists, grouped by the list name their parameters
-// carry, and the console message import from the message workbook.
+// carry.
 #include <vector>
 
 #include "lang/lang_tables.h"
@@ -18,17 +18,5 @@ inline void BuildListTextUni(const std::vector<TParam>& params, TListTextUni& ta
 // source texts when copyAll is set or langName names the source language,
 // else empty.
 void BuildListTextFromStr(bool copyAll, const QString& langName, TListText& table, const std::vector<TParam>& params);
-
-// The message workbook of a project: its path without the extension, then
-// "MessagePult.xls".
-QString messagePultPath(const QString& projectPath);
-// Reads the first worksheet (code in A, text in B, from row 3 down to the first
-// row whose A is no integer) into MasMessPult. False when more than 255 rows
-// hold messages (reported; the table stays empty). A file that cannot be
-// opened is reported and read as no messages.
-bool ReadMessagePultExcel(const QString& path);
-// MasMessPult from the workbook when YesMessPult is set. False only for the
-// error that ends the build (more than 255 messages).
-bool ImportMessagePultXls();
 
 }  // namespace movra

@@ -32,6 +32,7 @@
 #include "gen/journal_headers.h"
 #include "gen/mem_image.h"
 #include "lang/lang_build_steps.h"
+#include "office/message_workbook.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"

@@ -1,0 +1,68 @@
+#include "office/message_workbook.h"
+
+#include <QFileInfo>
+
+#include "core/project_file.h"
+#include "lang/lang_tables.h"
+#include "office/office_conventions.h"
+#include "office/workbook_reader.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+QString messagePultPath(const QString& projectPath) {
+    return changeFileExt(projectPath, QString()) + QStringLiteral("MessagePult.xls");
+}
+
+bool ReadMessagePultExcel(const QString& path) {
+    if (!QFileInfo::exists(path)) return true;
+    TMasMessPult& mp = langTables().MasMessPult;
+    SheetCells cells;
+    QString why;
+    if (!readFirstSheet(path, 65002, 3, cells, &why)) {
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+        dialogs().messageBox(QStringLiteral(u"Файл") + path + QStringLiteral(u" не открыт!"), QString(),
+                             mb::Ok | mb::IconInformation);
+        return true;
+    }
+    std::vector<TDescriptorMessPultUni> items;
+    for (int row = 3; row <= 65002; ++row) {
+        const auto a = cells.find({row, 1});
+        long long code = 0;
+        if (a == cells.end() || !sheetCellToInt(a->second, code)) break;
+        if (items.size() == 255) {
+            dialogs().messageBox(QStringLiteral(u"В файле ") + path +
+                                     QStringLiteral(u" больше 255 сообщений пульта! Сборка прервана."),
+                                 mainCaption(), mb::Ok | mb::IconError);
+            return false;
+        }
+        const auto b = cells.find({row, 2});
+        TDescriptorMessPultUni d;
+        d.Code = (code >= 0 && code <= 255) ? std::uint8_t(code) : 0;
+        d.Text = b == cells.end() ? QString() : sheetCellText(b->second);
+        items.push_back(d);
+    }
+    mp.Count = std::uint8_t(items.size());
+    mp.Items = std::move(items);
+    return true;
+}
+
+bool ImportMessagePultXls() {
+    TMasMessPult& mp = langTables().MasMessPult;
+    mp.Flag = model().ProjectNastr.YesMessPult;
+    mp.Count = 0;
+    mp.Items.clear();
+    if (mp.Flag == 0) return true;
+    const QString named = messagePultPath(projectFileState().ProjectPath);
+    // Projects come from Windows machines: a workbook whose name differs only in
+    // letter case is the one, and so is one saved as ".xlsx".
+    const QString path = findWorkbookFile(named);
+    if (!QFileInfo::exists(path)) {
+        dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не найден!"), mainCaption(),
+                             mb::Ok | mb::IconError);
+        return true;
+    }
+    return ReadMessagePultExcel(path);
+}
+
+}  // namespace movra

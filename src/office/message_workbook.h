@@ -1,0 +1,22 @@
+#pragma once
+// The console message workbook of a multilingual project: read at every
+// build into MasMessPult, never written.
+#include <QString>
+
+namespace movra {
+
+// The message workbook of a project: its path without the extension, then
+// "MessagePult.xls".
+QString messagePultPath(const QString& projectPath);
+// Reads the first worksheet (code in A, text in B, from row 3 down to the first
+// row whose A is no integer) into MasMessPult. False when more than 255 rows
+// hold messages (reported; the table stays empty). A file that cannot be
+// opened is reported and read as no messages.
+bool ReadMessagePultExcel(const QString& path);
+// The console message texts of a multilingual project: MasMessPult from the
+// workbook when YesMessPult is set (the ".xlsx" twin of the name is taken when
+// only it exists). False only when the workbook holds more than 255 messages:
+// that ends the build.
+bool ImportMessagePultXls();
+
+}  // namespace movra

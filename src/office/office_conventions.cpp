@@ -1,0 +1,55 @@
+#include "office/office_conventions.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+#include "platform/main_sink.h"
+
+namespace movra {
+
+QString ExcelColumnName(int column) {
+    if (column < 0) return QString();
+    QString s;
+    for (long long c = column + 1LL; c > 0; c = (c - 1) / 26) s.prepend(QChar(u'A' + int((c - 1) % 26)));
+    return s;
+}
+
+QString ExcelCellName(int column, int row) { return ExcelColumnName(column) + QString::number(row); }
+
+QString workbookSaveName(const QString& name) {
+    const QFileInfo fi(name);
+    const QString suffix = fi.suffix();
+    // A dot inside a folder name is no extension.
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    return base + QStringLiteral(".xlsx");
+}
+
+std::int32_t paletteRgb(int colorIndex) {
+    // The spreadsheet's default 56-colour palette, indexes 1..56.
+    static constexpr std::array<std::int32_t, 56> palette = {
+        0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,  // 1..8
+        0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,  // 9..16
+        0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,  // 17..24
+        0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,  // 25..32
+        0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,  // 33..40
+        0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,  // 41..48
+        0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,  // 49..56
+    };
+    return colorIndex >= 1 && colorIndex <= 56 ? palette[std::size_t(colorIndex - 1)] : -1;
+}
+
+int markColorIndex(std::uint32_t mark, bool netlistTextSheet) {
+    if (mark == MarkYellow) return ColorIndexLightYellow;
+    if (mark == MarkGreen || mark == MarkPaleGreen) return netlistTextSheet ? ColorIndexLightGreen : ColorIndexBrightGreen;
+    return 0;
+}
+
+QString excelNotInstalledText() { return QStringLiteral(u"Программа Excel не установлена!"); }
+
+void logWorkbookFailure(const QString& reason) {
+    mainSink().showLogPanel();
+    mainSink().addLogLine(reason, LogBlack);
+}
+
+}  // namespace movra

@@ -1,0 +1,45 @@
+#pragma once
+// What every workbook routine shares: cell addresses, the save name, the
+// colour indexes of the spreadsheet's default palette and the colour marks of
+// the parameter writers, and how a workbook that cannot be written or read is
+// reported.
+#include <QString>
+
+#include <cstdint>
+
+namespace movra {
+
+// The column letters of a 0-based column index: 0 is A, 25 Z, 26 AA, 51 AZ
+// (and on past AZ as the spreadsheet counts: 52 is BA). Empty for a negative index.
+QString ExcelColumnName(int column);
+// A cell address: the column letters of a 0-based column, then the row number
+// (column 27, row 17 is AB17).
+QString ExcelCellName(int column, int row);
+
+// Every workbook is written as `.xlsx`: the name with its extension changed.
+QString workbookSaveName(const QString& name);
+
+// Colour indexes of the default palette that the workbooks use.
+constexpr int ColorIndexBrightGreen = 4;
+constexpr int ColorIndexLightGreen = 35;
+constexpr int ColorIndexLightYellow = 36;
+// The fill of a colour index 1..56 of the default palette as 0xRRGGBB; -1 for
+// any other index.
+std::int32_t paletteRgb(int colorIndex);
+
+// Colour marks of the parameter writers (one per cell or per row).
+constexpr std::uint32_t MarkYellow = 0x80FFFF;     // not editable or does not apply
+constexpr std::uint32_t MarkGreen = 0xFF00;
+constexpr std::uint32_t MarkPaleGreen = 0xBCFF9D;
+constexpr std::uint32_t MarkNone = 0xFFFFFF;
+// The colour index a mark gets: yellow 36; the greens 4 on the parameter sheet
+// and 35 on the netlist-text sheet; 0 (no colouring) for any other mark.
+int markColorIndex(std::uint32_t mark, bool netlistTextSheet);
+
+// The message the callers show for a workbook that cannot be written or read
+// (as for a spreadsheet program that cannot be started).
+QString excelNotInstalledText();
+// Shows the log pane with the reason a workbook could not be written or read.
+void logWorkbookFailure(const QString& reason);
+
+}  // namespace movra

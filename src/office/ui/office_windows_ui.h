@@ -1,0 +1,9 @@
+#pragma once
+// The office windows the main window makes at start-up.
+namespace movra {
+
+// Registers the document settings dialog "TForm24"; called before the main
+// window is created.
+void registerOfficeWindows();
+
+}  // namespace movra

@@ -1,0 +1,80 @@
+#pragma once
+// Reads workbooks: `.xlsx` (zip + XML) and the old binary `.xls`, chosen by the
+// file's first bytes, not by its extension. Sheets are found by name or by
+// position; a block of rows x columns is read from a corner as a range of the
+// spreadsheet hands its values over. Only filled cells are kept, so a large
+// block over a small table costs no more than the table.
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace movra {
+
+struct SheetCell {
+    enum Kind { Empty, Number, Text } kind = Empty;
+    double number = 0.0;
+    QString text;
+};
+
+// Cells by (row, column), both from 1; empty cells are absent.
+using SheetCells = std::map<std::pair<int, int>, SheetCell>;
+
+// A block read from a sheet: row 1, column 1 is the block's corner.
+class SheetBlock {
+public:
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    // Null for an empty cell or one outside the block.
+    const SheetCell* cell(int row, int col) const;
+    // The cell as text; empty for an empty cell.
+    QString text(int row, int col) const;
+    bool isEmpty(int row, int col) const { return cell(row, col) == nullptr; }
+    const SheetCells& cells() const { return cells_; }
+
+private:
+    friend class WorkbookReader;
+    int rows_ = 0, cols_ = 0;
+    SheetCells cells_;
+};
+
+// One open workbook; the file is only read. Sheets are numbered from 1 in
+// workbook order.
+class WorkbookReader {
+public:
+    WorkbookReader();
+    ~WorkbookReader();
+    WorkbookReader(const WorkbookReader&) = delete;
+    WorkbookReader& operator=(const WorkbookReader&) = delete;
+
+    // False with a reason in *error when the file cannot be opened or is no workbook.
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    int sheetCount() const;
+    QString sheetName(int sheet) const;
+    // The first sheet whose name equals name exactly (blanks and case count); 0 when none.
+    int findSheet(const QString& name) const;
+    // The cells from (row0, col0) to (row0 + rows - 1, col0 + cols - 1) of a sheet.
+    bool readBlock(int sheet, int row0, int col0, int rows, int cols, SheetBlock& block, QString* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// The first sheet's cells inside rows 1..maxRow and columns 1..maxCol.
+bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cells, QString* error = nullptr);
+
+// The cell as the spreadsheet's value converts it to an integer: a whole number, a
+// number rounded to the nearest integer, or a text holding a decimal integer.
+bool sheetCellToInt(const SheetCell& cell, long long& value);
+// The cell as text (numbers without a needless fraction).
+QString sheetCellText(const SheetCell& cell);
+
+// The workbook a reader is pointed at: the file itself when it exists (its
+// letter case looked up as well), else its twin with the other extension
+// (".xls" <-> ".xlsx"), else the name unchanged.
+QString findWorkbookFile(const QString& path);
+
+}  // namespace movra

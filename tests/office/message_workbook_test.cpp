@@ -1,0 +1,171 @@
+// The console message workbook, read at every build of a multilingual project.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "lang/lang_tables.h"
+#include "office/message_workbook.h"
+#include "office_fixture.h"
+
+namespace movra::test {
+namespace {
+
+bool py(const QString& script) { return !runPython(script).isNull(); }
+
+TEST_F(OfficeTest, MessagePathAndSwitchedOffImport) {
+    EXPECT_EQ(messagePultPath(QStringLiteral("/p/drive.pjk")), QStringLiteral("/p/driveMessagePult.xls"));
+    projectFileState().ProjectPath = QStringLiteral("/nonexistent/drive.pjk");
+    model().ProjectNastr.YesMessPult = 0;
+    langTables().MasMessPult.Count = 9;
+    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_EQ(langTables().MasMessPult.Count, 0);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+
+    model().ProjectNastr.YesMessPult = 1;
+    EXPECT_TRUE(ImportMessagePultXls());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], S(u"Файл /nonexistent/driveMessagePult.xls не найден!"));
+    EXPECT_EQ(langTables().MasMessPult.Flag, 1);
+}
+
+class MessageWorkbookTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        model().ProjectNastr.YesMessPult = 1;
+    }
+    QString workbook() const { return dir.filePath(QStringLiteral("driveMessagePult.xls")); }
+    QTemporaryDir dir;
+};
+
+const char* const kSheet = R"(
+import openpyxl, sys
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Msg'
+ws['A1'] = 'Код'; ws['B1'] = 'Сообщение'
+ws['A2'] = 99; ws['B2'] = 'никогда не читается'
+rows = [(1, 'Пуск'), (300, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'после')]
+for i, (a, b) in enumerate(rows):
+    ws.cell(row=3 + i, column=1, value=a); ws.cell(row=3 + i, column=2, value=b)
+ws2 = wb.create_sheet('Other')
+ws2['A3'] = 4; ws2['B3'] = 'second sheet'
+wb.save(sys.argv[1] if len(sys.argv) > 1 else PATH)
+)";
+
+TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheFirstNonInteger) {
+    const QString script = QStringLiteral("PATH = %1\n").arg(QStringLiteral("'") + workbook() + QStringLiteral("'")) +
+                           QString::fromUtf8(kSheet);
+    ASSERT_TRUE(py(script));
+    EXPECT_TRUE(ImportMessagePultXls());
+    const TMasMessPult& mp = langTables().MasMessPult;
+    ASSERT_EQ(mp.Count, 5);
+    ASSERT_EQ(mp.Items.size(), 5u);
+    EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
+    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{0, S(u"Авария")}));  // outside 0..255: code 0
+    EXPECT_EQ(mp.Items[2], (TDescriptorMessPultUni{5, S(u"Текст")}));   // a decimal text converts
+    EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));  // kept wide
+    EXPECT_EQ(mp.Items[4], (TDescriptorMessPultUni{7, QStringLiteral("12.5")}));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(MessageWorkbookTest, AtMost255Messages) {
+    auto sheet = [&](int n) {
+        return py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                        "for i in range(%1):\n    ws.cell(row=3 + i, column=1, value=i % 256)\n"
+                                        "    ws.cell(row=3 + i, column=2, value='m%d' % i)\nwb.save('%2')\n")
+                             .arg(n)
+                             .arg(workbook()));
+    };
+    ASSERT_TRUE(sheet(255));
+    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_EQ(langTables().MasMessPult.Count, 255);
+    EXPECT_EQ(langTables().MasMessPult.Items[254].Text, QStringLiteral("m254"));
+
+    ASSERT_TRUE(sheet(256));
+    EXPECT_FALSE(ImportMessagePultXls());  // ends the build
+    EXPECT_EQ(langTables().MasMessPult.Count, 0);
+    EXPECT_TRUE(langTables().MasMessPult.Items.empty());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("255")));
+}
+
+TEST_F(MessageWorkbookTest, NameDifferingInLetterCaseIsFound) {
+    const QString upper = dir.filePath(QStringLiteral("DRIVEMessagePult.XLS"));
+    ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                         "ws['A3'] = 3\nws['B3'] = 'x'\nwb.save('%1')\n")
+                              .arg(upper)));
+    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_EQ(langTables().MasMessPult.Count, 1);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(MessageWorkbookTest, AFileThatIsNoWorkbookIsReportedAndGivesNoMessages) {
+    writeAll(workbook(), QByteArray("not a workbook at all"));
+    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_EQ(langTables().MasMessPult.Count, 0);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, S(u"Файл") + workbook() + S(u" не открыт!"));
+    EXPECT_TRUE(ui.dialogs.records()[0].caption.isEmpty());
+    // The log pane says why.
+    ASSERT_FALSE(ui.sink.logLines().isEmpty());
+    EXPECT_TRUE(ui.sink.logLines().last().contains(workbook()));
+}
+
+// The old binary format as xlwt writes it: read through FreeXL.
+TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
+    const QString script = QStringLiteral(
+        "import xlwt\n"
+        "wb = xlwt.Workbook(encoding='utf-8')\n"
+        "ws = wb.add_sheet('Msg')\n"
+        "ws.write(0, 0, 'Код'); ws.write(1, 0, 99)\n"
+        "rows = [(1, 'Пуск'), (300, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'x')]\n"
+        "for i, (a, b) in enumerate(rows):\n"
+        "    ws.write(2 + i, 0, a); ws.write(2 + i, 1, b)\n"
+        "wb.add_sheet('Other').write(2, 0, 4)\n"
+        "wb.save('%1')\n").arg(workbook());
+    ASSERT_TRUE(py(script));
+    EXPECT_TRUE(ImportMessagePultXls());
+    const TMasMessPult& mp = langTables().MasMessPult;
+    ASSERT_EQ(mp.Count, 5);
+    EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
+    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{0, S(u"Авария")}));
+    EXPECT_EQ(mp.Items[2], (TDescriptorMessPultUni{5, S(u"Текст")}));
+    EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));
+    EXPECT_EQ(mp.Items[4], (TDescriptorMessPultUni{7, QStringLiteral("12.5")}));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// The old binary format, converted from the openpyxl workbook by LibreOffice.
+TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbook) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    QTemporaryDir work;
+    const QString xlsx = work.filePath(QStringLiteral("m.xlsx"));
+    ASSERT_TRUE(py(QStringLiteral("PATH = %1\n").arg(pyText(xlsx)) + QString::fromUtf8(kSheet)));
+    const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), work.path());
+    ASSERT_FALSE(xls.isEmpty());
+    ASSERT_TRUE(QFile::rename(xls, workbook()));
+    EXPECT_TRUE(ImportMessagePultXls());
+    const TMasMessPult& mp = langTables().MasMessPult;
+    ASSERT_EQ(mp.Count, 5);
+    EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
+    EXPECT_EQ(mp.Items[1].Code, 0);
+    EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));
+}
+
+// A message workbook kept as ".xlsx" is taken for the ".xls" name the build looks for.
+TEST_F(MessageWorkbookTest, TheXlsxTwinIsRead) {
+    const QString twin = dir.filePath(QStringLiteral("driveMessagePult.xlsx"));
+    ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                  "ws['A3'] = 3\nws['B3'] = 'x'\nwb.save(%1)\n").arg(pyText(twin))));
+    EXPECT_TRUE(ImportMessagePultXls());
+    ASSERT_EQ(langTables().MasMessPult.Count, 1);
+    EXPECT_EQ(langTables().MasMessPult.Items[0], (TDescriptorMessPultUni{3, QStringLiteral("x")}));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+}  // namespace
+}  // namespace movra::test
