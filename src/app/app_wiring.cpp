@@ -16,6 +16,7 @@
 #include "online/ui/graph_commands_ui.h"
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
+#include "params/ui/param_grid_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -37,6 +38,7 @@ void installApplication(MainWindow& w) {
     connectDriveFileCommands(w);
     connectCalendarCommands(w);
     connectOnlineSetpointCommands(w);
+    connectParamGridCommands(w);
     connectMainWindowCommands(w);
 }
 
