@@ -21,6 +21,7 @@
 #include "params/base_id.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "office/ui/office_windows_ui.h"
+#include "params/ui/param_grid_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -47,6 +48,7 @@ void installApplication(MainWindow& w) {
     connectCalendarCommands(w);
     connectOnlineSetpointCommands(w);
     connectRegMapCommands(w);
+    connectParamGridCommands(w);
     connectMainWindowCommands(w);
     installBaseIDHooks();
 }

@@ -1,0 +1,14 @@
+#include "params/ui/param_grid_commands_ui.h"
+
+#include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
+#include "params/ui/param_grid_window.h"
+
+namespace movra {
+
+void connectParamGridCommands(MainWindow& window) {
+    (void)window;
+    registerChildWindow(QStringLiteral("TForm6"), [](QWidget* parent) { return new ParamGridWindow(parent); });
+}
+
+}  // namespace movra

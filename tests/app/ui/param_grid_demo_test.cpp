@@ -1,0 +1,105 @@
+// The parameter-system window on the demo project after a build, opened by
+// its menu command in the program wired as main.cpp wires it: one instance,
+// a row per record, nothing marked changed right after the build, an edit
+// marked at the next refresh, and the view switch repainting the values.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include "app/app_wiring.h"
+#include "compiler/derived_tables.h"
+#include "core/base_id_lists.h"
+#include "core/commands.h"
+#include "core/value_format.h"
+#include "core/build_state.h"
+#include "link/link_control.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "link/ui/link_commands_ui.h"
+#include "params/param_grid_model.h"
+#include "params/ui/param_grid_window.h"
+#include "pipeline/build_command.h"
+#include "pipeline/ui/build_commands_ui.h"
+#include "platform/text_file.h"
+#include "../../core/ui/main_window_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class ParamGridDemoTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetBaseID();
+        resetSerialLink();
+        resetTcpLink();
+        resetLinkControl();
+        MainWindowTest::TearDown();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ParamGridDemoTest, OpensOnTheBuiltDemoAndShowsTheLiveTable) {
+    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+    for (const char* f : {"demo.net", "demo.ini"})
+        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+    installLinkServices();
+    MainWindow& w = start();
+    installApplication(w);
+    buildSettings().initPauseMs = 0;
+    ASSERT_TRUE(OpenProjectFile(pjk));
+    baseID().BaseIDNet.resize(1);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+
+    w.command(cmd::ParamSystem)->trigger();
+    w.command(cmd::ParamSystem)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w.ListWin().size(), 1);  // at most one instance
+    auto* grid = qobject_cast<ParamGridWindow*>(w.ListWin().items()[0]->widget());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->objectName(), QStringLiteral("Form6"));
+    EXPECT_EQ(w.ListWin().items()[0]->windowTitle(), QStringLiteral(u"Система параметров"));
+
+    const auto& tbl = model().TblParam;
+    ASSERT_FALSE(tbl.empty());
+    ParamGridModel* m = grid->gridModel();
+    EXPECT_EQ(m->rowCount(), int(tbl.size()));
+    EXPECT_EQ(m->columnCount(), paramGridColumnCount(derivedTables().CountVer));
+    m->beginPaint();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        EXPECT_EQ(m->cellText(r, PgName), tbl[std::size_t(r)].Name);
+        EXPECT_NE(m->cellMark(r, PgName), CellMark::RowChanged) << r;
+    }
+    grid->grab();  // every visible cell painted once
+
+    // A setpoint's limit edited in the table shows at the refresh message.
+    int ust = -1;
+    for (std::size_t i = 0; i < tbl.size(); ++i)
+        if (isUstKind(tbl[i].Kind) && flgFormat(tbl[i].FLGPRM) != NtxtFrmt && flgFormat(tbl[i].FLGPRM) != 0) {
+            ust = int(i);
+            break;
+        }
+    ASSERT_GE(ust, 0);
+    model().TblParam[std::size_t(ust)].HIGHLIM ^= 1;
+    w.handleMessage(WM_RefreshParamGrid, 0, 0);
+    grid->grab();
+    EXPECT_EQ(m->cellMark(ust, PgName), CellMark::RowChanged);
+    EXPECT_NE(m->cellMark(ust, PgMax), CellMark::None);
+
+    grid->viewButton(2)->click();
+    EXPECT_EQ(model().BaseViewMode, BaseViewRaw);
+    EXPECT_EQ(m->cellMark(ust, PgName), CellMark::RowChanged);
+    grid->viewButton(0)->click();
+    ASSERT_TRUE(w.CloseAllChildren());
+}
+
+}  // namespace
+}  // namespace movra::test

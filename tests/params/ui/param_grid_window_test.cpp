@@ -1,0 +1,190 @@
+// The parameter-system window offscreen: column widths read from and written
+// to <project>.ini (read back by Python's configparser as the CP1251 INI it
+// is), the tool bar by the project settings, the value view, the refresh
+// message and the header row that grows with its titles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "compiler/derived_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_session.h"
+#include "core/project_settings.h"
+#include "params/param_grid_model.h"
+#include "params/ui/param_grid_window.h"
+#include "platform/main_sink.h"
+#include "platform/workstation.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+class ParamGridWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectSession();
+        model().reset();
+        resetDerivedTables();
+        setWorkstation(Workstation::pinned());
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj.pjk"));
+        for (int i = 0; i < 5; ++i) {
+            TParam p;
+            p.Name = QStringLiteral("P%1").arg(i);
+            p.Kind = QStringLiteral("UST_INT");
+            p.FLGPRM = 3;
+            model().TblParam.push_back(p);
+        }
+        model().TblParamRes = model().TblParam;
+    }
+    void TearDown() override {
+        model().reset();
+        resetDerivedTables();
+        resetProjectSession();
+    }
+    QString ini() const { return dir.filePath(QStringLiteral("proj.ini")); }
+    void writeIni(const QByteArray& bytes) { test::writeAll(ini(), bytes); }
+
+    // Shows a window and lets its first paint run.
+    ParamGridWindow* show() {
+        auto* w = new ParamGridWindow;
+        w->resize(1200, 500);
+        w->show();
+        QApplication::processEvents();
+        w->grid()->viewport()->repaint();
+        QApplication::processEvents();
+        return w;
+    }
+
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+};
+
+TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) GTEST_SKIP() << "python3 missing";
+    // One functional version: 31 columns. A Cyrillic value elsewhere keeps the
+    // file CP1251 as the program writes it.
+    writeIni("[Nastr]\r\nName=\xcf\xf0\xee\xe5\xea\xf2\r\n[Form6ColWidths]\r\n0=40\r\nx=oops\r\n2=90\r\n");
+    ParamGridWindow* w = show();
+    EXPECT_EQ(w->grid()->columnWidth(0), 40);
+    EXPECT_EQ(w->grid()->columnWidth(1), 70);  // the line that did not convert
+    EXPECT_EQ(w->grid()->columnWidth(2), 90);
+    EXPECT_EQ(w->grid()->columnWidth(3), 0);   // only with VerForPelta
+    EXPECT_EQ(w->grid()->columnWidth(27), 0);  // extra flags and register address only with VerForZuro07
+    EXPECT_EQ(w->grid()->columnWidth(28), 0);
+    EXPECT_EQ(w->grid()->columnWidth(26), 70);
+    w->grid()->setColumnWidth(5, 123);
+    w->close();
+
+    QProcess py;
+    py.start(python, {QStringLiteral("-c"), QStringLiteral(
+                                                "import configparser,sys\n"
+                                                "c=configparser.ConfigParser()\n"
+                                                "c.read(sys.argv[1],encoding='cp1251')\n"
+                                                "s=c['Form6ColWidths']\n"
+                                                "print(len(s),s['0'],s['1'],s['3'],s['5'],s['30'],c['Nastr']['Name'])\n"),
+                     ini()});
+    ASSERT_TRUE(py.waitForFinished(10000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral(u"31 40 70 0 123 70 Проект"));
+}
+
+TEST_F(ParamGridWindowTest, WithoutProjectIniHeaderWidthsAndNothingWritten) {
+    derivedTables().CountVer = 3;
+    model().ProjectNastr.VerForPelta = 1;
+    ParamGridWindow* w = show();
+    ASSERT_EQ(w->grid()->model()->columnCount(), 32);
+    for (int c : {0, 2, 3, 31}) EXPECT_EQ(w->grid()->columnWidth(c), w->headerTextWidth(c)) << c;
+    w->close();
+    EXPECT_FALSE(QFile::exists(ini()));
+}
+
+TEST_F(ParamGridWindowTest, ExistingIniWithoutTheSectionGivesDesignedWidths) {
+    writeIni("[Nastr]\r\nYesAddAttr=1\r\n");
+    model().ProjectNastr.VerForZuro07 = 1;
+    model().ProjectNastr.VerForPelta = 1;
+    ParamGridWindow* w = show();
+    for (int c = 0; c < 31; ++c) EXPECT_EQ(w->grid()->columnWidth(c), c == 26 ? 0 : 70) << c;
+    w->close();
+}
+
+TEST_F(ParamGridWindowTest, ToolBarFollowsTheProjectSettingsAndTheView) {
+    model().BaseViewMode = BaseViewPercent;
+    {
+        ParamGridWindow* w = show();
+        EXPECT_FALSE(w->addAttrButton()->isVisible());
+        EXPECT_FALSE(w->extraFlagsButton()->isEnabled());
+        EXPECT_TRUE(w->viewButton(1)->isChecked());
+        EXPECT_FALSE(w->roundButton()->isEnabled());
+        EXPECT_FALSE(w->progressBar()->isVisible());
+        EXPECT_FALSE(w->counterLabel()->isVisible());
+        w->viewButton(0)->click();
+        EXPECT_EQ(model().BaseViewMode, BaseViewByBase);
+        EXPECT_TRUE(w->roundButton()->isEnabled());
+        w->viewButton(2)->click();
+        EXPECT_EQ(model().BaseViewMode, BaseViewRaw);
+        EXPECT_FALSE(w->roundButton()->isEnabled());
+        w->close();
+    }
+    model().ProjectNastr.YesAddAttr = 1;
+    model().ProjectNastr.VerForZuro07 = 1;
+    ParamGridWindow* w = show();
+    EXPECT_TRUE(w->viewButton(2)->isChecked());  // a window opened later starts with the global view
+    EXPECT_TRUE(w->addAttrButton()->isVisible());
+    EXPECT_TRUE(w->extraFlagsButton()->isEnabled());
+    w->close();
+}
+
+TEST_F(ParamGridWindowTest, RefreshMessageShowsTheLiveTableAndSelectionMarksTheRow) {
+    ParamGridWindow* w = show();
+    EXPECT_EQ(w->grid()->model()->rowCount(), 5);
+    TParam p;
+    p.Name = QStringLiteral("NEW");
+    model().TblParam.push_back(p);
+    w->shellMessage(WM_RefreshParamGrid, 0, 0);
+    EXPECT_EQ(w->grid()->model()->rowCount(), 6);
+    EXPECT_EQ(w->gridModel()->cellText(5, PgName), QStringLiteral("NEW"));
+
+    w->grid()->setCurrentIndex(w->gridModel()->index(2, 4));
+    QTest::qWait(60);
+    EXPECT_EQ(w->gridModel()->cellMark(2, PgAddress), CellMark::CurrentRow);
+    EXPECT_EQ(w->gridModel()->cellMark(1, PgAddress), CellMark::None);
+
+    int row = -1, column = -1;
+    QObject::connect(w, &ParamGridWindow::editRequested, [&](int r, int c) { row = r, column = c; });
+    QTest::keyClick(w->grid(), Qt::Key_Return);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 4);
+    EXPECT_TRUE(w->cellRectInWindow(2, 4).isValid());
+    w->close();
+}
+
+TEST_F(ParamGridWindowTest, HeaderRowGrowsWithWrappedTitlesAndNeverShrinks) {
+    ParamGridWindow* w = show();
+    const int oneLine = w->header()->height();
+    for (int c = 0; c < w->grid()->model()->columnCount(); ++c) w->grid()->setColumnWidth(c, 30);
+    w->grid()->viewport()->repaint();
+    w->header()->repaint();
+    QApplication::processEvents();
+    const int wrapped = w->header()->height();
+    EXPECT_GT(wrapped, oneLine);
+    for (int c = 0; c < w->grid()->model()->columnCount(); ++c) w->grid()->setColumnWidth(c, 400);
+    w->header()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(w->header()->height(), wrapped);
+    w->close();
+}
+
+}  // namespace
+}  // namespace movra
