@@ -2,7 +2,7 @@
 // built tree window that names the project, the start-up dialogs are the
 // real ones, and "Создать ECO файл" saves the open tree before the file.
 #include <QAction>
-#include <QSpinBox>
+#include <QProgressBar>
 
 #include "app/main_commands_ui.h"
 #include "compiler/ui/project_windows.h"
