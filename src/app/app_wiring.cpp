@@ -6,6 +6,7 @@
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/func_order_window.h"
 #include "compiler/ui/project_windows.h"
+#include "console/ui/setpoint_tree_commands_ui.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
@@ -34,13 +35,15 @@ void installApplicationServices(QtDialogs& dialogs) {
     installKeyboardLayoutServices();
     registerLangWindows();
     registerOfficeWindows();
+    registerConsoleTreeStartupWindows();
 }
 
 void installApplication(MainWindow& w) {
     connectBuildCommands(w);
     connectEventWindowCommand(w);
     connectProjectWindowCommands(w, StartWriteFunctional);
-    connectGenCommands(w);
+    connectGenCommands(w, SaveFirstPultTree);
+    connectConsoleTreeCommands(w);
     connectOnlineDebugCommands(w);
     connectOnlineGraphCommands(w);
     connectLinkCommands(w);

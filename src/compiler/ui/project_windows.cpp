@@ -123,14 +123,12 @@ SelectVerDialog::SelectVerDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral(u"Функциональное назначение"));
     auto* col = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
-    const DerivedTables& d = derivedTables();
-    shown_ = std::clamp<int>(d.CountVer, 1, 16);
     for (int i = 0; i < 16; ++i) {
-        boxes_[std::size_t(i)] = new QCheckBox(i < d.ListVer.size() ? d.ListVer[i] : QString(), this);
+        boxes_[std::size_t(i)] = new QCheckBox(this);
         boxes_[std::size_t(i)]->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
-        boxes_[std::size_t(i)]->setVisible(i < shown_);
         boxes->addWidget(boxes_[std::size_t(i)], i % 8, i / 8);
     }
+    refill();
     col->addLayout(boxes);
     auto* row = new QHBoxLayout;
     auto* all = new QPushButton(QStringLiteral(u"Выбрать все"), this);
@@ -149,6 +147,24 @@ SelectVerDialog::SelectVerDialog(QWidget* parent) : QDialog(parent) {
     connect(none, &QPushButton::clicked, this, &SelectVerDialog::clearAll);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SelectVerDialog::refill() {
+    const DerivedTables& d = derivedTables();
+    shown_ = std::clamp<int>(d.CountVer, 1, 16);
+    for (int i = 0; i < 16; ++i) {
+        boxes_[std::size_t(i)]->setText(i < d.ListVer.size() ? d.ListVer[i] : QString());
+        boxes_[std::size_t(i)]->setVisible(i < shown_);
+    }
+}
+
+void SelectVerDialog::showEvent(QShowEvent* e) {
+    refill();
+    QDialog::showEvent(e);
+}
+
+void SelectVerDialog::setWord(std::uint16_t word) {
+    for (int i = 0; i < 16; ++i) boxes_[std::size_t(i)]->setChecked((word >> i) & 1u);
 }
 
 void SelectVerDialog::selectAll() {

@@ -40,6 +40,15 @@ public:
     void selectAll();  // "Выбрать все": the shown variants
     void clearAll();   // "Снять все"
     std::uint16_t word() const;
+    // Ticks box k for bit k - 1 of the word (the hidden boxes too).
+    void setWord(std::uint16_t word);
+    // The names and the number of boxes from the version list as it is now:
+    // the window may be made before any project is open, so it refills
+    // itself each time it is shown.
+    void refill();
+
+protected:
+    void showEvent(QShowEvent* e) override;
 
 private:
     std::array<QCheckBox*, 16> boxes_{};

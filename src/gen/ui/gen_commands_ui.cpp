@@ -11,8 +11,12 @@
 
 namespace movra {
 
-void connectGenCommands(MainWindow& window) {
-    window.setCommand(cmd::CreateEco, [] { CreateProjectEcoFile(); });
+void connectGenCommands(MainWindow& window, std::function<void(MainWindow&)> saveOpenTree) {
+    MainWindow* w = &window;
+    window.setCommand(cmd::CreateEco, [w, saveOpenTree] {
+        if (saveOpenTree) saveOpenTree(*w);
+        CreateProjectEcoFile();
+    });
     window.setCommand(cmd::Templates, [] { N39Click(); });
     window.setCommand(cmd::TextFilesC, [] { N39Click(); });
     window.setCommand(cmd::AltHeader, [] { N52Click(); });

@@ -6,6 +6,7 @@
 #include "link/drive_file_list.h"
 #include "link/ui/coil_test_window.h"
 #include "link/ui/drive_file_windows.h"
+#include "link/ui/pult_tree_link_ui.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -43,6 +44,8 @@ void connectDriveFileCommands(MainWindow& window) {
     // commands, which prepare and open these two windows.
     registerChildWindow(QStringLiteral("TForm28"), [](QWidget* parent) { return new DriveFileQuickReadWindow(parent); });
     registerChildWindow(QStringLiteral("TForm14"), [](QWidget* parent) { return new CoilTestWindow(parent); });
+    // The console setpoint tree writes its image through this subsystem's writer.
+    installPultTreeLink();
     w->setCommand(cmd::WriteFileToDrive, [w] { writeFileToControlClick(*w); });
     w->setCommand(cmd::Check0x05, [w] { w->openChild(QStringLiteral("TForm14")); });
     // The bridge test: register 0 of unit 254 to 1 (test mode) and back to 0.
