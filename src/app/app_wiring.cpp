@@ -6,6 +6,7 @@
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/func_order_window.h"
 #include "compiler/ui/project_windows.h"
+#include "console/ui/console_editor_window.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
@@ -24,6 +25,7 @@ void installApplicationServices(QtDialogs& dialogs) {
     dialogs.registerModal(QStringLiteral("FuncOrder"),
                           [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
     installLinkServices();
+    registerConsoleEditorWindow();
 }
 
 void installApplication(MainWindow& w) {
