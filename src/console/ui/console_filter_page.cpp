@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "console/console_editor_state.h"
@@ -51,11 +52,21 @@ ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* pare
     setObjectName(QStringLiteral("TabSheet2"));
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
-    auto* filters = new QHBoxLayout;
+    // The ten groups keep their captions whole; at the window's least width
+    // the row scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ScrollBoxFilters"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* row = new QWidget(scroll);
+    auto* filters = new QHBoxLayout(row);
+    filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(3);
-    top->addLayout(filters);
+    scroll->setWidget(row);
+    top->addWidget(scroll, 1);
     for (int f = 0; f < kFiltrCount; ++f) {
-        auto* g = new QGroupBox(QStringLiteral("F%1").arg(f), this);
+        auto* g = new QGroupBox(QStringLiteral("F%1").arg(f), row);
         g->setObjectName(QStringLiteral("GroupBoxF%1").arg(f));
         g->setProperty(kTag, f);
         auto* v = new QVBoxLayout(g);
@@ -127,7 +138,6 @@ ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* pare
     connect(def, &QPushButton::clicked, this, [this] { Button1Click(); });
     lower->addWidget(def, 0, Qt::AlignTop);
     lower->addStretch(1);
-    top->addStretch(1);
 }
 
 QCheckBox* ConsoleFilterPage::kindBox(int filter, int kind) const {
