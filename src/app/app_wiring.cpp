@@ -7,6 +7,7 @@
 #include "compiler/ui/func_order_window.h"
 #include "compiler/ui/project_windows.h"
 #include "console/ui/setpoint_tree_commands_ui.h"
+#include "console/ui/console_editor_window.h"
 #include "core/ui/main_window.h"
 #include "core/ui/qt_dialogs.h"
 #include "gen/ui/gen_commands_ui.h"
@@ -36,6 +37,7 @@ void installApplicationServices(QtDialogs& dialogs) {
     registerLangWindows();
     registerOfficeWindows();
     registerConsoleTreeStartupWindows();
+    registerConsoleEditorWindow();
 }
 
 void installApplication(MainWindow& w) {

@@ -1,0 +1,52 @@
+#pragma once
+// The console-data editor's own state and the rules of its change control:
+// the busy and filling flags, the private copies, the timer's change test,
+// Apply, Cancel and the three questions at close. The window only wires its
+// controls to these.
+#include "console/console_editor_copies.h"
+
+namespace movra {
+
+// Set while the pages are filled: the page handlers return at once while
+// their flag is set.
+struct ConsoleFillingFlags {
+    bool spins = false;       // spin-edit handlers
+    bool grids = false;       // grid click, select and draw handlers
+    bool checkBoxes = false;  // check-box handlers
+    bool radios = false;      // event-kind radio buttons
+    bool filters = false;     // filter kind boxes and name edits
+    bool mechanisms = false;  // the mechanism boxes
+    void setAll(bool on) { spins = grids = checkBoxes = radios = filters = on; }
+    bool any() const { return spins || grids || checkBoxes || radios || filters; }
+};
+
+class ConsoleEditorState {
+public:
+    bool EditorBusy = false;
+    ConsoleFillingFlags filling;
+    bool SettingsChanged = false;
+    ConsoleEditorCopies backup;  // baseline of Cancel and of the change test
+    ConsoleSavedCopies saved;    // baseline of the questions at close
+
+    // At the end of the preparation for showing: both baselines.
+    void takeCopiesAtShow();
+    // The timer: SettingsChanged from the <project>_SPO.ini tables; nothing
+    // while the window is being prepared. Returns SettingsChanged.
+    bool Timer1Timer();
+    // "Применить настройки": writes <project>_SPO.ini when its tables changed,
+    // renews the Cancel baseline of every table and copies the filter names,
+    // journal column heads and status-word names into the languages.
+    void Apply();
+    // "Отменить настройки": every table back to the baseline.
+    void Cancel();
+    // Closing: the route array, then the three questions (troubleshooting,
+    // SCADA access lists, events) with their writers, then the copies go.
+    void Close();
+};
+
+// Texts of the three questions at close, in the order they are asked.
+extern const char16_t* const kAskTroublShuting;
+extern const char16_t* const kAskDefaultASU;
+extern const char16_t* const kAskTrend;
+
+}  // namespace movra

@@ -1,0 +1,429 @@
+#include "console/ui/console_editor_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cmath>
+
+#include "console/ui/console_filter_page.h"
+#include "core/console_tables.h"
+#include "core/project_model.h"
+#include "core/ui/shell_window.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+namespace {
+
+struct PageDef {
+    const char* name;
+    const char16_t* caption;
+};
+const PageDef kPages[] = {
+    {"TabSheet6", u"Перечень  событий"},
+    {"TabSheet2", u"Фильтры событий"},
+    {"TabSheet_DopPrm", u"Дополнительное определение параметров"},
+    {"TabSheet7", u"Меню контроллера Зуро 07"},
+    {"TabSh_TroublSut", u"Troubleshooting"},
+    {"TabSheetDostASU", u"Доступ по АСУ"},
+};
+const PageDef kSubPages[] = {
+    {"TabSheet3", u"Специальные"},
+    {"TabSheet4", u"Авар.журналы"},
+    {"TabSheet5", u"Пуск.журналы"},
+    {"TabSheet8", u"Параметры UF"},
+    {"TabSheet9", u"График самописца"},
+    {"TabSheet10", u"Доступ по АСУ"},
+    {"TabSheet11", u"Вычисляемые параметры"},
+    {"TabSheet12", u"Счетчик электричества"},
+    {"TabSheetXML", u"XML"},
+    {"TabSheet14", u"Спец.расшифровка событий"},
+    {"TabSheet_AutoA", u"Автоадаптация"},
+    {"TabSheet15", u"Динамограмма"},
+    {"TabSheet13", u"Слово состояния"},
+    {"TabShPolzProt", u"Пользовательские протоколы"},
+};
+const char16_t* const kElectrPages[] = {u"Уставки", u"Данные", u"Предыдущие", u"Текущие", u"Суммарные", u"Добыча"};
+
+// The mechanism boxes by tag: name, caption, enabled at design, the sub-page
+// each shows while ticked.
+struct MechanismDef {
+    const char* name;
+    const char16_t* caption;
+    bool enabled;
+    const char* subPage;
+};
+const MechanismDef kMechanisms[kMechanismBoxes] = {
+    {"CheckBox193", u"Авар.журналы", true, "TabSheet4"},
+    {"CheckBox194", u"Пуск.журналы", true, "TabSheet5"},
+    {"CheckBox195", u"Параметры UF", true, "TabSheet8"},
+    {"CheckBox196", u"График самописца", true, "TabSheet9"},
+    {"CheckBox197", u"Доступ по АСУ", true, "TabSheet10"},
+    {"CheckBox198", u"Вычисл.параметры", false, "TabSheet11"},
+    {"CheckBox199", u"Счетчик электричества", false, "TabSheet12"},
+    {"CheckBox200", u"XML журнал", false, "TabSheetXML"},
+    {"CheckBox201", u"Автоадаптация", false, "TabSheet_AutoA"},
+    {"CheckBox202", u"Динамограмма", false, "TabSheet15"},
+    {"CheckBox203", u"Пользовательские протоколы", true, "TabShPolzProt"},
+};
+
+constexpr int kMinClientWidth = 1327;
+constexpr int kMinClientHeight = 606;
+
+QWidget* frame(const char* name, QWidget* parent = nullptr) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+int tabIndex(const QTabWidget* tabs, const QString& name) {
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == name) return i;
+    return -1;
+}
+
+}  // namespace
+
+int consoleGridUnit(int gridWidth, int multiplesSum) {
+    return multiplesSum > 0 ? int(std::trunc(double(gridWidth - 25) / multiplesSum)) : 0;
+}
+
+ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormDanZuro07"));
+    setWindowTitle(QStringLiteral(u"Подготовка данных проекта Зуро 07"));
+    setModal(true);
+    buildPages();
+
+    chBoxContr_ = new QCheckBox(this);
+    chBoxContr_->setObjectName(QStringLiteral("ChBox_contr"));
+    chBoxContr_->hide();
+    button24_ = new QPushButton(QStringLiteral(u"Проверка достоверности"), this);
+    button24_->setObjectName(QStringLiteral("Button24"));
+    butOK_ = new QPushButton(QStringLiteral(u"Применить настройки"), this);
+    butOK_->setObjectName(QStringLiteral("But_OK"));
+    butOK_->setAutoDefault(false);
+    butCansel_ = new QPushButton(QStringLiteral(u"Отменить настройки"), this);
+    butCansel_->setObjectName(QStringLiteral("ButCansel"));
+    butCansel_->setAutoDefault(false);
+    for (QPushButton* b : {button24_, butOK_, butCansel_}) b->resize(170, 27);
+    connect(button24_, &QPushButton::clicked, this, [this] { runHook(hooks_.validityCheck); });
+    connect(butOK_, &QPushButton::clicked, this, [this] { But_OKClick(); });
+    connect(butCansel_, &QPushButton::clicked, this, [this] { ButCanselClick(); });
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(1000);
+    connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    // FormCreate: the electricity arrays and the SCADA limit list start empty
+    // and take their built-in shape.
+    state_.EditorBusy = false;
+    InitMasPrmDop();
+    resize(kMinClientWidth, kMinClientHeight);
+}
+
+void ConsoleEditorWindow::buildPages() {
+    pageControl1_ = new QTabWidget(this);
+    pageControl1_->setObjectName(QStringLiteral("PageControl1"));
+    for (const PageDef& p : kPages) {
+        QWidget* w = nullptr;
+        if (QByteArray(p.name) == "TabSheet2") w = filterPage_ = new ConsoleFilterPage(state_.filling);
+        else w = frame(p.name);
+        pageControl1_->addTab(w, QString::fromUtf16(p.caption));
+    }
+    page2_ = page(QStringLiteral("TabSheet_DopPrm"));
+    buildMechanismGroup(page2_);
+
+    pageControl2_ = new QTabWidget(page2_);
+    pageControl2_->setObjectName(QStringLiteral("PageControl2"));
+    for (const PageDef& p : kSubPages) pageControl2_->addTab(frame(p.name), QString::fromUtf16(p.caption));
+    // The electricity page's six inner pages and the two user protocols.
+    auto* electr = new QGridLayout(page(QStringLiteral("TabSheet12")));
+    pageControl3_ = new QTabWidget;
+    pageControl3_->setObjectName(QStringLiteral("PageControl3"));
+    for (int i = 0; i < 6; ++i) {
+        QWidget* w = new QWidget;
+        w->setObjectName(QStringLiteral("TabSheetE%1").arg(i + 1));
+        pageControl3_->addTab(w, QString());
+    }
+    electr->addWidget(pageControl3_);
+    auto* prot = new QGridLayout(page(QStringLiteral("TabShPolzProt")));
+    pageContProt_ = new QTabWidget;
+    pageContProt_->setObjectName(QStringLiteral("PageContProt"));
+    pageContProt_->addTab(frame("TabSh_ProtASU"), QStringLiteral(u"АСУ"));
+    pageContProt_->addTab(frame("TabSh_ProtTMC"), QStringLiteral(u"ТМС"));
+    prot->addWidget(pageContProt_);
+
+    // The parameter search panel beside the sub-pages, shown by "Поиск".
+    panel25_ = frame("Panel25", page2_);
+    panel25_->resize(300, 100);
+    panel25_->hide();
+
+    connect(pageControl1_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(pageControl2_, &QTabWidget::currentChanged, this, [this] { PageControl2Change(); });
+}
+
+void ConsoleEditorWindow::buildMechanismGroup(QWidget* page) {
+    mechanismGroup_ = new QGroupBox(QStringLiteral(u"Фильтры используемых в СПО механизмов"), page);
+    mechanismGroup_->setObjectName(QStringLiteral("GroupBoxMechanisms"));
+    auto* g = new QGridLayout(mechanismGroup_);
+    g->setContentsMargins(6, 2, 6, 2);
+    g->setVerticalSpacing(0);
+    for (int tag = 0; tag < kMechanismBoxes; ++tag) {
+        const MechanismDef& m = kMechanisms[tag];
+        auto* b = new QCheckBox(QString::fromUtf16(m.caption), mechanismGroup_);
+        b->setObjectName(QString::fromLatin1(m.name));
+        b->setProperty("tag", tag);
+        b->setEnabled(m.enabled);
+        g->addWidget(b, tag / 6, tag % 6);
+        connect(b, &QCheckBox::toggled, this, [this, b] { CheckBox193Click(b); });
+        mechanismBoxes_[std::size_t(tag)] = b;
+    }
+}
+
+QWidget* ConsoleEditorWindow::page(const QString& objectName) const {
+    for (QTabWidget* tabs : {pageControl1_, pageControl2_, pageControl3_, pageContProt_}) {
+        if (!tabs) continue;
+        const int i = tabIndex(tabs, objectName);
+        if (i >= 0) return tabs->widget(i);
+    }
+    return nullptr;
+}
+
+bool ConsoleEditorWindow::pageShown(const QString& objectName) const {
+    for (QTabWidget* tabs : {pageControl1_, pageControl2_}) {
+        const int i = tabIndex(tabs, objectName);
+        if (i >= 0) return tabs->isTabVisible(i);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Showing
+
+void ConsoleEditorWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous() && !open_) {
+        open_ = true;
+        FormShow();
+    }
+}
+
+void ConsoleEditorWindow::FormShow() {
+    state_.EditorBusy = true;
+    state_.filling.setAll(true);
+    try {
+        try {
+            InitEditorState();
+        } catch (...) {
+            dialogs().showMessage(QStringLiteral(u"Ошибка инициализация структур,интерфейса"));
+        }
+        FillAllPages();
+        runHook(hooks_.showCurrentRows);
+    } catch (...) {
+        // The rest of the preparation is skipped without a word.
+    }
+    // Whatever failed, the handlers work again and the baselines are the
+    // tables as they stand: without them Cancel would put back the copies of
+    // an earlier showing.
+    state_.filling.setAll(false);
+    state_.takeCopiesAtShow();
+    timer1_->start();
+    FormResize();
+    state_.EditorBusy = false;
+}
+
+void ConsoleEditorWindow::InitEditorState() {
+    for (const char* name : {"Label70", "Label12", "Lab_Gr_INGr", "La_MonG"})
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name))) l->clear();
+    state_.SettingsChanged = false;
+    state_.filling.mechanisms = false;
+    runHook(hooks_.initUFPlotterHeads);
+    runHook(hooks_.initJournalEditors);
+    runHook(hooks_.initTroublPage);
+    const bool spo = model().ProjectNastr.YesSPO_Zuro07 != 0;
+    for (const char* name : {"TabSheet6", "TabSheet2", "TabSheet_DopPrm", "TabSh_TroublSut"})
+        pageControl1_->setTabVisible(tabIndex(pageControl1_, QString::fromLatin1(name)), spo);
+    pageControl1_->setTabVisible(tabIndex(pageControl1_, QStringLiteral("TabSheet7")), false);
+    runHook(hooks_.initPolzProtEditors);
+    for (int i = 0; i < 6; ++i) pageControl3_->setTabText(i, QString::fromUtf16(kElectrPages[i]));
+    butCansel_->setEnabled(false);
+    runHook(hooks_.initEventKind);
+}
+
+void ConsoleEditorWindow::FillAllPages() {
+    filterPage_->RefrFiltr();
+    runHook(hooks_.fillDopPrmHeads);
+    runHook(hooks_.fillUFPlotterGrids);
+    runHook(hooks_.fillLimitASUHead);
+    runHook(hooks_.fillElectrGrids);
+    runHook(hooks_.fillXMLGridAutoA);
+    runHook(hooks_.fillPolzProtASUHead);
+    runHook(hooks_.fillDopPrmContents);
+    runHook(hooks_.fillUFPlotterContents);
+    runHook(hooks_.fillSlowSost);
+    runHook(hooks_.fillPolzProt);
+    runHook(hooks_.fillDefaultASU);
+    FillMechanismBoxes();
+    filterPage_->FillOptionBoxes();
+    runHook(hooks_.fillEventPage);
+    try {
+        runHook(hooks_.fillLimitASUGrid);
+        runHook(hooks_.fillElectrContents);
+        runHook(hooks_.fillElectrJournalBoxes);
+        runHook(hooks_.fillXMLContents);
+    } catch (...) {
+        // The rest of these four is skipped; the pages below are filled all the same.
+    }
+    runHook(hooks_.fillAutoADinamogr);
+    runHook(hooks_.fillTroublPage);
+}
+
+// ---------------------------------------------------------------------------
+// Mechanism boxes
+
+void ConsoleEditorWindow::CheckBox193Click(QCheckBox* sender) {
+    if (state_.filling.mechanisms) return;
+    if (sender) {
+        const std::uint32_t bit = 1u << (sender->property("tag").toInt() % 32);
+        std::uint32_t& mask = consoleTables().FiltrMexSPO;
+        mask = sender->isChecked() ? (mask | bit) : (mask & ~bit);
+    }
+    ShowMechanismPages();
+}
+
+void ConsoleEditorWindow::setMechanismBoxes(std::uint32_t mask) {
+    state_.filling.mechanisms = true;
+    for (int tag = 0; tag < kMechanismBoxes; ++tag) mechanismBoxes_[std::size_t(tag)]->setChecked((mask >> tag) & 1u);
+    state_.filling.mechanisms = false;
+    ShowMechanismPages();
+}
+
+void ConsoleEditorWindow::FillMechanismBoxes() {
+    // The mechanisms whose pages have no data behind them yet are switched
+    // off at every showing: the mask keeps only what the boxes can show.
+    std::uint32_t& mask = consoleTables().FiltrMexSPO;
+    mask = mechanismMaskAfterShowing(mask);
+    setMechanismBoxes(mask);
+}
+
+void ConsoleEditorWindow::ShowMechanismPages() {
+    for (int tag = 0; tag < kMechanismBoxes; ++tag)
+        pageControl2_->setTabVisible(tabIndex(pageControl2_, QString::fromLatin1(kMechanisms[tag].subPage)),
+                                     mechanismBoxes_[std::size_t(tag)]->isChecked());
+    pageControl1_->setTabVisible(tabIndex(pageControl1_, QStringLiteral("TabSheet7")), false);
+    pageControl2_->setTabVisible(tabIndex(pageControl2_, QStringLiteral("TabSheet14")), false);
+}
+
+// ---------------------------------------------------------------------------
+// Change control
+
+void ConsoleEditorWindow::Timer1Timer() {
+    if (state_.EditorBusy) return;
+    const bool changed = state_.Timer1Timer();
+    butCansel_->setEnabled(changed);
+    butOK_->setEnabled(butCansel_->isEnabled());
+    if (auto* g = findChild<QWidget*>(QStringLiteral("GroupBox33")))
+        g->setVisible(!consoleTables().MassTrend_type.empty());
+}
+
+void ConsoleEditorWindow::But_OKClick() {
+    if (pageControl1_->currentWidget() == page(QStringLiteral("TabSheet6"))) runHook(hooks_.focusEventGrid);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    state_.Apply();
+    QApplication::restoreOverrideCursor();
+}
+
+void ConsoleEditorWindow::ButCanselClick() {
+    state_.Cancel();
+    runHook(hooks_.cancelEvents);
+    runHook(hooks_.cancelLimitASU);
+    runHook(hooks_.cancelElectr);
+    runHook(hooks_.cancelXML);
+    runHook(hooks_.cancelDopPrm);
+    runHook(hooks_.cancelUFPlotter);
+    runHook(hooks_.cancelTroubl);
+    // The option and mechanism boxes show the restored flags: the console
+    // image takes what the boxes show.
+    filterPage_->FillOptionBoxes();
+    setMechanismBoxes(consoleTables().FiltrMexSPO);
+}
+
+void ConsoleEditorWindow::done(int r) {
+    if (open_) {
+        open_ = false;
+        FormClose();
+    }
+    QDialog::done(r);
+}
+
+void ConsoleEditorWindow::FormClose() {
+    timer1_->stop();
+    state_.Close();
+    if (auto* panel = findChild<QWidget*>(QStringLiteral("Pan_AddWind")); panel && panel->isVisible())
+        runHook(hooks_.closeRoutePanel);
+    state_.EditorBusy = false;
+}
+
+void ConsoleEditorWindow::PageControl1Change() { FormResize(); }
+
+void ConsoleEditorWindow::PageControl2Change() {
+    if (state_.EditorBusy || state_.filling.any()) return;
+    FormResize();
+    if (QWidget* w = pageControl2_->currentWidget()) {
+        const auto it = hooks_.subPageActivated.find(w->objectName());
+        if (it != hooks_.subPageActivated.end()) runHook(it->second);
+    }
+    runHook(hooks_.pageControlASUChange);
+    FormResize();
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void ConsoleEditorWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    FormResize();
+}
+
+void ConsoleEditorWindow::FormResize() {
+    if (width() < kMinClientWidth || height() < kMinClientHeight) {
+        resize(std::max(width(), kMinClientWidth), std::max(height(), kMinClientHeight));
+        return;  // the resize lays the window out again
+    }
+    const int bh = butOK_->height();
+    pageControl1_->setGeometry(0, 0, width() - 5, height() - 3 * bh);
+    const int top = pageControl1_->geometry().bottom() + 1 + 2;
+    int x = 8;
+    for (QWidget* w : {static_cast<QWidget*>(chBoxContr_), static_cast<QWidget*>(button24_),
+                       static_cast<QWidget*>(butOK_), static_cast<QWidget*>(butCansel_)}) {
+        w->move(x, top);
+        if (w->isVisibleTo(this)) x += w->width() + 8;
+    }
+    // The sub-pages fill their page under the mechanism group, less 5 pixels,
+    // leaving room for the search panel while it is shown.
+    const QSize page = page2_->size();
+    const int groupH = mechanismGroup_->sizeHint().height();
+    mechanismGroup_->setGeometry(0, 0, page.width() - 5, groupH);
+    const int subTop = groupH + 2;
+    int subW = page.width() - 5;
+    if (panel25_->isVisibleTo(page2_)) subW -= panel25_->width() + 25;
+    pageControl2_->setGeometry(0, subTop, std::max(subW, 0), std::max(page.height() - subTop - 5, 0));
+    if (panel25_->isVisibleTo(page2_))
+        panel25_->setGeometry(pageControl2_->geometry().right() + 1 + 5, subTop, panel25_->width(),
+                              pageControl2_->height());
+}
+
+void registerConsoleEditorWindow() {
+    registerStartupWindow(QStringLiteral("TFormDanZuro07"),
+                          [](QWidget* parent) { return new ConsoleEditorWindow(parent); });
+}
+
+}  // namespace movra

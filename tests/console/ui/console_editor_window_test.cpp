@@ -1,0 +1,279 @@
+// The console-data editor window, offscreen: pages and sub-pages, the option
+// and mechanism boxes, the filter page, the change control and the layout.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "console/console_events.h"
+#include "console/console_ini.h"
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_filter_page.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+const char* const kMechanismPages[kMechanismBoxes] = {"TabSheet4",  "TabSheet5",   "TabSheet8",      "TabSheet9",
+                                                      "TabSheet10", "TabSheet11",  "TabSheet12",     "TabSheetXML",
+                                                      "TabSheet_AutoA", "TabSheet15", "TabShPolzProt"};
+
+class ConsoleEditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        resetProjectSettings();
+        model().reset();
+        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+    }
+    // Shows the editor as a showing from "SPO" does.
+    void showEditor() {
+        window.show();  // the show event prepares the window at once
+    }
+    void tick() { window.Timer1Timer(); }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+    ConsoleEditorWindow window;
+};
+
+TEST_F(ConsoleEditorWindowTest, PagesAndSubPagesWithTheirCaptions) {
+    EXPECT_EQ(window.objectName(), QStringLiteral("FormDanZuro07"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral(u"Подготовка данных проекта Зуро 07"));
+    const QStringList pages = {QStringLiteral(u"Перечень  событий"), QStringLiteral(u"Фильтры событий"),
+                               QStringLiteral(u"Дополнительное определение параметров"),
+                               QStringLiteral(u"Меню контроллера Зуро 07"), QStringLiteral("Troubleshooting"),
+                               QStringLiteral(u"Доступ по АСУ")};
+    ASSERT_EQ(window.PageControl1()->count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(window.PageControl1()->tabText(i), pages[i]);
+    ASSERT_EQ(window.PageControl2()->count(), 14);
+    EXPECT_EQ(window.PageControl2()->tabText(13), QStringLiteral(u"Пользовательские протоколы"));
+    for (const char* name : {"TabSheet6", "TabSheet3", "TabSheet13", "TabSh_ProtASU", "TabSh_ProtTMC", "TabSheetE6"})
+        EXPECT_NE(window.page(QString::fromLatin1(name)), nullptr) << name;
+
+    showEditor();
+    EXPECT_FALSE(window.pageShown(QStringLiteral("TabSheet7")));
+    EXPECT_FALSE(window.pageShown(QStringLiteral("TabSheet14")));
+    EXPECT_EQ(window.findChild<QTabWidget*>(QStringLiteral("PageControl3"))->tabText(5), QStringLiteral(u"Добыча"));
+    window.reject();
+
+    // Without console software only the SCADA access page is shown.
+    model().ProjectNastr.YesSPO_Zuro07 = 0;
+    showEditor();
+    for (const char* name : {"TabSheet6", "TabSheet2", "TabSheet_DopPrm", "TabSheet7", "TabSh_TroublSut"})
+        EXPECT_FALSE(window.pageShown(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheetDostASU")));
+    window.reject();
+}
+
+// The mechanism mask from <project>_Trend.ini: what is ticked and which
+// sub-pages show after a showing, and what remains of the mask.
+TEST_F(ConsoleEditorWindowTest, MechanismBoxesAfterShowing) {
+    struct Case {
+        const char* value;
+        std::uint32_t after;
+    };
+    for (const Case c : {Case{"1027", 0x0403}, Case{"80", 0}, Case{"2047", 0x040F}}) {
+        SCOPED_TRACE(c.value);
+        writeAll(dir.path() + QStringLiteral("/Pump_Trend.ini"),
+                 QByteArray("[FiltrMexSPO]\r\nValue=") + c.value + "\r\n");
+        ReadIniTrend();
+        showEditor();
+        EXPECT_EQ(consoleTables().FiltrMexSPO, c.after);
+        for (int tag = 0; tag < kMechanismBoxes; ++tag) {
+            const bool on = (c.after >> tag) & 1u;
+            EXPECT_EQ(window.mechanismBox(tag)->isChecked(), on) << tag;
+            EXPECT_EQ(window.pageShown(QString::fromLatin1(kMechanismPages[tag])), on) << tag;
+        }
+        EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheet3")));
+        EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheet13")));
+        // The showing's own clearing asks nothing at close.
+        window.reject();
+        EXPECT_TRUE(ui.dialogs.records().empty());
+    }
+
+    showEditor();
+    window.mechanismBox(4)->click();  // "Доступ по АСУ"
+    EXPECT_TRUE(consoleTables().FiltrMexSPO & 0x10);
+    EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheet10")));
+    window.mechanismBox(4)->click();
+    EXPECT_FALSE(consoleTables().FiltrMexSPO & 0x10);
+    EXPECT_FALSE(window.pageShown(QStringLiteral("TabSheet10")));
+    EXPECT_FALSE(window.mechanismBox(5)->isEnabled());
+    window.reject();
+}
+
+TEST_F(ConsoleEditorWindowTest, OptionBoxesFollowTheFlags) {
+    ConsoleFilterPage* page = window.filterPage();
+    // Before the first showing the boxes keep their design states.
+    EXPECT_TRUE(page->optionBox(6)->isChecked());
+    EXPECT_FALSE(page->optionBox(0)->isChecked());
+    consoleTables().Options = TConsoleOptions{true, false, true, false, true, false, false};
+    showEditor();
+    const bool shown[] = {true, false, true, false, true, false, false};
+    for (int i = 0; i < ConsoleFilterPage::kOptions; ++i) EXPECT_EQ(page->optionBox(i)->isChecked(), shown[i]) << i;
+    page->optionBox(3)->click();  // GPRS
+    EXPECT_TRUE(consoleTables().Options.YesGPRS);
+    page->optionBox(0)->click();  // FSF
+    EXPECT_FALSE(consoleTables().Options.YesReadFileUsr_FSF);
+    // Cancel puts the flags back and the boxes show them.
+    tick();
+    window.cancelButton()->click();
+    EXPECT_FALSE(consoleTables().Options.YesGPRS);
+    EXPECT_FALSE(page->optionBox(3)->isChecked());
+    EXPECT_TRUE(page->optionBox(0)->isChecked());
+    EXPECT_FALSE(window.findChild<QCheckBox*>(QStringLiteral("CheckBox143"))->isVisibleTo(&window));
+    window.reject();
+}
+
+TEST_F(ConsoleEditorWindowTest, FilterPageRoundTripRenameAndDefault) {
+    ConsoleTables& t = consoleTables();
+    t.FiltrTrend[2].Name = QStringLiteral(u"Запись");
+    t.FiltrTrend[2].CheckFiltr[1] = true;
+    t.FiltrTrend[2].CheckFiltr[17] = true;  // no box: kept as it is
+    showEditor();
+    ConsoleFilterPage* page = window.filterPage();
+    EXPECT_EQ(page->filterGroup(2)->title(), QStringLiteral(u"Запись"));
+    EXPECT_EQ(page->nameEdit(2)->text(), QStringLiteral(u"Запись"));
+    EXPECT_TRUE(page->kindBox(2, 1)->isChecked());
+    EXPECT_FALSE(page->kindBox(2, 0)->isChecked());
+    EXPECT_EQ(page->kindBox(9, 14)->objectName(), QStringLiteral("CheckBox155"));
+
+    // Ticking a box reads the page back, names untouched.
+    page->nameEdit(2)->setText(QStringLiteral(u"Записи"));
+    page->kindBox(2, 14)->click();
+    EXPECT_TRUE(t.FiltrTrend[2].CheckFiltr[14]);
+    EXPECT_TRUE(t.FiltrTrend[2].CheckFiltr[17]);
+    EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Запись"));
+    // Leaving the edit renames the group and the filter.
+    page->Edit2Exit(2);
+    EXPECT_EQ(page->filterGroup(2)->title(), QStringLiteral(u"Записи"));
+    EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Записи"));
+    tick();
+    EXPECT_TRUE(window.applyButton()->isEnabled());
+
+    page->Button1Click();
+    EXPECT_EQ(page->filterGroup(9)->title(), QStringLiteral(u"Электроенергия"));
+    EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Запись"));
+    EXPECT_TRUE(page->kindBox(7, 14)->isChecked());
+    EXPECT_FALSE(page->kindBox(2, 14)->isChecked());
+    EXPECT_EQ(FiltrMask(7), 0x0080);
+    window.reject();
+}
+
+// Cancel is disabled at show, Apply follows at the next tick; a change enables
+// both and undoing it by hand disables them again.
+TEST_F(ConsoleEditorWindowTest, ChangeControlFollowsTheTimer) {
+    showEditor();
+    EXPECT_TRUE(window.timer()->isActive());
+    EXPECT_EQ(window.timer()->interval(), 1000);
+    EXPECT_FALSE(window.cancelButton()->isEnabled());
+    tick();
+    EXPECT_FALSE(window.applyButton()->isEnabled());
+    window.filterPage()->kindBox(0, 2)->click();
+    tick();
+    EXPECT_TRUE(window.cancelButton()->isEnabled());
+    EXPECT_TRUE(window.applyButton()->isEnabled());
+    window.filterPage()->kindBox(0, 2)->click();
+    tick();
+    EXPECT_FALSE(window.cancelButton()->isEnabled());
+    EXPECT_FALSE(window.applyButton()->isEnabled());
+    window.reject();
+    EXPECT_FALSE(window.timer()->isActive());
+}
+
+// A failure while the editor state is set up is told; the pages are filled,
+// the timer runs and the window is laid out all the same. A failure later in
+// the preparation is silent.
+TEST_F(ConsoleEditorWindowTest, FailuresWhilePreparing) {
+    consoleTables().FiltrTrend[4].Name = QStringLiteral(u"Напряжение");
+    int troubl = 0;
+    window.hooks().initTroublPage = [] { throw std::runtime_error("no panel"); };
+    window.hooks().fillTroublPage = [&] { ++troubl; };
+    showEditor();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Ошибка инициализация структур,интерфейса")});
+    EXPECT_EQ(window.filterPage()->filterGroup(4)->title(), QStringLiteral(u"Напряжение"));
+    EXPECT_EQ(troubl, 1);
+    EXPECT_TRUE(window.timer()->isActive());
+    EXPECT_FALSE(window.state().EditorBusy);
+    window.reject();
+
+    ui.dialogs.clear();
+    window.hooks().initTroublPage = nullptr;
+    window.hooks().fillSlowSost = [] { throw std::runtime_error("bad grid"); };
+    showEditor();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(troubl, 1);  // the later steps are skipped
+    EXPECT_TRUE(window.timer()->isActive());
+    // The handlers work and Cancel has the tables as they stood.
+    window.filterPage()->kindBox(4, 0)->click();
+    EXPECT_TRUE(consoleTables().FiltrTrend[4].CheckFiltr[0]);
+    tick();
+    window.cancelButton()->click();
+    EXPECT_EQ(consoleTables().FiltrTrend[4].Name, QStringLiteral(u"Напряжение"));
+    EXPECT_FALSE(consoleTables().FiltrTrend[4].CheckFiltr[0]);
+    window.reject();
+}
+
+// The four fillers that go together: a failure skips the rest of them only.
+TEST_F(ConsoleEditorWindowTest, FillerGroupFailureSkipsOnlyItsRest) {
+    QStringList ran;
+    auto& h = window.hooks();
+    h.fillLimitASUGrid = [&] { ran << QStringLiteral("limit"); };
+    h.fillElectrContents = [&] {
+        ran << QStringLiteral("electr");
+        throw std::runtime_error("x");
+    };
+    h.fillElectrJournalBoxes = [&] { ran << QStringLiteral("journal"); };
+    h.fillXMLContents = [&] { ran << QStringLiteral("xml"); };
+    h.fillAutoADinamogr = [&] { ran << QStringLiteral("autoa"); };
+    h.fillTroublPage = [&] { ran << QStringLiteral("troubl"); };
+    showEditor();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("limit"), QStringLiteral("electr"), QStringLiteral("autoa"),
+                                QStringLiteral("troubl")}));
+    window.reject();
+}
+
+TEST_F(ConsoleEditorWindowTest, LayoutKeepsTheMinimumSize) {
+    showEditor();
+    window.resize(800, 400);
+    EXPECT_GE(window.width(), 1327);
+    EXPECT_GE(window.height(), 606);
+    const QRect pc = window.PageControl1()->geometry();
+    EXPECT_EQ(pc.width(), window.width() - 5);
+    EXPECT_EQ(window.applyButton()->y(), pc.bottom() + 1 + 2);
+    EXPECT_EQ(consoleGridUnit(235, 21), 10);
+    window.reject();
+}
+
+// Sub-page changes run the page's own handler and then the SCADA-limit page's,
+// except while the pages are filled.
+TEST_F(ConsoleEditorWindowTest, SubPageChangeRunsItsHandlers) {
+    QStringList ran;
+    window.hooks().subPageActivated[QStringLiteral("TabSheet13")] = [&] { ran << QStringLiteral("status"); };
+    window.hooks().pageControlASUChange = [&] { ran << QStringLiteral("asu"); };
+    showEditor();
+    window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet13")));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("status"), QStringLiteral("asu")}));
+    window.state().filling.grids = true;
+    window.PageControl2()->setCurrentIndex(0);
+    EXPECT_EQ(ran.size(), 2);
+    window.state().filling.grids = false;
+    window.reject();
+}
+
+}  // namespace
+}  // namespace movra::test
