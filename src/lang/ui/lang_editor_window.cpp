@@ -393,7 +393,8 @@ void LangEditorWindow::BuildLanguageMask() {
     for (std::size_t k = 0; k < t.ListLang.size(); ++k) {
         const TLangPageHead& h = t.ListLang[k].PageHead;
         auto* b = new QCheckBox(h.Abbrev + QStringLiteral("(%1)").arg(k), grpMultiiLang_);
-        b->setGeometry(x + 5, top, kMaskBoxWidth, b->sizeHint().height());
+        // 60 pixels, or wider where the font needs it to show the caption whole.
+        b->setGeometry(x + 5, top, std::max(kMaskBoxWidth, b->sizeHint().width()), b->sizeHint().height());
         b->setProperty("tag", int(k));
         b->setChecked(h.Shown != 0);
         b->setToolTip(h.NameLang);

@@ -110,8 +110,10 @@ TEST_F(LangEditorWindowTest, MaskTicksShowLanguagesOnEveryPage) {
     EXPECT_EQ(boxes[0]->text(), QStringLiteral("RUS(0)"));
     EXPECT_EQ(boxes[1]->text(), QStringLiteral("ENU(1)"));
     EXPECT_EQ(boxes[1]->toolTip(), langTables().ListLang[1].PageHead.NameLang);
-    EXPECT_EQ(boxes[1]->x(), 80);
-    EXPECT_EQ(w->languageMask()->width(), 150);
+    EXPECT_GE(boxes[0]->width(), 60);
+    EXPECT_EQ(boxes[0]->x(), 5);
+    EXPECT_EQ(boxes[1]->x(), boxes[0]->width() + 15 + 5);
+    EXPECT_EQ(w->languageMask()->width(), boxes[0]->width() + boxes[1]->width() + 30);
     EXPECT_EQ(langTables().LangNamesExcluded.size(), 2);
 
     // None ticked after a choice: every language column has the width 0.
