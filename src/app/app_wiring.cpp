@@ -13,6 +13,7 @@
 #include "gen/ui/gen_commands_ui.h"
 #include "lang/keyboard_layouts.h"
 #include "lang/ui/lang_choice_window.h"
+#include "lang/ui/lang_editor_window.h"
 #include "link/drive_file_threads.h"
 #include "link/ui/drive_file_commands_ui.h"
 #include "link/ui/link_commands_ui.h"
@@ -55,6 +56,8 @@ void installApplication(MainWindow& w) {
     connectRegMapCommands(w);
     connectParamGridCommands(w);
     connectMainWindowCommands(w);
+    connectLangEditorCommands(w);
+    mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
 }
 

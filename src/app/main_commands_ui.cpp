@@ -72,6 +72,13 @@ void readOption(MainWindow& w, const QString& handler, bool ProjectSettingsState
 
 }  // namespace
 
+MainCommandHooks& mainCommandHooks() {
+    static MainCommandHooks h;
+    return h;
+}
+
+HookList hookList(const MainCommandHooks& h) { return {requiredHook("closeLangEditor", h.closeLangEditor)}; }
+
 void N6Click(MainWindow& w) {
     const int i = IndexOfMember(QStringLiteral(".tre"));
     if (i < 0) {
@@ -140,11 +147,11 @@ void BitBtn_SPOClick(MainWindow& w) {
             return;
         }
         // The console data and the language editor must not edit the same texts at once.
-        for (QMdiSubWindow* f : w.ListWin().items())
-            if (f->widget() && f->widget()->objectName() == QStringLiteral("Form22")) {
-                f->close();
-                break;
-            }
+        if (QWidget* editor = w.childWindow(QStringLiteral("Form22"))) {
+            const auto& close = mainCommandHooks().closeLangEditor;
+            QWidget* frame = editor->parentWidget() ? editor->parentWidget() : editor;
+            if (!(close ? close(editor) : frame->close())) return;
+        }
         w.execStartupWindow(QStringLiteral("TFormDanZuro07"));
     } else if (n.YesVelmar) {
         w.execStartupWindow(QStringLiteral("TFormDLL"));

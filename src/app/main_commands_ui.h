@@ -7,9 +7,25 @@
 // whose window belongs to a subsystem not built yet opens that window's
 // placeholder; once the subsystem registers its window, the same command
 // opens it.
+#include <functional>
+
+#include "platform/hook_list.h"
+
+class QWidget;
+
 namespace movra {
 
 class MainWindow;
+
+// What the commands ask of windows they do not know.
+struct MainCommandHooks {
+    // "SPO" with the language editor open: puts the editor on its first page
+    // and closes it; false when it stayed open (its close question was
+    // answered Cancel), and the console-data editor is then not opened.
+    std::function<bool(QWidget* editor)> closeLangEditor;
+};
+MainCommandHooks& mainCommandHooks();
+HookList hookList(const MainCommandHooks& h);
 
 void connectMainWindowCommands(MainWindow& window);
 

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "app/main_commands_ui.h"
 #include "compiler/net_compiler.h"
 #include "compiler/plugin_loader.h"
 #include "console/console_ini.h"
@@ -9,6 +10,7 @@
 #include "core/build_state.h"
 #include "core/project_file.h"
 #include "core/shell_services.h"
+#include "lang/lang_editor.h"
 #include "link/exchange_journal.h"
 #include "link/link_control.h"
 #include "link/request_pool.h"
@@ -41,6 +43,8 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("SetpointReaderState"), hookList(setpointReader()));
     names << unsetRequiredHooks(QStringLiteral("SetpointWriterState"), hookList(setpointWriter()));
     names << unsetRequiredHooks(QStringLiteral("FunctionRunnerSettings"), hookList(functionRunnerSettings()));
+    names << unsetRequiredHooks(QStringLiteral("MainCommandHooks"), hookList(mainCommandHooks()));
+    names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     return names;
 }
 

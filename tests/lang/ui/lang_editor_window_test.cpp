@@ -1,0 +1,273 @@
+// The language editor window, offscreen: its parts, the language mask and the
+// column widths, page visibility, the close question and the workbook buttons.
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "lang/ui/lang_editor_window.h"
+#include "lang/ui/lang_grid.h"
+#include "../lang_editor_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class LangEditorWindowTest : public LangEditorTest {
+protected:
+    void SetUp() override {
+        LangEditorTest::SetUp();
+        langWorkbookHooks() = {};
+    }
+    void TearDown() override {
+        w.reset();
+        langWorkbookHooks() = {};
+        LangEditorTest::TearDown();
+    }
+    LangEditorWindow& open() {
+        w = std::make_unique<LangEditorWindow>();
+        w->resize(800, 500);
+        w->show();
+        return *w;
+    }
+    QToolButton* button(const char* name) const { return w->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    bool tabShown(const char16_t* caption) const {
+        return w->pages()->isTabVisible(w->pages()->pageIndex(QString::fromUtf16(caption)));
+    }
+    // The width every grid gives each language column, by grid name.
+    std::map<QString, std::vector<int>> languageWidths() const {
+        std::map<QString, std::vector<int>> out;
+        for (LangGrid* g : w->grids()) {
+            if (g->FixedCols() >= g->ColCount() || g->objectName() == QStringLiteral("strngrdLangMenu07")) continue;
+            for (int c = g->FixedCols(); c < g->ColCount(); ++c) out[g->objectName()].push_back(g->ColWidth(c));
+        }
+        return out;
+    }
+    std::unique_ptr<LangEditorWindow> w;
+};
+
+TEST_F(LangEditorWindowTest, PartsGridsAndLanguageColumns) {
+    open();
+    EXPECT_EQ(w->objectName(), QStringLiteral("Form22"));
+    EXPECT_EQ(w->windowTitle(), S(u"Создание языкового файла"));
+    EXPECT_FALSE(langEditorState().LangEditorLayoutLock);
+    const struct {
+        const char* name;
+        const char16_t* hint;
+    } buttons[] = {{"btnSaveLang", u"Сохранить языковые данные"},
+                   {"btn1", u"Экспорт шаблонов языков в .xls"},
+                   {"btn2", u"Импорт шаблона языка из  .xls"},
+                   {"btnNastLaung", u"Выбор языка"}};
+    for (const auto& b : buttons) {
+        ASSERT_NE(button(b.name), nullptr) << b.name;
+        EXPECT_EQ(button(b.name)->toolTip(), S(b.hint));
+    }
+    EXPECT_EQ(w->toolBar()->height(), 45);
+    EXPECT_EQ(w->languageMask()->title(), S(u"Маска языков"));
+    EXPECT_EQ(w->grids().size(), 17u);
+    EXPECT_EQ(w->pages()->geometry().top(), 45);
+
+    // Fixed columns, then one column per language headed with its name.
+    const QString ru = langTables().ListLang[0].PageHead.NameLang, en = langTables().ListLang[1].PageHead.NameLang;
+    LangGrid* help = w->grid(QStringLiteral("strngrdLangHelpPar"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->FixedCols(), 4);
+    EXPECT_EQ(help->ColCount(), 6);
+    EXPECT_EQ((std::vector<int>{help->ColWidth(0), help->ColWidth(1), help->ColWidth(2), help->ColWidth(3)}),
+              (std::vector<int>{60, 40, 40, 140}));
+    EXPECT_EQ(help->Heading(4), ru);
+    EXPECT_EQ(help->Heading(5), en);
+    EXPECT_EQ(help->RowCount(), 3);  // the heading row and two parameters
+    EXPECT_EQ(w->grid(QStringLiteral("strngrdLangDopInf"))->RowCount(), 120);
+    EXPECT_EQ(w->grid(QStringLiteral("strngrdLangFilterZur07"))->RowCount(), 11);
+    // The list grid: its two columns at the left, no languages; the values to its right.
+    LangGrid* list = w->grid(QStringLiteral("strngrdLangText"));
+    LangGrid* values = w->grid(QStringLiteral("strngrdLangTextEdit"));
+    EXPECT_EQ(list->ColCount(), 2);
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 230, list->parentWidget()->height()));
+    EXPECT_EQ(values->x(), 230);
+    EXPECT_EQ(values->RowCount(), 3);  // "Стоп", "Пуск"
+    EXPECT_TRUE(values->isVisibleTo(values->parentWidget()));
+
+    // No languages: only the fixed columns and one of width 0, an empty mask.
+    w.reset();
+    langTables().ListLang.clear(), langTables().ListLangSaved.clear();
+    open();
+    help = w->grid(QStringLiteral("strngrdLangHelpPar"));
+    EXPECT_EQ(help->ColCount(), 5);
+    EXPECT_EQ(help->ColWidth(4), 0);
+    EXPECT_TRUE(w->maskBoxes().empty());
+    EXPECT_FALSE(w->grid(QStringLiteral("strngrdLangTextEdit"))->isVisibleTo(w.get()));
+}
+
+TEST_F(LangEditorWindowTest, MaskTicksShowLanguagesOnEveryPage) {
+    open();
+    const auto boxes = w->maskBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]->text(), QStringLiteral("RUS(0)"));
+    EXPECT_EQ(boxes[1]->text(), QStringLiteral("ENU(1)"));
+    EXPECT_EQ(boxes[1]->toolTip(), langTables().ListLang[1].PageHead.NameLang);
+    EXPECT_GE(boxes[0]->width(), 60);
+    EXPECT_EQ(boxes[0]->x(), 5);
+    EXPECT_EQ(boxes[1]->x(), boxes[0]->width() + 15 + 5);
+    EXPECT_EQ(w->languageMask()->width(), boxes[0]->width() + boxes[1]->width() + 30);
+    EXPECT_EQ(langTables().LangNamesExcluded.size(), 2);
+
+    // None ticked after a choice: every language column has the width 0.
+    for (const auto& [name, widths] : languageWidths())
+        EXPECT_EQ(widths, (std::vector<int>{0, 0})) << name.toStdString();
+    // One ticked: it takes the whole free width less 30 on every page.
+    QTest::mouseClick(boxes[1], Qt::LeftButton, {}, QPoint(5, boxes[1]->height() / 2));
+    EXPECT_EQ(langTables().ListLang[1].PageHead.Shown, 1);
+    for (LangGrid* g : w->grids()) {
+        if (g->FixedCols() >= g->ColCount() || g->objectName() == QStringLiteral("strngrdLangMenu07")) continue;
+        int fixed = 0;
+        for (int c = 0; c < g->FixedCols(); ++c) fixed += g->ColWidth(c);
+        SCOPED_TRACE(g->objectName().toStdString());
+        EXPECT_GT(g->width(), 0);
+        EXPECT_EQ(g->ColWidth(g->FixedCols()), 0);
+        EXPECT_EQ(g->ColWidth(g->FixedCols() + 1), g->width() - fixed - 30);
+    }
+    // Both ticked: they share it, truncated.
+    boxes[0]->click();
+    LangGrid* names = w->grid(QStringLiteral("strngrdLangNamePar"));
+    const int each = (names->width() - 140 - 30) / 2;
+    EXPECT_EQ(names->ColWidth(3), each);
+    EXPECT_EQ(names->ColWidth(4), each);
+    // The values grid starts right of the list grid and is narrower by its width.
+    LangGrid* values = w->grid(QStringLiteral("strngrdLangTextEdit"));
+    EXPECT_EQ(values->width(), values->parentWidget()->width() - 230);
+    // All cleared again: width 0.
+    boxes[0]->click();
+    boxes[1]->click();
+    for (const auto& [name, widths] : languageWidths())
+        EXPECT_EQ(widths, (std::vector<int>{0, 0})) << name.toStdString();
+}
+
+TEST_F(LangEditorWindowTest, PagesFollowTheProjectTables) {
+    open();
+    for (const char16_t* shown : {u"Параметры", u"Группы", u"Журналы", u"Единицы измерения", u"Сообщения",
+                                  u"Дополнительная информация", u"Столбцы таблицы параметров", u"Карта регистров",
+                                  u"TroublShuting "})
+        EXPECT_TRUE(tabShown(shown)) << QString::fromUtf16(shown).toStdString();
+    for (const char16_t* hidden : {u"Расшифровка файла *.mem", u"Меню Зуро", u"Фильтры событий", u"Состояние СУ"})
+        EXPECT_FALSE(tabShown(hidden)) << QString::fromUtf16(hidden).toStdString();
+
+    // The rules are applied again at each layout.
+    model().ProjectNastr.IndexProj = 6;
+    consoleTables().NameWindLng.clear();
+    w->resize(820, 500);
+    EXPECT_TRUE(tabShown(u"Фильтры событий"));
+    EXPECT_FALSE(tabShown(u"TroublShuting "));
+}
+
+TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
+    const QString question = S(u" При закрытии окна информация будет утрачена! Данные сохранить?");
+    // Unchanged: closes without a question.
+    open();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+
+    // Cancel keeps it open; No closes without saving, and a second close
+    // (the frame's) asks nothing more.
+    open();
+    work().SlowSostName[0] = QStringLiteral("Ready");
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(w->close());
+    w->show();
+    EXPECT_TRUE(w->close());
+    ASSERT_EQ(ui.dialogs.records().size(), 2u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, question);
+    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::YesNoCancel | mb::IconQuestion);
+    EXPECT_TRUE(LangRowChanged(1));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LanguageENU.lng"))));
+
+    // Yes saves the languages, then closes.
+    ui.dialogs.clear();
+    open();
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("LanguageENU.lng"))));
+    EXPECT_TRUE(LangPageHeads().empty());
+}
+
+TEST_F(LangEditorWindowTest, ExportGoesOnAfterAFailedLanguage) {
+    langTables().ListLang.push_back(langTables().ListLang[1]);
+    langTables().ListLang[2].PageHead.Abbrev = QStringLiteral("DEU");
+    open();
+    QStringList written;
+    langWorkbookHooks().exportLanguage = [&](int i, const QString& file) {
+        written << QStringLiteral("%1:%2").arg(i).arg(file);
+        return i != 1;
+    };
+    button("btn1")->click();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("0:") + dir.filePath(QStringLiteral("driveLanguageRUS.xls")),
+                                    QStringLiteral("1:") + dir.filePath(QStringLiteral("driveLanguageENU.xls")),
+                                    QStringLiteral("2:") + dir.filePath(QStringLiteral("driveLanguageDEU.xls"))}));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, S(u"Программа Excel не установлена!"));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, mainCaption());
+    EXPECT_EQ(ui.dialogs.records()[0].flags & mb::IconMask, mb::IconError);
+    EXPECT_EQ(w->openDialogFolder(), dir.path());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LangEditorWindowTest, ImportShowsItsProgressAndEnablesTheRepaint) {
+    open();
+    const QString file = dir.filePath(QStringLiteral("driveLanguageENU.xls"));
+    QStringList shown;
+    langWorkbookHooks().importLanguage = [&](const QString& f, LangImportProgress& p) {
+        EXPECT_EQ(f, file);
+        p.show(S(u"Наименование параметров  3"));
+        shown << w->statusPanel()->text() << w->panel1()->text();
+        return false;
+    };
+    ui.dialogs.queue(file);
+    const int before = w->repaintCount();
+    button("btn2")->click();
+    EXPECT_EQ(shown, (QStringList{S(u"Наименование параметров  3"), S(u"Наименование параметров  3")}));
+    ASSERT_EQ(ui.dialogs.records().size(), 2u);
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("openFileName"));
+    EXPECT_EQ(w->openDialogFolder(), dir.path());
+    EXPECT_EQ(ui.dialogs.records()[1].text, S(u"Программа Excel не установлена!"));
+    EXPECT_TRUE(w->nameTimer()->isActive());
+    QTRY_COMPARE(w->repaintCount(), before + 1);
+    EXPECT_FALSE(w->nameTimer()->isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A cancelled file choice imports nothing.
+    ui.dialogs.clear();
+    shown.clear();
+    button("btn2")->click();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);
+}
+
+TEST_F(LangEditorWindowTest, WorkbookButtonsWithoutTheWorkbooksSaySoInTheLog) {
+    open();
+    button("btn1")->click();
+    button("btn2")->click();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    const QStringList log = ui.sink.logLines();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].startsWith(S(u"Экспорт шаблонов языков в .xls недоступен")));
+    EXPECT_TRUE(log[1].startsWith(S(u"Импорт шаблона языка из .xls недоступен")));
+    // With no languages both buttons do nothing at all.
+    ui.sink.clear();
+    langTables().ListLang.clear(), langTables().ListLangSaved.clear();
+    button("btn1")->click();
+    button("btn2")->click();
+    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+}  // namespace
+}  // namespace movra::test
