@@ -204,13 +204,38 @@ def base_id_files():
     return [f(1, 16, []), f(1, 16, two), f(1, 8, two, b'\x5a'), f(5, 0, [(3, 0, 0, 0, 0, 0, '')])]
 
 
+def pult_trees():
+    """Stored setpoint trees: "TPF0", the tree view's class and name, a few
+    properties, "Items.Data" as binary (top count, then per node its record
+    size, image, selected image, state, overlay, data, child count and the
+    text as a CP1251 short string, children after their parent), the ends of
+    the property and child lists; one inside a form."""
+    def short(b):
+        return bytes([len(b)]) + b
+
+    def node(text, state, image, sel, kids=()):
+        t = text.encode('cp1251')
+        out = struct.pack('<iiiiiii', 25 + len(t), image, sel, state, -1, 0, len(kids)) + short(t)
+        return out + b''.join(node(*k) for k in kids)
+
+    def tree(nodes, name=b'TreeViewPult'):
+        data = struct.pack('<i', len(nodes)) + b''.join(node(*n) for n in nodes)
+        return (short(b'TTreeView') + short(name) + short(b'Left') + b'\x02\x08' + short(b'Items.Data') + b'\x0a' +
+                struct.pack('<i', len(data)) + data + short(b'ReadOnly') + b'\x09' + b'\0\0')
+    groups = [('M05 Привод', -1, 0, 7, [('01 Двигатель', -1, 1, 15, [('0101 Ток', 1, -1, 0)])]),
+              ('Список', -2, 4, 0, [('Пункт', 3, -1, 0)]), ('02 Пуск', -1, 2, 8)]
+    form = (b'TPF0' + short(b'TForm3') + short(b'Form3') + short(b'Caption') + b'\x06' + short(b'x') + b'\0' +
+            tree(groups) + b'\0')
+    return [b'TPF0' + tree([]), b'TPF0' + tree(groups), form]
+
+
 def seeds():
     nets = files('examples/**/*.net', 'tests/fixtures/**/*.net')
     inis = files('examples/**/*.ini', 'tests/fixtures/**/*.ini')
     out = {'fuzz_netlist': [], 'fuzz_net_compiler': [], 'fuzz_build': [], 'fuzz_ini': [], 'fuzz_project_file': [],
            'fuzz_value_format': [], 'fuzz_modbus_answer': [], 'fuzz_workbook': workbooks(),
            'fuzz_lang_file': lang_files(), 'fuzz_setpoint_file': setpoint_files(), 'fuzz_drive_files': drive_files(),
-           'fuzz_base_id_file': base_id_files()}
+           'fuzz_base_id_file': base_id_files(), 'fuzz_pult_tree_file': pult_trees()}
     for n in nets:
         data = read(n)
         out['fuzz_netlist'] += [data, data + b'\n']  # both address widths

@@ -12,12 +12,14 @@
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
 #include "console/console_ini.h"
+#include "console/ui/setpoint_tree_commands_ui.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/setpoint_tree.h"
 #include "core/ui/main_window.h"
+#include "core/ui/shell_window.h"
 #include "gen/eco_file.h"
 #include "online/ui/quick_graph_window.h"
 #include "platform/dialogs.h"
@@ -38,13 +40,6 @@ void appendToCaption(QMdiSubWindow* f, const QString& text) {
     if (!f || !f->widget()) return;
     QWidget* w = f->widget();
     w->setWindowTitle(w->windowTitle() + QStringLiteral(" - ") + text);
-}
-
-// OpenTreeFile: a new console setpoint tree window for a ".tre" member.
-QMdiSubWindow* openTreeFile(MainWindow& w, const QString& member) {
-    QMdiSubWindow* f = w.newChild(kPultTree);
-    appendToCaption(f, member);
-    return f;
 }
 
 // A new tree window of the class, its caption naming the project.
@@ -85,7 +80,7 @@ void N6Click(MainWindow& w) {
         dialogs().messageBox(QStringLiteral(u"Дерево уставок не включено в проект!"), kError, mb::IconError);
         return;
     }
-    openTreeFile(w, projectFileState().ProjectFileList.at(i));
+    OpenTreeFile(w, projectFileState().ProjectFileList.at(i));
 }
 
 void N27Click(MainWindow& w) { newTreeWindow(w, kPultTree); }
@@ -108,8 +103,15 @@ void N31Click(MainWindow& w) {
         dialogs().messageBox(QStringLiteral(u"Не задана привязка параметров к группам!"), kError, mb::IconError);
         return;
     }
-    // The open console setpoint tree, else the project's tree file.
-    if (!w.openChild(kPultTree)) openTreeFile(w, projectFileState().ProjectFileList.at(member));
+    // The first open console setpoint tree, else the project's tree file.
+    QMdiSubWindow* tree = nullptr;
+    for (QMdiSubWindow* f : w.ListWin().items())
+        if (f->widget() && f->widget()->objectName() == componentName(kPultTree)) {
+            tree = f;
+            break;
+        }
+    if (!tree) tree = OpenTreeFile(w, projectFileState().ProjectFileList.at(member));
+    if (tree) SyncPultTreeWindow(tree, groups);
 }
 
 void N32Click(MainWindow& w) {

@@ -280,12 +280,16 @@ std::vector<PultTreeNode> PultTreeWindow::nodes() const {
     return out;
 }
 
-void PultTreeWindow::SavePultTree() {
+void PultTreeWindow::saveOrder() {
     std::vector<int> order;
     walk(tree_, [&](QTreeWidgetItem* i) {
         if (state(i) == -1) order.push_back(image(i));
     });
     SavePultTreeOrder(order);
+}
+
+void PultTreeWindow::SavePultTree() {
+    saveOrder();
     tree_->clear();
     BuildPultTree();
 }
@@ -481,7 +485,9 @@ void PultTreeWindow::SpeedButton1Click() {
 void PultTreeWindow::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closed_ = true;
-        SavePultTree();
+        // The tree of a window that goes is not built again: a stored tree
+        // opened without a parameter system would only be refused at close.
+        saveOrder();
         AskSavePultTreeChanges();
     }
     QWidget::closeEvent(e);

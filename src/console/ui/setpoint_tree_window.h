@@ -132,6 +132,8 @@ private:
     bool isGroupNode(const QTreeWidgetItem* i) const;
     const TGroup* groupOf(const QTreeWidgetItem* i) const;
     void saveAndMakeImages();
+    // The group order of the tree into the project (the save without the rebuild).
+    void saveOrder();
 
     PultTreeView* tree_ = nullptr;
     QMenu* popup_ = nullptr;

@@ -27,6 +27,7 @@
 #include "pipeline/ui/build_commands_ui.h"
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/project_windows.h"
+#include "console/pult_tree_file.h"
 #include "app/main_commands_ui.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "link/drive_file_threads.h"
@@ -397,6 +398,12 @@ TEST_F(MainCommandsTest, SynchronisingTheConsoleTree) {
     MainWindow& w = start();
     connectMainWindowCommands(w);
     projectFileState().ProjectFileList = {QStringLiteral("demo.net"), QString(), QString(), QStringLiteral("pult.tre")};
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("demo.pjk"));
+    {
+        QFile tre(dir.filePath(QStringLiteral("pult.tre")));
+        ASSERT_TRUE(tre.open(QIODevice::WriteOnly));
+        tre.write(WritePultTreeStream({}));
+    }
     const auto param = [](int gr, int num) {
         TParam p;
         p.IDGR = gr;
