@@ -1,5 +1,6 @@
 #include "office/office_conventions.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <array>
@@ -50,6 +51,19 @@ QString excelNotInstalledText() { return QStringLiteral(u"Программа Exc
 void logWorkbookFailure(const QString& reason) {
     mainSink().showLogPanel();
     mainSink().addLogLine(reason, LogBlack);
+}
+
+QString unusedWorkbookName(const QString& folder, const QString& stem) {
+    const QDir dir(folder);
+    QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(stem + QStringLiteral(" (%1).xlsx").arg(n));
+    return path;
+}
+
+OfficeHooks& officeHooks() {
+    static OfficeHooks hooks;
+    return hooks;
 }
 
 }  // namespace movra

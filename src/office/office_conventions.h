@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace movra {
 
@@ -41,5 +42,17 @@ int markColorIndex(std::uint32_t mark, bool netlistTextSheet);
 QString excelNotInstalledText();
 // Shows the log pane with the reason a workbook could not be written or read.
 void logWorkbookFailure(const QString& reason);
+
+// A name for a new workbook in a folder that replaces no file: <stem>.xlsx,
+// else <stem> (2).xlsx, <stem> (3).xlsx, … the first that does not exist.
+QString unusedWorkbookName(const QString& folder, const QString& stem);
+
+// What the workbook routines ask of the desktop. Set by the office windows at
+// start-up; unset (tests, the headless build) a written workbook is only saved.
+struct OfficeHooks {
+    // Opens a file with the desktop's program for it; false when that failed.
+    std::function<bool(const QString& path)> openDocument;
+};
+OfficeHooks& officeHooks();
 
 }  // namespace movra

@@ -2,8 +2,8 @@
 // The office windows the main window makes at start-up.
 namespace movra {
 
-// Registers the document settings dialog "TForm24"; called before the main
-// window is created.
+// Registers the document settings dialog "TForm24" and lets the desktop open
+// written workbooks; called before the main window is created.
 void registerOfficeWindows();
 
 }  // namespace movra

@@ -1,0 +1,664 @@
+#include "office/param_workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/net_compiler.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/value_format.h"
+#include "lang/lang_tables.h"
+#include "office/office_conventions.h"
+#include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
+#include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
+#include "platform/text_file.h"
+#include "platform/workstation.h"
+
+namespace movra {
+
+namespace {
+
+// 0-based columns of the parameter sheet without the parameter-address column.
+enum Col : int {
+    cAddr = 0, cName, cFullName, cMin, cMax, cUnit, cPower, cBase, cNonVol, cVarLim, cVarPow, cEditType, cFormat,
+    cList, cDefVal, cHelp, cKind, cGroup, cInGroup, cId, cMasterView, cMasterEdit, cTechnView, cTechnEdit,
+    cUserView, cUserEdit, cFlags, cDefNum, cShortName, cDefHex, cMinHex, cMaxHex, cVer, cAsu, cUsb, cCode,
+    cFunc, cVisible
+};
+static_assert(cVisible + 1 == ParamSheetColumns);
+
+const std::array<const char16_t*, ParamSheetColumns> kHeaders = {
+    u"Адрес", u"compInst", u"Наименование", u"Min", u"Max", u"Размерность", u"Степень", u"№ базы",
+    u"Энергонез.", u"Перем. пред. ", u"Перем. ст/ед.из", u"Тип редак.", u"Тип", u"Возм.знач", u"DefVal",
+    u"Help", u"originalName", u"Группа", u"В группе", u"ID", u"Просм. Master", u"Редакт. Master",
+    u"Просм. Techn", u"Редакт. Techn", u"Просм. User", u"Редакт. User", u"Флаги", u"DefVal-число",
+    u"Кратк. имя", u"DefVal", u"Min", u"Max", u"Функционал", u"Доступ ASU", u"Доступ USB",
+    u"Адрес 16с/c(10с/с)", u"NameFunc16", u"Перем.видимость"};
+const char16_t kAddrParHeader[] = u"Адрес пар.";
+
+QString yes() { return QStringLiteral(u"Да"); }
+QString no() { return QStringLiteral(u"Нет"); }
+QString hex8(std::uint32_t v) { return IntToHex(v, 8); }
+
+// Fixed texts of the language variant: headers 0..37, "Да" 38, "Нет" 39,
+// the edit types 41..44.
+constexpr int TextYes = 38, TextNo = 39, TextEditType0 = 41;
+
+struct SheetTexts {
+    std::array<QString, ParamSheetColumns> headers;
+    QString yes, no;
+    std::array<QString, 4> editTypes;
+};
+
+SheetTexts baseTexts() {
+    SheetTexts t;
+    for (int c = 0; c < ParamSheetColumns; ++c) t.headers[std::size_t(c)] = QString::fromUtf16(kHeaders[std::size_t(c)]);
+    t.yes = yes();
+    t.no = no();
+    for (int e = 0; e < 4; ++e) t.editTypes[std::size_t(e)] = editTypeText(e);
+    return t;
+}
+
+SheetTexts langTexts(const TListLang& l) {
+    SheetTexts t;
+    for (int c = 0; c < ParamSheetColumns; ++c) t.headers[std::size_t(c)] = l.DopInf[std::size_t(c)];
+    t.yes = l.DopInf[TextYes];
+    t.no = l.DopInf[TextNo];
+    for (int e = 0; e < 4; ++e) t.editTypes[std::size_t(e)] = l.DopInf[std::size_t(TextEditType0 + e)];
+    return t;
+}
+
+// The display text of a raw field by the parameter window's view; the high
+// word is the same field of the next record, 0 after the last one.
+QString formatted(const std::vector<TParam>& tbl, std::size_t i, ParamWord field) {
+    const std::uint16_t hi = i + 1 < tbl.size() ? tbl[i + 1].*field : 0;
+    QString text;
+    PrmValueToStr(text, tbl[i].*field, hi, int(i), true);
+    return text;
+}
+
+// The value text of a list parameter's default in a language: the language's
+// list of that name, when both it and the record's own texts reach the value.
+QString langListDefault(const TListLang& l, const TParam& p) {
+    const std::size_t v = p.DEFAULTSET;
+    if (v >= p.Texts.size()) return QString();
+    for (const TTextUni& list : l.ListTextUni.MListUni)
+        if (list.Name == p.TextNet) return v < list.Texts.size() ? list.Texts[v] : QString();
+    return QString();
+}
+
+}  // namespace
+
+QString paramFormatName(int code) {
+    if (code == adrFrmt) return QStringLiteral("refFrmt");
+    return GetFrmtName(code);
+}
+
+bool FormatNameMatches(const QString& cellText, std::uint32_t formatWord) {
+    const int code = flgFormat(formatWord);
+    return code < DisplayFormatCount && cellText == paramFormatName(code);
+}
+
+int BaseIndexByName(const QString& text) {
+    const auto& names = model().BaseNames;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].Text == text) return int(i) + 1;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+ParamSheetBlock BuildParamSheet(int lang) {
+    const ProjectModel& m = model();
+    const std::vector<TParam>& tbl = m.TblParam;
+    const TListLang* l = nullptr;
+    if (lang >= 0) {
+        const auto& list = langTables().ListLang;
+        if (std::size_t(lang) >= list.size()) return {};
+        l = &list[std::size_t(lang)];
+    }
+    const bool addrPar = l == nullptr && m.ProjectNastr.VerForPelta != 0;
+    const int shift = addrPar ? 1 : 0;
+    const SheetTexts texts = l ? langTexts(*l) : baseTexts();
+    const QStringList& funcTexts = derivedTables().FunctTextList;
+
+    ParamSheetBlock b;
+    b.cols = ParamSheetColumns + shift;
+    b.colourCols = l ? cMaxHex + 1 : cVer + 1;  // A..AF or A..AG
+    b.rows.reserve(tbl.size() + 1);
+    b.yellow.reserve(tbl.size() + 1);
+    // A column of the layout without the address column, as it lands in the sheet.
+    auto at = [shift](int c) { return c >= cMin ? c + shift : c; };
+
+    QStringList head;
+    head.reserve(b.cols);
+    for (int c = 0; c < ParamSheetColumns; ++c) {
+        if (c == cMin && addrPar) head << QString::fromUtf16(kAddrParHeader);
+        head << texts.headers[std::size_t(c)];
+    }
+    b.rows.push_back(head);
+    b.yellow.push_back(b.cols >= 64 ? ~0ull : (1ull << b.cols) - 1);
+
+    const TParam blank;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        // The language variant shows the language's record, values formatted from the table's.
+        const TParam& p = l ? (i < l->PrmUni.size() ? l->PrmUni[i] : blank) : tbl[i];
+        const std::uint32_t w = p.FLGPRM;
+        const int f = flgFormat(w);
+        const int base = flgBase(w);
+        const bool tek = isTekKind(p.Kind);
+        const bool f0 = f == sec2Frmt;
+        QStringList row;
+        for (int c = 0; c < b.cols; ++c) row << QString();
+        std::uint64_t y = 0;
+        auto put = [&](int c, const QString& text, bool mark) {
+            const int col = at(c);
+            row[col] = text;
+            if (mark) y |= 1ull << col;
+        };
+        auto flag = [&](std::uint32_t bit) { return (w & bit) ? texts.yes : texts.no; };
+        auto flagF0 = [&](std::uint32_t bit) { return f0 ? QString() : flag(bit); };
+
+        put(cAddr, QString::number(i), true);
+        put(cName, p.Name, true);
+        put(cFullName, p.FullName, true);
+        if (addrPar) {
+            row[cMin] = f0 ? QString() : p.ADDRPAR;
+            if (f0) y |= 1ull << cMin;
+        }
+        const bool limMark = f0 || flgVarLimits(w);
+        if (f0) {
+            put(cMin, QString(), limMark);
+            put(cMax, QString(), limMark);
+        } else if (f == NtxtFrmt) {
+            put(cMin, QString::number(p.LOWLIM), limMark);
+            put(cMax, QString::number(p.HIGHLIM), limMark);
+        } else {
+            put(cMin, formatted(tbl, i, &TParam::LOWLIM), limMark);
+            put(cMax, formatted(tbl, i, &TParam::HIGHLIM), limMark);
+        }
+        const bool unitMark = f < Hex16Frmt || flgVarPowUnit(w);
+        QString unit;
+        if (!f0) {
+            if (l) {
+                if (p.UNITRAZM < l->EdIzmText.size()) unit = l->EdIzmText[p.UNITRAZM];
+            } else if (p.UNITRAZM < m.TblEdIzm.size()) {
+                unit = m.TblEdIzm[p.UNITRAZM].Text;
+            }
+        }
+        put(cUnit, unit, unitMark);
+        put(cPower, f0 ? QString() : QString::number(flgDecimals(w)), unitMark);
+        QString baseText;
+        if (base != 0)
+            baseText = std::size_t(base) <= m.BaseNames.size() ? m.BaseNames[std::size_t(base) - 1].Text
+                                                               : QString::number(base);
+        put(cBase, baseText, base == 0);
+        put(cNonVol, flagF0(flg::NonVolatile), f0);
+        put(cVarLim, flag(flg::VarLimits), true);
+        put(cVarPow, flag(flg::VarPowUnit), true);
+        const int et = flgEditType(w);
+        put(cEditType, f0 || et > 3 ? QString() : texts.editTypes[std::size_t(et)], tek || f0);
+        put(cFormat, paramFormatName(f), f < Hex16Frmt || f == floatFrmt || base != 0);
+        put(cList, p.TextNet, true);
+        QString def;
+        if (!tek && !f0) def = (l && f == NtxtFrmt) ? langListDefault(*l, p) : formatted(tbl, i, &TParam::DEFAULTSET);
+        put(cDefVal, def, tek || f0);
+        put(cHelp, f0 ? QString() : p.OFSHLP, f0);
+        put(cKind, p.Kind, true);
+        put(cGroup, QString::number(p.IDGR), f0);
+        put(cInGroup, QString::number(p.IDPRM), f0);
+        put(cId, QString::number(std::uint32_t(p.ID)), f0);
+        put(cMasterView, flagF0(flg::MasterView), f0);
+        put(cMasterEdit, flagF0(flg::MasterEdit), f0);
+        put(cTechnView, flagF0(flg::TechnView), f0);
+        put(cTechnEdit, flagF0(flg::TechnEdit), tek || f0);
+        put(cUserView, flagF0(flg::UserView), tek || f0);
+        put(cUserEdit, flagF0(flg::UserEdit), tek || f0);
+        put(cFlags, QStringLiteral("$") + hex8(w), true);
+        put(cDefNum, QString::number(p.DEFAULTSET), true);
+        put(cShortName, f0 ? QString() : hex8(p.SHORTNAME), f0);
+        put(cDefHex, QStringLiteral("$") + hex8(p.DEFAULTSET), false);
+        put(cMinHex, QStringLiteral("$") + hex8(p.LOWLIM), false);
+        put(cMaxHex, QStringLiteral("$") + hex8(p.HIGHLIM), false);
+        put(cVer, QString::number(p.VER), false);
+        put(cAsu, (p.SHORTNAME & ShortNameAsu) ? yes() : no(), false);
+        put(cUsb, (p.SHORTNAME & ShortNameUsb) ? yes() : no(), false);
+        // The language variant takes the number in the group from the table's record.
+        const int code = int(p.IDGR) * 128 + int(l && i < tbl.size() ? tbl[i].IDPRM : p.IDPRM);
+        put(cCode, IntToHex(std::uint32_t(code), 4) + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")"),
+            false);
+        const int fn = flgFunc(w);
+        put(cFunc, fn < funcTexts.size() ? funcTexts[fn] : QString::number(fn), false);
+        put(cVisible, flgVarVisible(w) ? yes() : no(), false);
+        b.rows.push_back(std::move(row));
+        b.yellow.push_back(y);
+    }
+    return b;
+}
+
+TextSheetBlock BuildTextSheet() {
+    const auto& comps = netlist().TblOpisComponentAll;
+    const std::vector<int>& list = netCompiler().ListTextComp;
+    TextSheetBlock b;
+    b.rows.reserve(list.size() + 1);
+    b.green.reserve(list.size() + 1);
+    b.rows.push_back({QStringLiteral("compInst"), QStringLiteral("Value"), QStringLiteral("Text"),
+                      QStringLiteral("pinNetName")});
+    b.green.push_back(false);
+    QString prevNet = QStringLiteral("pinNetName");
+    bool green = false;
+    for (int idx : list) {
+        if (idx < 0 || std::size_t(idx) >= comps.size()) continue;
+        const OpisComponent_type& c = comps[std::size_t(idx)];
+        const QString& value = c.compValue;
+        const qsizetype dash = value.indexOf(u'-');
+        const QString net = c.PinNet(1);
+        if (net != prevNet) green = !green;
+        prevNet = net;
+        b.rows.push_back({c.compInst, dash >= 0 ? value.left(dash).trimmed() : QString(),
+                          dash >= 0 ? value.mid(dash + 1).trimmed() : value, net});
+        b.green.push_back(green);
+    }
+    return b;
+}
+
+namespace {
+
+bool writeParamWorkbook(const ParamSheetBlock& prm, const TextSheetBlock& txt, const QString& stem,
+                        QString* written) {
+    if (prm.rows.empty()) return false;
+    WorkbookWriter book;
+    // Worksheet 1 is the parameter sheet until the text sheet is added in front of it.
+    book.writeTextBlock(1, 1, 1, prm.rows, prm.cols);
+    const int yellow = markColorIndex(MarkYellow, false);
+    for (std::size_t r = 0; r < prm.rows.size(); ++r) {
+        const std::uint64_t marks = prm.yellow[r];
+        if (marks == 0) continue;
+        for (int c = 0; c < prm.colourCols; ++c)
+            if (marks & (1ull << c)) book.setFill(1, int(r) + 1, c + 1, yellow);
+    }
+    book.setThinBorders(1, 1, 1, int(prm.rows.size()), prm.cols);
+
+    const int textSheet = book.addSheet();
+    book.writeTextBlock(textSheet, 1, 1, txt.rows, 4);
+    const int green = markColorIndex(MarkGreen, true);
+    for (std::size_t r = 0; r < txt.rows.size(); ++r)
+        for (int c = 1; c <= 4; ++c) book.setFill(textSheet, int(r) + 1, c, txt.green[r] ? green : yellow);
+    // The parameter sheet is the one the user sees first.
+    book.activate(2);
+
+    const QString path = unusedWorkbookName(projectFolder(), stem);
+    QString why;
+    if (!book.save(path, &why)) {
+        logWorkbookFailure(why);
+        return false;
+    }
+    if (written) *written = path;
+    const QString where = QStringLiteral(u"Таблица параметров записана в файл ") + path;
+    mainSink().showLogPanel();
+    mainSink().addLogLine(where, LogBlack);
+    if (officeHooks().openDocument && !officeHooks().openDocument(path))
+        mainSink().addLogLine(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не открыт программой для таблиц"),
+                              LogBlack);
+    dialogs().messageBox(where, mainCaption(), mb::Ok | mb::IconInformation);
+    return true;
+}
+
+QString projectStem() { return QFileInfo(projectFileState().ProjectPath).completeBaseName(); }
+
+}  // namespace
+
+bool ExportParamToExcel(QString* written) {
+    return writeParamWorkbook(BuildParamSheet(-1), BuildTextSheet(), projectStem(), written);
+}
+
+bool ExportParamToExcelLang(int lang, QString* written) {
+    const auto& list = langTables().ListLang;
+    if (lang < 0 || std::size_t(lang) >= list.size()) return false;
+    const QString stem = projectStem() + QStringLiteral("_") + list[std::size_t(lang)].PageHead.Abbrev;
+    return writeParamWorkbook(BuildParamSheet(lang), BuildTextSheet(), stem, written);
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+QString paramImportFilter() {
+    return QStringLiteral(u"Файлы Office Excel (*.xlsx; *.xls)|*.xlsx;*.xls");
+}
+
+QString paramImportReportPath(const QString& workbook) {
+    return QDir(QFileInfo(workbook).absolutePath()).filePath(QStringLiteral("Param_Excel"));
+}
+
+namespace {
+
+// 1-based columns of the parameter sheet without the address column.
+enum ImportCol : int {
+    kMin = 4, kMax = 5, kUnit = 6, kPower = 7, kBase = 8, kNonVol = 9, kEditType = 12, kFormat = 13, kDefVal = 15,
+    kHelp = 16, kGroup = 18, kInGroup = 19, kId = 20, kMasterView = 21, kMasterEdit = 22, kTechnView = 23,
+    kTechnEdit = 24, kUserView = 25, kUserEdit = 26, kShortName = 29
+};
+constexpr int kAddrPar = 4;  // the address column itself, never shifted
+
+// The lists of value texts on the netlist-text sheet: the net name (column D,
+// as written) first, then the trimmed texts (column C) of its run of rows.
+using ValueGroups = std::vector<QStringList>;
+
+ValueGroups valueGroups(const SheetBlock& s) {
+    ValueGroups groups;
+    int last = 1;
+    for (const auto& [rc, cell] : s.cells()) last = std::max(last, rc.first);
+    for (int r = 2; r <= std::min(last, s.rows()); ++r) {
+        const QString net = s.text(r, 4);
+        if (groups.empty() || groups.back().front() != net) groups.push_back({net});
+        groups.back() << s.text(r, 3).trimmed();
+    }
+    return groups;
+}
+
+// Texts that must not have their point taken for a decimal point: dates,
+// times and addresses use it as their own separator.
+bool keepsPoint(int f) { return f == UTimeFrmt || f == MonDayFrmt || f == IPv4Frmt; }
+
+class RowImport {
+public:
+    RowImport(const SheetBlock& sheet, int row, int shift, const ValueGroups& groups, QStringList& report)
+        : s_(sheet), r_(row), shift_(shift), groups_(groups), report_(report) {}
+
+    void run(std::size_t j);
+
+private:
+    QString V(int k) const { return s_.text(r_, col(k)); }
+    QString H(int k) const { return s_.text(1, col(k)); }
+    int col(int k) const { return k == -kAddrPar ? kAddrPar : k + shift_; }
+    QString head(int k) const { return QString::number(j_) + QStringLiteral(". ") + H(k); }
+    void notTaken(int k, const QString& tail = {}) {
+        report_ << head(k) + QStringLiteral(u"не заменен на ") + V(k) + tail;
+    }
+    void taken(int k) { report_ << head(k) + QStringLiteral(u"заменен на ") + V(k); }
+    void bitRule(int k, std::uint32_t bit, bool report);
+    void valueRule(int k, ParamWord field, bool decimalPoint);
+    void listRule();
+    void tailRule();
+
+    const SheetBlock& s_;
+    int r_;
+    int shift_;
+    const ValueGroups& groups_;
+    QStringList& report_;
+    std::size_t j_ = 0;
+    int f_ = 0;
+    bool tek_ = false;
+};
+
+TParam& prm(std::size_t j) { return model().TblParam[j]; }
+
+void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
+    if (f_ != sec2Frmt) {
+        prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, V(k) == yes());
+        if (report) taken(k);
+    } else if (report) {
+        notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
+    }
+}
+
+// A limit or the default: an empty cell gives 0 (the next record's high word
+// too); a text that converts is taken; any other text leaves the value as it
+// was and is reported.
+void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
+    auto& tbl = model().TblParam;
+    const bool pair = j_ + 1 < tbl.size() && flgFormat(tbl[j_ + 1].FLGPRM) == sec2Frmt;
+    QString text = V(k);
+    if (text.trimmed().isEmpty()) {
+        tbl[j_].*field = 0;
+        if (pair) tbl[j_ + 1].*field = 0;
+        return;
+    }
+    if (f_ == NtxtFrmt) {
+        ToLocalDecimalSeparator(text);
+        QString c = text.trimmed();
+        const qsizetype p = c.indexOf(workstation().decimalSeparator);
+        if (p >= 0) c[p] = u'.';
+        bool ok = false;
+        const double x = c.toDouble(&ok);
+        if (ok && std::isfinite(x)) {
+            const double t = std::trunc(x);
+            if (t >= 0 && t <= 65535) {
+                tbl[j_].*field = std::uint16_t(t);
+                if (pair) tbl[j_ + 1].*field = 0;
+                return;
+            }
+        }
+        notTaken(k);
+        return;
+    }
+    if (decimalPoint && !keepsPoint(f_)) ToLocalDecimalSeparator(text);
+    std::uint32_t v = 0;
+    if (!StrToPrmValue(text, v, std::uint16_t(j_), true)) {
+        notTaken(k);
+        return;
+    }
+    tbl[j_].*field = std::uint16_t(v & 0xFFFF);
+    if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
+}
+
+void RowImport::listRule() {
+    TParam& p = prm(j_);
+    const QString text = V(kDefVal);
+    p.DEFAULTSET = 0;
+    for (const QStringList& g : groups_) {
+        if (g.front() != p.TextNet) continue;
+        const qsizetype at = g.indexOf(text, 1);
+        if (at > 0) p.DEFAULTSET = std::uint16_t(at - 1);
+        return;
+    }
+}
+
+// Help, group, number, ID and short name, in this order: the first that does
+// not convert is reported and ends the rule, the rest keep their values.
+void RowImport::tailRule() {
+    TParam& p = prm(j_);
+    p.OFSHLP = V(kHelp).trimmed().left(255);
+    std::int64_t n = 0;
+    auto byteAt = [&](int k, std::uint8_t& out) {
+        if (!TryStrToInt64(V(k), n) || n < 0 || n > 255) return false;
+        out = std::uint8_t(n);
+        return true;
+    };
+    if (!byteAt(kGroup, p.IDGR)) return notTaken(kGroup);
+    if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup);
+    // The sheet shows the ID unsigned, so all 32 bits come back.
+    if (!TryStrToInt64(V(kId), n) || n < 0 || n > 0xFFFFFFFFll) return notTaken(kId);
+    p.ID = std::int32_t(std::uint32_t(n));
+    const QString sn = V(kShortName);
+    if (sn.trimmed().isEmpty()) {
+        p.SHORTNAME = 0;
+    } else if (TryStrToInt64(QString(QStringLiteral("$") + sn), n) && n >= 0 && n < 0x80000000ll) {
+        p.SHORTNAME = std::uint32_t(n);
+    } else {
+        notTaken(kShortName);
+    }
+}
+
+void RowImport::run(std::size_t j) {
+    j_ = j;
+    TParam& p = prm(j);
+    f_ = flgFormat(p.FLGPRM);
+    tek_ = isTekKind(p.Kind);
+    const bool f0 = f_ == sec2Frmt;
+    const bool editable = !tek_ && !f0;
+
+    // 1. Format: rewritten with the same code (the row matched by it).
+    if (f_ == sec2Frmt || f_ == NtxtFrmt || f_ == floatFrmt) {
+        report_ << QString::number(j) + QStringLiteral(u".незаменен");
+    } else if (flgBase(p.FLGPRM) == 0) {
+        p.FLGPRM = flgWithFormat(p.FLGPRM, f_);
+        report_ << head(kFormat) + QStringLiteral(u"  заменен на ") + V(kFormat);
+    }
+    // 2-7. Access rights.
+    bitRule(kMasterView, flg::MasterView, true);
+    bitRule(kMasterEdit, flg::MasterEdit, true);
+    bitRule(kTechnView, flg::TechnView, true);
+    if (!tek_) {
+        bitRule(kTechnEdit, flg::TechnEdit, false);
+        bitRule(kUserView, flg::UserView, false);
+        bitRule(kUserEdit, flg::UserEdit, false);
+    }
+    // 8. Decimal power: three bits, so only 0..7.
+    if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
+        const SheetCell* cell = s_.cell(r_, col(kPower));
+        long long power = 0;
+        if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToInt(*cell, power))
+            throw ParamImportError(QStringLiteral(u"строка %1: «%2» не целое число").arg(r_).arg(V(kPower)));
+        if (power >= 0 && power <= 7) {
+            p.FLGPRM = flgWithDecimals(p.FLGPRM, int(power));
+            taken(kPower);
+        } else {
+            notTaken(kPower);
+        }
+    } else {
+        notTaken(kPower);
+    }
+    // 9. Base: only a parameter without one gets one.
+    if (flgBase(p.FLGPRM) == 0) {
+        const int b = BaseIndexByName(V(kBase).trimmed());
+        if (b != -1) p.FLGPRM = flgWithBase(p.FLGPRM, b);
+    } else {
+        notTaken(kBase, QStringLiteral(u" , непеременная степень единицы измерения"));
+    }
+    // 10. Non-volatile.
+    bitRule(kNonVol, flg::NonVolatile, true);
+    // 11. Edit type.
+    if (editable) {
+        const QString t = V(kEditType).trimmed();
+        int et = 0;
+        for (int e = 0; e < 4; ++e)
+            if (t == editTypeText(e)) {
+                et = e;
+                break;
+            }
+        p.FLGPRM = flgWithEditType(p.FLGPRM, et);
+    } else {
+        notTaken(kEditType, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
+    }
+    // 12, 13. Limits, unless the firmware supplies them.
+    if (!f0 && !flgVarLimits(p.FLGPRM)) {
+        valueRule(kMin, &TParam::LOWLIM, true);
+        valueRule(kMax, &TParam::HIGHLIM, true);
+    }
+    // 14. Units.
+    if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
+        const QString t = V(kUnit).trimmed();
+        const auto& units = model().TblEdIzm;
+        std::uint16_t u = 0;
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (units[i].Text.trimmed() == t) {
+                u = std::uint16_t(i);
+                break;
+            }
+        p.UNITRAZM = u;
+        report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(u);
+    } else {
+        notTaken(kUnit);
+    }
+    // 15. Default.
+    if (editable) {
+        if (f_ == NtxtFrmt)
+            listRule();
+        else
+            valueRule(kDefVal, &TParam::DEFAULTSET, true);
+    } else {
+        notTaken(kDefVal, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
+    }
+    // 16. The second word of a 32-bit value ends here.
+    if (f0) {
+        for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
+        return;
+    }
+    // 17. Parameter address.
+    if (model().ProjectNastr.VerForPelta) p.ADDRPAR = shortText(V(-kAddrPar).trimmed(), AddrParLen);
+    // 18.
+    tailRule();
+}
+
+}  // namespace
+
+bool ImportParamFromExcel(const QString& fileName) {
+    if (!QFileInfo::exists(fileName)) return true;
+    WorkbookReader book;
+    QString why;
+    if (!book.open(fileName, &why)) throw ParamImportError(why);
+    if (book.sheetCount() < 2)
+        throw ParamImportError(QStringLiteral(u"в книге %1 меньше двух листов").arg(fileName));
+    SheetBlock texts, sheet;
+    if (!book.readBlock(1, 1, 1, ParamImportBlockRows, ParamImportBlockCols, texts, &why)) throw ParamImportError(why);
+    // The whole first column too, to tell how many rows lie beyond the block.
+    if (!book.readBlock(2, 1, 1, WorkbookWriter::MaxRows, ParamImportBlockCols, sheet, &why))
+        throw ParamImportError(why);
+    book.close();
+    const ValueGroups groups = valueGroups(texts);
+
+    auto& tbl = model().TblParam;
+    // The first parameter of each name and format code.
+    QHash<QString, int> byName;
+    byName.reserve(qsizetype(tbl.size()));
+    for (std::size_t j = 0; j < tbl.size(); ++j) {
+        const int f = flgFormat(tbl[j].FLGPRM);
+        if (f >= DisplayFormatCount) continue;
+        const QString key = tbl[j].Name + QChar(0x1F) + paramFormatName(f);
+        if (!byName.contains(key)) byName.insert(key, int(j));
+    }
+    const int shift = model().ProjectNastr.VerForPelta ? 1 : 0;
+    QStringList report;
+    int r = 2;
+    for (; r <= ParamImportLastRow; ++r) {
+        if (sheet.text(r, 1).trimmed().isEmpty()) break;
+        const auto it = byName.constFind(sheet.text(r, 2).trimmed() + QChar(0x1F) + sheet.text(r, kFormat + shift));
+        if (it == byName.cend()) continue;
+        RowImport(sheet, r, shift, groups, report).run(std::size_t(*it));
+    }
+    if (r > ParamImportLastRow) {
+        int beyond = 0;
+        for (int q = r; q <= WorkbookWriter::MaxRows && !sheet.text(q, 1).trimmed().isEmpty(); ++q) ++beyond;
+        if (beyond > 0) {
+            mainSink().showLogPanel();
+            mainSink().addLogLine(QStringLiteral(u"Книга %1: строки параметров после %2-й не импортированы (%3)")
+                                      .arg(fileName)
+                                      .arg(ParamImportLastRow)
+                                      .arg(beyond),
+                                  LogBlack);
+        }
+    }
+    const QString reportPath = paramImportReportPath(fileName);
+    mainSink().showLogPanel();
+    if (writeTextLines(reportPath, report, &why))
+        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров записан в файл ") + reportPath, LogBlack);
+    else
+        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров не записан: ") + why, LogBlack);
+    return true;
+}
+
+bool ImportParamFromExcelReported(const QString& fileName) {
+    try {
+        if (ImportParamFromExcel(fileName)) return true;
+        dialogs().messageBox(excelNotInstalledText(), mainCaption(), mb::Ok | mb::IconError);
+    } catch (const ParamImportError& e) {
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: %2").arg(fileName, e.reason()));
+        dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!"),
+                             mainCaption(), mb::Ok | mb::IconError);
+    }
+    return false;
+}
+
+}  // namespace movra
