@@ -21,7 +21,7 @@ public:
         QPushButton* edit = nullptr;
         QPushButton* remove = nullptr;
     };
-    const Half& half(PcList which) const { return halves_[which == PcList::Edit ? 0 : 1]; }
+    const Half& halfOf(PcList which) const { return halves_[which == PcList::Edit ? 0 : 1]; }
     PcToolListsEditor& editor() { return editor_; }
     QCheckBox* numberingControl() const { return control_; }
 
