@@ -22,6 +22,7 @@
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
 #include "params/base_id.h"
+#include "params/ui/param_editors_ui.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
@@ -34,6 +35,7 @@ void installApplicationServices(QtDialogs& dialogs) {
                           [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
     installLinkServices();
     registerRegMapWindows();
+    registerParamEditorWindows();
     installKeyboardLayoutServices();
     registerLangWindows();
     registerOfficeWindows();

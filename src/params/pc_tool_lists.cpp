@@ -1,0 +1,74 @@
+#include "params/pc_tool_lists.h"
+
+#include "core/project_settings.h"
+#include "params/record_edit.h"
+#include "platform/ini_file.h"
+
+namespace movra {
+
+namespace {
+PcToolLists current() {
+    const auto& s = projectSettings();
+    return {s.PrmVelmarEdit, s.PrmVelmarMonitor};
+}
+}  // namespace
+
+bool WritePrmVelmarIni() {
+    const QString head = QStringLiteral("PrmVelmar");
+    const QString edit = QStringLiteral("PrmVelmarCountEditPrm");
+    const QString monitor = QStringLiteral("PrmVelmarCountMonitorPrm");
+    return writeProjectIniSections({head, monitor, edit}, [&](IniFile& ini) {
+        const auto& s = projectSettings();
+        ini.writeInteger(head, QStringLiteral("countEditPrm"), int(s.PrmVelmarEdit.size()));
+        ini.writeInteger(head, QStringLiteral("countMonitorPrm"), int(s.PrmVelmarMonitor.size()));
+        for (std::size_t i = 0; i < s.PrmVelmarEdit.size(); ++i)
+            ini.writeInteger(edit, QString::number(i), s.PrmVelmarEdit[i]);
+        for (std::size_t i = 0; i < s.PrmVelmarMonitor.size(); ++i)
+            ini.writeInteger(monitor, QString::number(i), s.PrmVelmarMonitor[i]);
+    });
+}
+
+void PcToolListsEditor::begin() { backup_ = current(); }
+
+std::vector<std::uint16_t>& PcToolListsEditor::list(PcList which) {
+    auto& s = projectSettings();
+    return which == PcList::Edit ? s.PrmVelmarEdit : s.PrmVelmarMonitor;
+}
+
+void PcToolListsEditor::add(PcList which, std::uint16_t code) {
+    // The count is a 16-bit word of the INI file and the console image.
+    if (list(which).size() < 65535) list(which).push_back(code);
+}
+
+bool PcToolListsEditor::edit(PcList which, int index, std::uint16_t code) {
+    auto& l = list(which);
+    if (index < 0 || index >= int(l.size())) return false;
+    l[std::size_t(index)] = code;
+    return true;
+}
+
+bool PcToolListsEditor::remove(PcList which, int index) {
+    auto& l = list(which);
+    if (index < 0 || index >= int(l.size())) return false;
+    l.erase(l.begin() + index);
+    return true;
+}
+
+bool PcToolListsEditor::changed() const { return !(current() == backup_); }
+
+void PcToolListsEditor::cancel() {
+    auto& s = projectSettings();
+    s.PrmVelmarEdit = backup_.edit;
+    s.PrmVelmarMonitor = backup_.monitor;
+}
+
+bool PcToolListsEditor::apply() {
+    backup_ = current();
+    return WritePrmVelmarIni();
+}
+
+void PcToolListsEditor::closeAnswered(bool yes) {
+    if (yes) apply();
+}
+
+}  // namespace movra

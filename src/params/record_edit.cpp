@@ -1,0 +1,36 @@
+#include "params/record_edit.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+
+namespace movra {
+
+GroupRange parameterGroupRange() {
+    const auto& tbl = model().TblParam;
+    if (tbl.empty()) return {};
+    const auto [lo, hi] =
+        std::minmax_element(tbl.begin(), tbl.end(), [](const TParam& a, const TParam& b) { return a.IDGR < b.IDGR; });
+    return {lo->IDGR, hi->IDGR};
+}
+
+bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write) {
+    if (projectFileState().ProjectPath.isEmpty()) return true;
+    const QString path = projectIniPath();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return true;
+    IniFile ini(path);
+    for (const QString& s : erase) ini.eraseSection(s);
+    write(ini);
+    if (ini.save()) return true;
+    dialogs().messageBox(QStringLiteral(u"Настройки не записаны в файл %1: %2").arg(path, ini.errorString()),
+                         QStringLiteral(u"Предупреждение"), mb::IconWarning);
+    return false;
+}
+
+}  // namespace movra

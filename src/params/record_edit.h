@@ -1,0 +1,46 @@
+#pragma once
+// What the modal one-record settings editors share (parameters are named by
+// their address code, prmCode of core/project_model.h): the backup copy that "Отменить настройки" restores and
+// that tells whether anything changed, and the writer of <project>.ini
+// sections that writes only into a file that is already there.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+namespace movra {
+
+class IniFile;
+
+// The record edited in place and its backup copy.
+template <class T>
+class RecordBackup {
+public:
+    explicit RecordBackup(T& record) : record_(record), backup_(record) {}
+    T& record() { return record_; }
+    const T& record() const { return record_; }
+    const T& backup() const { return backup_; }
+    void take() { backup_ = record_; }
+    void restore() { record_ = backup_; }
+    bool changed() const { return !(record_ == backup_); }
+
+private:
+    T& record_;
+    T backup_;
+};
+
+// The lowest and highest group of the parameter system (0 and 99 when it is
+// empty: there is no numbering to hold the pickers to).
+struct GroupRange {
+    int low = 0;
+    int high = 99;
+};
+GroupRange parameterGroupRange();
+
+// When <project>.ini exists: erases the sections, lets write fill the file
+// and saves it. False, told to the user, when the save failed; true when it
+// was written or when there is no file (then nothing is written).
+bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write);
+
+}  // namespace movra

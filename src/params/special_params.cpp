@@ -1,0 +1,246 @@
+#include "params/special_params.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "core/param_lookup.h"
+#include "gen/eco_file.h"
+#include "params/base_id.h"
+#include "platform/dialogs.h"
+#include "platform/ini_file.h"
+
+namespace movra {
+
+namespace {
+
+struct U07Row {
+    std::uint16_t TSpezPrmU07::*field;
+    const char16_t* caption;
+    const char* key;
+};
+// Window rows 1..15 in record order; each also has its [SpezPrm] key.
+const std::array<U07Row, 15> kU07Rows = {{
+    {&TSpezPrmU07::RECORDTYPELIST, u"Список типов записей", "RecordTypeList"},
+    {&TSpezPrmU07::EVENTGROUPLIST, u"Список групп событий", "EventGroupList"},
+    {&TSpezPrmU07::EVENTCOLORLIST, u"Список цветов событий", "EventColorList"},
+    {&TSpezPrmU07::EDITSOURCELIST, u"Список источников редактирования", "EditSourceList"},
+    {&TSpezPrmU07::EVENTCAUSELIST, u"Список причин событий", "EventCauseList"},
+    {&TSpezPrmU07::STATUSZURO, u"Cтатусное слово ЗУРО", "StatusZuro"},
+    {&TSpezPrmU07::VSDFULLCURRENT, u"Полный ток СУ", "VsdFullCurrent"},
+    {&TSpezPrmU07::VSDACTIVECURRENT, u"Активный ток СУ", "VsdActiveCurrent"},
+    {&TSpezPrmU07::OUTPUTFREQUENCY, u"Выходная частота", "OutputFrequency"},
+    {&TSpezPrmU07::MOTORCURRENTU, u"Ток двигателя фазы U", "MotorCurrentU"},
+    {&TSpezPrmU07::MOTORCURRENTV, u"Ток двигателя фазы V", "MotorCurrentV"},
+    {&TSpezPrmU07::MOTORCURRENTW, u"Ток двигателя фазы W", "MotorCurrentW"},
+    {&TSpezPrmU07::OUTPUTVOLTAGE, u"Выходное напряжение", "OutputVoltage"},
+    {&TSpezPrmU07::DCLINKVOLTAGE, u"Напряжение ЗПТ (Ud)", "DcLinkVoltage"},
+    {&TSpezPrmU07::TRANSFORMERRATIO, u"Коэффициент трансформации", "TransformerRatio"},
+}};
+
+struct RV57Row {
+    std::uint16_t TSpezPrmRV57::*field;
+    const char16_t* caption;
+};
+// Window rows 1..17: the log state word comes last although the record keeps
+// it third.
+const std::array<RV57Row, 17> kRV57Rows = {{
+    {&TSpezPrmRV57::ADR_STAT1, u"Cловo состояния 1"},
+    {&TSpezPrmRV57::ADR_STAT2, u"Cловo состояния 2"},
+    {&TSpezPrmRV57::ADR_PassUser, u"Пароль пользователя"},
+    {&TSpezPrmRV57::ADR_EPassUser, u"Эталон пароля пользователя"},
+    {&TSpezPrmRV57::ADR_PassTexn, u"Пароль технолога"},
+    {&TSpezPrmRV57::ADR_EPassTexn, u"Эталон пароля технолога"},
+    {&TSpezPrmRV57::ADR_PassMaster, u"Пароль производителя"},
+    {&TSpezPrmRV57::ADR_EPassMaster, u"Эталон пароля производителя"},
+    {&TSpezPrmRV57::ADR_Multilang, u"Переключение языка"},
+    {&TSpezPrmRV57::ADR_ErrorTek, u"Авария текущая"},
+    {&TSpezPrmRV57::ADR_ErrorFict, u"Авария фиксированная"},
+    {&TSpezPrmRV57::NabParam, u"Набор параметров"},
+    {&TSpezPrmRV57::SaveNab1, u"Сохр.наб 1. пульт"},
+    {&TSpezPrmRV57::SaveNab2, u"Сохр.наб 2. пульт"},
+    {&TSpezPrmRV57::RecovNab1, u"Восст. наб 1."},
+    {&TSpezPrmRV57::RecovNab2, u"Восст. наб 2."},
+    {&TSpezPrmRV57::ADR_STATLOG, u"Cловo состояния лога"},
+}};
+
+bool validLog(int log) { return log >= 1 && log <= 5; }
+bool validBit(int bit) { return bit >= 0 && bit <= 15; }
+
+std::uint16_t withBit(std::uint16_t w, int bit, bool on) {
+    const auto m = std::uint16_t(1u << bit);
+    return on ? std::uint16_t(w | m) : std::uint16_t(w & ~m);
+}
+
+SpecialParamsServices defaultServices() {
+    return {[](bool multilingual) { multilingual ? CreateFileEcoN() : CreateFileEco(); },
+            [](int indexProj) { SaveBaseIDFile(indexProj); }};
+}
+
+}  // namespace
+
+bool isU07Project(int indexProj) { return indexProj == 5 || indexProj == 6; }
+int spezFixedRows(int indexProj) { return isU07Project(indexProj) ? 15 : 17; }
+int spezCompulsoryLimit(int indexProj) { return isU07Project(indexProj) ? 15 : 12; }
+
+QString spezRowCaption(int indexProj, int row) {
+    if (row < 1 || row > spezFixedRows(indexProj)) return {};
+    const char16_t* c = isU07Project(indexProj) ? kU07Rows[std::size_t(row - 1)].caption
+                                                : kRV57Rows[std::size_t(row - 1)].caption;
+    return QString::fromUtf16(c);
+}
+
+SpecialParamsServices& specialParamsServices() {
+    static SpecialParamsServices s = defaultServices();
+    return s;
+}
+void resetSpecialParamsServices() { specialParamsServices() = defaultServices(); }
+
+bool WriteSpezPrmIni() {
+    const QString s = QStringLiteral("SpezPrm");
+    return writeProjectIniSections({s}, [&s](IniFile& ini) {
+        const ProjectModel& m = model();
+        const auto put = [&](const char* key, std::uint16_t v) { ini.writeInteger(s, QLatin1String(key), v); };
+        if (isU07Project(m.ProjectNastr.IndexProj)) {
+            for (const U07Row& r : kU07Rows) put(r.key, m.SpezPrmU07.*r.field);
+            return;
+        }
+        const TSpezPrmRV57& r = m.SpezPrmRV57;
+        put("SwapDan", r.SwapDan);
+        put("numLogFile", r.numLogFile);
+        put("KodPuskStop", r.KodPuskStop);
+        put("KodBeginEndLog1", r.KodBeginEndLog1);
+        put("KodBeginEndLog2", r.KodBeginEndLog2);
+        put("KodBeginEndLog3", r.KodBeginEndLog3);
+        put("KodBeginEndLog4", r.KodBeginEndLog4);
+        put("KodBeginEndLog5", r.KodBeginEndLog5);
+        put("MaskLogN", r.MaskLogN);
+    });
+}
+
+SpecialParamsEditor::SpecialParamsEditor() : u07_(model().SpezPrmU07), rv57_(model().SpezPrmRV57) {}
+
+void SpecialParamsEditor::begin() {
+    indexProj_ = model().ProjectNastr.IndexProj;
+    u07_.take();
+    rv57_.take();
+    applied_ = false;
+}
+
+std::uint16_t& SpecialParamsEditor::countRef() { return u07() ? model().SpezPrmU07.CountWork : rv().CountWork; }
+std::vector<std::uint16_t>& SpecialParamsEditor::workRef() {
+    return u07() ? model().SpezPrmU07.ADR_WORK : rv().ADR_WORK;
+}
+
+int SpecialParamsEditor::workCount() const {
+    return u07() ? model().SpezPrmU07.CountWork : model().SpezPrmRV57.CountWork;
+}
+
+int SpecialParamsEditor::rowCount() const { return fixedRows() + workCount(); }
+
+std::uint16_t* SpecialParamsEditor::fixedField(int row) {
+    if (row < 1 || row > fixedRows()) return nullptr;
+    if (u07()) return &(model().SpezPrmU07.*kU07Rows[std::size_t(row - 1)].field);
+    return &(rv().*kRV57Rows[std::size_t(row - 1)].field);
+}
+
+std::uint16_t SpecialParamsEditor::rowCode(int row) const {
+    auto* self = const_cast<SpecialParamsEditor*>(this);
+    if (std::uint16_t* f = self->fixedField(row)) return *f;
+    if (!isWorkRow(row)) return 0;
+    // A count read from a build that left the list shorter shows 0 there.
+    const auto& w = self->workRef();
+    const auto k = std::size_t(row - fixedRows() - 1);
+    return k < w.size() ? w[k] : 0;
+}
+
+void SpecialParamsEditor::sizeWork(int n) {
+    countRef() = std::uint16_t(n);
+    workRef().resize(std::size_t(n), 0);
+}
+
+void SpecialParamsEditor::setRowCode(int row, std::uint16_t code) {
+    if (std::uint16_t* f = fixedField(row)) {
+        *f = code;
+        return;
+    }
+    if (!isWorkRow(row)) return;
+    sizeWork(workCount());
+    workRef()[std::size_t(row - fixedRows() - 1)] = code;
+}
+
+void SpecialParamsEditor::addWork(std::uint16_t code) {
+    if (workCount() >= 65535) return;
+    sizeWork(workCount() + 1);
+    workRef().back() = code;
+}
+
+SpecialParamsEditor::DeleteResult SpecialParamsEditor::deleteRow(int row) {
+    if (row >= 1 && row < compulsoryLimit()) {
+        dialogs().showMessage(QStringLiteral(u"Удаление обязательного параметра невозможно!"));
+        return DeleteResult::Compulsory;
+    }
+    // Removing a fixed row would shift every later row into the wrong field.
+    if (!isWorkRow(row)) return DeleteResult::NotWorkRow;
+    sizeWork(workCount());
+    auto& w = workRef();
+    w.erase(w.begin() + (row - fixedRows() - 1));
+    countRef() = std::uint16_t(w.size());
+    return DeleteResult::Deleted;
+}
+
+std::uint16_t& SpecialParamsEditor::logWord(int log) {
+    TSpezPrmRV57& r = rv();
+    std::uint16_t* words[] = {&r.KodBeginEndLog1, &r.KodBeginEndLog2, &r.KodBeginEndLog3, &r.KodBeginEndLog4,
+                              &r.KodBeginEndLog5};
+    return *words[log - 1];
+}
+
+std::uint16_t SpecialParamsEditor::logCode(int log) const {
+    return validLog(log) ? const_cast<SpecialParamsEditor*>(this)->logWord(log) : 0;
+}
+
+void SpecialParamsEditor::setStartBit(int bit, bool on) {
+    if (validBit(bit)) rv().KodPuskStop = withBit(rv().KodPuskStop, bit, on);
+}
+
+void SpecialParamsEditor::setLogPresent(int log, bool on) {
+    if (!validLog(log)) return;
+    TSpezPrmRV57& r = rv();
+    r.MaskLogN = withBit(r.MaskLogN, log - 1, on);
+    r.numLogFile = std::uint16_t(std::popcount(r.MaskLogN));
+    // A log taken away has its controls cleared, and so its code.
+    if (!on) logWord(log) = 0;
+}
+
+void SpecialParamsEditor::setLogBit(int log, int bit, bool on) {
+    if (validLog(log) && validBit(bit)) logWord(log) = withBit(logWord(log), bit, on);
+}
+
+void SpecialParamsEditor::setLogInformational(int log, bool informational) { setLogBit(log, 15, informational); }
+
+bool SpecialParamsEditor::changed() const { return u07() ? u07_.changed() : rv57_.changed(); }
+
+void SpecialParamsEditor::cancel() {
+    if (u07()) u07_.restore();
+    else rv57_.restore();
+}
+
+bool SpecialParamsEditor::apply() {
+    if (u07()) u07_.take();
+    else rv57_.take();
+    applied_ = true;
+    return WriteSpezPrmIni();
+}
+
+void SpecialParamsEditor::closeAnswered(bool yes) {
+    if (!yes) return;
+    if (u07()) u07_.take();
+    else rv57_.take();
+    const TProjectNastr& n = model().ProjectNastr;
+    const auto& sv = specialParamsServices();
+    if (sv.writeEco) sv.writeEco(n.YesPoliLang != 0);
+    if (n.YesBaseID && sv.saveBaseID) sv.saveBaseID(n.IndexProj);
+}
+
+}  // namespace movra

@@ -1,0 +1,93 @@
+#pragma once
+// The special-parameter record as its editor window shows it: the fixed rows
+// of the project type's layout (TSpezPrmU07 for types 5 and 6, TSpezPrmRV57
+// for the others), then one row per work-list entry; the second-page words of
+// the other types (start mask, five logs, byte swap); apply, cancel and the
+// close question with the ECO file and the Base ID file.
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "core/project_model.h"
+#include "params/record_edit.h"
+
+namespace movra {
+
+// Project types 5 and 6 use TSpezPrmU07.
+bool isU07Project(int indexProj);
+// Rows counted from 1 (grid row numbers under the head row).
+int spezFixedRows(int indexProj);      // 15 or 17
+int spezCompulsoryLimit(int indexProj);  // rows below it cannot be deleted: 15 or 12
+QString spezRowCaption(int indexProj, int row);  // empty for work-list rows
+
+// What the close question's "Yes" calls. Defaults: the ECO file of the
+// project's language mode and the Base ID file; tests replace them.
+struct SpecialParamsServices {
+    std::function<void(bool multilingual)> writeEco;
+    std::function<void(int indexProj)> saveBaseID;
+};
+SpecialParamsServices& specialParamsServices();
+void resetSpecialParamsServices();
+
+// Writes [SpezPrm] with the keys of the project type (only into an existing
+// <project>.ini). False when the save failed.
+bool WriteSpezPrmIni();
+
+class SpecialParamsEditor {
+public:
+    SpecialParamsEditor();
+
+    // The window's show: layout by IndexProj, backup taken, applied cleared.
+    void begin();
+    int indexProj() const { return indexProj_; }
+    bool u07() const { return isU07Project(indexProj_); }
+    int fixedRows() const { return spezFixedRows(indexProj_); }
+    int compulsoryLimit() const { return spezCompulsoryLimit(indexProj_); }
+    int rowCount() const;  // fixed rows + work-list length
+    bool isWorkRow(int row) const { return row > fixedRows() && row <= rowCount(); }
+    std::uint16_t rowCode(int row) const;
+    int workCount() const;
+
+    // "Изменить": the row's code (a fixed field or a work-list entry).
+    void setRowCode(int row, std::uint16_t code);
+    // "Добавить": a new work-list entry at the end.
+    void addWork(std::uint16_t code);
+    enum class DeleteResult { Deleted, Compulsory, NotWorkRow };
+    // "Удалить": only work-list rows are removed; a compulsory row is refused
+    // with its message, another fixed row is left alone.
+    DeleteResult deleteRow(int row);
+
+    // Second page (types other than 5 and 6).
+    TSpezPrmRV57& rv() { return model().SpezPrmRV57; }
+    void setStartBit(int bit, bool on);
+    void setLogPresent(int log, bool on);  // log 1..5
+    void setLogBit(int log, int bit, bool on);
+    void setLogInformational(int log, bool informational);
+    std::uint16_t logCode(int log) const;
+    void setSwap(bool swap) { rv().SwapDan = swap ? 1 : 0; }
+
+    bool changed() const;
+    bool applied() const { return applied_; }
+    // "Отменить настройки".
+    void cancel();
+    // "Применить настройки". False when the INI file could not be saved.
+    bool apply();
+    // Close: the question is asked after an apply or with changes pending.
+    bool closeNeedsQuestion() const { return applied_ || changed(); }
+    void closeAnswered(bool yes);
+
+private:
+    std::uint16_t* fixedField(int row);
+    std::uint16_t& logWord(int log);
+    std::uint16_t& countRef();
+    std::vector<std::uint16_t>& workRef();
+    void sizeWork(int n);
+
+    int indexProj_ = 0;
+    bool applied_ = false;
+    RecordBackup<TSpezPrmU07> u07_;
+    RecordBackup<TSpezPrmRV57> rv57_;
+};
+
+}  // namespace movra

@@ -1,0 +1,151 @@
+#include "params/ui/record_editor_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "core/param_lookup.h"
+#include "params/record_edit.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+GroupNumberPicker::GroupNumberPicker(QWidget* parent, const QString& groupName, const QString& numberName,
+                                     const QString& labelName)
+    : QObject(parent), group_(new QSpinBox(parent)), number_(new QSpinBox(parent)), label_(new QLabel(parent)) {
+    group_->setObjectName(groupName);
+    number_->setObjectName(numberName);
+    label_->setObjectName(labelName);
+    group_->setToolTip(QStringLiteral(u"Номер  группы"));
+    number_->setToolTip(QStringLiteral(u"Номер в группе"));
+    group_->setRange(0, 99);
+    number_->setRange(0, 99);
+    connect(group_, &QSpinBox::valueChanged, this, [this] { groupMoved(); });
+    connect(number_, &QSpinBox::valueChanged, this, [this] {
+        if (!quiet_) showName();
+    });
+}
+
+void GroupNumberPicker::setControl(bool on) {
+    control_ = on;
+    const GroupRange r = on ? parameterGroupRange() : GroupRange{};
+    quiet_ = true;
+    group_->setRange(r.low, r.high);
+    quiet_ = false;
+    groupMoved();
+}
+
+void GroupNumberPicker::groupMoved() {
+    if (quiet_) return;
+    quiet_ = true;
+    number_->setMaximum(GetMaxNumInGr(group_->value(), control_));
+    quiet_ = false;
+    showName();
+}
+
+void GroupNumberPicker::setValues(int group, int number) {
+    quiet_ = true;
+    group_->setValue(group);
+    quiet_ = false;
+    groupMoved();
+    number_->setValue(number);
+    showName();
+}
+
+int GroupNumberPicker::groupValue() const { return group_->value(); }
+int GroupNumberPicker::numberValue() const { return number_->value(); }
+std::uint16_t GroupNumberPicker::code() const { return std::uint16_t(prmCode(groupValue(), numberValue())); }
+QString GroupNumberPicker::name() const { return label_->text(); }
+void GroupNumberPicker::showName() { label_->setText(GetTextPrmGrNum(group_->value(), number_->value())); }
+
+QTableWidget* makeCodeGrid(QWidget* parent, const QString& name, const QStringList& heads) {
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->setColumnCount(int(heads.size()));
+    g->setHorizontalHeaderLabels(heads);
+    g->verticalHeader()->hide();
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return g;
+}
+
+void setColumnUnits(QTableWidget* grid, const QList<int>& units) {
+    int sum = 0;
+    for (int u : units) sum += u;
+    const int u = std::max(1, (grid->width() - 25) / std::max(1, sum));
+    for (int c = 0; c < units.size() && c < grid->columnCount(); ++c) grid->setColumnWidth(c, units[c] * u);
+}
+
+int currentGridRow(const QTableWidget* grid) { return grid->currentRow() + 1; }
+
+QString gridCell(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* it = grid->item(row - 1, column);
+    return it ? it->text() : QString();
+}
+
+void setGridCell(QTableWidget* grid, int row, int column, const QString& text) {
+    QTableWidgetItem* it = grid->item(row - 1, column);
+    if (!it) grid->setItem(row - 1, column, it = new QTableWidgetItem);
+    it->setText(text);
+}
+
+int gridInt(const QTableWidget* grid, int row, int column) {
+    bool ok = false;
+    const int v = gridCell(grid, row, column).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+RecordEditorDialog::RecordEditorDialog(QWidget* parent) : QDialog(parent) {
+    buttons_ = new QWidget(this);
+    apply_ = new QPushButton(QStringLiteral(u"Применить настройки"), buttons_);
+    apply_->setObjectName(QStringLiteral("But_OK"));
+    cancel_ = new QPushButton(QStringLiteral(u"Отменить настройки"), buttons_);
+    cancel_->setObjectName(QStringLiteral("ButCansel"));
+    auto* row = new QHBoxLayout(buttons_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(apply_);
+    row->addWidget(cancel_);
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, [this] { timerTick(); });
+    connect(apply_, &QPushButton::clicked, this, [this] { applySettings(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancelSettings(); });
+}
+
+void RecordEditorDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (open_) return;
+    open_ = true;
+    cancel_->setEnabled(false);
+    apply_->setEnabled(false);
+    prepareShow();
+    timer_->start();
+}
+
+void RecordEditorDialog::timerTick() {
+    const bool pending = pendingChanges();
+    cancel_->setEnabled(pending);
+    apply_->setEnabled(pending);
+    onTimer();
+}
+
+void RecordEditorDialog::done(int r) {
+    timer_->stop();
+    if (open_) {
+        open_ = false;
+        if (askOnClose()) {
+            const int answer =
+                dialogs().messageBox(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion);
+            closeAnswered(answer == id::Yes);
+        }
+    }
+    QDialog::done(r);
+}
+
+}  // namespace movra

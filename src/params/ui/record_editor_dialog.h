@@ -1,0 +1,95 @@
+#pragma once
+// The pattern of the modal one-record settings editors: "Применить настройки"
+// and "Отменить настройки" enabled by a 1 s timer that compares the record
+// with its backup copy, a question on closing while something is pending,
+// the group and number spin edits that name a parameter with its name label,
+// and the grids of parameter codes with one head row.
+#include <QDialog>
+
+#include <cstdint>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+
+namespace movra {
+
+// A group spin edit, a number spin edit and the label with the full name of
+// the parameter they name. The number's maximum follows the group: the
+// highest number of that group with the numbering control on, else 99.
+class GroupNumberPicker : public QObject {
+    Q_OBJECT
+public:
+    GroupNumberPicker(QWidget* parent, const QString& groupName, const QString& numberName, const QString& labelName);
+    QSpinBox* group() const { return group_; }
+    QSpinBox* number() const { return number_; }
+    QLabel* label() const { return label_; }
+    // The group range: the groups of the parameter system with the control
+    // on, else 0..99.
+    void setControl(bool on);
+    bool control() const { return control_; }
+    void setValues(int group, int number);
+    int groupValue() const;
+    int numberValue() const;
+    std::uint16_t code() const;
+    QString name() const;
+
+private:
+    void groupMoved();
+    void showName();
+
+    QSpinBox* group_;
+    QSpinBox* number_;
+    QLabel* label_;
+    bool control_ = false;
+    bool quiet_ = false;
+};
+
+// A grid of parameter codes: row selection, read-only cells; grid rows are
+// counted from 1 under the head row, as the windows name them.
+QTableWidget* makeCodeGrid(QWidget* parent, const QString& name, const QStringList& heads);
+// Column widths in units of (width - 25) / sum of the units.
+void setColumnUnits(QTableWidget* grid, const QList<int>& units);
+int currentGridRow(const QTableWidget* grid);  // 1.. ; 0 when none
+QString gridCell(const QTableWidget* grid, int row, int column);
+void setGridCell(QTableWidget* grid, int row, int column, const QString& text);
+// A cell's integer, 0 when it is not one.
+int gridInt(const QTableWidget* grid, int row, int column);
+
+class RecordEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit RecordEditorDialog(QWidget* parent = nullptr);
+    QPushButton* applyButton() const { return apply_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QTimer* timer() const { return timer_; }
+    // One tick of the 1 s timer.
+    void timerTick();
+    void done(int r) override;
+
+protected:
+    // The buttons' row, for the subclass to place under its page.
+    QWidget* buttonBar() const { return buttons_; }
+    void showEvent(QShowEvent* e) override;
+
+    virtual void prepareShow() = 0;
+    virtual bool pendingChanges() const = 0;
+    virtual void applySettings() = 0;
+    virtual void cancelSettings() = 0;
+    virtual bool askOnClose() const = 0;
+    virtual QString closeQuestion() const = 0;
+    virtual void closeAnswered(bool yes) = 0;
+    virtual void onTimer() {}
+
+private:
+    QWidget* buttons_;
+    QPushButton* apply_;
+    QPushButton* cancel_;
+    QTimer* timer_;
+    bool open_ = false;
+};
+
+}  // namespace movra

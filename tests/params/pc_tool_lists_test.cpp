@@ -1,0 +1,89 @@
+// The PC tool's edit and monitor lists: add, edit and delete, cancel and
+// apply, the three INI sections and the loader reading them back.
+#include <gtest/gtest.h>
+
+#include "param_editors_fixture.h"
+#include "params/pc_tool_lists.h"
+
+namespace movra::test {
+namespace {
+
+using PcToolListsTest = ParamEditorsTest;
+
+TEST_F(PcToolListsTest, EditsApplyAndCancel) {
+    PcToolListsEditor e;
+    e.begin();
+    e.add(PcList::Edit, prmCode(1, 2));
+    e.add(PcList::Edit, prmCode(1, 3));
+    EXPECT_TRUE(e.edit(PcList::Edit, 1, prmCode(4, 4)));
+    EXPECT_FALSE(e.edit(PcList::Edit, 2, 1));
+    EXPECT_FALSE(e.remove(PcList::Monitor, 0)) << "an empty list has nothing to delete";
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, (std::vector<std::uint16_t>{130, 516}));
+    EXPECT_TRUE(e.closeNeedsQuestion());
+    e.cancel();
+    EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+    EXPECT_FALSE(e.changed());
+    e.add(PcList::Monitor, prmCode(2, 7));
+    EXPECT_TRUE(e.apply());
+    EXPECT_FALSE(e.closeNeedsQuestion()) << "applied: nothing pending";
+    EXPECT_FALSE(QFileInfo::exists(iniPath())) << "no <project>.ini: nothing written";
+}
+
+TEST_F(PcToolListsTest, SectionsWrittenAndReadBack) {
+    writeIni("[PrmVelmarCountEditPrm]\r\n0=1\r\n[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=1\r\n");
+    PcToolListsEditor e;
+    e.begin();
+    e.add(PcList::Monitor, prmCode(2, 7));
+    e.add(PcList::Monitor, prmCode(0, 1));
+    ASSERT_TRUE(e.apply());
+    // The edit list is empty: a zero count and no section of its own.
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=0\r\n"
+                                             "countMonitorPrm=2\r\n[PrmVelmarCountMonitorPrm]\r\n0=263\r\n1=1\r\n"));
+    e.add(PcList::Edit, prmCode(99, 99));
+    ASSERT_TRUE(e.apply());
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=1\r\n"
+                                             "countMonitorPrm=2\r\n[PrmVelmarCountEditPrm]\r\n0=12771\r\n"
+                                             "[PrmVelmarCountMonitorPrm]\r\n0=263\r\n1=1\r\n"));
+
+    const QString out = python(
+        "import configparser,sys\n"
+        "c=configparser.ConfigParser()\n"
+        "c.read(sys.argv[1],encoding='cp1251')\n"
+        "v=c['PrmVelmar']\n"
+        "print(v['countEditPrm'],v['countMonitorPrm'],dict(c['PrmVelmarCountEditPrm']),"
+        "dict(c['PrmVelmarCountMonitorPrm']))\n");
+    if (out != QStringLiteral("<no python3>"))
+        EXPECT_EQ(out, QStringLiteral("1 2 {'0': '12771'} {'0': '263', '1': '1'}"));
+
+    resetProjectSettings();
+    ReadProjectIni();
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, std::vector<std::uint16_t>{12771});
+    EXPECT_EQ(projectSettings().PrmVelmarMonitor, (std::vector<std::uint16_t>{263, 1}));
+}
+
+TEST_F(PcToolListsTest, LoaderTakesLinesInOrderUpToTheCountAndTheFirstBadValue) {
+    struct Case {
+        QByteArray monitorSection;
+        int count;
+        std::vector<std::uint16_t> expected;
+    };
+    const Case cases[] = {
+        {"5=10\r\n0=20\r\n", 2, {10, 20}},          // keys are not looked at
+        {"0=10\r\n1=x\r\n2=30\r\n", 3, {10, 0, 0}},  // a bad value ends the section
+        {"0=10\r\n1=20\r\n2=30\r\n", 2, {10, 20}},   // lines beyond the count are not read
+        {"0=10\r\n", 3, {10, 0, 0}},                 // entries not read stay 0
+        {"0=70000\r\n1=5\r\n", 2, {0, 0}},           // a value beyond 16 bits is bad
+        {"", 0, {}},
+    };
+    for (const Case& c : cases) {
+        writeIni("[PrmVelmar]\r\ncountMonitorPrm=" + QByteArray::number(c.count) + "\r\n[PrmVelmarCountMonitorPrm]\r\n" +
+                 c.monitorSection);
+        resetProjectSettings();
+        ReadProjectIni();
+        EXPECT_EQ(projectSettings().PrmVelmarMonitor, c.expected) << c.monitorSection.toStdString();
+        EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+    }
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,239 @@
+// The special-parameter record as its editor sees it: rows of both layouts,
+// the work list, deleting, the log words of the second page, [SpezPrm] per
+// project type, and the close question's services.
+#include <gtest/gtest.h>
+
+#include "param_editors_fixture.h"
+#include "platform/ini_file.h"
+
+namespace movra::test {
+namespace {
+
+class SpecialParamsTest : public ParamEditorsTest {
+protected:
+    SpecialParamsEditor start(int indexProj) {
+        model().ProjectNastr.IndexProj = indexProj;
+        SpecialParamsEditor e;
+        e.begin();
+        return e;
+    }
+};
+
+TEST_F(SpecialParamsTest, RowsFollowTheProjectTypesLayout) {
+    // Captions of the first, a middle and the last fixed row of each layout,
+    // and where the work list starts.
+    EXPECT_EQ(spezRowCaption(5, 1), QStringLiteral(u"Список типов записей"));
+    EXPECT_EQ(spezRowCaption(6, 14), QStringLiteral(u"Напряжение ЗПТ (Ud)"));
+    EXPECT_EQ(spezRowCaption(5, 16), QString());
+    EXPECT_EQ(spezRowCaption(2, 1), QStringLiteral(u"Cловo состояния 1"));
+    EXPECT_EQ(spezRowCaption(2, 12), QStringLiteral(u"Набор параметров"));
+    EXPECT_EQ(spezRowCaption(0, 17), QStringLiteral(u"Cловo состояния лога"));
+    EXPECT_EQ(spezRowCaption(2, 18), QString());
+
+    // Row 17 edits the log state word (third in the record), row 3 the user password.
+    SpecialParamsEditor e = start(2);
+    EXPECT_EQ(e.rowCount(), 17);
+    e.setRowCode(17, prmCode(3, 5));
+    e.setRowCode(3, 7);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STATLOG, 389);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_PassUser, 7);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT2, NoPrmCode);
+    EXPECT_EQ(e.rowCode(17), 389);
+
+    model().SpezPrmU07.ADR_WORK = {11, 12};
+    model().SpezPrmU07.CountWork = 2;
+    SpecialParamsEditor u = start(5);
+    EXPECT_EQ(u.rowCount(), 17);
+    EXPECT_EQ(u.rowCode(16), 11);
+    u.setRowCode(15, 389);
+    u.setRowCode(17, 300);
+    EXPECT_EQ(model().SpezPrmU07.TRANSFORMERRATIO, 389);
+    EXPECT_EQ(model().SpezPrmU07.ADR_WORK, (std::vector<std::uint16_t>{11, 300}));
+}
+
+TEST_F(SpecialParamsTest, WorkListAddAndDelete) {
+    struct Case {
+        int indexProj;
+        int row;
+        SpecialParamsEditor::DeleteResult result;
+        bool message;
+    };
+    using R = SpecialParamsEditor::DeleteResult;
+    const Case cases[] = {
+        {2, 1, R::Compulsory, true},   {2, 11, R::Compulsory, true}, {2, 12, R::NotWorkRow, false},
+        {2, 17, R::NotWorkRow, false}, {2, 18, R::Deleted, false},   {2, 20, R::NotWorkRow, false},
+        {5, 14, R::Compulsory, true},  {5, 15, R::NotWorkRow, false}, {5, 16, R::Deleted, false},
+    };
+    for (const Case& c : cases) {
+        ui.dialogs.clear();
+        model().SpezPrmRV57 = {};
+        model().SpezPrmU07 = {};
+        SpecialParamsEditor e = start(c.indexProj);
+        e.addWork(100);
+        e.addWork(200);
+        const auto before = e.rowCode(e.fixedRows());
+        EXPECT_EQ(e.deleteRow(c.row), c.result) << c.indexProj << " row " << c.row;
+        EXPECT_EQ(ui.dialogs.texts(),
+                  c.message ? QStringList{QStringLiteral(u"Удаление обязательного параметра невозможно!")} : QStringList{})
+            << c.row;
+        const bool deleted = c.result == R::Deleted;
+        EXPECT_EQ(e.workCount(), deleted ? 1 : 2);
+        EXPECT_EQ(e.rowCode(e.fixedRows() + 1), deleted ? 200 : 100);
+        EXPECT_EQ(e.rowCode(e.fixedRows()), before) << "the fixed rows keep their fields";
+    }
+    // Deleting down to nothing leaves an empty list with a zero count.
+    model().SpezPrmRV57 = {};
+    SpecialParamsEditor e = start(2);
+    e.addWork(1);
+    EXPECT_EQ(e.deleteRow(18), R::Deleted);
+    EXPECT_EQ(e.deleteRow(18), R::NotWorkRow);
+    EXPECT_EQ(model().SpezPrmRV57.CountWork, 0);
+    EXPECT_TRUE(model().SpezPrmRV57.ADR_WORK.empty());
+}
+
+TEST_F(SpecialParamsTest, LogMasksCodesAndTypes) {
+    SpecialParamsEditor e = start(2);
+    e.setLogPresent(1, true);
+    e.setLogBit(1, 4, true);
+    e.setLogPresent(3, true);
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 5);
+    EXPECT_EQ(model().SpezPrmRV57.numLogFile, 2);
+    e.setLogPresent(1, false);
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 4);
+    EXPECT_EQ(model().SpezPrmRV57.numLogFile, 1);
+    EXPECT_EQ(e.logCode(1), 0) << "a log taken away loses its code";
+
+    e.setLogPresent(2, true);
+    e.setLogBit(2, 0, true);
+    e.setLogBit(2, 1, true);
+    e.setLogInformational(2, true);
+    EXPECT_EQ(model().SpezPrmRV57.KodBeginEndLog2, 32771);
+    e.setLogInformational(2, false);
+    EXPECT_EQ(model().SpezPrmRV57.KodBeginEndLog2, 3);
+
+    e.setStartBit(0, true);
+    e.setStartBit(15, true);
+    e.setStartBit(16, true);  // no such bit
+    EXPECT_EQ(model().SpezPrmRV57.KodPuskStop, 0x8001);
+    e.setSwap(true);
+    EXPECT_EQ(model().SpezPrmRV57.SwapDan, 1);
+}
+
+TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
+    model().SpezPrmRV57.ADR_WORK = {5};
+    model().SpezPrmRV57.CountWork = 1;
+    SpecialParamsEditor e = start(2);
+    EXPECT_FALSE(e.changed());
+    EXPECT_FALSE(e.closeNeedsQuestion());
+    e.setRowCode(18, 9);
+    EXPECT_TRUE(e.changed());
+    e.cancel();
+    EXPECT_FALSE(e.changed());
+    EXPECT_EQ(model().SpezPrmRV57.ADR_WORK, std::vector<std::uint16_t>{5});
+    e.addWork(6);
+    e.setLogPresent(1, true);
+    EXPECT_TRUE(e.closeNeedsQuestion());
+    EXPECT_TRUE(e.apply());
+    EXPECT_FALSE(e.changed());
+    EXPECT_TRUE(e.applied());
+    EXPECT_TRUE(e.closeNeedsQuestion()) << "after an apply the close always asks";
+    e.cancel();
+    EXPECT_EQ(model().SpezPrmRV57.CountWork, 2) << "cancel goes back to the applied state";
+    EXPECT_FALSE(QFileInfo::exists(iniPath())) << "no <project>.ini: nothing written";
+}
+
+TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {
+    const QByteArray head = "[Nastr]\r\nLengthName=40\r\n[SpezPrm]\r\nRecordTypeList=1\r\nSwapDan=1\r\n[Other]\r\nA=b\r\n";
+    // Type 5: the fifteen list and measurement codes, no log keys.
+    writeIni(head);
+    SpecialParamsEditor u = start(5);
+    u.setRowCode(1, prmCode(3, 5));
+    u.setRowCode(15, 0);
+    ASSERT_TRUE(u.apply());
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[Nastr]\r\nLengthName=40\r\n[Other]\r\nA=b\r\n[SpezPrm]\r\n"
+                                             "RecordTypeList=389\r\nEventGroupList=12771\r\nEventColorList=12771\r\n"
+                                             "EditSourceList=12771\r\nEventCauseList=12771\r\nStatusZuro=12771\r\n"
+                                             "VsdFullCurrent=12771\r\nVsdActiveCurrent=12771\r\n"
+                                             "OutputFrequency=12771\r\nMotorCurrentU=12771\r\nMotorCurrentV=12771\r\n"
+                                             "MotorCurrentW=12771\r\nOutputVoltage=12771\r\nDcLinkVoltage=12771\r\n"
+                                             "TransformerRatio=0\r\n"));
+
+    // Type 2: the nine second-page words, values as they are.
+    writeIni(head);
+    SpecialParamsEditor r = start(2);
+    r.setLogPresent(1, true);
+    r.setLogPresent(3, true);
+    r.setLogBit(3, 15, true);
+    r.setLogBit(3, 2, true);
+    r.setStartBit(1, true);
+    r.setSwap(false);
+    ASSERT_TRUE(r.apply());
+    const QByteArray rv = "[Nastr]\r\nLengthName=40\r\n[Other]\r\nA=b\r\n[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=2\r\n"
+                          "KodPuskStop=2\r\nKodBeginEndLog1=0\r\nKodBeginEndLog2=0\r\nKodBeginEndLog3=32772\r\n"
+                          "KodBeginEndLog4=0\r\nKodBeginEndLog5=0\r\nMaskLogN=5\r\n";
+    EXPECT_EQ(readAll(iniPath()), rv);
+
+    // An outside reader takes the section as written.
+    const QString out = python(
+        "import configparser,sys\n"
+        "c=configparser.ConfigParser()\n"
+        "c.optionxform=str\n"
+        "c.read(sys.argv[1],encoding='cp1251')\n"
+        "print(' '.join(k+'='+v for k,v in c['SpezPrm'].items()))\n");
+    if (out == QStringLiteral("<no python3>")) GTEST_SKIP() << "python3 not installed";
+    EXPECT_EQ(out, QStringLiteral("SwapDan=0 numLogFile=2 KodPuskStop=2 KodBeginEndLog1=0 KodBeginEndLog2=0 "
+                                  "KodBeginEndLog3=32772 KodBeginEndLog4=0 KodBeginEndLog5=0 MaskLogN=5"));
+
+    // And the project loader reads the words back.
+    model().SpezPrmRV57 = {};
+    ReadProjectIni();
+    EXPECT_EQ(model().SpezPrmRV57.KodBeginEndLog3, 32772);
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 5);
+    EXPECT_EQ(model().SpezPrmRV57.numLogFile, 2);
+}
+
+TEST_F(SpecialParamsTest, LoaderReadsMissingSpezPrmAsZero) {
+    writeIni("[Nastr]\r\nIndexProj=2\r\n");
+    model().SpezPrmRV57.SwapDan = 1;
+    model().SpezPrmRV57.KodBeginEndLog5 = 9;
+    model().SpezPrmRV57.MaskLogN = 3;
+    ReadProjectIni();
+    const TSpezPrmRV57& r = model().SpezPrmRV57;
+    for (std::uint16_t v : {r.SwapDan, r.numLogFile, r.KodPuskStop, r.KodBeginEndLog1, r.KodBeginEndLog2,
+                            r.KodBeginEndLog3, r.KodBeginEndLog4, r.KodBeginEndLog5, r.MaskLogN})
+        EXPECT_EQ(v, 0);
+}
+
+TEST_F(SpecialParamsTest, CloseAnswersCallTheServicesOfTheProject) {
+    struct Case {
+        bool yes;
+        bool poliLang;
+        bool baseId;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {false, true, true, {}},
+        {true, false, false, {QStringLiteral("eco")}},
+        {true, true, false, {QStringLiteral("ecoN")}},
+        {true, false, true, {QStringLiteral("eco"), QStringLiteral("baseid:2")}},
+        {true, true, true, {QStringLiteral("ecoN"), QStringLiteral("baseid:2")}},
+    };
+    for (const Case& c : cases) {
+        QStringList calls;
+        specialParamsServices().writeEco = [&](bool n) { calls << (n ? QStringLiteral("ecoN") : QStringLiteral("eco")); };
+        specialParamsServices().saveBaseID = [&](int t) { calls << QStringLiteral("baseid:%1").arg(t); };
+        model().ProjectNastr.YesPoliLang = c.poliLang;
+        model().ProjectNastr.YesBaseID = c.baseId;
+        model().SpezPrmRV57 = {};
+        SpecialParamsEditor e = start(2);
+        e.setRowCode(1, 5);
+        e.closeAnswered(c.yes);
+        EXPECT_EQ(calls, c.calls) << c.yes << c.poliLang << c.baseId;
+        // "No" keeps the edit in memory, still pending; "Yes" takes it as the backup.
+        EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 5);
+        EXPECT_EQ(e.changed(), !c.yes);
+    }
+}
+
+}  // namespace
+}  // namespace movra::test

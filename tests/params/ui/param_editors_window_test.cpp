@@ -1,0 +1,284 @@
+// The special-parameter window and the PC-tool list window offscreen: their
+// registration, the grids, the spin edits with the numbering control, the
+// second page, the timer's buttons, apply and cancel, and the close question.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <memory>
+
+#include "core/ui/shell_window.h"
+#include "params/ui/param_editors_ui.h"
+#include "params/ui/pc_tool_lists_window.h"
+#include "params/ui/special_params_window.h"
+#include "../param_editors_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class ParamEditorsWindowTest : public ParamEditorsTest {
+protected:
+    void SetUp() override {
+        ParamEditorsTest::SetUp();
+        // Groups 1..30; group 5 holds numbers up to 12, group 3 up to 5.
+        std::vector<std::pair<int, int>> codes;
+        for (int g = 1; g <= 30; ++g) {
+            const int top = g == 5 ? 12 : g == 3 ? 5 : 1;
+            for (int n = 1; n <= top; ++n) codes.push_back({g, n});
+        }
+        setParams(codes);
+    }
+    template <class W>
+    std::unique_ptr<W> open(const QString& cls) {
+        registerParamEditorWindows();
+        const WindowFactory f = startupWindowFactory(cls);
+        EXPECT_TRUE(f);
+        std::unique_ptr<W> w(qobject_cast<W*>(f(nullptr)));
+        EXPECT_TRUE(w);
+        w->show();
+        return w;
+    }
+    static QStringList row(const QTableWidget* g, int r) {
+        QStringList out;
+        for (int c = 0; c < g->columnCount(); ++c) out << gridCell(g, r, c);
+        return out;
+    }
+};
+
+TEST_F(ParamEditorsWindowTest, SpecialParamsGridSpinsAndCodes) {
+    model().ProjectNastr.IndexProj = 2;
+    model().SpezPrmRV57.ADR_STAT2 = 389;
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("FormAtrib"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(u"Создание  и просмотр атрибутов"));
+    EXPECT_TRUE(w->pages()->isTabVisible(1));
+    EXPECT_TRUE(w->numberingControl()->isChecked());
+    ASSERT_EQ(w->grid()->rowCount(), 17);
+    // The code 389 shows as group 3, number 5.
+    EXPECT_EQ(row(w->grid(), 2), (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5"),
+                                              QStringLiteral("P3_5 full"), QStringLiteral(u"Cловo состояния 2")}));
+    EXPECT_EQ(row(w->grid(), 1)[3], QString()) << "99/99 names no parameter";
+
+    // Numbering control: groups 1..30; group 5 allows numbers up to 12.
+    GroupNumberPicker* p = w->picker();
+    EXPECT_EQ(p->group()->minimum(), 1);
+    EXPECT_EQ(p->group()->maximum(), 30);
+    p->group()->setValue(5);
+    EXPECT_EQ(p->number()->maximum(), 12);
+    p->number()->setValue(40);
+    EXPECT_EQ(p->number()->value(), 12);
+    w->numberingControl()->setChecked(false);
+    EXPECT_EQ(p->group()->maximum(), 99);
+    EXPECT_EQ(p->number()->maximum(), 99);
+    w->numberingControl()->setChecked(true);
+
+    // Selecting a row sets the spins; group 3, number 5 written into row 1 gives 389.
+    w->selectRow(2);
+    EXPECT_EQ(p->groupValue(), 3);
+    EXPECT_EQ(p->numberValue(), 5);
+    EXPECT_EQ(p->label()->text(), QStringLiteral("P3_5 full"));
+    w->selectRow(1);
+    p->setValues(3, 5);
+    w->editClick();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 389);
+    EXPECT_EQ(currentGridRow(w->grid()), 1);
+
+    // Add a work entry, then the timer enables the buttons and "Удалить" on it.
+    p->setValues(5, 12);
+    w->addClick();
+    ASSERT_EQ(w->grid()->rowCount(), 18);
+    EXPECT_EQ(currentGridRow(w->grid()), 18);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_WORK, std::vector<std::uint16_t>{prmCode(5, 12)});
+    EXPECT_EQ(row(w->grid(), 18)[4], QString());
+    w->timerTick();
+    EXPECT_TRUE(w->deleteButton()->isEnabled());
+    EXPECT_TRUE(w->applyButton()->isEnabled());
+    EXPECT_TRUE(w->cancelButton()->isEnabled());
+
+    // A compulsory row is refused even while the button is still enabled.
+    w->selectRow(3);
+    w->deleteClick();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Удаление обязательного параметра невозможно!")});
+    EXPECT_EQ(w->grid()->rowCount(), 18);
+    w->selectRow(18);
+    w->deleteClick();
+    EXPECT_EQ(w->grid()->rowCount(), 17);
+    EXPECT_EQ(currentGridRow(w->grid()), 17);
+
+    // Cancel goes back to the record as it was at show.
+    w->cancelButton()->click();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
+    EXPECT_EQ(gridCell(w->grid(), 1, 1), QStringLiteral("99"));
+    w->timerTick();
+    EXPECT_FALSE(w->applyButton()->isEnabled());
+    EXPECT_FALSE(w->deleteButton()->isEnabled());
+
+    // Unchanged and not applied: the window closes without a question.
+    ui.dialogs.clear();
+    w->close();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPage) {
+    model().ProjectNastr.IndexProj = 2;
+    model().SpezPrmRV57.KodBeginEndLog2 = 3;
+    model().SpezPrmRV57.MaskLogN = 2;
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_TRUE(w->logBox(2)->isChecked());
+    EXPECT_EQ(w->logLabel(2)->text(), QStringLiteral("0x0003"));
+    EXPECT_TRUE(w->logEmergency(2)->isChecked());
+    EXPECT_FALSE(w->logBit(1, 0)->isEnabled());
+
+    w->logInformational(2)->click();
+    EXPECT_EQ(model().SpezPrmRV57.KodBeginEndLog2, 32771);
+    EXPECT_EQ(w->logLabel(2)->text(), QStringLiteral("0x8003"));
+    EXPECT_TRUE(w->logBit(2, 15)->isChecked());
+    w->logBit(2, 15)->click();
+    EXPECT_TRUE(w->logEmergency(2)->isChecked());
+
+    w->logBox(2)->click();  // log 2 away: mask 0
+    w->logBox(1)->click();
+    w->logBox(3)->click();
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 5);
+    EXPECT_EQ(model().SpezPrmRV57.numLogFile, 2);
+    w->logBit(1, 4)->click();
+    EXPECT_EQ(model().SpezPrmRV57.KodBeginEndLog1, 16);
+    w->logBox(1)->click();
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 4);
+    EXPECT_EQ(model().SpezPrmRV57.numLogFile, 1);
+    EXPECT_FALSE(w->logBit(1, 4)->isChecked());
+    EXPECT_FALSE(w->logBit(1, 4)->isEnabled());
+    EXPECT_FALSE(w->logInformational(1)->isEnabled());
+
+    w->startBit(0)->click();
+    w->startBit(12)->click();
+    EXPECT_EQ(model().SpezPrmRV57.KodPuskStop, 0x1001);
+    EXPECT_EQ(w->startLabel()->text(), QStringLiteral("0x1001"));
+    w->swapYes()->click();
+    EXPECT_EQ(model().SpezPrmRV57.SwapDan, 1);
+
+    // Apply writes nothing without <project>.ini; the close then asks about
+    // the ECO file even with nothing changed since.
+    QStringList calls;
+    specialParamsServices().writeEco = [&](bool n) { calls << (n ? QStringLiteral("ecoN") : QStringLiteral("eco")); };
+    specialParamsServices().saveBaseID = [&](int t) { calls << QStringLiteral("baseid:%1").arg(t); };
+    model().ProjectNastr.YesBaseID = 1;
+    w->applyButton()->click();
+    EXPECT_FALSE(QFileInfo::exists(iniPath()));
+    ui.dialogs.queue(id::Yes);
+    w->close();
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    const DialogRecord& q = ui.dialogs.records()[0];
+    EXPECT_EQ(q.text, QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?"));
+    EXPECT_EQ(q.caption, QStringLiteral(u"Предупреждение"));
+    EXPECT_EQ(q.flags, mb::YesNo | mb::IconQuestion);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("eco"), QStringLiteral("baseid:2")}));
+}
+
+TEST_F(ParamEditorsWindowTest, SpecialParamsOfAConsoleProjectHaveNoSecondPage) {
+    model().ProjectNastr.IndexProj = 5;
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_FALSE(w->pages()->isTabVisible(1));
+    EXPECT_EQ(w->grid()->rowCount(), 15);
+    EXPECT_EQ(gridCell(w->grid(), 15, 4), QStringLiteral(u"Коэффициент трансформации"));
+    // An edit answered "No" on closing stays in memory and nothing is called.
+    QStringList calls;
+    specialParamsServices().writeEco = [&](bool) { calls << QStringLiteral("eco"); };
+    w->selectRow(6);
+    w->picker()->setValues(3, 5);
+    w->editClick();
+    ui.dialogs.queue(id::No);
+    w->close();
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(model().SpezPrmU07.STATUSZURO, 389);
+}
+
+TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {
+    auto w = open<PcToolListsWindow>(QStringLiteral("TFormDLL"));
+    EXPECT_EQ(w->objectName(), QStringLiteral("FormDLL"));
+    const auto& edit = w->halfOf(PcList::Edit);
+    const auto& mon = w->halfOf(PcList::Monitor);
+    EXPECT_EQ(edit.grid->objectName(), QStringLiteral("StGr_MonT"));
+    EXPECT_EQ(mon.picker->group()->objectName(), QStringLiteral("SpEd_nGrMonG"));
+    EXPECT_EQ(mon.add->objectName(), QStringLiteral("Button5"));
+    EXPECT_FALSE(w->numberingControl()->isChecked());
+    EXPECT_EQ(edit.picker->group()->maximum(), 99);
+
+    // An empty list shows one blank row; "Добавить" fills it.
+    ASSERT_EQ(edit.grid->rowCount(), 1);
+    EXPECT_EQ(row(edit.grid, 1), (QStringList{QString(), QString(), QString(), QString()}));
+    edit.picker->setValues(2, 7);
+    edit.add->click();
+    ASSERT_EQ(edit.grid->rowCount(), 1);
+    EXPECT_EQ(row(edit.grid, 1),
+              (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("7"), QString()}));
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, std::vector<std::uint16_t>{263});
+    edit.picker->setValues(3, 5);
+    edit.add->click();
+    EXPECT_EQ(gridCell(edit.grid, 2, 3), QStringLiteral("P3_5 full"));
+    EXPECT_EQ(currentGridRow(edit.grid), 2);
+    // "Редактировать" the second row, then delete the first.
+    edit.picker->setValues(1, 1);
+    edit.edit->click();
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, (std::vector<std::uint16_t>{263, 129}));
+    w->selectRow(PcList::Edit, 1);
+    edit.remove->click();
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, std::vector<std::uint16_t>{129});
+    EXPECT_EQ(gridCell(edit.grid, 1, 0), QStringLiteral("0"));
+    edit.remove->click();
+    EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+    EXPECT_EQ(edit.grid->rowCount(), 1);
+    edit.remove->click();  // nothing left to delete
+    EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+
+    // The numbering control: groups 1..30 for both halves; group 5 up to 12.
+    w->numberingControl()->click();
+    EXPECT_EQ(mon.picker->group()->minimum(), 1);
+    EXPECT_EQ(mon.picker->group()->maximum(), 30);
+    EXPECT_EQ(edit.picker->group()->value(), 1) << "an empty list's spins take the lowest group";
+    mon.picker->group()->setValue(5);
+    EXPECT_EQ(mon.picker->number()->maximum(), 12);
+
+    // Timer, cancel, and a close with nothing pending asks nothing.
+    mon.picker->setValues(5, 12);
+    mon.add->click();
+    w->timerTick();
+    EXPECT_TRUE(w->applyButton()->isEnabled());
+    w->cancelButton()->click();
+    EXPECT_TRUE(projectSettings().PrmVelmarMonitor.empty());
+    EXPECT_EQ(mon.grid->rowCount(), 1);
+    w->timerTick();
+    EXPECT_FALSE(w->cancelButton()->isEnabled());
+    w->close();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+TEST_F(ParamEditorsWindowTest, PcToolListsCloseAnswers) {
+    for (const int answer : {id::No, id::Yes}) {
+        writeIni("[Nastr]\r\nIndexProj=1\r\n");
+        resetProjectSettings();
+        ui.dialogs.clear();
+        auto w = open<PcToolListsWindow>(QStringLiteral("TFormDLL"));
+        const auto& mon = w->halfOf(PcList::Monitor);
+        mon.picker->setValues(2, 7);
+        mon.add->click();
+        ui.dialogs.queue(answer);
+        w->close();
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"В данные внесены изменения!Сохранить?")});
+        EXPECT_EQ(projectSettings().PrmVelmarMonitor, std::vector<std::uint16_t>{263}) << "kept in memory";
+        EXPECT_EQ(readAll(iniPath()),
+                  answer == id::Yes ? QByteArray("[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=0\r\n"
+                                                 "countMonitorPrm=1\r\n[PrmVelmarCountMonitorPrm]\r\n0=263\r\n")
+                                    : QByteArray("[Nastr]\r\nIndexProj=1\r\n"));
+    }
+}
+
+}  // namespace
+}  // namespace movra::test
