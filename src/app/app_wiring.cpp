@@ -19,6 +19,7 @@
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
 #include "params/base_id.h"
+#include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
@@ -45,6 +46,7 @@ void installApplication(MainWindow& w) {
     connectCalendarCommands(w);
     connectOnlineSetpointCommands(w);
     connectRegMapCommands(w);
+    connectBaseIDCommands(w);
     connectMainWindowCommands(w);
     installBaseIDHooks();
 }

@@ -1,0 +1,10 @@
+#pragma once
+// Start-up wiring of the Base ID synchronisation window.
+namespace movra {
+
+class MainWindow;
+
+// Registers TFormBaseID, the window the main tool bar's "Base ID" opens.
+void connectBaseIDCommands(MainWindow& window);
+
+}  // namespace movra
