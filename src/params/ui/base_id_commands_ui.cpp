@@ -5,8 +5,10 @@
 
 namespace movra {
 
-void connectBaseIDCommands(MainWindow&) {
+void registerBaseIDWindow() {
     registerChildWindow(QStringLiteral("TFormBaseID"), [](QWidget* parent) { return new BaseIDWindow(parent); });
 }
+
+void connectBaseIDCommands(MainWindow&) { registerBaseIDWindow(); }
 
 }  // namespace movra
