@@ -146,9 +146,11 @@ public:
         p->fillRect(r, bg);
         p->setPen(fg);
         const QString text = w_->cellText(side_, index.row(), index.column());
-        const QRect textRect = r.adjusted(8, 0, -2, 0);
-        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width(), Qt::TextSingleLine));
+        // Clipped rather than elided: the leading digits of an ID stay readable.
+        p->save();
+        p->setClipRect(r);
+        p->drawText(r.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        p->restore();
     }
 
 private:
@@ -184,7 +186,8 @@ void BaseIDWindow::build() {
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         g->verticalHeader()->hide();
         g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        // The layout sets the widths on every resize; the user may widen a column in between.
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         g->horizontalHeader()->setHighlightSections(false);
         g->setWordWrap(false);
         g->viewport()->installEventFilter(this);
