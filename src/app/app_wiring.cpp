@@ -23,6 +23,7 @@
 #include "online/ui/setpoint_commands_ui.h"
 #include "params/base_id.h"
 #include "params/ui/param_editors_ui.h"
+#include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
@@ -57,6 +58,7 @@ void installApplication(MainWindow& w) {
     connectOnlineSetpointCommands(w);
     connectRegMapCommands(w);
     connectParamGridCommands(w);
+    connectBaseIDCommands(w);
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
