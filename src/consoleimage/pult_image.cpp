@@ -358,7 +358,8 @@ bool createPultMem(PrmLayout layout, int target, bool withBlocks) {
     mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
     PultSpoRun run;
     const QByteArray image =
-        buildPultImage(layout, target, firmwareFactsFromLastPass(layout), withBlocks ? &run : nullptr);
+        buildPultImage(layout, target, firmwareFactsSource() ? firmwareFactsSource()(layout) : firmwareFactsFromLastPass(layout),
+                       withBlocks ? &run : nullptr);
     QString error;
     if (!writeFileAtomic(pultImagePath(target), image, &error)) fail(error);
     if (!writeFileAtomic(pultListingPath(target), pultListing(image, target, isAdr32(layout)), &error)) fail(error);
@@ -376,6 +377,11 @@ bool CreatePultMemSPO(int target) { return createPultMem(PrmLayout::Plain16, tar
 bool CreatePultMemSPOAdr32(int target) { return createPultMem(PrmLayout::Adr32, target, true); }
 bool CreatePultMemSPOID(int target) { return createPultMem(PrmLayout::Id16, target, true); }
 bool CreatePultMemSPOIDAdr32(int target) { return createPultMem(PrmLayout::IdAdr32, target, true); }
+
+std::function<FirmwareFacts(PrmLayout)>& firmwareFactsSource() {
+    static std::function<FirmwareFacts(PrmLayout)> source;
+    return source;
+}
 
 bool& pultImageIncomplete() {
     static bool flag = false;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -47,6 +48,9 @@ const std::vector<std::pair<QString, std::uint16_t>>& groupList(const GroupLists
 // From the firmware image of the last pass (its header and descriptor table).
 // Throws when there is no image of that layout.
 FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout);
+// When set, the generators take the firmware facts from here instead of the
+// last firmware pass (tests of the entry without a firmware build).
+std::function<FirmwareFacts(PrmLayout)>& firmwareFactsSource();
 
 // A run of an image that carries the console software's blocks: the log
 // lines the blocks add (kept for the run only) and whether a block writer
