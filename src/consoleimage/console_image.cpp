@@ -16,19 +16,18 @@ namespace movra {
 bool MakePultMemFiles(int /*mode*/) {
     if (consoleImageSettings().NoMemFiles) return true;
     const TProjectNastr& n = model().ProjectNastr;
-    if (n.YesAddAttr) {
-        // The images that carry the console software's block are not written
-        // by this version: say so rather than leave old files looking current.
-        mainSink().addLogLine(QStringLiteral(u"Образ пульта с блоком данных СПО (YesAddAttr) не сформирован: "
-                                             u"этот вариант пока не поддерживается"),
-                              LogBlack);
-        return false;
-    }
     using Generator = bool (*)(int);
-    const Generator generators[2][2] = {{CreatePultMem, CreatePultMemAdr32}, {CreatePultMemID, CreatePultMemIDAdr32}};
-    const Generator g = generators[n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
+    const Generator generators[2][2][2] = {
+        {{CreatePultMem, CreatePultMemAdr32}, {CreatePultMemID, CreatePultMemIDAdr32}},
+        {{CreatePultMemSPO, CreatePultMemSPOAdr32}, {CreatePultMemSPOID, CreatePultMemSPOIDAdr32}}};
+    const Generator g = generators[n.YesAddAttr ? 1 : 0][n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
+    // A generator saves its image even when one of its blocks failed; the
+    // entry then reports failure after both targets, so that no drive write
+    // starts from a knowingly incomplete image.
+    pultImageIncomplete() = false;
     if (!g(2)) return false;
-    return g(1);
+    const bool generic = g(1);
+    return generic && !pultImageIncomplete();
 }
 
 bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {

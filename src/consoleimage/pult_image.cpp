@@ -6,6 +6,8 @@
 #include <array>
 
 #include "compiler/component_model.h"
+#include "consoleimage/spo_block.h"
+#include "consoleimage/spo_data.h"
 #include "core/param_lookup.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -13,6 +15,7 @@
 #include "gen/mem_image.h"
 #include "platform/modbus_crc.h"
 #include "platform/cp1251.h"
+#include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"
 
@@ -83,6 +86,26 @@ TDescriptorPrmRec describe(const TParam& p, std::size_t index, const FirmwareFac
     return d;
 }
 
+// The special-parameter block right after the menu descriptors, then the
+// console-software block on the next multiple of 4, and the header tail.
+void writeSpoBlocks(PultStream& s, int target, PultSpoRun& run) {
+    s.put32(114, spoPointer(s.pos(), target));  // SpecialPrm
+    int count = 0;  // stays 0 when the block cannot be written
+    if (!WriteSpezPrm(s, s.pos(), target, count)) {
+        run.incomplete = true;
+        dialogs().showMessage(QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "));
+    }
+    if (count > 0xFFFF) fail(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
+    s.put16(118, std::uint16_t(count));  // QuantitySpecialPrm
+    AlignStream4(s);
+    s.put32(120, spoPointer(s.pos(), target));  // AdrPrmVelmar
+    TSpoBlockHead summary;
+    if (!WriteSPOBlock(s, summary, spoLangAcronyms(), kPultMemReserve, target, run.log)) {
+        run.incomplete = true;
+        dialogs().showMessage(QStringLiteral(u"Ошибка подготовки данных ФОП для СПО! "));
+    }
+}
+
 }  // namespace
 
 void addToGroup(GroupLists& lists, const TParam& p, std::size_t index) {
@@ -132,7 +155,7 @@ FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout) {
     return fw;
 }
 
-QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw) {
+QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw, PultSpoRun* spo) {
     const ProjectModel& m = model();
     const auto& params = m.TblParam;
     const int nameWidth = m.ProjectNastr.LengthName;
@@ -140,7 +163,10 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     PultStream s;
     s.fill(kHeaderSize, char(0xFF));
     s.put32(4, fw.sign);
-    s.put16(122, 0);
+    // The images with the console software's blocks use 112..123 for their
+    // tail; the others hold a zero word at 122.
+    if (spo) s.put16(112, 1);  // NomProtocol
+    else s.put16(122, 0);
     s.bytes()[106] = char(hasId(layout) ? 2 : 0);
 
     // Ordinary parameters: help texts, value-text lists, descriptors.
@@ -295,6 +321,8 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw)
     for (const TDescriptorMenuPult& e : journals) WriteDescriptorMenuPult(s, e);
     s.put16(102, std::uint16_t(quantityJrn));
 
+    if (spo) writeSpoBlocks(s, target, *spo);
+
     // Identity.
     const NetlistTables& n = netlist();
     s.bytes().replace(18, 32, fixText8(n.VendorName.left(31), 32));
@@ -326,20 +354,38 @@ QString pultListingPath(int target) {
 
 namespace {
 
-bool createPultMem(PrmLayout layout, int target) {
+bool createPultMem(PrmLayout layout, int target, bool withBlocks) {
     mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
-    const QByteArray image = buildPultImage(layout, target, firmwareFactsFromLastPass(layout));
+    PultSpoRun run;
+    const QByteArray image =
+        buildPultImage(layout, target, firmwareFactsSource() ? firmwareFactsSource()(layout) : firmwareFactsFromLastPass(layout),
+                       withBlocks ? &run : nullptr);
     QString error;
     if (!writeFileAtomic(pultImagePath(target), image, &error)) fail(error);
     if (!writeFileAtomic(pultListingPath(target), pultListing(image, target, isAdr32(layout)), &error)) fail(error);
+    if (run.incomplete) pultImageIncomplete() = true;
     return true;
 }
 
 }  // namespace
 
-bool CreatePultMem(int target) { return createPultMem(PrmLayout::Plain16, target); }
-bool CreatePultMemAdr32(int target) { return createPultMem(PrmLayout::Adr32, target); }
-bool CreatePultMemID(int target) { return createPultMem(PrmLayout::Id16, target); }
-bool CreatePultMemIDAdr32(int target) { return createPultMem(PrmLayout::IdAdr32, target); }
+bool CreatePultMem(int target) { return createPultMem(PrmLayout::Plain16, target, false); }
+bool CreatePultMemAdr32(int target) { return createPultMem(PrmLayout::Adr32, target, false); }
+bool CreatePultMemID(int target) { return createPultMem(PrmLayout::Id16, target, false); }
+bool CreatePultMemIDAdr32(int target) { return createPultMem(PrmLayout::IdAdr32, target, false); }
+bool CreatePultMemSPO(int target) { return createPultMem(PrmLayout::Plain16, target, true); }
+bool CreatePultMemSPOAdr32(int target) { return createPultMem(PrmLayout::Adr32, target, true); }
+bool CreatePultMemSPOID(int target) { return createPultMem(PrmLayout::Id16, target, true); }
+bool CreatePultMemSPOIDAdr32(int target) { return createPultMem(PrmLayout::IdAdr32, target, true); }
+
+std::function<FirmwareFacts(PrmLayout)>& firmwareFactsSource() {
+    static std::function<FirmwareFacts(PrmLayout)> source;
+    return source;
+}
+
+bool& pultImageIncomplete() {
+    static bool flag = false;
+    return flag;
+}
 
 }  // namespace movra

@@ -8,8 +8,10 @@
 // their listings "_PultTMS_Mem.h" / "_Pult_Mem.h".
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -46,10 +48,23 @@ const std::vector<std::pair<QString, std::uint16_t>>& groupList(const GroupLists
 // From the firmware image of the last pass (its header and descriptor table).
 // Throws when there is no image of that layout.
 FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout);
+// When set, the generators take the firmware facts from here instead of the
+// last firmware pass (tests of the entry without a firmware build).
+std::function<FirmwareFacts(PrmLayout)>& firmwareFactsSource();
+
+// A run of an image that carries the console software's blocks: the log
+// lines the blocks add (kept for the run only) and whether a block writer
+// failed, in which case the image is finished all the same.
+struct PultSpoRun {
+    QStringList log;
+    bool incomplete = false;
+};
 
 // The image bytes for one target; throws ConsoleImageError when a value does
-// not fit its field.
-QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw);
+// not fit its field. With `spo` the image carries the special-parameter block
+// and the console-software block after its menu descriptors, and the header
+// tail that points at them.
+QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw, PultSpoRun* spo = nullptr);
 
 // Builds, saves the image and its listing; true when both were written.
 // Failures throw.
@@ -57,6 +72,17 @@ bool CreatePultMem(int target);
 bool CreatePultMemAdr32(int target);
 bool CreatePultMemID(int target);
 bool CreatePultMemIDAdr32(int target);
+// The same images with the console software's blocks. True when the image and
+// its listing were saved, also when a block writer failed (its message is
+// shown); such a failure sets pultImageIncomplete().
+bool CreatePultMemSPO(int target);
+bool CreatePultMemSPOAdr32(int target);
+bool CreatePultMemSPOID(int target);
+bool CreatePultMemSPOIDAdr32(int target);
+// Set by a generator whose image was saved without a complete block; the
+// build entry clears it before its first target and refuses to report
+// success while it is set, so no drive write starts from such an image.
+bool& pultImageIncomplete();
 
 // The image and listing file of a target beside the project file.
 QString pultImagePath(int target);

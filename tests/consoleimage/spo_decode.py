@@ -15,6 +15,16 @@ values worked out by hand. Prints one JSON object.
       expected to end with the area: section 14 is read as the words up to
       the end of the file.
 
+  spo_decode.py header FILE
+      The 128-byte header of a single-language console image with the
+      console software's blocks: every field, the tail at 107..123 and both
+      checksums checked against the bytes.
+  spo_decode.py block FILE B TARGET NAMEWIDTH UNICODE NLANG AREA NPARAMS
+      The console-software block at byte B: NLANG acronyms (the
+      single-language image carries no count of them), AREA "none", "spo"
+      (the data area; its section 14 is read by its two counts) or "velmar"
+      (the PC tool's area), NPARAMS as for "area".
+
 Every check that fails (a pointer that does not match the section's place, a
 padding byte that is not zero, the file ending early) goes into "errors".
 Later structures of the console-software block can be added as further
@@ -108,7 +118,7 @@ def pointer(pos, target):
     return round(pos / (2 * target))  # halves to even, as the image's offsets
 
 
-def area(data, S, target, width, unicode, nparams):
+def area(data, S, target, width, unicode, nparams, asu_by_counts=False):
     out = {"errors": [], "sections": {}}
     head = {}
     for off, fmt, name in HEAD:
@@ -209,16 +219,156 @@ def area(data, S, target, width, unicode, nparams):
             sec["MassTroubl"].append(e)
         align()
         begin("PDefaultASU")
+        if asu_by_counts:
+            tek = [r.take("<H") for _ in range(r.take("<H"))]
+            ust = [r.take("<H") for _ in range(r.take("<H"))]
+            sec["DefaultASU"] = [len(tek)] + tek + [len(ust)] + ust
+            align()
+            raise StopIteration
         # The two lists are written whole whatever their counts say, so the
         # section is given as its words up to the end of the file (the tests
         # end the image with the area).
         rest = len(data) - r.pos
         sec["DefaultASU"] = [r.take("<H") for _ in range(rest // 2)]
         r.raw(rest % 2)
+    except StopIteration:
+        pass
     except EOFError as e:
         out["errors"].append(str(e))
     out["starts"] = starts
     out["end"] = r.pos
+    return out
+
+
+def crc16(b):
+    crc = 0xFFFF
+    for x in b:
+        crc ^= x
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+# The header of the single-language image: (offset, format, name).
+HEADER = [
+    (0, "<I", "CrcData"), (4, "<I", "Sign"), (8, "<H", "ImageSize"), (10, "<H", "MenuStart"), (12, "<H", "PrmStart"),
+    (14, "<H", "QuantityMenu"), (16, "<H", "QuantityPrm"), (82, "<I", "DeviceType"), (98, "<H", "QuantityUst"),
+    (100, "<H", "JrnStart"), (102, "<H", "QuantityJrn"), (104, "<H", "QuantityFildJrn"), (106, "<B", "Flag"),
+    (112, "<H", "NomProtocol"), (114, "<I", "SpecialPrm"), (118, "<H", "QuantitySpecialPrm"),
+    (120, "<I", "AdrPrmVelmar"), (124, "<I", "CrcHeader"),
+]
+
+
+def header(data):
+    out = {"errors": []}
+    for off, fmt, name in HEADER:
+        out[name] = struct.unpack_from(fmt, data, off)[0]
+    out["VendorName"] = data[18:50].split(b"\0")[0].decode("cp1251")
+    out["DeviceName"] = data[50:82].split(b"\0")[0].decode("cp1251")
+    out["fill86"] = list(data[86:98])
+    out["fill107"] = list(data[107:112])
+    if out["ImageSize"] * 2 != len(data):
+        out["errors"].append("ImageSize %d words, file %d bytes" % (out["ImageSize"], len(data)))
+    if out["CrcData"] != crc16(data[128:]):
+        out["errors"].append("CrcData does not match the body")
+    if out["CrcHeader"] != crc16(data[:124]):
+        out["errors"].append("CrcHeader does not match bytes 0..123")
+    return out
+
+
+def velmar(data, pos):
+    """The PC tool's area: 90 counted words unless its content needs more."""
+    r = Reader(data, pos)
+    out = {}
+    names = ["Planned", "SwapDan", "CountLang", "numLogFile", "KodPuskStop", "KodBeginEndLog1", "countEditPrm",
+             "countMonitorPrm"]
+    out.update(zip(names, r.take("<8H")))
+    counted = 8
+    out["Edit"] = [r.take("<H") for _ in range(out["countEditPrm"])]
+    out["Monitor"] = [r.take("<H") for _ in range(out["countMonitorPrm"])]
+    counted += out["countEditPrm"] + out["countMonitorPrm"]
+    out["Acronyms3"] = []
+    for _ in range(out["CountLang"]):
+        b = r.raw(4)
+        out["Acronyms3"].append(b[:3].decode("cp1251"))
+        if b[3] != 0:
+            out.setdefault("errors", []).append("acronym not followed by a zero byte")
+        counted += 2
+    out["Log"] = list(r.take("<5H"))
+    counted += 5
+    if counted < 90:
+        out["BaseRow"] = list(r.take("<16H"))
+        counted += 16
+    out["Iso"] = [r.raw(20).split(b"\0")[0].decode("cp1251") for _ in range(out["CountLang"])]
+    counted += 10 * out["CountLang"]
+    out["align"] = 0
+    if (r.pos - pos) % 4:
+        out["align"] = r.take("<H") + 1  # 1 when the alignment word is zero
+    out["fill"] = [r.take("<H") for _ in range(max(0, 90 - counted))]
+    out["counted"] = counted
+    out["end"] = r.pos
+    return out
+
+
+def block(data, B, target, width, unicode, nlang, kind, nparams):
+    out = {"errors": [], "pointers": {}}
+    r = Reader(data, B)
+    namebytes = width * (2 if unicode else 1)
+
+    def image_align():
+        while r.pos % 4:
+            if r.take("<B") != 0:
+                out["errors"].append("image padding not zero at %d" % (r.pos - 1))
+
+    try:
+        out["pointers"]["PBase"] = pointer(B, target)
+        out["starts"] = {"PBase": B}
+        bases = []
+        for _ in range(15):
+            e = {"Name": text(r.raw(namebytes), unicode)}
+            e["Value"], e["AdrPrm"], e["n"], e["ID"], e["Gr"], e["Num"] = r.take("<HHHIBB")
+            e["Table"] = [r.take("<H") for _ in range(e["n"])]
+            bases.append(e)
+        out["Bases"] = bases
+        while (r.pos - B) % 4:
+            if r.take("<B") != 0:
+                out["errors"].append("base section padding not zero at %d" % (r.pos - 1))
+        image_align()
+        out["starts"]["PLangAcronym"] = r.pos
+        out["pointers"]["PLangAcronym"] = pointer(r.pos, target)
+        out["Acronyms"] = [r.raw(20).split(b"\0")[0].decode("cp1251") for _ in range(nlang)]
+        image_align()
+        out["starts"]["PntSectionTrend"] = r.pos
+        out["pointers"]["PntSectionTrend"] = pointer(r.pos, target)
+        t = {"EventGroupList": r.take("<H"), "Groups": []}
+        for _ in range(r.take("<H")):
+            g = {}
+            g["PrmAdr"], n, g["Word3"] = r.take("<HHH")
+            g["Events"] = []
+            for _ in range(n):
+                code, m = r.take("<HH")
+                prms = [dict(zip(["Word", "Gr", "InGr", "Last"], r.take("<HBBI"))) for _ in range(m)]
+                g["Events"].append({"Code": code, "Prm": prms})
+            t["Groups"].append(g)
+        out["Trend"] = t
+        S = r.pos
+        out["starts"]["Area"] = S
+        if kind == "spo":
+            a = area(data, S, target, width, unicode, nparams, asu_by_counts=True)
+            out["errors"] += a["errors"]
+            out["Area"] = a
+            out["end"] = a["end"]
+        elif kind == "velmar":
+            v = velmar(data, S)
+            out["errors"] += v.pop("errors", [])
+            out["Area"] = v
+            r.pos = v["end"]
+            image_align()
+            out["end"] = r.pos
+        else:
+            out["end"] = r.pos
+    except EOFError as e:
+        out["errors"].append(str(e))
     return out
 
 
@@ -228,6 +378,11 @@ def main(argv):
         out = spezprm(data, int(argv[3]), argv[4], int(argv[5]))
     elif argv[1] == "area":
         out = area(data, int(argv[3]), int(argv[4]), int(argv[5]), argv[6] == "1", int(argv[7]))
+    elif argv[1] == "header":
+        out = header(data)
+    elif argv[1] == "block":
+        out = block(data, int(argv[3]), int(argv[4]), int(argv[5]), argv[6] == "1", int(argv[7]), argv[8],
+                    int(argv[9]))
     else:
         raise SystemExit("unknown command " + argv[1])
     json.dump(out, sys.stdout, ensure_ascii=False)
