@@ -24,6 +24,7 @@
 #include "params/ui/regmap_commands_ui.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
+#include "params/ui/jrn_prm_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -38,6 +39,7 @@ void installApplicationServices(QtDialogs& dialogs) {
     registerOfficeWindows();
     registerConsoleTreeStartupWindows();
     registerConsoleEditorWindow();
+    registerParamEditorStartupWindows();
 }
 
 void installApplication(MainWindow& w) {
@@ -54,6 +56,7 @@ void installApplication(MainWindow& w) {
     connectOnlineSetpointCommands(w);
     connectRegMapCommands(w);
     connectParamGridCommands(w);
+    connectJrnPrmCommands(w);
     connectMainWindowCommands(w);
     installBaseIDHooks();
 }
