@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/app_wiring.h"
 #include "core/commands.h"
@@ -36,12 +37,14 @@ protected:
         MainWindowTest::TearDown();
     }
     MainWindow& startWired() {
-        setWorkstation(Workstation::pinned());
-        projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj.pjk"));
         registerParamEditorStartupWindows();
         installLinkServices();
         MainWindow& w = start();
         installApplication(w);
+        // The main window starts on its own project: ours is set afterwards.
+        setWorkstation(Workstation::pinned());
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj.pjk"));
+        if (filled) fillTables();
         return w;
     }
     JrnPrmWindow* open(MainWindow& w) {
@@ -56,7 +59,9 @@ protected:
         }
         return j;
     }
-    void fill() {
+    void fill() { filled = true; }
+    bool filled = false;
+    void fillTables() {
         TJrnPrmN p;
         p.Name = QStringLiteral("J1");
         p.FullName = QStringLiteral("first");
@@ -108,8 +113,12 @@ TEST_F(JrnPrmWindowTest, EditorsStoreByTheirKeys) {
     QTest::keyClicks(e, QStringLiteral("second"));
     QTest::keyClick(e, Qt::Key_Escape);
     EXPECT_EQ(p.FullName, QStringLiteral("second"));
-    EXPECT_EQ(j->gridModel()->data(j->gridModel()->index(0, JpInstance), JrnPrmModel::MarkRole).toInt(),
-              int(CellMark::CurrentRow));
+    // Changed, and the current-row mark over it once the selection timer ran.
+    const auto mark0 = [j] {
+        return j->gridModel()->data(j->gridModel()->index(0, JpInstance), JrnPrmModel::MarkRole).toInt();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mark0() == int(CellMark::CurrentRow); }, 2000));
+    EXPECT_EQ(jrnPrmCellMark(model().TblJrnPrmN, model().TblJrnPrmNRes, 0, JpInstance, false), CellMark::RowChanged);
 
     // The coefficient typed with a point: the separator is the comma here.
     enter(j, 0, JpCoef);
