@@ -27,6 +27,7 @@
 #include "params/ui/regmap_commands_ui.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
+#include "params/ui/jrn_prm_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -42,6 +43,7 @@ void installApplicationServices(QtDialogs& dialogs) {
     registerOfficeWindows();
     registerConsoleTreeStartupWindows();
     registerConsoleEditorWindow();
+    registerParamEditorStartupWindows();
 }
 
 void installApplication(MainWindow& w) {
@@ -59,6 +61,7 @@ void installApplication(MainWindow& w) {
     connectRegMapCommands(w);
     connectParamGridCommands(w);
     connectBaseIDCommands(w);
+    connectJrnPrmCommands(w);
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
