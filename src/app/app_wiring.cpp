@@ -25,6 +25,7 @@
 #include "params/ui/param_editors_ui.h"
 #include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
+#include "params/ui/regmap_builder_window.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
 #include "params/ui/jrn_prm_commands_ui.h"
@@ -37,6 +38,7 @@ void installApplicationServices(QtDialogs& dialogs) {
                           [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
     installLinkServices();
     registerRegMapWindows();
+    registerRegMapBuilderWindows();
     registerParamEditorWindows();
     installKeyboardLayoutServices();
     registerLangWindows();
