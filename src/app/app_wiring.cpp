@@ -23,6 +23,7 @@
 #include "online/ui/setpoint_commands_ui.h"
 #include "params/base_id.h"
 #include "params/ui/regmap_commands_ui.h"
+#include "office/lang_workbook.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
@@ -57,6 +58,7 @@ void installApplication(MainWindow& w) {
     connectParamGridCommands(w);
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
+    installLangWorkbookHooks();
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
 }

@@ -65,6 +65,7 @@ TEST_F(StartupHooksTest, NothingWiredNamesEveryRequiredHookButNoOptionalOne) {
     const QStringList unset = unsetStartupHooks();
     EXPECT_TRUE(unset.contains(QStringLiteral("BuildUiHooks.enableCommand")));
     EXPECT_TRUE(unset.contains(QStringLiteral("ShellServices.ResetProject")));
+    EXPECT_TRUE(unset.contains(QStringLiteral("LangWorkbookHooks.exportLanguage")));
     EXPECT_FALSE(unset.contains(QStringLiteral("RequestPool.localEntry")));
     EXPECT_FALSE(unset.contains(QStringLiteral("FunctionRunnerSettings.project")));
 }
