@@ -11,6 +11,7 @@
 #include "core/build_state.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "lang/keyboard_layouts.h"
+#include "lang/lang_editor.h"
 #include "link/drive_file_threads.h"
 #include "link/exchange_journal.h"
 #include "link/link_control.h"
@@ -45,6 +46,7 @@ protected:
         resetSetpointWriter();
         resetExchangeJournalState();
         resetPluginState();
+        langWorkbookHooks() = {};
         MainWindowTest::TearDown();
     }
 };
