@@ -26,6 +26,7 @@
 #include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "params/ui/regmap_builder_window.h"
+#include "office/lang_workbook.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
 #include "params/ui/jrn_prm_commands_ui.h"
@@ -66,6 +67,7 @@ void installApplication(MainWindow& w) {
     connectJrnPrmCommands(w);
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
+    installLangWorkbookHooks();
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
 }
