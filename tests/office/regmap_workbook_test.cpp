@@ -227,10 +227,14 @@ TEST_F(RegMapWorkbookTest, WithoutLanguagesTheBaseTextsFillEveryColumn) {
     // Row 17: the setpoint on base 2.
     const std::pair<const char*, QString> row17[] = {
         {"A17", "2"}, {"B17", "5"}, {"C17", "261"}, {"D17", "0x0105"}, {"F17", "Read/Write"},
-        {"G17", S(u"Напряжение {Напряжение сети}")}, {"H17", S(u"Ред в остан")}, {"I17", "0.10 (*)"},
-        {"J17", "4.00 (*)"}, {"K17", S(u"В (**)")}, {"L17", "3 (***)"}, {"M17", "int16Frmt"}, {"N17", ""},
+        {"G17", S(u"Напряжение {Напряжение сети}")}, {"H17", S(u"Ред в остан")}, {"K17", S(u"В (**)")}, {"L17", "3 (***)"}, {"M17", "int16Frmt"}, {"N17", ""},
         {"O17", S(u"Справка")}};
     for (const auto& [a, v] : row17) EXPECT_EQ(textOf(b, Map, a), v) << a;
+    // Limits: " (*)" added, the first comma made a point.
+    for (const auto& [a, limit] : {std::pair{"I17", GetMinTextKart(0, 0)}, std::pair{"J17", GetMaxTextKart(0, 0)}}) {
+        ASSERT_EQ(limit.count(u','), 1) << a;
+        EXPECT_EQ(textOf(b, Map, a), QString(limit).replace(u',', u'.') + QStringLiteral(" (*)")) << a;
+    }
     EXPECT_EQ(cellOf(b, Map, "E17")[QStringLiteral("t")].toString(), QStringLiteral("n"));
     EXPECT_EQ(cellOf(b, Map, "E17")[QStringLiteral("v")].toDouble(), 1.0);
     // Value texts: three limited to 1..2, one, five, six (the list's name).
@@ -326,10 +330,11 @@ TEST_F(RegMapWorkbookTest, LibreOfficeOpensTheWorkbook) {
     ASSERT_FALSE(csv.isEmpty());
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
+    // Text cells come quoted; the texts checked hold no quote.
+    const QString text = QString::fromUtf8(f.readAll()).remove(u'"');
     EXPECT_TRUE(text.contains(S(u"ПРИЛОЖЕНИЕ A")));
     EXPECT_TRUE(text.contains(S(u"2,5,261,0x0105,1,Read/Write")));
-    EXPECT_TRUE(text.contains(QStringLiteral("3,7,391,")) || text.contains(QStringLiteral("0x12345")));
+    EXPECT_TRUE(text.contains(QStringLiteral("3,7,74565,0x12345,2,Read")));
 }
 
 TEST_F(RegMapWorkbookTest, FailuresLeaveTheOldFileAndSayWhy) {
