@@ -27,6 +27,8 @@
 #include "params/ui/regmap_commands_ui.h"
 #include "params/ui/regmap_builder_window.h"
 #include "office/lang_workbook.h"
+#include "office/regmap_workbook.h"
+#include "params/regmap_hooks.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
 #include "params/ui/jrn_prm_commands_ui.h"
@@ -68,6 +70,9 @@ void installApplication(MainWindow& w) {
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
     installLangWorkbookHooks();
+    regMapWorkbookHooks().createMapRegExcel = [](int langIndex, bool frameCells) {
+        return CreateMapRegExcel(nullptr, langIndex, frameCells);
+    };
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
 }

@@ -9,9 +9,8 @@ RegMapWorkbookHooks& regMapWorkbookHooks() {
 
 HookList hookList(const RegMapWorkbookHooks& h) {
     return {
-        // Installed by the office layer once its workbook writer is wired; until
-        // then the builder's workbook button says so in the log pane.
-        optionalHook("createMapRegExcel", h.createMapRegExcel),
+        // Installed at start-up with the office layer's workbook writer.
+        requiredHook("createMapRegExcel", h.createMapRegExcel),
     };
 }
 
