@@ -458,10 +458,6 @@ QString TruncLangText(int maxLength, const QString& text) {
     return text.left(maxLength);
 }
 
-bool isSafeLangAbbrev(const QString& abbrev) {
-    return !abbrev.contains(u'/') && !abbrev.contains(u'\\') && !abbrev.contains(QStringLiteral(".."));
-}
-
 bool ExportLangToExcel(int language, const QString& file) {
     const auto& langs = langTables().ListLang;
     if (file.isEmpty() || language < 0 || std::size_t(language) >= langs.size()) return false;

@@ -33,10 +33,6 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress);
 // The text cut to at most `maxLength` characters.
 QString TruncLangText(int maxLength, const QString& text);
 
-// Whether a language abbreviation can name a file in the project folder:
-// no path separator and no "..".
-bool isSafeLangAbbrev(const QString& abbrev);
-
 // Installs the language editor's workbook hooks.
 void installLangWorkbookHooks();
 

@@ -53,6 +53,10 @@ void logWorkbookFailure(const QString& reason) {
     mainSink().addLogLine(reason, LogBlack);
 }
 
+bool isSafeLangAbbrev(const QString& abbrev) {
+    return !abbrev.contains(u'/') && !abbrev.contains(u'\\') && !abbrev.contains(QStringLiteral(".."));
+}
+
 QString unusedWorkbookName(const QString& folder, const QString& stem) {
     const QDir dir(folder);
     QString path = dir.filePath(stem + QStringLiteral(".xlsx"));

@@ -43,6 +43,11 @@ QString excelNotInstalledText();
 // Shows the log pane with the reason a workbook could not be written or read.
 void logWorkbookFailure(const QString& reason);
 
+// Whether a text read from a language file (an abbreviation, a language
+// name) can be part of a file name in the project folder: no path separator
+// and no "..", so it cannot reach outside the folder.
+bool isSafeLangAbbrev(const QString& abbrev);
+
 // A name for a new workbook in a folder that replaces no file: <stem>.xlsx,
 // else <stem> (2).xlsx, <stem> (3).xlsx, … the first that does not exist.
 QString unusedWorkbookName(const QString& folder, const QString& stem);

@@ -53,10 +53,6 @@ constexpr std::int32_t Black = 0x000000;
 const QString ListsSheetName = QStringLiteral(u"Списки параметров");
 const QString MapSheetName = QStringLiteral(u"Карта регистров");
 
-bool unsafeAbbreviation(const QString& abbrev) {
-    return abbrev.contains(u'/') || abbrev.contains(u'\\') || abbrev.contains(QStringLiteral(".."));
-}
-
 // Shows the step's text and percentage, repainting only when either changed.
 class Progress {
 public:
@@ -346,7 +342,7 @@ QString MapRegWorkbookPath(int langIndex) {
         const auto& langs = langTables().ListLang;
         if (std::size_t(langIndex) >= langs.size()) return QString();
         abbrev = langs[std::size_t(langIndex)].PageHead.Abbrev;
-        if (unsafeAbbreviation(abbrev)) return QString();
+        if (!isSafeLangAbbrev(abbrev)) return QString();
     }
     return workbookSaveName(changeFileExt(project, QStringLiteral("_") + abbrev + QStringLiteral("_MapReg.xls")));
 }
@@ -360,7 +356,7 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
     }
     const QString path = MapRegWorkbookPath(langIndex);
     if (path.isEmpty()) {
-        reportFailure(langIndex >= 0 && unsafeAbbreviation(langs[std::size_t(langIndex)].PageHead.Abbrev)
+        reportFailure(langIndex >= 0 && !isSafeLangAbbrev(langs[std::size_t(langIndex)].PageHead.Abbrev)
                           ? QStringLiteral(u"Карта регистров не записана: недопустимое сокращение языка \"%1\"")
                                 .arg(langs[std::size_t(langIndex)].PageHead.Abbrev)
                           : QStringLiteral(u"Карта регистров не записана: проект не задан"));

@@ -23,6 +23,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/ui/main_window.h"
+#include "core/ui/window_placement.h"
 #include "lang/lang_catalogue.h"
 #include "lang/lang_choice.h"
 #include "lang/lang_project.h"
@@ -72,37 +73,9 @@ QToolButton* speedButton(QToolBar* bar, const char* name, QStyle::StandardPixmap
     return b;
 }
 
-// The window's position and size in <project>.ini, in the section the other
-// child windows use ("Form22Placement"). Nothing is written while the project
-// has no settings file.
-QString placementSection(const QWidget* w) { return w->objectName() + QStringLiteral("Placement"); }
-
+// The frame the main window puts the editor into, else the editor itself.
 QWidget* frameOf(QWidget* w) {
     return qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
-}
-
-void restorePlacement(QWidget* window) {
-    const IniFile ini(projectIniPath());
-    const QString s = placementSection(window);
-    if (!ini.sectionExists(s)) return;
-    const int w = ini.readInteger(s, QStringLiteral("Width"), 0), h = ini.readInteger(s, QStringLiteral("Height"), 0);
-    if (w < 50 || h < 50 || w > 10000 || h > 10000) return;
-    QWidget* frame = frameOf(window);
-    if (frame->isMaximized()) return;
-    frame->resize(w, h);
-    frame->move(ini.readInteger(s, QStringLiteral("Left"), frame->x()), ini.readInteger(s, QStringLiteral("Top"), frame->y()));
-}
-
-void savePlacement(QWidget* window) {
-    if (!QFileInfo::exists(projectIniPath())) return;
-    IniFile ini(projectIniPath());
-    const QWidget* frame = frameOf(window);
-    const QString s = placementSection(window);
-    ini.writeInteger(s, QStringLiteral("Left"), frame->x());
-    ini.writeInteger(s, QStringLiteral("Top"), frame->y());
-    ini.writeInteger(s, QStringLiteral("Width"), frame->width());
-    ini.writeInteger(s, QStringLiteral("Height"), frame->height());
-    ini.save();  // a failed write only loses the placement
 }
 
 // The workbook import reports to the editor's status panel and Panel1, each
@@ -277,7 +250,7 @@ std::vector<QCheckBox*> LangEditorWindow::maskBoxes() const {
     return {boxes.begin(), boxes.end()};
 }
 
-void LangEditorWindow::afterCreate() { restorePlacement(this); }
+void LangEditorWindow::afterCreate() { restoreWindowPlacement(this); }
 
 void LangEditorWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
@@ -600,7 +573,7 @@ void LangEditorWindow::FormClose() {
     tmrName1_->stop();
     LangPageHeads().clear();
     ClearLanguageMask();
-    savePlacement(this);
+    saveWindowPlacement(this);
 }
 
 bool LangEditorWindow::closeForConsoleData() {

@@ -1,49 +1,9 @@
 #include "online/ui/runner_placement.h"
 
-#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
-#include "core/project_settings.h"
-#include "platform/ini_file.h"
-
 namespace movra {
-
-namespace {
-// The frame the main window puts a child into, else the window itself.
-const QWidget* frameOf(const QWidget* w) { return w->parentWidget() ? w->parentWidget() : w; }
-QString sectionOf(const QWidget* w) { return w->objectName() + QStringLiteral("Placement"); }
-}  // namespace
-
-void restoreWindowPlacement(QWidget* window) {
-    if (!window) return;
-    const IniFile ini(projectIniPath());
-    const QString s = sectionOf(window);
-    if (!ini.sectionExists(s)) return;
-    const int w = ini.readInteger(s, QStringLiteral("Width"), 0), h = ini.readInteger(s, QStringLiteral("Height"), 0);
-    if (w < 50 || h < 50 || w > 10000 || h > 10000) return;
-    QWidget* frame = const_cast<QWidget*>(frameOf(window));
-    // A window opened maximised (the active one was) stays maximised: the
-    // stored placement becomes the one it returns to, and resizing it in place
-    // would leave it marked maximised at its small size.
-    const bool maximized = frame->isMaximized();
-    if (maximized) frame->showNormal();
-    frame->resize(w, h);
-    frame->move(ini.readInteger(s, QStringLiteral("Left"), frame->x()), ini.readInteger(s, QStringLiteral("Top"), frame->y()));
-    if (maximized) frame->showMaximized();
-}
-
-void saveWindowPlacement(const QWidget* window) {
-    if (!window || !QFileInfo::exists(projectIniPath())) return;
-    IniFile ini(projectIniPath());
-    const QWidget* frame = frameOf(window);
-    const QString s = sectionOf(window);
-    ini.writeInteger(s, QStringLiteral("Left"), frame->x());
-    ini.writeInteger(s, QStringLiteral("Top"), frame->y());
-    ini.writeInteger(s, QStringLiteral("Width"), frame->width());
-    ini.writeInteger(s, QStringLiteral("Height"), frame->height());
-    ini.save();  // a failed write only loses the placement
-}
 
 QTimer* closeWhenIdleTimer(QWidget* window, std::function<bool()> busy) {
     auto* t = new QTimer(window);

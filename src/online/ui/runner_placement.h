@@ -1,18 +1,14 @@
 #pragma once
-// Helpers of the debugging windows.
-//
-// Keeps a debugging window's position and size in <project>.ini, in a section
-// named after the window ("Form9"), like the placement store of the other
-// child windows. Nothing is written while the project has no settings file.
+// Helpers of the debugging windows: the placement store every child window
+// uses, and the close of a window served by a thread.
 #include <functional>
+
+#include "core/ui/window_placement.h"
 
 class QTimer;
 class QWidget;
 
 namespace movra {
-
-void restoreWindowPlacement(QWidget* window);
-void saveWindowPlacement(const QWidget* window);
 
 // The close of a window served by a thread: the window asks the thread to
 // stop, refuses the close and starts this timer (100 ms, not yet running),
