@@ -72,6 +72,7 @@ RefColumns refColumns(RefTableKind kind, int a) {
     case RefTableKind::PlotUst: return {3, 4, 5, 6, 2, -1};
     case RefTableKind::LimitASU: return {2, 3, 4, 5, 1, -1};
     case RefTableKind::PairList: return {-1, a + 2, a + 3, a + 4, a + 1, -1};
+    case RefTableKind::SlowSost: return {1, 2, 3, 4, 5, -1};
     }
     return {};
 }

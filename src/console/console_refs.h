@@ -71,6 +71,7 @@ enum class RefTableKind {
     PlotUst,       // StringGrid_Plot1
     LimitASU,      // StringGr20
     PairList,      // StringGrE10 .. StringGrE60 (column offset 1)
+    SlowSost,      // StrGrid_Sost
 };
 
 // Where a table's grid holds the reference; -1 for none.

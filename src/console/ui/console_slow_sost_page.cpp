@@ -1,0 +1,228 @@
+#include "console/ui/console_slow_sost_page.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_grid_view.h"
+#include "core/project_model.h"
+
+namespace movra {
+
+namespace {
+
+QSpinBox* spinBox(const char* name, int max, QWidget* parent) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(0, max);
+    s->setKeyboardTracking(false);
+    return s;
+}
+
+QLabel* label(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(160);
+    return l;
+}
+
+QPushButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The mask column takes hexadecimal digits only, typed or pasted: a pasted
+// text with another character would otherwise empty the row's state texts.
+class MaskDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), line));
+        return w;
+    }
+};
+
+template <typename F>
+void chain(std::function<void()>& hook, F f) {
+    hook = [prev = hook, f] {
+        if (prev) prev();
+        f();
+    };
+}
+
+}  // namespace
+
+ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded,
+                                                 QWidget* parent)
+    : QWidget(parent), page_(locks, std::move(bounded)) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 5, 0);
+
+    auto* words = new QGroupBox(QStringLiteral(u"Слова состояний"), this);
+    auto* wv = new QVBoxLayout(words);
+    sostView_ = new ConsoleGridView(page_.sostGrid(), QStringLiteral("StrGrid_Sost"), words);
+    sostView_->setColumnMultiples({1, 1, 1, 1, 2, 5});
+    wv->addWidget(sostView_);
+    v->addWidget(words, 1);
+
+    auto* bottom = new QHBoxLayout;
+    v->addLayout(bottom, 1);
+
+    auto* pick = new QGroupBox(this);
+    pick->setObjectName(QStringLiteral("GroBoxSost1"));
+    auto* g = new QGridLayout(pick);
+    idBox_ = spinBox("SpinEditSID", 99999999, pick);
+    groupBox_ = spinBox("SpinEditSGr", 99, pick);
+    numberBox_ = spinBox("SpinEditSNGr", 99, pick);
+    fullLabel_ = label("LabelSNamPrm", pick);
+    symLabel_ = label("LabelSsymPrm", pick);
+    grNumLabel_ = label("LabelID", pick);
+    auto* idCap = new QLabel(QStringLiteral("ID"), pick);
+    auto* grCap = new QLabel(QStringLiteral(u"Группа"), pick);
+    auto* numCap = new QLabel(QStringLiteral(u"В группе"), pick);
+    g->addWidget(grCap, 0, 0);
+    g->addWidget(groupBox_, 1, 0);
+    g->addWidget(numCap, 0, 1);
+    g->addWidget(numberBox_, 1, 1);
+    g->addWidget(idCap, 0, 2);
+    g->addWidget(idBox_, 1, 2);
+    g->addWidget(grNumLabel_, 1, 3);
+    g->addWidget(symLabel_, 2, 0, 1, 4);
+    g->addWidget(fullLabel_, 3, 0, 1, 4);
+    idEditors_[0] = idCap;
+    idEditors_[1] = idBox_;
+    idEditors_[2] = grNumLabel_;
+    pairEditors_[0] = grCap;
+    pairEditors_[1] = groupBox_;
+    pairEditors_[2] = numCap;
+    pairEditors_[3] = numberBox_;
+    const QString maskHint = QStringLiteral(u"Установка расшифровки по умолчанию");
+    auto* edit = button("ButtonSEdit", QStringLiteral(u"Редактировать"), QString(), pick);
+    auto* del = button("ButtonSDel", QStringLiteral(u"Удалить"), QStringLiteral(u"Удаление строки маски"), pick);
+    auto* add = button("ButtonSadd", QStringLiteral(u"Добавить"), QStringLiteral(u"Добавление строки маски"), pick);
+    auto* def = button("ButtonSDef", QStringLiteral("Default"), maskHint, pick);
+    auto* upd = button("ButtonSUbd", QStringLiteral(u"Обновить"), QStringLiteral(u"Обновление по ID"), pick);
+    int col = 0;
+    for (QPushButton* b : {add, edit, del, def, upd}) g->addWidget(b, 4, col++);
+    bottom->addWidget(pick, 2);
+
+    maskGroup_ = new QGroupBox(QStringLiteral(u"Настройки масок"), this);
+    maskGroup_->setObjectName(QStringLiteral("GroBoxSost2"));
+    auto* mv = new QVBoxLayout(maskGroup_);
+    maskView_ = new ConsoleGridView(page_.maskGrid(), QStringLiteral("StrGrid_RashSost"), maskGroup_);
+    maskView_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
+    maskView_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    maskView_->setItemDelegateForColumn(1, new MaskDelegate(maskView_));
+    maskView_->setColumnMultiples({1, 2, 5, 5});
+    mv->addWidget(maskView_);
+    bottom->addWidget(maskGroup_, 3);
+
+    auto* rows = new QGroupBox(this);
+    rows->setObjectName(QStringLiteral("GroBoxSost3"));
+    auto* rv = new QVBoxLayout(rows);
+    auto* b29 = button("Button29", QStringLiteral("Default"), maskHint, rows);
+    auto* b31 = button("Button31", QStringLiteral(u"Добавить"), QStringLiteral(u"Добавление строки маски"), rows);
+    auto* b32 = button("Button32", QStringLiteral(u"Удалить"), QStringLiteral(u"Удаление строки маски"), rows);
+    for (QPushButton* b : {b29, b31, b32}) rv->addWidget(b);
+    rv->addStretch(1);
+    bottom->addWidget(rows);
+
+    connect(idBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.idSpin().setValue(x); }); });
+    connect(groupBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.groupSpin().setValue(x); }); });
+    connect(numberBox_, &QSpinBox::valueChanged, this,
+            [this](int x) { run([&] { page_.numberSpin().setValue(x); }); });
+    connect(add, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSaddClick(); }); });
+    connect(edit, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSEditClick(); }); });
+    connect(del, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSDelClick(); }); });
+    connect(def, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSDefClick(); }); });
+    connect(upd, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSUbdClick(); }); });
+    connect(b29, &QPushButton::clicked, this, [this] { run([this] { page_.Button29Click(); }); });
+    connect(b31, &QPushButton::clicked, this, [this] { run([this] { page_.Button31Click(); }); });
+    connect(b32, &QPushButton::clicked, this, [this] { run([this] { page_.Button32Click(); }); });
+    connect(sostView_, &ConsoleGridView::rowSelected, this, [this] { run([this] { page_.StrGrid_SostSelectCell(); }); });
+    connect(sostView_, &ConsoleGridView::rowClicked, this, [this] { run([this] { page_.StrGrid_SostClick(); }); });
+    // A cell the user changed; the view's own refreshes do not report.
+    connect(maskView_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        const int row = it->row() + page_.maskGrid().fixedRows();
+        page_.maskGrid().setRow(row);
+        run([&] { page_.StrGrid_RashSostSetEditText(row, it->column(), it->text()); });
+    });
+    sync();
+}
+
+void ConsoleSlowSostPageView::showIdEditors(bool ids) {
+    for (QWidget* w : pairEditors_) w->setVisible(!ids);
+    for (QWidget* w : idEditors_) w->setVisible(ids);
+}
+
+void ConsoleSlowSostPageView::sync() {
+    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
+        const QSignalBlocker block(box);
+        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
+        box->setValue(s.value());
+    };
+    setSpin(idBox_, page_.idSpin());
+    setSpin(groupBox_, page_.groupSpin());
+    setSpin(numberBox_, page_.numberSpin());
+    fullLabel_->setText(page_.fullName());
+    symLabel_->setText(page_.symbol());
+    grNumLabel_->setText(page_.grNum());
+    maskGroup_->setTitle(page_.maskCaption().isEmpty() ? QStringLiteral(u"Настройки масок") : page_.maskCaption());
+    sostView_->refresh();
+    maskView_->refresh();
+    // The row numbers are not edited in place.
+    for (int r = 0; r < maskView_->rowCount(); ++r)
+        if (QTableWidgetItem* it = maskView_->item(r, 0)) {
+            const QSignalBlocker block(maskView_);
+            it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        }
+}
+
+ConsoleSlowSostPageView* installSlowSostPage(ConsoleEditorWindow& w) {
+    QWidget* host = w.page(QStringLiteral("TabSheet13"));
+    QCheckBox* contr = w.findChild<QCheckBox*>(QStringLiteral("ChBox_contr"));
+    auto* view = new ConsoleSlowSostPageView(w.state().filling, [contr] { return contr && contr->isChecked(); }, host);
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(2, 2, 0, 2);
+    l->addWidget(view);
+
+    ConsoleEditorPageHooks& h = w.hooks();
+    ConsoleSlowSostPage& p = view->page();
+    chain(h.fillSlowSost, [view, &p] {
+        view->showIdEditors(model().ProjectNastr.YesBaseID != 0);
+        p.InitGridsSlowSost();
+        p.RefrSlowSostSU();
+        p.RefrMaskGrid(p.sostGrid().row() - 1);
+        view->sync();
+    });
+    // The tables show the restored list; entering the page rebuilds the list
+    // from them, which would otherwise bring the cancelled edits back.
+    chain(h.cancelSlowSost, [view, &p] {
+        p.RefrSlowSostSU();
+        p.RefrMaskGrid(p.sostGrid().row() - 1);
+        view->sync();
+    });
+    chain(h.subPageActivated[QStringLiteral("TabSheet13")], [view, &p] {
+        p.SubPageEntered();
+        view->sync();
+    });
+    return view;
+}
+
+}  // namespace movra

@@ -1,0 +1,129 @@
+// The status-word sub-page of the console-data editor, offscreen: filled at
+// show, the editors by key mode, the mask typed in place, and Cancel followed
+// by entering the page.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_grid_view.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class ConsoleSlowSostPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        resetProjectSettings();
+        model().reset();
+        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        TParam a;
+        a.Name = QStringLiteral("Stat1");
+        a.FullName = QStringLiteral(u"Слово состояния 1");
+        a.ID = 101;
+        a.IDGR = 1;
+        a.IDPRM = 21;
+        model().TblParam = {a};
+        TStructSlowSost w;
+        w.IDGr = 1;
+        w.IDPrm = 21;
+        w.compInst = a.Name;
+        w.CountRash = 1;
+        w.CombByte = {0x0100};
+        w.CombNamSost0 = {QStringLiteral(u"Нет готовности СУ")};
+        w.CombNamSost1 = {QStringLiteral(u"Готовность СУ")};
+        consoleTables().SlowSostSU = {w};
+    }
+    template <typename T>
+    T* child(const char* name) {
+        T* w = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void enterPage() {
+        window.PageControl1()->setCurrentWidget(window.page(QStringLiteral("TabSheet_DopPrm")));
+        window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet3")));
+        window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet13")));
+        window.PageControl2Change();
+    }
+    QTemporaryDir dir;
+    ScopedUi ui;
+    ConsoleEditorWindow window;
+};
+
+TEST_F(ConsoleSlowSostPageTest, FilledAtShowAndMaskTypedInPlace) {
+    window.show();
+    auto* words = child<ConsoleGridView>("StrGrid_Sost");
+    auto* masks = child<ConsoleGridView>("StrGrid_RashSost");
+    ASSERT_EQ(words->rowCount(), 1);
+    EXPECT_EQ(words->horizontalHeaderItem(4)->text(), QStringLiteral(u"Симв.обозначение"));
+    EXPECT_EQ(words->item(0, 5)->text(), QStringLiteral(u"Слово состояния 1"));
+    EXPECT_EQ(masks->horizontalHeaderItem(2)->text(), QStringLiteral(u"Наименование состояния \"0\""));
+    EXPECT_EQ(masks->item(0, 1)->text(), QStringLiteral("0100"));
+    EXPECT_EQ(child<QGroupBox>("GroBoxSost2")->title(), QStringLiteral(u"Настройки масок Слово состояния 1"));
+    EXPECT_EQ(child<QPushButton>("ButtonSUbd")->toolTip(), QStringLiteral(u"Обновление по ID"));
+    EXPECT_TRUE(child<QSpinBox>("SpinEditSGr")->isVisibleTo(child<QWidget>("TabSheet13")));
+    EXPECT_FALSE(child<QSpinBox>("SpinEditSID")->isVisibleTo(child<QWidget>("TabSheet13")));
+
+    // Typed into the mask cell: G and the blank are refused, 1FFFF capped.
+    enterPage();
+    masks->setFocus();
+    masks->setCurrentCell(0, 1);
+    masks->editItem(masks->item(0, 1));
+    auto* editor = masks->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1G FFFF"));
+    EXPECT_EQ(editor->text(), QStringLiteral("1FFFF"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view commits the editor queued
+    EXPECT_EQ(masks->item(0, 1)->text(), QStringLiteral("FFFF"));
+    EXPECT_EQ(consoleTables().SlowSostSU[0].CombByte[0], 0xFFFF);
+    EXPECT_EQ(consoleTables().SlowSostSU[0].CombNamSost1[0], QStringLiteral(u"Готовность СУ"));
+    window.reject();
+
+    model().ProjectNastr.YesBaseID = 1;
+    window.show();
+    EXPECT_FALSE(child<QSpinBox>("SpinEditSGr")->isVisibleTo(child<QWidget>("TabSheet13")));
+    EXPECT_TRUE(child<QSpinBox>("SpinEditSID")->isVisibleTo(child<QWidget>("TabSheet13")));
+    EXPECT_TRUE(child<QLabel>("LabelID")->isVisibleTo(child<QWidget>("TabSheet13")));
+    window.reject();
+}
+
+// Entering the page rebuilds the list from its table, so Cancel must leave the
+// table showing the restored list.
+TEST_F(ConsoleSlowSostPageTest, CancelThenEnteringThePageKeepsTheRestoredList) {
+    consoleTables().SlowSostSU.clear();
+    window.show();
+    window.But_OKClick();
+    child<QPushButton>("ButtonSDef")->click();
+    ASSERT_EQ(consoleTables().SlowSostSU.size(), 2u);
+    window.ButCanselClick();
+    EXPECT_TRUE(consoleTables().SlowSostSU.empty());
+    EXPECT_EQ(child<ConsoleGridView>("StrGrid_Sost")->rowCount(), 1);
+    enterPage();
+    // The empty list's one row becomes one empty word, never the cancelled two.
+    ASSERT_EQ(consoleTables().SlowSostSU.size(), 1u);
+    EXPECT_EQ(consoleTables().SlowSostSU[0].IDGr, 0);
+    EXPECT_TRUE(consoleTables().SlowSostSU[0].compInst.isEmpty());
+    window.reject();
+}
+
+}  // namespace
+}  // namespace movra::test
