@@ -14,6 +14,7 @@
 
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_filter_page.h"
+#include "console/ui/console_polz_prot_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -128,6 +129,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     state_.EditorBusy = false;
     InitMasPrmDop();
     installDopPrmPages(*this);
+    installPolzProtPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
@@ -352,6 +354,7 @@ void ConsoleEditorWindow::ButCanselClick() {
     runHook(hooks_.cancelDopPrm);
     runHook(hooks_.cancelUFPlotter);
     runHook(hooks_.cancelTroubl);
+    runHook(hooks_.cancelPolzProt);
     // The option and mechanism boxes show the restored flags: the console
     // image takes what the boxes show.
     filterPage_->FillOptionBoxes();

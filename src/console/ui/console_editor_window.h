@@ -67,6 +67,7 @@ struct ConsoleEditorPageHooks {
     std::function<void()> cancelDopPrm;
     std::function<void()> cancelUFPlotter;
     std::function<void()> cancelTroubl;          // route windows of the selected node, tree collapsed
+    std::function<void()> cancelPolzProt;        // user SCADA and TMC protocol pages
 
     // A sub-page became active (by the sub-page's object name), then the
     // SCADA-limit page's own change.
