@@ -33,6 +33,7 @@ QSpinBox* spinBox(const char* name, int max, QWidget* parent) {
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(0, max);
     s->setKeyboardTracking(false);
+    s->setMinimumSize(64, s->sizeHint().height());
     return s;
 }
 
@@ -70,7 +71,7 @@ void addExchangeButtons(QGroupBox* box, const ExchangeButtons& names, PolzProtPa
     }
     QPushButton* update = button(names.update, u"Обновить", kHintUpdate, box);
     row->addWidget(update);
-    g->addLayout(row, 2, 0, 1, 4);
+    g->addLayout(row, 2, 0, 1, 5);
     if constexpr (std::is_same_v<Page, PolzProtASUPage>)
         QObject::connect(update, &QPushButton::clicked, view, [&page, run] { run([&page] { page.Button62Click(); }); });
     else
@@ -243,7 +244,7 @@ PolzProtTMCPageView::PolzProtTMCPageView(ConsoleFillingFlags& locks, std::functi
     auto* lower = new QHBoxLayout;
     auto* zuro = new QGroupBox(QStringLiteral(u"Параметр Зуро"), this);
     zuro->setObjectName(QStringLiteral("GroupBox43"));
-    auto* zv = new QVBoxLayout(zuro);
+    auto* zv = new QGridLayout(zuro);
     QGroupBox* src = makePicker(page_.source, QStringLiteral(u"Источник"), "GroupBox38",
                                 {"SpinEditPI_IDT", "SpinEditPI_GrT", "SpinEditPI_InGrT", "LabPI_NameT", "LabPI_SymT",
                                  "LabPI_IDT"});
@@ -252,14 +253,14 @@ PolzProtTMCPageView::PolzProtTMCPageView(ConsoleFillingFlags& locks, std::functi
                                  "LabPV_IDT"});
     src->setParent(zuro);
     val->setParent(zuro);
-    zv->addWidget(src);
-    zv->addWidget(val);
+    zv->addWidget(src, 0, 0);
+    zv->addWidget(val, 0, 1);
     auto* row = new QHBoxLayout;
     QPushButton* add = button("Button70", u"Добавить", kHintAdd, zuro);
     QPushButton* edit = button("Button71", u"Редактировать", kHintEdit, zuro);
     QPushButton* del = button("Button69", u"Удалить", kHintDelete, zuro);
     for (QPushButton* b : {add, edit, del}) row->addWidget(b);
-    zv->addLayout(row);
+    zv->addLayout(row, 1, 0, 1, 2);
     QGroupBox* obm = makePicker(page_.exchange, QStringLiteral(u"Настройка обмена"), "GroupBox42",
                                 {"SpinEditPO_IDT", "SpinEditPO_GrT", "SpinEditPO_InGrT", "LabPO_NameT", "LabPO_SymT",
                                  "LabPO_IDT"});
