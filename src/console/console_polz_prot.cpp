@@ -236,8 +236,8 @@ bool CheckPolzProtASU(QString& out) {
         appendBadReference(r.ID, r.Gr, r.InGr, list);
     }
     if (!bad) return false;
-    // The list's block is titled after the user and the settings' after the
-    // sources: the console's operators know the texts this way round.
+    // The titles stay as the editor has always shown them: the source list's
+    // block names the user, the settings' block the sources.
     out.clear();
     if (!list.isEmpty())
         out += QStringLiteral(u"  -  Несоответствие  в параметрах пользователя:") + kLfCr + list + kLfCr;
