@@ -15,6 +15,7 @@
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_slow_sost_page.h"
 #include "console/ui/console_filter_page.h"
+#include "console/ui/console_polz_prot_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -130,6 +131,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     InitMasPrmDop();
     installDopPrmPages(*this);
     installSlowSostPage(*this);
+    installPolzProtPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
@@ -355,6 +357,7 @@ void ConsoleEditorWindow::ButCanselClick() {
     runHook(hooks_.cancelUFPlotter);
     runHook(hooks_.cancelTroubl);
     runHook(hooks_.cancelSlowSost);
+    runHook(hooks_.cancelPolzProt);
     // The option and mechanism boxes show the restored flags: the console
     // image takes what the boxes show.
     filterPage_->FillOptionBoxes();

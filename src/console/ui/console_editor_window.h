@@ -68,6 +68,7 @@ struct ConsoleEditorPageHooks {
     std::function<void()> cancelUFPlotter;
     std::function<void()> cancelTroubl;          // route windows of the selected node, tree collapsed
     std::function<void()> cancelSlowSost;        // status-word grids
+    std::function<void()> cancelPolzProt;        // user SCADA and TMC protocol pages
 
     // A sub-page became active (by the sub-page's object name), then the
     // SCADA-limit page's own change.
