@@ -14,6 +14,7 @@
 
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_filter_page.h"
+#include "console/ui/console_troubl_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -128,6 +129,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     state_.EditorBusy = false;
     InitMasPrmDop();
     installDopPrmPages(*this);
+    installTroublPage(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
@@ -369,7 +371,7 @@ void ConsoleEditorWindow::done(int r) {
 void ConsoleEditorWindow::FormClose() {
     timer1_->stop();
     state_.Close();
-    if (auto* panel = findChild<QWidget*>(QStringLiteral("Pan_AddWind")); panel && panel->isVisible())
+    if (auto* panel = findChild<QWidget*>(QStringLiteral("Pan_AddWind")); panel && panel->isVisibleTo(panel->parentWidget()))
         runHook(hooks_.closeRoutePanel);
     state_.EditorBusy = false;
 }
