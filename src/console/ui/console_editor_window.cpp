@@ -16,6 +16,7 @@
 #include "console/ui/console_slow_sost_page.h"
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_polz_prot_page.h"
+#include "console/ui/console_troubl_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -132,6 +133,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installDopPrmPages(*this);
     installSlowSostPage(*this);
     installPolzProtPages(*this);
+    installTroublPage(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
@@ -375,7 +377,7 @@ void ConsoleEditorWindow::done(int r) {
 void ConsoleEditorWindow::FormClose() {
     timer1_->stop();
     state_.Close();
-    if (auto* panel = findChild<QWidget*>(QStringLiteral("Pan_AddWind")); panel && panel->isVisible())
+    if (auto* panel = findChild<QWidget*>(QStringLiteral("Pan_AddWind")); panel && panel->isVisibleTo(panel->parentWidget()))
         runHook(hooks_.closeRoutePanel);
     state_.EditorBusy = false;
 }

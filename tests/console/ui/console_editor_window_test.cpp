@@ -36,6 +36,7 @@ protected:
         resetProjectSettings();
         model().reset();
         model().ProjectNastr.YesSPO_Zuro07 = 1;
+        model().TblParam.resize(1);  // a parameter system: the alarm tree is filled without a word
         resetConsoleTables();
         projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
     }

@@ -1,0 +1,142 @@
+#include "console/console_troubl.h"
+
+#include <algorithm>
+
+namespace movra {
+
+const char16_t* const kNoTargetText = u"Выберите номер окна перехода!";
+
+namespace {
+
+// Texts taken from the page never keep a carriage return or a line feed: the
+// console knows only "|" as a line break.
+QString withoutLineBreaks(QString s) {
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    return s;
+}
+
+TEventU* entryAt(int entry) {
+    auto& list = consoleTables().EventU;
+    if (entry < 0 || static_cast<std::size_t>(entry) >= list.size()) return nullptr;
+    return &list[static_cast<std::size_t>(entry)];
+}
+
+bool hasWindow(const TEventU& e, int number) {
+    return std::any_of(e.MassWind.begin(), e.MassWind.end(), [number](const TWindTr& w) { return w.IndWind == number; });
+}
+
+}  // namespace
+
+RouteWindowForm routeWindowForm(const TWindTr& w) {
+    RouteWindowForm f;
+    f.NameWind = w.NameWind;
+    f.NameHelp = w.NameHelp;
+    f.NameKnYes = w.NameKnYes;
+    f.NameKnNot = w.NameKnNot;
+    f.NameKnESC = w.NameKnESC;
+    f.NomWindYes = w.NomWindYes;
+    f.NomWindNot = w.NomWindNot;
+    f.transitions = !w.WindEnd;
+    f.YesKnESC = w.YesKnESC;
+    f.YesNorm = w.YesNorm;
+    f.ColorBrush = w.ColorBrush;
+    f.ColorFont = w.ColorFont;
+    return f;
+}
+
+int FindRouteWindow(int entry, int number) {
+    const TEventU* e = entryAt(entry);
+    if (!e) return -1;
+    for (std::size_t i = 0; i < e->MassWind.size(); ++i)
+        if (e->MassWind[i].IndWind == number) return static_cast<int>(i);
+    return -1;
+}
+
+QString alarmNodeText(const TEventU& e) {
+    if (!e.InMegGr && e.YesMarsh) return QStringLiteral("-->") + e.Name + QStringLiteral("  ");
+    return e.Name;
+}
+
+QString alarmNodeRouteText(const TEventU& e) { return QStringLiteral("-->") + e.Name; }
+
+QStringList routeWindowLines(const TWindTr& w) {
+    QStringList l{QStringLiteral(u"Окно № ") + QString::number(w.IndWind), QString(), w.NameWind, w.NameHelp, QString()};
+    if (!w.WindEnd) {
+        l << w.NameKnYes + QStringLiteral("-->(Yes GoTo ") + QString::number(w.NomWindYes) + QLatin1Char(')');
+        l << w.NameKnNot + QStringLiteral("-->(Not GoTo ") + QString::number(w.NomWindNot) + QLatin1Char(')');
+        l << w.NameKnESC + QStringLiteral("-->ESC");
+    }
+    l << QString();
+    return l;
+}
+
+QRect routeBoxRect(int k, int areaWidth, int areaHeight) {
+    const int w = std::max(0, (areaWidth - 60) / 5);
+    const int h = std::max(0, (areaHeight - 60) / 5);
+    return QRect(10 + (k % 5) * (w + 10), 10 + (k / 5) * (h + 10), w, h);
+}
+
+int routeLimitInRange(int v) { return std::clamp(v, kRouteLimitMin, kRouteLimitMax); }
+
+RouteSaveResult SaveRouteWindow(int entry, bool editMode, int curWindNum, const RouteWindowForm& f) {
+    if (f.transitions && (f.NomWindYes == 0 || f.NomWindNot == 0)) return RouteSaveResult::NoTarget;
+    TEventU* e = entryAt(entry);
+    if (!e) return RouteSaveResult::NoEntry;
+    e->YesMarsh = true;
+    int w = 0;
+    if (editMode) {
+        w = FindRouteWindow(entry, curWindNum);
+        if (w < 0) return RouteSaveResult::NoWindow;
+    } else {
+        e->MassWind.resize(1);
+        e->contWind = 1;
+        e->MassWind[0].IndWind = 0;
+    }
+    const auto& t = consoleTables();
+    TWindTr& d = e->MassWind[static_cast<std::size_t>(w)];
+    d.NameWind = withoutLineBreaks(f.NameWind);
+    d.NameHelp = withoutLineBreaks(f.NameHelp);
+    d.NameKnYes = withoutLineBreaks(f.NameKnYes);
+    d.NameKnNot = withoutLineBreaks(f.NameKnNot);
+    d.NameKnESC = withoutLineBreaks(f.NameKnESC);
+    d.countCharNameWind = t.DlNameWind;
+    d.countCharHelp = t.DlHelpWind;
+    d.countCharNameKnYes = d.countCharNameKnNot = d.countCharNameKnESC = t.DlNameKnWind;
+    d.NomWindYes = f.NomWindYes;
+    d.NomWindNot = f.NomWindNot;
+    d.WindEnd = !f.transitions;
+    d.YesKnESC = f.YesKnESC;
+    d.YesNorm = f.YesNorm;
+    d.ColorBrush = f.ColorBrush;
+    d.ColorFont = f.ColorFont;
+    if (!editMode && e->MassWind.size() == 1) d.NomWindParent = 0;
+    if (f.transitions) {
+        for (const std::int32_t target : {f.NomWindYes, f.NomWindNot}) {
+            if (hasWindow(*e, target)) continue;
+            // The new window takes the next free number, not the one asked for.
+            TWindTr n;
+            n.IndWind = static_cast<std::int32_t>(e->MassWind.size());
+            n.NomWindParent = w;
+            n.ColorBrush = clWindow;
+            n.ColorFont = clWindowText;
+            e->MassWind.push_back(n);
+            e->contWind = static_cast<std::int32_t>(e->MassWind.size());
+        }
+    }
+    return RouteSaveResult::Saved;
+}
+
+QString deleteRouteQuestion(int w) {
+    return QStringLiteral(u"Начиная с № ") + QString::number(w) + QStringLiteral(u"все окна будут удалены!Продолжить?");
+}
+
+void CutRouteWindows(int entry, int w) {
+    TEventU* e = entryAt(entry);
+    if (!e || w < 0) return;
+    if (w == 0) e->YesMarsh = false;
+    if (static_cast<std::size_t>(w) < e->MassWind.size()) e->MassWind.resize(static_cast<std::size_t>(w));
+    e->contWind = w;
+}
+
+}  // namespace movra

@@ -1,0 +1,206 @@
+// Troubleshooting routes as the page edits them: the first window with its
+// transitions, numbering by append, cutting, texts without line breaks, the
+// box texts and places, and the file written after the close question.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "console/console_editor_state.h"
+#include "console/console_troubl.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class ConsoleTroublTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        model().reset();
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        auto& list = consoleTables().EventU;
+        TEventU word;
+        word.Name = QStringLiteral(u"Слово");
+        word.InMegGr = true;
+        word.AdrPrm = 300;
+        TEventU alarm;
+        alarm.Name = QStringLiteral(u"Обрыв фазы");
+        alarm.AdrPrm = 300;
+        alarm.index = 1;
+        list = {word, alarm};
+    }
+    static RouteWindowForm form(int yes, int no) {
+        RouteWindowForm f;
+        f.NomWindYes = yes;
+        f.NomWindNot = no;
+        return f;
+    }
+    static TEventU& alarm() { return consoleTables().EventU[1]; }
+    static std::vector<int> numbers() {
+        std::vector<int> n;
+        for (const TWindTr& w : alarm().MassWind) n.push_back(w.IndWind);
+        return n;
+    }
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+TEST_F(ConsoleTroublTest, FirstWindowWithTransitionsMakesItsTargets) {
+    consoleTables().DlNameWind = 90;
+    RouteWindowForm f = form(1, 2);
+    f.NameWind = QStringLiteral("Title\r\n");
+    f.NameHelp = QStringLiteral("A\r\nB\nC|D");  // typed over three lines, "|" kept
+    f.NameKnYes = QStringLiteral(u"Да");
+    f.YesKnESC = true;
+    f.ColorBrush = 0x00FF00;
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, f), RouteSaveResult::Saved);
+
+    const TEventU& e = alarm();
+    EXPECT_TRUE(e.YesMarsh);
+    EXPECT_EQ(e.contWind, 3);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2}));
+    const TWindTr& w0 = e.MassWind[0];
+    EXPECT_EQ(w0.NameWind, QStringLiteral("Title"));
+    EXPECT_EQ(w0.NameHelp, QStringLiteral("ABC|D"));
+    EXPECT_EQ(w0.countCharNameWind, 90);
+    EXPECT_EQ(w0.countCharHelp, 400);
+    EXPECT_EQ(w0.countCharNameKnESC, 20);
+    EXPECT_FALSE(w0.WindEnd);
+    EXPECT_TRUE(w0.YesKnESC);
+    EXPECT_EQ(w0.ColorBrush, 0x00FF00);
+    EXPECT_EQ(w0.ColorFont, clWindowText);
+    for (std::size_t j : {1u, 2u}) {
+        const TWindTr& w = e.MassWind[j];
+        EXPECT_EQ(w.NomWindParent, 0);
+        EXPECT_TRUE(w.NameWind.isEmpty() && w.NameHelp.isEmpty() && w.NameKnYes.isEmpty());
+        EXPECT_EQ(w.ColorBrush, clWindow);
+        EXPECT_EQ(w.ColorFont, clWindowText);
+        EXPECT_EQ(w.countCharNameWind, 0);
+    }
+
+    // Without transitions the window ends the route and adds nothing.
+    RouteWindowForm end = form(0, 0);
+    end.transitions = false;
+    ASSERT_EQ(SaveRouteWindow(1, true, 2, end), RouteSaveResult::Saved);
+    EXPECT_TRUE(alarm().MassWind[2].WindEnd);
+    EXPECT_EQ(alarm().contWind, 3);
+}
+
+TEST_F(ConsoleTroublTest, TargetsBeyondTheRouteTakeTheNextNumber) {
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 1)), RouteSaveResult::Saved);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1}));
+    // Window 1 asks for 5 and 1: one window is appended, numbered 2.
+    ASSERT_EQ(SaveRouteWindow(1, true, 1, form(5, 1)), RouteSaveResult::Saved);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(alarm().MassWind[1].NomWindYes, 5);
+    EXPECT_EQ(alarm().MassWind[2].NomWindParent, 1);
+    EXPECT_EQ(FindRouteWindow(1, 5), -1);
+    EXPECT_EQ(FindRouteWindow(1, 2), 2);
+}
+
+TEST_F(ConsoleTroublTest, RefusedSavesLeaveTheRoute) {
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 2)), RouteSaveResult::Saved);
+    const TEventU before = alarm();
+    EXPECT_EQ(SaveRouteWindow(1, true, 1, form(0, 2)), RouteSaveResult::NoTarget);
+    EXPECT_EQ(SaveRouteWindow(1, true, 7, form(1, 2)), RouteSaveResult::NoWindow);
+    EXPECT_EQ(SaveRouteWindow(5, false, -1, form(1, 2)), RouteSaveResult::NoEntry);
+    EXPECT_EQ(alarm(), before);
+    EXPECT_EQ(FindRouteWindow(5, 0), -1);
+}
+
+TEST_F(ConsoleTroublTest, CuttingFromAMiddleWindowAndFromWindowZero) {
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 2)), RouteSaveResult::Saved);
+    EXPECT_EQ(deleteRouteQuestion(1), QStringLiteral(u"Начиная с № 1все окна будут удалены!Продолжить?"));
+    CutRouteWindows(1, 1);
+    EXPECT_EQ(alarm().contWind, 1);
+    EXPECT_EQ(numbers(), (std::vector<int>{0}));
+    EXPECT_TRUE(alarm().YesMarsh);
+    EXPECT_EQ(alarm().MassWind[0].NomWindYes, 1);  // keeps a number no window bears now
+    CutRouteWindows(1, 0);
+    EXPECT_EQ(alarm().contWind, 0);
+    EXPECT_TRUE(alarm().MassWind.empty());
+    EXPECT_FALSE(alarm().YesMarsh);
+}
+
+TEST_F(ConsoleTroublTest, WindowSavedAfterCancelTakesTheLimitsAgain) {
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 2)), RouteSaveResult::Saved);
+    ConsoleEditorCopies copies;
+    copies.CopyEventUToBackup();
+    copies.RestoreEventUFromBackup();
+    EXPECT_EQ(alarm().MassWind[0].countCharNameWind, 0);
+    consoleTables().DlNameKnWind = 33;
+    ASSERT_EQ(SaveRouteWindow(1, true, 0, form(1, 2)), RouteSaveResult::Saved);
+    EXPECT_EQ(alarm().MassWind[0].countCharNameWind, 100);
+    EXPECT_EQ(alarm().MassWind[0].countCharNameKnYes, 33);
+    EXPECT_EQ(alarm().MassWind[1].countCharNameWind, 0);  // not saved since
+}
+
+TEST_F(ConsoleTroublTest, BoxTextsTreeTextsAndPlaces) {
+    TWindTr w;
+    w.IndWind = 3;
+    w.NameWind = QStringLiteral("T");
+    w.NameHelp = QStringLiteral("H");
+    w.NameKnYes = QStringLiteral(u"Да");
+    w.NameKnNot = QStringLiteral(u"Нет");
+    w.NomWindYes = 4;
+    w.NomWindNot = 5;
+    EXPECT_EQ(routeWindowLines(w),
+              (QStringList{QStringLiteral(u"Окно № 3"), {}, QStringLiteral("T"), QStringLiteral("H"), {},
+                           QStringLiteral(u"Да-->(Yes GoTo 4)"), QStringLiteral(u"Нет-->(Not GoTo 5)"),
+                           QStringLiteral("-->ESC"), {}}));
+    w.WindEnd = true;
+    EXPECT_EQ(routeWindowLines(w).size(), 6);
+
+    TEventU& e = alarm();
+    EXPECT_EQ(alarmNodeText(e), e.Name);
+    e.YesMarsh = true;
+    EXPECT_EQ(alarmNodeText(e), QStringLiteral("-->") + e.Name + QStringLiteral("  "));
+    EXPECT_EQ(alarmNodeRouteText(e), QStringLiteral("-->") + e.Name);
+
+    // An area 560 x 460: boxes 100 x 80, 10 apart; box 6 opens the second row.
+    EXPECT_EQ(routeBoxRect(0, 560, 460), QRect(10, 10, 100, 80));
+    EXPECT_EQ(routeBoxRect(4, 560, 460), QRect(450, 10, 100, 80));
+    EXPECT_EQ(routeBoxRect(6, 560, 460), QRect(120, 100, 100, 80));
+    EXPECT_EQ(routeBoxRect(0, 30, 30).size(), QSize(0, 0));
+
+    for (auto [in, out] : {std::pair{5, 10}, std::pair{10, 10}, std::pair{400, 400}, std::pair{501, 500}})
+        EXPECT_EQ(routeLimitInRange(in), out) << in;
+}
+
+TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
+    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (py.isEmpty()) GTEST_SKIP() << "python3 not installed";
+    ConsoleEditorState state;
+    state.takeCopiesAtShow();
+    RouteWindowForm f = form(1, 1);
+    f.NameHelp = QStringLiteral(u"Проверь\r\nпредохранитель|50%");
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, f), RouteSaveResult::Saved);
+    ui.dialogs.queue(id::Yes);
+    state.Close();
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(kAskTroublShuting)});
+
+    QProcess p;
+    p.start(py, {QStringLiteral("-c"),
+                 QStringLiteral("import configparser,sys\n"
+                                "c=configparser.ConfigParser(interpolation=None,strict=True)\n"
+                                "c.optionxform=str\n"
+                                "c.read(sys.argv[1],encoding='cp1251')\n"
+                                "e=c['EventU']\n"
+                                "print(c['DlNameInt']['DlHelpWind'],e['Count'],e['Name1'],e['YesMarsh1'],e['contWind1'],"
+                                "e['1MassWind0NameHelp'],e['1MassWind1NomWindParent'],e['1MassWind1ColorBrush'],"
+                                "'1MassWind2IndWind' in e)\n"),
+                 dir.path() + QStringLiteral("/PumpTroublShuting.ini")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QStringLiteral(u"400 2 Обрыв фазы 1 2 Проверьпредохранитель|50% 0 -16777211 False"));
+}
+
+}  // namespace
+}  // namespace movra::test

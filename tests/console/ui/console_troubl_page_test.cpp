@@ -1,0 +1,222 @@
+// The troubleshooting page of the console-data editor, offscreen: the alarm
+// tree and route boxes at show, a route written through the window panel,
+// editing with the colour samples, cutting, the limits and the search box.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "compiler/netlist_events.h"
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_troubl_page.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class ConsoleTroublPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        resetProjectSettings();
+        model().reset();
+        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        model().ProjectNastr.VerForZuro07 = 1;
+        model().TblParam.resize(1);
+        resetConsoleTables();
+        resetEventTables();
+        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        TEventNet w;
+        w.EventText = QStringLiteral("Word");
+        w.EventPrmAdr = 300;
+        TREvt a, b;
+        a.ValueText = QStringLiteral("A");
+        b.ValueText = QStringLiteral("B");
+        w.MassValue = {a, b};
+        TGGEventNet g;
+        g.MassGrEvent = {w};
+        eventTables().MassGEventNet = {g};
+        auto& t = consoleTables();
+        t.DlNameWind = 5;
+        t.DlHelpWind = 600;
+    }
+    template <typename T>
+    T* child(const char* name) {
+        T* w = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    ConsoleTroublPage* page() { return window.findChild<ConsoleTroublPage*>(); }
+    QTreeWidgetItem* alarmNode(int k) { return page()->tree()->topLevelItem(0)->child(k); }
+    void click(const char* button) { child<QAbstractButton>(button)->click(); }
+    void showPage() {
+        window.show();
+        window.PageControl1()->setCurrentWidget(window.page(QStringLiteral("TabSh_TroublSut")));
+    }
+    QColor boxBase(int k) { return page()->routeBoxes()[std::size_t(k)]->palette().color(QPalette::Base); }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+    ConsoleEditorWindow window;
+};
+
+TEST_F(ConsoleTroublPageTest, ShowFillsTheTreeTheBoxesAndTheLimits) {
+    showPage();
+    QTreeWidget* tree = page()->tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* word = tree->topLevelItem(0);
+    EXPECT_EQ(word->text(0), QStringLiteral("Word"));
+    ASSERT_EQ(word->childCount(), 2);
+    EXPECT_EQ(word->child(1)->text(0), QStringLiteral("B"));
+    EXPECT_EQ(word->child(1)->data(0, Qt::UserRole).toInt(), 2);  // its place in EventU
+
+    const auto& boxes = page()->routeBoxes();
+    ASSERT_EQ(boxes.size(), 40u);
+    EXPECT_FALSE(boxes[0]->isVisibleTo(page()));
+    EXPECT_EQ(boxes[7]->toPlainText(), QStringLiteral(u"Окно № 7"));
+    const QSize area = child<QScrollArea>("PanPerentWind")->viewport()->size();
+    EXPECT_EQ(boxes[6]->geometry(), routeBoxRect(6, area.width(), area.height()));
+
+    // Stored limits outside 10..500 come back into range.
+    EXPECT_EQ(consoleTables().DlNameWind, 10);
+    EXPECT_EQ(consoleTables().DlHelpWind, 500);
+    EXPECT_EQ(consoleTables().DlNameKnWind, 20);
+    child<QSpinBox>("SpEd_Lk")->setValue(44);
+    EXPECT_EQ(consoleTables().DlNameKnWind, 44);
+
+    // "Поиск" is ticked at show; afterwards it shows and hides the search panel.
+    auto* find = child<QCheckBox>("CheckBoxFind");
+    EXPECT_TRUE(find->isChecked());
+    find->setChecked(false);
+    EXPECT_TRUE(child<QWidget>("Panel25")->isHidden());
+    find->setChecked(true);
+    EXPECT_FALSE(child<QWidget>("Panel25")->isHidden());
+}
+
+TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
+    showPage();
+    ConsoleTroublPage* p = page();
+    QTreeWidget* tree = p->tree();
+
+    // A word has no route of its own.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    click("ButtNowMarsh");
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Выберите (аварию)  2-й уровень дерева!")});
+    EXPECT_FALSE(p->windowPanel()->isVisible());
+
+    tree->setCurrentItem(alarmNode(0));
+    EXPECT_TRUE(child<QPushButton>("ButtNowMarsh")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("ButtTrEdit")->isEnabled());
+    click("ButtNowMarsh");
+    ASSERT_TRUE(p->windowPanel()->isVisible());
+    EXPECT_EQ(child<QLabel>("Label54")->text(), QStringLiteral("A"));
+    EXPECT_EQ(child<QLabel>("StaticText4")->text(), QStringLiteral(u"№ окна 0"));
+
+    child<QPlainTextEdit>("Memo5")->setPlainText(QStringLiteral(u"Пуск"));
+    auto* help = child<QPlainTextEdit>("Memo6");
+    help->setPlainText(QStringLiteral("A\nB"));
+    QTest::keyClick(help, Qt::Key_C);
+    EXPECT_EQ(child<QLabel>("Label70")->text(), QStringLiteral("3"));  // before the key took effect
+    auto* yes = child<QSpinBox>("SpinEdit_TpYes");
+    auto* no = child<QSpinBox>("SpinEdit_TpNot");
+    yes->setValue(0);
+    click("Button84");
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Выберите номер окна перехода!"));
+    EXPECT_TRUE(p->windowPanel()->isVisible());
+    yes->setValue(1);
+    no->setValue(2);
+    click("Button84");
+    EXPECT_FALSE(p->windowPanel()->isVisible());
+
+    const TEventU& e = consoleTables().EventU[1];
+    ASSERT_EQ(e.MassWind.size(), 3u);
+    EXPECT_EQ(e.MassWind[0].NameHelp, help->toPlainText().remove(QLatin1Char('\n')));
+    EXPECT_EQ(consoleTables().NameWindLng.size(), 15u);  // the route array follows
+    const auto& boxes = p->routeBoxes();
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(boxes[std::size_t(k)]->isVisibleTo(p), k < 3) << k;
+    EXPECT_TRUE(boxes[0]->toPlainText().contains(QStringLiteral(u"-->(Yes GoTo 1)")));
+    EXPECT_EQ(alarmNode(0)->text(0), QStringLiteral("-->A"));
+
+    // Box 1 chosen and edited: highlighted, the panel loaded, a new fill colour.
+    QTest::mouseClick(boxes[1]->viewport(), Qt::LeftButton);
+    EXPECT_EQ(p->CurWindNum, 1);
+    EXPECT_FALSE(child<QPushButton>("ButtNowMarsh")->isEnabled());
+    click("ButtTrEdit");
+    EXPECT_TRUE(p->windowPanel()->isVisible());
+    EXPECT_EQ(boxBase(1), QColor(0, 255, 255));
+    EXPECT_EQ(child<QLabel>("StaticText3")->text(), QStringLiteral("-->0"));
+    EXPECT_EQ(child<QLabel>("StaticText4")->text(), QStringLiteral(u"№ окна 1"));
+    EXPECT_EQ(p->fillSample(), clWindow);
+    p->pickColor = [](const QColor&) { return std::optional<QColor>(QColor(255, 0, 0)); };
+    click("SpeedButton11");
+    EXPECT_EQ(p->fillSample(), 0x0000FF);
+    child<QCheckBox>("CheckBox160")->setChecked(false);
+    EXPECT_FALSE(yes->isEnabled());
+    click("Button84");
+    EXPECT_TRUE(e.MassWind[1].WindEnd);
+    EXPECT_EQ(e.MassWind[1].ColorBrush, 0x0000FF);
+    EXPECT_EQ(boxBase(1), QColor(255, 0, 0));
+    EXPECT_EQ(boxes[1]->toPlainText().count(QStringLiteral("-->")), 0);
+
+    // Fewer boxes: the targets follow the count.
+    child<QSpinBox>("SpEdMacCountWind")->setValue(5);
+    EXPECT_EQ(p->routeBoxes().size(), 5u);
+    yes->setEnabled(true);
+    yes->setValue(9);
+    EXPECT_EQ(yes->value(), 5);
+
+    // Cut from window 1 after the question; "X" closes an open panel.
+    QTest::mouseClick(p->routeBoxes()[1]->viewport(), Qt::LeftButton);
+    ui.dialogs.queue(id::Yes);
+    click("ButtTrDel");
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 1все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(e.MassWind.size(), 1u);
+    EXPECT_FALSE(p->routeBoxes()[1]->isVisibleTo(p));
+    click("ButtTrEdit");  // no window bears the number any more
+    EXPECT_FALSE(p->windowPanel()->isVisible());
+    EXPECT_FALSE(child<QPushButton>("ButtNowMarsh")->isEnabled());  // the alarm keeps window 0
+    p->tree()->setCurrentItem(alarmNode(1));
+    click("ButtNowMarsh");
+    ASSERT_TRUE(p->windowPanel()->isVisible());
+    QTest::mouseClick(child<QLabel>("Panel34"), Qt::LeftButton);
+    EXPECT_FALSE(p->windowPanel()->isVisible());
+    EXPECT_EQ(p->CurWindNum, -1);
+}
+
+TEST_F(ConsoleTroublPageTest, CancelAndCloseUndoAndCloseThePanel) {
+    showPage();
+    ConsoleTroublPage* p = page();
+    p->tree()->setCurrentItem(alarmNode(1));
+    click("ButtNowMarsh");
+    child<QCheckBox>("CheckBox160")->setChecked(false);
+    click("Button84");
+    ASSERT_TRUE(consoleTables().EventU[2].YesMarsh);
+    EXPECT_TRUE(p->routeBoxes()[0]->isVisibleTo(p));
+
+    window.ButCanselClick();
+    EXPECT_FALSE(consoleTables().EventU[2].YesMarsh);
+    EXPECT_FALSE(p->routeBoxes()[0]->isVisibleTo(p));
+    EXPECT_FALSE(p->tree()->topLevelItem(0)->isExpanded());
+
+    // Closing with the panel open closes it; the routes are not saved unasked.
+    click("ButtNowMarsh");
+    window.PageControl1()->setCurrentIndex(0);  // the panel is open on a page not shown
+    ui.dialogs.queue(id::No);
+    window.done(0);
+    EXPECT_FALSE(p->windowPanel()->isVisibleTo(p));
+}
+
+}  // namespace
+}  // namespace movra::test
