@@ -43,8 +43,10 @@ struct ParamOfficeHooks {
     // The document-settings window (document mode shows its table-style box):
     // the chosen language index, -1 when cancelled.
     std::function<int(bool documentMode)> chooseLanguage;
-    // The parameter document: base texts with framed table cells (lang < 0), or
-    // one language of ListLang with the style chosen in the settings window.
+    // The parameter document: base texts (lang < 0) or one language of
+    // ListLang, in the table style of WordGridOption (the window sets it to
+    // framed cells for the base texts; the settings window sets it for a
+    // language).
     std::function<bool(int lang)> exportParamDocument;
     // The extra-flag workbook "DopFlagPrm" in the project folder (silent; a
     // failure goes to the log pane).

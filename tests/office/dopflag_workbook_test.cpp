@@ -88,10 +88,11 @@ print(json.dumps(out, ensure_ascii=False))
 )"),
                                    {path});
     const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+    SCOPED_TRACE(json.toStdString());
     EXPECT_EQ(o[QStringLiteral("sheets")].toArray(),
               (QJsonArray{DopFlagMaskSheetName, DopFlagNameSheetName}));
     EXPECT_EQ(o[QStringLiteral("head")].toArray(),
-              (QJsonArray{S(u"№"), QStringLiteral("ID"), S(u"Маска "), S(u"0 бит -ASU_Wr"), S(u"1 бит -"),
+              (QJsonArray{S(u"№"), QStringLiteral("ID"), S(u"Маска "), S(u"0 бит -ASU_Wr"), S(u"1 бит -USB Wr"),
                           S(u"2 бит -"), S(u"3 бит -Флаг3"), S(u"31 бит -")}));
     const QJsonArray rows = o[QStringLiteral("rows")].toArray();
     auto cells = [&](int r, std::initializer_list<int> cols) {
@@ -99,11 +100,12 @@ print(json.dumps(out, ensure_ascii=False))
         for (int c : cols) a.append(rows[r].toArray()[c - 1]);
         return a;
     };
-    // Record 0: word 9 = bits 0 and 3; record 1: ID -2 as unsigned.
-    EXPECT_EQ(cells(0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}),
-              (QJsonArray{"0", "7", "1", "2", "UST_A", "UST_A full", "9", "1", QJsonValue(), "8", QJsonValue()}));
+    // Record 0: word 9 = bits 0 and 3 (bit 2 unnamed, bit 1 named but clear);
+    // record 1: ID -2 as unsigned.
+    EXPECT_EQ(cells(0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+              (QJsonArray{"0", "7", "1", "2", "UST_A", "UST_A full", "9", "1", "0", QJsonValue(), "8", QJsonValue()}));
     EXPECT_EQ(cells(1, {2, 7, 8, 11}), (QJsonArray{"4294967294", "0", "0", "0"}));
-    EXPECT_EQ(cells(2, {7, 8, 39}), (QJsonArray{"2147483650", "0", QJsonValue()}));
+    EXPECT_EQ(cells(2, {7, 8, 9, 39}), (QJsonArray{"2147483650", "0", "2", QJsonValue()}));
     EXPECT_EQ(o[QStringLiteral("types")].toArray(), (QJsonArray{"s"}));
     EXPECT_TRUE(o[QStringLiteral("bold")].toBool());
     EXPECT_EQ(o[QStringLiteral("names")].toArray(),

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "core/commands.h"
+#include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/ui/main_window.h"
@@ -177,6 +178,8 @@ void ParamGridCommands::ExportDocument() {
         if (answer == id::Yes) {
             openRegisterMap(-1);
         } else {
+            // The base-language document frames its table cells.
+            mainState().WordGridOption = 1;
             window_->setView(BaseViewByBase);
             exportDoc(-1);
         }

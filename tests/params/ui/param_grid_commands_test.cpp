@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "compiler/derived_tables.h"
+#include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_session.h"
@@ -223,6 +224,7 @@ TEST_F(ParamGridCommandsTest, DocumentCommandByLanguageState) {
     const QString askLang = QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметров.");
     std::vector<int> docs;
     bool docResult = false;
+    mainState().WordGridOption = 0;
     paramOfficeHooks().exportParamDocument = [&](int lang) {
         docs.push_back(lang);
         return docResult;
@@ -251,6 +253,7 @@ TEST_F(ParamGridCommandsTest, DocumentCommandByLanguageState) {
     EXPECT_EQ(ui.dialogs.texts(), (QStringList{close, askBase, notDone}));
     EXPECT_EQ(ui.dialogs.records()[1].flags, mb::YesNo | mb::IconQuestion);
     EXPECT_EQ(docs, std::vector<int>{-1});
+    EXPECT_EQ(mainState().WordGridOption, 1);
     EXPECT_TRUE(w->viewButton(BaseViewByBase)->isChecked());
 
     // Languages loaded: the chosen language, "No", exported.
