@@ -245,15 +245,20 @@ void ExtraFlagsWindow::fillNames() {
     filling_ = true;
     const DopFlagNameList& names = DopFlagNames();
     for (int b = 0; b < DopFlagCount; ++b) {
-        auto* num = new QTableWidgetItem(QString::number(b));
-        num->setFlags(Qt::ItemIsEnabled);
-        num->setBackground(palette().button());
-        nameGrid_->setItem(b, 0, num);
-        auto* name = new QTableWidgetItem(names[std::size_t(b)]);
-        // The names of bits 0 and 1 are fixed.
-        name->setFlags(b < 2 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
-                             : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        nameGrid_->setItem(b, 1, name);
+        if (!nameGrid_->item(b, 0)) {
+            auto* num = new QTableWidgetItem(QString::number(b));
+            num->setFlags(Qt::ItemIsEnabled);
+            num->setBackground(palette().button());
+            nameGrid_->setItem(b, 0, num);
+            auto* name = new QTableWidgetItem;
+            // The names of bits 0 and 1 are fixed.
+            name->setFlags(b < 2 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                                 : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            nameGrid_->setItem(b, 1, name);
+        }
+        // Items are kept, so a name being typed is not thrown away by a refresh.
+        QTableWidgetItem* name = nameGrid_->item(b, 1);
+        if (name->text() != names[std::size_t(b)]) name->setText(names[std::size_t(b)]);
     }
     filling_ = false;
 }
