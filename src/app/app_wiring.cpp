@@ -75,6 +75,7 @@ void installApplication(MainWindow& w) {
     };
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
+    installParamOfficeHooks();
 }
 
 }  // namespace movra

@@ -20,6 +20,7 @@
 #include "link/setpoint_writer.h"
 #include "link/tcp_link.h"
 #include "online/runner_function_table.h"
+#include "params/param_grid_commands.h"
 #include "params/regmap_hooks.h"
 #include "platform/hook_list.h"
 
@@ -47,6 +48,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("MainCommandHooks"), hookList(mainCommandHooks()));
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
+    names << unsetRequiredHooks(QStringLiteral("ParamOfficeHooks"), hookList(paramOfficeHooks()));
     return names;
 }
 
