@@ -37,7 +37,7 @@ ConsoleGridView* listGrid(ConsoleGridModel& model, const char* name, const QStri
     auto* view = new ConsoleGridView(model, QString::fromLatin1(name), box);
     // A run of rows can be selected for the Delete key.
     view->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    view->setColumnMultiples({2, 3, 4, 2, 2, 7, 3, 2});
+    view->setColumnMultiples({2, 3, 5, 2, 3, 6, 3, 2});
     l->addWidget(view);
     into->addWidget(box, 1);
     return view;
