@@ -6,6 +6,7 @@
 #include "compiler/net_compiler.h"
 #include "compiler/plugin_loader.h"
 #include "console/console_ini.h"
+#include "console/console_scada_access.h"
 #include "console/pult_tree.h"
 #include "core/build_state.h"
 #include "core/project_file.h"
@@ -35,6 +36,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("PluginState"), hookList(pluginState()));
     names << unsetRequiredHooks(QStringLiteral("PluginLoadGuard"), hookList(pluginLoadGuard()));
     names << unsetRequiredHooks(QStringLiteral("ConsoleIniHooks"), hookList(consoleIniHooks()));
+    names << unsetRequiredHooks(QStringLiteral("ConsoleAccessHooks"), hookList(consoleAccessHooks()));
     names << unsetRequiredHooks(QStringLiteral("PultTreeHooks"), hookList(pultTreeHooks()));
     names << unsetRequiredHooks(QStringLiteral("LinkControlHooks"), hookList(linkControl().hooks));
     names << unsetRequiredHooks(QStringLiteral("SerialLinkState"), hookList(serialLink()));
