@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "console/ui/console_dop_prm_pages.h"
+#include "console/ui/console_event_page.h"
 #include "console/ui/console_filter_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
@@ -128,6 +129,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     state_.EditorBusy = false;
     InitMasPrmDop();
     installDopPrmPages(*this);
+    installEventPage(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
