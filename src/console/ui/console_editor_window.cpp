@@ -14,6 +14,7 @@
 
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_slow_sost_page.h"
+#include "console/ui/console_event_page.h"
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_polz_prot_page.h"
 #include "console/ui/console_troubl_page.h"
@@ -136,6 +137,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installPolzProtPages(*this);
     installTroublPage(*this);
     installScadaAccessPages(*this);
+    installEventPage(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
