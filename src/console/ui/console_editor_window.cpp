@@ -14,6 +14,7 @@
 
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_filter_page.h"
+#include "console/ui/console_uf_plotter_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -128,6 +129,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     state_.EditorBusy = false;
     InitMasPrmDop();
     installDopPrmPages(*this);
+    installUFPlotterPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
