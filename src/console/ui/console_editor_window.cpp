@@ -15,6 +15,7 @@
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_uf_plotter_page.h"
+#include "console/ui/console_electr_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -130,6 +131,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     InitMasPrmDop();
     installDopPrmPages(*this);
     installUFPlotterPages(*this);
+    installElectrPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
