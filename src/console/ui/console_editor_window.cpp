@@ -16,6 +16,7 @@
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_uf_plotter_page.h"
 #include "console/ui/console_electr_page.h"
+#include "console/ui/console_xml_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -132,6 +133,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installDopPrmPages(*this);
     installUFPlotterPages(*this);
     installElectrPages(*this);
+    installXmlPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
