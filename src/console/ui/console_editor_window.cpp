@@ -19,6 +19,9 @@
 #include "console/ui/console_polz_prot_page.h"
 #include "console/ui/console_troubl_page.h"
 #include "console/ui/console_scada_access_page.h"
+#include "console/ui/console_uf_plotter_page.h"
+#include "console/ui/console_electr_page.h"
+#include "console/ui/console_xml_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -138,6 +141,9 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installTroublPage(*this);
     installScadaAccessPages(*this);
     installEventPage(*this);
+    installUFPlotterPages(*this);
+    installElectrPages(*this);
+    installXmlPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 
