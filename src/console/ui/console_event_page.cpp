@@ -456,8 +456,10 @@ void installDopPrmSearch(ConsoleEditorWindow& w, ConsoleEventPageView* events) {
     auto* corner = new QWidget;
     auto* cl = new QHBoxLayout(corner);
     cl->setContentsMargins(0, 0, 0, 0);
+    // The switch and its handler are made once: the editor may carry them.
     auto* find = w.findChild<QCheckBox*>(QStringLiteral("CheckBoxFind"));
-    if (!find) {
+    const bool ownSwitch = !find;
+    if (ownSwitch) {
         find = new QCheckBox(QStringLiteral(u"Поиск"), corner);
         find->setObjectName(QStringLiteral("CheckBoxFind"));
         cl->addWidget(find);
@@ -468,11 +470,12 @@ void installDopPrmSearch(ConsoleEditorWindow& w, ConsoleEventPageView* events) {
     speed4->setToolTip(QStringLiteral(u"Поиск"));
     cl->addWidget(speed4);
     w.PageControl2()->setCornerWidget(corner, Qt::TopRightCorner);
-    QObject::connect(find, &QCheckBox::toggled, &w, [&w, panel](bool on) {
-        if (w.state().filling.any()) return;
-        panel->setVisible(on);
-        w.FormResize();
-    });
+    if (ownSwitch)
+        QObject::connect(find, &QCheckBox::toggled, &w, [&w, panel](bool on) {
+            if (w.state().filling.any()) return;
+            panel->setVisible(on);
+            w.FormResize();
+        });
     QObject::connect(speed4, &QToolButton::clicked, events,
                      [events] { events->run([&] { events->page().Button21Click(); }); });
 }
