@@ -1,0 +1,71 @@
+#pragma once
+// The parameter document: a word-processor file made from a template in the
+// project folder that lists the parameters in one table (number, name and
+// help, range, factory value, access levels, edit possibility) or, for a
+// language, as one card per parameter.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "core/project_model.h"
+#include "lang/lang_tables.h"
+
+namespace movra {
+
+class WordDocument;
+
+// The 119 fixed document texts of one language (index as in DopInf).
+using DocTexts = std::array<QString, DopInfCount>;
+
+// The texts of one parameter the document shows.
+struct ParamValueRow {
+    QString group, number, name, help, low, high, unit, def, format;
+    std::array<QString, 6> flags;  // view/edit master, view/edit technician, view/edit user
+    QString editType, groupName;
+};
+
+// The parameter window's progress controls and the Escape poll, set by the
+// window that starts an export; unset members do nothing (Escape: never).
+struct DocumentExportHooks {
+    std::function<void(int maximum)> progressBegin;  // position 0, counter empty, both shown
+    std::function<void(int position)> progressStep;  // position, counter position + 1
+    std::function<void()> progressEnd;               // both hidden
+    std::function<void(const QString&)> status;      // status panel 0
+    std::function<bool()> escapePressed;             // Escape pressed since the export began
+};
+DocumentExportHooks& documentExportHooks();
+
+// Values of the parameter table with the source language's texts.
+bool BuildParamRows(const std::vector<TParam>& tbl, const QStringList& unitNames, const DocTexts& texts,
+                    std::vector<ParamValueRow>& rows);
+// Values of one language's parameter records; stops (rows left empty) on Escape.
+bool BuildParamRowsLang(int lang, std::vector<ParamValueRow>& rows);
+
+QString GroupNameByNumber(int group);
+QString GroupNameByNumberLang(int lang, int group);
+// The lines "k: value" of a list parameter for k = low..high.
+bool ValueListRows(const std::vector<TParam>& tbl, int index, int low, int high, QStringList& lines);
+bool ValueListRowsLang(int lang, int index, int low, int high, QStringList& lines);
+
+// Cell texts of the single table.
+QString paramDocNumber(const std::vector<ParamValueRow>& rows, std::size_t i);
+QString paramDocRange(const QString& low, const QString& high, const QString& unit, const DocTexts& texts);
+QString paramDocAccessLabel(const std::array<QString, 6>& flags, const DocTexts& texts);
+// The short edit word of cell 6 (" " for any other edit type).
+QString paramDocEditWord(const QString& editType, const DocTexts& texts);
+
+void WordInsertText(WordDocument& doc, const QString& text, bool moveOn);
+// Fills the data row of the single table (the cursor in its first cell), one
+// row per parameter with a name; no empty row is left. True also on Escape.
+bool FillWordParamRows(WordDocument& doc, int n, const DocTexts& texts, int lang,
+                       const std::vector<ParamValueRow>& rows);
+
+// The source-language document <dir><name>_Param.docx from <dir>/Param.docx.
+bool ExportParamToWord(QString* written = nullptr);
+// One language of ListLang: the single table or the cards (WordGridOption).
+bool ExportParamToWordLang(int lang, QString* written = nullptr);
+
+}  // namespace movra
