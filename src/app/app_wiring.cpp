@@ -25,8 +25,13 @@
 #include "params/ui/param_editors_ui.h"
 #include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
+#include "params/ui/regmap_builder_window.h"
+#include "office/lang_workbook.h"
+#include "office/regmap_workbook.h"
+#include "params/regmap_hooks.h"
 #include "office/ui/office_windows_ui.h"
 #include "params/ui/param_grid_commands_ui.h"
+#include "params/ui/jrn_prm_commands_ui.h"
 #include "pipeline/ui/build_commands_ui.h"
 
 namespace movra {
@@ -36,12 +41,14 @@ void installApplicationServices(QtDialogs& dialogs) {
                           [](QWidget* parent, QVariant& data) { return runFuncOrderDialog(data, parent); });
     installLinkServices();
     registerRegMapWindows();
+    registerRegMapBuilderWindows();
     registerParamEditorWindows();
     installKeyboardLayoutServices();
     registerLangWindows();
     registerOfficeWindows();
     registerConsoleTreeStartupWindows();
     registerConsoleEditorWindow();
+    registerParamEditorStartupWindows();
 }
 
 void installApplication(MainWindow& w) {
@@ -59,8 +66,13 @@ void installApplication(MainWindow& w) {
     connectRegMapCommands(w);
     connectParamGridCommands(w);
     connectBaseIDCommands(w);
+    connectJrnPrmCommands(w);
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
+    installLangWorkbookHooks();
+    regMapWorkbookHooks().createMapRegExcel = [](int langIndex, bool frameCells) {
+        return CreateMapRegExcel(nullptr, langIndex, frameCells);
+    };
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
 }

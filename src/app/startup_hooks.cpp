@@ -20,6 +20,7 @@
 #include "link/setpoint_writer.h"
 #include "link/tcp_link.h"
 #include "online/runner_function_table.h"
+#include "params/regmap_hooks.h"
 #include "platform/hook_list.h"
 
 namespace movra {
@@ -45,6 +46,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("FunctionRunnerSettings"), hookList(functionRunnerSettings()));
     names << unsetRequiredHooks(QStringLiteral("MainCommandHooks"), hookList(mainCommandHooks()));
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
+    names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
     return names;
 }
 

@@ -37,7 +37,7 @@ bool ReadPultTreeFile(const QString& path, std::vector<PultTreeNode>& roots, QSt
 
 // A stream the reader accepts: a TTreeView named `name` with a few plain
 // properties and the nodes. Texts longer than 255 CP1251 bytes are cut, as
-// the original program's stream cuts them.
+// stored trees written by earlier versions cut them.
 QByteArray WritePultTreeStream(const std::vector<PultTreeNode>& roots,
                                const QString& name = QStringLiteral("TreeViewPult"));
 

@@ -33,16 +33,14 @@ bool MakePultMemFiles(int /*mode*/) {
 bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {
     if (consoleImageSettings().NoMemFiles) return true;
     const TProjectNastr& n = model().ProjectNastr;
-    if (n.YesAddAttr) {
-        mainSink().addLogLine(QStringLiteral(u"Многоязычный образ пульта с блоком данных СПО (YesAddAttr) не сформирован: "
-                                             u"этот вариант пока не поддерживается"),
-                              LogBlack);
-        return false;
-    }
     using Generator = bool (*)(int, bool, QString&);
-    const Generator generators[2][2] = {{CreatePultMemLang, CreatePultMemLangAdr32},
-                                        {CreatePultMemLangID, CreatePultMemLangIDAdr32}};
-    const Generator g = generators[n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
+    const Generator generators[2][2][2] = {
+        {{CreatePultMemLang, CreatePultMemLangAdr32}, {CreatePultMemLangID, CreatePultMemLangIDAdr32}},
+        {{CreatePultMemLangSPO, CreatePultMemLangSPOAdr32}, {CreatePultMemLangSPOID, CreatePultMemLangSPOIDAdr32}}};
+    const Generator g = generators[n.YesAddAttr ? 1 : 0][n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
+    // A generator saves its image even when one of its blocks failed; the
+    // entry then reports failure, so that no drive write starts from it.
+    pultImageIncomplete() = false;
     QString& step = langImageStep();
     bool tms = false, generic = false;
     try {
@@ -61,7 +59,8 @@ bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {
     } catch (...) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): неизвестная ошибка").arg(step), LogBlack);
     }
-    const bool ok = tms && generic;
+    const bool ok = tms && generic && !pultImageIncomplete();
+    pultImageIncomplete() = false;
     if (!ok) dialogs().messageBox(QStringLiteral(u"Ошибка создания файла описателя параметров"), mainCaption(), mb::Ok);
     step.clear();
     return ok;

@@ -7,8 +7,12 @@
 
 #include "compiler/component_model.h"
 #include "consoleimage/pult_lang_sections.h"
+#include "consoleimage/spo_block.h"
+#include "consoleimage/spo_data.h"
 #include "core/param_lookup.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
+#include "platform/cp1251.h"
 #include "core/value_format.h"
 #include "gen/mem_image.h"
 #include "lang/lang_layout.h"
@@ -166,7 +170,177 @@ QString langMenuStructureProblem() {
     return {};
 }
 
-PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw, QString& step) {
+namespace {
+
+std::uint32_t get32(const PultStream& s, qsizetype at) {
+    const auto* b = reinterpret_cast<const std::uint8_t*>(s.bytes().constData()) + at;
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+std::uint32_t get16(const PultStream& s, qsizetype at) { return get32(s, at) & 0xFFFF; }
+std::uint32_t get8(const PultStream& s, qsizetype at) { return std::uint8_t(s.bytes()[at]); }
+
+// Upper-case hexadecimal of at least four digits.
+QString hex4(std::uint64_t v) { return QString::number(v, 16).toUpper().rightJustified(4, QLatin1Char('0')); }
+// A value as the layout log shows it: decimal, then the hexadecimal in brackets.
+QString dv(std::uint64_t v) { return QString::number(v) + QStringLiteral("(0x") + hex4(v) + QLatin1Char(')'); }
+
+// The header tail, the special-parameter block and the console-software
+// block after the message index, and the header part of the layout log.
+void writeSpoBlocks(PultStream& s, int target, PultLangSpoRun& run, std::uint32_t endStart, bool messInUse) {
+    const bool proto5 = run.member == LangSpoMember::Proto5;
+    const bool plain = run.member == LangSpoMember::Plain;
+    s.put32(136, wordOffset(s.pos(), target));  // SpecialPrm
+    int count = 0;  // stays 0 when the block cannot be written
+    if (!WriteSpezPrm(s, s.pos(), target, count)) {
+        run.incomplete = true;
+        dialogs().showMessage(QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "));
+    }
+    if (count < 0 || count > 0xFFFF) fail(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
+    s.put16(140, std::uint16_t(count));  // QuantitySpecialPrm
+    AlignStream4(s);
+    s.put32(142, wordOffset(s.pos(), target));  // AdrPrmVelmar
+
+    QStringList& log = run.log;
+    const QString rule(34, QLatin1Char('-'));
+    log << rule << QStringLiteral(u"Заголовок ФОП") << rule;
+    log << QStringLiteral("Sign: ") + dv(get32(s, 4)) << QStringLiteral("NomProtocol: ") + dv(get16(s, 134))
+        << QStringLiteral("Flag: ") + dv(get8(s, 132)) << QStringLiteral("MaxLengthName: ") + dv(get8(s, 12))
+        << QStringLiteral("MaxLengthMess: ") + dv(get8(s, 13)) << QStringLiteral("MaxLengthHelp: ") + dv(get8(s, 14))
+        << QStringLiteral("MaxLengthEdIzm: ") + dv(get8(s, 15))
+        << QStringLiteral("PrmStart: ") + dv(get32(s, 20)) + (plain ? QStringLiteral(u"  cлов") : QString())
+        << QStringLiteral("QuantityPrm: ") + dv(get16(s, 26)) << QStringLiteral("JrnStart: ") + dv(get32(s, 110))
+        << QStringLiteral("QuantityFildJrn: ") + dv(get16(s, 116)) << QStringLiteral("QuantityMenu: ") + dv(get16(s, 24))
+        << QStringLiteral("QuantityJrn: ") + dv(get16(s, 114))
+        << QStringLiteral("MenuStart: ") + dv(get32(s, 16)) + (plain ? QStringLiteral(u"cлов") : QString());
+    if (proto5) log << QStringLiteral("EndStart: ") + dv(endStart);
+    log << QStringLiteral("DeviceType: ") + dv(get32(s, 92)) << QStringLiteral("QuantityUst: ") + dv(get16(s, 108));
+    if (messInUse || run.member != LangSpoMember::BaseId) log << QStringLiteral("QuantityMessPult: ") + dv(get16(s, 122));
+    log << QStringLiteral("MessPultStart: ") + dv(get32(s, 118))
+        << QStringLiteral("SpecialPrm: ") + dv(get32(s, 136)) + QStringLiteral(u" слов")
+        << QStringLiteral("QuantitySpecialPrm: ") + dv(get16(s, 140))
+        << QStringLiteral("AdrPrmVelmar: ") + dv(get32(s, 142)) + QStringLiteral(u" слов");
+
+    TSpoBlockHead summary;
+    const qsizetype at = s.pos();
+    if (proto5) s.fill(26, '\0');  // the block summary, filled once the block is written
+    bool ok = WriteSPOBlock(s, summary, spoLangAcronyms(), qsizetype(kPultMemReserve), target, log);
+    AlignStream4(s);
+    if (proto5) {
+        PultStream head;
+        head.u16(summary.CountSection, "CountSection");
+        head.u16(summary.CountBase, "CountBase");
+        head.u32(summary.PBase, "PBase");
+        head.u16(summary.CountLang, "CountLang");
+        head.u32(summary.PLangAcronym, "PLangAcronym");
+        head.u16(summary.YesSectionTrend, "YesSectionTrend");
+        head.u32(summary.PntSectionTrend, "PntSectionTrend");
+        head.u16(summary.YesDataArea, "YesDataArea");
+        head.u32(summary.PntAdrPrmVelmar, "PntAdrPrmVelmar");
+        s.bytes().replace(at, head.pos(), head.bytes());
+    }
+    if (!ok) {
+        run.incomplete = true;
+        dialogs().showMessage(QStringLiteral(u"Ошибка подготовки данных ФОП для СПО! "));
+    }
+}
+
+// The language sections of an image with the console software's blocks, their
+// lines of the layout log and, for target 1 of the protocol-5 image, the
+// console's own checks of the section lengths and block positions.
+bool writeSpoSections(PultStream& s, int target, PultLangSpoRun& run, QString& step) {
+    const TProjectNastr& n = model().ProjectNastr;
+    const auto& langs = langTables().ListLang;
+    const bool proto5 = run.member == LangSpoMember::Proto5;
+    const bool plain = run.member == LangSpoMember::Plain;
+    const std::int64_t c = n.YesUnicod ? 2 : 1;
+    const std::int64_t t = target;
+    const std::int64_t pnt1 = get32(s, 124);
+    const LangHeaderForm form = plain    ? LangHeaderForm::Short
+                                : proto5 ? LangHeaderForm::Trailing
+                                         : LangHeaderForm::Full;
+    QStringList& log = run.log;
+    bool emptyMet = false;
+    qsizetype previousStart = -1;
+    for (std::size_t i = 0; i < langs.size(); ++i) {
+        const TListLang& lang = langs[i];
+        const THeadOfLanguage& h = lang.SectionLang.Head;
+        const std::int64_t sect = h.SectSize;
+        const std::int64_t S = plain ? pnt1 + sect * c * std::int64_t(i) * t : pnt1 * t * c + sect * c * std::int64_t(i) * t;
+        auto E = [&](std::int64_t x) {
+            if (plain) return QStringLiteral(" ~=0x") + hex4(std::uint64_t(2 * (x + pnt1)));
+            if (proto5) return QStringLiteral(" ~=0x") + hex4(std::uint64_t(2 * x + S));
+            return QString();
+        };
+        auto F = [&](std::int64_t d, std::int64_t base) {
+            if (plain) return QStringLiteral(" ~=0x") + hex4(std::uint64_t(2 * (d + base + pnt1)));
+            if (proto5) return QStringLiteral(" ~=0x") + hex4(std::uint64_t(2 * d + 2 * base + S));
+            return QString();
+        };
+        const QString words = plain ? QStringLiteral(u") слов") : QStringLiteral(")");
+        auto dvw = [&](std::uint64_t v) { return dv(v).chopped(1) + words; };
+        log << QString(28, QLatin1Char('-')) << QStringLiteral(u"Заголовок секции языка") + QString::number(i + 1)
+            << QStringLiteral(u"Начало секции: ") + dvw(std::uint64_t(S))
+            << QStringLiteral("SectSize: ") + dvw(std::uint64_t(sect * t * c))
+            << QStringLiteral("Name:  ") + h.Name << QStringLiteral("NameLocal: ") + h.NameLocal;
+        if (proto5)
+            log << QStringLiteral("Pnt_Acronym: ") + dv(wordOffset(s.pos() + 4 + 64 * c, target));
+        log << QStringLiteral("Acronym: ") + h.Acronym << QStringLiteral("CodPageAnsi: ") + h.CodPageAnsi;
+        const std::pair<const char*, std::uint32_t> textPointers[] = {
+            {"PntTxtPrm", h.PntTxtPrm}, {"PntTxtGrp", h.PntTxtGrp},   {"PntTxtMGrp", h.PntTxtMGrp},
+            {"PntTxtTxt", h.PntTxtTxt}, {"PntTxtEdIzm", h.PntTxtEdIzm}, {"PntTxtHelp", h.PntTxtHelp},
+            {"PntTxtJrn", h.PntTxtJrn}, {"PntTxtMessP", h.PntTxtMessP}};
+        for (const auto& [name, p] : textPointers) log << QString::fromLatin1(name) + QStringLiteral(": ") + dv(p) + E(p);
+        const std::pair<const char*, std::uint32_t> tablePointers[] = {
+            {"PntTextColumnHead", h.PntTextColumnHead}, {"PntTextColumnSymName", h.PntTextColumnSymName},
+            {"PntTextCheckBox", h.PntTextCheckBox},     {"PntTextSostStatus", h.PntTextSostStatus},
+            {"PntTextNameEventUL", h.PntTextNameEventUL}};
+        if (run.member == LangSpoMember::BaseId)
+            for (int k = 0; k < 4; ++k)
+                log << QString::fromLatin1(tablePointers[k].first) + QStringLiteral(": ") + dv(tablePointers[k].second);
+        log << QStringLiteral("LengthPntHelpMass: ") + dv(h.LengthPntHelpMass) + E(h.LengthPntHelpMass);
+        if (proto5) log << QStringLiteral("Reserv: ") + dv(5);
+        for (std::size_t k = 0; k < h.PntHelpMass.size(); ++k)
+            log << QStringLiteral("PntHelpMass_Pnt ") + QString::number(k) + QStringLiteral(": ") +
+                       dv(h.PntHelpMass[k].Pnt) + F(h.PntHelpMass[k].Pnt, h.PntTxtHelp);
+        for (std::size_t k = 0; k < h.PntMessPultMass.size(); ++k)
+            log << QStringLiteral("PntMessPultMass_Pnt ") + QString::number(k) + QStringLiteral(": ") +
+                       dv(h.PntMessPultMass[k].Pnt) + F(h.PntMessPultMass[k].Pnt, h.PntTxtMessP);
+        if (proto5)
+            for (const auto& [name, p] : tablePointers) log << QString::fromLatin1(name) + QStringLiteral(": ") + dv(p) + E(p);
+
+        // The console's checks measure every section by the size of the one
+        // being started; they report and change nothing.
+        const bool check = proto5 && target == 1;
+        if (check && previousStart >= 0) {
+            const std::int64_t written = s.pos() - previousStart;
+            const std::int64_t expected = 2 * sect;
+            if (written != expected)
+                dialogs().showMessage(QStringLiteral(u"Реальный размер языковой секции (") + QString::number(i) +
+                                      QStringLiteral(") ") + hex4(std::uint64_t(written)) +
+                                      QStringLiteral(u" не совпадает с расчетным: ") + hex4(std::uint64_t(expected)) +
+                                      QStringLiteral(u" на ") + QString::number(expected - written));
+        }
+        previousStart = s.pos();
+        LangBlockHook hook;
+        if (check && i == 0)
+            hook = [&](int block, std::uint32_t pointer, qsizetype pos) {
+                static const char* const names[13] = {
+                    "PntTxtPrm", "PntTxtGrp", "PntTxtMGrp", "PntTxtHelp", "PntTxtTxt", "PntTxtEdIzm", "PntTxtJrn",
+                    "PntTxtMessP", "PntTextColumnHead", "PntTextColumnSymName", "PntTextCheckBox",
+                    "PntTextSostStatus", "PntTextNameEventUL"};
+                const std::int64_t computed = pnt1 * t * c + 2 * std::int64_t(pointer);
+                if (pos != computed)
+                    dialogs().showMessage(QString::fromLatin1(names[block]) + hex4(std::uint64_t(pos)) +
+                                          QStringLiteral("--") + hex4(std::uint64_t(computed)) +
+                                          QStringLiteral(u" язык ") + QString::number(i));
+            };
+        if (WriteLangSection(s, lang, int(i), n, target, step, form, hook)) emptyMet = true;
+    }
+    return emptyMet;
+}
+
+PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw, QString& step,
+                          PultLangSpoRun* spo) {
     const ProjectModel& m = model();
     const TProjectNastr& n = m.ProjectNastr;
     const auto& params = m.TblParam;
@@ -174,7 +348,10 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
     const TListLang* first = langs.empty() ? nullptr : &langs.front();
 
     // The capacity the console reserves for the image: one unit per language and one more.
-    const std::int64_t capacity = (std::int64_t(langs.size()) + 1) * PultLangUnitBytes;
+    const bool proto5 = spo && spo->member == LangSpoMember::Proto5;
+    const bool plainSpo = spo && spo->member == LangSpoMember::Plain;
+    const std::int64_t capacity = proto5 ? (std::int64_t(langs.size()) + 2) * PultLangProto5UnitBytes
+                                         : (std::int64_t(langs.size()) + 1) * PultLangUnitBytes;
     if (capacity > std::numeric_limits<std::int32_t>::max())
         fail(QStringLiteral(u"Слишком много языков для образа пульта: %1").arg(langs.size()));
 
@@ -185,10 +362,15 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
     step = QStringLiteral(u"Формирование DescriptorPrm");
     s.put32(4, fw.sign);
     PultStream small;
-    small.u8(std::uint64_t(n.IndexProj), "IndexProj");
-    s.bytes()[143] = small.bytes()[0];
-    s.put16(144, kNomProtocol);
-    s.bytes()[132] = char((n.YesUnicod ? 1 : 0) | (n.YesBaseID ? 2 : 0));
+    if (!proto5) small.u8(std::uint64_t(n.IndexProj), "IndexProj");
+    if (!spo) {
+        s.bytes()[143] = small.bytes()[0];
+        s.put16(144, kNomProtocol);
+    } else {
+        if (!proto5) s.bytes()[133] = small.bytes()[0];
+        s.put16(134, proto5 ? 5 : 3);
+    }
+    s.bytes()[132] = char((n.YesUnicod ? 1 : 0) | (n.YesBaseID ? 2 : 0) | (proto5 && n.CodAdrShbln ? 4 : 0));
     const std::int32_t widths[4] = {n.LengthName, n.LengthMess, n.LengthHelp, n.LengthEdIzm};
     const char* widthNames[4] = {"MaxLengthName", "MaxLengthMess", "MaxLengthHelp", "MaxLengthEdIzm"};
     for (int i = 0; i < 4; ++i) {
@@ -317,6 +499,7 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
     step = QStringLiteral(u"запись DescriptorMenuPult, DescriptorMenuPult1(~~DescriptorMess)");
     s.put32(16, wordOffset(s.pos(), target));
     for (const MenuLng& e : groups) writeMenuLng(s, e);
+    const std::uint32_t endStart = wordOffset(s.pos(), target);
     for (const MenuLng& e : journals) writeMenuLng(s, e);
 
     // Identity.
@@ -347,7 +530,10 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
             else ++it->count;
         }
         s.put16(122, std::uint16_t(index.size()));
+    } else if (spo && spo->member != LangSpoMember::BaseId) {
+        s.put16(122, 0);
     }
+    if (spo) AlignStream4(s);
     s.put32(118, wordOffset(s.pos(), target));
     for (const MessEntry& e : index) {
         s.u8(e.code, "code");
@@ -356,12 +542,20 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
     }
     AlignStream4(s);
 
+    if (spo) writeSpoBlocks(s, target, *spo, endStart, mess.Flag);
+
     // Language sections.
     s.put32(124, wordOffset(s.pos(), target));
     s.put32(128, std::uint32_t(langs.size()));
     PultLangResult result;
-    for (std::size_t i = 0; i < langs.size(); ++i)
-        if (WriteLangSection(s, langs[i], int(i), n, target, step)) result.emptyText = true;
+    if (!spo) {
+        for (std::size_t i = 0; i < langs.size(); ++i)
+            if (WriteLangSection(s, langs[i], int(i), n, target, step)) result.emptyText = true;
+    } else {
+        spo->log << QStringLiteral("Pnt1LngTxt: ") + dv(get32(s, 124)) + (plainSpo ? QStringLiteral(u" слов") : QString())
+                 << QStringLiteral("QuantityLng: ") + dv(get32(s, 128));
+        if (writeSpoSections(s, target, *spo, step)) result.emptyText = true;
+    }
 
     result.length = s.pos();
     if (s.pos() > capacity) return result;  // no image: the caller reports the length
@@ -371,6 +565,17 @@ PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr
     s.put32(146, SwapWord(ModbusCRC16(data, 146)));
     result.image = s.bytes();
     return result;
+}
+
+}  // namespace
+
+PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw, QString& step) {
+    return buildImage(layout, target, skipFwDescr, fw, step, nullptr);
+}
+
+PultLangResult buildPultImageLangSpo(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw,
+                                     QString& step, PultLangSpoRun& spo) {
+    return buildImage(layout, target, skipFwDescr, fw, step, &spo);
 }
 
 void resetLangEmptyTextWarning() { emptyWarningShown() = false; }
@@ -407,6 +612,45 @@ bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& 
     return false;
 }
 
+bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bool skipFwDescr, QString& step) {
+    mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
+    const QString problem = langMenuStructureProblem();
+    if (!problem.isEmpty()) dialogs().messageBox(problem, mainCaption(), mb::IconQuestion);
+    PultLangSpoRun run;
+    run.member = member;
+    try {
+        const FirmwareFacts fw = firmwareFactsSource() ? firmwareFactsSource()(layout) : firmwareFactsFromLastPass(layout);
+        const PultLangResult r = buildPultImageLangSpo(layout, target, skipFwDescr, fw, step, run);
+        if (r.image.isEmpty()) {
+            dialogs().messageBox(QStringLiteral(u"Превышение памяти отведенной под данные пульта -") +
+                                     QString::number(r.length),
+                                 mainCaption(), mb::Ok);
+            return false;
+        }
+        if (r.emptyText && !emptyWarningShown()) {
+            dialogs().messageBox(QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `-`!"),
+                                 mainCaption(), mb::IconInformation);
+            emptyWarningShown() = true;
+        }
+        QString error;
+        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
+        if (member != LangSpoMember::BaseId && !writeFileAtomic(pultSpoCopyPath(target), r.image, &error)) fail(error);
+        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) fail(error);
+        if (run.incomplete) pultImageIncomplete() = true;
+        // The log only helps compare layouts: a failed write changes nothing.
+        QByteArray text;
+        for (const QString& line : run.log) text += toCp1251(line) + "\r\n";
+        writeFileAtomic(debugLangPath(), text, nullptr);
+        return true;
+    } catch (const ConsoleImageError& e) {
+        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
+    } catch (const std::exception& e) {
+        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + QString::fromLocal8Bit(e.what()),
+                              LogBlack);
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CreatePultMemLang(int target, bool skipFwDescr, QString& step) {
@@ -420,6 +664,31 @@ bool CreatePultMemLangID(int target, bool skipFwDescr, QString& step) {
 }
 bool CreatePultMemLangIDAdr32(int target, bool skipFwDescr, QString& step) {
     return createPultMemLang(PrmLayout::IdAdr32, target, skipFwDescr, step);
+}
+
+bool CreatePultMemLangSPO(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLangSpo(PrmLayout::Plain16, LangSpoMember::Plain, target, skipFwDescr, step);
+}
+bool CreatePultMemLangSPOAdr32(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLangSpo(PrmLayout::Adr32, LangSpoMember::Proto5, target, skipFwDescr, step);
+}
+bool CreatePultMemLangSPOID(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLangSpo(PrmLayout::Id16, LangSpoMember::BaseId, target, skipFwDescr, step);
+}
+bool CreatePultMemLangSPOIDAdr32(int target, bool skipFwDescr, QString& step) {
+    return createPultMemLangSpo(PrmLayout::IdAdr32, LangSpoMember::BaseId, target, skipFwDescr, step);
+}
+
+QString pultSpoCopyPath(int target) {
+    return changeFileExt(projectFileState().ProjectPath,
+                         (target == 2 ? QStringLiteral("_TMS_SPO_") : QStringLiteral("_SPO_")) +
+                             QString::number(netlist().VerNumber) + QStringLiteral(".mem"));
+}
+
+QString debugLangPath() {
+    const QString path = projectFileState().ProjectPath;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QStringLiteral("DebugLang.txt");
 }
 
 namespace {

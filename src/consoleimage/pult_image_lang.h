@@ -7,6 +7,7 @@
 // so the pointers of the first language serve every language.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "consoleimage/pult_image.h"
 
@@ -28,6 +29,30 @@ struct PultLangResult {
 // field; `step` holds the label of the step under way.
 PultLangResult buildPultImageLang(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw, QString& step);
 
+// The images that carry the console software's blocks. Plain: 16-bit
+// addresses without Base ID; Proto5: 32-bit addresses without Base ID (the
+// later protocol with its block summary and route-window texts); BaseId:
+// either Base ID layout.
+enum class LangSpoMember { Plain, Proto5, BaseId };
+// Capacity of a protocol-5 image: 33,554,788 bytes per language plus two.
+inline constexpr std::int64_t PultLangProto5UnitBytes = 33554788;
+
+// One run of such an image: its layout log (the lines of DebugLang.txt) and
+// whether a block writer failed, in which case the image is finished all the
+// same.
+struct PultLangSpoRun {
+    LangSpoMember member = LangSpoMember::Plain;
+    QStringList log;
+    bool incomplete = false;
+};
+
+// The same image with the header tail, the special-parameter block and the
+// console-software block between the message index and the first section;
+// fills `spo.log`. Shows the block writers' messages and, for target 1 of
+// the protocol-5 member, the section checks' messages.
+PultLangResult buildPultImageLangSpo(PrmLayout layout, int target, bool skipFwDescr, const FirmwareFacts& fw,
+                                     QString& step, PultLangSpoRun& spo);
+
 // The menu-structure check: the message for the first nested group the first
 // language does not know; empty when all are known or there is no language.
 QString langMenuStructureProblem();
@@ -38,6 +63,19 @@ bool CreatePultMemLang(int target, bool skipFwDescr, QString& step);
 bool CreatePultMemLangAdr32(int target, bool skipFwDescr, QString& step);
 bool CreatePultMemLangID(int target, bool skipFwDescr, QString& step);
 bool CreatePultMemLangIDAdr32(int target, bool skipFwDescr, QString& step);
+// The same with the console software's blocks; besides the image and its
+// listing they save DebugLang.txt and (without Base ID) a copy named by the
+// firmware version. True also when a block writer failed (its message is
+// shown); such a failure sets pultImageIncomplete().
+bool CreatePultMemLangSPO(int target, bool skipFwDescr, QString& step);
+bool CreatePultMemLangSPOAdr32(int target, bool skipFwDescr, QString& step);
+bool CreatePultMemLangSPOID(int target, bool skipFwDescr, QString& step);
+bool CreatePultMemLangSPOIDAdr32(int target, bool skipFwDescr, QString& step);
+
+// The version-numbered copy of a target's image beside the project file.
+QString pultSpoCopyPath(int target);
+// DebugLang.txt in the project folder.
+QString debugLangPath();
 
 // The empty-text warning is shown once per program run; tests reset it.
 void resetLangEmptyTextWarning();

@@ -38,6 +38,11 @@ const typename V::value_type& pointerRecord(const V& v, std::size_t k, const QSt
 
 bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
                       QString& step) {
+    return WriteLangSection(s, lang, index, n, target, step, LangHeaderForm::Full);
+}
+
+bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
+                      QString& step, LangHeaderForm form, const LangBlockHook& beforeBlock) {
     const bool unicode = n.YesUnicod != 0;
     const std::int64_t cs = unicode ? 2 : 1;
     const std::int64_t unit = langPointerUnit(target);
@@ -70,9 +75,12 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
     // The four pointers of the console's tables follow the eight text
     // pointers directly in the image, unlike their place in the record.
     for (std::uint32_t p : {h.PntTxtPrm, h.PntTxtGrp, h.PntTxtMGrp, h.PntTxtTxt, h.PntTxtEdIzm, h.PntTxtHelp, h.PntTxtJrn,
-                            h.PntTxtMessP, h.PntTextColumnHead, h.PntTextColumnSymName, h.PntTextCheckBox,
-                            h.PntTextSostStatus})
+                            h.PntTxtMessP})
         s.u32(p, "block pointer");
+    const std::uint32_t tablePointers[4] = {h.PntTextColumnHead, h.PntTextColumnSymName, h.PntTextCheckBox,
+                                            h.PntTextSostStatus};
+    if (form == LangHeaderForm::Full)
+        for (std::uint32_t p : tablePointers) s.u32(p, "block pointer");
     s.u16(h.LengthPntHelpMass, "LengthPntHelpMass");
     s.u16(5, "Reserv");
     for (const TPntLen& e : h.PntHelpMass) {
@@ -85,7 +93,10 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
     }
     // The layout counts a thirteenth pointer in every header; it closes the
     // header, after the tables whose places the console already knows.
-    s.u32(h.PntTextNameEventUL, "PntTextNameEventUL");
+    if (form == LangHeaderForm::Trailing)
+        for (std::uint32_t p : tablePointers) s.u32(p, "block pointer");
+    if (form == LangHeaderForm::Short) s.fill(20, '\0');  // the console of this form reads no table pointers
+    else s.u32(h.PntTextNameEventUL, "PntTextNameEventUL");
 
     // The counts the layout gave slots to (it skips what its record lacks).
     const std::size_t nPrm = upTo(lang.CountPrm, lang.PrmUni.size());
@@ -171,9 +182,12 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
     };
     bool emptyMet = false;
     const QString dash = QStringLiteral("-");
+    int blockNo = 0;
     for (const Block& b : blocks) {
         if (b.label) step = QString::fromUtf16(b.label) + num;
         alignTo(0, b.pointer, b.pointerName);
+        if (beforeBlock) beforeBlock(blockNo, b.pointer, s.pos());
+        ++blockNo;
         const qsizetype blockStart = s.pos() - start;
         if (b.count > b.texts->size())
             throw ConsoleImageError(QStringLiteral(u"Секция языка %1: в блоке %2 нет %3 текстов")

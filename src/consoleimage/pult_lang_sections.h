@@ -11,6 +11,9 @@
 // numbers.
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 #include "consoleimage/pult_stream.h"
 
 namespace movra {
@@ -32,5 +35,21 @@ inline constexpr int LangSectionFixedBytes = 60;
 // SectSize (a record not laid out for this target).
 bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
                       QString& step);
+
+// How the section header places the block pointers after the eight text
+// pointers. Every form takes the same number of bytes, so the layout's
+// pointers hold in each.
+enum class LangHeaderForm {
+    Full,      // the four table pointers right after the text pointers, the route pointer after the entries
+    Trailing,  // the four table pointers and the route pointer after the entries
+    Short,     // no table or route pointers; 20 zero bytes after the entries
+};
+
+// Called with the block number (0..12), its pointer and the stream position
+// where the block starts.
+using LangBlockHook = std::function<void(int block, std::uint32_t pointer, qsizetype pos)>;
+
+bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
+                      QString& step, LangHeaderForm form, const LangBlockHook& beforeBlock = {});
 
 }  // namespace movra

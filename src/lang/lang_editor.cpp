@@ -23,13 +23,8 @@ LangWorkbookHooks& langWorkbookHooks() {
 }
 
 HookList hookList(const LangWorkbookHooks& h) {
-    return {
-        // The workbooks are written and read by the office layer, which is
-        // wired after the language editor; until it is, the editor's two
-        // workbook buttons say in the log pane that they are not available.
-        optionalHook("exportLanguage", h.exportLanguage),
-        optionalHook("importLanguage", h.importLanguage),
-    };
+    // Installed by the office layer at start-up.
+    return {requiredHook("exportLanguage", h.exportLanguage), requiredHook("importLanguage", h.importLanguage)};
 }
 
 namespace {

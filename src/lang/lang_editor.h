@@ -24,6 +24,9 @@ struct LangEditorState {
     // Set while the window is created and until its first showing ends; a
     // resize does not lay the window out meanwhile.
     bool LangEditorLayoutLock = false;
+    // Set while an edit box is being hidden, so that losing the focus then
+    // does not write it back a second time.
+    bool EditCommitGuard = false;
 };
 LangEditorState& langEditorState();
 

@@ -18,7 +18,7 @@
 namespace movra {
 
 WorkbookWriter::WorkbookWriter() {
-    sheets_.push_back(Sheet{QStringLiteral(u"Лист1"), {}, false});
+    sheets_.push_back(Sheet{QStringLiteral(u"Лист1"), {}, false, {}, {}});
     made_ = 1;
 }
 
@@ -33,7 +33,7 @@ void WorkbookWriter::activate(int sheet) {
 int WorkbookWriter::addSheet() {
     ++made_;
     const int at = active_;
-    sheets_.insert(sheets_.begin() + (at - 1), Sheet{QStringLiteral(u"Лист%1").arg(made_), {}, false});
+    sheets_.insert(sheets_.begin() + (at - 1), Sheet{QStringLiteral(u"Лист%1").arg(made_), {}, false, {}, {}});
     active_ = at;
     return at;
 }
@@ -73,29 +73,75 @@ void WorkbookWriter::writeTextBlock(int sheet, int row0, int col0, const std::ve
         for (int j = 0; j < cols; ++j) {
             Cell* c = cellAt(sheet, row0 + int(i), col0 + j);
             if (!c) break;
-            c->textFormat = true;
+            c->style.numberFormat = CellStyle::TextFormat;
+            c->number = false;
             c->text = j < values.size() ? values[j] : QString();
         }
     }
 }
 
 void WorkbookWriter::setFill(int sheet, int row, int col, int colorIndex) {
-    if (Cell* c = cellAt(sheet, row, col)) c->fill = paletteRgb(colorIndex) >= 0 ? std::uint8_t(colorIndex) : 0;
+    if (Cell* c = cellAt(sheet, row, col)) c->style.fill = paletteRgb(colorIndex) >= 0 ? std::uint8_t(colorIndex) : 0;
 }
 
 void WorkbookWriter::setThinBorders(int sheet, int row0, int col0, int row1, int col1) {
-    for (int r = row0; r <= row1; ++r)
-        for (int c = col1; c >= col0; --c)
-            if (Cell* cell = cellAt(sheet, r, c)) cell->borders = true;
-            else break;
+    editStyle(sheet, row0, col0, row1, col1, [](CellStyle& s) { s.borders = true; });
 }
 
 void WorkbookWriter::setBoldFont(int sheet, int row0, int col0, int row1, int col1, int size) {
-    const std::uint8_t s = std::uint8_t(std::clamp(size, 1, 255));
+    const std::uint8_t sz = std::uint8_t(std::clamp(size, 1, 255));
+    editStyle(sheet, row0, col0, row1, col1, [sz](CellStyle& s) {
+        s.bold = true;
+        s.fontSize = sz;
+    });
+}
+
+void WorkbookWriter::editStyle(int sheet, int row0, int col0, int row1, int col1,
+                               const std::function<void(CellStyle&)>& edit) {
     for (int r = row0; r <= row1; ++r)
+        // The last cell first, so the row grows once.
         for (int c = col1; c >= col0; --c)
-            if (Cell* cell = cellAt(sheet, r, c)) cell->boldSize = s;
+            if (Cell* cell = cellAt(sheet, r, c)) edit(cell->style);
             else break;
+}
+
+WorkbookWriter::CellStyle WorkbookWriter::style(int sheet, int row, int col) const {
+    const Cell* c = cellAt(sheet, row, col);
+    return c ? c->style : CellStyle{};
+}
+
+void WorkbookWriter::setText(int sheet, int row, int col, const QString& text) {
+    if (Cell* c = cellAt(sheet, row, col)) {
+        c->text = text;
+        c->number = false;
+    }
+}
+
+void WorkbookWriter::setNumber(int sheet, int row, int col, double value) {
+    if (Cell* c = cellAt(sheet, row, col)) {
+        c->text = QString::number(value, 'g', 17);
+        c->number = true;
+    }
+}
+
+void WorkbookWriter::setColumns(int sheet, int col0, int col1, double width, bool textFormat) {
+    if (sheet < 1 || sheet > sheetCount()) return;
+    Sheet& s = sheets_[std::size_t(sheet - 1)];
+    if (col0 < 1 || col1 > MaxCols) {
+        s.outOfRange = true;
+        return;
+    }
+    for (int c = col0; c <= col1; ++c) {
+        Column& column = s.columns[c - 1];
+        column.width = width;
+        column.textFormat = column.textFormat || textFormat;
+    }
+}
+
+void WorkbookWriter::mergeRow(int sheet, int row, int col0, int col1) {
+    if (sheet < 1 || sheet > sheetCount() || col1 <= col0) return;
+    if (!cellAt(sheet, row, col1) || !cellAt(sheet, row, col0)) return;
+    sheets_[std::size_t(sheet - 1)].merges[{row - 1, col0 - 1}] = col1 - 1;
 }
 
 QString WorkbookWriter::text(int sheet, int row, int col) const {
@@ -137,27 +183,43 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
     if (!wb) return fail(QStringLiteral(u"нет памяти для книги"));
 
     QString why;
-    std::map<std::uint32_t, lxw_format*> formats;
-    auto formatOf = [&](const Cell& c) -> lxw_format* {
-        const std::uint32_t key = std::uint32_t(c.textFormat) | std::uint32_t(c.borders) << 1 |
-                                  std::uint32_t(c.fill) << 2 | std::uint32_t(c.boldSize) << 10;
-        if (key == 0) return nullptr;
-        auto it = formats.find(key);
-        if (it != formats.end()) return it->second;
-        lxw_format* f = workbook_add_format(wb);
-        if (c.textFormat) format_set_num_format(f, "@");
-        if (c.borders) format_set_border(f, LXW_BORDER_THIN);
-        if (c.fill) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, lxw_color_t(paletteRgb(c.fill)));
+    std::map<CellStyle, lxw_format*> formats;
+    // The last style looked up: neighbouring cells mostly share one.
+    const CellStyle* lastStyle = nullptr;
+    lxw_format* lastFormat = nullptr;
+    auto formatOf = [&](const CellStyle& c) -> lxw_format* {
+        if (lastStyle && *lastStyle == c) return lastFormat;
+        auto it = formats.find(c);
+        if (it == formats.end()) {
+            lxw_format* f = nullptr;
+            if (c != CellStyle{}) {
+                f = workbook_add_format(wb);
+                if (c.numberFormat == CellStyle::TextFormat) format_set_num_format(f, "@");
+                if (c.borders) format_set_border(f, LXW_BORDER_THIN);
+                if (c.fill) {
+                    format_set_pattern(f, LXW_PATTERN_SOLID);
+                    format_set_bg_color(f, lxw_color_t(paletteRgb(c.fill)));
+                }
+                if (c.bold) format_set_bold(f);
+                if (c.fontSize) format_set_font_size(f, c.fontSize);
+                // libxlsxwriter takes colour 0 for "none": black has its own value.
+                if (c.fontColor >= 0) format_set_font_color(f, c.fontColor == 0 ? LXW_COLOR_BLACK : lxw_color_t(c.fontColor));
+                if (!c.fontName.isEmpty()) format_set_font_name(f, c.fontName.toUtf8().constData());
+                switch (c.hAlign) {
+                case 2: format_set_align(f, LXW_ALIGN_LEFT); break;
+                case 3: format_set_align(f, LXW_ALIGN_CENTER); break;
+                default: break;  // general
+                }
+                if (c.vAlign == 1) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+                if (c.wrap) format_set_text_wrap(f);
+            }
+            it = formats.emplace(c, f).first;
         }
-        if (c.boldSize) {
-            format_set_bold(f);
-            format_set_font_size(f, c.boldSize);
-        }
-        formats.emplace(key, f);
-        return f;
+        lastStyle = &it->first;
+        lastFormat = it->second;
+        return lastFormat;
     };
+    lxw_format* textColumn = nullptr;
 
     std::vector<lxw_worksheet*> sheets;
     for (const Sheet& s : sheets_) {
@@ -170,6 +232,17 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
             break;
         }
         sheets.push_back(ws);
+        for (const auto& [col, column] : s.columns) {
+            lxw_format* f = nullptr;
+            if (column.textFormat) {
+                if (!textColumn) {
+                    textColumn = workbook_add_format(wb);
+                    format_set_num_format(textColumn, "@");
+                }
+                f = textColumn;
+            }
+            worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), column.width < 0 ? LXW_DEF_COL_WIDTH : column.width, f);
+        }
     }
     for (std::size_t k = 0; why.isEmpty() && k < sheets.size(); ++k) {
         const Sheet& s = sheets_[k];
@@ -177,9 +250,24 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
             const std::vector<Cell>& row = s.rows[r];
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
-                lxw_format* f = formatOf(cell);
+                lxw_format* f = formatOf(cell.style);
                 lxw_error e = LXW_NO_ERROR;
-                if (!cell.text.isEmpty()) {
+                // A merge goes out with its first cell, while its row is the one
+                // being written (the streaming mode writes rows in order).
+                const auto merge = s.merges.find({int(r), int(c)});
+                if (merge != s.merges.end()) {
+                    const std::size_t last = std::size_t(merge->second);
+                    e = worksheet_merge_range(sheets[k], lxw_row_t(r), lxw_col_t(c), lxw_row_t(r), lxw_col_t(last),
+                                              cell.text.toUtf8().constData(), f);
+                    if (e == LXW_NO_ERROR && cell.number)
+                        e = worksheet_write_number(sheets[k], lxw_row_t(r), lxw_col_t(c), cell.text.toDouble(), f);
+                    if (e == LXW_NO_ERROR) {
+                        c = last;
+                        continue;
+                    }
+                } else if (cell.number) {
+                    e = worksheet_write_number(sheets[k], lxw_row_t(r), lxw_col_t(c), cell.text.toDouble(), f);
+                } else if (!cell.text.isEmpty()) {
                     e = worksheet_write_string(sheets[k], lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(), f);
                 } else if (f) {
                     e = worksheet_write_blank(sheets[k], lxw_row_t(r), lxw_col_t(c), f);

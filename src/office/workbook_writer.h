@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <compare>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace movra {
@@ -46,6 +49,38 @@ public:
     // The text written into a cell (empty when none).
     QString text(int sheet, int row, int col) const;
 
+    // The look of one cell, as the spreadsheet's range properties set it.
+    // Zero values leave the spreadsheet's default.
+    struct CellStyle {
+        enum NumberFormat : std::uint8_t { DefaultFormat, GeneralFormat, TextFormat };
+        std::uint8_t numberFormat = DefaultFormat;  // GeneralFormat: the empty format text
+        bool borders = false;                       // thin continuous lines on every edge
+        std::uint8_t fill = 0;                      // palette index, 0 none
+        bool bold = false;
+        std::uint8_t fontSize = 0;
+        std::int32_t fontColor = -1;  // 0xRRGGBB, -1 automatic
+        QString fontName;
+        // The spreadsheet's numbers: horizontal 1 general, 2 left, 3 centre;
+        // vertical 1 top.
+        std::uint8_t hAlign = 0;
+        std::uint8_t vAlign = 0;
+        bool wrap = false;
+        std::weak_ordering operator<=>(const CellStyle&) const = default;
+        bool operator==(const CellStyle&) const = default;
+    };
+    // Changes the style of every cell of a range (rows and columns from 1).
+    void editStyle(int sheet, int row0, int col0, int row1, int col1, const std::function<void(CellStyle&)>& edit);
+    CellStyle style(int sheet, int row, int col) const;
+    // One cell's value as the spreadsheet takes it from a value block: a text,
+    // or a number (kept as its text here, written as a number).
+    void setText(int sheet, int row, int col, const QString& text);
+    void setNumber(int sheet, int row, int col, double value);
+    // Whole columns (from 1): their width and, with textFormat, the number format "@".
+    void setColumns(int sheet, int col0, int col1, double width, bool textFormat = false);
+    // Merges the cells col0..col1 of one row; the merged cell shows the first
+    // cell's value and style.
+    void mergeRow(int sheet, int row, int col0, int col1);
+
     // Writes the workbook under path (its extension as given). False with a reason
     // naming the file in *error; the old file is then left as it was.
     bool save(const QString& path, QString* error = nullptr) const;
@@ -57,15 +92,19 @@ public:
 private:
     struct Cell {
         QString text;
+        bool number = false;  // text holds a number
+        CellStyle style;
+    };
+    struct Column {
+        double width = -1;  // -1: the default width
         bool textFormat = false;
-        bool borders = false;
-        std::uint8_t fill = 0;      // palette index, 0 none
-        std::uint8_t boldSize = 0;  // bold of this size, 0 none
     };
     struct Sheet {
         QString name;
         std::vector<std::vector<Cell>> rows;  // rows[r - 1][c - 1]; short rows hold no cells beyond their end
         bool outOfRange = false;              // a cell beyond the format's limits was asked for
+        std::map<int, Column> columns;        // by 0-based column
+        std::map<std::pair<int, int>, int> merges;  // (0-based row, first column) -> last column
     };
     Cell* cellAt(int sheet, int row, int col);
     const Cell* cellAt(int sheet, int row, int col) const;

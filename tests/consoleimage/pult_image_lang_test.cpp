@@ -672,9 +672,27 @@ TEST_F(PultImageLangTest, EntryRunsBothTargetsAndReportsOnce) {
     EXPECT_EQ(ui.sink.logLines().size(), 2);
     EXPECT_TRUE(langImageStep().isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    // The console software's block is not built by this version.
+    // With the console software's data: both images, the version-numbered
+    // copies byte for byte, the listing and the layout log.
     model().ProjectNastr.YesAddAttr = 1;
-    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    netlist().VerNumber = 37000;
+    firmwareFactsSource() = [this](PrmLayout) { return fw; };
+    ui.dialogs.clear();
+    EXPECT_TRUE(MakePultMemFilesLang(0, 0));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    auto read = [&](const char* name) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray generic = read("p_Pult.mem"), tms = read("p_PultTMS.mem");
+    ASSERT_FALSE(generic.isEmpty());
+    ASSERT_FALSE(tms.isEmpty());
+    EXPECT_EQ(read("p_SPO_37000.mem"), generic);
+    EXPECT_EQ(read("p_TMS_SPO_37000.mem"), tms);
+    EXPECT_EQ(quint8(generic[134]), 3u);  // NomProtocol
+    EXPECT_TRUE(read("DebugLang.txt").startsWith(QByteArray(34, '-') + "\r\n"));
+    EXPECT_TRUE(read("DebugLang.txt").endsWith("QuantityLng: 0(0x0000)\r\n"));
+    firmwareFactsSource() = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_filter_page.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
@@ -126,6 +127,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     // and take their built-in shape.
     state_.EditorBusy = false;
     InitMasPrmDop();
+    installDopPrmPages(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 

@@ -29,6 +29,7 @@
 #include "lang/lang_tables.h"
 #include "lang/ui/lang_choice_window.h"
 #include "lang/ui/lang_grid.h"
+#include "lang/ui/lang_page_cells.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
@@ -246,6 +247,7 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     }
     connect(text_, &QAbstractItemView::clicked, this, [this] { strngrdLangTextDblClick(); });
     connect(text_, &QAbstractItemView::doubleClicked, this, [this] { strngrdLangTextDblClick(); });
+    installLangPages(*this);
     resize(900, 560);
 }
 

@@ -86,6 +86,8 @@ public:
     void setCells(std::unique_ptr<LangGridCells> cells);
     LangGridModel* gridModel() const { return model_; }
 
+    // Whether a cell's edit box is open.
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
     // Writes an open cell edit back and closes it.
     void commitOpenEdit();
     // Repaints headings and cells.

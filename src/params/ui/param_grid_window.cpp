@@ -108,7 +108,7 @@ void ParamGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!text.isEmpty()) {
         painter->setPen(pen);
         painter->setClipRect(option.rect);
-        const int left = index.column() == PgName ? 1 : 8;
+        const int left = index.column() == narrow_ ? 1 : 8;
         const QRect r = option.rect.adjusted(left, 3, 0, 0);
         painter->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     }

@@ -61,6 +61,11 @@ class ParamGridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The column whose text starts 1 pixel from the left edge (the name column).
+    void setNarrowColumn(int column) { narrow_ = column; }
+
+private:
+    int narrow_ = 1;
 };
 
 // The grid: a paint starts a new round of the model's per-row change marks.

@@ -11,6 +11,7 @@
 #include "core/build_state.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "lang/keyboard_layouts.h"
+#include "lang/lang_editor.h"
 #include "link/drive_file_threads.h"
 #include "link/exchange_journal.h"
 #include "link/link_control.h"
@@ -45,6 +46,7 @@ protected:
         resetSetpointWriter();
         resetExchangeJournalState();
         resetPluginState();
+        langWorkbookHooks() = {};
         MainWindowTest::TearDown();
     }
 };
@@ -65,6 +67,7 @@ TEST_F(StartupHooksTest, NothingWiredNamesEveryRequiredHookButNoOptionalOne) {
     const QStringList unset = unsetStartupHooks();
     EXPECT_TRUE(unset.contains(QStringLiteral("BuildUiHooks.enableCommand")));
     EXPECT_TRUE(unset.contains(QStringLiteral("ShellServices.ResetProject")));
+    EXPECT_TRUE(unset.contains(QStringLiteral("LangWorkbookHooks.exportLanguage")));
     EXPECT_FALSE(unset.contains(QStringLiteral("RequestPool.localEntry")));
     EXPECT_FALSE(unset.contains(QStringLiteral("FunctionRunnerSettings.project")));
 }

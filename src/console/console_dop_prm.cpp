@@ -1,0 +1,95 @@
+#include "console/console_dop_prm.h"
+
+#include "console/console_events.h"
+#include "core/console_tables.h"
+
+namespace movra {
+
+namespace {
+
+QStringList heads(bool withColumn) {
+    QStringList h = {QStringLiteral(u"№"),  QStringLiteral(u"Назначение"), QStringLiteral(u"Cимв.обозн."),
+                     QStringLiteral("ID"),  QStringLiteral(u"Группа"),     QStringLiteral(u"В группе"),
+                     QStringLiteral(u"Наименование")};
+    if (withColumn) h.append(QStringLiteral(u"Наим.столбца"));
+    return h;
+}
+
+void initGrid(ConsoleGridModel& grid, bool withColumn) {
+    grid.setColCount(withColumn ? 8 : 7);
+    grid.setRowCount(2);
+    grid.setRowTexts(0, heads(withColumn));
+    grid.clearRow(1);
+}
+
+void fillRow(ConsoleGridModel& grid, int r, const TDopPrmSPOZur07& p) {
+    if (grid.rowCount() <= r) grid.setRowCount(r + 1);
+    grid.setRowTexts(r, {QString::number(r), p.NameSearchPrm, p.NameSym, QString::number(p.ID), refCellText(p.InGrp),
+                         refCellText(p.InOfGrp), p.NamePrm});
+}
+
+void readRow(const ConsoleGridModel& grid, int r, TDopPrmSPOZur07& p) {
+    p.NameSearchPrm = grid.cell(r, 1);
+    p.NameSym = grid.cell(r, 2);
+    p.ID = grid.cellId(r, 3, 0);
+    p.InGrp = grid.cellInt(r, 4, -1);
+    p.InOfGrp = grid.cellInt(r, 5, -1);
+    p.NamePrm = grid.cell(r, 6);
+}
+
+template <std::size_t N>
+void fillJournal(ConsoleGridModel& grid, const std::array<TPrmGrnSPOZur07, N>& rows) {
+    for (int r = 1; r <= int(N); ++r) {
+        const TPrmGrnSPOZur07& p = rows[std::size_t(r - 1)];
+        fillRow(grid, r, p);
+        grid.setCell(r, 7, p.NameColumn);
+    }
+}
+
+template <std::size_t N>
+bool readJournal(const ConsoleGridModel& grid, int r, std::array<TPrmGrnSPOZur07, N>& rows) {
+    if (r < 1 || r > int(N)) return false;
+    TPrmGrnSPOZur07& p = rows[std::size_t(r - 1)];
+    readRow(grid, r, p);
+    p.NameColumn = grid.cell(r, 7);
+    return true;
+}
+
+}  // namespace
+
+void InitGridDopPrm(ConsoleGridModel& grid) { initGrid(grid, false); }
+void InitGridErrG(ConsoleGridModel& grid) { initGrid(grid, true); }
+void InitGridPuskG(ConsoleGridModel& grid) { initGrid(grid, true); }
+
+void RefrDopPrmSPO(ConsoleGridModel& grid) {
+    const auto& rows = consoleTables().DopPrmSPOZur07;
+    for (int r = 1; r <= kDopPrmCount; ++r) fillRow(grid, r, rows[std::size_t(r - 1)]);
+}
+
+void RefrErrGPrm(ConsoleGridModel& grid) { fillJournal(grid, consoleTables().ErrGPrmSPOZur07); }
+void RefrPuskGPrm(ConsoleGridModel& grid) { fillJournal(grid, consoleTables().PuskGPrmSPOZur07); }
+
+void GridRowToDopPrm(const ConsoleGridModel& grid, int row) {
+    if (row < 1 || row > kDopPrmCount) return;
+    readRow(grid, row, consoleTables().DopPrmSPOZur07[std::size_t(row - 1)]);
+}
+
+void GridRowToErrG(const ConsoleGridModel& grid, int row) {
+    if (!readJournal(grid, row, consoleTables().ErrGPrmSPOZur07)) return;
+    // The alarm-journal columns are journal heads: the console shows the new
+    // name at once, in every language.
+    PrepareHeadTable(0);
+    RefrHeadTableLng();
+    RefrFiltrLng();
+}
+
+void GridRowToPuskG(const ConsoleGridModel& grid, int row) { readJournal(grid, row, consoleTables().PuskGPrmSPOZur07); }
+
+QString FindColumnNameBySym(const QString& sym) {
+    for (const TTrend_type& e : consoleTables().MassTrend_type)
+        for (const TPrm_type& p : e.MassAdrPrm)
+            if (p.Sym == sym) return p.NamCool;
+    return {};
+}
+
+}  // namespace movra

@@ -1,0 +1,111 @@
+#include "console/ui/console_dop_prm_pages.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+#include "console/console_dop_prm.h"
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_grid_view.h"
+#include "console/ui/console_ref_page_view.h"
+#include "core/console_tables.h"
+#include "core/project_model.h"
+
+namespace movra {
+
+namespace {
+
+const RefPageNames kSpecial{"StrGrid_DopPrmZuro07", "SpinEditGr", "SpinEditNGr", "SpinEdit4", "LabelPrm", "LabelSym",
+                            "Label29", "Button10", "Button33", nullptr, 9999999};
+const RefPageNames kAlarm{"StrGrid_ErrGn", "SpinErrGr", "SpinErrNGr", "SpEditID", "LabelErrPrm", "LabelErrSym",
+                          "Label30", "Button9", "Button34", "EditErrColumn"};
+const RefPageNames kStart{"StrGrid_PuskGn", "SpinPuskGr", "SpinPuskNGr", "SpinEdit5", "LabelPuskPrm", "LabelPuskSym",
+                          "Label31", "Button11", "Button46", "EditPuskColumn"};
+
+ConsoleRefPageView* makePage(ConsoleEditorWindow& w, const char* frame, RefTableKind kind, const RefPageNames& names) {
+    QWidget* host = w.page(QString::fromLatin1(frame));
+    QCheckBox* contr = w.findChild<QCheckBox*>(QStringLiteral("ChBox_contr"));
+    auto* page = new ConsoleRefPageView(kind, names, w.state().filling,
+                                        [contr] { return contr && contr->isChecked(); }, host);
+    auto* l = new QVBoxLayout(host);
+    l->setContentsMargins(2, 2, 0, 2);
+    l->addWidget(page);
+    return page;
+}
+
+// Runs a handler whose lock the editor's preparation still holds.
+void unlocked(ConsoleFillingFlags& flags, const std::function<void()>& f) {
+    const bool spins = flags.spins;
+    flags.spins = false;
+    f();
+    flags.spins = spins;
+}
+
+template <typename F>
+void chain(std::function<void()>& hook, F f) {
+    hook = [prev = hook, f] {
+        if (prev) prev();
+        f();
+    };
+}
+
+}  // namespace
+
+ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
+    ConsoleDopPrmPages p;
+    p.special = makePage(w, "TabSheet3", RefTableKind::Special, kSpecial);
+    p.alarm = makePage(w, "TabSheet4", RefTableKind::AlarmJournal, kAlarm);
+    p.start = makePage(w, "TabSheet5", RefTableKind::StartJournal, kStart);
+    p.special->gridView()->setColumnMultiples({1, 5, 2, 2, 2, 2, 7});
+    p.alarm->gridView()->setColumnMultiples({1, 5, 2, 2, 2, 2, 5, 5});
+    p.start->gridView()->setColumnMultiples({1, 5, 2, 2, 2, 2, 5, 5});
+
+    ConsoleRefPageView* special = p.special;
+    ConsoleRefPageView* alarm = p.alarm;
+    ConsoleRefPageView* start = p.start;
+    special->refs().tableRows = [] { return kDopPrmCount; };
+    special->refs().writeRow = [special](int r) { GridRowToDopPrm(special->grid(), r); };
+    special->refs().refill = [special] { RefrDopPrmSPO(special->grid()); };
+    alarm->refs().tableRows = [] { return kErrGPrmCount; };
+    alarm->refs().writeRow = [alarm](int r) { GridRowToErrG(alarm->grid(), r); };
+    alarm->refs().refill = [alarm] { RefrErrGPrm(alarm->grid()); };
+    start->refs().tableRows = [] { return kPuskGPrmCount; };
+    start->refs().writeRow = [start](int r) { GridRowToPuskG(start->grid(), r); };
+    start->refs().refill = [start] { RefrPuskGPrm(start->grid()); };
+
+    ConsoleEditorPageHooks& h = w.hooks();
+    chain(h.initJournalEditors, [alarm] { alarm->showIdEditors(model().ProjectNastr.YesBaseID != 0); });
+    chain(h.fillDopPrmHeads, [special, alarm, start] {
+        InitGridDopPrm(special->grid());
+        InitGridErrG(alarm->grid());
+        InitGridPuskG(start->grid());
+    });
+    const auto refill = [special, alarm, start] {
+        for (ConsoleRefPageView* v : {special, alarm, start}) {
+            v->refs().refill();
+            v->sync();
+        }
+    };
+    chain(h.fillDopPrmContents, refill);
+    chain(h.cancelDopPrm, refill);
+    // The labels show the current rows' parameters; the preparation still
+    // holds the spin lock, which would keep these handlers quiet.
+    ConsoleFillingFlags& flags = w.state().filling;
+    chain(h.showCurrentRows, [special, alarm, start, &flags] {
+        unlocked(flags, [&] {
+            special->refs().InGrSpinChanged();
+            alarm->refs().GrSpinChanged();
+            start->refs().GrSpinChanged();
+        });
+        for (ConsoleRefPageView* v : {special, alarm, start}) v->sync();
+    });
+    for (auto [name, view] : {std::pair{"TabSheet3", special}, std::pair{"TabSheet4", alarm},
+                              std::pair{"TabSheet5", start}}) {
+        chain(h.subPageActivated[QString::fromLatin1(name)], [view] {
+            view->refs().RowClick();
+            view->sync();
+        });
+    }
+    return p;
+}
+
+}  // namespace movra

@@ -1,0 +1,84 @@
+#pragma once
+// One page of the console-data editor whose rows name drive parameters: its
+// grid above, its pickers below (group and number spins, the ID spin, the
+// labels of the picked parameter, the journal column-name edit), and the
+// buttons "Редактировать" and "Обновить". The rules are ConsoleRefPage's; the
+// widgets show its models and hand the user's actions to it.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "console/console_refs.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace movra {
+
+class ConsoleGridView;
+
+// The object names of a page's controls, as the editor's pages call them.
+struct RefPageNames {
+    const char* grid;
+    const char* groupSpin;
+    const char* numberSpin;
+    const char* idSpin;
+    const char* fullLabel;
+    const char* symLabel;
+    const char* grNumLabel;
+    const char* writeButton;
+    const char* updateButton;
+    const char* columnEdit = nullptr;  // the journal pages
+    int idMax = 99999999;
+};
+
+class ConsoleRefPageView : public QWidget {
+    Q_OBJECT
+public:
+    ConsoleRefPageView(RefTableKind kind, const RefPageNames& names, ConsoleFillingFlags& locks,
+                       std::function<bool()> bounded, QWidget* parent = nullptr);
+
+    ConsoleGridModel& grid() { return grid_; }
+    ConsoleRefPage& refs() { return refs_; }
+    ConsoleSpin& groupSpin() { return group_; }
+    ConsoleSpin& numberSpin() { return number_; }
+    ConsoleSpin& idSpin() { return id_; }
+    QString& columnEdit() { return columnEdit_; }
+    ConsoleGridView* gridView() const { return view_; }
+    QGroupBox* upperGroup() const { return upper_; }
+
+    // The ID editor with Base IDs, else the group and number editors.
+    void showIdEditors(bool ids);
+    // Widgets from the models (after every handler and every refill).
+    void sync();
+
+private:
+    void run(const std::function<void()>& f) {
+        f();
+        sync();
+    }
+
+    ConsoleGridModel grid_;
+    ConsoleSpin group_{0, 99}, number_{0, 99}, id_;
+    QString fullName_, symbol_, grNum_, columnEdit_;
+    ConsoleRefPage refs_;
+    ConsoleGridView* view_ = nullptr;
+    QGroupBox* upper_ = nullptr;
+    QSpinBox* groupBox_ = nullptr;
+    QSpinBox* numberBox_ = nullptr;
+    QSpinBox* idBox_ = nullptr;
+    QLabel* fullLabel_ = nullptr;
+    QLabel* symLabel_ = nullptr;
+    QLabel* grNumLabel_ = nullptr;
+    QLineEdit* columnLine_ = nullptr;
+    std::vector<QWidget*> pairEditors_;
+    std::vector<QWidget*> idEditors_;
+};
+
+}  // namespace movra

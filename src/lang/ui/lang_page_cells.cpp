@@ -1,0 +1,162 @@
+#include "lang/ui/lang_page_cells.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "lang/lang_editor.h"
+#include "lang/ui/lang_editor_window.h"
+
+namespace movra {
+
+namespace {
+
+bool busy() { return langTables().LangSaveBusy != 0; }
+int langCount() { return int(langTables().ListLang.size()); }
+bool sourceColumn(const LangGrid& g) { return isSourceLangName(g.Heading(g.Col())); }
+// The grid has exactly one column per language.
+bool languageShape(const LangGrid& g) { return g.ColCount() - g.FixedCols() == langCount(); }
+
+// Enter on a grid starts the edit of its current cell where the table says so.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(LangGrid* grid, bool enterEdits) : QObject(grid), grid_(grid), enterEdits_(enterEdits) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (enterEdits_ && !grid_->editing())
+            BeginLangCellEdit(grid_, grid_->Col(), grid_->Row());
+        return true;
+    }
+
+private:
+    LangGrid* grid_;
+    bool enterEdits_;
+};
+
+}  // namespace
+
+bool LangPageCells::drawn() const { return !busy() && (page_.fixedWithoutLangs || langCount() > 0); }
+
+QString LangPageCells::fixedHeading(const LangGrid&, int column) const {
+    if (!drawn() || column < 0 || column >= page_.headings.size()) return {};
+    return page_.headings[column];
+}
+
+QVariant LangPageCells::cell(const LangGrid& grid, int column, int row, int role) const {
+    if (!drawn() || row < 1) return {};
+    const int item = row - 1, f = grid.FixedCols();
+    if (column < f) {
+        const bool current = row == grid.Row();
+        switch (role) {
+        case Qt::DisplayRole: return page_.fixed ? page_.fixed(column, item) : QString();
+        case Qt::BackgroundRole: return current ? QVariant(LangCurrentRowColour) : QVariant();
+        case Qt::ForegroundRole: return current ? QVariant(QColor(Qt::black)) : QVariant();
+        default: return {};
+        }
+    }
+    const int lang = column - f;
+    if (column > LangLastPaintedColumn || lang >= langCount() || !page_.slot) return {};
+    const int list = selectedList();
+    if (!page_.painted || !page_.painted(lang, item, list)) return {};
+    switch (role) {
+    case Qt::DisplayRole: return QString(QLatin1Char(' ') + langCellText(page_, lang, item, list));
+    case Qt::EditRole: return langCellText(page_, lang, item, list);
+    case Qt::BackgroundRole: return langCellMarked(page_, lang, item, list) ? QVariant(LangMarkColour) : QVariant();
+    case Qt::ForegroundRole: return langCellMarked(page_, lang, item, list) ? QVariant(QColor(Qt::black)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | (page_.topAligned ? Qt::AlignTop : Qt::AlignVCenter)));
+    default: return {};
+    }
+}
+
+bool LangPageCells::editable(const LangGrid& grid, int column, int row) const {
+    const int f = grid.FixedCols();
+    if (row < 1 || column < f || !languageShape(grid)) return false;
+    return langCellEditable(page_, column - f, row - 1, selectedList());
+}
+
+bool LangPageCells::write(LangGrid& grid, int column, int row, const QString& text) {
+    const int f = grid.FixedCols();
+    if (row < 1 || column < f) return false;
+    return writeLangCell(page_, column - f, row - 1, selectedList(), text);
+}
+
+LangCellDelegate::LangCellDelegate(LangGrid* grid, const LangPage& page)
+    : QStyledItemDelegate(grid), grid_(grid), page_(page) {}
+
+QWidget* LangCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(page_.editBox);
+    box->setFrame(false);
+    return box;
+}
+
+void LangCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QLineEdit*>(editor)) box->setText(index.data(Qt::EditRole).toString());
+}
+
+void LangCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (busy()) return;
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
+void LangCellDelegate::exitStep(QWidget* editor) {
+    LangEditorState& s = langEditorState();
+    if (s.EditCommitGuard) return;
+    Q_EMIT commitData(editor);
+    s.EditCommitGuard = true;
+    Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+    s.EditCommitGuard = false;
+    grid_->refresh();
+}
+
+bool LangCellDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    if (!editor) return QStyledItemDelegate::eventFilter(object, event);
+    if (event->type() == QEvent::KeyPress) {
+        if (sourceColumn(*grid_)) return true;
+        const int limit = page_.limit ? page_.limit() : 0;
+        if (limit > 0 && editor->text().size() >= limit) return true;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            exitStep(editor);
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (!langEditorState().EditCommitGuard && editor->isVisible()) exitStep(editor);
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool BeginLangCellEdit(LangGrid* grid, int column, int row) {
+    if (!grid || !grid->cells() || !grid->cells()->editable(*grid, column, row)) return false;
+    const QModelIndex index = grid->model()->index(row - 1, column);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    grid->refresh();
+    return grid->editing();
+}
+
+void installLangPages(LangEditorWindow& w) {
+    LangGrid* list = w.grid(QStringLiteral("strngrdLangText"));
+    for (LangGrid* g : w.grids()) {
+        const LangPage* page = langPage(g->objectName());
+        if (!page) continue;
+        const bool values = g->objectName() == QLatin1String("strngrdLangTextEdit");
+        g->setCells(std::make_unique<LangPageCells>(*page, values ? list : nullptr));
+        if (!page->slot) continue;
+        g->setItemDelegate(new LangCellDelegate(g, *page));
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->installEventFilter(new EnterFilter(g, page->enterEdits));
+        QObject::connect(g, &QAbstractItemView::doubleClicked, g, [g](const QModelIndex& index) {
+            if (isSourceLangName(g->Heading(g->Col()))) return;
+            BeginLangCellEdit(g, index.column(), index.row() + 1);
+        });
+    }
+}
+
+}  // namespace movra

@@ -1,0 +1,513 @@
+#include "office/lang_workbook.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "core/project_model.h"
+#include "lang/lang_data.h"
+#include "lang/lang_editor.h"
+#include "lang/lang_tables.h"
+#include "office/office_conventions.h"
+#include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+namespace {
+
+const QString kDopInf = QStringLiteral(u"Дополнительная информация");
+const QString kEdIzm = QStringLiteral(u"Единицы измерения");
+const QString kMess = QStringLiteral(u"Сообщения");
+const QString kJrnHelp = QStringLiteral(u"Help журналов");
+const QString kJrnName = QStringLiteral(u"Наименования журналов");
+const QString kGrpHelp = QStringLiteral(u"Help групп");
+const QString kGrpName = QStringLiteral(u"Наименования групп");
+const QString kLists = QStringLiteral(u"Списки текстовых параметров");
+const QString kPrmHelp = QStringLiteral(u"Help параметров");
+const QString kPrmName = QStringLiteral(u"Наименование параметров");
+const QString kHeads = QStringLiteral(u"Столбцы таблицы параметров");
+const QString kFiltr = QStringLiteral(u"Фильтры событий");
+const QString kSost = QStringLiteral(u"Состояние СУ");
+const QString kMapeReg = QStringLiteral(u"Карта регистров");
+const QString kTrShut = QStringLiteral(u"TroublShuting");
+
+const QString kNo = QStringLiteral(u"№");
+const QString kRus = QStringLiteral(u"Русский");
+const QString kRusBlank = QStringLiteral(u"Русский ");
+
+// An entry of a language array; empty past its end (a record whose arrays are
+// shorter than its counts is written with empty cells, not read past its end).
+template <class V>
+QString textAt(const V& v, std::int64_t i) {
+    return i >= 0 && std::size_t(i) < v.size() ? QString(v[std::size_t(i)]) : QString();
+}
+template <class V, class F>
+QString fieldAt(const V& v, std::int64_t i, F f) {
+    return i >= 0 && std::size_t(i) < v.size() ? f(v[std::size_t(i)]) : QString();
+}
+QString num(long long n) { return QString::number(n); }
+
+// The blanks and control characters a trimmed key loses at both ends.
+QString trimKey(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b).unicode() <= 0x20) ++b;
+    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
+    return s.mid(b, e - b);
+}
+
+// ---------------------------------------------------------------- export
+
+class LangBookBuilder {
+public:
+    explicit LangBookBuilder(const QString& langName) : langName_(langName) {}
+    // A sheet in front of the active one, named, with its header (the language's
+    // name last) and rows as one text block of `cols` columns.
+    void sheet(const QString& name, QStringList header, std::vector<QStringList>& rows, int cols) {
+        const int s = book.addSheet();
+        book.setSheetName(s, name);
+        header << langName_;
+        rows.insert(rows.begin(), header);
+        book.writeTextBlock(s, 1, 1, rows, cols);
+        FormatSheetHeader(book, s);
+    }
+    WorkbookWriter book;
+
+private:
+    QString langName_;
+};
+
+void buildLangWorkbook(const TListLang& l, LangBookBuilder& b) {
+    const LangTables& t = langTables();
+    std::vector<QStringList> rows;
+    auto pairs = [&](const QString& name, std::int64_t count, const std::vector<QString>& src,
+                     const std::vector<QString>& text) {
+        if (count <= 0) return;
+        rows.clear();
+        for (std::int64_t i = 0; i < count; ++i) rows.push_back({num(i), textAt(src, i), textAt(text, i)});
+        b.sheet(name, {kNo, kRusBlank}, rows, 3);
+    };
+
+    rows.clear();
+    const auto& docTexts = DopInfDefault();
+    for (int i = 0; i < DopInfCount; ++i)
+        rows.push_back({num(i), docTexts[std::size_t(i)], l.DopInf[std::size_t(i)]});
+    b.sheet(kDopInf, {kNo, kRus}, rows, 4);
+
+    if (l.CountEdIzm > 0) {
+        rows.clear();
+        for (std::int64_t i = 0; i < l.CountEdIzm; ++i)
+            rows.push_back({num(i), textAt(l.EdIzmCode, i), textAt(l.EdIzmTextSrc, i), textAt(l.EdIzmText, i)});
+        b.sheet(kEdIzm, {kNo, QStringLiteral("Symbol "), kRus}, rows, 4);
+    }
+
+    if (l.MessPult.Count > 0) {
+        rows.clear();
+        const auto& src = t.MasMessPult.Items;
+        for (std::int64_t i = 0; i < l.MessPult.Count; ++i)
+            rows.push_back({fieldAt(src, i, [](const auto& d) { return num(d.Code); }),
+                            fieldAt(src, i, [](const auto& d) { return d.Text; }),
+                            fieldAt(l.MessPult.Items, i, [](const auto& d) { return d.Text; })});
+        b.sheet(kMess, {QStringLiteral("ID"), kRusBlank}, rows, 3);
+    }
+
+    if (l.CountJrn > 0) {
+        auto jrn = [&](const QString& name, const std::vector<QString>& src, QString TJrnRecNUni::*text) {
+            rows.clear();
+            for (std::int64_t i = 0; i < l.CountJrn; ++i)
+                rows.push_back({fieldAt(l.JrnUni, i, [](const auto& j) { return num(j.Num); }), textAt(src, i),
+                                fieldAt(l.JrnUni, i, [&](const auto& j) { return j.*text; })});
+            b.sheet(name, {QStringLiteral("IDRec"), kRusBlank}, rows, 3);
+        };
+        jrn(kJrnHelp, l.JrnHelpSrc, &TJrnRecNUni::Help);
+        jrn(kJrnName, l.JrnNameSrc, &TJrnRecNUni::Name);
+    }
+
+    if (l.CountGrp > 0) {
+        auto gr = [](const auto& g) { return num(g.Gr); };
+        rows.clear();
+        for (std::int64_t i = 0; i < l.CountGrp; ++i)
+            rows.push_back({fieldAt(l.GrpUni, i, gr), textAt(l.GrpNameSrc, i), textAt(l.GrpHelpSrc, i),
+                            fieldAt(l.GrpUni, i, [](const auto& g) { return g.Help; })});
+        b.sheet(kGrpHelp, {QStringLiteral("NumGrp"), QStringLiteral(u"Наименование группы"), kRus}, rows, 4);
+        rows.clear();
+        for (std::int64_t i = 0; i < l.CountGrp; ++i)
+            rows.push_back({fieldAt(l.GrpUni, i, gr), textAt(l.GrpNameSrc, i),
+                            fieldAt(l.GrpUni, i, [](const auto& g) { return g.Name; })});
+        b.sheet(kGrpName, {QStringLiteral("NumGrp"), kRus}, rows, 3);
+    }
+
+    if (!l.PrmUni.empty()) {
+        rows.clear();
+        const auto& lists = l.ListTextUni.MListUni;
+        for (std::size_t j = 0; j < lists.size(); ++j) {
+            const TTextUni& list = lists[j];
+            // A list without texts takes no row: the next list's first row
+            // would overwrite its number and name.
+            for (std::size_t k = 0; k < list.TextsSrc.size(); ++k)
+                rows.push_back({k == 0 ? num(qint64(j)) : QString(), k == 0 ? list.Name : QString(), num(qint64(k)),
+                                list.TextsSrc[k], textAt(list.Texts, qint64(k))});
+        }
+        b.sheet(kLists, {kNo, QStringLiteral(u"Параметр"), QStringLiteral(u"№№"), kRus}, rows, 7);
+
+        const std::int64_t P = std::int64_t(model().TblParam.size());
+        auto ids = [&](std::int64_t i) {
+            return QStringList{fieldAt(l.PrmUni, i, [](const auto& p) { return p.Name; }),
+                               fieldAt(l.PrmUni, i, [](const auto& p) { return num(p.IDGR); }),
+                               fieldAt(l.PrmUni, i, [](const auto& p) { return num(p.IDPRM); })};
+        };
+        const QStringList idHeads{QStringLiteral("compInst"), QStringLiteral("IDGr"), QStringLiteral("IDPrm")};
+        rows.clear();
+        for (std::int64_t i = 0; i < P; ++i)
+            rows.push_back(ids(i) << textAt(l.PrmNameSrc, i) << textAt(l.PrmHelpSrc, i)
+                                  << fieldAt(l.PrmUni, i, [](const auto& p) { return p.OFSHLP; }));
+        b.sheet(kPrmHelp, QStringList(idHeads) << QStringLiteral(u"Параметр") << kRus, rows, 6);
+        rows.clear();
+        for (std::int64_t i = 0; i < P; ++i)
+            rows.push_back(ids(i) << textAt(l.PrmNameSrc, i)
+                                  << fieldAt(l.PrmUni, i, [](const auto& p) { return p.FullName; }));
+        b.sheet(kPrmName, QStringList(idHeads) << QStringLiteral(u"Наименование"), rows, 5);
+    }
+
+    if (l.HeadTab.Count != 0) {
+        rows.clear();
+        for (std::int64_t i = 0; i < l.HeadTab.Count; ++i)
+            rows.push_back({fieldAt(l.HeadTabSrc.Items, i, [](const auto& h) { return h.FullName; }),
+                            fieldAt(l.HeadTab.Items, i, [](const auto& h) { return h.Key; }),
+                            fieldAt(l.HeadTabSrc.Items, i, [](const auto& h) { return h.Heading; }),
+                            fieldAt(l.HeadTab.Items, i, [](const auto& h) { return h.Heading; })});
+        b.sheet(kHeads,
+                {QStringLiteral(u"Наименование параметра"), QStringLiteral(u"Символьное обозначение "), kRusBlank},
+                rows, 4);
+    }
+
+    pairs(kFiltr, l.CountFiltr, l.FiltrNameSrc, l.FiltrName);
+    pairs(kSost, l.CountSlowSost, l.SlowSostNameSrc, l.SlowSostName);
+    pairs(kMapeReg, l.CountMapeReg, l.MapeRegNameSrc, l.MapeRegName);
+    pairs(kTrShut, l.CountTrShut, l.TrShutTextSrc, l.TrShutText);
+}
+
+// ---------------------------------------------------------------- import
+
+// A message code that is not a number: ends the import.
+struct BadMessageCode : std::runtime_error {
+    explicit BadMessageCode(const QString& text) : std::runtime_error("bad message code"), message(text) {}
+    QString message;
+};
+
+class SheetImport {
+public:
+    SheetImport(const QString& name, const SheetBlock& block, LangImportProgress& progress)
+        : name_(name), b_(block), progress_(progress) {}
+
+    // Rows 2..n+1 while the count test holds, cut before the first row the stop
+    // test holds for: the rows every item's scan can reach. The last usable row.
+    int usableRows(const std::function<bool(int)>& counted, const std::function<bool(int)>& stops) const {
+        int last = 1;
+        for (int r = 2; r <= b_.rows() && counted(r); ++r) last = r;
+        for (int r = 2; r <= last; ++r)
+            if (stops(r)) return r - 1;
+        return last;
+    }
+    bool filled(int r, int c) const { return !b_.isEmpty(r, c); }
+    QString text(int r, int c) const { return b_.text(r, c); }
+    // The first row for each key among rows 2..last (keys of empty text included).
+    QHash<QString, int> firstRows(int last, const std::function<QString(int)>& key) const {
+        QHash<QString, int> rows;
+        rows.reserve(std::max(0, last - 1));
+        for (int r = 2; r <= last; ++r) {
+            const QString k = key(r);
+            if (!rows.contains(k)) rows.insert(k, r);
+        }
+        return rows;
+    }
+    void show(int item) { progress_.show(name_ + QStringLiteral("  ") + QString::number(b_.rows() - item)); }
+    // The languages whose name equals the header.
+    template <class F>
+    void forLanguages(const QString& header, F f) {
+        for (TListLang& l : langTables().ListLang)
+            if (l.PageHead.NameLang == header) f(l);
+    }
+
+private:
+    QString name_;
+    const SheetBlock& b_;
+    LangImportProgress& progress_;
+};
+
+// A sheet whose items are found by one key column.
+struct KeyedSheet {
+    int countCol, stopCol, keyCol, transCol;
+    bool trimmed;
+    int limit;  // < 0: none
+    bool showBeforeScan = false;
+};
+using ItemList = std::vector<std::pair<QString, QString*>>;  // source text, language text
+
+void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::function<void(TListLang&, ItemList&)>& items) {
+    const int last = s.usableRows([&](int r) { return s.filled(r, k.countCol); },
+                                  [&](int r) { return !s.filled(r, k.stopCol); });
+    const auto rows = s.firstRows(last, [&](int r) { return k.trimmed ? trimKey(s.text(r, k.keyCol)) : s.text(r, k.keyCol); });
+    s.forLanguages(s.text(1, langCol), [&](TListLang& l) {
+        ItemList list;
+        items(l, list);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (k.showBeforeScan) s.show(int(i));
+            const auto it = rows.constFind(k.trimmed ? trimKey(list[i].first) : list[i].first);
+            if (it == rows.cend()) continue;
+            if (!k.showBeforeScan) s.show(int(i));
+            *list[i].second = k.limit >= 0 ? TruncLangText(k.limit, s.text(*it, k.transCol)) : s.text(*it, k.transCol);
+        }
+    });
+}
+
+template <class V, class F>
+void collect(ItemList& out, std::int64_t count, const std::vector<QString>& src, V& dst, F field) {
+    for (std::int64_t i = 0; i < count && std::size_t(i) < src.size() && std::size_t(i) < dst.size(); ++i)
+        out.emplace_back(src[std::size_t(i)], &field(dst[std::size_t(i)]));
+}
+QString& self(QString& s) { return s; }
+
+void importMessages(SheetImport& s, const SheetBlock& b) {
+    // Key: A equal in value to the code and B exactly the text. A code cell that
+    // is no number ends the import when an item's scan reaches it.
+    const int last = s.usableRows([&](int r) { return s.filled(r, 2); }, [&](int r) { return !s.filled(r, 1); });
+    int bad = 0;
+    QHash<QString, int> rows;
+    for (int r = 2; r <= last; ++r) {
+        long long code = 0;
+        if (!sheetCellToInt(*b.cell(r, 1), code)) {
+            bad = r;
+            break;
+        }
+        const QString k = QString::number(code) + QChar(u'\n') + s.text(r, 2);
+        if (!rows.contains(k)) rows.insert(k, r);
+    }
+    s.forLanguages(s.text(1, 3), [&](TListLang& l) {
+        for (int i = 0; i < l.MessPult.Count && std::size_t(i) < l.MessPultSrc.Items.size() &&
+                        std::size_t(i) < l.MessPult.Items.size();
+             ++i) {
+            const TDescriptorMessPultUni& src = l.MessPultSrc.Items[std::size_t(i)];
+            const auto it = rows.constFind(QString::number(src.Code) + QChar(u'\n') + src.Text);
+            if (it == rows.cend()) {
+                if (bad)
+                    throw BadMessageCode(QStringLiteral(u"Лист «%1», строка %2: «%3» не является целым числом")
+                                             .arg(kMess)
+                                             .arg(bad)
+                                             .arg(s.text(bad, 1)));
+                continue;
+            }
+            s.show(i);
+            l.MessPult.Items[std::size_t(i)].Text = s.text(*it, 3);
+        }
+    });
+}
+
+void importHeads(SheetImport& s) {
+    // Column A names the parameter; a row without it is found by its symbol in B.
+    const int last = s.usableRows([&](int r) { return s.filled(r, 1) || s.filled(r, 4); },
+                                  [&](int r) { return !s.filled(r, 1) && !s.filled(r, 2); });
+    const auto byName = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? trimKey(s.text(r, 1)) : QString(QChar(0)); });
+    const auto bySymbol = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? QString(QChar(0)) : trimKey(s.text(r, 2)); });
+    const QString header = trimKey(s.text(1, 4));
+    for (TListLang& l : langTables().ListLang) {
+        if (trimKey(l.PageHead.NameLang) != header) continue;
+        for (std::size_t i = 0; i < l.HeadTab.Count && i < l.HeadTab.Items.size() && i < l.HeadTabSrc.Items.size(); ++i) {
+            const THeadTableLUni& src = l.HeadTabSrc.Items[i];
+            const int a = byName.value(trimKey(src.FullName), 0), b = bySymbol.value(trimKey(src.Key), 0);
+            const int row = a && b ? std::min(a, b) : std::max(a, b);
+            if (!row) continue;
+            s.show(int(i));
+            l.HeadTab.Items[i].Heading = s.text(row, 4);
+        }
+    }
+}
+
+void importLists(SheetImport& s, const SheetBlock& b, int T) {
+    const int lengthName = model().ProjectNastr.LengthName;
+    const int lastRow = std::min(T + 1, b.rows());
+    s.forLanguages(s.text(1, 5), [&](TListLang& l) {
+        QHash<QString, std::vector<TTextUni*>> byName;
+        for (TTextUni& list : l.ListTextUni.MListUni) byName[trimKey(list.Name)].push_back(&list);
+        for (int r = 2; r <= lastRow; ++r) {
+            if (!s.filled(r, 2)) continue;
+            int blockRows = 1;
+            while (r + blockRows <= lastRow && !s.filled(r + blockRows, 2)) ++blockRows;
+            const auto it = byName.constFind(trimKey(s.text(r, 2)));
+            if (it == byName.cend()) continue;
+            for (TTextUni* list : *it) {
+                const int n = int(std::min(list->TextsSrc.size(), list->Texts.size()));
+                for (int t = 0; t < n && t < blockRows; ++t) {
+                    if (trimKey(s.text(r + t, 4)) != trimKey(list->TextsSrc[std::size_t(t)])) continue;
+                    s.show(r + t);
+                    list->Texts[std::size_t(t)] = TruncLangText(lengthName, s.text(r + t, 5));
+                }
+            }
+        }
+    });
+}
+
+void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImportProgress& progress) {
+    const auto& langs = langTables().ListLang;
+    const TListLang& first = langs.front();
+    const TProjectNastr& n = model().ProjectNastr;
+    int rows = 0, cols = 0;
+    auto read = [&](std::int64_t r, int c) {
+        rows = int(std::clamp<std::int64_t>(r, 1, WorkbookWriter::MaxRows));
+        cols = c;
+    };
+    int T = 0;
+    if (name == kPrmName) read(first.CountPrm + 5, 5);
+    else if (name == kPrmHelp) read(first.CountPrm + 5, 6);
+    else if (name == kGrpName) read(first.CountGrp + 5, 3);
+    else if (name == kGrpHelp) read(first.CountGrp + 5, 4);
+    else if (name == kJrnName) read(first.CountJrn + 5, 3);
+    else if (name == kJrnHelp) read(first.CountJrn + 5, 3);
+    else if (name == kEdIzm) read(first.CountEdIzm + 5, 4);
+    else if (name == kDopInf) read(124, 4);
+    else if (name == kMess) read(first.MessPult.Count + 4, 4);
+    else if (name == kHeads) read(first.HeadTab.Count + 4, 4);
+    else if (name == kFiltr) read(first.CountFiltr + 4, 4);
+    else if (name == kSost) read(first.CountSlowSost + 4, 4);
+    else if (name == kMapeReg) read(first.CountMapeReg + 4, 4);
+    else if (name == kTrShut) read(first.CountTrShut + 4, 4);
+    else if (name == kLists) {
+        for (const TTextUni& list : first.ListTextUni.MListUni) T += int(list.TextsSrc.size());
+        read(T + 5, 7);
+    } else
+        return;
+
+    SheetBlock b;
+    QString why;
+    if (!book.readBlock(sheet, 1, 1, rows, cols, b, &why)) {
+        logWorkbookFailure(QStringLiteral(u"Лист «%1» не прочитан: %2").arg(name, why));
+        return;
+    }
+    SheetImport s(name, b, progress);
+    auto prm = [](TParamUni& p) -> QString& { return p.FullName; };
+    auto prmHelp = [](TParamUni& p) -> QString& { return p.OFSHLP; };
+    auto grpName = [](TGroupUni& g) -> QString& { return g.Name; };
+    auto grpHelp = [](TGroupUni& g) -> QString& { return g.Help; };
+    auto jrnName = [](TJrnRecNUni& j) -> QString& { return j.Name; };
+    auto jrnHelp = [](TJrnRecNUni& j) -> QString& { return j.Help; };
+
+    if (name == kPrmName)
+        importKeyed(s, 5, {1, 2, 4, 5, true, n.LengthName, true},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmNameSrc, l.PrmUni, prm); });
+    else if (name == kPrmHelp)
+        importKeyed(s, 6, {1, 1, 5, 6, true, n.LengthHelp},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmHelpSrc, l.PrmUni, prmHelp); });
+    else if (name == kGrpName)
+        importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthName},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountGrp, l.GrpNameSrc, l.GrpUni, grpName); });
+    else if (name == kGrpHelp)
+        importKeyed(s, 4, {2, 2, 3, 4, true, n.LengthHelp},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountGrp, l.GrpHelpSrc, l.GrpUni, grpHelp); });
+    else if (name == kJrnName)
+        importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthMess},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountJrn, l.JrnNameSrc, l.JrnUni, jrnName); });
+    else if (name == kJrnHelp)
+        importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthHelp},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountJrn, l.JrnHelpSrc, l.JrnUni, jrnHelp); });
+    else if (name == kEdIzm)
+        importKeyed(s, 4, {1, 3, 3, 4, true, n.LengthEdIzm},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountEdIzm, l.EdIzmTextSrc, l.EdIzmText, self); });
+    else if (name == kDopInf)
+        importKeyed(s, 3, {2, 2, 2, 3, true, -1}, [&](TListLang& l, ItemList& o) {
+            const auto& src = DopInfDefault();
+            for (int i = 0; i < DopInfCount; ++i) o.emplace_back(src[std::size_t(i)], &l.DopInf[std::size_t(i)]);
+        });
+    else if (name == kMess)
+        importMessages(s, b);
+    else if (name == kHeads)
+        importHeads(s);
+    else if (name == kFiltr)
+        importKeyed(s, 3, {2, 2, 2, 3, false, -1},
+                    [&](TListLang& l, ItemList& o) { collect(o, l.CountFiltr, l.FiltrNameSrc, l.FiltrName, self); });
+    else if (name == kSost)
+        importKeyed(s, 3, {2, 1, 2, 3, false, -1}, [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountSlowSost, l.SlowSostNameSrc, l.SlowSostName, self);
+        });
+    else if (name == kMapeReg)
+        importKeyed(s, 3, {2, 1, 2, 3, false, -1}, [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountMapeReg, l.MapeRegNameSrc, l.MapeRegName, self);
+        });
+    else if (name == kTrShut)
+        importKeyed(s, 3, {2, 1, 2, 3, false, -1}, [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountTrShut, l.TrShutTextSrc, l.TrShutText, self);
+        });
+    else if (name == kLists)
+        importLists(s, b, T);
+}
+
+}  // namespace
+
+const QStringList& langWorkbookSheetNames() {
+    static const QStringList names{kDopInf, kEdIzm, kMess,   kJrnHelp, kJrnName, kGrpHelp, kGrpName, kLists,
+                                   kPrmHelp, kPrmName, kHeads, kFiltr,   kSost,    kMapeReg, kTrShut};
+    return names;
+}
+
+QString TruncLangText(int maxLength, const QString& text) {
+    if (maxLength < 0 || text.size() <= maxLength) return text;
+    return text.left(maxLength);
+}
+
+bool isSafeLangAbbrev(const QString& abbrev) {
+    return !abbrev.contains(u'/') && !abbrev.contains(u'\\') && !abbrev.contains(QStringLiteral(".."));
+}
+
+bool ExportLangToExcel(int language, const QString& file) {
+    const auto& langs = langTables().ListLang;
+    if (file.isEmpty() || language < 0 || std::size_t(language) >= langs.size()) return false;
+    const TListLang& l = langs[std::size_t(language)];
+    const QString path = workbookSaveName(file);
+    // The abbreviation comes from a language file and names the workbook.
+    if (!isSafeLangAbbrev(l.PageHead.Abbrev)) {
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не записана: сокращение языка «%2» не может быть частью имени файла")
+                               .arg(path, l.PageHead.Abbrev));
+        return true;
+    }
+    LangBookBuilder b(l.PageHead.NameLang);
+    buildLangWorkbook(l, b);
+    b.book.activate(1);
+    QString why;
+    if (!b.book.save(path, &why)) logWorkbookFailure(why);
+    return true;
+}
+
+bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
+    const QString path = findWorkbookFile(file);
+    if (!QFileInfo::exists(path)) return true;
+    WorkbookReader book;
+    QString why;
+    if (!book.open(path, &why)) {
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+        return false;
+    }
+    // Without languages no header can name one.
+    if (!langTables().ListLang.empty()) {
+        try {
+            for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress);
+        } catch (const BadMessageCode& e) {
+            progress.clear();
+            dialogs().messageBox(e.message, mainCaption(), mb::Ok | mb::IconError);
+            return true;
+        }
+    }
+    progress.clear();
+    return true;
+}
+
+void installLangWorkbookHooks() {
+    LangWorkbookHooks& h = langWorkbookHooks();
+    h.exportLanguage = ExportLangToExcel;
+    h.importLanguage = ImportLangFromExcel;
+}
+
+}  // namespace movra

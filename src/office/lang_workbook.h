@@ -1,0 +1,43 @@
+#pragma once
+// The language workbook: the texts of one project language, each next to the
+// source (Russian) text it translates, carried out to a workbook for a
+// translator and the translations brought back into the language tables.
+#include <QString>
+#include <QStringList>
+
+namespace movra {
+
+class LangImportProgress;
+
+// The sheets of a language workbook, in the order the export makes them (the
+// saved file shows them the other way round, since each new sheet goes in
+// front of the active one).
+const QStringList& langWorkbookSheetNames();
+
+// Writes the workbook of language `language` (a row of ListLang) under `file`
+// with its extension made ".xlsx". False only for an empty file name or a
+// language that does not exist. A workbook that cannot be saved, or a language
+// abbreviation that would lead out of the project folder, is reported in the
+// log pane naming the file; the result is then still true, so the caller adds
+// no message of its own.
+bool ExportLangToExcel(int language, const QString& file);
+
+// Reads the translations of a language workbook into every language whose
+// name heads the language column of a sheet; only language texts change.
+// True when the file does not exist (nothing done) and after the import; false
+// when the file is no workbook (the reason goes to the log pane). A message
+// code that is not a number ends the import with a message; the texts stored
+// before it stay.
+bool ImportLangFromExcel(const QString& file, LangImportProgress& progress);
+
+// The text cut to at most `maxLength` characters.
+QString TruncLangText(int maxLength, const QString& text);
+
+// Whether a language abbreviation can name a file in the project folder:
+// no path separator and no "..".
+bool isSafeLangAbbrev(const QString& abbrev);
+
+// Installs the language editor's workbook hooks.
+void installLangWorkbookHooks();
+
+}  // namespace movra

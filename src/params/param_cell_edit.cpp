@@ -1,0 +1,404 @@
+#include "params/param_cell_edit.h"
+
+#include <algorithm>
+
+#include "compiler/derived_tables.h"
+#include "compiler/param_builder.h"
+#include "core/value_format.h"
+#include "params/param_grid_model.h"
+#include "platform/delphi_numerics.h"
+#include "platform/workstation.h"
+
+namespace movra {
+namespace {
+
+constexpr int kAddrParMax = 128;
+constexpr int kIpv4Length = 15;
+
+QStringList numbers0To99() {
+    QStringList l;
+    l.reserve(100);
+    for (int i = 0; i < 100; ++i) l << QString::number(i);
+    return l;
+}
+
+// The value field of a value column, or null.
+ParamWord valueField(int column) {
+    switch (column) {
+    case PgMin: return &TParam::LOWLIM;
+    case PgMax: return &TParam::HIGHLIM;
+    case PgDefault: return &TParam::DEFAULTSET;
+    default: return nullptr;
+    }
+}
+
+PickerField pickerFieldOf(int column) {
+    return column == PgMin ? PickerField::Low : column == PgMax ? PickerField::High : PickerField::Default;
+}
+
+ParamWord pickerWord(PickerField f) {
+    return f == PickerField::Low ? &TParam::LOWLIM : f == PickerField::High ? &TParam::HIGHLIM : &TParam::DEFAULTSET;
+}
+
+// The value columns (Min, Max, DefVal): list, pickers, mask or text by format.
+CellEditPlan valuePlan(const std::vector<TParam>& tbl, int row, int column, int maxLength) {
+    const TParam& p = tbl[std::size_t(row)];
+    const ParamWord field = valueField(column);
+    const int format = flgFormat(p.FLGPRM);
+    CellEditPlan plan;
+    if (format == NtxtFrmt) {
+        plan.editor = CellEditor::List;
+        for (const QString& t : p.Texts) plan.items << t;
+        plan.selected = int(p.*field) < plan.items.size() ? int(p.*field) : -1;
+        return plan;
+    }
+    const std::uint16_t hi = std::size_t(row) + 1 < tbl.size() ? tbl[std::size_t(row) + 1].*field : std::uint16_t(0);
+    if (format == UTimeFrmt) {
+        plan.editor = CellEditor::DateTime;
+        plan.field = pickerFieldOf(column);
+        dateTimeFromUnix(pair32(p.*field, hi), plan.date, plan.time);
+        return plan;
+    }
+    PrmValueToStr(plan.text, p.*field, hi, row, true);
+    if (format == adrFrmt || format == refJrnFmt) {
+        plan.editor = CellEditor::Mask;
+        plan.maxLength = 5;
+        return plan;
+    }
+    plan.editor = CellEditor::Text;
+    plan.keys = KeyClass::Value;
+    // The dotted form of an address is always 15 characters long.
+    plan.maxLength = format == IPv4Frmt ? kIpv4Length : maxLength;
+    return plan;
+}
+
+CellEditPlan listPlan(QStringList items, int selected) {
+    CellEditPlan plan;
+    plan.editor = CellEditor::List;
+    plan.items = std::move(items);
+    plan.selected = selected >= 0 && selected < plan.items.size() ? selected : -1;
+    return plan;
+}
+
+CellEditPlan textPlan(QString text, int maxLength, KeyClass keys) {
+    CellEditPlan plan;
+    plan.editor = CellEditor::Text;
+    plan.text = std::move(text);
+    plan.maxLength = maxLength;
+    plan.keys = keys;
+    return plan;
+}
+
+CellEditPlan toggle(TParam& p, std::uint32_t bit) {
+    p.FLGPRM ^= bit;
+    CellEditPlan plan;
+    plan.editor = CellEditor::Toggle;
+    return plan;
+}
+
+bool parseNumber(const QString& text, int& out) {
+    std::int32_t v = 0;
+    if (!TryStrToInt(text, v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool isCurrentValue(const TParam& p) { return isTekKind(p.Kind); }
+bool hasTekInKind(const TParam& p) { return p.Kind.contains(QLatin1String("TEK")); }
+
+bool hasSecondWord(const std::vector<TParam>& tbl, int i) {
+    return i >= 0 && std::size_t(i) + 1 < tbl.size() && flgFormat(tbl[std::size_t(i) + 1].FLGPRM) == sec2Frmt;
+}
+
+CellEditPlan StartCellEdit(std::vector<TParam>& tbl, int row, int column) {
+    CellEditPlan none;
+    if (row < 0 || std::size_t(row) >= tbl.size()) return none;
+    TParam& p = tbl[std::size_t(row)];
+    const std::uint32_t f = p.FLGPRM;
+    const int format = flgFormat(f);
+    if (format == sec2Frmt) return none;
+    const ProjectModel& m = model();
+    switch (column) {
+    case PgFullName: return textPlan(p.FullName, 0, KeyClass::All);
+    case PgAddrPar: return textPlan(p.ADDRPAR, kAddrParMax, KeyClass::All);
+    case PgMin: return valuePlan(tbl, row, column, 10);
+    case PgMax: return valuePlan(tbl, row, column, 11);
+    case PgUnit: {
+        if (format == NtxtFrmt) return none;
+        QStringList items;
+        for (const TEdIzm& u : m.TblEdIzm) items << u.Text;
+        return listPlan(items, p.UNITRAZM);
+    }
+    case PgPower:
+        if (format == NtxtFrmt) return none;
+        return textPlan(QString::number(flgDecimals(f)), 1, KeyClass::Octal);
+    case PgBase: {
+        if (flgBase(f) == 0) return none;
+        QStringList items;
+        for (const TBaseName& b : m.BaseNames) items << b.Text;
+        return listPlan(items, flgBase(f) - 1);
+    }
+    case PgNonVolatile:
+        if (isCurrentValue(p)) return none;
+        return toggle(p, flg::NonVolatile);
+    case PgEditType: {
+        if (hasTekInKind(p)) return none;
+        QStringList items;
+        for (int i = 0; i < 4; ++i) items << editTypeText(i);
+        return listPlan(items, flgEditType(f));
+    }
+    case PgFormat: {
+        if (flgBase(f) != 0) {
+            none.repaint = false;
+            return none;
+        }
+        if (format == NtxtFrmt || format == floatFrmt) return none;
+        const int list = GetFrmtRegCount(format) == 2 ? 2 : 1;
+        QStringList items;
+        const int count = list == 1 ? 10 : 6;
+        for (int i = 0; i < count; ++i) {
+            const int code = FrmtIndexToCode(list, i);
+            items << (code == adrFrmt ? QStringLiteral("refFrmt") : GetFrmtName(code));
+        }
+        CellEditPlan plan = listPlan(items, FrmtCodeToIndex(list, format));
+        plan.formatList = list;
+        return plan;
+    }
+    case PgDefault:
+        if (hasTekInKind(p)) return none;
+        return valuePlan(tbl, row, column, 10);
+    case PgHelp: return textPlan(p.OFSHLP, 0, KeyClass::All);
+    case PgGroup: return textPlan(QString::number(p.IDGR), 2, KeyClass::Decimal);
+    case PgNumber: return listPlan(freeNumbersInGroup(tbl, row), 0);
+    case PgMasterView: return toggle(p, flg::MasterView);
+    case PgMasterEdit: return hasTekInKind(p) ? none : toggle(p, flg::MasterEdit);
+    case PgTechnView: return toggle(p, flg::TechnView);
+    case PgTechnEdit: return hasTekInKind(p) ? none : toggle(p, flg::TechnEdit);
+    case PgUserView: return toggle(p, flg::UserView);
+    case PgUserEdit: return hasTekInKind(p) ? none : toggle(p, flg::UserEdit);
+    case PgMask:
+    case PgExtraFlags: return textPlan(IntToHex(p.SHORTNAME, 8), 8, KeyClass::Hex);
+    case PgFunc: return listPlan(derivedTables().FunctTextList, flgFunc(f));
+    case PgVersion: {
+        CellEditPlan plan;
+        plan.editor = CellEditor::Versions;
+        plan.versions = p.VER;
+        return plan;
+    }
+    default: return none;
+    }
+}
+
+QStringList freeNumbersInGroup(const std::vector<TParam>& tbl, int row) {
+    QStringList list = numbers0To99();
+    if (row < 0 || std::size_t(row) >= tbl.size()) return list;
+    const TParam& self = tbl[std::size_t(row)];
+    const bool selfJrn = flgFormat(self.FLGPRM) == refJrnFmt;
+    for (std::size_t j = 0; j < tbl.size(); ++j) {
+        if (int(j) == row) continue;
+        const TParam& o = tbl[j];
+        const int fo = flgFormat(o.FLGPRM);
+        if (fo == sec2Frmt || o.IDGR != self.IDGR || (fo == refJrnFmt) != selfJrn) continue;
+        list.removeOne(QString::number(o.IDPRM));
+        if (hasSecondWord(tbl, int(j))) list.removeOne(QString::number(int(o.IDPRM) + 1));
+    }
+    if (hasSecondWord(tbl, row)) {
+        // Two consecutive numbers are needed: n only when n + 1 is free too.
+        const QStringList before = list;
+        for (int i = 0; i <= 97; ++i)
+            if (!before.contains(QString::number(i + 1))) list.removeOne(QString::number(i));
+        list.removeOne(QStringLiteral("98"));
+    }
+    if (self.IDGR == NoGroup && !list.contains(QStringLiteral("99"))) list << QStringLiteral("99");
+    return list;
+}
+
+bool keyAccepted(KeyClass keys, QChar ch, const TParam& rec) {
+    const bool backspace = ch == QChar(8);
+    const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    switch (keys) {
+    case KeyClass::All: return true;
+    case KeyClass::Decimal: return digit || backspace;
+    case KeyClass::Octal: return (ch >= QLatin1Char('0') && ch <= QLatin1Char('7')) || backspace;
+    case KeyClass::Hex: return digit || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F')) ||
+                               (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'));
+    case KeyClass::Value: break;
+    }
+    if (digit || backspace) return true;
+    const int format = flgFormat(rec.FLGPRM);
+    const bool decimals = flgDecimals(rec.FLGPRM) != 0;
+    const bool point = ch == QLatin1Char(',') || ch == QLatin1Char('.');
+    const Workstation& ws = workstation();
+    switch (format) {
+    case Hex16Frmt:
+    case Hex32Frmt:
+        return ch == QLatin1Char('$') || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F')) ||
+               (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'));
+    case int16Frmt:
+    case int32Frmt: return ch == QLatin1Char('-') || (point && decimals);
+    case uns16Frmt:
+    case uns32Frmt:
+    case ConfigFrmt:
+    case OsUpdateFrmt: return point && decimals;
+    case floatFrmt: return point || ch == QLatin1Char('-');
+    case HourMinFrmt:
+    case MinSecFrmt:
+    case HmsFrmt: return ch == ws.timeSeparator;
+    case MonDayFrmt: return ch == ws.dateSeparator;
+    default: return false;
+    }
+}
+
+bool isIpv4Entry(KeyClass keys, const TParam& rec) {
+    return keys == KeyClass::Value && flgFormat(rec.FLGPRM) == IPv4Frmt;
+}
+
+Ipv4Typed ipv4Type(const QString& text, int caret, int selStart, int selLength, QChar digit) {
+    QString t = text;
+    int at = caret;
+    if (selLength > 0) {
+        selStart = std::clamp(selStart, 0, int(t.size()));
+        t.remove(selStart, selLength);
+        at = selStart;
+    }
+    at = std::clamp(at, 0, int(t.size()));
+    t.insert(at, digit);
+    t.truncate(kIpv4Length);
+    t.remove(QLatin1Char('.'));
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (i > 0 && i % 3 == 0) out += QLatin1Char('.');
+        out += t[i];
+    }
+    // Pad with zeros, dots where the grouping puts them.
+    while (out.size() < kIpv4Length) out += (out.size() % 4 == 3) ? QLatin1Char('.') : QLatin1Char('0');
+    out.truncate(kIpv4Length);
+    Ipv4Typed r;
+    r.text = out;
+    // The caret after the typed digit: a digit typed just before a dot lands
+    // behind it.
+    r.caret = at + 1 + ((at == 3 || at == 7 || at == 11) ? 1 : 0);
+    r.caret = std::min(r.caret, int(kIpv4Length));
+    return r;
+}
+
+int listItemForText(const QStringList& items, const QString& text, int selected) {
+    const int i = int(items.indexOf(text));
+    return i >= 0 ? i : selected;
+}
+
+std::uint32_t unixFromDateTime(const QDate& date, const QTime& time) {
+    const qint64 days = date.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    const qint64 secs = QTime(0, 0).secsTo(QTime(time.hour(), time.minute(), time.second()));
+    return std::uint32_t(days * 86400 + secs);
+}
+
+void dateTimeFromUnix(std::uint32_t seconds, QDate& date, QTime& time) {
+    date = QDate(1970, 1, 1).addDays(qint64(seconds / 86400));
+    time = QTime(0, 0).addSecs(int(seconds % 86400));
+}
+
+CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text) {
+    if (row < 0 || std::size_t(row) >= tbl.size()) return CommitResult::Unchanged;
+    TParam& p = tbl[std::size_t(row)];
+    const TParam before = p;
+    int n = 0;
+    switch (column) {
+    case PgFullName: p.FullName = text; break;
+    case PgAddrPar: p.ADDRPAR = text.left(kAddrParMax); break;
+    case PgMin:
+    case PgMax:
+    case PgDefault: {
+        std::uint32_t v = 0;
+        if (!StrToPrmValue(text, v, std::uint16_t(row), true)) return CommitResult::Unchanged;
+        const ParamWord field = valueField(column);
+        p.*field = std::uint16_t(v);
+        if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].*field = std::uint16_t(v >> 16);
+        return CommitResult::Stored;
+    }
+    case PgPower:
+        if (!parseNumber(text, n)) return CommitResult::Unchanged;
+        p.FLGPRM = flgWithDecimals(p.FLGPRM, n);
+        break;
+    case PgHelp: p.OFSHLP = text; break;
+    case PgGroup: {
+        if (!parseNumber(text, n) || n < 0 || n > 255) return CommitResult::Unchanged;
+        // A journal reference names an existing journal.
+        if (flgFormat(p.FLGPRM) == refJrnFmt && !JrnKeyExists(unsigned(n))) return CommitResult::Unchanged;
+        p.IDGR = std::uint8_t(n);
+        if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].IDGR = std::uint8_t(n);
+        return CommitResult::Stored;
+    }
+    case PgMask:
+    case PgExtraFlags: {
+        std::int64_t v = 0;
+        const QString t = text.trimmed();
+        if (t.isEmpty() || !TryStrToInt64(QLatin1Char('$') + t, v) || v < 0 || v > 0xFFFFFFFFll)
+            return CommitResult::NotHex;
+        p.SHORTNAME = std::uint32_t(v);
+        break;
+    }
+    default: return CommitResult::Unchanged;
+    }
+    return p == before ? CommitResult::Unchanged : CommitResult::Stored;
+}
+
+CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int item, const QString& itemText,
+                            int formatList) {
+    if (row < 0 || std::size_t(row) >= tbl.size() || item < 0) return CommitResult::Unchanged;
+    TParam& p = tbl[std::size_t(row)];
+    switch (column) {
+    case PgMin:
+    case PgMax:
+    case PgDefault: p.*valueField(column) = std::uint16_t(item); break;
+    case PgUnit: p.UNITRAZM = std::uint16_t(item); break;
+    case PgBase: p.FLGPRM = flgWithBase(p.FLGPRM, item + 1); break;
+    case PgEditType: p.FLGPRM = flgWithEditType(p.FLGPRM, item); break;
+    case PgFormat:
+        if (formatList != 1 && formatList != 2) return CommitResult::Unchanged;
+        p.FLGPRM = flgWithFormat(p.FLGPRM, FrmtIndexToCode(formatList, item));
+        break;
+    case PgNumber: {
+        int n = 0;
+        if (!parseNumber(itemText, n) || n < 0 || n > 99) return CommitResult::Unchanged;
+        p.IDPRM = std::uint8_t(n);
+        if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].IDPRM = std::uint8_t(n > 98 ? n : n + 1);
+        break;
+    }
+    case PgFunc: p.FLGPRM = flgWithFunc(p.FLGPRM, item); break;
+    default: return CommitResult::Unchanged;
+    }
+    return CommitResult::Stored;
+}
+
+CommitResult commitCellMask(std::vector<TParam>& tbl, int row, int column, const QString& text) {
+    const ParamWord field = valueField(column);
+    if (!field || row < 0 || std::size_t(row) >= tbl.size()) return CommitResult::Unchanged;
+    QString t = text;
+    t.replace(QLatin1Char(' '), QLatin1Char('0'));
+    t.replace(QLatin1Char('_'), QLatin1Char('0'));
+    std::uint32_t v = 0;
+    if (!StrToPrmValue(t, v, std::uint16_t(row), true)) return CommitResult::Unchanged;
+    tbl[std::size_t(row)].*field = std::uint16_t(v);
+    return CommitResult::Stored;
+}
+
+CommitResult commitCellDateTime(std::vector<TParam>& tbl, int row, PickerField field, const QDate& date,
+                                const QTime& time) {
+    if (row < 0 || std::size_t(row) >= tbl.size() || !date.isValid()) return CommitResult::Unchanged;
+    const std::uint32_t v = unixFromDateTime(date, time.isValid() ? time : QTime(0, 0));
+    const ParamWord w = pickerWord(field);
+    tbl[std::size_t(row)].*w = std::uint16_t(v);
+    if (std::size_t(row) + 1 < tbl.size()) tbl[std::size_t(row) + 1].*w = std::uint16_t(v >> 16);
+    return CommitResult::Stored;
+}
+
+CommitResult commitCellVersions(std::vector<TParam>& tbl, int row, std::uint16_t word) {
+    if (row < 0 || std::size_t(row) >= tbl.size()) return CommitResult::Unchanged;
+    tbl[std::size_t(row)].VER = word;
+    return CommitResult::Stored;
+}
+
+}  // namespace movra

@@ -1,0 +1,185 @@
+#include "params/ui/cell_editor_host.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimeEdit>
+
+namespace movra {
+namespace {
+
+constexpr int kPickerWidth = 80;
+constexpr int kPickerPairWidth = 2 * kPickerWidth;
+
+bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// Ctrl+C and Ctrl+V pass every filter.
+bool isCopyPaste(const QKeyEvent* k) {
+    return (k->modifiers() & Qt::ControlModifier) && (k->key() == Qt::Key_C || k->key() == Qt::Key_V);
+}
+
+bool within(const QWidget* w, const QWidget* box) { return w && box && (w == box || box->isAncestorOf(w)); }
+
+}  // namespace
+
+CellEditorHost::CellEditorHost(QWidget* window, QTableView* grid, bool withPickersAndMask)
+    : QObject(window), window_(window), grid_(grid) {
+    combo_ = new QComboBox(window);
+    combo_->setObjectName(QStringLiteral("ComboBox1"));
+    combo_->setMaxVisibleItems(16);
+    edit_ = new QLineEdit(window);
+    edit_->setObjectName(QStringLiteral("Edit1"));
+    // The text editors are as high as a grid row, which is the list's height less 2.
+    const int h = std::max(combo_->sizeHint().height() - 2, edit_->fontMetrics().height() + 4);
+    edit_->setFixedHeight(h);
+    QList<QWidget*> editors{edit_, combo_};
+    if (withPickersAndMask) {
+        date_ = new QDateEdit(window);
+        date_->setObjectName(QStringLiteral("DateTimePicker1"));
+        date_->setCalendarPopup(true);
+        time_ = new QTimeEdit(window);
+        time_->setObjectName(QStringLiteral("DateTimePicker2"));
+        time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        mask_ = new QLineEdit(window);
+        mask_->setObjectName(QStringLiteral("MaskEdit1"));
+        mask_->setInputMask(QStringLiteral("00:00;_"));
+        mask_->setMaxLength(5);
+        mask_->setFixedHeight(h);
+        editors << date_ << time_ << mask_;
+    }
+    for (QWidget* w : editors) {
+        w->hide();
+        w->installEventFilter(this);
+    }
+    // The pickers' keys and focus go to their inner text boxes.
+    for (QWidget* p : {static_cast<QWidget*>(date_), static_cast<QWidget*>(time_)})
+        if (p)
+            for (QLineEdit* inner : p->findChildren<QLineEdit*>()) inner->installEventFilter(this);
+}
+
+void CellEditorHost::place(Kind kind, bool clearList) {
+    const QModelIndex cur = grid_->currentIndex();
+    QRect cell = grid_->visualRect(cur);
+    cell = QRect(grid_->viewport()->mapTo(window_, cell.topLeft()), cell.size());
+    switch (kind) {
+    case Text:
+        edit_->setGeometry(cell.left() + 2, cell.top() + 2, cell.width(), edit_->height());
+        break;
+    case Mask:
+        if (mask_) mask_->setGeometry(cell.left() + 2, cell.top() + 2, cell.width(), mask_->height());
+        break;
+    case List:
+        if (clearList) combo_->clear();
+        combo_->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() + 2, combo_->sizeHint().height());
+        break;
+    case DateTime: {
+        if (!date_) break;
+        const int h = date_->sizeHint().height();
+        int timeWidth = cell.width() - kPickerWidth - 2;
+        if (cell.width() <= kPickerPairWidth) {
+            // A narrow column is widened for the pair, and stays so.
+            if (cur.isValid()) grid_->setColumnWidth(cur.column(), kPickerPairWidth);
+            timeWidth = kPickerWidth;
+        }
+        date_->setGeometry(cell.left() + 2, cell.top() + 2, kPickerWidth, h);
+        time_->setGeometry(cell.left() + kPickerWidth + 2, cell.top() + 2, timeWidth, h);
+        break;
+    }
+    case None: break;
+    }
+}
+
+void CellEditorHost::open(Kind kind) {
+    place(kind);
+    QWidget* focus = nullptr;
+    switch (kind) {
+    case Text: focus = edit_; break;
+    case List: focus = combo_; break;
+    case Mask: focus = mask_; break;
+    case DateTime:
+        if (time_) {
+            time_->show();
+            time_->raise();
+        }
+        focus = date_;
+        break;
+    case None: break;
+    }
+    if (!focus) return;
+    open_ = kind;
+    focus->show();
+    focus->raise();
+    focus->setFocus(Qt::OtherFocusReason);
+}
+
+void CellEditorHost::follow() {
+    if (open_ != None && !busy_) place(open_);
+}
+
+void CellEditorHost::finish(bool store) {
+    if (open_ == None || busy_) return;
+    busy_ = true;
+    const Kind kind = open_;
+    // A message the commit shows takes the focus: the busy flag keeps that
+    // focus-out from storing again.
+    if (store && commit) commit(kind);
+    for (QWidget* w : {static_cast<QWidget*>(edit_), static_cast<QWidget*>(combo_), static_cast<QWidget*>(date_),
+                       static_cast<QWidget*>(time_), static_cast<QWidget*>(mask_)})
+        if (w) w->hide();
+    open_ = None;
+    busy_ = false;
+    if (closed) closed();
+}
+
+bool CellEditorHost::textKey(QLineEdit* box, QKeyEvent* k) {
+    if (isEnter(k) || k->key() == Qt::Key_Escape) {
+        finish(true);
+        return true;
+    }
+    if (box != edit_ || isCopyPaste(k) || !textKeyFilter) return false;
+    QChar ch;
+    if (k->key() == Qt::Key_Backspace) ch = QChar(8);
+    else if (k->key() == Qt::Key_Delete) return false;
+    else if (!k->text().isEmpty()) ch = k->text().front();
+    else return false;  // caret movement and the like
+    return !textKeyFilter(box, ch);
+}
+
+bool CellEditorHost::eventFilter(QObject* watched, QEvent* e) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool picker = date_ && (within(w, date_) || within(w, time_));
+    if (e->type() == QEvent::KeyPress && open_ != None) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (watched == edit_ || watched == mask_) return textKey(static_cast<QLineEdit*>(watched), k);
+        if (watched == combo_) {
+            if (isEnter(k)) finish(true);
+            else if (k->key() == Qt::Key_Escape) finish(false);
+            else if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || isCopyPaste(k)) return false;
+            return true;
+        }
+        if (picker) {
+            if (isEnter(k)) finish(true);
+            else if (k->key() == Qt::Key_Escape) finish(false);
+            else return false;
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut && open_ != None && !busy_ && w && w->isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        // A drop-down of the editor itself, or another application taking
+        // over, is not leaving the editor.
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
+        if (picker) {
+            const QWidget* to = QApplication::focusWidget();
+            if (within(to, date_) || within(to, time_)) return false;
+        }
+        finish(true);
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+}  // namespace movra

@@ -1,0 +1,85 @@
+#pragma once
+// The hidden editors that the table windows of the parameter editors lay over
+// the grid's current cell: a one-line text box, a drop-down list and, where a
+// window asks for them, a date and a time picker used as a pair and a masked
+// "00:00" box.
+//
+// One mechanism for every such window:
+// - Enter stores and closes; Esc stores in the text and masked boxes, and
+//   closes the list and the pickers without storing;
+// - leaving an editor stores (the pickers only when the focus goes to
+//   neither picker);
+// - the list box takes only Enter, Esc, Up and Down (and Ctrl+C, Ctrl+V);
+// - a busy flag keeps the focus-out that hiding an editor causes from
+//   storing a second time;
+// - follow() re-places the open editor over the current cell when the grid
+//   is clicked or scrolled.
+// What is stored, and where, is the window's: commit() is called with the
+// editor that was open.
+#include <QObject>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QKeyEvent;
+class QLineEdit;
+class QTableView;
+class QTimeEdit;
+class QWidget;
+
+namespace movra {
+
+class CellEditorHost : public QObject {
+    Q_OBJECT
+public:
+    // The kinds are the placement's editor numbers.
+    enum Kind : int { None = 0, Text = 1, List = 2, DateTime = 3, Mask = 4 };
+
+    // Editors are children of `window`, laid over cells of `grid`.
+    CellEditorHost(QWidget* window, QTableView* grid, bool withPickersAndMask);
+
+    QLineEdit* edit() const { return edit_; }
+    QComboBox* combo() const { return combo_; }
+    QDateEdit* datePicker() const { return date_; }
+    QTimeEdit* timePicker() const { return time_; }
+    QLineEdit* maskEdit() const { return mask_; }
+
+    // The text box's key filter: a typed character (Backspace is QChar(8))
+    // is let through (true) or swallowed (false); the filter may change the
+    // box itself and swallow the key. Unset: every key passes.
+    std::function<bool(QLineEdit* box, QChar ch)> textKeyFilter;
+    // Writes the open editor's value back.
+    std::function<void(Kind kind)> commit;
+    // After an editor was hidden: repaint and focus the grid.
+    std::function<void()> closed;
+
+    // Moves an editor onto the grid's current cell; clearList empties the list.
+    void place(Kind kind, bool clearList = false);
+    // Places, shows, raises and focuses an editor.
+    void open(Kind kind);
+    // The open editor follows the current cell (after a click or a scroll).
+    void follow();
+    Kind openKind() const { return open_; }
+    bool busy() const { return busy_; }
+    // Ends the open edit: stores first when `store`; then hides under the
+    // busy flag and calls closed().
+    void finish(bool store);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool textKey(QLineEdit* box, QKeyEvent* k);
+    QWidget* window_;
+    QTableView* grid_;
+    QLineEdit* edit_ = nullptr;
+    QComboBox* combo_ = nullptr;
+    QDateEdit* date_ = nullptr;
+    QTimeEdit* time_ = nullptr;
+    QLineEdit* mask_ = nullptr;
+    Kind open_ = None;
+    bool busy_ = false;
+};
+
+}  // namespace movra

@@ -1,0 +1,58 @@
+#pragma once
+// In-place editing of the parameter-system grid (TForm6): Enter or a double
+// click opens the editor that suits the cell's column and the parameter's
+// format over the cell, and closing it writes the result straight into
+// TblParam; yes/no properties are toggled without an editor. The grid shows
+// each change at once against the reserve copy.
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+#include "params/param_cell_edit.h"
+#include "params/ui/cell_editor_host.h"
+
+class QDialog;
+
+namespace movra {
+
+class ParamGridWindow;
+
+class ParamGridCellEditing : public QObject {
+    Q_OBJECT
+public:
+    explicit ParamGridCellEditing(ParamGridWindow* window);
+
+    // Opens the editor of a cell (row = record).
+    void StartCellEdit(int row, int column);
+    // Moves an editor onto the current cell (also used by the Round command,
+    // which then commits the text editor with Edit1Exit()).
+    void PlaceCellEditor(CellEditorHost::Kind kind, bool clearList);
+    void Edit1Exit();
+
+    CellEditorHost* editors() const { return host_; }
+    // The cell being edited (-1 when none).
+    int editRow() const { return row_; }
+    int editColumn() const { return column_; }
+
+    // Runs the functional-version window modally; tests answer it.
+    using DialogRunner = std::function<int(QDialog&)>;
+    static DialogRunner& dialogRunner();
+
+private:
+    void commit(CellEditorHost::Kind kind);
+    void editVersions(std::uint16_t word);
+
+    ParamGridWindow* window_;
+    CellEditorHost* host_;
+    int row_ = -1;
+    int column_ = -1;
+    int formatList_ = 0;
+    PickerField field_ = PickerField::Default;
+    KeyClass keys_ = KeyClass::All;
+};
+
+// Makes a parameter-system window with its in-cell editors.
+ParamGridWindow* makeEditableParamGridWindow(QWidget* parent);
+
+}  // namespace movra

@@ -1,0 +1,203 @@
+// The journal parameter window reached through the hidden "Дополнительные
+// параметры" command of the program wired as main.cpp wires it: one
+// instance, the empty table of a project without languages, its editors, its
+// column widths with and without <project>.ini; and the two idle windows
+// made at start-up.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/app_wiring.h"
+#include "core/commands.h"
+#include "core/value_format.h"
+#include "link/ui/link_commands_ui.h"
+#include "online/setpoint_list_file.h"
+#include "params/jrn_prm_table.h"
+#include "params/ui/cell_editor_host.h"
+#include "params/ui/jrn_prm_commands_ui.h"
+#include "params/ui/jrn_prm_window.h"
+#include "platform/workstation.h"
+#include "../../core/ui/main_window_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class JrnPrmWindowTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        model().reset();
+        MainWindowTest::TearDown();
+    }
+    MainWindow& startWired() {
+        registerParamEditorStartupWindows();
+        installLinkServices();
+        MainWindow& w = start();
+        installApplication(w);
+        // The main window starts on its own project: ours is set afterwards.
+        setWorkstation(Workstation::pinned());
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj.pjk"));
+        if (filled) fillTables();
+        return w;
+    }
+    JrnPrmWindow* open(MainWindow& w) {
+        w.command(cmd::JrnParams)->trigger();
+        QApplication::processEvents();
+        if (w.ListWin().size() != 1) return nullptr;
+        auto* j = qobject_cast<JrnPrmWindow*>(w.ListWin().items()[0]->widget());
+        if (j) {
+            QApplication::setActiveWindow(&w);
+            j->activateWindow();
+            QApplication::processEvents();
+        }
+        return j;
+    }
+    void fill() { filled = true; }
+    bool filled = false;
+    void fillTables() {
+        TJrnPrmN p;
+        p.Name = QStringLiteral("J1");
+        p.FullName = QStringLiteral("first");
+        p.IDJRN = 5;
+        p.IDPRM = 1;
+        p.K = 1.0f;
+        model().TblJrnPrmN = {p};
+        model().TblJrnPrmNRes = model().TblJrnPrmN;
+        model().TblEdIzm = {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}};
+    }
+    void enter(JrnPrmWindow* j, int row, int column) {
+        j->grid()->setCurrentIndex(j->gridModel()->index(row, column));
+        j->grid()->setFocus();
+        QTest::keyClick(j->grid(), Qt::Key_Return);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(JrnPrmWindowTest, ProjectWithoutLanguagesShowsOneEmptyRowAndOpensNothing) {
+    MainWindow& w = startWired();
+    JrnPrmWindow* j = open(w);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->objectName(), QStringLiteral("FormJrnPrm"));
+    EXPECT_EQ(w.ListWin().items()[0]->windowTitle(), QStringLiteral(u"Дополнительные параметры"));
+    EXPECT_EQ(j->gridModel()->rowCount(), 1);
+    EXPECT_EQ(j->gridModel()->columnCount(), 8);
+    enter(j, 0, JpName);
+    j->StringGrid1BeginWrite(JpNumber, 0);
+    EXPECT_EQ(j->editors()->openKind(), CellEditorHost::None);
+    // A second use brings the same window up.
+    w.command(cmd::JrnParams)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.ListWin().size(), 1);
+}
+
+TEST_F(JrnPrmWindowTest, EditorsStoreByTheirKeys) {
+    fill();
+    MainWindow& w = startWired();
+    JrnPrmWindow* j = open(w);
+    ASSERT_NE(j, nullptr);
+    QLineEdit* e = j->editors()->edit();
+    QComboBox* c = j->editors()->combo();
+    TJrnPrmN& p = model().TblJrnPrmN[0];
+
+    // Esc in the edit box stores like Enter.
+    enter(j, 0, JpName);
+    ASSERT_TRUE(e->isVisible());
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("second"));
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_EQ(p.FullName, QStringLiteral("second"));
+    // Changed, and the current-row mark over it once the selection timer ran.
+    const auto mark0 = [j] {
+        return j->gridModel()->data(j->gridModel()->index(0, JpInstance), JrnPrmModel::MarkRole).toInt();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mark0() == int(CellMark::CurrentRow); }, 2000));
+    EXPECT_EQ(jrnPrmCellMark(model().TblJrnPrmN, model().TblJrnPrmNRes, 0, JpInstance, false), CellMark::RowChanged);
+
+    // The coefficient typed with a point: the separator is the comma here.
+    enter(j, 0, JpCoef);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("1.5x"));
+    EXPECT_EQ(e->text(), QStringLiteral("1,5"));
+    // Leaving the box stores.
+    j->grid()->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(p.K, 1.5f);
+
+    // Esc in the list leaves the unit; Enter stores.
+    enter(j, 0, JpUnit);
+    ASSERT_TRUE(c->isVisible());
+    QTest::keyClick(c, Qt::Key_Down);
+    QTest::keyClick(c, Qt::Key_Escape);
+    EXPECT_EQ(p.UNITRAZM, 0);
+    enter(j, 0, JpUnit);
+    QTest::keyClick(c, Qt::Key_Down);
+    QTest::keyClick(c, Qt::Key_Return);
+    EXPECT_EQ(p.UNITRAZM, 1);
+
+    // An unknown journal record is not taken.
+    enter(j, 0, JpRecord);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("7"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(p.IDJRN, 5);
+}
+
+TEST_F(JrnPrmWindowTest, WidthsWithoutProjectIni) {
+    fill();
+    MainWindow& w = startWired();
+    JrnPrmWindow* j = open(w);
+    ASSERT_NE(j, nullptr);
+    for (int col = 0; col < JrnPrmColumns; ++col) EXPECT_EQ(j->grid()->columnWidth(col), j->headTextWidth(col)) << col;
+    ASSERT_TRUE(w.CloseAllChildren());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("proj.ini"))));
+}
+
+TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
+    fill();
+    const QString ini = dir.filePath(QStringLiteral("proj.ini"));
+    writeAll(ini, "[FormJrnPrmColWidths]\r\n0=30\r\nx=oops\r\n2=90\r\n");
+    MainWindow& w = startWired();
+    JrnPrmWindow* j = open(w);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->grid()->columnWidth(0), 30);
+    EXPECT_EQ(j->grid()->columnWidth(1), 64);  // the line that is no number
+    EXPECT_EQ(j->grid()->columnWidth(2), 90);
+    j->grid()->setColumnWidth(5, 111);
+    ASSERT_TRUE(w.CloseAllChildren());
+    const std::vector<int> stored = readColumnWidths(ini, QStringLiteral("FormJrnPrmColWidths"), 8);
+    ASSERT_EQ(stored.size(), 8u);
+    EXPECT_EQ(stored[0], 30);
+    EXPECT_EQ(stored[1], 64);
+    EXPECT_EQ(stored[5], 111);
+}
+
+TEST_F(JrnPrmWindowTest, IdleStartupWindows) {
+    MainWindow& w = startWired();
+    auto* sort = qobject_cast<SortGroupsDialog*>(w.startupWindow(QStringLiteral("TFormSortGrp")));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->windowTitle(), QStringLiteral(u"Сортировка групп"));
+    EXPECT_EQ(sort->grid()->rowCount(), 0);
+    auto* rec = qobject_cast<EditJrnRecWindow*>(w.startupWindow(QStringLiteral("TForm_EditJrnRec")));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->windowTitle(), QStringLiteral(u"Редактирование журнальной записи"));
+    // "Пересортировать группы меню" shows the empty dialog modally.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            shown = m == sort;
+            m->close();
+        }
+    });
+    w.command(cmd::SortMenuGroups)->trigger();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace movra::test

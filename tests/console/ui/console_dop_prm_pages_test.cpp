@@ -1,0 +1,118 @@
+// The special and journal-graph sub-pages of the console-data editor,
+// offscreen: filled at show, a row picked with the mouse, "Редактировать" with
+// its check, "Обновить", Cancel, and the editors shown by the key mode.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_grid_view.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_settings.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+class ConsoleDopPrmPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectFileState();
+        resetProjectSettings();
+        model().reset();
+        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        TParam a;
+        a.Name = QStringLiteral("Fout");
+        a.FullName = QStringLiteral(u"Выходная частота");
+        a.ID = 201;
+        a.IDGR = 2;
+        a.IDPRM = 3;
+        model().TblParam = {a};
+        auto& e = consoleTables().ErrGPrmSPOZur07[1];
+        e.InGrp = 2;
+        e.InOfGrp = 3;
+        e.NameSym = a.Name;
+        e.NamePrm = a.FullName;
+        e.NameColumn = QStringLiteral("Fвых");
+    }
+    template <typename T>
+    T* child(const char* name) {
+        T* w = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QTemporaryDir dir;
+    ScopedUi ui;
+    ConsoleEditorWindow window;
+};
+
+TEST_F(ConsoleDopPrmPagesTest, FilledAtShowAndEditedThroughTheGrid) {
+    window.show();
+    auto* special = child<ConsoleGridView>("StrGrid_DopPrmZuro07");
+    ASSERT_EQ(special->rowCount(), 45);
+    EXPECT_EQ(special->horizontalHeaderItem(1)->text(), QStringLiteral(u"Назначение"));
+    EXPECT_EQ(special->item(44, 0)->text(), QStringLiteral("45"));
+    EXPECT_EQ(child<ConsoleGridView>("StrGrid_ErrGn")->columnCount(), 8);
+    EXPECT_EQ(child<ConsoleGridView>("StrGrid_PuskGn")->rowCount(), 6);
+
+    // A click on the second alarm-journal row loads its parameter and column.
+    auto* alarm = child<ConsoleGridView>("StrGrid_ErrGn");
+    alarm->setCurrentCell(1, 1);
+    Q_EMIT alarm->cellClicked(1, 1);
+    EXPECT_EQ(child<QSpinBox>("SpinErrGr")->value(), 2);
+    EXPECT_EQ(child<QSpinBox>("SpinErrNGr")->value(), 3);
+    EXPECT_EQ(child<QLabel>("LabelErrPrm")->text(), QStringLiteral(u"Выходная частота"));
+    EXPECT_EQ(child<QLineEdit>("EditErrColumn")->text(), QStringLiteral("Fвых"));
+
+    // Written into the first row, with a new column name.
+    alarm->setCurrentCell(0, 1);
+    child<QLineEdit>("EditErrColumn")->clear();
+    Q_EMIT child<QLineEdit>("EditErrColumn")->textEdited(QString());
+    child<QSpinBox>("SpinErrGr")->setValue(2);
+    child<QSpinBox>("SpinErrNGr")->setValue(3);
+    child<QPushButton>("Button9")->click();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Введите наименование столбца!!!")});
+    EXPECT_EQ(consoleTables().ErrGPrmSPOZur07[0].InGrp, -1);
+    child<QLineEdit>("EditErrColumn")->setText(QStringLiteral("F"));
+    Q_EMIT child<QLineEdit>("EditErrColumn")->textEdited(QStringLiteral("F"));
+    child<QPushButton>("Button9")->click();
+    EXPECT_EQ(consoleTables().ErrGPrmSPOZur07[0].InGrp, 2);
+    EXPECT_EQ(consoleTables().ErrGPrmSPOZur07[0].NameColumn, QStringLiteral("F"));
+    EXPECT_EQ(alarm->item(0, 6)->text(), QStringLiteral(u"Выходная частота"));
+
+    // Cancel brings the row back, in the table and in the grid.
+    window.ButCanselClick();
+    EXPECT_EQ(consoleTables().ErrGPrmSPOZur07[0].InGrp, -1);
+    EXPECT_TRUE(alarm->item(0, 4)->text().isEmpty());
+    window.reject();
+}
+
+TEST_F(ConsoleDopPrmPagesTest, EditorsByKeyModeAndUpdate) {
+    model().ProjectNastr.YesBaseID = 1;
+    window.show();
+    EXPECT_FALSE(child<QSpinBox>("SpinErrGr")->isVisibleTo(child<QWidget>("TabSheet4")));
+    EXPECT_TRUE(child<QSpinBox>("SpEditID")->isVisibleTo(child<QWidget>("TabSheet4")));
+    // "Обновить": the row with ID 0 and a valid pair takes the pair's ID.
+    child<QPushButton>("Button34")->click();
+    EXPECT_EQ(consoleTables().ErrGPrmSPOZur07[1].ID, 201u);
+    EXPECT_EQ(child<ConsoleGridView>("StrGrid_ErrGn")->item(1, 3)->text(), QStringLiteral("201"));
+    window.reject();
+
+    model().ProjectNastr.YesBaseID = 0;
+    window.show();
+    EXPECT_TRUE(child<QSpinBox>("SpinErrGr")->isVisibleTo(child<QWidget>("TabSheet4")));
+    EXPECT_FALSE(child<QSpinBox>("SpEditID")->isVisibleTo(child<QWidget>("TabSheet4")));
+    window.reject();
+}
+
+}  // namespace
+}  // namespace movra::test

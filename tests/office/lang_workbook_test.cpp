@@ -1,0 +1,429 @@
+// The language workbook: one language's texts out to a workbook next to their
+// source texts, and the translations back in.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "lang/lang_data.h"
+#include "lang/lang_editor.h"
+#include "lang/lang_tables.h"
+#include "office/lang_workbook.h"
+#include "office/office_conventions.h"
+#include "office_fixture.h"
+
+namespace movra::test {
+namespace {
+
+class RecordingProgress : public LangImportProgress {
+public:
+    void setStatusText(const QString& t) override { status << t; }
+    void setPanelText(const QString& t) override { panel << t; }
+    QStringList status, panel;
+};
+
+const QString kRus = QStringLiteral(u"Русский (Россия)");
+const QString kEng = QStringLiteral(u"Английский (США)");
+
+// One language record over the project below; `own` gives its texts
+// (the source language carries the source texts, a new one empty texts).
+TListLang makeLang(const QString& name, const QString& abbrev, bool own) {
+    auto t = [own](const char16_t* s) { return own ? QString::fromUtf16(s) : QString(); };
+    TListLang l;
+    l.PageHead.NameLang = name;
+    l.PageHead.Abbrev = abbrev;
+    l.CountPrm = 3;
+    l.PrmNameSrc = {S(u"Частота"), S(u"Режим"), S(u"Частота")};
+    l.PrmHelpSrc = {S(u"Выходная частота"), S(u"Режим работы"), S(u"Вторая частота")};
+    const char* syms[] = {"F", "M", "F2"};
+    for (int i = 0; i < 3; ++i) {
+        TParamUni p;
+        p.Name = QString::fromLatin1(syms[i]);
+        p.IDGR = 1;
+        p.IDPRM = std::uint8_t(i);
+        p.FullName = own ? l.PrmNameSrc[std::size_t(i)] : QString();
+        p.OFSHLP = own ? l.PrmHelpSrc[std::size_t(i)] : QString();
+        l.PrmUni.push_back(p);
+    }
+    l.ListTextUni.MListUni = {TTextUni{QStringLiteral("ModeNet"), {t(u"Стоп"), t(u"Пуск")}, {S(u"Стоп"), S(u"Пуск")}, 1, 1},
+                              TTextUni{QStringLiteral("Empty"), {}, {}, 1, 2},
+                              TTextUni{QStringLiteral("DirNet"), {t(u"Вперёд")}, {S(u"Вперёд")}, 1, 3}};
+    l.CountEdIzm = 2;
+    l.EdIzmCode = {QStringLiteral("0"), QStringLiteral("1")};
+    l.EdIzmTextSrc = {S(u"мс"), S(u"Гц")};
+    l.EdIzmText = {t(u"мс"), t(u"Гц")};
+    l.CountGrp = 1;
+    TGroupUni g;
+    g.Gr = 4;
+    g.Name = t(u"Двигатель");
+    g.Help = t(u"Данные двигателя");
+    l.GrpUni = {g};
+    l.GrpNameSrc = {S(u"Двигатель")};
+    l.GrpHelpSrc = {S(u"Данные двигателя")};
+    l.CountJrn = 1;
+    TJrnRecNUni j;
+    j.Num = 300;
+    j.Name = t(u"Авария");
+    j.Help = t(u"Журнал аварий");
+    l.JrnUni = {j};
+    l.JrnNameSrc = {S(u"Авария")};
+    l.JrnHelpSrc = {S(u"Журнал аварий")};
+    l.CountMess = 2;
+    l.MessPultSrc = {0, 2, {{7, S(u"Перегрев")}, {9, S(u"Пуск")}}};
+    l.MessPult = {0, 2, {{7, t(u"Перегрев")}, {9, t(u"Пуск")}}};
+    l.CountHeadTab = 2;
+    l.HeadTabSrc = {2, {{QStringLiteral("F"), S(u"Частота, Гц"), S(u"Частота")}, {QStringLiteral("I"), S(u"Ток, А"), QString()}}};
+    l.HeadTab = {2, {{QStringLiteral("F"), t(u"Частота, Гц"), S(u"Частота")}, {QStringLiteral("I"), t(u"Ток, А"), QString()}}};
+    l.CountFiltr = 2;
+    l.FiltrNameSrc = {S(u"Все"), S(u"Аварии")};
+    l.FiltrName = {t(u"Все"), t(u"Аварии")};
+    l.CountSlowSost = 1;
+    l.SlowSostNameSrc = {S(u"Готов")};
+    l.SlowSostName = {t(u"Готов")};
+    l.CountMapeReg = 1;
+    l.MapeRegNameSrc = {S(u"Регистры")};
+    l.MapeRegName = {t(u"Регистры")};
+    l.CountTrShut = 1;
+    l.TrShutTextSrc = {S(u"Проверьте питание")};
+    l.TrShutText = {t(u"Проверьте питание")};
+    for (int i = 0; i < DopInfCount; ++i) l.DopInf[std::size_t(i)] = own ? DopInfDefault()[std::size_t(i)] : QString();
+    return l;
+}
+
+// The workbook as openpyxl reads it: sheet names in order, and each sheet's
+// values as text ("" for an empty cell), row by row.
+struct Dump {
+    QStringList sheets;
+    std::map<QString, std::vector<QStringList>> cells;
+    QString at(const QString& sheet, int row, int col) const {
+        const auto it = cells.find(sheet);
+        if (it == cells.end() || row < 1 || std::size_t(row) > it->second.size()) return {};
+        const QStringList& r = it->second[std::size_t(row - 1)];
+        return col >= 1 && col <= r.size() ? r[col - 1] : QString();
+    }
+    QStringList row(const QString& sheet, int row) const {
+        const auto it = cells.find(sheet);
+        return it == cells.end() || std::size_t(row) > it->second.size() ? QStringList() : it->second[std::size_t(row - 1)];
+    }
+    int rows(const QString& sheet) const {
+        const auto it = cells.find(sheet);
+        return it == cells.end() ? 0 : int(it->second.size());
+    }
+};
+
+Dump dump(const QString& path) {
+    const QString out = runPython(QStringLiteral(
+        "import openpyxl, json, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "res = {'sheets': wb.sheetnames, 'cells': {}, 'formats': []}\n"
+        "for ws in wb.worksheets:\n"
+        "    res['cells'][ws.title] = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]\n"
+        "    res['formats'] += [c.number_format for row in ws.iter_rows() for c in row if c.value is not None]\n"
+        "print(json.dumps(res))\n"), {path});
+    Dump d;
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) d.sheets << v.toString();
+    const QJsonObject cells = o[QStringLiteral("cells")].toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        std::vector<QStringList> rows;
+        for (const QJsonValue& r : it.value().toArray()) {
+            QStringList row;
+            for (const QJsonValue& c : r.toArray()) row << c.toString();
+            // openpyxl pads rows to the sheet's width: drop trailing empty cells.
+            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+            rows.push_back(row);
+        }
+        d.cells[it.key()] = rows;
+    }
+    for (const QJsonValue& f : o[QStringLiteral("formats")].toArray())
+        if (f.toString() != QStringLiteral("@")) ADD_FAILURE() << "a written cell is not a text cell";
+    return d;
+}
+
+class LangWorkbookTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        ProjectModel& m = model();
+        m.TblParam.resize(3);
+        m.ProjectNastr.LengthName = 16;
+        m.ProjectNastr.LengthHelp = 24;
+        m.ProjectNastr.LengthMess = 12;
+        m.ProjectNastr.LengthEdIzm = 4;
+        LangTables& t = langTables();
+        t.MasMessPult = {1, 2, {{7, S(u"Перегрев")}, {9, S(u"Пуск")}}};
+        t.ListLang = {makeLang(kRus, QStringLiteral("RUS"), true), makeLang(kEng, QStringLiteral("ENU"), false)};
+    }
+    QString exportEnglish() {
+        const QString file = langWorkbookPath(QStringLiteral("ENU"));
+        EXPECT_EQ(file, dir.filePath(QStringLiteral("driveLanguageENU.xls")));
+        EXPECT_TRUE(ExportLangToExcel(1, file));
+        return dir.filePath(QStringLiteral("driveLanguageENU.xlsx"));
+    }
+    TListLang& eng() { return langTables().ListLang[1]; }
+    bool py(const QString& script, const QString& path) { return !runPython(script, {path}).isNull(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(LangWorkbookTest, ExportWritesEverySheetInReverseOrderWithItsHeadersAndRows) {
+    eng().PrmUni[0].FullName = S(u"Frequency");
+    eng().MessPult.Items[1].Text = S(u"Start");
+    eng().HeadTab.Items[0].Heading = S(u"Freq, Hz");
+    const QString path = exportEnglish();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    const Dump d = dump(path);
+    EXPECT_EQ(d.sheets, (QStringList{S(u"TroublShuting"), S(u"Карта регистров"), S(u"Состояние СУ"), S(u"Фильтры событий"),
+                                     S(u"Столбцы таблицы параметров"), S(u"Наименование параметров"), S(u"Help параметров"),
+                                     S(u"Списки текстовых параметров"), S(u"Наименования групп"), S(u"Help групп"),
+                                     S(u"Наименования журналов"), S(u"Help журналов"), S(u"Сообщения"), S(u"Единицы измерения"),
+                                     S(u"Дополнительная информация"), S(u"Лист1")}));
+    // Headers exactly as spelled, blanks included; the language's name last.
+    const std::vector<std::pair<QString, QStringList>> heads = {
+        {S(u"Дополнительная информация"), {S(u"№"), S(u"Русский"), kEng}},
+        {S(u"Единицы измерения"), {S(u"№"), S(u"Symbol "), S(u"Русский"), kEng}},
+        {S(u"Сообщения"), {S(u"ID"), S(u"Русский "), kEng}},
+        {S(u"Help журналов"), {S(u"IDRec"), S(u"Русский "), kEng}},
+        {S(u"Наименования журналов"), {S(u"IDRec"), S(u"Русский "), kEng}},
+        {S(u"Help групп"), {S(u"NumGrp"), S(u"Наименование группы"), S(u"Русский"), kEng}},
+        {S(u"Наименования групп"), {S(u"NumGrp"), S(u"Русский"), kEng}},
+        {S(u"Списки текстовых параметров"), {S(u"№"), S(u"Параметр"), S(u"№№"), S(u"Русский"), kEng}},
+        {S(u"Help параметров"), {S(u"compInst"), S(u"IDGr"), S(u"IDPrm"), S(u"Параметр"), S(u"Русский"), kEng}},
+        {S(u"Наименование параметров"), {S(u"compInst"), S(u"IDGr"), S(u"IDPrm"), S(u"Наименование"), kEng}},
+        {S(u"Столбцы таблицы параметров"), {S(u"Наименование параметра"), S(u"Символьное обозначение "), S(u"Русский "), kEng}},
+        {S(u"Фильтры событий"), {S(u"№"), S(u"Русский "), kEng}},
+        {S(u"Состояние СУ"), {S(u"№"), S(u"Русский "), kEng}},
+        {S(u"Карта регистров"), {S(u"№"), S(u"Русский "), kEng}},
+        {S(u"TroublShuting"), {S(u"№"), S(u"Русский "), kEng}},
+    };
+    for (const auto& [sheet, head] : heads) EXPECT_EQ(d.row(sheet, 1), head) << sheet.toStdString();
+
+    const QString dop = S(u"Дополнительная информация");
+    EXPECT_EQ(d.rows(dop), 120);
+    EXPECT_EQ(d.row(dop, 2), (QStringList{QStringLiteral("0"), DopInfDefault()[0]}));
+    EXPECT_EQ(d.row(dop, 120), QStringList{QStringLiteral("118")});  // entry 118 is empty
+    EXPECT_EQ(d.row(S(u"Единицы измерения"), 3), (QStringList{QStringLiteral("1"), QStringLiteral("1"), S(u"Гц")}));
+    // Messages from the project's message table, the language's text beside.
+    EXPECT_EQ(d.row(S(u"Сообщения"), 3), (QStringList{QStringLiteral("9"), S(u"Пуск"), S(u"Start")}));
+    EXPECT_EQ(d.row(S(u"Help журналов"), 2), (QStringList{QStringLiteral("300"), S(u"Журнал аварий")}));
+    EXPECT_EQ(d.row(S(u"Help групп"), 2), (QStringList{QStringLiteral("4"), S(u"Двигатель"), S(u"Данные двигателя")}));
+    EXPECT_EQ(d.row(S(u"Наименование параметров"), 2),
+              (QStringList{QStringLiteral("F"), QStringLiteral("1"), QStringLiteral("0"), S(u"Частота"), S(u"Frequency")}));
+    EXPECT_EQ(d.row(S(u"Help параметров"), 4),
+              (QStringList{QStringLiteral("F2"), QStringLiteral("1"), QStringLiteral("2"), S(u"Частота"), S(u"Вторая частота")}));
+    // Lists follow one another; a list without texts takes no row.
+    const QString lists = S(u"Списки текстовых параметров");
+    EXPECT_EQ(d.rows(lists), 4);
+    EXPECT_EQ(d.row(lists, 2), (QStringList{QStringLiteral("0"), QStringLiteral("ModeNet"), QStringLiteral("0"), S(u"Стоп")}));
+    EXPECT_EQ(d.row(lists, 3), (QStringList{QString(), QString(), QStringLiteral("1"), S(u"Пуск")}));
+    EXPECT_EQ(d.row(lists, 4), (QStringList{QStringLiteral("2"), QStringLiteral("DirNet"), QStringLiteral("0"), S(u"Вперёд")}));
+    EXPECT_EQ(d.row(S(u"Столбцы таблицы параметров"), 2),
+              (QStringList{S(u"Частота"), QStringLiteral("F"), S(u"Частота, Гц"), S(u"Freq, Hz")}));
+    EXPECT_EQ(d.row(S(u"Фильтры событий"), 3), (QStringList{QStringLiteral("1"), S(u"Аварии")}));
+    EXPECT_EQ(d.row(S(u"TroublShuting"), 2), (QStringList{QStringLiteral("0"), S(u"Проверьте питание")}));
+
+    // LibreOffice opens it: its first sheet converted to CSV.
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QString csv = sofficeConvert(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                       QStringLiteral("csv"), dir.filePath(QStringLiteral("csv")));
+    ASSERT_FALSE(csv.isEmpty());
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith(S(u"\"№\",\"Русский \",\"") + kEng + QStringLiteral("\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S(u"\"0\",\"Проверьте питание\""))) << text.toStdString();
+}
+
+TEST_F(LangWorkbookTest, ALanguageWithNoTextsGivesOnlyTheFixedTextSheet) {
+    TListLang l;
+    l.PageHead.NameLang = QStringLiteral("Bare");
+    l.PageHead.Abbrev = QStringLiteral("BAR");
+    langTables().ListLang = {l};
+    ASSERT_TRUE(ExportLangToExcel(0, dir.filePath(QStringLiteral("bare.xls"))));
+    EXPECT_EQ(dump(dir.filePath(QStringLiteral("bare.xlsx"))).sheets,
+              (QStringList{S(u"Дополнительная информация"), S(u"Лист1")}));
+}
+
+TEST_F(LangWorkbookTest, ExportRefusalsAndFailures) {
+    EXPECT_FALSE(ExportLangToExcel(1, QString()));
+    EXPECT_FALSE(ExportLangToExcel(5, dir.filePath(QStringLiteral("x.xls"))));
+    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+
+    // An abbreviation from a language file that would lead out of the folder.
+    for (const QString& abbrev : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("..")}) {
+        eng().PageHead.Abbrev = abbrev;
+        const QString file = langWorkbookPath(abbrev);
+        EXPECT_TRUE(ExportLangToExcel(1, file)) << abbrev.toStdString();
+        EXPECT_FALSE(QFile::exists(workbookSaveName(file))) << abbrev.toStdString();
+        ASSERT_FALSE(ui.sink.logLines().isEmpty());
+        EXPECT_TRUE(ui.sink.logLines().last().contains(abbrev)) << ui.sink.logLines().last().toStdString();
+    }
+    EXPECT_TRUE(isSafeLangAbbrev(QStringLiteral("ENU")));
+
+    // A save that fails is reported naming the file; no message box.
+    eng().PageHead.Abbrev = QStringLiteral("ENU");
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/driveLanguageENU.xls"));
+    const int before = int(ui.sink.logLines().size());
+    EXPECT_TRUE(ExportLangToExcel(1, missing));
+    ASSERT_EQ(ui.sink.logLines().size(), before + 1);
+    EXPECT_TRUE(ui.sink.logLines().last().contains(workbookSaveName(missing)));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// The translator's edits, made with openpyxl on the exported workbook.
+const char* const kTranslate = R"(
+import openpyxl, sys
+wb = openpyxl.load_workbook(sys.argv[1])
+def put(sheet, rows):
+    ws = wb[sheet]
+    for r, c, v in rows:
+        ws.cell(row=r, column=c, value=v)
+# Greek and Chinese survive; keys with surrounding blanks match on trimmed sheets.
+put('Наименование параметров', [(2, 5, 'Συχνότητα'), (3, 4, '  Режим \t'), (3, 5, '模式运行超长的名称文本测试超出限制')])
+put('Help параметров', [(2, 6, 'Έξοδος'), (3, 6, 'Λειτουργία λειτουργίας μεγάλη βοήθεια')])
+put('Дополнительная информация', [(2, 3, '参数表'), (3, 3, 'Ελληνικά')])
+put('Единицы измерения', [(2, 4, 'ms'), (3, 3, ' Гц '), (3, 4, 'Hertz')])
+put('Help групп', [(2, 4, '电机数据')])
+put('Наименования групп', [(2, 2, ' Двигатель '), (2, 3, 'Motor')])
+put('Help журналов', [(2, 3, 'Fault log')])
+put('Наименования журналов', [(2, 3, 'Fault that is long')])
+# Exact sheets: a key with blanks does not match there.
+put('Сообщения', [(2, 3, 'Overheat'), (3, 2, ' Пуск'), (3, 3, 'Start')])
+put('Фильтры событий', [(2, 3, 'All'), (3, 2, 'Аварии '), (3, 3, 'Faults')])
+put('Состояние СУ', [(2, 3, 'Ready to run, a long status text')])
+put('Карта регистров', [(2, 2, ' Регистры'), (2, 3, 'Registers')])
+put('TroublShuting', [(2, 3, 'Check the supply')])
+put('Столбцы таблицы параметров', [(2, 4, 'Freq, Hz'), (3, 4, 'Current, A')])
+put('Списки текстовых параметров', [(2, 5, 'Stop'), (3, 4, ' Пуск '), (3, 5, 'Run'), (4, 5, 'Forward')])
+wb.save(sys.argv[1])
+)";
+
+TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
+    const QString path = exportEnglish();
+    ASSERT_TRUE(py(QString::fromUtf8(kTranslate), path));
+    RecordingProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(path, progress));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const TListLang& l = eng();
+    // Parameter names: cut to LengthName (16); two parameters with the same
+    // source name both take the first matching row.
+    EXPECT_EQ(l.PrmUni[0].FullName, S(u"Συχνότητα"));
+    EXPECT_EQ(l.PrmUni[2].FullName, S(u"Συχνότητα"));
+    EXPECT_EQ(l.PrmUni[1].FullName, S(u"模式运行超长的名称文本测试超出限制").left(16));
+    EXPECT_EQ(l.PrmUni[0].OFSHLP, S(u"Έξοδος"));
+    EXPECT_EQ(l.PrmUni[1].OFSHLP, S(u"Λειτουργία λειτουργίας μεγάλη βοήθεια").left(24));
+    EXPECT_EQ(l.DopInf[0], S(u"参数表"));  // wide, not through an 8-bit code page
+    EXPECT_EQ(l.DopInf[1], S(u"Ελληνικά"));
+    EXPECT_EQ(l.EdIzmText, (std::vector<QString>{QStringLiteral("ms"), QStringLiteral("Hert")}));  // LengthEdIzm 4
+    EXPECT_EQ(l.GrpUni[0].Help, S(u"电机数据"));
+    EXPECT_EQ(l.GrpUni[0].Name, S(u"Motor"));
+    EXPECT_EQ(l.JrnUni[0].Help, S(u"Fault log"));
+    EXPECT_EQ(l.JrnUni[0].Name, S(u"Fault that i"));  // LengthMess 12
+    EXPECT_EQ(l.MessPult.Items[0].Text, S(u"Overheat"));
+    EXPECT_EQ(l.MessPult.Items[1].Text, QString());  // " Пуск" is not "Пуск" here
+    EXPECT_EQ(l.FiltrName, (std::vector<QString>{QStringLiteral("All"), QString()}));
+    EXPECT_EQ(l.SlowSostName[0], S(u"Ready to run, a long status text"));  // stored whole
+    EXPECT_EQ(l.MapeRegName[0], QString());
+    EXPECT_EQ(l.TrShutText[0], S(u"Check the supply"));
+    EXPECT_EQ(l.HeadTab.Items[0].Heading, S(u"Freq, Hz"));
+    EXPECT_EQ(l.HeadTab.Items[1].Heading, S(u"Current, A"));  // no parameter name: found by its symbol
+    EXPECT_EQ(l.ListTextUni.MListUni[0].Texts, (std::vector<QString>{QStringLiteral("Stop"), QStringLiteral("Run")}));
+    EXPECT_EQ(l.ListTextUni.MListUni[2].Texts, std::vector<QString>{QStringLiteral("Forward")});
+    // The Russian language is not named by the workbook: untouched.
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, S(u"Частота"));
+    // Source texts and counts never change.
+    EXPECT_EQ(l.PrmNameSrc[1], S(u"Режим"));
+    EXPECT_EQ(l.CountPrm, 3);
+    // Progress in both places: sheet name, two blanks, rows read less the item; cleared at the end.
+    EXPECT_TRUE(progress.status.contains(S(u"Наименование параметров  8")));
+    EXPECT_EQ(progress.status, progress.panel);
+    EXPECT_EQ(progress.status.last(), QString());
+}
+
+TEST_F(LangWorkbookTest, ImportIgnoresWhatNoRuleReaches) {
+    const QString path = exportEnglish();
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        // A header that names no language of the project.
+        "ws = wb['Help параметров']; ws['F1'] = 'Klingon'; ws['F2'] = 'nope'\n"
+        // A sheet name with an extra blank is no sheet of the workbook.
+        "wb['Сообщения'].title = 'Сообщения '\n"
+        "wb['Сообщения '].cell(row=2, column=3, value='Overheat')\n"
+        // An empty row ends the scan: the rows below it are not used.
+        "ws = wb['Наименование параметров']\n"
+        "ws.insert_rows(3)\n"
+        "ws.cell(row=2, column=5, value='Frequency')\n"
+        "ws.cell(row=4, column=5, value='Mode')\n"
+        "wb.save(sys.argv[1])\n");
+    ASSERT_TRUE(py(script, path));
+    RecordingProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(path, progress));
+    EXPECT_EQ(eng().PrmUni[0].OFSHLP, QString());
+    EXPECT_EQ(eng().MessPult.Items[0].Text, QString());
+    EXPECT_EQ(eng().PrmUni[0].FullName, S(u"Frequency"));
+    EXPECT_EQ(eng().PrmUni[1].FullName, QString());
+}
+
+TEST_F(LangWorkbookTest, AMessageCodeThatIsNoNumberEndsTheImport) {
+    const QString path = exportEnglish();
+    // Sheets are read in workbook order: "Наименование параметров" comes
+    // before "Сообщения", "Единицы измерения" after it.
+    const QString script = QStringLiteral(
+        "import openpyxl, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "wb['Наименование параметров'].cell(row=2, column=5, value='Frequency')\n"
+        "ws = wb['Сообщения']\n"
+        "ws.cell(row=2, column=3, value='Overheat')\n"
+        "ws.cell(row=3, column=1, value='семь')\n"
+        "wb['Единицы измерения'].cell(row=2, column=4, value='ms')\n"
+        "wb.save(sys.argv[1])\n");
+    ASSERT_TRUE(py(script, path));
+    RecordingProgress progress;
+    EXPECT_TRUE(ImportLangFromExcel(path, progress));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(S(u"семь"))) << ui.dialogs.texts()[0].toStdString();
+    EXPECT_EQ(eng().PrmUni[0].FullName, S(u"Frequency"));  // stored before: stays
+    EXPECT_EQ(eng().MessPult.Items[0].Text, S(u"Overheat"));  // its row comes before the bad one
+    EXPECT_EQ(eng().EdIzmText[0], QString());                // after: never read
+    EXPECT_EQ(progress.status.last(), QString());
+}
+
+TEST_F(LangWorkbookTest, MissingFileAndFileThatIsNoWorkbook) {
+    RecordingProgress progress;
+    EXPECT_TRUE(ImportLangFromExcel(dir.filePath(QStringLiteral("none.xlsx")), progress));
+    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    const QString junk = dir.filePath(QStringLiteral("junk.xlsx"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    EXPECT_FALSE(ImportLangFromExcel(junk, progress));
+    ASSERT_FALSE(ui.sink.logLines().isEmpty());
+    EXPECT_TRUE(ui.sink.logLines().last().contains(junk));
+}
+
+TEST(TruncLangText, CutsToTheLimit) {
+    EXPECT_EQ(TruncLangText(3, QStringLiteral("abcd")), QStringLiteral("abc"));
+    EXPECT_EQ(TruncLangText(4, QStringLiteral("abcd")), QStringLiteral("abcd"));
+    EXPECT_EQ(TruncLangText(0, QStringLiteral("abcd")), QString());
+}
+
+TEST_F(LangWorkbookTest, InstalledAsTheEditorsHooks) {
+    langWorkbookHooks() = {};
+    installLangWorkbookHooks();
+    ASSERT_TRUE(langWorkbookHooks().exportLanguage);
+    EXPECT_TRUE(langWorkbookHooks().exportLanguage(1, langWorkbookPath(QStringLiteral("ENU"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("driveLanguageENU.xlsx"))));
+    ASSERT_TRUE(langWorkbookHooks().importLanguage);
+    langWorkbookHooks() = {};
+}
+
+}  // namespace
+}  // namespace movra::test

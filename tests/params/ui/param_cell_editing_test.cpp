@@ -1,0 +1,240 @@
+// The in-cell editors of the parameter-system grid driven offscreen: Enter,
+// Esc and leaving per editor, the IPv4 entry typed key by key, the picker pair
+// widening its column, the refused mask and the version window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "compiler/derived_tables.h"
+#include "compiler/ui/project_windows.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_session.h"
+#include "core/value_format.h"
+#include "params/param_grid_model.h"
+#include "params/ui/param_cell_editing.h"
+#include "params/ui/param_grid_window.h"
+#include "platform/workstation.h"
+#include "test_support.h"
+
+namespace movra {
+namespace {
+
+TParam prm(const char* kind, int format) {
+    TParam p;
+    p.Name = QStringLiteral("P");
+    p.FullName = QStringLiteral("old");
+    p.Kind = QString::fromLatin1(kind);
+    p.FLGPRM = std::uint32_t(format);
+    p.IDGR = 5;
+    p.IDPRM = 1;
+    return p;
+}
+
+// Rows: 0 int16, 1 IPv4 + 2 its second word, 3 UTime + 4 its second word, 5 adrFrmt.
+class ParamCellEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectSession();
+        model().reset();
+        resetDerivedTables();
+        setWorkstation(Workstation::pinned());
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("proj.pjk"));
+        auto& t = model().TblParam;
+        t = {prm("UST_INT", int16Frmt), prm("UST_4BYTE", IPv4Frmt), prm("UST_4BYTE", sec2Frmt),
+             prm("UST_4BYTE", UTimeFrmt), prm("UST_4BYTE", sec2Frmt), prm("UST_INT", adrFrmt)};
+        model().TblEdIzm = {{QStringLiteral("a"), QStringLiteral("A")}, {QStringLiteral("b"), QStringLiteral("B")}};
+        model().TblParamRes = t;
+        w = makeEditableParamGridWindow(nullptr);
+        w->resize(1400, 500);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+        edit = w->findChild<ParamGridCellEditing*>();
+    }
+    void TearDown() override {
+        ParamGridCellEditing::dialogRunner() = nullptr;
+        delete w;
+        model().reset();
+        resetDerivedTables();
+        resetProjectSession();
+    }
+    // Opens a cell by Enter in the grid.
+    void enter(int row, int column) {
+        w->grid()->setCurrentIndex(w->gridModel()->index(row, column));
+        w->grid()->setFocus();
+        QTest::keyClick(w->grid(), Qt::Key_Return);
+    }
+    TParam& rec(int r) { return model().TblParam[std::size_t(r)]; }
+
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+    ParamGridWindow* w = nullptr;
+    ParamGridCellEditing* edit = nullptr;
+};
+
+TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterEscAndLeaving) {
+    ASSERT_NE(edit, nullptr);
+    QLineEdit* e = edit->editors()->edit();
+    const struct {
+        const char* how;
+        QString text;
+    } cases[] = {{"enter", "one"}, {"esc", "two"}, {"leave", "three"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        enter(0, PgFullName);
+        ASSERT_TRUE(e->isVisible());
+        EXPECT_EQ(e->text(), rec(0).FullName);
+        e->selectAll();
+        QTest::keyClicks(e, c.text);
+        if (QByteArray(c.how) == "enter") QTest::keyClick(e, Qt::Key_Return);
+        else if (QByteArray(c.how) == "esc") QTest::keyClick(e, Qt::Key_Escape);
+        else w->grid()->setFocus(Qt::MouseFocusReason);
+        EXPECT_FALSE(e->isVisible());
+        EXPECT_EQ(rec(0).FullName, c.text);
+    }
+    // The power editor takes one octal digit.
+    enter(0, PgPower);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("9x3"));
+    EXPECT_EQ(e->text(), QStringLiteral("3"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(flgDecimals(rec(0).FLGPRM), 3);
+}
+
+TEST_F(ParamCellEditingTest, ListEditorStoresOnEnterAndLeavingNotOnEsc) {
+    QComboBox* c = edit->editors()->combo();
+    enter(0, PgUnit);
+    ASSERT_TRUE(c->isVisible());
+    EXPECT_EQ(c->count(), 2);
+    QTest::keyClick(c, Qt::Key_Down);
+    QTest::keyClick(c, Qt::Key_Escape);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(rec(0).UNITRAZM, 0);
+    enter(0, PgUnit);
+    QTest::keyClick(c, Qt::Key_Down);
+    QTest::keyClick(c, Qt::Key_Return);
+    EXPECT_EQ(rec(0).UNITRAZM, 1);
+    enter(0, PgUnit);
+    QTest::keyClick(c, Qt::Key_Up);
+    w->grid()->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(rec(0).UNITRAZM, 0);
+    // Typed characters are swallowed.
+    enter(0, PgUnit);
+    QTest::keyClicks(c, QStringLiteral("B"));
+    EXPECT_EQ(c->currentIndex(), 0);
+    QTest::keyClick(c, Qt::Key_Escape);
+    // Changes show at once: the unit is marked against the reserve copy.
+    rec(0).UNITRAZM = 1;
+    w->gridModel()->beginPaint();
+    EXPECT_EQ(w->gridModel()->cellMark(0, PgUnit), CellMark::Changed);
+}
+
+TEST_F(ParamCellEditingTest, PickerPairWidensItsColumnAndStoresOnEnterOnly) {
+    w->grid()->setColumnWidth(PgMin, 70);
+    enter(3, PgMin);
+    QDateEdit* d = edit->editors()->datePicker();
+    QTimeEdit* t = edit->editors()->timePicker();
+    ASSERT_TRUE(d->isVisible() && t->isVisible());
+    EXPECT_EQ(w->grid()->columnWidth(PgMin), 160);
+    d->setDate(QDate(2021, 3, 4));
+    t->setTime(QTime(5, 6, 7));
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_EQ(rec(3).LOWLIM, 0);
+    EXPECT_EQ(w->grid()->columnWidth(PgMin), 160);  // and it stays so
+    enter(3, PgMin);
+    d->setDate(QDate(2021, 3, 4));
+    t->setTime(QTime(5, 6, 7));
+    // From one picker to the other is not leaving the pair.
+    t->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(d->isVisible());
+    QTest::keyClick(t, Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(rec(3).LOWLIM, 27327);  // 1614834367 = 24640:27327
+    EXPECT_EQ(rec(4).LOWLIM, 24640);
+}
+
+TEST_F(ParamCellEditingTest, MaskEditorStoresOnEsc) {
+    enter(5, PgMax);
+    QLineEdit* m = edit->editors()->maskEdit();
+    ASSERT_TRUE(m->isVisible());
+    m->setCursorPosition(0);
+    QTest::keyClicks(m, QStringLiteral("0712"));
+    QTest::keyClick(m, Qt::Key_Escape);
+    EXPECT_FALSE(m->isVisible());
+    EXPECT_EQ(rec(5).HIGHLIM, 7 * 128 + 12);
+}
+
+TEST_F(ParamCellEditingTest, TwelveDigitsIntoTheIPv4Entry) {
+    enter(1, PgMin);
+    QLineEdit* e = edit->editors()->edit();
+    ASSERT_TRUE(e->isVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("000.000.000.000"));
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, QStringLiteral("192168001010"));
+    EXPECT_EQ(e->text(), QStringLiteral("192.168.001.010"));
+    QTest::keyClick(e, Qt::Key_Return);
+    // 192.168.1.10 = 0xC0A8'010A.
+    EXPECT_EQ(rec(1).LOWLIM, 0x010A);
+    EXPECT_EQ(rec(2).LOWLIM, 0xC0A8);
+}
+
+TEST_F(ParamCellEditingTest, NonHexadecimalMaskIsRefusedWithTheConversionMessage) {
+    rec(0).SHORTNAME = 0xABCD;
+    enter(0, PgMask);
+    QLineEdit* e = edit->editors()->edit();
+    EXPECT_EQ(e->text(), QStringLiteral("0000ABCD"));
+    e->clear();
+    QTest::keyClicks(e, QStringLiteral("zz"));  // not hexadecimal: not typed
+    EXPECT_TRUE(e->text().isEmpty());
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral("'$' is not a valid integer value")});
+    EXPECT_EQ(rec(0).SHORTNAME, 0xABCDu);
+    EXPECT_FALSE(e->isVisible());
+}
+
+TEST_F(ParamCellEditingTest, VersionColumnUsesTheVersionWindow) {
+    derivedTables().CountVer = 3;
+    derivedTables().ListVer = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    w->ShowStringGrid1();
+    rec(0).VER = 1;
+    int shown = 0;
+    ParamGridCellEditing::dialogRunner() = [&](QDialog& d) {
+        auto& s = static_cast<SelectVerDialog&>(d);
+        ++shown;
+        EXPECT_TRUE(s.box(0)->isChecked());
+        s.box(0)->setChecked(false);
+        s.box(2)->setChecked(true);
+        return shown == 1 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    enter(0, PgVersion);
+    EXPECT_EQ(rec(0).VER, 1);  // Cancel
+    enter(0, PgVersion);
+    EXPECT_EQ(rec(0).VER, 4);
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(ParamCellEditingTest, ToggleAndEditorFollowsItsCellOnScroll) {
+    const std::uint32_t before = rec(0).FLGPRM;
+    enter(0, PgMasterView);
+    EXPECT_EQ(rec(0).FLGPRM ^ before, flg::MasterView);
+    enter(0, PgHelp);
+    QLineEdit* e = edit->editors()->edit();
+    const QPoint at = e->pos();
+    w->grid()->horizontalScrollBar()->setValue(w->grid()->horizontalScrollBar()->value() + 40);
+    EXPECT_TRUE(e->isVisible());
+    if (w->grid()->horizontalScrollBar()->maximum() > 0) EXPECT_NE(e->pos(), at);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+}  // namespace
+}  // namespace movra
