@@ -1,7 +1,12 @@
 #include "office/param_document.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -21,7 +26,9 @@ namespace {
 
 enum : int {
     TxtYes = 38, TxtNo = 39, TxtEditType0 = 41, TxtHeader0 = 45, TxtAccessYes = 51, TxtAccessNo = 52,
-    TxtAccess0 = 53, TxtEditLong0 = 62,
+    TxtAccess0 = 53, TxtEditLong0 = 62, TxtCardGroup = 69, TxtCardEdit = 70, TxtCardView = 71, TxtCardEditable = 72,
+    TxtCardMin = 73, TxtCardMax = 74, TxtCardDefault = 75, TxtCardDescription = 76, TxtCardNote = 77,
+    TxtCardValue = 78, TxtCardManual = 79, TxtCardDiagrams = 80,
 };
 
 const QChar CR('\r');
@@ -87,6 +94,17 @@ bool valueLines(int lang, const ParamValueRow& row, std::size_t i, QStringList& 
     if (!okLo || !okHi) return false;
     return lang >= 0 ? ValueListRowsLang(lang, int(i), lo, hi, lines) : ValueListRows(model().TblParam, int(i), lo, hi, lines);
 }
+
+void logFailure(const QString& why) {
+    mainSink().showLogPanel();
+    mainSink().addLogLine(why, LogBlack);
+}
+
+// Escape counts from here until the export ends.
+struct ExportScope {
+    ExportScope() { if (documentExportHooks().exportBegin) documentExportHooks().exportBegin(); }
+    ~ExportScope() { if (documentExportHooks().exportEnd) documentExportHooks().exportEnd(); }
+};
 
 void insertLines(WordDocument& doc, const QStringList& lines) {
     for (qsizetype k = 0; k < lines.size(); ++k) WordInsertText(doc, k == 0 ? lines[k] : CR + lines[k], false);
@@ -205,6 +223,57 @@ QString paramDocEditWord(const QString& editType, const DocTexts& texts) {
     return QStringLiteral(" ");
 }
 
+QString paramCardEditWord(const QString& editType, const DocTexts& texts) {
+    for (int k = 0; k < 3; ++k)
+        if (SameTrimmedWideText(editType, texts[std::size_t(TxtEditLong0 + 2 * k)])) return texts[std::size_t(TxtEditLong0 + 2 * k + 1)];
+    return QStringLiteral(" ");
+}
+
+ParamCardCells paramCardCells(const ParamValueRow& r, const DocTexts& texts, const QStringList& valueLines,
+                              bool listFailed, int& prevGroup) {
+    ParamCardCells c;  // index k holds cell k + 1
+    auto label = [&](int entry) { return texts[std::size_t(entry)] + QChar(' '); };
+    bool okG = false, okN = false;
+    const int gv = toInt(r.group, &okG), nv = toInt(r.number, &okN);
+    const int g = okG ? gv : -1;
+    if (g != prevGroup)
+        c[0] = QString::number(g) + QStringLiteral("  ") + texts[TxtCardGroup] + QStringLiteral("   \"") + r.groupName +
+               QStringLiteral("\"   ");
+    else
+        c[0] = QStringLiteral("   ");
+    prevGroup = g;
+    c[1] = ((okG ? gv : 0) < 10 ? QStringLiteral("0") : QString()) + r.group + QChar('.') +
+           ((okN ? nv : 0) < 10 ? QStringLiteral("0") : QString()) + r.number;
+    c[2] = r.name;
+    const QString access = paramDocAccessLabel(r.flags, texts);
+    const qsizetype slash = access.indexOf(QChar('/'));
+    c[3] = label(TxtCardEdit) + CR + (slash < 0 ? access : access.mid(slash + 1));
+    c[4] = label(TxtCardView) + CR + (slash < 0 ? QString() : access.left(slash));
+    c[5] = label(TxtCardEditable) + CR + paramCardEditWord(r.editType, texts);
+    const QString unit = r.unit.trimmed().isEmpty() ? QString() : QChar('[') + r.unit + QChar(']');
+    c[13] = label(TxtCardMin) + CR + r.low + unit;
+    c[14] = label(TxtCardMax) + CR + r.high + unit;
+    c[15] = label(TxtCardDefault) + CR + r.def;
+    c[22] = label(TxtCardDescription);
+    c[23] = r.help;
+    c[25] = label(TxtCardNote);
+    c[26] = c[27] = QString();
+    c[28] = label(TxtCardValue);
+    c[29] = QString();
+    if (r.format.contains(QLatin1String("NtxtFrmt"))) {
+        if (listFailed) {
+            c[29] = listError();
+        } else {
+            QStringList trimmed;
+            for (const QString& l : valueLines) trimmed << l.trimmed();
+            c[29] = trimmed.join(CR);
+        }
+    }
+    c[31] = label(TxtCardManual);
+    c[34] = label(TxtCardDiagrams);
+    return c;
+}
+
 void WordInsertText(WordDocument& doc, const QString& text, bool moveOn) {
     doc.insert(text);
     if (moveOn) doc.nextCell();
@@ -256,21 +325,122 @@ bool fillSingleTable(WordDocument& doc, const QString& title, const DocTexts& te
 }
 
 bool saveDocument(WordDocument& doc, const QString& path, const QString& statusText) {
+    // (the failure goes to the log pane)
     doc.setZoom(75);
     status(statusText);
     QString why;
     const bool ok = doc.save(path, &why);
     status(QString());
-    if (!ok) {
-        mainSink().showLogPanel();
-        mainSink().addLogLine(why, LogBlack);
-    }
+    if (!ok) logFailure(why);
     return ok;
 }
 
 }  // namespace
 
+bool openWordTemplate(WordDocument& doc, const QString& path, QString* why) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why) *why = QStringLiteral(u"Файл шаблона ") + path + QStringLiteral(u" не читается!");
+        return false;
+    }
+    const bool package = f.read(4) == QByteArrayLiteral("PK\x03\x04");
+    f.close();
+    if (package) return doc.open(path, why);
+    // An older binary template: LibreOffice turns it into a package in a
+    // private folder, with a profile of its own so a running office is not
+    // disturbed; the arguments go to it as a list, never through a shell.
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString saveAsDocx = QStringLiteral(u"Шаблон ") + path +
+                               QStringLiteral(u" не является документом .docx, а LibreOffice для его преобразования не "
+                                              u"установлен. Сохраните шаблон в формате .docx!");
+    if (soffice.isEmpty()) {
+        if (why) *why = saveAsDocx;
+        return false;
+    }
+    QTemporaryDir work;
+    const QString profile = work.filePath(QStringLiteral("profile")), outDir = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(outDir);
+    // LibreOffice names the result after the file; a copy under a plain name
+    // keeps odd template names out of its command line.
+    const QString input = work.filePath(QStringLiteral("template.") + QFileInfo(path).suffix().toLower());
+    if (!QFile::copy(path, input)) {
+        if (why) *why = QStringLiteral(u"Файл шаблона ") + path + QStringLiteral(u" не читается!");
+        return false;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                      QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"), QStringLiteral("--outdir"), outDir,
+                      input});
+    const bool ran = p.waitForFinished(180000);
+    if (!ran) p.kill(), p.waitForFinished(5000);
+    const QString converted = QDir(outDir).filePath(QStringLiteral("template.docx"));
+    if (!ran || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFileInfo::exists(converted)) {
+        if (why)
+            *why = QStringLiteral(u"Шаблон ") + path + QStringLiteral(u" не удалось преобразовать в .docx (") +
+                   QString::fromLocal8Bit(p.readAll()).trimmed() + QStringLiteral(u"). Сохраните шаблон в формате .docx!");
+        return false;
+    }
+    return doc.open(converted, why);
+}
+
+bool MergeWordTemplatesLang(int n, const QString& basePath, const QString& cardPath, const QString& out) {
+    WordDocument base, card;
+    if (!base.open(basePath)) {
+        dialogs().showMessage(QStringLiteral(u"Ошибка открытия файла ") + basePath + QChar('!'));
+        return false;
+    }
+    QString why;
+    if (!openWordTemplate(card, cardPath, &why)) {
+        logFailure(why);
+        dialogs().showMessage(QStringLiteral(u"Ошибка добавления шаблона 0 файлом") + cardPath + QChar('!'));
+        return false;
+    }
+    base.appendBody(card, n, [](int k) {
+        progressStep(k);
+        return escape();
+    });
+    if (!base.save(out, &why)) {
+        logFailure(why);
+        dialogs().showMessage(QStringLiteral(u"Ошибка Сохранения файла ") + out + QChar('!'));
+        return false;
+    }
+    return true;
+}
+
+bool FillWordParamTable(WordDocument& doc, int n, const std::vector<ParamValueRow>& rows, int lang, const QString& out) {
+    const TListLang* l = language(lang);
+    if (!l) return false;
+    const DocTexts texts = langDocTexts(*l);
+    doc.startOfDocument();
+    if (!doc.find(QStringLiteral("%1%"))) return false;
+    int prevGroup = -1;
+    bool cellsLeft = true;
+    for (int i = 0; i < n && std::size_t(i) < rows.size() && cellsLeft; ++i) {
+        if (escape()) break;
+        progressStep(i);
+        const ParamValueRow& r = rows[std::size_t(i)];
+        QStringList lines;
+        const bool listFailed = r.format.contains(QLatin1String("NtxtFrmt")) && !valueLines(lang, r, std::size_t(i), lines);
+        const ParamCardCells cells = paramCardCells(r, texts, lines, listFailed, prevGroup);
+        for (const auto& c : cells) {
+            // The cards end where the merge stopped (Escape): the rest is left out.
+            if (!cellsLeft) break;
+            if (c) doc.insert(*c);
+            cellsLeft = doc.nextCell();
+        }
+    }
+    status(QStringLiteral(u"   Запись заполненного шаблона  в файл ") + out + QChar('!'));
+    QString why;
+    const bool saved = doc.save(out, &why);
+    status(QString());
+    if (!saved) logFailure(why);
+    return saved;
+}
+
 bool ExportParamToWord(QString* written) {
+    const ExportScope scope;
     const QString dir = projectFolder() + QDir::separator();
     const QString tpl = dir + QStringLiteral("/Param.docx");
     const QString out = dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral("_Param.docx");
@@ -286,7 +456,7 @@ bool ExportParamToWord(QString* written) {
     if (rows.size() > 65535) rows.resize(65535);
     WordDocument doc;
     QString why;
-    if (!doc.open(tpl, &why)) {
+    if (!openWordTemplate(doc, tpl, &why)) {
         dialogs().showMessage(why);
         return false;
     }
@@ -300,6 +470,7 @@ bool ExportParamToWord(QString* written) {
 }
 
 bool ExportParamToWordLang(int lang, QString* written) {
+    const ExportScope scope;
     const TListLang* l = language(lang);
     if (!l) return false;
     const QString english = l->PageHead.NameEng;
@@ -325,15 +496,33 @@ bool ExportParamToWordLang(int lang, QString* written) {
     status(QString());
     if (!built) return false;
     if (!grid) {
-        dialogs().showMessage(QStringLiteral(u"Ошибка формирования суммарного файла шаблонов - ") + out + QChar('!'));
+        const int n = int(rows.size());
+        progressBegin(n);
+        status(QStringLiteral(u" Идет клонирование шаблона") + tpl + QStringLiteral(u" в файл ") + out +
+               QStringLiteral(u"! Для прерывания процесса нажмите ESC!"));
+        if (!MergeWordTemplatesLang(n, dir + QStringLiteral("/_ParamN.docx"), tpl, out)) {
+            dialogs().showMessage(QStringLiteral(u"Ошибка формирования суммарного файла шаблонов - ") + out + QChar('!'));
+        } else {
+            WordDocument doc;
+            QString why;
+            status(QStringLiteral(u"  Идет заполнение данными файла ") + out + QStringLiteral(u" по шаблону ") + tpl +
+                   QStringLiteral(u"! Для прерывания процесса нажмите ESC!"));
+            if (!doc.open(out, &why)) logFailure(why);
+            if (!why.isEmpty() || !FillWordParamTable(doc, n, rows, lang, out))
+                dialogs().messageBox(notExported(), mainCaption(), mb::Ok | mb::IconError);
+            else if (written)
+                *written = out;
+        }
+        progressEnd();
+        status(QString());
         return true;
     }
     const DocTexts texts = langDocTexts(*l);
     WordDocument doc;
     QString why;
-    if (!doc.open(tpl, &why)) {
-        mainSink().showLogPanel();
-        mainSink().addLogLine(why, LogBlack);
+    if (!openWordTemplate(doc, tpl, &why)) {
+        // The template cannot be used: said plainly, as the user must act on it.
+        dialogs().showMessage(why);
         return true;
     }
     status(QStringLiteral(u"  Идет заполнение данными файла ") + out + QStringLiteral(u" по шаблону ") + tpl +

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/project_model.h"
@@ -34,7 +35,10 @@ struct DocumentExportHooks {
     std::function<void(int position)> progressStep;  // position, counter position + 1
     std::function<void()> progressEnd;               // both hidden
     std::function<void(const QString&)> status;      // status panel 0
-    std::function<bool()> escapePressed;             // Escape pressed since the export began
+    std::function<bool()> escapePressed;             // Escape pressed since the last poll of this export
+    // An export starts and ends (Escape counts only in between).
+    std::function<void()> exportBegin;
+    std::function<void()> exportEnd;
 };
 DocumentExportHooks& documentExportHooks();
 
@@ -57,11 +61,32 @@ QString paramDocAccessLabel(const std::array<QString, 6>& flags, const DocTexts&
 // The short edit word of cell 6 (" " for any other edit type).
 QString paramDocEditWord(const QString& editType, const DocTexts& texts);
 
+// Cell 6 of a card: the short edit word, the edit type compared with trailing blanks ignored.
+QString paramCardEditWord(const QString& editType, const DocTexts& texts);
+// The 36 cell texts of one card in the order the fill visits them; no value
+// for a cell left as in the template. `prevGroup` is the group of the
+// previous card (-1 before the first) and is updated.
+using ParamCardCells = std::array<std::optional<QString>, 36>;
+ParamCardCells paramCardCells(const ParamValueRow& row, const DocTexts& texts, const QStringList& valueLines,
+                              bool listFailed, int& prevGroup);
+
+// Opens a document template: a .docx package as it is, a .dot (or any other
+// file the word processor reads) converted to .docx by LibreOffice headless in
+// a private folder. False with the reason shown to the user.
+bool openWordTemplate(WordDocument& doc, const QString& path, QString* why);
+
 void WordInsertText(WordDocument& doc, const QString& text, bool moveOn);
 // Fills the data row of the single table (the cursor in its first cell), one
 // row per parameter with a name; no empty row is left. True also on Escape.
 bool FillWordParamRows(WordDocument& doc, int n, const DocTexts& texts, int lang,
                        const std::vector<ParamValueRow>& rows);
+
+// The card document: the base document with N copies of the card template
+// appended, saved as `out`. False after its own message.
+bool MergeWordTemplatesLang(int n, const QString& basePath, const QString& cardPath, const QString& out);
+// Fills the cards of the merged document (first card found by "%1%") and saves
+// it as `out`. Cards that the merge did not make (Escape) are left out.
+bool FillWordParamTable(WordDocument& doc, int n, const std::vector<ParamValueRow>& rows, int lang, const QString& out);
 
 // The source-language document <dir><name>_Param.docx from <dir>/Param.docx.
 bool ExportParamToWord(QString* written = nullptr);

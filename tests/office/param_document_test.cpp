@@ -13,6 +13,8 @@
 #include "office/word_document.h"
 #include "office_fixture.h"
 
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace movra::test {
 namespace {
 
@@ -107,7 +109,7 @@ TEST(WordDocument, FindsAMarkerSplitOverRunsAndInsertsParagraphsInPlace) {
 }
 
 // Cell rules worked out by hand from the document's rules.
-TEST(ParamDocumentRules, DISABLED_NumberRangeAccessAndEditWord) {
+TEST(ParamDocumentRules, NumberRangeAccessAndEditWord) {
     const DocTexts& t = DopInfDefault();
     std::vector<ParamValueRow> rows(3);
     rows[0].group = "5", rows[0].number = "3", rows[0].low = "0";
@@ -117,37 +119,51 @@ TEST(ParamDocumentRules, DISABLED_NumberRangeAccessAndEditWord) {
     EXPECT_EQ(paramDocNumber(rows, 1), "05.04(05)");
     EXPECT_EQ(paramDocNumber(rows, 2), "12.10");  // the last never gets the suffix
     rows[0].number = "9";
-    EXPECT_EQ(paramDocNumber(rows, 0), "05.09(10)");
-    rows[0].group = "x";
-    EXPECT_EQ(paramDocNumber(rows, 0), "0x.09(10)");
+    EXPECT_EQ(paramDocNumber(rows, 0), "05.09(10)");  // no zero before 10
+    rows[0].number = "8";
+    EXPECT_EQ(paramDocNumber(rows, 0), "05.08(09)");
+    // A group that is no number makes both 0: zeros before both texts, suffix from 0 + 1.
+    rows[0].group = "x", rows[0].number = "9";
+    EXPECT_EQ(paramDocNumber(rows, 0), "0x.09(01)");
 
     struct R { const char16_t *lo, *hi, *unit, *want; };
     const R ranges[] = {
-        {u"0", u"100", u"Гц", u"0...100;  Гц"},                           // 13 characters: one line
-        {u"0", u"100", u"Нет", u"0...100;"},                              // the unit "Нет" is left out
-        {u"0", u"100", u" нет ", u"0...100;"},
-        {u"0", u"", u"Гц", u"  Гц"},                                      // no high limit: the unit alone
-        {u"-1000.0", u"1000.0", u"об/мин", u"-1000.0...1000.0;\r  об/мин"},  // 17 > 16; hi + u fits
-        {u"-100.0", u"100.0", u"об/мин", u"-100.0...100.0;\r  об/мин"},    // lo + hi = 15 fits
+        {u"0", u"100", u"Гц", u"0...100;  Гц"},                                // 12 characters: one line
+        {u"0", u"100", u"кг/см2", u"0...100;  кг/см2"},                        // exactly 16: one line
+        {u"0", u"100", u"кгс/см2", u"0...100;\r  кгс/см2"},                    // 17: lo + hi, then the unit
+        {u"0", u"100", u"Нет", u"0...100;"},                                   // the unit "Нет" is left out
+        {u"0", u"100", u"Нет  ", u"0...100;"},                                 // trailing blanks do not count
+        {u" Нет", u"", u" Нет", u"   Нет"},                                    // a leading blank does; no high: unit alone
+        {u"0", u"", u"Гц", u"  Гц"},
+        {u"0", u"", u"Нет", u""},
+        {u"-1000.0", u"1000.0", u"об/мин", u"-1000.0...\r1000.0;  об/мин"},    // lo + hi is 17; hi + u fits
+        {u"-100.0", u"100.0", u"об/мин", u"-100.0...100.0;\r  об/мин"},        // lo + hi is 15
         {u"-2147483648", u"2147483647", u"мс", u"-2147483648...\r2147483647;  мс"},
         {u"-2147483648", u"2147483647", u"килограммы", u"-2147483648...\r2147483647;\r  килограммы"},
     };
     for (const R& r : ranges)
-        EXPECT_EQ(paramDocRange(S(r.lo), S(r.hi), S(r.unit), t), S(r.want)) << S(r.lo).toStdString();
+        EXPECT_EQ(paramDocRange(S(r.lo), S(r.hi), S(r.unit), t), S(r.want)) << S(r.lo).toStdString() << " " << S(r.unit).toStdString();
 
+    // Flags: Д "Да", Н "Нет", d "Да  " (trailing blanks: still yes), ' ' " Да" (leading blank: neither).
     struct A { const char* flags; const char16_t* want; };
     const A access[] = {{"YYYYYY", u"Баз. / Польз."}, {"YYYYYN", u"Баз. / Техн."}, {"YYYYNN", u"Техн. / Техн."},
                         {"YYYNNN", u"Техн. / Маст."}, {"YYNNNN", u"Маст. / Маст."}, {"YNNNNN", u"Маст. / -"},
                         {"YNYNNN", u"Техн. / -"},     {"YNYNYN", u"Баз. / Баз."},   {"NNNNNN", u"- / -"},
-                        {"NYNNNN", u"ХХХХХХ"},        {"YYYYY?", u"ХХХХХХ"}};
+                        {"dYYYYd", u"Баз. / Польз."}, {"NYNNNN", u"ХХХХХХ"},        {"YYYYY ", u"ХХХХХХ"},
+                        {"YYYYY?", u"ХХХХХХ"},        {"YNYNYY", u"ХХХХХХ"}};
     for (const A& a : access) {
         std::array<QString, 6> f;
-        for (int k = 0; k < 6; ++k) f[std::size_t(k)] = a.flags[k] == 'Y' ? S(u" Да") : a.flags[k] == 'N' ? S(u"Нет ") : QString();
+        for (int k = 0; k < 6; ++k) {
+            const char c = a.flags[k];
+            f[std::size_t(k)] = c == 'Y' ? S(u"Да") : c == 'N' ? S(u"Нет") : c == 'd' ? S(u"Да  ") : c == ' ' ? S(u" Да") : QString();
+        }
         EXPECT_EQ(paramDocAccessLabel(f, t), S(a.want)) << a.flags;
     }
+    // Cell 6 compares the edit type exactly.
     EXPECT_EQ(paramDocEditWord(S(u"Не редактир"), t), S(u"Информ."));
     EXPECT_EQ(paramDocEditWord(S(u"Ред в остан"), t), S(u"Останов"));
     EXPECT_EQ(paramDocEditWord(S(u"Ред всегда"), t), S(u"Всегда"));
+    EXPECT_EQ(paramDocEditWord(S(u"Ред всегда "), t), " ");
     EXPECT_EQ(paramDocEditWord(S(u"Ред в остан без авар"), t), " ");
     EXPECT_EQ(paramDocEditWord(QString(), t), " ");
 }
@@ -177,12 +193,13 @@ TParam param(const char16_t* name, int group, int number, std::uint32_t flags) {
     return p;
 }
 
-TEST_F(ParamDocumentTest, DISABLED_ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow) {
+TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow) {
     writeDocx(templatePath(), singleTableBody());
     auto& t = model().TblParam;
     // uns16, every flag set, editable always (bits 14-16 = 2), help text.
     TParam a = param(u"Скорость", 5, 3, 12u | (0x3Fu << 5) | (2u << 14));
-    a.LOWLIM = 0, a.HIGHLIM = 1500, a.DEFAULTSET = 50, a.OFSHLP = S(u"Задание");
+    a.LOWLIM = 0, a.HIGHLIM = 1500, a.DEFAULTSET = 50, a.OFSHLP = S(u"Задание"), a.UNITRAZM = 1;
+    model().TblEdIzm = {{"no", S(u"Нет")}, {"rpm", S(u"об/мин")}};
     TParam unnamed = param(u"", 5, 4, 12u);
     TParam b = param(u"Режим", 5, 5, 3u | (1u << 5));  // int16, only view master
     b.LOWLIM = 1, b.HIGHLIM = 9, b.DEFAULTSET = 2;
@@ -194,7 +211,7 @@ TEST_F(ParamDocumentTest, DISABLED_ExportFillsOneRowPerNamedParameterAndLeavesNo
     EXPECT_EQ(got.value(0), S(u"P:Title: Таблица параметров end"));
     EXPECT_EQ(got.value(1), S(u"R:Номер | Название и описание параметра | Диапазон настройки/ отображения, единицы измерения | "
                               u"Заводское значение | Уровень доступа/просмотра/ редактир. | Возможн. Редактир"));
-    EXPECT_EQ(got.value(2), S(u"R:05.03 | Скорость /{Задание} | 0...1500; | 50 | Баз. / Польз. | Всегда"));
+    EXPECT_EQ(got.value(2), S(u"R:05.03 | Скорость /{Задание} | 0...1500;/  об/мин | 50 | Баз. / Польз. | Всегда"));
     EXPECT_EQ(got.value(3), S(u"R:05.05 | Режим  | 1...9; | 2 | Маст. / - | Информ."));
     EXPECT_EQ(got.value(4), "Z:75");
     EXPECT_EQ(got.size(), 5);
