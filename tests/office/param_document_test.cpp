@@ -2,6 +2,8 @@
 // read back with Python's own zip and XML modules (and by LibreOffice).
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include "core/main_state.h"
@@ -78,6 +80,8 @@ print('\n'.join(out))
 QString run(const char* text) { return QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">%1</w:t></w:r>").arg(QString::fromUtf8(text)); }
 QString cell(const QString& runs) { return QStringLiteral("<w:tc><w:p>%1</w:p></w:tc>").arg(runs); }
 
+QString grid6() { return QStringLiteral("<w:tblGrid>") + QStringLiteral("<w:gridCol w:w=\"1500\"/>").repeated(6) + QStringLiteral("</w:tblGrid>"); }
+
 // The single-table template: "%1%" split over two runs, a six-cell header
 // holding "%2%" and one empty data row.
 QString singleTableBody() {
@@ -85,7 +89,7 @@ QString singleTableBody() {
     for (int k = 0; k < 5; ++k) header += cell(QString());
     QString data;
     for (int k = 0; k < 6; ++k) data += cell(QString());
-    return QStringLiteral("<w:p>") + run("Title: %") + run("1% end") + QStringLiteral("</w:p><w:tbl><w:tr>") + header +
+    return QStringLiteral("<w:p>") + run("Title: %") + run("1% end") + QStringLiteral("</w:p><w:tbl>") + grid6() + QStringLiteral("<w:tr>") + header +
            QStringLiteral("</w:tr><w:tr>") + data + QStringLiteral("</w:tr></w:tbl>");
 }
 
@@ -249,6 +253,175 @@ TEST_F(ParamDocumentTest, ALanguageNameThatIsNoPlainFileNameIsRefused) {
     EXPECT_TRUE(ui.dialogs.texts().value(0).contains(QStringLiteral("../English")));
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
     langTables().ListLang.clear();
+}
+
+// Every table cell of the document in reading order, read by python-docx
+// (paragraphs of a cell joined by "\n").
+QStringList readCells(const QString& path) {
+    const char* script = R"PY(
+import sys, json, docx
+d = docx.Document(sys.argv[1])
+print(json.dumps([c.text for t in d.tables for r in t.rows for c in r.cells]))
+)PY";
+    const QByteArray json = runPython(QString::fromUtf8(script), {path}).toUtf8();
+    QStringList out;
+    const QString text = QString::fromUtf8(json);
+    // A list of JSON strings: parsed with Qt to keep the escapes right.
+    for (const QJsonValue v : QJsonDocument::fromJson(json).array()) out << v.toString();
+    return out;
+}
+
+// One card: 6 x 6 cells, the first holding "%1%", the others "T<cell number>".
+QString cardBody() {
+    QString rows;
+    for (int r = 0; r < 6; ++r) {
+        rows += QStringLiteral("<w:tr>");
+        for (int c = 0; c < 6; ++c) {
+            const int k = r * 6 + c + 1;
+            rows += cell(k == 1 ? run("%1") + run("%") : QStringLiteral("<w:r><w:t>T%1</w:t></w:r>").arg(k));
+        }
+        rows += QStringLiteral("</w:tr>");
+    }
+    return QStringLiteral("<w:tbl>") + grid6() + rows + QStringLiteral("</w:tbl><w:p/>");
+}
+
+class ParamCardTest : public ParamDocumentTest {
+protected:
+    void SetUp() override {
+        ParamDocumentTest::SetUp();
+        TListLang l;
+        l.PageHead.NameEng = QStringLiteral("English");
+        for (int i = 0; i < DopInfCount; ++i) l.DopInf[std::size_t(i)] = DopInfDefault()[std::size_t(i)];
+        l.EdIzmText = {S(u"Нет"), QStringLiteral("rpm"), QStringLiteral("  ")};
+        TGroupUni g;
+        g.Gr = 5, g.Name = S(u"Скорости");
+        l.GrpUni = {g};
+        // uns16, every flag, editable always, unit "rpm".
+        TParam a = param(u"Speed", 5, 3, 12u | (0x3Fu << 5) | (2u << 14));
+        a.LOWLIM = 0, a.HIGHLIM = 1500, a.DEFAULTSET = 50, a.OFSHLP = QStringLiteral("Setpoint"), a.UNITRAZM = 1;
+        // A list whose limits cannot be decoded (high below low).
+        // The fourth edit type has no short word.
+        TParam b = param(u"Mode", 5, 4, 1u | (0x3Fu << 5) | (3u << 14));
+        b.LOWLIM = 2, b.HIGHLIM = 1;
+        // No name, format 0, a unit of blanks, in a group without a name.
+        TParam c = param(u"", 7, 1, 0u);
+        c.UNITRAZM = 2;
+        l.PrmUni = {a, b, c};
+        model().TblParam = l.PrmUni;  // the parameters the language's records translate
+        langTables().ListLang = {l};
+        mainState().WordGridOption = 0;
+        writeDocx(dir.filePath("_ParamN.docx"), QStringLiteral("<w:p><w:r><w:t>Base</w:t></w:r></w:p>"));
+        writeDocx(dir.filePath("ParamN.dot"), cardBody());  // a package under the template's name
+    }
+    void TearDown() override {
+        langTables().ListLang.clear();
+        ParamDocumentTest::TearDown();
+    }
+    QString out() { return dir.filePath("drive_ParamEnglish.docx"); }
+};
+
+TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
+    QString written;
+    ASSERT_TRUE(ExportParamToWordLang(0, &written));
+    EXPECT_EQ(written, out());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    const QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 3 * 36);
+    auto card = [&](int n) { return cells.mid(n * 36, 36); };
+    QStringList want;
+    for (int k = 1; k <= 36; ++k) want << QStringLiteral("T%1").arg(k);  // cells left as in the template
+    auto set = [&](int k, const QString& text) { want[k - 1] = text; };
+    set(1, S(u"5  группа   \"Скорости\"   "));
+    set(2, "05.03");
+    set(3, "Speed");
+    set(4, S(u"Ур.доступа: \n Польз."));
+    set(5, S(u"Ур.доступа к просмотру: \nБаз. "));
+    set(6, S(u"Возможность редактир.: \nВсегда"));
+    set(14, S(u"Мин.  \n0[rpm]"));
+    set(15, S(u"Мах.  \n1500[rpm]"));
+    set(16, S(u"По умолч. \n50"));
+    set(23, S(u"Описание:  "));
+    set(24, "Setpoint");
+    set(26, S(u"Примечание:  "));
+    set(27, "");
+    set(28, "");
+    set(29, S(u"Значение\nпараметра: "));
+    set(30, "");
+    set(32, S(u"Руководство:  "));
+    set(35, S(u"Функц.схемы  "));
+    EXPECT_EQ(card(0), want);
+    // Same group: three blanks; a list that cannot be decoded says so.
+    EXPECT_EQ(card(1).value(0), "   ");
+    EXPECT_EQ(card(1).value(1), "05.04");
+    EXPECT_EQ(card(1).value(5), S(u"Возможность редактир.: \n "));
+    EXPECT_EQ(card(1).value(29), S(u"Ошибка расшифровки списка"));
+    // A card is made also without a name; no flags give "ХХХХХХ" whole in
+    // cell 4, blanks as the unit give no brackets.
+    EXPECT_EQ(card(2).value(0), S(u"7  группа   \"\"   "));
+    EXPECT_EQ(card(2).value(1), "07.01");
+    EXPECT_EQ(card(2).value(2), "");
+    EXPECT_EQ(card(2).value(3), S(u"Ур.доступа: \nХХХХХХ"));
+    EXPECT_EQ(card(2).value(4), S(u"Ур.доступа к просмотру: \n"));
+    EXPECT_EQ(card(2).value(13), S(u"Мин.  \n"));
+    EXPECT_EQ(card(2).value(6), "T7");
+}
+
+TEST_F(ParamCardTest, EscapeDuringTheMergeAndAMissingBaseDocument) {
+    // Escape at the second copy (after the three polls of the value build):
+    // one card is made and filled, and the document is saved.
+    int polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls == 5; };
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 36);
+    EXPECT_EQ(cells.value(2), "Speed");
+
+    // Escape during the fill: the cards filled so far, the rest as merged.
+    polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls == 3 + 3 + 2; };
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    cells = readCells(out());
+    ASSERT_EQ(cells.size(), 3 * 36);
+    EXPECT_EQ(cells.value(2), "Speed");
+    EXPECT_EQ(cells.value(36 + 2), "T3");
+
+    documentExportHooks().escapePressed = {};
+    QFile::remove(dir.filePath("_ParamN.docx"));
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"//_ParamN.docx!"));
+    EXPECT_EQ(ui.dialogs.texts().value(1), S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!"));
+}
+
+// A binary .dot template (made here by LibreOffice from a package) is turned
+// into a package by LibreOffice; without LibreOffice the user is told to save
+// the template as .docx.
+TEST_F(ParamCardTest, ADotTemplateIsConvertedByLibreOffice) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir work;
+    const QString docx = work.filePath("Param.docx");
+    writeDocx(docx, singleTableBody());
+    // (by way of .odt: LibreOffice's binary export drops a table read from .docx)
+    const QString odt = sofficeConvert(docx, QStringLiteral("odt"), QStringLiteral("odt"), work.path());
+    ASSERT_FALSE(odt.isEmpty());
+    const QString dot = sofficeConvert(odt, QStringLiteral("dot:MS Word 97 Vorlage"), QStringLiteral("dot"), work.path());
+    ASSERT_FALSE(dot.isEmpty());
+    ASSERT_TRUE(QFile::copy(dot, dir.filePath("Param.dot")));
+    mainState().WordGridOption = 1;
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    qputenv("PATH", path);
+    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(S(u"Сохраните шаблон в формате .docx"))) << ui.dialogs.texts().value(0).toStdString();
+    EXPECT_FALSE(QFile::exists(out()));
+
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 6 * 3);  // header and the two named parameters
+    EXPECT_EQ(cells.value(0), S(u"Номер"));
+    EXPECT_EQ(cells.value(6), "05.03");
+    EXPECT_EQ(cells.value(12), "05.04(05)");  // followed by a parameter without a low limit
 }
 
 }  // namespace
