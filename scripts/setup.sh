@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth imagemagick fonts-dejavu-core
   default-jdk-headless
   libfreexl-dev libzip-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
+  libreoffice-writer-nogui
 )
 
 missing=()

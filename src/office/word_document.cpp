@@ -287,19 +287,24 @@ void WordDocument::insert(const QString& text) {
 }
 
 bool WordDocument::nextCell() {
-    std::vector<pugi::xml_node> cells;
-    collect(d->body(), "w:tc", cells);
-    std::size_t k = 0;
-    if (d->cell) {
-        while (k < cells.size() && cells[k] != d->cell) ++k;
-        ++k;
-    } else {
-        // Outside a table: the first cell after the cursor's paragraph.
-        const std::ptrdiff_t off = d->para.offset_debug();
-        while (k < cells.size() && cells[k].offset_debug() < off) ++k;
+    // The next cell in reading order: a walk in document order from the end
+    // of the cursor's cell (or paragraph), so a long table is filled in
+    // linear time.
+    pugi::xml_node from = d->cell ? d->cell : d->para;
+    pugi::xml_node root = d->body();
+    auto after = [&](pugi::xml_node n) -> pugi::xml_node {
+        for (; n && n != root; n = n.parent())
+            if (n.next_sibling()) return n.next_sibling();
+        return {};
+    };
+    pugi::xml_node n = after(from);
+    while (n && !named(n, "w:tc")) {
+        pugi::xml_node c = n.first_child();
+        while (c && c.type() != pugi::node_element) c = c.next_sibling();
+        n = c ? c : after(n);
     }
-    if (k >= cells.size()) return false;
-    d->cell = cells[k];
+    if (!n) return false;
+    d->cell = n;
     pugi::xml_node p = d->cell.child("w:p");
     if (!p) p = d->cell.append_child("w:p");
     d->para = p;

@@ -5,6 +5,7 @@
 
 #include "core/ui/shell_window.h"
 #include "office/office_conventions.h"
+#include "office/ui/document_export_ui.h"
 #include "office/ui/document_settings_dialog.h"
 
 namespace movra {
@@ -15,6 +16,7 @@ void registerOfficeWindows() {
     officeHooks().openDocument = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
+    installDocumentExportHooks();
 }
 
 }  // namespace movra
