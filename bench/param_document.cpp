@@ -14,6 +14,7 @@
 #include "lang/lang_data.h"
 #include "lang/lang_tables.h"
 #include "office/param_document.h"
+#include "office/word_document.h"
 #include "test_support.h"
 
 namespace {
@@ -43,7 +44,7 @@ QString row(const QStringList& cells) {
 }
 
 std::vector<TParam> params(int n) {
-    std::vector<TParam> out(std::size_t(n));
+    std::vector<TParam> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         TParam& p = out[std::size_t(i)];
         p.FullName = QStringLiteral(u"Параметр номер %1").arg(i);
@@ -70,6 +71,9 @@ void BM_SingleTable5000(benchmark::State& state) {
         if (!ExportParamToWord(&out)) state.SkipWithError("export failed");
         benchmark::DoNotOptimize(out);
     }
+    WordDocument doc;
+    if (!doc.open(dir.filePath(QStringLiteral("big_Param.docx"))) || doc.cellTexts().size() != 5001 * 6)
+        state.SkipWithError("the document does not hold 5,000 rows");
 }
 BENCHMARK(BM_SingleTable5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -97,6 +101,10 @@ void BM_Cards500(benchmark::State& state) {
         if (!ExportParamToWordLang(0, &out) || out.isEmpty()) state.SkipWithError("export failed");
         benchmark::DoNotOptimize(out);
     }
+    WordDocument doc;
+    if (!doc.open(dir.filePath(QStringLiteral("big_ParamEnglish.docx"))) || doc.cellTexts().size() != 500 * 36 ||
+        doc.cellTexts().value(499 * 36 + 2) != QStringLiteral(u"Параметр номер 499"))
+        state.SkipWithError("the document does not hold 500 filled cards");
 }
 BENCHMARK(BM_Cards500)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -422,6 +422,19 @@ TEST_F(ParamCardTest, ADotTemplateIsConvertedByLibreOffice) {
     EXPECT_EQ(cells.value(0), S(u"Номер"));
     EXPECT_EQ(cells.value(6), "05.03");
     EXPECT_EQ(cells.value(12), "05.04(05)");  // followed by a parameter without a low limit
+
+    // The card document, read by LibreOffice as text: three cards in order.
+    mainState().WordGridOption = 0;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QString txt = sofficeConvert(out(), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"), work.path());
+    ASSERT_FALSE(txt.isEmpty());
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype speed = text.indexOf("Speed"), mode = text.indexOf("Mode"), seven = text.indexOf("07.01");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Base")) || text.startsWith(QChar(0xFEFF) + QStringLiteral("Base"))) << text.left(40).toStdString();
+    EXPECT_TRUE(speed > 0 && mode > speed && seven > mode) << text.toStdString();
+    EXPECT_EQ(text.count(S(u"Руководство:")), 3);
 }
 
 }  // namespace
