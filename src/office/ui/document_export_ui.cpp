@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QWindow>
 #include <QStatusBar>
 
 #include "core/ui/main_window.h"
@@ -57,6 +58,12 @@ bool EscapeWatcher::poll() {
 }
 
 bool EscapeWatcher::eventFilter(QObject* watched, QEvent* e) {
+    // A message box the export shows gets its input as usual (its Escape
+    // closes it and does not count).
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && (w == modal || modal->isAncestorOf(w))) return false;
+        if (watched->isWindowType() && modal->windowHandle() == watched) return false;
+    }
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(e);

@@ -9,7 +9,7 @@ namespace movra {
 // pressed after start() counts once (the next poll takes it); an Escape
 // released or repeated from before start() — the one that closed a dialog —
 // does not. Other mouse and key input is held back meanwhile, so no command
-// starts inside the export.
+// starts inside the export; a modal dialog shown by the export gets its input.
 class EscapeWatcher : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 // Escape during a document export, offscreen: only a press made after the
 // export began counts, and each press once.
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -11,7 +12,8 @@ namespace movra::test {
 namespace {
 
 void send(QWidget& w, QEvent::Type type, int key, bool repeat = false) {
-    QCoreApplication::postEvent(&w, new QKeyEvent(type, key, Qt::NoModifier, QString(), repeat));
+    const QString text = key == Qt::Key_B ? QStringLiteral("b") : QString();
+    QCoreApplication::postEvent(&w, new QKeyEvent(type, key, Qt::NoModifier, text, repeat));
 }
 
 TEST(EscapeWatcher, CountsOnlyPressesAfterTheStartAndEachOnce) {
@@ -32,6 +34,19 @@ TEST(EscapeWatcher, CountsOnlyPressesAfterTheStartAndEachOnce) {
     EXPECT_TRUE(watch.poll());
     EXPECT_FALSE(watch.poll());  // taken by the poll
     EXPECT_TRUE(target.text().isEmpty());  // other keys are held back meanwhile
+
+    // A message box the export shows takes its keys; its Escape does not count.
+    QDialog box;
+    auto* field = new QLineEdit(&box);
+    box.setModal(true);
+    box.show();
+    QCoreApplication::processEvents();
+    send(*field, QEvent::KeyPress, Qt::Key_B);
+    send(*field, QEvent::KeyPress, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), "b");
+    EXPECT_FALSE(watch.poll());
+    box.hide();
 
     watch.stop();
     send(target, QEvent::KeyPress, Qt::Key_Escape);
