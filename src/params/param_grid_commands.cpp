@@ -65,7 +65,7 @@ HookList hookList(const ParamOfficeHooks& h) {
         requiredHook("chooseLanguage", h.chooseLanguage),
         // Set by the office layer once its document exporter is built; until
         // then the window reports the document as not exported.
-        optionalHook("exportParamDocument", h.exportParamDocument),
+        requiredHook("exportParamDocument", h.exportParamDocument),
         requiredHook("exportDopFlagWorkbook", h.exportDopFlagWorkbook),
         requiredHook("importDopFlagWorkbook", h.importDopFlagWorkbook),
     };

@@ -7,7 +7,9 @@
 #include "office/office_conventions.h"
 #include "core/ui/main_window.h"
 #include "office/dopflag_workbook.h"
+#include "office/param_document.h"
 #include "office/param_workbook.h"
+#include "office/ui/document_export_ui.h"
 #include "office/ui/document_settings_dialog.h"
 #include "params/param_grid_commands.h"
 
@@ -19,6 +21,7 @@ void registerOfficeWindows() {
     officeHooks().openDocument = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
+    installDocumentExportHooks();
 }
 
 void installParamOfficeHooks() {
@@ -34,6 +37,7 @@ void installParamOfficeHooks() {
         d->exec();
         return d->SelectedLang;
     };
+    h.exportParamDocument = [](int lang) { return lang < 0 ? ExportParamToWord() : ExportParamToWordLang(lang); };
     h.exportDopFlagWorkbook = [] { ExportDopFlagPrmExcel(); };
     h.importDopFlagWorkbook = [](QString* file) {
         using R = ParamOfficeHooks::DopFlagImport;
