@@ -5,6 +5,7 @@
 #include "app/main_commands_ui.h"
 #include "compiler/net_compiler.h"
 #include "compiler/plugin_loader.h"
+#include "console/console_dop_prm.h"
 #include "console/console_ini.h"
 #include "console/pult_tree.h"
 #include "core/build_state.h"
@@ -47,6 +48,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("MainCommandHooks"), hookList(mainCommandHooks()));
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
+    names << unsetRequiredHooks(QStringLiteral("DopPrmWorkbookHooks"), hookList(dopPrmWorkbookHooks()));
     return names;
 }
 
