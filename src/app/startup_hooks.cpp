@@ -5,6 +5,7 @@
 #include "app/main_commands_ui.h"
 #include "compiler/net_compiler.h"
 #include "compiler/plugin_loader.h"
+#include "console/console_dop_prm.h"
 #include "console/console_ini.h"
 #include "console/console_scada_access.h"
 #include "console/pult_tree.h"
@@ -51,6 +52,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("ParamOfficeHooks"), hookList(paramOfficeHooks()));
+    names << unsetRequiredHooks(QStringLiteral("DopPrmWorkbookHooks"), hookList(dopPrmWorkbookHooks()));
     return names;
 }
 

@@ -5,6 +5,16 @@
 
 namespace movra {
 
+DopPrmWorkbookHooks& dopPrmWorkbookHooks() {
+    static DopPrmWorkbookHooks h;
+    return h;
+}
+
+HookList hookList(const DopPrmWorkbookHooks& h) {
+    // Installed by the office layer at start-up.
+    return {requiredHook("exportWorkbook", h.exportWorkbook), requiredHook("importWorkbook", h.importWorkbook)};
+}
+
 namespace {
 
 QStringList heads(bool withColumn) {

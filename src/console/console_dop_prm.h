@@ -4,7 +4,10 @@
 // its record, and the journal column name proposed for a parameter.
 #include <QString>
 
+#include <functional>
+
 #include "console/console_grid_model.h"
+#include "platform/hook_list.h"
 
 namespace movra {
 
@@ -28,5 +31,19 @@ void GridRowToPuskG(const ConsoleGridModel& grid, int row);
 // The column name of the first event parameter, in event list order, whose
 // symbolic name is exactly sym; empty when none.
 QString FindColumnNameBySym(const QString& sym);
+
+// The extra-parameter workbook of the console tables, written and read by the
+// office layer, which installs these at start-up.
+struct DopPrmWorkbookHooks {
+    // Writes every console table into the workbook in the project folder; a
+    // save that fails is reported by the writer, success is silent.
+    std::function<void()> exportWorkbook;
+    // Reads the workbook `file` (or its ".xlsx" twin) into the console tables.
+    // False when neither can be read (no table changed); a cell the format
+    // forbids throws, the rows read before it staying in the tables.
+    std::function<bool(const QString& file)> importWorkbook;
+};
+DopPrmWorkbookHooks& dopPrmWorkbookHooks();
+HookList hookList(const DopPrmWorkbookHooks& h);
 
 }  // namespace movra

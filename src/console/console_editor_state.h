@@ -24,6 +24,9 @@ class ConsoleEditorState {
 public:
     bool EditorBusy = false;
     ConsoleFillingFlags filling;
+    // Set while the electricity-journal boxes are set from GurnalElectr, so
+    // that their handlers do not write back.
+    bool ElectrChecksUpdating = false;
     bool SettingsChanged = false;
     ConsoleEditorCopies backup;  // baseline of Cancel and of the change test
     ConsoleSavedCopies saved;    // baseline of the questions at close

@@ -1,6 +1,11 @@
 #include "console/ui/console_dop_prm_pages.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "console/console_dop_prm.h"
@@ -8,7 +13,9 @@
 #include "console/ui/console_grid_view.h"
 #include "console/ui/console_ref_page_view.h"
 #include "core/console_tables.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
+#include "platform/dialogs.h"
 
 namespace movra {
 
@@ -48,9 +55,79 @@ void chain(std::function<void()>& hook, F f) {
     };
 }
 
+void addWorkbookButtons(ConsoleEditorWindow& w) {
+    QWidget* panel = w.dopPrmToolPanel();
+    auto* l = new QHBoxLayout(panel);
+    l->setContentsMargins(4, 8, 4, 2);
+    const struct {
+        const char* name;
+        const char16_t* hint;
+        QStyle::StandardPixmap icon;
+        void (*click)(ConsoleEditorWindow&);
+    } buttons[] = {
+        {"SpeedButton1", u"Экспорт данных в .xls", QStyle::SP_DialogSaveButton, SpeedButton1Click},
+        {"SpeedButton2", u"Импорт данных с .xls", QStyle::SP_DialogOpenButton, SpeedButton2Click},
+    };
+    for (const auto& d : buttons) {
+        auto* b = new QToolButton(panel);
+        b->setObjectName(QString::fromLatin1(d.name));
+        b->setToolTip(QString::fromUtf16(d.hint));
+        b->setIcon(w.style()->standardIcon(d.icon));
+        b->setAutoRaise(true);
+        b->setIconSize(QSize(24, 24));
+        QObject::connect(b, &QToolButton::clicked, &w, [&w, click = d.click] { click(w); });
+        l->addWidget(b);
+    }
+}
+
+// Every page filled again from the tables, as at showing, with the page
+// handlers quiet; the Cancel baselines stay, so Cancel undoes an import.
+void refillAfterImport(ConsoleEditorWindow& w) {
+    ConsoleEditorState& st = w.state();
+    ConsoleEditorPageHooks& h = w.hooks();
+    st.filling.setAll(true);
+    st.ElectrChecksUpdating = true;
+    try {
+        w.FillAllPages();
+        if (h.showCurrentRows) h.showCurrentRows();
+    } catch (...) {
+        // As at showing: the rest of the refill is skipped without a word.
+    }
+    st.ElectrChecksUpdating = false;
+    st.filling.setAll(false);
+    if (h.afterImport) h.afterImport();
+}
+
 }  // namespace
 
+void SpeedButton1Click(ConsoleEditorWindow&) {
+    if (const auto& write = dopPrmWorkbookHooks().exportWorkbook) write();
+}
+
+void SpeedButton2Click(ConsoleEditorWindow& w) {
+    const QString file = filePath(projectFileState().ProjectPath) + QStringLiteral("DopPrmZuro07.xls");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString message;
+    try {
+        const auto& read = dopPrmWorkbookHooks().importWorkbook;
+        if (!read || !read(file))
+            message = QStringLiteral(u"Программа Excel не установлена или файл ") + file + QStringLiteral(u" не существует!!");
+    } catch (...) {
+        message = QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!");
+    }
+    QApplication::restoreOverrideCursor();
+    if (!message.isEmpty()) dialogs().messageBox(message, w.windowTitle(), mb::Ok | mb::IconError);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    refillAfterImport(w);
+    QApplication::restoreOverrideCursor();
+    // The troubleshooting page shows the route windows of its selected node
+    // and its tree collapsed, as after Cancel.
+    if (w.PageControl1()->currentWidget() == w.page(QStringLiteral("TabSh_TroublSut")) && w.hooks().cancelTroubl)
+        w.hooks().cancelTroubl();
+}
+
 ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
+    addWorkbookButtons(w);
     ConsoleDopPrmPages p;
     p.special = makePage(w, "TabSheet3", RefTableKind::Special, kSpecial);
     p.alarm = makePage(w, "TabSheet4", RefTableKind::AlarmJournal, kAlarm);

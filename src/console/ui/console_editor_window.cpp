@@ -158,6 +158,7 @@ void ConsoleEditorWindow::buildPages() {
     }
     page2_ = page(QStringLiteral("TabSheet_DopPrm"));
     buildMechanismGroup(page2_);
+    dopPrmTools_ = frame("PanelDopPrmTools", page2_);
 
     pageControl2_ = new QTabWidget(page2_);
     pageControl2_->setObjectName(QStringLiteral("PageControl2"));
@@ -431,7 +432,9 @@ void ConsoleEditorWindow::FormResize() {
     // leaving room for the search panel while it is shown.
     const QSize page = page2_->size();
     const int groupH = mechanismGroup_->sizeHint().height();
-    mechanismGroup_->setGeometry(0, 0, page.width() - 5, groupH);
+    const int toolsW = dopPrmTools_->sizeHint().width();
+    mechanismGroup_->setGeometry(0, 0, std::max(page.width() - 5 - toolsW, 0), groupH);
+    dopPrmTools_->setGeometry(mechanismGroup_->geometry().right() + 1, 0, toolsW, groupH);
     const int subTop = groupH + 2;
     int subW = page.width() - 5;
     if (panel25_->isVisibleTo(page2_)) subW -= panel25_->width() + 25;

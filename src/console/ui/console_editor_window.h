@@ -80,6 +80,9 @@ struct ConsoleEditorPageHooks {
     std::function<void()> closeRoutePanel;
     // "Проверка достоверности".
     std::function<void()> validityCheck;
+    // After the workbook import has refilled the pages: the status-word
+    // table's click, then the status words rebuilt from that table.
+    std::function<void()> afterImport;
 };
 
 class ConsoleEditorWindow : public QDialog {
@@ -97,6 +100,8 @@ public:
     QWidget* page(const QString& objectName) const;
     bool pageShown(const QString& objectName) const;
     ConsoleFilterPage* filterPage() const { return filterPage_; }
+    // The tool buttons beside the mechanism group of "Дополнительное определение параметров".
+    QWidget* dopPrmToolPanel() const { return dopPrmTools_; }
     QCheckBox* mechanismBox(int tag) const { return mechanismBoxes_[std::size_t(tag)]; }
     QPushButton* applyButton() const { return butOK_; }
     QPushButton* cancelButton() const { return butCansel_; }
@@ -141,6 +146,7 @@ private:
     QWidget* page2_ = nullptr;
     QGroupBox* mechanismGroup_ = nullptr;
     QWidget* panel25_ = nullptr;          // the search panel
+    QWidget* dopPrmTools_ = nullptr;
     ConsoleFilterPage* filterPage_ = nullptr;
     std::array<QCheckBox*, kMechanismBoxes> mechanismBoxes_{};
     QPushButton* butOK_ = nullptr;

@@ -218,6 +218,12 @@ ConsoleSlowSostPageView* installSlowSostPage(ConsoleEditorWindow& w) {
         p.RefrMaskGrid(p.sostGrid().row() - 1);
         view->sync();
     });
+    // After a workbook import the words keep what the table shows.
+    chain(h.afterImport, [view, &p] {
+        p.StrGrid_SostClick();
+        p.GridToSlowSostSU();
+        view->sync();
+    });
     chain(h.subPageActivated[QStringLiteral("TabSheet13")], [view, &p] {
         p.SubPageEntered();
         view->sync();

@@ -8,6 +8,7 @@
 #include "compiler/plugin_loader.h"
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/project_windows.h"
+#include "console/console_dop_prm.h"
 #include "core/build_state.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "lang/keyboard_layouts.h"
@@ -47,6 +48,7 @@ protected:
         resetExchangeJournalState();
         resetPluginState();
         langWorkbookHooks() = {};
+        dopPrmWorkbookHooks() = {};
         MainWindowTest::TearDown();
     }
 };
@@ -68,6 +70,7 @@ TEST_F(StartupHooksTest, NothingWiredNamesEveryRequiredHookButNoOptionalOne) {
     EXPECT_TRUE(unset.contains(QStringLiteral("BuildUiHooks.enableCommand")));
     EXPECT_TRUE(unset.contains(QStringLiteral("ShellServices.ResetProject")));
     EXPECT_TRUE(unset.contains(QStringLiteral("LangWorkbookHooks.exportLanguage")));
+    EXPECT_TRUE(unset.contains(QStringLiteral("DopPrmWorkbookHooks.importWorkbook")));
     EXPECT_FALSE(unset.contains(QStringLiteral("RequestPool.localEntry")));
     EXPECT_FALSE(unset.contains(QStringLiteral("FunctionRunnerSettings.project")));
 }

@@ -9,7 +9,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include <stdexcept>
+
+#include "console/console_dop_prm.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
 #include "core/console_tables.h"
@@ -111,6 +115,66 @@ TEST_F(ConsoleDopPrmPagesTest, EditorsByKeyModeAndUpdate) {
     window.show();
     EXPECT_TRUE(child<QSpinBox>("SpinErrGr")->isVisibleTo(child<QWidget>("TabSheet4")));
     EXPECT_FALSE(child<QSpinBox>("SpEditID")->isVisibleTo(child<QWidget>("TabSheet4")));
+    window.reject();
+}
+
+// The workbook buttons reach the office routines through the hooks; the
+// import's two messages, and the pages refilled from the tables whatever the
+// import did.
+TEST_F(ConsoleDopPrmPagesTest, WorkbookButtonsReportTheImportAndRefillThePages) {
+    struct Case {
+        const char* name;
+        int outcome;  // 0 read, 1 not readable, 2 format error
+        QString message;
+    };
+    const QString file = dir.path() + QStringLiteral("/DopPrmZuro07.xls");
+    const Case cases[] = {
+        {"read", 0, QString()},
+        {"missing", 1, QStringLiteral(u"Программа Excel не установлена или файл ") + file + QStringLiteral(u" не существует!!")},
+        {"format", 2, QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!")},
+    };
+    window.show();
+    int exports = 0;
+    dopPrmWorkbookHooks().exportWorkbook = [&] { ++exports; };
+    child<QToolButton>("SpeedButton1")->click();
+    EXPECT_EQ(exports, 1);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.dialogs.clear();
+        QString asked;
+        dopPrmWorkbookHooks().importWorkbook = [&](const QString& f) {
+            asked = f;
+            // What an import stores before it stops.
+            consoleTables().DopPrmSPOZur07[0].NamePrm = QString::fromLatin1(c.name);
+            consoleTables().SlowSostSU = {TStructSlowSost{7, 1, 2, QStringLiteral("I"), 1, {5}, {QStringLiteral("a")},
+                                                          {QStringLiteral("b")}}};
+            if (c.outcome == 2) throw std::runtime_error("bad cell");
+            return c.outcome == 0;
+        };
+        child<QToolButton>("SpeedButton2")->click();
+        EXPECT_EQ(asked, file);
+        const auto records = ui.dialogs.records();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(records.empty());
+        } else {
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].kind, QStringLiteral("messageBox"));
+            EXPECT_EQ(records[0].text, c.message);
+            EXPECT_EQ(records[0].caption, window.windowTitle());
+            EXPECT_EQ(records[0].flags, 16);
+        }
+        EXPECT_EQ(child<ConsoleGridView>("StrGrid_DopPrmZuro07")->item(0, 6)->text(), QString::fromLatin1(c.name));
+        EXPECT_EQ(child<ConsoleGridView>("StrGrid_Sost")->item(0, 1)->text(), QStringLiteral("7"));
+        // The words are rebuilt from the table and keep the states read.
+        ASSERT_EQ(consoleTables().SlowSostSU.size(), 1u);
+        EXPECT_EQ(consoleTables().SlowSostSU[0].ID, 7);
+        EXPECT_EQ(consoleTables().SlowSostSU[0].CombByte, std::vector<std::uint16_t>{5});
+        EXPECT_FALSE(window.state().filling.any());
+        EXPECT_FALSE(window.state().ElectrChecksUpdating);
+    }
+    dopPrmWorkbookHooks() = {};
     window.reject();
 }
 

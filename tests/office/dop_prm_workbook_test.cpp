@@ -1,0 +1,641 @@
+// The console extra-parameter workbook: the export's sheets and cells as
+// openpyxl reads them, the round trip through the import, each sheet's
+// defaults and aborts on hand-made workbooks, and the old binary format.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "office/dop_prm_workbook.h"
+#include "office_fixture.h"
+
+namespace movra::test {
+namespace {
+
+QString sheetName(int i) { return QString::fromUtf16(kDopPrmSheetNames[i]); }
+enum { Special, Alarm, Start, UF, Plotter, LimitASU, Electr, ElectrJournal, XML, SlowSost, ProtASU, ProtTMC, Mechanism };
+
+// Sheet name -> rows of cell texts, as openpyxl reads the workbook (trailing
+// empty cells dropped), plus the sheet order; every written cell must be a
+// text cell holding a text.
+struct Dump {
+    QStringList sheets;
+    std::map<QString, std::vector<QStringList>> cells;
+    QStringList row(int sheet, int r) const {
+        const auto it = cells.find(sheetName(sheet));
+        return it == cells.end() || r < 1 || std::size_t(r) > it->second.size() ? QStringList()
+                                                                                 : it->second[std::size_t(r - 1)];
+    }
+    int rows(int sheet) const {
+        const auto it = cells.find(sheetName(sheet));
+        return it == cells.end() ? 0 : int(it->second.size());
+    }
+};
+
+Dump dump(const QString& path) {
+    const QString out = runPython(QStringLiteral(
+        "import openpyxl, json, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "res = {'sheets': wb.sheetnames, 'cells': {}, 'bad': 0}\n"
+        "for ws in wb.worksheets:\n"
+        "    res['cells'][ws.title] = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]\n"
+        "    res['bad'] += sum(1 for row in ws.iter_rows() for c in row\n"
+        "                      if c.value is not None and (c.number_format != '@' or not isinstance(c.value, str)))\n"
+        "print(json.dumps(res))\n"), {path});
+    Dump d;
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) d.sheets << v.toString();
+    const QJsonObject cells = o[QStringLiteral("cells")].toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        std::vector<QStringList> rows;
+        for (const QJsonValue& r : it.value().toArray()) {
+            QStringList row;
+            for (const QJsonValue& c : r.toArray()) row << c.toString();
+            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+            rows.push_back(row);
+        }
+        d.cells[it.key()] = rows;
+    }
+    EXPECT_EQ(o[QStringLiteral("bad")].toInt(), 0) << "a written cell is not a text cell holding a text";
+    return d;
+}
+
+// Hand-made workbooks, all written by one python run: each a file and its
+// sheets by name with their rows from row 1; a cell "#<number>" is written as
+// a number, "" stays empty, any other as a text.
+using Sheets = std::vector<std::pair<QString, std::vector<QStringList>>>;
+bool writeBooks(const std::vector<std::pair<QString, Sheets>>& books) {
+    QJsonArray all;
+    for (const auto& [path, sheets] : books) {
+        QJsonArray book;
+        for (const auto& [name, rows] : sheets) {
+            QJsonArray r;
+            for (const QStringList& row : rows) r.append(QJsonArray::fromStringList(row));
+            book.append(QJsonArray{name, r});
+        }
+        all.append(QJsonArray{path, book});
+    }
+    const QString json = QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    return !runPython(QStringLiteral(
+                          "import openpyxl, json, sys\n"
+                          "for path, sheets in json.loads(sys.argv[1]):\n"
+                          "    wb = openpyxl.Workbook()\n"
+                          "    wb.remove(wb.active)\n"
+                          "    for name, rows in sheets:\n"
+                          "        ws = wb.create_sheet(name)\n"
+                          "        for r, row in enumerate(rows, 1):\n"
+                          "            for c, v in enumerate(row, 1):\n"
+                          "                if v == '': continue\n"
+                          "                ws.cell(r, c).value = (float(v[1:]) if '.' in v else int(v[1:])) if v.startswith('#') else v\n"
+                          "    wb.save(path)\n"),
+                      {json})
+                .isNull();
+}
+
+QString N(long long v) { return QString::number(v); }
+
+// Every table with values of its own, ID 4 000 000 000 among them.
+void fillTables() {
+    ConsoleTables& t = consoleTables();
+    for (int i = 0; i < kDopPrmCount; ++i) {
+        TDopPrmSPOZur07& p = t.DopPrmSPOZur07[std::size_t(i)];
+        p = {QStringLiteral("v%1").arg(i), QStringLiteral("s%1").arg(i), QStringLiteral("S%1").arg(i),
+             std::uint32_t(1000 + i), i % 7 - 1, i, QStringLiteral(u"Имя %1").arg(i)};
+    }
+    t.DopPrmSPOZur07[3].ID = 4000000000u;
+    const auto grn = [](auto& table, const char* tag) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            TPrmGrnSPOZur07& p = table[i];
+            p.NameVal_SPO = QStringLiteral("%1v%2").arg(QLatin1String(tag)).arg(i);
+            p.NameSearchPrm = QStringLiteral("%1s%2").arg(QLatin1String(tag)).arg(i);
+            p.NameSym = QStringLiteral("%1S%2").arg(QLatin1String(tag)).arg(i);
+            p.ID = std::uint32_t(2000 + i);
+            p.InGrp = int(i) + 1;
+            p.InOfGrp = int(i) + 2;
+            p.NamePrm = QStringLiteral(u"%1 имя %2").arg(QLatin1String(tag)).arg(i);
+            p.NameColumn = QStringLiteral(u"%1 столбец %2").arg(QLatin1String(tag)).arg(i);
+        }
+    };
+    grn(t.ErrGPrmSPOZur07, "e");
+    grn(t.PuskGPrmSPOZur07, "p");
+    grn(t.PrmUF_SPOZur07, "u");
+    for (std::size_t i = 0; i < t.MassPlotter.size(); ++i)
+        t.MassPlotter[i] = {QStringLiteral("par%1").arg(i), QStringLiteral("ust%1").arg(i), std::uint32_t(30 + i),
+                            std::uint32_t(40 + i), int(i), int(i) + 1, int(i) + 2, int(i) + 3,
+                            QStringLiteral("P%1").arg(i), QStringLiteral("U%1").arg(i)};
+    t.MassLimitPrmASU_z = {{11, 1, 2, QStringLiteral("A"), QStringLiteral(u"Ток"), QStringLiteral("lost")},
+                           {12, -1, -1, QStringLiteral("B"), QStringLiteral(u"Напр"), QString()}};
+    for (std::size_t g = 0; g < t.MassPrmElectr_z.size(); ++g)
+        for (std::size_t i = 0; i < t.MassPrmElectr_z[g].size(); ++i) {
+            TPrmDop_type& p = t.MassPrmElectr_z[g][i];
+            p.ID = std::uint32_t(100 * g + i);  // not carried
+            p.Name = QStringLiteral("e%1.%2").arg(g).arg(i);
+            p.Gr = int(g);
+            p.InGr = int(i);
+            p.Sym = QStringLiteral("E%1_%2").arg(g).arg(i);
+        }
+    t.GurnalElectr = {true, false, true, true, false, false};
+    t.MassPrmXML_Mass = {{5, 1, 1, QStringLiteral("X0"), QStringLiteral("x0"), QStringLiteral("xml0")},
+                         {6, 2, 2, QStringLiteral("X1"), QStringLiteral("x1"), QStringLiteral("xml1")},
+                         {7, 3, 3, QStringLiteral("X2"), QStringLiteral("x2"), QStringLiteral("xml2")}};
+    t.SlowSostSU = {
+        {60000, 1, 2, QStringLiteral("Inst0"), 3, {1, 0xFFFF, 4}, {QStringLiteral("a0"), QStringLiteral("b0"), {}},
+         {QStringLiteral("a1"), {}, QStringLiteral("c1")}},
+        {7, 3, 4, QStringLiteral(u"Экз"), 0, {}, {}, {}},
+        {8, 5, 6, QString(), 2, {16, 32}, {QStringLiteral("x"), QStringLiteral("y")}, {QStringLiteral("z"), QStringLiteral("w")}},
+    };
+    t.NastrPolzProtASU.PrmAdr = {1, 2, 3};
+    t.NastrPolzProtASU.PrmSpeed = {4, 5, 6};
+    t.NastrPolzProtASU.PrmStopByte = {7, 8, 9};
+    t.NastrPolzProtASU.PrmEdIzm = {10, 11, 12};
+    t.NastrPolzProtASU.countPrmIsxProt = 2;
+    t.MassPrmIsxPolzProtASU = {{21, 1, 2}, {22, 3, 4}};
+    t.NastrPolzProtTMC = {{31, 1, 1}, {32, 2, 2}, {33, 3, 3}, {34, 4, 4}};
+    t.MassPolzProtTMC = {2, {{41, 1, 2, 51, 3, 4}, {42, 5, 6, 52, 7, 8}}};
+    t.FiltrMexSPO = 0x5A5;
+}
+
+class DopPrmWorkbookTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("Pump.pjk"));
+    }
+    void TearDown() override {
+        resetConsoleTables();
+        OfficeTest::TearDown();
+    }
+    QString xls() const { return dir.filePath(QStringLiteral("DopPrmZuro07.xls")); }
+    QString xlsx() const { return dir.filePath(QStringLiteral("DopPrmZuro07.xlsx")); }
+    // Writes each set of sheets as its own workbook "<n>/DopPrmZuro07.xlsx";
+    // the ".xls" names the import is given, in the same order.
+    QStringList makeBooks(const std::vector<Sheets>& sets) {
+        std::vector<std::pair<QString, Sheets>> books;
+        QStringList names;
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            const QString folder = dir.filePath(QString::number(i));
+            EXPECT_TRUE(QDir().mkpath(folder));
+            books.emplace_back(folder + QStringLiteral("/DopPrmZuro07.xlsx"), sets[i]);
+            names << folder + QStringLiteral("/DopPrmZuro07.xls");
+        }
+        EXPECT_TRUE(writeBooks(books));
+        return names;
+    }
+    // Imports a workbook; whether it was read (a format error is "abort").
+    enum Outcome { Read, NotRead, Aborted };
+    static Outcome import(const QString& file) {
+        try {
+            return ImportDopPrmExcel(nullptr, file) ? Read : NotRead;
+        } catch (const DopPrmImportError&) {
+            return Aborted;
+        }
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DopPrmWorkbookTest, ExportedSheetsAndCellsAsOpenpyxlReadsThem) {
+    fillTables();
+    ASSERT_TRUE(ExportDopPrmExcel());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_FALSE(QFile::exists(xls()));
+    const Dump d = dump(xlsx());
+
+    // Twenty sheets; 10 and 15..20 keep the names new sheets are given.
+    QStringList names;
+    for (int i = 0; i < 9; ++i) names << sheetName(i);
+    names << QStringLiteral(u"Лист11");
+    for (int i = 9; i < 13; ++i) names << sheetName(i);
+    for (int n = 6; n >= 1; --n) names << QStringLiteral(u"Лист%1").arg(n);
+    EXPECT_EQ(d.sheets, names);
+
+    EXPECT_EQ(d.rows(Special), 46);
+    EXPECT_EQ(d.row(Special, 1), (QStringList{S(u"№"), S(u"Обозн. в СПО"), S(u"Наименов. для поиска"),
+                                             S(u"Симв.обозначение Prm"), QStringLiteral("ID"), S(u"Группа"),
+                                             S(u"В группе"), S(u"Наименование Prm")}));
+    EXPECT_EQ(d.row(Special, 5), (QStringList{"3", "v3", "s3", "S3", "4000000000", "2", "3", S(u"Имя 3")}));
+    EXPECT_EQ(d.row(Special, 2).at(5), QStringLiteral("-1"));
+    EXPECT_EQ(d.row(Alarm, 1).value(8), QStringLiteral("Наименование Column Prm"));
+    EXPECT_EQ(d.row(Start, 7), (QStringList{"5", "pv5", "ps5", "pS5", "2005", "6", "7", S(u"p имя 5"), S(u"p столбец 5")}));
+    EXPECT_EQ(d.row(UF, 1).value(6), S(u"Cимв.обозн."));
+    EXPECT_EQ(d.row(UF, 9), (QStringList{"7", "us7", S(u"u имя 7"), "2007", "8", "9", "uS7"}));
+    EXPECT_EQ(d.row(Plotter, 6), (QStringList{"4", S(u"Ток ПЭД фазы С"), "par4", "34", "4", "5", "P4", S(u"Ном. ток двиг"),
+                                             "ust4", "44", "6", "7", "U4"}));
+    EXPECT_EQ(d.row(LimitASU, 3), (QStringList{"1", S(u"Напр"), "12", "-1", "-1", "B"}));
+    // Six bands over 28 rows; the first band ends after three.
+    EXPECT_EQ(d.rows(Electr), 29);
+    EXPECT_EQ(d.row(Electr, 1).size(), 30);
+    EXPECT_EQ(d.row(Electr, 4).mid(0, 10), (QStringList{"2", "e0.2", "0", "2", "E0_2", "2", "e1.2", "1", "2", "E1_2"}));
+    EXPECT_EQ(d.row(Electr, 5), (QStringList{"", "", "", "", "", "3", "e1.3", "1", "3", "E1_3"}));
+    EXPECT_EQ(d.row(ElectrJournal, 1), (QStringList{S(u"Уставки"), S(u"Данные"), S(u"Предыдущие"), S(u"Текущие"),
+                                                   S(u"Суммарные"), S(u"Добыча")}));
+    EXPECT_EQ(d.row(ElectrJournal, 2), (QStringList{"1", "0", "1", "1", "0", "0"}));
+    EXPECT_EQ(d.row(XML, 4), (QStringList{"2", "x2", "3", "3", "X2", "xml2"}));
+    // Status words with 3, 0 and 2 states start in rows 2, 6 and 7.
+    const std::vector<QStringList> sost = {
+        {S(u"№"), S(u"ID параметра"), S(u"группа"), S(u"№ в группе"), S(u"количество состояний"), "compInst", S(u"№"),
+         S(u"Маска"), S(u"наименование состояния 0"), S(u"наименование состояния 1")},
+        {"0", "60000", "1", "2", "Inst0", "3", "0", "1", "a0", "a1"},
+        {"", "", "", "", "", "", "1", "65535", "b0"},
+        {"", "", "", "", "", "", "2", "4", "", "c1"},
+        {},
+        {"1", "7", "3", "4", S(u"Экз"), "0"},
+        {"2", "8", "5", "6", "", "2", "0", "16", "x", "z"},
+        {"", "", "", "", "", "", "1", "32", "y", "w"},
+    };
+    ASSERT_EQ(d.rows(SlowSost), 8);
+    for (int r = 1; r <= 8; ++r) EXPECT_EQ(d.row(SlowSost, r), sost[std::size_t(r - 1)]) << "row " << r;
+    const std::vector<QStringList> asu = {
+        {"-----", S(u"№"), S(u"ID параметра"), S(u"группа"), S(u"№ в группе")},
+        {"countPrmIsxProt", "2"},
+        {"PrmAdr", "1", "2", "3"},
+        {"PrmSpeed", "4", "5", "6"},
+        {"PrmStopByte", "7", "8", "9"},
+        {"PrmEdIzm", "10", "11", "12"},
+        {"MassPrmIsxPolzProtASU_0", "0", "21", "1", "2"},
+        {"MassPrmIsxPolzProtASU_1", "1", "22", "3", "4"},
+    };
+    for (int r = 1; r <= 8; ++r) EXPECT_EQ(d.row(ProtASU, r), asu[std::size_t(r - 1)]) << "row " << r;
+    // Two pairs: sources in rows 7..8, row 9 empty, values in rows 10..11.
+    EXPECT_EQ(d.row(ProtTMC, 2), (QStringList{"countPrmIsxProt", "2"}));
+    EXPECT_EQ(d.row(ProtTMC, 6), (QStringList{"PrmEdIzm", "34", "4", "4"}));
+    EXPECT_EQ(d.row(ProtTMC, 8), (QStringList{"MassPolzProtTMC_PrmIst1", "1", "42", "5", "6"}));
+    EXPECT_TRUE(d.row(ProtTMC, 9).isEmpty());
+    EXPECT_EQ(d.row(ProtTMC, 10), (QStringList{"MassPolzProtTMC_PrmValue0", "0", "51", "3", "4"}));
+    EXPECT_EQ(d.row(ProtTMC, 11), (QStringList{"MassPolzProtTMC_PrmValue1", "1", "52", "7", "8"}));
+    EXPECT_TRUE(d.row(Mechanism, 1).isEmpty());
+    EXPECT_EQ(d.row(Mechanism, 2), (QStringList{"FiltrMexSPO", "1445"}));
+}
+
+TEST_F(DopPrmWorkbookTest, EmptyListsLeaveTheirSheetsUnnamedAndEmpty) {
+    ConsoleTables& t = consoleTables();
+    t.MassLimitPrmASU_z.clear();
+    for (auto& g : t.MassPrmElectr_z) g.clear();
+    t.GurnalElectr.clear();
+    t.MassPrmXML_Mass.clear();
+    t.SlowSostSU.clear();
+    ASSERT_TRUE(ExportDopPrmExcel());
+    const Dump d = dump(xlsx());
+    ASSERT_EQ(d.sheets.size(), 20);
+    EXPECT_EQ(d.sheets.mid(5, 4), (QStringList{S(u"Лист15"), S(u"Лист14"), S(u"Лист13"), S(u"Лист12")}));
+    EXPECT_EQ(d.sheets[10], S(u"Лист10"));
+    EXPECT_EQ(d.sheets[11], sheetName(ProtASU));
+    for (int i : {5, 6, 7, 8, 10}) EXPECT_TRUE(d.cells.at(d.sheets[i]).empty()) << i;
+    // No SCADA protocol parameters: the head and rows 2..6 only.
+    for (int r = 7; r <= d.rows(ProtASU); ++r) EXPECT_TRUE(d.row(ProtASU, r).isEmpty()) << r;
+    EXPECT_EQ(d.row(ProtASU, 6).value(0), QStringLiteral("PrmEdIzm"));
+    EXPECT_EQ(d.row(ProtASU, 2), (QStringList{"countPrmIsxProt", "0"}));
+}
+
+TEST_F(DopPrmWorkbookTest, ImportOfTheExportRestoresEveryCarriedField) {
+    fillTables();
+    ASSERT_TRUE(ExportDopPrmExcel());
+    ConsoleTables expected = consoleTables();
+    expected.DopPrmSPOZur07[3].ID = 0;  // above the signed range: the default
+    expected.MassLimitPrmASU_z[0].NameSearchPrm.clear();
+    for (std::size_t i = 1; i < expected.MassPrmXML_Mass.size(); ++i) expected.MassPrmXML_Mass[i].ID = 0;
+
+    // Every carried field changed; what no sheet carries is left as exported.
+    ConsoleTables& t = consoleTables();
+    for (auto& p : t.DopPrmSPOZur07) p = {};
+    for (auto& p : t.ErrGPrmSPOZur07) p = {};
+    for (auto& p : t.PuskGPrmSPOZur07) p = {};
+    for (auto& p : t.PrmUF_SPOZur07) {
+        const QString keepV = p.NameVal_SPO, keepC = p.NameColumn;
+        p = {};
+        p.NameVal_SPO = keepV;
+        p.NameColumn = keepC;
+    }
+    for (auto& p : t.MassPlotter) p = {};
+    t.MassLimitPrmASU_z = {TPrmDop_type{}};
+    for (auto& g : t.MassPrmElectr_z)
+        for (auto& p : g) p = {p.ID, 9, 9, {}, {}, p.NameSearchPrm};
+    t.GurnalElectr.assign(6, false);
+    t.MassPrmXML_Mass = {{5, 0, 0, {}, {}, {}}};
+    t.SlowSostSU.clear();
+    t.NastrPolzProtASU = {};
+    t.MassPrmIsxPolzProtASU.clear();
+    t.NastrPolzProtTMC = {};
+    t.MassPolzProtTMC = {};
+    t.FiltrMexSPO = 0;
+
+    ASSERT_TRUE(ImportDopPrmExcel(nullptr, xls()));  // the ".xlsx" twin is read
+    EXPECT_EQ(t.DopPrmSPOZur07, expected.DopPrmSPOZur07);
+    EXPECT_EQ(t.ErrGPrmSPOZur07, expected.ErrGPrmSPOZur07);
+    EXPECT_EQ(t.PuskGPrmSPOZur07, expected.PuskGPrmSPOZur07);
+    EXPECT_EQ(t.PrmUF_SPOZur07, expected.PrmUF_SPOZur07);
+    EXPECT_EQ(t.MassPlotter, expected.MassPlotter);
+    EXPECT_EQ(t.MassLimitPrmASU_z, expected.MassLimitPrmASU_z);
+    EXPECT_EQ(t.MassPrmElectr_z, expected.MassPrmElectr_z);
+    EXPECT_EQ(t.GurnalElectr, expected.GurnalElectr);
+    EXPECT_EQ(t.MassPrmXML_Mass, expected.MassPrmXML_Mass);
+    EXPECT_EQ(t.SlowSostSU, expected.SlowSostSU);
+    EXPECT_EQ(t.NastrPolzProtASU, expected.NastrPolzProtASU);
+    EXPECT_EQ(t.MassPrmIsxPolzProtASU, expected.MassPrmIsxPolzProtASU);
+    EXPECT_EQ(t.NastrPolzProtTMC, expected.NastrPolzProtTMC);
+    EXPECT_EQ(t.MassPolzProtTMC, expected.MassPolzProtTMC);
+    EXPECT_EQ(t.FiltrMexSPO, expected.FiltrMexSPO);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// Hand-made sheets: what each rule takes, passes over and defaults.
+TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
+    struct Case {
+        const char* name;
+        Sheets sheets;
+        std::function<void(ConsoleTables&)> before;
+        std::function<void(const ConsoleTables&)> check;
+    };
+    const auto many = [](int n, int cols) {
+        std::vector<QStringList> rows = {{"head"}};
+        for (int i = 0; i < n; ++i) {
+            QStringList r = {N(i)};
+            for (int c = 1; c < cols; ++c) r << QStringLiteral("r%1c%2").arg(i).arg(c);
+            r[4] = QStringLiteral("#%1").arg(i);  // a numeric ID cell
+            rows.push_back(r);
+        }
+        return rows;
+    };
+    const auto nothing = [](ConsoleTables&) {};
+    const std::vector<Case> cases = {
+        {"special: 50 rows fill 45 entries", {{sheetName(Special), many(50, 8)}}, nothing,
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.DopPrmSPOZur07[44].NameVal_SPO, QStringLiteral("r44c1"));
+             EXPECT_EQ(t.DopPrmSPOZur07[44].ID, 44u);
+             EXPECT_EQ(t.DopPrmSPOZur07[0].InGrp, 0);  // a text that is no number
+         }},
+        {"start journal: 7 rows fill 6 entries", {{sheetName(Start), many(7, 9)}}, nothing,
+         [](const ConsoleTables& t) { EXPECT_EQ(t.PuskGPrmSPOZur07[5].NameColumn, QStringLiteral("r5c8")); }},
+        {"start journal: the scan ends at an empty A",
+         {{sheetName(Start), [&] {
+               auto rows = many(4, 9);
+               rows.insert(rows.begin() + 3, QStringList{"", "gap"});
+               return rows;
+           }()}},
+         [](ConsoleTables& t) { t.PuskGPrmSPOZur07[2].NameColumn = QStringLiteral("keep"); },
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.PuskGPrmSPOZur07[1].NameColumn, QStringLiteral("r1c8"));
+             EXPECT_EQ(t.PuskGPrmSPOZur07[2].NameColumn, QStringLiteral("keep"));
+         }},
+        {"alarm journal: bad group -1, empty group 0",
+         {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "x", "", "n"}, {"1", "", "", "", "", "#3", "y"}}}},
+         nothing,
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, -1);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InOfGrp, 0);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[1].InGrp, 3);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[1].InOfGrp, -1);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 0u);
+         }},
+        {"U/f: empty group -1, the console name kept",
+         {{sheetName(UF), {{"h"}, {"0", "srch", "nm", "0x10", "", " 4", "sym"}}}},
+         [](ConsoleTables& t) { t.PrmUF_SPOZur07[0].NameVal_SPO = QStringLiteral("keep"); },
+         [](const ConsoleTables& t) {
+             const TPrmGrnSPOZur07& p = t.PrmUF_SPOZur07[0];
+             EXPECT_EQ(p.NameVal_SPO, QStringLiteral("keep"));
+             EXPECT_EQ(p.ID, 16u);
+             EXPECT_EQ(p.InGrp, -1);
+             EXPECT_EQ(p.InOfGrp, 4);
+             EXPECT_EQ(p.NameSym, QStringLiteral("sym"));
+         }},
+        {"SCADA limits: emptied, rows without A skipped, defaults -1",
+         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"", "skip"}, {"x", "b", "", "z", "", "B"}}}},
+         [](ConsoleTables& t) { t.MassLimitPrmASU_z.resize(5); },
+         [](const ConsoleTables& t) {
+             ASSERT_EQ(t.MassLimitPrmASU_z.size(), 2u);
+             EXPECT_EQ(t.MassLimitPrmASU_z[0], (TPrmDop_type{7, 1, 2, "A", "a", {}}));
+             EXPECT_EQ(t.MassLimitPrmASU_z[1], (TPrmDop_type{0, -1, -1, "B", "b", {}}));
+         }},
+        {"meter: a band's rows past its group's last entry are passed over",
+         {{sheetName(Electr), {{"h"},
+                               {"0", "a", "#1", "#1", "A", "", "", "", "", "", "0", "c", "x", "", "C"},
+                               {"", "", "", "", "", "", "", "", "", "", "1", "d", "", "", "D"},
+                               {"", "", "", "", "", "", "", "", "", "", "2", "e", "", "", "E"}}}},
+         [](ConsoleTables& t) { t.MassPrmElectr_z[2][0].ID = 77; },
+         [](const ConsoleTables& t) {
+             ASSERT_EQ(t.MassPrmElectr_z.size(), 6u);
+             ASSERT_EQ(t.MassPrmElectr_z[2].size(), 2u);
+             EXPECT_EQ(t.MassPrmElectr_z[0][0].Name, QStringLiteral("a"));
+             EXPECT_EQ(t.MassPrmElectr_z[2][0].Name, QStringLiteral("c"));
+             EXPECT_EQ(t.MassPrmElectr_z[2][0].Gr, 0);
+             EXPECT_EQ(t.MassPrmElectr_z[2][0].ID, 77u);
+             EXPECT_EQ(t.MassPrmElectr_z[2][1].Sym, QStringLiteral("D"));
+             EXPECT_EQ(t.MassPrmElectr_z[1][0].Name, QString());
+         }},
+        {"meter journal: only \"1\" sets a flag",
+         {{sheetName(ElectrJournal), {{"h"}, {"1", "2", "#1", "", "1", "1"}}}},
+         nothing,
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.GurnalElectr, (std::vector<bool>{true, false, true, false, true, true}));
+         }},
+        {"meter journal: an empty A2 changes nothing",
+         {{sheetName(ElectrJournal), {{"h"}, {"", "1", "1"}}}},
+         [](ConsoleTables& t) { t.GurnalElectr.assign(6, true); },
+         [](const ConsoleTables& t) { EXPECT_EQ(t.GurnalElectr, std::vector<bool>(6, true)); }},
+        {"XML: the first row keeps the first ID, the rest get 0",
+         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "q", "A", "xa"}, {"1", "b", "", "", "B", "xb"}}}},
+         [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}, {7, 1, 1, {}, {}, {}}}; },
+         [](const ConsoleTables& t) {
+             ASSERT_EQ(t.MassPrmXML_Mass.size(), 2u);
+             EXPECT_EQ(t.MassPrmXML_Mass[0], (TPrmDop_type{9, 1, 0, "A", "a", "xa"}));
+             EXPECT_EQ(t.MassPrmXML_Mass[1], (TPrmDop_type{0, 0, 0, "B", "b", "xb"}));
+         }},
+        {"XML: a sheet without data rows leaves the list",
+         {{sheetName(XML), {{"h"}}}},
+         [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}}; },
+         [](const ConsoleTables& t) { EXPECT_EQ(t.MassPrmXML_Mass.size(), 2u); }},
+        {"status words: the index sizes the list, states by their index",
+         {{sheetName(SlowSost), {{"h"},
+                                 {"2", "#300", "", "x", "I", "#2", "1", "$FF", "on", "off"},
+                                 {"", "", "", "", "", "", "5", "#9", "ignored"},
+                                 {"", "", "", "", "", "", "z", "#3", "zero"},
+                                 {"q", "#9", "", "", "", "", "0", "#1"},
+                                 {"#254", "", "", "", "", "#1"}}}},
+         nothing,
+         [](const ConsoleTables& t) {
+             ASSERT_EQ(t.SlowSostSU.size(), 255u);
+             const TStructSlowSost& w = t.SlowSostSU[2];
+             EXPECT_EQ(w.ID, 9);  // the row with "q" in A writes word 2 again
+             EXPECT_EQ(w.IDPrm, 0);
+             EXPECT_EQ(w.CountRash, 0);
+             EXPECT_EQ(t.SlowSostSU[0], TStructSlowSost{});
+             EXPECT_EQ(t.SlowSostSU[254].CountRash, 1);
+         }},
+        {"status words: a state row fills its word",
+         {{sheetName(SlowSost), {{"h"},
+                                 {"0", "#65535", "#1", "#2", "I", "#2", "1", "$FF", "on", "off"},
+                                 {"", "", "", "", "", "", "5", "#9", "ignored"},
+                                 {"", "", "", "", "", "", "z", "#3", "zero"}}}},
+         nothing,
+         [](const ConsoleTables& t) {
+             ASSERT_EQ(t.SlowSostSU.size(), 1u);
+             EXPECT_EQ(t.SlowSostSU[0], (TStructSlowSost{65535, 1, 2, "I", 2, {3, 255}, {"zero", "on"}, {"", "off"}}));
+         }},
+        {"SCADA protocol: unit group kept, list rows checked, rows before the count lost",
+         {{sheetName(ProtASU), {{"h"},
+                                {"MassPrmIsxPolzProtASU_0", "#0", "#99", "#1", "#1"},
+                                {"countPrmIsxProt", "#5"},
+                                {"PrmAdr", "#-4", "x", ""},
+                                {"PrmEdIzm", "#6", "", ""},
+                                {"MassPrmIsxPolzProtASU_7", "#7", "#1", "#1", "#1"},
+                                {"xMassPrmIsxPolzProtASU_1", "#1", "#8", "#2", "#3"},
+                                {"MassPrmIsxPolzProtASU_2", "#2", "#-8", "#2", "#3"},
+                                {"MassPrmIsxPolzProtASU_3", "#3", "#8", "", "#3"}}}},
+         [](ConsoleTables& t) {
+             t.NastrPolzProtASU.PrmEdIzm = {1, 2, 3};
+             t.NastrPolzProtASU.PrmAdr = {1, 2, 3};
+             t.MassPrmIsxPolzProtASU.resize(1);
+         },
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, 5);
+             EXPECT_EQ(t.NastrPolzProtASU.PrmAdr, (TPrmRef{0, 0, 0}));
+             EXPECT_EQ(t.NastrPolzProtASU.PrmEdIzm, (TPrmRef{6, 2, 3}));
+             EXPECT_EQ(t.MassPrmIsxPolzProtASU,
+                       (std::vector<TPrmIsxPolzProt>{{0, 0, 0}, {8, 2, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+         }},
+        {"TMC protocol: new pairs (0, -1, -1), sources and values by index",
+         {{sheetName(ProtTMC), {{"h"},
+                                {"PrmEdIzm", "#6", "", "x"},
+                                {"countPrmIsxProt", "#2"},
+                                {"MassPolzProtTMC_PrmIst1", "#1", "#5", "#6", "#7"},
+                                {"MassPolzProtTMC_PrmValue0", "#0", "#8", "#9", "#10"},
+                                {"MassPolzProtTMC_PrmValue2", "#2", "#8", "#9", "#10"}}}},
+         [](ConsoleTables& t) { t.NastrPolzProtTMC.PrmEdIzm = {1, 2, 3}; },
+         [](const ConsoleTables& t) {
+             EXPECT_EQ(t.NastrPolzProtTMC.PrmEdIzm, (TPrmRef{6, 0, 0}));
+             EXPECT_EQ(t.MassPolzProtTMC.countPrmIsxProt, 2);
+             EXPECT_EQ(t.MassPolzProtTMC.Rows,
+                       (std::vector<TPolzProtTMCRow>{{0, -1, -1, 8, 9, 10}, {5, 6, 7, 0, -1, -1}}));
+         }},
+        {"mechanisms: a negative or too large mask reads 0 and the scan goes on",
+         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#-1"}, {"FiltrMexSPO", "#4000000000"}, {"FiltrMexSPO", "#7"},
+                                  {"FiltrMexSPO", "#9"}}}},
+         nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 7u); }},
+        {"mechanisms: a bad value last leaves 0",
+         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "x"}}}},
+         [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
+         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 0u); }},
+        {"a name with a trailing blank is not a sheet of the workbook",
+         {{sheetName(Mechanism) + QStringLiteral(" "), {{}, {"FiltrMexSPO", "#3"}}},
+          {QStringLiteral("other"), {{}, {"FiltrMexSPO", "#4"}}}},
+         [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
+         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 5u); }},
+    };
+    std::vector<Sheets> sets;
+    for (const Case& c : cases) sets.push_back(c.sheets);
+    const QStringList files = makeBooks(sets);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        resetConsoleTables();
+        c.before(consoleTables());
+        ASSERT_EQ(import(files.value(int(i))), Read);
+        c.check(consoleTables());
+    }
+}
+
+// A cell the format forbids stops the import; what was read before it stays.
+TEST_F(DopPrmWorkbookTest, AbortsKeepWhatWasReadBefore) {
+    struct Case {
+        const char* name;
+        int sheet;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"negative special ID", Special, {{"h"}, {"0", "", "", "", "#1"}, {"1", "", "", "", "-1"}}},
+        {"negative U/f ID", UF, {{"h"}, {"0", "", "", "#-1"}}},
+        {"negative recorder setpoint ID", Plotter, {{"h"}, {"0", "", "", "#1", "", "", "", "", "", "#-2"}}},
+        {"negative SCADA limit ID", LimitASU, {{"h"}, {"0", "", "#-3"}}},
+        {"status-word index above 254", SlowSost, {{"h"}, {"#255", "#1"}}},
+        {"negative status-word index", SlowSost, {{"h"}, {"-1", "#1"}}},
+        {"status-word ID above 65535", SlowSost, {{"h"}, {"#0", "#65536"}}},
+        {"negative state count", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#-1"}}},
+        {"state count beyond any list", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#2000000000"}}},
+        {"negative state index", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#2", "#-1"}}},
+        {"state mask above 65535", SlowSost, {{"h"}, {"#0", "#1", "", "", "", "#2", "#0", "#65536"}}},
+        {"negative SCADA protocol count", ProtASU, {{"h"}, {"countPrmIsxProt", "#-1"}}},
+        {"negative TMC pair count", ProtTMC, {{"h"}, {"countPrmIsxProt", "#-1"}}},
+    };
+    // The mechanism sheet comes first and stays read; then the rows of an
+    // aborted sheet read before the bad one stay too.
+    std::vector<Sheets> sets;
+    for (const Case& c : cases) sets.push_back({{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#6"}}}, {sheetName(c.sheet), c.rows}});
+    sets.push_back({{sheetName(LimitASU), {{"h"}, {"0", "a", "#1"}, {"1", "b", "#-1"}, {"2", "c", "#3"}}}});
+    sets.push_back({{sheetName(Special), {{"h"}, {"0", "a", "", "", "#1"}, {"1", "b", "", "", "#-1"}}}});
+    const QStringList files = makeBooks(sets);
+    ASSERT_EQ(files.size(), int(std::size(cases)) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        resetConsoleTables();
+        consoleTables().FiltrMexSPO = 1;
+        EXPECT_EQ(import(files[int(i)]), Aborted);
+        EXPECT_EQ(consoleTables().FiltrMexSPO, 6u);
+    }
+    resetConsoleTables();
+    ASSERT_EQ(import(files[files.size() - 2]), Aborted);
+    ASSERT_EQ(consoleTables().MassLimitPrmASU_z.size(), 1u);
+    EXPECT_EQ(consoleTables().MassLimitPrmASU_z[0].Name, QStringLiteral("a"));
+    resetConsoleTables();
+    ASSERT_EQ(import(files.back()), Aborted);
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("a"));
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].ID, 1u);
+}
+
+TEST_F(DopPrmWorkbookTest, AFileThatCannotBeReadChangesNoTable) {
+    fillTables();
+    const ConsoleTables before = consoleTables();
+    EXPECT_FALSE(ImportDopPrmExcel(nullptr, xls()));
+    QFile f(xls());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    EXPECT_FALSE(ImportDopPrmExcel(nullptr, xls()));
+    EXPECT_EQ(consoleTables().SlowSostSU, before.SlowSostSU);
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07, before.DopPrmSPOZur07);
+    EXPECT_EQ(consoleTables().FiltrMexSPO, before.FiltrMexSPO);
+}
+
+// A save that fails is reported with the file's name; nothing is left behind.
+TEST_F(DopPrmWorkbookTest, AFailedSaveIsReported) {
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("missing/Pump.pjk"));
+    EXPECT_FALSE(ExportDopPrmExcel());
+    const auto records = ui.dialogs.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].text.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("missing/DopPrmZuro07.xlsx")))))
+        << records[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// The old binary format, made from the export by LibreOffice.
+TEST_F(DopPrmWorkbookTest, ReadsTheExportConvertedToTheOldBinaryFormat) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: no .xls can be made";
+    fillTables();
+    ASSERT_TRUE(ExportDopPrmExcel());
+    const ConsoleTables expected = consoleTables();
+    QTemporaryDir work;
+    const QString converted = sofficeConvert(xlsx(), QStringLiteral("xls"), QStringLiteral("xls"), work.path());
+    ASSERT_FALSE(converted.isEmpty());
+    ASSERT_TRUE(QFile::remove(xlsx()));
+    ASSERT_TRUE(QFile::rename(converted, xls()));
+    resetConsoleTables();
+    ASSERT_TRUE(ImportDopPrmExcel(nullptr, xls()));
+    const ConsoleTables& t = consoleTables();
+    EXPECT_EQ(t.SlowSostSU, expected.SlowSostSU);
+    EXPECT_EQ(t.MassPolzProtTMC, expected.MassPolzProtTMC);
+    EXPECT_EQ(t.PrmUF_SPOZur07[7].NamePrm, expected.PrmUF_SPOZur07[7].NamePrm);
+    EXPECT_EQ(t.MassPrmElectr_z[1][27].Sym, QStringLiteral("E1_27"));
+    EXPECT_EQ(t.FiltrMexSPO, expected.FiltrMexSPO);
+}
+
+}  // namespace
+}  // namespace movra::test
