@@ -11,6 +11,7 @@
 #include <map>
 
 #include "console/console_editor_state.h"
+#include "console/console_validity.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -78,8 +79,6 @@ struct ConsoleEditorPageHooks {
     std::function<void()> focusEventGrid;
     // At close: the route-window panel, when it is open.
     std::function<void()> closeRoutePanel;
-    // "Проверка достоверности".
-    std::function<void()> validityCheck;
 };
 
 class ConsoleEditorWindow : public QDialog {
@@ -111,6 +110,8 @@ public:
     void ButCanselClick();
     void PageControl1Change();
     void PageControl2Change();
+    // "Проверка достоверности": the pages walked, the findings shown.
+    void Button24Click();
     void InitEditorState();
     void FillAllPages();
     // Mechanism boxes.
@@ -128,6 +129,7 @@ private:
     void buildPages();
     void buildMechanismGroup(QWidget* page);
     void setMechanismBoxes(std::uint32_t mask);
+    bool showValidityPage(const ValidityPage& page);
     void runHook(const std::function<void()>& hook) const {
         if (hook) hook();
     }
