@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -122,7 +123,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     butCansel_->setObjectName(QStringLiteral("ButCansel"));
     butCansel_->setAutoDefault(false);
     for (QPushButton* b : {button24_, butOK_, butCansel_}) b->resize(170, 27);
-    connect(button24_, &QPushButton::clicked, this, [this] { runHook(hooks_.validityCheck); });
+    connect(button24_, &QPushButton::clicked, this, [this] { Button24Click(); });
     connect(butOK_, &QPushButton::clicked, this, [this] { But_OKClick(); });
     connect(butCansel_, &QPushButton::clicked, this, [this] { ButCanselClick(); });
 
@@ -404,6 +405,30 @@ void ConsoleEditorWindow::PageControl2Change() {
     }
     runHook(hooks_.pageControlASUChange);
     FormResize();
+}
+
+// ---------------------------------------------------------------------------
+// Validity check
+
+void ConsoleEditorWindow::Button24Click() {
+    dialogs().showMessage(CheckValidity([this](const ValidityPage& p) { return showValidityPage(p); }));
+}
+
+bool ConsoleEditorWindow::showValidityPage(const ValidityPage& p) {
+    QTabWidget* tabs = p.control == ValidityControl::Main  ? pageControl1_
+                       : p.control == ValidityControl::Sub ? pageControl2_
+                                                           : pageContProt_;
+    const int i = tabIndex(tabs, QString::fromLatin1(p.objectName));
+    if (i < 0) return false;
+    {
+        // A page set in code runs only the handler named here, once: a
+        // hidden sub-page is made active and examined all the same.
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(i);
+    }
+    if (p.control == ValidityControl::Main) PageControl1Change();
+    else PageControl2Change();
+    return tabs->currentIndex() == i;
 }
 
 // ---------------------------------------------------------------------------

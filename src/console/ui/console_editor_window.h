@@ -11,6 +11,7 @@
 #include <map>
 
 #include "console/console_editor_state.h"
+#include "console/console_validity.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -116,6 +117,8 @@ public:
     void ButCanselClick();
     void PageControl1Change();
     void PageControl2Change();
+    // "Проверка достоверности": the pages walked, the findings shown.
+    void Button24Click();
     void InitEditorState();
     void FillAllPages();
     // Mechanism boxes.
@@ -133,6 +136,7 @@ private:
     void buildPages();
     void buildMechanismGroup(QWidget* page);
     void setMechanismBoxes(std::uint32_t mask);
+    bool showValidityPage(const ValidityPage& page);
     void runHook(const std::function<void()>& hook) const {
         if (hook) hook();
     }
