@@ -79,8 +79,6 @@ struct ConsoleEditorPageHooks {
     std::function<void()> focusEventGrid;
     // At close: the route-window panel, when it is open.
     std::function<void()> closeRoutePanel;
-    // "Проверка достоверности".
-    std::function<void()> validityCheck;
     // After the workbook import has refilled the pages: the status-word
     // table's click, then the status words rebuilt from that table.
     std::function<void()> afterImport;
