@@ -26,6 +26,7 @@
 #include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
 #include "params/ui/regmap_builder_window.h"
+#include "office/asu_workbook.h"
 #include "office/lang_workbook.h"
 #include "office/regmap_workbook.h"
 #include "params/regmap_hooks.h"
@@ -70,6 +71,7 @@ void installApplication(MainWindow& w) {
     connectMainWindowCommands(w);
     connectLangEditorCommands(w);
     installLangWorkbookHooks();
+    installConsoleWorkbookHooks();
     regMapWorkbookHooks().createMapRegExcel = [](int langIndex, bool frameCells) {
         return CreateMapRegExcel(nullptr, langIndex, frameCells);
     };

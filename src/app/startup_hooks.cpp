@@ -6,6 +6,7 @@
 #include "compiler/net_compiler.h"
 #include "compiler/plugin_loader.h"
 #include "console/console_ini.h"
+#include "console/console_workbooks.h"
 #include "console/pult_tree.h"
 #include "core/build_state.h"
 #include "core/project_file.h"
@@ -47,6 +48,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("MainCommandHooks"), hookList(mainCommandHooks()));
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
+    names << unsetRequiredHooks(QStringLiteral("ConsoleWorkbookHooks"), hookList(consoleWorkbookHooks()));
     return names;
 }
 

@@ -17,6 +17,7 @@
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_polz_prot_page.h"
 #include "console/ui/console_troubl_page.h"
+#include "console/ui/console_workbook_buttons.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -134,6 +135,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installSlowSostPage(*this);
     installPolzProtPages(*this);
     installTroublPage(*this);
+    connectConsoleWorkbookButtons(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 

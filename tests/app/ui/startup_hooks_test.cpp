@@ -8,6 +8,7 @@
 #include "compiler/plugin_loader.h"
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/project_windows.h"
+#include "console/console_workbooks.h"
 #include "core/build_state.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "lang/keyboard_layouts.h"
@@ -47,6 +48,7 @@ protected:
         resetExchangeJournalState();
         resetPluginState();
         langWorkbookHooks() = {};
+        consoleWorkbookHooks() = {};
         MainWindowTest::TearDown();
     }
 };
