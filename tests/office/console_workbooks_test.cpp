@@ -1,0 +1,315 @@
+// The console-data editor's workbooks: the event list ("SpisTrend"), the
+// troubleshooting routes ("TroublShuting") and the SCADA access lists
+// ("Dostup_ASU"), written here and edited or made by openpyxl and LibreOffice.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "console/console_workbooks.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "office/asu_workbook.h"
+#include "office/trend_workbook.h"
+#include "office/troubl_workbook.h"
+#include "office_fixture.h"
+
+namespace movra::test {
+namespace {
+
+// The workbook as openpyxl reads it: sheet names in order and every sheet's
+// values as text, trailing empty cells and rows dropped. Every value written
+// must be a text (a string cell in a text-formatted cell).
+struct Book {
+    QStringList sheets;
+    std::map<QString, std::vector<QStringList>> rows;
+    QStringList row(const QString& sheet, int r) const {
+        const auto it = rows.find(sheet);
+        return it == rows.end() || r < 1 || std::size_t(r) > it->second.size() ? QStringList()
+                                                                               : it->second[std::size_t(r - 1)];
+    }
+    int count(const QString& sheet) const {
+        const auto it = rows.find(sheet);
+        return it == rows.end() ? 0 : int(it->second.size());
+    }
+};
+
+Book readBook(const QString& path) {
+    const QString out = runPython(QStringLiteral(
+        "import openpyxl, json, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "res = {'sheets': wb.sheetnames, 'rows': {}, 'bad': 0}\n"
+        "for ws in wb.worksheets:\n"
+        "    res['rows'][ws.title] = [['' if c.value is None else c.value for c in row] for row in ws.iter_rows()]\n"
+        "    res['bad'] += sum(1 for row in ws.iter_rows() for c in row\n"
+        "                      if c.value is not None and (not isinstance(c.value, str) or c.number_format != '@'))\n"
+        "print(json.dumps(res))\n"), {path});
+    Book b;
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o[QStringLiteral("bad")].toInt(), 0) << "a value that is not a text cell";
+    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) b.sheets << v.toString();
+    const QJsonObject sheets = o[QStringLiteral("rows")].toObject();
+    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
+        std::vector<QStringList> rows;
+        for (const QJsonValue& r : it.value().toArray()) {
+            QStringList row;
+            for (const QJsonValue& c : r.toArray()) row << c.toString();
+            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+            rows.push_back(row);
+        }
+        while (!rows.empty() && rows.back().isEmpty()) rows.pop_back();
+        b.rows[it.key()] = rows;
+    }
+    return b;
+}
+
+// A workbook made by openpyxl: sheets is a Python list of (name, rows), each
+// row a list of values (None for an empty cell).
+bool makeBook(const QString& path, const QString& sheets) {
+    return !runPython(QStringLiteral("import openpyxl, sys\n"
+                                     "wb = openpyxl.Workbook()\n"
+                                     "wb.remove(wb.active)\n"
+                                     "for name, rows in %1:\n"
+                                     "    ws = wb.create_sheet(name)\n"
+                                     "    for r, row in enumerate(rows, 1):\n"
+                                     "        for c, v in enumerate(row, 1):\n"
+                                     "            if v is not None: ws.cell(row=r, column=c, value=v)\n"
+                                     "wb.save(sys.argv[1])\n")
+                          .arg(sheets),
+                      {path})
+                .isNull();
+}
+
+// Edits a saved workbook with openpyxl: `edits` runs with wb loaded.
+bool editBook(const QString& path, const QString& edits) {
+    return !runPython(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n") + edits +
+                          QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                      {path})
+                .isNull();
+}
+
+QStringList L(std::initializer_list<const char16_t*> items) {
+    QStringList l;
+    for (const char16_t* s : items) l << QString::fromUtf16(s);
+    return l;
+}
+
+const QString kCaption = S(u"Подготовка данных");
+
+class ConsoleWorkbookTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        installConsoleWorkbookHooks();
+    }
+    void TearDown() override {
+        consoleWorkbookHooks() = {};
+        resetConsoleTables();
+        OfficeTest::TearDown();
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    ConsoleTables& t() { return consoleTables(); }
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------- event list
+
+TPrm_type prm(std::uint32_t id, std::uint16_t gr, std::uint16_t inGr, const char16_t* name, const char16_t* col) {
+    TPrm_type p;
+    p.ID = id;
+    p.Gr = gr;
+    p.InGr = inGr;
+    p.Sym = QStringLiteral("p%1").arg(id);
+    p.Name = QString::fromUtf16(name);
+    p.NamCool = QString::fromUtf16(col);
+    return p;
+}
+
+class TrendWorkbookTest : public ConsoleWorkbookTest {
+protected:
+    void SetUp() override {
+        ConsoleWorkbookTest::SetUp();
+        TTrend_type a;
+        a.ID = 0;
+        a.nGr = 3;
+        a.InGr = 1;
+        a.Sym = QStringLiteral("Ust");
+        a.Name = S(u"Уставка");
+        a.Typ = 2;
+        a.TypIndEvent = 1;
+        a.MassAdrPrm = {prm(70000, 4, 5, u"Ток", u"I, А"), prm(9, 1, 2, u"Напряжение", u"U")};
+        a.CountPrm = 2;
+        TTrend_type b;  // parameters but no symbol: counted in the block, no rows
+        b.ID = 1;
+        b.nGr = 3;
+        b.InGr = 2;
+        b.Name = S(u"Без символа");
+        b.MassAdrPrm = {prm(1, 1, 1, u"x", u"y")};
+        b.CountPrm = 1;
+        TTrend_type c;  // no parameters
+        c.ID = 2;
+        c.nGr = 7;
+        c.InGr = 0;
+        c.Sym = QStringLiteral("Stop");
+        c.Name = S(u"Останов");
+        c.Typ = 14;
+        t().MassTrend_type = {a, b, c};
+        t().CountMassTrend = 3;
+        for (int f = 0; f < kFiltrCount; ++f) t().FiltrTrend[std::size_t(f)].Name = QStringLiteral("F%1").arg(f);
+    }
+    QString workbook() const { return path("SpisTrend.xlsx"); }
+};
+
+TEST_F(TrendWorkbookTest, ExportWritesTheListsTheParametersAndTheFilters) {
+    exportTrendListWorkbook();
+    EXPECT_TRUE(ui.dialogs.records().empty());  // success is silent
+    const Book b = readBook(workbook());
+    // Four sheets in front of the default one; the third keeps its name.
+    EXPECT_EQ(b.sheets, L({u"Список трендов", u"Параметры трендов", u"Лист3", u"Фильтры событий", u"Лист1"}));
+    const QString list = S(u"Список трендов"), prms = S(u"Параметры трендов"), filters = S(u"Фильтры событий");
+    EXPECT_EQ(b.row(list, 1), L({u"ID", u"Группа", u"В группе", u"Наименование", u"Симв.обозначение",
+                                 u"Кол.параметров", u"Тип для фильтра", u"Тип для расшифровки"}));
+    EXPECT_EQ(b.row(list, 2), L({u"0", u"3", u"1", u"Уставка", u"Ust", u"2", u"2", u"1"}));
+    EXPECT_EQ(b.row(list, 3), L({u"1", u"3", u"2", u"Без символа", u"", u"1", u"0", u"0"}));
+    EXPECT_EQ(b.row(list, 4), L({u"2", u"7", u"0", u"Останов", u"Stop", u"0", u"14", u"0"}));
+    EXPECT_EQ(b.count(list), 4);
+    EXPECT_EQ(b.row(prms, 1), L({u"Симв.обозначение тренда", u"№", u"ID", u"Группа ", u"В группе", u"Наименование",
+                                 u"Симв.обозначение", u"Наим.столбца журнала"}));
+    EXPECT_TRUE(b.row(prms, 2).isEmpty());
+    EXPECT_EQ(b.row(prms, 3), L({u"Ust{"}));
+    EXPECT_EQ(b.row(prms, 4), L({u"", u"0", u"70000", u"4", u"5", u"Ток", u"p70000", u"I, А"}));
+    EXPECT_EQ(b.row(prms, 5), L({u"", u"1", u"9", u"1", u"2", u"Напряжение", u"p9", u"U"}));
+    EXPECT_EQ(b.row(prms, 6), L({u"}"}));
+    EXPECT_EQ(b.count(prms), 6);
+    EXPECT_EQ(b.row(filters, 1), L({u"N", u"Name"}));
+    EXPECT_EQ(b.row(filters, 2), L({u"0", u"F0"}));
+    EXPECT_EQ(b.row(filters, 11), L({u"9", u"F9"}));
+    EXPECT_EQ(b.count(filters), 11);
+
+    // An empty event list: only the filter sheet is named.
+    t().MassTrend_type.clear();
+    t().CountMassTrend = 0;
+    exportTrendListWorkbook();
+    EXPECT_EQ(readBook(workbook()).sheets, L({u"Лист5", u"Лист4", u"Лист3", u"Фильтры событий", u"Лист1"}));
+}
+
+TEST_F(TrendWorkbookTest, ImportTakesOverKindsColumnNamesAndFilterNamesOnly) {
+    exportTrendListWorkbook();
+    const std::vector<TTrend_type> before = t().MassTrend_type;
+    ASSERT_TRUE(editBook(workbook(), QString::fromUtf16(uR"(
+l = wb['Список трендов']
+l['D2'] = 'другое имя'; l['F2'] = '9'; l['G2'] = '5'; l['H2'] = '3'; l['G4'] = 1
+p = wb['Параметры трендов']
+p['F4'] = 'другой'; p['H5'] = 'Uвх'
+wb['Фильтры событий']['B3'] = 'Аварии'
+)")));
+    importTrendListWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    std::vector<TTrend_type> want = before;
+    want[0].Typ = 5;
+    want[0].TypIndEvent = 3;
+    want[0].MassAdrPrm[1].NamCool = S(u"Uвх");
+    want[2].Typ = 1;
+    EXPECT_EQ(t().MassTrend_type, want);
+    EXPECT_EQ(t().FiltrTrend[1].Name, S(u"Аварии"));
+    EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("F2"));
+    EXPECT_TRUE(t().DMassTrend_type.empty());
+}
+
+TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
+    // Lists: a symbol with blanks and a tab at its ends finds its event; a
+    // smaller "№" shortens the list; an unknown symbol's list stores nothing;
+    // a bad ID keeps the entry's previous one, a group beyond 16 bits too; a
+    // sheet whose name ends in a blank is not the event list.
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
+ ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [10, 'X'], [None, None], [2, 'C'], [-1, 'Z'], [4, 'D']]),
+ ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], ['x', 0, 0]]),
+ ('Параметры трендов', [[], [],
+   ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [None, 2, 13, 1, 1, 'b', 's', 'c2'],
+   [None, 1, 12, 1, 2, 'c', 's', 'c1'], [None, 1, 'id', 70000, 3, 'c', 's', 'c1b'], ['}'],
+   ['Nobody{'], [None, 0, 1, 1, 1, 'x', 'x', 'x'], ['}'],
+   [None, 5, 1, 1, 1], ['Q{', 'not a row'], [None, -1, 1], [None, 'w', 1], [None, 3, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
+ ('Список трендов ', [[], [9, 9, 9]]),
+])")));
+    ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
+    const auto& buf = t().DMassTrend_type;
+    ASSERT_EQ(buf.size(), 3u);
+    EXPECT_EQ(buf[0].ID, 5);
+    EXPECT_EQ(buf[0].Typ, 3);
+    EXPECT_EQ(buf[0].TypIndEvent, 4);
+    EXPECT_EQ(buf[0].CountPrm, 2);  // the last "№" was 1
+    ASSERT_EQ(buf[0].MassAdrPrm.size(), 2u);
+    EXPECT_EQ(buf[0].MassAdrPrm[0].NamCool, QStringLiteral("c0"));
+    const TPrm_type& p1 = buf[0].MassAdrPrm[1];
+    EXPECT_EQ(std::tuple(p1.ID, p1.Gr, p1.InGr, p1.NamCool), std::tuple(12u, 1, 3, QStringLiteral("c1b")));
+    EXPECT_EQ(buf[1].CountPrm, 4);
+    ASSERT_EQ(buf[1].MassAdrPrm.size(), 4u);
+    EXPECT_EQ(buf[1].MassAdrPrm[3].NamCool, QStringLiteral("cq"));
+    EXPECT_EQ(buf[2].ID, 0);  // a word in A gives 0
+    // Filters: 10 is passed over, a negative index ends the sheet.
+    EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
+    EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
+    EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("C"));
+    EXPECT_EQ(t().FiltrTrend[4].Name, QStringLiteral("F4"));
+
+    // The parameter sheet in front of the list: every list finds no event.
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
+ ('Параметры трендов', [[], [], ['Ust{'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], ['}']]),
+ ('Список трендов', [[], [5, 1, 2, 'n', 'Ust', 2, 3, 4]]),
+])")));
+    ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
+    ASSERT_EQ(t().DMassTrend_type.size(), 1u);
+    EXPECT_TRUE(t().DMassTrend_type[0].MassAdrPrm.empty());
+}
+
+TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
+    const struct {
+        const char16_t* sheets;
+        const char* what;
+    } cases[] = {
+        {uR"([('Список трендов', [[], [0, 'три', 1, 'n', 'Ust', 0, 9, 9]])])", "a word as group"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 70000, 9]])])", "a kind beyond 16 bits"},
+        {uR"([('Список трендов', [[], [-1, 3, 1, 'n', 'Ust', 0, 9, 9]])])", "a negative ID"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, 100000000, 1, 1, 1]])])",
+         "a parameter number no list can hold"},
+    };
+    const std::vector<TTrend_type> before = t().MassTrend_type;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(c.sheets)));
+        ui.dialogs.clear();
+        importTrendListWorkbook(kCaption);
+        EXPECT_EQ(t().MassTrend_type, before);
+        EXPECT_TRUE(t().DMassTrend_type.empty());
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+        EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
+    }
+    // Not a workbook at all.
+    QFile f(workbook());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text");
+    f.close();
+    EXPECT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::BadFormat);
+}
+
+TEST_F(TrendWorkbookTest, MissingWorkbookIsReportedAndTheBufferStillMerged) {
+    TTrend_type saved = t().MassTrend_type[2];
+    saved.Typ = 6;
+    t().DMassTrend_type = {saved};
+    importTrendListWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text,
+              S(u"Программа Excel не установлена или файл ") + workbook() + S(u" не существует!!"));
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
+    EXPECT_EQ(t().MassTrend_type[2].Typ, 6);
+    EXPECT_TRUE(t().DMassTrend_type.empty());
+}
+
+}  // namespace
+}  // namespace movra::test
