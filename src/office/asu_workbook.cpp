@@ -75,7 +75,7 @@ bool ExportDostupASUExcel() {
     }
     book.activate(1);
     QString why;
-    if (!book.save(dostupASUWorkbookFile(), &why)) {
+    if (!book.save(workbookSaveName(dostupASUWorkbookFile()), &why)) {
         dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
         return false;
     }

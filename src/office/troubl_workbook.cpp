@@ -149,7 +149,7 @@ bool ExportTroublShutingExcel() {
     }
     book.activate(1);
     QString why;
-    if (!book.save(troublWorkbookFile(), &why)) {
+    if (!book.save(workbookSaveName(troublWorkbookFile()), &why)) {
         dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
         return false;
     }

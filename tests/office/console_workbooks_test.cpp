@@ -311,5 +311,194 @@ TEST_F(TrendWorkbookTest, MissingWorkbookIsReportedAndTheBufferStillMerged) {
     EXPECT_TRUE(t().DMassTrend_type.empty());
 }
 
+
+// ---------------------------------------------------------------- troubleshooting routes
+
+TWindTr window(int k) {
+    TWindTr w;
+    w.NameWind = QStringLiteral("W%1").arg(k);
+    w.NameHelp = S(u"Проверьте|питание");
+    w.NameKnYes = S(u"Да");
+    w.NameKnNot = S(u"Нет");
+    w.NameKnESC = QStringLiteral("Esc");
+    w.NomWindYes = k + 1;
+    w.NomWindNot = k + 2;
+    w.WindEnd = k == 2;
+    w.YesKnESC = true;
+    w.NomWindParent = k - 1;
+    w.IndWind = k;
+    w.ColorBrush = 0xFFCC00 + k;
+    w.ColorFont = clWindowText;
+    return w;
+}
+
+TEventU routed(const char16_t* name, int windows) {
+    TEventU e;
+    e.Name = QString::fromUtf16(name);
+    e.Gr = 2;
+    e.InGr = 5;
+    e.AdrPrm = 0x105;
+    e.YesMarsh = true;
+    e.Level = 1;
+    e.FlgMenu = 3;
+    e.contWind = windows;
+    for (int k = 0; k < windows; ++k) e.MassWind.push_back(window(k));
+    return e;
+}
+
+class TroublWorkbookTest : public ConsoleWorkbookTest {
+protected:
+    void SetUp() override {
+        ConsoleWorkbookTest::SetUp();
+        TEventU plain = routed(u"Без маршрута", 1);
+        plain.YesMarsh = false;
+        t().EventU = {routed(u"Перегрев", 1), plain, routed(u"Обрыв фазы", 3)};
+        t().DlNameWind = 120;
+        t().DlHelpWind = 300;
+        t().DlNameKnWind = 16;
+    }
+    QString workbook() const { return path("TroublShuting.xlsx"); }
+    // A sheet of hand-made rows under the export's header, empty row and "Nastr" row.
+    bool sheet(const QString& rows) {
+        return makeBook(workbook(), QString::fromUtf16(u"[('Маршруты TroublShuting', [[], [], ['Nastr', 100, 400, 20], ") +
+                                        rows + QStringLiteral("])]"));
+    }
+};
+
+TEST_F(TroublWorkbookTest, ExportWritesEveryRoutedEventWithItsWindows) {
+    exportTroublWorkbook();
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const Book b = readBook(workbook());
+    const QString s = S(u"Маршруты TroublShuting");
+    EXPECT_EQ(b.sheets, (QStringList{s, S(u"Лист1")}));
+    EXPECT_EQ(b.row(s, 1), L({u"Index", u"EventU+№", u"Name", u"Gr", u"InGr", u"AdrPrm", u"contWind", u"YesMarsh",
+                              u"№ Wind", u"NameWind", u"NameHelp", u"NameKnYes", u"NameKnNot", u"NameKnESC",
+                              u"NomWindYes", u"NomWindNot", u"WindEnd", u"YesKnESC", u"YesNorm", u"NomWindParent",
+                              u"IndWind", u"ColorBrush", u"ColorFont"}));
+    EXPECT_TRUE(b.row(s, 2).isEmpty());
+    EXPECT_EQ(b.row(s, 3), L({u"Nastr", u"120", u"300", u"16"}));
+    EXPECT_EQ(b.row(s, 4), L({u"0", u"EventU0", u"Перегрев", u"2", u"5", u"261", u"1", u"1", u"0", u"W0",
+                              u"Проверьте|питание", u"Да", u"Нет", u"Esc", u"1", u"2", u"0", u"1", u"0", u"-1", u"0",
+                              u"16763904", u"-16777208"}));
+    EXPECT_EQ(b.row(s, 5).mid(0, 10), L({u"2", u"EventU2", u"Обрыв фазы", u"2", u"5", u"261", u"3", u"1", u"0", u"W0"}));
+    EXPECT_EQ(b.row(s, 6).mid(0, 10), L({u"", u"", u"", u"", u"", u"", u"", u"", u"1", u"W1"}));
+    EXPECT_EQ(b.row(s, 7).mid(8, 9), L({u"2", u"W2", u"Проверьте|питание", u"Да", u"Нет", u"Esc", u"3", u"4", u"1"}));
+    EXPECT_EQ(b.count(s), 7);
+
+    t().EventU.clear();
+    exportTroublWorkbook();
+    const Book empty = readBook(workbook());
+    EXPECT_EQ(empty.sheets, L({u"Лист2", u"Лист1"}));
+    EXPECT_EQ(empty.count(S(u"Лист2")), 0);
+}
+
+TEST_F(TroublWorkbookTest, ReimportRestoresEveryRouteIncludingTheFirstEvents) {
+    exportTroublWorkbook();
+    std::vector<TEventU> want = t().EventU;
+    for (TEventU& e : want)
+        for (TWindTr& w : e.MassWind) {
+            w.countCharNameWind = 120;
+            w.countCharHelp = 400;  // the edited "Nastr" row below
+            w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = 16;
+        }
+    want[1].MassWind[0].countCharNameWind = 0;  // not written, so not read
+    want[1].MassWind[0].countCharHelp = want[1].MassWind[0].countCharNameKnYes = 0;
+    want[1].MassWind[0].countCharNameKnNot = want[1].MassWind[0].countCharNameKnESC = 0;
+    for (TEventU& e : t().EventU) {
+        e.Name.clear();
+        e.MassWind.clear();
+        e.contWind = 0;
+    }
+    t().EventU[1] = want[1];  // no row: keeps its route
+    ASSERT_TRUE(editBook(path("TroublShuting.xlsx"), QString::fromUtf16(u"wb['Маршруты TroublShuting']['C3'] = 'x'")));
+    // The import button names the ".xls" file; the ".xlsx" twin is read.
+    importTroublWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t().DlHelpWind, 400);
+    EXPECT_EQ(t().DlNameWind, 120);
+    EXPECT_EQ(t().EventU, want);
+}
+
+TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
+    const std::vector<TEventU> before = t().EventU;
+    // Event 8's row naming event 2, event 1's row naming "EventU01": passed
+    // over. Event 2: its second window row lacks "№ Wind", so the windows
+    // end there while the list keeps the three of cell 7; a word in
+    // "WindEnd" keeps the value, one in "NomWindParent" ends the windows.
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"(
+        [8, 'EventU2', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
+        [1, 'EventU01', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
+        [2, 'EventU2', 'Новое', 7, 'x', 9, 3, 1, 0, 'A', 'h', 'y', 'n', 'e', 4, 'x', 'w', 1, 0, 'p'],
+        [None, None, None, None, None, None, None, None, None, 'B'],
+        [0, 'EventU0', 'Первое', 1, 1, 1, 2, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
+        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+    )")));
+    importTroublWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const TEventU& e2 = t().EventU[2];
+    EXPECT_EQ(std::tuple(e2.Name, e2.Gr, e2.InGr, e2.AdrPrm, e2.contWind), std::tuple(S(u"Новое"), 7, 0, 9, 3));
+    ASSERT_EQ(e2.MassWind.size(), 3u);
+    const TWindTr& w = e2.MassWind[0];
+    EXPECT_EQ(w.NameWind, QStringLiteral("A"));
+    EXPECT_EQ(std::tuple(w.NomWindYes, w.NomWindNot, w.WindEnd, w.YesKnESC, w.YesNorm),
+              std::tuple(4, 0, false, true, false));
+    EXPECT_EQ(w.NomWindParent, before[2].MassWind[0].NomWindParent);  // not a number: kept, windows end
+    EXPECT_EQ(w.IndWind, before[2].MassWind[0].IndWind);
+    EXPECT_EQ(e2.MassWind[1], before[2].MassWind[1]);
+    // Event 0's rows are read like the others.
+    const TEventU& e0 = t().EventU[0];
+    EXPECT_EQ(std::tuple(e0.Name, e0.contWind, e0.YesMarsh), std::tuple(S(u"Первое"), 2, false));
+    ASSERT_EQ(e0.MassWind.size(), 2u);
+    EXPECT_EQ(std::tuple(e0.MassWind[0].WindEnd, e0.MassWind[0].YesNorm, e0.MassWind[0].NomWindParent,
+                         e0.MassWind[0].ColorFont),
+              std::tuple(true, true, 5, 8));
+    EXPECT_EQ(e0.MassWind[1].NameWind, QStringLiteral("D"));
+    EXPECT_EQ(t().EventU[1], before[1]);
+}
+
+TEST_F(TroublWorkbookTest, AnAddressOrWindowCountOutOfRangeEndsTheSheet) {
+    const std::vector<TEventU> before = t().EventU;
+    const struct {
+        const char16_t* row;
+        const char* what;
+    } cases[] = {
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 70000, 1, 1, 0, 'X'])", "an address beyond 16 bits"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, -1, 1, 0, 'X'])", "a negative window count"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 2000000000, 1, 0, 'X'])", "more windows than rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t().EventU = before;
+        ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 'EventU0', 'Раньше', 1, 1, 1, 0, 1], )") +
+                          QString::fromUtf16(c.row) +
+                          QString::fromUtf16(uR"(, [2, 'EventU2', 'Позже', 1, 1, 1, 0, 1])")));
+        importTroublWorkbook(kCaption);
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        EXPECT_EQ(t().EventU[0].Name, S(u"Раньше"));  // rows before stay read
+        EXPECT_EQ(t().EventU[1].Name, S(u"Новое"));   // fields before the failure are taken
+        EXPECT_EQ(t().EventU[1].MassWind, before[1].MassWind);
+        EXPECT_EQ(t().EventU[2], before[2]);  // the rest of the sheet is not read
+    }
+}
+
+TEST_F(TroublWorkbookTest, MissingOrUnreadableWorkbook) {
+    importTroublWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookMissingText(path("TroublShuting.xls")));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
+
+    ui.dialogs.clear();
+    QFile f(path("TroublShuting.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    const std::vector<TEventU> before = t().EventU;
+    importTroublWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("showMessage"));
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral("Error "));
+    EXPECT_EQ(t().EventU, before);
+}
+
 }  // namespace
 }  // namespace movra::test
