@@ -3,6 +3,7 @@
 // ("Dostup_ASU"), written here and edited or made by openpyxl and LibreOffice.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -498,6 +499,163 @@ TEST_F(TroublWorkbookTest, MissingOrUnreadableWorkbook) {
     EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("showMessage"));
     EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral("Error "));
     EXPECT_EQ(t().EventU, before);
+}
+
+
+// ---------------------------------------------------------------- SCADA access lists
+
+class AsuWorkbookTest : public ConsoleWorkbookTest {
+protected:
+    QString workbook() const { return path("Dostup_ASU.xlsx"); }
+    TDefaultASU& asu() { return t().DefaultASU; }
+    bool sheet(const QString& rows) {
+        return makeBook(workbook(), QString::fromUtf16(u"[('Лист', []), ('Параметры доступа по АСУ', [['h'], ") + rows +
+                                        QStringLiteral("])]"));
+    }
+};
+
+TEST_F(AsuWorkbookTest, ExportAndReimportOfTheTwoLists) {
+    asu() = {2, {300, 1153}, 0, {}};
+    exportDostupASUWorkbook();
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const Book b = readBook(workbook());
+    const QString s = S(u"Параметры доступа по АСУ");
+    EXPECT_EQ(b.sheets, (QStringList{s, S(u"Лист1")}));
+    EXPECT_EQ(b.row(s, 1), L({u"Index_DefaultASU", u"Count_DefaultASU", u"Index_Prm", u"AdrPrm"}));
+    EXPECT_EQ(b.row(s, 2), L({u"0", u"2", u"0", u"300"}));
+    EXPECT_EQ(b.row(s, 3), L({u"0", u"2", u"1", u"1153"}));
+    EXPECT_EQ(b.count(s), 3);
+
+    asu() = {1, {7}, 1, {8}};
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(asu(), (TDefaultASU{2, {300, 1153}, 0, {}}));
+
+    asu() = {0, {}, 2, {5, 65535}};
+    exportDostupASUWorkbook();
+    EXPECT_EQ(readBook(workbook()).row(s, 3), L({u"1", u"2", u"1", u"65535"}));
+    asu() = {};
+    importDostupASUWorkbook(kCaption);
+    EXPECT_EQ(asu(), (TDefaultASU{0, {}, 2, {5, 65535}}));
+
+    // Both lists empty: no sheet is named, and reading that file changes nothing.
+    asu() = {};
+    exportDostupASUWorkbook();
+    EXPECT_EQ(readBook(workbook()).sheets, L({u"Лист2", u"Лист1"}));
+    asu() = {3, {1, 2, 3}, 0, {}};
+    importDostupASUWorkbook(kCaption);
+    EXPECT_EQ(asu(), (TDefaultASU{3, {1, 2, 3}, 0, {}}));
+}
+
+TEST_F(AsuWorkbookTest, RowsAreSkippedOrEndTheSheetAsTheirNumbersSay) {
+    const struct {
+        const char16_t* rows;
+        TDefaultASU want;
+        const char* what;
+    } cases[] = {
+        {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 1, 11], [0, 3, 5, 12], [1, 1, 0, ' $1F '], [0, 3, -1, 13])",
+         {3, {10, 11, 0}, 1, {31}}, "a word or -1 skips the row; an index past the list adds an empty entry"},
+        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {1, {10}, 0, {}},
+         "an address beyond 16 bits ends the sheet"},
+        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 1])", {0, {}, 1, {10}}, "so does a count"},
+        {uR"([1, 5, 0, 4], [1, 5, -2, 1], [1, 5, 1, 1])", {0, {}, 1, {4}}, "and a negative index"},
+        {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, "a row without A ends the list"},
+        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}},
+         "a list number other than 0 and 1 adds nothing; the count is the list's length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asu() = {7, {1, 2}, 9, {3}};
+        ASSERT_TRUE(sheet(QString::fromUtf16(c.rows)));
+        importDostupASUWorkbook(kCaption);
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        EXPECT_EQ(asu(), c.want);
+    }
+}
+
+TEST_F(AsuWorkbookTest, MissingOrUnreadableWorkbook) {
+    asu() = {1, {5}, 0, {}};
+    importDostupASUWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookMissingText(path("Dostup_ASU.xls")));
+    ui.dialogs.clear();
+    QFile f(path("Dostup_ASU.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    importDostupASUWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
+    EXPECT_EQ(asu(), (TDefaultASU{1, {5}, 0, {}}));
+}
+
+// ---------------------------------------------------------------- all three
+
+TEST_F(ConsoleWorkbookTest, AFailedSaveIsReportedNamingTheFileAndKeepsTheOldOne) {
+    // A folder in the way of each workbook: the save cannot replace it.
+    for (const char* name : {"SpisTrend.xlsx", "TroublShuting.xlsx", "Dostup_ASU.xlsx"}) {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/CMakeLists.txt"), path(name) + QStringLiteral("/old")));
+    }
+    t().EventU = {routed(u"Перегрев", 1)};
+    t().DefaultASU = {1, {5}, 0, {}};
+    exportTrendListWorkbook();
+    exportTroublWorkbook();
+    exportDostupASUWorkbook();
+    const auto records = ui.dialogs.records();
+    ASSERT_EQ(records.size(), 3u);
+    int k = 0;
+    for (const char* name : {"SpisTrend.xlsx", "TroublShuting.xlsx", "Dostup_ASU.xlsx"}) {
+        const DialogRecord& r = records[std::size_t(k++)];
+        EXPECT_TRUE(r.text.contains(QDir::toNativeSeparators(path(name)))) << r.text.toStdString();
+        EXPECT_EQ(r.flags, mb::Ok | mb::IconError);
+        EXPECT_TRUE(QFileInfo::exists(path(name) + QStringLiteral("/old")));
+    }
+}
+
+TEST_F(ConsoleWorkbookTest, OldXlsWorkbooksMadeByLibreOfficeAreRead) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TTrend_type e;
+    e.ID = 4;
+    e.nGr = 1;
+    e.InGr = 2;
+    e.Sym = QStringLiteral("Ev");
+    e.Typ = 9;
+    e.MassAdrPrm = {prm(3, 1, 1, u"Ток", u"Столбец")};
+    e.CountPrm = 1;
+    t().MassTrend_type = {e};
+    t().CountMassTrend = 1;
+    t().FiltrTrend[0].Name = S(u"Фильтр");
+    t().EventU = {routed(u"Перегрев", 2), routed(u"Обрыв", 1)};
+    t().DefaultASU = {1, {300}, 1, {1153}};
+    exportTrendListWorkbook();
+    exportTroublWorkbook();
+    exportDostupASUWorkbook();
+    const ConsoleTables exported = t();
+    QTemporaryDir out;
+    for (const char* name : {"SpisTrend", "TroublShuting", "Dostup_ASU"}) {
+        const QString xlsx = path(name) + QStringLiteral(".xlsx");
+        const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), out.path());
+        ASSERT_FALSE(xls.isEmpty());
+        ASSERT_TRUE(QFile::remove(xlsx));
+        ASSERT_TRUE(QFile::rename(xls, path(name) + QStringLiteral(".xls")));
+    }
+    t().MassTrend_type[0].Typ = 0;
+    t().MassTrend_type[0].MassAdrPrm[0].NamCool.clear();
+    t().FiltrTrend[0].Name.clear();
+    t().EventU[1].MassWind.clear();
+    t().EventU[1].contWind = 0;
+    t().DefaultASU = {};
+    importTrendListWorkbook(kCaption);
+    importTroublWorkbook(kCaption);
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t().MassTrend_type, exported.MassTrend_type);
+    EXPECT_EQ(t().FiltrTrend[0].Name, S(u"Фильтр"));
+    EXPECT_EQ(t().EventU[1].MassWind.size(), 1u);
+    EXPECT_EQ(t().EventU[1].MassWind[0].NameWind, QStringLiteral("W0"));
+    EXPECT_EQ(t().DefaultASU, exported.DefaultASU);
 }
 
 }  // namespace
