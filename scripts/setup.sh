@@ -11,7 +11,8 @@ PACKAGES=(
   socat mbpoll libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio
   xvfb xauth imagemagick fonts-dejavu-core
   default-jdk-headless
-  libfreexl-dev libzip-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui
+  libfreexl-dev libzip-dev libxlsxwriter-dev python3-openpyxl python3-xlwt python3-crcmod libreoffice-calc-nogui libpugixml-dev python3-docx
+  libreoffice-writer-nogui
 )
 
 missing=()

@@ -77,6 +77,7 @@ void installApplication(MainWindow& w) {
     };
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
+    installParamOfficeHooks();
 }
 
 }  // namespace movra

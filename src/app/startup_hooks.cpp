@@ -7,6 +7,7 @@
 #include "compiler/plugin_loader.h"
 #include "console/console_ini.h"
 #include "console/console_workbooks.h"
+#include "console/console_scada_access.h"
 #include "console/pult_tree.h"
 #include "core/build_state.h"
 #include "core/project_file.h"
@@ -21,6 +22,7 @@
 #include "link/setpoint_writer.h"
 #include "link/tcp_link.h"
 #include "online/runner_function_table.h"
+#include "params/param_grid_commands.h"
 #include "params/regmap_hooks.h"
 #include "platform/hook_list.h"
 
@@ -35,6 +37,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("PluginState"), hookList(pluginState()));
     names << unsetRequiredHooks(QStringLiteral("PluginLoadGuard"), hookList(pluginLoadGuard()));
     names << unsetRequiredHooks(QStringLiteral("ConsoleIniHooks"), hookList(consoleIniHooks()));
+    names << unsetRequiredHooks(QStringLiteral("ConsoleAccessHooks"), hookList(consoleAccessHooks()));
     names << unsetRequiredHooks(QStringLiteral("PultTreeHooks"), hookList(pultTreeHooks()));
     names << unsetRequiredHooks(QStringLiteral("LinkControlHooks"), hookList(linkControl().hooks));
     names << unsetRequiredHooks(QStringLiteral("SerialLinkState"), hookList(serialLink()));
@@ -49,6 +52,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("ConsoleWorkbookHooks"), hookList(consoleWorkbookHooks()));
+    names << unsetRequiredHooks(QStringLiteral("ParamOfficeHooks"), hookList(paramOfficeHooks()));
     return names;
 }
 

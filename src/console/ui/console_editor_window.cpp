@@ -14,9 +14,14 @@
 
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_slow_sost_page.h"
+#include "console/ui/console_event_page.h"
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_polz_prot_page.h"
 #include "console/ui/console_troubl_page.h"
+#include "console/ui/console_scada_access_page.h"
+#include "console/ui/console_uf_plotter_page.h"
+#include "console/ui/console_electr_page.h"
+#include "console/ui/console_xml_page.h"
 #include "console/ui/console_workbook_buttons.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
@@ -135,6 +140,11 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installSlowSostPage(*this);
     installPolzProtPages(*this);
     installTroublPage(*this);
+    installScadaAccessPages(*this);
+    installEventPage(*this);
+    installUFPlotterPages(*this);
+    installElectrPages(*this);
+    installXmlPages(*this);
     connectConsoleWorkbookButtons(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }

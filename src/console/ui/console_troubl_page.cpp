@@ -328,7 +328,12 @@ void ConsoleTroublPage::InitTroublPage() {
                               std::pair{"Label53", u"Наименование кнопки \"Нет\""},
                               std::pair{"Label68", u"Наименование кнопки \"Отмена\""}})
         panel_->findChild<QLabel*>(QString::fromLatin1(name))->setText(QString::fromUtf16(text));
-    if (auto* find = window()->findChild<QCheckBox*>(QStringLiteral("CheckBoxFind"))) find->setChecked(true);
+    // The box is ticked while its handler is held back, so the search panel
+    // is shown with it: box and panel never disagree after a showing.
+    if (auto* find = window()->findChild<QCheckBox*>(QStringLiteral("CheckBoxFind"))) {
+        find->setChecked(true);
+        if (auto* p = window()->findChild<QWidget*>(QStringLiteral("Panel25"))) p->setVisible(true);
+    }
     cheBoxNormTr_->setChecked(false);
     chBoxESC_->setChecked(false);
     memo10_->setEnabled(false);

@@ -5,7 +5,13 @@
 
 #include "core/ui/shell_window.h"
 #include "office/office_conventions.h"
+#include "core/ui/main_window.h"
+#include "office/dopflag_workbook.h"
+#include "office/param_document.h"
+#include "office/param_workbook.h"
+#include "office/ui/document_export_ui.h"
 #include "office/ui/document_settings_dialog.h"
+#include "params/param_grid_commands.h"
 
 namespace movra {
 
@@ -14,6 +20,34 @@ void registerOfficeWindows() {
     // A written workbook is handed to the desktop's spreadsheet program.
     officeHooks().openDocument = [](const QString& path) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    installDocumentExportHooks();
+}
+
+void installParamOfficeHooks() {
+    ParamOfficeHooks& h = paramOfficeHooks();
+    h.exportParamWorkbook = [](int lang) { return lang < 0 ? ExportParamToExcel() : ExportParamToExcelLang(lang); };
+    h.importParamWorkbook = [](const QString& file) { return ImportParamFromExcelReported(file); };
+    h.importFilter = [] { return paramImportFilter(); };
+    h.chooseLanguage = [](bool documentMode) {
+        MainWindow* main = MainWindow::instance();
+        DocumentSettingsDialog* d = main ? DocumentSettingsDialog::of(*main) : nullptr;
+        if (!d) return -1;
+        d->ShowTableStyle = documentMode;
+        d->exec();
+        return d->SelectedLang;
+    };
+    h.exportParamDocument = [](int lang) { return lang < 0 ? ExportParamToWord() : ExportParamToWordLang(lang); };
+    h.exportDopFlagWorkbook = [] { ExportDopFlagPrmExcel(); };
+    h.importDopFlagWorkbook = [](QString* file) {
+        using R = ParamOfficeHooks::DopFlagImport;
+        *file = dopFlagWorkbookPath();
+        try {
+            return ImportDopFlagPrmExcel(*file) ? R::Imported : R::NotFound;
+        } catch (const DopFlagImportError& e) {
+            logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: %2").arg(*file, e.reason()));
+            return R::NotRead;
+        }
     };
 }
 

@@ -11,6 +11,7 @@
 #include "compiler/ui/project_windows.h"
 #include "core/project_model.h"
 #include "core/ui/main_window.h"
+#include "params/param_grid_commands.h"
 #include "params/ui/param_grid_window.h"
 #include "platform/dialogs.h"
 
@@ -51,6 +52,17 @@ void ParamGridCellEditing::PlaceCellEditor(CellEditorHost::Kind kind, bool clear
 
 void ParamGridCellEditing::Edit1Exit() {
     if (host_->openKind() == CellEditorHost::Text) host_->finish(true);
+}
+
+void ParamGridCellEditing::RoundCell(int row, int column) {
+    if (host_->openKind() != CellEditorHost::None) host_->finish(true);
+    row_ = row;
+    column_ = column;
+    keys_ = KeyClass::All;
+    QLineEdit* e = host_->edit();
+    e->setMaxLength(32767);
+    e->setText(RoundCellText(model().TblParam, row, column));
+    host_->open(CellEditorHost::Text);
 }
 
 void ParamGridCellEditing::StartCellEdit(int row, int column) {

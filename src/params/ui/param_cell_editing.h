@@ -29,6 +29,9 @@ public:
     // which then commits the text editor with Edit1Exit()).
     void PlaceCellEditor(CellEditorHost::Kind kind, bool clearList);
     void Edit1Exit();
+    // Round: the text editor over the cell (a limit or the default) with the
+    // value as the view "по Base" shows it; Edit1Exit() then writes it back.
+    void RoundCell(int row, int column);
 
     CellEditorHost* editors() const { return host_; }
     // The cell being edited (-1 when none).

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up wiring of the special-parameter window (TFormAtrib) and the PC-tool
-// list window (TFormDLL).
+// Start-up wiring of the special-parameter window (TFormAtrib), the PC-tool
+// list window (TFormDLL) and the extra-flag window (TForm27).
 namespace movra {
 
 void registerParamEditorWindows();

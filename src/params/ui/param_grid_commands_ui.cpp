@@ -1,15 +1,238 @@
 #include "params/ui/param_grid_commands_ui.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+
+#include "core/commands.h"
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
+#include "lang/lang_tables.h"
+#include "params/param_grid_commands.h"
+#include "params/param_grid_model.h"
 #include "params/ui/param_cell_editing.h"
 #include "params/ui/param_grid_window.h"
+#include "params/ui/regmap_builder_window.h"
+#include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
+namespace {
+
+constexpr int kRoundPauseMs = 5;
+const int kRoundColumns[] = {PgMin, PgMax, PgDefault};
+
+QString excelMissingText() { return QStringLiteral(u"Программа Excel не установлена!"); }
+QString docNotExportedText() { return QStringLiteral(u"Система параметров не экспортирована в файл DOC !"); }
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+ParamGridCommands::ModalRunner& ParamGridCommands::modalRunner() {
+    static ModalRunner runner = [](QDialog& d) { return d.exec(); };
+    return runner;
+}
+
+std::function<void()>& ParamGridCommands::roundPause() {
+    static std::function<void()> pause = [] { QThread::msleep(kRoundPauseMs); };
+    return pause;
+}
+
+ParamGridCommands::ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing)
+    : QObject(window), window_(window), editing_(editing) {
+    auto on = [this](const char* name, void (ParamGridCommands::*run)()) {
+        if (auto* b = window_->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, [this, run] { (this->*run)(); });
+    };
+    on("SpeedButton3", &ParamGridCommands::ExportWorkbook);
+    on("SpeedButton5", &ParamGridCommands::ImportWorkbook);
+    on("SpeedButtonW", &ParamGridCommands::ExportDocument);
+    on("SpeedButton2", &ParamGridCommands::BaseValues);
+    on("SpeedButton4", &ParamGridCommands::WriteConstants);
+    on("Button1", &ParamGridCommands::Round);
+    on("But_AddAttr", &ParamGridCommands::AddAttributes);
+    on("Butt_DopFl", &ParamGridCommands::ExtraFlags);
+}
+
+bool ParamGridCommands::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        escape_ = true;
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void ParamGridCommands::Round() {
+    if (!window_->roundButton()->isEnabled()) return;
+    auto& tbl = model().TblParam;
+    const int rows = int(tbl.size());
+    QProgressBar* bar = window_->progressBar();
+    QLabel* counter = window_->counterLabel();
+    bar->setRange(0, rows);
+    bar->setValue(0);
+    bar->show();
+    counter->show();
+    // Esc anywhere in the program stops the run between rows.
+    escape_ = false;
+    qApp->installEventFilter(this);
+    ParamGridView* grid = window_->grid();
+    for (int row = 0; row < rows && row < int(tbl.size()); ++row) {
+        if (escape_) break;
+        QCoreApplication::processEvents();
+        if (escape_ || row >= int(tbl.size())) break;
+        bar->setValue(row + 1);
+        counter->setText(QString::number(row + 1));
+        if (roundSkipsRecord(tbl[std::size_t(row)])) continue;
+        for (int column : kRoundColumns) {
+            grid->setCurrentIndex(grid->model()->index(row, column));
+            editing_->RoundCell(row, column);
+            editing_->Edit1Exit();
+            if (roundPause()) roundPause()();
+        }
+    }
+    qApp->removeEventFilter(this);
+    bar->hide();
+    counter->hide();
+    window_->ShowStringGrid1();
+}
+
+void ParamGridCommands::WriteConstants() {
+    const QString path = constDrPath();
+    QString why;
+    if (!WriteConstDR(path, model().TblParam, &why)) {
+        dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
+        return;
+    }
+    mainSink().showLogPanel();
+    mainSink().addLogLine(QStringLiteral(u"Константы параметров записаны в файл ") + path, LogBlack);
+}
+
+void ParamGridCommands::ExportWorkbook() {
+    const ParamOfficeHooks& h = paramOfficeHooks();
+    int lang = -1;
+    if (!langTables().ListLang.empty()) {
+        lang = h.chooseLanguage ? h.chooseLanguage(false) : -1;
+        if (lang < 0) return;
+    } else {
+        window_->setView(BaseViewByBase);
+    }
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = h.exportParamWorkbook && h.exportParamWorkbook(lang);
+    }
+    if (!ok) dialogs().messageBox(excelMissingText(), mainCaption(), mb::Ok | mb::IconError);
+}
+
+void ParamGridCommands::ImportWorkbook() {
+    const ParamOfficeHooks& h = paramOfficeHooks();
+    const QString folder = projectFolder();
+    const QString proposed =
+        QDir(folder).filePath(QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral(".xls"));
+    const QString file =
+        dialogs().openFileName(QString(), proposed, h.importFilter ? h.importFilter() : QStringLiteral("*.xlsx *.xls"));
+    if (file.isEmpty()) return;
+    window_->setView(BaseViewByBase);
+    {
+        WaitCursor wait;
+        // The import reports its own failures.
+        if (h.importParamWorkbook) h.importParamWorkbook(file);
+    }
+    window_->ShowStringGrid1();
+}
+
+void ParamGridCommands::ExportDocument() {
+    const ParamOfficeHooks& h = paramOfficeHooks();
+    dialogs().messageBox(QStringLiteral(u"Закройте все файлы открытые в Word-е  и потом нажмите OK!!!    "),
+                         window_->windowTitle(), mb::Ok | mb::IconInformation);
+    const bool langsLoaded = !langTables().ListLang.empty();
+    auto exportDoc = [&](int lang) {
+        bool ok = false;
+        {
+            WaitCursor wait;
+            ok = h.exportParamDocument && h.exportParamDocument(lang);
+        }
+        if (!ok) dialogs().messageBox(docNotExportedText(), mainCaption(), mb::Ok | mb::IconError);
+    };
+    if (!langsLoaded && !model().ProjectNastr.YesPoliLang) {
+        const int answer = dialogs().messageBox(
+            QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметро."),
+            mainCaption(), mb::YesNo | mb::IconQuestion);
+        if (answer == id::Yes) {
+            openRegisterMap(-1);
+        } else {
+            // The base-language document frames its table cells.
+            mainState().WordGridOption = 1;
+            window_->setView(BaseViewByBase);
+            exportDoc(-1);
+        }
+    } else if (langsLoaded) {
+        const int lang = h.chooseLanguage ? h.chooseLanguage(true) : -1;
+        if (lang < 0) return;
+        const int answer = dialogs().messageBox(
+            QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметров."),
+            mainCaption(), mb::YesNo | mb::IconQuestion);
+        if (answer == id::Yes) openRegisterMap(lang);
+        else exportDoc(lang);
+    } else {
+        dialogs().messageBox(QStringLiteral(u"Нет выбора языка!"), mainCaption(), mb::Ok | mb::IconError);
+        return;
+    }
+    QCoreApplication::processEvents();
+}
+
+int ParamGridCommands::runStartupWindow(const QString& className, const std::function<void(QDialog&)>& prepare) {
+    MainWindow* main = MainWindow::instance();
+    auto* d = main ? qobject_cast<QDialog*>(main->startupWindow(className)) : nullptr;
+    if (!d) return QDialog::Rejected;
+    if (prepare) prepare(*d);
+    return modalRunner() ? modalRunner()(*d) : d->exec();
+}
+
+void ParamGridCommands::openRegisterMap(int lang) {
+    runStartupWindow(QStringLiteral("TF_ShowKartReg"), [lang](QDialog& d) {
+        if (auto* kart = qobject_cast<RegMapBuilderWindow*>(&d)) kart->LangIndex = lang;
+    });
+}
+
+void ParamGridCommands::AddAttributes() { runStartupWindow(QStringLiteral("TFormAtrib")); }
+
+void ParamGridCommands::ExtraFlags() {
+    runStartupWindow(QStringLiteral("TForm27"));
+    window_->ShowStringGrid1();
+}
+
+void ParamGridCommands::BaseValues() {
+    if (MainWindow* main = MainWindow::instance())
+        if (QAction* a = main->command(cmd::BaseValues)) a->trigger();
+}
+
+ParamGridWindow* makeParamGridWindowWithCommands(QWidget* parent) {
+    ParamGridWindow* w = makeEditableParamGridWindow(parent);
+    new ParamGridCommands(w, w->findChild<ParamGridCellEditing*>());
+    return w;
+}
 
 void connectParamGridCommands(MainWindow& window) {
     (void)window;
-    registerChildWindow(QStringLiteral("TForm6"), [](QWidget* parent) { return makeEditableParamGridWindow(parent); });
+    registerChildWindow(QStringLiteral("TForm6"), [](QWidget* parent) { return makeParamGridWindowWithCommands(parent); });
 }
 
 }  // namespace movra

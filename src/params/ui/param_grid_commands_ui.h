@@ -1,10 +1,60 @@
 #pragma once
 // Connects the parameter-system grid to the main window: the window class
-// TForm6 that "Просмотреть/редактировать систему параметров" opens.
+// TForm6 that "Просмотреть/редактировать систему параметров" opens, with the
+// commands of its tool bar.
+#include <QObject>
+
+#include <functional>
+
+class QDialog;
+
 namespace movra {
 
 class MainWindow;
+class ParamGridCellEditing;
+class ParamGridWindow;
 
 void connectParamGridCommands(MainWindow& window);
+
+// The tool-bar commands of a parameter-system window. The neighbouring
+// editors are the main window's start-up windows, shown modally.
+class ParamGridCommands : public QObject {
+    Q_OBJECT
+public:
+    ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing);
+
+    // "Round": every limit and default becomes the raw value of its text in
+    // the view "по Base"; Esc stops it between rows.
+    void Round();
+    // The constants file ConstDR.pas in the current folder.
+    void WriteConstants();
+    void ExportWorkbook();
+    void ImportWorkbook();
+    // The parameter document, or the register-map builder.
+    void ExportDocument();
+    void AddAttributes();
+    void ExtraFlags();
+    void BaseValues();
+
+    // Runs a start-up window modally; tests replace it.
+    using ModalRunner = std::function<int(QDialog&)>;
+    static ModalRunner& modalRunner();
+    // The pause after each rounded cell (5 ms); tests replace it.
+    static std::function<void()>& roundPause();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    int runStartupWindow(const QString& className, const std::function<void(QDialog&)>& prepare = {});
+    void openRegisterMap(int lang);
+
+    ParamGridWindow* window_;
+    ParamGridCellEditing* editing_;
+    bool escape_ = false;
+};
+
+// Makes a parameter-system window with its cell editors and tool-bar commands.
+ParamGridWindow* makeParamGridWindowWithCommands(QWidget* parent);
 
 }  // namespace movra

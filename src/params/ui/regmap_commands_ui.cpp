@@ -1,6 +1,11 @@
 #include "params/ui/regmap_commands_ui.h"
 
+#include <QApplication>
+
+#include <memory>
+
 #include "console/console_ini.h"
+#include "console/console_scada_access.h"
 #include "params/regmap_model.h"
 #include "params/ui/pickers_window.h"
 
@@ -11,6 +16,24 @@ namespace {
 [[maybe_unused]] const bool registeredAtStart = (registerRegMapWindows(), true);
 }  // namespace
 
+void openAccessPicker(AccessList list, std::function<void()> refresh) {
+    const PickerKind kind = list == AccessList::Tek ? PickerKind::Tek : PickerKind::Ust;
+    const QString name = kind == PickerKind::Tek ? QStringLiteral("FormVixKartReg") : QStringLiteral("FormVxKartReg");
+    ParamPickerWindow* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            if ((picker = qobject_cast<ParamPickerWindow*>(w))) break;
+    std::unique_ptr<ParamPickerWindow> own;
+    if (!picker) picker = (own = std::make_unique<ParamPickerWindow>(kind, QApplication::activeWindow())).get();
+    picker->LangIndex = -1;
+    picker->ModeASU = 1;
+    picker->selectTabKart = {};
+    picker->showTabKart = {};
+    picker->refreshAccessList = std::move(refresh);
+    picker->exec();
+    picker->refreshAccessList = {};
+}
+
 void registerRegMapWindows() {
     registerStartupWindow(QStringLiteral("TFormVixKartReg"),
                           [](QWidget* parent) { return new ParamPickerWindow(PickerKind::Tek, parent); });
@@ -20,6 +43,7 @@ void registerRegMapWindows() {
 
 void connectRegMapCommands(MainWindow&) {
     consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); };
+    consoleAccessHooks().openPicker = openAccessPicker;
 }
 
 }  // namespace movra

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "core/ui/shell_window.h"
@@ -134,6 +135,39 @@ TEST_F(PickersWindowTest, AccessListModeAddsCodesAndRefreshesTheEditor) {
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(w.rowColor(2), QColor(Qt::yellow));
     EXPECT_EQ(regMap().MassStrTab[0].SpisParam.size(), 0u);
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// The console editor's access-list button opens the start-up picker in its
+// SCADA mode with the parameter table's texts; a listed parameter is not
+// added again, and the editor's grid is refilled once.
+TEST_F(PickersWindowTest, AccessListHookOpensTheStartUpPickerInScadaMode) {
+    auto& asu = consoleTables().DefaultASU;
+    asu.AdrPrmUst = {258};
+    asu.CountUst = 1;
+    ParamPickerWindow startup(PickerKind::Ust);
+    startup.LangIndex = 0;
+    int refreshed = 0;
+    bool shown = false;
+    QTimer::singleShot(0, &startup, [&] {
+        shown = startup.isVisible();
+        EXPECT_EQ(startup.ModeASU, 1);
+        EXPECT_EQ(startup.LangIndex, -1);
+        startup.selectAll();
+        startup.addClick();
+        startup.accept();
+    });
+    openAccessPicker(AccessList::Ust, [&] { ++refreshed; });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asu.AdrPrmUst, (std::vector<std::uint16_t>{258, 257, 259, 260, 261, 262}));
+    EXPECT_EQ(asu.CountUst, 6);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(startup.refreshAccessList);
 }
 
 }  // namespace

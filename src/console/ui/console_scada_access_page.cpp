@@ -1,0 +1,273 @@
+#include "console/ui/console_scada_access_page.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "console/ui/console_editor_window.h"
+#include "console/ui/console_grid_view.h"
+
+namespace movra {
+
+namespace {
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text, const QString& hint) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+ConsoleGridView* listGrid(ConsoleGridModel& model, const char* name, const QString& caption, QWidget* parent,
+                          QBoxLayout* into) {
+    auto* box = new QGroupBox(caption, parent);
+    auto* l = new QVBoxLayout(box);
+    auto* view = new ConsoleGridView(model, QString::fromLatin1(name), box);
+    // A run of rows can be selected for the Delete key.
+    view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    view->setColumnMultiples({2, 3, 5, 2, 3, 6, 3, 2});
+    l->addWidget(view);
+    into->addWidget(box, 1);
+    return view;
+}
+
+template <typename F>
+void chain(std::function<void()>& hook, F f) {
+    hook = [prev = hook, f] {
+        if (prev) prev();
+        f();
+    };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+ConsoleDefaultASUPageView::ConsoleDefaultASUPageView(QWidget* parent) : QWidget(parent) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    // The workbook buttons are wired by the workbook exchange.
+    toolButton(bar, "SpeedButton18", QStringLiteral("Excel"), QStringLiteral(u"Экспорт данных в .xls"));
+    toolButton(bar, "SpeedButton15", QStringLiteral("Excel"), QStringLiteral(u"Импорт данных с .xls"));
+    bar->addSeparator();
+    auto* tekButton = toolButton(bar, "SpeedButton16", QStringLiteral(u"Тек.параметры"),
+                                 QStringLiteral(u"Добавление текущих параметров"));
+    auto* ustButton = toolButton(bar, "SpeedButton17", QStringLiteral(u"Уставки"), QStringLiteral(u"Добавление уставок"));
+    bar->addSeparator();
+    auto* sortButton = toolButton(bar, "SpeedButton20", QStringLiteral("Sort"), QStringLiteral(u"Сортировка  данных"));
+    auto* resetButton = toolButton(bar, "SpeedButton19", QStringLiteral("X"), QStringLiteral(u"Сброс  данных"));
+    v->addWidget(bar);
+
+    auto* h = new QHBoxLayout;
+    h->setSpacing(6);
+    tek_ = listGrid(page_.grid(AccessList::Tek), "TntStrGrTek", QStringLiteral(u"Текущие параметры"), this, h);
+    ust_ = listGrid(page_.grid(AccessList::Ust), "TntStrGrUst", QStringLiteral(u"Уставки"), this, h);
+    v->addLayout(h, 1);
+    tek_->installEventFilter(this);
+    ust_->installEventFilter(this);
+
+    connect(tekButton, &QToolButton::clicked, this, [this] { run([this] { page_.SpeedButton16Click(); }); });
+    connect(ustButton, &QToolButton::clicked, this, [this] { run([this] { page_.SpeedButton17Click(); }); });
+    connect(sortButton, &QToolButton::clicked, this, [this] { run([this] { page_.SpeedButton20Click(); }); });
+    connect(resetButton, &QToolButton::clicked, this, [this] { run([this] { page_.SpeedButton19Click(); }); });
+    sync();
+}
+
+bool ConsoleDefaultASUPageView::eventFilter(QObject* o, QEvent* e) {
+    if ((o == tek_ || o == ust_) && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        auto* view = static_cast<ConsoleGridView*>(o);
+        const AccessList list = o == tek_ ? AccessList::Tek : AccessList::Ust;
+        int top = -1, bottom = -1;
+        for (const QModelIndex& i : view->selectionModel()->selectedIndexes()) {
+            top = top < 0 ? i.row() : std::min(top, i.row());
+            bottom = std::max(bottom, i.row());
+        }
+        if (top < 0) top = bottom = std::max(view->currentRow(), 0);
+        ConsoleGridModel& g = page_.grid(list);
+        g.setSelection(top + g.fixedRows(), bottom + g.fixedRows());
+        run([this, list] { page_.KeyDown(list, 46); });
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void ConsoleDefaultASUPageView::sync() {
+    for (AccessList list : {AccessList::Tek, AccessList::Ust}) {
+        ConsoleGridView* view = gridView(list);
+        view->refresh();
+        // A code without a parameter to show is greyed.
+        const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor plain = palette().color(QPalette::Text);
+        for (int r = 0; r < view->rowCount(); ++r) {
+            const bool shown = page_.rowShowsParameter(list, r + 1) || view->item(r, 2) == nullptr ||
+                               view->item(r, 2)->text().isEmpty();
+            for (int c = 1; c < view->columnCount(); ++c)
+                if (QTableWidgetItem* it = view->item(r, c)) it->setForeground(shown ? plain : grey);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QSpinBox* spinBox(const char* name, int max, QWidget* parent) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(0, max);
+    s->setKeyboardTracking(false);
+    return s;
+}
+
+QLabel* label(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(160);
+    return l;
+}
+
+QPushButton* button(const char* name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded,
+                                                 QWidget* parent)
+    : QWidget(parent), page_(locks, std::move(bounded)) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 5, 0);
+    auto* upper = new QGroupBox(this);
+    auto* uv = new QVBoxLayout(upper);
+    view_ = new ConsoleGridView(page_.grid(), QStringLiteral("StringGr20"), upper);
+    view_->setColumnMultiples({1, 7, 2, 2, 2, 4});
+    uv->addWidget(view_);
+    v->addWidget(upper, 1);
+
+    auto* lower = new QGroupBox(this);
+    auto* g = new QGridLayout(lower);
+    groupBox_ = spinBox("SpinEd21", 99, lower);
+    groupBox_->setToolTip(QStringLiteral(u"Номер  группы"));
+    numberBox_ = spinBox("SpinEd22", 99, lower);
+    idBox_ = spinBox("SpinEdit13", 99999999, lower);
+    fullLabel_ = label("Lab21", lower);
+    symLabel_ = label("Lab22", lower);
+    grNumLabel_ = label("Label34", lower);
+    g->addWidget(new QLabel(QStringLiteral(u"Группа"), lower), 0, 0);
+    g->addWidget(groupBox_, 1, 0);
+    g->addWidget(new QLabel(QStringLiteral(u"В группе"), lower), 0, 1);
+    g->addWidget(numberBox_, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("ID"), lower), 0, 2);
+    g->addWidget(idBox_, 1, 2);
+    g->addWidget(grNumLabel_, 1, 3);
+    g->addWidget(symLabel_, 0, 4);
+    g->addWidget(fullLabel_, 1, 4);
+    g->setColumnStretch(4, 1);
+    auto* add = button("Butt21", QStringLiteral(u"Добавить"), lower);
+    auto* edit = button("Butt22", QStringLiteral(u"Редактировать"), lower);
+    auto* del = button("Butt23", QStringLiteral(u"Удалить"), lower);
+    auto* update = button("Button51", QStringLiteral(u"Обновить"), lower);
+    update->setToolTip(QStringLiteral(u"Обновление по ID"));
+    g->addWidget(add, 1, 5);
+    g->addWidget(edit, 1, 6);
+    g->addWidget(del, 1, 7);
+    g->addWidget(update, 1, 8);
+    v->addWidget(lower);
+
+    connect(groupBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.groupSpin().setValue(x); }); });
+    connect(numberBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.numberSpin().setValue(x); }); });
+    connect(idBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.idSpin().setValue(x); }); });
+    connect(add, &QPushButton::clicked, this, [this] { run([this] { page_.Butt21Click(); }); });
+    connect(edit, &QPushButton::clicked, this, [this] { run([this] { page_.Butt22Click(); }); });
+    connect(del, &QPushButton::clicked, this, [this] { run([this] { page_.Butt23Click(); }); });
+    connect(update, &QPushButton::clicked, this, [this] { run([this] { page_.Button51Click(); }); });
+    connect(view_, &ConsoleGridView::rowSelected, this, [this] { run([this] { page_.StringGr20SelectCell(); }); });
+    connect(view_, &ConsoleGridView::rowClicked, this, [this] { run([this] { page_.StringGr20Click(); }); });
+    sync();
+}
+
+void ConsoleLimitASUPageView::sync() {
+    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
+        const QSignalBlocker block(box);
+        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
+        box->setValue(s.value());
+    };
+    setSpin(groupBox_, page_.groupSpin());
+    setSpin(numberBox_, page_.numberSpin());
+    setSpin(idBox_, page_.idSpin());
+    fullLabel_->setText(page_.fullName());
+    symLabel_->setText(page_.symbol());
+    grNumLabel_->setText(page_.grNum());
+    view_->refresh();
+}
+
+// ---------------------------------------------------------------------------
+
+ConsoleScadaAccessPages installScadaAccessPages(ConsoleEditorWindow& w) {
+    ConsoleScadaAccessPages p;
+    const auto put = [](QWidget* host, QWidget* page) {
+        auto* l = new QVBoxLayout(host);
+        l->setContentsMargins(2, 2, 0, 2);
+        l->addWidget(page);
+    };
+    QWidget* mainHost = w.page(QStringLiteral("TabSheetDostASU"));
+    p.lists = new ConsoleDefaultASUPageView(mainHost);
+    put(mainHost, p.lists);
+    QWidget* subHost = w.page(QStringLiteral("TabSheet10"));
+    QCheckBox* contr = w.findChild<QCheckBox*>(QStringLiteral("ChBox_contr"));
+    p.limits = new ConsoleLimitASUPageView(w.state().filling, [contr] { return contr && contr->isChecked(); }, subHost);
+    put(subHost, p.limits);
+
+    ConsoleDefaultASUPageView* lists = p.lists;
+    ConsoleLimitASUPageView* limits = p.limits;
+    ConsoleEditorPageHooks& h = w.hooks();
+    chain(h.fillLimitASUHead, [limits] {
+        limits->page().InitGridLimitPrmASU();
+        limits->sync();
+    });
+    chain(h.fillDefaultASU, [lists] {
+        ConsoleDefaultASUPage& page = lists->page();
+        page.InitGridsDefaultASU();
+        page.RefrDefaultASUTek();
+        page.RefrDefaultASUUst();
+        lists->sync();
+    });
+    chain(h.fillLimitASUGrid, [limits] {
+        limits->page().RefrLimitPrmASU();
+        limits->sync();
+    });
+    // Cancel restores the access lists as well: their grids show the restored
+    // lists, so that a row and the position the Delete key removes stay one.
+    chain(h.cancelLimitASU, [limits, lists] {
+        limits->page().RefrLimitPrmASU();
+        limits->sync();
+        lists->page().RefrDefaultASUTek();
+        lists->page().RefrDefaultASUUst();
+        lists->sync();
+    });
+    chain(h.pageControlASUChange, [limits] {
+        limits->page().PageControlASUChange();
+        limits->sync();
+    });
+    return p;
+}
+
+}  // namespace movra

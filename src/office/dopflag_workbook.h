@@ -1,0 +1,49 @@
+#pragma once
+// The extra-flag workbook "DopFlagPrm" in the project folder: the flag word
+// of every parameter with its named bits, and the 32 flag names; and the same
+// workbook read back into the parameter table and the names. A row is taken
+// back only when its index, ID, group, number and full name still match the
+// table, so a workbook of another build sets no wrong parameter's word.
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace movra {
+
+inline const QString DopFlagMaskSheetName = QStringLiteral(u"Список масок параметров");
+inline const QString DopFlagNameSheetName = QStringLiteral(u"Наимен.доп.флагов параметров");
+inline constexpr int DopFlagMaskColumns = 39;
+// Rows and columns the import reads from each sheet.
+inline constexpr int DopFlagImportRows = 6500;
+inline constexpr int DopFlagImportCols = 100;
+
+// The mask sheet: a header row, then one row per record of TblParam.
+std::vector<QStringList> BuildDopFlagMaskSheet();
+// The name sheet: "№", "Наименование", then bit number and name for 0..31.
+std::vector<QStringList> BuildDopFlagNameSheet();
+
+// Writes <project folder>/DopFlagPrm.xlsx (replacing it) and names it in the
+// log pane; false, with the reason in the log pane, when it was not written.
+// Without parameters only the name sheet is written.
+bool ExportDopFlagPrmExcel(QString* written = nullptr);
+
+// The workbook the import reads: DopFlagPrm.xls in the project folder, else
+// DopFlagPrm.xlsx; the .xls name when neither exists.
+QString dopFlagWorkbookPath();
+
+class DopFlagImportError : public std::runtime_error {
+public:
+    explicit DopFlagImportError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
+    const QString& reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
+// Reads the flag words and names back. False when the file does not exist;
+// throws DopFlagImportError when it is no readable workbook.
+bool ImportDopFlagPrmExcel(const QString& fileName);
+
+}  // namespace movra

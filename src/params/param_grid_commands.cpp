@@ -1,0 +1,74 @@
+#include "params/param_grid_commands.h"
+
+#include <QDir>
+
+#include "core/value_format.h"
+#include "params/param_grid_model.h"
+#include "platform/text_file.h"
+
+namespace movra {
+
+QStringList constDrLines(const std::vector<TParam>& tbl) {
+    QStringList lines = {QStringLiteral(u"// - DR, 2 символа - № группы, 2 символа - № параметра"), QString(),
+                         QStringLiteral("const")};
+    for (std::size_t i = 0; i < tbl.size(); ++i)
+        lines << QStringLiteral("  DR%1%2 = %3;")
+                     .arg(tbl[i].IDGR, 2, 10, QLatin1Char('0'))
+                     .arg(tbl[i].IDPRM, 2, 10, QLatin1Char('0'))
+                     .arg(i);
+    return lines;
+}
+
+QString constDrPath() { return QDir::current().absoluteFilePath(QStringLiteral("ConstDR.pas")); }
+
+bool WriteConstDR(const QString& path, const std::vector<TParam>& tbl, QString* error) {
+    return writeTextLines(path, constDrLines(tbl), error);
+}
+
+bool roundSkipsRecord(const TParam& p) {
+    switch (flgFormat(p.FLGPRM)) {
+    case sec2Frmt:
+    case NtxtFrmt:
+    case UTimeFrmt:
+    case adrFrmt:
+    case refJrnFmt: return true;
+    default: return false;
+    }
+}
+
+QString RoundCellText(const std::vector<TParam>& tbl, int row, int column) {
+    if (row < 0 || std::size_t(row) >= tbl.size()) return {};
+    ParamWord field = nullptr;
+    switch (column) {
+    case PgMin: field = &TParam::LOWLIM; break;
+    case PgMax: field = &TParam::HIGHLIM; break;
+    case PgDefault: field = &TParam::DEFAULTSET; break;
+    default: return {};
+    }
+    const std::size_t i = std::size_t(row);
+    const std::uint16_t hi = i + 1 < tbl.size() ? tbl[i + 1].*field : 0;
+    QString text;
+    PrmValueToStr(text, tbl[i].*field, hi, row, true);
+    return text;
+}
+
+ParamOfficeHooks& paramOfficeHooks() {
+    static ParamOfficeHooks hooks;
+    return hooks;
+}
+
+HookList hookList(const ParamOfficeHooks& h) {
+    return {
+        requiredHook("exportParamWorkbook", h.exportParamWorkbook),
+        requiredHook("importParamWorkbook", h.importParamWorkbook),
+        requiredHook("importFilter", h.importFilter),
+        requiredHook("chooseLanguage", h.chooseLanguage),
+        // Set by the office layer once its document exporter is built; until
+        // then the window reports the document as not exported.
+        requiredHook("exportParamDocument", h.exportParamDocument),
+        requiredHook("exportDopFlagWorkbook", h.exportDopFlagWorkbook),
+        requiredHook("importDopFlagWorkbook", h.importDopFlagWorkbook),
+    };
+}
+
+}  // namespace movra

@@ -1,0 +1,186 @@
+// The extra-flag workbook: written and read back by openpyxl, and read from
+// workbooks that openpyxl and LibreOffice made, with the rule that takes a
+// row back only while it still names the same parameter.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "office/dopflag_workbook.h"
+#include "params/extra_flags.h"
+#include "office_fixture.h"
+
+namespace movra::test {
+namespace {
+
+TParam rec(const QString& name, int id, int gr, int num, std::uint32_t word, int format = 3) {
+    TParam p;
+    p.Name = name;
+    p.FullName = name + QStringLiteral(" full");
+    p.ID = id;
+    p.IDGR = std::uint8_t(gr);
+    p.IDPRM = std::uint8_t(num);
+    p.SHORTNAME = word;
+    p.FLGPRM = std::uint32_t(format);
+    return p;
+}
+
+class DopFlagWorkbookTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        resetDopFlagNames();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+        auto& t = model().TblParam;
+        t = {rec(QStringLiteral("UST_A"), 7, 1, 2, 0x9), rec(QStringLiteral("UST_B"), -2, 1, 3, 0),
+             rec(QStringLiteral("TEK_C"), 9, 2, 0, 0x80000002u)};
+    }
+    void TearDown() override {
+        model().reset();
+        resetDopFlagNames();
+        OfficeTest::TearDown();
+    }
+    // A workbook made by openpyxl from sheets given as Python literals.
+    QString makeXlsx(const QString& name, const QString& sheetsLiteral) {
+        const QString path = dir.filePath(name);
+        runPython(QStringLiteral(R"(
+import openpyxl, sys
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+for title, rows in %1:
+    ws = wb.create_sheet(title)
+    for r in rows:
+        ws.append(r)
+wb.save(sys.argv[1])
+)")
+                      .arg(sheetsLiteral),
+                  {path});
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DopFlagWorkbookTest, ExportHoldsWordsAsTextAndBitValuesOfNamedBitsOnly) {
+    DopFlagNames()[0] = QStringLiteral("ASU_Wr");
+    DopFlagNames()[3] = QStringLiteral(u"Флаг3");
+    QString path;
+    ASSERT_TRUE(ExportDopFlagPrmExcel(&path));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("DopFlagPrm.xlsx")));
+    const QString json = runPython(QStringLiteral(R"(
+import openpyxl, sys, json
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {'sheets': wb.sheetnames}
+m = wb.worksheets[0]
+out['head'] = [m.cell(1, c).value for c in (1, 2, 7, 8, 9, 10, 11, 39)]
+out['rows'] = [[m.cell(r, c).value for c in range(1, 40)] for r in (2, 3, 4)]
+out['types'] = sorted({m.cell(r, c).data_type for r in (2, 3, 4) for c in (1, 2, 7, 8)})
+out['bold'] = m.cell(1, 1).font.b
+n = wb.worksheets[1]
+out['names'] = [[n.cell(r, 1).value, n.cell(r, 2).value] for r in (1, 2, 5, 33)]
+out['maxrow'] = n.max_row
+print(json.dumps(out, ensure_ascii=False))
+)"),
+                                   {path});
+    const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+    SCOPED_TRACE(json.toStdString());
+    EXPECT_EQ(o[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{DopFlagMaskSheetName, DopFlagNameSheetName}));
+    EXPECT_EQ(o[QStringLiteral("head")].toArray(),
+              (QJsonArray{S(u"№"), QStringLiteral("ID"), S(u"Маска "), S(u"0 бит -ASU_Wr"), S(u"1 бит -USB Wr"),
+                          S(u"2 бит -"), S(u"3 бит -Флаг3"), S(u"31 бит -")}));
+    const QJsonArray rows = o[QStringLiteral("rows")].toArray();
+    auto cells = [&](int r, std::initializer_list<int> cols) {
+        QJsonArray a;
+        for (int c : cols) a.append(rows[r].toArray()[c - 1]);
+        return a;
+    };
+    // Record 0: word 9 = bits 0 and 3 (bit 2 unnamed, bit 1 named but clear);
+    // record 1: ID -2 as unsigned.
+    EXPECT_EQ(cells(0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+              (QJsonArray{"0", "7", "1", "2", "UST_A", "UST_A full", "9", "1", "0", QJsonValue(), "8", QJsonValue()}));
+    EXPECT_EQ(cells(1, {2, 7, 8, 11}), (QJsonArray{"4294967294", "0", "0", "0"}));
+    EXPECT_EQ(cells(2, {7, 8, 9, 39}), (QJsonArray{"2147483650", "0", "2", QJsonValue()}));
+    EXPECT_EQ(o[QStringLiteral("types")].toArray(), (QJsonArray{"s"}));
+    EXPECT_TRUE(o[QStringLiteral("bold")].toBool());
+    EXPECT_EQ(o[QStringLiteral("names")].toArray(),
+              (QJsonArray{QJsonArray{S(u"№"), S(u"Наименование")}, QJsonArray{"0", "ASU_Wr"},
+                          QJsonArray{"3", S(u"Флаг3")}, QJsonArray{"31", QJsonValue()}}));
+    EXPECT_EQ(o[QStringLiteral("maxrow")].toInt(), 33);
+}
+
+TEST_F(DopFlagWorkbookTest, ExportWithoutParametersWritesOnlyTheNames) {
+    model().TblParam.clear();
+    QString path;
+    ASSERT_TRUE(ExportDopFlagPrmExcel(&path));
+    const QString out = runPython(QStringLiteral(R"(
+import openpyxl, sys
+wb = openpyxl.load_workbook(sys.argv[1])
+print('|'.join(wb.sheetnames), wb.worksheets[0].cell(2, 2).value)
+)"),
+                                  {path});
+    EXPECT_EQ(out.trimmed(), DopFlagNameSheetName + QStringLiteral(" ASU Wr"));
+}
+
+TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
+    DopFlagNames()[5] = QStringLiteral("old");
+    // Index, ID, group, number, name, full name, word.
+    const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral(u""
+        "[('Лист1', [['x']]),"
+        " ('Список масок параметров', ["
+        "  ['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
+        "  ['0', '7', '1', '2', 'UST_A', 'UST_A full', '4294967295'],"   // taken, as text
+        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B changed', 5],"          // full name changed
+        "  [2, 9, 2, 1, 'TEK_C', 'TEK_C full', 5],"                      // number differs
+        "  [3, 9, 2, 0, 'TEK_C', 'TEK_C full', 5],"                      // index beyond the table
+        "  [2, 9, 2, 0, 'TEK_C', '  TEK_C full ', 'abc']]),"             // word does not convert
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [1, 'B1'], [5, None], [32, 'no'], ['x', 'no']])]"));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(dopFlagWorkbookPath(), path);
+    ASSERT_TRUE(ImportDopFlagPrmExcel(path));
+    const auto& t = model().TblParam;
+    EXPECT_EQ(t[0].SHORTNAME, 0xFFFFFFFFu);
+    EXPECT_EQ(t[1].SHORTNAME, 0u);
+    EXPECT_EQ(t[2].SHORTNAME, 0x80000002u);
+    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("A0"));
+    EXPECT_EQ(DopFlagNames()[1], QStringLiteral("B1"));
+    EXPECT_EQ(DopFlagNames()[5], QString());
+    EXPECT_EQ(DopFlagNames()[31], QString());
+}
+
+TEST_F(DopFlagWorkbookTest, ImportPrefersTheOldFormatMadeByLibreOffice) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed: no .xls can be made";
+    QTemporaryDir work;
+    const QString sheets = QStringLiteral(u""
+        "[('Список масок параметров', [['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
+        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', 6], [0, 7, 1, 2, 'UST_A', 'UST_A other', 6]]),"
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [1, 'from xls']])]");
+    const QString xlsx = makeXlsx(QStringLiteral("source.xlsx"), sheets);
+    const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), work.path());
+    ASSERT_FALSE(xls.isEmpty());
+    ASSERT_TRUE(QFile::copy(xls, dir.filePath(QStringLiteral("DopFlagPrm.xls"))));
+    // A newer-format twin beside it is not read.
+    makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral("[('Наимен.доп.флагов параметров', [['n'], [1, 'from xlsx']])]"));
+    const QString path = dopFlagWorkbookPath();
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("DopFlagPrm.xls")));
+    ASSERT_TRUE(ImportDopFlagPrmExcel(path));
+    EXPECT_EQ(model().TblParam[1].SHORTNAME, 6u);
+    EXPECT_EQ(model().TblParam[0].SHORTNAME, 9u);  // its full name changed
+    EXPECT_EQ(DopFlagNames()[1], QStringLiteral("from xls"));
+}
+
+TEST_F(DopFlagWorkbookTest, MissingAndUnreadableFiles) {
+    EXPECT_EQ(dopFlagWorkbookPath(), dir.filePath(QStringLiteral("DopFlagPrm.xls")));
+    EXPECT_FALSE(ImportDopFlagPrmExcel(dopFlagWorkbookPath()));
+    writeAll(dir.filePath(QStringLiteral("DopFlagPrm.xls")), QByteArray("not a workbook"));
+    EXPECT_THROW(ImportDopFlagPrmExcel(dopFlagWorkbookPath()), DopFlagImportError);
+    EXPECT_EQ(model().TblParam[0].SHORTNAME, 9u);
+}
+
+}  // namespace
+}  // namespace movra::test

@@ -1,0 +1,441 @@
+// The parameter document: a .docx template made here as raw OOXML, the result
+// read back with Python's own zip and XML modules (and by LibreOffice).
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "core/main_state.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "lang/lang_data.h"
+#include "lang/lang_tables.h"
+#include "office/param_document.h"
+#include "office/word_document.h"
+#include "office_fixture.h"
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace movra::test {
+namespace {
+
+// Writes a .docx whose body is the given XML (the package's other parts minimal).
+void writeDocx(const QString& path, const QString& bodyXml) {
+    const char* script = R"PY(
+import sys, zipfile
+path, body = sys.argv[1], sys.argv[2]
+W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
+ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+      '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/>'
+      '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
+      '<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>'
+      '</Types>')
+rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>'
+        '</Relationships>')
+drels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>'
+        '</Relationships>')
+doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
+       '<w:sectPr/></w:body></w:document>' % (W, body))
+settings = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="%s"><w:zoom w:percent="100"/></w:settings>' % W
+with zipfile.ZipFile(path, 'w') as z:
+    z.writestr('[Content_Types].xml', ct)
+    z.writestr('_rels/.rels', rels)
+    z.writestr('word/_rels/document.xml.rels', drels)
+    z.writestr('word/document.xml', doc)
+    z.writestr('word/settings.xml', settings)
+print('ok')
+)PY";
+    ASSERT_EQ(runPython(QString::fromUtf8(script), {path, bodyXml}).trimmed(), "ok");
+}
+
+// Paragraph texts outside tables, then one line per table row with its cells
+// joined by " | " (paragraphs inside a cell joined by "/"), then the zoom.
+QStringList readDocx(const QString& path) {
+    const char* script = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
+out = []
+def ptext(p): return ''.join(t.text or '' for t in p.iter(W + 't'))
+for el in body:
+    if el.tag == W + 'p': out.append('P:' + ptext(el))
+    elif el.tag == W + 'tbl':
+        for tr in el.findall(W + 'tr'):
+            out.append('R:' + ' | '.join('/'.join(ptext(p) for p in tc.findall(W + 'p')) for tc in tr.findall(W + 'tc')))
+s = ET.fromstring(z.read('word/settings.xml'))
+out.append('Z:' + s.find(W + 'zoom').get(W + 'percent'))
+print('\n'.join(out))
+)PY";
+    return runPython(QString::fromUtf8(script), {path}).trimmed().split(u'\n');
+}
+
+QString run(const char* text) { return QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">%1</w:t></w:r>").arg(QString::fromUtf8(text)); }
+QString cell(const QString& runs) { return QStringLiteral("<w:tc><w:p>%1</w:p></w:tc>").arg(runs); }
+
+QString grid6() { return QStringLiteral("<w:tblGrid>") + QStringLiteral("<w:gridCol w:w=\"1500\"/>").repeated(6) + QStringLiteral("</w:tblGrid>"); }
+
+// The single-table template: "%1%" split over two runs, a six-cell header
+// holding "%2%" and one empty data row.
+QString singleTableBody() {
+    QString header = cell(run("%2") + run("%"));
+    for (int k = 0; k < 5; ++k) header += cell(QString());
+    QString data;
+    for (int k = 0; k < 6; ++k) data += cell(QString());
+    return QStringLiteral("<w:p>") + run("Title: %") + run("1% end") + QStringLiteral("</w:p><w:tbl>") + grid6() + QStringLiteral("<w:tr>") + header +
+           QStringLiteral("</w:tr><w:tr>") + data + QStringLiteral("</w:tr></w:tbl>");
+}
+
+TEST(WordDocument, FindsAMarkerSplitOverRunsAndInsertsParagraphsInPlace) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("t.docx"), out = dir.filePath("o.docx");
+    writeDocx(in, singleTableBody());
+    WordDocument doc;
+    ASSERT_TRUE(doc.open(in));
+    ASSERT_TRUE(doc.find("%1%"));
+    doc.insert("A\rB");
+    EXPECT_FALSE(doc.find("%1%"));
+    ASSERT_TRUE(doc.find("%2%"));
+    doc.insert("h1");
+    ASSERT_TRUE(doc.nextCell());
+    doc.insert("h2");
+    doc.setZoom(75);
+    ASSERT_TRUE(doc.save(out));
+    const QStringList got = readDocx(out);
+    EXPECT_EQ(got, QStringList({"P:Title: A", "P:B end", "R:h1 | h2 |  |  |  | ", "R: |  |  |  |  | ", "Z:75"}));
+}
+
+// Cell rules worked out by hand from the document's rules.
+TEST(ParamDocumentRules, NumberRangeAccessAndEditWord) {
+    const DocTexts& t = DopInfDefault();
+    std::vector<ParamValueRow> rows(3);
+    rows[0].group = "5", rows[0].number = "3", rows[0].low = "0";
+    rows[1].group = "5", rows[1].number = "4";  // second word of a 32-bit value: no low text
+    rows[2].group = "12", rows[2].number = "10", rows[2].low = "";
+    EXPECT_EQ(paramDocNumber(rows, 0), "05.03(04)");
+    EXPECT_EQ(paramDocNumber(rows, 1), "05.04(05)");
+    EXPECT_EQ(paramDocNumber(rows, 2), "12.10");  // the last never gets the suffix
+    rows[0].number = "9";
+    EXPECT_EQ(paramDocNumber(rows, 0), "05.09(10)");  // no zero before 10
+    rows[0].number = "8";
+    EXPECT_EQ(paramDocNumber(rows, 0), "05.08(09)");
+    // A group that is no number makes both 0: zeros before both texts, suffix from 0 + 1.
+    rows[0].group = "x", rows[0].number = "9";
+    EXPECT_EQ(paramDocNumber(rows, 0), "0x.09(01)");
+
+    struct R { const char16_t *lo, *hi, *unit, *want; };
+    const R ranges[] = {
+        {u"0", u"100", u"Гц", u"0...100;  Гц"},                                // 12 characters: one line
+        {u"0", u"100", u"кг/см2", u"0...100;  кг/см2"},                        // exactly 16: one line
+        {u"0", u"100", u"кгс/см2", u"0...100;\r  кгс/см2"},                    // 17: lo + hi, then the unit
+        {u"0", u"100", u"Нет", u"0...100;"},                                   // the unit "Нет" is left out
+        {u"0", u"100", u"Нет  ", u"0...100;"},                                 // trailing blanks do not count
+        {u" Нет", u"", u" Нет", u"   Нет"},                                    // a leading blank does; no high: unit alone
+        {u"0", u"", u"Гц", u"  Гц"},
+        {u"0", u"", u"Нет", u""},
+        {u"-1000.0", u"1000.0", u"об/мин", u"-1000.0...\r1000.0;  об/мин"},    // lo + hi is 17; hi + u fits
+        {u"-100.0", u"100.0", u"об/мин", u"-100.0...100.0;\r  об/мин"},        // lo + hi is 15
+        {u"-2147483648", u"2147483647", u"мс", u"-2147483648...\r2147483647;  мс"},
+        {u"-2147483648", u"2147483647", u"килограммы", u"-2147483648...\r2147483647;\r  килограммы"},
+    };
+    for (const R& r : ranges)
+        EXPECT_EQ(paramDocRange(S(r.lo), S(r.hi), S(r.unit), t), S(r.want)) << S(r.lo).toStdString() << " " << S(r.unit).toStdString();
+
+    // Flags: Д "Да", Н "Нет", d "Да  " (trailing blanks: still yes), ' ' " Да" (leading blank: neither).
+    struct A { const char* flags; const char16_t* want; };
+    const A access[] = {{"YYYYYY", u"Баз. / Польз."}, {"YYYYYN", u"Баз. / Техн."}, {"YYYYNN", u"Техн. / Техн."},
+                        {"YYYNNN", u"Техн. / Маст."}, {"YYNNNN", u"Маст. / Маст."}, {"YNNNNN", u"Маст. / -"},
+                        {"YNYNNN", u"Техн. / -"},     {"YNYNYN", u"Баз. / Баз."},   {"NNNNNN", u"- / -"},
+                        {"dYYYYd", u"Баз. / Польз."}, {"NYNNNN", u"ХХХХХХ"},        {"YYYYY ", u"ХХХХХХ"},
+                        {"YYYYY?", u"ХХХХХХ"},        {"YNYNYY", u"ХХХХХХ"}};
+    for (const A& a : access) {
+        std::array<QString, 6> f;
+        for (int k = 0; k < 6; ++k) {
+            const char c = a.flags[k];
+            f[std::size_t(k)] = c == 'Y' ? S(u"Да") : c == 'N' ? S(u"Нет") : c == 'd' ? S(u"Да  ") : c == ' ' ? S(u" Да") : QString();
+        }
+        EXPECT_EQ(paramDocAccessLabel(f, t), S(a.want)) << a.flags;
+    }
+    // Cell 6 compares the edit type exactly.
+    EXPECT_EQ(paramDocEditWord(S(u"Не редактир"), t), S(u"Информ."));
+    EXPECT_EQ(paramDocEditWord(S(u"Ред в остан"), t), S(u"Останов"));
+    EXPECT_EQ(paramDocEditWord(S(u"Ред всегда"), t), S(u"Всегда"));
+    EXPECT_EQ(paramDocEditWord(S(u"Ред всегда "), t), " ");
+    EXPECT_EQ(paramDocEditWord(S(u"Ред в остан без авар"), t), " ");
+    EXPECT_EQ(paramDocEditWord(QString(), t), " ");
+}
+
+class ParamDocumentTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        documentExportHooks() = {};
+    }
+    void TearDown() override {
+        documentExportHooks() = {};
+        OfficeTest::TearDown();
+    }
+    QString templatePath() { return dir.filePath("Param.docx"); }
+    QTemporaryDir dir;
+};
+
+TParam param(const char16_t* name, int group, int number, std::uint32_t flags) {
+    TParam p;
+    p.FullName = S(name);
+    p.Name = S(name);
+    p.IDGR = std::uint8_t(group);
+    p.IDPRM = std::uint8_t(number);
+    p.FLGPRM = flags;
+    return p;
+}
+
+TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow) {
+    writeDocx(templatePath(), singleTableBody());
+    auto& t = model().TblParam;
+    // uns16, every flag set, editable always (bits 14-16 = 2), help text.
+    TParam a = param(u"Скорость", 5, 3, 12u | (0x3Fu << 5) | (2u << 14));
+    a.LOWLIM = 0, a.HIGHLIM = 1500, a.DEFAULTSET = 50, a.OFSHLP = S(u"Задание"), a.UNITRAZM = 1;
+    model().TblEdIzm = {{"no", S(u"Нет")}, {"rpm", S(u"об/мин")}};
+    TParam unnamed = param(u"", 5, 4, 12u);
+    TParam b = param(u"Режим", 5, 5, 3u | (1u << 5));  // int16, only view master
+    b.LOWLIM = 1, b.HIGHLIM = 9, b.DEFAULTSET = 2;
+    t = {a, unnamed, b};
+    QString out;
+    ASSERT_TRUE(ExportParamToWord(&out));
+    EXPECT_EQ(out, dir.filePath("drive_Param.docx"));
+    const QStringList got = readDocx(out);
+    EXPECT_EQ(got.value(0), S(u"P:Title: Таблица параметров end"));
+    EXPECT_EQ(got.value(1), S(u"R:Номер | Название и описание параметра | Диапазон настройки/ отображения, единицы измерения | "
+                              u"Заводское значение | Уровень доступа/просмотра/ редактир. | Возможн. Редактир"));
+    EXPECT_EQ(got.value(2), S(u"R:05.03 | Скорость /{Задание} | 0...1500;/  об/мин | 50 | Баз. / Польз. | Всегда"));
+    EXPECT_EQ(got.value(3), S(u"R:05.05 | Режим  | 1...9; | 2 | Маст. / - | Информ."));
+    EXPECT_EQ(got.value(4), "Z:75");
+    EXPECT_EQ(got.size(), 5);
+}
+
+TEST_F(ParamDocumentTest, EmptyTableEscapeAndMissingTemplate) {
+    // No template: the message and nothing written.
+    model().TblParam = {param(u"А", 1, 1, 3u)};
+    EXPECT_FALSE(ExportParamToWord());
+    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Файл шаблона ") + dir.path() + S(u"//Param.docx не найден!"));
+
+    writeDocx(templatePath(), singleTableBody());
+    model().TblParam.clear();
+    QString out;
+    ASSERT_TRUE(ExportParamToWord(&out));
+    EXPECT_EQ(readDocx(out).mid(2), QStringList({"Z:75"}));  // title, header, no data row
+
+    // Escape before the third parameter: two rows stay, the document is saved.
+    model().TblParam = {param(u"А", 1, 1, 3u), param(u"Б", 1, 2, 3u), param(u"В", 1, 3, 3u)};
+    int polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls > 2; };
+    ASSERT_TRUE(ExportParamToWord(&out));
+    const QStringList got = readDocx(out);
+    ASSERT_EQ(got.size(), 5);
+    EXPECT_TRUE(got[2].startsWith(S(u"R:01.01 | А")));
+    EXPECT_TRUE(got[3].startsWith(S(u"R:01.02 | Б")));
+}
+
+TEST_F(ParamDocumentTest, ALanguageNameThatIsNoPlainFileNameIsRefused) {
+    TListLang l;
+    l.PageHead.NameEng = QStringLiteral("../English");
+    langTables().ListLang = {l};
+    QFile::copy(templatePath(), dir.filePath("Param.dot"));
+    EXPECT_FALSE(ExportParamToWordLang(0));
+    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(QStringLiteral("../English")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
+    langTables().ListLang.clear();
+}
+
+// Every table cell of the document in reading order, read by python-docx
+// (paragraphs of a cell joined by "\n").
+QStringList readCells(const QString& path) {
+    const char* script = R"PY(
+import sys, json, docx
+d = docx.Document(sys.argv[1])
+print(json.dumps([c.text for t in d.tables for r in t.rows for c in r.cells]))
+)PY";
+    const QByteArray json = runPython(QString::fromUtf8(script), {path}).toUtf8();
+    QStringList out;
+    const QString text = QString::fromUtf8(json);
+    // A list of JSON strings: parsed with Qt to keep the escapes right.
+    for (const QJsonValue v : QJsonDocument::fromJson(json).array()) out << v.toString();
+    return out;
+}
+
+// One card: 6 x 6 cells, the first holding "%1%", the others "T<cell number>".
+QString cardBody() {
+    QString rows;
+    for (int r = 0; r < 6; ++r) {
+        rows += QStringLiteral("<w:tr>");
+        for (int c = 0; c < 6; ++c) {
+            const int k = r * 6 + c + 1;
+            rows += cell(k == 1 ? run("%1") + run("%") : QStringLiteral("<w:r><w:t>T%1</w:t></w:r>").arg(k));
+        }
+        rows += QStringLiteral("</w:tr>");
+    }
+    return QStringLiteral("<w:tbl>") + grid6() + rows + QStringLiteral("</w:tbl><w:p/>");
+}
+
+class ParamCardTest : public ParamDocumentTest {
+protected:
+    void SetUp() override {
+        ParamDocumentTest::SetUp();
+        TListLang l;
+        l.PageHead.NameEng = QStringLiteral("English");
+        for (int i = 0; i < DopInfCount; ++i) l.DopInf[std::size_t(i)] = DopInfDefault()[std::size_t(i)];
+        l.EdIzmText = {S(u"Нет"), QStringLiteral("rpm"), QStringLiteral("  ")};
+        TGroupUni g;
+        g.Gr = 5, g.Name = S(u"Скорости");
+        l.GrpUni = {g};
+        // uns16, every flag, editable always, unit "rpm".
+        TParam a = param(u"Speed", 5, 3, 12u | (0x3Fu << 5) | (2u << 14));
+        a.LOWLIM = 0, a.HIGHLIM = 1500, a.DEFAULTSET = 50, a.OFSHLP = QStringLiteral("Setpoint"), a.UNITRAZM = 1;
+        // A list whose limits cannot be decoded (high below low).
+        // The fourth edit type has no short word.
+        TParam b = param(u"Mode", 5, 4, 1u | (0x3Fu << 5) | (3u << 14));
+        b.LOWLIM = 2, b.HIGHLIM = 1;
+        // No name, format 0, a unit of blanks, in a group without a name.
+        TParam c = param(u"", 7, 1, 0u);
+        c.UNITRAZM = 2;
+        l.PrmUni = {a, b, c};
+        model().TblParam = l.PrmUni;  // the parameters the language's records translate
+        langTables().ListLang = {l};
+        mainState().WordGridOption = 0;
+        writeDocx(dir.filePath("_ParamN.docx"), QStringLiteral("<w:p><w:r><w:t>Base</w:t></w:r></w:p>"));
+        writeDocx(dir.filePath("ParamN.dot"), cardBody());  // a package under the template's name
+    }
+    void TearDown() override {
+        langTables().ListLang.clear();
+        ParamDocumentTest::TearDown();
+    }
+    QString out() { return dir.filePath("drive_ParamEnglish.docx"); }
+};
+
+TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
+    QString written;
+    ASSERT_TRUE(ExportParamToWordLang(0, &written));
+    EXPECT_EQ(written, out());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    const QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 3 * 36);
+    auto card = [&](int n) { return cells.mid(n * 36, 36); };
+    QStringList want;
+    for (int k = 1; k <= 36; ++k) want << QStringLiteral("T%1").arg(k);  // cells left as in the template
+    auto set = [&](int k, const QString& text) { want[k - 1] = text; };
+    set(1, S(u"5  группа   \"Скорости\"   "));
+    set(2, "05.03");
+    set(3, "Speed");
+    set(4, S(u"Ур.доступа: \n Польз."));
+    set(5, S(u"Ур.доступа к просмотру: \nБаз. "));
+    set(6, S(u"Возможность редактир.: \nВсегда"));
+    set(14, S(u"Мин.  \n0[rpm]"));
+    set(15, S(u"Мах.  \n1500[rpm]"));
+    set(16, S(u"По умолч. \n50"));
+    set(23, S(u"Описание:  "));
+    set(24, "Setpoint");
+    set(26, S(u"Примечание:  "));
+    set(27, "");
+    set(28, "");
+    set(29, S(u"Значение\nпараметра: "));
+    set(30, "");
+    set(32, S(u"Руководство:  "));
+    set(35, S(u"Функц.схемы  "));
+    EXPECT_EQ(card(0), want);
+    // Same group: three blanks; a list that cannot be decoded says so.
+    EXPECT_EQ(card(1).value(0), "   ");
+    EXPECT_EQ(card(1).value(1), "05.04");
+    EXPECT_EQ(card(1).value(5), S(u"Возможность редактир.: \n "));
+    EXPECT_EQ(card(1).value(29), S(u"Ошибка расшифровки списка"));
+    // A card is made also without a name; no flags give "ХХХХХХ" whole in
+    // cell 4, blanks as the unit give no brackets.
+    EXPECT_EQ(card(2).value(0), S(u"7  группа   \"\"   "));
+    EXPECT_EQ(card(2).value(1), "07.01");
+    EXPECT_EQ(card(2).value(2), "");
+    EXPECT_EQ(card(2).value(3), S(u"Ур.доступа: \nХХХХХХ"));
+    EXPECT_EQ(card(2).value(4), S(u"Ур.доступа к просмотру: \n"));
+    EXPECT_EQ(card(2).value(13), S(u"Мин.  \n"));
+    EXPECT_EQ(card(2).value(6), "T7");
+}
+
+TEST_F(ParamCardTest, EscapeDuringTheMergeAndAMissingBaseDocument) {
+    // Escape at the second copy (after the three polls of the value build):
+    // one card is made and filled, and the document is saved.
+    int polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls == 5; };
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 36);
+    EXPECT_EQ(cells.value(2), "Speed");
+
+    // Escape during the fill: the cards filled so far, the rest as merged.
+    polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls == 3 + 3 + 2; };
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    cells = readCells(out());
+    ASSERT_EQ(cells.size(), 3 * 36);
+    EXPECT_EQ(cells.value(2), "Speed");
+    EXPECT_EQ(cells.value(36 + 2), "T3");
+
+    documentExportHooks().escapePressed = {};
+    QFile::remove(dir.filePath("_ParamN.docx"));
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"//_ParamN.docx!"));
+    EXPECT_EQ(ui.dialogs.texts().value(1), S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!"));
+}
+
+// A binary .dot template (made here by LibreOffice from a package) is turned
+// into a package by LibreOffice; without LibreOffice the user is told to save
+// the template as .docx.
+TEST_F(ParamCardTest, ADotTemplateIsConvertedByLibreOffice) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir work;
+    const QString docx = work.filePath("Param.docx");
+    writeDocx(docx, singleTableBody());
+    // (by way of .odt: LibreOffice's binary export drops a table read from .docx)
+    const QString odt = sofficeConvert(docx, QStringLiteral("odt"), QStringLiteral("odt"), work.path());
+    ASSERT_FALSE(odt.isEmpty());
+    const QString dot = sofficeConvert(odt, QStringLiteral("dot:MS Word 97 Vorlage"), QStringLiteral("dot"), work.path());
+    ASSERT_FALSE(dot.isEmpty());
+    ASSERT_TRUE(QFile::copy(dot, dir.filePath("Param.dot")));
+    mainState().WordGridOption = 1;
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    qputenv("PATH", path);
+    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(S(u"Сохраните шаблон в формате .docx"))) << ui.dialogs.texts().value(0).toStdString();
+    EXPECT_FALSE(QFile::exists(out()));
+
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 6 * 3);  // header and the two named parameters
+    EXPECT_EQ(cells.value(0), S(u"Номер"));
+    EXPECT_EQ(cells.value(6), "05.03");
+    EXPECT_EQ(cells.value(12), "05.04(05)");  // followed by a parameter without a low limit
+
+    // The card document, read by LibreOffice as text: three cards in order.
+    mainState().WordGridOption = 0;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QString txt = sofficeConvert(out(), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"), work.path());
+    ASSERT_FALSE(txt.isEmpty());
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype speed = text.indexOf("Speed"), mode = text.indexOf("Mode"), seven = text.indexOf("07.01");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Base")) || text.startsWith(QChar(0xFEFF) + QStringLiteral("Base"))) << text.left(40).toStdString();
+    EXPECT_TRUE(speed > 0 && mode > speed && seven > mode) << text.toStdString();
+    EXPECT_EQ(text.count(S(u"Руководство:")), 3);
+}
+
+}  // namespace
+}  // namespace movra::test
