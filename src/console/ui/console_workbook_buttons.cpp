@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <functional>
 
 #include "console/console_workbooks.h"
 #include "console/ui/console_editor_window.h"
+#include "console/ui/console_event_page.h"
+#include "console/ui/console_scada_access_page.h"
 #include "console/ui/console_troubl_page.h"
 
 namespace movra {
@@ -51,8 +54,52 @@ void connectTroublButtons(ConsoleEditorWindow& w) {
     });
 }
 
+void connectEventButtons(ConsoleEditorWindow& w) {
+    QWidget* host = w.page(QStringLiteral("TabSheet6"));
+    auto* view = host ? host->findChild<ConsoleEventPageView*>() : nullptr;
+    if (!view) return;
+    // After either button the parameter grid shows the selected event's
+    // parameters again (the import may have renamed their columns).
+    connectButton(view, "SpeedButton3", &w, [view] {
+        exportTrendListWorkbook();
+        view->run([view] { view->page().RefrMassPrmTrend(); });
+        if (view->trendView()->isVisible()) view->trendView()->setFocus();
+    });
+    connectButton(view, "SpeedButton5", &w, [&w, view] {
+        {
+            WaitCursor wait;
+            importTrendListWorkbook(w.windowTitle());
+        }
+        view->run([view] {
+            view->page().RefrMassTrend();
+            view->page().RefrMassPrmTrend();
+        });
+    });
+}
+
+void connectScadaAccessButtons(ConsoleEditorWindow& w) {
+    QWidget* host = w.page(QStringLiteral("TabSheetDostASU"));
+    auto* view = host ? host->findChild<ConsoleDefaultASUPageView*>() : nullptr;
+    if (!view) return;
+    connectButton(view, "SpeedButton18", &w, [] { exportDostupASUWorkbook(); });
+    connectButton(view, "SpeedButton15", &w, [&w, view] {
+        {
+            WaitCursor wait;
+            importDostupASUWorkbook(w.windowTitle());
+        }
+        if (!activePageIs(w, QStringLiteral("TabSheetDostASU"))) return;
+        view->page().RefrDefaultASUTek();
+        view->page().RefrDefaultASUUst();
+        view->sync();
+    });
+}
+
 }  // namespace
 
-void connectConsoleWorkbookButtons(ConsoleEditorWindow& w) { connectTroublButtons(w); }
+void connectConsoleWorkbookButtons(ConsoleEditorWindow& w) {
+    connectTroublButtons(w);
+    connectEventButtons(w);
+    connectScadaAccessButtons(w);
+}
 
 }  // namespace movra
