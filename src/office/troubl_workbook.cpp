@@ -8,6 +8,7 @@
 
 #include "core/console_tables.h"
 #include "office/office_conventions.h"
+#include "office/trend_workbook.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/dialogs.h"
@@ -157,7 +158,7 @@ bool ExportTroublShutingExcel() {
 }
 
 ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
-    const QString path = findWorkbookFile(file);
+    const QString path = consoleWorkbookToRead(file);
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;

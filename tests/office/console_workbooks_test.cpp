@@ -1,6 +1,7 @@
 // The console-data editor's workbooks: the event list ("SpisTrend"), the
 // troubleshooting routes ("TroublShuting") and the SCADA access lists
 // ("Dostup_ASU"), written here and edited or made by openpyxl and LibreOffice.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -588,6 +589,25 @@ TEST_F(AsuWorkbookTest, MissingOrUnreadableWorkbook) {
     EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
     EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
     EXPECT_EQ(asu(), (TDefaultASU{1, {5}, 0, {}}));
+}
+
+TEST_F(AsuWorkbookTest, OfAnXlsAndAnXlsxTheOneSavedLastIsRead) {
+    const QString xls = path("Dostup_ASU.xls");
+    asu() = {1, {7}, 0, {}};
+    exportDostupASUWorkbook();
+    ASSERT_TRUE(QFile::copy(workbook(), xls));
+    asu() = {1, {8}, 0, {}};
+    exportDostupASUWorkbook();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [xlsTime, want] : {std::pair{now.addSecs(-3600), 8}, std::pair{now.addSecs(3600), 7}}) {
+        QFile f(xls);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(xlsTime, QFileDevice::FileModificationTime));
+        f.close();
+        asu() = {};
+        importDostupASUWorkbook(kCaption);
+        EXPECT_EQ(asu(), (TDefaultASU{1, {std::uint16_t(want)}, 0, {}}));
+    }
 }
 
 // ---------------------------------------------------------------- all three
