@@ -52,12 +52,14 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf) {
         long long id = 0, gr = 0, inGr = 0, count = 0, typ = 0, typInd = 0;
         if (!cellInt(b, r, 1, id)) id = 0;
         if (!cellInt(b, r, 2, gr) || !cellInt(b, r, 3, inGr))
-            throw FormatError{QStringLiteral(u"строка %1 листа «%2»: группа или номер в группе не число").arg(r).arg(kTrendSheet)};
+            throw FormatError{
+                QStringLiteral(u"строка %1 листа «%2»: группа или номер в группе не число").arg(r).arg(kTrendSheet)};
         if (!cellInt(b, r, 6, count)) count = 0;
         if (!cellInt(b, r, 7, typ)) typ = 0;
         if (!cellInt(b, r, 8, typInd)) typInd = 0;
         for (long long v : {id, gr, inGr, count, typ, typInd})
-            if (!in16(v)) throw FormatError{QStringLiteral(u"строка %1 листа «%2»: число вне 0..65535").arg(r).arg(kTrendSheet)};
+            if (!in16(v))
+                throw FormatError{QStringLiteral(u"строка %1 листа «%2»: число вне 0..65535").arg(r).arg(kTrendSheet)};
         TTrend_type e;
         e.ID = std::uint16_t(id);
         e.nGr = std::uint16_t(gr);
@@ -176,7 +178,8 @@ bool ExportSpisTrendExcel() {
             // A count above the stored list writes the entries there are.
             for (std::size_t j = 0; j < e.CountPrm && j < e.MassAdrPrm.size(); ++j) {
                 const TPrm_type& p = e.MassAdrPrm[j];
-                rows.push_back({QString(), num(qint64(j)), num(p.ID), num(p.Gr), num(p.InGr), p.Name, p.Sym, p.NamCool});
+                rows.push_back(
+                    {QString(), num(qint64(j)), num(p.ID), num(p.Gr), num(p.InGr), p.Name, p.Sym, p.NamCool});
             }
             rows.push_back({QStringLiteral("}")});
         }
