@@ -27,6 +27,7 @@
 #include "params/ui/regmap_commands_ui.h"
 #include "params/ui/regmap_builder_window.h"
 #include "office/dop_prm_workbook.h"
+#include "office/asu_workbook.h"
 #include "office/lang_workbook.h"
 #include "office/regmap_workbook.h"
 #include "params/regmap_hooks.h"
@@ -72,6 +73,7 @@ void installApplication(MainWindow& w) {
     connectLangEditorCommands(w);
     installLangWorkbookHooks();
     installDopPrmWorkbookHooks();
+    installConsoleWorkbookHooks();
     regMapWorkbookHooks().createMapRegExcel = [](int langIndex, bool frameCells) {
         return CreateMapRegExcel(nullptr, langIndex, frameCells);
     };

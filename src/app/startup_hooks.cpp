@@ -7,6 +7,7 @@
 #include "compiler/plugin_loader.h"
 #include "console/console_dop_prm.h"
 #include "console/console_ini.h"
+#include "console/console_workbooks.h"
 #include "console/console_scada_access.h"
 #include "console/pult_tree.h"
 #include "core/build_state.h"
@@ -51,6 +52,7 @@ QStringList unsetStartupHooks() {
     names << unsetRequiredHooks(QStringLiteral("MainCommandHooks"), hookList(mainCommandHooks()));
     names << unsetRequiredHooks(QStringLiteral("LangWorkbookHooks"), hookList(langWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("RegMapWorkbookHooks"), hookList(regMapWorkbookHooks()));
+    names << unsetRequiredHooks(QStringLiteral("ConsoleWorkbookHooks"), hookList(consoleWorkbookHooks()));
     names << unsetRequiredHooks(QStringLiteral("ParamOfficeHooks"), hookList(paramOfficeHooks()));
     names << unsetRequiredHooks(QStringLiteral("DopPrmWorkbookHooks"), hookList(dopPrmWorkbookHooks()));
     return names;

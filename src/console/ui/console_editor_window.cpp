@@ -23,6 +23,7 @@
 #include "console/ui/console_uf_plotter_page.h"
 #include "console/ui/console_electr_page.h"
 #include "console/ui/console_xml_page.h"
+#include "console/ui/console_workbook_buttons.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/shell_window.h"
@@ -145,6 +146,7 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installUFPlotterPages(*this);
     installElectrPages(*this);
     installXmlPages(*this);
+    connectConsoleWorkbookButtons(*this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 

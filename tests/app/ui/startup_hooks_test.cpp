@@ -9,6 +9,7 @@
 #include "compiler/ui/event_window.h"
 #include "compiler/ui/project_windows.h"
 #include "console/console_dop_prm.h"
+#include "console/console_workbooks.h"
 #include "core/build_state.h"
 #include "gen/ui/gen_commands_ui.h"
 #include "lang/keyboard_layouts.h"
@@ -49,6 +50,7 @@ protected:
         resetPluginState();
         langWorkbookHooks() = {};
         dopPrmWorkbookHooks() = {};
+        consoleWorkbookHooks() = {};
         MainWindowTest::TearDown();
     }
 };

@@ -1,0 +1,89 @@
+#include "console/console_workbooks.h"
+
+#include "console/console_events.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "platform/dialogs.h"
+
+namespace movra {
+
+ConsoleWorkbookHooks& consoleWorkbookHooks() {
+    static ConsoleWorkbookHooks h;
+    return h;
+}
+
+HookList hookList(const ConsoleWorkbookHooks& h) {
+    // Installed by the office layer at start-up.
+    return {requiredHook("exportTrendList", h.exportTrendList), requiredHook("exportTroubl", h.exportTroubl),
+            requiredHook("exportDostupASU", h.exportDostupASU), requiredHook("importTrendList", h.importTrendList),
+            requiredHook("importTroubl", h.importTroubl), requiredHook("importDostupASU", h.importDostupASU)};
+}
+
+namespace {
+
+QString inProjectFolder(const char16_t* name) {
+    return filePath(projectFileState().ProjectPath) + QString::fromUtf16(name);
+}
+
+void showImportError(const QString& text, const QString& caption) {
+    dialogs().messageBox(text, caption, mb::Ok | mb::IconError);
+}
+
+// Without the office layer (tests of the editor alone) a workbook counts as missing.
+ConsoleWorkbookRead runImport(const std::function<ConsoleWorkbookRead(const QString&)>& hook, const QString& file) {
+    return hook ? hook(file) : ConsoleWorkbookRead::NotFound;
+}
+
+void run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+}  // namespace
+
+QString trendListWorkbookFile() { return inProjectFolder(u"SpisTrend.xlsx"); }
+QString troublWorkbookFile() { return inProjectFolder(u"TroublShuting.xls"); }
+QString dostupASUWorkbookFile() { return inProjectFolder(u"Dostup_ASU.xls"); }
+
+QString workbookMissingText(const QString& file) {
+    return QStringLiteral(u"Программа Excel не установлена или файл ") + file + QStringLiteral(u" не существует!!");
+}
+
+QString workbookFormatText() {
+    return QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!");
+}
+
+void exportTrendListWorkbook() { run(consoleWorkbookHooks().exportTrendList); }
+void exportTroublWorkbook() { run(consoleWorkbookHooks().exportTroubl); }
+void exportDostupASUWorkbook() { run(consoleWorkbookHooks().exportDostupASU); }
+
+void importTrendListWorkbook(const QString& caption) {
+    const QString file = trendListWorkbookFile();
+    auto& t = consoleTables();
+    const ConsoleWorkbookRead r = runImport(consoleWorkbookHooks().importTrendList, file);
+    if (r == ConsoleWorkbookRead::BadFormat) {
+        // The half-read list must not reach the next rebuild's merge either.
+        t.DMassTrend_type.clear();
+        showImportError(workbookFormatText(), caption);
+        return;
+    }
+    if (r == ConsoleWorkbookRead::NotFound) showImportError(workbookMissingText(file), caption);
+    AddMassTend();
+    t.DMassTrend_type.clear();
+}
+
+void importTroublWorkbook(const QString& caption) {
+    const QString file = troublWorkbookFile();
+    if (runImport(consoleWorkbookHooks().importTroubl, file) == ConsoleWorkbookRead::NotFound)
+        showImportError(workbookMissingText(file), caption);
+}
+
+void importDostupASUWorkbook(const QString& caption) {
+    const QString file = dostupASUWorkbookFile();
+    switch (runImport(consoleWorkbookHooks().importDostupASU, file)) {
+    case ConsoleWorkbookRead::NotFound: showImportError(workbookMissingText(file), caption); break;
+    case ConsoleWorkbookRead::BadFormat: showImportError(workbookFormatText(), caption); break;
+    case ConsoleWorkbookRead::Read: break;
+    }
+}
+
+}  // namespace movra

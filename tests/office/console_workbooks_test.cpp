@@ -1,0 +1,682 @@
+// The console-data editor's workbooks: the event list ("SpisTrend"), the
+// troubleshooting routes ("TroublShuting") and the SCADA access lists
+// ("Dostup_ASU"), written here and edited or made by openpyxl and LibreOffice.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "console/console_workbooks.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "office/asu_workbook.h"
+#include "office/trend_workbook.h"
+#include "office/troubl_workbook.h"
+#include "office_fixture.h"
+
+namespace movra::test {
+namespace {
+
+// The workbook as openpyxl reads it: sheet names in order and every sheet's
+// values as text, trailing empty cells and rows dropped. Every value written
+// must be a text (a string cell in a text-formatted cell).
+struct Book {
+    QStringList sheets;
+    std::map<QString, std::vector<QStringList>> rows;
+    QStringList row(const QString& sheet, int r) const {
+        const auto it = rows.find(sheet);
+        return it == rows.end() || r < 1 || std::size_t(r) > it->second.size() ? QStringList()
+                                                                               : it->second[std::size_t(r - 1)];
+    }
+    int count(const QString& sheet) const {
+        const auto it = rows.find(sheet);
+        return it == rows.end() ? 0 : int(it->second.size());
+    }
+};
+
+Book readBook(const QString& path) {
+    const QString out = runPython(QStringLiteral(
+        "import openpyxl, json, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "res = {'sheets': wb.sheetnames, 'rows': {}, 'bad': 0}\n"
+        "for ws in wb.worksheets:\n"
+        "    res['rows'][ws.title] = [['' if c.value is None else c.value for c in row] for row in ws.iter_rows()]\n"
+        "    res['bad'] += sum(1 for row in ws.iter_rows() for c in row\n"
+        "                      if c.value is not None and (not isinstance(c.value, str) or c.number_format != '@'))\n"
+        "print(json.dumps(res))\n"), {path});
+    Book b;
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o[QStringLiteral("bad")].toInt(), 0) << "a value that is not a text cell";
+    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) b.sheets << v.toString();
+    const QJsonObject sheets = o[QStringLiteral("rows")].toObject();
+    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
+        std::vector<QStringList> rows;
+        for (const QJsonValue& r : it.value().toArray()) {
+            QStringList row;
+            for (const QJsonValue& c : r.toArray()) row << c.toString();
+            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+            rows.push_back(row);
+        }
+        while (!rows.empty() && rows.back().isEmpty()) rows.pop_back();
+        b.rows[it.key()] = rows;
+    }
+    return b;
+}
+
+// A workbook made by openpyxl: sheets is a Python list of (name, rows), each
+// row a list of values (None for an empty cell).
+bool makeBook(const QString& path, const QString& sheets) {
+    return !runPython(QStringLiteral("import openpyxl, sys\n"
+                                     "wb = openpyxl.Workbook()\n"
+                                     "wb.remove(wb.active)\n"
+                                     "for name, rows in %1:\n"
+                                     "    ws = wb.create_sheet(name)\n"
+                                     "    for r, row in enumerate(rows, 1):\n"
+                                     "        for c, v in enumerate(row, 1):\n"
+                                     "            if v is not None: ws.cell(row=r, column=c, value=v)\n"
+                                     "wb.save(sys.argv[1])\n")
+                          .arg(sheets),
+                      {path})
+                .isNull();
+}
+
+// Edits a saved workbook with openpyxl: `edits` runs with wb loaded.
+bool editBook(const QString& path, const QString& edits) {
+    return !runPython(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n") + edits +
+                          QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                      {path})
+                .isNull();
+}
+
+QStringList L(std::initializer_list<const char16_t*> items) {
+    QStringList l;
+    for (const char16_t* s : items) l << QString::fromUtf16(s);
+    return l;
+}
+
+const QString kCaption = S(u"Подготовка данных");
+
+class ConsoleWorkbookTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        resetConsoleTables();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        installConsoleWorkbookHooks();
+    }
+    void TearDown() override {
+        consoleWorkbookHooks() = {};
+        resetConsoleTables();
+        OfficeTest::TearDown();
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    ConsoleTables& t() { return consoleTables(); }
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------- event list
+
+TPrm_type prm(std::uint32_t id, std::uint16_t gr, std::uint16_t inGr, const char16_t* name, const char16_t* col) {
+    TPrm_type p;
+    p.ID = id;
+    p.Gr = gr;
+    p.InGr = inGr;
+    p.Sym = QStringLiteral("p%1").arg(id);
+    p.Name = QString::fromUtf16(name);
+    p.NamCool = QString::fromUtf16(col);
+    return p;
+}
+
+class TrendWorkbookTest : public ConsoleWorkbookTest {
+protected:
+    void SetUp() override {
+        ConsoleWorkbookTest::SetUp();
+        TTrend_type a;
+        a.ID = 0;
+        a.nGr = 3;
+        a.InGr = 1;
+        a.Sym = QStringLiteral("Ust");
+        a.Name = S(u"Уставка");
+        a.Typ = 2;
+        a.TypIndEvent = 1;
+        a.MassAdrPrm = {prm(70000, 4, 5, u"Ток", u"I, А"), prm(9, 1, 2, u"Напряжение", u"U")};
+        a.CountPrm = 2;
+        TTrend_type b;  // parameters but no symbol: counted in the block, no rows
+        b.ID = 1;
+        b.nGr = 3;
+        b.InGr = 2;
+        b.Name = S(u"Без символа");
+        b.MassAdrPrm = {prm(1, 1, 1, u"x", u"y")};
+        b.CountPrm = 1;
+        TTrend_type c;  // no parameters
+        c.ID = 2;
+        c.nGr = 7;
+        c.InGr = 0;
+        c.Sym = QStringLiteral("Stop");
+        c.Name = S(u"Останов");
+        c.Typ = 14;
+        t().MassTrend_type = {a, b, c};
+        t().CountMassTrend = 3;
+        for (int f = 0; f < kFiltrCount; ++f) t().FiltrTrend[std::size_t(f)].Name = QStringLiteral("F%1").arg(f);
+    }
+    QString workbook() const { return path("SpisTrend.xlsx"); }
+};
+
+TEST_F(TrendWorkbookTest, ExportWritesTheListsTheParametersAndTheFilters) {
+    exportTrendListWorkbook();
+    EXPECT_TRUE(ui.dialogs.records().empty());  // success is silent
+    const Book b = readBook(workbook());
+    // Four sheets in front of the default one; the third keeps its name.
+    EXPECT_EQ(b.sheets, L({u"Список трендов", u"Параметры трендов", u"Лист3", u"Фильтры событий", u"Лист1"}));
+    const QString list = S(u"Список трендов"), prms = S(u"Параметры трендов"), filters = S(u"Фильтры событий");
+    EXPECT_EQ(b.row(list, 1), L({u"ID", u"Группа", u"В группе", u"Наименование", u"Симв.обозначение",
+                                 u"Кол.параметров", u"Тип для фильтра", u"Тип для расшифровки"}));
+    EXPECT_EQ(b.row(list, 2), L({u"0", u"3", u"1", u"Уставка", u"Ust", u"2", u"2", u"1"}));
+    EXPECT_EQ(b.row(list, 3), L({u"1", u"3", u"2", u"Без символа", u"", u"1", u"0", u"0"}));
+    EXPECT_EQ(b.row(list, 4), L({u"2", u"7", u"0", u"Останов", u"Stop", u"0", u"14", u"0"}));
+    EXPECT_EQ(b.count(list), 4);
+    EXPECT_EQ(b.row(prms, 1), L({u"Симв.обозначение тренда", u"№", u"ID", u"Группа ", u"В группе", u"Наименование",
+                                 u"Симв.обозначение", u"Наим.столбца журнала"}));
+    EXPECT_TRUE(b.row(prms, 2).isEmpty());
+    EXPECT_EQ(b.row(prms, 3), L({u"Ust{"}));
+    EXPECT_EQ(b.row(prms, 4), L({u"", u"0", u"70000", u"4", u"5", u"Ток", u"p70000", u"I, А"}));
+    EXPECT_EQ(b.row(prms, 5), L({u"", u"1", u"9", u"1", u"2", u"Напряжение", u"p9", u"U"}));
+    EXPECT_EQ(b.row(prms, 6), L({u"}"}));
+    EXPECT_EQ(b.count(prms), 6);
+    EXPECT_EQ(b.row(filters, 1), L({u"N", u"Name"}));
+    EXPECT_EQ(b.row(filters, 2), L({u"0", u"F0"}));
+    EXPECT_EQ(b.row(filters, 11), L({u"9", u"F9"}));
+    EXPECT_EQ(b.count(filters), 11);
+
+    // An empty event list: only the filter sheet is named.
+    t().MassTrend_type.clear();
+    t().CountMassTrend = 0;
+    exportTrendListWorkbook();
+    EXPECT_EQ(readBook(workbook()).sheets, L({u"Лист5", u"Лист4", u"Лист3", u"Фильтры событий", u"Лист1"}));
+}
+
+TEST_F(TrendWorkbookTest, ImportTakesOverKindsColumnNamesAndFilterNamesOnly) {
+    exportTrendListWorkbook();
+    const std::vector<TTrend_type> before = t().MassTrend_type;
+    ASSERT_TRUE(editBook(workbook(), QString::fromUtf16(uR"(
+l = wb['Список трендов']
+l['D2'] = 'другое имя'; l['F2'] = '9'; l['G2'] = '5'; l['H2'] = '3'; l['G4'] = 1
+p = wb['Параметры трендов']
+p['F4'] = 'другой'; p['H5'] = 'Uвх'
+wb['Фильтры событий']['B3'] = 'Аварии'
+)")));
+    importTrendListWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    std::vector<TTrend_type> want = before;
+    want[0].Typ = 5;
+    want[0].TypIndEvent = 3;
+    want[0].MassAdrPrm[1].NamCool = S(u"Uвх");
+    want[2].Typ = 1;
+    EXPECT_EQ(t().MassTrend_type, want);
+    EXPECT_EQ(t().FiltrTrend[1].Name, S(u"Аварии"));
+    EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("F2"));
+    EXPECT_TRUE(t().DMassTrend_type.empty());
+}
+
+TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
+    // Lists: a symbol with blanks and a tab at its ends finds its event; a
+    // smaller "№" shortens the list; an unknown symbol's list stores nothing;
+    // a bad ID keeps the entry's previous one, a group beyond 16 bits too; a
+    // sheet whose name ends in a blank is not the event list.
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
+ ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [10, 'X'], [None, None], [2, 'C'], [-1, 'Z'], [4, 'D']]),
+ ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], ['x', 0, 0]]),
+ ('Параметры трендов', [[], [],
+   ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [None, 2, 13, 1, 1, 'b', 's', 'c2'],
+   [None, 1, 12, 1, 2, 'c', 's', 'c1'], [None, 1, 'id', 70000, 3, 'c', 's', 'c1b'], ['}'],
+   ['Nobody{'], [None, 0, 1, 1, 1, 'x', 'x', 'x'], ['}'],
+   [None, 5, 1, 1, 1], ['Q{', 'not a row'], [None, -1, 1], [None, 'w', 1], [None, 3, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
+ ('Список трендов ', [[], [9, 9, 9]]),
+])")));
+    ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
+    const auto& buf = t().DMassTrend_type;
+    ASSERT_EQ(buf.size(), 3u);
+    EXPECT_EQ(buf[0].ID, 5);
+    EXPECT_EQ(buf[0].Typ, 3);
+    EXPECT_EQ(buf[0].TypIndEvent, 4);
+    EXPECT_EQ(buf[0].CountPrm, 2);  // the last "№" was 1
+    ASSERT_EQ(buf[0].MassAdrPrm.size(), 2u);
+    EXPECT_EQ(buf[0].MassAdrPrm[0].NamCool, QStringLiteral("c0"));
+    const TPrm_type& p1 = buf[0].MassAdrPrm[1];
+    EXPECT_EQ(std::tuple(p1.ID, p1.Gr, p1.InGr, p1.NamCool), std::tuple(12u, 1, 3, QStringLiteral("c1b")));
+    EXPECT_EQ(buf[1].CountPrm, 4);
+    ASSERT_EQ(buf[1].MassAdrPrm.size(), 4u);
+    EXPECT_EQ(buf[1].MassAdrPrm[3].NamCool, QStringLiteral("cq"));
+    EXPECT_EQ(buf[2].ID, 0);  // a word in A gives 0
+    // Filters: 10 is passed over, a negative index ends the sheet.
+    EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
+    EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
+    EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("C"));
+    EXPECT_EQ(t().FiltrTrend[4].Name, QStringLiteral("F4"));
+
+    // The parameter sheet in front of the list: every list finds no event.
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
+ ('Параметры трендов', [[], [], ['Ust{'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], ['}']]),
+ ('Список трендов', [[], [5, 1, 2, 'n', 'Ust', 2, 3, 4]]),
+])")));
+    ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
+    ASSERT_EQ(t().DMassTrend_type.size(), 1u);
+    EXPECT_TRUE(t().DMassTrend_type[0].MassAdrPrm.empty());
+}
+
+TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
+    const struct {
+        const char16_t* sheets;
+        const char* what;
+    } cases[] = {
+        {uR"([('Список трендов', [[], [0, 'три', 1, 'n', 'Ust', 0, 9, 9]])])", "a word as group"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 70000, 9]])])", "a kind beyond 16 bits"},
+        {uR"([('Список трендов', [[], [-1, 3, 1, 'n', 'Ust', 0, 9, 9]])])", "a negative ID"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, 100000000, 1, 1, 1]])])",
+         "a parameter number no list can hold"},
+    };
+    const std::vector<TTrend_type> before = t().MassTrend_type;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(c.sheets)));
+        ui.dialogs.clear();
+        importTrendListWorkbook(kCaption);
+        EXPECT_EQ(t().MassTrend_type, before);
+        EXPECT_TRUE(t().DMassTrend_type.empty());
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+        EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
+    }
+    // Not a workbook at all.
+    QFile f(workbook());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text");
+    f.close();
+    EXPECT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::BadFormat);
+}
+
+TEST_F(TrendWorkbookTest, MissingWorkbookIsReportedAndTheBufferStillMerged) {
+    TTrend_type saved = t().MassTrend_type[2];
+    saved.Typ = 6;
+    t().DMassTrend_type = {saved};
+    importTrendListWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text,
+              S(u"Программа Excel не установлена или файл ") + workbook() + S(u" не существует!!"));
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
+    EXPECT_EQ(t().MassTrend_type[2].Typ, 6);
+    EXPECT_TRUE(t().DMassTrend_type.empty());
+}
+
+
+// ---------------------------------------------------------------- troubleshooting routes
+
+TWindTr window(int k) {
+    TWindTr w;
+    w.NameWind = QStringLiteral("W%1").arg(k);
+    w.NameHelp = S(u"Проверьте|питание");
+    w.NameKnYes = S(u"Да");
+    w.NameKnNot = S(u"Нет");
+    w.NameKnESC = QStringLiteral("Esc");
+    w.NomWindYes = k + 1;
+    w.NomWindNot = k + 2;
+    w.WindEnd = k == 2;
+    w.YesKnESC = true;
+    w.NomWindParent = k - 1;
+    w.IndWind = k;
+    w.ColorBrush = 0xFFCC00 + k;
+    w.ColorFont = clWindowText;
+    return w;
+}
+
+TEventU routed(const char16_t* name, int windows) {
+    TEventU e;
+    e.Name = QString::fromUtf16(name);
+    e.Gr = 2;
+    e.InGr = 5;
+    e.AdrPrm = 0x105;
+    e.YesMarsh = true;
+    e.Level = 1;
+    e.FlgMenu = 3;
+    e.contWind = windows;
+    for (int k = 0; k < windows; ++k) e.MassWind.push_back(window(k));
+    return e;
+}
+
+class TroublWorkbookTest : public ConsoleWorkbookTest {
+protected:
+    void SetUp() override {
+        ConsoleWorkbookTest::SetUp();
+        TEventU plain = routed(u"Без маршрута", 1);
+        plain.YesMarsh = false;
+        t().EventU = {routed(u"Перегрев", 1), plain, routed(u"Обрыв фазы", 3)};
+        t().DlNameWind = 120;
+        t().DlHelpWind = 300;
+        t().DlNameKnWind = 16;
+    }
+    QString workbook() const { return path("TroublShuting.xlsx"); }
+    // A sheet of hand-made rows under the export's header, empty row and "Nastr" row.
+    bool sheet(const QString& rows) {
+        return makeBook(workbook(), QString::fromUtf16(u"[('Маршруты TroublShuting', [[], [], ['Nastr', 100, 400, 20], ") +
+                                        rows + QStringLiteral("])]"));
+    }
+};
+
+TEST_F(TroublWorkbookTest, ExportWritesEveryRoutedEventWithItsWindows) {
+    exportTroublWorkbook();
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const Book b = readBook(workbook());
+    const QString s = S(u"Маршруты TroublShuting");
+    EXPECT_EQ(b.sheets, (QStringList{s, S(u"Лист1")}));
+    EXPECT_EQ(b.row(s, 1), L({u"Index", u"EventU+№", u"Name", u"Gr", u"InGr", u"AdrPrm", u"contWind", u"YesMarsh",
+                              u"№ Wind", u"NameWind", u"NameHelp", u"NameKnYes", u"NameKnNot", u"NameKnESC",
+                              u"NomWindYes", u"NomWindNot", u"WindEnd", u"YesKnESC", u"YesNorm", u"NomWindParent",
+                              u"IndWind", u"ColorBrush", u"ColorFont"}));
+    EXPECT_TRUE(b.row(s, 2).isEmpty());
+    EXPECT_EQ(b.row(s, 3), L({u"Nastr", u"120", u"300", u"16"}));
+    EXPECT_EQ(b.row(s, 4), L({u"0", u"EventU0", u"Перегрев", u"2", u"5", u"261", u"1", u"1", u"0", u"W0",
+                              u"Проверьте|питание", u"Да", u"Нет", u"Esc", u"1", u"2", u"0", u"1", u"0", u"-1", u"0",
+                              u"16763904", u"-16777208"}));
+    EXPECT_EQ(b.row(s, 5).mid(0, 10), L({u"2", u"EventU2", u"Обрыв фазы", u"2", u"5", u"261", u"3", u"1", u"0", u"W0"}));
+    EXPECT_EQ(b.row(s, 6).mid(0, 10), L({u"", u"", u"", u"", u"", u"", u"", u"", u"1", u"W1"}));
+    EXPECT_EQ(b.row(s, 7).mid(8, 9), L({u"2", u"W2", u"Проверьте|питание", u"Да", u"Нет", u"Esc", u"3", u"4", u"1"}));
+    EXPECT_EQ(b.count(s), 7);
+
+    t().EventU.clear();
+    exportTroublWorkbook();
+    const Book empty = readBook(workbook());
+    EXPECT_EQ(empty.sheets, L({u"Лист2", u"Лист1"}));
+    EXPECT_EQ(empty.count(S(u"Лист2")), 0);
+}
+
+TEST_F(TroublWorkbookTest, ReimportRestoresEveryRouteIncludingTheFirstEvents) {
+    exportTroublWorkbook();
+    std::vector<TEventU> want = t().EventU;
+    for (TEventU& e : want)
+        for (TWindTr& w : e.MassWind) {
+            w.countCharNameWind = 120;
+            w.countCharHelp = 400;  // the edited "Nastr" row below
+            w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = 16;
+        }
+    want[1].MassWind[0].countCharNameWind = 0;  // not written, so not read
+    want[1].MassWind[0].countCharHelp = want[1].MassWind[0].countCharNameKnYes = 0;
+    want[1].MassWind[0].countCharNameKnNot = want[1].MassWind[0].countCharNameKnESC = 0;
+    for (TEventU& e : t().EventU) {
+        e.Name.clear();
+        e.MassWind.clear();
+        e.contWind = 0;
+    }
+    t().EventU[1] = want[1];  // no row: keeps its route
+    ASSERT_TRUE(editBook(path("TroublShuting.xlsx"), QString::fromUtf16(u"wb['Маршруты TroublShuting']['C3'] = 'x'")));
+    // The import button names the ".xls" file; the ".xlsx" twin is read.
+    importTroublWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t().DlHelpWind, 400);
+    EXPECT_EQ(t().DlNameWind, 120);
+    EXPECT_EQ(t().EventU, want);
+}
+
+TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
+    const std::vector<TEventU> before = t().EventU;
+    // Event 8's row naming event 2, event 1's row naming "EventU01": passed
+    // over. Event 2: its second window row lacks "№ Wind", so the windows
+    // end there while the list keeps the three of cell 7; a word in
+    // "WindEnd" keeps the value, one in "NomWindParent" ends the windows.
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"(
+        [8, 'EventU2', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
+        [1, 'EventU01', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
+        [2, 'EventU2', 'Новое', 7, 'x', 9, 3, 1, 0, 'A', 'h', 'y', 'n', 'e', 4, 'x', 'w', 1, 0, 'p'],
+        [None, None, None, None, None, None, None, None, None, 'B'],
+        [0, 'EventU0', 'Первое', 1, 1, 1, 2, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
+        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+    )")));
+    importTroublWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const TEventU& e2 = t().EventU[2];
+    EXPECT_EQ(std::tuple(e2.Name, e2.Gr, e2.InGr, e2.AdrPrm, e2.contWind), std::tuple(S(u"Новое"), 7, 0, 9, 3));
+    ASSERT_EQ(e2.MassWind.size(), 3u);
+    const TWindTr& w = e2.MassWind[0];
+    EXPECT_EQ(w.NameWind, QStringLiteral("A"));
+    EXPECT_EQ(std::tuple(w.NomWindYes, w.NomWindNot, w.WindEnd, w.YesKnESC, w.YesNorm),
+              std::tuple(4, 0, false, true, false));
+    EXPECT_EQ(w.NomWindParent, before[2].MassWind[0].NomWindParent);  // not a number: kept, windows end
+    EXPECT_EQ(w.IndWind, before[2].MassWind[0].IndWind);
+    EXPECT_EQ(e2.MassWind[1], before[2].MassWind[1]);
+    // Event 0's rows are read like the others.
+    const TEventU& e0 = t().EventU[0];
+    EXPECT_EQ(std::tuple(e0.Name, e0.contWind, e0.YesMarsh), std::tuple(S(u"Первое"), 2, false));
+    ASSERT_EQ(e0.MassWind.size(), 2u);
+    EXPECT_EQ(std::tuple(e0.MassWind[0].WindEnd, e0.MassWind[0].YesNorm, e0.MassWind[0].NomWindParent,
+                         e0.MassWind[0].ColorFont),
+              std::tuple(true, true, 5, 8));
+    EXPECT_EQ(e0.MassWind[1].NameWind, QStringLiteral("D"));
+    EXPECT_EQ(t().EventU[1], before[1]);
+}
+
+TEST_F(TroublWorkbookTest, AnAddressOrWindowCountOutOfRangeEndsTheSheet) {
+    const std::vector<TEventU> before = t().EventU;
+    const struct {
+        const char16_t* row;
+        const char* what;
+    } cases[] = {
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 70000, 1, 1, 0, 'X'])", "an address beyond 16 bits"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, -1, 1, 0, 'X'])", "a negative window count"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 2000000000, 1, 0, 'X'])", "more windows than rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t().EventU = before;
+        ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 'EventU0', 'Раньше', 1, 1, 1, 0, 1], )") +
+                          QString::fromUtf16(c.row) +
+                          QString::fromUtf16(uR"(, [2, 'EventU2', 'Позже', 1, 1, 1, 0, 1])")));
+        importTroublWorkbook(kCaption);
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        EXPECT_EQ(t().EventU[0].Name, S(u"Раньше"));  // rows before stay read
+        EXPECT_EQ(t().EventU[1].Name, S(u"Новое"));   // fields before the failure are taken
+        EXPECT_EQ(t().EventU[1].MassWind, before[1].MassWind);
+        EXPECT_EQ(t().EventU[2], before[2]);  // the rest of the sheet is not read
+    }
+}
+
+TEST_F(TroublWorkbookTest, MissingOrUnreadableWorkbook) {
+    importTroublWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookMissingText(path("TroublShuting.xls")));
+    EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
+
+    ui.dialogs.clear();
+    QFile f(path("TroublShuting.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    const std::vector<TEventU> before = t().EventU;
+    importTroublWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("showMessage"));
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral("Error "));
+    EXPECT_EQ(t().EventU, before);
+}
+
+
+// ---------------------------------------------------------------- SCADA access lists
+
+class AsuWorkbookTest : public ConsoleWorkbookTest {
+protected:
+    QString workbook() const { return path("Dostup_ASU.xlsx"); }
+    TDefaultASU& asu() { return t().DefaultASU; }
+    bool sheet(const QString& rows) {
+        return makeBook(workbook(), QString::fromUtf16(u"[('Лист', []), ('Параметры доступа по АСУ', [['h'], ") + rows +
+                                        QStringLiteral("])]"));
+    }
+};
+
+TEST_F(AsuWorkbookTest, ExportAndReimportOfTheTwoLists) {
+    asu() = {2, {300, 1153}, 0, {}};
+    exportDostupASUWorkbook();
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    const Book b = readBook(workbook());
+    const QString s = S(u"Параметры доступа по АСУ");
+    EXPECT_EQ(b.sheets, (QStringList{s, S(u"Лист1")}));
+    EXPECT_EQ(b.row(s, 1), L({u"Index_DefaultASU", u"Count_DefaultASU", u"Index_Prm", u"AdrPrm"}));
+    EXPECT_EQ(b.row(s, 2), L({u"0", u"2", u"0", u"300"}));
+    EXPECT_EQ(b.row(s, 3), L({u"0", u"2", u"1", u"1153"}));
+    EXPECT_EQ(b.count(s), 3);
+
+    asu() = {1, {7}, 1, {8}};
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(asu(), (TDefaultASU{2, {300, 1153}, 0, {}}));
+
+    asu() = {0, {}, 2, {5, 65535}};
+    exportDostupASUWorkbook();
+    EXPECT_EQ(readBook(workbook()).row(s, 3), L({u"1", u"2", u"1", u"65535"}));
+    asu() = {};
+    importDostupASUWorkbook(kCaption);
+    EXPECT_EQ(asu(), (TDefaultASU{0, {}, 2, {5, 65535}}));
+
+    // Both lists empty: no sheet is named, and reading that file changes nothing.
+    asu() = {};
+    exportDostupASUWorkbook();
+    EXPECT_EQ(readBook(workbook()).sheets, L({u"Лист2", u"Лист1"}));
+    asu() = {3, {1, 2, 3}, 0, {}};
+    importDostupASUWorkbook(kCaption);
+    EXPECT_EQ(asu(), (TDefaultASU{3, {1, 2, 3}, 0, {}}));
+}
+
+TEST_F(AsuWorkbookTest, RowsAreSkippedOrEndTheSheetAsTheirNumbersSay) {
+    const struct {
+        const char16_t* rows;
+        TDefaultASU want;
+        const char* what;
+    } cases[] = {
+        {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 1, 11], [0, 3, 5, 12], [1, 1, 0, ' $1F '], [0, 3, -1, 13])",
+         {3, {10, 11, 0}, 1, {31}}, "a word or -1 skips the row; an index past the list adds an empty entry"},
+        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {1, {10}, 0, {}},
+         "an address beyond 16 bits ends the sheet"},
+        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 1])", {0, {}, 1, {10}}, "so does a count"},
+        {uR"([1, 5, 0, 4], [1, 5, -2, 1], [1, 5, 1, 1])", {0, {}, 1, {4}}, "and a negative index"},
+        {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, "a row without A ends the list"},
+        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}},
+         "a list number other than 0 and 1 adds nothing; the count is the list's length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asu() = {7, {1, 2}, 9, {3}};
+        ASSERT_TRUE(sheet(QString::fromUtf16(c.rows)));
+        importDostupASUWorkbook(kCaption);
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        EXPECT_EQ(asu(), c.want);
+    }
+}
+
+TEST_F(AsuWorkbookTest, MissingOrUnreadableWorkbook) {
+    asu() = {1, {5}, 0, {}};
+    importDostupASUWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookMissingText(path("Dostup_ASU.xls")));
+    ui.dialogs.clear();
+    QFile f(path("Dostup_ASU.xls"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    importDostupASUWorkbook(kCaption);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+    EXPECT_EQ(ui.dialogs.records()[0].flags, mb::Ok | mb::IconError);
+    EXPECT_EQ(asu(), (TDefaultASU{1, {5}, 0, {}}));
+}
+
+TEST_F(AsuWorkbookTest, OfAnXlsAndAnXlsxTheOneSavedLastIsRead) {
+    const QString xls = path("Dostup_ASU.xls");
+    asu() = {1, {7}, 0, {}};
+    exportDostupASUWorkbook();
+    ASSERT_TRUE(QFile::copy(workbook(), xls));
+    asu() = {1, {8}, 0, {}};
+    exportDostupASUWorkbook();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [xlsTime, want] : {std::pair{now.addSecs(-3600), 8}, std::pair{now.addSecs(3600), 7}}) {
+        QFile f(xls);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(xlsTime, QFileDevice::FileModificationTime));
+        f.close();
+        asu() = {};
+        importDostupASUWorkbook(kCaption);
+        EXPECT_EQ(asu(), (TDefaultASU{1, {std::uint16_t(want)}, 0, {}}));
+    }
+}
+
+// ---------------------------------------------------------------- all three
+
+TEST_F(ConsoleWorkbookTest, AFailedSaveIsReportedNamingTheFileAndKeepsTheOldOne) {
+    // A folder in the way of each workbook: the save cannot replace it.
+    for (const char* name : {"SpisTrend.xlsx", "TroublShuting.xlsx", "Dostup_ASU.xlsx"}) {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/CMakeLists.txt"), path(name) + QStringLiteral("/old")));
+    }
+    t().EventU = {routed(u"Перегрев", 1)};
+    t().DefaultASU = {1, {5}, 0, {}};
+    exportTrendListWorkbook();
+    exportTroublWorkbook();
+    exportDostupASUWorkbook();
+    const auto records = ui.dialogs.records();
+    ASSERT_EQ(records.size(), 3u);
+    int k = 0;
+    for (const char* name : {"SpisTrend.xlsx", "TroublShuting.xlsx", "Dostup_ASU.xlsx"}) {
+        const DialogRecord& r = records[std::size_t(k++)];
+        EXPECT_TRUE(r.text.contains(QDir::toNativeSeparators(path(name)))) << r.text.toStdString();
+        EXPECT_EQ(r.flags, mb::Ok | mb::IconError);
+        EXPECT_TRUE(QFileInfo::exists(path(name) + QStringLiteral("/old")));
+    }
+}
+
+TEST_F(ConsoleWorkbookTest, OldXlsWorkbooksMadeByLibreOfficeAreRead) {
+    if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    TTrend_type e;
+    e.ID = 4;
+    e.nGr = 1;
+    e.InGr = 2;
+    e.Sym = QStringLiteral("Ev");
+    e.Typ = 9;
+    e.MassAdrPrm = {prm(3, 1, 1, u"Ток", u"Столбец")};
+    e.CountPrm = 1;
+    t().MassTrend_type = {e};
+    t().CountMassTrend = 1;
+    t().FiltrTrend[0].Name = S(u"Фильтр");
+    t().EventU = {routed(u"Перегрев", 2), routed(u"Обрыв", 1)};
+    t().DefaultASU = {1, {300}, 1, {1153}};
+    exportTrendListWorkbook();
+    exportTroublWorkbook();
+    exportDostupASUWorkbook();
+    const ConsoleTables exported = t();
+    QTemporaryDir out;
+    for (const char* name : {"SpisTrend", "TroublShuting", "Dostup_ASU"}) {
+        const QString xlsx = path(name) + QStringLiteral(".xlsx");
+        const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), out.path());
+        ASSERT_FALSE(xls.isEmpty());
+        ASSERT_TRUE(QFile::remove(xlsx));
+        ASSERT_TRUE(QFile::rename(xls, path(name) + QStringLiteral(".xls")));
+    }
+    t().MassTrend_type[0].Typ = 0;
+    t().MassTrend_type[0].MassAdrPrm[0].NamCool.clear();
+    t().FiltrTrend[0].Name.clear();
+    t().EventU[1].MassWind.clear();
+    t().EventU[1].contWind = 0;
+    t().DefaultASU = {};
+    importTrendListWorkbook(kCaption);
+    importTroublWorkbook(kCaption);
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t().MassTrend_type, exported.MassTrend_type);
+    EXPECT_EQ(t().FiltrTrend[0].Name, S(u"Фильтр"));
+    EXPECT_EQ(t().EventU[1].MassWind.size(), 1u);
+    EXPECT_EQ(t().EventU[1].MassWind[0].NameWind, QStringLiteral("W0"));
+    EXPECT_EQ(t().DefaultASU, exported.DefaultASU);
+}
+
+}  // namespace
+}  // namespace movra::test
