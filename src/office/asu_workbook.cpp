@@ -83,7 +83,7 @@ bool ExportDostupASUExcel() {
 }
 
 ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
-    const QString path = consoleWorkbookToRead(file);
+    const QString path = findWorkbookFile(file);
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;

@@ -74,12 +74,7 @@ bool ExportDopFlagPrmExcel(QString* written) {
     return true;
 }
 
-QString dopFlagWorkbookPath() {
-    const QString xls = inFolder(QStringLiteral("DopFlagPrm.xls"));
-    if (QFileInfo::exists(xls)) return xls;
-    const QString xlsx = inFolder(QStringLiteral("DopFlagPrm.xlsx"));
-    return QFileInfo::exists(xlsx) ? xlsx : xls;
-}
+QString dopFlagWorkbookPath() { return findWorkbookFile(inFolder(QStringLiteral("DopFlagPrm.xls"))); }
 
 bool ImportDopFlagPrmExcel(const QString& fileName) {
     if (!QFileInfo::exists(fileName)) return false;

@@ -123,18 +123,6 @@ void readFiltrSheet(const SheetBlock& b) {
 
 }  // namespace
 
-QString consoleWorkbookToRead(const QString& file) {
-    const QString named = findWorkbookFile(file);
-    const QFileInfo fi(file);
-    const QString suffix = fi.suffix().toLower();
-    if (suffix != u"xls" && suffix != u"xlsx") return named;
-    const QString twin = findWorkbookFile(file.left(file.size() - fi.suffix().size()) +
-                                          (suffix == u"xls" ? QStringLiteral("xlsx") : QStringLiteral("xls")));
-    const QFileInfo a(named), b(twin);
-    if (a.exists() && b.exists() && b.lastModified() > a.lastModified()) return twin;
-    return named;
-}
-
 int FindTrendBySym(const QString& sym) {
     const QString key = trimBlanks(sym);
     const auto& buf = consoleTables().DMassTrend_type;
@@ -207,7 +195,7 @@ bool ExportSpisTrendExcel() {
 }
 
 ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
-    const QString path = consoleWorkbookToRead(file);
+    const QString path = findWorkbookFile(file);
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;

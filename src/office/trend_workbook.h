@@ -21,12 +21,6 @@ bool ExportSpisTrendExcel();
 // than a list can hold; the filter names read before stay.
 ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file);
 
-// The workbook an import of the editor's tables reads: of the named file
-// and its twin with the other extension (".xls" / ".xlsx"), the one that
-// exists, and of two the one saved last, so that a workbook this program
-// wrote as ".xlsx" is read even beside an older ".xls" of the same name.
-QString consoleWorkbookToRead(const QString& file);
-
 // The first event of DMassTrend_type whose symbol equals sym, both without
 // blanks and control characters at their ends (case counts); -1 when none.
 int FindTrendBySym(const QString& sym);

@@ -158,7 +158,7 @@ bool ExportTroublShutingExcel() {
 }
 
 ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
-    const QString path = consoleWorkbookToRead(file);
+    const QString path = findWorkbookFile(file);
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;

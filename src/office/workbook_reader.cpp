@@ -360,13 +360,17 @@ bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cel
 
 QString findWorkbookFile(const QString& path) {
     const QString exact = resolvePathCase(path);
-    if (QFileInfo::exists(exact)) return exact;
     const QFileInfo fi(path);
     const QString suffix = fi.suffix().toLower();
-    if (suffix != u"xls" && suffix != u"xlsx") return path;
-    const QString twin = path.left(path.size() - fi.suffix().size()) + (suffix == u"xls" ? QStringLiteral("xlsx") : QStringLiteral("xls"));
-    const QString found = resolvePathCase(twin);
-    return QFileInfo::exists(found) ? found : path;
+    if (suffix != u"xls" && suffix != u"xlsx") return QFileInfo::exists(exact) ? exact : path;
+    const QString twin = resolvePathCase(path.left(path.size() - fi.suffix().size()) +
+                                         (suffix == u"xls" ? QStringLiteral("xlsx") : QStringLiteral("xls")));
+    const QFileInfo a(exact), b(twin);
+    // Workbooks are written as .xlsx: an .xls left from before must not
+    // shadow a fresher export of the same name, so of the two the newer wins.
+    if (a.exists() && b.exists()) return b.lastModified() > a.lastModified() ? twin : exact;
+    if (a.exists()) return exact;
+    return b.exists() ? twin : path;
 }
 
 bool sheetCellToInt(const SheetCell& cell, long long& value) {

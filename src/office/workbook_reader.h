@@ -72,9 +72,9 @@ bool sheetCellToInt(const SheetCell& cell, long long& value);
 // The cell as text (numbers without a needless fraction).
 QString sheetCellText(const SheetCell& cell);
 
-// The workbook a reader is pointed at: the file itself when it exists (its
-// letter case looked up as well), else its twin with the other extension
-// (".xls" <-> ".xlsx"), else the name unchanged.
+// The workbook a reader is pointed at: the file itself or its twin with the
+// other extension (".xls" <-> ".xlsx"), whichever exists, the newer of the two
+// when both do (letter case looked up as well), else the name unchanged.
 QString findWorkbookFile(const QString& path);
 
 }  // namespace movra

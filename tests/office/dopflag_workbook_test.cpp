@@ -3,6 +3,7 @@
 // row back only while it still names the same parameter.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -153,7 +154,7 @@ TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
     EXPECT_EQ(DopFlagNames()[31], QString());
 }
 
-TEST_F(DopFlagWorkbookTest, ImportPrefersTheOldFormatMadeByLibreOffice) {
+TEST_F(DopFlagWorkbookTest, ImportReadsTheNewerOfTheTwoFormats) {
     if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed: no .xls can be made";
     QTemporaryDir work;
     const QString sheets = QStringLiteral(u""
@@ -164,14 +165,27 @@ TEST_F(DopFlagWorkbookTest, ImportPrefersTheOldFormatMadeByLibreOffice) {
     const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), work.path());
     ASSERT_FALSE(xls.isEmpty());
     ASSERT_TRUE(QFile::copy(xls, dir.filePath(QStringLiteral("DopFlagPrm.xls"))));
-    // A newer-format twin beside it is not read.
-    makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral("[('Наимен.доп.флагов параметров', [['n'], [1, 'from xlsx']])]"));
+    // An older twin in the other format beside it is not read.
+    const QString twin = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"),
+                                  QStringLiteral("[('Наимен.доп.флагов параметров', [['n'], [1, 'from xlsx']])]"));
+    const auto setTime = [](const QString& file, const QDateTime& t) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    setTime(twin, now.addSecs(-60));
+    setTime(dir.filePath(QStringLiteral("DopFlagPrm.xls")), now);
     const QString path = dopFlagWorkbookPath();
     EXPECT_EQ(path, dir.filePath(QStringLiteral("DopFlagPrm.xls")));
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
     EXPECT_EQ(model().TblParam[1].SHORTNAME, 6u);
     EXPECT_EQ(model().TblParam[0].SHORTNAME, 9u);  // its full name changed
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("from xls"));
+
+    // A fresher export as .xlsx is what the next import reads.
+    setTime(twin, now.addSecs(60));
+    EXPECT_EQ(dopFlagWorkbookPath(), twin);
 }
 
 TEST_F(DopFlagWorkbookTest, MissingAndUnreadableFiles) {
