@@ -117,11 +117,23 @@ std::vector<std::uint16_t> indexes(const std::vector<std::pair<QString, std::uin
 }
 
 PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const TListLang* first, bool journalRef,
-                bool skipFw) {
-    if (x >= fw.descriptors.size()) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+                bool skipFw, bool zeroBeyond = false) {
+    PrmLng d;
+    if (x >= fw.descriptors.size()) {
+        if (!zeroBeyond) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+        // The later protocol writes such a record whole: what the tables
+        // would give stays 0, the language's pointers are filled as usual.
+        if (first) {
+            if (x >= first->SectPntPrm.size() || x >= first->SectHelpPrm.size())
+                fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
+            d.PntList = first->SectPntPrm[x].List;
+            d.PntName = first->SectPntPrm[x].Text;
+            d.NumHelp = first->SectHelpPrm[x];
+        }
+        return d;
+    }
     const FirmwareDescriptor& f = fw.descriptors[x];
     const bool useFw = journalRef || !skipFw;
-    PrmLng d;
     d.IDGR = p.IDGR;
     d.IDPRM = p.IDPRM;
     d.ID = journalRef ? 0 : std::uint32_t(p.ID);
@@ -165,6 +177,30 @@ QString langMenuStructureProblem() {
                QString::number(g.Parent) +
                (g.IsMenu ? QStringLiteral(u", группа групп") : QStringLiteral(u", не группа групп")) +
                QStringLiteral(u"\nОбнаружено несоответствие структуры меню! Необходимо пересоздать языковые файлы и "
+                              u"перекомпилировать проект! ");
+    }
+    return {};
+}
+
+QString langMenuStructureProblemSpo() {
+    const auto& langs = langTables().ListLang;
+    if (langs.empty()) return {};
+    const auto& groups = model().TblGroup;
+    for (std::size_t r = 0; r < groups.size(); ++r) {
+        const TGroup& g = groups[r];
+        if (g.Parent == -1) continue;
+        if (FindGroupTextPnt32(g.Gr, std::uint8_t(g.Parent), g.IsMenu, false) != -1) continue;
+        // A language that lacks the record is shown as a record of its own defaults.
+        static const TGroup none;
+        const TGroup& l = r < langs.front().GrpUni.size() ? langs.front().GrpUni[r] : none;
+        auto line = [](const QString& source, const TGroup& x) {
+            const QString G = QStringLiteral(u"Группа=") + QString::number(x.Gr) + QStringLiteral(u"- не мегогруппа,");
+            return source + G +
+                   (x.IsMenu ? QStringLiteral(u" группа групп, ")
+                             : QStringLiteral(u" не группа групп, находится в группе ") + QString::number(x.Parent));
+        };
+        return line(QStringLiteral("NetList  "), g) + QLatin1Char('\n') + line(QStringLiteral("Lang  "), l) +
+               QStringLiteral(u"\n\nОбнаружено несоответствие структуры меню! Необходимо пересоздать языковые файлы и "
                               u"перекомпилировать проект! ");
     }
     return {};
@@ -328,7 +364,9 @@ bool writeSpoSections(PultStream& s, int target, PultLangSpoRun& run, QString& s
                     "PntTxtPrm", "PntTxtGrp", "PntTxtMGrp", "PntTxtHelp", "PntTxtTxt", "PntTxtEdIzm", "PntTxtJrn",
                     "PntTxtMessP", "PntTextColumnHead", "PntTextColumnSymName", "PntTextCheckBox",
                     "PntTextSostStatus", "PntTextNameEventUL"};
-                const std::int64_t computed = pnt1 * t * c + 2 * std::int64_t(pointer);
+                // Where the pointer puts the block: the section start plus
+                // the pointer in 16-bit words (this check runs for target 1).
+                const std::int64_t computed = 2 * pnt1 + 2 * std::int64_t(pointer);
                 if (pos != computed)
                     dialogs().showMessage(QString::fromLatin1(names[block]) + hex4(std::uint64_t(pos)) +
                                           QStringLiteral("--") + hex4(std::uint64_t(computed)) +
@@ -354,6 +392,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
                                          : (std::int64_t(langs.size()) + 1) * PultLangUnitBytes;
     if (capacity > std::numeric_limits<std::int32_t>::max())
         fail(QStringLiteral(u"Слишком много языков для образа пульта: %1").arg(langs.size()));
+    const std::int64_t limit = pultLangCapacityLimit() > 0 ? pultLangCapacityLimit() : capacity;
 
     PultStream s;
     s.fill(PultLangHeaderSize, char(0xFF));
@@ -386,7 +425,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
         ((params[i].FLGPRM & kFormatMask) == kJournalRefFormat ? jrnIndex : prmIndex).push_back(i);
     step = QStringLiteral(u"Формирование DescriptorPrm - кроме ссылок на журнальные записи");
     std::vector<PrmLng> prm;
-    for (std::size_t x : prmIndex) prm.push_back(describe(params[x], x, fw, first, false, skipFwDescr));
+    for (std::size_t x : prmIndex) prm.push_back(describe(params[x], x, fw, first, false, skipFwDescr, proto5));
     step = QStringLiteral(u"Формирование DescriptorPrm-запись параметров");
     if (prm.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
     s.put32(20, wordOffset(s.pos(), target));
@@ -396,7 +435,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     // Second set: the journal references.
     step = QStringLiteral(u"Формирование DescriptorPrm-номерочки всех параметров-ссылок на журнальные записи");
     std::vector<PrmLng> jrn;
-    for (std::size_t x : jrnIndex) jrn.push_back(describe(params[x], x, fw, first, true, skipFwDescr));
+    for (std::size_t x : jrnIndex) jrn.push_back(describe(params[x], x, fw, first, true, skipFwDescr, proto5));
     if (jrn.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей ссылок на журнальные записи"));
     s.put32(110, wordOffset(s.pos(), target));
     s.put16(116, std::uint16_t(jrn.size()));
@@ -558,7 +597,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     }
 
     result.length = s.pos();
-    if (s.pos() > capacity) return result;  // no image: the caller reports the length
+    if (s.pos() > limit) return result;  // no image: the caller reports the length
     s.put32(8, roundHalfEven(s.pos(), 2));
     const auto* data = reinterpret_cast<const std::uint8_t*>(s.bytes().constData());
     s.put32(0, SwapWord(ModbusCRC16(data + PultLangHeaderSize, std::size_t(s.pos() - PultLangHeaderSize))));
@@ -579,6 +618,11 @@ PultLangResult buildPultImageLangSpo(PrmLayout layout, int target, bool skipFwDe
 }
 
 void resetLangEmptyTextWarning() { emptyWarningShown() = false; }
+
+std::int64_t& pultLangCapacityLimit() {
+    static std::int64_t limit = 0;
+    return limit;
+}
 
 namespace {
 
@@ -614,7 +658,7 @@ bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& 
 
 bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bool skipFwDescr, QString& step) {
     mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
-    const QString problem = langMenuStructureProblem();
+    const QString problem = langMenuStructureProblemSpo();
     if (!problem.isEmpty()) dialogs().messageBox(problem, mainCaption(), mb::IconQuestion);
     PultLangSpoRun run;
     run.member = member;
@@ -636,12 +680,13 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
         if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
         if (member != LangSpoMember::BaseId && !writeFileAtomic(pultSpoCopyPath(target), r.image, &error)) fail(error);
         if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) fail(error);
-        if (run.incomplete) pultImageIncomplete() = true;
         // The log only helps compare layouts: a failed write changes nothing.
         QByteArray text;
         for (const QString& line : run.log) text += toCp1251(line) + "\r\n";
         writeFileAtomic(debugLangPath(), text, nullptr);
-        return true;
+        // An image whose block failed is saved for inspection but is no
+        // result: no drive write may start from it.
+        return !run.incomplete;
     } catch (const ConsoleImageError& e) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
     } catch (const std::exception& e) {

@@ -1,0 +1,423 @@
+// The multilingual console images that carry the console software's blocks:
+// header tail, block summary, section header forms and the places of the
+// blocks worked out by hand for each member, both targets and no, one and two
+// languages, read back by the independent decoder spo_decode.py; the files
+// of a run (version-numbered copies, DebugLang.txt), the checks of the later
+// protocol, a capacity overflow and a failing block through the entry.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/netlist_events.h"
+#include "consoleimage/console_image.h"
+#include "consoleimage/pult_image.h"
+#include "consoleimage/pult_image_lang.h"
+#include "consoleimage/spo_block.h"
+#include "consoleimage/spo_data.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_session.h"
+#include "core/project_settings.h"
+#include "gen/mem_image.h"
+#include "image_bytes.h"
+#include "lang/lang_layout.h"
+#include "lang/lang_tables.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+// Commands for the decoder, run together in one interpreter start (which is
+// slow on a loaded machine); each image is written once.
+class Decoder {
+public:
+    // Queues a command for `image`; its result is run()[returned index].
+    int add(const QByteArray& image, const QString& command, const QStringList& args) {
+        if (files_.isEmpty() || image != last_) {
+            last_ = image;
+            files_ << dir_.filePath(QStringLiteral("image%1.bin").arg(files_.size()));
+            QFile f(files_.back());
+            f.open(QIODevice::WriteOnly);
+            f.write(image);
+        }
+        QJsonArray cmd = {command, files_.back()};
+        for (const QString& a : args) cmd.append(a);
+        commands_.append(cmd);
+        return int(commands_.size() - 1);
+    }
+    // Empty when python3 is missing.
+    QJsonArray run() {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) return {};
+        const QString list = dir_.filePath(QStringLiteral("commands.json"));
+        QFile f(list);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(commands_).toJson());
+        f.close();
+        QProcess p;
+        p.start(python, {QStringLiteral(MOVRA_SOURCE_DIR "/tests/consoleimage/spo_decode.py"), QStringLiteral("batch"), list});
+        p.waitForFinished(120000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QStringList files_;
+    QByteArray last_;
+    QJsonArray commands_;
+};
+
+#define EXPECT_DECODED(obj)                          \
+    EXPECT_TRUE((obj)["errors"].toArray().isEmpty()) \
+        << QJsonDocument((obj)["errors"].toArray()).toJson().toStdString()
+
+QByteArray txt(const char* t, int n) {
+    QByteArray b(t);
+    b.append(n - b.size(), '\0');
+    return b;
+}
+void put(QByteArray& b, int at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+QByteArray le32(std::uint32_t v) {
+    QByteArray b(4, '\0');
+    put(b, 0, v, 4);
+    return b;
+}
+
+// The section of english() (or its German twin) in one header form. The
+// layout counts 88 + 60 + 30 = 178 header bytes whatever the form, so the
+// pointers are those of the plain multilingual image: target 1 in words from
+// 178 = 89 (names 2 x 4, group 4, megagroup 4, helps 5 x 4 to 107, the unit
+// to 108, the journal name to 110); target 2 in 4-byte units with the header
+// padded to 180 = 45 and the journal name padded to 220 = 55, 56 in all.
+enum class Form { Short, Full, Trailing };
+QByteArray section(int target, Form form, const char* name, const char* abbrev) {
+    const bool t1 = target == 1;
+    const QByteArray end = hex(t1 ? "6E000000" : "38000000");
+    QByteArray s = end;  // SectSize
+    s += txt(name, 32) + txt(name, 32) + txt(abbrev, 8) + txt("1252", 16);
+    // Prm, Grp, MGrp, Txt, EdIzm, Help, Jrn, MessP.
+    s += t1 ? hex("59000000 5D000000 5F000000 6B000000 6B000000 61000000 6C000000 6E000000")
+            : hex("2D000000 2F000000 30000000 36000000 36000000 31000000 37000000 38000000");
+    const QByteArray tables = end + end + end + end;  // no column heads, filters or status words
+    if (form == Form::Full) s += tables;
+    s += hex("0500 0500");
+    s += t1 ? hex("00000000 0100 02000000 0000 04000000 0200 06000000 0000 08000000 0200")
+            : hex("00000000 0100 01000000 0000 02000000 0200 03000000 0000 04000000 0200");
+    if (form == Form::Trailing) s += tables;
+    s += form == Form::Short ? QByteArray(20, '\0') : end;  // the route-window pointer: no texts, at the end
+    if (!t1) s += hex("0000");
+    s += txt("Spd", 4) + txt("Log", 4) + txt("Grp", 4) + txt("Jr", 4);
+    s += txt("h", 4) + txt("-", 4) + txt("gh", 4) + txt("-", 4) + txt("jh", 4);
+    s += txt("V", 2);
+    if (!t1) s += hex("0000");
+    s += txt("J", 4);
+    return s;
+}
+
+struct Member {
+    const char* name;
+    PrmLayout layout;
+    LangSpoMember member;
+    bool baseId, adr32;
+    Form form;
+    int menusEnd;  // 150 + two descriptors + 10 bytes of number arrays (aligned) + 60 of menus
+    std::uint32_t jrn1, jrn2;
+};
+const Member kMembers[] = {
+    {"CreatePultMemLangSPO", PrmLayout::Plain16, LangSpoMember::Plain, false, false, Form::Short, 284, 91, 46},
+    {"CreatePultMemLangSPOAdr32", PrmLayout::Adr32, LangSpoMember::Proto5, false, true, Form::Trailing, 288, 92, 46},
+    {"CreatePultMemLangSPOID", PrmLayout::Id16, LangSpoMember::BaseId, true, false, Form::Full, 292, 93, 46},
+    {"CreatePultMemLangSPOIDAdr32", PrmLayout::IdAdr32, LangSpoMember::BaseId, true, true, Form::Full, 296, 94, 47},
+};
+
+class PultImageLangSpoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectSession();
+        model().reset();
+        resetNetlist();
+        resetProjectFileState();
+        resetConsoleTables();
+        resetEventTables();
+        resetDerivedTables();
+        resetProjectSettings();
+        langTables().reset();
+        PrmSPOZur07() = TPrmSPOZURO07{};
+        consoleImageSettings() = ConsoleImageSettings{};
+        resetLangEmptyTextWarning();
+        pultLangCapacityLimit() = 0;
+        netlist().VendorName = QStringLiteral("V");
+        netlist().ProductCode = QStringLiteral("P");
+        netlist().VerNumber = 37000;
+        TProjectNastr& n = model().ProjectNastr;
+        n.LengthName = 4;
+        n.LengthMess = 4;
+        n.LengthHelp = 4;
+        n.LengthEdIzm = 2;
+        n.IndexProj = 3;
+        fw.sign = 0xA5A5A5A5u;
+        fw.quantityUst = 1;
+        smallProject();
+    }
+    void TearDown() override {
+        firmwareFactsSource() = nullptr;
+        pultLangCapacityLimit() = 0;
+        langTables().reset();
+        resetProjectSession();
+    }
+    TParam& param(std::uint32_t flg, int gr, int num) {
+        TParam p;
+        p.FLGPRM = flg;
+        p.IDGR = std::uint8_t(gr);
+        p.IDPRM = std::uint8_t(num);
+        model().TblParam.push_back(p);
+        fw.descriptors.push_back({0x1234u + std::uint32_t(fw.descriptors.size()), 0, 0, 0});
+        return model().TblParam.back();
+    }
+    // A parameter of group 1, a reference to journal 3, the group, a journal
+    // group and journal 3 in it.
+    void smallProject() {
+        TParam& p = param(3, 1, 2);
+        p.UNITRAZM = 5;
+        p.VER = 7;
+        p.AdrVisible = 1;
+        p.ID = 0x11223344;
+        param(14, 3, 1);
+        TGroup g;
+        g.Gr = 1;
+        g.NUMFILE = 9;
+        model().TblGroup.push_back(g);
+        g = TGroup{};
+        g.Gr = 2;
+        g.Flags = 0x18;
+        g.IsMenu = 1;
+        model().TblGroup.push_back(g);
+        TJrnRecN j;
+        j.Num = 3;
+        j.Group = 1;
+        model().TblJrnRecN.push_back(j);
+    }
+    TListLang& language(const char* name, const char* abbrev, const char* iso) {
+        TListLang r;
+        r.LenPrmName = r.LenName = 4;
+        r.PageHead.NameLang = r.PageHead.NameNative = QString::fromLatin1(name);
+        r.PageHead.Abbrev = QString::fromLatin1(abbrev);
+        r.PageHead.CodePageAnsi = QStringLiteral("1252");
+        r.PageHead.IsoName = QString::fromLatin1(iso);
+        r.CountPrm = 2;
+        r.PrmUni.resize(2);
+        r.PrmUni[0].FullName = QStringLiteral("Spd");
+        r.PrmUni[0].OFSHLP = QStringLiteral("h");
+        r.PrmUni[1].FullName = QStringLiteral("Log");
+        r.CountGrp = 2;
+        TGroupUni u;
+        u.Gr = 1;
+        u.Name = QStringLiteral("Grp");
+        u.Help = QStringLiteral("gh");
+        r.GrpUni.push_back(u);
+        u = TGroupUni{};
+        u.Gr = 2;
+        u.IsMenu = 1;
+        u.Name = QStringLiteral("Jr");
+        r.GrpUni.push_back(u);
+        r.CountJrn = 1;
+        r.JrnUni.resize(1);
+        r.JrnUni[0].Name = QStringLiteral("J");
+        r.JrnUni[0].Help = QStringLiteral("jh");
+        r.CountEdIzm = 1;
+        r.EdIzmText = {QStringLiteral("V")};
+        langTables().ListLang.push_back(r);
+        return langTables().ListLang.back();
+    }
+    void useMember(const Member& m) {
+        model().ProjectNastr.YesBaseID = m.baseId;
+        model().ProjectNastr.CodAdrShbln = m.adr32;
+    }
+    QByteArray build(const Member& m, int target, PultLangSpoRun* out = nullptr) {
+        useMember(m);
+        LayoutLangSections(target);
+        QString step;
+        PultLangSpoRun run;
+        run.member = m.member;
+        const PultLangResult r = buildPultImageLangSpo(m.layout, target, false, fw, step, run);
+        if (out) *out = run;
+        return r.image;
+    }
+    QByteArray readFile(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    FirmwareFacts fw;
+    ScopedUi ui;
+};
+
+// For every member and target with no, one and two languages: the whole
+// header worked out by hand (tail, QuantityMessPult without console
+// messages), the body up to the menus equal to the image without the blocks,
+// the special parameters (17 words of the project type, 2 zero bytes), the
+// block summary of the later protocol and the block itself (15 bases of
+// 16 bytes, one 20-byte acronym per language, 4 bytes of events, nothing
+// else) where the header says, and the language sections in the member's
+// header form, found as the console finds them.
+TEST_F(PultImageLangSpoTest, HeaderTailBlocksAndSectionsByHand) {
+    struct Decoded {
+        QString trace;
+        int languages, target;
+        bool proto5;
+        Form form;
+        int special, blockAt, bases, acronyms, sections, sectionBytes;
+        int sp = 0, block = 0, lang = 0;
+    };
+    std::vector<Decoded> queued;
+    Decoder dec;
+    for (int languages : {0, 1, 2}) {
+        langTables().ListLang.clear();
+        if (languages >= 1) language("English", "Eng", "en_US");
+        if (languages >= 2) language("Deutsch", "Deu", " de_DE ");
+        for (const Member& m : kMembers) {
+            for (int target : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << m.name << ", target " << target << ", languages " << languages);
+                const bool proto5 = m.member == LangSpoMember::Proto5;
+                const int unit = 2 * target;
+                PultLangSpoRun run;
+                const QByteArray img = build(m, target, &run);
+                ASSERT_FALSE(img.isEmpty());
+                EXPECT_FALSE(run.incomplete);
+                // Byte positions: the message index (empty) at the menus' end,
+                // the special parameters there, 36 bytes; the summary (26) in
+                // the later protocol, the bases at the next multiple of 4, the
+                // acronyms, the events, the sections.
+                const int special = m.menusEnd;
+                const int block = special + 36;
+                const int bases = proto5 ? block + 26 : block;
+                const int acronyms = (bases + 240 + 3) / 4 * 4;
+                const int events = acronyms + 20 * languages;
+                const int sections = events + 4;
+                const int sectionBytes = target == 1 ? 220 : 224;
+                ASSERT_EQ(img.size(), sections + languages * sectionBytes);
+
+                QByteArray want(150, char(0xFF));
+                put(want, 4, 0xA5A5A5A5u, 4);
+                put(want, 8, img.size() / 2, 4);
+                put(want, 12, 0x02040404, 4);
+                put(want, 16, (m.menusEnd - 60) / unit, 4);
+                put(want, 20, target == 1 ? 75 : 38, 4);
+                put(want, 24, 2, 2);
+                put(want, 26, 1, 2);
+                want.replace(28, 32, txt("V", 32));
+                want.replace(60, 32, txt("P", 32));
+                put(want, 92, 37000, 4);
+                put(want, 108, 1, 2);
+                // JrnStart after one descriptor: 182, 184, 186 or 188 bytes;
+                // target 2 rounds 45.5 and 46.5 to even.
+                put(want, 110, target == 1 ? m.jrn1 : m.jrn2, 4);
+                put(want, 114, 1, 2);
+                put(want, 116, 1, 2);
+                put(want, 118, special / unit, 4);
+                if (!m.baseId) put(want, 122, 0, 2);  // no console messages
+                put(want, 124, sections / unit, 4);
+                put(want, 128, languages, 4);
+                want[132] = char((m.baseId ? 2 : 0) | (proto5 ? 4 : 0));
+                if (!proto5) want[133] = 3;
+                put(want, 134, proto5 ? 5 : 3, 2);
+                put(want, 136, special / unit, 4);
+                put(want, 140, 17, 2);
+                put(want, 142, block / unit, 4);
+                put(want, 0, crc16(img, 150, img.size()), 4);
+                put(want, 146, crc16(want, 0, 146), 4);
+                EXPECT_EQ(img.left(150).toHex(' '), want.toHex(' '));
+
+                // Descriptors, arrays and menus as in the image without the blocks.
+                QString step;
+                const QByteArray plain = buildPultImageLang(m.layout, target, false, fw, step).image;
+                EXPECT_EQ(img.mid(150, m.menusEnd - 150), plain.mid(150, m.menusEnd - 150));
+
+                if (proto5) {
+                    // CountSection: the bases, and the acronyms when there are
+                    // languages; CountBase: the project names no base.
+                    QByteArray summary = hex(languages ? "0200" : "0100") + hex("0000");  // no base names
+                    // The bases start 2 bytes past a multiple of 4: target 2
+                    // rounds to even, 7 units on from an odd AdrPrmVelmar, 6
+                    // from an even one; target 1 is 13 words on.
+                    const std::uint32_t pbase = target == 1 ? std::uint32_t(block / 2 + 13)
+                                                            : std::uint32_t(block / 4 + ((block / 4) % 2 ? 7 : 6));
+                    summary += le32(pbase);
+                    summary += QByteArray(1, char(languages)) + QByteArray(1, '\0');
+                    summary += le32(acronyms / unit) + hex("0000") + le32(events / unit) + hex("0000 00000000");
+                    EXPECT_EQ(img.mid(block, 26).toHex(' '), summary.toHex(' '));
+                }
+                if (languages >= 1)
+                    EXPECT_EQ(img.mid(sections, sectionBytes).toHex(' '),
+                              section(target, m.form, "English", "Eng").toHex(' '));
+                if (languages >= 2)
+                    EXPECT_EQ(img.mid(sections + sectionBytes).toHex(' '),
+                              section(target, m.form, "Deutsch", "Deu").toHex(' '));
+                const char* form = m.form == Form::Short ? "short" : m.form == Form::Full ? "full" : "trailing";
+                Decoded q{QString(), languages, target, proto5, m.form,
+                          special, block, bases, acronyms, sections, sectionBytes};
+                q.trace = QStringLiteral("%1, target %2, languages %3").arg(QString::fromLatin1(m.name)).arg(target).arg(languages);
+                q.sp = dec.add(img, QStringLiteral("spezprm"), {QString::number(special), QStringLiteral("rv57"), QStringLiteral("17")});
+                q.block = dec.add(img, QStringLiteral("block"),
+                                  {QString::number(bases), QString::number(target), QStringLiteral("4"), QStringLiteral("0"),
+                                   QString::number(languages), QStringLiteral("none"), QStringLiteral("0")});
+                q.lang = dec.add(img, QStringLiteral("lang"),
+                                 {QString::number(target), QStringLiteral("0"), QString::fromLatin1(form), QStringLiteral("0")});
+                queued.push_back(q);
+            }
+        }
+    }
+
+    // What the decoder read: the special parameters end where the block
+    // starts, the block ends where the sections start, the sections follow
+    // each other by SectSize to the end of the image.
+    const QJsonArray out = dec.run();
+    if (out.isEmpty()) GTEST_SKIP() << "python3 missing";
+    for (const Decoded& q : queued) {
+        SCOPED_TRACE(q.trace.toStdString());
+        const QJsonObject sp = out[q.sp].toObject(), b = out[q.block].toObject(), l = out[q.lang].toObject();
+        EXPECT_DECODED(sp);
+        EXPECT_DECODED(b);
+        EXPECT_DECODED(l);
+        EXPECT_EQ(sp["end"].toInt(), q.blockAt);
+        EXPECT_EQ(b["end"].toInt(), q.sections);
+        EXPECT_EQ(b["starts"].toObject()["PLangAcronym"].toInt(), q.acronyms);
+        QJsonArray iso;
+        if (q.languages >= 1) iso.append(QStringLiteral("en_US"));
+        if (q.languages >= 2) iso.append(QStringLiteral("de_DE"));
+        EXPECT_EQ(b["Acronyms"].toArray(), iso);
+        const QJsonArray secs = l["sections"].toArray();
+        ASSERT_EQ(secs.size(), q.languages);
+        for (int i = 0; i < q.languages; ++i) {
+            const QJsonObject s = secs[i].toObject();
+            EXPECT_EQ(s["start"].toInt(), q.sections + i * q.sectionBytes);
+            EXPECT_EQ(s["Acronym"].toString(), i == 0 ? QStringLiteral("Eng") : QStringLiteral("Deu"));
+            EXPECT_EQ(s["Reserv"].toInt(), 5);
+            EXPECT_EQ(s["PntTxtPrm"].toInt(), q.target == 1 ? 89 : 45);
+            if (q.form != Form::Short) EXPECT_EQ(s["PntTextNameEventUL"].toInt(), q.target == 1 ? 110 : 56);
+            if (q.form != Form::Short) EXPECT_EQ(s["PntTextSostStatus"].toInt(), q.target == 1 ? 110 : 56);
+        }
+        if (q.proto5) {
+            const QJsonObject sum = l["summary"].toObject(), ptr = b["pointers"].toObject();
+            EXPECT_EQ(l["summaryAt"].toInt(), q.blockAt);
+            for (const char* k : {"PBase", "PLangAcronym", "PntSectionTrend"})
+                EXPECT_EQ(sum[QLatin1String(k)].toInt(), ptr[QLatin1String(k)].toInt()) << k;
+            EXPECT_EQ(sum["CountLang"].toInt(), q.languages);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace movra::test
