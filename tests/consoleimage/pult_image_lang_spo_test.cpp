@@ -419,5 +419,172 @@ TEST_F(PultImageLangSpoTest, HeaderTailBlocksAndSectionsByHand) {
     }
 }
 
+// Console messages in use: QuantityMessPult counts the codes in every member
+// (the Base ID ones included) and the special parameters follow the 8 bytes
+// of the index.
+TEST_F(PultImageLangSpoTest, MessageIndexBeforeTheSpecialParameters) {
+    TMasMessPult& mp = langTables().MasMessPult;
+    mp.Flag = 1;
+    mp.Count = 3;
+    mp.Items = {{5, QStringLiteral("a")}, {7, QStringLiteral("b")}, {5, QStringLiteral("c")}};
+    for (const Member& m : kMembers) {
+        SCOPED_TRACE(m.name);
+        const QByteArray img = build(m, 1);
+        ASSERT_FALSE(img.isEmpty());
+        EXPECT_EQ(le(img, 118, 4), std::uint32_t(m.menusEnd / 2));      // MessPultStart
+        EXPECT_EQ(le(img, 122, 2), 2u);                                  // QuantityMessPult
+        EXPECT_EQ(img.mid(m.menusEnd, 8), hex("05 0000 02 07 0100 01"));  // codes 5 (twice, from 0) and 7
+        EXPECT_EQ(le(img, 136, 4), std::uint32_t(m.menusEnd / 2 + 4));  // SpecialPrm
+    }
+}
+
+// The route-window texts (block 13): a field of its own width per text of a
+// group of five, an empty text as zero bytes, where PntTextNameEventUL says
+// (in the Short form, where the layout put it).
+TEST_F(PultImageLangSpoTest, RouteWindowTextsAsBlockThirteen) {
+    ConsoleTables& ct = consoleTables();
+    ct.DlNameWind = 4;
+    ct.DlHelpWind = 6;
+    ct.DlNameKnWind = 2;
+    TListLang& r = language("English", "Eng", "en_US");
+    r.CountTrShut = 5;
+    r.TrShutText = {QStringLiteral("ttl"), QStringLiteral("helps"), QStringLiteral("y"), QStringLiteral("n"), QString()};
+    const QByteArray want = txt("ttl", 4) + txt("helps", 6) + txt("y", 2) + txt("n", 2) + QByteArray(2, '\0');
+    for (const Member& m : kMembers)
+        for (int target : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << m.name << ", target " << target);
+            const QByteArray img = build(m, target);
+            ASSERT_FALSE(img.isEmpty());
+            const int unit = 2 * target;
+            const int start = int(le(img, 124, 4)) * unit;
+            const THeadOfLanguage& h = langTables().ListLang[0].SectionLang.Head;
+            // 220 or 224 bytes of the other texts: the route texts follow on
+            // a unit (110 words, 56 units) and end the section, 16 bytes on.
+            EXPECT_EQ(h.PntTextNameEventUL, target == 1 ? 110u : 56u);
+            EXPECT_EQ(img.mid(start + int(h.PntTextNameEventUL) * unit).toHex(' '), want.toHex(' '));
+            EXPECT_EQ(le(img, start, 4) * std::uint32_t(unit), std::uint32_t(img.size() - start));  // SectSize
+        }
+}
+
+// The later protocol's checks of the sections, for target 1 only: sections
+// of different sizes (the second language has a console message) give the
+// length message once, measured against the second language's SectSize;
+// every block lies where its pointer says, so no position message, for
+// 8-bit texts too.
+TEST_F(PultImageLangSpoTest, LaterProtocolSectionChecks) {
+    language("English", "Eng", "en_US");
+    TListLang& d = language("Deutsch", "Deu", "de_DE");
+    d.CountMess = 1;
+    d.MessPult.Count = 1;
+    d.MessPult.Items = {{5, QStringLiteral("m")}};
+    for (int target : {1, 2}) {
+        ui.dialogs.clear();
+        EXPECT_FALSE(build(kMembers[1], target).isEmpty());
+        QStringList texts;
+        for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+        // The second section: 184 header bytes, texts to 230: 115 words.
+        EXPECT_EQ(texts, target == 1 ? QStringList{QStringLiteral(
+                                           u"Реальный размер языковой секции (1) 00DC не совпадает с расчетным: 00E6 на 10")}
+                                     : QStringList{});
+    }
+    // The other members make no checks.
+    ui.dialogs.clear();
+    EXPECT_FALSE(build(kMembers[0], 1).isEmpty());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// A parameter beyond the firmware descriptor table: the later protocol writes
+// its record whole with zeros where the tables would give values (no
+// language: no pointers); the others end with a range error.
+TEST_F(PultImageLangSpoTest, RecordBeyondTheFirmwareTable) {
+    fw.descriptors.resize(1);
+    const QByteArray img = build(kMembers[1], 1);
+    ASSERT_FALSE(img.isEmpty());
+    EXPECT_EQ(img.mid(184, 34).toHex(' '),
+              hex("00 00 0000 00000000 0000 0000 FFFFFFFF 0000 FFFFFFFF FFFF 0000 00000000 0000 0000").toHex(' '));
+    EXPECT_THROW(build(kMembers[0], 1), ConsoleImageError);
+    EXPECT_THROW(build(kMembers[2], 1), ConsoleImageError);
+}
+
+// Through the entry: the copies named by the version (the TMS one first), none
+// from the Base ID members (an older one stays); a failing block: both
+// targets written with copies and log, its message per target, the entry's
+// once, result false; a capacity overflow: no file of either target, the
+// previous DebugLang.txt kept.
+TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+    model().ProjectNastr.YesAddAttr = 1;
+    firmwareFactsSource() = [this](PrmLayout) { return fw; };
+    language("English", "Eng", "en_US");
+    auto file = [&](const char* name) { return readFile(dir.filePath(QString::fromLatin1(name))); };
+    auto files = [&] { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); };
+
+    ASSERT_TRUE(MakePultMemFilesLang(0, 0));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);  // the second parameter has no help text
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `-`!"));
+    EXPECT_EQ(file("Drive_SPO_37000.mem"), file("Drive_Pult.mem"));
+    EXPECT_EQ(file("Drive_TMS_SPO_37000.mem"), file("Drive_PultTMS.mem"));
+    EXPECT_EQ(le(file("Drive_Pult.mem"), 134, 2), 3u);
+    EXPECT_FALSE(file("Drive_Pult.mem").isEmpty());
+    EXPECT_FALSE(file("Drive_PultTMS.mem").isEmpty());
+
+    for (int adr32 : {0, 1}) {
+        SCOPED_TRACE(adr32);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        QFile old(dir.filePath(QStringLiteral("Drive_SPO_37000.mem")));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        model().ProjectNastr.YesBaseID = 1;
+        model().ProjectNastr.CodAdrShbln = adr32;
+        ASSERT_TRUE(MakePultMemFilesLang(0, 0));
+        EXPECT_EQ(file("Drive_SPO_37000.mem"), QByteArray("old"));
+        EXPECT_FALSE(files().contains(QStringLiteral("Drive_TMS_SPO_37000.mem")));
+        EXPECT_FALSE(file("DebugLang.txt").isEmpty());
+    }
+    model().ProjectNastr.YesBaseID = 0;
+    model().ProjectNastr.CodAdrShbln = 0;
+
+    // The special parameters' work list is shorter than its count.
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    model().SpezPrmRV57.CountWork = 2;
+    ui.dialogs.clear();
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    QStringList texts;
+    for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+    EXPECT_EQ(texts, QStringList({QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "),
+                                  QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "),
+                                  QStringLiteral(u"Ошибка создания файла описателя параметров")}));
+    for (const char* name : {"Drive_Pult.mem", "Drive_PultTMS.mem", "Drive_SPO_37000.mem", "Drive_TMS_SPO_37000.mem",
+                             "Drive_Pult_Mem.h", "Drive_PultTMS_Mem.h", "DebugLang.txt"})
+        EXPECT_TRUE(files().contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(le(file("Drive_Pult.mem"), 140, 2), 0u);  // QuantitySpecialPrm
+    EXPECT_EQ(le(file("Drive_Pult.mem"), 136, 4), le(file("Drive_Pult.mem"), 142, 4));
+    model().SpezPrmRV57.CountWork = 0;
+
+    // An image larger than its capacity.
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    QFile log(dir.filePath(QStringLiteral("DebugLang.txt")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("old");
+    log.close();
+    pultLangCapacityLimit() = 600;
+    ui.dialogs.clear();
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    texts.clear();
+    for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+    // 588 + 20 bytes of the acronym + 224 or 220 bytes of the section.
+    EXPECT_EQ(texts, QStringList({QStringLiteral(u"Превышение памяти отведенной под данные пульта -808"),
+                                  QStringLiteral(u"Превышение памяти отведенной под данные пульта -804"),
+                                  QStringLiteral(u"Ошибка создания файла описателя параметров")}));
+    for (const QString& f : files())  // the constants header of the languages is no file of the images
+        EXPECT_TRUE(f == u"DebugLang.txt" || f.endsWith(u"Const.h")) << f.toStdString();
+    EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
+}
+
 }  // namespace
 }  // namespace movra::test
