@@ -586,5 +586,133 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
 }
 
+// DebugLang.txt read back through iconv, line by line as worked out by hand:
+// the later protocol with two languages (positions, the estimates and S(i)
+// per section) and the plain member without languages (its word marks with
+// the Latin "c", the five-digit hexadecimal form); the Base ID members log no
+// QuantityMessPult without console messages.
+TEST_F(PultImageLangSpoTest, DebugLangLineByLine) {
+    const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
+    if (iconv.isEmpty()) GTEST_SKIP() << "iconv missing";
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+    firmwareFactsSource() = [this](PrmLayout) { return fw; };
+    auto lines = [&] {
+        QProcess p;
+        p.start(iconv, {QStringLiteral("-f"), QStringLiteral("CP1251"), QStringLiteral("-t"), QStringLiteral("UTF-8"),
+                        dir.filePath(QStringLiteral("DebugLang.txt"))});
+        p.waitForFinished(30000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+        QStringList l = text.split(QStringLiteral("\r\n"));
+        l.removeLast();
+        return l;
+    };
+    const QString rule34(34, QLatin1Char('-'));
+    const QString latinC = QStringLiteral(u"c") + QStringLiteral(u"лов");  // a Latin c, then Cyrillic
+    const QStringList block0 = {QStringLiteral(u"---------Начало блока СПО----"), QStringLiteral(u"CountSection: 1(0x0001) слов"),
+                                QStringLiteral(u"CountBase: 0(0x0000) слов")};
+
+    // The plain member, no language; the version 74565.
+    netlist().VerNumber = 74565;
+    QString step;
+    useMember(kMembers[0]);
+    LayoutLangSections(1);
+    ASSERT_TRUE(CreatePultMemLangSPO(1, false, step));
+    EXPECT_EQ(lines(), QStringList({rule34, QStringLiteral(u"Заголовок ФОП"), rule34,
+                                    QStringLiteral("Sign: 2779096485(0xA5A5A5A5)"), QStringLiteral("NomProtocol: 3(0x0003)"),
+                                    QStringLiteral("Flag: 0(0x0000)"), QStringLiteral("MaxLengthName: 4(0x0004)"),
+                                    QStringLiteral("MaxLengthMess: 4(0x0004)"), QStringLiteral("MaxLengthHelp: 4(0x0004)"),
+                                    QStringLiteral("MaxLengthEdIzm: 2(0x0002)"), QStringLiteral("PrmStart: 75(0x004B)  ") + latinC,
+                                    QStringLiteral("QuantityPrm: 1(0x0001)"), QStringLiteral("JrnStart: 91(0x005B)"),
+                                    QStringLiteral("QuantityFildJrn: 1(0x0001)"), QStringLiteral("QuantityMenu: 2(0x0002)"),
+                                    QStringLiteral("QuantityJrn: 1(0x0001)"), QStringLiteral("MenuStart: 112(0x0070)") + latinC,
+                                    QStringLiteral("DeviceType: 74565(0x12345)"), QStringLiteral("QuantityUst: 1(0x0001)"),
+                                    QStringLiteral("QuantityMessPult: 0(0x0000)"), QStringLiteral("MessPultStart: 142(0x008E)"),
+                                    QStringLiteral(u"SpecialPrm: 142(0x008E) слов"), QStringLiteral("QuantitySpecialPrm: 17(0x0011)"),
+                                    QStringLiteral(u"AdrPrmVelmar: 160(0x00A0) слов")}) +
+                                       block0 +
+                                       QStringList({QStringLiteral("PBase: 160(0x00A0)"), QStringLiteral("PLangAcronym: 280(0x0118)"),
+                                                    QStringLiteral("CountLang: 0(0x0000)"), QStringLiteral("YesSectionTrend: 0(0x0000)"),
+                                                    QStringLiteral("PntSectionTrend:: 280(0x0118)"),
+                                                    QStringLiteral(u"---------Конец блока СПО----"),
+                                                    QStringLiteral(u"Pnt1LngTxt: 282(0x011A) слов"),
+                                                    QStringLiteral("QuantityLng: 0(0x0000)")}));
+    // A Base ID member without console messages: no QuantityMessPult line.
+    useMember(kMembers[2]);
+    ASSERT_TRUE(CreatePultMemLangSPOID(1, false, step));
+    EXPECT_FALSE(lines().join(QLatin1Char('|')).contains(QStringLiteral("QuantityMessPult")));
+    EXPECT_TRUE(lines().contains(QStringLiteral("MessPultStart: 146(0x0092)")));
+
+    // The later protocol, two languages.
+    netlist().VerNumber = 37000;
+    language("English", "Eng", "en_US");
+    language("Deutsch", "Deu", "de_DE");
+    useMember(kMembers[1]);
+    LayoutLangSections(1);
+    ui.dialogs.clear();
+    ASSERT_TRUE(CreatePultMemLangSPOAdr32(1, false, step));
+    QStringList want = {rule34, QStringLiteral(u"Заголовок ФОП"), rule34,
+                        QStringLiteral("Sign: 2779096485(0xA5A5A5A5)"), QStringLiteral("NomProtocol: 5(0x0005)"),
+                        QStringLiteral("Flag: 4(0x0004)"), QStringLiteral("MaxLengthName: 4(0x0004)"),
+                        QStringLiteral("MaxLengthMess: 4(0x0004)"), QStringLiteral("MaxLengthHelp: 4(0x0004)"),
+                        QStringLiteral("MaxLengthEdIzm: 2(0x0002)"), QStringLiteral("PrmStart: 75(0x004B)"),
+                        QStringLiteral("QuantityPrm: 1(0x0001)"), QStringLiteral("JrnStart: 92(0x005C)"),
+                        QStringLiteral("QuantityFildJrn: 1(0x0001)"), QStringLiteral("QuantityMenu: 2(0x0002)"),
+                        QStringLiteral("QuantityJrn: 1(0x0001)"), QStringLiteral("MenuStart: 114(0x0072)"),
+                        QStringLiteral("EndStart: 134(0x0086)"),  // after the two group menus
+                        QStringLiteral("DeviceType: 37000(0x9088)"), QStringLiteral("QuantityUst: 1(0x0001)"),
+                        QStringLiteral("QuantityMessPult: 0(0x0000)"), QStringLiteral("MessPultStart: 144(0x0090)"),
+                        QStringLiteral(u"SpecialPrm: 144(0x0090) слов"), QStringLiteral("QuantitySpecialPrm: 17(0x0011)"),
+                        QStringLiteral(u"AdrPrmVelmar: 162(0x00A2) слов"),
+                        QStringLiteral(u"---------Начало блока СПО----"), QStringLiteral(u"CountSection: 2(0x0002) слов"),
+                        QStringLiteral(u"CountBase: 0(0x0000) слов"), QStringLiteral("PBase: 175(0x00AF)"),
+                        QStringLiteral("PLangAcronym: 296(0x0128)"), QStringLiteral("CountLang: 2(0x0002)"),
+                        QStringLiteral("YesSectionTrend: 0(0x0000)"), QStringLiteral("PntSectionTrend:: 316(0x013C)"),
+                        QStringLiteral(u"---------Конец блока СПО----"), QStringLiteral("Pnt1LngTxt: 318(0x013E)"),
+                        QStringLiteral("QuantityLng: 2(0x0002)")};
+    // S(i) = Pnt1LngTxt + 110 i (words and bytes mixed, as the log has it);
+    // the estimates add twice the pointer.
+    struct Lang {
+        const char* name;
+        const char* abbrev;
+        int s, acronymAt;
+    };
+    for (const Lang& l : {Lang{"English", "Eng", 318, 352}, Lang{"Deutsch", "Deu", 428, 462}}) {
+        auto e = [&](int p) {
+            return QString::number(p) + QStringLiteral("(0x") + QString::number(p, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+                   QStringLiteral(") ~=0x") + QString::number(2 * p + l.s, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        };
+        const int n = l.s == 318 ? 1 : 2;
+        want << QString(28, QLatin1Char('-')) << QStringLiteral(u"Заголовок секции языка%1").arg(n)
+             << QStringLiteral(u"Начало секции: %1(0x0%2)").arg(l.s).arg(QString::number(l.s, 16).toUpper())
+             << QStringLiteral("SectSize: 110(0x006E)") << QStringLiteral("Name:  ") + QLatin1String(l.name)
+             << QStringLiteral("NameLocal: ") + QLatin1String(l.name)
+             << QStringLiteral("Pnt_Acronym: %1(0x0%2)").arg(l.acronymAt).arg(QString::number(l.acronymAt, 16).toUpper())
+             << QStringLiteral("Acronym: ") + QLatin1String(l.abbrev) << QStringLiteral("CodPageAnsi: 1252")
+             << QStringLiteral("PntTxtPrm: ") + e(89) << QStringLiteral("PntTxtGrp: ") + e(93)
+             << QStringLiteral("PntTxtMGrp: ") + e(95) << QStringLiteral("PntTxtTxt: ") + e(107)
+             << QStringLiteral("PntTxtEdIzm: ") + e(107) << QStringLiteral("PntTxtHelp: ") + e(97)
+             << QStringLiteral("PntTxtJrn: ") + e(108) << QStringLiteral("PntTxtMessP: ") + e(110)
+             << QStringLiteral("LengthPntHelpMass: ") + e(5) << QStringLiteral("Reserv: 5(0x0005)");
+        for (int k = 0; k < 5; ++k)  // F(d, PntTxtHelp) = 2 d + 2 x 97 + S(i)
+            want << QStringLiteral("PntHelpMass_Pnt %1: %2(0x000%2) ~=0x%3")
+                        .arg(k)
+                        .arg(2 * k)
+                        .arg(QString::number(4 * k + 194 + l.s, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        for (const char* p : {"PntTextColumnHead", "PntTextColumnSymName", "PntTextCheckBox", "PntTextSostStatus",
+                              "PntTextNameEventUL"})
+            want << QLatin1String(p) + QStringLiteral(": ") + e(110);
+    }
+    EXPECT_EQ(lines(), want);
+    // A log that cannot be written (a folder of its name): not reported, the
+    // result stays true.
+    QFile::remove(dir.filePath(QStringLiteral("DebugLang.txt")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("DebugLang.txt")));
+    ui.dialogs.clear();
+    EXPECT_TRUE(CreatePultMemLangSPOAdr32(1, false, step));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
 }  // namespace
 }  // namespace movra::test
