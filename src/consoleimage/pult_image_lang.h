@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "consoleimage/pult_image.h"
 
 namespace movra {
@@ -44,6 +46,8 @@ struct PultLangSpoRun {
     LangSpoMember member = LangSpoMember::Plain;
     QStringList log;
     bool incomplete = false;
+    // Called once per step of the run when set (a progress bar).
+    std::function<void()> advance;
 };
 
 // The same image with the header tail, the special-parameter block and the

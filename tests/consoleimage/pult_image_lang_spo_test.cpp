@@ -714,5 +714,67 @@ TEST_F(PultImageLangSpoTest, DebugLangLineByLine) {
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
+// The menu-structure message of these members: the netlist's record and the
+// first language's record of the same index, one line each; the image is
+// still written.
+TEST_F(PultImageLangSpoTest, MenuStructureMessageTwoLines) {
+    TListLang& l = language("English", "Eng", "en_US");
+    TGroup nested;
+    nested.Gr = 4;
+    nested.Parent = 0;
+    model().TblGroup.push_back(nested);
+    nested.Parent = 1;  // the language has the group elsewhere
+    l.GrpUni.push_back(nested);
+    const QString text = QStringLiteral(u"NetList  Группа=4- не мегогруппа, не группа групп, находится в группе 0\n"
+                                        u"Lang  Группа=4- не мегогруппа, не группа групп, находится в группе 1\n\n"
+                                        u"Обнаружено несоответствие структуры меню! Необходимо пересоздать языковые "
+                                        u"файлы и перекомпилировать проект! ");
+    EXPECT_EQ(langMenuStructureProblemSpo(), text);
+    model().TblGroup.back().IsMenu = 1;
+    EXPECT_TRUE(langMenuStructureProblemSpo().startsWith(QStringLiteral(u"NetList  Группа=4- не мегогруппа, группа групп, \nLang  ")));
+    model().TblGroup.back().IsMenu = 0;
+
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+    firmwareFactsSource() = [this](PrmLayout) { return fw; };
+    useMember(kMembers[0]);
+    LayoutLangSections(1);
+    QString step;
+    EXPECT_TRUE(CreatePultMemLangSPO(1, false, step));
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.dialogs.records()[0].text, text);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Drive_Pult.mem"))));
+}
+
+// The Base ID member with 16-bit addresses shows its run on a bar of 40:
+// position 1, then 33 steps of one, the last after DebugLang.txt; the
+// others show position 1 of 1.
+TEST_F(PultImageLangSpoTest, ProgressOfTheRun) {
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
+    firmwareFactsSource() = [this](PrmLayout) { return fw; };
+    language("English", "Eng", "en_US");
+    ui.sink.setProgressVisible(true);
+    QString step;
+    const QString text = QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem");
+    useMember(kMembers[2]);
+    LayoutLangSections(1);
+    ASSERT_TRUE(CreatePultMemLangSPOID(1, false, step));
+    const auto p = ui.sink.progress();
+    ASSERT_EQ(p.size(), 34u);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_EQ(p[i].text, text);
+        EXPECT_EQ(p[i].position, int(i) + 1);
+        EXPECT_EQ(p[i].maximum, 40);
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("DebugLang.txt"))));
+    useMember(kMembers[3]);
+    const std::size_t before = ui.sink.progress().size();
+    ASSERT_TRUE(CreatePultMemLangSPOIDAdr32(1, false, step));
+    ASSERT_EQ(ui.sink.progress().size(), before + 1);
+    EXPECT_EQ(ui.sink.progress().back().position, 1);
+    EXPECT_EQ(ui.sink.progress().back().maximum, 1);
+}
+
 }  // namespace
 }  // namespace movra::test
