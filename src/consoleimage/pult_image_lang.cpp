@@ -117,11 +117,23 @@ std::vector<std::uint16_t> indexes(const std::vector<std::pair<QString, std::uin
 }
 
 PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const TListLang* first, bool journalRef,
-                bool skipFw) {
-    if (x >= fw.descriptors.size()) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+                bool skipFw, bool zeroBeyond = false) {
+    PrmLng d;
+    if (x >= fw.descriptors.size()) {
+        if (!zeroBeyond) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+        // The later protocol writes such a record whole: what the tables
+        // would give stays 0, the language's pointers are filled as usual.
+        if (first) {
+            if (x >= first->SectPntPrm.size() || x >= first->SectHelpPrm.size())
+                fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
+            d.PntList = first->SectPntPrm[x].List;
+            d.PntName = first->SectPntPrm[x].Text;
+            d.NumHelp = first->SectHelpPrm[x];
+        }
+        return d;
+    }
     const FirmwareDescriptor& f = fw.descriptors[x];
     const bool useFw = journalRef || !skipFw;
-    PrmLng d;
     d.IDGR = p.IDGR;
     d.IDPRM = p.IDPRM;
     d.ID = journalRef ? 0 : std::uint32_t(p.ID);
@@ -170,6 +182,30 @@ QString langMenuStructureProblem() {
     return {};
 }
 
+QString langMenuStructureProblemSpo() {
+    const auto& langs = langTables().ListLang;
+    if (langs.empty()) return {};
+    const auto& groups = model().TblGroup;
+    for (std::size_t r = 0; r < groups.size(); ++r) {
+        const TGroup& g = groups[r];
+        if (g.Parent == -1) continue;
+        if (FindGroupTextPnt32(g.Gr, std::uint8_t(g.Parent), g.IsMenu, false) != -1) continue;
+        // A language that lacks the record is shown as a record of its own defaults.
+        static const TGroup none;
+        const TGroup& l = r < langs.front().GrpUni.size() ? langs.front().GrpUni[r] : none;
+        auto line = [](const QString& source, const TGroup& x) {
+            const QString G = QStringLiteral(u"Группа=") + QString::number(x.Gr) + QStringLiteral(u"- не мегогруппа,");
+            return source + G +
+                   (x.IsMenu ? QStringLiteral(u" группа групп, ")
+                             : QStringLiteral(u" не группа групп, находится в группе ") + QString::number(x.Parent));
+        };
+        return line(QStringLiteral("NetList  "), g) + QLatin1Char('\n') + line(QStringLiteral("Lang  "), l) +
+               QStringLiteral(u"\n\nОбнаружено несоответствие структуры меню! Необходимо пересоздать языковые файлы и "
+                              u"перекомпилировать проект! ");
+    }
+    return {};
+}
+
 namespace {
 
 std::uint32_t get32(const PultStream& s, qsizetype at) {
@@ -197,6 +233,7 @@ void writeSpoBlocks(PultStream& s, int target, PultLangSpoRun& run, std::uint32_
     }
     if (count < 0 || count > 0xFFFF) fail(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
     s.put16(140, std::uint16_t(count));  // QuantitySpecialPrm
+    if (run.advance) run.advance();
     AlignStream4(s);
     s.put32(142, wordOffset(s.pos(), target));  // AdrPrmVelmar
 
@@ -328,7 +365,9 @@ bool writeSpoSections(PultStream& s, int target, PultLangSpoRun& run, QString& s
                     "PntTxtPrm", "PntTxtGrp", "PntTxtMGrp", "PntTxtHelp", "PntTxtTxt", "PntTxtEdIzm", "PntTxtJrn",
                     "PntTxtMessP", "PntTextColumnHead", "PntTextColumnSymName", "PntTextCheckBox",
                     "PntTextSostStatus", "PntTextNameEventUL"};
-                const std::int64_t computed = pnt1 * t * c + 2 * std::int64_t(pointer);
+                // Where the pointer puts the block: the section start plus
+                // the pointer in 16-bit words (this check runs for target 1).
+                const std::int64_t computed = 2 * pnt1 + 2 * std::int64_t(pointer);
                 if (pos != computed)
                     dialogs().showMessage(QString::fromLatin1(names[block]) + hex4(std::uint64_t(pos)) +
                                           QStringLiteral("--") + hex4(std::uint64_t(computed)) +
@@ -346,6 +385,14 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     const auto& params = m.TblParam;
     const auto& langs = langTables().ListLang;
     const TListLang* first = langs.empty() ? nullptr : &langs.front();
+    // Each step label moves the progress of a member that shows its steps.
+    auto tick = [spo] {
+        if (spo && spo->advance) spo->advance();
+    };
+    auto label = [&](const QString& text) {
+        step = text;
+        tick();
+    };
 
     // The capacity the console reserves for the image: one unit per language and one more.
     const bool proto5 = spo && spo->member == LangSpoMember::Proto5;
@@ -354,12 +401,13 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
                                          : (std::int64_t(langs.size()) + 1) * PultLangUnitBytes;
     if (capacity > std::numeric_limits<std::int32_t>::max())
         fail(QStringLiteral(u"Слишком много языков для образа пульта: %1").arg(langs.size()));
+    const std::int64_t limit = pultLangCapacityLimit() > 0 ? pultLangCapacityLimit() : capacity;
 
     PultStream s;
     s.fill(PultLangHeaderSize, char(0xFF));
 
     // Header fields known at the start.
-    step = QStringLiteral(u"Формирование DescriptorPrm");
+    label(QStringLiteral(u"Формирование DescriptorPrm"));
     s.put32(4, fw.sign);
     PultStream small;
     if (!proto5) small.u8(std::uint64_t(n.IndexProj), "IndexProj");
@@ -380,31 +428,31 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     }
 
     // First descriptor set: every parameter that is not a journal reference.
-    step = QStringLiteral(u"Формирование DescriptorPrm-1-всех параметров, кроме ссылок на журнальные записи");
+    label(QStringLiteral(u"Формирование DescriptorPrm-1-всех параметров, кроме ссылок на журнальные записи"));
     std::vector<std::size_t> prmIndex, jrnIndex;
     for (std::size_t i = 0; i < params.size(); ++i)
         ((params[i].FLGPRM & kFormatMask) == kJournalRefFormat ? jrnIndex : prmIndex).push_back(i);
-    step = QStringLiteral(u"Формирование DescriptorPrm - кроме ссылок на журнальные записи");
+    label(QStringLiteral(u"Формирование DescriptorPrm - кроме ссылок на журнальные записи"));
     std::vector<PrmLng> prm;
-    for (std::size_t x : prmIndex) prm.push_back(describe(params[x], x, fw, first, false, skipFwDescr));
-    step = QStringLiteral(u"Формирование DescriptorPrm-запись параметров");
+    for (std::size_t x : prmIndex) prm.push_back(describe(params[x], x, fw, first, false, skipFwDescr, proto5));
+    label(QStringLiteral(u"Формирование DescriptorPrm-запись параметров"));
     if (prm.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
     s.put32(20, wordOffset(s.pos(), target));
     s.put16(26, std::uint16_t(prm.size()));
     for (const PrmLng& d : prm) writePrmLng(s, d, layout);
 
     // Second set: the journal references.
-    step = QStringLiteral(u"Формирование DescriptorPrm-номерочки всех параметров-ссылок на журнальные записи");
+    label(QStringLiteral(u"Формирование DescriptorPrm-номерочки всех параметров-ссылок на журнальные записи"));
     std::vector<PrmLng> jrn;
-    for (std::size_t x : jrnIndex) jrn.push_back(describe(params[x], x, fw, first, true, skipFwDescr));
+    for (std::size_t x : jrnIndex) jrn.push_back(describe(params[x], x, fw, first, true, skipFwDescr, proto5));
     if (jrn.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей ссылок на журнальные записи"));
     s.put32(110, wordOffset(s.pos(), target));
     s.put16(116, std::uint16_t(jrn.size()));
-    step = QStringLiteral(u"Формирование DescriptorPrm-запись параметров ссылок на журнальные записи");
+    label(QStringLiteral(u"Формирование DescriptorPrm-запись параметров ссылок на журнальные записи"));
     for (const PrmLng& d : jrn) writePrmLng(s, d, layout);
 
     // Group menus: top-level first, then nested, each in table order.
-    step = QStringLiteral(u"Формирование DescriptorMenuPult массива с номерами группы в порядке их записи в файл");
+    label(QStringLiteral(u"Формирование DescriptorMenuPult массива с номерами группы в порядке их записи в файл"));
     std::vector<MenuLng> groups;
     std::vector<std::size_t> groupRecord;
     std::size_t quantityJrn = 0;
@@ -430,7 +478,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
             groupRecord.push_back(r);
         }
         if (top) {
-            step = QStringLiteral(u"Формирование DescriptorMenuPult");
+            label(QStringLiteral(u"Формирование DescriptorMenuPult"));
             if (groups.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 меню верхнего уровня"));
             s.put16(24, std::uint16_t(groups.size()));
         }
@@ -439,7 +487,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     s.put16(114, std::uint16_t(quantityJrn));
 
     // Journal menus.
-    step = QStringLiteral(u"Формирование DescriptorMenuPult1 для журнальных записей");
+    label(QStringLiteral(u"Формирование DescriptorMenuPult1 для журнальных записей"));
     std::vector<MenuLng> journals;
     for (std::size_t r = 0; r < m.TblJrnRecN.size(); ++r) {
         const TJrnRecN& j = m.TblJrnRecN[r];
@@ -457,12 +505,12 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     }
 
     // Parameter lists by group number.
-    step = QStringLiteral(u"Формирование номеров параметров и ссылок на другие группы");
+    label(QStringLiteral(u"Формирование номеров параметров и ссылок на другие группы"));
     GroupLists byGroup;
     for (std::size_t k = 0; k < prm.size(); ++k) addToGroup(byGroup, params[prmIndex[k]], k);
     sortGroups(byGroup);
 
-    step = QStringLiteral(u"запись номеров описателей групп");
+    label(QStringLiteral(u"запись номеров описателей групп"));
     for (std::size_t k = 0; k < groups.size(); ++k) {
         const TGroup& g = m.TblGroup[groupRecord[k]];
         if (((g.Flags >> 3) & 7) != 3 && g.IsMenu) {
@@ -476,7 +524,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
             if (!list.empty()) writeArray(s, groups[k], indexes(list), target);
         }
     }
-    step = QStringLiteral(u"запись  номеров журнальных записей для групп");
+    label(QStringLiteral(u"запись  номеров журнальных записей для групп"));
     for (std::size_t k = 0; k < groups.size(); ++k) {
         if (!isJournalGroup(m.TblGroup[groupRecord[k]])) continue;
         std::vector<std::uint16_t> items;
@@ -485,18 +533,18 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
                 items.push_back(std::uint16_t(groups.size() + r));
         writeArray(s, groups[k], items, target);
     }
-    step = QStringLiteral(u"Формирование списка параметров-ссылок на журнальные записи");
+    label(QStringLiteral(u"Формирование списка параметров-ссылок на журнальные записи"));
     GroupLists byJournal;
     for (std::size_t k = 0; k < jrn.size(); ++k) addToGroup(byJournal, params[jrnIndex[k]], k);
     sortGroups(byJournal);
-    step = QStringLiteral(u"запись массива номеров для конкретного меню ");
+    label(QStringLiteral(u"запись массива номеров для конкретного меню "));
     for (MenuLng& e : journals) {
         const auto& list = groupList(byJournal, e.Num, QStringLiteral(u"Журнал"));
         if (!list.empty()) writeArray(s, e, indexes(list), target);
     }
 
     // Menu descriptors.
-    step = QStringLiteral(u"запись DescriptorMenuPult, DescriptorMenuPult1(~~DescriptorMess)");
+    label(QStringLiteral(u"запись DescriptorMenuPult, DescriptorMenuPult1(~~DescriptorMess)"));
     s.put32(16, wordOffset(s.pos(), target));
     for (const MenuLng& e : groups) writeMenuLng(s, e);
     const std::uint32_t endStart = wordOffset(s.pos(), target);
@@ -504,11 +552,11 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
 
     // Identity.
     const NetlistTables& nt = netlist();
-    step = QStringLiteral(u"Формирование VendorName");
+    label(QStringLiteral(u"Формирование VendorName"));
     s.bytes().replace(28, 32, fixText8(nt.VendorName.left(31), 32));
-    step = QStringLiteral(u"Формирование DeviceName");
+    label(QStringLiteral(u"Формирование DeviceName"));
     s.bytes().replace(60, 32, fixText8(nt.ProductCode.left(31), 32));
-    step = QStringLiteral(u"Формирование DeviceType, QuantityUst,Pnt1LngTxt,QuantityLng:");
+    label(QStringLiteral(u"Формирование DeviceType, QuantityUst,Pnt1LngTxt,QuantityLng:"));
     s.put32(92, std::uint32_t(nt.VerNumber));
     if (fw.quantityUst > 0xFFFF) fail(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
     s.put16(108, std::uint16_t(fw.quantityUst));
@@ -542,11 +590,16 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     }
     AlignStream4(s);
 
-    if (spo) writeSpoBlocks(s, target, *spo, endStart, mess.Flag);
+    tick();
+    if (spo) {
+        writeSpoBlocks(s, target, *spo, endStart, mess.Flag);
+        tick();
+    }
 
     // Language sections.
     s.put32(124, wordOffset(s.pos(), target));
     s.put32(128, std::uint32_t(langs.size()));
+    tick();
     PultLangResult result;
     if (!spo) {
         for (std::size_t i = 0; i < langs.size(); ++i)
@@ -557,12 +610,17 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
         if (writeSpoSections(s, target, *spo, step)) result.emptyText = true;
     }
 
+    tick();
     result.length = s.pos();
-    if (s.pos() > capacity) return result;  // no image: the caller reports the length
+    if (s.pos() > limit) return result;  // no image: the caller reports the length
+    tick();
     s.put32(8, roundHalfEven(s.pos(), 2));
+    tick();
     const auto* data = reinterpret_cast<const std::uint8_t*>(s.bytes().constData());
     s.put32(0, SwapWord(ModbusCRC16(data + PultLangHeaderSize, std::size_t(s.pos() - PultLangHeaderSize))));
+    tick();
     s.put32(146, SwapWord(ModbusCRC16(data, 146)));
+    tick();
     result.image = s.bytes();
     return result;
 }
@@ -579,6 +637,11 @@ PultLangResult buildPultImageLangSpo(PrmLayout layout, int target, bool skipFwDe
 }
 
 void resetLangEmptyTextWarning() { emptyWarningShown() = false; }
+
+std::int64_t& pultLangCapacityLimit() {
+    static std::int64_t limit = 0;
+    return limit;
+}
 
 namespace {
 
@@ -613,11 +676,23 @@ bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& 
 }
 
 bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bool skipFwDescr, QString& step) {
-    mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
-    const QString problem = langMenuStructureProblem();
+    if (layout != PrmLayout::Id16)
+        mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
+    const QString problem = langMenuStructureProblemSpo();
     if (!problem.isEmpty()) dialogs().messageBox(problem, mainCaption(), mb::IconQuestion);
     PultLangSpoRun run;
     run.member = member;
+    // The Base ID member with 16-bit addresses shows its steps on a bar of 40.
+    int position = 1;
+    if (layout == PrmLayout::Id16) {
+        mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), position, 40);
+        run.advance = [&position] {
+            mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), ++position, 40);
+        };
+    }
+    auto tick = [&run] {
+        if (run.advance) run.advance();
+    };
     try {
         const FirmwareFacts fw = firmwareFactsSource() ? firmwareFactsSource()(layout) : firmwareFactsFromLastPass(layout);
         const PultLangResult r = buildPultImageLangSpo(layout, target, skipFwDescr, fw, step, run);
@@ -632,16 +707,23 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
                                  mainCaption(), mb::IconInformation);
             emptyWarningShown() = true;
         }
+        tick();
         QString error;
         if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
+        tick();
         if (member != LangSpoMember::BaseId && !writeFileAtomic(pultSpoCopyPath(target), r.image, &error)) fail(error);
+        tick();
         if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) fail(error);
-        if (run.incomplete) pultImageIncomplete() = true;
+        tick();
         // The log only helps compare layouts: a failed write changes nothing.
         QByteArray text;
         for (const QString& line : run.log) text += toCp1251(line) + "\r\n";
+        tick();
         writeFileAtomic(debugLangPath(), text, nullptr);
-        return true;
+        tick();
+        // An image whose block failed is saved for inspection but is no
+        // result: no drive write may start from it.
+        return !run.incomplete;
     } catch (const ConsoleImageError& e) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
     } catch (const std::exception& e) {

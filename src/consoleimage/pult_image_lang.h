@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "consoleimage/pult_image.h"
 
 namespace movra {
@@ -44,6 +46,8 @@ struct PultLangSpoRun {
     LangSpoMember member = LangSpoMember::Plain;
     QStringList log;
     bool incomplete = false;
+    // Called once per step of the run when set (a progress bar).
+    std::function<void()> advance;
 };
 
 // The same image with the header tail, the special-parameter block and the
@@ -56,6 +60,10 @@ PultLangResult buildPultImageLangSpo(PrmLayout layout, int target, bool skipFwDe
 // The menu-structure check: the message for the first nested group the first
 // language does not know; empty when all are known or there is no language.
 QString langMenuStructureProblem();
+// The same check of the images with the console software's blocks: the
+// netlist's record and the first language's record of that group, one line
+// each.
+QString langMenuStructureProblemSpo();
 
 // Build, save the image and its listing; true when both were written. Every
 // failure is caught: false (the reason goes to the log).
@@ -65,8 +73,8 @@ bool CreatePultMemLangID(int target, bool skipFwDescr, QString& step);
 bool CreatePultMemLangIDAdr32(int target, bool skipFwDescr, QString& step);
 // The same with the console software's blocks; besides the image and its
 // listing they save DebugLang.txt and (without Base ID) a copy named by the
-// firmware version. True also when a block writer failed (its message is
-// shown); such a failure sets pultImageIncomplete().
+// firmware version. When a block writer failed (its message is shown) every
+// file is still written and the result is false.
 bool CreatePultMemLangSPO(int target, bool skipFwDescr, QString& step);
 bool CreatePultMemLangSPOAdr32(int target, bool skipFwDescr, QString& step);
 bool CreatePultMemLangSPOID(int target, bool skipFwDescr, QString& step);
@@ -76,6 +84,10 @@ bool CreatePultMemLangSPOIDAdr32(int target, bool skipFwDescr, QString& step);
 QString pultSpoCopyPath(int target);
 // DebugLang.txt in the project folder.
 QString debugLangPath();
+
+// When above 0, the capacity of every multilingual image in place of the
+// one its languages give (tests of an overflow without a 16 MiB image).
+std::int64_t& pultLangCapacityLimit();
 
 // The empty-text warning is shown once per program run; tests reset it.
 void resetLangEmptyTextWarning();

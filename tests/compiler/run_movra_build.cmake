@@ -3,7 +3,10 @@
 # of the .pjk), WORK_DIR, EXPECT_RC, EXPECT_TEXT (a text the output must
 # hold), FORBID_TEXT (a pattern the output must not hold), LIBRARY (when set,
 # member line 1 of the copy names it), EXPECT_FILE and EXPECT_FILE_SIZE (a file
-# the build must leave in the project folder, and its size in bytes).
+# the build must leave in the project folder, and its size in bytes),
+# INI_FILE and INI_LINE (a "Key=value" line set in the [Nastr] section of that
+# settings file of the copy), SAME_FILES (names of files the build must leave
+# byte for byte equal to EXPECT_FILE).
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -20,6 +23,13 @@ if(LIBRARY)
   list(INSERT lines 1 "${LIBRARY}")
   list(JOIN lines "\r\n" text)
   file(WRITE "${pjk}" "${text}\r\n")
+endif()
+if(INI_FILE)
+  file(READ "${WORK_DIR}/${INI_FILE}" ini)
+  string(REGEX MATCH "^[^=]*" key "${INI_LINE}")
+  string(REGEX REPLACE "\r?\n${key}=[^\r\n]*" "" ini "${ini}")
+  string(REGEX REPLACE "\\[Nastr\\](\r?\n)" "[Nastr]\\1${INI_LINE}\\1" ini "${ini}")
+  file(WRITE "${WORK_DIR}/${INI_FILE}" "${ini}")
 endif()
 execute_process(COMMAND "${TOOL}" "${pjk}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
@@ -49,4 +59,10 @@ if(EXPECT_FILE)
   if(EXPECT_FILE_SIZE AND NOT size EQUAL EXPECT_FILE_SIZE)
     message(FATAL_ERROR "${EXPECT_FILE}: ${size} bytes, expected ${EXPECT_FILE_SIZE}")
   endif()
+  foreach(same ${SAME_FILES})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${f}" "${WORK_DIR}/${same}" RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "${same} is not byte for byte ${EXPECT_FILE}")
+    endif()
+  endforeach()
 endif()

@@ -24,6 +24,21 @@ values worked out by hand. Prints one JSON object.
       single-language image carries no count of them), AREA "none", "spo"
       (the data area; its section 14 is read by its two counts) or "velmar"
       (the PC tool's area), NPARAMS as for "area".
+  spo_decode.py batch LIST
+      LIST is a JSON file holding a list of commands, each the list of the
+      arguments of one of the commands here; prints the list of their
+      results (one interpreter start for many images).
+  spo_decode.py lang FILE TARGET UNICODE FORM NMESS
+      The multilingual image with the console software's blocks: the
+      150-byte header with its tail at 133..145, both checksums and
+      ImageSize checked; in protocol 5 the 26-byte block summary at
+      AdrPrmVelmar; every language section found as the console finds it
+      (the first by Pnt1LngTxt, each next by SectSize), its header read in
+      FORM "short" (eight block pointers, 20 reserved bytes after the
+      entries), "full" (twelve pointers, the route-window pointer after the
+      entries) or "trailing" (eight pointers, the four table pointers and
+      the route-window pointer after the entries). NMESS is the number of
+      console messages (the image stores no count of the message entries).
 
 Every check that fails (a pointer that does not match the section's place, a
 padding byte that is not zero, the file ending early) goes into "errors".
@@ -372,7 +387,90 @@ def block(data, B, target, width, unicode, nlang, kind, nparams):
     return out
 
 
+# The header of the multilingual image: (offset, format, name).
+LANG_HEADER = [
+    (0, "<I", "CrcData"), (4, "<I", "Sign"), (8, "<I", "ImageSize"), (12, "<B", "MaxLengthName"),
+    (13, "<B", "MaxLengthMess"), (14, "<B", "MaxLengthHelp"), (15, "<B", "MaxLengthEdIzm"), (16, "<I", "MenuStart"),
+    (20, "<I", "PrmStart"), (24, "<H", "QuantityMenu"), (26, "<H", "QuantityPrm"), (92, "<I", "DeviceType"),
+    (108, "<H", "QuantityUst"), (110, "<I", "JrnStart"), (114, "<H", "QuantityJrn"), (116, "<H", "QuantityFildJrn"),
+    (118, "<I", "MessPultStart"), (122, "<H", "QuantityMessPult"), (124, "<I", "Pnt1LngTxt"),
+    (128, "<I", "QuantityLng"), (132, "<B", "Flag"), (133, "<B", "ProjectType"), (134, "<H", "NomProtocol"),
+    (136, "<I", "SpecialPrm"), (140, "<H", "QuantitySpecialPrm"), (142, "<I", "AdrPrmVelmar"),
+    (146, "<I", "CrcHeader"),
+]
+SUMMARY = [
+    (0, "<H", "CountSection"), (2, "<H", "CountBase"), (4, "<I", "PBase"), (8, "<H", "CountLang"),
+    (10, "<I", "PLangAcronym"), (14, "<H", "YesSectionTrend"), (16, "<I", "PntSectionTrend"),
+    (20, "<H", "YesDataArea"), (22, "<I", "PntAdrPrmVelmar"),
+]
+TEXT_POINTERS = ["PntTxtPrm", "PntTxtGrp", "PntTxtMGrp", "PntTxtTxt", "PntTxtEdIzm", "PntTxtHelp", "PntTxtJrn",
+                 "PntTxtMessP"]
+TABLE_POINTERS = ["PntTextColumnHead", "PntTextColumnSymName", "PntTextCheckBox", "PntTextSostStatus"]
+
+
+def lang(data, target, unicode, form, nmess):
+    out = {"errors": []}
+    h = {}
+    for off, fmt, name in LANG_HEADER:
+        h[name] = struct.unpack_from(fmt, data, off)[0]
+    out["header"] = h
+    if h["ImageSize"] != round(len(data) / 2):
+        out["errors"].append("ImageSize %d, file %d bytes" % (h["ImageSize"], len(data)))
+    if h["CrcData"] != crc16(data[150:]):
+        out["errors"].append("CrcData does not match the body")
+    if h["CrcHeader"] != crc16(data[:146]):
+        out["errors"].append("CrcHeader does not match bytes 0..145")
+    unit = 2 * target
+    cs = 2 if unicode else 1
+    if h["NomProtocol"] == 5:
+        at = h["AdrPrmVelmar"] * unit
+        out["summaryAt"] = at
+        out["summary"] = {name: struct.unpack_from(fmt, data, at + off)[0] for off, fmt, name in SUMMARY}
+    sections = []
+    pos = h["Pnt1LngTxt"] * unit
+    try:
+        for _ in range(h["QuantityLng"]):
+            r = Reader(data, pos)
+            sec = {"start": pos, "SectSize": r.take("<I")}
+            for name, n in (("Name", 32), ("NameLocal", 32), ("Acronym", 8), ("CodPageAnsi", 16)):
+                sec[name] = text(r.raw(n * cs), unicode)
+            for name in TEXT_POINTERS:
+                sec[name] = r.take("<I")
+            if form == "full":
+                for name in TABLE_POINTERS:
+                    sec[name] = r.take("<I")
+            sec["LengthPntHelpMass"], sec["Reserv"] = r.take("<HH")
+            sec["PntHelpMass"] = [list(r.take("<IH")) for _ in range(sec["LengthPntHelpMass"])]
+            sec["PntMessPultMass"] = [list(r.take("<IH")) for _ in range(nmess)]
+            if form == "trailing":
+                for name in TABLE_POINTERS:
+                    sec[name] = r.take("<I")
+            if form == "short":
+                if any(r.raw(20)):
+                    out["errors"].append("reserved header bytes not zero in section at %d" % pos)
+            else:
+                sec["PntTextNameEventUL"] = r.take("<I")
+            sec["headerEnd"] = r.pos
+            sections.append(sec)
+            pos += sec["SectSize"] * unit
+    except EOFError as e:
+        out["errors"].append(str(e))
+    out["sections"] = sections
+    out["end"] = pos
+    if pos != len(data):
+        out["errors"].append("the last section ends at %d, the image at %d" % (pos, len(data)))
+    return out
+
+
 def main(argv):
+    if argv[1] == "batch":
+        out = [run(["", *cmd]) for cmd in json.load(open(argv[2]))]
+    else:
+        out = run(argv)
+    json.dump(out, sys.stdout, ensure_ascii=False)
+
+
+def run(argv):
     data = open(argv[2], "rb").read()
     if argv[1] == "spezprm":
         out = spezprm(data, int(argv[3]), argv[4], int(argv[5]))
@@ -383,9 +481,11 @@ def main(argv):
     elif argv[1] == "block":
         out = block(data, int(argv[3]), int(argv[4]), int(argv[5]), argv[6] == "1", int(argv[7]), argv[8],
                     int(argv[9]))
+    elif argv[1] == "lang":
+        out = lang(data, int(argv[3]), argv[4] == "1", argv[5], int(argv[6]))
     else:
         raise SystemExit("unknown command " + argv[1])
-    json.dump(out, sys.stdout, ensure_ascii=False)
+    return out
 
 
 if __name__ == "__main__":
