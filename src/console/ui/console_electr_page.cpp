@@ -12,6 +12,7 @@
 
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 
 namespace movra {
 
@@ -20,14 +21,6 @@ namespace {
 // "StringGrE" + page number + suffix: "StringGrE10", "SpinEdE61", ...
 QString nameOf(const char* stem, int k, const char* suffix = "") {
     return QString::fromLatin1(stem) + QString::number(k + 1) + QString::fromLatin1(suffix);
-}
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
 }
 
 }  // namespace
@@ -92,13 +85,8 @@ ConsoleElectrPageView::ConsoleElectrPageView(int k, ConsoleFillingFlags& locks, 
 }
 
 void ConsoleElectrPageView::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
-    setSpin(groupBox_, page_.groupSpin());
-    setSpin(numberBox_, page_.numberSpin());
+    syncSpinBox(groupBox_, page_.groupSpin());
+    syncSpinBox(numberBox_, page_.numberSpin());
     fullLabel_->setText(page_.fullName());
     symLabel_->setText(page_.symbol());
     view_->refresh();
