@@ -9,15 +9,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
@@ -32,15 +26,10 @@ TParam param(const char* sym, const char16_t* full, std::int32_t id, int gr, int
     return p;
 }
 
-class ConsolePolzProtPageTest : public ::testing::Test {
+class ConsolePolzProtPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        resetConsoleProject();
         model().TblParam = {param("Iact", u"Активный ток", 102, 1, 1), param("Fout", u"Выходная частота", 201, 2, 3),
                             param("Adr", u"Адрес АСУ", 301, 3, 1)};
         auto& t = consoleTables();
@@ -51,20 +40,11 @@ protected:
         t.NastrPolzProtTMC.PrmSpeed = {301, 3, 1};
         t.MassPolzProtTMC = {1, {{102, 1, 1, 201, 2, 3}}};
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static void click(QWidget* w) {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &release);
     }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsolePolzProtPageTest, FilledAtShowAndPairsTakenBackByCancel) {
