@@ -481,11 +481,7 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     const QString path = findWorkbookFile(file);
     if (!QFileInfo::exists(path)) return true;
     WorkbookReader book;
-    QString why;
-    if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
-        return false;
-    }
+    if (!openWorkbookOrLog(book, path)) return false;
     // Without languages no header can name one.
     if (!langTables().ListLang.empty()) {
         try {

@@ -186,12 +186,7 @@ bool ExportSpisTrendExcel() {
     FormatSheetHeader(book, 4);
 
     book.activate(1);
-    QString why;
-    if (!book.save(trendListWorkbookFile(), &why)) {
-        dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
-        return false;
-    }
-    return true;
+    return saveWorkbookOrWarn(book, trendListWorkbookFile());
 }
 
 ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
@@ -199,10 +194,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;
-    if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
-        return ConsoleWorkbookRead::BadFormat;
-    }
+    if (!openWorkbookOrLog(book, path)) return ConsoleWorkbookRead::BadFormat;
     auto& buf = consoleTables().DMassTrend_type;
     buf.clear();
     try {
@@ -215,7 +207,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             else if (name == kFiltrSheet) readFiltrSheet(b);
         }
     } catch (const FormatError& e) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, e.reason));
+        logUnreadWorkbook(path, e.reason);
         return ConsoleWorkbookRead::BadFormat;
     }
     return ConsoleWorkbookRead::Read;
