@@ -12,26 +12,17 @@
 
 #include "console/ui/console_grid_view.h"
 #include "console_editor_fixture.h"
+#include "../console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam param(const char* sym, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromLatin1(sym);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
 
 class ConsolePolzProtPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
-        model().TblParam = {param("Iact", u"Активный ток", 102, 1, 1), param("Fout", u"Выходная частота", 201, 2, 3),
-                            param("Adr", u"Адрес АСУ", 301, 3, 1)};
+        model().TblParam = {tableParam("Iact", u"Активный ток", 102, 1, 1), tableParam("Fout", u"Выходная частота", 201, 2, 3),
+                            tableParam("Adr", u"Адрес АСУ", 301, 3, 1)};
         auto& t = consoleTables();
         t.NastrPolzProtASU.countPrmIsxProt = 1;
         t.NastrPolzProtASU.PrmAdr = {301, 3, 1};

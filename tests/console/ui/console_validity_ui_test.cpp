@@ -7,19 +7,10 @@
 #include <QTabWidget>
 
 #include "console_editor_fixture.h"
+#include "../console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam param(const char* sym, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromLatin1(sym);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
 
 template <typename Row>
 void row(Row& r, const char16_t* label, std::uint32_t id, int gr, int num, const char* sym, const char16_t* name) {
@@ -36,7 +27,7 @@ protected:
     void SetUp() override {
         resetConsoleProject();
         model().ProjectNastr.YesBaseID = 1;
-        model().TblParam = {param("Ia", u"Ток фазы A", 5, 1, 1), param("Fz", u"Частота задания", 7, 2, 0)};
+        model().TblParam = {tableParam("Ia", u"Ток фазы A", 5, 1, 1), tableParam("Fz", u"Частота задания", 7, 2, 0)};
         ConsoleTables& t = consoleTables();
         t.FiltrMexSPO = 0;  // every mechanism off: the journal, U/f and recorder sub-pages are hidden
         for (auto& r : t.DopPrmSPOZur07) row(r, u"Спец", 5, 1, 1, "Ia", u"Ток фазы A");
