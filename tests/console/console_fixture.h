@@ -1,12 +1,24 @@
 #pragma once
-// Parameters of the project table as the console tests list them.
+// What the console tests start from: a cleared project, and the parameters
+// of its table as the tests list them.
 #include <QString>
 
 #include <cstdint>
 
+#include "core/console_tables.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
 
 namespace movra::test {
+
+// Clears the project's file state, its settings, its model and the console tables.
+inline void resetConsoleState() {
+    resetProjectFileState();
+    resetProjectSettings();
+    model().reset();
+    resetConsoleTables();
+}
 
 // A parameter of TblParam: symbol, full name, ID, group and number in group.
 inline TParam tableParam(const QString& name, const QString& full, std::int32_t id, int gr, int num) {

@@ -22,10 +22,7 @@ namespace {
 class PolzProtTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
+        resetConsoleState();
         model().TblParam = {tableParam(u"Ud", u"Напряжение Ud", 101, 1, 0), tableParam(u"Iact", u"Активный ток", 102, 1, 1),
                             tableParam(u"Fout", u"Выходная частота", 201, 2, 3), tableParam(u"Adr", u"Адрес АСУ", 301, 3, 1),
                             tableParam(u"Spd", u"Скорость АСУ", 302, 3, 2), tableParam(u"Kp", u"Коэффициент", 4711, 5, 7)};

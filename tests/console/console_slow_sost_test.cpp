@@ -37,10 +37,7 @@ std::vector<TStructSlowSost>& list() { return consoleTables().SlowSostSU; }
 class SlowSostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
+        resetConsoleState();
         model().TblParam = {tableParam("Stat1", u"Слово состояния 1", 101, 1, 21),
                             tableParam("Stat2", u"Слово состояния 2", 102, 90, 40),
                             tableParam("Fout", u"Выходная частота", 201, 2, 3)};

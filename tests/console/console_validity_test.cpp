@@ -72,10 +72,7 @@ QString message(const QString& events, const std::map<QString, QString>& sub) {
 class ValidityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
+        resetConsoleState();
         // The first parameter of the table is referenced too: index 0 counts as found.
         model().TblParam = {tableParam("Ia", u"Ток фазы A", 5, 1, 1), tableParam("Ub", u"Напряжение", 6, 1, 2),
                             tableParam("Fz", u"Частота задания", 7, 2, 0),

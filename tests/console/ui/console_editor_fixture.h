@@ -6,11 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include "../console_fixture.h"
 #include "console/ui/console_editor_window.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -18,11 +15,8 @@ namespace movra::test {
 // Clears the project, its settings and the console tables, switches the
 // console on and places the project file Pump.pjk in folder.
 inline void resetConsoleProject(const QTemporaryDir& folder) {
-    resetProjectFileState();
-    resetProjectSettings();
-    model().reset();
+    resetConsoleState();
     model().ProjectNastr.YesSPO_Zuro07 = 1;
-    resetConsoleTables();
     projectFileState().ProjectPath = folder.path() + QStringLiteral("/Pump.pjk");
 }
 
