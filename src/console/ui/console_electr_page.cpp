@@ -39,21 +39,10 @@ ConsoleElectrPageView::ConsoleElectrPageView(int k, ConsoleFillingFlags& locks, 
 
     auto* lower = new QGroupBox(this);
     auto* g = new QGridLayout(lower);
-    const auto spin = [lower](const QString& name, const QString& hint) {
-        auto* s = new QSpinBox(lower);
-        s->setObjectName(name);
-        s->setRange(0, 99);
-        s->setToolTip(hint);
-        s->setKeyboardTracking(false);
-        return s;
-    };
-    groupBox_ = spin(nameOf("SpinEdE", k, "1"), QStringLiteral(u"Номер  группы"));
-    numberBox_ = spin(nameOf("SpinEdE", k, "2"), QString());
-    fullLabel_ = new QLabel(lower);
-    fullLabel_->setObjectName(nameOf("LabE", k, "1"));
-    fullLabel_->setMinimumWidth(200);
-    symLabel_ = new QLabel(lower);
-    symLabel_->setObjectName(nameOf("LabE", k, "2"));
+    groupBox_ = namedSpinBox(nameOf("SpinEdE", k, "1"), 99, lower, QStringLiteral(u"Номер  группы"));
+    numberBox_ = namedSpinBox(nameOf("SpinEdE", k, "2"), 99, lower);
+    fullLabel_ = namedLabel(nameOf("LabE", k, "1"), lower, 200);
+    symLabel_ = namedLabel(nameOf("LabE", k, "2"), lower);
     symLabel_->hide();
     auto* write = new QPushButton(QStringLiteral(u"Редактировать"), lower);
     write->setObjectName(nameOf("ButtE", k, "2"));

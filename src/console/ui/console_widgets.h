@@ -19,21 +19,27 @@
 namespace movra {
 
 // A spin editor 0..max that reports a typed value once, when it is complete.
-inline QSpinBox* namedSpinBox(const char* name, int max, QWidget* parent, const QString& hint = QString()) {
+inline QSpinBox* namedSpinBox(const QString& name, int max, QWidget* parent, const QString& hint = QString()) {
     auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
+    s->setObjectName(name);
     s->setRange(0, max);
     if (!hint.isEmpty()) s->setToolTip(hint);
     s->setKeyboardTracking(false);
     return s;
 }
+inline QSpinBox* namedSpinBox(const char* name, int max, QWidget* parent, const QString& hint = QString()) {
+    return namedSpinBox(QString::fromLatin1(name), max, parent, hint);
+}
 
 // A label the page writes into (a parameter's name, symbol, group number).
-inline QLabel* namedLabel(const char* name, QWidget* parent, int minWidth = 0) {
+inline QLabel* namedLabel(const QString& name, QWidget* parent, int minWidth = 0) {
     auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
+    l->setObjectName(name);
     if (minWidth > 0) l->setMinimumWidth(minWidth);
     return l;
+}
+inline QLabel* namedLabel(const char* name, QWidget* parent, int minWidth = 0) {
+    return namedLabel(QString::fromLatin1(name), parent, minWidth);
 }
 
 // A button that Enter in the page's editors does not press.
