@@ -9,6 +9,7 @@
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/dialogs.h"
+#include "platform/text_trim.h"
 
 namespace movra {
 
@@ -23,14 +24,6 @@ constexpr int kReadRows = 6500;
 constexpr int kReadCols = 100;
 
 QString num(long long n) { return QString::number(n); }
-
-// Blanks and control characters off both ends.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
 
 struct FormatError {
     QString reason;
