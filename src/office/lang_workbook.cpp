@@ -465,8 +465,7 @@ bool ExportLangToExcel(int language, const QString& file) {
     LangBookBuilder b(l.PageHead.NameLang);
     buildLangWorkbook(l, b);
     b.book.activate(1);
-    QString why;
-    if (!b.book.save(path, &why)) logWorkbookFailure(why);
+    saveWorkbookOrLog(b.book, path);
     return true;
 }
 

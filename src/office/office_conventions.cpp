@@ -74,6 +74,13 @@ bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path) {
     return false;
 }
 
+bool saveWorkbookOrLog(WorkbookWriter& book, const QString& path) {
+    QString why;
+    if (book.save(path, &why)) return true;
+    logWorkbookFailure(why);
+    return false;
+}
+
 bool isSafeLangAbbrev(const QString& abbrev) {
     return !abbrev.contains(u'/') && !abbrev.contains(u'\\') && !abbrev.contains(QStringLiteral(".."));
 }

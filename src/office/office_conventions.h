@@ -52,6 +52,8 @@ bool openWorkbookOrLog(WorkbookReader& book, const QString& path);
 // Saves a workbook; one that cannot be saved is reported in an error box with
 // the reason.
 bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path);
+// Saves a workbook; one that cannot be saved is logged with the reason.
+bool saveWorkbookOrLog(WorkbookWriter& book, const QString& path);
 
 // Whether a text read from a language file (an abbreviation, a language
 // name) can be part of a file name in the project folder: no path separator
