@@ -12,21 +12,13 @@
 
 #include "core/project_model.h"
 #include "params/ui/base_id_window.h"
+#include "bench_app.h"
 
 namespace {
 
 using namespace movra;
 
 constexpr int kEntries = 20000;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
 
 // Lists where most entries agree, some differ in one field and some names
 // are shared, in a shuffled order on the Base ID side.
@@ -71,7 +63,7 @@ std::unique_ptr<BaseIDWindow> openWindow() {
 }
 
 void BM_FilterClick(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillLists();
     auto w = openWindow();
     auto* box = w->findChild<QCheckBox*>(QLatin1String(state.range(0) ? "ChBoxName" : "ChBoxMax"));
@@ -84,7 +76,7 @@ void BM_FilterClick(benchmark::State& state) {
 BENCHMARK(BM_FilterClick)->Arg(0)->Arg(1)->ArgName("name")->Unit(benchmark::kMillisecond);
 
 void BM_PaintBothGrids(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillLists();
     auto w = openWindow();
     QTableView* grids[] = {w->grid(BaseIDSide::Net), w->grid(BaseIDSide::Base)};

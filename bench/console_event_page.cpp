@@ -14,21 +14,13 @@
 #include "console/ui/console_editor_window.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
+#include "bench_app.h"
 
 namespace {
 
 using namespace movra;
 
 constexpr int kEvents = 20000;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
 
 // Events in reverse ID order, every ID twice, every fourth event with two
 // parameters.
@@ -64,7 +56,7 @@ void fillProject() {
 }
 
 void BM_RefrMassTrend(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillProject();
     const std::vector<TTrend_type> unsorted = consoleTables().MassTrend_type;
     ConsoleFillingFlags locks;
@@ -81,7 +73,7 @@ BENCHMARK(BM_RefrMassTrend)->Unit(benchmark::kMillisecond);
 
 // The first filling: every row of the grid is new.
 void BM_RefrMassTrendFirstFill(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillProject();
     const std::vector<TTrend_type> unsorted = consoleTables().MassTrend_type;
     ConsoleFillingFlags locks;
@@ -100,7 +92,7 @@ void BM_RefrMassTrendFirstFill(benchmark::State& state) {
 BENCHMARK(BM_RefrMassTrendFirstFill)->Unit(benchmark::kMillisecond);
 
 void BM_KindChange(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillProject();
     ConsoleFillingFlags locks;
     ConsoleEventPage page(locks);
@@ -116,7 +108,7 @@ BENCHMARK(BM_KindChange)->Unit(benchmark::kMillisecond);
 
 struct Editor {
     Editor() {
-        app();
+        bench::benchApp();
         fillProject();
         w = std::make_unique<ConsoleEditorWindow>();
         w->resize(1400, 900);

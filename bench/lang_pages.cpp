@@ -13,6 +13,7 @@
 #include "lang/lang_tables.h"
 #include "lang/ui/lang_editor_window.h"
 #include "lang/ui/lang_grid.h"
+#include "bench_app.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ using namespace movra;
 
 constexpr int kParams = 20000;
 constexpr int kLangs = 5;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
 
 void fillProject() {
     ProjectModel& m = model();
@@ -63,7 +55,7 @@ void fillProject() {
 
 struct Editor {
     Editor() {
-        app();
+        bench::benchApp();
         fillProject();
         w = std::make_unique<LangEditorWindow>();
         w->resize(1200, 800);

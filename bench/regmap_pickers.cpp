@@ -13,6 +13,7 @@
 #include "lang/lang_tables.h"
 #include "params/regmap_pickers.h"
 #include "params/ui/pickers_window.h"
+#include "bench_app.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ using namespace movra;
 
 constexpr int kParams = 20000;
 constexpr int kAdded = 5000;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
-}
 
 void fillProject() {
     ProjectModel& m = model();
@@ -63,7 +55,7 @@ void fillProject() {
 }
 
 void BM_OpenSetpointPicker(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillProject();
     auto w = std::make_unique<ParamPickerWindow>(PickerKind::Ust);
     for (auto _ : state) {
@@ -75,7 +67,7 @@ void BM_OpenSetpointPicker(benchmark::State& state) {
 BENCHMARK(BM_OpenSetpointPicker)->Unit(benchmark::kMillisecond);
 
 void BM_Add5000ToTable(benchmark::State& state) {
-    app();
+    bench::benchApp();
     fillProject();
     const TStr_tab original = regMap().MassStrTab[0];
     for (auto _ : state) {

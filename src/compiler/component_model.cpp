@@ -2,6 +2,7 @@
 #include "core/project_session.h"
 
 #include "platform/delphi_numerics.h"
+#include "platform/text_trim.h"
 #include "platform/workstation.h"
 
 #include <QLocale>
@@ -11,14 +12,6 @@
 namespace movra {
 
 namespace {
-
-// Trim as the run-time library does: every character up to the blank goes.
-QStringView trimBlanks(QStringView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20) ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
 
 // The text after `"name"` in the first line that holds it, between the next
 // two double quotes, trimmed. Found is false when no line holds the name.

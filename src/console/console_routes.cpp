@@ -7,6 +7,7 @@
 #include "core/project_model.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
+#include "platform/text_trim.h"
 
 namespace movra {
 
@@ -55,14 +56,6 @@ namespace {
 std::uint16_t word16(std::int64_t v) {
     if (v < 0 || v > 65535) throw std::out_of_range("16-bit field");
     return static_cast<std::uint16_t>(v);
-}
-
-// Trimmed of blanks and control characters at both ends.
-QString consoleText(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
 }
 
 }  // namespace
@@ -116,7 +109,7 @@ void PrepareEventULng() {
             if (e.InMegGr || e.contWind <= 0) continue;
             for (const TWindTr& w : e.MassWind)
                 for (const QString* s : {&w.NameWind, &w.NameHelp, &w.NameKnYes, &w.NameKnNot, &w.NameKnESC})
-                    t.NameWindLng.push_back(consoleText(*s));
+                    t.NameWindLng.push_back(trimBlanks(*s));
         }
     } catch (const std::exception&) {
         // The arrays stay as far as they were built.

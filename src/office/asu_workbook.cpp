@@ -74,12 +74,7 @@ bool ExportDostupASUExcel() {
         FormatSheetHeader(book, 1);
     }
     book.activate(1);
-    QString why;
-    if (!book.save(workbookSaveName(dostupASUWorkbookFile()), &why)) {
-        dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
-        return false;
-    }
-    return true;
+    return saveWorkbookOrWarn(book, workbookSaveName(dostupASUWorkbookFile()));
 }
 
 ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
@@ -87,14 +82,11 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;
-    if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
-        return ConsoleWorkbookRead::BadFormat;
-    }
+    if (!openWorkbookOrLog(book, path)) return ConsoleWorkbookRead::BadFormat;
     for (int s = 1; s <= book.sheetCount(); ++s) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
-            logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+            logUnreadWorkbook(path, why);
             return ConsoleWorkbookRead::BadFormat;
         }
         if (book.sheetName(s) == kSheet) readSheet(b, consoleTables().DefaultASU);

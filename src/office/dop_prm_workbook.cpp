@@ -548,7 +548,7 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
     WorkbookReader book;
     QString why;
     if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(QDir::toNativeSeparators(path), why));
+        logUnreadWorkbook(QDir::toNativeSeparators(path), why);
         return false;
     }
     for (int i = 1; i <= book.sheetCount(); ++i) {

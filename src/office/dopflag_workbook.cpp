@@ -63,11 +63,7 @@ bool ExportDopFlagPrmExcel(QString* written) {
     book.activate(1);
 
     const QString path = workbookSaveName(inFolder(QStringLiteral("DopFlagPrm.xls")));
-    QString why;
-    if (!book.save(path, &why)) {
-        logWorkbookFailure(why);
-        return false;
-    }
+    if (!saveWorkbookOrLog(book, path)) return false;
     if (written) *written = path;
     mainSink().showLogPanel();
     mainSink().addLogLine(QStringLiteral(u"Дополнительные флаги параметров записаны в файл ") + path, LogBlack);

@@ -16,6 +16,7 @@
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/dialogs.h"
+#include "platform/text_trim.h"
 
 namespace movra {
 
@@ -52,14 +53,6 @@ QString fieldAt(const V& v, std::int64_t i, F f) {
     return i >= 0 && std::size_t(i) < v.size() ? f(v[std::size_t(i)]) : QString();
 }
 QString num(long long n) { return QString::number(n); }
-
-// The blanks and control characters a trimmed key loses at both ends.
-QString trimKey(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
 
 // ---------------------------------------------------------------- export
 
@@ -252,13 +245,13 @@ using ItemList = std::vector<std::pair<QString, QString*>>;  // source text, lan
 void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::function<void(TListLang&, ItemList&)>& items) {
     const int last = s.usableRows([&](int r) { return s.filled(r, k.countCol); },
                                   [&](int r) { return !s.filled(r, k.stopCol); });
-    const auto rows = s.firstRows(last, [&](int r) { return k.trimmed ? trimKey(s.text(r, k.keyCol)) : s.text(r, k.keyCol); });
+    const auto rows = s.firstRows(last, [&](int r) { return k.trimmed ? trimBlanks(s.text(r, k.keyCol)) : s.text(r, k.keyCol); });
     s.forLanguages(s.text(1, langCol), [&](TListLang& l) {
         ItemList list;
         items(l, list);
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (k.showBeforeScan) s.show(int(i));
-            const auto it = rows.constFind(k.trimmed ? trimKey(list[i].first) : list[i].first);
+            const auto it = rows.constFind(k.trimmed ? trimBlanks(list[i].first) : list[i].first);
             if (it == rows.cend()) continue;
             if (!k.showBeforeScan) s.show(int(i));
             *list[i].second = k.limit >= 0 ? TruncLangText(k.limit, s.text(*it, k.transCol)) : s.text(*it, k.transCol);
@@ -312,14 +305,14 @@ void importHeads(SheetImport& s) {
     // Column A names the parameter; a row without it is found by its symbol in B.
     const int last = s.usableRows([&](int r) { return s.filled(r, 1) || s.filled(r, 4); },
                                   [&](int r) { return !s.filled(r, 1) && !s.filled(r, 2); });
-    const auto byName = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? trimKey(s.text(r, 1)) : QString(QChar(0)); });
-    const auto bySymbol = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? QString(QChar(0)) : trimKey(s.text(r, 2)); });
-    const QString header = trimKey(s.text(1, 4));
+    const auto byName = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? trimBlanks(s.text(r, 1)) : QString(QChar(0)); });
+    const auto bySymbol = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? QString(QChar(0)) : trimBlanks(s.text(r, 2)); });
+    const QString header = trimBlanks(s.text(1, 4));
     for (TListLang& l : langTables().ListLang) {
-        if (trimKey(l.PageHead.NameLang) != header) continue;
+        if (trimBlanks(l.PageHead.NameLang) != header) continue;
         for (std::size_t i = 0; i < l.HeadTab.Count && i < l.HeadTab.Items.size() && i < l.HeadTabSrc.Items.size(); ++i) {
             const THeadTableLUni& src = l.HeadTabSrc.Items[i];
-            const int a = byName.value(trimKey(src.FullName), 0), b = bySymbol.value(trimKey(src.Key), 0);
+            const int a = byName.value(trimBlanks(src.FullName), 0), b = bySymbol.value(trimBlanks(src.Key), 0);
             const int row = a && b ? std::min(a, b) : std::max(a, b);
             if (!row) continue;
             s.show(int(i));
@@ -333,17 +326,17 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
     const int lastRow = std::min(T + 1, b.rows());
     s.forLanguages(s.text(1, 5), [&](TListLang& l) {
         QHash<QString, std::vector<TTextUni*>> byName;
-        for (TTextUni& list : l.ListTextUni.MListUni) byName[trimKey(list.Name)].push_back(&list);
+        for (TTextUni& list : l.ListTextUni.MListUni) byName[trimBlanks(list.Name)].push_back(&list);
         for (int r = 2; r <= lastRow; ++r) {
             if (!s.filled(r, 2)) continue;
             int blockRows = 1;
             while (r + blockRows <= lastRow && !s.filled(r + blockRows, 2)) ++blockRows;
-            const auto it = byName.constFind(trimKey(s.text(r, 2)));
+            const auto it = byName.constFind(trimBlanks(s.text(r, 2)));
             if (it == byName.cend()) continue;
             for (TTextUni* list : *it) {
                 const int n = int(std::min(list->TextsSrc.size(), list->Texts.size()));
                 for (int t = 0; t < n && t < blockRows; ++t) {
-                    if (trimKey(s.text(r + t, 4)) != trimKey(list->TextsSrc[std::size_t(t)])) continue;
+                    if (trimBlanks(s.text(r + t, 4)) != trimBlanks(list->TextsSrc[std::size_t(t)])) continue;
                     s.show(r + t);
                     list->Texts[std::size_t(t)] = TruncLangText(lengthName, s.text(r + t, 5));
                 }
@@ -472,8 +465,7 @@ bool ExportLangToExcel(int language, const QString& file) {
     LangBookBuilder b(l.PageHead.NameLang);
     buildLangWorkbook(l, b);
     b.book.activate(1);
-    QString why;
-    if (!b.book.save(path, &why)) logWorkbookFailure(why);
+    saveWorkbookOrLog(b.book, path);
     return true;
 }
 
@@ -481,11 +473,7 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     const QString path = findWorkbookFile(file);
     if (!QFileInfo::exists(path)) return true;
     WorkbookReader book;
-    QString why;
-    if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
-        return false;
-    }
+    if (!openWorkbookOrLog(book, path)) return false;
     // Without languages no header can name one.
     if (!langTables().ListLang.empty()) {
         try {

@@ -20,7 +20,7 @@ bool ReadMessagePultExcel(const QString& path) {
     SheetCells cells;
     QString why;
     if (!readFirstSheet(path, 65002, 3, cells, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+        logUnreadWorkbook(path, why);
         dialogs().messageBox(QStringLiteral(u"Файл") + path + QStringLiteral(u" не открыт!"), QString(),
                              mb::Ok | mb::IconInformation);
         return true;

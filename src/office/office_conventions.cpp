@@ -5,6 +5,9 @@
 
 #include <array>
 
+#include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
+#include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -51,6 +54,31 @@ QString excelNotInstalledText() { return QStringLiteral(u"Программа Exc
 void logWorkbookFailure(const QString& reason) {
     mainSink().showLogPanel();
     mainSink().addLogLine(reason, LogBlack);
+}
+
+void logUnreadWorkbook(const QString& path, const QString& why) {
+    logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+}
+
+bool openWorkbookOrLog(WorkbookReader& book, const QString& path) {
+    QString why;
+    if (book.open(path, &why)) return true;
+    logUnreadWorkbook(path, why);
+    return false;
+}
+
+bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path) {
+    QString why;
+    if (book.save(path, &why)) return true;
+    dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
+    return false;
+}
+
+bool saveWorkbookOrLog(WorkbookWriter& book, const QString& path) {
+    QString why;
+    if (book.save(path, &why)) return true;
+    logWorkbookFailure(why);
+    return false;
 }
 
 bool isSafeLangAbbrev(const QString& abbrev) {

@@ -42,6 +42,18 @@ int markColorIndex(std::uint32_t mark, bool netlistTextSheet);
 QString excelNotInstalledText();
 // Shows the log pane with the reason a workbook could not be written or read.
 void logWorkbookFailure(const QString& reason);
+// Logs "Книга <path> не прочитана: <why>".
+void logUnreadWorkbook(const QString& path, const QString& why);
+
+class WorkbookReader;
+class WorkbookWriter;
+// Opens a workbook to read; one that cannot be opened is logged as unread.
+bool openWorkbookOrLog(WorkbookReader& book, const QString& path);
+// Saves a workbook; one that cannot be saved is reported in an error box with
+// the reason.
+bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path);
+// Saves a workbook; one that cannot be saved is logged with the reason.
+bool saveWorkbookOrLog(WorkbookWriter& book, const QString& path);
 
 // Whether a text read from a language file (an abbreviation, a language
 // name) can be part of a file name in the project folder: no path separator

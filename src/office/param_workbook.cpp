@@ -299,11 +299,7 @@ bool writeParamWorkbook(const ParamSheetBlock& prm, const TextSheetBlock& txt, c
     book.activate(2);
 
     const QString path = unusedWorkbookName(projectFolder(), stem);
-    QString why;
-    if (!book.save(path, &why)) {
-        logWorkbookFailure(why);
-        return false;
-    }
+    if (!saveWorkbookOrLog(book, path)) return false;
     if (written) *written = path;
     const QString where = QStringLiteral(u"Таблица параметров записана в файл ") + path;
     mainSink().showLogPanel();

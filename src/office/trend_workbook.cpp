@@ -9,6 +9,7 @@
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/dialogs.h"
+#include "platform/text_trim.h"
 
 namespace movra {
 
@@ -23,14 +24,6 @@ constexpr int kReadRows = 6500;
 constexpr int kReadCols = 100;
 
 QString num(long long n) { return QString::number(n); }
-
-// Blanks and control characters off both ends.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20) ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
-    return s.mid(b, e - b);
-}
 
 struct FormatError {
     QString reason;
@@ -186,12 +179,7 @@ bool ExportSpisTrendExcel() {
     FormatSheetHeader(book, 4);
 
     book.activate(1);
-    QString why;
-    if (!book.save(trendListWorkbookFile(), &why)) {
-        dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
-        return false;
-    }
-    return true;
+    return saveWorkbookOrWarn(book, trendListWorkbookFile());
 }
 
 ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
@@ -199,10 +187,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;
-    if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
-        return ConsoleWorkbookRead::BadFormat;
-    }
+    if (!openWorkbookOrLog(book, path)) return ConsoleWorkbookRead::BadFormat;
     auto& buf = consoleTables().DMassTrend_type;
     buf.clear();
     try {
@@ -215,7 +200,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             else if (name == kFiltrSheet) readFiltrSheet(b);
         }
     } catch (const FormatError& e) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, e.reason));
+        logUnreadWorkbook(path, e.reason);
         return ConsoleWorkbookRead::BadFormat;
     }
     return ConsoleWorkbookRead::Read;

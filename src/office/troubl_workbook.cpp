@@ -149,12 +149,7 @@ bool ExportTroublShutingExcel() {
         FormatSheetHeader(book, 1);
     }
     book.activate(1);
-    QString why;
-    if (!book.save(workbookSaveName(troublWorkbookFile()), &why)) {
-        dialogs().messageBox(why, mainCaption(), mb::Ok | mb::IconError);
-        return false;
-    }
-    return true;
+    return saveWorkbookOrWarn(book, workbookSaveName(troublWorkbookFile()));
 }
 
 ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
@@ -162,8 +157,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;
-    if (!book.open(path, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+    if (!openWorkbookOrLog(book, path)) {
         dialogs().showMessage(QStringLiteral("Error "));
         return ConsoleWorkbookRead::Read;
     }
@@ -172,7 +166,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
         if (book.sheetName(s) != kSheet) continue;
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
-            logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
+            logUnreadWorkbook(path, why);
             dialogs().showMessage(QStringLiteral("Error "));
             return ConsoleWorkbookRead::Read;
         }

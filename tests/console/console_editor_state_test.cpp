@@ -14,6 +14,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "test_support.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
@@ -21,10 +22,7 @@ namespace {
 class ConsoleEditorStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
+        resetConsoleState();
         projectFileState().ProjectPath = path(QStringLiteral("Pump.pjk"));
         writeAll(spo(), QByteArray());
         consoleTables().EventU = {TEventU{QStringLiteral(u"Авария"), 0, 0, 1, 2, 130, 0, true, false, 0, {}}};

@@ -14,30 +14,18 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "test_support.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
 
-TParam prm(const char16_t* name, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromUtf16(name);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
-
 class PolzProtTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
-        model().TblParam = {prm(u"Ud", u"Напряжение Ud", 101, 1, 0), prm(u"Iact", u"Активный ток", 102, 1, 1),
-                            prm(u"Fout", u"Выходная частота", 201, 2, 3), prm(u"Adr", u"Адрес АСУ", 301, 3, 1),
-                            prm(u"Spd", u"Скорость АСУ", 302, 3, 2), prm(u"Kp", u"Коэффициент", 4711, 5, 7)};
+        resetConsoleState();
+        model().TblParam = {tableParam(u"Ud", u"Напряжение Ud", 101, 1, 0), tableParam(u"Iact", u"Активный ток", 102, 1, 1),
+                            tableParam(u"Fout", u"Выходная частота", 201, 2, 3), tableParam(u"Adr", u"Адрес АСУ", 301, 3, 1),
+                            tableParam(u"Spd", u"Скорость АСУ", 302, 3, 2), tableParam(u"Kp", u"Коэффициент", 4711, 5, 7)};
     }
     void baseId(bool on) { model().ProjectNastr.YesBaseID = on ? 1 : 0; }
     ConsoleTables& t() { return consoleTables(); }

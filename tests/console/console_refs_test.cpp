@@ -9,19 +9,10 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "test_support.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam prm(const char16_t* name, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromUtf16(name);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
 
 // One page's controls, wired to a ConsoleRefPage.
 struct Page {
@@ -46,9 +37,9 @@ protected:
         model().reset();
         resetConsoleTables();
         // Group 1 holds numbers 0..15; a later duplicate of (1, 1) never wins.
-        model().TblParam = {prm(u"Ud", u"Напряжение Ud", 101, 1, 0), prm(u"Iact", u"Активный ток", 102, 1, 1),
-                            prm(u"Ifull", u"Полный ток", 103, 1, 15), prm(u"Fout", u"Выходная частота", 201, 2, 3),
-                            prm(u"Dup", u"Двойник", 999, 1, 1)};
+        model().TblParam = {tableParam(u"Ud", u"Напряжение Ud", 101, 1, 0), tableParam(u"Iact", u"Активный ток", 102, 1, 1),
+                            tableParam(u"Ifull", u"Полный ток", 103, 1, 15), tableParam(u"Fout", u"Выходная частота", 201, 2, 3),
+                            tableParam(u"Dup", u"Двойник", 999, 1, 1)};
     }
     void baseId(bool on) { model().ProjectNastr.YesBaseID = on ? 1 : 0; }
     ScopedUi ui;

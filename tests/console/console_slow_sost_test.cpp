@@ -12,19 +12,10 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "test_support.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam param(const char* name, const char16_t* full, int id, int group, int number) {
-    TParam p;
-    p.Name = QString::fromLatin1(name);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = group;
-    p.IDPRM = number;
-    return p;
-}
 
 TStructSlowSost word(int id, int group, int number, const char* name, int rows) {
     TStructSlowSost w;
@@ -46,13 +37,10 @@ std::vector<TStructSlowSost>& list() { return consoleTables().SlowSostSU; }
 class SlowSostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
-        model().TblParam = {param("Stat1", u"Слово состояния 1", 101, 1, 21),
-                            param("Stat2", u"Слово состояния 2", 102, 90, 40),
-                            param("Fout", u"Выходная частота", 201, 2, 3)};
+        resetConsoleState();
+        model().TblParam = {tableParam("Stat1", u"Слово состояния 1", 101, 1, 21),
+                            tableParam("Stat2", u"Слово состояния 2", 102, 90, 40),
+                            tableParam("Fout", u"Выходная частота", 201, 2, 3)};
     }
     // The page as the editor fills it at show.
     void fill() {

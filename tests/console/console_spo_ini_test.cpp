@@ -14,6 +14,7 @@
 #include "core/project_settings.h"
 #include "platform/cp1251.h"
 #include "test_support.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
@@ -21,10 +22,7 @@ namespace {
 class SpoIniTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
+        resetConsoleState();
         projectFileState().ProjectPath = path(QStringLiteral("Pump.pjk"));
     }
     QString path(const QString& rel) const { return dir.path() + QLatin1Char('/') + rel; }

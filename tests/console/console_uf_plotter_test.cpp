@@ -11,19 +11,10 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "test_support.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam prm(const char16_t* name, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromUtf16(name);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
 
 struct Controls {
     ConsoleGridModel grid;
@@ -37,8 +28,8 @@ protected:
         resetProjectSettings();
         model().reset();
         resetConsoleTables();
-        model().TblParam = {prm(u"Ifull", u"Полный ток", 103, 1, 15), prm(u"Fout", u"Выходная частота", 201, 2, 3),
-                            prm(u"Inom", u"Номинальный ток", 301, 3, 1)};
+        model().TblParam = {tableParam(u"Ifull", u"Полный ток", 103, 1, 15), tableParam(u"Fout", u"Выходная частота", 201, 2, 3),
+                            tableParam(u"Inom", u"Номинальный ток", 301, 3, 1)};
         InitGridPrmUF(uf.grid);
         InitGridPlotter(plotPrm.grid, plotUst.grid);
     }

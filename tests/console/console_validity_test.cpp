@@ -12,19 +12,10 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam param(const char* sym, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromLatin1(sym);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
 
 TPrm_type eventPrm(std::uint32_t id, int gr, int num, const char* sym, const char16_t* name, const char* column) {
     TPrm_type p;
@@ -81,15 +72,12 @@ QString message(const QString& events, const std::map<QString, QString>& sub) {
 class ValidityTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        resetConsoleTables();
+        resetConsoleState();
         // The first parameter of the table is referenced too: index 0 counts as found.
-        model().TblParam = {param("Ia", u"Ток фазы A", 5, 1, 1), param("Ub", u"Напряжение", 6, 1, 2),
-                            param("Fz", u"Частота задания", 7, 2, 0),
+        model().TblParam = {tableParam("Ia", u"Ток фазы A", 5, 1, 1), tableParam("Ub", u"Напряжение", 6, 1, 2),
+                            tableParam("Fz", u"Частота задания", 7, 2, 0),
                             // A record without a Base ID: the unset ID 0 must not resolve to it.
-                            param("Fz2", u"Частота задания (ст.)", 0, 2, 1)};
+                            tableParam("Fz2", u"Частота задания (ст.)", 0, 2, 1)};
         for (int i = 0; i < kDopPrmCount; ++i)
             special(T().DopPrmSPOZur07[std::size_t(i)], QStringLiteral("S%1").arg(i), 5, 1, 1, "Ia", u"Ток фазы A");
         for (auto& r : T().ErrGPrmSPOZur07) special(r, QStringLiteral("E"), 6, 1, 2, "Ub", u"Напряжение");

@@ -5,9 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "console/console_workbooks.h"
@@ -21,49 +18,17 @@
 namespace movra::test {
 namespace {
 
-// The workbook as openpyxl reads it: sheet names in order and every sheet's
-// values as text, trailing empty cells and rows dropped. Every value written
-// must be a text (a string cell in a text-formatted cell).
-struct Book {
-    QStringList sheets;
-    std::map<QString, std::vector<QStringList>> rows;
-    QStringList row(const QString& sheet, int r) const {
-        const auto it = rows.find(sheet);
-        return it == rows.end() || r < 1 || std::size_t(r) > it->second.size() ? QStringList()
-                                                                               : it->second[std::size_t(r - 1)];
-    }
-    int count(const QString& sheet) const {
-        const auto it = rows.find(sheet);
-        return it == rows.end() ? 0 : int(it->second.size());
-    }
+// The workbook as openpyxl reads it, trailing empty rows dropped as well.
+// Every value written must be a text (a string cell in a text-formatted cell).
+struct Book : WorkbookDump {
+    int count(const QString& sheet) const { return rows(sheet); }
 };
 
 Book readBook(const QString& path) {
-    const QString out = runPython(QStringLiteral(
-        "import openpyxl, json, sys\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "res = {'sheets': wb.sheetnames, 'rows': {}, 'bad': 0}\n"
-        "for ws in wb.worksheets:\n"
-        "    res['rows'][ws.title] = [['' if c.value is None else c.value for c in row] for row in ws.iter_rows()]\n"
-        "    res['bad'] += sum(1 for row in ws.iter_rows() for c in row\n"
-        "                      if c.value is not None and (not isinstance(c.value, str) or c.number_format != '@'))\n"
-        "print(json.dumps(res))\n"), {path});
-    Book b;
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
-    EXPECT_EQ(o[QStringLiteral("bad")].toInt(), 0) << "a value that is not a text cell";
-    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) b.sheets << v.toString();
-    const QJsonObject sheets = o[QStringLiteral("rows")].toObject();
-    for (auto it = sheets.begin(); it != sheets.end(); ++it) {
-        std::vector<QStringList> rows;
-        for (const QJsonValue& r : it.value().toArray()) {
-            QStringList row;
-            for (const QJsonValue& c : r.toArray()) row << c.toString();
-            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-            rows.push_back(row);
-        }
+    Book b{dumpWorkbook(path)};
+    EXPECT_EQ(b.notTextCells, 0) << "a value that is not a text cell";
+    for (auto& [sheet, rows] : b.cells)
         while (!rows.empty() && rows.back().isEmpty()) rows.pop_back();
-        b.rows[it.key()] = rows;
-    }
     return b;
 }
 

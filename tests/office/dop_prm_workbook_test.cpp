@@ -25,48 +25,16 @@ namespace {
 QString sheetName(int i) { return QString::fromUtf16(kDopPrmSheetNames[i]); }
 enum { Special, Alarm, Start, UF, Plotter, LimitASU, Electr, ElectrJournal, XML, SlowSost, ProtASU, ProtTMC, Mechanism };
 
-// Sheet name -> rows of cell texts, as openpyxl reads the workbook (trailing
-// empty cells dropped), plus the sheet order; every written cell must be a
-// text cell holding a text.
-struct Dump {
-    QStringList sheets;
-    std::map<QString, std::vector<QStringList>> cells;
-    QStringList row(int sheet, int r) const {
-        const auto it = cells.find(sheetName(sheet));
-        return it == cells.end() || r < 1 || std::size_t(r) > it->second.size() ? QStringList()
-                                                                                 : it->second[std::size_t(r - 1)];
-    }
-    int rows(int sheet) const {
-        const auto it = cells.find(sheetName(sheet));
-        return it == cells.end() ? 0 : int(it->second.size());
-    }
+// The workbook as openpyxl reads it, its sheets by number; every written
+// cell must be a text cell holding a text.
+struct Dump : WorkbookDump {
+    QStringList row(int sheet, int r) const { return WorkbookDump::row(sheetName(sheet), r); }
+    int rows(int sheet) const { return WorkbookDump::rows(sheetName(sheet)); }
 };
 
 Dump dump(const QString& path) {
-    const QString out = runPython(QStringLiteral(
-        "import openpyxl, json, sys\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "res = {'sheets': wb.sheetnames, 'cells': {}, 'bad': 0}\n"
-        "for ws in wb.worksheets:\n"
-        "    res['cells'][ws.title] = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]\n"
-        "    res['bad'] += sum(1 for row in ws.iter_rows() for c in row\n"
-        "                      if c.value is not None and (c.number_format != '@' or not isinstance(c.value, str)))\n"
-        "print(json.dumps(res))\n"), {path});
-    Dump d;
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
-    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) d.sheets << v.toString();
-    const QJsonObject cells = o[QStringLiteral("cells")].toObject();
-    for (auto it = cells.begin(); it != cells.end(); ++it) {
-        std::vector<QStringList> rows;
-        for (const QJsonValue& r : it.value().toArray()) {
-            QStringList row;
-            for (const QJsonValue& c : r.toArray()) row << c.toString();
-            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-            rows.push_back(row);
-        }
-        d.cells[it.key()] = rows;
-    }
-    EXPECT_EQ(o[QStringLiteral("bad")].toInt(), 0) << "a written cell is not a text cell holding a text";
+    Dump d{dumpWorkbook(path)};
+    EXPECT_EQ(d.notTextCells, 0) << "a written cell is not a text cell holding a text";
     return d;
 }
 

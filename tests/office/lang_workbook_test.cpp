@@ -2,9 +2,6 @@
 // source texts, and the translations back in.
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "core/project_file.h"
@@ -94,53 +91,10 @@ TListLang makeLang(const QString& name, const QString& abbrev, bool own) {
     return l;
 }
 
-// The workbook as openpyxl reads it: sheet names in order, and each sheet's
-// values as text ("" for an empty cell), row by row.
-struct Dump {
-    QStringList sheets;
-    std::map<QString, std::vector<QStringList>> cells;
-    QString at(const QString& sheet, int row, int col) const {
-        const auto it = cells.find(sheet);
-        if (it == cells.end() || row < 1 || std::size_t(row) > it->second.size()) return {};
-        const QStringList& r = it->second[std::size_t(row - 1)];
-        return col >= 1 && col <= r.size() ? r[col - 1] : QString();
-    }
-    QStringList row(const QString& sheet, int row) const {
-        const auto it = cells.find(sheet);
-        return it == cells.end() || std::size_t(row) > it->second.size() ? QStringList() : it->second[std::size_t(row - 1)];
-    }
-    int rows(const QString& sheet) const {
-        const auto it = cells.find(sheet);
-        return it == cells.end() ? 0 : int(it->second.size());
-    }
-};
-
-Dump dump(const QString& path) {
-    const QString out = runPython(QStringLiteral(
-        "import openpyxl, json, sys\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "res = {'sheets': wb.sheetnames, 'cells': {}, 'formats': []}\n"
-        "for ws in wb.worksheets:\n"
-        "    res['cells'][ws.title] = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]\n"
-        "    res['formats'] += [c.number_format for row in ws.iter_rows() for c in row if c.value is not None]\n"
-        "print(json.dumps(res))\n"), {path});
-    Dump d;
-    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
-    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) d.sheets << v.toString();
-    const QJsonObject cells = o[QStringLiteral("cells")].toObject();
-    for (auto it = cells.begin(); it != cells.end(); ++it) {
-        std::vector<QStringList> rows;
-        for (const QJsonValue& r : it.value().toArray()) {
-            QStringList row;
-            for (const QJsonValue& c : r.toArray()) row << c.toString();
-            // openpyxl pads rows to the sheet's width: drop trailing empty cells.
-            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
-            rows.push_back(row);
-        }
-        d.cells[it.key()] = rows;
-    }
-    for (const QJsonValue& f : o[QStringLiteral("formats")].toArray())
-        if (f.toString() != QStringLiteral("@")) ADD_FAILURE() << "a written cell is not a text cell";
+// The workbook as openpyxl reads it; every written cell must be a text cell.
+WorkbookDump dump(const QString& path) {
+    WorkbookDump d = dumpWorkbook(path);
+    for (int i = 0; i < d.notTextFormats; ++i) ADD_FAILURE() << "a written cell is not a text cell";
     return d;
 }
 
@@ -178,7 +132,7 @@ TEST_F(LangWorkbookTest, ExportWritesEverySheetInReverseOrderWithItsHeadersAndRo
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_TRUE(ui.sink.logLines().isEmpty());
-    const Dump d = dump(path);
+    const WorkbookDump d = dump(path);
     EXPECT_EQ(d.sheets, (QStringList{S(u"TroublShuting"), S(u"Карта регистров"), S(u"Состояние СУ"), S(u"Фильтры событий"),
                                      S(u"Столбцы таблицы параметров"), S(u"Наименование параметров"), S(u"Help параметров"),
                                      S(u"Списки текстовых параметров"), S(u"Наименования групп"), S(u"Help групп"),

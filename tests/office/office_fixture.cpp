@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace movra::test {
 
@@ -83,6 +86,53 @@ QString sofficeConvert(const QString& file, const QString& filter, const QString
         return QString();
     }
     return out;
+}
+
+QStringList WorkbookDump::row(const QString& sheet, int r) const {
+    const auto it = cells.find(sheet);
+    return it == cells.end() || r < 1 || std::size_t(r) > it->second.size() ? QStringList()
+                                                                             : it->second[std::size_t(r - 1)];
+}
+
+QString WorkbookDump::at(const QString& sheet, int r, int col) const {
+    const QStringList values = row(sheet, r);
+    return col >= 1 && col <= values.size() ? values[col - 1] : QString();
+}
+
+int WorkbookDump::rows(const QString& sheet) const {
+    const auto it = cells.find(sheet);
+    return it == cells.end() ? 0 : int(it->second.size());
+}
+
+WorkbookDump dumpWorkbook(const QString& path) {
+    const QString out = runPython(QStringLiteral(
+        "import openpyxl, json, sys\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "res = {'sheets': wb.sheetnames, 'cells': {}, 'notText': 0, 'notTextFormat': 0}\n"
+        "for ws in wb.worksheets:\n"
+        "    res['cells'][ws.title] = [['' if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]\n"
+        "    written = [c for row in ws.iter_rows() for c in row if c.value is not None]\n"
+        "    res['notText'] += sum(1 for c in written if c.number_format != '@' or not isinstance(c.value, str))\n"
+        "    res['notTextFormat'] += sum(1 for c in written if c.number_format != '@')\n"
+        "print(json.dumps(res))\n"), {path});
+    WorkbookDump d;
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    for (const QJsonValue& v : o[QStringLiteral("sheets")].toArray()) d.sheets << v.toString();
+    const QJsonObject cells = o[QStringLiteral("cells")].toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        std::vector<QStringList> rows;
+        for (const QJsonValue& r : it.value().toArray()) {
+            QStringList row;
+            for (const QJsonValue& c : r.toArray()) row << c.toString();
+            // openpyxl pads rows to the sheet's width.
+            while (!row.isEmpty() && row.last().isEmpty()) row.removeLast();
+            rows.push_back(row);
+        }
+        d.cells[it.key()] = rows;
+    }
+    d.notTextCells = o[QStringLiteral("notText")].toInt();
+    d.notTextFormats = o[QStringLiteral("notTextFormat")].toInt();
+    return d;
 }
 
 }  // namespace movra::test

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <vector>
+
 #include "core/project_session.h"
 #include "test_support.h"
 
@@ -18,6 +21,26 @@ inline QString S(const char16_t* s) { return QString::fromUtf16(s); }
 QString runPython(const QString& script, const QStringList& args = {});
 // A Python string literal of a text (for paths and names put into scripts).
 QString pyText(const QString& text);
+
+// A workbook as openpyxl reads it: the sheet names in order, and each sheet's
+// rows from row 1 with every value as text ("" for an empty cell) and the
+// trailing empty cells of a row dropped.
+struct WorkbookDump {
+    QStringList sheets;
+    std::map<QString, std::vector<QStringList>> cells;
+    // How many written cells are not text cells holding a text, and how many
+    // are not text cells at all.
+    int notTextCells = 0;
+    int notTextFormats = 0;
+
+    // A row (1-based) of a sheet; empty past the end or for a sheet not there.
+    QStringList row(const QString& sheet, int r) const;
+    // A cell (1-based row and column); empty when not written.
+    QString at(const QString& sheet, int r, int col) const;
+    int rows(const QString& sheet) const;
+};
+// Reads a workbook with openpyxl (a failure is added to the test when it cannot).
+WorkbookDump dumpWorkbook(const QString& path);
 
 // The LibreOffice program, or empty when it is not installed.
 QString sofficePath();

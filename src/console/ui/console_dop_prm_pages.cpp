@@ -11,6 +11,7 @@
 #include "console/console_dop_prm.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 #include "console/ui/console_ref_page_view.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
@@ -37,22 +38,6 @@ ConsoleRefPageView* makePage(ConsoleEditorWindow& w, const char* frame, RefTable
     l->setContentsMargins(2, 2, 0, 2);
     l->addWidget(page);
     return page;
-}
-
-// Runs a handler whose lock the editor's preparation still holds.
-void unlocked(ConsoleFillingFlags& flags, const std::function<void()>& f) {
-    const bool spins = flags.spins;
-    flags.spins = false;
-    f();
-    flags.spins = spins;
-}
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
 }
 
 void addWorkbookButtons(ConsoleEditorWindow& w) {
@@ -168,7 +153,7 @@ ConsoleDopPrmPages installDopPrmPages(ConsoleEditorWindow& w) {
     // holds the spin lock, which would keep these handlers quiet.
     ConsoleFillingFlags& flags = w.state().filling;
     chain(h.showCurrentRows, [special, alarm, start, &flags] {
-        unlocked(flags, [&] {
+        withSpinsUnlocked(flags, [&] {
             special->refs().InGrSpinChanged();
             alarm->refs().GrSpinChanged();
             start->refs().GrSpinChanged();

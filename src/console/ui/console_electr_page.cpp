@@ -12,6 +12,7 @@
 
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 
 namespace movra {
 
@@ -20,14 +21,6 @@ namespace {
 // "StringGrE" + page number + suffix: "StringGrE10", "SpinEdE61", ...
 QString nameOf(const char* stem, int k, const char* suffix = "") {
     return QString::fromLatin1(stem) + QString::number(k + 1) + QString::fromLatin1(suffix);
-}
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
 }
 
 }  // namespace
@@ -46,21 +39,10 @@ ConsoleElectrPageView::ConsoleElectrPageView(int k, ConsoleFillingFlags& locks, 
 
     auto* lower = new QGroupBox(this);
     auto* g = new QGridLayout(lower);
-    const auto spin = [lower](const QString& name, const QString& hint) {
-        auto* s = new QSpinBox(lower);
-        s->setObjectName(name);
-        s->setRange(0, 99);
-        s->setToolTip(hint);
-        s->setKeyboardTracking(false);
-        return s;
-    };
-    groupBox_ = spin(nameOf("SpinEdE", k, "1"), QStringLiteral(u"Номер  группы"));
-    numberBox_ = spin(nameOf("SpinEdE", k, "2"), QString());
-    fullLabel_ = new QLabel(lower);
-    fullLabel_->setObjectName(nameOf("LabE", k, "1"));
-    fullLabel_->setMinimumWidth(200);
-    symLabel_ = new QLabel(lower);
-    symLabel_->setObjectName(nameOf("LabE", k, "2"));
+    groupBox_ = namedSpinBox(nameOf("SpinEdE", k, "1"), 99, lower, QStringLiteral(u"Номер  группы"));
+    numberBox_ = namedSpinBox(nameOf("SpinEdE", k, "2"), 99, lower);
+    fullLabel_ = namedLabel(nameOf("LabE", k, "1"), lower, 200);
+    symLabel_ = namedLabel(nameOf("LabE", k, "2"), lower);
     symLabel_->hide();
     auto* write = new QPushButton(QStringLiteral(u"Редактировать"), lower);
     write->setObjectName(nameOf("ButtE", k, "2"));
@@ -92,13 +74,8 @@ ConsoleElectrPageView::ConsoleElectrPageView(int k, ConsoleFillingFlags& locks, 
 }
 
 void ConsoleElectrPageView::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
-    setSpin(groupBox_, page_.groupSpin());
-    setSpin(numberBox_, page_.numberSpin());
+    syncSpinBox(groupBox_, page_.groupSpin());
+    syncSpinBox(numberBox_, page_.numberSpin());
     fullLabel_->setText(page_.fullName());
     symLabel_->setText(page_.symbol());
     view_->refresh();

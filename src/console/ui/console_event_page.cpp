@@ -24,6 +24,7 @@
 #include "console/console_events.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_filter_page.h"
+#include "console/ui/console_widgets.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 
@@ -112,13 +113,6 @@ QSpinBox* makeSpin(const char* name, int min, int max, QWidget* parent) {
     return s;
 }
 
-QPushButton* makeButton(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 void setSpin(QSpinBox* s, int v) {
     if (s->value() != v) s->setValue(v);
 }
@@ -195,7 +189,7 @@ void ConsoleEventPageView::build() {
     edNam_->setReadOnly(true);
     label12_ = new QLabel(eventBox);
     label12_->setObjectName(QStringLiteral("Label12"));
-    auto* button3 = makeButton("Button3", QStringLiteral(u"Редактировать"), eventBox);
+    auto* button3 = namedButton("Button3", QStringLiteral(u"Редактировать"), eventBox);
     auto* export3 = new QToolButton(eventBox);
     export3->setObjectName(QStringLiteral("SpeedButton3"));
     export3->setText(QStringLiteral("xls>"));
@@ -238,10 +232,10 @@ void ConsoleEventPageView::build() {
     laMonG_->setWordWrap(true);
     edit1_ = new QLineEdit(groupBox33_);
     edit1_->setObjectName(QStringLiteral("Edit1"));
-    auto* button6 = makeButton("Button6", QStringLiteral(u"Редактировать"), groupBox33_);
-    auto* button25 = makeButton("Button25", QStringLiteral(u"Обновить"), groupBox33_);
+    auto* button6 = namedButton("Button6", QStringLiteral(u"Редактировать"), groupBox33_);
+    auto* button25 = namedButton("Button25", QStringLiteral(u"Обновить"), groupBox33_);
     button25->setToolTip(QStringLiteral(u"Обновление по ID"));
-    auto* button61 = makeButton("Button61", QStringLiteral(u"Жми - Name столбца уже есть?"), groupBox33_);
+    auto* button61 = namedButton("Button61", QStringLiteral(u"Жми - Name столбца уже есть?"), groupBox33_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(button6);
     buttons->addWidget(button25);
@@ -276,7 +270,7 @@ void ConsoleEventPageView::build() {
     info1_->setObjectName(QStringLiteral("Info1"));
     manual1_ = new QCheckBox(QStringLiteral("Manual"), panel4_);
     manual1_->setObjectName(QStringLiteral("Manual1"));
-    auto* button21 = makeButton("Button21", QStringLiteral(u"Поиск"), panel4_);
+    auto* button21 = namedButton("Button21", QStringLiteral(u"Поиск"), panel4_);
     memo2_ = new QPlainTextEdit(panel4_);
     memo2_->setObjectName(QStringLiteral("Memo2"));
     memo2_->setReadOnly(true);
@@ -441,7 +435,7 @@ void installDopPrmSearch(ConsoleEditorWindow& w, ConsoleEventPageView* events) {
     info->setObjectName(QStringLiteral("Info"));
     auto* manual = new QCheckBox(QStringLiteral("Manual"), panel);
     manual->setObjectName(QStringLiteral("Manual"));
-    auto* button8 = makeButton("Button8", QStringLiteral(u"Поиск"), panel);
+    auto* button8 = namedButton("Button8", QStringLiteral(u"Поиск"), panel);
     auto* memo = new QPlainTextEdit(panel);
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setReadOnly(true);
@@ -478,14 +472,6 @@ void installDopPrmSearch(ConsoleEditorWindow& w, ConsoleEventPageView* events) {
         });
     QObject::connect(speed4, &QToolButton::clicked, events,
                      [events] { events->run([&] { events->page().Button21Click(); }); });
-}
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 #include "core/project_model.h"
 
 namespace movra {
@@ -21,26 +22,13 @@ namespace movra {
 namespace {
 
 QPushButton* button(const char* name, const char16_t* caption, const char16_t* hint, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf16(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    if (hint) b->setToolTip(QString::fromUtf16(hint));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(name, QString::fromUtf16(caption), parent, QString::fromUtf16(hint));
 }
 
 QSpinBox* spinBox(const char* name, int max, QWidget* parent) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(0, max);
-    s->setKeyboardTracking(false);
+    QSpinBox* s = namedSpinBox(name, max, parent);
     s->setMinimumSize(64, s->sizeHint().height());
     return s;
-}
-
-QLabel* label(const char* name, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 const char16_t* const kHintAdd = u"Добавление параметра источника";
@@ -91,9 +79,9 @@ QGroupBox* PolzProtPageBase::makePicker(PolzProtPicker& model, const QString& ti
     p.w.id = spinBox(n[0], model.id.maxValue(), box);
     p.w.group = spinBox(n[1], 99, box);
     p.w.number = spinBox(n[2], 99, box);
-    p.w.name = label(n[3], box);
-    p.w.sym = label(n[4], box);
-    p.w.idLabel = label(n[5], box);
+    p.w.name = namedLabel(n[3], box);
+    p.w.sym = namedLabel(n[4], box);
+    p.w.idLabel = namedLabel(n[5], box);
     auto* idCap = new QLabel(QStringLiteral("ID"), box);
     auto* grCap = new QLabel(QStringLiteral(u"Группа"), box);
     auto* numCap = new QLabel(QStringLiteral(u"В группе"), box);
@@ -125,9 +113,9 @@ QWidget* PolzProtPageBase::makeSettingsRow(const std::array<const char*, 8>& nam
     g->setContentsMargins(4, 2, 4, 2);
     for (ProtSetting s : kProtSettings) {
         const auto i = std::size_t(s);
-        QLabel* cap = label(names[2 * i], w);
+        QLabel* cap = namedLabel(names[2 * i], w);
         cap->setText(QString::fromUtf16(captions[i]));
-        QLabel* value = label(names[2 * i + 1], w);
+        QLabel* value = namedLabel(names[2 * i + 1], w);
         value->setCursor(Qt::PointingHandCursor);
         value->setMinimumWidth(200);
         value->installEventFilter(this);
@@ -160,15 +148,10 @@ void PolzProtPageBase::ShowPolzProtIdEditors(bool ids) {
 }
 
 void PolzProtPageBase::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
     for (const Picker& p : pickers_) {
-        setSpin(p.w.id, p.model->id);
-        setSpin(p.w.group, p.model->group);
-        setSpin(p.w.number, p.model->number);
+        syncSpinBox(p.w.id, p.model->id);
+        syncSpinBox(p.w.group, p.model->group);
+        syncSpinBox(p.w.number, p.model->number);
         p.w.name->setText(p.model->name);
         p.w.sym->setText(p.model->sym);
         p.w.idLabel->setText(p.model->idLabel);
@@ -284,14 +267,6 @@ void PolzProtTMCPageView::settingLabelClicked(ProtSetting s) { page_.loadSetting
 // ---------------------------------------------------------------------------
 
 namespace {
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
-}
 
 template <typename View>
 View* placeInto(ConsoleEditorWindow& w, const char* frame, ConsoleFillingFlags& locks, std::function<bool()> bounded) {

@@ -10,28 +10,9 @@
 #include <QVBoxLayout>
 
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 
 namespace movra {
-
-namespace {
-
-QSpinBox* spinBox(const char* name, int max, const QString& hint, QWidget* parent) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(0, max);
-    s->setToolTip(hint);
-    s->setKeyboardTracking(false);
-    return s;
-}
-
-QLabel* label(const char* name, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    return l;
-}
-
-}  // namespace
 
 ConsoleRefPageView::ConsoleRefPageView(RefTableKind kind, const RefPageNames& n, ConsoleFillingFlags& locks,
                                        std::function<bool()> bounded, QWidget* parent)
@@ -50,12 +31,12 @@ ConsoleRefPageView::ConsoleRefPageView(RefTableKind kind, const RefPageNames& n,
     auto* lower = new QGroupBox(this);
     auto* g = new QGridLayout(lower);
     const QString hint = QStringLiteral(u"Номер  группы");
-    groupBox_ = spinBox(n.groupSpin, 99, hint, lower);
-    numberBox_ = spinBox(n.numberSpin, 99, QString(), lower);
-    idBox_ = spinBox(n.idSpin, n.idMax, hint, lower);
-    fullLabel_ = label(n.fullLabel, lower);
-    symLabel_ = label(n.symLabel, lower);
-    grNumLabel_ = label(n.grNumLabel, lower);
+    groupBox_ = namedSpinBox(n.groupSpin, 99, lower, hint);
+    numberBox_ = namedSpinBox(n.numberSpin, 99, lower);
+    idBox_ = namedSpinBox(n.idSpin, n.idMax, lower, hint);
+    fullLabel_ = namedLabel(n.fullLabel, lower, 160);
+    symLabel_ = namedLabel(n.symLabel, lower, 160);
+    grNumLabel_ = namedLabel(n.grNumLabel, lower, 160);
     auto* grCap = new QLabel(QStringLiteral(u"Группа"), lower);
     auto* numCap = new QLabel(QStringLiteral(u"В группе"), lower);
     auto* idCap = new QLabel(QStringLiteral("ID"), lower);
@@ -104,14 +85,9 @@ void ConsoleRefPageView::showIdEditors(bool ids) {
 }
 
 void ConsoleRefPageView::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
-    setSpin(groupBox_, group_);
-    setSpin(numberBox_, number_);
-    setSpin(idBox_, id_);
+    syncSpinBox(groupBox_, group_);
+    syncSpinBox(numberBox_, number_);
+    syncSpinBox(idBox_, id_);
     fullLabel_->setText(fullName_);
     symLabel_->setText(symbol_);
     grNumLabel_->setText(grNum_);

@@ -15,6 +15,7 @@
 
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 
 namespace movra {
 
@@ -41,14 +42,6 @@ ConsoleGridView* listGrid(ConsoleGridModel& model, const char* name, const QStri
     l->addWidget(view);
     into->addWidget(box, 1);
     return view;
-}
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
 }
 
 }  // namespace
@@ -124,32 +117,6 @@ void ConsoleDefaultASUPageView::sync() {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-QSpinBox* spinBox(const char* name, int max, QWidget* parent) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(0, max);
-    s->setKeyboardTracking(false);
-    return s;
-}
-
-QLabel* label(const char* name, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    return l;
-}
-
-QPushButton* button(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
-
 ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded,
                                                  QWidget* parent)
     : QWidget(parent), page_(locks, std::move(bounded)) {
@@ -164,13 +131,12 @@ ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std
 
     auto* lower = new QGroupBox(this);
     auto* g = new QGridLayout(lower);
-    groupBox_ = spinBox("SpinEd21", 99, lower);
-    groupBox_->setToolTip(QStringLiteral(u"Номер  группы"));
-    numberBox_ = spinBox("SpinEd22", 99, lower);
-    idBox_ = spinBox("SpinEdit13", 99999999, lower);
-    fullLabel_ = label("Lab21", lower);
-    symLabel_ = label("Lab22", lower);
-    grNumLabel_ = label("Label34", lower);
+    groupBox_ = namedSpinBox("SpinEd21", 99, lower, QStringLiteral(u"Номер  группы"));
+    numberBox_ = namedSpinBox("SpinEd22", 99, lower);
+    idBox_ = namedSpinBox("SpinEdit13", 99999999, lower);
+    fullLabel_ = namedLabel("Lab21", lower, 160);
+    symLabel_ = namedLabel("Lab22", lower, 160);
+    grNumLabel_ = namedLabel("Label34", lower, 160);
     g->addWidget(new QLabel(QStringLiteral(u"Группа"), lower), 0, 0);
     g->addWidget(groupBox_, 1, 0);
     g->addWidget(new QLabel(QStringLiteral(u"В группе"), lower), 0, 1);
@@ -181,11 +147,10 @@ ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std
     g->addWidget(symLabel_, 0, 4);
     g->addWidget(fullLabel_, 1, 4);
     g->setColumnStretch(4, 1);
-    auto* add = button("Butt21", QStringLiteral(u"Добавить"), lower);
-    auto* edit = button("Butt22", QStringLiteral(u"Редактировать"), lower);
-    auto* del = button("Butt23", QStringLiteral(u"Удалить"), lower);
-    auto* update = button("Button51", QStringLiteral(u"Обновить"), lower);
-    update->setToolTip(QStringLiteral(u"Обновление по ID"));
+    auto* add = namedButton("Butt21", QStringLiteral(u"Добавить"), lower);
+    auto* edit = namedButton("Butt22", QStringLiteral(u"Редактировать"), lower);
+    auto* del = namedButton("Butt23", QStringLiteral(u"Удалить"), lower);
+    auto* update = namedButton("Button51", QStringLiteral(u"Обновить"), lower, QStringLiteral(u"Обновление по ID"));
     g->addWidget(add, 1, 5);
     g->addWidget(edit, 1, 6);
     g->addWidget(del, 1, 7);
@@ -205,14 +170,9 @@ ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std
 }
 
 void ConsoleLimitASUPageView::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
-    setSpin(groupBox_, page_.groupSpin());
-    setSpin(numberBox_, page_.numberSpin());
-    setSpin(idBox_, page_.idSpin());
+    syncSpinBox(groupBox_, page_.groupSpin());
+    syncSpinBox(numberBox_, page_.numberSpin());
+    syncSpinBox(idBox_, page_.idSpin());
     fullLabel_->setText(page_.fullName());
     symLabel_->setText(page_.symbol());
     grNumLabel_->setText(page_.grNum());

@@ -15,34 +15,12 @@
 
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 #include "core/project_model.h"
 
 namespace movra {
 
 namespace {
-
-QSpinBox* spinBox(const char* name, int max, QWidget* parent) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(0, max);
-    s->setKeyboardTracking(false);
-    return s;
-}
-
-QLabel* label(const char* name, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMinimumWidth(160);
-    return l;
-}
-
-QPushButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The mask column takes hexadecimal digits only, typed or pasted: a pasted
 // text with another character would otherwise empty the row's state texts.
@@ -56,14 +34,6 @@ public:
         return w;
     }
 };
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
-}
 
 }  // namespace
 
@@ -86,12 +56,12 @@ ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std
     auto* pick = new QGroupBox(this);
     pick->setObjectName(QStringLiteral("GroBoxSost1"));
     auto* g = new QGridLayout(pick);
-    idBox_ = spinBox("SpinEditSID", 99999999, pick);
-    groupBox_ = spinBox("SpinEditSGr", 99, pick);
-    numberBox_ = spinBox("SpinEditSNGr", 99, pick);
-    fullLabel_ = label("LabelSNamPrm", pick);
-    symLabel_ = label("LabelSsymPrm", pick);
-    grNumLabel_ = label("LabelID", pick);
+    idBox_ = namedSpinBox("SpinEditSID", 99999999, pick);
+    groupBox_ = namedSpinBox("SpinEditSGr", 99, pick);
+    numberBox_ = namedSpinBox("SpinEditSNGr", 99, pick);
+    fullLabel_ = namedLabel("LabelSNamPrm", pick, 160);
+    symLabel_ = namedLabel("LabelSsymPrm", pick, 160);
+    grNumLabel_ = namedLabel("LabelID", pick, 160);
     auto* idCap = new QLabel(QStringLiteral("ID"), pick);
     auto* grCap = new QLabel(QStringLiteral(u"Группа"), pick);
     auto* numCap = new QLabel(QStringLiteral(u"В группе"), pick);
@@ -112,11 +82,11 @@ ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std
     pairEditors_[2] = numCap;
     pairEditors_[3] = numberBox_;
     const QString maskHint = QStringLiteral(u"Установка расшифровки по умолчанию");
-    auto* edit = button("ButtonSEdit", QStringLiteral(u"Редактировать"), QString(), pick);
-    auto* del = button("ButtonSDel", QStringLiteral(u"Удалить"), QStringLiteral(u"Удаление строки маски"), pick);
-    auto* add = button("ButtonSadd", QStringLiteral(u"Добавить"), QStringLiteral(u"Добавление строки маски"), pick);
-    auto* def = button("ButtonSDef", QStringLiteral("Default"), maskHint, pick);
-    auto* upd = button("ButtonSUbd", QStringLiteral(u"Обновить"), QStringLiteral(u"Обновление по ID"), pick);
+    auto* edit = namedButton("ButtonSEdit", QStringLiteral(u"Редактировать"), pick);
+    auto* del = namedButton("ButtonSDel", QStringLiteral(u"Удалить"), pick, QStringLiteral(u"Удаление строки маски"));
+    auto* add = namedButton("ButtonSadd", QStringLiteral(u"Добавить"), pick, QStringLiteral(u"Добавление строки маски"));
+    auto* def = namedButton("ButtonSDef", QStringLiteral("Default"), pick, maskHint);
+    auto* upd = namedButton("ButtonSUbd", QStringLiteral(u"Обновить"), pick, QStringLiteral(u"Обновление по ID"));
     int col = 0;
     for (QPushButton* b : {add, edit, del, def, upd}) g->addWidget(b, 4, col++);
     bottom->addWidget(pick, 2);
@@ -136,9 +106,9 @@ ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std
     auto* rows = new QGroupBox(this);
     rows->setObjectName(QStringLiteral("GroBoxSost3"));
     auto* rv = new QVBoxLayout(rows);
-    auto* b29 = button("Button29", QStringLiteral("Default"), maskHint, rows);
-    auto* b31 = button("Button31", QStringLiteral(u"Добавить"), QStringLiteral(u"Добавление строки маски"), rows);
-    auto* b32 = button("Button32", QStringLiteral(u"Удалить"), QStringLiteral(u"Удаление строки маски"), rows);
+    auto* b29 = namedButton("Button29", QStringLiteral("Default"), rows, maskHint);
+    auto* b31 = namedButton("Button31", QStringLiteral(u"Добавить"), rows, QStringLiteral(u"Добавление строки маски"));
+    auto* b32 = namedButton("Button32", QStringLiteral(u"Удалить"), rows, QStringLiteral(u"Удаление строки маски"));
     for (QPushButton* b : {b29, b31, b32}) rv->addWidget(b);
     rv->addStretch(1);
     bottom->addWidget(rows);
@@ -172,14 +142,9 @@ void ConsoleSlowSostPageView::showIdEditors(bool ids) {
 }
 
 void ConsoleSlowSostPageView::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
-    setSpin(idBox_, page_.idSpin());
-    setSpin(groupBox_, page_.groupSpin());
-    setSpin(numberBox_, page_.numberSpin());
+    syncSpinBox(idBox_, page_.idSpin());
+    syncSpinBox(groupBox_, page_.groupSpin());
+    syncSpinBox(numberBox_, page_.numberSpin());
     fullLabel_->setText(page_.fullName());
     symLabel_->setText(page_.symbol());
     grNumLabel_->setText(page_.grNum());

@@ -7,6 +7,7 @@
 #include "console/console_uf_plotter.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 #include "console/ui/console_ref_page_view.h"
 #include "core/console_tables.h"
 
@@ -27,22 +28,6 @@ ConsoleRefPageView* makeView(ConsoleEditorWindow& w, QWidget* host, RefTableKind
                                         [contr] { return contr && contr->isChecked(); }, host);
     view->gridView()->setColumnMultiples({1, 5, 7, 2, 2, 2, 3});
     return view;
-}
-
-// Runs a handler whose lock the editor's preparation still holds.
-void unlocked(ConsoleFillingFlags& flags, const std::function<void()>& f) {
-    const bool spins = flags.spins;
-    flags.spins = false;
-    f();
-    flags.spins = spins;
-}
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
 }
 
 }  // namespace
@@ -103,7 +88,7 @@ ConsoleUFPlotterPages installUFPlotterPages(ConsoleEditorWindow& w) {
     chain(h.cancelUFPlotter, refill);
     ConsoleFillingFlags& flags = w.state().filling;
     chain(h.showCurrentRows, [uf, prm, ust, &flags] {
-        unlocked(flags, [&] {
+        withSpinsUnlocked(flags, [&] {
             uf->refs().GrSpinChanged();
             prm->refs().GrSpinChanged();
         });

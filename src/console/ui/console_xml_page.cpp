@@ -16,18 +16,11 @@
 
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
+#include "console/ui/console_widgets.h"
 
 namespace movra {
 
 namespace {
-
-template <typename F>
-void chain(std::function<void()>& hook, F f) {
-    hook = [prev = hook, f] {
-        if (prev) prev();
-        f();
-    };
-}
 
 QSpinBox* spin(QWidget* parent, const QString& name, int min, int max, int value = 0) {
     auto* s = new QSpinBox(parent);
@@ -271,13 +264,8 @@ ConsoleXmlPageView::ConsoleXmlPageView(ConsoleFillingFlags& locks, std::function
 }
 
 void ConsoleXmlPageView::sync() {
-    const auto setSpin = [](QSpinBox* box, const ConsoleSpin& s) {
-        const QSignalBlocker block(box);
-        box->setRange(s.minValue(), std::max(s.minValue(), s.maxValue()));
-        box->setValue(s.value());
-    };
-    setSpin(groupBox_, page_.groupSpin());
-    setSpin(numberBox_, page_.numberSpin());
+    syncSpinBox(groupBox_, page_.groupSpin());
+    syncSpinBox(numberBox_, page_.numberSpin());
     fullLabel_->setText(page_.fullName());
     symLabel_->setText(page_.symbol());
     if (nameEdit_->text() != page_.xmlName()) nameEdit_->setText(page_.xmlName());

@@ -8,32 +8,21 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <stdexcept>
 
 #include "console/console_dop_prm.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleDopPrmPagesTest : public ::testing::Test {
+class ConsoleDopPrmPagesTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        resetConsoleProject();
         TParam a;
         a.Name = QStringLiteral("Fout");
         a.FullName = QStringLiteral(u"Выходная частота");
@@ -48,15 +37,6 @@ protected:
         e.NamePrm = a.FullName;
         e.NameColumn = QStringLiteral("Fвых");
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleDopPrmPagesTest, FilledAtShowAndEditedThroughTheGrid) {

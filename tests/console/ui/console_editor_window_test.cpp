@@ -7,20 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <stdexcept>
 
 #include "console/console_events.h"
 #include "console/console_ini.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_filter_page.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
@@ -29,26 +23,17 @@ const char* const kMechanismPages[kMechanismBoxes] = {"TabSheet4",  "TabSheet5",
                                                       "TabSheet10", "TabSheet11",  "TabSheet12",     "TabSheetXML",
                                                       "TabSheet_AutoA", "TabSheet15", "TabShPolzProt"};
 
-class ConsoleEditorWindowTest : public ::testing::Test {
+class ConsoleEditorWindowTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleProject();
         model().TblParam.resize(1);  // a parameter system: the alarm tree is filled without a word
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
     }
     // Shows the editor as a showing from "SPO" does.
     void showEditor() {
         window.show();  // the show event prepares the window at once
     }
     void tick() { window.Timer1Timer(); }
-
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleEditorWindowTest, PagesAndSubPagesWithTheirCaptions) {

@@ -5,15 +5,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
@@ -21,12 +15,7 @@ namespace {
 TEST(ConsoleElectrPageTest, JournalBoxesSetTheirOwnFlag) {
     QTemporaryDir dir;
     ScopedUi ui;
-    resetProjectFileState();
-    resetProjectSettings();
-    model().reset();
-    model().ProjectNastr.YesSPO_Zuro07 = 1;
-    resetConsoleTables();
-    projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+    resetConsoleProject(dir);
     ConsoleEditorWindow window;  // shapes the flags at creation
     auto& flags = consoleTables().GurnalElectr;
     flags[1] = true;  // as loaded from the file, under a hidden box

@@ -11,31 +11,20 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "console/console_events.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_filter_page.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleEventPageUiTest : public ::testing::Test {
+class ConsoleEventPageUiTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        resetConsoleProject();
         TParam a;
         a.Name = QStringLiteral("I");
         a.FullName = QStringLiteral(u"Ток статора");
@@ -57,19 +46,10 @@ protected:
         list[2].Typ = 13;
         consoleTables().CountMassTrend = 3;
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     void clickRow(QTableView* v, int row) {
         const QRect r = v->visualRect(v->model()->index(row, 1));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
     }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleEventPageUiTest, PickChangeAndCancel) {

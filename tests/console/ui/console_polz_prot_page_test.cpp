@@ -9,40 +9,20 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
+#include "../console_fixture.h"
 
 namespace movra::test {
 namespace {
 
-TParam param(const char* sym, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromLatin1(sym);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
-
-class ConsolePolzProtPageTest : public ::testing::Test {
+class ConsolePolzProtPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
-        model().TblParam = {param("Iact", u"Активный ток", 102, 1, 1), param("Fout", u"Выходная частота", 201, 2, 3),
-                            param("Adr", u"Адрес АСУ", 301, 3, 1)};
+        resetConsoleProject();
+        model().TblParam = {tableParam("Iact", u"Активный ток", 102, 1, 1), tableParam("Fout", u"Выходная частота", 201, 2, 3),
+                            tableParam("Adr", u"Адрес АСУ", 301, 3, 1)};
         auto& t = consoleTables();
         t.NastrPolzProtASU.countPrmIsxProt = 1;
         t.NastrPolzProtASU.PrmAdr = {301, 3, 1};
@@ -51,20 +31,11 @@ protected:
         t.NastrPolzProtTMC.PrmSpeed = {301, 3, 1};
         t.MassPolzProtTMC = {1, {{102, 1, 1, 201, 2, 3}}};
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static void click(QWidget* w) {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &release);
     }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsolePolzProtPageTest, FilledAtShowAndPairsTakenBackByCancel) {

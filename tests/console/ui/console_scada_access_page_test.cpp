@@ -10,33 +10,22 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "console/console_scada_access.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
 using Codes = std::vector<std::uint16_t>;
 
-class ConsoleScadaAccessPageTest : public ::testing::Test {
+class ConsoleScadaAccessPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
+        resetConsoleProject();
         consoleAccessHooks() = {};
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
         model().TblParam = {param("Fout", u"Выходная частота", 2, 21, 201), param("Iout", u"Выходной ток", 8, 10, 202)};
         consoleTables().DefaultASU = TDefaultASU{3, {1034, 12771, 277}, 1, {277}};
     }
@@ -51,12 +40,6 @@ protected:
         p.FLGPRM = 1;
         return p;
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     static void pressDelete(ConsoleGridView* view, int firstRow, int lastRow) {
         view->clearSelection();
         view->setCurrentCell(firstRow, 1);
@@ -66,10 +49,6 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(view, &press);
     }
-
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleScadaAccessPageTest, ListsPageEditsAndTheFileAfterTheCloseQuestion) {

@@ -10,29 +10,18 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleSlowSostPageTest : public ::testing::Test {
+class ConsoleSlowSostPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        resetConsoleProject();
         TParam a;
         a.Name = QStringLiteral("Stat1");
         a.FullName = QStringLiteral(u"Слово состояния 1");
@@ -50,21 +39,12 @@ protected:
         w.CombNamSost1 = {QStringLiteral(u"Готовность СУ")};
         consoleTables().SlowSostSU = {w};
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     void enterPage() {
         window.PageControl1()->setCurrentWidget(window.page(QStringLiteral("TabSheet_DopPrm")));
         window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet3")));
         window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet13")));
         window.PageControl2Change();
     }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleSlowSostPageTest, FilledAtShowAndMaskTypedInPlace) {

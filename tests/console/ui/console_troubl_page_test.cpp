@@ -10,34 +10,23 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "compiler/netlist_events.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_troubl_page.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleTroublPageTest : public ::testing::Test {
+class ConsoleTroublPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleProject();
         model().ProjectNastr.VerForZuro07 = 1;
         model().TblParam.resize(1);
-        resetConsoleTables();
         resetEventTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
         TEventNet w;
         w.EventText = QStringLiteral("Word");
         w.EventPrmAdr = 300;
@@ -52,12 +41,6 @@ protected:
         t.DlNameWind = 5;
         t.DlHelpWind = 600;
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     ConsoleTroublPage* page() { return window.findChild<ConsoleTroublPage*>(); }
     QTreeWidgetItem* alarmNode(int k) { return page()->tree()->topLevelItem(0)->child(k); }
     void click(const char* button) { child<QAbstractButton>(button)->click(); }
@@ -66,10 +49,6 @@ protected:
         window.PageControl1()->setCurrentWidget(window.page(QStringLiteral("TabSh_TroublSut")));
     }
     QColor boxBase(int k) { return page()->routeBoxes()[std::size_t(k)]->palette().color(QPalette::Base); }
-
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleTroublPageTest, ShowFillsTheTreeTheBoxesAndTheLimits) {

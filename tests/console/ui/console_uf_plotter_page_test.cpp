@@ -5,28 +5,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleUFPlotterPageTest : public ::testing::Test {
+class ConsoleUFPlotterPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
+        resetConsoleProject();
         TParam a;
         a.Name = QStringLiteral("Inom");
         a.FullName = QStringLiteral(u"Номинальный ток");
@@ -35,15 +24,6 @@ protected:
         a.IDPRM = 1;
         model().TblParam = {a};
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleUFPlotterPageTest, PurposesEditAndCancel) {

@@ -5,27 +5,12 @@
 
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
-#include "console/ui/console_editor_window.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
+#include "../console_fixture.h"
 
 namespace movra::test {
 namespace {
-
-TParam param(const char* sym, const char16_t* full, std::int32_t id, int gr, int num) {
-    TParam p;
-    p.Name = QString::fromLatin1(sym);
-    p.FullName = QString::fromUtf16(full);
-    p.ID = id;
-    p.IDGR = std::uint8_t(gr);
-    p.IDPRM = std::uint8_t(num);
-    return p;
-}
 
 template <typename Row>
 void row(Row& r, const char16_t* label, std::uint32_t id, int gr, int num, const char* sym, const char16_t* name) {
@@ -37,17 +22,12 @@ void row(Row& r, const char16_t* label, std::uint32_t id, int gr, int num, const
     r.NamePrm = QString::fromUtf16(name);
 }
 
-class ConsoleValidityUiTest : public ::testing::Test {
+class ConsoleValidityUiTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleProject();
         model().ProjectNastr.YesBaseID = 1;
-        resetConsoleTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
-        model().TblParam = {param("Ia", u"Ток фазы A", 5, 1, 1), param("Fz", u"Частота задания", 7, 2, 0)};
+        model().TblParam = {tableParam("Ia", u"Ток фазы A", 5, 1, 1), tableParam("Fz", u"Частота задания", 7, 2, 0)};
         ConsoleTables& t = consoleTables();
         t.FiltrMexSPO = 0;  // every mechanism off: the journal, U/f and recorder sub-pages are hidden
         for (auto& r : t.DopPrmSPOZur07) row(r, u"Спец", 5, 1, 1, "Ia", u"Ток фазы A");
@@ -68,9 +48,6 @@ protected:
         // The one finding: an alarm-journal parameter gone from the project.
         t.ErrGPrmSPOZur07[2].ID = 77;
     }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleValidityUiTest, ButtonShowsTheMessageAndLeavesThePages) {

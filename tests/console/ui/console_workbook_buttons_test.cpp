@@ -6,37 +6,26 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "compiler/netlist_events.h"
 #include "console/console_events.h"
 #include "console/console_workbooks.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_event_page.h"
 #include "console/ui/console_scada_access_page.h"
 #include "console/ui/console_troubl_page.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleWorkbookButtonsTest : public ::testing::Test {
+class ConsoleWorkbookButtonsTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        resetConsoleProject();
         model().ProjectNastr.VerForZuro07 = 1;
         model().TblParam.resize(1);
-        resetConsoleTables();
         resetEventTables();
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
         TEventNet w;
         w.EventText = QStringLiteral("Word");
         w.EventPrmAdr = 300;
@@ -53,9 +42,6 @@ protected:
         EXPECT_NE(b, nullptr) << name;
         return b;
     }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleWorkbookButtonsTest, TroubleshootingButtonsRunTheWorkbooksAndRefreshThePage) {

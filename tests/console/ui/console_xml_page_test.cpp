@@ -10,31 +10,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include "console/console_xml.h"
-#include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
-#include "core/console_tables.h"
-#include "core/project_file.h"
-#include "core/project_model.h"
-#include "core/project_settings.h"
-#include "test_support.h"
+#include "console_editor_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ConsoleXmlPageTest : public ::testing::Test {
+class ConsoleXmlPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
-        resetProjectFileState();
-        resetProjectSettings();
-        model().reset();
-        model().ProjectNastr.YesSPO_Zuro07 = 1;
-        resetConsoleTables();
+        resetConsoleProject();
         autoadapt() = {};
         dinamogr() = {};
-        projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
         TParam a;
         a.Name = QStringLiteral("Fout");
         a.FullName = QStringLiteral(u"Выходная частота");
@@ -48,15 +37,6 @@ protected:
         e.MassAdrPrm.resize(1);
         consoleTables().MassTrend_type = {e};
     }
-    template <typename T>
-    T* child(const char* name) {
-        T* w = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QTemporaryDir dir;
-    ScopedUi ui;
-    ConsoleEditorWindow window;
 };
 
 TEST_F(ConsoleXmlPageTest, AddThroughTheControls) {
