@@ -507,10 +507,11 @@ TEST_F(PultImageLangSpoTest, RecordBeyondTheFirmwareTable) {
 }
 
 // Through the entry: the copies named by the version (the TMS one first), none
-// from the Base ID members (an older one stays); a failing block: both
-// targets written with copies and log, its message per target, the entry's
-// once, result false; a capacity overflow: no file of either target, the
-// previous DebugLang.txt kept.
+// from the Base ID members (an older one stays); a failing special-parameter
+// or console-software block: both targets written with copies and log, its
+// message per target, the entry's once, result false; a capacity overflow:
+// no file of either target, the previous DebugLang.txt kept, and a capacity
+// below a block section fails that section too.
 TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     QTemporaryDir dir;
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
@@ -565,6 +566,27 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     EXPECT_EQ(le(file("Drive_Pult.mem"), 136, 4), le(file("Drive_Pult.mem"), 142, 4));
     model().SpezPrmRV57.CountWork = 0;
 
+    // The console-software block fails: the netlist counts an event group its
+    // list does not hold, so the trend section is left out. Its message and
+    // the block's per target, the entry's once; every file is still written,
+    // the generic image 4 bytes short of its 804 (no trend words).
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    eventTables().SumEventNet.Count = 1;
+    ui.dialogs.clear();
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    texts.clear();
+    for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+    const QString trend = QStringLiteral(u"Ошибка подготовки секции трендов в ФОП! ");
+    const QString spo = QStringLiteral(u"Ошибка подготовки данных ФОП для СПО! ");
+    EXPECT_EQ(texts, QStringList({trend, spo, trend, spo, QStringLiteral(u"Ошибка создания файла описателя параметров")}));
+    for (const char* name : {"Drive_Pult.mem", "Drive_PultTMS.mem", "Drive_SPO_37000.mem", "Drive_TMS_SPO_37000.mem",
+                             "Drive_Pult_Mem.h", "Drive_PultTMS_Mem.h", "DebugLang.txt"})
+        EXPECT_TRUE(files().contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(file("Drive_Pult.mem").size(), 800);
+    EXPECT_EQ(file("Drive_SPO_37000.mem"), file("Drive_Pult.mem"));
+    eventTables().SumEventNet.Count = 0;
+
     // An image larger than its capacity.
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());
@@ -583,6 +605,20 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
                                   QStringLiteral(u"Ошибка создания файла описателя параметров")}));
     for (const QString& f : files())  // the constants header of the languages is no file of the images
         EXPECT_TRUE(f == u"DebugLang.txt" || f.endsWith(u"Const.h")) << f.toStdString();
+    EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
+
+    // The block's sections are held to the same capacity: below the 240
+    // bytes of the bases, that section fails and is left out, so each image
+    // is 240 bytes shorter, and still too long.
+    pultLangCapacityLimit() = 200;
+    ui.dialogs.clear();
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    texts.clear();
+    for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+    const QString bases = QStringLiteral(u"Ошибка подготовки секции баз в ФОП! ");
+    EXPECT_EQ(texts, QStringList({bases, spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -568"), bases,
+                                  spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -564"),
+                                  QStringLiteral(u"Ошибка создания файла описателя параметров")}));
     EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
 }
 
