@@ -221,8 +221,10 @@ QString hex4(std::uint64_t v) { return QString::number(v, 16).toUpper().rightJus
 QString dv(std::uint64_t v) { return QString::number(v) + QStringLiteral("(0x") + hex4(v) + QLatin1Char(')'); }
 
 // The header tail, the special-parameter block and the console-software
-// block after the message index, and the header part of the layout log.
-void writeSpoBlocks(PultStream& s, int target, PultLangSpoRun& run, std::uint32_t endStart, bool messInUse) {
+// block after the message index, and the header part of the layout log. The
+// block's sections may each grow to `capacity`, the size the image may take.
+void writeSpoBlocks(PultStream& s, int target, PultLangSpoRun& run, std::uint32_t endStart, bool messInUse,
+                    qsizetype capacity) {
     const bool proto5 = run.member == LangSpoMember::Proto5;
     const bool plain = run.member == LangSpoMember::Plain;
     s.put32(136, wordOffset(s.pos(), target));  // SpecialPrm
@@ -260,7 +262,7 @@ void writeSpoBlocks(PultStream& s, int target, PultLangSpoRun& run, std::uint32_
     TSpoBlockHead summary;
     const qsizetype at = s.pos();
     if (proto5) s.fill(26, '\0');  // the block summary, filled once the block is written
-    bool ok = WriteSPOBlock(s, summary, spoLangAcronyms(), qsizetype(kPultMemReserve), target, log);
+    bool ok = WriteSPOBlock(s, summary, spoLangAcronyms(), capacity, target, log);
     AlignStream4(s);
     if (proto5) {
         PultStream head;
@@ -592,7 +594,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
 
     tick();
     if (spo) {
-        writeSpoBlocks(s, target, *spo, endStart, mess.Flag);
+        writeSpoBlocks(s, target, *spo, endStart, mess.Flag, qsizetype(limit));
         tick();
     }
 

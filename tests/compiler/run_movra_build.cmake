@@ -6,7 +6,11 @@
 # the build must leave in the project folder, and its size in bytes),
 # INI_FILE and INI_LINE (a "Key=value" line set in the [Nastr] section of that
 # settings file of the copy), SAME_FILES (names of files the build must leave
-# byte for byte equal to EXPECT_FILE).
+# byte for byte equal to EXPECT_FILE), SAME_PAIRS ("a=b" entries: files a and
+# b must both be there and equal byte for byte), LOG_FILE and LOG_LINES (a
+# Windows-1251 text file the build must leave, read through iconv, and lines
+# it must hold whole, given in UTF-8 and separated by "|", since a test's
+# command line splits at semicolons).
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -63,6 +67,43 @@ if(EXPECT_FILE)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${f}" "${WORK_DIR}/${same}" RESULT_VARIABLE differ)
     if(differ)
       message(FATAL_ERROR "${same} is not byte for byte ${EXPECT_FILE}")
+    endif()
+  endforeach()
+endif()
+foreach(pair ${SAME_PAIRS})
+  string(REPLACE "=" ";" names "${pair}")
+  list(GET names 0 a)
+  list(GET names 1 b)
+  foreach(name ${a} ${b})
+    if(NOT EXISTS "${WORK_DIR}/${name}")
+      message(FATAL_ERROR "movra-build left no ${name}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK_DIR}/${a}" "${WORK_DIR}/${b}" RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "${b} is not byte for byte ${a}")
+  endif()
+endforeach()
+if(LOG_FILE)
+  set(f "${WORK_DIR}/${LOG_FILE}")
+  if(NOT EXISTS "${f}")
+    message(FATAL_ERROR "movra-build left no ${LOG_FILE}")
+  endif()
+  find_program(ICONV iconv)
+  if(NOT ICONV)
+    message(FATAL_ERROR "iconv is needed to read ${LOG_FILE}")
+  endif()
+  execute_process(COMMAND "${ICONV}" -f CP1251 -t UTF-8 "${f}" RESULT_VARIABLE rc OUTPUT_VARIABLE log)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${LOG_FILE} is not Windows-1251 text")
+  endif()
+  # The captured output has its line ends as LF alone.
+  string(REPLACE "\r" "" log "\n${log}")
+  string(REPLACE "|" ";" want_lines "${LOG_LINES}")
+  foreach(line ${want_lines})
+    string(FIND "${log}" "\n${line}\n" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "${LOG_FILE} lacks the line: ${line}")
     endif()
   endforeach()
 endif()

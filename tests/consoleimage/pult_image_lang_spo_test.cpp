@@ -507,10 +507,11 @@ TEST_F(PultImageLangSpoTest, RecordBeyondTheFirmwareTable) {
 }
 
 // Through the entry: the copies named by the version (the TMS one first), none
-// from the Base ID members (an older one stays); a failing block: both
-// targets written with copies and log, its message per target, the entry's
-// once, result false; a capacity overflow: no file of either target, the
-// previous DebugLang.txt kept.
+// from the Base ID members (an older one stays); a failing special-parameter
+// or console-software block: both targets written with copies and log, its
+// message per target, the entry's once, result false; a capacity overflow:
+// no file of either target, the previous DebugLang.txt kept, and a capacity
+// below a block section fails that section too.
 TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     QTemporaryDir dir;
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));
@@ -565,6 +566,27 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     EXPECT_EQ(le(file("Drive_Pult.mem"), 136, 4), le(file("Drive_Pult.mem"), 142, 4));
     model().SpezPrmRV57.CountWork = 0;
 
+    // The console-software block fails: the netlist counts an event group its
+    // list does not hold, so the trend section is left out. Its message and
+    // the block's per target, the entry's once; every file is still written,
+    // the generic image 4 bytes short of its 804 (no trend words).
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
+    eventTables().SumEventNet.Count = 1;
+    ui.dialogs.clear();
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    texts.clear();
+    for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+    const QString trend = QStringLiteral(u"Ошибка подготовки секции трендов в ФОП! ");
+    const QString spo = QStringLiteral(u"Ошибка подготовки данных ФОП для СПО! ");
+    EXPECT_EQ(texts, QStringList({trend, spo, trend, spo, QStringLiteral(u"Ошибка создания файла описателя параметров")}));
+    for (const char* name : {"Drive_Pult.mem", "Drive_PultTMS.mem", "Drive_SPO_37000.mem", "Drive_TMS_SPO_37000.mem",
+                             "Drive_Pult_Mem.h", "Drive_PultTMS_Mem.h", "DebugLang.txt"})
+        EXPECT_TRUE(files().contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(file("Drive_Pult.mem").size(), 800);
+    EXPECT_EQ(file("Drive_SPO_37000.mem"), file("Drive_Pult.mem"));
+    eventTables().SumEventNet.Count = 0;
+
     // An image larger than its capacity.
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());
@@ -584,13 +606,30 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     for (const QString& f : files())  // the constants header of the languages is no file of the images
         EXPECT_TRUE(f == u"DebugLang.txt" || f.endsWith(u"Const.h")) << f.toStdString();
     EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
+
+    // The block's sections are held to the same capacity: below the 240
+    // bytes of the bases, that section fails and is left out, so each image
+    // is 240 bytes shorter, and still too long.
+    pultLangCapacityLimit() = 200;
+    ui.dialogs.clear();
+    EXPECT_FALSE(MakePultMemFilesLang(0, 0));
+    texts.clear();
+    for (const auto& rec : ui.dialogs.records()) texts << rec.text;
+    const QString bases = QStringLiteral(u"Ошибка подготовки секции баз в ФОП! ");
+    EXPECT_EQ(texts, QStringList({bases, spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -568"), bases,
+                                  spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -564"),
+                                  QStringLiteral(u"Ошибка создания файла описателя параметров")}));
+    EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
 }
 
 // DebugLang.txt read back through iconv, line by line as worked out by hand:
 // the later protocol with two languages (positions, the estimates and S(i)
-// per section) and the plain member without languages (its word marks with
-// the Latin "c", the five-digit hexadecimal form); the Base ID members log no
-// QuantityMessPult without console messages.
+// per section); the plain member without languages (its word marks with the
+// Latin "c", the five-digit hexadecimal form) and with two languages and a
+// console message (its section forms: ") слов", S(i), E and F, the message
+// pointers); the Base ID members log no QuantityMessPult without console
+// messages, and with them that line, the four table pointers and the message
+// pointers without estimates.
 TEST_F(PultImageLangSpoTest, DebugLangLineByLine) {
     const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
     if (iconv.isEmpty()) GTEST_SKIP() << "iconv missing";
@@ -712,6 +751,124 @@ TEST_F(PultImageLangSpoTest, DebugLangLineByLine) {
     ui.dialogs.clear();
     EXPECT_TRUE(CreatePultMemLangSPOAdr32(1, false, step));
     EXPECT_TRUE(ui.dialogs.records().empty());
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("DebugLang.txt")));
+
+    // The plain member, two languages with one console message each. The
+    // index of code 5 (4 bytes) follows the menus at 284: SpecialPrm 288/2 =
+    // 144, 36 bytes on AdrPrmVelmar 324/2 = 162 = PBase, the bases (240) to
+    // 564 = 282, the two acronyms to 604 = 302, the trend words to 608:
+    // Pnt1LngTxt 304. Each section: header 88 + 60 + 6 x 5 helps + 6 x 1
+    // message = 184 bytes, PntTxtPrm 92; names to 192 (PntTxtGrp 96), 196
+    // (PntTxtMGrp 98), 200 (PntTxtHelp 100, the helps 0, 2, 4, 6, 8 words on),
+    // helps to 220 (PntTxtTxt, PntTxtEdIzm 110), the unit to 222 (PntTxtJrn
+    // 111), the journal to 226 (PntTxtMessP 113, the message 0 on), the
+    // message to 230: SectSize 115. S(i) = 304 + 115 i; E(x) = 2 (x + 304)
+    // and F(d, b) = 2 (d + b + 304), the same in both sections.
+    TMasMessPult& mp = langTables().MasMessPult;
+    mp.Flag = 1;
+    mp.Count = 1;
+    mp.Items = {{5, QStringLiteral("m")}};
+    for (TListLang& l : langTables().ListLang) {
+        l.CountMess = 1;
+        l.MessPult.Count = 1;
+        l.MessPult.Items = {{5, QStringLiteral("m")}};
+    }
+    useMember(kMembers[0]);
+    LayoutLangSections(1);
+    ASSERT_TRUE(CreatePultMemLangSPO(1, false, step));
+    want = QStringList{rule34, QStringLiteral(u"Заголовок ФОП"), rule34,
+                       QStringLiteral("Sign: 2779096485(0xA5A5A5A5)"), QStringLiteral("NomProtocol: 3(0x0003)"),
+                       QStringLiteral("Flag: 0(0x0000)"), QStringLiteral("MaxLengthName: 4(0x0004)"),
+                       QStringLiteral("MaxLengthMess: 4(0x0004)"), QStringLiteral("MaxLengthHelp: 4(0x0004)"),
+                       QStringLiteral("MaxLengthEdIzm: 2(0x0002)"), QStringLiteral("PrmStart: 75(0x004B)  ") + latinC,
+                       QStringLiteral("QuantityPrm: 1(0x0001)"), QStringLiteral("JrnStart: 91(0x005B)"),
+                       QStringLiteral("QuantityFildJrn: 1(0x0001)"), QStringLiteral("QuantityMenu: 2(0x0002)"),
+                       QStringLiteral("QuantityJrn: 1(0x0001)"), QStringLiteral("MenuStart: 112(0x0070)") + latinC,
+                       QStringLiteral("DeviceType: 37000(0x9088)"), QStringLiteral("QuantityUst: 1(0x0001)"),
+                       QStringLiteral("QuantityMessPult: 1(0x0001)"), QStringLiteral("MessPultStart: 142(0x008E)"),
+                       QStringLiteral(u"SpecialPrm: 144(0x0090) слов"), QStringLiteral("QuantitySpecialPrm: 17(0x0011)"),
+                       QStringLiteral(u"AdrPrmVelmar: 162(0x00A2) слов"),
+                       QStringLiteral(u"---------Начало блока СПО----"), QStringLiteral(u"CountSection: 2(0x0002) слов"),
+                       QStringLiteral(u"CountBase: 0(0x0000) слов"), QStringLiteral("PBase: 162(0x00A2)"),
+                       QStringLiteral("PLangAcronym: 282(0x011A)"), QStringLiteral("CountLang: 2(0x0002)"),
+                       QStringLiteral("YesSectionTrend: 0(0x0000)"), QStringLiteral("PntSectionTrend:: 302(0x012E)"),
+                       QStringLiteral(u"---------Конец блока СПО----"), QStringLiteral(u"Pnt1LngTxt: 304(0x0130) слов"),
+                       QStringLiteral("QuantityLng: 2(0x0002)")};
+    struct Section {
+        const char *number, *start, *name, *abbrev;
+    };
+    for (const Section& l : {Section{"1", "304(0x0130", "English", "Eng"}, Section{"2", "419(0x01A3", "Deutsch", "Deu"}}) {
+        want << QString(28, QLatin1Char('-')) << QStringLiteral(u"Заголовок секции языка") + QLatin1String(l.number)
+             << QStringLiteral(u"Начало секции: ") + QLatin1String(l.start) + QStringLiteral(u") слов")
+             << QStringLiteral(u"SectSize: 115(0x0073) слов") << QStringLiteral("Name:  ") + QLatin1String(l.name)
+             << QStringLiteral("NameLocal: ") + QLatin1String(l.name) << QStringLiteral("Acronym: ") + QLatin1String(l.abbrev)
+             << QStringLiteral("CodPageAnsi: 1252") << QStringLiteral("PntTxtPrm: 92(0x005C) ~=0x0318")
+             << QStringLiteral("PntTxtGrp: 96(0x0060) ~=0x0320") << QStringLiteral("PntTxtMGrp: 98(0x0062) ~=0x0324")
+             << QStringLiteral("PntTxtTxt: 110(0x006E) ~=0x033C") << QStringLiteral("PntTxtEdIzm: 110(0x006E) ~=0x033C")
+             << QStringLiteral("PntTxtHelp: 100(0x0064) ~=0x0328") << QStringLiteral("PntTxtJrn: 111(0x006F) ~=0x033E")
+             << QStringLiteral("PntTxtMessP: 113(0x0071) ~=0x0342")
+             << QStringLiteral("LengthPntHelpMass: 5(0x0005) ~=0x026A")
+             << QStringLiteral("PntHelpMass_Pnt 0: 0(0x0000) ~=0x0328")
+             << QStringLiteral("PntHelpMass_Pnt 1: 2(0x0002) ~=0x032C")
+             << QStringLiteral("PntHelpMass_Pnt 2: 4(0x0004) ~=0x0330")
+             << QStringLiteral("PntHelpMass_Pnt 3: 6(0x0006) ~=0x0334")
+             << QStringLiteral("PntHelpMass_Pnt 4: 8(0x0008) ~=0x0338")
+             << QStringLiteral("PntMessPultMass_Pnt 0: 0(0x0000) ~=0x0342");
+    }
+    EXPECT_EQ(lines(), want);
+
+    // A Base ID member (32-bit addresses), one language with two console
+    // messages, codes 5 and 7. The index (8 bytes) follows the menus at 296:
+    // MessPultStart 148, SpecialPrm 304/2 = 152, AdrPrmVelmar 340/2 = 170 =
+    // PBase, the bases to 580 = 290, the acronym to 600 = 300, the trend
+    // words to 604: Pnt1LngTxt 302 = S(0). The section: header 88 + 60 +
+    // 6 x 5 + 6 x 2 = 190 bytes, PntTxtPrm 95; names to 198 (PntTxtGrp 99),
+    // 202 (PntTxtMGrp 101), 206 (PntTxtHelp 103), helps to 226 (PntTxtTxt,
+    // PntTxtEdIzm 113), the unit to 228 (PntTxtJrn 114), the journal to 232
+    // (PntTxtMessP 116, the messages 0 and 2 on), the messages to 240: the
+    // four table pointers 120, SectSize 120. No estimates, no word marks.
+    mp.Count = 2;
+    mp.Items = {{5, QStringLiteral("m")}, {7, QStringLiteral("n")}};
+    langTables().ListLang.pop_back();
+    TListLang& one = langTables().ListLang.front();
+    one.CountMess = 2;
+    one.MessPult.Count = 2;
+    one.MessPult.Items = mp.Items;
+    useMember(kMembers[3]);
+    LayoutLangSections(1);
+    ASSERT_TRUE(CreatePultMemLangSPOIDAdr32(1, false, step));
+    want = QStringList{rule34, QStringLiteral(u"Заголовок ФОП"), rule34,
+                       QStringLiteral("Sign: 2779096485(0xA5A5A5A5)"), QStringLiteral("NomProtocol: 3(0x0003)"),
+                       QStringLiteral("Flag: 2(0x0002)"), QStringLiteral("MaxLengthName: 4(0x0004)"),
+                       QStringLiteral("MaxLengthMess: 4(0x0004)"), QStringLiteral("MaxLengthHelp: 4(0x0004)"),
+                       QStringLiteral("MaxLengthEdIzm: 2(0x0002)"), QStringLiteral("PrmStart: 75(0x004B)"),
+                       QStringLiteral("QuantityPrm: 1(0x0001)"), QStringLiteral("JrnStart: 94(0x005E)"),
+                       QStringLiteral("QuantityFildJrn: 1(0x0001)"), QStringLiteral("QuantityMenu: 2(0x0002)"),
+                       QStringLiteral("QuantityJrn: 1(0x0001)"), QStringLiteral("MenuStart: 118(0x0076)"),
+                       QStringLiteral("DeviceType: 37000(0x9088)"), QStringLiteral("QuantityUst: 1(0x0001)"),
+                       QStringLiteral("QuantityMessPult: 2(0x0002)"), QStringLiteral("MessPultStart: 148(0x0094)"),
+                       QStringLiteral(u"SpecialPrm: 152(0x0098) слов"), QStringLiteral("QuantitySpecialPrm: 17(0x0011)"),
+                       QStringLiteral(u"AdrPrmVelmar: 170(0x00AA) слов"),
+                       QStringLiteral(u"---------Начало блока СПО----"), QStringLiteral(u"CountSection: 2(0x0002) слов"),
+                       QStringLiteral(u"CountBase: 0(0x0000) слов"), QStringLiteral("PBase: 170(0x00AA)"),
+                       QStringLiteral("PLangAcronym: 290(0x0122)"), QStringLiteral("CountLang: 1(0x0001)"),
+                       QStringLiteral("YesSectionTrend: 0(0x0000)"), QStringLiteral("PntSectionTrend:: 300(0x012C)"),
+                       QStringLiteral(u"---------Конец блока СПО----"), QStringLiteral("Pnt1LngTxt: 302(0x012E)"),
+                       QStringLiteral("QuantityLng: 1(0x0001)"), QString(28, QLatin1Char('-')),
+                       QStringLiteral(u"Заголовок секции языка1"), QStringLiteral(u"Начало секции: 302(0x012E)"),
+                       QStringLiteral("SectSize: 120(0x0078)"), QStringLiteral("Name:  English"),
+                       QStringLiteral("NameLocal: English"), QStringLiteral("Acronym: Eng"), QStringLiteral("CodPageAnsi: 1252"),
+                       QStringLiteral("PntTxtPrm: 95(0x005F)"), QStringLiteral("PntTxtGrp: 99(0x0063)"),
+                       QStringLiteral("PntTxtMGrp: 101(0x0065)"), QStringLiteral("PntTxtTxt: 113(0x0071)"),
+                       QStringLiteral("PntTxtEdIzm: 113(0x0071)"), QStringLiteral("PntTxtHelp: 103(0x0067)"),
+                       QStringLiteral("PntTxtJrn: 114(0x0072)"), QStringLiteral("PntTxtMessP: 116(0x0074)"),
+                       QStringLiteral("PntTextColumnHead: 120(0x0078)"), QStringLiteral("PntTextColumnSymName: 120(0x0078)"),
+                       QStringLiteral("PntTextCheckBox: 120(0x0078)"), QStringLiteral("PntTextSostStatus: 120(0x0078)"),
+                       QStringLiteral("LengthPntHelpMass: 5(0x0005)"), QStringLiteral("PntHelpMass_Pnt 0: 0(0x0000)"),
+                       QStringLiteral("PntHelpMass_Pnt 1: 2(0x0002)"), QStringLiteral("PntHelpMass_Pnt 2: 4(0x0004)"),
+                       QStringLiteral("PntHelpMass_Pnt 3: 6(0x0006)"), QStringLiteral("PntHelpMass_Pnt 4: 8(0x0008)"),
+                       QStringLiteral("PntMessPultMass_Pnt 0: 0(0x0000)"), QStringLiteral("PntMessPultMass_Pnt 1: 2(0x0002)")};
+    EXPECT_EQ(lines(), want);
 }
 
 // The menu-structure message of these members: the netlist's record and the
