@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/console_events.h"
 #include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
@@ -56,11 +57,6 @@ namespace {
 
 const char16_t* const kAccessHeads[] = {u"№ п/п",  u"compInst",     u"Адрес 16c/с(10c/c)", u"Группа",
                                         u"№ в группе", u"Наименование", u"Един. измер.",       u"Степень"};
-
-QString unitText(const TParam& p) {
-    const auto& units = model().TblEdIzm;
-    return p.UNITRAZM < units.size() ? units[p.UNITRAZM].Text : QString();
-}
 
 }  // namespace
 
@@ -119,7 +115,7 @@ void ConsoleDefaultASUPage::refill(AccessList list) {
             }
             g.setCell(r, 1, p.Name);
             g.setCell(r, 5, p.FullName);
-            g.setCell(r, 6, unitText(p));
+            g.setCell(r, 6, UnitTextPrmGrNum(group, number));
             g.setCell(r, 7, QString::number(flgDecimals(p.FLGPRM)));
             shown[i] = true;
         }

@@ -93,6 +93,26 @@ TEST_F(ScadaAccessTest, GridRowsShowEveryPositionAndTheCodesWithoutParameterAsSu
     EXPECT_EQ(row(page.grid(AccessList::Ust), 1), QStringList(8, QString()));
 }
 
+// The units column takes the text of the last parameter with that group and
+// number whose units index is within the table; the other columns stay with
+// the first such parameter.
+TEST_F(ScadaAccessTest, UnitsColumnTakesTheLastParameterWithAKnownUnit) {
+    auto& tbl = model().TblParam;
+    tbl[1].UNITRAZM = 9;  // 1034's first parameter: out of the units table
+    const TParam later[] = {param("Fdup", u"Повтор", 2, 21, 204, 1), param("Ilast", u"Копия", 8, 10, 205, 1),
+                            param("Ibad", u"Копия 2", 8, 10, 206, 1)};
+    tbl.insert(tbl.end(), std::begin(later), std::end(later));
+    tbl[3].UNITRAZM = 0;  // 277 again, last: "Нет" is shown as it is
+    tbl[5].UNITRAZM = 2;  // 1034 last, out of range: passed over for "Ilast"
+
+    setList(AccessList::Tek, {277, 1034});
+    ConsoleDefaultASUPage page;
+    page.RefrDefaultASUTek();
+    const ConsoleGridModel& g = page.grid(AccessList::Tek);
+    EXPECT_EQ(row(g, 1), texts({u"0", u"Fout", u"$0115(277)", u"2", u"21", u"Выходная частота", u"Нет", u"2"}));
+    EXPECT_EQ(row(g, 2), texts({u"1", u"Iout", u"$040A(1034)", u"8", u"10", u"Выходной ток", u"Гц", u"0"}));
+}
+
 // The Delete key removes exactly the positions of the selected rows, also
 // after codes that have no parameter to show.
 TEST_F(ScadaAccessTest, DeleteRemovesTheSelectedPositions) {
@@ -289,6 +309,34 @@ TEST_F(LimitASUTest, DeleteKeepsTheOtherRowsAndEditFillsAnEmptyList) {
     page.Butt22Click();
     EXPECT_EQ(list, TMasPrmDop_type{entry(1)});
     EXPECT_EQ(page.grid().cell(1, 0), QStringLiteral("0"));
+}
+
+// A list of one row keeps that row through "Редактировать" and "Обновить".
+TEST_F(LimitASUTest, SingleRowSurvivesEditAndUpdate) {
+    for (const int baseId : {1, 0}) {
+        SCOPED_TRACE(baseId);
+        model().ProjectNastr.YesBaseID = baseId;
+        auto& list = consoleTables().MassLimitPrmASU_z;
+        list = {entry(0)};
+        ConsoleLimitASUPage page(flags, [] { return false; });
+        page.RefrLimitPrmASU();
+        ASSERT_EQ(page.grid().rowCount(), 2);
+
+        page.grid().setRow(1);
+        pick(page, 1);
+        page.Butt22Click();
+        EXPECT_EQ(list, TMasPrmDop_type{entry(1)});
+        EXPECT_EQ(page.grid().rowCount(), 2);
+        EXPECT_EQ(row(page.grid(), 1), texts({u"0", u"Выходной ток", u"202", u"8", u"10", u"Iout"}));
+
+        model().TblParam[1].Name = QStringLiteral("I");
+        page.Button51Click();
+        EXPECT_EQ(list, TMasPrmDop_type{entry(1)});
+        EXPECT_EQ(page.grid().rowCount(), 2);
+        EXPECT_EQ(page.grid().cell(1, 5), QStringLiteral("I"));
+        EXPECT_TRUE(messages().isEmpty());
+        model().TblParam[1].Name = QStringLiteral("Iout");
+    }
 }
 
 TEST_F(LimitASUTest, GridRowsThatDoNotParseBecomeEmptyEntries) {

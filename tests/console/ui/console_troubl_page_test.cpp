@@ -3,15 +3,20 @@
 // editing with the colour samples, cutting, the limits and the search box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "compiler/netlist_events.h"
 #include "console/ui/console_troubl_page.h"
@@ -84,6 +89,57 @@ TEST_F(ConsoleTroublPageTest, ShowFillsTheTreeTheBoxesAndTheLimits) {
     EXPECT_FALSE(child<QWidget>("Panel25")->isHidden());
 }
 
+// Without parameters the tree is not filled; a tree filled at an earlier
+// showing is cleared all the same.
+TEST_F(ConsoleTroublPageTest, EmptyParameterTableLeavesTheTreeEmpty) {
+    showPage();
+    ASSERT_EQ(page()->tree()->topLevelItemCount(), 1);
+    window.done(0);
+    ui.dialogs.clear();
+    model().TblParam.clear();
+    showPage();
+    const auto records = ui.dialogs.records();
+    const auto it = std::find_if(records.begin(), records.end(), [](const DialogRecord& r) {
+        return r.text == QStringLiteral(u"Не создана система параметров!");
+    });
+    ASSERT_NE(it, records.end());
+    EXPECT_EQ(it->kind, QStringLiteral("messageBox"));
+    EXPECT_EQ(it->caption, QStringLiteral(u"Ошибка"));
+    EXPECT_TRUE(it->flags & mb::IconError);
+    EXPECT_EQ(page()->tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(page()->routeBoxes()[0]->isVisibleTo(page()));
+}
+
+// Stored system colours are shown in the palette's colours; others are
+// 0x00BBGGRR values, and a chosen colour is stored back as one.
+TEST(ConsoleTroublColours, SystemColoursThroughThePaletteOthersAsRgb) {
+    QPalette pal;
+    pal.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
+    pal.setColor(QPalette::Active, QPalette::Text, QColor(4, 5, 6));
+    pal.setColor(QPalette::Active, QPalette::ToolTipBase, QColor(7, 8, 9));
+    pal.setColor(QPalette::Active, QPalette::Button, QColor(10, 11, 12));
+    const struct {
+        std::int32_t stored;
+        QColor shown;
+    } cases[] = {
+        {clWindow, QColor(1, 2, 3)},
+        {clWindowText, QColor(4, 5, 6)},
+        {clInfoBk, QColor(7, 8, 9)},
+        {std::int32_t(0xFF00000Fu), QColor(10, 11, 12)},  // button face
+        {0x0000FF, QColor(255, 0, 0)},
+        {clSkyBlue, QColor(0xA6, 0xCA, 0xF0)},
+        {clAqua, QColor(0, 255, 255)},
+        {0, QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(consoleQColor(c.stored, pal), c.shown);
+        if (c.stored >= 0) EXPECT_EQ(consoleColorValue(c.shown), c.stored);
+    }
+    EXPECT_EQ(consoleColorValue(QColor(0x12, 0x34, 0x56)), 0x563412);
+    EXPECT_EQ(consoleColorValue(QColor::fromHsv(0, 255, 255)), 0x0000FF);  // any colour model
+}
+
 TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     showPage();
     ConsoleTroublPage* p = page();
@@ -127,6 +183,8 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(boxes[std::size_t(k)]->isVisibleTo(p), k < 3) << k;
     EXPECT_TRUE(boxes[0]->toPlainText().contains(QStringLiteral(u"-->(Yes GoTo 1)")));
     EXPECT_EQ(alarmNode(0)->text(0), QStringLiteral("-->A"));
+    // The appended windows are clWindow: the palette's base colour.
+    EXPECT_EQ(boxBase(2), QApplication::palette().color(QPalette::Active, QPalette::Base));
 
     // Box 1 chosen and edited: highlighted, the panel loaded, a new fill colour.
     QTest::mouseClick(boxes[1]->viewport(), Qt::LeftButton);
@@ -172,6 +230,93 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     QTest::mouseClick(child<QLabel>("Panel34"), Qt::LeftButton);
     EXPECT_FALSE(p->windowPanel()->isVisible());
     EXPECT_EQ(p->CurWindNum, -1);
+
+    // Cut from window 0: the route and its flag go, "Создать маршрут" is
+    // offered again, and the node keeps its "-->" until the tree is refilled.
+    p->tree()->setCurrentItem(alarmNode(0));
+    QTest::mouseClick(p->routeBoxes()[0]->viewport(), Qt::LeftButton);
+    ui.dialogs.queue(id::Yes);
+    click("ButtTrDel");
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 0все окна будут удалены!Продолжить?"));
+    EXPECT_TRUE(e.MassWind.empty());
+    EXPECT_FALSE(e.YesMarsh);
+    EXPECT_FALSE(p->routeBoxes()[0]->isVisibleTo(p));
+    EXPECT_TRUE(child<QPushButton>("ButtNowMarsh")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("ButtTrEdit")->isEnabled());
+    EXPECT_EQ(alarmNode(0)->text(0), QStringLiteral("-->A"));
+    p->tree()->setCurrentItem(alarmNode(1));
+    EXPECT_EQ(alarmNode(0)->text(0), QStringLiteral("-->A"));
+    p->FillAlarmTree();
+    EXPECT_EQ(alarmNode(0)->text(0), QStringLiteral("A"));
+}
+
+// Enter released in the tree and a right-button press select the alarm as a
+// click does, also when the current node did not change; the window panel
+// is dragged by its background.
+TEST_F(ConsoleTroublPageTest, EnterAndRightButtonSelectAndThePanelDrags) {
+    showPage();
+    ConsoleTroublPage* p = page();
+    QTreeWidget* tree = p->tree();
+    tree->expandAll();
+    // Alarm A gets a one-window route.
+    tree->setCurrentItem(alarmNode(0));
+    click("ButtNowMarsh");
+    child<QCheckBox>("CheckBox160")->setChecked(false);
+    click("Button84");
+    ASSERT_TRUE(consoleTables().EventU[1].YesMarsh);
+    auto shows = [&](bool route, const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(child<QPushButton>("ButtNowMarsh")->isEnabled(), !route);
+        EXPECT_EQ(child<QPushButton>("ButtTrEdit")->isEnabled(), route);
+        EXPECT_EQ(child<QPushButton>("ButtTrDel")->isEnabled(), route);
+        EXPECT_EQ(p->routeBoxes()[0]->isVisibleTo(p), route);
+    };
+    tree->setCurrentItem(alarmNode(1));
+    shows(false, "change");
+
+    // The current node moved without a change signal: only Enter brings A up.
+    {
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(alarmNode(0));
+    }
+    shows(false, "quiet move");
+    QTest::keyRelease(tree, Qt::Key_Return);
+    shows(true, "Enter");
+
+    // The right button on B, quietly current already, and then on A.
+    {
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(alarmNode(1));
+    }
+    auto rightPress = [&](int k) {
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(alarmNode(k)).center());
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(alarmNode(k)).center());
+    };
+    rightPress(1);
+    shows(false, "right button, same node");
+    rightPress(0);
+    EXPECT_EQ(tree->currentItem(), alarmNode(0));
+    shows(true, "right button, other node");
+
+    // The panel follows a press, a move and a release on its background.
+    tree->setCurrentItem(alarmNode(1));
+    click("ButtNowMarsh");
+    QFrame* panel = p->windowPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QPoint grip(-1, -1);
+    for (int y = 1; y < panel->height() && grip.y() < 0; y += 2)
+        for (int x = 1; x < panel->width(); x += 2)
+            if (!panel->childAt(x, y)) {
+                grip = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(grip.y(), 0);
+    const QPoint start = panel->pos();
+    QTest::mousePress(panel, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(panel, grip + QPoint(30, 20));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, grip + QPoint(30, 20));
+    EXPECT_EQ(panel->pos(), start + QPoint(30, 20));
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(ConsoleTroublPageTest, CancelAndCloseUndoAndCloseThePanel) {
