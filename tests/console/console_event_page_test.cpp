@@ -50,6 +50,8 @@ protected:
         g.Gr = 5;
         model().TblGroup = {g};
     }
+    // The languages are shared by every test of the program.
+    void TearDown() override { langTables().reset(); }
     void addParam(const QString& name, const QString& full, int gr, int n, int id, const QString& help) {
         TParam p;
         p.Name = name;
@@ -179,6 +181,10 @@ TEST_F(ConsoleEventPageTest, ColumnNameReachesTheParameterInEveryEventAndTheHead
                event(1, QStringLiteral("b"), 13, {prm(5, 3, 53, "I"), prm(5, 3, 53, "I", QStringLiteral("second"))}),
                event(2, QStringLiteral("c"), 8, {prm(2, 1, 21, "F")}),
                event(3, QStringLiteral("d"), 8, {prm(5, 3, 53, "I")})});
+    // The source language, empty until an edit rebuilds its copies.
+    TListLang ru;
+    ru.PageHead.NameLang = QStringLiteral(u"Русский");
+    langTables().ListLang = {ru};
     select(4, 1);
     EXPECT_EQ(page.prmGroup.value(), 5);
     EXPECT_EQ(page.prmNumber.value(), 3);
@@ -196,6 +202,14 @@ TEST_F(ConsoleEventPageTest, ColumnNameReachesTheParameterInEveryEventAndTheHead
     const auto i = std::find_if(heads.begin(), heads.end(), [](const THeadTable& h) { return h.Name == "I"; });
     ASSERT_NE(i, heads.end());
     EXPECT_EQ(i->NameColumn, QStringLiteral(u"Ток,"));
+    // The language's heads and filter names follow the edit.
+    const TListLang& lang = langTables().ListLang[0];
+    ASSERT_EQ(lang.HeadTab.Count, heads.size());
+    ASSERT_EQ(lang.HeadTabSrc.Items.size(), heads.size());
+    const auto at = std::size_t(i - heads.begin());
+    EXPECT_EQ(lang.HeadTab.Items[at].Key, QStringLiteral("I"));
+    EXPECT_EQ(lang.HeadTabSrc.Items[at].Heading, QStringLiteral(u"Ток,"));
+    EXPECT_EQ(lang.CountFiltr, kFiltrCount);
 }
 
 TEST_F(ConsoleEventPageTest, RepeatedColumnNameOrParameterIsRefused) {

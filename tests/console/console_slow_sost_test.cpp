@@ -11,6 +11,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "lang/lang_tables.h"
 #include "test_support.h"
 #include "console_fixture.h"
 
@@ -38,10 +39,13 @@ class SlowSostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetConsoleState();
+        langTables().reset();
         model().TblParam = {tableParam("Stat1", u"Слово состояния 1", 101, 1, 21),
                             tableParam("Stat2", u"Слово состояния 2", 102, 90, 40),
                             tableParam("Fout", u"Выходная частота", 201, 2, 3)};
     }
+    // The languages are shared by every test of the program.
+    void TearDown() override { langTables().reset(); }
     // The page as the editor fills it at show.
     void fill() {
         page.InitGridsSlowSost();
@@ -223,11 +227,19 @@ TEST_F(SlowSostTest, WordsAddedEditedAndDeletedKeepTheirDecoding) {
     EXPECT_EQ(page.groupSpin().value(), 90);  // the row click loads the row again
     list()[2].IDGr = 5;
     page.RefrSlowSostSU();
+    // A source language and a translated one, empty until an edit fills them.
+    TListLang ru, en;
+    ru.PageHead.NameLang = QStringLiteral(u"Русский");
+    en.PageHead.NameLang = QStringLiteral("English");
+    langTables().ListLang = {ru, en};
     page.groupSpin().setValue(2);
     page.numberSpin().setValue(3);
     page.ButtonSEditClick();
     EXPECT_EQ(std::tuple(list()[1].IDGr, list()[1].IDPrm, list()[1].compInst, list()[1].CountRash),
               std::tuple(2, 3, QStringLiteral("Fout"), 3));
+    // One state text per decoding row of every word: 2 + 3 + 4.
+    ASSERT_EQ(langTables().ListLang[0].CountSlowSost, 9);
+    EXPECT_EQ(langTables().ListLang[0].SlowSostName[2], QStringLiteral("w2  /  "));
 
     // Deleting the first word: the others keep their rows, the state names follow.
     select(1);
@@ -239,6 +251,15 @@ TEST_F(SlowSostTest, WordsAddedEditedAndDeletedKeepTheirDecoding) {
     EXPECT_EQ(consoleTables().NameSlowSostSU.size(), 7u);
     EXPECT_EQ(consoleTables().NameSlowSostSU[0], QStringLiteral("w2  /  "));
     EXPECT_EQ(page.sostGrid().rowCount(), 3);
+    // The languages lose the first word's two texts.
+    for (const TListLang& l : langTables().ListLang) {
+        EXPECT_EQ(l.CountSlowSost, 7);
+        ASSERT_EQ(l.SlowSostNameSrc.size(), 7u);
+        EXPECT_EQ(l.SlowSostNameSrc[0], QStringLiteral("w2  /  "));
+        EXPECT_EQ(l.SlowSostNameSrc[3], QStringLiteral("w3  /  "));
+    }
+    EXPECT_EQ(langTables().ListLang[0].SlowSostName[0], QStringLiteral("w2  /  "));
+    EXPECT_TRUE(langTables().ListLang[1].SlowSostName[0].isEmpty());
 }
 
 TEST_F(SlowSostTest, IdModeMessagesAndUpdate) {

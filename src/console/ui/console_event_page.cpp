@@ -502,8 +502,12 @@ ConsoleEventPageView* installEventPage(ConsoleEditorWindow& w) {
             view->page().RefrMassPrmTrend();
         });
     };
+    // Each showing starts on the first event. The row is set before the
+    // refill, so the parameter grid is filled for that event too, not for
+    // the one selected at the previous showing.
     chain(h.fillEventPage, [view, refill] {
         view->showIdEditors(model().ProjectNastr.YesBaseID != 0);
+        view->page().trendGrid().setRow(1);
         refill();
     });
     chain(h.cancelEvents, refill);

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -91,6 +92,16 @@ TEST_F(ConsoleEventPageUiTest, PickChangeAndCancel) {
     EXPECT_EQ(grid->model()->index(2, 5).data().toString(), QStringLiteral(u"Редактирование"));
     ui.dialogs.queue(id::No);
     window.reject();
+
+    // The next showing starts on the first event, and the parameter grid
+    // shows that event's parameter, not the last showing's event.
+    window.show();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(child<QLineEdit>("Ed_NamTrend")->text(), QStringLiteral("Ev0"));
+    ASSERT_EQ(prms->model()->rowCount(), 1);
+    EXPECT_EQ(prms->model()->index(0, 6).data().toString(), QStringLiteral("Ia"));
+    EXPECT_EQ(child<QLineEdit>("Edit1")->text(), QStringLiteral("Ia"));
+    window.reject();
 }
 
 TEST_F(ConsoleEventPageUiTest, EmptyListHidesTheParameterEditor) {
@@ -125,6 +136,46 @@ TEST_F(ConsoleEventPageUiTest, BothSearchPanels) {
     EXPECT_EQ(child<QPlainTextEdit>("Memo1")->toPlainText(),
               QStringLiteral(u"ID = 53(5, 3) Ток статора {Гр.  ???? }\n        "));
     ui.dialogs.queue(id::No);
+    window.reject();
+}
+
+// Without "Manual" the words come from column 1 of the selected row of the
+// shown sub-page's grid; on the recorder page a second press takes the
+// setpoint grid, a third the parameter grid again.
+TEST_F(ConsoleEventPageUiTest, DopPrmSearchTakesTheSelectedRowOfTheShownGrid) {
+    TParam b;
+    b.Name = QStringLiteral("Inom");
+    b.FullName = QStringLiteral(u"Ном. ток двигателя");
+    b.ID = 70;
+    b.IDGR = 7;
+    b.IDPRM = 1;
+    model().TblParam.push_back(b);
+    consoleTables().DopPrmSPOZur07[2].NameSearchPrm = QStringLiteral(u"двигателя");
+    window.show();
+    window.PageControl1()->setCurrentWidget(window.page(QStringLiteral("TabSheet_DopPrm")));
+    auto* info = child<QLineEdit>("Info");
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    const auto press = [&] {
+        child<QPushButton>("Button8")->click();
+        return memo->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    };
+    const QString stator = QStringLiteral(u"ID = 53(5, 3) Ток статора {Гр.  ???? }");
+    const QString nominal = QStringLiteral(u"ID = 70(7, 1) Ном. ток двигателя {Гр.  ???? }");
+
+    window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet3")));
+    child<QTableWidget>("StrGrid_DopPrmZuro07")->setCurrentCell(2, 4);
+    EXPECT_EQ(press(), nominal);
+    EXPECT_EQ(info->text(), QStringLiteral(u"двигателя"));
+
+    window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet9")));
+    child<QTableWidget>("StringGrid_Plot")->setCurrentCell(2, 1);
+    child<QTableWidget>("StringGrid_Plot1")->setCurrentCell(1, 1);
+    EXPECT_EQ(press(), stator);
+    EXPECT_EQ(info->text(), QStringLiteral(u"Ток ПЭД фазы А"));
+    EXPECT_EQ(press(), nominal);
+    EXPECT_EQ(info->text(), QStringLiteral(u"Ном. ток двиг"));
+    EXPECT_EQ(press(), stator);
+    EXPECT_EQ(info->text(), QStringLiteral(u"Ток ПЭД фазы А"));
     window.reject();
 }
 

@@ -1,9 +1,11 @@
 // The status-word sub-page of the console-data editor, offscreen: filled at
-// show, the editors by key mode, the mask typed in place, and Cancel followed
-// by entering the page.
+// show, the editors by key mode, the mask typed and pasted in place, and
+// Cancel followed by entering the page.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +78,23 @@ TEST_F(ConsoleSlowSostPageTest, FilledAtShowAndMaskTypedInPlace) {
     EXPECT_EQ(masks->item(0, 1)->text(), QStringLiteral("FFFF"));
     EXPECT_EQ(consoleTables().SlowSostSU[0].CombByte[0], 0xFFFF);
     EXPECT_EQ(consoleTables().SlowSostSU[0].CombNamSost1[0], QStringLiteral(u"Готовность СУ"));
+
+    // A pasted text with a non-hex character is refused whole: the mask and
+    // the state texts stay.
+    masks->editItem(masks->item(0, 1));
+    editor = masks->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12G4"));
+    editor->paste();
+    EXPECT_EQ(editor->text(), QStringLiteral("FFFF"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(masks->item(0, 1)->text(), QStringLiteral("FFFF"));
+    const TStructSlowSost& w = consoleTables().SlowSostSU[0];
+    EXPECT_EQ(w.CombByte[0], 0xFFFF);
+    EXPECT_EQ(w.CombNamSost0[0], QStringLiteral(u"Нет готовности СУ"));
+    EXPECT_EQ(w.CombNamSost1[0], QStringLiteral(u"Готовность СУ"));
     window.reject();
 
     model().ProjectNastr.YesBaseID = 1;
