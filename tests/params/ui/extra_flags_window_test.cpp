@@ -1,6 +1,7 @@
 // The extra-flag window offscreen: the close question and its answers (also
-// for a name still in the cell editor), the bit columns up to the last named bit, toggling by double click, Enter and
-// the "All" boxes, the fixed names of bits 0 and 1, and an empty table.
+// for a name still in the cell editor), the bit columns up to the last named
+// bit, toggling by double click, Enter and the "All" boxes, the fixed names of
+// bits 0 and 1, and an empty table.
 #include <gtest/gtest.h>
 
 #include <QApplication>
