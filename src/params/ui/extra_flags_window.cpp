@@ -338,6 +338,10 @@ void ExtraFlagsWindow::importWorkbook() {
 }
 
 void ExtraFlagsWindow::done(int result) {
+    // A name still in the cell editor is an edit too: leaving the cell makes
+    // the view commit it now, before the comparison, not later as the window
+    // hides and after the question.
+    nameGrid_->setCurrentIndex(QModelIndex());
     nameTimer_->stop();
     if (DopFlagNames() != copy_) {
         const int answer = dialogs().messageBox(QStringLiteral(u"В данные внесены изменения!Сохранить?"),

@@ -1,12 +1,14 @@
-// The extra-flag window offscreen: the close question and its answers, the
-// bit columns up to the last named bit, toggling by double click, Enter and
-// the "All" boxes, the fixed names of bits 0 and 1, and an empty table.
+// The extra-flag window offscreen: the close question and its answers (also
+// for a name still in the cell editor), the bit columns up to the last named
+// bit, toggling by double click, Enter and the "All" boxes, the fixed names of
+// bits 0 and 1, and an empty table.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -120,6 +122,49 @@ TEST_F(ExtraFlagsWindowTest, YesSavesTheNamesIntoAnExistingProjectIni) {
     IniFile back(ini);
     EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_7"), {}), QStringLiteral(u"Сеть"));
     EXPECT_EQ(back.readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_1"), {}), QStringLiteral("USB_Wr"));
+}
+
+// A name still in the cell editor when the window is closed counts as an
+// edit: it is asked about, and No does not let it slip in afterwards.
+TEST_F(ExtraFlagsWindowTest, ANameStillBeingTypedAtCloseIsAskedAbout) {
+    const QString ini = dir.filePath(QStringLiteral("Drive.ini"));
+    test::writeAll(ini, "[Nastr]\r\nA=1\r\n");
+    QTableWidget* names = w.nameGrid();
+    const auto typeInto = [&](int row, const QString& text) {
+        names->setCurrentCell(row, 1);  // a change of cell opens its editor
+        QLineEdit* editor = nullptr;  // closed editors linger until deleted later
+        for (QLineEdit* e : names->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    };
+    // The first close of a run always asks; after it the names match the copy.
+    open();
+    ui.dialogs.queue(id::Yes);
+    close();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+
+    open();
+    typeInto(7, QStringLiteral("Mains"));
+    ui.dialogs.queue(id::Yes);
+    close();
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_7"), {}),
+              QStringLiteral("Mains"));
+    EXPECT_EQ(DopFlagNames()[7], QStringLiteral("Mains"));
+
+    open();
+    typeInto(8, QStringLiteral("Brake"));
+    ui.dialogs.queue(id::No);
+    close();
+    ASSERT_EQ(ui.dialogs.texts().size(), 3);
+    EXPECT_EQ(DopFlagNames()[8], QString());
+    // Nothing was left behind for a later opening to take into its copy.
+    open();
+    close();
+    EXPECT_EQ(ui.dialogs.texts().size(), 3);
+    EXPECT_EQ(DopFlagNames()[8], QString());
 }
 
 TEST_F(ExtraFlagsWindowTest, BitColumnsEndAtTheLastNamedBitAndNamesZeroAndOneAreFixed) {
