@@ -287,16 +287,58 @@ void RefrFiltrLng() {
     }
 }
 
+namespace {
+
+// The translations of a list of texts after the source list changed. A row
+// keeps the translation at its position while its source text is the one the
+// translation was made for; a row whose text moved (a word deleted or added
+// before it) takes the translation of the row it came from; a row edited in
+// place keeps the old translation for the translator to revise; a new text
+// starts untranslated.
+std::vector<QString> followedTranslations(const std::vector<QString>& oldSrc, const std::vector<QString>& oldTr,
+                                          const std::vector<QString>& newSrc) {
+    auto translationAt = [&](std::size_t i) { return i < oldTr.size() ? oldTr[i] : QString(); };
+    std::vector<QString> out(newSrc.size());
+    std::vector<bool> taken(oldSrc.size(), false);
+    for (std::size_t i = 0; i < newSrc.size(); ++i) {
+        if (i < oldSrc.size() && oldSrc[i] == newSrc[i] && !taken[i]) {
+            out[i] = translationAt(i);
+            taken[i] = true;
+            continue;
+        }
+        bool found = false;
+        for (std::size_t j = 0; j < oldSrc.size() && !found; ++j) {
+            if (taken[j] || oldSrc[j] != newSrc[i]) continue;
+            // A row that still stands at its own position is claimed there.
+            if (j < newSrc.size() && newSrc[j] == oldSrc[j]) continue;
+            out[i] = translationAt(j);
+            taken[j] = true;
+            found = true;
+        }
+        if (found) continue;
+        const bool replaced = i < oldSrc.size() && !taken[i] &&
+                              std::find(newSrc.begin(), newSrc.end(), oldSrc[i]) == newSrc.end();
+        if (replaced || i >= oldSrc.size()) {
+            out[i] = i < oldSrc.size() ? translationAt(i) : QString();
+            if (i < oldSrc.size()) taken[i] = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void RefrSlowSostLng() {
     std::vector<QString> texts;
     for (const TStructSlowSost& w : consoleTables().SlowSostSU)
         for (std::size_t j = 0; j < w.CombNamSost0.size() && j < w.CombNamSost1.size(); ++j)
             texts.push_back(w.CombNamSost0[j] + QStringLiteral("  /  ") + w.CombNamSost1[j]);
     for (TListLang& l : langTables().ListLang) {
-        const bool source = isSourceLanguage(l);
-        l.SlowSostName.resize(texts.size());
+        if (isSourceLanguage(l))
+            l.SlowSostName = texts;
+        else
+            l.SlowSostName = followedTranslations(l.SlowSostNameSrc, l.SlowSostName, texts);
         l.SlowSostNameSrc = texts;
-        if (source) l.SlowSostName = texts;
         l.CountSlowSost = static_cast<std::int32_t>(l.SlowSostName.size());
     }
 }

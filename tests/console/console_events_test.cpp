@@ -229,5 +229,55 @@ TEST_F(ConsoleEventsTest, TextsReachEveryLanguageAndOnlyTheSourceIsOverwritten) 
     EXPECT_EQ(e.HeadTabSrc.Items.back().Key, QStringLiteral("DopFontColor"));
 }
 
+// A translated language's status-word texts follow their rows when the list
+// changes: a word deleted or added before a row must not shift the later
+// translations onto other rows.
+TEST_F(ConsoleEventsTest, StatusWordTranslationsFollowTheirRows) {
+    auto wordsOf = [](const std::vector<QString>& states) {
+        TStructSlowSost w{1, 0, 0, QString(), 0, {}, {}, {}};
+        for (const QString& s : states) {
+            w.CombByte.push_back(1);
+            w.CombNamSost0.push_back(s);
+            w.CombNamSost1.push_back(QStringLiteral("off"));
+        }
+        w.CountRash = std::int32_t(states.size());
+        return std::vector<TStructSlowSost>{w};
+    };
+    auto row = [](const char* s) { return QString::fromLatin1(s) + QStringLiteral("  /  off"); };
+    struct Case {
+        const char* what;
+        std::vector<QString> states;
+        std::vector<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", {"a", "b", "c"}, {"ta", "tb", "tc"}},
+        {"first deleted", {"b", "c"}, {"tb", "tc"}},
+        {"middle deleted", {"a", "c"}, {"ta", "tc"}},
+        {"added in the middle", {"a", "x", "b", "c"}, {"ta", "", "tb", "tc"}},
+        {"appended", {"a", "b", "c", "d"}, {"ta", "tb", "tc", ""}},
+        {"edited in place", {"a", "b2", "c"}, {"ta", "tb", "tc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TListLang ru, en;
+        ru.PageHead.NameLang = QStringLiteral(u"Русский (Россия)");
+        en.PageHead.NameLang = QStringLiteral("English");
+        en.SlowSostNameSrc = {row("a"), row("b"), row("c")};
+        en.SlowSostName = {QStringLiteral("ta"), QStringLiteral("tb"), QStringLiteral("tc")};
+        en.CountSlowSost = 3;
+        langTables().ListLang = {ru, en};
+        consoleTables().SlowSostSU = wordsOf(c.states);
+
+        RefrSlowSostLng();
+        const TListLang& e = langTables().ListLang[1];
+        std::vector<QString> src;
+        for (const QString& s : c.states) src.push_back(s + QStringLiteral("  /  off"));
+        EXPECT_EQ(e.SlowSostNameSrc, src);
+        EXPECT_EQ(e.SlowSostName, c.expected);
+        EXPECT_EQ(e.CountSlowSost, std::int32_t(c.states.size()));
+        EXPECT_EQ(langTables().ListLang[0].SlowSostName, src);
+    }
+}
+
 }  // namespace
 }  // namespace movra::test
