@@ -430,6 +430,15 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     EXPECT_EQ(e0.MassWind[1].NomWindYes, 0);
     EXPECT_EQ(e0.MassWind[2], TWindTr{});
     EXPECT_EQ(t().EventU[1], before[1]);
+
+    // A sheet whose name ends in a blank is not the route sheet.
+    const std::vector<TEventU> read = t().EventU;
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Маршруты TroublShuting ', [[], [],
+        ['Nastr', 1, 2, 3], [1, 'EventU1', 'Чужое', 1, 1, 1, 1, 1, 0, 'X']])])")));
+    importTroublWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t().EventU, read);
+    EXPECT_EQ(t().DlNameWind, 100);
 }
 
 TEST_F(TroublWorkbookTest, AnAddressOrWindowCountOutOfRangeEndsTheSheet) {
@@ -546,6 +555,13 @@ TEST_F(AsuWorkbookTest, RowsAreSkippedOrEndTheSheetAsTheirNumbersSay) {
         EXPECT_TRUE(ui.dialogs.records().empty());
         EXPECT_EQ(asu(), c.want);
     }
+    // A sheet whose name ends in a blank is not the access sheet.
+    asu() = {7, {1, 2}, 9, {3}};
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Параметры доступа по АСУ ', [['h'],
+        [0, 1, 0, 10], [1, 1, 0, 11]])])")));
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(asu(), (TDefaultASU{7, {1, 2}, 9, {3}}));
 }
 
 TEST_F(AsuWorkbookTest, MissingOrUnreadableWorkbook) {
