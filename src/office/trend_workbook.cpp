@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <cmath>
 #include <vector>
 
 #include "core/console_tables.h"
@@ -29,9 +30,12 @@ struct FormatError {
     QString reason;
 };
 
+// A whole number, or a text holding a decimal integer. A fraction typed into
+// the sheet is no integer: rounding it would slip a 2.5 group through as 2.
 bool cellInt(const SheetBlock& b, int row, int col, long long& v) {
     const SheetCell* c = b.cell(row, col);
-    return c && sheetCellToInt(*c, v);
+    if (!c || (c->kind == SheetCell::Number && std::trunc(c->number) != c->number)) return false;
+    return sheetCellToInt(*c, v);
 }
 
 bool in16(long long v) { return v >= 0 && v <= 0xFFFF; }

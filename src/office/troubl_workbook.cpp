@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -34,13 +35,14 @@ void windowCells(QStringList& row, int k, const TWindTr& w) {
         << num(w.IndWind) << num(w.ColorBrush) << num(w.ColorFont);
 }
 
-// The cell as a 32-bit integer.
+// The cell as a 32-bit integer: a whole number or a text holding a decimal
+// integer. A fraction is none, so a 1.5 in "№ Wind" ends the windows.
 bool cellInt(const SheetBlock& b, int row, int col, std::int32_t& v) {
     const SheetCell* c = b.cell(row, col);
     long long x = 0;
-    if (!c || !sheetCellToInt(*c, x) || x < std::numeric_limits<std::int32_t>::min() ||
-        x > std::numeric_limits<std::int32_t>::max())
+    if (!c || (c->kind == SheetCell::Number && std::trunc(c->number) != c->number) || !sheetCellToInt(*c, x))
         return false;
+    if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max()) return false;
     v = std::int32_t(x);
     return true;
 }

@@ -191,10 +191,12 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     // Lists: a symbol with blanks and a tab at its ends finds its event; a
     // smaller "№" shortens the list; an unknown symbol's list stores nothing;
     // a bad ID keeps the entry's previous one, a group beyond 16 bits too; a
-    // sheet whose name ends in a blank is not the event list.
+    // fraction in ID or a kind gives 0; a sheet whose name ends in a blank is
+    // not the event list.
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
  ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [10, 'X'], [None, None], [2, 'C'], [-1, 'Z'], [4, 'D']]),
- ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], ['x', 0, 0]]),
+ ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], ['x', 0, 0],
+                     [7.5, 0, 0, 'f', 'F', 1.5, 2.5, 3.5]]),
  ('Параметры трендов', [[], [],
    ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [None, 2, 13, 1, 1, 'b', 's', 'c2'],
    [None, 1, 12, 1, 2, 'c', 's', 'c1'], [None, 1, 'id', 70000, 3, 'c', 's', 'c1b'], ['}'],
@@ -204,7 +206,7 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
 ])")));
     ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
     const auto& buf = t().DMassTrend_type;
-    ASSERT_EQ(buf.size(), 3u);
+    ASSERT_EQ(buf.size(), 4u);
     EXPECT_EQ(buf[0].ID, 5);
     EXPECT_EQ(buf[0].Typ, 3);
     EXPECT_EQ(buf[0].TypIndEvent, 4);
@@ -217,6 +219,7 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     ASSERT_EQ(buf[1].MassAdrPrm.size(), 4u);
     EXPECT_EQ(buf[1].MassAdrPrm[3].NamCool, QStringLiteral("cq"));
     EXPECT_EQ(buf[2].ID, 0);  // a word in A gives 0
+    EXPECT_EQ(std::tuple(buf[3].ID, buf[3].CountPrm, buf[3].Typ, buf[3].TypIndEvent), std::tuple(0, 0, 0, 0));
     // Filters: 10 is passed over, a negative index ends the sheet.
     EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
     EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
@@ -239,6 +242,7 @@ TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
         const char* what;
     } cases[] = {
         {uR"([('Список трендов', [[], [0, 'три', 1, 'n', 'Ust', 0, 9, 9]])])", "a word as group"},
+        {uR"([('Список трендов', [[], [0, 2.5, 1, 'n', 'Ust', 0, 9, 9]])])", "a fraction as group"},
         {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 70000, 9]])])", "a kind beyond 16 bits"},
         {uR"([('Список трендов', [[], [-1, 3, 1, 'n', 'Ust', 0, 9, 9]])])", "a negative ID"},
         {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
@@ -392,13 +396,16 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     // over. Event 2: its second window row lacks "№ Wind", so the windows
     // end there while the list keeps the three of cell 7; a word in
     // "WindEnd" keeps the value, one in "NomWindParent" ends the windows.
+    // Event 0: a fraction is no integer, so 2.5 in "NomWindYes" gives 0 and
+    // 1.5 in "№ Wind" ends the windows.
     ASSERT_TRUE(sheet(QString::fromUtf16(uR"(
         [8, 'EventU2', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
         [1, 'EventU01', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
         [2, 'EventU2', 'Новое', 7, 'x', 9, 3, 1, 0, 'A', 'h', 'y', 'n', 'e', 4, 'x', 'w', 1, 0, 'p'],
         [None, None, None, None, None, None, None, None, None, 'B'],
-        [0, 'EventU0', 'Первое', 1, 1, 1, 2, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
-        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+        [0, 'EventU0', 'Первое', 1, 1, 1, 3, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
+        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', 2.5, 0, 0, 0, 0, 0, 0, 0, 0],
+        [None, None, None, None, None, None, None, None, 1.5, 'E', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
     )")));
     importTroublWorkbook(kCaption);
     EXPECT_TRUE(ui.dialogs.records().empty());
@@ -414,13 +421,24 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     EXPECT_EQ(e2.MassWind[1], before[2].MassWind[1]);
     // Event 0's rows are read like the others.
     const TEventU& e0 = t().EventU[0];
-    EXPECT_EQ(std::tuple(e0.Name, e0.contWind, e0.YesMarsh), std::tuple(S(u"Первое"), 2, false));
-    ASSERT_EQ(e0.MassWind.size(), 2u);
+    EXPECT_EQ(std::tuple(e0.Name, e0.contWind, e0.YesMarsh), std::tuple(S(u"Первое"), 3, false));
+    ASSERT_EQ(e0.MassWind.size(), 3u);
     EXPECT_EQ(std::tuple(e0.MassWind[0].WindEnd, e0.MassWind[0].YesNorm, e0.MassWind[0].NomWindParent,
                          e0.MassWind[0].ColorFont),
               std::tuple(true, true, 5, 8));
     EXPECT_EQ(e0.MassWind[1].NameWind, QStringLiteral("D"));
+    EXPECT_EQ(e0.MassWind[1].NomWindYes, 0);
+    EXPECT_EQ(e0.MassWind[2], TWindTr{});
     EXPECT_EQ(t().EventU[1], before[1]);
+
+    // A sheet whose name ends in a blank is not the route sheet.
+    const std::vector<TEventU> read = t().EventU;
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Маршруты TroublShuting ', [[], [],
+        ['Nastr', 1, 2, 3], [1, 'EventU1', 'Чужое', 1, 1, 1, 1, 1, 0, 'X']])])")));
+    importTroublWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t().EventU, read);
+    EXPECT_EQ(t().DlNameWind, 100);
 }
 
 TEST_F(TroublWorkbookTest, AnAddressOrWindowCountOutOfRangeEndsTheSheet) {
@@ -537,6 +555,13 @@ TEST_F(AsuWorkbookTest, RowsAreSkippedOrEndTheSheetAsTheirNumbersSay) {
         EXPECT_TRUE(ui.dialogs.records().empty());
         EXPECT_EQ(asu(), c.want);
     }
+    // A sheet whose name ends in a blank is not the access sheet.
+    asu() = {7, {1, 2}, 9, {3}};
+    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Параметры доступа по АСУ ', [['h'],
+        [0, 1, 0, 10], [1, 1, 0, 11]])])")));
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(asu(), (TDefaultASU{7, {1, 2}, 9, {3}}));
 }
 
 TEST_F(AsuWorkbookTest, MissingOrUnreadableWorkbook) {
