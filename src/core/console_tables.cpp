@@ -117,10 +117,15 @@ void initMasPrmDop(ConsoleTables& t) {
     const auto& names = electrNames();
     t.MassPrmElectr_z.assign(names.size(), {});
     t.GurnalElectr.assign(names.size(), false);
+    // A meter slot nobody assigned has group and number 0 (the other
+    // parameter lists keep -1 for "none").
     for (std::size_t a = 0; a < names.size(); ++a) {
         t.MassPrmElectr_z[a].resize(names[a].size());
-        for (std::size_t r = 0; r < names[a].size(); ++r)
-            t.MassPrmElectr_z[a][r].NameSearchPrm = QString::fromUtf16(names[a][r]);
+        for (std::size_t r = 0; r < names[a].size(); ++r) {
+            TPrmDop_type& slot = t.MassPrmElectr_z[a][r];
+            slot.Gr = slot.InGr = 0;
+            slot.NameSearchPrm = QString::fromUtf16(names[a][r]);
+        }
     }
 }
 

@@ -45,6 +45,9 @@ TEST_F(ConsoleElectrTest, GridsNumberSlotsFromZeroWithTheirPurposes) {
         EXPECT_EQ(page.grid().cell(int(slots[k]), 0), QString::number(slots[k] - 1));
         EXPECT_EQ(page.grid().cell(1, 1), t[std::size_t(k)][0].NameSearchPrm);
         EXPECT_FALSE(page.grid().cell(1, 1).isEmpty());
+        // A slot nobody assigned: group and number 0.
+        EXPECT_EQ(page.grid().cell(int(slots[k]), 3), QStringLiteral("0"));
+        EXPECT_EQ(page.grid().cell(int(slots[k]), 4), QStringLiteral("0"));
     }
 }
 
@@ -66,8 +69,10 @@ TEST_F(ConsoleElectrTest, EditingOneSlotLeavesTheOthersAndCancelRestoresIt) {
     EXPECT_EQ(page.grid().cell(6, 5), QStringLiteral("Wa"));
     for (std::size_t s = 0; s < data.size(); ++s) {
         EXPECT_EQ(data[s].NameSearchPrm, before[1][s].NameSearchPrm);
-        if (s != 5) EXPECT_EQ(data[s], before[1][s]) << s;  // unset slots keep their -1 too
+        if (s != 5) EXPECT_EQ(data[s], before[1][s]) << s;  // unset slots keep their 0/0 too
     }
+    EXPECT_EQ(data[1].Gr, 0);
+    EXPECT_EQ(data[1].InGr, 0);
     EXPECT_EQ(data[5].Gr, 4);
     EXPECT_EQ(data[5].InGr, 2);
     EXPECT_EQ(data[5].Sym, QStringLiteral("Wa"));

@@ -65,22 +65,39 @@ void addWorkbookButtons(ConsoleEditorWindow& w) {
     }
 }
 
-// Every page filled again from the tables, as at showing, with the page
-// handlers quiet; the Cancel baselines stay, so Cancel undoes an import.
+// The grids the import can change, filled again from the tables with the
+// page handlers quiet. Not the showing's fill: that one also narrows the
+// mechanism mask, puts back the fixed U/f and recorder purposes and may
+// rebuild the troubleshooting list from the netlist, and each would undo or
+// lose what was just imported. The Cancel baselines stay, so Cancel undoes
+// an import.
 void refillAfterImport(ConsoleEditorWindow& w) {
     ConsoleEditorState& st = w.state();
-    ConsoleEditorPageHooks& h = w.hooks();
+    const ConsoleEditorPageHooks& h = w.hooks();
+    const auto run = [](const std::function<void()>& hook) {
+        if (hook) hook();
+    };
     st.filling.setAll(true);
-    st.ElectrChecksUpdating = true;
     try {
-        w.FillAllPages();
-        if (h.showCurrentRows) h.showCurrentRows();
+        run(h.fillEventPage);
+        run(h.fillLimitASUGrid);
+        run(h.fillElectrContents);
+        run(h.fillXMLContents);
+        st.ElectrChecksUpdating = true;
+        run(h.fillElectrJournalBoxes);
+        st.ElectrChecksUpdating = false;
+        run(h.fillDopPrmContents);
+        run(h.fillUFPlotterContents);
+        run(h.fillPolzProt);
+        run(h.showCurrentRows);
     } catch (...) {
         // As at showing: the rest of the refill is skipped without a word.
     }
     st.ElectrChecksUpdating = false;
     st.filling.setAll(false);
-    if (h.afterImport) h.afterImport();
+    // The boxes show the imported mask as it is (as after Cancel).
+    w.setMechanismBoxes(consoleTables().FiltrMexSPO);
+    run(h.afterImport);
 }
 
 }  // namespace

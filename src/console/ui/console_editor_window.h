@@ -38,7 +38,7 @@ struct ConsoleEditorPageHooks {
     // FillAllPages, in this order (the filter page and the mechanism and
     // option boxes are the editor's own and come between them).
     std::function<void()> fillDopPrmHeads;       // special, alarm and start journal grid heads
-    std::function<void()> fillUFPlotterGrids;    // U/f grid and recorder grids
+    std::function<void()> fillUFPlotterGrids;    // U/f and recorder purposes back to their fixed texts
     std::function<void()> fillLimitASUHead;      // head of the SCADA-limit grid
     std::function<void()> fillElectrGrids;       // electricity grids
     std::function<void()> fillXMLGridAutoA;      // XML grid and the auto-adaptation page
@@ -79,8 +79,8 @@ struct ConsoleEditorPageHooks {
     std::function<void()> focusEventGrid;
     // At close: the route-window panel, when it is open.
     std::function<void()> closeRoutePanel;
-    // After the workbook import has refilled the pages: the status-word
-    // table's click, then the status words rebuilt from that table.
+    // After the workbook import has refilled the other grids: the status-word
+    // grid refilled, its click, then the status words rebuilt from it.
     std::function<void()> afterImport;
 };
 
@@ -122,6 +122,8 @@ public:
     // Mechanism boxes.
     void CheckBox193Click(QCheckBox* sender);
     void FillMechanismBoxes();
+    // The boxes (and their sub-pages) as the mask says, the mask left as it is.
+    void setMechanismBoxes(std::uint32_t mask);
     void ShowMechanismPages();
 
     void done(int r) override;
@@ -133,7 +135,6 @@ protected:
 private:
     void buildPages();
     void buildMechanismGroup(QWidget* page);
-    void setMechanismBoxes(std::uint32_t mask);
     bool showValidityPage(const ValidityPage& page);
     void runHook(const std::function<void()>& hook) const {
         if (hook) hook();

@@ -185,6 +185,7 @@ ConsoleSlowSostPageView* installSlowSostPage(ConsoleEditorWindow& w) {
     });
     // After a workbook import the words keep what the table shows.
     chain(h.afterImport, [view, &p] {
+        p.RefrSlowSostSU();
         p.StrGrid_SostClick();
         p.GridToSlowSostSU();
         view->sync();
