@@ -54,6 +54,17 @@ void setRunText(pugi::xml_node r, const std::string& text) {
     setText(r.append_child("w:t"), text);
 }
 
+// A cell merged into the one above (w:vMerge without "restart") or, in the
+// older form, into the one before it (w:hMerge): the word processor shows it
+// as part of that cell and never visits it.
+bool continuationCell(const pugi::xml_node& tc) {
+    const pugi::xml_node pr = tc.child("w:tcPr");
+    for (const char* merge : {"w:vMerge", "w:hMerge"})
+        if (const pugi::xml_node m = pr.child(merge); m && std::strcmp(m.attribute("w:val").as_string("continue"), "restart") != 0)
+            return true;
+    return false;
+}
+
 QString paragraphText(const pugi::xml_node& p) {
     std::string s;
     std::vector<pugi::xml_node> ts;
@@ -298,7 +309,12 @@ bool WordDocument::nextCell() {
         return {};
     };
     pugi::xml_node n = after(from);
-    while (n && !named(n, "w:tc")) {
+    while (n) {
+        if (named(n, "w:tc")) {
+            if (!continuationCell(n)) break;
+            n = after(n);
+            continue;
+        }
         pugi::xml_node c = n.first_child();
         while (c && c.type() != pugi::node_element) c = c.next_sibling();
         n = c ? c : after(n);
@@ -378,6 +394,7 @@ QStringList WordDocument::cellTexts() const {
     std::vector<pugi::xml_node> cells;
     collect(d->body(), "w:tc", cells);
     for (const auto& tc : cells) {
+        if (continuationCell(tc)) continue;
         QStringList paras;
         for (pugi::xml_node p = tc.child("w:p"); p; p = p.next_sibling("w:p")) paras << paragraphText(p);
         out << paras.join(QChar('\n'));

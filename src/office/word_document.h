@@ -37,8 +37,9 @@ public:
     // Inserts at the cursor; a CR (or LF) starts a new paragraph. After
     // nextCell() the first insert replaces what the cell held.
     void insert(const QString& text);
-    // Moves to the next table cell in reading order (across rows and tables);
-    // false at the last cell of the body.
+    // Moves to the next table cell in reading order (across rows and tables),
+    // passing over the cells a merge joined to another; false at the last
+    // cell of the body.
     bool nextCell();
     // Adds a copy of the cursor's table row below it, its cells emptied, and
     // moves to its first cell. False outside a table.
@@ -50,7 +51,8 @@ public:
     // Appends the body of another document (without its section settings)
     // `times` times; stops early when cancelled() says so. The count appended.
     int appendBody(const WordDocument& other, int times, const std::function<bool(int)>& cancelled = {});
-    // The text of every table cell in reading order (paragraphs joined by "\n").
+    // The text of every table cell nextCell() visits, in reading order
+    // (paragraphs joined by "\n").
     QStringList cellTexts() const;
 
 private:

@@ -10,6 +10,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "lang/lang_data.h"
+#include "lang/lang_file.h"
 #include "lang/lang_tables.h"
 #include "office/param_document.h"
 #include "office/word_document.h"
@@ -207,7 +208,13 @@ TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow)
     TParam unnamed = param(u"", 5, 4, 12u);
     TParam b = param(u"Режим", 5, 5, 3u | (1u << 5));  // int16, only view master
     b.LOWLIM = 1, b.HIGHLIM = 9, b.DEFAULTSET = 2;
-    t = {a, unnamed, b};
+    // Lists: limits 1..2 give two lines in cell 3, equal limits one; the
+    // default follows in cell 4 as usual.
+    TParam list2 = param(u"Пуск", 6, 1, 1u | (1u << 5));
+    list2.LOWLIM = 1, list2.HIGHLIM = 2, list2.DEFAULTSET = 2, list2.Texts = {S(u"Нет"), S(u"Стоп"), S(u"Ход")};
+    TParam list1 = param(u"Тормоз", 6, 2, 1u | (1u << 5));
+    list1.LOWLIM = 1, list1.HIGHLIM = 1, list1.DEFAULTSET = 0, list1.Texts = {S(u"Выкл"), S(u"Вкл")};
+    t = {a, unnamed, b, list2, list1};
     QString out;
     ASSERT_TRUE(ExportParamToWord(&out));
     EXPECT_EQ(out, dir.filePath("drive_Param.docx"));
@@ -217,8 +224,10 @@ TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow)
                               u"Заводское значение | Уровень доступа/просмотра/ редактир. | Возможн. Редактир"));
     EXPECT_EQ(got.value(2), S(u"R:05.03 | Скорость /{Задание} | 0...1500;/  об/мин | 50 | Баз. / Польз. | Всегда"));
     EXPECT_EQ(got.value(3), S(u"R:05.05 | Режим  | 1...9; | 2 | Маст. / - | Информ."));
-    EXPECT_EQ(got.value(4), "Z:75");
-    EXPECT_EQ(got.size(), 5);
+    EXPECT_EQ(got.value(4), S(u"R:06.01 | Пуск  | 1: Стоп/2: Ход | Ход | Маст. / - | Информ."));
+    EXPECT_EQ(got.value(5), S(u"R:06.02 | Тормоз  | 1: Вкл | Выкл | Маст. / - | Информ."));
+    EXPECT_EQ(got.value(6), "Z:75");
+    EXPECT_EQ(got.size(), 7);
 }
 
 TEST_F(ParamDocumentTest, EmptyTableEscapeAndMissingTemplate) {
@@ -245,23 +254,46 @@ TEST_F(ParamDocumentTest, EmptyTableEscapeAndMissingTemplate) {
 }
 
 TEST_F(ParamDocumentTest, ALanguageNameThatIsNoPlainFileNameIsRefused) {
-    TListLang l;
-    l.PageHead.NameEng = QStringLiteral("../English");
-    langTables().ListLang = {l};
-    QFile::copy(templatePath(), dir.filePath("Param.dot"));
-    EXPECT_FALSE(ExportParamToWordLang(0));
-    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(QStringLiteral("../English")));
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    const QString lng = dir.filePath("LanguageEN.lng");
+    // The English name as the export gets it: written to a language file and
+    // read back from it.
+    auto loadLanguageNamed = [&](const QString& english) {
+        TListLang l;
+        l.PageHead.NameEng = english;
+        l.PageHead.Abbrev = QStringLiteral("EN");
+        langTables().ListLang = {l};
+        SaveLangFile(lng, 0);
+        langTables().ListLang.clear();
+        return LoadLangFile(lng, 0) && langTables().ListLang[0].PageHead.NameEng == english;
+    };
+    for (const QString name : {QStringLiteral("../English"), QStringLiteral(".."), QStringLiteral("..\\English"),
+                               QStringLiteral("Eng\\lish"), QStringLiteral("Eng/lish")}) {
+        ASSERT_TRUE(loadLanguageNamed(name)) << name.toStdString();
+        ui.dialogs.clear();
+        EXPECT_FALSE(ExportParamToWordLang(0));
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{S(u"Недопустимое английское имя языка \"") + name +
+                                                  S(u"\": оно не может быть частью имени файла!")});
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.docx"}).isEmpty()) << name.toStdString();
+    }
+    // A plain name makes the document.
+    ASSERT_TRUE(loadLanguageNamed(QStringLiteral("English")));
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(QFile::exists(dir.filePath("drive_ParamEnglish.docx")));
     langTables().ListLang.clear();
 }
 
 // Every table cell of the document in reading order, read by python-docx
-// (paragraphs of a cell joined by "\n").
+// (paragraphs of a cell joined by "\n"); a cell merged into the one above is
+// shown once, as the word processor shows it.
 QStringList readCells(const QString& path) {
     const char* script = R"PY(
 import sys, json, docx
+from docx.oxml.ns import qn
+from docx.table import _Cell
 d = docx.Document(sys.argv[1])
-print(json.dumps([c.text for t in d.tables for r in t.rows for c in r.cells]))
+print(json.dumps([_Cell(tc, t).text for t in d.tables for tc in t._tbl.iter(qn('w:tc')) if tc.vMerge != 'continue']))
 )PY";
     const QByteArray json = runPython(QString::fromUtf8(script), {path}).toUtf8();
     QStringList out;
@@ -272,16 +304,26 @@ print(json.dumps([c.text for t in d.tables for r in t.rows for c in r.cells]))
 }
 
 // One card: 6 x 6 cells, the first holding "%1%", the others "T<cell number>".
-QString cardBody() {
+// Merged: cell 1 spans the first two rows (the second starts with the cell
+// merged into it), and a seventh row holds cell 36 across the width.
+QString cardBody(bool merged = false) {
     QString rows;
+    int k = 0;
+    auto visible = [&](const QString& props) {
+        ++k;
+        return QStringLiteral("<w:tc>%1<w:p>%2</w:p></w:tc>")
+            .arg(props, k == 1 ? run("%1") + run("%") : QStringLiteral("<w:r><w:t>T%1</w:t></w:r>").arg(k));
+    };
     for (int r = 0; r < 6; ++r) {
         rows += QStringLiteral("<w:tr>");
         for (int c = 0; c < 6; ++c) {
-            const int k = r * 6 + c + 1;
-            rows += cell(k == 1 ? run("%1") + run("%") : QStringLiteral("<w:r><w:t>T%1</w:t></w:r>").arg(k));
+            if (merged && r == 0 && c == 0) rows += visible(QStringLiteral("<w:tcPr><w:vMerge w:val=\"restart\"/></w:tcPr>"));
+            else if (merged && r == 1 && c == 0) rows += QStringLiteral("<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc>");
+            else rows += visible(QString());
         }
         rows += QStringLiteral("</w:tr>");
     }
+    if (merged) rows += QStringLiteral("<w:tr>") + visible(QStringLiteral("<w:tcPr><w:gridSpan w:val=\"6\"/></w:tcPr>")) + QStringLiteral("</w:tr>");
     return QStringLiteral("<w:tbl>") + grid6() + rows + QStringLiteral("</w:tbl><w:p/>");
 }
 
@@ -364,12 +406,34 @@ TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
     EXPECT_EQ(card(2).value(4), S(u"Ур.доступа к просмотру: \n"));
     EXPECT_EQ(card(2).value(13), S(u"Мин.  \n"));
     EXPECT_EQ(card(2).value(6), "T7");
+
+    // A card template with a vertical merge: the cell merged into the one
+    // above is passed over, so the 36 cells get the same texts.
+    writeDocx(dir.filePath("ParamN.dot"), cardBody(true));
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList merged = readCells(out());
+    ASSERT_EQ(merged.size(), 3 * 36);
+    EXPECT_EQ(merged.mid(0, 36), want);
+    EXPECT_EQ(merged.value(2 * 36 + 1), "07.01");
 }
 
-TEST_F(ParamCardTest, EscapeDuringTheMergeAndAMissingBaseDocument) {
+TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocument) {
+    // Escape at the second row of the value build: the rows after it stay
+    // empty, so the single table holds the first parameter only.
+    int polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls == 2; };
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList table = readDocx(out());
+    ASSERT_EQ(table.size(), 4);  // title, header, one row, zoom
+    EXPECT_TRUE(table[2].startsWith(QStringLiteral("R:05.03"))) << table[2].toStdString();
+    EXPECT_TRUE(table[2].contains(QStringLiteral("Speed")));
+    mainState().WordGridOption = 0;
+
     // Escape at the second copy (after the three polls of the value build):
     // one card is made and filled, and the document is saved.
-    int polls = 0;
+    polls = 0;
     documentExportHooks().escapePressed = [&] { return ++polls == 5; };
     ASSERT_TRUE(ExportParamToWordLang(0));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
@@ -391,6 +455,46 @@ TEST_F(ParamCardTest, EscapeDuringTheMergeAndAMissingBaseDocument) {
     EXPECT_TRUE(ExportParamToWordLang(0));
     EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"//_ParamN.docx!"));
     EXPECT_EQ(ui.dialogs.texts().value(1), S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!"));
+}
+
+TEST_F(ParamCardTest, ListParametersGiveOneLinePerValue) {
+    // Two lists translated in the language's text lists: limits 1..2 and
+    // equal limits 1..1.
+    TListLang& l = langTables().ListLang[0];
+    TParam two = param(u"Start", 6, 1, 1u | (0x3Fu << 5));
+    two.LOWLIM = 1, two.HIGHLIM = 2, two.DEFAULTSET = 2, two.TextNet = QStringLiteral("START");
+    two.Texts = {S(u"Нет"), S(u"Стоп"), S(u"Ход")};
+    TParam one = param(u"Brake", 6, 2, 1u | (0x3Fu << 5));
+    one.LOWLIM = 1, one.HIGHLIM = 1, one.DEFAULTSET = 0, one.TextNet = QStringLiteral("BRAKE");
+    one.Texts = {S(u"Выкл"), S(u"Вкл")};
+    l.PrmUni.push_back(two);
+    l.PrmUni.push_back(one);
+    TTextUni startTexts, brakeTexts;
+    startTexts.Name = two.TextNet, startTexts.Texts = {QStringLiteral("None"), QStringLiteral("Stop"), QStringLiteral("Run")};
+    brakeTexts.Name = one.TextNet, brakeTexts.Texts = {QStringLiteral("Off"), QStringLiteral("On")};
+    l.ListTextUni.MListUni = {startTexts, brakeTexts};
+    model().TblParam = l.PrmUni;
+
+    // The cards: one line per value in cell 30, the default in cell 16.
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 5 * 36);
+    EXPECT_EQ(cells.value(3 * 36 + 2), "Start");
+    EXPECT_EQ(cells.value(3 * 36 + 15), S(u"По умолч. \nRun"));
+    EXPECT_EQ(cells.value(3 * 36 + 29), "1: Stop\n2: Run");
+    EXPECT_EQ(cells.value(3 * 36 + 30), "T31");
+    EXPECT_EQ(cells.value(4 * 36 + 15), S(u"По умолч. \nOff"));
+    EXPECT_EQ(cells.value(4 * 36 + 29), "1: On");
+    EXPECT_EQ(cells.value(4 * 36 + 30), "T31");
+
+    // The single table: the lines in cell 3, the default in cell 4.
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList rows = readDocx(out());
+    ASSERT_EQ(rows.size(), 7);  // title, header, Speed, Mode, the two lists, zoom
+    EXPECT_EQ(rows[4], S(u"R:06.01 | Start  | 1: Stop/2: Run | Run | Баз. / Польз. | Информ."));
+    EXPECT_EQ(rows[5], S(u"R:06.02 | Brake  | 1: On | Off | Баз. / Польз. | Информ."));
 }
 
 // A binary .dot template (made here by LibreOffice from a package) is turned
