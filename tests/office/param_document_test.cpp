@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "core/main_state.h"
@@ -21,18 +22,33 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace movra::test {
 namespace {
 
-// Writes a .docx whose body is the given XML (the package's other parts minimal).
-void writeDocx(const QString& path, const QString& bodyXml) {
+// Makes small PNG pictures in the Python scripts: png(width, height, (r, g, b)).
+const char* const kPngPy = R"PY(
+import struct, zlib
+def png(w, h, rgb):
+    raw = b''.join(b'\x00' + bytes(rgb) * w for _ in range(h))
+    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+)PY";
+
+// Writes a .docx whose body is the given XML (the package's other parts
+// minimal). `extra` adds to it: "ns" (declarations on the root), "parts"
+// (name: text), "png" (name: [w, h, r, g, b]), "rels" ([id, type, target,
+// mode] of the document part), "defaults" and "overrides" (content types).
+void writeDocx(const QString& path, const QString& bodyXml, const QJsonObject& extra = {}) {
     const char* script = R"PY(
-import sys, zipfile
-path, body = sys.argv[1], sys.argv[2]
+import sys, json, zipfile
+path, body, extra = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
 W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
 ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
       '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
       '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
       '<Default Extension="xml" ContentType="application/xml"/>'
+      + ''.join('<Default Extension="%s" ContentType="%s"/>' % tuple(d) for d in extra.get('defaults', [])) +
       '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
       '<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>'
+      + ''.join('<Override PartName="%s" ContentType="%s"/>' % tuple(o) for o in extra.get('overrides', [])) +
       '</Types>')
 rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
@@ -41,9 +57,11 @@ rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
 drels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
         '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>'
+        + ''.join('<Relationship Id="%s" Type="%s" Target="%s"%s/>' % (r[0], r[1], r[2], ' TargetMode="%s"' % r[3] if r[3] else '')
+                  for r in extra.get('rels', [])) +
         '</Relationships>')
-doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
-       '<w:sectPr/></w:body></w:document>' % (W, body))
+doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s" %s><w:body>%s'
+       '<w:sectPr/></w:body></w:document>' % (W, extra.get('ns', ''), body))
 settings = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="%s"><w:zoom w:percent="100"/></w:settings>' % W
 with zipfile.ZipFile(path, 'w') as z:
     z.writestr('[Content_Types].xml', ct)
@@ -51,9 +69,12 @@ with zipfile.ZipFile(path, 'w') as z:
     z.writestr('word/_rels/document.xml.rels', drels)
     z.writestr('word/document.xml', doc)
     z.writestr('word/settings.xml', settings)
+    for name, text in extra.get('parts', {}).items(): z.writestr(name, text)
+    for name, (w, h, r, g, b) in extra.get('png', {}).items(): z.writestr(name, png(w, h, (r, g, b)))
 print('ok')
 )PY";
-    ASSERT_EQ(runPython(QString::fromUtf8(script), {path, bodyXml}).trimmed(), "ok");
+    const QString json = QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact));
+    ASSERT_EQ(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(script), {path, bodyXml, json}).trimmed(), "ok");
 }
 
 // Paragraph texts outside tables, then one line per table row with its cells
@@ -495,6 +516,156 @@ TEST_F(ParamCardTest, ListParametersGiveOneLinePerValue) {
     ASSERT_EQ(rows.size(), 7);  // title, header, Speed, Mode, the two lists, zoom
     EXPECT_EQ(rows[4], S(u"R:06.01 | Start  | 1: Stop/2: Run | Run | Баз. / Польз. | Информ."));
     EXPECT_EQ(rows[5], S(u"R:06.02 | Brake  | 1: On | Off | Баз. / Польз. | Информ."));
+}
+
+// Relationship types and content types of the parts the card tests add.
+QString relType(const char* kind) { return QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") + QLatin1String(kind); }
+QString wmlType(const char* kind) { return QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.%1+xml").arg(QLatin1String(kind)); }
+QJsonArray jsonRow(const QStringList& items) { return QJsonArray::fromStringList(items); }
+
+QString stylesXml(const QString& styles) {
+    return QStringLiteral("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                          "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>") +
+           styles + QStringLiteral("</w:styles>");
+}
+
+QString numberingXml(const char* format) {
+    return QStringLiteral("<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                          "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"%1\"/>"
+                          "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>")
+        .arg(QLatin1String(format));
+}
+
+// A card template that holds a picture, a hyperlink, its own table and
+// paragraph styles and a list; the base document has a picture of the same
+// part name, a style of the same id and a list of the same number.
+TEST_F(ParamCardTest, ACardTemplatesPicturesLinksStylesAndListsComeAlong) {
+    const QString drawing = QStringLiteral(
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"95250\" cy=\"95250\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"image1.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+        "<pic:blipFill><a:blip r:embed=\"rId8\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"95250\" cy=\"95250\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+        "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
+    QString body = cardBody();
+    body.replace(QStringLiteral("<w:tbl>"), QStringLiteral("<w:tbl><w:tblPr><w:tblStyle w:val=\"CardGrid\"/></w:tblPr>"));
+    body.replace(QStringLiteral("<w:p/>"), QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"CardText\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                                                          "<w:hyperlink r:id=\"rId7\"><w:r><w:t>Link</w:t></w:r></w:hyperlink>") +
+                                              drawing + QStringLiteral("</w:p><w:p><w:pPr><w:pStyle w:val=\"Shared\"/></w:pPr></w:p>"));
+    QString borders;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        borders += QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>").arg(QLatin1String(side));
+    QJsonObject card;
+    card["ns"] = QStringLiteral("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                                "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"");
+    card["parts"] = QJsonObject{
+        {"word/styles.xml", stylesXml(QStringLiteral(
+                                "<w:style w:type=\"paragraph\" w:styleId=\"CardBase\"><w:name w:val=\"Card base\"/><w:rPr><w:i/></w:rPr></w:style>"
+                                "<w:style w:type=\"paragraph\" w:styleId=\"CardText\"><w:name w:val=\"Card text\"/><w:basedOn w:val=\"CardBase\"/></w:style>"
+                                "<w:style w:type=\"paragraph\" w:styleId=\"Shared\"><w:name w:val=\"Shared card\"/></w:style>"
+                                "<w:style w:type=\"table\" w:styleId=\"CardGrid\"><w:name w:val=\"Card grid\"/><w:tblPr><w:tblBorders>") +
+                                borders + QStringLiteral("</w:tblBorders></w:tblPr></w:style>"))},
+        {"word/numbering.xml", numberingXml("upperRoman")}};
+    card["png"] = QJsonObject{{"word/media/image1.png", QJsonArray{1, 1, 255, 0, 0}}};
+    card["rels"] = QJsonArray{jsonRow({"rId7", relType("hyperlink"), "https://example.org/card", "External"}),
+                              jsonRow({"rId8", relType("image"), "media/image1.png", ""}),
+                              jsonRow({"rId9", relType("styles"), "styles.xml", ""}),
+                              jsonRow({"rId10", relType("numbering"), "numbering.xml", ""})};
+    card["defaults"] = QJsonArray{jsonRow({"png", "image/png"})};
+    card["overrides"] = QJsonArray{jsonRow({"/word/styles.xml", wmlType("styles")}), jsonRow({"/word/numbering.xml", wmlType("numbering")})};
+    writeDocx(dir.filePath("ParamN.dot"), body, card);
+
+    QJsonObject base;
+    base["parts"] = QJsonObject{{"word/styles.xml", stylesXml(QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"Shared\"><w:name w:val=\"Shared base\"/></w:style>"))},
+                                {"word/numbering.xml", numberingXml("decimal")}};
+    base["png"] = QJsonObject{{"word/media/image1.png", QJsonArray{2, 1, 0, 0, 255}}};
+    base["rels"] = QJsonArray{jsonRow({"rId5", relType("image"), "media/image1.png", ""}),
+                              jsonRow({"rId6", relType("styles"), "styles.xml", ""}),
+                              jsonRow({"rId7", relType("numbering"), "numbering.xml", ""})};
+    base["defaults"] = card["defaults"];
+    base["overrides"] = card["overrides"];
+    writeDocx(dir.filePath("_ParamN.docx"), QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Shared\"/></w:pPr><w:r><w:t>Base</w:t></w:r></w:p>"), base);
+
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    ASSERT_EQ(readCells(out()).size(), 3 * 36);
+
+    // Read by python-docx: every relationship id of the body resolves; each
+    // card shows the card's picture, the base keeps its own.
+    const char* check = R"PY(
+import sys, json, docx
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+card, base = png(1, 1, (255, 0, 0)), png(2, 1, (0, 0, 255))
+body, rels = d.element.body, d.part.rels
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+refs = [v for el in body.iter() for k, v in el.attrib.items() if k.startswith(R)]
+def blob(p): return 'card' if p.blob == card else 'base' if p.blob == base else 'other'
+styles = d.styles.element
+def style(i): return styles.find('w:style[@w:styleId="%s"]' % i, styles.nsmap)
+num = d.part.numbering_part.element
+def fmt(num_id):
+    n = num.find('w:num[@w:numId="%s"]' % num_id, num.nsmap)
+    a = num.find('w:abstractNum[@w:abstractNumId="%s"]' % n.find(qn('w:abstractNumId')).get(qn('w:val')), num.nsmap)
+    return a.find('w:lvl/w:numFmt', num.nsmap).get(qn('w:val'))
+listed = [p for p in body.iter(qn('w:p')) if p.find('w:pPr/w:numPr', p.nsmap) is not None]
+print(json.dumps({
+    'unresolved': [r for r in refs if r not in rels],
+    'pictures': [blob(rels[b.get(R + 'embed')].target_part) + ' ' + rels[b.get(R + 'embed')].target_part.content_type
+                 for b in body.iter('{http://schemas.openxmlformats.org/drawingml/2006/main}blip')],
+    'baseImage': blob(rels['rId5'].target_part),
+    'links': [rels[h.get(R + 'id')].target_ref for h in body.iter(qn('w:hyperlink'))],
+    'tableStyles': [t.find('w:tblPr/w:tblStyle', t.nsmap).get(qn('w:val')) for t in body.iter(qn('w:tbl'))],
+    'gridBorders': len(style('CardGrid').findall('w:tblPr/w:tblBorders/*', styles.nsmap)),
+    'cardText': style('CardText').find('w:basedOn', styles.nsmap).get(qn('w:val')) + ' ' + style('CardBase').find('w:name', styles.nsmap).get(qn('w:val')),
+    'shared': style('Shared').find('w:name', styles.nsmap).get(qn('w:val')),
+    'defaults': len(styles.findall('w:style[@w:default="1"]', styles.nsmap)),
+    'lists': [fmt(p.find('w:pPr/w:numPr/w:numId', p.nsmap).get(qn('w:val'))) for p in listed],
+    'drawingIds': len(set(e.get('id') for e in body.iter('{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}docPr'))),
+}))
+)PY";
+    const QJsonObject got = QJsonDocument::fromJson(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(check), {out()}).toUtf8()).object();
+    EXPECT_EQ(got["unresolved"].toArray(), QJsonArray());
+    EXPECT_EQ(got["pictures"].toArray(), QJsonArray({"card image/png", "card image/png", "card image/png"}));
+    EXPECT_EQ(got["baseImage"].toString(), "base");
+    EXPECT_EQ(got["links"].toArray(), QJsonArray({"https://example.org/card", "https://example.org/card", "https://example.org/card"}));
+    EXPECT_EQ(got["tableStyles"].toArray(), QJsonArray({"CardGrid", "CardGrid", "CardGrid"}));
+    EXPECT_EQ(got["gridBorders"].toInt(), 6);
+    EXPECT_EQ(got["cardText"].toString(), "CardBase Card base");
+    EXPECT_EQ(got["shared"].toString(), "Shared base");  // the base's own definition stays
+    EXPECT_EQ(got["defaults"].toInt(), 1);
+    EXPECT_EQ(got["lists"].toArray(), QJsonArray({"upperRoman", "upperRoman", "upperRoman"}));
+    EXPECT_EQ(got["drawingIds"].toInt(), 3);
+
+    // LibreOffice reads the pictures and the links of the three cards.
+    if (!sofficePath().isEmpty()) {
+        QTemporaryDir work;
+        const QString odt = sofficeConvert(out(), QStringLiteral("odt"), QStringLiteral("odt"), work.path());
+        ASSERT_FALSE(odt.isEmpty());
+        const char* odtCheck = R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+content = z.read('content.xml').decode()
+pictures = [n for n in z.namelist() if n.startswith('Pictures/') and z.read(n) == png(1, 1, (255, 0, 0))]
+print(content.count('<draw:image'), content.count('xlink:href="https://example.org/card"'), len(pictures) > 0)
+)PY";
+        EXPECT_EQ(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(odtCheck), {odt}).trimmed(), "3 3 True");
+    }
+
+    // Footnotes cannot come along: the template is refused and nothing written.
+    QFile::remove(out());
+    writeDocx(dir.filePath("ParamN.dot"),
+              cardBody().replace(QStringLiteral("<w:p/>"), QStringLiteral("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>")));
+    ui.dialogs.clear();
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList({S(u"Ошибка добавления шаблона 0 файлом") + dir.path() + S(u"//ParamN.dot!"),
+                                               S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!")}));
+    EXPECT_TRUE(ui.sink.logLines().join("\n").contains(S(u"сноски и примечания в тексте шаблона не переносятся в документ. Удалите")))
+        << ui.sink.logLines().join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(out()));
 }
 
 // A binary .dot template (made here by LibreOffice from a package) is turned
