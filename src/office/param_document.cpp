@@ -397,10 +397,16 @@ bool MergeWordTemplatesLang(int n, const QString& basePath, const QString& cardP
         dialogs().showMessage(QStringLiteral(u"Ошибка добавления шаблона 0 файлом") + cardPath + QChar('!'));
         return false;
     }
-    base.appendBody(card, n, [](int k) {
+    const int made = base.appendBody(card, n, [](int k) {
         progressStep(k);
         return escape();
-    });
+    }, &why);
+    if (made < 0) {
+        logFailure(QStringLiteral(u"Шаблон ") + cardPath + QStringLiteral(u" не добавлен: ") + why +
+                   QStringLiteral(u". Удалите сноски и примечания из шаблона!"));
+        dialogs().showMessage(QStringLiteral(u"Ошибка добавления шаблона 0 файлом") + cardPath + QChar('!'));
+        return false;
+    }
     if (!base.save(out, &why)) {
         logFailure(why);
         dialogs().showMessage(QStringLiteral(u"Ошибка Сохранения файла ") + out + QChar('!'));

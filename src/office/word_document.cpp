@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -54,12 +58,459 @@ void setRunText(pugi::xml_node r, const std::string& text) {
     setText(r.append_child("w:t"), text);
 }
 
+// A cell merged into the one above (w:vMerge without "restart") or, in the
+// older form, into the one before it (w:hMerge): the word processor shows it
+// as part of that cell and never visits it.
+bool continuationCell(const pugi::xml_node& tc) {
+    const pugi::xml_node pr = tc.child("w:tcPr");
+    for (const char* merge : {"w:vMerge", "w:hMerge"})
+        if (const pugi::xml_node m = pr.child(merge); m && std::strcmp(m.attribute("w:val").as_string("continue"), "restart") != 0)
+            return true;
+    return false;
+}
+
 QString paragraphText(const pugi::xml_node& p) {
     std::string s;
     std::vector<pugi::xml_node> ts;
     collect(p, "w:t", ts);
     for (const auto& t : ts) s += t.text().get();
     return QString::fromStdString(s);
+}
+
+QByteArray xmlBytes(const pugi::xml_document& x) {
+    struct Writer : pugi::xml_writer {
+        QByteArray out;
+        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+    } w;
+    x.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return w.out;
+}
+
+bool loadXml(pugi::xml_document& x, const QByteArray& bytes) {
+    return bool(x.load_buffer(bytes.constData(), std::size_t(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata_single));
+}
+
+// --- The package's parts, relationships and content types ---------------------
+
+using Parts = std::map<std::string, QByteArray>;
+
+constexpr const char* kContentTypesPart = "[Content_Types].xml";
+constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* kRelationshipRefNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kVmlOfficeNs = "urn:schemas-microsoft-com:office:office";
+constexpr const char* kCompatibilityNs = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr const char* kStylesRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+constexpr const char* kNumberingRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
+
+bool sameText(const char* a, const char* b) { return QString::fromUtf8(a).compare(QString::fromUtf8(b), Qt::CaseInsensitive) == 0; }
+bool endsWith(std::string_view s, std::string_view tail) { return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail; }
+
+std::string folderOf(const std::string& part) {
+    const std::size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+std::string relationshipsOf(const std::string& part) {
+    const std::string folder = folderOf(part);
+    return folder + "_rels/" + part.substr(folder.size()) + ".rels";
+}
+
+std::vector<std::string> segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t to = path.find('/', from);
+        if (to == std::string::npos) to = path.size();
+        const std::string seg = path.substr(from, to - from);
+        if (seg == "..") {
+            if (!out.empty()) out.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            out.push_back(seg);
+        }
+        from = to + 1;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& segs, std::size_t from = 0) {
+    std::string s;
+    for (std::size_t k = from; k < segs.size(); ++k) s += (s.empty() ? "" : "/") + segs[k];
+    return s;
+}
+
+// The part a relationship of `source` points to.
+std::string targetPart(const std::string& source, const char* target) {
+    const std::string t = QUrl::fromPercentEncoding(target).toStdString();
+    return joined(segments(!t.empty() && t[0] == '/' ? t : folderOf(source) + t));
+}
+
+// How a relationship of `source` names `part`.
+std::string relativeTarget(const std::string& source, const std::string& part) {
+    const std::vector<std::string> from = segments(folderOf(source)), to = segments(part);
+    std::size_t common = 0;
+    while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) ++common;
+    std::string up;
+    for (std::size_t k = common; k < from.size(); ++k) up += "../";
+    return up + QUrl::toPercentEncoding(QString::fromStdString(joined(to, common)), "/").toStdString();
+}
+
+struct ContentTypes {
+    pugi::xml_document x;
+    bool changed = false;
+
+    pugi::xml_node root() { return x.child("Types"); }
+    std::string typeOf(const std::string& part) const {
+        const pugi::xml_node types = x.child("Types");
+        const std::string name = "/" + part;
+        for (pugi::xml_node o = types.child("Override"); o; o = o.next_sibling("Override"))
+            if (sameText(o.attribute("PartName").value(), name.c_str())) return o.attribute("ContentType").value();
+        const std::size_t dot = part.rfind('.');
+        if (dot == std::string::npos || dot < folderOf(part).size()) return {};
+        const std::string ext = part.substr(dot + 1);
+        for (pugi::xml_node d = types.child("Default"); d; d = d.next_sibling("Default"))
+            if (sameText(d.attribute("Extension").value(), ext.c_str())) return d.attribute("ContentType").value();
+        return {};
+    }
+    // Makes the part read as `type`: a default for an extension not yet
+    // known, else an override for the part.
+    void declare(const std::string& part, const std::string& type) {
+        if (type.empty() || typeOf(part) == type || !root()) return;
+        const std::size_t dot = part.rfind('.');
+        const std::string ext = dot == std::string::npos || dot < folderOf(part).size() ? std::string() : part.substr(dot + 1);
+        bool extensionKnown = ext.empty();
+        for (pugi::xml_node d = root().child("Default"); d && !extensionKnown; d = d.next_sibling("Default"))
+            extensionKnown = sameText(d.attribute("Extension").value(), ext.c_str());
+        pugi::xml_node n = root().append_child(extensionKnown ? "Override" : "Default");
+        if (extensionKnown) n.append_attribute("PartName") = ("/" + part).c_str();
+        else n.append_attribute("Extension") = ext.c_str();
+        n.append_attribute("ContentType") = type.c_str();
+        changed = true;
+    }
+};
+
+struct Relationships {
+    pugi::xml_document x;
+    bool changed = false;
+
+    pugi::xml_node root() {
+        pugi::xml_node r = x.child("Relationships");
+        if (!r) {
+            r = x.append_child("Relationships");
+            r.append_attribute("xmlns") = kRelationshipsNs;
+        }
+        return r;
+    }
+    pugi::xml_node byId(const char* id) const {
+        for (pugi::xml_node r = x.child("Relationships").child("Relationship"); r; r = r.next_sibling("Relationship"))
+            if (std::strcmp(r.attribute("Id").value(), id) == 0) return r;
+        return {};
+    }
+    pugi::xml_node byType(const char* type) const {
+        for (pugi::xml_node r = x.child("Relationships").child("Relationship"); r; r = r.next_sibling("Relationship"))
+            if (std::strcmp(r.attribute("Type").value(), type) == 0) return r;
+        return {};
+    }
+    // A new relationship with an id none has yet.
+    std::string add(const char* type, const std::string& target, bool external) {
+        int next = 1;
+        for (pugi::xml_node r = root().child("Relationship"); r; r = r.next_sibling("Relationship")) {
+            const char* id = r.attribute("Id").value();
+            if (std::strncmp(id, "rId", 3) == 0) next = std::max(next, std::atoi(id + 3) + 1);
+        }
+        std::string id = "rId" + std::to_string(next);
+        while (byId(id.c_str())) id = "rId" + std::to_string(++next);
+        pugi::xml_node r = root().append_child("Relationship");
+        r.append_attribute("Id") = id.c_str();
+        r.append_attribute("Type") = type;
+        r.append_attribute("Target") = target.c_str();
+        if (external) r.append_attribute("TargetMode") = "External";
+        changed = true;
+        return id;
+    }
+};
+
+// Brings what the body of one document refers to into another package:
+// the parts its relationships point to (pictures, headers, charts, with the
+// parts those refer to in turn) under names free in the target, the
+// relationships with ids new there, the content types they need, and the
+// style and list definitions the target lacks.
+class PackageImport {
+public:
+    PackageImport(Parts& dst, std::vector<std::string>& order, const Parts& src) : dst_(dst), order_(order), src_(src) {
+        auto load = [](const Parts& parts, const std::string& name, pugi::xml_document& x) {
+            auto it = parts.find(name);
+            return it != parts.end() && loadXml(x, it->second);
+        };
+        load(dst_, kContentTypesPart, dstTypes_.x);
+        load(src_, kContentTypesPart, srcTypes_.x);
+        load(dst_, relationshipsOf(kDocumentPart), dstRels_.x);
+        load(src_, relationshipsOf(kDocumentPart), srcRels_.x);
+    }
+
+    // The target's id for a relationship id of the source document part.
+    std::string relationship(const char* id) {
+        if (auto it = ids_.find(id); it != ids_.end()) return it->second;
+        const pugi::xml_node rel = srcRels_.byId(id);
+        if (!rel) return ids_[id] = id;  // pointing nowhere already
+        const bool external = sameText(rel.attribute("TargetMode").value(), "External");
+        std::string target = rel.attribute("Target").value();
+        if (!external) {
+            const std::string part = copyPart(targetPart(kDocumentPart, target.c_str()));
+            if (part.empty()) return ids_[id] = id;
+            target = relativeTarget(kDocumentPart, part);
+        }
+        return ids_[id] = dstRels_.add(rel.attribute("Type").value(), target, external);
+    }
+
+    // Relationship ids in the attributes of n and below: those of the
+    // relationships namespace and VML's o:relid.
+    void remapRelationships(pugi::xml_node n, std::set<std::string> refPrefixes, std::set<std::string> vmlPrefixes) {
+        scope(n, refPrefixes, vmlPrefixes);
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            const std::size_t colon = name.find(':');
+            if (colon == std::string_view::npos || name.substr(0, colon) == "xmlns") continue;
+            const std::string prefix(name.substr(0, colon));
+            if (refPrefixes.count(prefix) || (vmlPrefixes.count(prefix) && name.substr(colon + 1) == "relid"))
+                a.set_value(relationship(a.value()).c_str());
+        }
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) remapRelationships(c, refPrefixes, vmlPrefixes);
+    }
+    // The prefixes bound to the two namespaces where n is.
+    static void scope(pugi::xml_node n, std::set<std::string>& refPrefixes, std::set<std::string>& vmlPrefixes) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            if (std::strncmp(a.name(), "xmlns:", 6) != 0) continue;
+            const std::string prefix = a.name() + 6;
+            refPrefixes.erase(prefix);
+            vmlPrefixes.erase(prefix);
+            if (std::strcmp(a.value(), kRelationshipRefNs) == 0) refPrefixes.insert(prefix);
+            if (std::strcmp(a.value(), kVmlOfficeNs) == 0) vmlPrefixes.insert(prefix);
+        }
+    }
+
+    // Styles the body names (and those they build on) that the target lacks;
+    // a target without styles takes the source's whole.
+    void importStyles(const std::vector<pugi::xml_node>& body) {
+        const std::string srcPart = relatedPart(srcRels_, kStylesRel);
+        if (srcPart.empty() || !src_.count(srcPart)) return;
+        std::vector<std::string> wanted;
+        for (pugi::xml_node n : body)
+            for (const char* ref : {"w:pStyle", "w:rStyle", "w:tblStyle"}) {
+                std::vector<pugi::xml_node> refs;
+                if (named(n, ref)) refs.push_back(n);
+                collect(n, ref, refs);
+                for (pugi::xml_node r : refs) wanted.push_back(r.attribute("w:val").value());
+            }
+        if (wanted.empty()) return;
+        if (!adoptWhole(srcPart, kStylesRel, dstStylesPart_)) return;
+        pugi::xml_document srcStyles;
+        if (!loadXml(srcStyles, src_.at(srcPart)) || !loadXml(dstStyles_, dst_.at(dstStylesPart_))) return;
+        pugi::xml_node dstRoot = dstStyles_.child("w:styles");
+        std::map<std::string, pugi::xml_node> have, offered;
+        for (pugi::xml_node st = dstRoot.child("w:style"); st; st = st.next_sibling("w:style")) have[st.attribute("w:styleId").value()] = st;
+        for (pugi::xml_node st = srcStyles.child("w:styles").child("w:style"); st; st = st.next_sibling("w:style"))
+            offered.emplace(st.attribute("w:styleId").value(), st);
+        while (!wanted.empty()) {
+            const std::string id = wanted.back();
+            wanted.pop_back();
+            auto it = offered.find(id);
+            if (have.count(id) || it == offered.end()) continue;
+            pugi::xml_node copy = dstRoot.append_copy(it->second);
+            copy.remove_attribute("w:default");  // the target keeps its own defaults
+            have[id] = copy;
+            copiedStyles_.push_back(copy);
+            for (const char* link : {"w:basedOn", "w:next", "w:link"})
+                if (pugi::xml_node l = copy.child(link)) wanted.push_back(l.attribute("w:val").value());
+        }
+    }
+
+    // Lists the body and the copied styles use, under list numbers new in
+    // the target; a target without lists takes the source's whole.
+    void importNumbering(const std::vector<pugi::xml_node>& body) {
+        std::vector<pugi::xml_node> refs;
+        for (pugi::xml_node n : body) collect(n, "w:numId", refs);
+        for (pugi::xml_node st : copiedStyles_) collect(st, "w:numId", refs);
+        std::set<std::string> used;
+        for (pugi::xml_node r : refs)
+            if (std::strcmp(r.attribute("w:val").value(), "0") != 0) used.insert(r.attribute("w:val").value());
+        const std::string srcPart = relatedPart(srcRels_, kNumberingRel);
+        if (used.empty() || srcPart.empty() || !src_.count(srcPart)) return;
+        std::string dstPart;
+        if (!adoptWhole(srcPart, kNumberingRel, dstPart)) return;
+        pugi::xml_document srcNum;
+        if (!loadXml(srcNum, src_.at(srcPart)) || !loadXml(dstNum_, dst_.at(dstPart))) return;
+        dstNumPart_ = dstPart;
+        pugi::xml_node root = dstNum_.child("w:numbering"), srcRoot = srcNum.child("w:numbering");
+        int lastAbstract = -1, lastNum = 0;
+        for (pugi::xml_node a = root.child("w:abstractNum"); a; a = a.next_sibling("w:abstractNum"))
+            lastAbstract = std::max(lastAbstract, a.attribute("w:abstractNumId").as_int());
+        for (pugi::xml_node n = root.child("w:num"); n; n = n.next_sibling("w:num")) lastNum = std::max(lastNum, n.attribute("w:numId").as_int());
+        std::map<std::string, std::string> abstracts, nums;
+        for (const std::string& id : used) {
+            pugi::xml_node num = srcRoot.find_child_by_attribute("w:num", "w:numId", id.c_str());
+            if (!num) continue;
+            const std::string abstractId = num.child("w:abstractNumId").attribute("w:val").value();
+            if (!abstracts.count(abstractId)) {
+                pugi::xml_node a = srcRoot.find_child_by_attribute("w:abstractNum", "w:abstractNumId", abstractId.c_str());
+                if (!a) continue;
+                // Definitions come before the numbers that use them.
+                pugi::xml_node before = root.child("w:num") ? root.child("w:num") : root.child("w:numIdMacAtCleanup");
+                pugi::xml_node copy = before ? root.insert_copy_before(a, before) : root.append_copy(a);
+                abstracts[abstractId] = std::to_string(++lastAbstract);
+                copy.attribute("w:abstractNumId").set_value(abstracts[abstractId].c_str());
+            }
+            pugi::xml_node end = root.child("w:numIdMacAtCleanup");
+            pugi::xml_node copy = end ? root.insert_copy_before(num, end) : root.append_copy(num);
+            nums[id] = std::to_string(++lastNum);
+            copy.attribute("w:numId").set_value(nums[id].c_str());
+            copy.child("w:abstractNumId").attribute("w:val").set_value(abstracts[abstractId].c_str());
+        }
+        for (pugi::xml_node r : refs)
+            if (auto it = nums.find(r.attribute("w:val").value()); it != nums.end()) r.attribute("w:val").set_value(it->second.c_str());
+    }
+
+    // Writes back what changed.
+    void finish() {
+        if (!copiedStyles_.empty()) dst_[dstStylesPart_] = xmlBytes(dstStyles_);
+        if (!dstNumPart_.empty()) dst_[dstNumPart_] = xmlBytes(dstNum_);
+        if (dstRels_.changed) {
+            put(relationshipsOf(kDocumentPart), xmlBytes(dstRels_.x));
+            dstTypes_.declare(relationshipsOf(kDocumentPart), srcTypes_.typeOf(relationshipsOf(kDocumentPart)));
+        }
+        if (dstTypes_.changed) put(kContentTypesPart, xmlBytes(dstTypes_.x));
+    }
+
+private:
+    static std::string relatedPart(const Relationships& rels, const char* type) {
+        const pugi::xml_node r = rels.byType(type);
+        return r ? targetPart(kDocumentPart, r.attribute("Target").value()) : std::string();
+    }
+
+    // The target's part of the given kind in `dstPart`; when it has none, the
+    // source's is copied whole and false returned (nothing left to merge).
+    bool adoptWhole(const std::string& srcPart, const char* type, std::string& dstPart) {
+        dstPart = relatedPart(dstRels_, type);
+        if (!dstPart.empty() && dst_.count(dstPart)) return true;
+        const std::string copy = copyPart(srcPart);
+        if (!copy.empty()) dstRels_.add(type, relativeTarget(kDocumentPart, copy), false);
+        return false;
+    }
+
+    void put(const std::string& name, const QByteArray& data) {
+        if (!dst_.count(name)) order_.push_back(name);
+        dst_[name] = data;
+    }
+
+    // Copies a source part (and what it refers to); its name in the target,
+    // empty when the source has no such part.
+    std::string copyPart(const std::string& srcPart) {
+        if (auto it = copied_.find(srcPart); it != copied_.end()) return it->second;
+        auto it = src_.find(srcPart);
+        if (it == src_.end()) return {};
+        const std::string srcRels = relationshipsOf(srcPart);
+        const bool refers = src_.count(srcRels) != 0;
+        const std::string type = srcTypes_.typeOf(srcPart);
+        std::string name = srcPart;
+        if (dst_.count(name)) {
+            // The same picture in both packages is kept once.
+            if (!refers && dst_.at(name) == it->second && dstTypes_.typeOf(name) == type) return copied_[srcPart] = name;
+            const std::string folder = folderOf(srcPart), file = srcPart.substr(folder.size());
+            const std::size_t dot = file.rfind('.');
+            const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+            const std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+            for (int k = 2; dst_.count(name) || dst_.count(relationshipsOf(name)); ++k) name = folder + stem + "_" + std::to_string(k) + ext;
+        }
+        copied_[srcPart] = name;
+        put(name, it->second);
+        dstTypes_.declare(name, type);
+        if (refers) {
+            Relationships rels;
+            if (loadXml(rels.x, src_.at(srcRels))) {
+                for (pugi::xml_node r = rels.root().child("Relationship"); r; r = r.next_sibling("Relationship")) {
+                    if (sameText(r.attribute("TargetMode").value(), "External")) continue;
+                    const std::string part = copyPart(targetPart(srcPart, r.attribute("Target").value()));
+                    if (!part.empty()) r.attribute("Target").set_value(relativeTarget(name, part).c_str());
+                }
+                put(relationshipsOf(name), xmlBytes(rels.x));
+                dstTypes_.declare(relationshipsOf(name), srcTypes_.typeOf(srcRels));
+            }
+        }
+        return name;
+    }
+
+    Parts& dst_;
+    std::vector<std::string>& order_;
+    const Parts& src_;
+    ContentTypes dstTypes_, srcTypes_;
+    Relationships dstRels_, srcRels_;
+    std::map<std::string, std::string> ids_, copied_;
+    std::string dstStylesPart_, dstNumPart_;
+    pugi::xml_document dstStyles_, dstNum_;
+    std::vector<pugi::xml_node> copiedStyles_;
+};
+
+// Declares on `to` the namespaces of `from` it lacks; a prefix `to` binds
+// otherwise is declared on each of `nodes` instead. The prefixes a reader may
+// ignore are joined.
+void mergeNamespaces(pugi::xml_node to, pugi::xml_node from, const std::vector<pugi::xml_node>& nodes) {
+    std::string fromCompat, toCompat;
+    for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute()) {
+        if (std::strncmp(a.name(), "xmlns:", 6) != 0) continue;
+        if (std::strcmp(a.value(), kCompatibilityNs) == 0) fromCompat = a.name() + 6;
+        if (pugi::xml_attribute mine = to.attribute(a.name()); !mine) to.append_attribute(a.name()) = a.value();
+        else if (std::strcmp(mine.value(), a.value()) != 0)
+            for (pugi::xml_node n : nodes)
+                if (!n.attribute(a.name())) n.append_attribute(a.name()) = a.value();
+    }
+    for (pugi::xml_attribute a = to.first_attribute(); a; a = a.next_attribute())
+        if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), kCompatibilityNs) == 0) toCompat = a.name() + 6;
+    if (fromCompat.empty() || toCompat.empty()) return;
+    const QStringList offered = QString::fromUtf8(from.attribute((fromCompat + ":Ignorable").c_str()).value()).split(u' ', Qt::SkipEmptyParts);
+    pugi::xml_attribute ignorable = to.attribute((toCompat + ":Ignorable").c_str());
+    QStringList have = QString::fromUtf8(ignorable.value()).split(u' ', Qt::SkipEmptyParts);
+    const qsizetype before = have.size();
+    for (const QString& prefix : offered) {
+        const std::string decl = "xmlns:" + prefix.toStdString();
+        if (!have.contains(prefix) && std::strcmp(to.attribute(decl.c_str()).value(), from.attribute(decl.c_str()).value()) == 0)
+            have << prefix;
+    }
+    if (have.size() == before) return;
+    if (!ignorable) ignorable = to.append_attribute((toCompat + ":Ignorable").c_str());
+    ignorable.set_value(have.join(u' ').toUtf8().constData());
+}
+
+bool holdsDrawing(pugi::xml_node n) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && (endsWith(c.name(), ":docPr") || holdsDrawing(c))) return true;
+    return false;
+}
+
+// Gives every drawing object of the body an id of its own (copies of one
+// card would share them otherwise).
+void renumberDrawings(pugi::xml_node body) {
+    std::vector<pugi::xml_node> all;
+    std::vector<pugi::xml_node> stack{body};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            if (endsWith(c.name(), ":docPr")) all.push_back(c);
+            stack.push_back(c);
+        }
+    }
+    unsigned last = 0;
+    for (pugi::xml_node n : all) last = std::max(last, n.attribute("id").as_uint());
+    std::set<unsigned> seen;
+    for (pugi::xml_node n : all) {
+        pugi::xml_attribute id = n.attribute("id");
+        if (!id) id = n.append_attribute("id");
+        if (!seen.insert(id.as_uint()).second) {
+            id = ++last;
+            seen.insert(last);
+        }
+    }
 }
 
 }  // namespace
@@ -168,12 +619,7 @@ bool WordDocument::save(const QString& path, QString* why) {
         if (why) *why = QStringLiteral(u"Документ %1 не записан: %2").arg(path, reason);
         return false;
     };
-    struct Writer : pugi::xml_writer {
-        QByteArray out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
-    } w;
-    d->doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    d->parts[kDocumentPart] = w.out;
+    d->parts[kDocumentPart] = xmlBytes(d->doc);
 
     const QFileInfo fi(path);
     const QString tmp = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp").arg(fi.fileName()).arg(::getpid()));
@@ -298,7 +744,12 @@ bool WordDocument::nextCell() {
         return {};
     };
     pugi::xml_node n = after(from);
-    while (n && !named(n, "w:tc")) {
+    while (n) {
+        if (named(n, "w:tc")) {
+            if (!continuationCell(n)) break;
+            n = after(n);
+            continue;
+        }
         pugi::xml_node c = n.first_child();
         while (c && c.type() != pugi::node_element) c = c.next_sibling();
         n = c ? c : after(n);
@@ -349,27 +800,51 @@ void WordDocument::setZoom(int percent) {
     z.remove_attribute("w:val");
     if (!z.attribute("w:percent")) z.append_attribute("w:percent");
     z.attribute("w:percent") = percent;
-    struct Writer : pugi::xml_writer {
-        QByteArray out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
-    } w;
-    s.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    it->second = w.out;
+    it->second = xmlBytes(s);
 }
 
-int WordDocument::appendBody(const WordDocument& other, int times, const std::function<bool(int)>& cancelled) {
+int WordDocument::appendBody(const WordDocument& other, int times, const std::function<bool(int)>& cancelled, QString* why) {
+    pugi::xml_node src = const_cast<WordDocument&>(other).d->body();
+    // Notes and comments live in parts matched by number, which a copy of
+    // the body cannot carry along.
+    for (const char* ref : {"w:footnoteReference", "w:endnoteReference", "w:commentReference", "w:commentRangeStart"}) {
+        std::vector<pugi::xml_node> found;
+        collect(src, ref, found);
+        if (!found.empty()) {
+            if (why) *why = QStringLiteral(u"сноски и примечания в тексте шаблона не переносятся в документ");
+            return -1;
+        }
+    }
+    // The body is prepared once: what it refers to is brought over and its
+    // references rewritten, then it is copied `times` times.
+    pugi::xml_document prepared;
+    pugi::xml_node holder = prepared.append_child("body");
+    std::vector<pugi::xml_node> nodes;
+    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
+        if (!named(c, "w:sectPr")) nodes.push_back(holder.append_copy(c));
+    PackageImport import(d->parts, d->order, other.d->parts);
+    std::set<std::string> refPrefixes, vmlPrefixes;
+    PackageImport::scope(src.parent(), refPrefixes, vmlPrefixes);
+    PackageImport::scope(src, refPrefixes, vmlPrefixes);
+    for (pugi::xml_node n : nodes) import.remapRelationships(n, refPrefixes, vmlPrefixes);
+    import.importStyles(nodes);
+    import.importNumbering(nodes);
+    import.finish();
+    mergeNamespaces(d->doc.document_element(), other.d->doc.document_element(), nodes);
+    bool drawings = false;
+    for (pugi::xml_node n : nodes) drawings = drawings || holdsDrawing(n);
+
     pugi::xml_node body = d->body();
     pugi::xml_node sect = body.child("w:sectPr");
-    pugi::xml_node src = const_cast<WordDocument&>(other).d->body();
     int done = 0;
     for (; done < times; ++done) {
         if (cancelled && cancelled(done)) break;
-        for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling()) {
-            if (named(c, "w:sectPr")) continue;
+        for (pugi::xml_node c : nodes) {
             if (sect) body.insert_copy_before(c, sect);
             else body.append_copy(c);
         }
     }
+    if (drawings) renumberDrawings(body);
     return done;
 }
 
@@ -378,6 +853,7 @@ QStringList WordDocument::cellTexts() const {
     std::vector<pugi::xml_node> cells;
     collect(d->body(), "w:tc", cells);
     for (const auto& tc : cells) {
+        if (continuationCell(tc)) continue;
         QStringList paras;
         for (pugi::xml_node p = tc.child("w:p"); p; p = p.next_sibling("w:p")) paras << paragraphText(p);
         out << paras.join(QChar('\n'));

@@ -3,7 +3,8 @@
 // is read from a template, edited through a cursor (find a marker, insert text,
 // move from cell to cell, add and remove table rows, append the body of another
 // document) and written out as a new .docx. Only word/document.xml and
-// word/settings.xml are touched; every other part of the package is copied.
+// word/settings.xml are edited, and appendBody() adds what the appended body
+// needs; every other part of the package is copied as it is.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,9 @@ public:
     // Inserts at the cursor; a CR (or LF) starts a new paragraph. After
     // nextCell() the first insert replaces what the cell held.
     void insert(const QString& text);
-    // Moves to the next table cell in reading order (across rows and tables);
-    // false at the last cell of the body.
+    // Moves to the next table cell in reading order (across rows and tables),
+    // passing over the cells a merge joined to another; false at the last
+    // cell of the body.
     bool nextCell();
     // Adds a copy of the cursor's table row below it, its cells emptied, and
     // moves to its first cell. False outside a table.
@@ -49,8 +51,15 @@ public:
     void setZoom(int percent);
     // Appends the body of another document (without its section settings)
     // `times` times; stops early when cancelled() says so. The count appended.
-    int appendBody(const WordDocument& other, int times, const std::function<bool(int)>& cancelled = {});
-    // The text of every table cell in reading order (paragraphs joined by "\n").
+    // What the body refers to comes along: pictures, hyperlinks and other
+    // related parts (under relationship ids and, where taken, names new in
+    // this package, with their content types), and the styles and lists this
+    // document lacks. -1 with the reason, and nothing changed, for a body
+    // with footnotes, endnotes or comments, which cannot come along.
+    int appendBody(const WordDocument& other, int times, const std::function<bool(int)>& cancelled = {},
+                   QString* why = nullptr);
+    // The text of every table cell nextCell() visits, in reading order
+    // (paragraphs joined by "\n").
     QStringList cellTexts() const;
 
 private:

@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "lang/lang_data.h"
+#include "lang/lang_file.h"
 #include "lang/lang_tables.h"
 #include "office/param_document.h"
 #include "office/word_document.h"
@@ -20,18 +22,33 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace movra::test {
 namespace {
 
-// Writes a .docx whose body is the given XML (the package's other parts minimal).
-void writeDocx(const QString& path, const QString& bodyXml) {
+// Makes small PNG pictures in the Python scripts: png(width, height, (r, g, b)).
+const char* const kPngPy = R"PY(
+import struct, zlib
+def png(w, h, rgb):
+    raw = b''.join(b'\x00' + bytes(rgb) * w for _ in range(h))
+    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+)PY";
+
+// Writes a .docx whose body is the given XML (the package's other parts
+// minimal). `extra` adds to it: "ns" (declarations on the root), "parts"
+// (name: text), "png" (name: [w, h, r, g, b]), "rels" ([id, type, target,
+// mode] of the document part), "defaults" and "overrides" (content types).
+void writeDocx(const QString& path, const QString& bodyXml, const QJsonObject& extra = {}) {
     const char* script = R"PY(
-import sys, zipfile
-path, body = sys.argv[1], sys.argv[2]
+import sys, json, zipfile
+path, body, extra = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
 W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
 ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
       '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
       '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
       '<Default Extension="xml" ContentType="application/xml"/>'
+      + ''.join('<Default Extension="%s" ContentType="%s"/>' % tuple(d) for d in extra.get('defaults', [])) +
       '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
       '<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>'
+      + ''.join('<Override PartName="%s" ContentType="%s"/>' % tuple(o) for o in extra.get('overrides', [])) +
       '</Types>')
 rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
@@ -40,9 +57,11 @@ rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
 drels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
         '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>'
+        + ''.join('<Relationship Id="%s" Type="%s" Target="%s"%s/>' % (r[0], r[1], r[2], ' TargetMode="%s"' % r[3] if r[3] else '')
+                  for r in extra.get('rels', [])) +
         '</Relationships>')
-doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s"><w:body>%s'
-       '<w:sectPr/></w:body></w:document>' % (W, body))
+doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s" %s><w:body>%s'
+       '<w:sectPr/></w:body></w:document>' % (W, extra.get('ns', ''), body))
 settings = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="%s"><w:zoom w:percent="100"/></w:settings>' % W
 with zipfile.ZipFile(path, 'w') as z:
     z.writestr('[Content_Types].xml', ct)
@@ -50,9 +69,12 @@ with zipfile.ZipFile(path, 'w') as z:
     z.writestr('word/_rels/document.xml.rels', drels)
     z.writestr('word/document.xml', doc)
     z.writestr('word/settings.xml', settings)
+    for name, text in extra.get('parts', {}).items(): z.writestr(name, text)
+    for name, (w, h, r, g, b) in extra.get('png', {}).items(): z.writestr(name, png(w, h, (r, g, b)))
 print('ok')
 )PY";
-    ASSERT_EQ(runPython(QString::fromUtf8(script), {path, bodyXml}).trimmed(), "ok");
+    const QString json = QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact));
+    ASSERT_EQ(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(script), {path, bodyXml, json}).trimmed(), "ok");
 }
 
 // Paragraph texts outside tables, then one line per table row with its cells
@@ -207,7 +229,13 @@ TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow)
     TParam unnamed = param(u"", 5, 4, 12u);
     TParam b = param(u"Режим", 5, 5, 3u | (1u << 5));  // int16, only view master
     b.LOWLIM = 1, b.HIGHLIM = 9, b.DEFAULTSET = 2;
-    t = {a, unnamed, b};
+    // Lists: limits 1..2 give two lines in cell 3, equal limits one; the
+    // default follows in cell 4 as usual.
+    TParam list2 = param(u"Пуск", 6, 1, 1u | (1u << 5));
+    list2.LOWLIM = 1, list2.HIGHLIM = 2, list2.DEFAULTSET = 2, list2.Texts = {S(u"Нет"), S(u"Стоп"), S(u"Ход")};
+    TParam list1 = param(u"Тормоз", 6, 2, 1u | (1u << 5));
+    list1.LOWLIM = 1, list1.HIGHLIM = 1, list1.DEFAULTSET = 0, list1.Texts = {S(u"Выкл"), S(u"Вкл")};
+    t = {a, unnamed, b, list2, list1};
     QString out;
     ASSERT_TRUE(ExportParamToWord(&out));
     EXPECT_EQ(out, dir.filePath("drive_Param.docx"));
@@ -217,8 +245,10 @@ TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow)
                               u"Заводское значение | Уровень доступа/просмотра/ редактир. | Возможн. Редактир"));
     EXPECT_EQ(got.value(2), S(u"R:05.03 | Скорость /{Задание} | 0...1500;/  об/мин | 50 | Баз. / Польз. | Всегда"));
     EXPECT_EQ(got.value(3), S(u"R:05.05 | Режим  | 1...9; | 2 | Маст. / - | Информ."));
-    EXPECT_EQ(got.value(4), "Z:75");
-    EXPECT_EQ(got.size(), 5);
+    EXPECT_EQ(got.value(4), S(u"R:06.01 | Пуск  | 1: Стоп/2: Ход | Ход | Маст. / - | Информ."));
+    EXPECT_EQ(got.value(5), S(u"R:06.02 | Тормоз  | 1: Вкл | Выкл | Маст. / - | Информ."));
+    EXPECT_EQ(got.value(6), "Z:75");
+    EXPECT_EQ(got.size(), 7);
 }
 
 TEST_F(ParamDocumentTest, EmptyTableEscapeAndMissingTemplate) {
@@ -245,23 +275,46 @@ TEST_F(ParamDocumentTest, EmptyTableEscapeAndMissingTemplate) {
 }
 
 TEST_F(ParamDocumentTest, ALanguageNameThatIsNoPlainFileNameIsRefused) {
-    TListLang l;
-    l.PageHead.NameEng = QStringLiteral("../English");
-    langTables().ListLang = {l};
-    QFile::copy(templatePath(), dir.filePath("Param.dot"));
-    EXPECT_FALSE(ExportParamToWordLang(0));
-    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(QStringLiteral("../English")));
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    const QString lng = dir.filePath("LanguageEN.lng");
+    // The English name as the export gets it: written to a language file and
+    // read back from it.
+    auto loadLanguageNamed = [&](const QString& english) {
+        TListLang l;
+        l.PageHead.NameEng = english;
+        l.PageHead.Abbrev = QStringLiteral("EN");
+        langTables().ListLang = {l};
+        SaveLangFile(lng, 0);
+        langTables().ListLang.clear();
+        return LoadLangFile(lng, 0) && langTables().ListLang[0].PageHead.NameEng == english;
+    };
+    for (const QString name : {QStringLiteral("../English"), QStringLiteral(".."), QStringLiteral("..\\English"),
+                               QStringLiteral("Eng\\lish"), QStringLiteral("Eng/lish")}) {
+        ASSERT_TRUE(loadLanguageNamed(name)) << name.toStdString();
+        ui.dialogs.clear();
+        EXPECT_FALSE(ExportParamToWordLang(0));
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{S(u"Недопустимое английское имя языка \"") + name +
+                                                  S(u"\": оно не может быть частью имени файла!")});
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.docx"}).isEmpty()) << name.toStdString();
+    }
+    // A plain name makes the document.
+    ASSERT_TRUE(loadLanguageNamed(QStringLiteral("English")));
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(QFile::exists(dir.filePath("drive_ParamEnglish.docx")));
     langTables().ListLang.clear();
 }
 
 // Every table cell of the document in reading order, read by python-docx
-// (paragraphs of a cell joined by "\n").
+// (paragraphs of a cell joined by "\n"); a cell merged into the one above is
+// shown once, as the word processor shows it.
 QStringList readCells(const QString& path) {
     const char* script = R"PY(
 import sys, json, docx
+from docx.oxml.ns import qn
+from docx.table import _Cell
 d = docx.Document(sys.argv[1])
-print(json.dumps([c.text for t in d.tables for r in t.rows for c in r.cells]))
+print(json.dumps([_Cell(tc, t).text for t in d.tables for tc in t._tbl.iter(qn('w:tc')) if tc.vMerge != 'continue']))
 )PY";
     const QByteArray json = runPython(QString::fromUtf8(script), {path}).toUtf8();
     QStringList out;
@@ -272,16 +325,26 @@ print(json.dumps([c.text for t in d.tables for r in t.rows for c in r.cells]))
 }
 
 // One card: 6 x 6 cells, the first holding "%1%", the others "T<cell number>".
-QString cardBody() {
+// Merged: cell 1 spans the first two rows (the second starts with the cell
+// merged into it), and a seventh row holds cell 36 across the width.
+QString cardBody(bool merged = false) {
     QString rows;
+    int k = 0;
+    auto visible = [&](const QString& props) {
+        ++k;
+        return QStringLiteral("<w:tc>%1<w:p>%2</w:p></w:tc>")
+            .arg(props, k == 1 ? run("%1") + run("%") : QStringLiteral("<w:r><w:t>T%1</w:t></w:r>").arg(k));
+    };
     for (int r = 0; r < 6; ++r) {
         rows += QStringLiteral("<w:tr>");
         for (int c = 0; c < 6; ++c) {
-            const int k = r * 6 + c + 1;
-            rows += cell(k == 1 ? run("%1") + run("%") : QStringLiteral("<w:r><w:t>T%1</w:t></w:r>").arg(k));
+            if (merged && r == 0 && c == 0) rows += visible(QStringLiteral("<w:tcPr><w:vMerge w:val=\"restart\"/></w:tcPr>"));
+            else if (merged && r == 1 && c == 0) rows += QStringLiteral("<w:tc><w:tcPr><w:vMerge/></w:tcPr><w:p/></w:tc>");
+            else rows += visible(QString());
         }
         rows += QStringLiteral("</w:tr>");
     }
+    if (merged) rows += QStringLiteral("<w:tr>") + visible(QStringLiteral("<w:tcPr><w:gridSpan w:val=\"6\"/></w:tcPr>")) + QStringLiteral("</w:tr>");
     return QStringLiteral("<w:tbl>") + grid6() + rows + QStringLiteral("</w:tbl><w:p/>");
 }
 
@@ -364,12 +427,34 @@ TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
     EXPECT_EQ(card(2).value(4), S(u"Ур.доступа к просмотру: \n"));
     EXPECT_EQ(card(2).value(13), S(u"Мин.  \n"));
     EXPECT_EQ(card(2).value(6), "T7");
+
+    // A card template with a vertical merge: the cell merged into the one
+    // above is passed over, so the 36 cells get the same texts.
+    writeDocx(dir.filePath("ParamN.dot"), cardBody(true));
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList merged = readCells(out());
+    ASSERT_EQ(merged.size(), 3 * 36);
+    EXPECT_EQ(merged.mid(0, 36), want);
+    EXPECT_EQ(merged.value(2 * 36 + 1), "07.01");
 }
 
-TEST_F(ParamCardTest, EscapeDuringTheMergeAndAMissingBaseDocument) {
+TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocument) {
+    // Escape at the second row of the value build: the rows after it stay
+    // empty, so the single table holds the first parameter only.
+    int polls = 0;
+    documentExportHooks().escapePressed = [&] { return ++polls == 2; };
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList table = readDocx(out());
+    ASSERT_EQ(table.size(), 4);  // title, header, one row, zoom
+    EXPECT_TRUE(table[2].startsWith(QStringLiteral("R:05.03"))) << table[2].toStdString();
+    EXPECT_TRUE(table[2].contains(QStringLiteral("Speed")));
+    mainState().WordGridOption = 0;
+
     // Escape at the second copy (after the three polls of the value build):
     // one card is made and filled, and the document is saved.
-    int polls = 0;
+    polls = 0;
     documentExportHooks().escapePressed = [&] { return ++polls == 5; };
     ASSERT_TRUE(ExportParamToWordLang(0));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
@@ -391,6 +476,196 @@ TEST_F(ParamCardTest, EscapeDuringTheMergeAndAMissingBaseDocument) {
     EXPECT_TRUE(ExportParamToWordLang(0));
     EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"//_ParamN.docx!"));
     EXPECT_EQ(ui.dialogs.texts().value(1), S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!"));
+}
+
+TEST_F(ParamCardTest, ListParametersGiveOneLinePerValue) {
+    // Two lists translated in the language's text lists: limits 1..2 and
+    // equal limits 1..1.
+    TListLang& l = langTables().ListLang[0];
+    TParam two = param(u"Start", 6, 1, 1u | (0x3Fu << 5));
+    two.LOWLIM = 1, two.HIGHLIM = 2, two.DEFAULTSET = 2, two.TextNet = QStringLiteral("START");
+    two.Texts = {S(u"Нет"), S(u"Стоп"), S(u"Ход")};
+    TParam one = param(u"Brake", 6, 2, 1u | (0x3Fu << 5));
+    one.LOWLIM = 1, one.HIGHLIM = 1, one.DEFAULTSET = 0, one.TextNet = QStringLiteral("BRAKE");
+    one.Texts = {S(u"Выкл"), S(u"Вкл")};
+    l.PrmUni.push_back(two);
+    l.PrmUni.push_back(one);
+    TTextUni startTexts, brakeTexts;
+    startTexts.Name = two.TextNet, startTexts.Texts = {QStringLiteral("None"), QStringLiteral("Stop"), QStringLiteral("Run")};
+    brakeTexts.Name = one.TextNet, brakeTexts.Texts = {QStringLiteral("Off"), QStringLiteral("On")};
+    l.ListTextUni.MListUni = {startTexts, brakeTexts};
+    model().TblParam = l.PrmUni;
+
+    // The cards: one line per value in cell 30, the default in cell 16.
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList cells = readCells(out());
+    ASSERT_EQ(cells.size(), 5 * 36);
+    EXPECT_EQ(cells.value(3 * 36 + 2), "Start");
+    EXPECT_EQ(cells.value(3 * 36 + 15), S(u"По умолч. \nRun"));
+    EXPECT_EQ(cells.value(3 * 36 + 29), "1: Stop\n2: Run");
+    EXPECT_EQ(cells.value(3 * 36 + 30), "T31");
+    EXPECT_EQ(cells.value(4 * 36 + 15), S(u"По умолч. \nOff"));
+    EXPECT_EQ(cells.value(4 * 36 + 29), "1: On");
+    EXPECT_EQ(cells.value(4 * 36 + 30), "T31");
+
+    // The single table: the lines in cell 3, the default in cell 4.
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList rows = readDocx(out());
+    ASSERT_EQ(rows.size(), 7);  // title, header, Speed, Mode, the two lists, zoom
+    EXPECT_EQ(rows[4], S(u"R:06.01 | Start  | 1: Stop/2: Run | Run | Баз. / Польз. | Информ."));
+    EXPECT_EQ(rows[5], S(u"R:06.02 | Brake  | 1: On | Off | Баз. / Польз. | Информ."));
+}
+
+// Relationship types and content types of the parts the card tests add.
+QString relType(const char* kind) { return QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/") + QLatin1String(kind); }
+QString wmlType(const char* kind) { return QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.%1+xml").arg(QLatin1String(kind)); }
+QJsonArray jsonRow(const QStringList& items) { return QJsonArray::fromStringList(items); }
+
+QString stylesXml(const QString& styles) {
+    return QStringLiteral("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                          "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>") +
+           styles + QStringLiteral("</w:styles>");
+}
+
+QString numberingXml(const char* format) {
+    return QStringLiteral("<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                          "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"%1\"/>"
+                          "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>")
+        .arg(QLatin1String(format));
+}
+
+// A card template that holds a picture, a hyperlink, its own table and
+// paragraph styles and a list; the base document has a picture of the same
+// part name, a style of the same id and a list of the same number.
+TEST_F(ParamCardTest, ACardTemplatesPicturesLinksStylesAndListsComeAlong) {
+    const QString drawing = QStringLiteral(
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"95250\" cy=\"95250\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"image1.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+        "<pic:blipFill><a:blip r:embed=\"rId8\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+        "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"95250\" cy=\"95250\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+        "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
+    QString body = cardBody();
+    body.replace(QStringLiteral("<w:tbl>"), QStringLiteral("<w:tbl><w:tblPr><w:tblStyle w:val=\"CardGrid\"/></w:tblPr>"));
+    body.replace(QStringLiteral("<w:p/>"), QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"CardText\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>"
+                                                          "<w:hyperlink r:id=\"rId7\"><w:r><w:t>Link</w:t></w:r></w:hyperlink>") +
+                                              drawing + QStringLiteral("</w:p><w:p><w:pPr><w:pStyle w:val=\"Shared\"/></w:pPr></w:p>"));
+    QString borders;
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        borders += QStringLiteral("<w:%1 w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>").arg(QLatin1String(side));
+    QJsonObject card;
+    card["ns"] = QStringLiteral("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                                "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"");
+    card["parts"] = QJsonObject{
+        {"word/styles.xml", stylesXml(QStringLiteral(
+                                "<w:style w:type=\"paragraph\" w:styleId=\"CardBase\"><w:name w:val=\"Card base\"/><w:rPr><w:i/></w:rPr></w:style>"
+                                "<w:style w:type=\"paragraph\" w:styleId=\"CardText\"><w:name w:val=\"Card text\"/><w:basedOn w:val=\"CardBase\"/></w:style>"
+                                "<w:style w:type=\"paragraph\" w:styleId=\"Shared\"><w:name w:val=\"Shared card\"/></w:style>"
+                                "<w:style w:type=\"table\" w:styleId=\"CardGrid\"><w:name w:val=\"Card grid\"/><w:tblPr><w:tblBorders>") +
+                                borders + QStringLiteral("</w:tblBorders></w:tblPr></w:style>"))},
+        {"word/numbering.xml", numberingXml("upperRoman")}};
+    card["png"] = QJsonObject{{"word/media/image1.png", QJsonArray{1, 1, 255, 0, 0}}};
+    card["rels"] = QJsonArray{jsonRow({"rId7", relType("hyperlink"), "https://example.org/card", "External"}),
+                              jsonRow({"rId8", relType("image"), "media/image1.png", ""}),
+                              jsonRow({"rId9", relType("styles"), "styles.xml", ""}),
+                              jsonRow({"rId10", relType("numbering"), "numbering.xml", ""})};
+    card["defaults"] = QJsonArray{jsonRow({"png", "image/png"})};
+    card["overrides"] = QJsonArray{jsonRow({"/word/styles.xml", wmlType("styles")}), jsonRow({"/word/numbering.xml", wmlType("numbering")})};
+    writeDocx(dir.filePath("ParamN.dot"), body, card);
+
+    QJsonObject base;
+    base["parts"] = QJsonObject{{"word/styles.xml", stylesXml(QStringLiteral("<w:style w:type=\"paragraph\" w:styleId=\"Shared\"><w:name w:val=\"Shared base\"/></w:style>"))},
+                                {"word/numbering.xml", numberingXml("decimal")}};
+    base["png"] = QJsonObject{{"word/media/image1.png", QJsonArray{2, 1, 0, 0, 255}}};
+    base["rels"] = QJsonArray{jsonRow({"rId5", relType("image"), "media/image1.png", ""}),
+                              jsonRow({"rId6", relType("styles"), "styles.xml", ""}),
+                              jsonRow({"rId7", relType("numbering"), "numbering.xml", ""})};
+    base["defaults"] = card["defaults"];
+    base["overrides"] = card["overrides"];
+    writeDocx(dir.filePath("_ParamN.docx"), QStringLiteral("<w:p><w:pPr><w:pStyle w:val=\"Shared\"/></w:pPr><w:r><w:t>Base</w:t></w:r></w:p>"), base);
+
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    ASSERT_EQ(readCells(out()).size(), 3 * 36);
+
+    // Read by python-docx: every relationship id of the body resolves; each
+    // card shows the card's picture, the base keeps its own.
+    const char* check = R"PY(
+import sys, json, docx
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+card, base = png(1, 1, (255, 0, 0)), png(2, 1, (0, 0, 255))
+body, rels = d.element.body, d.part.rels
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+refs = [v for el in body.iter() for k, v in el.attrib.items() if k.startswith(R)]
+def blob(p): return 'card' if p.blob == card else 'base' if p.blob == base else 'other'
+styles = d.styles.element
+def style(i): return styles.find('w:style[@w:styleId="%s"]' % i, styles.nsmap)
+num = d.part.numbering_part.element
+def fmt(num_id):
+    n = num.find('w:num[@w:numId="%s"]' % num_id, num.nsmap)
+    a = num.find('w:abstractNum[@w:abstractNumId="%s"]' % n.find(qn('w:abstractNumId')).get(qn('w:val')), num.nsmap)
+    return a.find('w:lvl/w:numFmt', num.nsmap).get(qn('w:val'))
+listed = [p for p in body.iter(qn('w:p')) if p.find('w:pPr/w:numPr', p.nsmap) is not None]
+print(json.dumps({
+    'unresolved': [r for r in refs if r not in rels],
+    'pictures': [blob(rels[b.get(R + 'embed')].target_part) + ' ' + rels[b.get(R + 'embed')].target_part.content_type
+                 for b in body.iter('{http://schemas.openxmlformats.org/drawingml/2006/main}blip')],
+    'baseImage': blob(rels['rId5'].target_part),
+    'links': [rels[h.get(R + 'id')].target_ref for h in body.iter(qn('w:hyperlink'))],
+    'tableStyles': [t.find('w:tblPr/w:tblStyle', t.nsmap).get(qn('w:val')) for t in body.iter(qn('w:tbl'))],
+    'gridBorders': len(style('CardGrid').findall('w:tblPr/w:tblBorders/*', styles.nsmap)),
+    'cardText': style('CardText').find('w:basedOn', styles.nsmap).get(qn('w:val')) + ' ' + style('CardBase').find('w:name', styles.nsmap).get(qn('w:val')),
+    'shared': style('Shared').find('w:name', styles.nsmap).get(qn('w:val')),
+    'defaults': len(styles.findall('w:style[@w:default="1"]', styles.nsmap)),
+    'lists': [fmt(p.find('w:pPr/w:numPr/w:numId', p.nsmap).get(qn('w:val'))) for p in listed],
+    'drawingIds': len(set(e.get('id') for e in body.iter('{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}docPr'))),
+}))
+)PY";
+    const QJsonObject got = QJsonDocument::fromJson(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(check), {out()}).toUtf8()).object();
+    EXPECT_EQ(got["unresolved"].toArray(), QJsonArray());
+    EXPECT_EQ(got["pictures"].toArray(), QJsonArray({"card image/png", "card image/png", "card image/png"}));
+    EXPECT_EQ(got["baseImage"].toString(), "base");
+    EXPECT_EQ(got["links"].toArray(), QJsonArray({"https://example.org/card", "https://example.org/card", "https://example.org/card"}));
+    EXPECT_EQ(got["tableStyles"].toArray(), QJsonArray({"CardGrid", "CardGrid", "CardGrid"}));
+    EXPECT_EQ(got["gridBorders"].toInt(), 6);
+    EXPECT_EQ(got["cardText"].toString(), "CardBase Card base");
+    EXPECT_EQ(got["shared"].toString(), "Shared base");  // the base's own definition stays
+    EXPECT_EQ(got["defaults"].toInt(), 1);
+    EXPECT_EQ(got["lists"].toArray(), QJsonArray({"upperRoman", "upperRoman", "upperRoman"}));
+    EXPECT_EQ(got["drawingIds"].toInt(), 3);
+
+    // LibreOffice reads the pictures and the links of the three cards.
+    if (!sofficePath().isEmpty()) {
+        QTemporaryDir work;
+        const QString odt = sofficeConvert(out(), QStringLiteral("odt"), QStringLiteral("odt"), work.path());
+        ASSERT_FALSE(odt.isEmpty());
+        const char* odtCheck = R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+content = z.read('content.xml').decode()
+pictures = [n for n in z.namelist() if n.startswith('Pictures/') and z.read(n) == png(1, 1, (255, 0, 0))]
+print(content.count('<draw:image'), content.count('xlink:href="https://example.org/card"'), len(pictures) > 0)
+)PY";
+        EXPECT_EQ(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(odtCheck), {odt}).trimmed(), "3 3 True");
+    }
+
+    // Footnotes cannot come along: the template is refused and nothing written.
+    QFile::remove(out());
+    writeDocx(dir.filePath("ParamN.dot"),
+              cardBody().replace(QStringLiteral("<w:p/>"), QStringLiteral("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>")));
+    ui.dialogs.clear();
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList({S(u"Ошибка добавления шаблона 0 файлом") + dir.path() + S(u"//ParamN.dot!"),
+                                               S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!")}));
+    EXPECT_TRUE(ui.sink.logLines().join("\n").contains(S(u"сноски и примечания в тексте шаблона не переносятся в документ. Удалите")))
+        << ui.sink.logLines().join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(out()));
 }
 
 // A binary .dot template (made here by LibreOffice from a package) is turned

@@ -79,6 +79,17 @@ bool EscapeWatcher::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
         return true;
+    case QEvent::Close:
+        // A close of the main window (title bar, Alt+F4, session end) would
+        // reset the project and free the language records the export reads;
+        // no other window closes either until the export ends. Tool tips and
+        // popups close as usual.
+        if (auto* w = qobject_cast<QWidget*>(watched);
+            w && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) {
+            e->ignore();
+            return true;
+        }
+        return false;
     default:
         return QObject::eventFilter(watched, e);
     }

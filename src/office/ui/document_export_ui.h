@@ -9,7 +9,8 @@ namespace movra {
 // pressed after start() counts once (the next poll takes it); an Escape
 // released or repeated from before start() — the one that closed a dialog —
 // does not. Other mouse and key input is held back meanwhile, so no command
-// starts inside the export; a modal dialog shown by the export gets its input.
+// starts inside the export, and no window closes; a modal dialog shown by the
+// export gets its input and may close.
 class EscapeWatcher : public QObject {
     Q_OBJECT
 public:

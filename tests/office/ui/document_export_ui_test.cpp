@@ -1,9 +1,11 @@
 // Escape during a document export, offscreen: only a press made after the
 // export began counts, and each press once.
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWindow>
 
 #include "office/ui/document_export_ui.h"
 #include "../office_fixture.h"
@@ -52,6 +54,48 @@ TEST(EscapeWatcher, CountsOnlyPressesAfterTheStartAndEachOnce) {
     send(target, QEvent::KeyPress, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(watch.poll());
+}
+
+// A window that counts the close events that reach it (the main window
+// resets the project in its close handler).
+class CountingWindow : public QWidget {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        ++closes;
+        QWidget::closeEvent(e);
+    }
+};
+
+TEST(EscapeWatcher, NoWindowButTheExportsMessageBoxClosesMeanwhile) {
+    CountingWindow main;
+    main.show();
+    QCoreApplication::processEvents();
+    EscapeWatcher watch;
+    watch.start();
+    // A posted close, the window system's close (title bar, Alt+F4) and a
+    // direct close all leave the window open and its handler unrun.
+    QCoreApplication::postEvent(&main, new QCloseEvent);
+    watch.poll();
+    ASSERT_NE(main.windowHandle(), nullptr);
+    EXPECT_FALSE(main.windowHandle()->close());
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.closes, 0);
+
+    // The export's own message box closes.
+    QDialog box(&main);
+    box.setModal(true);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box.close());
+    EXPECT_FALSE(box.isVisible());
+
+    watch.stop();
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(main.closes, 1);
 }
 
 }  // namespace
