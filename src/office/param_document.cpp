@@ -480,7 +480,7 @@ bool ExportParamToWordLang(int lang, QString* written) {
     const TListLang* l = language(lang);
     if (!l) return false;
     const QString english = l->PageHead.NameEng;
-    if (english.contains(QChar('/')) || english.contains(QChar('\\')) || english.contains(QLatin1String(".."))) {
+    if (!isSafeLangAbbrev(english)) {
         dialogs().showMessage(QStringLiteral(u"Недопустимое английское имя языка \"") + english +
                               QStringLiteral(u"\": оно не может быть частью имени файла!"));
         return false;
