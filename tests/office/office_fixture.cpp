@@ -135,4 +135,69 @@ WorkbookDump dumpWorkbook(const QString& path) {
     return d;
 }
 
+// Makes small PNG pictures in the Python scripts: png(width, height, (r, g, b)).
+extern const char* const kPngPy = R"PY(
+import struct, zlib
+def png(w, h, rgb):
+    raw = b''.join(b'\x00' + bytes(rgb) * w for _ in range(h))
+    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+)PY";
+
+void writeDocx(const QString& path, const QString& bodyXml, const QJsonObject& extra) {
+    const char* script = R"PY(
+import sys, json, zipfile
+path, body, extra = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'
+ct = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+      '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+      '<Default Extension="xml" ContentType="application/xml"/>'
+      + ''.join('<Default Extension="%s" ContentType="%s"/>' % tuple(d) for d in extra.get('defaults', [])) +
+      '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>'
+      '<Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/>'
+      + ''.join('<Override PartName="%s" ContentType="%s"/>' % tuple(o) for o in extra.get('overrides', [])) +
+      '</Types>')
+rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>'
+        '</Relationships>')
+drels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>'
+        + ''.join('<Relationship Id="%s" Type="%s" Target="%s"%s/>' % (r[0], r[1], r[2], ' TargetMode="%s"' % r[3] if r[3] else '')
+                  for r in extra.get('rels', [])) +
+        '</Relationships>')
+doc = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="%s" %s><w:body>%s'
+       '<w:sectPr/></w:body></w:document>' % (W, extra.get('ns', ''), body))
+settings = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:settings xmlns:w="%s"><w:zoom w:percent="100"/></w:settings>' % W
+with zipfile.ZipFile(path, 'w') as z:
+    z.writestr('[Content_Types].xml', ct)
+    z.writestr('_rels/.rels', rels)
+    z.writestr('word/_rels/document.xml.rels', drels)
+    z.writestr('word/document.xml', doc)
+    z.writestr('word/settings.xml', settings)
+    for name, text in extra.get('parts', {}).items(): z.writestr(name, text)
+    for name, (w, h, r, g, b) in extra.get('png', {}).items(): z.writestr(name, png(w, h, (r, g, b)))
+print('ok')
+)PY";
+    const QString json = QString::fromUtf8(QJsonDocument(extra).toJson(QJsonDocument::Compact));
+    ASSERT_EQ(runPython(QString::fromUtf8(kPngPy) + QString::fromUtf8(script), {path, bodyXml, json}).trimmed(), "ok");
+}
+
+QString run(const char* text) { return QStringLiteral("<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">%1</w:t></w:r>").arg(QString::fromUtf8(text)); }
+QString cell(const QString& runs) { return QStringLiteral("<w:tc><w:p>%1</w:p></w:tc>").arg(runs); }
+
+QString grid6() { return QStringLiteral("<w:tblGrid>") + QStringLiteral("<w:gridCol w:w=\"1500\"/>").repeated(6) + QStringLiteral("</w:tblGrid>"); }
+
+QString singleTableBody() {
+    QString header = cell(run("%2") + run("%"));
+    for (int k = 0; k < 5; ++k) header += cell(QString());
+    QString data;
+    for (int k = 0; k < 6; ++k) data += cell(QString());
+    return QStringLiteral("<w:p>") + run("Title: %") + run("1% end") + QStringLiteral("</w:p><w:tbl>") + grid6() + QStringLiteral("<w:tr>") + header +
+           QStringLiteral("</w:tr><w:tr>") + data + QStringLiteral("</w:tr></w:tbl>");
+}
+
 }  // namespace movra::test

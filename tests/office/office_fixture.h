@@ -3,6 +3,7 @@
 // (and xlwt) writes and reads workbooks, LibreOffice headless converts them.
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,22 @@ QString sofficePath();
 // Conversions run one at a time, each with a private profile folder.
 QString sofficeConvert(const QString& file, const QString& filter, const QString& outExt, const QString& outDir,
                        const QString& inFilter = {});
+
+// Python that makes small PNG pictures: png(width, height, (r, g, b)).
+extern const char* const kPngPy;
+
+// Writes a .docx whose body is the given XML (the package's other parts
+// minimal). `extra` adds to it: "ns" (declarations on the root), "parts"
+// (name: text), "png" (name: [w, h, r, g, b]), "rels" ([id, type, target,
+// mode] of the document part), "defaults" and "overrides" (content types).
+void writeDocx(const QString& path, const QString& bodyXml, const QJsonObject& extra = {});
+// Pieces of a template body: a bold run, a table cell holding runs, a grid of six columns.
+QString run(const char* text);
+QString cell(const QString& runs);
+QString grid6();
+// The single-table template: "%1%" split over two runs, a six-cell header
+// holding "%2%" and one empty data row.
+QString singleTableBody();
 
 class OfficeTest : public ::testing::Test {
 protected:

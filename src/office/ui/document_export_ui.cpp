@@ -17,9 +17,10 @@ namespace movra {
 
 namespace {
 
+// The window is found by its component name; "TForm6" is the class it is opened by.
 ParamGridWindow* paramWindow() {
     MainWindow* w = MainWindow::instance();
-    return w ? qobject_cast<ParamGridWindow*>(w->childWindow(QStringLiteral("TForm6"))) : nullptr;
+    return w ? qobject_cast<ParamGridWindow*>(w->childWindow(QStringLiteral("Form6"))) : nullptr;
 }
 
 QElapsedTimer& clock() {

@@ -30,8 +30,8 @@ private:
 };
 
 // Sets documentExportHooks(): progress bar "ProgressBar1", counter "Label2"
-// and status panel 0 of the parameter window "TForm6" when it is open, and
-// Escape through an EscapeWatcher.
+// and status panel 0 of the parameter window (class "TForm6", component
+// "Form6") when it is open, and Escape through an EscapeWatcher.
 void installDocumentExportHooks();
 
 }  // namespace movra
