@@ -153,6 +153,7 @@ void ConsoleEventPage::showEventFields(int row) {
         eventId.setValue(0);
         symTrend.clear();
         namTrend.clear();
+        eventGroup.clear();
         kindButton = rashButton = 0;
     } else {
         // The first event shows its own fields too: its kinds are what
@@ -163,6 +164,9 @@ void ConsoleEventPage::showEventFields(int row) {
         namTrend = t.Name;
         kindButton = t.Typ < kTrendKinds ? t.Typ : -1;
         rashButton = t.TypIndEvent < kRashKinds ? t.TypIndEvent : -1;
+        // The group text names the selected event too, not the one clicked
+        // before the list was refilled (the next showing starts on row 1).
+        eventGroup = GetEventGroupText(t.nGr, t.InGr);
     }
     // The kinds to write are the ones the buttons show.
     if (kindButton >= 0) selectedKind = kindButton;

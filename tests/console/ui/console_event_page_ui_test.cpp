@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "compiler/netlist_events.h"
 #include "console/console_events.h"
 #include "console/ui/console_filter_page.h"
 #include "console_editor_fixture.h"
@@ -26,6 +28,7 @@ class ConsoleEventPageUiTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
+        resetEventTables();
         TParam a;
         a.Name = QStringLiteral("I");
         a.FullName = QStringLiteral(u"Ток статора");
@@ -47,6 +50,10 @@ protected:
         list[2].Typ = 13;
         consoleTables().CountMassTrend = 3;
     }
+    void TearDown() override {
+        resetEventTables();
+        ConsoleEditorTest::TearDown();
+    }
     void clickRow(QTableView* v, int row) {
         const QRect r = v->visualRect(v->model()->index(row, 1));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
@@ -54,11 +61,25 @@ protected:
 };
 
 TEST_F(ConsoleEventPageUiTest, PickChangeAndCancel) {
+    // Each event is value 0 of an event of its own group text.
+    TGGEventNet groups;
+    for (int k = 0; k < 3; ++k) {
+        TEventNet net;
+        net.EventText = QStringLiteral("G%1").arg(k);
+        net.EventNum = 10 + k;
+        net.MassValue = {TREvt{}};
+        groups.MassGrEvent.push_back(net);
+    }
+    eventTables().MassGEventNet = {groups};
+    for (TTrend_type& e : consoleTables().MassTrend_type) e.nGr = std::uint16_t(10 + e.ID), e.InGr = 0;
+    const auto groupText = [this] { return child<QLabel>("Label12")->text(); };
+
     window.resize(1400, 800);
     window.show();
     auto* grid = child<QTableView>("StGr_Trend");
     ASSERT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("Ev0"));  // sorted by ID
+    EXPECT_EQ(groupText(), QStringLiteral(u"Группа событий:  G0"));
     EXPECT_EQ(window.filterPage()->findChild<QLineEdit*>(QStringLiteral("Edit13"))->text(), QStringLiteral("2"));
 
     // The event with ID 0 has a parameter: its row shows it below.
@@ -71,6 +92,7 @@ TEST_F(ConsoleEventPageUiTest, PickChangeAndCancel) {
     // The event with ID 2 becomes kind "Пуск", decoding "Пользовательский".
     clickRow(grid, 2);
     EXPECT_EQ(child<QLineEdit>("Ed_NamTrend")->text(), QStringLiteral("Ev2"));
+    EXPECT_EQ(groupText(), QStringLiteral(u"Группа событий:  G2"));
     EXPECT_TRUE(child<QRadioButton>("RadButSob1")->isChecked());
     child<QRadioButton>("RadButSob3")->click();
     child<QRadioButton>("RadioButton24")->click();
@@ -94,10 +116,11 @@ TEST_F(ConsoleEventPageUiTest, PickChangeAndCancel) {
     window.reject();
 
     // The next showing starts on the first event, and the parameter grid
-    // shows that event's parameter, not the last showing's event.
+    // and the group text show that event, not the last showing's event.
     window.show();
     EXPECT_EQ(grid->currentIndex().row(), 0);
     EXPECT_EQ(child<QLineEdit>("Ed_NamTrend")->text(), QStringLiteral("Ev0"));
+    EXPECT_EQ(groupText(), QStringLiteral(u"Группа событий:  G0"));
     ASSERT_EQ(prms->model()->rowCount(), 1);
     EXPECT_EQ(prms->model()->index(0, 6).data().toString(), QStringLiteral("Ia"));
     EXPECT_EQ(child<QLineEdit>("Edit1")->text(), QStringLiteral("Ia"));
