@@ -94,7 +94,10 @@ void readSheet(const SheetBlock& b, ConsoleTables& t) {
         // Event 0's rows are written like every other's, so they are read too.
         if (index < 0 || std::size_t(index) >= t.EventU.size() || b.text(r, 2) != kEventU + num(index)) continue;
         TEventU& e = t.EventU[std::size_t(index)];
-        e.Name = b.text(r, 3);
+        // An empty name cell keeps the event's name: the editor takes an
+        // unnamed event for a damaged list and rebuilds it from the netlist,
+        // which would lose every route.
+        if (!b.text(r, 3).trimmed().isEmpty()) e.Name = b.text(r, 3);
         e.Gr = intOr(b, r, 4, 0);
         e.InGr = intOr(b, r, 5, 0);
         const std::int32_t adr = intOr(b, r, 6, 0);

@@ -439,6 +439,18 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_EQ(t().EventU, read);
     EXPECT_EQ(t().DlNameWind, 100);
+
+    // An empty or blank name cell keeps the event's name: an unnamed event
+    // makes the editor take the list for damaged and rebuild it, routes and all.
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"(
+        [1, 'EventU1', '', 4, 5, 6, 0, 0],
+        [2, 'EventU2', '  ', 7, 8, 9, 0, 0],
+    )")));
+    importTroublWorkbook(kCaption);
+    EXPECT_EQ(std::tuple(t().EventU[1].Name, t().EventU[1].Gr, t().EventU[1].InGr, int(t().EventU[1].AdrPrm)),
+              std::tuple(S(u"Без маршрута"), 4, 5, 6));
+    EXPECT_EQ(std::tuple(t().EventU[2].Name, t().EventU[2].Gr, int(t().EventU[2].AdrPrm)),
+              std::tuple(S(u"Новое"), 7, 9));
 }
 
 TEST_F(TroublWorkbookTest, AnAddressOrWindowCountOutOfRangeEndsTheSheet) {
