@@ -135,13 +135,14 @@ bool ExportTroublShutingExcel() {
             const TEventU& e = t.EventU[i];
             if (!e.YesMarsh) continue;
             // The windows the route counts and holds; the event row stands
-            // even for a route without windows.
+            // even for a route without windows. Its count is the rows written,
+            // else a re-import would take the next event's row for a window.
             const std::size_t windows = std::min(std::size_t(std::max(e.contWind, 0)), e.MassWind.size());
             for (std::size_t k = 0; k < std::max<std::size_t>(windows, 1); ++k) {
                 QStringList row;
                 if (k == 0) {
                     row << num(qint64(i)) << kEventU + num(qint64(i)) << e.Name << num(e.Gr) << num(e.InGr)
-                        << num(e.AdrPrm) << num(e.contWind) << flag(e.YesMarsh);
+                        << num(e.AdrPrm) << num(qint64(windows)) << flag(e.YesMarsh);
                 } else {
                     for (int c = 0; c < 8; ++c) row << QString();
                 }

@@ -337,6 +337,8 @@ protected:
 };
 
 TEST_F(TroublWorkbookTest, ExportWritesEveryRoutedEventWithItsWindows) {
+    // A count above the windows held: the row says how many window rows follow.
+    t().EventU[0].contWind = 4;
     exportTroublWorkbook();
     EXPECT_TRUE(ui.dialogs.records().empty());
     const Book b = readBook(workbook());
