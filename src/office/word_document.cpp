@@ -40,8 +40,19 @@ pugi::xml_node ancestor(pugi::xml_node n, const char* name) {
     return {};
 }
 
+// Control characters other than tab, line feed and carriage return cannot
+// stand in an XML 1.0 document, not even as references, and a word processor
+// refuses the whole file for one of them: they are dropped.
+std::string xmlSafe(const std::string& text) {
+    std::string s;
+    s.reserve(text.size());
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') s += c;
+    return s;
+}
+
 void setText(pugi::xml_node t, const std::string& text) {
-    t.text().set(text.c_str());
+    t.text().set(xmlSafe(text).c_str());
     if (!t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
 }
 

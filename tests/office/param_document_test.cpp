@@ -54,7 +54,7 @@ TEST(WordDocument, FindsAMarkerSplitOverRunsAndInsertsParagraphsInPlace) {
     doc.insert("A\rB");
     EXPECT_FALSE(doc.find("%1%"));
     ASSERT_TRUE(doc.find("%2%"));
-    doc.insert("h1");
+    doc.insert(QString::fromLatin1("h\x01" "1\x0b"));  // control characters a document cannot hold
     ASSERT_TRUE(doc.nextCell());
     doc.insert("h2");
     doc.setZoom(75);
