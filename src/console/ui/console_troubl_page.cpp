@@ -430,6 +430,10 @@ void ConsoleTroublPage::setRouteButtons(bool hasRoute) {
 void ConsoleTroublPage::TreeView1Click() {
     if (state_.EditorBusy || !tree_->currentItem()) return;
     const int entry = selectedEntry();
+    // The panel writes the route of the alarm it was opened for; left open on
+    // another alarm, its "Сохранить" would write (or, creating, cut) that
+    // alarm's route instead.
+    if (panel_->isVisible() && entry != panelEntry_) Panel34Click();
     if (const TEventU* e = entryAt(entry)) setRouteButtons(e->YesMarsh);
     ShowRouteWindows(entry);
     focusTree();
@@ -502,6 +506,7 @@ void ConsoleTroublPage::ButtNowMarshClick() {
     checkBox160_->setChecked(true);
     cheBoxNormTr_->setChecked(false);
     WindEditMode = false;
+    panelEntry_ = entry;
     panel_->show();
     panel_->raise();
     CurWindNum = -1;
@@ -531,6 +536,7 @@ void ConsoleTroublPage::ButtTrEditClick() {
         setSamples(win.ColorBrush, win.ColorFont);
         cheBoxNormTr_->setChecked(win.YesNorm);
         WindEditMode = true;
+        panelEntry_ = entry;
         panel_->show();
         panel_->raise();
     }

@@ -75,6 +75,8 @@ public:
 
     int CurWindNum = -1;
     bool WindEditMode = false;
+    // The alarm whose route the open window panel writes.
+    int panelEntry_ = -1;
     // The colour dialog: the start colour in, the chosen one out (nothing when
     // cancelled). Tests put their own in.
     std::function<std::optional<QColor>(const QColor&)> pickColor;

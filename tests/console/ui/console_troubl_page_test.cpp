@@ -253,6 +253,24 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
 // Enter released in the tree and a right-button press select the alarm as a
 // click does, also when the current node did not change; the window panel
 // is dragged by its background.
+// The panel belongs to the alarm it was opened for: choosing another alarm
+// closes it, so its "Сохранить" cannot write into (or cut) that alarm's route.
+TEST_F(ConsoleTroublPageTest, ChoosingAnotherAlarmClosesTheWindowPanel) {
+    showPage();
+    ConsoleTroublPage* p = page();
+    QTreeWidget* tree = p->tree();
+    tree->setCurrentItem(alarmNode(0));
+    click("ButtNowMarsh");
+    ASSERT_TRUE(p->windowPanel()->isVisible());
+    p->TreeView1Click();  // the same alarm again: the panel stays
+    EXPECT_TRUE(p->windowPanel()->isVisible());
+    const std::vector<TEventU> before = consoleTables().EventU;
+    tree->setCurrentItem(alarmNode(1));
+    EXPECT_FALSE(p->windowPanel()->isVisible());
+    EXPECT_EQ(consoleTables().EventU, before);
+    EXPECT_TRUE(child<QPushButton>("ButtNowMarsh")->isEnabled());
+}
+
 TEST_F(ConsoleTroublPageTest, EnterAndRightButtonSelectAndThePanelDrags) {
     showPage();
     ConsoleTroublPage* p = page();
