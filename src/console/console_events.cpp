@@ -298,30 +298,29 @@ namespace {
 std::vector<QString> followedTranslations(const std::vector<QString>& oldSrc, const std::vector<QString>& oldTr,
                                           const std::vector<QString>& newSrc) {
     auto translationAt = [&](std::size_t i) { return i < oldTr.size() ? oldTr[i] : QString(); };
+    auto standsInPlace = [&](std::size_t j) { return j < oldSrc.size() && j < newSrc.size() && newSrc[j] == oldSrc[j]; };
     std::vector<QString> out(newSrc.size());
     std::vector<bool> taken(oldSrc.size(), false);
+    auto take = [&](std::size_t i, std::size_t j) {
+        out[i] = translationAt(j);
+        taken[j] = true;
+    };
     for (std::size_t i = 0; i < newSrc.size(); ++i) {
-        if (i < oldSrc.size() && oldSrc[i] == newSrc[i] && !taken[i]) {
-            out[i] = translationAt(i);
-            taken[i] = true;
+        if (standsInPlace(i)) {
+            take(i, i);
             continue;
         }
-        bool found = false;
-        for (std::size_t j = 0; j < oldSrc.size() && !found; ++j) {
-            if (taken[j] || oldSrc[j] != newSrc[i]) continue;
-            // A row that still stands at its own position is claimed there.
-            if (j < newSrc.size() && newSrc[j] == oldSrc[j]) continue;
-            out[i] = translationAt(j);
-            taken[j] = true;
-            found = true;
+        // A row that moved: the old row with its text, unless that row is
+        // claimed where it stands.
+        std::size_t j = 0;
+        while (j < oldSrc.size() && (taken[j] || oldSrc[j] != newSrc[i] || standsInPlace(j))) ++j;
+        if (j < oldSrc.size()) {
+            take(i, j);
+            continue;
         }
-        if (found) continue;
-        const bool replaced = i < oldSrc.size() && !taken[i] &&
-                              std::find(newSrc.begin(), newSrc.end(), oldSrc[i]) == newSrc.end();
-        if (replaced || i >= oldSrc.size()) {
-            out[i] = i < oldSrc.size() ? translationAt(i) : QString();
-            if (i < oldSrc.size()) taken[i] = true;
-        }
+        // A row edited in place keeps the old translation; a new row none.
+        if (i < oldSrc.size() && !taken[i] && std::find(newSrc.begin(), newSrc.end(), oldSrc[i]) == newSrc.end())
+            take(i, i);
     }
     return out;
 }
