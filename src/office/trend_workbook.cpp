@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include <cmath>
 #include <vector>
 
 #include "core/console_tables.h"
@@ -34,8 +33,7 @@ struct FormatError {
 // the sheet is no integer: rounding it would slip a 2.5 group through as 2.
 bool cellInt(const SheetBlock& b, int row, int col, long long& v) {
     const SheetCell* c = b.cell(row, col);
-    if (!c || (c->kind == SheetCell::Number && std::trunc(c->number) != c->number)) return false;
-    return sheetCellToInt(*c, v);
+    return c && sheetCellToWholeInt(*c, v);
 }
 
 bool in16(long long v) { return v >= 0 && v <= 0xFFFF; }

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -40,8 +39,7 @@ void windowCells(QStringList& row, int k, const TWindTr& w) {
 bool cellInt(const SheetBlock& b, int row, int col, std::int32_t& v) {
     const SheetCell* c = b.cell(row, col);
     long long x = 0;
-    if (!c || (c->kind == SheetCell::Number && std::trunc(c->number) != c->number) || !sheetCellToInt(*c, x))
-        return false;
+    if (!c || !sheetCellToWholeInt(*c, x)) return false;
     if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max()) return false;
     v = std::int32_t(x);
     return true;

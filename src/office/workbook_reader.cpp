@@ -385,6 +385,11 @@ bool sheetCellToInt(const SheetCell& cell, long long& value) {
     return ok;
 }
 
+bool sheetCellToWholeInt(const SheetCell& cell, long long& value) {
+    if (cell.kind == SheetCell::Number && std::trunc(cell.number) != cell.number) return false;
+    return sheetCellToInt(cell, value);
+}
+
 QString sheetCellText(const SheetCell& cell) {
     if (cell.kind == SheetCell::Text) return cell.text;
     if (cell.kind == SheetCell::Number) return QString::number(cell.number, 'g', 15);

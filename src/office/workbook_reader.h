@@ -69,6 +69,8 @@ bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cel
 // The cell as the spreadsheet's value converts it to an integer: a whole number, a
 // number rounded to the nearest integer, or a text holding a decimal integer.
 bool sheetCellToInt(const SheetCell& cell, long long& value);
+// The same, but a number with a fraction is no integer.
+bool sheetCellToWholeInt(const SheetCell& cell, long long& value);
 // The cell as text (numbers without a needless fraction).
 QString sheetCellText(const SheetCell& cell);
 
