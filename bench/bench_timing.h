@@ -1,6 +1,7 @@
 #pragma once
 // What the file benchmarks share: the plain line-by-line read they compare
-// against, and the processor time they measure in.
+// against, the processor time they measure in and the memory figures of the
+// process.
 #include <QString>
 
 #include <ctime>
@@ -24,6 +25,21 @@ inline double cpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"), -1 when absent.
+inline long procStatusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string k;
+    while (in >> k) {
+        if (k == key) {
+            long v = 0;
+            in >> v;
+            return v;
+        }
+        std::getline(in, k);
+    }
+    return -1;
 }
 
 }  // namespace movra::bench

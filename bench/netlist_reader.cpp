@@ -9,9 +9,6 @@
 
 #include <malloc.h>
 
-#include <fstream>
-#include <string>
-
 #include "compiler/component_model.h"
 #include "compiler/netlist_reader.h"
 #include "core/project_model.h"
@@ -24,6 +21,7 @@ namespace {
 using namespace movra;
 using bench::cpuSeconds;
 using bench::plainRead;
+using bench::procStatusKb;
 
 constexpr int Components = 20000;
 constexpr int Nets = 60000;
@@ -48,20 +46,6 @@ struct Fixture {
 Fixture& fixture() {
     static Fixture f;
     return f;
-}
-
-long procStatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string k;
-    while (in >> k) {
-        if (k == key) {
-            long v = 0;
-            in >> v;
-            return v;
-        }
-        std::getline(in, k);
-    }
-    return -1;
 }
 
 void BM_PlainLineRead(benchmark::State& state) {

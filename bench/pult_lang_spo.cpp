@@ -8,9 +8,6 @@
 
 #include <malloc.h>
 
-#include <fstream>
-#include <string>
-
 #include "bench_timing.h"
 #include "consoleimage/pult_image.h"
 #include "consoleimage/pult_image_lang.h"
@@ -26,6 +23,7 @@ namespace {
 
 using namespace movra;
 using bench::cpuSeconds;
+using bench::procStatusKb;
 
 // The single-language image has 16-bit offsets (at most about 128 KiB), so
 // the pair compared is small; a larger multilingual project is measured too.
@@ -33,20 +31,6 @@ constexpr int kSmall = 400;
 constexpr int kLarge = 8000;
 constexpr int kPerGroup = 100;
 constexpr int kLangs = 3;
-
-long procStatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string k;
-    while (in >> k) {
-        if (k == key) {
-            long v = 0;
-            in >> v;
-            return v;
-        }
-        std::getline(in, k);
-    }
-    return -1;
-}
 
 // The project: `params` parameters in groups of kPerGroup, names and help texts in
 // every language; 16-character names, 128-character help texts.

@@ -116,6 +116,15 @@ std::vector<std::uint16_t> indexes(const std::vector<std::pair<QString, std::uin
     return v;
 }
 
+// The record's pointers into the first language's section.
+void pointFirstLanguage(PrmLng& d, const TParam& p, std::size_t x, const TListLang& first) {
+    if (x >= first.SectPntPrm.size() || x >= first.SectHelpPrm.size())
+        fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
+    d.PntList = first.SectPntPrm[x].List;
+    d.PntName = first.SectPntPrm[x].Text;
+    d.NumHelp = first.SectHelpPrm[x];
+}
+
 PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const TListLang* first, bool journalRef,
                 bool skipFw, bool zeroBeyond = false) {
     PrmLng d;
@@ -123,13 +132,7 @@ PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const T
         if (!zeroBeyond) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
         // The later protocol writes such a record whole: what the tables
         // would give stays 0, the language's pointers are filled as usual.
-        if (first) {
-            if (x >= first->SectPntPrm.size() || x >= first->SectHelpPrm.size())
-                fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
-            d.PntList = first->SectPntPrm[x].List;
-            d.PntName = first->SectPntPrm[x].Text;
-            d.NumHelp = first->SectHelpPrm[x];
-        }
+        if (first) pointFirstLanguage(d, p, x, *first);
         return d;
     }
     const FirmwareDescriptor& f = fw.descriptors[x];
@@ -149,13 +152,7 @@ PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const T
         d.HighLim = ScalePrmValue(p.HIGHLIM, int(x));
     }
     d.DefVal = ScalePrmValue(p.DEFAULTSET, int(x));
-    if (first) {
-        if (x >= first->SectPntPrm.size() || x >= first->SectHelpPrm.size())
-            fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
-        d.PntList = first->SectPntPrm[x].List;
-        d.PntName = first->SectPntPrm[x].Text;
-        d.NumHelp = first->SectHelpPrm[x];
-    }
+    if (first) pointFirstLanguage(d, p, x, *first);
     if (!journalRef) {
         d.VER = p.VER;
         d.AdrPrm = f.address;

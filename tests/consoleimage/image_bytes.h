@@ -1,6 +1,7 @@
 #pragma once
-// Reading console image bytes in the tests: little-endian fields and an
-// independent bit-by-bit CRC-16/MODBUS for the stored checksums.
+// Reading and writing console image bytes in the tests: little-endian
+// fields, 8-bit text fields and an independent bit-by-bit CRC-16/MODBUS for
+// the stored checksums.
 #include <QByteArray>
 
 #include <cstdint>
@@ -21,5 +22,15 @@ inline std::uint32_t le(const QByteArray& b, qsizetype at, int n) {
     return v;
 }
 inline QByteArray hex(const char* h) { return QByteArray::fromHex(h); }  // blanks are skipped
+// Writes the n low bytes of v at `at`, little-endian.
+inline void put(QByteArray& b, qsizetype at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+// An 8-bit text field of n bytes.
+inline QByteArray txt(const char* t, int n) {
+    QByteArray b(t);
+    b.append(n - b.size(), '\0');
+    return b;
+}
 
 }  // namespace movra::test

@@ -30,6 +30,7 @@
 #include "core/project_settings.h"
 #include "gen/mem_image.h"
 #include "image_bytes.h"
+#include "image_fixture.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
 #include "test_support.h"
@@ -82,14 +83,6 @@ private:
     EXPECT_TRUE((obj)["errors"].toArray().isEmpty()) \
         << QJsonDocument((obj)["errors"].toArray()).toJson().toStdString()
 
-QByteArray txt(const char* t, int n) {
-    QByteArray b(t);
-    b.append(n - b.size(), '\0');
-    return b;
-}
-void put(QByteArray& b, int at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
-}
 QByteArray le32(std::uint32_t v) {
     QByteArray b(4, '\0');
     put(b, 0, v, 4);
@@ -146,17 +139,8 @@ const Member kMembers[] = {
 class PultImageLangSpoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectSession();
-        model().reset();
-        resetNetlist();
-        resetProjectFileState();
-        resetConsoleTables();
-        resetEventTables();
-        resetDerivedTables();
-        resetProjectSettings();
+        resetConsoleBuildState();
         langTables().reset();
-        PrmSPOZur07() = TPrmSPOZURO07{};
-        consoleImageSettings() = ConsoleImageSettings{};
         resetLangEmptyTextWarning();
         pultLangCapacityLimit() = 0;
         netlist().VendorName = QStringLiteral("V");
@@ -211,34 +195,8 @@ protected:
         model().TblJrnRecN.push_back(j);
     }
     TListLang& language(const char* name, const char* abbrev, const char* iso) {
-        TListLang r;
-        r.LenPrmName = r.LenName = 4;
-        r.PageHead.NameLang = r.PageHead.NameNative = QString::fromLatin1(name);
-        r.PageHead.Abbrev = QString::fromLatin1(abbrev);
-        r.PageHead.CodePageAnsi = QStringLiteral("1252");
+        TListLang r = smallLanguage(name, abbrev);
         r.PageHead.IsoName = QString::fromLatin1(iso);
-        r.CountPrm = 2;
-        r.PrmUni.resize(2);
-        r.PrmUni[0].FullName = QStringLiteral("Spd");
-        r.PrmUni[0].OFSHLP = QStringLiteral("h");
-        r.PrmUni[1].FullName = QStringLiteral("Log");
-        r.CountGrp = 2;
-        TGroupUni u;
-        u.Gr = 1;
-        u.Name = QStringLiteral("Grp");
-        u.Help = QStringLiteral("gh");
-        r.GrpUni.push_back(u);
-        u = TGroupUni{};
-        u.Gr = 2;
-        u.IsMenu = 1;
-        u.Name = QStringLiteral("Jr");
-        r.GrpUni.push_back(u);
-        r.CountJrn = 1;
-        r.JrnUni.resize(1);
-        r.JrnUni[0].Name = QStringLiteral("J");
-        r.JrnUni[0].Help = QStringLiteral("jh");
-        r.CountEdIzm = 1;
-        r.EdIzmText = {QStringLiteral("V")};
         langTables().ListLang.push_back(r);
         return langTables().ListLang.back();
     }

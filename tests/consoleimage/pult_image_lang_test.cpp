@@ -19,26 +19,18 @@
 #include "lang/lang_tables.h"
 #include "console_walker.h"
 #include "image_bytes.h"
+#include "image_fixture.h"
 #include "test_support.h"
 
 namespace movra::test {
 namespace {
 
-// An 8-bit text field of n bytes.
-QByteArray txt(const char* t, int n) {
-    QByteArray b(t);
-    b.append(n - b.size(), '\0');
-    return b;
-}
 // A 16-bit text field of n characters.
 QByteArray utxt(const char* t, int n) {
     QByteArray b;
     for (const char* p = t; *p; ++p) b.append(*p).append('\0');
     b.append(2 * n - b.size(), '\0');
     return b;
-}
-void put(QByteArray& b, int at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 // The 150-byte header: 0xFF where no field is set, the fields given by
 // offset, the two checksums over the finished image.
@@ -118,36 +110,7 @@ protected:
         model().TblJrnRecN.push_back(j);
     }
     // The language of smallProject, with two empty help texts.
-    void english() {
-        TListLang r;
-        r.LenPrmName = r.LenName = 4;
-        r.PageHead.NameLang = r.PageHead.NameNative = QStringLiteral("English");
-        r.PageHead.Abbrev = QStringLiteral("Eng");
-        r.PageHead.CodePageAnsi = QStringLiteral("1252");
-        r.CountPrm = 2;
-        r.PrmUni.resize(2);
-        r.PrmUni[0].FullName = QStringLiteral("Spd");
-        r.PrmUni[0].OFSHLP = QStringLiteral("h");
-        r.PrmUni[1].FullName = QStringLiteral("Log");
-        r.CountGrp = 2;
-        TGroupUni u;
-        u.Gr = 1;
-        u.Name = QStringLiteral("Grp");
-        u.Help = QStringLiteral("gh");
-        r.GrpUni.push_back(u);
-        u = TGroupUni{};
-        u.Gr = 2;
-        u.IsMenu = 1;
-        u.Name = QStringLiteral("Jr");
-        r.GrpUni.push_back(u);
-        r.CountJrn = 1;
-        r.JrnUni.resize(1);
-        r.JrnUni[0].Name = QStringLiteral("J");
-        r.JrnUni[0].Help = QStringLiteral("jh");
-        r.CountEdIzm = 1;
-        r.EdIzmText = {QStringLiteral("V")};
-        langTables().ListLang.push_back(r);
-    }
+    void english() { langTables().ListLang.push_back(smallLanguage("English", "Eng")); }
     QByteArray build(int target, PrmLayout layout = PrmLayout::Plain16, bool skip = false, bool* empty = nullptr) {
         LayoutLangSections(target);
         QString step;

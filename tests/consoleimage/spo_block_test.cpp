@@ -7,10 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
@@ -26,34 +23,12 @@
 #include "core/project_session.h"
 #include "core/project_settings.h"
 #include "image_bytes.h"
+#include "image_fixture.h"
 #include "lang/lang_tables.h"
 #include "test_support.h"
 
 namespace movra::test {
 namespace {
-
-QJsonObject decode(const QByteArray& image, const QStringList& args) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) return {};
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("image.bin"));
-    QFile f(file);
-    f.open(QIODevice::WriteOnly);
-    f.write(image);
-    f.close();
-    QProcess p;
-    QStringList all = {QStringLiteral(MOVRA_SOURCE_DIR "/tests/consoleimage/spo_decode.py"), args.front(), file};
-    all += args.mid(1);
-    p.start(python, all);
-    p.waitForFinished(30000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-#define REQUIRE_DECODED(obj)                                \
-    if ((obj).isEmpty()) GTEST_SKIP() << "python3 missing"; \
-    EXPECT_TRUE((obj)["errors"].toArray().isEmpty())        \
-        << QJsonDocument((obj)["errors"].toArray()).toJson().toStdString()
 
 QJsonArray ints(std::initializer_list<int> v) {
     QJsonArray a;
@@ -64,17 +39,8 @@ QJsonArray ints(std::initializer_list<int> v) {
 class SpoBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetProjectSession();
-        model().reset();
-        resetNetlist();
-        resetProjectFileState();
-        resetConsoleTables();
-        resetEventTables();
-        resetDerivedTables();
-        resetProjectSettings();
+        resetConsoleBuildState();
         langTables().ListLang.clear();
-        PrmSPOZur07() = TPrmSPOZURO07{};
-        consoleImageSettings() = ConsoleImageSettings{};
         model().ProjectNastr.LengthName = 4;
         model().ProjectNastr.IndexProj = 1;
         netlist().VendorName = QStringLiteral("V");

@@ -4,13 +4,8 @@
 // independent decoder spo_decode.py.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -19,36 +14,12 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "image_bytes.h"
+#include "image_fixture.h"
 #include "lang/lang_tables.h"
 #include "test_support.h"
 
 namespace movra::test {
 namespace {
-
-// Runs the decoder on the bytes; an empty object when python3 is missing.
-QJsonObject decode(const QByteArray& image, const QStringList& args) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) return {};
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("image.bin"));
-    QFile f(file);
-    f.open(QIODevice::WriteOnly);
-    f.write(image);
-    f.close();
-    QProcess p;
-    QStringList all = {QStringLiteral(MOVRA_SOURCE_DIR "/tests/consoleimage/spo_decode.py"), args.front(), file};
-    all += args.mid(1);
-    p.start(python, all);
-    p.waitForFinished(30000);
-    const QByteArray out = p.readAllStandardOutput();
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(out).object();
-}
-
-#define REQUIRE_DECODED(obj)                                             \
-    if ((obj).isEmpty()) GTEST_SKIP() << "python3 missing";              \
-    EXPECT_TRUE((obj)["errors"].toArray().isEmpty())                     \
-        << QJsonDocument((obj)["errors"].toArray()).toJson().toStdString()
 
 QJsonObject ref(int id, int gr, int inGr) {
     return {{"ID", id}, {"Gr", gr}, {"InGr", inGr}};
