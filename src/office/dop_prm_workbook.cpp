@@ -310,6 +310,17 @@ void readRefRow(const SheetRows& s, int r, TDopPrmSPOZur07& p, std::int32_t onBa
     p.NamePrm = s.text(r, 8);
 }
 
+// A parameter named in five columns from first on: name, ID, group, number
+// in group and symbol; an empty or bad group or number reads as onEmpty.
+void readParamCells(const SheetRows& s, int r, int first, std::int32_t onEmpty, QString& name, std::uint32_t& id,
+                    std::int32_t& group, std::int32_t& number, QString& sym) {
+    name = s.text(r, first);
+    id = s.id(r, first + 1);
+    group = s.num(r, first + 2, onEmpty);
+    number = s.num(r, first + 3, onEmpty);
+    sym = s.text(r, first + 4);
+}
+
 void readSheet(Sheet sheet, const SheetBlock& block) {
     ConsoleTables& t = consoleTables();
     const SheetRows s(block, sheet);
@@ -332,25 +343,13 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
     case UFSheet:
         readFixed(s, t.PrmUF_SPOZur07, [&](int r, TPrmGrnSPOZur07& p) {
             p.NameSearchPrm = s.text(r, 2);
-            p.NamePrm = s.text(r, 3);
-            p.ID = s.id(r, 4);
-            p.InGrp = s.num(r, 5, -1);
-            p.InOfGrp = s.num(r, 6, -1);
-            p.NameSym = s.text(r, 7);
+            readParamCells(s, r, 3, -1, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym);
         });
         break;
     case PlotterSheet:
         readFixed(s, t.MassPlotter, [&](int r, TPlotter07& p) {
-            p.NamePar = s.text(r, 3);
-            p.IDprm = s.id(r, 4);
-            p.InGrpPrm = s.num(r, 5, 0);
-            p.InOfGrpPrm = s.num(r, 6, 0);
-            p.SymNamePar = s.text(r, 7);
-            p.NameUst = s.text(r, 9);
-            p.IDust = s.id(r, 10);
-            p.InGrpUst = s.num(r, 11, 0);
-            p.InOfGrpUst = s.num(r, 12, 0);
-            p.SymNameUst = s.text(r, 13);
+            readParamCells(s, r, 3, 0, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
+            readParamCells(s, r, 9, 0, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
         });
         break;
     case LimitASUSheet:
@@ -358,11 +357,7 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
         for (int r = 2; r <= kReadRows; ++r) {
             if (s.empty(r, 1)) continue;
             TPrmDop_type p;
-            p.Name = s.text(r, 2);
-            p.ID = s.id(r, 3);
-            p.Gr = s.num(r, 4, -1);
-            p.InGr = s.num(r, 5, -1);
-            p.Sym = s.text(r, 6);
+            readParamCells(s, r, 2, -1, p.Name, p.ID, p.Gr, p.InGr, p.Sym);
             t.MassLimitPrmASU_z.push_back(p);
         }
         break;

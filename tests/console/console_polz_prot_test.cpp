@@ -495,12 +495,7 @@ QByteArray section(const QByteArray& file, const QByteArray& name) {
 }
 
 TEST_F(PolzProtTest, ApplyWritesBothProtocols) {
-    QTemporaryDir dir;
-    projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
-    const QString spo = dir.path() + QStringLiteral("/Pump_SPO.ini");
-    writeAll(spo, QByteArray());
-    ConsoleEditorState state;
-    state.takeCopiesAtShow();
+    ApplyTarget target;
 
     PolzProtASUPage asu(locks, box);
     PolzProtTMCPage tmc(locks, box);
@@ -521,10 +516,10 @@ TEST_F(PolzProtTest, ApplyWritesBothProtocols) {
     tmc.exchange.group.setValue(3);
     tmc.exchange.number.setValue(2);
     tmc.assignSetting(ProtSetting::Speed);
-    EXPECT_TRUE(state.Timer1Timer());
-    state.Apply();
+    EXPECT_TRUE(target.state.Timer1Timer());
+    target.state.Apply();
 
-    const QByteArray file = readAll(spo);
+    const QByteArray file = readAll(target.spo);
     EXPECT_EQ(section(file, "NastrPolzProtASU"),
               "[NastrPolzProtASU]\r\ncountPrmIsxProt=2\r\nPrmAdr_ID=301\r\nPrmAdr_Gr=3\r\nPrmAdr_InGr=1\r\n"
               "PrmSpeed_ID=0\r\nPrmSpeed_Gr=-1\r\nPrmSpeed_InGr=-1\r\nPrmStopByte_ID=0\r\nPrmStopByte_Gr=-1\r\n"
@@ -538,7 +533,7 @@ TEST_F(PolzProtTest, ApplyWritesBothProtocols) {
     EXPECT_EQ(section(file, "MassPolzProtTMC"),
               "[MassPolzProtTMC]\r\ncountPrmIsxProt=1\r\nPrmIst_ID_0=0\r\nPrmIst_Gr_0=2\r\nPrmIst_InGr_0=3\r\n"
               "PrmValue_ID_0=0\r\nPrmValue_Gr_0=3\r\nPrmValue_InGr_0=2\r\n");
-    EXPECT_FALSE(state.Timer1Timer());
+    EXPECT_FALSE(target.state.Timer1Timer());
 }
 
 }  // namespace

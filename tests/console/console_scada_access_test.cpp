@@ -6,6 +6,7 @@
 #include "console/console_scada_access.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
+#include "console_fixture.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -20,12 +21,7 @@ QStringList texts(std::initializer_list<const char16_t*> xs) {
 }
 
 TParam param(const char* name, const char16_t* full, int group, int number, std::int32_t id, std::uint32_t flags) {
-    TParam p;
-    p.Name = QString::fromLatin1(name);
-    p.FullName = QString::fromUtf16(full);
-    p.IDGR = std::uint8_t(group);
-    p.IDPRM = std::uint8_t(number);
-    p.ID = id;
+    TParam p = tableParam(name, full, id, group, number);
     p.FLGPRM = flags;
     p.UNITRAZM = 1;
     return p;

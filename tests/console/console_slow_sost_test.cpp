@@ -363,12 +363,7 @@ TEST_F(SlowSostTest, StateNamesOfTwoWords) {
 // What Apply writes for the words built on the page, against the file layout:
 // CP1251, CR LF, the words' keys in order, masks in decimal.
 TEST_F(SlowSostTest, ApplyWritesBothSections) {
-    QTemporaryDir dir;
-    projectFileState().ProjectPath = dir.path() + QStringLiteral("/Pump.pjk");
-    const QString spo = dir.path() + QStringLiteral("/Pump_SPO.ini");
-    writeAll(spo, QByteArray());
-    ConsoleEditorState state;
-    state.takeCopiesAtShow();
+    ApplyTarget target;
 
     fill();
     page.ButtonSDefClick();
@@ -381,9 +376,9 @@ TEST_F(SlowSostTest, ApplyWritesBothSections) {
     page.maskGrid().setRow(2);
     page.StrGrid_RashSostSetEditText(2, 1, QStringLiteral("1fffF"));
     page.StrGrid_RashSostSetEditText(2, 3, QStringLiteral("All"));
-    state.Apply();
+    target.state.Apply();
 
-    const QByteArray file = readAll(spo);
+    const QByteArray file = readAll(target.spo);
     const qsizetype from = file.indexOf("[SlowSostSU]");
     const qsizetype to = file.indexOf("[YesReadFileUsr]");
     ASSERT_GE(from, 0);

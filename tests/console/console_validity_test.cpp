@@ -37,16 +37,6 @@ TTrend_type event(int id, int kind, std::vector<TPrm_type> prms) {
     return e;
 }
 
-template <typename Row>
-void special(Row& r, const QString& label, std::uint32_t id, int gr, int num, const char* sym, const char16_t* name) {
-    r.NameSearchPrm = label;
-    r.ID = id;
-    r.InGrp = gr;
-    r.InOfGrp = num;
-    r.NameSym = QString::fromLatin1(sym);
-    r.NamePrm = QString::fromUtf16(name);
-}
-
 ConsoleTables& T() { return consoleTables(); }
 
 // The page header, the ten blanks after a checked page and the line break.
@@ -79,10 +69,10 @@ protected:
                             // A record without a Base ID: the unset ID 0 must not resolve to it.
                             tableParam("Fz2", u"Частота задания (ст.)", 0, 2, 1)};
         for (int i = 0; i < kDopPrmCount; ++i)
-            special(T().DopPrmSPOZur07[std::size_t(i)], QStringLiteral("S%1").arg(i), 5, 1, 1, "Ia", u"Ток фазы A");
-        for (auto& r : T().ErrGPrmSPOZur07) special(r, QStringLiteral("E"), 6, 1, 2, "Ub", u"Напряжение");
-        for (auto& r : T().PuskGPrmSPOZur07) special(r, QStringLiteral("P"), 6, 1, 2, "Ub", u"Напряжение");
-        for (auto& r : T().PrmUF_SPOZur07) special(r, QStringLiteral("U"), 7, 2, 0, "Fz", u"Частота задания");
+            paramRow(T().DopPrmSPOZur07[std::size_t(i)], QStringLiteral("S%1").arg(i), 5, 1, 1, "Ia", u"Ток фазы A");
+        for (auto& r : T().ErrGPrmSPOZur07) paramRow(r, QStringLiteral("E"), 6, 1, 2, "Ub", u"Напряжение");
+        for (auto& r : T().PuskGPrmSPOZur07) paramRow(r, QStringLiteral("P"), 6, 1, 2, "Ub", u"Напряжение");
+        for (auto& r : T().PrmUF_SPOZur07) paramRow(r, QStringLiteral("U"), 7, 2, 0, "Fz", u"Частота задания");
         for (TPlotter07& p : T().MassPlotter)
             p = {QStringLiteral(u"Ток фазы A"), QStringLiteral(u"Частота задания"), 5, 7, 1, 1, 2, 0,
                  QStringLiteral("Ia"), QStringLiteral("Fz")};
@@ -162,13 +152,13 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
          nullptr, u"\n\r\n\rНесоответствие {kw} в параметрах трендов: \n\r12,\n\r"},
         {"event parameter without column name", -1, [] { T().MassTrend_type[1].MassAdrPrm[1].NamCool = QStringLiteral("  "); },
          nullptr, u"Нет наименований столбцов  в трендах : \n\r12, \n\r"},
-        {"special parameter gone", -1, [] { special(T().DopPrmSPOZur07[2], QStringLiteral("S2"), 77, 9, 9, "Ia", u"Ток фазы A"); },
+        {"special parameter gone", -1, [] { paramRow(T().DopPrmSPOZur07[2], QStringLiteral("S2"), 77, 9, 9, "Ia", u"Ток фазы A"); },
          u"Специальные", u"Отсутствие {kw} параметров: \n\rS2,"},
         {"special parameter renamed", -1, [] { T().DopPrmSPOZur07[0].NamePrm = QStringLiteral("Old"); },
          u"Специальные", u"Несоответствие {kw} в параметрах:\n\rS0,\n\r"},
         {"special parameter without symbol", -1, [] { T().DopPrmSPOZur07[44].NameSym.clear(); }, u"Специальные",
          u"Отсутствие {kw} параметров:\n\rS44,\n\r"},
-        {"alarm journal row unset", -1, [] { special(T().ErrGPrmSPOZur07[3], QStringLiteral("E3"), 0, -1, -1, "", u""); },
+        {"alarm journal row unset", -1, [] { paramRow(T().ErrGPrmSPOZur07[3], QStringLiteral("E3"), 0, -1, -1, "", u""); },
          u"Авар.журналы", u"Отсутствие {kw} параметров: \n\rE3,"},
         // ID 0 does not resolve although the second parameter is found by its pair.
         {"start journal row with ID 0", 1, [] { T().PuskGPrmSPOZur07[5].ID = 0; }, u"Пуск.журналы",

@@ -23,12 +23,7 @@ class ConsoleDopPrmPagesTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
-        TParam a;
-        a.Name = QStringLiteral("Fout");
-        a.FullName = QStringLiteral(u"Выходная частота");
-        a.ID = 201;
-        a.IDGR = 2;
-        a.IDPRM = 3;
+        const TParam a = tableParam("Fout", u"Выходная частота", 201, 2, 3);
         model().TblParam = {a};
         auto& e = consoleTables().ErrGPrmSPOZur07[1];
         e.InGrp = 2;

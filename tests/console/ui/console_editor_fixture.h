@@ -4,9 +4,11 @@
 // editor's widgets found by their object names.
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "../console_fixture.h"
+#include "compiler/netlist_events.h"
 #include "console/ui/console_editor_window.h"
 #include "test_support.h"
 
@@ -18,6 +20,25 @@ inline void resetConsoleProject(const QTemporaryDir& folder) {
     resetConsoleState();
     model().ProjectNastr.YesSPO_Zuro07 = 1;
     projectFileState().ProjectPath = folder.path() + QStringLiteral("/Pump.pjk");
+}
+
+// A console of version 1 over one parameter and one event net: the word
+// "Word" at address 300, with a value of each text.
+inline void setOneEventWord(const QStringList& values) {
+    model().ProjectNastr.VerForZuro07 = 1;
+    model().TblParam.resize(1);
+    resetEventTables();
+    TEventNet w;
+    w.EventText = QStringLiteral("Word");
+    w.EventPrmAdr = 300;
+    for (const QString& v : values) {
+        TREvt e;
+        e.ValueText = v;
+        w.MassValue.push_back(e);
+    }
+    TGGEventNet g;
+    g.MassGrEvent = {w};
+    eventTables().MassGEventNet = {g};
 }
 
 // The editor is made before SetUp: a test's SetUp calls resetConsoleProject()

@@ -29,12 +29,7 @@ protected:
     void SetUp() override {
         resetConsoleProject();
         resetEventTables();
-        TParam a;
-        a.Name = QStringLiteral("I");
-        a.FullName = QStringLiteral(u"Ток статора");
-        a.ID = 53;
-        a.IDGR = 5;
-        a.IDPRM = 3;
+        const TParam a = tableParam("I", u"Ток статора", 53, 5, 3);
         model().TblParam = {a};
         auto& list = consoleTables().MassTrend_type;
         for (int i = 0; i < 3; ++i) {
@@ -166,13 +161,7 @@ TEST_F(ConsoleEventPageUiTest, BothSearchPanels) {
 // shown sub-page's grid; on the recorder page a second press takes the
 // setpoint grid, a third the parameter grid again.
 TEST_F(ConsoleEventPageUiTest, DopPrmSearchTakesTheSelectedRowOfTheShownGrid) {
-    TParam b;
-    b.Name = QStringLiteral("Inom");
-    b.FullName = QStringLiteral(u"Ном. ток двигателя");
-    b.ID = 70;
-    b.IDGR = 7;
-    b.IDPRM = 1;
-    model().TblParam.push_back(b);
+    model().TblParam.push_back(tableParam("Inom", u"Ном. ток двигателя", 70, 7, 1));
     consoleTables().DopPrmSPOZur07[2].NameSearchPrm = QStringLiteral(u"двигателя");
     window.show();
     window.PageControl1()->setCurrentWidget(window.page(QStringLiteral("TabSheet_DopPrm")));

@@ -31,12 +31,7 @@ protected:
     }
     void TearDown() override { consoleAccessHooks() = {}; }
     static TParam param(const char* name, const char16_t* full, int group, int number, std::int32_t id) {
-        TParam p;
-        p.Name = QString::fromLatin1(name);
-        p.FullName = QString::fromUtf16(full);
-        p.IDGR = std::uint8_t(group);
-        p.IDPRM = std::uint8_t(number);
-        p.ID = id;
+        TParam p = tableParam(name, full, id, group, number);
         p.FLGPRM = 1;
         return p;
     }

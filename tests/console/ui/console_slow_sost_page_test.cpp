@@ -24,12 +24,7 @@ class ConsoleSlowSostPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
-        TParam a;
-        a.Name = QStringLiteral("Stat1");
-        a.FullName = QStringLiteral(u"Слово состояния 1");
-        a.ID = 101;
-        a.IDGR = 1;
-        a.IDPRM = 21;
+        const TParam a = tableParam("Stat1", u"Слово состояния 1", 101, 1, 21);
         model().TblParam = {a};
         TStructSlowSost w;
         w.IDGr = 1;

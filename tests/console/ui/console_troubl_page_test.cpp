@@ -29,19 +29,7 @@ class ConsoleTroublPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
-        model().ProjectNastr.VerForZuro07 = 1;
-        model().TblParam.resize(1);
-        resetEventTables();
-        TEventNet w;
-        w.EventText = QStringLiteral("Word");
-        w.EventPrmAdr = 300;
-        TREvt a, b;
-        a.ValueText = QStringLiteral("A");
-        b.ValueText = QStringLiteral("B");
-        w.MassValue = {a, b};
-        TGGEventNet g;
-        g.MassGrEvent = {w};
-        eventTables().MassGEventNet = {g};
+        setOneEventWord({QStringLiteral("A"), QStringLiteral("B")});
         auto& t = consoleTables();
         t.DlNameWind = 5;
         t.DlHelpWind = 600;

@@ -16,13 +16,7 @@ class ConsoleUFPlotterPageTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
-        TParam a;
-        a.Name = QStringLiteral("Inom");
-        a.FullName = QStringLiteral(u"Номинальный ток");
-        a.ID = 301;
-        a.IDGR = 3;
-        a.IDPRM = 1;
-        model().TblParam = {a};
+        model().TblParam = {tableParam("Inom", u"Номинальный ток", 301, 3, 1)};
     }
 };
 

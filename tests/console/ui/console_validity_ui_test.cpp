@@ -12,16 +12,6 @@
 namespace movra::test {
 namespace {
 
-template <typename Row>
-void row(Row& r, const char16_t* label, std::uint32_t id, int gr, int num, const char* sym, const char16_t* name) {
-    r.NameSearchPrm = QString::fromUtf16(label);
-    r.ID = id;
-    r.InGrp = gr;
-    r.InOfGrp = num;
-    r.NameSym = QString::fromLatin1(sym);
-    r.NamePrm = QString::fromUtf16(name);
-}
-
 class ConsoleValidityUiTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
@@ -30,10 +20,10 @@ protected:
         model().TblParam = {tableParam("Ia", u"Ток фазы A", 5, 1, 1), tableParam("Fz", u"Частота задания", 7, 2, 0)};
         ConsoleTables& t = consoleTables();
         t.FiltrMexSPO = 0;  // every mechanism off: the journal, U/f and recorder sub-pages are hidden
-        for (auto& r : t.DopPrmSPOZur07) row(r, u"Спец", 5, 1, 1, "Ia", u"Ток фазы A");
-        for (auto& r : t.ErrGPrmSPOZur07) row(r, u"Авар", 5, 1, 1, "Ia", u"Ток фазы A");
-        for (auto& r : t.PuskGPrmSPOZur07) row(r, u"Пуск", 5, 1, 1, "Ia", u"Ток фазы A");
-        for (auto& r : t.PrmUF_SPOZur07) row(r, u"UF", 7, 2, 0, "Fz", u"Частота задания");
+        for (auto& r : t.DopPrmSPOZur07) paramRow(r, QStringLiteral(u"Спец"), 5, 1, 1, "Ia", u"Ток фазы A");
+        for (auto& r : t.ErrGPrmSPOZur07) paramRow(r, QStringLiteral(u"Авар"), 5, 1, 1, "Ia", u"Ток фазы A");
+        for (auto& r : t.PuskGPrmSPOZur07) paramRow(r, QStringLiteral(u"Пуск"), 5, 1, 1, "Ia", u"Ток фазы A");
+        for (auto& r : t.PrmUF_SPOZur07) paramRow(r, QStringLiteral(u"UF"), 7, 2, 0, "Fz", u"Частота задания");
         for (TPlotter07& p : t.MassPlotter)
             p = {QStringLiteral(u"Ток фазы A"), QStringLiteral(u"Частота задания"), 5, 7, 1, 1, 2, 0,
                  QStringLiteral("Ia"), QStringLiteral("Fz")};

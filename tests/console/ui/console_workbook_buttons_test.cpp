@@ -23,18 +23,7 @@ class ConsoleWorkbookButtonsTest : public ConsoleEditorTest {
 protected:
     void SetUp() override {
         resetConsoleProject();
-        model().ProjectNastr.VerForZuro07 = 1;
-        model().TblParam.resize(1);
-        resetEventTables();
-        TEventNet w;
-        w.EventText = QStringLiteral("Word");
-        w.EventPrmAdr = 300;
-        TREvt a;
-        a.ValueText = QStringLiteral("A");
-        w.MassValue = {a};
-        TGGEventNet g;
-        g.MassGrEvent = {w};
-        eventTables().MassGEventNet = {g};
+        setOneEventWord({QStringLiteral("A")});
     }
     void TearDown() override { consoleWorkbookHooks() = {}; }
     QAbstractButton* button(const char* name) {

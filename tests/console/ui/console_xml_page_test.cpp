@@ -24,13 +24,7 @@ protected:
         resetConsoleProject();
         autoadapt() = {};
         dinamogr() = {};
-        TParam a;
-        a.Name = QStringLiteral("Fout");
-        a.FullName = QStringLiteral(u"Выходная частота");
-        a.ID = 201;
-        a.IDGR = 2;
-        a.IDPRM = 3;
-        model().TblParam = {a};
+        model().TblParam = {tableParam("Fout", u"Выходная частота", 201, 2, 3)};
         TTrend_type e;
         e.ID = 42;
         e.Typ = 10;
