@@ -23,6 +23,23 @@ QStringList plotHeads(const QString& half) {
             QStringLiteral("Sym ") + half};
 }
 
+// A reference row as the U/f and recorder grids show it: number, purpose,
+// name, ID, group, number in the group and symbol.
+QStringList refRowTexts(int r, const QString& purpose, const QString& name, std::uint32_t id, std::int32_t group,
+                        std::int32_t inGroup, const QString& sym) {
+    return {QString::number(r), purpose, name, QString::number(id), refCellText(group), refCellText(inGroup), sym};
+}
+
+// The same row read back, from the name column on.
+void readRefRow(const ConsoleGridModel& grid, int r, QString& name, std::uint32_t& id, std::int32_t& group,
+                std::int32_t& inGroup, QString& sym) {
+    name = grid.cell(r, 2);
+    id = grid.cellId(r, 3, 0);
+    group = grid.cellInt(r, 4, -1);
+    inGroup = grid.cellInt(r, 5, -1);
+    sym = grid.cell(r, 6);
+}
+
 }  // namespace
 
 QString plotterPrmPurpose(int pair) {
@@ -64,8 +81,7 @@ void RefrPrmUF(ConsoleGridModel& grid) {
     if (grid.rowCount() <= kPrmUFCount) grid.setRowCount(kPrmUFCount + 1);
     for (int r = 1; r <= kPrmUFCount; ++r) {
         const TPrmGrnSPOZur07& p = uf[std::size_t(r - 1)];
-        grid.setRowTexts(r, {QString::number(r), p.NameSearchPrm, p.NamePrm, QString::number(p.ID),
-                             refCellText(p.InGrp), refCellText(p.InOfGrp), p.NameSym});
+        grid.setRowTexts(r, refRowTexts(r, p.NameSearchPrm, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym));
     }
 }
 
@@ -75,10 +91,10 @@ void RefrPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust) {
         if (g->rowCount() <= kPlotterCount) g->setRowCount(kPlotterCount + 1);
     for (int r = 1; r <= kPlotterCount; ++r) {
         const TPlotter07& p = plot[std::size_t(r - 1)];
-        prm.setRowTexts(r, {QString::number(r), plotterPrmPurpose(r - 1), p.NamePar, QString::number(p.IDprm),
-                            refCellText(p.InGrpPrm), refCellText(p.InOfGrpPrm), p.SymNamePar});
-        ust.setRowTexts(r, {QString::number(r), plotterUstPurpose(), p.NameUst, QString::number(p.IDust),
-                            refCellText(p.InGrpUst), refCellText(p.InOfGrpUst), p.SymNameUst});
+        prm.setRowTexts(r, refRowTexts(r, plotterPrmPurpose(r - 1), p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm,
+                                       p.SymNamePar));
+        ust.setRowTexts(r, refRowTexts(r, plotterUstPurpose(), p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst,
+                                       p.SymNameUst));
     }
 }
 
@@ -86,26 +102,14 @@ void GridRowToPrmUF(const ConsoleGridModel& grid, int r) {
     if (r < 1 || r > kPrmUFCount) return;
     TPrmGrnSPOZur07& p = consoleTables().PrmUF_SPOZur07[std::size_t(r - 1)];
     p.NameSearchPrm = grid.cell(r, 1);
-    p.NamePrm = grid.cell(r, 2);
-    p.ID = grid.cellId(r, 3, 0);
-    p.InGrp = grid.cellInt(r, 4, -1);
-    p.InOfGrp = grid.cellInt(r, 5, -1);
-    p.NameSym = grid.cell(r, 6);
+    readRefRow(grid, r, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym);
 }
 
 void GridRowToPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust, int r) {
     if (r < 1 || r > kPlotterCount) return;
     TPlotter07& p = consoleTables().MassPlotter[std::size_t(r - 1)];
-    p.NamePar = prm.cell(r, 2);
-    p.IDprm = prm.cellId(r, 3, 0);
-    p.InGrpPrm = prm.cellInt(r, 4, -1);
-    p.InOfGrpPrm = prm.cellInt(r, 5, -1);
-    p.SymNamePar = prm.cell(r, 6);
-    p.NameUst = ust.cell(r, 2);
-    p.IDust = ust.cellId(r, 3, 0);
-    p.InGrpUst = ust.cellInt(r, 4, -1);
-    p.InOfGrpUst = ust.cellInt(r, 5, -1);
-    p.SymNameUst = ust.cell(r, 6);
+    readRefRow(prm, r, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
+    readRefRow(ust, r, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
     RefrPlotter(prm, ust);
 }
 

@@ -1,6 +1,7 @@
 #include "console/console_workbooks.h"
 
 #include "console/console_events.h"
+#include "console/console_hook.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "platform/dialogs.h"
@@ -34,10 +35,6 @@ ConsoleWorkbookRead runImport(const std::function<ConsoleWorkbookRead(const QStr
     return hook ? hook(file) : ConsoleWorkbookRead::NotFound;
 }
 
-void run(const std::function<void()>& hook) {
-    if (hook) hook();
-}
-
 }  // namespace
 
 QString trendListWorkbookFile() { return inProjectFolder(u"SpisTrend.xlsx"); }
@@ -52,9 +49,9 @@ QString workbookFormatText() {
     return QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!");
 }
 
-void exportTrendListWorkbook() { run(consoleWorkbookHooks().exportTrendList); }
-void exportTroublWorkbook() { run(consoleWorkbookHooks().exportTroubl); }
-void exportDostupASUWorkbook() { run(consoleWorkbookHooks().exportDostupASU); }
+void exportTrendListWorkbook() { runHook(consoleWorkbookHooks().exportTrendList); }
+void exportTroublWorkbook() { runHook(consoleWorkbookHooks().exportTroubl); }
+void exportDostupASUWorkbook() { runHook(consoleWorkbookHooks().exportDostupASU); }
 
 void importTrendListWorkbook(const QString& caption) {
     const QString file = trendListWorkbookFile();

@@ -74,22 +74,19 @@ void addWorkbookButtons(ConsoleEditorWindow& w) {
 void refillAfterImport(ConsoleEditorWindow& w) {
     ConsoleEditorState& st = w.state();
     const ConsoleEditorPageHooks& h = w.hooks();
-    const auto run = [](const std::function<void()>& hook) {
-        if (hook) hook();
-    };
     st.filling.setAll(true);
     try {
-        run(h.fillEventPage);
-        run(h.fillLimitASUGrid);
-        run(h.fillElectrContents);
-        run(h.fillXMLContents);
+        runHook(h.fillEventPage);
+        runHook(h.fillLimitASUGrid);
+        runHook(h.fillElectrContents);
+        runHook(h.fillXMLContents);
         st.ElectrChecksUpdating = true;
-        run(h.fillElectrJournalBoxes);
+        runHook(h.fillElectrJournalBoxes);
         st.ElectrChecksUpdating = false;
-        run(h.fillDopPrmContents);
-        run(h.fillUFPlotterContents);
-        run(h.fillPolzProt);
-        run(h.showCurrentRows);
+        runHook(h.fillDopPrmContents);
+        runHook(h.fillUFPlotterContents);
+        runHook(h.fillPolzProt);
+        runHook(h.showCurrentRows);
     } catch (...) {
         // As at showing: the rest of the refill is skipped without a word.
     }
@@ -97,7 +94,7 @@ void refillAfterImport(ConsoleEditorWindow& w) {
     st.filling.setAll(false);
     // The boxes show the imported mask as it is (as after Cancel).
     w.setMechanismBoxes(consoleTables().FiltrMexSPO);
-    run(h.afterImport);
+    runHook(h.afterImport);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "console/console_editor_state.h"
+#include "console/console_hook.h"
 #include "console/console_validity.h"
 
 class QCheckBox;
@@ -136,9 +137,6 @@ private:
     void buildPages();
     void buildMechanismGroup(QWidget* page);
     bool showValidityPage(const ValidityPage& page);
-    void runHook(const std::function<void()>& hook) const {
-        if (hook) hook();
-    }
 
     ConsoleEditorState state_;
     ConsoleEditorPageHooks hooks_;

@@ -105,6 +105,17 @@ QGroupBox* PolzProtPageBase::makePicker(PolzProtPicker& model, const QString& ti
     return box;
 }
 
+QGroupBox* PolzProtPageBase::makeGridGroup(ConsoleGridModel& grid, const QString& title, const char* groupName,
+                                           const char* gridName, std::vector<int> multiples) {
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(QString::fromLatin1(groupName));
+    auto* l = new QVBoxLayout(box);
+    view_ = new ConsoleGridView(grid, QString::fromLatin1(gridName), box);
+    view_->setColumnMultiples(std::move(multiples));
+    l->addWidget(view_);
+    return box;
+}
+
 QWidget* PolzProtPageBase::makeSettingsRow(const std::array<const char*, 8>& names,
                                            const std::array<const char16_t*, 4>& captions,
                                            std::array<QString, 4>& texts) {
@@ -171,13 +182,9 @@ PolzProtASUPageView::PolzProtASUPageView(ConsoleFillingFlags& locks, std::functi
     v->addWidget(makeSettingsRow({"Label10", "Label11", "Label25", "Label26", "Label36", "Label37", "Label16", "Label21"},
                                  {u"Адрес:", u"Скорость:", u"Cтоп биты", u"Ед.измер."}, page_.settingLabels));
 
-    auto* list = new QGroupBox(QStringLiteral(u"Список параметров источника"), this);
-    list->setObjectName(QStringLiteral("GroupBoxIst"));
-    auto* lv = new QVBoxLayout(list);
-    view_ = new ConsoleGridView(page_.grid, QStringLiteral("StringGrid5"), list);
-    view_->setColumnMultiples({1, 8, 3});
-    lv->addWidget(view_);
-    v->addWidget(list, 1);
+    v->addWidget(makeGridGroup(page_.grid, QStringLiteral(u"Список параметров источника"), "GroupBoxIst", "StringGrid5",
+                               {1, 8, 3}),
+                 1);
 
     auto* lower = new QHBoxLayout;
     QGroupBox* src = makePicker(page_.source, QStringLiteral(u"Источник"), "GrBoxIst",
@@ -216,13 +223,9 @@ PolzProtTMCPageView::PolzProtTMCPageView(ConsoleFillingFlags& locks, std::functi
     v->addWidget(makeSettingsRow({"Label18", "Label19", "Label39", "Label41", "Label40", "Label42", "Label43", "Label44"},
                                  {u"Адрес", u"Скорость:", u"Cтоп биты:", u"Ед.измер.:"}, page_.settingLabels));
 
-    auto* list = new QGroupBox(QStringLiteral(u"Структура протокола ТМС"), this);
-    list->setObjectName(QStringLiteral("GroupBox40"));
-    auto* lv = new QVBoxLayout(list);
-    view_ = new ConsoleGridView(page_.grid, QStringLiteral("StringGridTMC"), list);
-    view_->setColumnMultiples({1, 6, 3, 6, 3});
-    lv->addWidget(view_);
-    v->addWidget(list, 1);
+    v->addWidget(makeGridGroup(page_.grid, QStringLiteral(u"Структура протокола ТМС"), "GroupBox40", "StringGridTMC",
+                               {1, 6, 3, 6, 3}),
+                 1);
 
     auto* lower = new QHBoxLayout;
     auto* zuro = new QGroupBox(QStringLiteral(u"Параметр Зуро"), this);

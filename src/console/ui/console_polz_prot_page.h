@@ -56,6 +56,9 @@ protected:
     }
     QGroupBox* makePicker(PolzProtPicker& model, const QString& title, const char* groupName,
                           const std::array<const char*, 6>& names);
+    // The page's grid in a titled group box; view_ becomes its view.
+    QGroupBox* makeGridGroup(ConsoleGridModel& grid, const QString& title, const char* groupName, const char* gridName,
+                             std::vector<int> multiples);
     QWidget* makeSettingsRow(const std::array<const char*, 8>& names, const std::array<const char16_t*, 4>& captions,
                              std::array<QString, 4>& texts);
     virtual void settingLabelClicked(ProtSetting s) = 0;

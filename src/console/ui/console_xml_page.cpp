@@ -92,13 +92,20 @@ void oneColumnHead(ConsoleGridModel& g, const char16_t* head) {
     g.setRowTexts(0, {QStringLiteral(u"№"), QString::fromUtf16(head)});
 }
 
+// The list of algorithms on the left of the calculation and decoding pages,
+// a QGridLayout put on the host; the layout is returned for the rest.
+QGridLayout* algorithmListLayout(QWidget* host, ConsoleGridModel* model, const QString& gridName) {
+    auto* l = new QGridLayout(host);
+    auto* list = gridGroup(host, u"Список актуальных алгоритмов", model, gridName);
+    list->layout()->addWidget(buttons(list, {u"Добавить", u"Редактировать", u"Удалить"}));
+    l->addWidget(list, 0, 0, 2, 1);
+    return l;
+}
+
 // "Вычисляемые параметры": a list of algorithms, the choice among the fixed
 // ones and their inputs. Nothing here is stored.
 void buildCalcPage(QWidget* host, SpareGrids& m) {
-    auto* l = new QGridLayout(host);
-    auto* list = gridGroup(host, u"Список актуальных алгоритмов", &m.calcAlg, QStringLiteral("StGridCalc1"));
-    list->layout()->addWidget(buttons(list, {u"Добавить", u"Редактировать", u"Удалить"}));
-    l->addWidget(list, 0, 0, 2, 1);
+    QGridLayout* l = algorithmListLayout(host, &m.calcAlg, QStringLiteral("StGridCalc1"));
     auto* choice = new QGroupBox(QStringLiteral(u"Выбор алгоритма"), host);
     auto* cl = new QVBoxLayout(choice);
     auto* algs = new QComboBox(choice);
@@ -130,10 +137,7 @@ void buildCalcPage(QWidget* host, SpareGrids& m) {
 
 // "Спец.расшифровка событий": the same kind of layout for a special decoding.
 void buildDecodingPage(QWidget* host, SpareGrids& m) {
-    auto* l = new QGridLayout(host);
-    auto* list = gridGroup(host, u"Список актуальных алгоритмов", &m.decAlg, QStringLiteral("StGridDec1"));
-    list->layout()->addWidget(buttons(list, {u"Добавить", u"Редактировать", u"Удалить"}));
-    l->addWidget(list, 0, 0, 2, 1);
+    QGridLayout* l = algorithmListLayout(host, &m.decAlg, QStringLiteral("StGridDec1"));
     auto* setup = new QGroupBox(QStringLiteral(u"Настройка расшифровки"), host);
     auto* sl = new QGridLayout(setup);
     sl->addWidget(new QLabel(QStringLiteral(u"Выбор параметра"), setup), 0, 0);
