@@ -1,7 +1,7 @@
 #include "console/console_workbooks.h"
 
 #include "console/console_events.h"
-#include "console/console_hook.h"
+#include "platform/hook_list.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "platform/dialogs.h"

@@ -31,10 +31,6 @@ bool tcpLink() {
     return t == 1 || t == 2;
 }
 
-void logProtocol(const QString& text, const QString& kind) {
-    if (shellServices().LogExchange) shellServices().LogExchange(kind, text);
-}
-
 // The base reader's end handler: the bases and the rescale from a complete
 // table only.
 void baseReaderEnded(TThread_ReadBase& t) {

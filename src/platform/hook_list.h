@@ -33,6 +33,11 @@ HookEntry optionalHook(const char* name, const std::function<F>& f) {
     return {name, static_cast<bool>(f), true};
 }
 
+// Runs a void hook when it is set.
+inline void runHook(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
 // "owner.name" of every required hook of the list that is unset, in list order.
 QStringList unsetRequiredHooks(const QString& owner, const HookList& list);
 

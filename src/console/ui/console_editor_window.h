@@ -11,7 +11,7 @@
 #include <map>
 
 #include "console/console_editor_state.h"
-#include "console/console_hook.h"
+#include "platform/hook_list.h"
 #include "console/console_validity.h"
 
 class QCheckBox;
