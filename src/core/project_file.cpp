@@ -419,7 +419,8 @@ bool requireProjectWindow(const ProjectWindowSelection* window) {
 bool AddMemberFile(const ProjectWindowSelection* window) {
     if (!requireProjectWindow(window)) return false;
     auto& st = projectFileState();
-    const QString file = dialogs().openFileName(QString(), projectsDir(), st.MemberFilter);
+    // Members live next to the project file: the dialog starts there.
+    const QString file = dialogs().openFileName(QString(), projectFolder(), st.MemberFilter);
     if (file.isEmpty()) return false;
     const QString ext = fileExt(file);
     static const QStringList kAccepted = {QStringLiteral(".net"), QStringLiteral(".txt"), QStringLiteral(".TXT"),

@@ -62,8 +62,8 @@ void readLengths(const IniFile& ini, TProjectNastr& n) {
     readLength(ini, "LengthHelp", {&n.LengthHelp});
 }
 
-// The two readers of [Nastr] differ in three points: only the settings table
-// reads YesPoliLang, only it keeps CodAdrShbln when the key is missing, and
+// The two readers of [Nastr] differ in two points: only the settings table
+// keeps CodAdrShbln when the key is missing, and
 // the order of IndexProj against the VerForZuro07 key (whichever comes later
 // decides VerForZuro07). Every other key is read alike.
 enum class NastrReader { Table, Loader };
@@ -72,7 +72,9 @@ void readNastr(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     const bool table = reader == NastrReader::Table;
     readLengths(ini, n);
     readClearedFlag(ini, "YesMessPult", n.YesMessPult);
-    if (table) readKeptFlag(ini, "YesPoliLang", n.YesPoliLang);
+    // Both read it: an opened multilingual project must stay multilingual,
+    // or its build silently makes the single-language image.
+    readKeptFlag(ini, "YesPoliLang", n.YesPoliLang);
     readKeptFlag(ini, "YesUnicod", n.YesUnicod);
     readKeptFlag(ini, "YesBaseID", n.YesBaseID);
     readKeptFlag(ini, "YesAddAttr", n.YesAddAttr);

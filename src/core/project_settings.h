@@ -62,7 +62,7 @@ QString projectIniPath();
 // VerForZuro07). Nothing for an empty path or a missing file.
 void ReadNastr(const QString& projectPath);
 // ReadProjectIni: [Nastr] in the loader's order (the VerForZuro07 key wins over
-// IndexProj; YesPoliLang is not read), then [SpezPrm] and [PrmVelmar].
+// IndexProj), then [SpezPrm] and [PrmVelmar].
 void ReadProjectIni();
 void ReadProjectIni(const QString& projectPath);
 // ReadFileDataIni: [FileData] into MassFileGrafPrm and CurrIndexFile.

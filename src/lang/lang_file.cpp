@@ -99,6 +99,23 @@ std::vector<QString> readRun(LangReader& rd, std::int32_t n) {
     return v;
 }
 
+// A stored translation is found again by the source text it was made for. A
+// blank source text says nothing about which item it was: it matches none,
+// or one translation would go to every item whose source is blank.
+bool blankKey(const QString& text) { return text.trimmed().isEmpty(); }
+template <class Number>
+bool blankKey(const QPair<Number, QString>& key) { return blankKey(key.second); }
+bool blankKey(const QPair<QString, QString>& key) { return blankKey(key.first) && blankKey(key.second); }
+
+template <class Key>
+void addKeyed(FirstIndex<Key>& index, const Key& key, int i) {
+    if (!blankKey(key)) index.add(key, i);
+}
+template <class Key>
+int findKeyed(const FirstIndex<Key>& index, const Key& key) {
+    return blankKey(key) ? -1 : index.find(key);
+}
+
 }  // namespace
 
 bool isValidLangAbbrev(const QString& a) {
@@ -394,8 +411,8 @@ void mergeLangRow(const TListLang& s, int row) {
         FirstIndex<QPair<int, QString>> byName, byHelp;
         if (translate)
             for (std::size_t k = 0; k < s.PrmUni.size(); ++k) {
-                byName.add({s.PrmUni[k].IDGR, textAt(s.PrmNameSrc, std::int64_t(k))}, int(k));
-                byHelp.add({s.PrmUni[k].IDGR, textAt(s.PrmHelpSrc, std::int64_t(k))}, int(k));
+                addKeyed(byName, {s.PrmUni[k].IDGR, textAt(s.PrmNameSrc, std::int64_t(k))}, int(k));
+                addKeyed(byHelp, {s.PrmUni[k].IDGR, textAt(s.PrmHelpSrc, std::int64_t(k))}, int(k));
             }
         const std::size_t n = upTo(m.TblParam.size(), r.CountPrm);
         for (std::size_t i = 0; i < n; ++i) {
@@ -408,8 +425,8 @@ void mergeLangRow(const TListLang& s, int row) {
             if (!translate) continue;
             u.FullName.clear();
             u.OFSHLP.clear();
-            if (const int k = byName.find({p.IDGR, p.FullName}); k >= 0) u.FullName = s.PrmUni[std::size_t(k)].FullName;
-            if (const int k = byHelp.find({p.IDGR, p.OFSHLP}); k >= 0) u.OFSHLP = s.PrmUni[std::size_t(k)].OFSHLP;
+            if (const int k = findKeyed(byName, {p.IDGR, p.FullName}); k >= 0) u.FullName = s.PrmUni[std::size_t(k)].FullName;
+            if (const int k = findKeyed(byHelp, {p.IDGR, p.OFSHLP}); k >= 0) u.OFSHLP = s.PrmUni[std::size_t(k)].OFSHLP;
         }
     }
     // Text lists: the project's, then the values of every stored list of the same name.
@@ -488,7 +505,7 @@ void mergeLangRow(const TListLang& s, int row) {
         FirstIndex<QPair<int, QString>> byKey;
         if (translate)
             for (std::size_t k = 0; k < s.MessPultSrc.Items.size() && k < s.MessPult.Items.size(); ++k)
-                byKey.add({s.MessPultSrc.Items[k].Code, s.MessPultSrc.Items[k].Text}, int(k));
+                addKeyed(byKey, {s.MessPultSrc.Items[k].Code, s.MessPultSrc.Items[k].Text}, int(k));
         const std::size_t n = upTo(t.MasMessPult.Items.size(), r.CountMess);
         for (std::size_t i = 0; i < n; ++i) {
             const TDescriptorMessPultUni& d = t.MasMessPult.Items[i];
@@ -496,7 +513,7 @@ void mergeLangRow(const TListLang& s, int row) {
             r.MessPultSrc.Items[i] = d;
             if (!translate) continue;
             r.MessPult.Items[i].Text.clear();
-            if (const int k = byKey.find({d.Code, d.Text}); k >= 0) r.MessPult.Items[i].Text = s.MessPult.Items[std::size_t(k)].Text;
+            if (const int k = findKeyed(byKey, {d.Code, d.Text}); k >= 0) r.MessPult.Items[i].Text = s.MessPult.Items[std::size_t(k)].Text;
         }
     }
     // Column heads match by source key and source full name.
@@ -505,7 +522,7 @@ void mergeLangRow(const TListLang& s, int row) {
             FirstIndex<QPair<QString, QString>> byKey;
             if (translate)
                 for (std::size_t k = 0; k < s.HeadTabSrc.Items.size() && k < s.HeadTab.Items.size(); ++k)
-                    byKey.add({s.HeadTabSrc.Items[k].Key, s.HeadTabSrc.Items[k].FullName}, int(k));
+                    addKeyed(byKey, {s.HeadTabSrc.Items[k].Key, s.HeadTabSrc.Items[k].FullName}, int(k));
             FirstIndex<QString> params;
             for (std::size_t p = 0; p < m.TblParam.size(); ++p) params.add(m.TblParam[p].Name, int(p));
             const std::size_t n = upTo(c.HeadTable.size(), r.CountHeadTab);
@@ -518,7 +535,7 @@ void mergeLangRow(const TListLang& s, int row) {
                 es = {h.Name, p >= 0 ? HeadingWithUnit(h.NameColumn, p, 0) : h.NameColumn, h.NamePrm};
                 if (!translate) continue;
                 e.Heading.clear();
-                if (const int k = byKey.find({es.Key, es.FullName}); k >= 0) e.Heading = s.HeadTab.Items[std::size_t(k)].Heading;
+                if (const int k = findKeyed(byKey, {es.Key, es.FullName}); k >= 0) e.Heading = s.HeadTab.Items[std::size_t(k)].Heading;
             }
         } catch (const std::exception& e) {
             // The heads filled so far stay; the rest of the row is still merged.
@@ -535,13 +552,13 @@ void mergeLangRow(const TListLang& s, int row) {
         textSrc.resize(std::max(textSrc.size(), count));
         FirstIndex<QString> byKey;
         if (translate)
-            for (std::size_t k = 0; k < sSrc.size() && k < sText.size(); ++k) byKey.add(sSrc[k], int(k));
+            for (std::size_t k = 0; k < sSrc.size() && k < sText.size(); ++k) addKeyed(byKey, sSrc[k], int(k));
         const std::size_t n = std::min(project.size(), count);
         for (std::size_t i = 0; i < n; ++i) {
             text[i] = textSrc[i] = project[i];
             if (!translate) continue;
             text[i].clear();
-            if (const int k = byKey.find(textSrc[i]); k >= 0) text[i] = sText[std::size_t(k)];
+            if (const int k = findKeyed(byKey, textSrc[i]); k >= 0) text[i] = sText[std::size_t(k)];
         }
     };
     {

@@ -17,7 +17,47 @@ namespace {
 
 void errorBox(const QString& text) { dialogs().messageBox(text, mainCaption(), mb::Ok | mb::IconError); }
 
+constexpr int kFirstLangEntry = 3;
+
 }  // namespace
+
+bool isLangMember(const QString& entry) {
+    return fileExt(entry.trimmed()).compare(QStringLiteral(".lng"), Qt::CaseInsensitive) == 0;
+}
+
+int countProjectLangFiles(const QStringList& list) {
+    int count = 0;
+    for (int i = kFirstLangEntry; i < list.size(); ++i)
+        if (isLangMember(list.at(i))) ++count;
+    return count;
+}
+
+bool TakeLangFilesIntoProject() {
+    ProjectFileState& pf = projectFileState();
+    const QStringList before = pf.ProjectFileList;
+    QStringList langs, others, dropped;
+    for (const TListLang& r : langTables().ListLang) langs << extractFileName(langFilePath(r.PageHead.Abbrev));
+    for (int i = kFirstLangEntry; i < before.size(); ++i) {
+        const QString& e = before.at(i);
+        if (e.trimmed().isEmpty()) continue;
+        if (!isLangMember(e)) others << e;
+        else if (!langs.contains(extractFileName(e).trimmed(), Qt::CaseInsensitive)) dropped << e;
+    }
+    QStringList after = before.mid(0, kFirstLangEntry);
+    while (after.size() < kFirstLangEntry) after << QString();
+    after << langs << others;
+    if (after == before) return true;
+    pf.ProjectFileList = after;
+    QString line = QStringLiteral(u"Языковые файлы в списке проекта: ") + langs.join(QStringLiteral(", "));
+    if (!dropped.isEmpty())
+        line += QStringLiteral(u"; убраны из списка (файлы не удалены): ") + dropped.join(QStringLiteral(", "));
+    bool saved = false;
+    if (pf.ProjectPath != newProjectName()) saved = SaveProject();
+    setProjectChanged(!saved);
+    line += saved ? QStringLiteral(u"; файл проекта сохранён") : QStringLiteral(u"; сохраните проект");
+    mainSink().addLogLine(line, LogBlack);
+    return saved || pf.ProjectPath == newProjectName();
+}
 
 void CheckLangRow(int row, bool withSnapshot) {
     const TListLang& r = langTables().ListLang[std::size_t(row)];
@@ -71,7 +111,9 @@ bool PrepareLangData(bool withSnapshot, int count) {
         int loaded = 0;
         for (int e = 3; e < pf.ProjectFileList.size(); ++e) {
             const QString entry = pf.ProjectFileList.at(e);
-            if (entry.trimmed().isEmpty()) continue;
+            // Only language files are languages: a stored tree or any other
+            // member after the fixed ones is not.
+            if (entry.trimmed().isEmpty() || !isLangMember(entry)) continue;
             const QString path = GetFullFileName(pf.ProjectPath, entry);
             if (!QFileInfo(path).isFile()) {
                 count = std::max(count - 1, 0);
@@ -163,6 +205,9 @@ bool SaveLanguages() {
     try {
         SaveAllLangFiles();
         WriteLanguageIni();
+        // The reload below goes by the project list: it must name the files
+        // just written, in the editor's order, or texts land in other rows.
+        TakeLangFilesIntoProject();
         t.LangSaveBusy = 0;
         for (std::size_t i = 0; i < t.ListLang.size(); ++i) {
             const TListLang& r = t.ListLang[i];

@@ -1,8 +1,20 @@
 #pragma once
 // Loading, checking and saving all languages of the project.
 #include <QString>
+#include <QStringList>
 
 namespace movra {
+
+// A member of the project list that is a language file (".lng", any case).
+bool isLangMember(const QString& entry);
+// The language files of a project list: the ".lng" entries from index 3 on.
+int countProjectLangFiles(const QStringList& list);
+// Makes the ".lng" entries of the project list the files of ListLang's rows,
+// in row order, from index 3 on (the other members follow, in their order),
+// so that a reload finds every language where the editor has it. The list
+// is saved when it changed and the project has a file; the log names the
+// files. False when the changed list could not be saved.
+bool TakeLangFilesIntoProject();
 
 // ListLang from the project's language entries (index 3 on); count is the
 // number of entries expected. Missing files are skipped; a refused file is

@@ -32,6 +32,7 @@
 #include "gen/journal_headers.h"
 #include "gen/mem_image.h"
 #include "lang/lang_build_steps.h"
+#include "lang/lang_project.h"
 #include "office/message_workbook.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"
@@ -242,10 +243,7 @@ bool assemble() {
 
     // Language files.
     if (members.size() > 2 && m.ProjectNastr.YesPoliLang) {
-        int count = 0;
-        for (int i = 3; i < members.size(); ++i)
-            if (!members.at(i).isEmpty()) ++count;
-        b.CountLangFile = count;
+        b.CountLangFile = countProjectLangFiles(members);
         movra::clock().sleepFor(Millis(100));
         const QString redo = QStringLiteral(u"Удалите из проекта языковые файлы. Создайте их снова и подключите в проект!");
         try {

@@ -77,12 +77,20 @@ TEST_F(ProjectSettingsTest, ReadOrderDecidesVerForZuro07) {
     }
 }
 
-TEST_F(ProjectSettingsTest, ProjectIniLeavesMultilingualAndClearsAddressWidth) {
+TEST_F(ProjectSettingsTest, OpeningTakesTheMultilingualFlagOfTheProjectAndClearsAddressWidth) {
     model().ProjectNastr.YesPoliLang = 1;
     model().ProjectNastr.CodAdrShbln = 1;
     openWithIni("[Nastr]\r\nYesPoliLang=0\r\n");
-    EXPECT_EQ(model().ProjectNastr.YesPoliLang, 1);
+    EXPECT_EQ(model().ProjectNastr.YesPoliLang, 0);
     EXPECT_EQ(model().ProjectNastr.CodAdrShbln, 0);
+    // Another project, opened after a reset of the session, keeps its own flag.
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nYesPoliLang=1\r\n");
+    resetProjectSession();
+    ASSERT_TRUE(OpenAnotherProject(pjk()));
+    EXPECT_EQ(model().ProjectNastr.YesPoliLang, 1);
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nYesUnicod=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(pjk()));
+    EXPECT_EQ(model().ProjectNastr.YesPoliLang, 1);  // kept when missing
     const auto progress = ui.sink.progress();
     ASSERT_GE(progress.size(), 5u);
     EXPECT_EQ(progress[0].text, QStringLiteral(u"Чтение данных настроек проекта"));

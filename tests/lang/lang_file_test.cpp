@@ -211,7 +211,8 @@ protected:
         langTables().DopInfSrc = DopInfDefault();
         BuildListTextFromStr(false, S(u"Русский"), langTables().ListText, m.TblParam);
     }
-    // The file of a translated language: every text gets "en:" before its source.
+    // The file of a translated language: every text gets "en:" before its
+    // source (a blank source has nothing to translate).
     TListLang translated() {
         langTables().ListLang.resize(1);
         TListLang s;
@@ -223,7 +224,9 @@ protected:
         langTables().ListLang[0] = s;
         mergeLangRow(s, 0);  // the source texts, translations empty
         TListLang r = langTables().ListLang[0];
-        auto tr = [](QString& x, const QString& src) { x = QStringLiteral("en:") + src; };
+        auto tr = [](QString& x, const QString& src) {
+            x = src.trimmed().isEmpty() ? QString() : QStringLiteral("en:") + src;
+        };
         for (std::size_t i = 0; i < r.PrmUni.size(); ++i) {
             tr(r.PrmUni[i].FullName, r.PrmNameSrc[i]);
             tr(r.PrmUni[i].OFSHLP, r.PrmHelpSrc[i]);
@@ -316,6 +319,22 @@ TEST_F(LangMergeTest, SourceRowTakesOnlyTheHeadAndLimits) {
     EXPECT_EQ(back.DopInf[5], DopInfDefault()[5]);
     EXPECT_EQ(back.EdIzmText[1], S(u"Гц"));
     EXPECT_EQ(back.LenHelp, 200);
+}
+
+TEST_F(LangMergeTest, BlankSourceTextsMatchNothing) {
+    for (TFiltr& f : consoleTables().FiltrTrend) f.Name.clear();
+    model().TblParam[1].OFSHLP.clear();
+    model().TblParam.push_back(makeParam(QStringLiteral("I"), S(u"Ток"), 1, 2));  // no help either
+    TListLang r = translated();
+    r.FiltrName[0] = QStringLiteral("Filter A");
+    r.PrmUni[1].OFSHLP = QStringLiteral("Voltage help");
+    const TListLang back = reload(r);
+    for (std::size_t i = 0; i < back.FiltrName.size(); ++i) EXPECT_EQ(back.FiltrName[i], QString()) << i;
+    EXPECT_EQ(back.PrmUni[1].OFSHLP, QString());
+    EXPECT_EQ(back.PrmUni[3].OFSHLP, QString());
+    // Texts with a source still find their translation.
+    EXPECT_EQ(back.PrmUni[0].OFSHLP, S(u"en:Частота на выходе"));
+    EXPECT_EQ(back.PrmUni[3].FullName, S(u"en:Ток"));
 }
 
 TEST_F(LangMergeTest, FewerParametersInTheFileLoad) {

@@ -172,6 +172,43 @@ TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {
     EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("x"), QStringLiteral("?")), QStringLiteral("1"));
 }
 
+TEST_F(LangProjectTest, FirstSaveAddsItsFilesToTheProjectAndKeepsTheRows) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    ASSERT_TRUE(PrepareLangData(true, 1));
+    // A project whose list names no language file, only a stored tree after the fixed members.
+    projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString(),
+                                          QStringLiteral("menu.tre")};
+    langTables().ListLang[0].PrmUni[0].FullName = QStringLiteral("Frequency");
+    ASSERT_TRUE(SaveLanguages());
+
+    ASSERT_EQ(langTables().ListLang.size(), 1u);
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[0].FullName, QStringLiteral("Frequency"));
+    const QStringList expected = {QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString(),
+                                  QStringLiteral("LanguageENU.lng"), QStringLiteral("menu.tre")};
+    EXPECT_EQ(projectFileState().ProjectFileList, expected);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.pjk"))), QByteArray("drive.net\r\ndrive.so\r\n\r\nLanguageENU.lng\r\nmenu.tre\r\n"));
+    EXPECT_FALSE(projectFileState().Changed);
+    ASSERT_FALSE(ui.sink.logLines().isEmpty());
+    EXPECT_TRUE(ui.sink.logLines().last().contains(QStringLiteral("LanguageENU.lng"))) << ui.sink.logLines().last().toStdString();
+
+    // A language file of the list that no row was saved to leaves the list, and the log says so.
+    projectFileState().ProjectFileList.insert(3, QStringLiteral("LanguageOld.lng"));
+    ASSERT_TRUE(SaveLanguages());
+    EXPECT_EQ(projectFileState().ProjectFileList, expected);
+    EXPECT_TRUE(ui.sink.logLines().last().contains(QStringLiteral("LanguageOld.lng")));
+}
+
+TEST_F(LangProjectTest, OnlyLanguageFilesAreLanguages) {
+    projectFileState().ProjectFileList << QStringLiteral("tree.tre") << QString();
+    langFile(QStringLiteral("LanguageA.LNG"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+    writeAll(dir.filePath(QStringLiteral("tree.tre")), QByteArray("not a language"));
+    EXPECT_EQ(countProjectLangFiles(projectFileState().ProjectFileList), 1);
+    ASSERT_TRUE(PrepareLangData(true, 1));
+    ASSERT_EQ(langTables().ListLang.size(), 1u);
+    EXPECT_EQ(langTables().ListLang[0].PageHead.NameLang, QStringLiteral("English"));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
 TEST_F(LangProjectTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
     ASSERT_TRUE(PrepareLangData(true, 1));

@@ -465,9 +465,40 @@ void LangEditorWindow::btnSaveLangClick() {
     beginToolAction();
     {
         WaitCursor wait;
+        // The save reloads every language: the ticks of the mask follow the
+        // language, wherever its row is afterwards.
+        QStringList shown;
+        for (const TListLang& r : langTables().ListLang)
+            if (r.PageHead.Shown) shown << r.PageHead.NameLang;
         SaveLanguages();  // sets the busy flag itself and reports its errors
+        for (TListLang& r : langTables().ListLang) r.PageHead.Shown = shown.contains(r.PageHead.NameLang) ? 1 : 0;
+        followLoadedLanguages();
     }
     tmrName1_->start();
+}
+
+bool LangEditorWindow::describesLoadedLanguages() const {
+    const auto& langs = langTables().ListLang;
+    const std::vector<QCheckBox*> boxes = maskBoxes();
+    if (boxes.size() != langs.size()) return false;
+    for (std::size_t k = 0; k < langs.size(); ++k)
+        if (boxes[k]->toolTip() != langs[k].PageHead.NameLang) return false;
+    for (const GridSpec& s : specs_) {
+        if (s.grid == text_ || s.grid == menu_) continue;
+        const int f = int(s.fixedWidths.size());
+        if (!langs.empty() && s.grid->ColCount() != f + int(langs.size())) return false;
+        for (std::size_t k = 0; k < langs.size(); ++k)
+            if (s.grid->Heading(f + int(k)) != langs[k].PageHead.NameLang) return false;
+    }
+    return true;
+}
+
+void LangEditorWindow::followLoadedLanguages() {
+    if (describesLoadedLanguages()) return;
+    CommitPendingEdit();
+    BuildLanguageMask();
+    SetupLangGrids();
+    FormResize();
 }
 
 void LangEditorWindow::btnNastLaungClick() {
@@ -548,6 +579,9 @@ void LangEditorWindow::btn2Click() {
 }
 
 void LangEditorWindow::tmrName1Timer() {
+    // A build while the window is open loads the languages anew, maybe in
+    // another order or number.
+    if (!langTables().LangSaveBusy) followLoadedLanguages();
     for (LangGrid* g : grids_) g->refresh();
     tmrName1_->stop();
     ++repaints_;

@@ -68,6 +68,11 @@ public:
     void LayoutLangPages();
     void FitLanguageColumns(int offset, LangGrid* grid, QWidget* page, int fixedCols);
     void UpdateLangPageVisibility();
+    // Whether the mask and the language columns name the languages of
+    // ListLang, in its order.
+    bool describesLoadedLanguages() const;
+    // Rebuilds the mask and the columns when they no longer do.
+    void followLoadedLanguages();
     // The values grid follows the text list in the current row of the list grid.
     void strngrdLangTextDblClick();
     // The console-data editor opens only after the language editor closed:

@@ -15,6 +15,13 @@ int langCount() { return int(langTables().ListLang.size()); }
 bool sourceColumn(const LangGrid& g) { return isSourceLangName(g.Heading(g.Col())); }
 // The grid has exactly one column per language.
 bool languageShape(const LangGrid& g) { return g.ColCount() - g.FixedCols() == langCount(); }
+// The column's heading names the language of its row: after the languages
+// were loaded anew (in another order) and before the window followed, a
+// column must neither show nor take another language's texts.
+bool headedByItsLanguage(const LangGrid& g, int column) {
+    const int lang = column - g.FixedCols();
+    return lang >= 0 && lang < langCount() && g.Heading(column) == langTables().ListLang[std::size_t(lang)].PageHead.NameLang;
+}
 
 // Enter on a grid starts the edit of its current cell where the table says so.
 class EnterFilter : public QObject {
@@ -56,7 +63,8 @@ QVariant LangPageCells::cell(const LangGrid& grid, int column, int row, int role
         }
     }
     const int lang = column - f;
-    if (column > LangLastPaintedColumn || lang >= langCount() || !page_.slot) return {};
+    if (column > LangLastPaintedColumn || lang >= langCount() || !page_.slot || !headedByItsLanguage(grid, column))
+        return {};
     const int list = selectedList();
     if (!page_.painted || !page_.painted(lang, item, list)) return {};
     switch (role) {
@@ -72,13 +80,13 @@ QVariant LangPageCells::cell(const LangGrid& grid, int column, int row, int role
 
 bool LangPageCells::editable(const LangGrid& grid, int column, int row) const {
     const int f = grid.FixedCols();
-    if (row < 1 || column < f || !languageShape(grid)) return false;
+    if (row < 1 || column < f || !languageShape(grid) || !headedByItsLanguage(grid, column)) return false;
     return langCellEditable(page_, column - f, row - 1, selectedList());
 }
 
 bool LangPageCells::write(LangGrid& grid, int column, int row, const QString& text) {
     const int f = grid.FixedCols();
-    if (row < 1 || column < f) return false;
+    if (row < 1 || column < f || !headedByItsLanguage(grid, column)) return false;
     return writeLangCell(page_, column - f, row - 1, selectedList(), text);
 }
 

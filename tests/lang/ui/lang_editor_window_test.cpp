@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "lang/lang_file.h"
+#include "lang/lang_project.h"
 #include "lang/ui/lang_editor_window.h"
 #include "lang/ui/lang_grid.h"
 #include "../lang_editor_fixture.h"
@@ -145,6 +147,66 @@ TEST_F(LangEditorWindowTest, MaskTicksShowLanguagesOnEveryPage) {
     boxes[1]->click();
     for (const auto& [name, widths] : languageWidths())
         EXPECT_EQ(widths, (std::vector<int>{0, 0})) << name.toStdString();
+}
+
+// Four languages saved, then Greek removed and added again in the choice:
+// the save keeps that order in the project list, the columns and the mask
+// name the languages as they were loaded, and a Greek text typed afterwards
+// goes into the Greek file only.
+TEST_F(LangEditorWindowTest, SaveKeepsTheChosenOrderAndTextsReachTheirLanguage) {
+    const QString greek = S(u"Греческий (Греция)"), chinese = S(u"Китайский (упрощенное письмо, КНР)");
+    projectFileState().ProjectFileList = {QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString()};
+    LangCatalogue cat;
+    FillLangPageHeads(cat);
+    std::vector<TLangPageHead> chosen;
+    for (const TListLang& l : langTables().ListLang) chosen.push_back(l.PageHead);
+    ASSERT_TRUE(AddChosenLang(chosen, cat, cat.lineOf(greek)));
+    ASSERT_TRUE(AddChosenLang(chosen, cat, cat.lineOf(chinese)));
+    ASSERT_TRUE(ApplyLangChoice(chosen, cat));
+    ASSERT_TRUE(SaveLanguages());
+    open();
+    for (QCheckBox* b : w->maskBoxes()) b->click();
+
+    // As "Выбор языка" does: Greek out and in again, then the mask and the columns.
+    RemoveChosenLang(chosen, 2);
+    ASSERT_TRUE(AddChosenLang(chosen, cat, cat.lineOf(greek)));
+    ASSERT_TRUE(ApplyLangChoice(chosen, cat));
+    w->BuildLanguageMask();
+    w->SetupLangGrids();
+    w->FormResize();
+    button("btnSaveLang")->click();
+
+    const QStringList files = projectFileState().ProjectFileList.mid(3);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("LanguageRUS.lng"), QStringLiteral("LanguageENU.lng"),
+                                  QStringLiteral("LanguageCHS.lng"), QStringLiteral("LanguageELL.lng")}));
+    const auto& langs = langTables().ListLang;
+    ASSERT_EQ(langs.size(), 4u);
+    EXPECT_EQ(langs[2].PageHead.NameLang, chinese);
+    EXPECT_EQ(langs[3].PageHead.NameLang, greek);
+    EXPECT_TRUE(w->describesLoadedLanguages());
+    EXPECT_EQ(w->maskBoxes()[3]->toolTip(), greek);
+    EXPECT_TRUE(w->maskBoxes()[2]->isChecked()) << "the tick follows its language";
+
+    LangGrid* units = w->grid(QStringLiteral("strngrdLangEdIzm"));
+    const int greekColumn = units->FixedCols() + 3;
+    ASSERT_EQ(units->Heading(greekColumn), greek);
+    ASSERT_TRUE(units->model()->setData(units->model()->index(1, greekColumn), S(u"Χερτζ"), Qt::EditRole));
+    button("btnSaveLang")->click();
+    TListLang ell, chs;
+    ASSERT_TRUE(parseLangFile(readAll(dir.filePath(QStringLiteral("LanguageELL.lng"))), ell));
+    ASSERT_TRUE(parseLangFile(readAll(dir.filePath(QStringLiteral("LanguageCHS.lng"))), chs));
+    EXPECT_EQ(ell.PageHead.NameLang, greek);
+    EXPECT_EQ(ell.EdIzmText[1], S(u"Χερτζ"));
+    EXPECT_NE(chs.EdIzmText[1], S(u"Χερτζ"));
+
+    // Languages loaded anew in another order under the open window: until the
+    // window follows, those columns neither show nor take texts.
+    std::swap(langTables().ListLang[2], langTables().ListLang[3]);
+    EXPECT_FALSE(units->model()->index(1, greekColumn).data().isValid());
+    EXPECT_FALSE(units->model()->setData(units->model()->index(1, greekColumn), QStringLiteral("x"), Qt::EditRole));
+    w->tmrName1Timer();
+    EXPECT_EQ(units->Heading(greekColumn - 1), greek);
+    EXPECT_EQ(units->model()->index(1, greekColumn - 1).data().toString().trimmed(), S(u"Χερτζ"));
 }
 
 TEST_F(LangEditorWindowTest, PagesFollowTheProjectTables) {
