@@ -26,6 +26,12 @@ namespace movra {
 
 namespace {
 
+// Word joiners keep "`-`!" on one line wherever the box wraps the text.
+QString emptyPositionsText() {
+    return QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `\u2060-\u2060`!");
+}
+
+
 constexpr std::uint32_t kFormatMask = 0x1F;
 constexpr std::uint32_t kJournalRefFormat = 14;
 constexpr std::uint32_t kNoPointer = 0xFFFFFFFFu;
@@ -657,7 +663,7 @@ bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& 
             return false;
         }
         if (r.emptyText && !emptyWarningShown()) {
-            dialogs().messageBox(QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `-`!"),
+            dialogs().messageBox(emptyPositionsText(),
                                  mainCaption(), mb::IconInformation);
             emptyWarningShown() = true;
         }
@@ -702,7 +708,7 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
             return false;
         }
         if (r.emptyText && !emptyWarningShown()) {
-            dialogs().messageBox(QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `-`!"),
+            dialogs().messageBox(emptyPositionsText(),
                                  mainCaption(), mb::IconInformation);
             emptyWarningShown() = true;
         }

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/shell_services.h"
 #include "lang/lang_catalogue.h"
@@ -104,6 +105,34 @@ void ActivateKeyboardLayout(std::uint32_t handle) {
 void ActivateFirstSavedLayout() {
     const KeyboardLayoutState& s = keyboardLayouts();
     if (s.SavedKeyboardLayoutCount > 0) ActivateKeyboardLayout(s.SavedKeyboardLayouts[0]);
+}
+
+namespace {
+
+// The locale of a layout id, or nothing for a text that is no layout id.
+std::optional<LocaleInfo> layoutLocale(const QString& layoutId) {
+    const std::uint32_t h = layoutHandleFromId(layoutId);
+    if (!h) return std::nullopt;
+    return localeInfo(std::uint16_t(h & 0xFFFF));
+}
+
+}  // namespace
+
+QString sessionLayoutName(const QString& layoutId) {
+    const std::optional<LocaleInfo> e = layoutLocale(layoutId);
+    if (!e) return {};
+    return (e->Iso3166.isEmpty() ? e->Iso639 : e->Iso3166).toLower();
+}
+
+int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts) {
+    const std::optional<LocaleInfo> e = layoutLocale(layoutId);
+    if (!e) return -1;
+    for (const QString& want : {e->Iso3166.toLower(), e->Iso639.toLower()}) {
+        if (want.isEmpty()) continue;
+        for (int i = 0; i < sessionLayouts.size(); ++i)
+            if (sessionLayouts.at(i).section(QLatin1Char('('), 0, 0).trimmed().toLower() == want) return i;
+    }
+    return -1;
 }
 
 void installKeyboardLayoutServices() {

@@ -4,6 +4,7 @@
 // removes a layout of the system, so the layouts the user installed stay
 // whatever the program did.
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,14 @@ void UnloadKeyboardLayout(std::uint32_t handle);
 void ActivateKeyboardLayout(std::uint32_t handle);
 // The first remembered layout becomes the active one (nothing when none was).
 void ActivateFirstSavedLayout();
+
+// The desktop session's keyboard layouts are named by XKB ("us", "ru",
+// "de(neo)"). A language's layout id ("0000041F") is served by the session
+// layout named after the country of its locale ("tr"), else after its
+// language. The index of the first such layout in sessionLayouts, or -1.
+int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts);
+// The XKB name the user would add for a layout id ("tr"); empty for no layout.
+QString sessionLayoutName(const QString& layoutId);
 
 // Sets ShellServices::SaveKeyboardLayouts and RestoreKeyboardLayouts.
 void installKeyboardLayoutServices();

@@ -31,6 +31,7 @@
 #include "gen/plugin_project.h"
 #include "gen/journal_headers.h"
 #include "gen/mem_image.h"
+#include "lang/code_page_check.h"
 #include "lang/lang_build_steps.h"
 #include "lang/lang_project.h"
 #include "office/message_workbook.h"
@@ -150,6 +151,15 @@ bool assemble() {
         if (fileExt(line) != QLatin1StringView(".lng")) return false;
     }
 
+    // The tables are built anew from the schematic: tree edits that did not
+    // go back into it through the ECO file are replaced, so no tree window
+    // may ask about them afterwards.
+    if (PultTreeChanged()) {
+        PultTreeChanged() = false;
+        mainSink().addLogLine(
+            QStringLiteral(u"Изменения дерева уставок, не записанные в ECO-файл, заменены данными схемы"), LogBlack);
+    }
+
     // The netlist: the first ".net" member.
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int net = firstMemberWithExt(members, {".net"});
@@ -258,6 +268,9 @@ bool assemble() {
     } else {
         b.CountLangFile = 0;
     }
+
+    // Texts an 8-bit console image would turn into "?": said once, with a count.
+    if (const QString line = codePageLossLogLine(); !line.isEmpty()) mainSink().addLogLine(line, LogBlack);
 
     // Troubleshooting.
     try {

@@ -19,6 +19,7 @@
 #include "core/project_file.h"
 #include "core/shell_services.h"
 #include "core/project_model.h"
+#include "gen/eco_file.h"
 #include "pipeline/generation_pass.h"
 #include "lang/lang_file.h"
 #include "lang/lang_tables.h"
@@ -141,11 +142,23 @@ TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
     en.PageHead.NameLang = QStringLiteral("English");
     en.PageHead.Abbrev = QStringLiteral("ENU");
     en.DopInf[0] = QStringLiteral("Address");
+    en.DopInf[1] = QStringLiteral(u"Οδός");  // outside CP1251
     test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
-    const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("LanguageENU.lng")});
+    // A stored tree after the language file is no language.
+    test::writeAll(dir.filePath(QStringLiteral("menu.tre")), QByteArray("tree"));
+    const QString path = makeProject(
+        {QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("LanguageENU.lng"), QStringLiteral("menu.tre")});
     ASSERT_TRUE(open(path));
     model().ProjectNastr.YesPoliLang = 1;  // a setting of the settings window, not of the project opening
+    // Tree edits not written to the ECO file are replaced by the build.
+    PultTreeChanged() = true;
     ASSERT_TRUE(AssembleProject()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(PultTreeChanged());
+    const QStringList log = ui.sink.logLines();
+    EXPECT_EQ(log.filter(QStringLiteral(u"Изменения дерева уставок")).size(), 1) << log.join(QLatin1Char('|')).toStdString();
+    const QStringList lost = log.filter(QStringLiteral(u"кодовую страницу 1251"));
+    ASSERT_EQ(lost.size(), 1) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lost[0].contains(QStringLiteral(u"«Οδός»"))) << lost[0].toStdString();
     const auto& langs = langTables().ListLang;
     ASSERT_EQ(langs.size(), 1u) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(langs[0].PageHead.NameLang, QStringLiteral("English"));

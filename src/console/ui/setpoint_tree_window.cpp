@@ -27,6 +27,7 @@
 #include "core/project_model.h"
 #include "core/ui/main_window.h"
 #include "gen/eco_file.h"
+#include "lang/code_page_check.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -345,6 +346,25 @@ int PultTreeWindow::runDialog(QDialog& d) {
     return d.exec();
 }
 
+bool PultTreeWindow::acceptElementTexts(const QString& name, const QString& text) {
+    // An element without a name would reach the ECO file as an empty value.
+    if (name.isEmpty()) {
+        dialogs().messageBox(QStringLiteral(u"Имя элемента не может быть пустым. Изменения не приняты."),
+                             QStringLiteral(u"Ошибка"), mb::Ok | mb::IconError);
+        return false;
+    }
+    const QString lost = charsOutsideCp1251(name + text);
+    if (lost.isEmpty()) return true;
+    // The ECO file is always CP1251; the console image only without Unicode.
+    const bool image = model().ProjectNastr.YesUnicod == 0;
+    QString question = QStringLiteral(u"Знаки «") + lost +
+                       QStringLiteral(u"» в «") + name + QStringLiteral(u"» не помещаются в кодовую страницу 1251: в ECO-файле") +
+                       (image ? QStringLiteral(u" и в образе пульта") : QString()) + QStringLiteral(u" они станут «?».");
+    if (image) question += QStringLiteral(u" Для образа пульта включите «ФОП с Unicode» в настройках проекта.");
+    question += QStringLiteral(u" Принять текст?");
+    return dialogs().messageBox(question, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconWarning) == id::Yes;
+}
+
 void PultTreeWindow::N10Click() {
     QTreeWidgetItem* node = tree_->currentItem();
     if (!node) return;
@@ -381,6 +401,7 @@ void PultTreeWindow::N10Click() {
     if (runDialog(d) != QDialog::Accepted) return;
     const QString text = d.joinedText();
     const int flags = d.flags();
+    if (!acceptElementTexts(d.nameEdit()->text().trimmed(), text)) return;
     node->setData(0, SelectedRole, flags);
     if (group) {
         bool changed = false;

@@ -109,6 +109,9 @@ public:
 
     // The popup's items for the selected node (nothing selected: no node).
     void PopupMenu1Popup();
+    // An element's new name and text: an empty name is refused, characters
+    // CP1251 lacks are named and accepted only when the user agrees.
+    bool acceptElementTexts(const QString& name, const QString& text);
     void N10Click();  // "Редактировать элемент"
     void N2Click();   // "Редактировать функциональное назначение"
     void N3Click();   // "Редактировать номер файла"

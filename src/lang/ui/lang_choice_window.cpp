@@ -2,6 +2,8 @@
 
 #include <QEventLoop>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -35,10 +37,11 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
 LangChoiceWindow::LangChoiceWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form23"));
     setWindowTitle(QStringLiteral(u"Выбор языка"));
-    // A fixed dialog with the system menu only.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(600, 360);
+    // A dialog with the system menu only; it can be made larger, and opens
+    // wide enough for the longest language name.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(600, 360);
+    resize(600, 360);
     pnlVib0_ = new QWidget(this);
     pnlVib0_->setObjectName(QStringLiteral("pnlVib0"));
     lstLang_ = new QListWidget(pnlVib0_);
@@ -89,6 +92,16 @@ void LangChoiceWindow::FormShow() {
         lstLang_->currentItem()->setSelected(true);
     }
     RefreshProjectLangList();
+    fitLongestName();
+}
+
+void LangChoiceWindow::fitLongestName() {
+    int longest = 0;
+    for (const QString& n : catalogue_.Names) longest = std::max(longest, lstLang_->fontMetrics().horizontalAdvance(n));
+    const int listW = longest + lstLang_->verticalScrollBar()->sizeHint().width() + 2 * lstLang_->frameWidth() + 12;
+    int w = std::max(width(), 2 * listW + kButtonPanelWidth);
+    if (const QScreen* s = screen()) w = std::min(w, s->availableGeometry().width() - 40);
+    if (w > width()) resize(w, height());
 }
 
 void LangChoiceWindow::FormResize() {

@@ -26,6 +26,8 @@ public:
 
     void FormShow();
     void FormResize();
+    // Widens the window so that both lists show the longest catalogue name.
+    void fitLongestName();
     void FormClose();
     void lstLangClick();
     void lstLangProjClick();

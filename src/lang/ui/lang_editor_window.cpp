@@ -24,6 +24,7 @@
 #include "core/project_settings.h"
 #include "core/ui/main_window.h"
 #include "core/ui/window_placement.h"
+#include "lang/keyboard_layouts.h"
 #include "lang/lang_catalogue.h"
 #include "lang/lang_choice.h"
 #include "lang/lang_project.h"
@@ -31,6 +32,7 @@
 #include "lang/ui/lang_choice_window.h"
 #include "lang/ui/lang_grid.h"
 #include "lang/ui/lang_page_cells.h"
+#include "lang/ui/session_keyboard.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
@@ -163,6 +165,9 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     statPanel_ = new QLabel(statLang_);
     statPanel_->setFixedWidth(kStatusPanelWidth);
     statLang_->addWidget(statPanel_);
+    statHint_ = new QLabel(statLang_);
+    statHint_->setObjectName(QStringLiteral("statHint"));
+    statLang_->addWidget(statHint_, 1);
 
     pgcLang_ = new LangPageControl(QStringLiteral("pgcLang"), this);
     QWidget* par = addPage(pgcLang_, QStringLiteral(u"Параметры"));
@@ -215,13 +220,58 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     for (LangGrid* g : grids_) {
         connect(g, &LangGrid::cellSelected, this, [this, g](int column, int) {
             if (!tmrName1_->isActive()) tmrName1_->start();
-            if (g != text_) SelectColumnLanguage(g->Heading(column));
+            if (g != text_) {
+                SelectColumnLanguage(g->Heading(column));
+                followColumnKeyboard(g->Heading(column));
+            }
         });
     }
     connect(text_, &QAbstractItemView::clicked, this, [this] { strngrdLangTextDblClick(); });
     connect(text_, &QAbstractItemView::doubleClicked, this, [this] { strngrdLangTextDblClick(); });
     installLangPages(*this);
+    // The layout the editor switched to is the column's, not the user's:
+    // it goes back as soon as the focus leaves the editor.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (keyboardGroupBefore_ >= 0 && (!now || !isAncestorOf(now))) restoreSessionKeyboard();
+    });
     resize(900, 560);
+}
+
+void LangEditorWindow::showHint(const QString& text) {
+    statHint_->setText(text);
+    statHint_->setToolTip(text);
+}
+
+void LangEditorWindow::followColumnKeyboard(const QString& name) {
+    const TListLang* lang = nullptr;
+    for (const TListLang& l : langTables().ListLang)
+        if (l.PageHead.NameLang == name) lang = &l;
+    if (!lang) return;
+    const QString id = lang->PageHead.KeyboardLayout;
+    const QString wanted = sessionLayoutName(id);
+    if (wanted.isEmpty()) return;
+    const QStringList session = SessionKeyboard::layouts();
+    const int group = sessionLayoutFor(id, session);
+    if (group >= 0) {
+        const int now = SessionKeyboard::group();
+        if (keyboardGroupBefore_ < 0) keyboardGroupBefore_ = now;
+        if (now == group || SessionKeyboard::lockGroup(group)) {
+            showHint(QStringLiteral(u"Раскладка клавиатуры: ") + session.at(group));
+            return;
+        }
+    }
+    QString text = QStringLiteral(u"Столбец «") + name + QStringLiteral(u"» ждёт раскладку клавиатуры «") + wanted +
+                   QStringLiteral(u"»");
+    text += session.isEmpty() ? QStringLiteral(u": переключите её сами")
+                              : QStringLiteral(u": её нет среди раскладок сеанса (") + session.join(QStringLiteral(", ")) +
+                                    QStringLiteral(u"), добавьте её или переключите сами");
+    showHint(text);
+}
+
+void LangEditorWindow::restoreSessionKeyboard() {
+    if (keyboardGroupBefore_ < 0) return;
+    SessionKeyboard::lockGroup(keyboardGroupBefore_);
+    keyboardGroupBefore_ = -1;
 }
 
 LangEditorWindow::~LangEditorWindow() = default;
@@ -604,6 +654,7 @@ bool LangEditorWindow::FormCloseQuery() {
 
 void LangEditorWindow::FormClose() {
     WaitCursor wait;
+    restoreSessionKeyboard();
     tmrName1_->stop();
     LangPageHeads().clear();
     ClearLanguageMask();

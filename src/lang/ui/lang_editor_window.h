@@ -88,6 +88,16 @@ public:
     std::vector<QCheckBox*> maskBoxes() const;
     QLabel* panel1() const { return panel1_; }
     QLabel* statusPanel() const { return statPanel_; }
+    // The status line's hint: why a key did nothing, which keyboard layout a
+    // column expects.
+    QLabel* hintPanel() const { return statHint_; }
+    void showHint(const QString& text);
+    // Switches the session's keyboard to the layout of the language `name`
+    // when the session has it, else says in the hint which one the column
+    // expects. The layout before the first switch comes back when the
+    // editor loses the focus.
+    void followColumnKeyboard(const QString& name);
+    void restoreSessionKeyboard();
     QToolBar* toolBar() const { return tlbLang_; }
     QTimer* nameTimer() const { return tmrName1_; }
     QString openDialogFolder() const { return dlgOpen1Dir_; }
@@ -122,6 +132,8 @@ private:
     QLabel* panel1_ = nullptr;
     QStatusBar* statLang_ = nullptr;
     QLabel* statPanel_ = nullptr;
+    QLabel* statHint_ = nullptr;
+    int keyboardGroupBefore_ = -1;  // the session's group before the editor switched it
     LangPageControl* pgcLang_ = nullptr;
     LangPageControl* pgcParam_ = nullptr;
     LangPageControl* pgcGrp_ = nullptr;

@@ -1,6 +1,7 @@
 #include "lang/ui/lang_grid.h"
 
 #include <QHeaderView>
+#include <QStyle>
 
 #include "lang/lang_tables.h"
 
@@ -24,9 +25,24 @@ QVariant LangGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LangGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || busy()) return {};
-    if (section < grid_->FixedCols()) return grid_->cells() ? grid_->cells()->fixedHeading(*grid_, section) : QString();
-    return grid_->Heading(section);
+    if (orientation != Qt::Horizontal || busy()) return {};
+    const auto text = [&] {
+        if (section < grid_->FixedCols()) return grid_->cells() ? grid_->cells()->fixedHeading(*grid_, section) : QString();
+        return grid_->Heading(section);
+    };
+    switch (role) {
+    case Qt::DisplayRole: return text();
+    case Qt::ToolTipRole: return text().isEmpty() ? QVariant() : QVariant(text());
+    case Qt::TextAlignmentRole: {
+        // Centred while it fits; a head wider than its column starts at the
+        // left edge, so its beginning is read and the rest is cut at the right.
+        const QHeaderView* h = grid_->horizontalHeader();
+        const int room = h->sectionSize(section) - 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const bool fits = h->fontMetrics().horizontalAdvance(text()) <= room;
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignVCenter | (fits ? Qt::AlignHCenter : Qt::AlignLeft)));
+    }
+    default: return {};
+    }
 }
 
 Qt::ItemFlags LangGridModel::flags(const QModelIndex& index) const {
@@ -64,6 +80,7 @@ LangGrid::LangGrid(const QString& name, QWidget* parent) : QTableView(parent), m
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
                 if (now.isValid()) Q_EMIT cellSelected(now.column(), now.row() + 1);

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "core/project_model.h"
+#include "lang/code_page_check.h"
 #include "lang/lang_editor.h"
 #include "lang/ui/lang_editor_window.h"
 
@@ -42,6 +44,14 @@ private:
 };
 
 }  // namespace
+
+void langEditorHint(QWidget* from, const QString& text) {
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (auto* editor = qobject_cast<LangEditorWindow*>(w)) {
+            editor->showHint(text);
+            return;
+        }
+}
 
 bool LangPageCells::drawn() const { return !busy() && (page_.fixedWithoutLangs || langCount() > 0); }
 
@@ -87,7 +97,16 @@ bool LangPageCells::editable(const LangGrid& grid, int column, int row) const {
 bool LangPageCells::write(LangGrid& grid, int column, int row, const QString& text) {
     const int f = grid.FixedCols();
     if (row < 1 || column < f || !headedByItsLanguage(grid, column)) return false;
-    return writeLangCell(page_, column - f, row - 1, selectedList(), text);
+    if (!writeLangCell(page_, column - f, row - 1, selectedList(), text)) return false;
+    // Without Unicode the console image holds CP1251 only: say so while the
+    // translator can still choose other characters.
+    if (!model().ProjectNastr.YesUnicod) {
+        if (const QString lost = charsOutsideCp1251(text); !lost.isEmpty())
+            langEditorHint(&grid, QStringLiteral(u"«%1» (%2): знаки «%3» не помещаются в кодовую страницу 1251 образа "
+                                                 u"пульта и станут «?». Включите «ФОП с Unicode» в настройках проекта.")
+                                      .arg(text, grid.Heading(column), lost));
+    }
+    return true;
 }
 
 LangCellDelegate::LangCellDelegate(LangGrid* grid, const LangPage& page)
@@ -123,12 +142,25 @@ bool LangCellDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (!editor) return QStyledItemDelegate::eventFilter(object, event);
     if (event->type() == QEvent::KeyPress) {
-        if (sourceColumn(*grid_)) return true;
-        const int limit = page_.limit ? page_.limit() : 0;
-        if (limit > 0 && editor->text().size() >= limit) return true;
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        // Enter and Esc always end the edit, also in the source column and
+        // at the length limit.
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
             exitStep(editor);
+            return true;
+        }
+        if (sourceColumn(*grid_)) {
+            langEditorHint(grid_, QStringLiteral(u"Русский столбец не редактируется: исходные тексты меняются в проекте. "
+                                                 u"Enter или Esc закрывают поле."));
+            return true;
+        }
+        // Only a key that would add a character is held back at the limit:
+        // deleting, moving and leaving still work.
+        const int limit = page_.limit ? page_.limit() : 0;
+        const bool adds = !keyEvent->text().isEmpty() && keyEvent->text().at(0).isPrint();
+        if (adds && limit > 0 && editor->text().size() - editor->selectedText().size() >= limit) {
+            langEditorHint(grid_, QStringLiteral(u"Текст не длиннее %1 символов: лишний символ не принят").arg(limit));
             return true;
         }
         return false;

@@ -57,4 +57,7 @@ bool BeginLangCellEdit(LangGrid* grid, int column, int row);
 // on every page grid of the window.
 void installLangPages(LangEditorWindow& w);
 
+// Shows text in the status line of the language editor that holds from.
+void langEditorHint(QWidget* from, const QString& text);
+
 }  // namespace movra

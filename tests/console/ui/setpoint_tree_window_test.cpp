@@ -136,6 +136,30 @@ TEST_F(PultTreeWindowTest, ElementEditorStoresGroupAndRecordEdits) {
     EXPECT_FALSE(PultTreeChanged());
 }
 
+TEST_F(PultTreeWindowTest, ElementEditorRefusesAnEmptyNameAndNamesCharactersCp1251Lacks) {
+    PultTreeWindow w;
+    answer([](QDialog& dlg) { static_cast<PultElementEditor&>(dlg).nameEdit()->setText(QStringLiteral("   ")); }, true);
+    w.N10Click();
+    EXPECT_EQ(model().TblGroup[0].Name, QStringLiteral(u"Один"));
+    EXPECT_FALSE(PultTreeChanged());
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Имя элемента не может быть пустым. Изменения не приняты."));
+
+    // Characters CP1251 lacks are named before they turn into "?": No keeps
+    // the old name, Yes takes the new one.
+    const QString name = QStringLiteral(u"Уставк中Ω€");
+    answer([&](QDialog& dlg) { static_cast<PultElementEditor&>(dlg).nameEdit()->setText(name); }, true);
+    ui.dialogs.queue(id::No);
+    w.N10Click();
+    EXPECT_EQ(model().TblGroup[0].Name, QStringLiteral(u"Один"));
+    const QString warning = ui.dialogs.texts().last();
+    EXPECT_TRUE(warning.contains(QStringLiteral(u"«中Ω»"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral(u"ФОП с Unicode"))) << warning.toStdString();
+    ui.dialogs.queue(id::Yes);
+    w.N10Click();
+    EXPECT_EQ(model().TblGroup[0].Name, name);
+    EXPECT_TRUE(PultTreeChanged());
+}
+
 TEST_F(PultTreeWindowTest, PopupItemsByNode) {
     PultTreeWindow w;
     auto shown = [&](QTreeWidgetItem* node) {

@@ -77,6 +77,10 @@ TEST_F(LangChoiceWindowTest, LooksAsDesignedAndLaysItselfOut) {
     EXPECT_EQ(btnAdd->pos(), QPoint(16, gap));
     EXPECT_EQ(btnSave->pos(), QPoint(16, 2 * gap + btnAdd->height()));
     EXPECT_EQ(btnClose->pos(), QPoint(16, 3 * gap + 2 * btnAdd->height()));
+    // The longest language name is read whole in either list.
+    const int longest = lstLang->fontMetrics().horizontalAdvance(S(u"Китайский (традиционное письмо, Тайвань)"));
+    EXPECT_LE(longest, lstLang->viewport()->width() - 4);
+    EXPECT_LE(longest, lstLangProj->viewport()->width() - 4);
 }
 
 TEST_F(LangChoiceWindowTest, PlusMinusDoubleClicksAndOk) {

@@ -2,6 +2,7 @@
 // the edit boxes with their key filters and limits, and the change marks.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -116,30 +117,37 @@ TEST_F(LangPagesWindowTest, EditBoxesFilterKeysAndWriteBack) {
     LangGrid* names = grid("strngrdLangNamePar");
     const QString ru = langTables().ListLang[0].PrmUni[1].FullName;
 
-    // The source column: Enter opens the box, every key is discarded, leaving writes the same text.
+    // The source column: Enter opens the box, every key but Enter and Esc is
+    // discarded and the status line says why; Enter leaves with the same text.
     enter(names, 3, 2);
     QLineEdit* edt = box(names, "edtName1");
     ASSERT_NE(edt, nullptr);
     EXPECT_EQ(edt->text(), ru);
     QTest::keyClicks(edt, QStringLiteral("xyz"));
-    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Escape, Qt::Key_Return}) QTest::keyClick(edt, k);
+    QTest::keyClick(edt, Qt::Key_Backspace);
     EXPECT_EQ(edt->text(), ru);
-    EXPECT_TRUE(names->editing());
-    names->commitOpenEdit();
+    EXPECT_TRUE(w->hintPanel()->text().contains(S(u"не редактируется"))) << w->hintPanel()->text().toStdString();
+    QTest::keyClick(edt, Qt::Key_Return);
+    EXPECT_FALSE(names->editing());
     EXPECT_EQ(langTables().ListLang[0].PrmUni[1].FullName, ru);
     // Double-click on the source column does nothing.
     doubleClick(names, 3, 2);
     EXPECT_FALSE(names->editing());
 
-    // The limit: the 16th character is taken, the 17th and Backspace are not.
+    // The limit: the 16th character is taken, the 17th is not (and the
+    // status line says so); Backspace and Enter still work at the limit.
     enter(names, 4, 2);
     edt = box(names, "edtName1");
     ASSERT_NE(edt, nullptr);
     edt->clear();
     QTest::keyClicks(edt, QString(17, QLatin1Char('a')));
-    QTest::keyClick(edt, Qt::Key_Backspace);
     EXPECT_EQ(edt->text(), QString(16, QLatin1Char('a')));
-    names->commitOpenEdit();
+    EXPECT_TRUE(w->hintPanel()->text().contains(QStringLiteral("16"))) << w->hintPanel()->text().toStdString();
+    QTest::keyClick(edt, Qt::Key_Backspace);
+    EXPECT_EQ(edt->text(), QString(15, QLatin1Char('a')));
+    QTest::keyClicks(edt, QStringLiteral("a"));
+    QTest::keyClick(edt, Qt::Key_Return);
+    EXPECT_FALSE(names->editing());
     EXPECT_EQ(work().PrmUni[1].FullName, QString(16, QLatin1Char('a')));
     EXPECT_EQ(shown(names, 4, 2, Qt::BackgroundRole).value<QColor>(), LangMarkColour);
 
