@@ -73,8 +73,14 @@ void ConsoleGridView::resizeEvent(QResizeEvent* e) {
 void ConsoleGridView::layOutColumns() {
     if (multiples_.empty()) return;
     const int unit = consoleGridUnit(width(), std::accumulate(multiples_.begin(), multiples_.end(), 0));
-    for (int c = 0; c < columnCount() && c < int(multiples_.size()); ++c)
-        setColumnWidth(c, std::max(unit * multiples_[std::size_t(c)], 10));
+    // A column is never narrower than its head: at the editor's opening size
+    // the heads stay whole and the grid scrolls sideways instead.
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    for (int c = 0; c < columnCount() && c < int(multiples_.size()); ++c) {
+        const QTableWidgetItem* head = horizontalHeaderItem(c);
+        const int headWidth = head ? fm.horizontalAdvance(head->text()) + 16 : 10;
+        setColumnWidth(c, std::max(unit * multiples_[std::size_t(c)], headWidth));
+    }
 }
 
 }  // namespace movra
