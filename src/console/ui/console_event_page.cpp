@@ -142,7 +142,7 @@ void ConsoleEventPageView::build() {
     trendView_->setItemDelegate(new TrendDelegate(page_.trendGrid(), locks_, trendView_));
     prmView_ = makeGridView("StGr_PrmTrend", prmModel_, this);
     // The name columns get the room; the last column takes what is left.
-    for (auto [view, widths] : {std::pair{trendView_, std::array{60, 45, 45, 320, 120, 130, 0}},
+    for (auto [view, widths] : {std::pair{trendView_, std::array{60, 45, 45, 230, 120, 130, 0}},
                                 std::pair{prmView_, std::array{40, 70, 45, 45, 320, 120, 0}}})
         for (int c = 0; c < 6; ++c) view->setColumnWidth(c, widths[std::size_t(c)]);
 

@@ -70,6 +70,11 @@ void ConsoleGridView::resizeEvent(QResizeEvent* e) {
     layOutColumns();
 }
 
+void ConsoleGridView::showEvent(QShowEvent* e) {
+    QTableWidget::showEvent(e);
+    layOutColumns();
+}
+
 void ConsoleGridView::layOutColumns() {
     if (multiples_.empty()) return;
     const int unit = consoleGridUnit(width(), std::accumulate(multiples_.begin(), multiples_.end(), 0));
@@ -77,8 +82,8 @@ void ConsoleGridView::layOutColumns() {
     // the heads stay whole and the grid scrolls sideways instead.
     const QFontMetrics fm = horizontalHeader()->fontMetrics();
     for (int c = 0; c < columnCount() && c < int(multiples_.size()); ++c) {
-        const QTableWidgetItem* head = horizontalHeaderItem(c);
-        const int headWidth = head ? fm.horizontalAdvance(head->text()) + 16 : 10;
+        const QString head = model_.fixedRows() > 0 ? model_.cell(0, c) : QString();
+        const int headWidth = fm.horizontalAdvance(head) + 16;
         setColumnWidth(c, std::max(unit * multiples_[std::size_t(c)], headWidth));
     }
 }
