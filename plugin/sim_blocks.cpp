@@ -37,6 +37,11 @@ const unsigned char pScaleW[] = {W, W, O | W}, pScaleF[] = {W, F, O | W};
 const unsigned char pMsg[] = {B, T};
 const unsigned char pEvents[31] = {B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,
                                    B, B, B, B, B, B, B, B, B, B, B, B, B, B, B};
+// An event group of alarm words: each pin takes the net of a word-typed list
+// parameter (TEK_TEXT), whose value texts are the alarms of that word. This is
+// what a console project's event list and troubleshooting tree are made from.
+const unsigned char pEventWords[31] = {W, W, W, W, W, W, W, W, W, W, W, W, W, W, W, W,
+                                       W, W, W, W, W, W, W, W, W, W, W, W, W, W, W};
 
 enum Fn : std::uint32_t {
     fUstW, fUstF, fUstL, fUst4, fUstText, fUstLim, fTekW, fTekF, fTekL, fTek4, fTekText,
@@ -44,7 +49,7 @@ enum Fn : std::uint32_t {
     fText, fGrp, fMgrp, fMenu, fJrn, fJprmW, fJprmF,
     fAnd, fOr, fXor, fNot, fAddW, fAddF, fSub, fMul, fDiv, fGtW, fGtF, fTon, fPi, fCounter, fDelay,
     fEvents, fI2F, fF2I, fScaleW, fScaleF, fMsg,
-    fUst4F, fTek4F,
+    fUst4F, fTek4F, fEventWords,
     fCount
 };
 
@@ -109,6 +114,7 @@ OpisFuncMicroProg_type functionTable[] = {
     // integer: the 4-byte prototypes have a FLOAT overload for it.
     ENTRY("UST_4BYTE", "Уставка 32 бита", pOutF, 0, 0, 0),
     ENTRY("TEK_4BYTE", "Текущий параметр 32 бита", pInF, 0, 0, 0),
+    ENTRY("EVENTS", "Группа событий", pEventWords, 0, 0, 1),
 };
 #undef ENTRY
 
@@ -296,7 +302,8 @@ std::int32_t runBlock(std::uint32_t k, const std::uint8_t* entry, std::int32_t& 
         c.setW(2, prev);
         break;
     }
-    case fEvents: break;  // the console reads the event bits itself
+    case fEvents:
+    case fEventWords: break;  // the console reads the event bits and words itself
     case fI2F: c.setF(2, float(c.w(1))); break;
     case fF2I: {
         const float v = c.f(1);

@@ -32,14 +32,19 @@ bool ConsoleEditorState::Timer1Timer() {
     return SettingsChanged;
 }
 
-void ConsoleEditorState::Apply() {
-    // A change made since the last tick is written too.
-    if (SettingsChanged || backup.SpoTablesChanged()) SaveIniSPO();
+bool ConsoleEditorState::Apply() {
+    // A change made since the last tick is written too. A failed write was
+    // reported; the edits stay pending, so Apply and Cancel stay on.
+    if ((SettingsChanged || backup.SpoTablesChanged()) && !SaveIniSPO()) {
+        SettingsChanged = true;
+        return false;
+    }
     backup.CopyAllToBackup();
     RefrFiltrLng();
     RefrHeadTableLng();
     RefrSlowSostLng();
     SettingsChanged = false;
+    return true;
 }
 
 void ConsoleEditorState::Cancel() { backup.RestoreAllFromBackup(); }

@@ -38,8 +38,9 @@ public:
     bool Timer1Timer();
     // "Применить настройки": writes <project>_SPO.ini when its tables changed,
     // renews the Cancel baseline of every table and copies the filter names,
-    // journal column heads and status-word names into the languages.
-    void Apply();
+    // journal column heads and status-word names into the languages. When the
+    // file cannot be written nothing else happens and the edits stay pending.
+    bool Apply();
     // "Отменить настройки": every table back to the baseline.
     void Cancel();
     // Closing: the route array, then the three questions (troubleshooting,

@@ -196,6 +196,14 @@ void ConsoleEventPage::RefrMassPrmTrend() {
         const TPrm_type& p = prms[std::size_t(prm_.row() - 1)];
         ShowTrendPrmRef(p.ID, p.Gr, p.InGr);
         columnEdit = p.NamCool;
+    } else {
+        // An event without parameters shows none: the previous event's
+        // reference left here would be given to it by "Редактировать".
+        prmId.setValue(0);
+        prmGroup.setValue(0);
+        prmNumber.setValue(0);
+        monG.clear();
+        columnEdit.clear();
     }
 }
 

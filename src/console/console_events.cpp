@@ -111,7 +111,7 @@ void EditType_MassTend() {
     }
 }
 
-void AddMassTend() {
+void AddMassTend(SavedTrendParams params) {
     auto& t = consoleTables();
     for (const TTrend_type& s : t.DMassTrend_type) {
         const auto c = std::find_if(t.MassTrend_type.begin(), t.MassTrend_type.end(), [&](const TTrend_type& e) {
@@ -120,6 +120,21 @@ void AddMassTend() {
         if (c == t.MassTrend_type.end()) continue;
         c->Typ = s.Typ;
         c->TypIndEvent = s.TypIndEvent;
+        if (params == SavedTrendParams::Whole) {
+            // The event page gives an event parameters and takes them away;
+            // the saved list is the user's. IDs, names and symbols follow the
+            // parameter table as the rebuild gives them.
+            c->MassAdrPrm = s.MassAdrPrm;
+            const auto& table = model().TblParam;
+            for (TPrm_type& p : c->MassAdrPrm) {
+                const int idx = IndexPrmGrNum(p.Gr, p.InGr);
+                if (idx >= 0) p.ID = static_cast<std::uint32_t>(table[static_cast<std::size_t>(idx)].ID);
+                p.Sym = GetNamePrmGrNum(p.Gr, p.InGr);
+                p.Name = GetTextPrmGrNum(p.Gr, p.InGr);
+            }
+            c->CountPrm = static_cast<std::uint16_t>(c->MassAdrPrm.size());
+            continue;
+        }
         for (const TPrm_type& p : s.MassAdrPrm) {
             const auto q = std::find_if(c->MassAdrPrm.begin(), c->MassAdrPrm.end(), [&](const TPrm_type& x) {
                 return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
@@ -139,7 +154,7 @@ void InitMassTrend() {
         step = QStringLiteral("EditType_MassTend");
         EditType_MassTend();
         step = QStringLiteral("AddMassTend");
-        AddMassTend();
+        AddMassTend(SavedTrendParams::Whole);
         consoleTables().DMassTrend_type.clear();
         // The editor's grids (RefrMassTrend, RefrMassPrmTrend) refill when it is shown.
     } catch (...) {

@@ -25,7 +25,12 @@ void SetFiltrDefault();
 void InitMassTrend();
 void CreateMassTrend();
 void EditType_MassTend();
-void AddMassTend();
+// Merges the saved list DMassTrend_type into the rebuilt one: kinds always;
+// of the parameters either only the column names of those the rebuild has
+// (a workbook import), or the saved parameter list whole (the rebuild from
+// <project>_Trend.ini, which keeps the parameters given on the event page).
+enum class SavedTrendParams { ColumnNames, Whole };
+void AddMassTend(SavedTrendParams params = SavedTrendParams::ColumnNames);
 
 // The journal column heads (only with VerForZuro07). Never throws: a failure
 // keeps the heads made so far.

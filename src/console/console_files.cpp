@@ -2,6 +2,8 @@
 // a console project.
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "console/console_ini.h"
 #include "console/console_routes.h"
 #include "core/console_tables.h"
@@ -64,10 +66,29 @@ bool parseU32(const QString& v, std::uint32_t& out) {
 }
 
 // A count that a well-formed file can hold: every row writes at least one key,
-// so no section holds more rows than keys.
-bool countFits(const IniFile& ini, const QString& section, std::int64_t count, std::int64_t limit) {
-    return count <= limit && count <= ini.readSection(section).size();
-}
+// so no section holds more rows than keys. The keys are counted once per file:
+// counting them per row made reading quadratic.
+qsizetype keyCount(const IniFile& ini, const QString& section) { return ini.readSection(section).size(); }
+bool countFits(std::int64_t count, std::int64_t limit, qsizetype keys) { return count <= limit && count <= keys; }
+
+// The main window's progress, moved only when its percentage changes: a
+// repaint per row would cost more than the reading.
+class ThrottledProgress {
+public:
+    ThrottledProgress(QString text, std::int64_t maximum) : text_(std::move(text)), maximum_(std::max<std::int64_t>(maximum, 1)) {}
+    void show(std::int64_t step) {
+        const std::int64_t pct = step * 100 / maximum_;
+        if (pct == last_) return;
+        last_ = pct;
+        mainSink().showProgress(text_, static_cast<int>(std::min<std::int64_t>(step, INT32_MAX)),
+                                static_cast<int>(std::min<std::int64_t>(maximum_, INT32_MAX)));
+    }
+
+private:
+    QString text_;
+    std::int64_t maximum_;
+    std::int64_t last_ = -1;
+};
 
 QString removeLineBreaks(QString s) {
     s.remove(QLatin1Char('\r'));
@@ -87,9 +108,13 @@ bool parseUnsignedId(const QString& text, std::uint32_t& out) {
     return true;
 }
 
-void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value) {
-    dialogs().messageBox(QStringLiteral(u"Файл %1 поврежден: значение %2=%3 в секции [%4] недопустимо. Данные из файла не загружены.")
-                             .arg(path, key, value, section),
+void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value,
+                         BadIniOutcome outcome) {
+    const QString what = outcome == BadIniOutcome::NothingLoaded
+                             ? QStringLiteral(u"Данные из файла не загружены.")
+                             : QStringLiteral(u"Секция [%1] и следующие за ней не загружены.").arg(section);
+    dialogs().messageBox(QStringLiteral(u"Файл %1 поврежден: значение %2=%3 в секции [%4] недопустимо. ")
+                                 .arg(path, key, value, section) + what,
                          mainCaption(), mb::IconWarning);
 }
 
@@ -114,24 +139,30 @@ void ReadIniTrend() {
     int maximum = 20;
     mainSink().showProgress(QStringLiteral(u"Чтение данных настройки СПО Зуро 07"), step, maximum);
 
+    const qsizetype keys = keyCount(ini, sec);
     std::int32_t count = 0;
     if (!parseInt(str(QStringLiteral("count")), count) || count < 0) count = 0;
-    if (!countFits(ini, sec, count, 65536)) {
+    if (!countFits(count, 65536, keys)) {
         reportBadConsoleIni(path, sec, QStringLiteral("count"), str(QStringLiteral("count")));
         return;
     }
     std::vector<TTrend_type> list(static_cast<std::size_t>(count));
     // First pass: the parameter counts, to size the lists and the progress.
+    // Each parameter writes keys of its own, so all events together cannot
+    // claim more parameters than the section has keys.
+    std::int64_t params = 0;
     for (int i = 0; i < count; ++i) {
         TTrend_type& e = list[static_cast<std::size_t>(i)];
         const QString key = QStringLiteral("CountPrm") + QString::number(i);
         word(key, e.CountPrm);
-        if (!countFits(ini, sec, e.CountPrm, 65535)) {
+        params += e.CountPrm;
+        if (params > keys) {
             reportBadConsoleIni(path, sec, key, str(key));
             return;
         }
         maximum += e.CountPrm;
     }
+    ThrottledProgress progress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), maximum);
     for (int i = 0; i < count; ++i) {
         TTrend_type& e = list[static_cast<std::size_t>(i)];
         const QString n = QString::number(i);
@@ -143,7 +174,7 @@ void ReadIniTrend() {
         word(QStringLiteral("MaskFiltr") + n, e.MaskFiltr);
         e.MassAdrPrm.assign(e.CountPrm, TPrm_type{});
         for (int j = 0; j < e.CountPrm; ++j) {
-            mainSink().showProgress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), ++step, maximum);
+            progress.show(++step);
             TPrm_type& p = e.MassAdrPrm[static_cast<std::size_t>(j)];
             const QString base = QStringLiteral("MassAdrPrm") + n;
             const QString m = QString::number(j);
@@ -216,6 +247,7 @@ void ReadIniDostupASU() {
     const IniFile ini(path);
     const QString sec = QStringLiteral("DefaultASU");
     TDefaultASU read;
+    const qsizetype keys = keyCount(ini, sec);
     // A value outside 0..65535 does not fit its field: the file is bad.
     const auto word = [&](const QString& key, std::uint16_t& out) {
         const QString v = ini.readString(sec, key, kMissing);
@@ -230,7 +262,7 @@ void ReadIniDostupASU() {
     };
     const auto list = [&](const char* countKey, const char* itemKey, std::uint16_t& count, std::vector<std::uint16_t>& codes) {
         if (!word(QString::fromLatin1(countKey), count)) return false;
-        if (!countFits(ini, sec, count, 65535)) {
+        if (!countFits(count, 65535, keys)) {
             reportBadConsoleIni(path, sec, QString::fromLatin1(countKey), QString::number(count));
             return false;
         }
@@ -321,13 +353,15 @@ void ReadIniTroublShuting() {
         std::int32_t v = 0;
         if (parseInt(str(key), v) && v >= lo && v <= hi) field = v;
     };
+    const qsizetype keys = keyCount(ini, sec);
     std::int32_t count = 0;
     if (!parseInt(str(QStringLiteral("Count")), count) || count < 0) count = 0;
-    if (!countFits(ini, sec, count, 1 << 20)) {
+    if (!countFits(count, 1 << 20, keys)) {
         reportBadConsoleIni(path, sec, QStringLiteral("Count"), str(QStringLiteral("Count")));
         return;
     }
     std::vector<TEventU> list(static_cast<std::size_t>(count));
+    std::int64_t windows = 0;  // of all routes: each writes keys of its own
     for (int i = 0; i < count; ++i) {
         TEventU& e = list[static_cast<std::size_t>(i)];
         const QString n = QString::number(i);
@@ -350,7 +384,8 @@ void ReadIniTroublShuting() {
         e.YesMarsh = parseInt(str(QStringLiteral("YesMarsh") + n), b) && b == 1;
         e.contWind = 0;
         number(QStringLiteral("contWind") + n, e.contWind, 0, INT32_MAX);
-        if (!countFits(ini, sec, e.contWind, 1 << 16)) {
+        windows += e.contWind;
+        if (!countFits(e.contWind, 1 << 16, keys) || windows > keys) {
             reportBadConsoleIni(path, sec, QStringLiteral("contWind") + n, str(QStringLiteral("contWind") + n));
             return;
         }
@@ -374,6 +409,16 @@ void ReadIniTroublShuting() {
                 }
             }
         }
+    }
+    // An alarm before any alarm word, or away from its word's address, is
+    // nothing the program writes: the file is damaged, and neither the editor
+    // nor the console image takes a route from it.
+    if (const int bad = brokenEventUEntry(list); bad >= 0) {
+        const bool afterWord =
+            std::any_of(list.begin(), list.begin() + bad, [](const TEventU& e) { return e.InMegGr; });
+        const QString k = (afterWord ? QStringLiteral("AdrPrm") : QStringLiteral("InMegGr")) + QString::number(bad);
+        reportBadConsoleIni(path, sec, k, str(k));
+        return;
     }
     t.EventU = std::move(list);
 }

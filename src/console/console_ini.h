@@ -34,8 +34,8 @@ using IniSaveProgress =
     std::function<void(const QString& caption, const QString& label1, const QString& label2, int position)>;
 
 void ReadIniSPO();
-// Writes <project>_SPO.ini from the console tables, only when the file exists
-// (nothing creates it). True when written; a failed write is reported and
+// Writes <project>_SPO.ini from the console tables, creating it when the
+// project has none yet. True when written; a failed write is reported and
 // leaves the old file whole.
 bool SaveIniSPO(const IniSaveProgress& progress = {});
 
@@ -56,7 +56,10 @@ bool parseUnsignedId(const QString& text, std::uint32_t& out);
 
 // A count read from a console INI file that no well-formed file can hold
 // (more rows than the section has keys, or more than the field takes) makes
-// the file bad: it is reported and nothing is loaded from it.
-void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value);
+// the file bad: it is reported once, and nothing is loaded from it, or (the
+// settings file) nothing from that section on.
+enum class BadIniOutcome { NothingLoaded, SectionAndRestSkipped };
+void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value,
+                         BadIniOutcome outcome = BadIniOutcome::NothingLoaded);
 
 }  // namespace movra

@@ -529,16 +529,18 @@ void PolzProtTMCPage::StringGridTMCClick() {
 void PolzProtTMCPage::Button70Click() {
     if (!PolzProtTMCIdsSet()) return;
     auto& m = T().MassPolzProtTMC;
+    // A refused row leaves both spin groups as the user set them: reloading
+    // them from the last row would lose half of the entry.
     if (baseIdMode()) {
         const auto s = std::uint32_t(source.id.value()), v = std::uint32_t(value.id.value());
-        if (!PolzProtTMCAddCheckID(s, v)) {
-            const ConsoleParamLookup look;
-            m.Rows.push_back({s, look.groupById(s), look.numberById(s), v, look.groupById(v), look.numberById(v)});
-        }
+        if (PolzProtTMCAddCheckID(s, v)) return;
+        const ConsoleParamLookup look;
+        m.Rows.push_back({s, look.groupById(s), look.numberById(s), v, look.groupById(v), look.numberById(v)});
     } else {
         const int sg = source.group.value(), sn = source.number.value();
         const int vg = value.group.value(), vn = value.number.value();
-        if (!PolzProtTMCAddCheckPair(sg, sn, vg, vn)) m.Rows.push_back({0, sg, sn, 0, vg, vn});
+        if (PolzProtTMCAddCheckPair(sg, sn, vg, vn)) return;
+        m.Rows.push_back({0, sg, sn, 0, vg, vn});
     }
     m.countPrmIsxProt = std::int32_t(m.Rows.size());
     RefrPolzProtTMC();
@@ -553,16 +555,17 @@ void PolzProtTMCPage::Button71Click() {
     const int p = r - 1;
     if (p >= int(m.Rows.size())) return;
     if (!PolzProtTMCIdsSet()) return;
+    // A refused edit keeps the user's entry in the spins, as a refused add does.
     if (baseIdMode()) {
         const auto s = std::uint32_t(source.id.value()), v = std::uint32_t(value.id.value());
-        if (!PolzProtTMCEditCheckID(p, s, v)) {
-            const ConsoleParamLookup look;
-            m.Rows[std::size_t(p)] = {s, look.groupById(s), look.numberById(s), v, look.groupById(v), look.numberById(v)};
-        }
+        if (PolzProtTMCEditCheckID(p, s, v)) return;
+        const ConsoleParamLookup look;
+        m.Rows[std::size_t(p)] = {s, look.groupById(s), look.numberById(s), v, look.groupById(v), look.numberById(v)};
     } else {
         const int sg = source.group.value(), sn = source.number.value();
         const int vg = value.group.value(), vn = value.number.value();
-        if (!PolzProtTMCEditCheckPair(p, sg, sn, vg, vn)) m.Rows[std::size_t(p)] = {0, sg, sn, 0, vg, vn};
+        if (PolzProtTMCEditCheckPair(p, sg, sn, vg, vn)) return;
+        m.Rows[std::size_t(p)] = {0, sg, sn, 0, vg, vn};
     }
     RefrPolzProtTMC();
     grid.setTopRow(top);

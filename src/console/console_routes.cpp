@@ -11,11 +11,21 @@
 
 namespace movra {
 
+int brokenEventUEntry(const std::vector<TEventU>& list) {
+    const TEventU* word = nullptr;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TEventU& e = list[i];
+        if (e.InMegGr) word = &e;
+        else if (!word || e.AdrPrm != word->AdrPrm) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void RebuildEventUFromNet() {
     auto& list = consoleTables().EventU;
-    bool damaged = false;
-    for (const TEventU& e : list)
-        if (e.Name.isEmpty()) damaged = true;
+    // An empty name is no damage: a word's name is its event group's text,
+    // which may be empty, and the program writes it so.
+    const bool damaged = brokenEventUEntry(list) >= 0;
     if (!list.empty() && !damaged) return;
     if (damaged)
         dialogs().messageBox(QStringLiteral(u"Структура хххTroublShuting.ini нарушена! Заполнение дерева уставок бедет "

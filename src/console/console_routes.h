@@ -2,10 +2,18 @@
 // The troubleshooting routes: EventU built from the netlist's alarm words, and
 // the route array EventULng with its flat text list NameWindLng that the
 // console image and the language sections take.
+#include <vector>
+
+#include "core/console_tables.h"
+
 namespace movra {
 
+// The first entry of an alarm list that the program cannot have built: an
+// alarm before any alarm word, or an alarm whose address is not its word's.
+// -1 when the list is whole.
+int brokenEventUEntry(const std::vector<TEventU>& list);
 // Builds EventU from the netlist's alarm words (all without routes) when it is
-// empty or damaged (an entry without a name: reported, the routes are lost).
+// empty or damaged (see brokenEventUEntry: reported, the routes are lost).
 void RebuildEventUFromNet();
 // EventULng and NameWindLng from EventU (only with VerForZuro07). A value that
 // does not fit its field stops the builder silently.

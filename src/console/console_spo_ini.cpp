@@ -3,7 +3,9 @@
 // journal-graph parameters, U/f and recorder, SCADA limits, user protocols,
 // electricity meter, XML journal, status words, option flags).
 #include <QFileInfo>
+#include <QHash>
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -23,9 +25,14 @@ namespace {
 const QString kMissing = QStringLiteral("?");
 
 // A bad file (a negative status-word size, a negative ID where the console
-// software cannot take one, an absurd row count) ends the reading; what was
-// read so far stays.
-struct StopReading {};
+// software cannot take one, a row count beyond what its section holds) ends
+// the reading: the sections read so far stay, the one being read and those
+// after it keep what they held, and the file is reported once.
+struct StopReading {
+    QString section;
+    QString key;
+    QString value;
+};
 
 // Counts of the dynamic lists beyond this are not a console table but a
 // broken file: reading them would only exhaust memory.
@@ -36,6 +43,19 @@ enum class NegativeId { Zero, TwosComplement, Stop };
 class SpoReader {
 public:
     explicit SpoReader(const IniFile& ini) : ini_(ini) {}
+
+    [[noreturn]] void stop(const QString& sec, const QString& key) const { throw StopReading{sec, key, str(sec, key)}; }
+    // Every row or state writes at least one key of its own, so a well-formed
+    // section never counts more of them than it has keys.
+    std::int32_t keysIn(const QString& sec) const {
+        const auto it = keys_.constFind(sec);
+        if (it != keys_.constEnd()) return it.value();
+        const auto n = static_cast<std::int32_t>(std::min<qsizetype>(ini_.readSection(sec).size(), kMaxRows));
+        keys_.insert(sec, n);
+        return n;
+    }
+    // A count of rows or states: outside 0..keysIn(sec) the file is bad.
+    bool fits(const QString& sec, std::int64_t n) const { return n >= 0 && n <= keysIn(sec); }
 
     QString str(const QString& sec, const QString& key) const { return ini_.readString(sec, key, kMissing); }
 
@@ -53,10 +73,11 @@ public:
         std::int32_t v = 0;
         return TryStrToInt(str(sec, key), v) ? v : 0;
     }
-    std::int32_t rows(const QString& sec, const QString& key) const {
-        const std::int32_t n = count(sec, key);
-        if (n > kMaxRows) throw StopReading{};
-        return std::max(n, 0);
+    // rowSec: the section that holds the rows, when another one keeps their count.
+    std::int32_t rows(const QString& sec, const QString& key, const QString& rowSec = QString()) const {
+        const std::int32_t n = std::max(count(sec, key), 0);
+        if (!fits(rowSec.isEmpty() ? sec : rowSec, n)) stop(sec, key);
+        return n;
     }
     bool flag(const QString& sec, const QString& key) const {
         std::int32_t v = 0;
@@ -74,7 +95,7 @@ public:
             } else if (negative == NegativeId::TwosComplement) {
                 field = static_cast<std::uint32_t>(s);
             } else if (negative == NegativeId::Stop) {
-                throw StopReading{};
+                stop(sec, key);
             }
             return;
         }
@@ -83,6 +104,7 @@ public:
 
 private:
     const IniFile& ini_;
+    mutable QHash<QString, std::int32_t> keys_;
 };
 
 // The writer: keys in the console software's order, the progress window after
@@ -120,7 +142,7 @@ enum class Take {
     Usual,
     AsRead,        // a text as read, "?" when the key is missing
     Never,         // written only: the program's own value is not taken back
-    RowCount,      // a number of rows: outside 0..kMaxRows the file is bad
+    RowCount,      // a number of rows: beyond what the section holds the file is bad
     IdAsPattern,   // an ID; a negative one as its 32-bit pattern
     IdStops,       // an ID; a negative one makes the file bad
 };
@@ -156,9 +178,14 @@ void readField(const SpoReader& r, const QString& sec, const QString& k, const S
                 std::int32_t n = 0;
                 r.num(sec, k, n);
                 v = static_cast<std::uint16_t>(n);
+            } else if (f.take == Take::RowCount) {
+                // Checked before it is stored: the record never claims rows it has not got.
+                std::int32_t n = 0;
+                r.num(sec, k, n);
+                if (!r.fits(sec, n)) r.stop(sec, k);
+                v = n;
             } else {
                 r.num(sec, k, v);
-                if (f.take == Take::RowCount && (v < 0 || v > kMaxRows)) throw StopReading{};
             }
         },
         f.member);
@@ -477,7 +504,7 @@ void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) 
     step();  // NastrPolzProtASU
     {
         TNastrPolzProtASU& a = t.NastrPolzProtASU;
-        a.countPrmIsxProt = r.rows(sNastrASU, key(kProtRows));
+        a.countPrmIsxProt = r.rows(sNastrASU, key(kProtRows), sIsxASU);
         t.MassPrmIsxPolzProtASU.resize(static_cast<std::size_t>(a.countPrmIsxProt));
         for (const ProtKey& pk : kProtKeys) readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), key(pk.name), QString());
     }
@@ -524,23 +551,27 @@ void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) 
         for (int i = 0; i < n; ++i) readRow(r, sXML, kXMLFields, t.MassPrmXML_Mass[static_cast<std::size_t>(i)], i);
     }
 
-    step();  // SlowSostSU
+    step();  // SlowSostSU: taken only when every word and its states were read
     {
         const int n = r.rows(sSlowSost, key(kWordCount));
         if (n > 0) {
-            t.SlowSostSU.assign(static_cast<std::size_t>(n), TStructSlowSost{});
+            std::vector<TStructSlowSost> words(static_cast<std::size_t>(n));
+            std::int64_t states = 0;
             for (int i = 0; i < n; ++i) {
-                TStructSlowSost& w = t.SlowSostSU[static_cast<std::size_t>(i)];
+                TStructSlowSost& w = words[static_cast<std::size_t>(i)];
                 readRow(r, sSlowSost, kSlowSostFields, w, i);
+                states += w.CountRash;
+                if (!r.fits(sSlowSost, states)) r.stop(sSlowSost, key("CountRash_", i));
                 readStates(r, w, i);
             }
+            t.SlowSostSU = std::move(words);
         }
     }
 
     step();  // NameSlowSostSU
     {
-        t.NameSlowSostSU.clear();
         const int n = r.rows(sNameSlowSost, key(kWordCount));
+        t.NameSlowSostSU.clear();
         if (n > 0) {
             t.NameSlowSostSU.resize(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
@@ -570,8 +601,14 @@ void writeProt(SpoWriter& w, const QString& sec, const TProtSetup& s, const SpoF
     for (const ProtKey& pk : kProtKeys) writeRecord(w, sec, fields, s.*(pk.ref), key(pk.name), QString());
 }
 
+// The states a status word has: its count, never more than its lists hold.
+int stateCount(const TStructSlowSost& s) {
+    const std::size_t held = std::max({s.CombByte.size(), s.CombNamSost0.size(), s.CombNamSost1.size()});
+    return static_cast<int>(std::clamp<std::int64_t>(s.CountRash, 0, static_cast<std::int64_t>(held)));
+}
+
 void writeStates(SpoWriter& w, const TStructSlowSost& s, int word) {
-    for (int j = 0; j < s.CountRash; ++j) {
+    for (int j = 0; j < stateCount(s); ++j) {
         const auto js = static_cast<std::size_t>(j);
         for (const StateField& f : kStateFields) {
             const QString k = rowKey(word, f.name, j);
@@ -617,10 +654,12 @@ void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progr
 
     const int words = static_cast<int>(t.SlowSostSU.size());
     int totalStates = 0;
-    for (const TStructSlowSost& s : t.SlowSostSU) totalStates += std::max(s.CountRash, 0);
+    for (const TStructSlowSost& s : t.SlowSostSU) totalStates += stateCount(s);
     w.num(sSlowSost, key(kWordCount), words);
     for (int i = 0; i < words; ++i) {
-        const TStructSlowSost& s = t.SlowSostSU[static_cast<std::size_t>(i)];
+        // The count written is the number of states written.
+        TStructSlowSost s = t.SlowSostSU[static_cast<std::size_t>(i)];
+        s.CountRash = stateCount(s);
         writeRow(w, sSlowSost, kSlowSostFields, s, i);
         writeStates(w, s, i);
         w.rowDone(QStringLiteral(u"Сохранение данных словосостояний "), i, totalStates);
@@ -688,8 +727,9 @@ void ReadIniSPO() {
     const IniFile ini(path);
     try {
         readAll(ini, consoleTables(), text);
-    } catch (const StopReading&) {
+    } catch (const StopReading& bad) {
         // A bad value ends the reading; the sections not yet read keep their contents.
+        reportBadConsoleIni(path, bad.section, bad.key, bad.value, BadIniOutcome::SectionAndRestSkipped);
     }
 }
 
@@ -697,8 +737,9 @@ bool SaveIniSPO(const IniSaveProgress& progress) {
     const QString path = consoleIniPath(QStringLiteral("_SPO.ini"));
     const QString caption = QStringLiteral(u"Сохранение Ини файла");
     if (progress) progress(caption, QString(), QString(), 0);
-    // Only a project that keeps console settings has the file; nothing creates it.
-    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    // Apply only saves when a table changed, so a missing file is created:
+    // otherwise the edits would vanish at the next build.
+    if (path.isEmpty()) return false;
     if (progress) progress(caption + QLatin1Char(' ') + path, QString(), QString(), 0);
 
     IniFile ini(path);

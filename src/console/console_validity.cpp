@@ -59,8 +59,10 @@ QString paramSections(const RowLists& l, const QString& kw) {
     QString s;
     if (!l.mismatch.isEmpty())
         s += QStringLiteral(u"Несоответствие ") + kw + QStringLiteral(u" в параметрах:") + kNL + l.mismatch + kNL;
+    // Rows whose parameter exists but whose names are blank: a heading of
+    // their own, apart from the rows without a parameter.
     if (!l.empty.isEmpty())
-        s += QStringLiteral(u"Отсутствие ") + kw + QStringLiteral(u" параметров:") + kNL + l.empty + kNL;
+        s += QStringLiteral(u"Не заполнены наименования") + kw + QStringLiteral(u"параметров:") + kNL + l.empty + kNL;
     if (!l.missing.isEmpty())
         s += QStringLiteral(u"Отсутствие ") + kw + QStringLiteral(u" параметров: ") + kNL + l.missing;
     return s;
@@ -183,7 +185,7 @@ bool CheckPlotter(QString& out) {
     if (!ust.mismatch.isEmpty())
         out += QStringLiteral(u"Несоответствие ") + kw + QStringLiteral(u" в уставках:") + kNL + ust.mismatch + kNL;
     if (!ust.empty.isEmpty())
-        out += QStringLiteral(u"Отсутствие ") + kw + QStringLiteral(u" уставок:") + kNL + ust.empty + kNL;
+        out += QStringLiteral(u"Не заполнены наименования") + kw + QStringLiteral(u"уставок:") + kNL + ust.empty + kNL;
     if (!ust.missing.isEmpty())
         out += kNL + QStringLiteral(u"Отсутствие ") + kw + QStringLiteral(u" уставок: ") + kNL + ust.missing;
     return prm.any() || ust.any();

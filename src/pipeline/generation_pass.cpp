@@ -77,8 +77,15 @@ bool runGenerator(GenLayout layout, int target) {
         FinishMemImage(run, src, lay);
         WriteMemListing(run, src, lay);
         run.step(GenStep::ConsoleImages);
-        if (model().ProjectNastr.YesPoliLang) MakePultMemFilesLang(0, 0);
-        else MakePultMemFiles(0);
+        const bool images = model().ProjectNastr.YesPoliLang ? MakePultMemFilesLang(0, 0) : MakePultMemFiles(0);
+        if (!images) {
+            // The blocks that failed were reported; an image saved without
+            // them must not pass for a built project.
+            MainSink& sink = mainSink();
+            sink.showLogPanel();
+            sink.addLogLine(QStringLiteral(u"Образ пульта сформирован не полностью"), LogBlack);
+            return false;
+        }
         if (buildUiHooks().enableCommand) buildUiHooks().enableCommand(cmd::EnableDebug, true);
         return true;
     } catch (const std::exception& e) {

@@ -129,15 +129,29 @@ void IniFile::reindex() {
     }
 }
 
+qsizetype IniFile::keyLine(const Section& s, const QString& key) {
+    if (!s.keysIndexed) {
+        s.keys.clear();
+        s.keys.reserve(s.lines.size());
+        for (qsizetype i = 0; i < s.lines.size(); ++i) {
+            QString k;
+            if (!parseKeyLine(s.lines[i], k)) continue;
+            const QString f = folded(k);
+            if (!s.keys.contains(f)) s.keys.insert(f, i);  // the first of duplicates wins
+        }
+        s.keysIndexed = true;
+    }
+    return s.keys.value(folded(key.trimmed()), -1);
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const Section* s = find(section);
     if (!s) return def;
-    const QString wanted = key.trimmed();
-    for (const QString& line : s->lines) {
-        QString k, v;
-        if (parseKeyLine(line, k, &v) && sameName(k, wanted)) return v;
-    }
-    return def;
+    const qsizetype at = keyLine(*s, key);
+    if (at < 0) return def;
+    QString k, v;
+    parseKeyLine(s->lines[at], k, &v);
+    return v;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const {
@@ -179,14 +193,16 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
         return true;
     }
-    for (QString& line : s->lines) {
+    if (const qsizetype at = keyLine(*s, k); at >= 0) {
         QString stored;
-        if (parseKeyLine(line, stored) && sameName(stored, k)) {
-            line = stored + QLatin1Char('=') + v;
-            return true;
-        }
+        parseKeyLine(s->lines[at], stored);
+        s->lines[at] = stored + QLatin1Char('=') + v;
+        return true;
     }
-    s->lines.insert(insertionPoint(s->lines), k + QLatin1Char('=') + v);
+    // Only blank lines follow the insertion point, so no indexed line moves.
+    const qsizetype at = insertionPoint(s->lines);
+    s->lines.insert(at, k + QLatin1Char('=') + v);
+    s->keys.insert(folded(k), at);
     return true;
 }
 
@@ -202,12 +218,7 @@ bool IniFile::sectionExists(const QString& section) const { return find(section)
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     const Section* s = find(section);
-    if (!s) return false;
-    for (const QString& line : s->lines) {
-        QString k;
-        if (parseKeyLine(line, k) && sameName(k, key.trimmed())) return true;
-    }
-    return false;
+    return s && keyLine(*s, key) >= 0;
 }
 
 QStringList IniFile::sections() const {
@@ -221,10 +232,10 @@ QStringList IniFile::readSection(const QString& section) const {
     QStringList out;
     const Section* s = find(section);
     if (!s) return out;
-    for (const QString& line : s->lines) {
+    for (qsizetype i = 0; i < s->lines.size(); ++i) {
         QString k;
-        if (!parseKeyLine(line, k)) continue;
-        if (!out.contains(k, Qt::CaseInsensitive)) out.append(k);
+        // A key's first line is the one the index holds.
+        if (parseKeyLine(s->lines[i], k) && keyLine(*s, k) == i) out.append(k);
     }
     return out;
 }
@@ -242,14 +253,11 @@ QStringList IniFile::readSectionRaw(const QString& section) const {
 
 QStringList IniFile::readSectionValues(const QString& section) const {
     QStringList out;
-    QStringList keys;
     const Section* s = find(section);
     if (!s) return out;
-    for (const QString& line : s->lines) {
+    for (qsizetype i = 0; i < s->lines.size(); ++i) {
         QString k, v;
-        if (!parseKeyLine(line, k, &v) || keys.contains(k, Qt::CaseInsensitive)) continue;
-        keys.append(k);
-        out.append(k + QLatin1Char('=') + v);
+        if (parseKeyLine(s->lines[i], k, &v) && keyLine(*s, k) == i) out.append(k + QLatin1Char('=') + v);
     }
     return out;
 }
@@ -262,10 +270,12 @@ void IniFile::eraseSection(const QString& section) {
 void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = find(section);
     if (!s) return;
+    if (keyLine(*s, key) < 0) return;
     s->lines.removeIf([&](const QString& line) {
         QString k;
         return parseKeyLine(line, k) && sameName(k, key.trimmed());
     });
+    s->keysIndexed = false;
 }
 
 bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) {
@@ -287,6 +297,7 @@ bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) 
     // Keep the blank lines that separate the section from the next one.
     const QStringList tail = s->lines.mid(insertionPoint(s->lines));
     s->lines = clean + tail;
+    s->keysIndexed = false;
     return true;
 }
 

@@ -72,7 +72,15 @@ private:
         QString name;
         QString header;     // the "[name]" line as stored
         QStringList lines;  // raw lines of the section, in order, as stored
+        // Case-folded key to the line of its first occurrence, built on the
+        // first look-up and kept up to date by the writers: a key is found
+        // without scanning the section, so reading or writing a file key by
+        // key costs its size, not its size squared.
+        mutable QHash<QString, qsizetype> keys{};
+        mutable bool keysIndexed = false;
     };
+    // The line index of the section's first key of that name, -1 when absent.
+    static qsizetype keyLine(const Section& s, const QString& key);
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void addSection(Section s);

@@ -10,7 +10,8 @@
 # b must both be there and equal byte for byte), LOG_FILE and LOG_LINES (a
 # Windows-1251 text file the build must leave, read through iconv, and lines
 # it must hold whole, given in UTF-8 and separated by "|", since a test's
-# command line splits at semicolons).
+# command line splits at semicolons), WRITE_FILE and WRITE_TEXT (a file the
+# copy gets before the build, with that text; "\r\n" given as "|").
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -34,6 +35,10 @@ if(INI_FILE)
   string(REGEX REPLACE "\r?\n${key}=[^\r\n]*" "" ini "${ini}")
   string(REGEX REPLACE "\\[Nastr\\](\r?\n)" "[Nastr]\\1${INI_LINE}\\1" ini "${ini}")
   file(WRITE "${WORK_DIR}/${INI_FILE}" "${ini}")
+endif()
+if(WRITE_FILE)
+  string(REPLACE "|" "\r\n" text "${WRITE_TEXT}")
+  file(WRITE "${WORK_DIR}/${WRITE_FILE}" "${text}")
 endif()
 execute_process(COMMAND "${TOOL}" "${pjk}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")

@@ -270,6 +270,22 @@ TEST_F(ConsoleEventPageTest, EditingTheEmptyRowGivesTheEventOneParameter) {
     }
 }
 
+// Choosing an event without parameters clears the parameter reference and
+// the column name: "Редактировать" must not give it the previous event's.
+TEST_F(ConsoleEventPageTest, EventWithoutParametersShowsNoReference) {
+    setEvents({event(0, QStringLiteral("a"), 8, {prm(5, 4, 54, QStringLiteral("U"), QStringLiteral("U1"))}),
+               event(1, QStringLiteral("b"), 7)});
+    select(1);
+    EXPECT_EQ(page.prmNumber.value(), 4);
+    EXPECT_EQ(page.columnEdit, QStringLiteral("U1"));
+    select(2);
+    EXPECT_EQ(page.prmGroup.value(), 0);
+    EXPECT_EQ(page.prmNumber.value(), 0);
+    EXPECT_EQ(page.prmId.value(), 0);
+    EXPECT_TRUE(page.monG.isEmpty());
+    EXPECT_TRUE(page.columnEdit.isEmpty());
+}
+
 TEST_F(ConsoleEventPageTest, UpdateDerivesReferencesAgain) {
     // Group mode: every event's names from its group and number.
     setEvents({event(0, QStringLiteral("a"), 13, {prm(5, 3, 53, "old", QStringLiteral("Ia"))}),

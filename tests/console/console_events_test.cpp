@@ -69,20 +69,29 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     param(QStringLiteral("UST1"), QStringLiteral(u"Ток"), 1, 1, 11, 1);
     param(QStringLiteral("UST2"), QStringLiteral(u"Напряжение"), 1, 2, 12, 2);
     param(QStringLiteral("UST3"), QStringLiteral(u"Частота"), 1, 3, 13, 0);
-    eventNet(0, {{QStringLiteral(u"Норма"), {}}, {QStringLiteral(u"Авария"), {{1, 1}, {1, 2}, {1, 3}}}});
-    eventNet(5, {{QStringLiteral(u"Пуск"), {}}});
+    eventNet(0, {{QStringLiteral(u"Норма"), {}}, {QStringLiteral(u"Авария"), {{1, 1}}}});
+    eventNet(5, {{QStringLiteral(u"Пуск"), {{1, 1}, {1, 2}, {1, 3}}}});
 
-    // Saved: event 1 was a current-kind event with a column name for UST2; event 9 no longer exists.
+    // Saved: on the event page event 1 became a current-kind event, lost its
+    // project parameter and got UST2 (column "Ud") and UST3 (an old ID); the
+    // event "Норма" got UST1; event 9 no longer exists.
     TTrend_type saved;
     saved.ID = 1;
     saved.nGr = 0;
     saved.InGr = 1;
     saved.Typ = 9;
     saved.TypIndEvent = 4;
-    saved.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral(u"Ud")}, {1, 3, 99, {}, {}, QStringLiteral("wrong ID")}};
+    saved.CountPrm = 2;
+    saved.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral(u"Ud")}, {1, 3, 99, QStringLiteral("old"), {}, {}}};
+    TTrend_type plain;
+    plain.ID = 0;
+    plain.Typ = 8;
+    plain.TypIndEvent = 3;
+    plain.CountPrm = 1;
+    plain.MassAdrPrm = {{1, 1, 11, {}, {}, QStringLiteral("I")}};
     TTrend_type gone = saved;
     gone.ID = 9;
-    consoleTables().DMassTrend_type = {saved, gone};
+    consoleTables().DMassTrend_type = {saved, plain, gone};
 
     InitMassTrend();
     const auto& list = consoleTables().MassTrend_type;
@@ -90,18 +99,37 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     EXPECT_EQ(consoleTables().CountMassTrend, 3);
     EXPECT_EQ(list[2].Sym, QStringLiteral("Tend2"));
     EXPECT_EQ(list[2].nGr, 5);
-    EXPECT_EQ(list[0].Typ, 0);
-    EXPECT_EQ(list[0].TypIndEvent, 1);
-    EXPECT_EQ(list[1].Typ, 9);          // merged
-    EXPECT_EQ(list[1].TypIndEvent, 4);  // merged
-    ASSERT_EQ(list[1].CountPrm, 3);
+    EXPECT_EQ(list[2].Typ, 13);  // unsaved, with parameters
+    EXPECT_EQ(list[2].TypIndEvent, 3);
     // The project's parameters A, B, C are listed C, B, A.
-    EXPECT_EQ(list[1].MassAdrPrm[0].Sym, QStringLiteral("UST3"));
-    EXPECT_EQ(list[1].MassAdrPrm[2].Sym, QStringLiteral("UST1"));
-    EXPECT_EQ(list[1].MassAdrPrm[2].Name, QStringLiteral(u"Ток"));
-    EXPECT_EQ(list[1].MassAdrPrm[1].NamCool, QStringLiteral("Ud"));
-    EXPECT_TRUE(list[1].MassAdrPrm[0].NamCool.isEmpty());  // the saved ID differs
+    ASSERT_EQ(list[2].CountPrm, 3);
+    EXPECT_EQ(list[2].MassAdrPrm[0].Sym, QStringLiteral("UST3"));
+    EXPECT_EQ(list[2].MassAdrPrm[2].Sym, QStringLiteral("UST1"));
+    EXPECT_EQ(list[2].MassAdrPrm[2].Name, QStringLiteral(u"Ток"));
+
+    // The saved kinds and the saved parameter lists win over the project's.
+    EXPECT_EQ(list[1].Typ, 9);
+    EXPECT_EQ(list[1].TypIndEvent, 4);
+    ASSERT_EQ(list[1].CountPrm, 2);
+    ASSERT_EQ(list[1].MassAdrPrm.size(), 2u);
+    EXPECT_EQ(list[1].MassAdrPrm[0].Sym, QStringLiteral("UST2"));
+    EXPECT_EQ(list[1].MassAdrPrm[0].Name, QStringLiteral(u"Напряжение"));
+    EXPECT_EQ(list[1].MassAdrPrm[0].NamCool, QStringLiteral("Ud"));
+    EXPECT_EQ(list[1].MassAdrPrm[1].Sym, QStringLiteral("UST3"));
+    EXPECT_EQ(list[1].MassAdrPrm[1].ID, 13u);
+    EXPECT_EQ(list[0].Typ, 8);
+    ASSERT_EQ(list[0].MassAdrPrm.size(), 1u);
+    EXPECT_EQ(list[0].MassAdrPrm[0].NamCool, QStringLiteral("I"));
     EXPECT_TRUE(consoleTables().DMassTrend_type.empty());
+
+    // A workbook's list gives only column names to the parameters the event has.
+    TTrend_type book = saved;
+    book.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral("U2")}, {1, 1, 11, {}, {}, QStringLiteral("none")}};
+    consoleTables().DMassTrend_type = {book};
+    AddMassTend();
+    ASSERT_EQ(list[1].MassAdrPrm.size(), 2u);
+    EXPECT_EQ(list[1].MassAdrPrm[0].NamCool, QStringLiteral("U2"));
+    EXPECT_TRUE(list[1].MassAdrPrm[1].NamCool.isEmpty());
 }
 
 TEST_F(ConsoleEventsTest, KindsFollowTheParameterCount) {

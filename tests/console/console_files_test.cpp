@@ -177,25 +177,55 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     EXPECT_EQ(consoleTables().DlNameWind, 100);
     EXPECT_EQ(consoleTables().EventU.size(), 1u);
 
-    writeAll(file, "[DlNameInt]\r\nDlHelpWind=x\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=1\r\nInMegGr0=2\r\nFlgMenu0=300\r\n"
-                   "contWind0=1\r\n0MassWind0NameWind=T\r\n");
+    writeAll(file, "[DlNameInt]\r\nDlHelpWind=x\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=2\r\nInMegGr0=1\r\n"
+                   "InMegGr1=2\r\nFlgMenu1=300\r\ncontWind1=1\r\n1MassWind0NameWind=T\r\n");
     ReadIniTroublShuting();
     const auto& t = consoleTables();
     EXPECT_EQ(t.DlHelpWind, 400);
-    ASSERT_EQ(t.EventU.size(), 1u);
+    ASSERT_EQ(t.EventU.size(), 2u);
     EXPECT_EQ(t.EventU[0].Name, QStringLiteral("?"));  // a missing text is stored as read
-    EXPECT_FALSE(t.EventU[0].InMegGr);
-    EXPECT_EQ(t.EventU[0].FlgMenu, 0);                // does not fit a byte
-    EXPECT_EQ(t.EventU[0].MassWind[0].countCharNameKnYes, 30);  // preset from the limit
+    EXPECT_FALSE(t.EventU[1].InMegGr);
+    EXPECT_EQ(t.EventU[1].FlgMenu, 0);                // does not fit a byte
+    EXPECT_EQ(t.EventU[1].MassWind[0].countCharNameKnYes, 30);  // preset from the limit
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 
-    for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n"}) {
+    // Counts beyond what the file holds, and alarm lists the program cannot
+    // have written (an alarm before any word, an alarm away from its word's
+    // address): reported once, nothing loaded.
+    for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n",
+                            "[EventU]\r\nCount=2\r\nInMegGr0=1\r\ncontWind0=3\r\nName1=b\r\ncontWind1=3\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\nInMegGr0=0\r\n",
+                            "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=301\r\n"}) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniTroublShuting();
-        EXPECT_EQ(consoleTables().EventU.size(), 1u) << bad;
-        EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral("?")) << bad;
+        EXPECT_EQ(consoleTables().EventU.size(), 2u) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
     }
+}
+
+// A word's name is its event group's text, which may be empty: the program
+// writes such a file, reads it back whole, keeps its routes at the next
+// showing of the editor and puts them into the route array.
+TEST_F(ConsoleFilesTest, EmptyWordNameKeepsTheRoutes) {
+    TWindTr end;
+    end.NameWind = QStringLiteral("End");
+    end.WindEnd = true;
+    consoleTables().EventU = {TEventU{QString(), 0, 0, 2, 44, 300, 0, true, false, 0, {}},
+                              TEventU{QStringLiteral("A1"), 0, 0, -1, -1, 300, 0, false, true, 1, {end}}};
+    ASSERT_TRUE(SaveIniTroublShuting());
+    resetConsoleTables();
+    ReadIniTroublShuting();
+    ASSERT_EQ(consoleTables().EventU.size(), 2u);
+    EXPECT_TRUE(consoleTables().EventU[0].Name.isEmpty());
+    RebuildEventUFromNet();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    ASSERT_EQ(consoleTables().EventU.size(), 2u);
+    EXPECT_TRUE(consoleTables().EventU[1].YesMarsh);
+    PrepareEventULng();
+    ASSERT_EQ(consoleTables().EventULng.size(), 1u);
+    EXPECT_EQ(consoleTables().EventULng[0].YesMarsh, 1);
+    EXPECT_EQ(consoleTables().NameWindLng.front(), QStringLiteral("End"));
 }
 
 TEST_F(ConsoleFilesTest, RoutesFromTheNetlistAndTheArrayRules) {

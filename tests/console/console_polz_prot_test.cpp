@@ -414,6 +414,7 @@ TEST_F(PolzProtTest, TmcEditAndDelete) {
     page.Button71Click();
     EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Параметр источника уже выбран!")});
     EXPECT_EQ(t().MassPolzProtTMC.Rows[1], (TPolzProtTMCRow{0, 1, 0, 0, 5, 7}));
+    EXPECT_EQ(page.source.number.value(), 1);  // the entry stays for the user to mend
     // Source and value the same parameter: accepted on editing.
     page.source.group.setValue(5);
     page.source.number.setValue(7);
@@ -441,6 +442,25 @@ TEST_F(PolzProtTest, TmcEditAndDelete) {
     EXPECT_EQ(page.value.group.value(), 0);
     page.Button71Click();  // nothing to edit
     EXPECT_TRUE(t().MassPolzProtTMC.Rows.empty());
+}
+
+// A refused "Добавить" keeps both spin groups as the user set them.
+TEST_F(PolzProtTest, TmcRefusedAddKeepsTheEntry) {
+    t().MassPolzProtTMC.Rows = {{0, 1, 1, 0, 2, 2}, {0, 4, 4, 0, 6, 6}};
+    t().MassPolzProtTMC.countPrmIsxProt = 2;
+    PolzProtTMCPage page(locks, box);
+    page.RefrPolzProtTMC();
+    page.source.group.setValue(1);
+    page.source.number.setValue(1);
+    page.value.group.setValue(3);
+    page.value.number.setValue(5);
+    page.Button70Click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Параметр источника уже выбран!")});
+    EXPECT_EQ(t().MassPolzProtTMC.Rows.size(), 2u);
+    EXPECT_EQ(page.source.group.value(), 1);
+    EXPECT_EQ(page.source.number.value(), 1);
+    EXPECT_EQ(page.value.group.value(), 3);
+    EXPECT_EQ(page.value.number.value(), 5);
 }
 
 TEST_F(PolzProtTest, TmcCountBeyondThePairsIsNotRead) {

@@ -79,12 +79,35 @@ TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
     EXPECT_EQ(readAll(spo()), fixture);
 }
 
-TEST_F(SpoIniTest, SaveNeverCreatesTheFileAndReadOfAMissingFileChangesNothing) {
+// A fresh console project has no settings file: saving creates it with the
+// sections in their write order, and reading it back restores the edits.
+TEST_F(SpoIniTest, SaveCreatesAMissingFileThatReadsBack) {
+    ReadIniSPO();  // a missing file changes nothing
     consoleTables().Options.YesGPRS = true;
-    EXPECT_FALSE(SaveIniSPO());
-    EXPECT_FALSE(QFile::exists(spo()));
+    consoleTables().FiltrTrend[4].Name = QStringLiteral(u"Сеть");
+    consoleTables().MassPolzProtTMC.Rows.resize(2);
+    consoleTables().MassPolzProtTMC.Rows[1].PrmValue_ID = 77;
+    ASSERT_TRUE(SaveIniSPO());
+    const QByteArray out = readAll(spo());
+    const char* order[] = {"[FiltrTrend]",      "[ErrGPrmSPOZur07]", "[PuskGPrmSPOZur07]", "[PrmUF_SPOZur07]",
+                           "[MassPlotter]",     "[SlowSostSU]",      "[NameSlowSostSU]",   "[YesReadFileUsr]",
+                           "[DopPrmSPOZur07]",  "[MassLimitPrmASU_z]", "[NastrPolzProtASU]",
+                           "[NastrPolzProtTMC]", "[MassPolzProtTMC]", "[MassPrmElectr_z]",  "[GurnalElectr]",
+                           "[MassPrmXML_Mass]"};
+    qsizetype at = -1;
+    for (const char* sec : order) {
+        const qsizetype next = out.indexOf(sec);
+        EXPECT_GT(next, at) << sec;
+        at = next;
+    }
+    EXPECT_TRUE(out.startsWith("[FiltrTrend]\r\ncount=10\r\n"));
+
+    resetConsoleTables();
     ReadIniSPO();
     EXPECT_TRUE(consoleTables().Options.YesGPRS);
+    EXPECT_EQ(consoleTables().FiltrTrend[4].Name, QStringLiteral(u"Сеть"));
+    ASSERT_EQ(consoleTables().MassPolzProtTMC.Rows.size(), 2u);
+    EXPECT_EQ(consoleTables().MassPolzProtTMC.Rows[1].PrmValue_ID, 77u);
 }
 
 TEST_F(SpoIniTest, SaveErasesSectionsThatBelongElsewhereAndKeepsForeignOnes) {
@@ -186,6 +209,83 @@ TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
         ReadIniSPO();
         c.check(consoleTables());
     }
+}
+
+// A count no well-formed file holds is refused before anything is sized by
+// it: the table keeps what it held, its arrays agree with its counts, the file
+// is reported once, the reading stops there, and a save right after writes a
+// whole file promptly.
+TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
+    const char* const bad[] = {
+        "[SlowSostSU]\r\nCount=1\r\nID_0=5\r\nCountRash_0=2000000000\r\n",
+        "[SlowSostSU]\r\nCount=2\r\nCountRash_0=1\r\n0_CombByte_0=1\r\nCountRash_1=-4\r\n",
+        "[SlowSostSU]\r\nCount=100000\r\n",
+        "[NameSlowSostSU]\r\nCount=500\r\n0_Sost=a\r\n",
+        "[NastrPolzProtASU]\r\ncountPrmIsxProt=2000000000\r\n[MassPrmIsxPolzProtASU]\r\nID_0=1\r\n",
+        "[MassPolzProtTMC]\r\ncountPrmIsxProt=70000\r\nPrmIst_ID_0=1\r\n",
+        "[MassPrmXML_Mass]\r\ncount=999\r\nName_0=x\r\n",
+        "[MassLimitPrmASU_z]\r\ncount=3\r\nName_0=x\r\n",
+    };
+    for (const char* file : bad) {
+        SCOPED_TRACE(file);
+        resetConsoleTables();
+        ConsoleTables& t = consoleTables();
+        TStructSlowSost word;
+        word.ID = 7;
+        word.CountRash = 2;
+        word.CombByte = {1, 2};
+        word.CombNamSost0 = {QStringLiteral("a"), QStringLiteral("b")};
+        word.CombNamSost1 = {QStringLiteral("c"), QStringLiteral("d")};
+        t.SlowSostSU = {word};
+        t.NameSlowSostSU = {QStringLiteral("a  /  c"), QStringLiteral("b  /  d")};
+        t.MassLimitPrmASU_z.resize(1);
+        t.MassPrmXML_Mass.resize(1);
+        t.MassPrmIsxPolzProtASU.resize(1);
+        t.NastrPolzProtASU.countPrmIsxProt = 1;
+        t.MassPolzProtTMC.Rows.resize(1);
+        t.MassPolzProtTMC.countPrmIsxProt = 1;
+        const std::vector<QString> names = t.NameSlowSostSU;
+        writeSpo(QByteArray(file) + "[YesReadFileUsr]\r\nYesGPRS=1\r\n");
+        ui.dialogs.clear();
+        ReadIniSPO();
+        EXPECT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_FALSE(t.Options.YesGPRS);  // the reading stopped
+        ASSERT_EQ(t.SlowSostSU.size(), 1u);
+        EXPECT_EQ(t.SlowSostSU[0].ID, 7);
+        EXPECT_EQ(t.SlowSostSU[0].CountRash, 2);
+        EXPECT_EQ(t.NameSlowSostSU, names);
+        // Sections read before the bad one hold what the file gave them; no
+        // count contradicts its rows.
+        EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, static_cast<int>(t.MassPrmIsxPolzProtASU.size()));
+        EXPECT_EQ(t.MassPolzProtTMC.countPrmIsxProt, static_cast<int>(t.MassPolzProtTMC.Rows.size()));
+        if (QByteArray(file).contains("NastrPolzProtASU")) EXPECT_EQ(t.MassPrmIsxPolzProtASU.size(), 1u);
+        if (QByteArray(file).contains("MassPolzProtTMC")) EXPECT_EQ(t.MassPolzProtTMC.Rows.size(), 1u);
+        if (QByteArray(file).contains("XML")) EXPECT_EQ(t.MassPrmXML_Mass.size(), 1u);
+        if (QByteArray(file).contains("Limit")) EXPECT_EQ(t.MassLimitPrmASU_z.size(), 1u);
+
+        ASSERT_TRUE(SaveIniSPO());
+        ui.dialogs.clear();
+        resetConsoleTables();
+        ReadIniSPO();
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+        ASSERT_EQ(consoleTables().SlowSostSU.size(), 1u);
+        EXPECT_EQ(consoleTables().SlowSostSU[0].CombNamSost1[1], QStringLiteral("d"));
+    }
+}
+
+// A status word whose count claims more states than its lists hold is saved
+// with the states it has, so the file reads back whole.
+TEST_F(SpoIniTest, SaveWritesTheStatesAStatusWordHolds) {
+    TStructSlowSost word;
+    word.CountRash = 2000000000;
+    word.CombByte = {3};
+    consoleTables().SlowSostSU = {word};
+    ASSERT_TRUE(SaveIniSPO());
+    EXPECT_TRUE(readAll(spo()).contains("CountRash_0=1\r\n"));
+    resetConsoleTables();
+    ReadIniSPO();
+    ASSERT_EQ(consoleTables().SlowSostSU.size(), 1u);
+    EXPECT_EQ(consoleTables().SlowSostSU[0].CombByte, std::vector<std::uint16_t>{3});
 }
 
 TEST_F(SpoIniTest, OpeningAnotherProjectLeavesNothingOfTheFirst) {

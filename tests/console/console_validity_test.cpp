@@ -157,7 +157,7 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
         {"special parameter renamed", -1, [] { T().DopPrmSPOZur07[0].NamePrm = QStringLiteral("Old"); },
          u"Специальные", u"Несоответствие {kw} в параметрах:\n\rS0,\n\r"},
         {"special parameter without symbol", -1, [] { T().DopPrmSPOZur07[44].NameSym.clear(); }, u"Специальные",
-         u"Отсутствие {kw} параметров:\n\rS44,\n\r"},
+         u"Не заполнены наименования{kw}параметров:\n\rS44,\n\r"},
         {"alarm journal row unset", -1, [] { paramRow(T().ErrGPrmSPOZur07[3], QStringLiteral("E3"), 0, -1, -1, "", u""); },
          u"Авар.журналы", u"Отсутствие {kw} параметров: \n\rE3,"},
         // ID 0 does not resolve although the second parameter is found by its pair.
@@ -176,7 +176,7 @@ TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
          },
          u"График самописца", u"\n\rОтсутствие {kw} уставок: \n\rЧастота задания,"},
         {"recorder setpoint without name", -1, [] { T().MassPlotter[0].SymNameUst.clear(); }, u"График самописца",
-         u"Отсутствие {kw} уставок:\n\rЧастота задания,\n\r"},
+         u"Не заполнены наименования{kw}уставок:\n\rЧастота задания,\n\r"},
         {"status word 3/7 without name", -1,
          [] {
              TStructSlowSost w;
@@ -221,7 +221,7 @@ TEST_F(ValidityTest, SeveralFindingsKeepTheirSectionOrder) {
                                           u"Поменять тип события!!! Есть наполнение параметрами в трендах: \n\r40,\n\r"
                                           u"Нет наименований столбцов  в трендах : \n\r40, \n\r");
     const QString spec = QStringLiteral(u"Несоответствие  ID  в параметрах:\n\rS3,S6,\n\r"
-                                        u"Отсутствие  ID  параметров:\n\rS1,\n\r"
+                                        u"Не заполнены наименования ID параметров:\n\rS1,\n\r"
                                         u"Отсутствие  ID  параметров: \n\rS4,");
     const QString plot = QStringLiteral(u"Отсутствие  ID  параметров: \n\rТок фазы A,"
                                         u"Несоответствие  ID  в уставках:\n\rOld,\n\r");

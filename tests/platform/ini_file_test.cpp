@@ -288,6 +288,41 @@ TEST_F(IniFileTest, SectionLookUpFollowsEveryChangeOfTheList) {
     EXPECT_EQ(IniFile::fromBytes(ini.toBytes()).sections(), ini.sections());
 }
 
+// Keys are found through an index; it must follow every change of a
+// section's lines: first of duplicates, case, keys added after blank lines,
+// keys deleted and lines replaced whole.
+TEST_F(IniFileTest, KeyLookUpFollowsEveryChangeOfTheSection) {
+    IniFile ini = IniFile::fromBytes(cp(kSample));
+    const auto read = [&ini](const char* key) {
+        return ini.readString(QStringLiteral("Nastr"), QString::fromLatin1(key), QStringLiteral("?"));
+    };
+    EXPECT_EQ(read("INDEXPROJ"), QStringLiteral("3"));
+    EXPECT_EQ(ini.readSection(QStringLiteral("nastr")),
+              (QStringList{QStringLiteral("IndexProj"), QStringLiteral("YesPoliLang"), QStringLiteral("Name")}));
+
+    ini.writeString(QStringLiteral("Nastr"), QStringLiteral("indexPROJ"), QStringLiteral("4"));  // the first one
+    ini.writeString(QStringLiteral("Nastr"), QStringLiteral("Added"), QStringLiteral("a"));      // before the blank line
+    EXPECT_EQ(read("IndexProj"), QStringLiteral("4"));
+    EXPECT_EQ(read("added"), QStringLiteral("a"));
+    EXPECT_EQ(read("Name"), QStringLiteral(u"Привод ПЧ-1"));
+    EXPECT_FALSE(ini.toBytes().contains("IndexProj = 3"));
+    EXPECT_TRUE(ini.toBytes().contains(cp(u"Name=  Привод ПЧ-1  \r\nAdded=a\r\n\r\n[Неизвестная]")));
+
+    ini.deleteKey(QStringLiteral("Nastr"), QStringLiteral("INDEXPROJ"));  // both lines go
+    EXPECT_EQ(read("IndexProj"), QStringLiteral("?"));
+    EXPECT_EQ(read("Added"), QStringLiteral("a"));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Nastr"), QStringLiteral("indexproj")));
+
+    ini.writeSectionRaw(QStringLiteral("Nastr"), {QStringLiteral("b=2"), QStringLiteral("B=3"), QStringLiteral("c=4")});
+    EXPECT_EQ(read("Added"), QStringLiteral("?"));
+    EXPECT_EQ(read("b"), QStringLiteral("2"));
+    EXPECT_EQ(ini.readSectionValues(QStringLiteral("Nastr")), (QStringList{QStringLiteral("b=2"), QStringLiteral("c=4")}));
+    ini.writeString(QStringLiteral("Nastr"), QStringLiteral("C"), QStringLiteral("5"));
+    EXPECT_EQ(read("c"), QStringLiteral("5"));
+    EXPECT_EQ(IniFile::fromBytes(ini.toBytes()).readSectionValues(QStringLiteral("Nastr")),
+              ini.readSectionValues(QStringLiteral("Nastr")));
+}
+
 // A name the file cannot hold as written would come back as other keys or
 // sections; the writer refuses it and leaves the file as it was.
 TEST_F(IniFileTest, WriterRefusesNamesThatWouldSplitIntoOthers) {

@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -26,6 +29,7 @@
 #include "console/ui/console_workbook_buttons.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
+#include "core/ui/qt_dialogs.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
 
@@ -374,8 +378,9 @@ void ConsoleEditorWindow::ButCanselClick() {
     runHook(hooks_.cancelTroubl);
     runHook(hooks_.cancelSlowSost);
     runHook(hooks_.cancelPolzProt);
-    // The option and mechanism boxes show the restored flags: the console
-    // image takes what the boxes show.
+    // The filter, option and mechanism boxes show the restored tables: a
+    // tick left on the page would be read back by the next click and saved.
+    filterPage_->ShowFilters();
     filterPage_->FillOptionBoxes();
     setMechanismBoxes(consoleTables().FiltrMexSPO);
 }
@@ -413,7 +418,31 @@ void ConsoleEditorWindow::PageControl2Change() {
 // Validity check
 
 void ConsoleEditorWindow::Button24Click() {
-    dialogs().showMessage(CheckValidity([this](const ValidityPage& p) { return showValidityPage(p); }));
+    const QString report = CheckValidity([this](const ValidityPage& p) { return showValidityPage(p); });
+    // With the program's own dialogs the report scrolls: even a small
+    // project's report outgrows a message box. Elsewhere (tests, the headless
+    // build) it goes through the message channel as it is.
+    if (!dynamic_cast<QtDialogs*>(&dialogs())) {
+        dialogs().showMessage(report);
+        return;
+    }
+    QDialog box(this);
+    box.setObjectName(QStringLiteral("ValidityReport"));
+    box.setWindowTitle(QStringLiteral(u"Проверка достоверности данных"));
+    auto* v = new QVBoxLayout(&box);
+    auto* text = new QPlainTextEdit(&box);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The report's line breaks are CR after LF: one break each.
+    QString shown = report;
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text->setPlainText(shown);
+    v->addWidget(text);
+    auto* ok = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    connect(ok, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    v->addWidget(ok);
+    box.resize(std::min(width(), 760), std::min(height(), 520));
+    box.exec();
 }
 
 bool ConsoleEditorWindow::showValidityPage(const ValidityPage& p) {

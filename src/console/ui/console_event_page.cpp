@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -140,7 +142,7 @@ void ConsoleEventPageView::build() {
     trendView_->setItemDelegate(new TrendDelegate(page_.trendGrid(), locks_, trendView_));
     prmView_ = makeGridView("StGr_PrmTrend", prmModel_, this);
     // The name columns get the room; the last column takes what is left.
-    for (auto [view, widths] : {std::pair{trendView_, std::array{60, 45, 45, 320, 120, 130, 0}},
+    for (auto [view, widths] : {std::pair{trendView_, std::array{60, 45, 45, 230, 120, 130, 0}},
                                 std::pair{prmView_, std::array{40, 70, 45, 45, 320, 120, 0}}})
         for (int c = 0; c < 6; ++c) view->setColumnWidth(c, widths[std::size_t(c)]);
 
@@ -313,11 +315,16 @@ void ConsoleEventPageView::build() {
         run([&] { page_.StGr_PrmTrendClick(); });
     });
 
-    // Layout: the grids at the left, the editors at the right.
+    // Layout: the grids at the left, the editors at the right. The editors
+    // keep their natural heights and scroll when the page is lower than they
+    // need (the editor opens 606 pixels high).
     auto* grids = new QVBoxLayout;
     grids->addWidget(trendView_, 3);
     grids->addWidget(prmView_, 1);
-    auto* right = new QVBoxLayout;
+    auto* rightPane = new QWidget;
+    rightPane->setObjectName(QStringLiteral("EventEditors"));
+    auto* right = new QVBoxLayout(rightPane);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* kindsRow = new QHBoxLayout;
     kindsRow->addWidget(kindGroup);
     kindsRow->addWidget(rashGroup);
@@ -327,10 +334,18 @@ void ConsoleEventPageView::build() {
     right->addWidget(checkBox157_);
     right->addWidget(panel4_, 1);
     right->addStretch();
+    auto* rightScroll = new QScrollArea(this);
+    rightScroll->setObjectName(QStringLiteral("ScrollEventEditors"));
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setWidget(rightPane);
+    rightScroll->setMinimumWidth(rightPane->minimumSizeHint().width() +
+                                 rightScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     auto* top = new QHBoxLayout(this);
     top->setContentsMargins(2, 2, 2, 2);
     top->addLayout(grids, 1);
-    top->addLayout(right);
+    top->addWidget(rightScroll);
 }
 
 void ConsoleEventPageView::showIdEditors(bool ids) {

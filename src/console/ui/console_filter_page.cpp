@@ -185,6 +185,10 @@ void ConsoleFilterPage::FiltrNameFromEdit(int filter) {
 
 void ConsoleFilterPage::Button1Click() {
     SetFiltrDefault();
+    ShowFilters();
+}
+
+void ConsoleFilterPage::ShowFilters() {
     // The refill must not read the page back midway.
     const bool was = filling_.filters;
     filling_.filters = true;

@@ -23,6 +23,9 @@ public:
 
     // Shows FiltrTrend: captions, kind boxes and name edits.
     void RefrFiltr();
+    // RefrFiltr without reading the page back midway: after "Default" and
+    // after Cancel, so that no box shows a tick the table no longer holds.
+    void ShowFilters();
     // Reads the groups back: name from the caption, marks from the boxes.
     void ReadFiltrPage();
     // The group's caption takes its name edit's text.

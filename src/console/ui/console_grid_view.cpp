@@ -70,11 +70,22 @@ void ConsoleGridView::resizeEvent(QResizeEvent* e) {
     layOutColumns();
 }
 
+void ConsoleGridView::showEvent(QShowEvent* e) {
+    QTableWidget::showEvent(e);
+    layOutColumns();
+}
+
 void ConsoleGridView::layOutColumns() {
     if (multiples_.empty()) return;
     const int unit = consoleGridUnit(width(), std::accumulate(multiples_.begin(), multiples_.end(), 0));
-    for (int c = 0; c < columnCount() && c < int(multiples_.size()); ++c)
-        setColumnWidth(c, std::max(unit * multiples_[std::size_t(c)], 10));
+    // A column is never narrower than its head: at the editor's opening size
+    // the heads stay whole and the grid scrolls sideways instead.
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    for (int c = 0; c < columnCount() && c < int(multiples_.size()); ++c) {
+        const QString head = model_.fixedRows() > 0 ? model_.cell(0, c) : QString();
+        const int headWidth = fm.horizontalAdvance(head) + 16;
+        setColumnWidth(c, std::max(unit * multiples_[std::size_t(c)], headWidth));
+    }
 }
 
 }  // namespace movra

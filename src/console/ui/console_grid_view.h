@@ -28,6 +28,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The head widths take the font the shown header really has.
+    void showEvent(QShowEvent* e) override;
 
 private:
     void layOutColumns();

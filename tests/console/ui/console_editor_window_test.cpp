@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +159,77 @@ TEST_F(ConsoleEditorWindowTest, FilterPageRoundTripRenameAndDefault) {
     EXPECT_TRUE(page->kindBox(7, 14)->isChecked());
     EXPECT_FALSE(page->kindBox(2, 14)->isChecked());
     EXPECT_EQ(FiltrMask(7), 0x0080);
+    window.reject();
+}
+
+// Cancel refills the filter page: a cancelled tick left on it would be read
+// back by the next click and saved by the next Apply.
+TEST_F(ConsoleEditorWindowTest, CancelClearsTheCancelledTicksOfTheFilterPage) {
+    showEditor();
+    ConsoleFilterPage* page = window.filterPage();
+    page->kindBox(0, 2)->click();
+    tick();
+    window.cancelButton()->click();
+    EXPECT_FALSE(page->kindBox(0, 2)->isChecked());
+    page->kindBox(1, 3)->click();
+    EXPECT_FALSE(consoleTables().FiltrTrend[0].CheckFiltr[2]);
+    EXPECT_TRUE(consoleTables().FiltrTrend[1].CheckFiltr[3]);
+    window.reject();
+}
+
+// A fresh console project has no settings file: Apply creates it, and the
+// next reading (as the next build does) brings the edits back.
+TEST_F(ConsoleEditorWindowTest, ApplyCreatesTheMissingSettingsFile) {
+    const QString spo = dir.filePath(QStringLiteral("Pump_SPO.ini"));
+    ASSERT_FALSE(QFile::exists(spo));
+    showEditor();
+    window.filterPage()->kindBox(3, 5)->click();
+    consoleTables().MassPlotter[2].IDprm = 12;
+    tick();
+    window.applyButton()->click();
+    EXPECT_TRUE(QFile::exists(spo));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    tick();
+    EXPECT_FALSE(window.applyButton()->isEnabled());
+    window.reject();
+    resetConsoleTables();
+    ReadIniSPO();
+    EXPECT_TRUE(consoleTables().FiltrTrend[3].CheckFiltr[5]);
+    EXPECT_EQ(consoleTables().MassPlotter[2].IDprm, 12u);
+}
+
+// A status word claiming two thousand million states: the file is reported
+// once, the editor opens whole (hidden pages hidden) and Apply finishes.
+TEST_F(ConsoleEditorWindowTest, BadStateCountOpensWholeAndApplies) {
+    const QString spo = dir.filePath(QStringLiteral("Pump_SPO.ini"));
+    writeAll(spo, "[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n");
+    ReadIniSPO();
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(consoleTables().SlowSostSU.empty());
+    showEditor();
+    EXPECT_FALSE(window.pageShown(QStringLiteral("TabSheet7")));
+    EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheet6")));
+    window.filterPage()->kindBox(1, 1)->click();
+    tick();
+    window.applyButton()->click();
+    EXPECT_TRUE(readAll(spo).contains("[SlowSostSU]\r\nCount=0\r\n"));
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    window.reject();
+}
+
+// A settings file that cannot be written is reported, and the edits stay
+// pending: Apply and Cancel stay on.
+TEST_F(ConsoleEditorWindowTest, FailedApplyKeepsTheEditsPending) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Pump_SPO.ini"))));
+    showEditor();
+    window.filterPage()->kindBox(3, 5)->click();
+    tick();
+    window.applyButton()->click();
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    tick();
+    EXPECT_TRUE(window.applyButton()->isEnabled());
+    window.cancelButton()->click();
+    EXPECT_FALSE(consoleTables().FiltrTrend[3].CheckFiltr[5]);
     window.reject();
 }
 
