@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "core/shell_services.h"
+#include "platform/dialogs.h"
+
 namespace movra {
 namespace {
 
 bool sameParamFields(const TParam& a, const TParam& b) {
     return a.IDGR == b.IDGR && a.IDPRM == b.IDPRM && a.UNITRAZM == b.UNITRAZM && a.FLGPRM == b.FLGPRM &&
            a.LOWLIM == b.LOWLIM && a.HIGHLIM == b.HIGHLIM && a.DEFAULTSET == b.DEFAULTSET && a.OFSHLP == b.OFSHLP &&
-           a.SHORTNAME == b.SHORTNAME && a.ID == b.ID;
+           a.SHORTNAME == b.SHORTNAME && a.ID == b.ID && a.FullName == b.FullName && a.VER == b.VER &&
+           a.ADDRPAR == b.ADDRPAR;
 }
 
 bool sameSecondHalf(const TParam& a, const TParam& b) {
@@ -69,6 +73,25 @@ CloseChanges detectCloseChanges(const ProjectModel& m) {
     c.params = paramSystemChanged(m.TblParam, m.TblParamRes);
     c.journal = journalParamsChanged(m.TblJrnPrm, m.TblJrnPrmRes, m.TblJrnPrmN, m.TblJrnPrmNRes);
     return c;
+}
+
+bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, bool canCancel) {
+    const auto save = [] {
+        ShellServices& sv = shellServices();
+        if (sv.WriteEcoFile) sv.WriteEcoFile();
+        if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
+    };
+    const int buttons = canCancel ? mb::YesNoCancel : mb::YesNo;
+    const auto ask = [&](const QString& text) {
+        const int answer = dialogs().messageBox(text, title, buttons);
+        if (answer == id::Yes) save();
+        return answer != id::Cancel || !canCancel;
+    };
+    if (changes.params && !ask(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?")))
+        return false;
+    if (changes.journal && !ask(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")))
+        return false;
+    return true;
 }
 
 }  // namespace movra

@@ -1,6 +1,8 @@
 #pragma once
 // What the orderly stop compares with the reserve copies the build took, to
 // ask whether changes should be saved.
+#include <QString>
+
 #include <vector>
 
 #include "core/project_model.h"
@@ -8,7 +10,8 @@
 namespace movra {
 
 // The parameter system: IDGR, IDPRM, UNITRAZM, FLGPRM, LOWLIM, HIGHLIM,
-// DEFAULTSET, OFSHLP, SHORTNAME and ID of every record, and the limits and
+// DEFAULTSET, OFSHLP, SHORTNAME, ID, the full name (VALUE), VER and ADDRPAR
+// of every record, and the limits and
 // default of a following second half of a 32-bit parameter. Tables of
 // different length count as changed (unless no reserve copy was taken).
 bool paramSystemChanged(const std::vector<TParam>& tbl, const std::vector<TParam>& res);
@@ -30,5 +33,11 @@ struct CloseChanges {
     bool journal = false;
 };
 CloseChanges detectCloseChanges(const ProjectModel& m);
+
+// The orderly stop's questions for a changed parameter system and changed
+// journal parameters, also asked before a build would discard them. Each Yes
+// writes the ECO file and, with YesBaseID, the Base ID file. With canCancel
+// the questions offer Cancel too; false when the user chose it.
+bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, bool canCancel);
 
 }  // namespace movra

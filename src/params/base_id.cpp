@@ -44,7 +44,7 @@ std::uint16_t crcOf(const char* data, qsizetype len) {
 
 QString missingText(const QString& path) {
     return QStringLiteral(u"Файл базы данных ID параметров ") + QDir::toNativeSeparators(path) +
-           QStringLiteral(u"  отсутствует!\n\r Cкопируйте файл базы  проекта или сгенерируйте его в Мовра!");
+           QStringLiteral(u"  отсутствует!\n Cкопируйте файл базы  проекта или сгенерируйте его в Мовра!");
 }
 
 const QString& badCrcText() {

@@ -1,6 +1,7 @@
 #include "params/jrn_prm_table.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/value_format.h"
 #include "platform/delphi_numerics.h"
@@ -155,7 +156,8 @@ JrnEditPlan jrnPrmEditPlan(const std::vector<TJrnPrmN>& tbl, int r, int column) 
     case JpNumber:
         plan.editor = JrnEditPlan::List;
         plan.items = jrnFreeNumbers(tbl, r);
-        plan.selected = plan.items.isEmpty() ? -1 : 0;
+        // The parameter's own number, so leaving the list without a choice keeps it.
+        plan.selected = int(plan.items.indexOf(QString::number(p->IDPRM)));
         break;
     default: break;
     }
@@ -178,14 +180,19 @@ QChar jrnKeyFilter(JrnKeyClass keys, QChar ch) {
     return QChar();
 }
 
-bool jrnCommitText(std::vector<TJrnPrmN>& tbl, int r, int column, const QString& text) {
+bool jrnCommitText(std::vector<TJrnPrmN>& tbl, int r, int column, const QString& text, QString* why) {
     if (r < 0 || std::size_t(r) >= tbl.size()) return false;
     TJrnPrmN& p = tbl[std::size_t(r)];
+    const auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     int n = 0;
     switch (column) {
     case JpName: p.FullName = text; return true;
     case JpPower:
-        if (!parseInt(text, n)) return false;
+        if (!parseInt(text, n) || n < 0 || n > 7)
+            return refuse(QStringLiteral(u"Степень — одна цифра от 0 до 7: «%1» не сохранено.").arg(text));
         p.FLGPRM = flgWithDecimals(p.FLGPRM, n);
         return true;
     case JpCoef: {
@@ -195,19 +202,24 @@ bool jrnCommitText(std::vector<TJrnPrmN>& tbl, int r, int column, const QString&
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
         const double v = t.toDouble(&ok);
-        if (!ok || !std::isfinite(v)) return false;
+        if (!ok || !std::isfinite(v) || std::abs(v) > double(std::numeric_limits<float>::max()))
+            return refuse(QStringLiteral(u"«%1» не является числом: коэффициент не сохранён.").arg(text));
         p.K = float(v);
         return true;
     }
     case JpRecord: {
-        if (!parseInt(text, n) || n < 0 || n > 255) return false;
+        if (!parseInt(text, n) || n < 0 || n > 255)
+            return refuse(QStringLiteral(u"Номер журнальной записи — число: «%1» не сохранено.").arg(text));
         const auto& recs = model().TblJrnRecN;
         // Record numbers are bytes here: a table with a larger one takes no edit.
         for (const TJrnRecN& rec : recs)
-            if (rec.Num > 255) return false;
+            if (rec.Num > 255)
+                return refuse(QStringLiteral(u"В проекте есть журнальная запись с номером %1 (больше 255): "
+                                             u"номер записи здесь не меняется.")
+                                  .arg(rec.Num));
         bool known = n == 99;
         for (const TJrnRecN& rec : recs) known = known || rec.Num == n;
-        if (!known) return false;
+        if (!known) return refuse(QStringLiteral(u"Журнальной записи с номером %1 нет: не сохранено.").arg(n));
         p.IDJRN = std::uint8_t(n);
         return true;
     }

@@ -73,8 +73,10 @@ QStringList jrnFreeNumbers(const std::vector<TJrnPrmN>& tbl, int r);
 // when the key is refused. Backspace is QChar(8).
 QChar jrnKeyFilter(JrnKeyClass keys, QChar ch);
 
-// Commits; true when something was stored.
-bool jrnCommitText(std::vector<TJrnPrmN>& tbl, int r, int column, const QString& text);
+// Commits; true when something was stored. A text the cell cannot take (a
+// power, coefficient or record number that does not read, a journal record
+// that does not exist) stores nothing and *why says why, for the status line.
+bool jrnCommitText(std::vector<TJrnPrmN>& tbl, int r, int column, const QString& text, QString* why = nullptr);
 bool jrnCommitList(std::vector<TJrnPrmN>& tbl, int r, int column, int item, const QString& itemText);
 
 // The model of the window's grid: reads the live table at every paint.

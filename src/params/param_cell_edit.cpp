@@ -1,6 +1,8 @@
 #include "params/param_cell_edit.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "compiler/derived_tables.h"
 #include "compiler/param_builder.h"
@@ -103,6 +105,77 @@ bool parseNumber(const QString& text, int& out) {
     return true;
 }
 
+CommitResult refuse(QString* why, const QString& text) {
+    if (why) *why = text;
+    return CommitResult::Refused;
+}
+
+// A text that reads as a number (decimal, or hexadecimal after "$" or "0x")
+// but was not taken: it lies outside what the format holds.
+bool readsAsNumber(const QString& text) {
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('-'))) t.remove(0, 1);
+    if (t.startsWith(QLatin1Char('$')) || t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        t.remove(0, t.startsWith(QLatin1Char('$')) ? 1 : 2);
+        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return std::isxdigit(c.toLatin1()) != 0; });
+    }
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok;
+}
+
+QString valueRefusal(const QString& text, int format) {
+    if (text.trimmed().isEmpty()) return QStringLiteral(u"Пустое значение не сохранено: введите значение.");
+    if (readsAsNumber(text))
+        return QStringLiteral(u"Значение «%1» вне диапазона формата %2: не сохранено.").arg(text, GetFrmtName(format));
+    return QStringLiteral(u"«%1» не является значением в формате %2: не сохранено.").arg(text, GetFrmtName(format));
+}
+
+// A limit as a number that orders as its text does: signed, floating-point or
+// unsigned by the format, the high word from the second-word record.
+double orderedLimit(const std::vector<TParam>& tbl, int row, std::uint16_t lo, std::uint16_t hi) {
+    const int format = flgFormat(tbl[std::size_t(row)].FLGPRM);
+    if (GetFrmtRegCount(format) == 1 || !hasSecondWord(tbl, row)) hi = 0;
+    const std::uint32_t v = pair32(lo, hi);
+    switch (format) {
+    case int16Frmt: return double(std::int16_t(lo));
+    case int32Frmt: return double(std::int32_t(v));
+    case floatFrmt: {
+        float f = 0;
+        std::memcpy(&f, &v, sizeof f);
+        return double(f);
+    }
+    default: return GetFrmtRegCount(format) == 1 ? double(lo) : double(v);
+    }
+}
+
+// Min above Max (either being written) is refused; value is the new 32-bit
+// value of `field` (low word only for a record without a second word).
+bool limitsCrossed(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value) {
+    if (field != &TParam::LOWLIM && field != &TParam::HIGHLIM) return false;
+    const std::size_t i = std::size_t(row);
+    const bool second = hasSecondWord(tbl, row);
+    auto word = [&](ParamWord f, bool high) -> std::uint16_t {
+        if (f == field) return std::uint16_t(high ? value >> 16 : value);
+        return high ? (second ? tbl[i + 1].*f : 0) : tbl[i].*f;
+    };
+    const double low = orderedLimit(tbl, row, word(&TParam::LOWLIM, false), word(&TParam::LOWLIM, true));
+    const double high = orderedLimit(tbl, row, word(&TParam::HIGHLIM, false), word(&TParam::HIGHLIM, true));
+    return low > high;
+}
+
+QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field, const QString& text) {
+    const std::size_t i = std::size_t(row);
+    const ParamWord other = field == &TParam::LOWLIM ? &TParam::HIGHLIM : &TParam::LOWLIM;
+    QString otherText;
+    if (flgFormat(tbl[i].FLGPRM) == NtxtFrmt) otherText = QString::number(tbl[i].*other);
+    else PrmValueToStr(otherText, tbl[i].*other, i + 1 < tbl.size() ? tbl[i + 1].*other : std::uint16_t(0), row, true);
+    if (field == &TParam::LOWLIM)
+        return QStringLiteral(u"Min «%1» больше Max «%2»: не сохранено.").arg(text, otherText);
+    return QStringLiteral(u"Max «%1» меньше Min «%2»: не сохранено.").arg(text, otherText);
+}
+
 }  // namespace
 
 bool isCurrentValue(const TParam& p) { return isTekKind(p.Kind); }
@@ -171,7 +244,12 @@ CellEditPlan StartCellEdit(std::vector<TParam>& tbl, int row, int column) {
         return valuePlan(tbl, row, column, 10);
     case PgHelp: return textPlan(p.OFSHLP, 0, KeyClass::All);
     case PgGroup: return textPlan(QString::number(p.IDGR), 2, KeyClass::Decimal);
-    case PgNumber: return listPlan(freeNumbersInGroup(tbl, row), 0);
+    case PgNumber: {
+        // The record's own number is selected, so leaving the list without a
+        // choice keeps it; without it in the list nothing is selected.
+        const QStringList free = freeNumbersInGroup(tbl, row);
+        return listPlan(free, int(free.indexOf(QString::number(p.IDPRM))));
+    }
     case PgMasterView: return toggle(p, flg::MasterView);
     case PgMasterEdit: return hasTekInKind(p) ? none : toggle(p, flg::MasterEdit);
     case PgTechnView: return toggle(p, flg::TechnView);
@@ -300,7 +378,8 @@ void dateTimeFromUnix(std::uint32_t seconds, QDate& date, QTime& time) {
     time = QTime(0, 0).addSecs(int(seconds % 86400));
 }
 
-CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text) {
+CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text, QString* why,
+                            bool checkLimits) {
     if (row < 0 || std::size_t(row) >= tbl.size()) return CommitResult::Unchanged;
     TParam& p = tbl[std::size_t(row)];
     const TParam before = p;
@@ -311,48 +390,66 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
     case PgMin:
     case PgMax:
     case PgDefault: {
-        std::uint32_t v = 0;
-        if (!StrToPrmValue(text, v, std::uint16_t(row), true)) return CommitResult::Unchanged;
         const ParamWord field = valueField(column);
+        std::uint32_t v = 0;
+        if (text.trimmed().isEmpty() || !StrToPrmValue(text, v, std::uint16_t(row), true))
+            return refuse(why, valueRefusal(text, flgFormat(p.FLGPRM)));
+        if (checkLimits && limitsCrossed(tbl, row, field, v))
+            return refuse(why, crossedRefusal(tbl, row, field, text));
+        const bool second = hasSecondWord(tbl, row);
+        if (p.*field == std::uint16_t(v) && (!second || tbl[std::size_t(row) + 1].*field == std::uint16_t(v >> 16)))
+            return CommitResult::Unchanged;
         p.*field = std::uint16_t(v);
-        if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].*field = std::uint16_t(v >> 16);
+        if (second) tbl[std::size_t(row) + 1].*field = std::uint16_t(v >> 16);
         return CommitResult::Stored;
     }
     case PgPower:
-        if (!parseNumber(text, n)) return CommitResult::Unchanged;
+        if (!parseNumber(text, n) || n < 0 || n > 7)
+            return refuse(why, QStringLiteral(u"Степень — одна цифра от 0 до 7: «%1» не сохранено.").arg(text));
         p.FLGPRM = flgWithDecimals(p.FLGPRM, n);
         break;
     case PgHelp: p.OFSHLP = text; break;
     case PgGroup: {
-        if (!parseNumber(text, n) || n < 0 || n > 255) return CommitResult::Unchanged;
+        if (!parseNumber(text, n) || n < 0 || n > NoGroup)
+            return refuse(why, QStringLiteral(u"Номер группы — число от 0 до 99: «%1» не сохранено.").arg(text));
         // A journal reference names an existing journal.
-        if (flgFormat(p.FLGPRM) == refJrnFmt && !JrnKeyExists(unsigned(n))) return CommitResult::Unchanged;
+        if (flgFormat(p.FLGPRM) == refJrnFmt && !JrnKeyExists(unsigned(n)))
+            return refuse(why, QStringLiteral(u"Журнала с номером %1 нет: группа не изменена.").arg(n));
         p.IDGR = std::uint8_t(n);
         if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].IDGR = std::uint8_t(n);
-        return CommitResult::Stored;
+        break;
     }
     case PgMask:
     case PgExtraFlags: {
         std::int64_t v = 0;
         const QString t = text.trimmed();
         if (t.isEmpty() || !TryStrToInt64(QLatin1Char('$') + t, v) || v < 0 || v > 0xFFFFFFFFll)
-            return CommitResult::NotHex;
+            return refuse(why, QStringLiteral(u"«%1» не является шестнадцатеричным числом (до 8 цифр 0–9, A–F): "
+                                              u"не сохранено.")
+                                   .arg(text));
         p.SHORTNAME = std::uint32_t(v);
         break;
     }
     default: return CommitResult::Unchanged;
     }
-    return p == before ? CommitResult::Unchanged : CommitResult::Stored;
+    const bool secondChanged = column == PgGroup && hasSecondWord(tbl, row);
+    return p == before && !secondChanged ? CommitResult::Unchanged : CommitResult::Stored;
 }
 
 CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int item, const QString& itemText,
-                            int formatList) {
+                            int formatList, QString* why) {
     if (row < 0 || std::size_t(row) >= tbl.size() || item < 0) return CommitResult::Unchanged;
     TParam& p = tbl[std::size_t(row)];
     switch (column) {
     case PgMin:
     case PgMax:
-    case PgDefault: p.*valueField(column) = std::uint16_t(item); break;
+    case PgDefault: {
+        const ParamWord field = valueField(column);
+        if (limitsCrossed(tbl, row, field, std::uint32_t(item)))
+            return refuse(why, crossedRefusal(tbl, row, field, QString::number(item)));
+        p.*field = std::uint16_t(item);
+        break;
+    }
     case PgUnit: p.UNITRAZM = std::uint16_t(item); break;
     case PgBase: p.FLGPRM = flgWithBase(p.FLGPRM, item + 1); break;
     case PgEditType: p.FLGPRM = flgWithEditType(p.FLGPRM, item); break;
@@ -373,14 +470,15 @@ CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int i
     return CommitResult::Stored;
 }
 
-CommitResult commitCellMask(std::vector<TParam>& tbl, int row, int column, const QString& text) {
+CommitResult commitCellMask(std::vector<TParam>& tbl, int row, int column, const QString& text, QString* why) {
     const ParamWord field = valueField(column);
     if (!field || row < 0 || std::size_t(row) >= tbl.size()) return CommitResult::Unchanged;
     QString t = text;
     t.replace(QLatin1Char(' '), QLatin1Char('0'));
     t.replace(QLatin1Char('_'), QLatin1Char('0'));
     std::uint32_t v = 0;
-    if (!StrToPrmValue(t, v, std::uint16_t(row), true)) return CommitResult::Unchanged;
+    if (!StrToPrmValue(t, v, std::uint16_t(row), true))
+        return refuse(why, QStringLiteral(u"«%1» не является группой и номером «гг:нн»: не сохранено.").arg(text));
     tbl[std::size_t(row)].*field = std::uint16_t(v);
     return CommitResult::Stored;
 }

@@ -96,15 +96,26 @@ struct Ipv4Typed {
 Ipv4Typed ipv4Type(const QString& text, int caret, int selStart, int selLength, QChar digit);
 
 // Commits; each writes into tbl[row] (and the second-word record where the
-// column says so). The result tells whether anything was stored.
-enum class CommitResult { Stored, Unchanged, NotHex };
-// Text editor (columns 2, 3, 4, 5, 7, 15, 16, 18, 26, 27).
-CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text);
-// List editor: the selected item (-1 none) of the items shown; formatList as opened.
+// column says so). The result tells whether anything was stored; a text the
+// cell cannot take is Refused, nothing is written and *why (when given) says
+// why, in words for the window's status line.
+enum class CommitResult { Stored, Unchanged, Refused };
+// Text editor (columns 2, 3, 4, 5, 7, 15, 16, 18, 26, 27). A value that does
+// not convert, does not fit its format, is empty, or would put Min above Max
+// is refused; so are a power or group that is not a number in range, a group
+// naming no journal for a journal reference, and a mask that is not
+// hexadecimal.
+// Round rewrites limits as they are (checkLimits false): a pair already
+// crossed in the data stays so rather than being refused.
+CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text,
+                            QString* why = nullptr, bool checkLimits = true);
+// List editor: the selected item (-1 none: nothing is written) of the items
+// shown; formatList as opened. A list limit above the other is refused.
 CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int item, const QString& itemText,
-                            int formatList);
+                            int formatList, QString* why = nullptr);
 // Masked editor of a group-and-number value (columns 4, 5, 15).
-CommitResult commitCellMask(std::vector<TParam>& tbl, int row, int column, const QString& text);
+CommitResult commitCellMask(std::vector<TParam>& tbl, int row, int column, const QString& text,
+                            QString* why = nullptr);
 // Picker pair: the date and the time of day become Unix seconds.
 CommitResult commitCellDateTime(std::vector<TParam>& tbl, int row, PickerField field, const QDate& date,
                                 const QTime& time);

@@ -1,8 +1,10 @@
 #include "params/param_grid_commands.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "core/value_format.h"
+#include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
 #include "platform/text_file.h"
 
@@ -23,6 +25,13 @@ QString constDrPath() { return QDir::current().absoluteFilePath(QStringLiteral("
 
 bool WriteConstDR(const QString& path, const std::vector<TParam>& tbl, QString* error) {
     return writeTextLines(path, constDrLines(tbl), error);
+}
+
+QString proposedParamWorkbook(const QString& folder, const QString& stem) {
+    const QDir dir(folder);
+    const QString xlsx = dir.filePath(stem + QStringLiteral(".xlsx"));
+    const QString xls = dir.filePath(stem + QStringLiteral(".xls"));
+    return !QFileInfo::exists(xlsx) && QFileInfo::exists(xls) ? xls : xlsx;
 }
 
 bool roundSkipsRecord(const TParam& p) {
@@ -50,6 +59,12 @@ QString RoundCellText(const std::vector<TParam>& tbl, int row, int column) {
     QString text;
     PrmValueToStr(text, tbl[i].*field, hi, row, true);
     return text;
+}
+
+void RoundRecord(std::vector<TParam>& tbl, int row) {
+    if (row < 0 || std::size_t(row) >= tbl.size() || roundSkipsRecord(tbl[std::size_t(row)])) return;
+    for (int column : {int(PgMin), int(PgMax), int(PgDefault)})
+        commitCellText(tbl, row, column, RoundCellText(tbl, row, column), nullptr, false);
 }
 
 ParamOfficeHooks& paramOfficeHooks() {

@@ -23,12 +23,20 @@ QString constDrPath();
 // with the reason in *error when it could not be written.
 bool WriteConstDR(const QString& path, const std::vector<TParam>& tbl, QString* error = nullptr);
 
+// The workbook the import proposes: the one the export writes,
+// <project>.xlsx, or an older <project>.xls when only that one is there.
+QString proposedParamWorkbook(const QString& folder, const QString& stem);
+
 // Round leaves second-word, list, Unix-time, reference and journal-reference
 // records alone.
 bool roundSkipsRecord(const TParam& p);
 // The text a limit or default (grid column 4, 5 or 15) shows in the value view
 // "по Base": the value with the high word of the next record (0 for the last).
 QString RoundCellText(const std::vector<TParam>& tbl, int row, int column);
+// Rounds one record: its Min, Max and DefVal, in this order, become the raw
+// values of their texts (high words into the second-word record). Records
+// Round leaves alone are untouched.
+void RoundRecord(std::vector<TParam>& tbl, int row);
 
 // The office exchange of the parameter window. Installed at start-up by the
 // office layer; a failure (false) is reported by the window.

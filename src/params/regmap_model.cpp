@@ -1,10 +1,12 @@
 #include "params/regmap_model.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <numeric>
 
+#include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -46,7 +48,29 @@ Num readNumber(const IniFile& ini, const QString& sec, const QString& key, std::
 // section of its own, so no count exceeds the number of sections. Such a count
 // is treated as one that is not a number, so a hand-edited value cannot make
 // the reader allocate without bound.
-bool countFits(const IniFile& ini, std::int32_t n) { return n <= static_cast<std::int32_t>(ini.sections().size()); }
+bool countFits(std::int32_t n, std::int32_t sections) { return n <= sections; }
+
+// The counts of a file together are bounded the same way: a file whose tables
+// claim more entries than it has sections for would have the reader allocate
+// (tables x entries) for a few lines of text. It is refused whole, with the
+// reason; an empty text when the counts fit.
+QString oversizedCounts(const IniFile& ini, std::int32_t tables, std::int32_t sections) {
+    std::int64_t entries = 0;
+    for (std::int32_t i = 0; i < tables; ++i) {
+        std::int32_t m = 0;
+        // A count beyond the sections on its own is read as a bad number.
+        if (readNumber(ini, tableSection(std::size_t(i)), QStringLiteral("Cont_SpisParam"), m) == Num::Ok && m > 0 &&
+            countFits(m, sections))
+            entries += m;
+    }
+    if (std::int64_t(tables) + entries <= sections) return {};
+    return QStringLiteral(u"Файл карты регистров %1 не загружен: в нём объявлено таблиц %2 и записей %3, "
+                          u"а разделов только %4. Файл повреждён или изменён вручную.")
+        .arg(QDir::toNativeSeparators(ini.path()))
+        .arg(tables)
+        .arg(entries)
+        .arg(sections);
+}
 
 const TSpisParam* entryAt(int table, int entry) {
     const auto& tabs = regMap().MassStrTab;
@@ -165,11 +189,12 @@ using namespace regmap_detail;
 bool SaveKonfigMapeReg(ReadProgressView* progress) {
     ProgressScope ps(progress, QStringLiteral(u"Сохранение Ини файла"));
     const QString path = KonfigMapeRegPath();
-    // Register maps persist only in a project whose file has been created.
-    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    RegMapState& s = regMap();
+    // A project without the file gets one as soon as it has a table to keep;
+    // with nothing to keep, no file is made.
+    if (path.isEmpty() || (!QFileInfo::exists(path) && s.MassStrTab.empty() && s.CountStrTab <= 0)) return false;
     IniFile ini(path);
     ini.eraseSection(kSum);
-    RegMapState& s = regMap();
     ini.writeInteger(kSum, QStringLiteral("Cont_Str"), s.CountStrTab);
     if (s.CountStrTab > 0) {
         for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
@@ -199,7 +224,8 @@ void ReadIniKonfigMapeReg() {
     auto& names = StrTabNamesBase();
     names.clear();
     std::int32_t n = 0;
-    if (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n) != Num::Ok || n < 0 || !countFits(ini, n)) n = 0;
+    const auto sections = std::int32_t(ini.sections().size());
+    if (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n) != Num::Ok || n < 0 || !countFits(n, sections)) n = 0;
     names.resize(std::size_t(n));
     regMap().CountStrTab = n;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -208,26 +234,32 @@ void ReadIniKonfigMapeReg() {
     }
 }
 
+void installRegMapIniHook() { consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); }; }
+
 bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
     bool ok = true;
     RegMapState& s = regMap();
     s.MassStrTab.clear();
     s.CountStrTab = 0;
+    s.loadRefused.clear();
     const QString path = KonfigMapeRegPath();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const IniFile ini(path);
+        const auto sections = std::int32_t(ini.sections().size());
         std::int32_t n = 0;
         switch (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n)) {
         case Num::Missing: n = 0; break;
         case Num::Bad: n = 0; ok = false; break;
         case Num::Ok:
-            if (!countFits(ini, n)) {
+            if (!countFits(n, sections)) {
                 n = 0;
                 ok = false;
             }
             n = std::max(n, 0);
             break;
         }
+        s.loadRefused = oversizedCounts(ini, n, sections);
+        if (!s.loadRefused.isEmpty()) return false;
         s.MassStrTab.resize(std::size_t(n));
         s.CountStrTab = n;
         for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
@@ -240,7 +272,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
             case Num::Missing: m = 0; break;  // no count: no entries
             case Num::Bad: m = -1; ok = false; break;
             case Num::Ok:
-                if (!countFits(ini, m)) {
+                if (!countFits(m, sections)) {
                     m = -1;
                     ok = false;
                 }

@@ -84,6 +84,9 @@ struct RegMapState {
     std::vector<TSpisParamR> SpisParamTek;  // current values
     std::vector<TSpisParamR> SpisParamUst;  // every other parameter
     TmassR MassGrMenu;
+    // Why the last load read nothing (a file whose counts exceed what it
+    // holds); empty when it was read.
+    QString loadRefused;
     void reset() { *this = RegMapState{}; }
 };
 // Reset with the console tables whenever another project is opened.
@@ -96,17 +99,23 @@ std::vector<QString>& StrTabNamesBase();
 // <project path without extension>KonfigMapeReg.ini; empty without a project.
 QString KonfigMapeRegPath();
 
-// Writes MassStrTab, only when the file exists; erases only "Mass_StrSum", so
-// sections of a longer earlier save stay (the counts hide them). Written
-// through a temporary file; a failed write is reported with a warning. False
-// when nothing was written.
+// Writes MassStrTab; erases only "Mass_StrSum", so sections of a longer
+// earlier save stay (the counts hide them). A missing file is created when
+// there is a table to keep, else nothing is written. Written through a
+// temporary file; a failed write is reported with a warning. False when
+// nothing was written.
 bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr);
 // Reads the file into MassStrTab and CountStrTab and decodes the entries in
 // language langIndex (-1: the base texts). False when a count, group or number
-// is not a number (what could be read is decoded all the same).
+// is not a number (what could be read is decoded all the same), and when the
+// counts together exceed what the file holds: then nothing is loaded and
+// regMap().loadRefused says why.
 bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress = nullptr);
 // Project load: the table count and names only. A missing file changes nothing.
 void ReadIniKonfigMapeReg();
+// Has the project load read them (the console INI reader's hook): the
+// program and the headless build both install it.
+void installRegMapIniHook();
 // Resolves every entry to its parameter and fills its derived fields.
 void DecodeKonfigMapeReg(int langIndex, ReadProgressView* progress = nullptr);
 

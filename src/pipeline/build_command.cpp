@@ -22,6 +22,7 @@
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
 #include "consoleimage/spo_data.h"
+#include "core/close_checks.h"
 #include "core/project_file.h"
 #include "core/main_state.h"
 #include "core/project_model.h"
@@ -407,8 +408,16 @@ bool AssembleProject() {
     return false;
 }
 
+// A build reads the parameter system anew from the netlist: edits made since
+// the last one (in the grid, by a workbook import) are offered for saving
+// first, as at exit. Cancel leaves the build undone.
+static bool keepParamEditsBeforeBuild() {
+    return offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral(u"Предупреждение"), true);
+}
+
 void N37Click() {
     if (BuildBusy()) return;
+    if (!keepParamEditsBeforeBuild()) return;
     if (!AssembleProject()) return;
     // The assembly loads the plug-in library anew, uninitialised. When a build
     // left its image and work memory, the simulation starts again on them, as
@@ -528,6 +537,7 @@ void restoreWindowsAfterBuild() {
 void N29Click() {
     if (mainState().BuildBusy) return;
     if (!projectTypeChosen()) return;
+    if (!keepParamEditsBeforeBuild()) return;
     // BuildBusy from here on, not only once the product is dropped: saving and
     // reloading the project report progress, which lets the event loop run,
     // and a second "Собрать все" or a project command taken then would start

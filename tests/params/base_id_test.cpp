@@ -165,7 +165,7 @@ TEST_F(BaseIDTest, LoadTellsEachRefusalAndKeepsTheList) {
     baseID().BaseIDFile = {entry(7, QStringLiteral("kept"))};
     const auto kept = baseID().BaseIDFile;
     const QString missing = S(u"Файл базы данных ID параметров ") + BaseIDFilePath(1) +
-                            S(u"  отсутствует!\n\r Cкопируйте файл базы  проекта или сгенерируйте его в Мовра!");
+                            S(u"  отсутствует!\n Cкопируйте файл базы  проекта или сгенерируйте его в Мовра!");
     LoadBaseIDFile(1);
     install("badcrc.bin", 1);
     LoadBaseIDFile(1);

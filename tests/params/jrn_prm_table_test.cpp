@@ -74,7 +74,9 @@ TEST_F(JrnPrmTableTest, NumberInRecordList) {
     EXPECT_EQ(l.size(), 98);
     EXPECT_EQ(jrnFreeNumbers(tbl, 4).back(), QStringLiteral("99"));
     const JrnEditPlan plan = jrnPrmEditPlan(tbl, 0, JpNumber);
-    EXPECT_EQ(plan.selected, 0);
+    // The parameter's own number is selected: leaving the list keeps it.
+    ASSERT_GE(plan.selected, 0);
+    EXPECT_EQ(plan.items[plan.selected], QString::number(tbl[0].IDPRM));
     ASSERT_TRUE(jrnCommitList(tbl, 0, JpNumber, 5, plan.items[5]));
     EXPECT_EQ(tbl[0].IDPRM, plan.items[5].toInt());
 }

@@ -152,11 +152,11 @@ TEST_F(ParamCellEditTest, NumberAndGroupCommitsReachTheSecondWord) {
     EXPECT_EQ(tbl[1].IDPRM, 99);
     EXPECT_EQ(commitCellText(tbl, 0, PgGroup, QStringLiteral("8")), CommitResult::Stored);
     EXPECT_EQ(tbl[1].IDGR, 8);
-    EXPECT_EQ(commitCellText(tbl, 0, PgGroup, QStringLiteral("")), CommitResult::Unchanged);
+    EXPECT_EQ(commitCellText(tbl, 0, PgGroup, QStringLiteral("")), CommitResult::Refused);
     // A journal reference takes only the number of an existing journal.
     model().TblJrnRec.push_back(TJrnRec{});
     model().TblJrnRec.back().Num = 3;
-    EXPECT_EQ(commitCellText(tbl, 2, PgGroup, QStringLiteral("4")), CommitResult::Unchanged);
+    EXPECT_EQ(commitCellText(tbl, 2, PgGroup, QStringLiteral("4")), CommitResult::Refused);
     EXPECT_EQ(tbl[2].IDGR, 7);
     EXPECT_EQ(commitCellText(tbl, 2, PgGroup, QStringLiteral("3")), CommitResult::Stored);
     EXPECT_EQ(tbl[2].IDGR, 3);
@@ -167,6 +167,9 @@ TEST_F(ParamCellEditTest, A32BitValueTypedWithAndWithoutASecondWord) {
     for (int column : {PgMin, PgMax, PgDefault}) {
         SCOPED_TRACE(column);
         std::vector<TParam> tbl{prm("UST_4BYTE", int32Frmt), prm("UST_4BYTE", sec2Frmt), prm("UST_4BYTE", int32Frmt)};
+        // Max 0x7FFF'FFFF (and 32767 without a second word): Min 70000 fits under it.
+        tbl[0].HIGHLIM = tbl[1].HIGHLIM = tbl[2].HIGHLIM = 0x7FFF;
+        tbl[0].HIGHLIM = 0xFFFF;
         model().TblParam = tbl;
         ASSERT_EQ(commitCellText(tbl, 0, column, QStringLiteral("70000")), CommitResult::Stored);
         const ParamWord f = column == PgMin ? &TParam::LOWLIM : column == PgMax ? &TParam::HIGHLIM : &TParam::DEFAULTSET;
@@ -176,7 +179,7 @@ TEST_F(ParamCellEditTest, A32BitValueTypedWithAndWithoutASecondWord) {
         ASSERT_EQ(commitCellText(tbl, 2, column, QStringLiteral("70000")), CommitResult::Stored);
         EXPECT_EQ(tbl[2].*f, 0x1170);
         // Text that does not convert leaves the field.
-        EXPECT_EQ(commitCellText(tbl, 0, column, QStringLiteral("abc")), CommitResult::Unchanged);
+        EXPECT_EQ(commitCellText(tbl, 0, column, QStringLiteral("abc")), CommitResult::Refused);
         EXPECT_EQ(tbl[0].*f, 0x1170);
     }
 }
@@ -274,17 +277,86 @@ TEST_F(ParamCellEditTest, TextCommits) {
     EXPECT_EQ(commitCellText(tbl, 0, PgMask, QStringLiteral("1a2B")), CommitResult::Stored);
     EXPECT_EQ(tbl[0].SHORTNAME, 0x1A2Bu);
     // Not hexadecimal (an empty text too): refused, the field kept.
-    EXPECT_EQ(commitCellText(tbl, 0, PgExtraFlags, QString()), CommitResult::NotHex);
-    EXPECT_EQ(commitCellText(tbl, 0, PgMask, QStringLiteral("xyz")), CommitResult::NotHex);
+    EXPECT_EQ(commitCellText(tbl, 0, PgExtraFlags, QString()), CommitResult::Refused);
+    EXPECT_EQ(commitCellText(tbl, 0, PgMask, QStringLiteral("xyz")), CommitResult::Refused);
     EXPECT_EQ(tbl[0].SHORTNAME, 0x1A2Bu);
     commitCellText(tbl, 0, PgAddrPar, QString(200, QLatin1Char('a')));
     EXPECT_EQ(tbl[0].ADDRPAR.size(), 128);
     commitCellText(tbl, 0, PgPower, QStringLiteral("5"));
     EXPECT_EQ(flgDecimals(tbl[0].FLGPRM), 5);
-    EXPECT_EQ(commitCellText(tbl, 0, PgPower, QString()), CommitResult::Unchanged);
+    EXPECT_EQ(commitCellText(tbl, 0, PgPower, QString()), CommitResult::Refused);
     EXPECT_EQ(flgDecimals(tbl[0].FLGPRM), 5);
     commitCellVersions(tbl, 0, 0x8005);
     EXPECT_EQ(tbl[0].VER, 0x8005);
+}
+
+// Whatever a cell cannot take is refused with a reason in Russian, and the
+// record is left exactly as it was.
+TEST_F(ParamCellEditTest, RefusedTextsSayWhyAndChangeNothing) {
+    std::vector<TParam> tbl{prm("UST_INT", int16Frmt), prm("UST_INT", Hex16Frmt), prm("UST_4BYTE", int32Frmt),
+                            prm("UST_4BYTE", sec2Frmt), prm("UST_INT", refJrnFmt)};
+    tbl[0].LOWLIM = std::uint16_t(-10);
+    tbl[0].HIGHLIM = 20;
+    tbl[2].LOWLIM = 0;  // int32 limits 0 .. 100000 (0x0001'86A0)
+    tbl[2].HIGHLIM = 0x86A0;
+    tbl[3].HIGHLIM = 1;
+    model().TblParam = tbl;
+    const struct {
+        int row, column;
+        const char* text;
+        const char* says;  // a piece of the reason
+    } cases[] = {
+        {0, PgMin, "0-5", "не является значением в формате int16Frmt"},
+        {0, PgMax, "99999999999", "вне диапазона формата int16Frmt"},
+        {1, PgDefault, "$12345", "вне диапазона формата Hex16Frmt"},
+        {0, PgDefault, "", "Пустое значение"},
+        {0, PgMin, "21", "Min «21» больше Max «20»"},
+        {0, PgMax, "-11", "Max «-11» меньше Min «-10»"},
+        // Signed 32-bit limits compare as numbers across both words.
+        {2, PgMin, "100001", "больше Max «100000»"},
+        {2, PgMax, "-1", "меньше Min «0»"},
+        {0, PgGroup, "100", "от 0 до 99"},
+        {0, PgGroup, "", "от 0 до 99"},
+        {0, PgPower, "", "от 0 до 7"},
+        {4, PgGroup, "4", "Журнала с номером 4 нет"},
+        {0, PgMask, "$12", "не является шестнадцатеричным числом"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.column));
+        const std::vector<TParam> before = tbl;
+        QString why;
+        EXPECT_EQ(commitCellText(tbl, c.row, c.column, QString::fromUtf8(c.text), &why), CommitResult::Refused);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+        EXPECT_EQ(tbl, before);
+    }
+    // Within the limits, and equal limits, are taken.
+    EXPECT_EQ(commitCellText(tbl, 0, PgMin, QStringLiteral("20")), CommitResult::Stored);
+    EXPECT_EQ(commitCellText(tbl, 2, PgMax, QStringLiteral("70000")), CommitResult::Stored);
+    // A list parameter's limits are item indexes.
+    std::vector<TParam> list{prm("UST_TEXT", NtxtFrmt)};
+    list[0].Texts = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    list[0].HIGHLIM = 1;
+    QString why;
+    EXPECT_EQ(commitCellList(list, 0, PgMin, 2, QStringLiteral("c"), 0, &why), CommitResult::Refused);
+    EXPECT_EQ(list[0].LOWLIM, 0);
+    EXPECT_EQ(commitCellList(list, 0, PgMin, 1, QStringLiteral("b"), 0), CommitResult::Stored);
+}
+
+// The number list opens on the record's own number, so leaving it without a
+// choice writes nothing new; a number not offered leaves nothing selected.
+TEST_F(ParamCellEditTest, NumberListOpensOnTheOwnNumber) {
+    std::vector<TParam> tbl{prm("UST_INT", int16Frmt, 1, 1), prm("UST_INT", int16Frmt, 1, 0),
+                            prm("UST_4BYTE", int32Frmt, 2, 5), prm("UST_4BYTE", sec2Frmt, 2, 6),
+                            prm("UST_4BYTE", int32Frmt, 2, 8), prm("UST_4BYTE", sec2Frmt, 2, 9),
+                            prm("UST_4BYTE", int32Frmt, 2, 8), prm("UST_4BYTE", sec2Frmt, 2, 9)};
+    const CellEditPlan own = StartCellEdit(tbl, 0, PgNumber);
+    ASSERT_GE(own.selected, 0);
+    EXPECT_EQ(own.items[own.selected], QStringLiteral("1"));
+    EXPECT_EQ(StartCellEdit(tbl, 1, PgNumber).items[StartCellEdit(tbl, 1, PgNumber).selected], QStringLiteral("0"));
+    // Record 6 shares 8/9 with record 4: its own number is not free.
+    EXPECT_EQ(StartCellEdit(tbl, 6, PgNumber).selected, -1);
+    EXPECT_EQ(commitCellList(tbl, 6, PgNumber, -1, QString(), 0), CommitResult::Unchanged);
+    EXPECT_EQ(tbl[6].IDPRM, 8);
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
     }
 }
 
-TEST_F(RegMapFileTest, MissingFileLoadsNothingAndIsNeverCreated) {
+// Without the file a load gives nothing; a save makes the file only when
+// there is a table to keep, and the maps come back at the next opening.
+TEST_F(RegMapFileTest, MissingFileLoadsNothingAndIsCreatedForATable) {
     StrTabNamesBase() = {QStringLiteral("kept")};
     regMap().CountStrTab = 1;
     ReadIniKonfigMapeReg();
@@ -142,11 +144,46 @@ TEST_F(RegMapFileTest, MissingFileLoadsNothingAndIsNeverCreated) {
     EXPECT_TRUE(LoadKonfigMapeReg(-1));
     EXPECT_TRUE(regMap().MassStrTab.empty());
     EXPECT_EQ(regMap().CountStrTab, 0);
-    regMap().MassStrTab = {{0, QStringLiteral("T"), {}}};
-    regMap().CountStrTab = 1;
     EXPECT_FALSE(SaveKonfigMapeReg());
     EXPECT_FALSE(QFile::exists(mapPath()));
+
+    TSpisParam e;
+    e.Gr = 2;
+    e.NGr = 5;
+    regMap().MassStrTab = {{0, QStringLiteral("T"), {e}}};
+    regMap().CountStrTab = 1;
+    EXPECT_TRUE(SaveKonfigMapeReg());
+    EXPECT_TRUE(QFile::exists(mapPath()));
+    regMap().MassStrTab.clear();
+    EXPECT_TRUE(LoadKonfigMapeReg(-1));
+    ASSERT_EQ(regMap().MassStrTab.size(), 1u);
+    EXPECT_EQ(regMap().MassStrTab[0].NameTab, QStringLiteral("T"));
+    ASSERT_EQ(regMap().MassStrTab[0].SpisParam.size(), 1u);
+    EXPECT_EQ(regMap().MassStrTab[0].SpisParam[0].IndexPrm, 0);
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// Each count may fit the file's sections while together they ask for tables
+// x entries: such a file is refused whole, with the reason, before anything
+// is allocated for it.
+TEST_F(RegMapFileTest, CountsTogetherBeyondTheFileAreRefused) {
+    QByteArray text = "[Mass_StrSum]\r\nCont_Str=3\r\n";
+    for (int i = 0; i < 3; ++i) text += "[Mass_StrSum__Mass_Str" + QByteArray::number(i) + "]\r\nCont_SpisParam=3\r\n";
+    writeAll(mapPath(), text);
+    EXPECT_FALSE(LoadKonfigMapeReg(-1));
+    EXPECT_TRUE(regMap().MassStrTab.empty());
+    EXPECT_EQ(regMap().CountStrTab, 0);
+    EXPECT_TRUE(regMap().loadRefused.contains(QStringLiteral(u"таблиц 3 и записей 9, а разделов только 4")))
+        << regMap().loadRefused.toStdString();
+    // The same counts with their entries' sections are a map.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            text += "[Mass_StrSum__Mass_Str" + QByteArray::number(i) + "__SpisParam" + QByteArray::number(j) +
+                    "]\r\nGr=2\r\nNGr=5\r\n";
+    writeAll(mapPath(), text);
+    EXPECT_TRUE(LoadKonfigMapeReg(-1));
+    EXPECT_EQ(regMap().MassStrTab.size(), 3u);
+    EXPECT_TRUE(regMap().loadRefused.isEmpty());
 }
 
 TEST_F(RegMapFileTest, ProjectLoadReadsTheNamesAndAnotherProjectForgetsThem) {

@@ -110,6 +110,37 @@ TEST_F(BuildCommandTest, WithoutProjectTypeOnlyTheMessage) {
     EXPECT_TRUE(netlist().TblOpisComponentAll.empty());
 }
 
+// A build reads the parameter system anew: edits made since the last one are
+// offered for saving first, as at exit, and Cancel leaves the project alone.
+TEST_F(BuildCommandTest, UnsavedParameterEditsAreOfferedBeforeABuild) {
+    const QString path = makeProject({QStringLiteral("gone.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    TParam p;
+    p.FullName = QStringLiteral("old");
+    model().TblParamRes = {p};
+    p.FullName = QStringLiteral("edited");
+    model().TblParam = {p};
+    const QByteArray before = test::readAll(path);
+    int eco = 0;
+    const auto savedEco = shellServices().WriteEcoFile;
+    shellServices().WriteEcoFile = [&] { ++eco; };
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    N29Click();
+    EXPECT_EQ(messageTexts(ui),
+              QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?")});
+    EXPECT_EQ(model().TblParam[0].FullName, QStringLiteral("edited"));
+    EXPECT_EQ(test::readAll(path), before);
+    EXPECT_EQ(eco, 0);
+    // Yes writes the ECO file, then the build goes on (here to the missing netlist).
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    N29Click();
+    EXPECT_EQ(eco, 1);
+    EXPECT_EQ(messageTexts(ui).size(), 2);
+    shellServices().WriteEcoFile = savedEco;
+}
+
 TEST_F(BuildCommandTest, MissingMemberStopsTheBuild) {
     const QString path = makeProject({QStringLiteral("gone.net"), kSimFw});
     ASSERT_TRUE(open(path));

@@ -21,6 +21,8 @@
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
+#include "params/base_id.h"
+#include "params/regmap_model.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -80,12 +82,20 @@ int main(int argc, char** argv) {
     movra::buildSettings().initPauseMs = 0;
     movra::installBuildServices();
     movra::projectHooks().resetProject = [](bool newProject) { return movra::ResetProject(newProject); };
+    // What the program's start-up wires for a project load, the headless
+    // parts of it: the register-map table names the console and language
+    // data are sized by.
+    movra::installRegMapIniHook();
 
     int rc = 1;
     if (movra::OpenProjectFile(project)) {
         // As the program does when it starts on a project: the settings table
         // of [Nastr] (the only reader of YesPoliLang) after the project load.
         movra::ReadNastr(project);
+        // The build reads the project again, and the Base ID file with it, as
+        // the program's build does; installed only now, the reader tells its
+        // messages (file missing, bad checksum or count) once.
+        movra::installBaseIDHooks();
         movra::N29Click();
         rc = movra::ProjectBuilt() ? 0 : 1;
         print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));

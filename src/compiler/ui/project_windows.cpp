@@ -134,7 +134,7 @@ SelectVerDialog::SelectVerDialog(QWidget* parent) : QDialog(parent) {
     auto* all = new QPushButton(QStringLiteral(u"Выбрать все"), this);
     auto* none = new QPushButton(QStringLiteral(u"Снять все"), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
     // Enter is OK wherever the focus is; "Выбрать все", the first button,
     // would otherwise take it and tick every variant.
     for (QPushButton* b : {all, none, ok, cancel}) {

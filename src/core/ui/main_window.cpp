@@ -1307,20 +1307,8 @@ bool MainWindow::FormClose() {
         const CloseChanges changes = detectCloseChanges(model());
         if (changes.setpoints) askSaveSetpoints();
 
-        const auto saveParamSystem = [&] {
-            if (sv.WriteEcoFile) sv.WriteEcoFile();
-            if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
-        };
         step("4");
-        if (changes.params &&
-            dialogs().messageBox(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"),
-                                 warningTitle(), mb::YesNo) == id::Yes)
-            saveParamSystem();
-        step("5");
-        if (changes.journal &&
-            dialogs().messageBox(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?"),
-                                 warningTitle(), mb::YesNo) == id::Yes)
-            saveParamSystem();
+        offerToSaveParamChanges(changes, warningTitle(), false);
 
         step("6");
         // Silent for the same reason: the program is closing.

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "core/project_model.h"
+#include "params/ui/column_fit.h"
 
 namespace movra {
 
@@ -377,14 +378,16 @@ void BaseIDWindow::layoutControls() {
         g->setGeometry(8, gridTop, std::max(40, bw - 16), gridHeight);
         const int u = g->width() / 22;
         QHeaderView* head = g->horizontalHeader();
-        for (int c = 0; c < 9; ++c) head->resizeSection(c, kColumnUnits[c] * u);
+        // By units, but never narrower than the longest word of the head and
+        // the values shown (IDs, flags and masks are 8 hexadecimal digits).
+        for (int c = 0; c < 9; ++c) head->resizeSection(c, std::max(kColumnUnits[c] * u, fittedColumnWidth(g, c, true)));
         // Heads wrap inside their cells; the head row grows to the tallest.
         head->setDefaultAlignment(Qt::Alignment(wide ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter |
                                   Qt::Alignment(Qt::TextWordWrap));
         int needed = g->fontMetrics().height() + 6;
         for (int c = 0; c < 9; ++c) {
             const QString text = g->model()->headerData(c, Qt::Horizontal).toString();
-            const QRect r = g->fontMetrics().boundingRect(QRect(0, 0, std::max(1, kColumnUnits[c] * u - 6), 1000),
+            const QRect r = g->fontMetrics().boundingRect(QRect(0, 0, std::max(1, head->sectionSize(c) - 6), 1000),
                                                           Qt::TextWordWrap, text);
             needed = std::max(needed, r.height() + 3 + 6);
         }

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QTimer>
+
+#include "platform/workstation.h"
 
 namespace movra {
 namespace {
 
 constexpr int kPickerWidth = 80;
-constexpr int kPickerPairWidth = 2 * kPickerWidth;
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -41,9 +43,13 @@ CellEditorHost::CellEditorHost(QWidget* window, QTableView* grid, bool withPicke
         date_ = new QDateEdit(window);
         date_->setObjectName(QStringLiteral("DateTimePicker1"));
         date_->setCalendarPopup(true);
+        // Day, month and year in digits with the user's separators, as the
+        // grid shows a date (not the locale's month names).
+        const QString dsep(workstation().dateSeparator), tsep(workstation().timeSeparator);
+        date_->setDisplayFormat(QStringLiteral("dd") + dsep + QStringLiteral("MM") + dsep + QStringLiteral("yyyy"));
         time_ = new QTimeEdit(window);
         time_->setObjectName(QStringLiteral("DateTimePicker2"));
-        time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        time_->setDisplayFormat(QStringLiteral("HH") + tsep + QStringLiteral("mm") + tsep + QStringLiteral("ss"));
         mask_ = new QLineEdit(window);
         mask_->setObjectName(QStringLiteral("MaskEdit1"));
         mask_->setInputMask(QStringLiteral("00:00;_"));
@@ -79,14 +85,17 @@ void CellEditorHost::place(Kind kind, bool clearList) {
     case DateTime: {
         if (!date_) break;
         const int h = date_->sizeHint().height();
-        int timeWidth = cell.width() - kPickerWidth - 2;
-        if (cell.width() <= kPickerPairWidth) {
+        // 80 pixels each, or what the font needs to show the whole date and time.
+        const int dateWidth = std::max(kPickerWidth, date_->sizeHint().width());
+        const int pairWidth = dateWidth + std::max(kPickerWidth, time_->sizeHint().width());
+        int timeWidth = cell.width() - dateWidth - 2;
+        if (cell.width() <= pairWidth) {
             // A narrow column is widened for the pair, and stays so.
-            if (cur.isValid()) grid_->setColumnWidth(cur.column(), kPickerPairWidth);
-            timeWidth = kPickerWidth;
+            if (cur.isValid()) grid_->setColumnWidth(cur.column(), pairWidth);
+            timeWidth = pairWidth - dateWidth;
         }
-        date_->setGeometry(cell.left() + 2, cell.top() + 2, kPickerWidth, h);
-        time_->setGeometry(cell.left() + kPickerWidth + 2, cell.top() + 2, timeWidth, h);
+        date_->setGeometry(cell.left() + 2, cell.top() + 2, dateWidth, h);
+        time_->setGeometry(cell.left() + dateWidth + 2, cell.top() + 2, timeWidth, h);
         break;
     }
     case None: break;
@@ -111,6 +120,7 @@ void CellEditorHost::open(Kind kind) {
     }
     if (!focus) return;
     open_ = kind;
+    cell_ = grid_->currentIndex();
     focus->show();
     focus->raise();
     focus->setFocus(Qt::OtherFocusReason);
@@ -120,24 +130,44 @@ void CellEditorHost::follow() {
     if (open_ != None && !busy_) place(open_);
 }
 
-void CellEditorHost::finish(bool store) {
-    if (open_ == None || busy_) return;
+bool CellEditorHost::finish(bool store) {
+    if (open_ == None) return true;
+    if (busy_) return false;
     busy_ = true;
     const Kind kind = open_;
     // A message the commit shows takes the focus: the busy flag keeps that
     // focus-out from storing again.
-    if (store && commit) commit(kind);
+    if (store && commit && !commit(kind)) {
+        busy_ = false;
+        // Once the click or key that left the editor has been handled, the
+        // editor is back over its own cell with the focus.
+        QTimer::singleShot(0, this, &CellEditorHost::backToRefused);
+        return false;
+    }
     for (QWidget* w : {static_cast<QWidget*>(edit_), static_cast<QWidget*>(combo_), static_cast<QWidget*>(date_),
                        static_cast<QWidget*>(time_), static_cast<QWidget*>(mask_)})
         if (w) w->hide();
     open_ = None;
     busy_ = false;
+    cell_ = QPersistentModelIndex();
     if (closed) closed();
+    return true;
+}
+
+void CellEditorHost::backToRefused() {
+    if (open_ == None) return;
+    if (cell_.isValid() && grid_->currentIndex() != QModelIndex(cell_)) grid_->setCurrentIndex(cell_);
+    place(open_);
+    QWidget* w = open_ == Text ? static_cast<QWidget*>(edit_)
+                 : open_ == List ? static_cast<QWidget*>(combo_)
+                 : open_ == Mask ? static_cast<QWidget*>(mask_)
+                                 : static_cast<QWidget*>(date_);
+    if (w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
 }
 
 bool CellEditorHost::textKey(QLineEdit* box, QKeyEvent* k) {
     if (isEnter(k) || k->key() == Qt::Key_Escape) {
-        finish(true);
+        finish(isEnter(k));
         return true;
     }
     if (box != edit_ || isCopyPaste(k) || !textKeyFilter) return false;

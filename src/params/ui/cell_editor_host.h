@@ -5,8 +5,9 @@
 // "00:00" box.
 //
 // One mechanism for every such window:
-// - Enter stores and closes; Esc stores in the text and masked boxes, and
-//   closes the list and the pickers without storing;
+// - Enter stores and closes; Esc closes any editor without storing;
+// - a value the window refuses to store keeps its editor open over its cell
+//   with the text as typed (the window says why), wherever the focus went;
 // - leaving an editor stores (the pickers only when the focus goes to
 //   neither picker);
 // - the list box takes only Enter, Esc, Up and Down (and Ctrl+C, Ctrl+V);
@@ -17,6 +18,7 @@
 // What is stored, and where, is the window's: commit() is called with the
 // editor that was open.
 #include <QObject>
+#include <QPersistentModelIndex>
 
 #include <functional>
 
@@ -49,8 +51,9 @@ public:
     // is let through (true) or swallowed (false); the filter may change the
     // box itself and swallow the key. Unset: every key passes.
     std::function<bool(QLineEdit* box, QChar ch)> textKeyFilter;
-    // Writes the open editor's value back.
-    std::function<void(Kind kind)> commit;
+    // Writes the open editor's value back; false when the value is refused
+    // (the editor then stays open).
+    std::function<bool(Kind kind)> commit;
     // After an editor was hidden: repaint and focus the grid.
     std::function<void()> closed;
 
@@ -63,14 +66,16 @@ public:
     Kind openKind() const { return open_; }
     bool busy() const { return busy_; }
     // Ends the open edit: stores first when `store`; then hides under the
-    // busy flag and calls closed().
-    void finish(bool store);
+    // busy flag and calls closed(). False when the value was refused and the
+    // editor stays open.
+    bool finish(bool store);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     bool textKey(QLineEdit* box, QKeyEvent* k);
+    void backToRefused();
     QWidget* window_;
     QTableView* grid_;
     QLineEdit* edit_ = nullptr;
@@ -80,6 +85,7 @@ private:
     QLineEdit* mask_ = nullptr;
     Kind open_ = None;
     bool busy_ = false;
+    QPersistentModelIndex cell_;  // the cell the open editor edits
 };
 
 }  // namespace movra

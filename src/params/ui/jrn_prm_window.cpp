@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
 #include "params/ui/cell_editor_host.h"
+#include "params/ui/column_fit.h"
 #include "params/ui/param_grid_window.h"
 
 namespace movra {
@@ -60,13 +62,17 @@ JrnPrmWindow::JrnPrmWindow(QWidget* parent) : QWidget(parent) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(grid_);
+    status_ = new QStatusBar(this);
+    status_->setObjectName(QStringLiteral("StatusBar1"));
+    status_->setSizeGripEnabled(false);
+    lay->addWidget(status_);
 
     host_ = new CellEditorHost(this, grid_, false);
     // Rows are as high as the list editor less 2 pixels, so the editors fit a cell.
     grid_->verticalHeader()->setMinimumSectionSize(1);
     grid_->verticalHeader()->setDefaultSectionSize(host_->edit()->height());
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    host_->commit = [this](CellEditorHost::Kind kind) { commit(kind); };
+    host_->commit = [this](CellEditorHost::Kind kind) { return commit(kind); };
     host_->closed = [this] {
         row_ = column_ = -1;
         refresh();
@@ -103,7 +109,8 @@ void JrnPrmWindow::refresh() {
 
 void JrnPrmWindow::StringGrid1BeginWrite(int column, int row) {
     if (!hasParams()) return;
-    if (host_->openKind() != CellEditorHost::None) host_->finish(true);
+    // An editor whose text is refused stays where it is.
+    if (!host_->finish(true)) return;
     const JrnEditPlan plan = jrnPrmEditPlan(model().TblJrnPrmN, row, column);
     const QModelIndex cell = model_->index(row, column);
     if (cell.isValid() && grid_->currentIndex() != cell) grid_->setCurrentIndex(cell);
@@ -130,16 +137,23 @@ void JrnPrmWindow::StringGrid1BeginWrite(int column, int row) {
     refresh();
 }
 
-void JrnPrmWindow::commit(int kind) {
+bool JrnPrmWindow::commit(int kind) {
     auto& tbl = model().TblJrnPrmN;
+    QString why;
     if (kind == CellEditorHost::Text) {
-        jrnCommitText(tbl, row_, column_, host_->edit()->text());
+        jrnCommitText(tbl, row_, column_, host_->edit()->text(), &why);
     } else if (kind == CellEditorHost::List) {
         QComboBox* c = host_->combo();
         int item = c->findText(c->currentText(), Qt::MatchExactly);
         if (item < 0) item = c->currentIndex();
         jrnCommitList(tbl, row_, column_, item, item >= 0 ? c->itemText(item) : QString());
     }
+    if (!why.isEmpty()) {
+        status_->showMessage(why);
+        return false;
+    }
+    status_->clearMessage();
+    return true;
 }
 
 int JrnPrmWindow::headTextWidth(int column) const {
@@ -148,14 +162,19 @@ int JrnPrmWindow::headTextWidth(int column) const {
 
 std::vector<int> JrnPrmWindow::initialWidths() const {
     std::vector<int> widths(JrnPrmColumns, kDefaultWidth);
+    std::vector<int> stored;
     const QString ini = iniPath();
     if (QFileInfo::exists(ini)) {
-        const std::vector<int> stored = readColumnWidths(ini, kWidthsSection, JrnPrmColumns);
+        stored = readColumnWidths(ini, kWidthsSection, JrnPrmColumns);
         for (std::size_t c = 0; c < stored.size() && c < widths.size(); ++c)
             if (stored[c] >= 0) widths[c] = stored[c];
     } else {
         for (int c = 0; c < JrnPrmColumns; ++c) widths[std::size_t(c)] = headTextWidth(c);
     }
+    // A column the user has not sized shows its head and first values whole.
+    for (int c = 0; c < JrnPrmColumns; ++c)
+        if (std::size_t(c) >= stored.size() || stored[std::size_t(c)] < 0)
+            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], fittedColumnWidth(grid_, c, false, 16, 100));
     return widths;
 }
 

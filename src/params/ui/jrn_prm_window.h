@@ -16,6 +16,7 @@
 #include "core/ui/shell_window.h"
 #include "params/jrn_prm_table.h"
 
+class QStatusBar;
 class QTableView;
 class QTableWidget;
 class QTimer;
@@ -32,6 +33,7 @@ public:
     QTableView* grid() const { return grid_; }
     JrnPrmModel* gridModel() const { return model_; }
     CellEditorHost* editors() const { return host_; }
+    QStatusBar* statusBar() const { return status_; }
 
     // Opens the editor of a cell (row = journal parameter); nothing while the
     // table is empty.
@@ -48,11 +50,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void commit(int kind);
+    bool commit(int kind);
 
     JrnPrmModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     CellEditorHost* host_ = nullptr;
+    QStatusBar* status_ = nullptr;
     QTimer* timer1_ = nullptr;
     int row_ = -1;
     int column_ = -1;

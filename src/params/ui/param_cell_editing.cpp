@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTimeEdit>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "core/ui/main_window.h"
 #include "params/param_grid_commands.h"
 #include "params/ui/param_grid_window.h"
-#include "platform/dialogs.h"
 
 namespace movra {
 
@@ -24,7 +24,7 @@ ParamGridCellEditing::DialogRunner& ParamGridCellEditing::dialogRunner() {
 
 ParamGridCellEditing::ParamGridCellEditing(ParamGridWindow* window)
     : QObject(window), window_(window), host_(new CellEditorHost(window, window->grid(), true)) {
-    host_->commit = [this](CellEditorHost::Kind kind) { commit(kind); };
+    host_->commit = [this](CellEditorHost::Kind kind) { return commit(kind); };
     host_->closed = [this] {
         row_ = column_ = -1;
         window_->ShowStringGrid1();
@@ -54,8 +54,10 @@ void ParamGridCellEditing::Edit1Exit() {
     if (host_->openKind() == CellEditorHost::Text) host_->finish(true);
 }
 
+bool ParamGridCellEditing::finishEdit() { return host_->finish(true); }
+
 void ParamGridCellEditing::RoundCell(int row, int column) {
-    if (host_->openKind() != CellEditorHost::None) host_->finish(true);
+    if (!host_->finish(true)) return;
     row_ = row;
     column_ = column;
     keys_ = KeyClass::All;
@@ -66,7 +68,8 @@ void ParamGridCellEditing::RoundCell(int row, int column) {
 }
 
 void ParamGridCellEditing::StartCellEdit(int row, int column) {
-    if (host_->openKind() != CellEditorHost::None) host_->finish(true);
+    // An editor whose text is refused stays where it is.
+    if (!host_->finish(true)) return;
     auto& tbl = model().TblParam;
     const CellEditPlan plan = movra::StartCellEdit(tbl, row, column);
     ParamGridView* grid = window_->grid();
@@ -125,30 +128,32 @@ void ParamGridCellEditing::editVersions(std::uint16_t word) {
     if (result == QDialog::Accepted) commitCellVersions(model().TblParam, row, d->word());
 }
 
-void ParamGridCellEditing::commit(CellEditorHost::Kind kind) {
+bool ParamGridCellEditing::commit(CellEditorHost::Kind kind) {
     auto& tbl = model().TblParam;
+    QString why;
+    CommitResult r = CommitResult::Unchanged;
     switch (kind) {
-    case CellEditorHost::Text: {
-        const QString text = host_->edit()->text();
-        if (commitCellText(tbl, row_, column_, text) == CommitResult::NotHex)
-            dialogs().messageBox(QStringLiteral("'$") + text + QStringLiteral("' is not a valid integer value"),
-                                 mainCaption(), mb::IconError);
-        break;
-    }
+    case CellEditorHost::Text: r = commitCellText(tbl, row_, column_, host_->edit()->text(), &why); break;
     case CellEditorHost::List: {
         QComboBox* c = host_->combo();
         QStringList items;
         for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
         const int item = listItemForText(items, c->currentText(), c->currentIndex());
-        commitCellList(tbl, row_, column_, item, item >= 0 ? items[item] : QString(), formatList_);
+        r = commitCellList(tbl, row_, column_, item, item >= 0 ? items[item] : QString(), formatList_, &why);
         break;
     }
-    case CellEditorHost::Mask: commitCellMask(tbl, row_, column_, host_->maskEdit()->displayText()); break;
+    case CellEditorHost::Mask: r = commitCellMask(tbl, row_, column_, host_->maskEdit()->displayText(), &why); break;
     case CellEditorHost::DateTime:
-        commitCellDateTime(tbl, row_, field_, host_->datePicker()->date(), host_->timePicker()->time());
+        r = commitCellDateTime(tbl, row_, field_, host_->datePicker()->date(), host_->timePicker()->time());
         break;
     case CellEditorHost::None: break;
     }
+    if (r == CommitResult::Refused) {
+        window_->statusBar()->showMessage(why);
+        return false;
+    }
+    window_->statusBar()->clearMessage();
+    return true;
 }
 
 ParamGridWindow* makeEditableParamGridWindow(QWidget* parent) {

@@ -4,12 +4,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 
 #include "core/commands.h"
@@ -30,8 +31,8 @@
 namespace movra {
 namespace {
 
-constexpr int kRoundPauseMs = 5;
-const int kRoundColumns[] = {PgMin, PgMax, PgDefault};
+// Round lets pending events run this often, not after every cell.
+constexpr int kRoundEventsMs = 30;
 
 QString excelMissingText() { return QStringLiteral(u"Программа Excel не установлена!"); }
 QString docNotExportedText() { return QStringLiteral(u"Система параметров не экспортирована в файл DOC !"); }
@@ -50,9 +51,14 @@ ParamGridCommands::ModalRunner& ParamGridCommands::modalRunner() {
     return runner;
 }
 
-std::function<void()>& ParamGridCommands::roundPause() {
-    static std::function<void()> pause = [] { QThread::msleep(kRoundPauseMs); };
-    return pause;
+std::function<void()>& ParamGridCommands::roundEvents() {
+    static std::function<void()> run = [] { QCoreApplication::processEvents(); };
+    return run;
+}
+
+int& ParamGridCommands::roundEventInterval() {
+    static int ms = kRoundEventsMs;
+    return ms;
 }
 
 ParamGridCommands::ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing)
@@ -81,10 +87,16 @@ bool ParamGridCommands::eventFilter(QObject* watched, QEvent* e) {
 
 void ParamGridCommands::Round() {
     if (!window_->roundButton()->isEnabled()) return;
-    auto& tbl = model().TblParam;
-    const int rows = int(tbl.size());
+    // An open cell editor is stored first; one that refuses its text keeps
+    // the run from starting (the status line says why).
+    if (!editing_->finishEdit()) return;
+    const QPointer<ParamGridWindow> window(window_);
+    const QPointer<ParamGridCommands> self(this);
     QProgressBar* bar = window_->progressBar();
     QLabel* counter = window_->counterLabel();
+    ParamGridView* grid = window_->grid();
+    const int rows = int(model().TblParam.size());
+    const TParam* table = model().TblParam.data();
     bar->setRange(0, rows);
     bar->setValue(0);
     bar->show();
@@ -92,25 +104,37 @@ void ParamGridCommands::Round() {
     // Esc anywhere in the program stops the run between rows.
     escape_ = false;
     qApp->installEventFilter(this);
-    ParamGridView* grid = window_->grid();
-    for (int row = 0; row < rows && row < int(tbl.size()); ++row) {
-        if (escape_) break;
-        QCoreApplication::processEvents();
-        if (escape_ || row >= int(tbl.size())) break;
-        bar->setValue(row + 1);
-        counter->setText(QString::number(row + 1));
-        if (roundSkipsRecord(tbl[std::size_t(row)])) continue;
-        for (int column : kRoundColumns) {
-            grid->setCurrentIndex(grid->model()->index(row, column));
-            editing_->RoundCell(row, column);
-            editing_->Edit1Exit();
-            if (roundPause()) roundPause()();
+    // The window stays responsive through the pending events run every few
+    // tens of milliseconds. Whatever they do may close and delete the window
+    // (and these commands with it) or start a build that replaces the table:
+    // the run then ends without touching either.
+    const auto stillHere = [&] {
+        return self && window && window->isVisible() && !mainState().BuildBusy &&
+               int(model().TblParam.size()) == rows && model().TblParam.data() == table;
+    };
+    const auto end = [&] {
+        if (self) qApp->removeEventFilter(this);
+        if (!window) return;
+        bar->hide();
+        counter->hide();
+        if (window->isVisible()) window->ShowStringGrid1();
+    };
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    bool first = true;
+    for (int row = 0; row < rows; ++row) {
+        if (first || sinceEvents.elapsed() >= roundEventInterval()) {
+            first = false;
+            bar->setValue(row);
+            counter->setText(QString::number(row + 1));
+            grid->setCurrentIndex(grid->model()->index(row, PgMin));
+            if (roundEvents()) roundEvents()();
+            if (!stillHere() || escape_) break;
+            sinceEvents.restart();
         }
+        RoundRecord(model().TblParam, row);
     }
-    qApp->removeEventFilter(this);
-    bar->hide();
-    counter->hide();
-    window_->ShowStringGrid1();
+    end();
 }
 
 void ParamGridCommands::WriteConstants() {
@@ -145,7 +169,7 @@ void ParamGridCommands::ImportWorkbook() {
     const ParamOfficeHooks& h = paramOfficeHooks();
     const QString folder = projectFolder();
     const QString proposed =
-        QDir(folder).filePath(QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral(".xls"));
+        proposedParamWorkbook(folder, QFileInfo(projectFileState().ProjectPath).completeBaseName());
     const QString file =
         dialogs().openFileName(QString(), proposed, h.importFilter ? h.importFilter() : QStringLiteral("*.xlsx *.xls"));
     if (file.isEmpty()) return;

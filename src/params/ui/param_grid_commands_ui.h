@@ -24,7 +24,8 @@ public:
     ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing);
 
     // "Round": every limit and default becomes the raw value of its text in
-    // the view "по Base"; Esc stops it between rows.
+    // the view "по Base"; Esc stops it between rows, and so does the window
+    // going away meanwhile.
     void Round();
     // The constants file ConstDR.pas in the current folder.
     void WriteConstants();
@@ -39,8 +40,11 @@ public:
     // Runs a start-up window modally; tests replace it.
     using ModalRunner = std::function<int(QDialog&)>;
     static ModalRunner& modalRunner();
-    // The pause after each rounded cell (5 ms); tests replace it.
-    static std::function<void()>& roundPause();
+    // Runs the pending events between rows of Round (processEvents); tests
+    // replace it to act while Round runs.
+    static std::function<void()>& roundEvents();
+    // How often Round runs them, in milliseconds (30; 0: before every row).
+    static int& roundEventInterval();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -26,6 +26,7 @@
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
 #include "params/param_grid_model.h"
+#include "params/ui/column_fit.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -278,12 +279,19 @@ int ParamGridWindow::headerTextWidth(int column) const {
 std::vector<int> ParamGridWindow::initialWidths() const {
     const int columns = model_->columnCount();
     std::vector<int> widths(std::size_t(columns), kDefaultWidth);
+    std::vector<int> stored;
     const QString ini = iniPath();
     if (QFileInfo::exists(ini)) {
-        applyStoredWidths(widths, readColumnWidths(ini, kWidthsSection, columns));
+        stored = readColumnWidths(ini, kWidthsSection, columns);
+        applyStoredWidths(widths, stored);
     } else {
         for (int c = 0; c < columns; ++c) widths[std::size_t(c)] = headerTextWidth(c);
     }
+    // A column the user has not sized is as wide as its head's longest word
+    // and the values of the first rows (the text sits 8 pixels in).
+    for (int c = 0; c < columns; ++c)
+        if (std::size_t(c) >= stored.size() || stored[std::size_t(c)] < 0)
+            widths[std::size_t(c)] = std::max(widths[std::size_t(c)], fittedColumnWidth(grid_, c, true, 16, 100));
     applyColumnRules(widths, model().ProjectNastr, [this](int c) { return headerTextWidth(c); });
     return widths;
 }

@@ -20,6 +20,7 @@
 #include <numeric>
 
 #include "online/ui/scale_progress_window.h"
+#include "params/ui/column_fit.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -89,6 +90,7 @@ ParamPickerWindow::ParamPickerWindow(PickerKind kind, QWidget* parent) : QDialog
     tree->setToolTip(QStringLiteral(u"Выделить по дереву уставок"));
     tree->setObjectName(QStringLiteral("SelectByTree"));
     treeButton_ = toolBar_->widgetForAction(tree);
+    treeAction_ = tree;
 
     panel_ = new QWidget(toolBar_);
     auto* pl = new QHBoxLayout(panel_);
@@ -101,7 +103,7 @@ ParamPickerWindow::ParamPickerWindow(PickerKind kind, QWidget* parent) : QDialog
     combo_->setMinimumWidth(180);
     pl->addWidget(tablesLabel_);
     pl->addWidget(combo_);
-    toolBar_->addWidget(panel_);
+    panelAction_ = toolBar_->addWidget(panel_);
     add_ = new QPushButton(QStringLiteral(u"Добавить"), toolBar_);
     if (tek) add_->setToolTip(QStringLiteral(u"Cохранить карту регистров в файл Excel"));  // Latin C, as it always read
     toolBar_->addWidget(add_);
@@ -182,19 +184,23 @@ void ParamPickerWindow::prepare() {
 }
 
 void ParamPickerWindow::layoutControls() {
-    treeButton_->setVisible(ModeASU == 0);
-    panel_->setVisible(ModeASU == 0);
+    // A tool bar shows its widgets by their actions: hiding the widget alone
+    // lasts only until the bar lays itself out again.
+    treeAction_->setVisible(ModeASU == 0);
+    panelAction_->setVisible(ModeASU == 0);
     add_->setFixedHeight(std::max(10, toolBar_->height() - 4));
     const int gw = width() - 20;
     const int u = (gw - 20) / 13;
     int others = 0;
+    // By units, but never narrower than the head and the values shown; the
+    // name takes what is left.
     for (int c = 0; c < 9; ++c) {
         if (c == 5) continue;
-        const int w = c == 2 ? 2 * u : u;
+        const int w = std::max(c == 2 ? 2 * u : u, fittedColumnWidth(grid_, c, false));
         grid_->setColumnWidth(c, w);
         others += w;
     }
-    grid_->setColumnWidth(5, std::max(u, gw - others - 35));
+    grid_->setColumnWidth(5, std::max({u, gw - others - 35, fittedColumnWidth(grid_, 5, false)}));
 }
 
 void ParamPickerWindow::tableSelected() {
@@ -224,6 +230,9 @@ void ParamPickerWindow::timerTick() { add_->setEnabled(AnySelected(kind_)); }
 
 void ParamPickerWindow::addClick() {
     ScaleProgressWindow progress(this);
+    // Its steps let pending events run: modal, it keeps this window from being
+    // closed (and the tables it fills from being freed) half way.
+    progress.setWindowModality(Qt::ApplicationModal);
     if (ModeASU == 0) {
         const int t = combo_->currentIndex();
         AddSelectedToTable(kind_, t, LangIndex, &progress);

@@ -11,6 +11,7 @@
 #include "core/ui/shell_window.h"
 #include "params/regmap_pickers.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -84,6 +85,8 @@ private:
     QToolBar* toolBar_;
     QWidget* treeButton_;
     QWidget* panel_;
+    QAction* treeAction_ = nullptr;
+    QAction* panelAction_ = nullptr;
     QLabel* tablesLabel_;
     QComboBox* combo_;
     QPushButton* add_;

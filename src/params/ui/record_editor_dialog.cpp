@@ -8,22 +8,65 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "core/param_lookup.h"
 #include "params/record_edit.h"
 #include "platform/dialogs.h"
 
 namespace movra {
 
+namespace {
+constexpr int kNoCode = 99;  // group and number of a row that names no parameter
+}  // namespace
+
+CodeSpinBox::CodeSpinBox(QWidget* parent) : QSpinBox(parent) { setAllowed(0, kNoCode); }
+
+void CodeSpinBox::setAllowed(int low, int high) {
+    high_ = std::min(high, kNoCode);
+    setRange(std::min(low, kNoCode), kNoCode);
+    setCode(value());
+}
+
+void CodeSpinBox::setCode(int v) {
+    if (v != kNoCode) v = std::clamp(v, minimum(), std::max(minimum(), high_));
+    setValue(v);
+}
+
+QValidator::State CodeSpinBox::validate(QString& text, int& pos) const {
+    const QValidator::State s = QSpinBox::validate(text, pos);
+    if (s != QValidator::Acceptable) return s;
+    const int v = valueFromText(text);
+    return v <= high_ || v == kNoCode ? s : QValidator::Intermediate;
+}
+
+void CodeSpinBox::stepBy(int steps) {
+    int v = value();
+    // The values between the highest allowed and 99 are stepped over.
+    if (v == kNoCode && steps < 0 && high_ < kNoCode) {
+        v = high_;
+        ++steps;
+    }
+    v = std::clamp(v + steps, minimum(), kNoCode);
+    if (v > high_ && v != kNoCode) v = steps > 0 ? kNoCode : high_;
+    setValue(v);
+}
+
+QAbstractSpinBox::StepEnabled CodeSpinBox::stepEnabled() const {
+    StepEnabled e;
+    if (value() > minimum()) e |= StepDownEnabled;
+    if (value() < kNoCode) e |= StepUpEnabled;
+    return e;
+}
+
 GroupNumberPicker::GroupNumberPicker(QWidget* parent, const QString& groupName, const QString& numberName,
                                      const QString& labelName)
-    : QObject(parent), group_(new QSpinBox(parent)), number_(new QSpinBox(parent)), label_(new QLabel(parent)) {
+    : QObject(parent), group_(new CodeSpinBox(parent)), number_(new CodeSpinBox(parent)), label_(new QLabel(parent)) {
     group_->setObjectName(groupName);
     number_->setObjectName(numberName);
     label_->setObjectName(labelName);
     group_->setToolTip(QStringLiteral(u"Номер  группы"));
     number_->setToolTip(QStringLiteral(u"Номер в группе"));
-    group_->setRange(0, 99);
-    number_->setRange(0, 99);
     connect(group_, &QSpinBox::valueChanged, this, [this] { groupMoved(); });
     connect(number_, &QSpinBox::valueChanged, this, [this] {
         if (!quiet_) showName();
@@ -34,7 +77,7 @@ void GroupNumberPicker::setControl(bool on) {
     control_ = on;
     const GroupRange r = on ? parameterGroupRange() : GroupRange{};
     quiet_ = true;
-    group_->setRange(r.low, r.high);
+    group_->setAllowed(r.low, r.high);
     quiet_ = false;
     groupMoved();
 }
@@ -42,17 +85,18 @@ void GroupNumberPicker::setControl(bool on) {
 void GroupNumberPicker::groupMoved() {
     if (quiet_) return;
     quiet_ = true;
-    number_->setMaximum(GetMaxNumInGr(group_->value(), control_));
+    const int g = group_->value();
+    number_->setAllowed(0, g == kNoCode ? kNoCode : GetMaxNumInGr(g, control_));
     quiet_ = false;
     showName();
 }
 
 void GroupNumberPicker::setValues(int group, int number) {
     quiet_ = true;
-    group_->setValue(group);
+    group_->setCode(group);
     quiet_ = false;
     groupMoved();
-    number_->setValue(number);
+    number_->setCode(number);
     showName();
 }
 

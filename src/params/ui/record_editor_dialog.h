@@ -5,27 +5,53 @@
 // the group and number spin edits that name a parameter with its name label,
 // and the grids of parameter codes with one head row.
 #include <QDialog>
+#include <QSpinBox>
 
 #include <cstdint>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QTableWidget;
 class QTimer;
 
 namespace movra {
 
+// A spin edit over low..high that also takes 99, the group and number of a
+// row that names no parameter: the numbering control narrows the range to
+// the groups that exist, and an unassigned row must still show (and be able
+// to take) 99 rather than a parameter the user did not choose.
+class CodeSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit CodeSpinBox(QWidget* parent = nullptr);
+    // low..high and 99; a value now outside is clamped to high.
+    void setAllowed(int low, int high);
+    // The value, clamped into low..high unless it is 99.
+    void setCode(int v);
+    int allowedHigh() const { return high_; }
+    // A typed value between the highest allowed and 99 is not taken; the
+    // arrows step over those values.
+    QValidator::State validate(QString& text, int& pos) const override;
+    void stepBy(int steps) override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    int high_ = 99;
+};
+
 // A group spin edit, a number spin edit and the label with the full name of
 // the parameter they name. The number's maximum follows the group: the
-// highest number of that group with the numbering control on, else 99.
+// highest number of that group with the numbering control on, else 99. Both
+// also take 99 (no parameter) whatever the control says.
 class GroupNumberPicker : public QObject {
     Q_OBJECT
 public:
     GroupNumberPicker(QWidget* parent, const QString& groupName, const QString& numberName, const QString& labelName);
-    QSpinBox* group() const { return group_; }
-    QSpinBox* number() const { return number_; }
+    CodeSpinBox* group() const { return group_; }
+    CodeSpinBox* number() const { return number_; }
     QLabel* label() const { return label_; }
     // The group range: the groups of the parameter system with the control
     // on, else 0..99.
@@ -41,8 +67,8 @@ private:
     void groupMoved();
     void showName();
 
-    QSpinBox* group_;
-    QSpinBox* number_;
+    CodeSpinBox* group_;
+    CodeSpinBox* number_;
     QLabel* label_;
     bool control_ = false;
     bool quiet_ = false;

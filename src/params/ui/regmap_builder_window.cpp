@@ -21,6 +21,7 @@
 #include "lang/lang_tables.h"
 #include "online/ui/scale_progress_window.h"
 #include "params/regmap_hooks.h"
+#include "params/ui/column_fit.h"
 #include "params/ui/pickers_window.h"
 #include "params/ui/regmap_names_window.h"
 #include "platform/cp1251.h"
@@ -156,10 +157,15 @@ void RegMapBuilderWindow::opening() {
         bool loaded;
         {
             ScaleProgressWindow progress(this);
+            // Its steps let pending events run: modal, it keeps this window from being
+            // closed (and the tables it fills from being freed) half way.
+            progress.setWindowModality(Qt::ApplicationModal);
             loaded = LoadKonfigMapeReg(LangIndex, &progress);
         }
         if (!loaded) {
-            dialogs().showMessage(QStringLiteral(u"Ошибка расшифровки ИНИ файла карты регистров! "));
+            const QString& refused = regMap().loadRefused;
+            dialogs().showMessage(refused.isEmpty() ? QStringLiteral(u"Ошибка расшифровки ИНИ файла карты регистров! ")
+                                                    : refused);
             return;
         }
         open_ = true;
@@ -192,10 +198,12 @@ void RegMapBuilderWindow::layoutWindow() {
     }
     const int pageWidth = (width() - 20) - 25;
     const int unit = (pageWidth - 25) / 26;
-    for (int c = 0; c < 15; ++c) grid_->setColumnWidth(c, unit * kKartColumnWeights[c]);
     QStringList heads;
     for (int c = 0; c < 15; ++c) heads << headText(c);
     grid_->setHorizontalHeaderLabels(heads);
+    // By weight, but never narrower than the head and the values shown.
+    for (int c = 0; c < 15; ++c)
+        grid_->setColumnWidth(c, std::max(unit * kKartColumnWeights[c], fittedColumnWidth(grid_, c, false)));
     grid_->viewport()->update();
 }
 
@@ -348,7 +356,8 @@ void RegMapBuilderWindow::closing() {
     open_ = false;
     regMap().MassGrMenu.clear();
     while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
-    SaveKonfigMapeReg();
+    // A file refused at opening stays as it is unless tables were made since.
+    if (regMap().loadRefused.isEmpty() || !regMap().MassStrTab.empty()) SaveKonfigMapeReg();
     regMap().MassStrTab.clear();
     StrTabSaved.clear();
 }

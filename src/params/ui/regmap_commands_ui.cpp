@@ -42,7 +42,7 @@ void registerRegMapWindows() {
 }
 
 void connectRegMapCommands(MainWindow&) {
-    consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); };
+    installRegMapIniHook();
     consoleAccessHooks().openPicker = openAccessPicker;
 }
 

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -106,12 +107,18 @@ TEST_F(JrnPrmWindowTest, EditorsStoreByTheirKeys) {
     QComboBox* c = j->editors()->combo();
     TJrnPrmN& p = model().TblJrnPrmN[0];
 
-    // Esc in the edit box stores like Enter.
+    // Esc in the edit box cancels; Enter stores.
     enter(j, 0, JpName);
     ASSERT_TRUE(e->isVisible());
+    const QString name = p.FullName;
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("second"));
     QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_EQ(p.FullName, name);
+    enter(j, 0, JpName);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("second"));
+    QTest::keyClick(e, Qt::Key_Return);
     EXPECT_EQ(p.FullName, QStringLiteral("second"));
     // Changed, and the current-row mark over it once the selection timer ran.
     const auto mark0 = [j] {
@@ -141,12 +148,24 @@ TEST_F(JrnPrmWindowTest, EditorsStoreByTheirKeys) {
     QTest::keyClick(c, Qt::Key_Return);
     EXPECT_EQ(p.UNITRAZM, 1);
 
-    // An unknown journal record is not taken.
+    // An unknown journal record is not taken: the status line says so and
+    // the editor stays open on the number until Esc.
     enter(j, 0, JpRecord);
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("7"));
     QTest::keyClick(e, Qt::Key_Return);
     EXPECT_EQ(p.IDJRN, 5);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("7"));
+    EXPECT_TRUE(j->statusBar()->currentMessage().contains(QStringLiteral(u"Журнальной записи с номером 7 нет")));
+    QTest::keyClick(e, Qt::Key_Escape);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(p.IDJRN, 5);
+
+    // The number list opens on the parameter's own number.
+    enter(j, 0, JpNumber);
+    ASSERT_TRUE(c->isVisible());
+    EXPECT_EQ(c->currentText(), QString::number(p.IDPRM));
 }
 
 TEST_F(JrnPrmWindowTest, WidthsWithoutProjectIni) {

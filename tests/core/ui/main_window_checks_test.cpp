@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/close_checks.h"
+#include "core/shell_services.h"
+#include "platform/dialogs.h"
+#include "test_support.h"
 
 namespace movra {
 namespace {
@@ -27,6 +30,9 @@ TEST(CloseChecks, ParameterSystemFields) {
         [](TParam& p) { p.FLGPRM |= 1u << 17; }, [](TParam& p) { p.LOWLIM = 9; }, [](TParam& p) { p.HIGHLIM = 9; },
         [](TParam& p) { p.DEFAULTSET = 9; }, [](TParam& p) { p.OFSHLP = QStringLiteral("h"); },
         [](TParam& p) { p.SHORTNAME = 1; },  [](TParam& p) { p.ID = 9; },
+        // The name, version and address texts edited in the grid.
+        [](TParam& p) { p.FullName = QStringLiteral("n"); }, [](TParam& p) { p.VER = 2; },
+        [](TParam& p) { p.ADDRPAR = QStringLiteral("a"); },
     };
     for (std::size_t k = 0; k < edits.size(); ++k) {
         auto t = table();
@@ -89,6 +95,34 @@ TEST(CloseChecks, JournalParametersOfBothModes) {
     EXPECT_TRUE(journalParamsChanged({}, {}, {cn}, {n}));
     // A table without a reserve copy is not compared.
     EXPECT_FALSE(journalParamsChanged({j}, {}, {cn}, {}));
+}
+
+// The questions of the stop, also asked before a build: Yes saves the ECO
+// file and (with YesBaseID) the Base ID file; Cancel, where offered, stops.
+TEST(CloseChecks, OfferToSaveParamChanges) {
+    test::ScopedUi ui;
+    ShellServices& sv = shellServices();
+    const ShellServices saved = sv;
+    int eco = 0, baseId = 0;
+    sv.WriteEcoFile = [&] { ++eco; };
+    sv.SaveBaseIDFile = [&](int) { ++baseId; };
+    model().ProjectNastr.YesBaseID = 1;
+    const CloseChanges both{true, false, true};
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(offerToSaveParamChanges(both, QStringLiteral("T"), false));
+    EXPECT_EQ(ui.dialogs.texts(), (QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"),
+                                               QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")}));
+    EXPECT_EQ(eco, 1);
+    EXPECT_EQ(baseId, 1);
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(offerToSaveParamChanges(both, QStringLiteral("T"), true));
+    EXPECT_EQ(ui.dialogs.texts().size(), 3);  // the journal question is not asked after Cancel
+    EXPECT_EQ(eco, 1);
+    EXPECT_TRUE(offerToSaveParamChanges(CloseChanges{}, QStringLiteral("T"), true));
+    EXPECT_EQ(ui.dialogs.texts().size(), 3);
+    sv = saved;
+    model().reset();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/ui/shell_window.h"
 #include "params/ui/base_id_commands_ui.h"
 #include "params/ui/base_id_window.h"
+#include "params/ui/column_fit.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -97,10 +98,19 @@ TEST_F(BaseIDWindowTest, GridsShowTheListsAndColourTheComparedColumns) {
     EXPECT_EQ(child<QWidget>(w, "TntGrBoxBaseID")->property("title").toString(), QStringLiteral(u"База ID параметров RV57"));
     EXPECT_EQ(w.cellText(BaseIDSide::Net, 1, 1), QStringLiteral("00000002"));
     EXPECT_EQ(w.cellText(BaseIDSide::Net, 1, 8), QStringLiteral("RV57"));
-    // The columns: u, 2u, 5u, 2u, 2u, 2u, 2u, 2u, 3u with u = grid width / 22.
+    // The columns: u, 2u, 5u, 2u, 2u, 2u, 2u, 2u, 3u with u = grid width / 22,
+    // each at least as wide as its head's longest word and its values: the
+    // eight digits of an ID, flags and mask and the project show whole.
     const int u = net->width() / 22;
-    EXPECT_EQ(net->horizontalHeader()->sectionSize(2), 5 * u);
-    EXPECT_EQ(net->horizontalHeader()->sectionSize(8), 3 * u);
+    EXPECT_GE(net->horizontalHeader()->sectionSize(2), 5 * u);
+    EXPECT_GE(net->horizontalHeader()->sectionSize(8), 3 * u);
+    const QFontMetrics fm = net->fontMetrics();
+    for (int c = 0; c < 9; ++c) {
+        const int width = net->horizontalHeader()->sectionSize(c);
+        EXPECT_GE(width, headTextNeed(fm, net->model()->headerData(c, Qt::Horizontal).toString(), true) + 6) << c;
+        for (int r = 0; r < 3; ++r) EXPECT_GE(width, fm.horizontalAdvance(w.cellText(BaseIDSide::Net, r, c)) + 6) << c;
+    }
+    EXPECT_GE(net->horizontalHeader()->sectionSize(1), fm.horizontalAdvance(QStringLiteral("00000000")) + 6);
 
     // Not comparing: no criterion checks, no counters, the normal look.
     EXPECT_FALSE(child<QCheckBox>(w, "ChBoxID")->isVisible());

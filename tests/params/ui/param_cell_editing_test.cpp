@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -81,7 +82,7 @@ protected:
     ParamGridCellEditing* edit = nullptr;
 };
 
-TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterEscAndLeaving) {
+TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterAndLeavingEscCancels) {
     ASSERT_NE(edit, nullptr);
     QLineEdit* e = edit->editors()->edit();
     const struct {
@@ -95,11 +96,13 @@ TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterEscAndLeaving) {
         EXPECT_EQ(e->text(), rec(0).FullName);
         e->selectAll();
         QTest::keyClicks(e, c.text);
+        const QString before = rec(0).FullName;
+        const bool esc = QByteArray(c.how) == "esc";
         if (QByteArray(c.how) == "enter") QTest::keyClick(e, Qt::Key_Return);
-        else if (QByteArray(c.how) == "esc") QTest::keyClick(e, Qt::Key_Escape);
+        else if (esc) QTest::keyClick(e, Qt::Key_Escape);
         else w->grid()->setFocus(Qt::MouseFocusReason);
         EXPECT_FALSE(e->isVisible());
-        EXPECT_EQ(rec(0).FullName, c.text);
+        EXPECT_EQ(rec(0).FullName, esc ? before : c.text);
     }
     // The power editor takes one octal digit.
     enter(0, PgPower);
@@ -145,12 +148,18 @@ TEST_F(ParamCellEditingTest, PickerPairWidensItsColumnAndStoresOnEnterOnly) {
     QDateEdit* d = edit->editors()->datePicker();
     QTimeEdit* t = edit->editors()->timePicker();
     ASSERT_TRUE(d->isVisible() && t->isVisible());
-    EXPECT_EQ(w->grid()->columnWidth(PgMin), 160);
+    const int widened = w->grid()->columnWidth(PgMin);
+    EXPECT_GE(widened, 160);
     d->setDate(QDate(2021, 3, 4));
     t->setTime(QTime(5, 6, 7));
+    // The date in digits as the grid writes it, and wide enough to show whole.
+    EXPECT_EQ(d->text(), QStringLiteral("04.03.2021"));
+    EXPECT_EQ(t->text(), QStringLiteral("05:06:07"));
+    EXPECT_GE(d->width(), d->sizeHint().width());
+    EXPECT_GE(t->width(), t->sizeHint().width());
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_EQ(rec(3).LOWLIM, 0);
-    EXPECT_EQ(w->grid()->columnWidth(PgMin), 160);  // and it stays so
+    EXPECT_EQ(w->grid()->columnWidth(PgMin), widened);  // and it stays so
     enter(3, PgMin);
     d->setDate(QDate(2021, 3, 4));
     t->setTime(QTime(5, 6, 7));
@@ -163,7 +172,7 @@ TEST_F(ParamCellEditingTest, PickerPairWidensItsColumnAndStoresOnEnterOnly) {
     EXPECT_EQ(rec(4).LOWLIM, 24640);
 }
 
-TEST_F(ParamCellEditingTest, MaskEditorStoresOnEsc) {
+TEST_F(ParamCellEditingTest, MaskEditorStoresOnEnterNotOnEsc) {
     enter(5, PgMax);
     QLineEdit* m = edit->editors()->maskEdit();
     ASSERT_TRUE(m->isVisible());
@@ -171,10 +180,16 @@ TEST_F(ParamCellEditingTest, MaskEditorStoresOnEsc) {
     QTest::keyClicks(m, QStringLiteral("0712"));
     QTest::keyClick(m, Qt::Key_Escape);
     EXPECT_FALSE(m->isVisible());
+    EXPECT_EQ(rec(5).HIGHLIM, 0);
+    enter(5, PgMax);
+    m->setCursorPosition(0);
+    QTest::keyClicks(m, QStringLiteral("0712"));
+    QTest::keyClick(m, Qt::Key_Return);
     EXPECT_EQ(rec(5).HIGHLIM, 7 * 128 + 12);
 }
 
 TEST_F(ParamCellEditingTest, TwelveDigitsIntoTheIPv4Entry) {
+    rec(1).HIGHLIM = rec(2).HIGHLIM = 0xFFFF;  // Max 255.255.255.255
     enter(1, PgMin);
     QLineEdit* e = edit->editors()->edit();
     ASSERT_TRUE(e->isVisible());
@@ -188,7 +203,10 @@ TEST_F(ParamCellEditingTest, TwelveDigitsIntoTheIPv4Entry) {
     EXPECT_EQ(rec(2).LOWLIM, 0xC0A8);
 }
 
-TEST_F(ParamCellEditingTest, NonHexadecimalMaskIsRefusedWithTheConversionMessage) {
+// A text the cell cannot take: nothing is stored, the status line says why
+// in Russian, and the editor stays open on the text as typed, over its own
+// cell, however the user tried to leave it.
+TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
     rec(0).SHORTNAME = 0xABCD;
     enter(0, PgMask);
     QLineEdit* e = edit->editors()->edit();
@@ -197,9 +215,56 @@ TEST_F(ParamCellEditingTest, NonHexadecimalMaskIsRefusedWithTheConversionMessage
     QTest::keyClicks(e, QStringLiteral("zz"));  // not hexadecimal: not typed
     EXPECT_TRUE(e->text().isEmpty());
     QTest::keyClick(e, Qt::Key_Return);
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral("'$' is not a valid integer value")});
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral(u"не является шестнадцатеричным числом")));
     EXPECT_EQ(rec(0).SHORTNAME, 0xABCDu);
+    EXPECT_TRUE(e->isVisible());
+    QTest::keyClick(e, Qt::Key_Escape);
     EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(rec(0).SHORTNAME, 0xABCDu);
+
+    rec(0).HIGHLIM = 20;
+    enter(0, PgMin);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("0-5"));
+    // A click on another cell: the focus goes to the grid and the current
+    // cell moves; the editor comes back over its own cell.
+    w->grid()->setFocus(Qt::MouseFocusReason);
+    w->grid()->setCurrentIndex(w->gridModel()->index(1, PgFullName));
+    QApplication::processEvents();
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->text(), QStringLiteral("0-5"));
+    EXPECT_EQ(w->grid()->currentIndex().column(), int(PgMin));
+    EXPECT_TRUE(e->hasFocus());
+    EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral("0-5")));
+    // Opening another cell is refused as well while the text stands.
+    enter(0, PgHelp);
+    EXPECT_EQ(edit->editColumn(), int(PgMin));
+    // Min above Max is refused too; a good value closes and clears the line.
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("21"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_TRUE(w->statusBar()->currentMessage().contains(QStringLiteral(u"больше Max")));
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("7"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(rec(0).LOWLIM, 7);
+    EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+}
+
+// The number list of "В группе" opens on the parameter's own number: leaving
+// it without a choice keeps the number.
+TEST_F(ParamCellEditingTest, LeavingTheNumberListKeepsTheNumber) {
+    QComboBox* c = edit->editors()->combo();
+    rec(0).IDPRM = 7;
+    enter(0, PgNumber);
+    ASSERT_TRUE(c->isVisible());
+    EXPECT_EQ(c->currentText(), QStringLiteral("7"));
+    w->grid()->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(rec(0).IDPRM, 7);
 }
 
 TEST_F(ParamCellEditingTest, VersionColumnUsesTheVersionWindow) {

@@ -68,15 +68,40 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsGridSpinsAndCodes) {
     // Numbering control: groups 1..30; group 5 allows numbers up to 12.
     GroupNumberPicker* p = w->picker();
     EXPECT_EQ(p->group()->minimum(), 1);
-    EXPECT_EQ(p->group()->maximum(), 30);
+    EXPECT_EQ(p->group()->allowedHigh(), 30);
     p->group()->setValue(5);
-    EXPECT_EQ(p->number()->maximum(), 12);
-    p->number()->setValue(40);
+    EXPECT_EQ(p->number()->allowedHigh(), 12);
+    p->number()->setCode(40);
     EXPECT_EQ(p->number()->value(), 12);
     w->numberingControl()->setChecked(false);
-    EXPECT_EQ(p->group()->maximum(), 99);
-    EXPECT_EQ(p->number()->maximum(), 99);
+    EXPECT_EQ(p->group()->allowedHigh(), 99);
+    EXPECT_EQ(p->number()->allowedHigh(), 99);
     w->numberingControl()->setChecked(true);
+
+    // A row that names no parameter (99/99) shows so under the control, and
+    // "Изменить" leaves it unassigned; the arrows step from the highest
+    // group to 99 and back, and typing a number between is not taken.
+    w->selectRow(1);
+    EXPECT_EQ(p->groupValue(), 99);
+    EXPECT_EQ(p->numberValue(), 99);
+    w->editClick();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
+    p->setValues(30, 1);
+    p->group()->stepBy(1);
+    EXPECT_EQ(p->groupValue(), 99);
+    p->group()->stepBy(-1);
+    EXPECT_EQ(p->groupValue(), 30);
+    QString typed = QStringLiteral("50");
+    int pos = 2;
+    EXPECT_NE(p->group()->validate(typed, pos), QValidator::Acceptable);
+    // 99/99 can be entered to unassign a row.
+    w->selectRow(2);
+    p->setValues(99, 99);
+    w->editClick();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT2, NoPrmCode);
+    w->timerTick();
+    w->cancelButton()->click();
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT2, 389);
 
     // Selecting a row sets the spins; group 3, number 5 written into row 1 gives 389.
     w->selectRow(2);
@@ -209,7 +234,7 @@ TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {
     EXPECT_EQ(mon.picker->group()->objectName(), QStringLiteral("SpEd_nGrMonG"));
     EXPECT_EQ(mon.add->objectName(), QStringLiteral("Button5"));
     EXPECT_FALSE(w->numberingControl()->isChecked());
-    EXPECT_EQ(edit.picker->group()->maximum(), 99);
+    EXPECT_EQ(edit.picker->group()->allowedHigh(), 99);
 
     // An empty list shows one blank row; "Добавить" fills it.
     ASSERT_EQ(edit.grid->rowCount(), 1);
@@ -241,10 +266,10 @@ TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {
     // The numbering control: groups 1..30 for both halves; group 5 up to 12.
     w->numberingControl()->click();
     EXPECT_EQ(mon.picker->group()->minimum(), 1);
-    EXPECT_EQ(mon.picker->group()->maximum(), 30);
+    EXPECT_EQ(mon.picker->group()->allowedHigh(), 30);
     EXPECT_EQ(edit.picker->group()->value(), 1) << "an empty list's spins take the lowest group";
     mon.picker->group()->setValue(5);
-    EXPECT_EQ(mon.picker->number()->maximum(), 12);
+    EXPECT_EQ(mon.picker->number()->allowedHigh(), 12);
 
     // Timer, cancel, and a close with nothing pending asks nothing.
     mon.picker->setValues(5, 12);

@@ -59,11 +59,15 @@ protected:
         model().BaseNames = {{QStringLiteral("Base1"), 100}};
         savedHooks = paramOfficeHooks();
         paramOfficeHooks() = {};
-        savedPause = ParamGridCommands::roundPause();
+        savedEvents = ParamGridCommands::roundEvents();
+        savedInterval = ParamGridCommands::roundEventInterval();
+        // Events between every two rows, so a test can act between them.
+        ParamGridCommands::roundEventInterval() = 0;
     }
     void TearDown() override {
         delete w;
-        ParamGridCommands::roundPause() = savedPause;
+        ParamGridCommands::roundEvents() = savedEvents;
+        ParamGridCommands::roundEventInterval() = savedInterval;
         paramOfficeHooks() = savedHooks;
         langTables().ListLang.clear();
         model().reset();
@@ -89,7 +93,8 @@ protected:
     test::ScopedUi ui;
     ParamGridWindow* w = nullptr;
     ParamOfficeHooks savedHooks;
-    std::function<void()> savedPause;
+    std::function<void()> savedEvents;
+    int savedInterval = 0;
 };
 
 TEST_F(ParamGridCommandsTest, RoundWritesBackDisplayedValuesOfNumericRecordsOnly) {
@@ -109,14 +114,11 @@ TEST_F(ParamGridCommandsTest, RoundWritesBackDisplayedValuesOfNumericRecordsOnly
     EXPECT_EQ(RoundCellText(t, 0, PgDefault), QStringLiteral("4,9"));
     EXPECT_EQ(RoundCellText(t, 6, PgMax), QStringLiteral("-1,0"));
     show();
-    int pauses = 0;
-    ParamGridCommands::roundPause() = [&] { ++pauses; };
     press("Button1");
     EXPECT_EQ(at(0).LOWLIM, 983);
     EXPECT_EQ(at(0).HIGHLIM, 0);
     EXPECT_EQ(at(0).DEFAULTSET, 2007);
     for (int i = 1; i < 7; ++i) EXPECT_EQ(at(i), before[std::size_t(i)]) << i;
-    EXPECT_EQ(pauses, 6);  // three cells of each of the two numeric records
     EXPECT_FALSE(w->progressBar()->isVisible());
     EXPECT_FALSE(w->counterLabel()->isVisible());
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
@@ -131,22 +133,50 @@ TEST_F(ParamGridCommandsTest, EscStopsRoundBetweenRows) {
                         rec(int16Frmt | kDec1 | kBase1, 1000, 1000, 1000),
                         rec(int16Frmt | kDec1 | kBase1, 1000, 1000, 1000)};
     show();
-    int pauses = 0;
-    ParamGridCommands::roundPause() = [&] {
-        // Esc during the first row: that row is finished, no other is started.
-        if (++pauses == 1) QTest::keyClick(w->grid(), Qt::Key_Escape);
+    int runs = 0;
+    ParamGridCommands::roundEvents() = [&] {
+        // Esc typed while the first row was rounded: no other row is started.
+        if (++runs == 2) QTest::keyClick(w->grid(), Qt::Key_Escape);
+        QApplication::processEvents();
     };
     press("Button1");
-    EXPECT_EQ(pauses, 3);
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(at(0).LOWLIM, 983);
     EXPECT_EQ(at(0).DEFAULTSET, 983);
     EXPECT_EQ(at(1).LOWLIM, 1000);
     EXPECT_EQ(at(2).DEFAULTSET, 1000);
     EXPECT_FALSE(w->progressBar()->isVisible());
     // A later Esc does not reach a finished run.
-    ParamGridCommands::roundPause() = [] {};
+    ParamGridCommands::roundEvents() = [] {};
     press("Button1");
     EXPECT_EQ(at(2).LOWLIM, 983);
+}
+
+// The window closed (and deleted) while Round lets events run, by its own
+// close or by a command that closes the child windows: the run ends there,
+// nothing touches the gone window, and the program goes on.
+TEST_F(ParamGridCommandsTest, RoundEndsWhenItsWindowGoes) {
+    for (bool deleteIt : {false, true}) {
+        SCOPED_TRACE(deleteIt);
+        model().TblParam.assign(4, rec(int16Frmt | kDec1 | kBase1, 1000, 1000, 1000));
+        show();
+        int runs = 0;
+        ParamGridCommands::roundEvents() = [&] {
+            if (++runs == 2) {
+                w->close();  // deletes itself once events run
+                if (deleteIt) delete w;
+                w = nullptr;
+            }
+            QApplication::processEvents();
+        };
+        auto* round = w->roundButton();
+        round->click();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(at(0).LOWLIM, 983);
+        EXPECT_EQ(at(1).LOWLIM, 1000);
+        EXPECT_EQ(at(3).LOWLIM, 1000);
+    }
 }
 
 TEST_F(ParamGridCommandsTest, ConstantsFileInTheCurrentFolderNamedInTheLogPane) {
@@ -191,6 +221,16 @@ TEST_F(ParamGridCommandsTest, WorkbookCommandsSwitchTheViewAndReportFailures) {
     press("SpeedButton5");
     EXPECT_EQ(imported, QStringList{dir.filePath(QStringLiteral("x.xlsx"))});
     EXPECT_TRUE(w->viewButton(BaseViewByBase)->isChecked());
+}
+
+// The import proposes what the export writes (<project>.xlsx); a workbook of
+// the old format only when it is the one there.
+TEST_F(ParamGridCommandsTest, ImportProposesTheExportedWorkbook) {
+    EXPECT_EQ(proposedParamWorkbook(dir.path(), QStringLiteral("demo")), dir.filePath(QStringLiteral("demo.xlsx")));
+    test::writeAll(dir.filePath(QStringLiteral("demo.xls")), "x");
+    EXPECT_EQ(proposedParamWorkbook(dir.path(), QStringLiteral("demo")), dir.filePath(QStringLiteral("demo.xls")));
+    test::writeAll(dir.filePath(QStringLiteral("demo.xlsx")), "x");
+    EXPECT_EQ(proposedParamWorkbook(dir.path(), QStringLiteral("demo")), dir.filePath(QStringLiteral("demo.xlsx")));
 }
 
 TEST_F(ParamGridCommandsTest, LanguageChoiceCancelledEndsTheWorkbookExport) {

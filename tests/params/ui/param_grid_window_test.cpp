@@ -22,6 +22,7 @@
 #include "core/project_session.h"
 #include "core/project_settings.h"
 #include "params/param_grid_model.h"
+#include "params/ui/column_fit.h"
 #include "params/ui/param_grid_window.h"
 #include "platform/main_sink.h"
 #include "platform/workstation.h"
@@ -78,12 +79,15 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
     writeIni("[Nastr]\r\nName=\xcf\xf0\xee\xe5\xea\xf2\r\n[Form6ColWidths]\r\n0=40\r\nx=oops\r\n2=90\r\n");
     ParamGridWindow* w = show();
     EXPECT_EQ(w->grid()->columnWidth(0), 40);
-    EXPECT_EQ(w->grid()->columnWidth(1), 70);  // the line that did not convert
+    // The line that did not convert: the designed 70 pixels, or what the head needs.
+    const int w1 = w->grid()->columnWidth(1);
+    EXPECT_GE(w1, 70);
     EXPECT_EQ(w->grid()->columnWidth(2), 90);
     EXPECT_EQ(w->grid()->columnWidth(3), 0);   // only with VerForPelta
     EXPECT_EQ(w->grid()->columnWidth(27), 0);  // extra flags and register address only with VerForZuro07
     EXPECT_EQ(w->grid()->columnWidth(28), 0);
-    EXPECT_EQ(w->grid()->columnWidth(26), 70);
+    const int w30 = w->grid()->columnWidth(30);
+    EXPECT_GE(w30, 70);
     w->grid()->setColumnWidth(5, 123);
     w->close();
 
@@ -97,7 +101,8 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
                      ini()});
     ASSERT_TRUE(py.waitForFinished(10000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral(u"31 40 70 0 123 70 Проект"));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              QStringLiteral(u"31 40 %1 0 123 %2 Проект").arg(w1).arg(w30));
 }
 
 TEST_F(ParamGridWindowTest, WithoutProjectIniHeaderWidthsAndNothingWritten) {
@@ -105,7 +110,7 @@ TEST_F(ParamGridWindowTest, WithoutProjectIniHeaderWidthsAndNothingWritten) {
     model().ProjectNastr.VerForPelta = 1;
     ParamGridWindow* w = show();
     ASSERT_EQ(w->grid()->model()->columnCount(), 32);
-    for (int c : {0, 2, 3, 31}) EXPECT_EQ(w->grid()->columnWidth(c), w->headerTextWidth(c)) << c;
+    for (int c : {0, 2, 3, 31}) EXPECT_GE(w->grid()->columnWidth(c), w->headerTextWidth(c)) << c;
     w->close();
     EXPECT_FALSE(QFile::exists(ini()));
 }
@@ -115,7 +120,20 @@ TEST_F(ParamGridWindowTest, ExistingIniWithoutTheSectionGivesDesignedWidths) {
     model().ProjectNastr.VerForZuro07 = 1;
     model().ProjectNastr.VerForPelta = 1;
     ParamGridWindow* w = show();
-    for (int c = 0; c < 31; ++c) EXPECT_EQ(w->grid()->columnWidth(c), c == 26 ? 0 : 70) << c;
+    // 70 pixels, or wider where a head's longest word or a value needs it:
+    // no head is cut at both ends and no value of the rows shown is cut.
+    const QFontMetrics fm = w->grid()->fontMetrics();
+    for (int c = 0; c < 31; ++c) {
+        if (c == 26) {
+            EXPECT_EQ(w->grid()->columnWidth(c), 0);
+            continue;
+        }
+        const int width = w->grid()->columnWidth(c);
+        EXPECT_GE(width, 70) << c;
+        EXPECT_GE(width, headTextNeed(fm, paramGridHeaders()[c], true) + 6) << c;
+        for (int r = 0; r < w->grid()->model()->rowCount(); ++r)
+            EXPECT_GE(width, fm.horizontalAdvance(w->gridModel()->cellText(r, c)) + 8) << c << " " << r;
+    }
     w->close();
 }
 

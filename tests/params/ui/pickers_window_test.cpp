@@ -3,6 +3,8 @@
 // modes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
@@ -56,6 +58,9 @@ TEST_F(PickersWindowTest, OpensOnATableWithPresentMarksAndSelectsByClickShiftAnd
     w.showTabKart = [&](int t) { shownTab = t; };
     w.IndexTab = 1;
     w.show();
+    w.resize(w.width() + 40, w.height());
+    QApplication::processEvents();
+    EXPECT_TRUE(w.tablePanel()->isVisible());
     EXPECT_EQ(selectedTab, 1);
     EXPECT_EQ(w.tables()->count(), 2);
     EXPECT_EQ(w.tables()->currentText(), QStringLiteral(u"Привод. Сеть"));
@@ -124,6 +129,9 @@ TEST_F(PickersWindowTest, AccessListModeAddsCodesAndRefreshesTheEditor) {
     w.refreshAccessList = [&] { ++refreshed; };
     w.ModeASU = 1;
     w.show();
+    // Hidden as the user sees it: after the tool bar has laid itself out.
+    w.resize(w.width() + 40, w.height());
+    QApplication::processEvents();
     EXPECT_FALSE(w.treeButton()->isVisible());
     EXPECT_FALSE(w.tablePanel()->isVisible());
     ASSERT_EQ(w.grid()->model()->rowCount(), 2);

@@ -13,6 +13,7 @@
 #include "core/value_format.h"
 #include "params/regmap_hooks.h"
 #include "params/ui/pickers_window.h"
+#include "params/ui/column_fit.h"
 #include "params/ui/regmap_builder_window.h"
 #include "params/ui/regmap_names_window.h"
 #include "platform/ini_file.h"
@@ -85,10 +86,14 @@ TEST_F(BuilderTest, OpensWithTabsGridAndUnresolvedEntryAsEmptyRow) {
     EXPECT_EQ(column(w, 4), (QStringList{"1", "", "1"}));
     EXPECT_EQ(column(w, 5), (QStringList{"Read/Write", "", "Read/Write"}));
     EXPECT_EQ(column(w, 12), (QStringList{GetFrmtName(int16Frmt), "", GetFrmtName(int16Frmt)}));
-    // The columns by weight: unit = ((1010 - 20 - 25) - 25) / 26 = 36.
-    EXPECT_EQ(w.grid()->columnWidth(0), 36);
-    EXPECT_EQ(w.grid()->columnWidth(6), 4 * 36);
-    EXPECT_EQ(w.grid()->columnWidth(14), 5 * 36);
+    // The columns by weight: unit = ((1010 - 20 - 25) - 25) / 26 = 36; a
+    // column whose head or values need more is as wide as they need.
+    EXPECT_GE(w.grid()->columnWidth(0), 36);
+    EXPECT_EQ(w.grid()->columnWidth(6), std::max(4 * 36, fittedColumnWidth(w.grid(), 6, false)));
+    EXPECT_EQ(w.grid()->columnWidth(14), std::max(5 * 36, fittedColumnWidth(w.grid(), 14, false)));
+    const QFontMetrics fm = w.grid()->fontMetrics();
+    for (int c = 0; c < 15; ++c)
+        EXPECT_GE(w.grid()->columnWidth(c), fm.horizontalAdvance(w.cellText(0, c))) << c;
 
     // Value texts: three as numbered lines; more than five as the list's name.
     auto& e = regMap().MassStrTab[0].SpisParam;
