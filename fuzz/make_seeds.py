@@ -93,6 +93,8 @@ def workbooks():
     buf = io.BytesIO()
     book.save(buf)
     out.append(buf.getvalue())
+    # Findings kept as regression seeds: workbooks a reader once failed on.
+    out += [read(f) for f in files('tests/fixtures/workbooks/*')]
     return out
 
 

@@ -599,9 +599,8 @@ bool ImportParamFromExcel(const QString& fileName) {
         throw ParamImportError(QStringLiteral(u"в книге %1 меньше двух листов").arg(fileName));
     SheetBlock texts, sheet;
     if (!book.readBlock(1, 1, 1, ParamImportBlockRows, ParamImportBlockCols, texts, &why)) throw ParamImportError(why);
-    // The whole first column too, to tell how many rows lie beyond the block.
-    if (!book.readBlock(2, 1, 1, WorkbookWriter::MaxRows, ParamImportBlockCols, sheet, &why))
-        throw ParamImportError(why);
+    // The block's last row lies past the data rows: it alone tells whether rows are left over.
+    if (!book.readBlock(2, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
     book.close();
     const ValueGroups groups = valueGroups(texts);
 
@@ -624,17 +623,13 @@ bool ImportParamFromExcel(const QString& fileName) {
         if (it == byName.cend()) continue;
         RowImport(sheet, r, shift, groups, report).run(std::size_t(*it));
     }
-    if (r > ParamImportLastRow) {
-        int beyond = 0;
-        for (int q = r; q <= WorkbookWriter::MaxRows && !sheet.text(q, 1).trimmed().isEmpty(); ++q) ++beyond;
-        if (beyond > 0) {
-            mainSink().showLogPanel();
-            mainSink().addLogLine(QStringLiteral(u"Книга %1: строки параметров после %2-й не импортированы (%3)")
-                                      .arg(fileName)
-                                      .arg(ParamImportLastRow)
-                                      .arg(beyond),
-                                  LogBlack);
-        }
+    static_assert(ParamImportBlockRows > ParamImportLastRow);
+    if (r > ParamImportLastRow && !sheet.text(r, 1).trimmed().isEmpty()) {
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: строки параметров после %2-й не импортированы")
+                                  .arg(fileName)
+                                  .arg(ParamImportLastRow),
+                              LogBlack);
     }
     const QString reportPath = paramImportReportPath(fileName);
     mainSink().showLogPanel();

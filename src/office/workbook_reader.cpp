@@ -1,13 +1,21 @@
 #include "office/workbook_reader.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <freexl.h>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 #include <zip.h>
 
@@ -17,20 +25,97 @@ namespace movra {
 
 namespace {
 
-// A member of the zip archive, or nullopt-like false when absent.
-bool zipMember(zip_t* z, const QString& name, QByteArray& out) {
-    const QByteArray n = name.toUtf8();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(z, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-    // A workbook member above 512 MiB is no sheet this program reads.
-    if (st.size > (512u << 20)) return false;
-    zip_file_t* f = zip_fopen(z, n.constData(), 0);
-    if (!f) return false;
-    out.resize(qsizetype(st.size));
-    const zip_int64_t got = zip_fread(f, out.data(), st.size);
-    zip_fclose(f);
-    return got == zip_int64_t(st.size);
+// What one member of an `.xlsx` may inflate to before the reader gives up on
+// it: any member this far, beyond that no more than kMaxRatio times its packed
+// size, and never more than kMemberCap (a sheet is read only up to the block's
+// last row, so a large sheet costs what the block needs, not what it holds).
+constexpr quint64 kMemberFloor = 8u << 20;
+constexpr quint64 kMaxRatio = 100;
+constexpr quint64 kMemberCap = 64u << 20;
+// The workbook's own lists (sheets, relationships) are small.
+constexpr quint64 kIndexCap = 4u << 20;
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+// A member of the zip archive as a stream that counts what it inflates: it
+// ends (and says why) when the member grows past its limit or past the size
+// its header states.
+class ZipMemberDevice : public QIODevice {
+public:
+    enum Fault { None, Missing, TooLarge, Damaged };
+
+    ZipMemberDevice(zip_t* z, const QString& name, quint64 cap) {
+        const QByteArray n = name.toUtf8();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(z, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            fault_ = Missing;
+            return;
+        }
+        stated_ = st.size;
+        const quint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
+        // The limit counts what is read, not what the header states: a large
+        // sheet read only to its first rows is fine.
+        limit_ = std::min(cap, std::max(kMemberFloor, packed > cap ? cap : packed * kMaxRatio));
+        file_ = zip_fopen(z, n.constData(), 0);
+        if (!file_) {
+            fault_ = Damaged;
+            return;
+        }
+        open(QIODevice::ReadOnly);
+    }
+    ~ZipMemberDevice() override {
+        if (file_) zip_fclose(file_);
+    }
+    bool isSequential() const override { return true; }
+    Fault fault() const { return fault_; }
+    // The whole member (within its limit); false with the fault.
+    bool readWhole(QByteArray& out) {
+        if (fault_ != None) return false;
+        out = readAll();
+        return fault_ == None;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (!file_ || fault_ != None || max <= 0) return fault_ == None ? 0 : -1;
+        const zip_int64_t got = zip_fread(file_, data, zip_uint64_t(max));
+        if (got < 0) {
+            fault_ = Damaged;
+            return -1;
+        }
+        got_ += quint64(got);
+        // More than the header said: the stated size lies, and so may the rest.
+        if (got_ > stated_) fault_ = Damaged;
+        else if (got_ > limit_) fault_ = TooLarge;
+        else if (got == 0 && got_ != stated_) fault_ = Damaged;
+        return fault_ == None ? got : -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_ = nullptr;
+    quint64 stated_ = 0, limit_ = 0, got_ = 0;
+    Fault fault_ = None;
+};
+
+QString tooLargeText(const QString& what) {
+    return QStringLiteral(u"файл слишком велик или повреждён (%1)").arg(what);
+}
+
+// The reason a member could not be read; what names it in the message.
+QString memberFaultText(ZipMemberDevice::Fault fault, const QString& what, const QString& missing) {
+    return fault == ZipMemberDevice::Missing ? missing : tooLargeText(what);
+}
+
+// A small member read whole; false with the fault when it is absent or too large.
+bool zipMember(zip_t* z, const QString& name, QByteArray& out, ZipMemberDevice::Fault* fault = nullptr) {
+    ZipMemberDevice dev(z, name, kIndexCap);
+    const bool ok = dev.readWhole(out);
+    if (fault) *fault = dev.fault();
+    return ok;
 }
 
 // "B12" -> (12, 2); false when the reference is malformed.
@@ -67,11 +152,13 @@ QString elementText(QXmlStreamReader& x) {
 }
 
 // The cell of an `.xlsx` sheet that the reader stands on (a <c> element), its
-// value and type resolved against the shared strings.
-SheetCell xlsxCell(QXmlStreamReader& x, const QString& type, const std::vector<QString>& strings) {
+// value and type resolved, except that a shared string's index is put in
+// *shared (the cell's text comes later from the strings the block refers to).
+SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     QString value;
     bool inlineText = false;
     int depth = 1;
+    *shared = -1;
     while (depth > 0 && !x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
@@ -91,10 +178,10 @@ SheetCell xlsxCell(QXmlStreamReader& x, const QString& type, const std::vector<Q
     if (type == u"s") {
         bool ok = false;
         const int k = value.toInt(&ok);
-        if (!ok || k < 0 || std::size_t(k) >= strings.size()) return cell;
-        cell.kind = SheetCell::Text;
-        cell.text = strings[std::size_t(k)];
-    } else if (type == u"inlineStr" || type == u"str" || type == u"e" || inlineText) {
+        if (ok && k >= 0) *shared = k;
+        return cell;
+    }
+    if (type == u"inlineStr" || type == u"str" || type == u"e" || inlineText) {
         cell.kind = SheetCell::Text;
         cell.text = value;
     } else if (!value.isEmpty()) {
@@ -107,11 +194,129 @@ SheetCell xlsxCell(QXmlStreamReader& x, const QString& type, const std::vector<Q
     return cell;
 }
 
-void setError(QString* error, const QString& text) {
-    if (error) *error = text;
+// The `.xls` reading tool and its time limit.
+struct XlsTool {
+    std::mutex lock;
+    QString path;
+    int timeLimitMs = 5000;
+};
+XlsTool& xlsTool() {
+    static XlsTool tool;
+    return tool;
+}
+
+QString xlsToolPath() {
+    XlsTool& t = xlsTool();
+    {
+        std::lock_guard<std::mutex> g(t.lock);
+        if (!t.path.isEmpty()) return t.path;
+    }
+    const QString name = QStringLiteral("movra-xlsread");
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        if (QFileInfo(beside).isExecutable()) return beside;
+    }
+#ifdef MOVRA_BUILD_DIR
+    const QString built = QDir(QStringLiteral(MOVRA_BUILD_DIR)).filePath(name);
+    if (QFileInfo(built).isExecutable()) return built;
+#endif
+    return QString();
+}
+
+// The tool's output cap (its own is lower): anything longer is no answer.
+constexpr qint64 kXlsOutputCap = 64ll << 20;
+
+// Runs the tool on a file; its records (the lines before "E") when it ended
+// cleanly, else false with the reason.
+bool runXlsTool(const QString& path, const QStringList& args, std::vector<QByteArray>& records, QString* error) {
+    records.clear();
+    const QString tool = xlsToolPath();
+    if (tool.isEmpty() || !QFileInfo(tool).isExecutable()) {
+        setError(error, QStringLiteral(u"не найдена программа чтения книг .xls (movra-xlsread)"));
+        return false;
+    }
+    int limit = 0;
+    {
+        std::lock_guard<std::mutex> g(xlsTool().lock);
+        limit = xlsTool().timeLimitMs;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(tool, QStringList{QFileInfo(path).absoluteFilePath()} + args);
+    QByteArray out;
+    bool clean = p.waitForStarted(limit);
+    QDeadlineTimer deadline(limit);
+    while (clean && p.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired() || out.size() > kXlsOutputCap) {
+            clean = false;
+            break;
+        }
+        p.waitForReadyRead(int(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 200))));
+        out += p.readAllStandardOutput();
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    out += p.readAllStandardOutput();
+    clean = clean && p.exitStatus() == QProcess::NormalExit && out.size() <= kXlsOutputCap &&
+            (p.exitCode() == 0 || p.exitCode() == 2);
+    if (clean) {
+        QList<QByteArray> lines = out.split('\n');
+        // Every record ends with a newline: the last piece is empty, the one
+        // before it the end mark or a refusal.
+        clean = lines.size() >= 2 && lines.back().isEmpty();
+        if (clean) {
+            lines.removeLast();
+            const QByteArray last = lines.takeLast();
+            if (last == "E" && p.exitCode() == 0) {
+                records.assign(lines.begin(), lines.end());
+                return true;
+            }
+            if (last == "X\tsheet") {
+                setError(error, QString());
+                return false;
+            }
+            if (last == "X\tbig") {
+                setError(error, tooLargeText(QStringLiteral(u"лист книги .xls")));
+                return false;
+            }
+        }
+    }
+    setError(error, xlsUnreadableText());
+    return false;
+}
+
+// A text field of the tool's output, its escapes undone.
+QString unescaped(QByteArrayView field) {
+    QByteArray s;
+    s.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c == '\\' && i + 1 < field.size()) {
+            const char e = field[++i];
+            c = e == 't' ? '\t' : e == 'r' ? '\r' : e == 'n' ? '\n' : e;
+        }
+        s += c;
+    }
+    return QString::fromUtf8(s);
 }
 
 }  // namespace
+
+void setXlsReaderTool(const QString& path) {
+    std::lock_guard<std::mutex> g(xlsTool().lock);
+    xlsTool().path = path;
+}
+
+void setXlsReadTimeLimit(int milliseconds) {
+    std::lock_guard<std::mutex> g(xlsTool().lock);
+    xlsTool().timeLimitMs = milliseconds;
+}
+
+QString xlsUnreadableText() { return QStringLiteral(u"Файл повреждён или не читается"); }
 
 const SheetCell* SheetBlock::cell(int row, int col) const {
     const auto it = cells_.find({row, col});
@@ -125,15 +330,15 @@ QString SheetBlock::text(int row, int col) const {
 
 struct WorkbookReader::Impl {
     enum Kind { Xlsx, Xls } kind = Xlsx;
+    QString path;
     std::unique_ptr<zip_t, decltype(&zip_discard)> zip{nullptr, &zip_discard};
-    std::unique_ptr<const void, int (*)(const void*)> xls{nullptr, &freexl_close};
     std::vector<QString> names;
-    std::vector<QString> members;  // `.xlsx`: the zip member of each sheet
-    std::vector<QString> strings;  // `.xlsx`: the shared strings, read with the first block
-    bool stringsRead = false;
+    std::vector<QString> members;      // `.xlsx`: the zip member of each sheet
+    std::map<int, QString> strings;    // `.xlsx`: the shared strings read so far, by index
 
     bool openXlsx(const QString& path, QString* error);
     bool openXls(const QString& path, QString* error);
+    bool sharedStrings(const std::set<int>& wanted, QString* error);
     bool blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
     bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
 };
@@ -146,8 +351,9 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
         return false;
     }
     QByteArray wb, rels;
-    if (!zipMember(zip.get(), QStringLiteral("xl/workbook.xml"), wb)) {
-        setError(error, QStringLiteral(u"в архиве нет книги"));
+    ZipMemberDevice::Fault fault = ZipMemberDevice::None;
+    if (!zipMember(zip.get(), QStringLiteral("xl/workbook.xml"), wb, &fault)) {
+        setError(error, memberFaultText(fault, QStringLiteral(u"список листов"), QStringLiteral(u"в архиве нет книги")));
         return false;
     }
     std::vector<QString> ids;
@@ -173,124 +379,181 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
     for (std::size_t i = 0; i < names.size(); ++i)
         members[i] = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
     if (zipMember(zip.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), rels)) {
+        std::map<QString, std::size_t> byId;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!ids[i].isEmpty()) byId.emplace(ids[i], i);
         QXmlStreamReader x(rels);
         while (!x.atEnd()) {
             x.readNext();
             if (!x.isStartElement() || x.name() != u"Relationship") continue;
-            const QString id = x.attributes().value(QStringLiteral("Id")).toString();
+            const auto it = byId.find(x.attributes().value(QStringLiteral("Id")).toString());
+            if (it == byId.end()) continue;
             const QString target = x.attributes().value(QStringLiteral("Target")).toString();
-            for (std::size_t i = 0; i < ids.size(); ++i)
-                if (!ids[i].isEmpty() && ids[i] == id)
+            // Every sheet with this id (a repeated id is the workbook's own fault).
+            for (std::size_t i = it->second; i < ids.size(); ++i)
+                if (ids[i] == it->first)
                     members[i] = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
         }
     }
     return true;
 }
 
-bool WorkbookReader::Impl::openXls(const QString& path, QString* error) {
-    const void* h = nullptr;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &h);
-    if (rc != FREEXL_OK) {
-        if (h) freexl_close(h);
-        setError(error, QStringLiteral(u"файл не является книгой Excel"));
+bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
+    path = file;
+    std::vector<QByteArray> records;
+    if (!runXlsTool(file, {}, records, error)) {
+        if (error && error->isEmpty()) *error = xlsUnreadableText();
         return false;
     }
-    xls.reset(h);
-    unsigned count = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
-    for (unsigned i = 0; i < count && i < 65536; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK) break;
-        names.push_back(name ? QString::fromUtf8(name) : QString());
+    for (const QByteArray& r : records) {
+        if (!r.startsWith("S\t")) {
+            setError(error, xlsUnreadableText());
+            return false;
+        }
+        names.push_back(unescaped(QByteArrayView(r).sliced(2)));
+    }
+    return true;
+}
+
+// Reads the wanted shared strings not read before: the strings member is
+// streamed up to the last of them, the others skipped unkept.
+bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* error) {
+    std::vector<int> missing;
+    for (int k : wanted)
+        if (!strings.count(k)) missing.push_back(k);
+    if (missing.empty()) return true;
+    ZipMemberDevice dev(zip.get(), QStringLiteral("xl/sharedStrings.xml"), kMemberCap);
+    // No strings member: the cells that refer to it stay empty, as before.
+    if (dev.fault() == ZipMemberDevice::Missing) return true;
+    QXmlStreamReader x(&dev);
+    int index = -1;
+    auto next = missing.begin();
+    while (next != missing.end() && !x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != u"si") continue;
+        ++index;
+        if (index == *next) {
+            strings[index] = elementText(x);
+            ++next;
+        } else {
+            x.skipCurrentElement();
+        }
+    }
+    // A damaged list is an error only where it hides a string the block needs.
+    if (dev.fault() != ZipMemberDevice::None || (x.hasError() && next != missing.end())) {
+        setError(error, tooLargeText(QStringLiteral(u"строки книги")));
+        return false;
     }
     return true;
 }
 
 bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out,
                                      QString* error) {
-    if (!stringsRead) {
-        stringsRead = true;
-        QByteArray shared;
-        if (zipMember(zip.get(), QStringLiteral("xl/sharedStrings.xml"), shared)) {
-            QXmlStreamReader x(shared);
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement() && x.name() == u"si") strings.push_back(elementText(x));
-            }
-        }
-    }
-    QByteArray data;
-    if (!zipMember(zip.get(), members[std::size_t(sheet - 1)], data)) {
-        setError(error, QStringLiteral(u"в книге нет листа ") + names[std::size_t(sheet - 1)]);
+    const QString& name = names[std::size_t(sheet - 1)];
+    ZipMemberDevice dev(zip.get(), members[std::size_t(sheet - 1)], kMemberCap);
+    if (dev.fault() != ZipMemberDevice::None) {
+        setError(error, memberFaultText(dev.fault(), QStringLiteral(u"лист «%1»").arg(name),
+                                        QStringLiteral(u"в книге нет листа ") + name));
         return false;
     }
-    QXmlStreamReader x(data);
-    int row = 0, col = 0;
-    while (!x.atEnd()) {
+    QXmlStreamReader x(&dev);
+    // Cells that take their text from the shared strings, read after the sheet.
+    std::vector<std::pair<std::pair<int, int>, int>> shared;
+    std::set<int> wanted;
+    long long row = 0;
+    int col = 0;
+    bool done = false;
+    while (!done && !x.atEnd()) {
         x.readNext();
+        if (x.isEndElement() && x.name() == u"sheetData") break;
         if (!x.isStartElement()) continue;
         if (x.name() == u"row") {
             bool ok = false;
             const int r = x.attributes().value(QStringLiteral("r")).toInt(&ok);
             row = ok ? r : row + 1;
             col = 0;
+            // Rows come in order: the block is complete.
+            if (row > r1) done = true;
         } else if (x.name() == u"c") {
             const auto attrs = x.attributes();
-            int r = row, c = col + 1;
-            if (attrs.hasAttribute(QStringLiteral("r")) && !cellRef(attrs.value(QStringLiteral("r")), r, c)) continue;
+            int r = int(std::min<long long>(row, 1 << 30)), c = col + 1;
+            if (attrs.hasAttribute(QStringLiteral("r")) && !cellRef(attrs.value(QStringLiteral("r")), r, c)) {
+                x.skipCurrentElement();
+                continue;
+            }
             col = c;
-            const SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")).toString(), strings);
-            if (r < r0 || r > r1 || c < c0 || c > c1 || cell.kind == SheetCell::Empty) continue;
-            out[{int(r - r0 + 1), int(c - c0 + 1)}] = cell;
+            if (r > r1) {
+                done = true;
+            } else if (r < r0 || c < c0 || c > c1) {
+                x.skipCurrentElement();
+            } else {
+                int k = -1;
+                const SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
+                const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
+                if (k >= 0) {
+                    shared.push_back({at, k});
+                    wanted.insert(k);
+                } else if (cell.kind != SheetCell::Empty) {
+                    out[at] = cell;
+                } else {
+                    out.erase(at);
+                }
+            }
         }
     }
-    if (x.hasError()) {
+    if (dev.fault() != ZipMemberDevice::None) {
+        setError(error, tooLargeText(QStringLiteral(u"лист «%1»").arg(name)));
+        return false;
+    }
+    if (x.hasError() && !done) {
         setError(error, QStringLiteral(u"лист повреждён: ") + x.errorString());
         return false;
+    }
+    if (!sharedStrings(wanted, error)) return false;
+    for (const auto& [at, k] : shared) {
+        const auto it = strings.find(k);
+        if (it == strings.end() || it->second.isEmpty()) {
+            out.erase(at);
+            continue;
+        }
+        SheetCell& cell = out[at];
+        cell.kind = SheetCell::Text;
+        cell.text = it->second;
     }
     return true;
 }
 
 bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out,
                                     QString* error) {
-    const void* h = xls.get();
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(h, static_cast<unsigned short>(sheet - 1)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK) {
-        setError(error, QStringLiteral(u"в книге нет листа ") + names[std::size_t(sheet - 1)]);
+    std::vector<QByteArray> records;
+    const QStringList args{QString::number(sheet), QString::number(r0), QString::number(c0), QString::number(r1),
+                           QString::number(c1)};
+    if (!runXlsTool(path, args, records, error)) {
+        if (error && error->isEmpty()) *error = QStringLiteral(u"в книге нет листа ") + names[std::size_t(sheet - 1)];
         return false;
     }
-    // FreeXL counts from 0; only the part of the block inside the sheet's dimensions is visited.
-    const long long lastRow = std::min<long long>(rows, r1);
-    const long long lastCol = std::min<long long>(cols, c1);
-    for (long long r = r0; r <= lastRow; ++r) {
-        for (long long c = c0; c <= lastCol; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) != FREEXL_OK) continue;
-            SheetCell cell;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = SheetCell::Number;
-                cell.number = v.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = SheetCell::Number;
-                cell.number = v.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                cell.text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
-                cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
-                break;
-            default:
-                break;
-            }
-            if (cell.kind != SheetCell::Empty) out[{int(r - r0 + 1), int(c - c0 + 1)}] = cell;
+    for (const QByteArray& rec : records) {
+        // "N|T <row> <col> <value>"
+        const QList<QByteArray> f = rec.split('\t');
+        bool okRow = false, okCol = false;
+        const long long r = f.size() >= 4 ? f[1].toLongLong(&okRow) : 0;
+        const long long c = f.size() >= 4 ? f[2].toLongLong(&okCol) : 0;
+        if (!okRow || !okCol || r < r0 || r > r1 || c < c0 || c > c1 || (f[0] != "N" && f[0] != "T")) {
+            out.clear();
+            setError(error, xlsUnreadableText());
+            return false;
         }
+        SheetCell cell;
+        if (f[0] == "N") {
+            bool ok = false;
+            cell.number = f[3].toDouble(&ok);
+            cell.kind = ok ? SheetCell::Number : SheetCell::Empty;
+        } else {
+            // A text may hold a tab of its own: the rest of the record is the text.
+            cell.text = unescaped(QByteArrayView(rec).sliced(f[0].size() + f[1].size() + f[2].size() + 3));
+            cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
+        }
+        if (cell.kind != SheetCell::Empty) out[{int(r - r0 + 1), int(c - c0 + 1)}] = cell;
     }
     return true;
 }
@@ -340,8 +603,11 @@ bool WorkbookReader::readBlock(int sheet, int row0, int col0, int rows, int cols
     block.cols_ = cols;
     if (rows == 0 || cols == 0) return true;
     const long long r1 = (long long)row0 + rows - 1, c1 = (long long)col0 + cols - 1;
-    return d_->kind == Impl::Xlsx ? d_->blockXlsx(sheet, row0, col0, r1, c1, block.cells_, error)
-                                  : d_->blockXls(sheet, row0, col0, r1, c1, block.cells_, error);
+    const bool ok = d_->kind == Impl::Xlsx ? d_->blockXlsx(sheet, row0, col0, r1, c1, block.cells_, error)
+                                           : d_->blockXls(sheet, row0, col0, r1, c1, block.cells_, error);
+    // A block that failed half way holds nothing.
+    if (!ok) block = SheetBlock();
+    return ok;
 }
 
 bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cells, QString* error) {

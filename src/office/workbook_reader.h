@@ -4,6 +4,13 @@
 // position; a block of rows x columns is read from a corner as a range of the
 // spreadsheet hands its values over. Only filled cells are kept, so a large
 // block over a small table costs no more than the table.
+//
+// Workbooks come from elsewhere, so reading one is bounded: an `.xlsx` sheet is
+// read as a stream up to the block's last row, with only the shared strings the
+// block refers to, and a member that inflates far beyond its packed size is
+// refused as too large or damaged; an `.xls` is read by the tool movra-xlsread
+// in a process of its own with a time limit, so a fault in its library cannot
+// reach the program.
 #include <QString>
 
 #include <map>
@@ -62,6 +69,14 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// Where the `.xls` reading tool is (empty: next to the program, else in the
+// build tree) and how long one run of it may take; for tests.
+void setXlsReaderTool(const QString& path);
+void setXlsReadTimeLimit(int milliseconds);
+// The text of a failure of the `.xls` reading tool (a crash, a time-out, an
+// unreadable answer).
+QString xlsUnreadableText();
 
 // The first sheet's cells inside rows 1..maxRow and columns 1..maxCol.
 bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cells, QString* error = nullptr);

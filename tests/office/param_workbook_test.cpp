@@ -641,7 +641,7 @@ TEST_F(ParamWorkbookTest, RowsMatchTheFirstParameterAndOnlyTheBlockIsRead) {
     EXPECT_EQ(t[0].ID, 2199);
     EXPECT_EQ(t[1].ID, 0);
     EXPECT_TRUE(ui.sink.logLines().contains(
-        S(u"Книга %1: строки параметров после 2199-й не импортированы (101)").arg(path)));
+        S(u"Книга %1: строки параметров после 2199-й не импортированы").arg(path)));
 }
 
 TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {

@@ -1,8 +1,11 @@
 // The workbook reader against workbooks written by independent peers: openpyxl
 // for `.xlsx`, LibreOffice for the old `.xls`.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <zip.h>
 
 #include "office/workbook_reader.h"
 #include "office_fixture.h"
@@ -137,6 +140,211 @@ TEST_F(WorkbookReaderTest, AReaderPointedAtOneExtensionTakesTheTwin) {
     EXPECT_EQ(findWorkbookFile(dir.filePath(QStringLiteral("spistrend.XLSX"))), xls);
     const QString other = dir.filePath(QStringLiteral("notes.txt"));
     EXPECT_EQ(findWorkbookFile(other), other);
+}
+
+// A bare `.xlsx` of one sheet "Лист" whose members are given as bytes.
+void writeXlsx(const QString& path, const QByteArray& sheet, const QByteArray& strings = {},
+               const QByteArray& workbook = {}) {
+    QFile::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    std::vector<QByteArray> keep;
+    auto add = [&](const char* name, const QByteArray& bytes) {
+        keep.push_back(bytes);
+        zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        const zip_int64_t i = zip_file_add(z, name, src, ZIP_FL_OVERWRITE);
+        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 9);
+    };
+    keep.reserve(4);
+    add("xl/workbook.xml", workbook.isEmpty()
+                               ? QStringLiteral(u"<workbook><sheets><sheet name=\"Лист\" sheetId=\"1\"/></sheets></workbook>")
+                                     .toUtf8()
+                               : workbook);
+    add("xl/worksheets/sheet1.xml", sheet);
+    if (!strings.isEmpty()) add("xl/sharedStrings.xml", strings);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+QByteArray sheetXml(const QByteArray& rows) { return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"; }
+
+// Makes the size a member's headers state smaller than what it inflates to.
+void understateSize(const QString& path, const QByteArray& member, quint32 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray z = f.readAll();
+    int patched = 0;
+    // The local header and the central directory entry: signature, and where
+    // the size, the name's length and the name lie.
+    struct Header {
+        const char* sig;
+        int sizeAt, nameLenAt, nameAt;
+    };
+    for (const Header& h : {Header{"PK\x03\x04", 22, 26, 30}, Header{"PK\x01\x02", 24, 28, 46}}) {
+        for (qsizetype i = z.indexOf(h.sig); i >= 0; i = z.indexOf(h.sig, i + 4)) {
+            const int len = quint8(z[i + h.nameLenAt]) | quint8(z[i + h.nameLenAt + 1]) << 8;
+            if (z.mid(i + h.nameAt, len) != member) continue;
+            for (int b = 0; b < 4; ++b) z[i + h.sizeAt + b] = char((size >> (8 * b)) & 0xFF);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    f.seek(0);
+    f.write(z);
+}
+
+TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItUses) {
+    // Past row 3 the sheet, and past the second entry the strings, are broken:
+    // a block that stops before them does not see the damage.
+    const QByteArray rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>5</v></c><c r="C1" t="s"><v>1</v></c></row>)"
+                            R"(<row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" t="inlineStr"><is><t>своя</t></is></c></row>)"
+                            R"(<row r="3"><c r="A3" t="s"><v>7</v></c></row>)"
+                            R"(<row r="4"><c r="A4"><v>1</<<)";
+    const QByteArray strings = QStringLiteral(u"<sst><si><t>первая</t></si><si><r><t>вто</t></r><r><t>рая</t></r></si><si><t>")
+                                   .toUtf8() + "&broken;<<";
+    const QString path = dir.filePath(QStringLiteral("stream.xlsx"));
+    writeXlsx(path, "<worksheet><sheetData>" + rows, strings);
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 2, 3, b, &why)) << why.toStdString();
+    EXPECT_EQ(b.cells().size(), 5u);
+    EXPECT_EQ(b.text(1, 1), S(u"первая"));
+    EXPECT_EQ(b.text(1, 2), QStringLiteral("5"));
+    EXPECT_EQ(b.text(1, 3), S(u"вторая"));
+    EXPECT_EQ(b.text(2, 1), S(u"вторая"));
+    EXPECT_EQ(b.text(2, 2), S(u"своя"));
+    // From a corner: only the strings of the cells inside count.
+    ASSERT_TRUE(book.readBlock(1, 2, 1, 1, 1, b, &why)) << why.toStdString();
+    EXPECT_EQ(b.text(1, 1), S(u"вторая"));
+
+    // Row 3 needs the eighth string, which lies past the damage; row 4 is damaged itself.
+    EXPECT_FALSE(book.readBlock(1, 1, 1, 3, 3, b, &why));
+    EXPECT_EQ(why, S(u"файл слишком велик или повреждён (строки книги)"));
+    EXPECT_TRUE(b.cells().empty());
+    EXPECT_FALSE(book.readBlock(1, 4, 1, 1, 1, b, &why));
+    EXPECT_TRUE(why.startsWith(S(u"лист повреждён"))) << why.toStdString();
+}
+
+TEST_F(WorkbookReaderTest, MembersThatInflateTooFarOrUnderstateTheirSizeAreRefused) {
+    // Blanks pack a thousandfold: 24 MB of them fit in some 25 KB.
+    const QByteArray blanks(24 << 20, ' ');
+    const QByteArray row = R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)";
+    const QByteArray sst = "<sst><si><t>a</t></si><si><t>b</t></si></sst>";
+    const QString sheetTooLarge = S(u"файл слишком велик или повреждён (лист «Лист»)");
+    struct Case {
+        const char* what;
+        QByteArray sheet, strings, workbook;
+        bool understate;
+        QString openError, blockError;
+    } cases[] = {
+        {"a sheet of blanks before its rows", "<worksheet><sheetData>" + blanks + row + "</sheetData></worksheet>", sst, {},
+         false, {}, sheetTooLarge},
+        {"a sheet whose headers understate its size", sheetXml(row), sst, {}, true, {}, sheetTooLarge},
+        {"shared strings of blanks", sheetXml(row), "<sst><si><t>a</t></si>" + blanks + "<si><t>b</t></si></sst>", {}, false,
+         {}, S(u"файл слишком велик или повреждён (строки книги)")},
+        {"a sheet list of blanks", sheetXml(row), sst,
+         "<workbook><sheets>" + QByteArray(5 << 20, ' ') + R"(<sheet name="x" sheetId="1"/></sheets></workbook>)", false,
+         S(u"файл слишком велик или повреждён (список листов)"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("hostile.xlsx"));
+        writeXlsx(path, c.sheet, c.strings, c.workbook);
+        if (c.understate) understateSize(path, "xl/worksheets/sheet1.xml", 20);
+        EXPECT_LT(QFileInfo(path).size(), 200 << 10);
+        WorkbookReader book;
+        QString why;
+        ASSERT_EQ(book.open(path, &why), c.openError.isEmpty()) << why.toStdString();
+        if (!c.openError.isEmpty()) {
+            EXPECT_EQ(why, c.openError);
+            continue;
+        }
+        SheetBlock b;
+        EXPECT_FALSE(book.readBlock(1, 1, 1, 6500, 100, b, &why));
+        EXPECT_EQ(why, c.blockError);
+    }
+}
+
+const char* const kXlsBook = R"(
+import xlwt, sys
+book = xlwt.Workbook(encoding='utf-8')
+s = book.add_sheet('Лист данных')
+s.write(0, 0, 'Пуск\tс табуляцией\nи строкой')
+s.write(0, 1, 65001)
+s.write(1, 0, -2.5)
+s.write(2, 2, 'обратная \\ черта')
+book.add_sheet('второй').write(0, 0, 'x')
+book.save(sys.argv[1])
+)";
+
+TEST_F(WorkbookReaderTest, AnOldBinaryWorkbookIsReadInAProcessOfItsOwn) {
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    ASSERT_FALSE(runPython(QString::fromUtf8(kXlsBook), {path}).isNull());
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.sheetName(1), S(u"Лист данных"));
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 2200, 80, b, &why)) << why.toStdString();
+    EXPECT_EQ(b.cells().size(), 4u);
+    EXPECT_EQ(b.text(1, 1), S(u"Пуск\tс табуляцией\nи строкой"));
+    EXPECT_EQ(b.text(1, 2), QStringLiteral("65001"));
+    EXPECT_EQ(b.text(2, 1), QStringLiteral("-2.5"));
+    EXPECT_EQ(b.text(3, 3), S(u"обратная \\ черта"));
+    ASSERT_TRUE(book.readBlock(1, 2, 1, 1, 1, b, &why));
+    EXPECT_EQ(b.text(1, 1), QStringLiteral("-2.5"));
+    EXPECT_EQ(b.cells().size(), 1u);
+}
+
+TEST_F(WorkbookReaderTest, AFailingXlsReaderLeavesAClearMessage) {
+    // A file the old reader once read outside its buffers on: whatever the
+    // library does with it, the program is still here to say so.
+    {
+        WorkbookReader book;
+        QString why;
+        if (book.open(fixturePath(QStringLiteral("workbooks/xls-codepage-overread.xls")), &why)) {
+            SheetBlock b;
+            for (int s = 1; s <= book.sheetCount(); ++s) book.readBlock(s, 1, 1, 6500, 100, b, &why);
+        } else {
+            EXPECT_EQ(why, xlsUnreadableText());
+        }
+    }
+    // Stand-ins for the tool that crash, hang, answer half or nothing.
+    const QString xls = dir.filePath(QStringLiteral("any.xls"));
+    writeAll(xls, "\xD0\xCF\x11\xE0 not read by the stand-ins");
+    const QString tool = dir.filePath(QStringLiteral("tool.sh"));
+    const char* const scripts[] = {
+        "kill -SEGV $$",
+        "exec sleep 30",
+        "printf 'S\\tLeft half'",
+        "printf 'S\\tx\\nE\\n'; kill -ABRT $$",
+        "exit 0",
+    };
+    setXlsReadTimeLimit(300);
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        writeAll(tool, QByteArray("#!/bin/sh\n") + script + "\n");
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setXlsReaderTool(tool);
+        QElapsedTimer t;
+        t.start();
+        WorkbookReader book;
+        QString why;
+        EXPECT_FALSE(book.open(xls, &why));
+        EXPECT_EQ(why, xlsUnreadableText());
+        EXPECT_EQ(book.sheetCount(), 0);
+        EXPECT_LT(t.elapsed(), 10000);
+    }
+    setXlsReaderTool(dir.filePath(QStringLiteral("missing-tool")));
+    WorkbookReader book;
+    QString why;
+    EXPECT_FALSE(book.open(xls, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("movra-xlsread"))) << why.toStdString();
+    setXlsReaderTool(QString());
+    setXlsReadTimeLimit(5000);
 }
 
 }  // namespace

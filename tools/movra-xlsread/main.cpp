@@ -1,0 +1,164 @@
+// movra-xlsread FILE                         the sheet names
+// movra-xlsread FILE SHEET ROW0 COL0 ROW1 COL1 the filled cells of that block
+//                                             (sheet, rows and columns from 1,
+//                                             both corners included)
+//
+// The old binary workbook is outside input and FreeXL has read outside its
+// buffers on damaged files, so the program never calls it in its own process:
+// it runs this tool with a time limit and takes its output only when it ends
+// cleanly. The tool caps its own memory, processor time and output, so a
+// hostile file ends it rather than the machine.
+//
+// Output, one record a line, fields split by a tab; texts escape backslash,
+// tab, CR and LF as \\ \t \r \n:
+//   S <name>                   a sheet, in workbook order
+//   N <row> <col> <number>     a number cell (%.17g)
+//   T <row> <col> <text>       a text cell (dates and times as FreeXL gives them)
+//   X <reason>                 refused: "open" (no workbook FreeXL reads),
+//                              "sheet" (no such sheet), "big" (output over the cap)
+//   E                          the end: output without it is incomplete
+// Exit status 0 after E, 2 after X, 1 on wrong arguments.
+#include <freexl.h>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Far above any block the program reads (2,200 x 80 cells of long texts).
+constexpr std::size_t kMaxOutput = 48u << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MOVRA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOVRA_SANITIZED 1
+#endif
+#endif
+
+void limitResources() {
+    rlimit cpu{10, 10};
+    setrlimit(RLIMIT_CPU, &cpu);
+#ifndef MOVRA_SANITIZED
+    // The sanitizers reserve terabytes of address space; elsewhere FreeXL's
+    // cell tables (sized by the file's own dimensions) stop here.
+    rlimit as{512ul << 20, 512ul << 20};
+    setrlimit(RLIMIT_AS, &as);
+#endif
+}
+
+struct Out {
+    std::string buf;
+    bool put(char kind, const std::string& fields) {
+        buf += kind;
+        buf += fields;
+        buf += '\n';
+        return buf.size() <= kMaxOutput;
+    }
+};
+
+std::string escaped(const char* s) {
+    std::string r;
+    for (; s && *s; ++s) {
+        switch (*s) {
+        case '\\': r += "\\\\"; break;
+        case '\t': r += "\\t"; break;
+        case '\r': r += "\\r"; break;
+        case '\n': r += "\\n"; break;
+        default: r += *s;
+        }
+    }
+    return r;
+}
+
+bool number(const char* s, unsigned long& v) {
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtoul(s, &end, 10);
+    return errno == 0 && end != s && *end == '\0';
+}
+
+int finish(Out& out, int status) {
+    std::fwrite(out.buf.data(), 1, out.buf.size(), stdout);
+    return std::fflush(stdout) == 0 ? status : 1;
+}
+
+int refuse(const char* reason) {
+    Out out;
+    out.put('X', std::string("\t") + reason);
+    return finish(out, 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 7) {
+        std::fprintf(stderr, "usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1]\n");
+        return 1;
+    }
+    unsigned long sheet = 0, r0 = 0, c0 = 0, r1 = 0, c1 = 0;
+    if (argc == 7 && (!number(argv[2], sheet) || !number(argv[3], r0) || !number(argv[4], c0) ||
+                      !number(argv[5], r1) || !number(argv[6], c1) || sheet < 1 || r0 < 1 || c0 < 1)) {
+        std::fprintf(stderr, "movra-xlsread: bad block\n");
+        return 1;
+    }
+    limitResources();
+    const void* h = nullptr;
+    if (freexl_open(argv[1], &h) != FREEXL_OK) return refuse("open");
+    Out out;
+    if (argc == 2) {
+        unsigned count = 0;
+        if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
+        for (unsigned i = 0; i < count && i < 65536; ++i) {
+            const char* name = nullptr;
+            if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) != FREEXL_OK) break;
+            if (!out.put('S', "\t" + escaped(name))) return refuse("big");
+        }
+    } else {
+        unsigned rows = 0;
+        unsigned short cols = 0;
+        if (sheet > 65536 || freexl_select_active_worksheet(h, static_cast<unsigned short>(sheet - 1)) != FREEXL_OK ||
+            freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
+            return refuse("sheet");
+        // FreeXL counts from 0; only the part of the block inside the sheet's dimensions is visited.
+        const unsigned long lastRow = r1 < rows ? r1 : rows;
+        const unsigned long lastCol = c1 < cols ? c1 : cols;
+        for (unsigned long r = r0; r <= lastRow; ++r) {
+            for (unsigned long c = c0; c <= lastCol; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, unsigned(r - 1), static_cast<unsigned short>(c - 1), &v) != FREEXL_OK)
+                    continue;
+                const std::string at = "\t" + std::to_string(r) + "\t" + std::to_string(c) + "\t";
+                char num[40];
+                bool fits = true;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    std::snprintf(num, sizeof num, "%d", v.value.int_value);
+                    fits = out.put('N', at + num);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    std::snprintf(num, sizeof num, "%.17g", v.value.double_value);
+                    fits = out.put('N', at + num);
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    if (v.value.text_value && *v.value.text_value) fits = out.put('T', at + escaped(v.value.text_value));
+                    break;
+                default:
+                    break;
+                }
+                if (!fits) return refuse("big");
+            }
+        }
+    }
+    freexl_close(h);
+    out.put('E', "");
+    return finish(out, 0);
+}
