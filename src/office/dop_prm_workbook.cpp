@@ -252,8 +252,14 @@ void writeSheets(WorkbookWriter& book) {
 // ---------------------------------------------------------------------------
 // Reading
 
-[[noreturn]] void fail(Sheet s, int row, const QString& what) {
-    throw DopPrmImportError(QStringLiteral(u"%1, строка %2: %3").arg(sheetName(s)).arg(row).arg(what).toStdString());
+// The import stops at a cell the format forbids, naming the sheet, the row
+// and the cell with its text.
+[[noreturn]] void fail(Sheet s, int row, int col, const QString& text, const QString& what) {
+    throw DopPrmImportError(QStringLiteral(u"лист «%1», строка %2, ячейка %3 («%4»): %5")
+                                .arg(sheetName(s))
+                                .arg(row)
+                                .arg(ExcelCellName(col - 1, row), text, what)
+                                .toStdString());
 }
 
 // One worksheet's block as the rules read it: texts, and numbers by the
@@ -271,15 +277,23 @@ public:
         return number(row, col, v) ? v : onBad;
     }
     std::int32_t num(int row, int col, std::int32_t def) const { return num(row, col, def, def); }
-    // A parameter ID: 0 when empty or not a number; a negative one is refused.
+    // An ID as the sheet shows it, unsigned 32-bit; false for an empty cell,
+    // a text that is no number and a number outside 0..4294967295.
+    bool unsignedId(int row, int col, std::int64_t& v) const {
+        return TryStrToInt64(text(row, col), v) && v >= 0 && v <= 0xFFFFFFFFll;
+    }
+    // A parameter ID: 0 when empty or not a number; one outside the 32 bits
+    // (a negative one) is refused.
     std::uint32_t id(int row, int col) const {
-        const std::int32_t v = num(row, col, 0);
-        if (v < 0) fail(sheet_, row, QStringLiteral(u"отрицательный ID"));
+        std::int64_t v = 0;
+        if (!TryStrToInt64(text(row, col), v)) return 0;
+        if (v < 0 || v > 0xFFFFFFFFll) fail(sheet_, row, col, text(row, col), QStringLiteral(u"ID вне 0..4294967295"));
         return std::uint32_t(v);
     }
-    // A count or index that is not allowed below 0 or above `max`.
-    std::int32_t bounded(int row, std::int32_t v, std::int32_t max, const char16_t* what) const {
-        if (v < 0 || v > max) fail(sheet_, row, QString::fromUtf16(what) + QStringLiteral(": ") + N(v));
+    // A count or index (read from the cell at col) that is not allowed below 0 or above `max`.
+    std::int32_t bounded(int row, int col, std::int32_t v, std::int32_t max, const char16_t* what) const {
+        if (v < 0 || v > max)
+            fail(sheet_, row, col, text(row, col), QString::fromUtf16(what) + QStringLiteral(u" вне 0..") + N(max));
         return v;
     }
     // The rows a scan that stops at an empty column A covers.
@@ -352,15 +366,20 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
             readParamCells(s, r, 9, 0, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
         });
         break;
-    case LimitASUSheet:
+    case LimitASUSheet: {
+        // The sheet does not carry the search name: an entry keeps its own.
+        const std::vector<TPrmDop_type> before = std::move(t.MassLimitPrmASU_z);
         t.MassLimitPrmASU_z.clear();
         for (int r = 2; r <= kReadRows; ++r) {
             if (s.empty(r, 1)) continue;
+            const std::size_t k = t.MassLimitPrmASU_z.size();
             TPrmDop_type p;
+            if (k < before.size()) p.NameSearchPrm = before[k].NameSearchPrm;
             readParamCells(s, r, 2, -1, p.Name, p.ID, p.Gr, p.InGr, p.Sym);
             t.MassLimitPrmASU_z.push_back(p);
         }
         break;
+    }
     case ElectrSheet: {
         // Each band fills its group from the first entry on; rows past a
         // group's last entry are passed over, as the fixed tables do.
@@ -388,11 +407,11 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
         break;
     case XMLSheet: {
         const int last = s.lastFilledRun();
+        // The sheet does not carry the ID: an entry keeps its own, a new one has 0.
+        auto& list = t.MassPrmXML_Mass;
+        if (last >= 2) list.resize(std::size_t(last - 1));
         for (int r = 2; r <= last; ++r) {
-            auto& list = t.MassPrmXML_Mass;
-            if (r == 2) list.resize(1);
-            else list.emplace_back().ID = 0;
-            TPrmDop_type& p = list.back();
+            TPrmDop_type& p = list[std::size_t(r - 2)];
             p.Name = s.text(r, 2);
             p.Gr = s.num(r, 3, 0);
             p.InGr = s.num(r, 4, 0);
@@ -408,15 +427,15 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
         for (int r = 2; r <= kReadRows; ++r) {
             if (!s.empty(r, 1)) {
                 s.number(r, 1, word);
-                s.bounded(r, word, kMaxSlowSostIndex, u"номер слова состояния");
+                s.bounded(r, 1, word, kMaxSlowSostIndex, u"номер слова состояния");
                 list.resize(std::size_t(word) + 1);
                 TStructSlowSost& w = list[std::size_t(word)];
                 std::int32_t id = s.num(r, 2, 0);
-                w.ID = std::uint16_t(s.bounded(r, id, 0xFFFF, u"ID слова состояния"));
+                w.ID = std::uint16_t(s.bounded(r, 2, id, 0xFFFF, u"ID слова состояния"));
                 w.IDGr = s.num(r, 3, 0);
                 w.IDPrm = s.num(r, 4, 0);
                 w.compInst = s.text(r, 5);
-                w.CountRash = s.bounded(r, s.num(r, 6, 0), kMaxListRows, u"количество состояний");
+                w.CountRash = s.bounded(r, 6, s.num(r, 6, 0), kMaxListRows, u"количество состояний");
                 w.CombByte.resize(std::size_t(w.CountRash));
                 w.CombNamSost0.resize(std::size_t(w.CountRash));
                 w.CombNamSost1.resize(std::size_t(w.CountRash));
@@ -424,11 +443,11 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
             }
             if (s.empty(r, 7) || states <= 0) continue;
             const std::int32_t j = s.num(r, 7, 0);
-            if (j < 0) fail(sheet, r, QStringLiteral(u"отрицательный номер состояния"));
+            if (j < 0) fail(sheet, r, 7, s.text(r, 7), QStringLiteral(u"отрицательный номер состояния"));
             TStructSlowSost& w = list[std::size_t(word)];
             if (j >= w.CountRash) continue;
             const auto js = std::size_t(j);
-            w.CombByte[js] = std::uint16_t(s.bounded(r, s.num(r, 8, 0), 0xFFFF, u"маска состояния"));
+            w.CombByte[js] = std::uint16_t(s.bounded(r, 8, s.num(r, 8, 0), 0xFFFF, u"маска состояния"));
             w.CombNamSost0[js] = s.text(r, 9);
             w.CombNamSost1[js] = s.text(r, 10);
         }
@@ -445,18 +464,19 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
         // A list row: index, ID, group, number; false when the row is to be passed over.
         const auto listRow = [&](int r, std::size_t length, std::size_t& i, TPrmRef& ref) {
             std::int32_t v[4];
+            std::int64_t id = 0;
             for (int c = 0; c < 4; ++c)
-                if (!s.number(r, c + 2, v[c])) return false;
-            if (v[1] < 0 || v[0] < 0 || std::size_t(v[0]) >= length) return false;
+                if (c != 1 && !s.number(r, c + 2, v[c])) return false;
+            if (!s.unsignedId(r, 3, id) || v[0] < 0 || std::size_t(v[0]) >= length) return false;
             i = std::size_t(v[0]);
-            ref = {std::uint32_t(v[1]), v[2], v[3]};
+            ref = {std::uint32_t(id), v[2], v[3]};
             return true;
         };
         for (int r = 2; r <= kReadRows; ++r) {
             const QString a = s.text(r, 1);
             if (a.isEmpty()) continue;
             if (asu && a == u"countPrmIsxProt") {
-                const std::int32_t n = s.bounded(r, s.num(r, 2, 0), kMaxListRows, u"количество параметров");
+                const std::int32_t n = s.bounded(r, 2, s.num(r, 2, 0), kMaxListRows, u"количество параметров");
                 t.NastrPolzProtASU.countPrmIsxProt = n;
                 t.MassPrmIsxPolzProtASU.assign(std::size_t(n), TPrmIsxPolzProt{});
                 continue;
@@ -465,7 +485,8 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
             for (const auto& [label, ref] : refs) {
                 if (a != QLatin1String(label)) continue;
                 matched = true;
-                ref->ID = std::uint32_t(std::max(s.num(r, 2, 0), 0));
+                std::int64_t id = 0;
+                ref->ID = s.unsignedId(r, 2, id) ? std::uint32_t(id) : 0;
                 // The unit row of the SCADA protocol keeps a group or number whose cell is empty.
                 const bool keepEmpty = asu && ref == &setup.PrmEdIzm;
                 if (!keepEmpty || !s.empty(r, 3)) ref->Gr = s.num(r, 3, 0);
@@ -481,7 +502,7 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
             }
             auto& rows = t.MassPolzProtTMC.Rows;
             if (a.contains(u"countPrmIsxProt")) {
-                const std::int32_t n = s.bounded(r, s.num(r, 2, 0), kMaxListRows, u"количество пар");
+                const std::int32_t n = s.bounded(r, 2, s.num(r, 2, 0), kMaxListRows, u"количество пар");
                 t.MassPolzProtTMC.countPrmIsxProt = n;
                 rows.assign(std::size_t(n), TPolzProtTMCRow{0, -1, -1, 0, -1, -1});
             } else if (a.contains(u"PrmIst")) {
@@ -552,7 +573,10 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
             throw DopPrmImportError(why.toStdString());
         const QString name = book.sheetName(i);
         for (int s = SpecialSheet; s <= MechanismSheet; ++s)
-            if (name == sheetName(Sheet(s))) readSheet(Sheet(s), block);
+            if (name == sheetName(Sheet(s))) {
+                readSheet(Sheet(s), block);
+                warnTextsNot8Bit(path, name, block);
+            }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
+#include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -65,6 +66,26 @@ bool openWorkbookOrLog(WorkbookReader& book, const QString& path) {
     if (book.open(path, &why)) return true;
     logUnreadWorkbook(path, why);
     return false;
+}
+
+void warnTextsNot8Bit(const QString& path, const QString& sheet, const SheetBlock& block) {
+    constexpr int kShown = 10;
+    int count = 0;
+    for (const auto& [rc, cell] : block.cells()) {
+        if (cell.kind != SheetCell::Text || fitsCp1251(cell.text)) continue;
+        if (++count > kShown) continue;
+        QString chars;
+        for (const QChar c : cell.text)
+            if (!fitsCp1251(QStringView(&c, 1)) && !chars.contains(c)) chars += c;
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2», ячейка %3: символы «%4» текста «%5» не "
+                                             u"сохраняются в файлах пульта и будут записаны как «?»")
+                                  .arg(path, sheet, ExcelCellName(rc.second - 1, rc.first), chars, cell.text),
+                              0xFFFF0000);
+    }
+    if (count > kShown)
+        mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2»: таких ячеек всего %3").arg(path, sheet).arg(count),
+                              0xFFFF0000);
 }
 
 bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path) {

@@ -45,8 +45,13 @@ void logWorkbookFailure(const QString& reason);
 // Logs "Книга <path> не прочитана: <why>".
 void logUnreadWorkbook(const QString& path, const QString& why);
 
+class SheetBlock;
 class WorkbookReader;
 class WorkbookWriter;
+// Logs the text cells of a sheet read into the console tables that the
+// console's 8-bit files cannot hold (the characters outside CP1251 would be
+// saved as "?"), each with its cell; the first few, then how many in all.
+void warnTextsNot8Bit(const QString& path, const QString& sheet, const SheetBlock& block);
 // Opens a workbook to read; one that cannot be opened is logged as unread.
 bool openWorkbookOrLog(WorkbookReader& book, const QString& path);
 // Saves a workbook; one that cannot be saved is reported in an error box with

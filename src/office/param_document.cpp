@@ -100,6 +100,12 @@ void logFailure(const QString& why) {
     mainSink().addLogLine(why, LogBlack);
 }
 
+// A written document is named in the log pane, as a written workbook is.
+void logWritten(const QString& path) {
+    mainSink().showLogPanel();
+    mainSink().addLogLine(QStringLiteral(u"Документ записан в файл ") + QDir::toNativeSeparators(path), LogBlack);
+}
+
 // Escape counts from here until the export ends.
 struct ExportScope {
     ExportScope() { if (documentExportHooks().exportBegin) documentExportHooks().exportBegin(); }
@@ -331,7 +337,10 @@ bool saveDocument(WordDocument& doc, const QString& path, const QString& statusT
     QString why;
     const bool ok = doc.save(path, &why);
     status(QString());
-    if (!ok) logFailure(why);
+    if (ok)
+        logWritten(path);
+    else
+        logFailure(why);
     return ok;
 }
 
@@ -441,7 +450,10 @@ bool FillWordParamTable(WordDocument& doc, int n, const std::vector<ParamValueRo
     QString why;
     const bool saved = doc.save(out, &why);
     status(QString());
-    if (!saved) logFailure(why);
+    if (saved)
+        logWritten(out);
+    else
+        logFailure(why);
     return saved;
 }
 

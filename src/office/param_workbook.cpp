@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -119,129 +120,162 @@ int BaseIndexByName(const QString& text) {
 // ---------------------------------------------------------------------------
 // Export
 
-ParamSheetBlock BuildParamSheet(int lang) {
-    const ProjectModel& m = model();
-    const std::vector<TParam>& tbl = m.TblParam;
-    const TListLang* l = nullptr;
+namespace {
+
+// What one variant of the parameter sheet is written with: the parameter
+// table, or one language's records and texts with the table's values.
+struct SheetVariant {
+    const TListLang* lang = nullptr;
+    bool addrPar = false;
+    SheetTexts texts;
+    int cols() const { return ParamSheetColumns + (addrPar ? 1 : 0); }
+};
+
+SheetVariant sheetVariant(int lang) {
+    SheetVariant v;
     if (lang >= 0) {
         const auto& list = langTables().ListLang;
-        if (std::size_t(lang) >= list.size()) return {};
-        l = &list[std::size_t(lang)];
+        if (std::size_t(lang) < list.size()) v.lang = &list[std::size_t(lang)];
     }
-    const bool addrPar = l == nullptr && m.ProjectNastr.VerForPelta != 0;
-    const int shift = addrPar ? 1 : 0;
-    const SheetTexts texts = l ? langTexts(*l) : baseTexts();
-    const QStringList& funcTexts = derivedTables().FunctTextList;
+    v.addrPar = v.lang == nullptr && model().ProjectNastr.VerForPelta != 0;
+    v.texts = v.lang ? langTexts(*v.lang) : baseTexts();
+    return v;
+}
 
-    ParamSheetBlock b;
-    b.cols = ParamSheetColumns + shift;
-    b.colourCols = l ? cMaxHex + 1 : cVer + 1;  // A..AF or A..AG
-    b.rows.reserve(tbl.size() + 1);
-    b.yellow.reserve(tbl.size() + 1);
+// The header row of a variant.
+QStringList sheetHeaders(const SheetVariant& v) {
+    QStringList head;
+    head.reserve(v.cols());
+    for (int c = 0; c < ParamSheetColumns; ++c) {
+        if (c == cMin && v.addrPar) head << QString::fromUtf16(kAddrParHeader);
+        head << v.texts.headers[std::size_t(c)];
+    }
+    return head;
+}
+
+// The cells of parameter i as the export writes them; *marks receives the
+// yellow marks (bit c for 0-based column c).
+QStringList sheetRow(const SheetVariant& v, std::size_t i, std::uint64_t* marks = nullptr) {
+    const ProjectModel& m = model();
+    const std::vector<TParam>& tbl = m.TblParam;
+    const TListLang* l = v.lang;
+    const bool addrPar = v.addrPar;
+    const int shift = addrPar ? 1 : 0;
+    const SheetTexts& texts = v.texts;
+    const QStringList& funcTexts = derivedTables().FunctTextList;
     // A column of the layout without the address column, as it lands in the sheet.
     auto at = [shift](int c) { return c >= cMin ? c + shift : c; };
 
-    QStringList head;
-    head.reserve(b.cols);
-    for (int c = 0; c < ParamSheetColumns; ++c) {
-        if (c == cMin && addrPar) head << QString::fromUtf16(kAddrParHeader);
-        head << texts.headers[std::size_t(c)];
+    static const TParam blank;
+    // The language variant shows the language's record, values formatted from the table's.
+    const TParam& p = l ? (i < l->PrmUni.size() ? l->PrmUni[i] : blank) : tbl[i];
+    const std::uint32_t w = p.FLGPRM;
+    const int f = flgFormat(w);
+    const int base = flgBase(w);
+    const bool tek = isTekKind(p.Kind);
+    const bool f0 = f == sec2Frmt;
+    QStringList row;
+    for (int c = 0; c < v.cols(); ++c) row << QString();
+    std::uint64_t y = 0;
+    auto put = [&](int c, const QString& text, bool mark) {
+        const int col = at(c);
+        row[col] = text;
+        if (mark) y |= 1ull << col;
+    };
+    auto flag = [&](std::uint32_t bit) { return (w & bit) ? texts.yes : texts.no; };
+    auto flagF0 = [&](std::uint32_t bit) { return f0 ? QString() : flag(bit); };
+
+    put(cAddr, QString::number(i), true);
+    put(cName, p.Name, true);
+    put(cFullName, p.FullName, true);
+    if (addrPar) {
+        row[cMin] = f0 ? QString() : p.ADDRPAR;
+        if (f0) y |= 1ull << cMin;
     }
-    b.rows.push_back(head);
+    const bool limMark = f0 || flgVarLimits(w);
+    if (f0) {
+        put(cMin, QString(), limMark);
+        put(cMax, QString(), limMark);
+    } else if (f == NtxtFrmt) {
+        put(cMin, QString::number(p.LOWLIM), limMark);
+        put(cMax, QString::number(p.HIGHLIM), limMark);
+    } else {
+        put(cMin, formatted(tbl, i, &TParam::LOWLIM), limMark);
+        put(cMax, formatted(tbl, i, &TParam::HIGHLIM), limMark);
+    }
+    const bool unitMark = f < Hex16Frmt || flgVarPowUnit(w);
+    QString unit;
+    if (!f0) {
+        if (l) {
+            if (p.UNITRAZM < l->EdIzmText.size()) unit = l->EdIzmText[p.UNITRAZM];
+        } else if (p.UNITRAZM < m.TblEdIzm.size()) {
+            unit = m.TblEdIzm[p.UNITRAZM].Text;
+        }
+    }
+    put(cUnit, unit, unitMark);
+    put(cPower, f0 ? QString() : QString::number(flgDecimals(w)), unitMark);
+    QString baseText;
+    if (base != 0)
+        baseText = std::size_t(base) <= m.BaseNames.size() ? m.BaseNames[std::size_t(base) - 1].Text
+                                                           : QString::number(base);
+    put(cBase, baseText, base == 0);
+    put(cNonVol, flagF0(flg::NonVolatile), f0);
+    put(cVarLim, flag(flg::VarLimits), true);
+    put(cVarPow, flag(flg::VarPowUnit), true);
+    const int et = flgEditType(w);
+    put(cEditType, f0 || et > 3 ? QString() : texts.editTypes[std::size_t(et)], tek || f0);
+    put(cFormat, paramFormatName(f), f < Hex16Frmt || f == floatFrmt || base != 0);
+    put(cList, p.TextNet, true);
+    QString def;
+    if (!tek && !f0) def = (l && f == NtxtFrmt) ? langListDefault(*l, p) : formatted(tbl, i, &TParam::DEFAULTSET);
+    put(cDefVal, def, tek || f0);
+    put(cHelp, f0 ? QString() : p.OFSHLP, f0);
+    put(cKind, p.Kind, true);
+    put(cGroup, QString::number(p.IDGR), f0);
+    put(cInGroup, QString::number(p.IDPRM), f0);
+    put(cId, QString::number(std::uint32_t(p.ID)), f0);
+    put(cMasterView, flagF0(flg::MasterView), f0);
+    put(cMasterEdit, flagF0(flg::MasterEdit), f0);
+    put(cTechnView, flagF0(flg::TechnView), f0);
+    put(cTechnEdit, flagF0(flg::TechnEdit), tek || f0);
+    put(cUserView, flagF0(flg::UserView), tek || f0);
+    put(cUserEdit, flagF0(flg::UserEdit), tek || f0);
+    put(cFlags, QStringLiteral("$") + hex8(w), true);
+    put(cDefNum, QString::number(p.DEFAULTSET), true);
+    put(cShortName, f0 ? QString() : hex8(p.SHORTNAME), f0);
+    put(cDefHex, QStringLiteral("$") + hex8(p.DEFAULTSET), false);
+    put(cMinHex, QStringLiteral("$") + hex8(p.LOWLIM), false);
+    put(cMaxHex, QStringLiteral("$") + hex8(p.HIGHLIM), false);
+    put(cVer, QString::number(p.VER), false);
+    put(cAsu, (p.SHORTNAME & ShortNameAsu) ? yes() : no(), false);
+    put(cUsb, (p.SHORTNAME & ShortNameUsb) ? yes() : no(), false);
+    // The language variant takes the number in the group from the table's record.
+    const int code = int(p.IDGR) * 128 + int(l && i < tbl.size() ? tbl[i].IDPRM : p.IDPRM);
+    put(cCode, IntToHex(std::uint32_t(code), 4) + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")"),
+        false);
+    const int fn = flgFunc(w);
+    put(cFunc, fn < funcTexts.size() ? funcTexts[fn] : QString::number(fn), false);
+    put(cVisible, flgVarVisible(w) ? yes() : no(), false);
+    if (marks) *marks = y;
+    return row;
+}
+
+}  // namespace
+
+ParamSheetBlock BuildParamSheet(int lang) {
+    if (lang >= 0 && std::size_t(lang) >= langTables().ListLang.size()) return {};
+    const SheetVariant v = sheetVariant(lang);
+    const std::size_t n = model().TblParam.size();
+    ParamSheetBlock b;
+    b.cols = v.cols();
+    b.colourCols = v.lang ? cMaxHex + 1 : cVer + 1;  // A..AF or A..AG
+    b.rows.reserve(n + 1);
+    b.yellow.reserve(n + 1);
+    b.rows.push_back(sheetHeaders(v));
     b.yellow.push_back(b.cols >= 64 ? ~0ull : (1ull << b.cols) - 1);
-
-    const TParam blank;
-    for (std::size_t i = 0; i < tbl.size(); ++i) {
-        // The language variant shows the language's record, values formatted from the table's.
-        const TParam& p = l ? (i < l->PrmUni.size() ? l->PrmUni[i] : blank) : tbl[i];
-        const std::uint32_t w = p.FLGPRM;
-        const int f = flgFormat(w);
-        const int base = flgBase(w);
-        const bool tek = isTekKind(p.Kind);
-        const bool f0 = f == sec2Frmt;
-        QStringList row;
-        for (int c = 0; c < b.cols; ++c) row << QString();
+    for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t y = 0;
-        auto put = [&](int c, const QString& text, bool mark) {
-            const int col = at(c);
-            row[col] = text;
-            if (mark) y |= 1ull << col;
-        };
-        auto flag = [&](std::uint32_t bit) { return (w & bit) ? texts.yes : texts.no; };
-        auto flagF0 = [&](std::uint32_t bit) { return f0 ? QString() : flag(bit); };
-
-        put(cAddr, QString::number(i), true);
-        put(cName, p.Name, true);
-        put(cFullName, p.FullName, true);
-        if (addrPar) {
-            row[cMin] = f0 ? QString() : p.ADDRPAR;
-            if (f0) y |= 1ull << cMin;
-        }
-        const bool limMark = f0 || flgVarLimits(w);
-        if (f0) {
-            put(cMin, QString(), limMark);
-            put(cMax, QString(), limMark);
-        } else if (f == NtxtFrmt) {
-            put(cMin, QString::number(p.LOWLIM), limMark);
-            put(cMax, QString::number(p.HIGHLIM), limMark);
-        } else {
-            put(cMin, formatted(tbl, i, &TParam::LOWLIM), limMark);
-            put(cMax, formatted(tbl, i, &TParam::HIGHLIM), limMark);
-        }
-        const bool unitMark = f < Hex16Frmt || flgVarPowUnit(w);
-        QString unit;
-        if (!f0) {
-            if (l) {
-                if (p.UNITRAZM < l->EdIzmText.size()) unit = l->EdIzmText[p.UNITRAZM];
-            } else if (p.UNITRAZM < m.TblEdIzm.size()) {
-                unit = m.TblEdIzm[p.UNITRAZM].Text;
-            }
-        }
-        put(cUnit, unit, unitMark);
-        put(cPower, f0 ? QString() : QString::number(flgDecimals(w)), unitMark);
-        QString baseText;
-        if (base != 0)
-            baseText = std::size_t(base) <= m.BaseNames.size() ? m.BaseNames[std::size_t(base) - 1].Text
-                                                               : QString::number(base);
-        put(cBase, baseText, base == 0);
-        put(cNonVol, flagF0(flg::NonVolatile), f0);
-        put(cVarLim, flag(flg::VarLimits), true);
-        put(cVarPow, flag(flg::VarPowUnit), true);
-        const int et = flgEditType(w);
-        put(cEditType, f0 || et > 3 ? QString() : texts.editTypes[std::size_t(et)], tek || f0);
-        put(cFormat, paramFormatName(f), f < Hex16Frmt || f == floatFrmt || base != 0);
-        put(cList, p.TextNet, true);
-        QString def;
-        if (!tek && !f0) def = (l && f == NtxtFrmt) ? langListDefault(*l, p) : formatted(tbl, i, &TParam::DEFAULTSET);
-        put(cDefVal, def, tek || f0);
-        put(cHelp, f0 ? QString() : p.OFSHLP, f0);
-        put(cKind, p.Kind, true);
-        put(cGroup, QString::number(p.IDGR), f0);
-        put(cInGroup, QString::number(p.IDPRM), f0);
-        put(cId, QString::number(std::uint32_t(p.ID)), f0);
-        put(cMasterView, flagF0(flg::MasterView), f0);
-        put(cMasterEdit, flagF0(flg::MasterEdit), f0);
-        put(cTechnView, flagF0(flg::TechnView), f0);
-        put(cTechnEdit, flagF0(flg::TechnEdit), tek || f0);
-        put(cUserView, flagF0(flg::UserView), tek || f0);
-        put(cUserEdit, flagF0(flg::UserEdit), tek || f0);
-        put(cFlags, QStringLiteral("$") + hex8(w), true);
-        put(cDefNum, QString::number(p.DEFAULTSET), true);
-        put(cShortName, f0 ? QString() : hex8(p.SHORTNAME), f0);
-        put(cDefHex, QStringLiteral("$") + hex8(p.DEFAULTSET), false);
-        put(cMinHex, QStringLiteral("$") + hex8(p.LOWLIM), false);
-        put(cMaxHex, QStringLiteral("$") + hex8(p.HIGHLIM), false);
-        put(cVer, QString::number(p.VER), false);
-        put(cAsu, (p.SHORTNAME & ShortNameAsu) ? yes() : no(), false);
-        put(cUsb, (p.SHORTNAME & ShortNameUsb) ? yes() : no(), false);
-        // The language variant takes the number in the group from the table's record.
-        const int code = int(p.IDGR) * 128 + int(l && i < tbl.size() ? tbl[i].IDPRM : p.IDPRM);
-        put(cCode, IntToHex(std::uint32_t(code), 4) + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")"),
-            false);
-        const int fn = flgFunc(w);
-        put(cFunc, fn < funcTexts.size() ? funcTexts[fn] : QString::number(fn), false);
-        put(cVisible, flgVarVisible(w) ? yes() : no(), false);
-        b.rows.push_back(std::move(row));
+        b.rows.push_back(sheetRow(v, i, &y));
         b.yellow.push_back(y);
     }
     return b;
@@ -275,6 +309,19 @@ TextSheetBlock BuildTextSheet() {
 
 namespace {
 
+// Column widths that show a sheet's heads and its usual contents: the
+// longest text of each column, within bounds (a long help text wraps no
+// column wider than a screen's part).
+void fitColumns(WorkbookWriter& book, int sheet, const std::vector<QStringList>& rows, int cols) {
+    constexpr double kMin = 4, kMax = 50;
+    for (int c = 0; c < cols; ++c) {
+        qsizetype longest = 0;
+        for (const QStringList& row : rows)
+            if (c < row.size()) longest = std::max(longest, row[c].size());
+        book.setColumns(sheet, c + 1, c + 1, std::clamp(double(longest) + 2, kMin, kMax));
+    }
+}
+
 bool writeParamWorkbook(const ParamSheetBlock& prm, const TextSheetBlock& txt, const QString& stem,
                         QString* written) {
     if (prm.rows.empty()) return false;
@@ -289,9 +336,11 @@ bool writeParamWorkbook(const ParamSheetBlock& prm, const TextSheetBlock& txt, c
             if (marks & (1ull << c)) book.setFill(1, int(r) + 1, c + 1, yellow);
     }
     book.setThinBorders(1, 1, 1, int(prm.rows.size()), prm.cols);
+    fitColumns(book, 1, prm.rows, prm.cols);
 
     const int textSheet = book.addSheet();
     book.writeTextBlock(textSheet, 1, 1, txt.rows, 4);
+    fitColumns(book, textSheet, txt.rows, 4);
     const int green = markColorIndex(MarkGreen, true);
     for (std::size_t r = 0; r < txt.rows.size(); ++r)
         for (int c = 1; c <= 4; ++c) book.setFill(textSheet, int(r) + 1, c, txt.green[r] ? green : yellow);
@@ -367,10 +416,21 @@ ValueGroups valueGroups(const SheetBlock& s) {
 // times and addresses use it as their own separator.
 bool keepsPoint(int f) { return f == UTimeFrmt || f == MonDayFrmt || f == IPv4Frmt; }
 
+// How far an import got: rows taken over, refused cells the user had changed,
+// rows naming no parameter of the table.
+struct ImportTally {
+    int rowsTaken = 0;
+    int firstRow = 0, lastRow = 0;
+    int refusedChanged = 0;
+    int unknownRows = 0;
+};
+
 class RowImport {
 public:
-    RowImport(const SheetBlock& sheet, int row, int shift, const ValueGroups& groups, QStringList& report)
-        : s_(sheet), r_(row), shift_(shift), groups_(groups), report_(report) {}
+    RowImport(const SheetBlock& sheet, int row, const SheetVariant& variant, const ValueGroups& groups,
+              QStringList& report, ImportTally& tally)
+        : s_(sheet), r_(row), shift_(variant.addrPar ? 1 : 0), v_(variant), groups_(groups), report_(report),
+          tally_(tally) {}
 
     void run(std::size_t j);
 
@@ -378,9 +438,19 @@ private:
     QString V(int k) const { return s_.text(r_, col(k)); }
     QString H(int k) const { return s_.text(1, col(k)); }
     int col(int k) const { return k == -kAddrPar ? kAddrPar : k + shift_; }
+    // The cell still holds what the export wrote for the value the project
+    // has: the value stays as it is (a text rounded to the display, a base
+    // scaled back, a text another language wrote would not come back whole).
+    bool unchanged(int k) const {
+        const int c = col(k) - 1;
+        if (c < 0 || c >= expected_.size()) return false;
+        const QString cell = V(k);
+        return cell == expected_[c] || cell.trimmed() == expected_[c].trimmed();
+    }
     QString head(int k) const { return QString::number(j_) + QStringLiteral(". ") + H(k); }
     void notTaken(int k, const QString& tail = {}) {
         report_ << head(k) + QStringLiteral(u"не заменен на ") + V(k) + tail;
+        if (!unchanged(k)) ++tally_.refusedChanged;
     }
     void taken(int k) { report_ << head(k) + QStringLiteral(u"заменен на ") + V(k); }
     void bitRule(int k, std::uint32_t bit, bool report);
@@ -391,8 +461,11 @@ private:
     const SheetBlock& s_;
     int r_;
     int shift_;
+    const SheetVariant& v_;
     const ValueGroups& groups_;
     QStringList& report_;
+    ImportTally& tally_;
+    QStringList expected_;
     std::size_t j_ = 0;
     int f_ = 0;
     bool tek_ = false;
@@ -402,7 +475,7 @@ TParam& prm(std::size_t j) { return model().TblParam[j]; }
 
 void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
     if (f_ != sec2Frmt) {
-        prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, V(k) == yes());
+        if (!unchanged(k)) prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, V(k) == v_.texts.yes);
         if (report) taken(k);
     } else if (report) {
         notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
@@ -413,6 +486,7 @@ void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
 // too); a text that converts is taken; any other text leaves the value as it
 // was and is reported.
 void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
+    if (unchanged(k)) return;
     auto& tbl = model().TblParam;
     const bool pair = j_ + 1 < tbl.size() && flgFormat(tbl[j_ + 1].FLGPRM) == sec2Frmt;
     QString text = V(k);
@@ -449,10 +523,26 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
 }
 
+// A list parameter's default: its position in the value texts the workbook
+// was written with (the netlist-text sheet, or the language's list of that
+// name), 0 when the text is not among them.
 void RowImport::listRule() {
+    if (unchanged(kDefVal)) return;
     TParam& p = prm(j_);
     const QString text = V(kDefVal);
     p.DEFAULTSET = 0;
+    if (v_.lang) {
+        for (const TTextUni& list : v_.lang->ListTextUni.MListUni) {
+            if (list.Name != p.TextNet) continue;
+            for (std::size_t i = 0; i < list.Texts.size(); ++i)
+                if (list.Texts[i].trimmed() == text.trimmed()) {
+                    p.DEFAULTSET = std::uint16_t(i);
+                    return;
+                }
+            return;
+        }
+        return;
+    }
     for (const QStringList& g : groups_) {
         if (g.front() != p.TextNet) continue;
         const qsizetype at = g.indexOf(text, 1);
@@ -465,9 +555,10 @@ void RowImport::listRule() {
 // not convert is reported and ends the rule, the rest keep their values.
 void RowImport::tailRule() {
     TParam& p = prm(j_);
-    p.OFSHLP = V(kHelp).trimmed().left(255);
+    if (!unchanged(kHelp)) p.OFSHLP = V(kHelp).trimmed().left(255);
     std::int64_t n = 0;
     auto byteAt = [&](int k, std::uint8_t& out) {
+        if (unchanged(k)) return true;
         if (!TryStrToInt64(V(k), n) || n < 0 || n > 255) return false;
         out = std::uint8_t(n);
         return true;
@@ -475,8 +566,11 @@ void RowImport::tailRule() {
     if (!byteAt(kGroup, p.IDGR)) return notTaken(kGroup);
     if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup);
     // The sheet shows the ID unsigned, so all 32 bits come back.
-    if (!TryStrToInt64(V(kId), n) || n < 0 || n > 0xFFFFFFFFll) return notTaken(kId);
-    p.ID = std::int32_t(std::uint32_t(n));
+    if (!unchanged(kId)) {
+        if (!TryStrToInt64(V(kId), n) || n < 0 || n > 0xFFFFFFFFll) return notTaken(kId);
+        p.ID = std::int32_t(std::uint32_t(n));
+    }
+    if (unchanged(kShortName)) return;
     const QString sn = V(kShortName);
     if (sn.trimmed().isEmpty()) {
         p.SHORTNAME = 0;
@@ -489,6 +583,7 @@ void RowImport::tailRule() {
 
 void RowImport::run(std::size_t j) {
     j_ = j;
+    expected_ = sheetRow(v_, j);
     TParam& p = prm(j);
     f_ = flgFormat(p.FLGPRM);
     tek_ = isTekKind(p.Kind);
@@ -514,9 +609,13 @@ void RowImport::run(std::size_t j) {
     // 8. Decimal power: three bits, so only 0..7.
     if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
         const SheetCell* cell = s_.cell(r_, col(kPower));
-        long long power = 0;
-        if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToInt(*cell, power))
-            throw ParamImportError(QStringLiteral(u"строка %1: «%2» не целое число").arg(r_).arg(V(kPower)));
+        long long power = flgDecimals(p.FLGPRM);
+        if (!unchanged(kPower)) {
+            power = 0;
+            if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToInt(*cell, power))
+                throw ParamImportError(QStringLiteral(u"ячейка %1: «%2» не целое число")
+                                           .arg(ExcelCellName(col(kPower) - 1, r_), V(kPower)));
+        }
         if (power >= 0 && power <= 7) {
             p.FLGPRM = flgWithDecimals(p.FLGPRM, int(power));
             taken(kPower);
@@ -528,7 +627,7 @@ void RowImport::run(std::size_t j) {
     }
     // 9. Base: only a parameter without one gets one.
     if (flgBase(p.FLGPRM) == 0) {
-        const int b = BaseIndexByName(V(kBase).trimmed());
+        const int b = unchanged(kBase) ? -1 : BaseIndexByName(V(kBase).trimmed());
         if (b != -1) p.FLGPRM = flgWithBase(p.FLGPRM, b);
     } else {
         notTaken(kBase, QStringLiteral(u" , непеременная степень единицы измерения"));
@@ -537,14 +636,16 @@ void RowImport::run(std::size_t j) {
     bitRule(kNonVol, flg::NonVolatile, true);
     // 11. Edit type.
     if (editable) {
-        const QString t = V(kEditType).trimmed();
-        int et = 0;
-        for (int e = 0; e < 4; ++e)
-            if (t == editTypeText(e)) {
-                et = e;
-                break;
-            }
-        p.FLGPRM = flgWithEditType(p.FLGPRM, et);
+        if (!unchanged(kEditType)) {
+            const QString t = V(kEditType).trimmed();
+            int et = 0;
+            for (int e = 0; e < 4; ++e)
+                if (t == v_.texts.editTypes[std::size_t(e)].trimmed()) {
+                    et = e;
+                    break;
+                }
+            p.FLGPRM = flgWithEditType(p.FLGPRM, et);
+        }
     } else {
         notTaken(kEditType, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
     }
@@ -553,18 +654,24 @@ void RowImport::run(std::size_t j) {
         valueRule(kMin, &TParam::LOWLIM, true);
         valueRule(kMax, &TParam::HIGHLIM, true);
     }
-    // 14. Units.
+    // 14. Units, by the names the workbook was written with.
     if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
-        const QString t = V(kUnit).trimmed();
-        const auto& units = model().TblEdIzm;
-        std::uint16_t u = 0;
-        for (std::size_t i = 0; i < units.size(); ++i)
-            if (units[i].Text.trimmed() == t) {
-                u = std::uint16_t(i);
-                break;
-            }
-        p.UNITRAZM = u;
-        report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(u);
+        if (!unchanged(kUnit)) {
+            const QString t = V(kUnit).trimmed();
+            QStringList names;
+            if (v_.lang)
+                for (const QString& u : v_.lang->EdIzmText) names << u;
+            else
+                for (const auto& u : model().TblEdIzm) names << u.Text;
+            std::uint16_t u = 0;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (names[i].trimmed() == t) {
+                    u = std::uint16_t(i);
+                    break;
+                }
+            p.UNITRAZM = u;
+        }
+        report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
     } else {
         notTaken(kUnit);
     }
@@ -582,10 +689,58 @@ void RowImport::run(std::size_t j) {
         for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
         return;
     }
-    // 17. Parameter address.
-    if (model().ProjectNastr.VerForPelta) p.ADDRPAR = shortText(V(-kAddrPar).trimmed(), AddrParLen);
+    // 17. Parameter address (the language variant has no such column).
+    if (v_.addrPar && !unchanged(-kAddrPar)) p.ADDRPAR = shortText(V(-kAddrPar).trimmed(), AddrParLen);
     // 18.
     tailRule();
+}
+
+// Which variant wrote the workbook: its header row names it. A language
+// whose headers match and whose abbreviation ends the file's name comes
+// first, then the parameter table's own headers, then any language whose
+// headers match; a header row none of them wrote is taken as the table's.
+int workbookVariant(const SheetBlock& sheet, const QString& fileName) {
+    auto matches = [&](int lang) {
+        const QStringList head = sheetHeaders(sheetVariant(lang));
+        for (qsizetype c = 0; c < head.size(); ++c)
+            if (sheet.text(1, int(c) + 1) != head[c]) return false;
+        return true;
+    };
+    const auto& langs = langTables().ListLang;
+    const QString stem = QFileInfo(fileName).completeBaseName();
+    for (std::size_t l = 0; l < langs.size(); ++l) {
+        const QString& abbrev = langs[l].PageHead.Abbrev;
+        if (!abbrev.isEmpty() && stem.endsWith(QStringLiteral("_") + abbrev, Qt::CaseInsensitive) && matches(int(l)))
+            return int(l);
+    }
+    if (matches(-1)) return -1;
+    for (std::size_t l = 0; l < langs.size(); ++l)
+        if (matches(int(l))) return int(l);
+    return -1;
+}
+
+QString rowsTakenText(const ImportTally& t) {
+    if (t.rowsTaken == 0) return QStringLiteral(u"ни одна строка не принята");
+    return QStringLiteral(u"принято строк: %1 (строки %2–%3)").arg(t.rowsTaken).arg(t.firstRow).arg(t.lastRow);
+}
+
+// Writes the change report and says in the log pane where it is and what was
+// refused.
+void writeImportReport(const QString& fileName, const QStringList& report, const ImportTally& tally) {
+    const QString reportPath = paramImportReportPath(fileName);
+    QString why;
+    mainSink().showLogPanel();
+    if (!writeTextLines(reportPath, report, &why)) {
+        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров не записан: ") + why, LogBlack);
+        return;
+    }
+    mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров записан в файл ") + reportPath, LogBlack);
+    mainSink().addLogLine(QStringLiteral(u"Книга %1: %2; измененных ячеек не принято: %3; строк с неизвестным "
+                                         u"параметром: %4")
+                              .arg(fileName, rowsTakenText(tally))
+                              .arg(tally.refusedChanged)
+                              .arg(tally.unknownRows),
+                          tally.refusedChanged + tally.unknownRows > 0 ? LogColor(0xFFFF0000) : LogBlack);
 }
 
 }  // namespace
@@ -603,6 +758,7 @@ bool ImportParamFromExcel(const QString& fileName) {
     if (!book.readBlock(2, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
     book.close();
     const ValueGroups groups = valueGroups(texts);
+    const SheetVariant variant = sheetVariant(workbookVariant(sheet, fileName));
 
     auto& tbl = model().TblParam;
     // The first parameter of each name and format code.
@@ -614,14 +770,33 @@ bool ImportParamFromExcel(const QString& fileName) {
         const QString key = tbl[j].Name + QChar(0x1F) + paramFormatName(f);
         if (!byName.contains(key)) byName.insert(key, int(j));
     }
-    const int shift = model().ProjectNastr.VerForPelta ? 1 : 0;
+    const int shift = variant.addrPar ? 1 : 0;
     QStringList report;
+    ImportTally tally;
     int r = 2;
-    for (; r <= ParamImportLastRow; ++r) {
-        if (sheet.text(r, 1).trimmed().isEmpty()) break;
-        const auto it = byName.constFind(sheet.text(r, 2).trimmed() + QChar(0x1F) + sheet.text(r, kFormat + shift));
-        if (it == byName.cend()) continue;
-        RowImport(sheet, r, shift, groups, report).run(std::size_t(*it));
+    try {
+        for (; r <= ParamImportLastRow; ++r) {
+            if (sheet.text(r, 1).trimmed().isEmpty()) break;
+            const QString name = sheet.text(r, 2).trimmed(), format = sheet.text(r, kFormat + shift);
+            const auto it = byName.constFind(name + QChar(0x1F) + format);
+            if (it == byName.cend()) {
+                report << QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице, строка не принята")
+                              .arg(r)
+                              .arg(name, format);
+                ++tally.unknownRows;
+                continue;
+            }
+            RowImport(sheet, r, variant, groups, report, tally).run(std::size_t(*it));
+            if (tally.rowsTaken++ == 0) tally.firstRow = r;
+            tally.lastRow = r;
+        }
+    } catch (const ParamImportError& e) {
+        // The rows before keep their changes: the report says what they were.
+        report << QStringLiteral(u"Импорт остановлен в строке %1: %2").arg(r).arg(e.reason());
+        writeImportReport(fileName, report, tally);
+        throw ParamImportError(QStringLiteral(u"импорт остановлен в строке %1 (%2); %3")
+                                   .arg(r)
+                                   .arg(e.reason(), rowsTakenText(tally)));
     }
     static_assert(ParamImportBlockRows > ParamImportLastRow);
     if (r > ParamImportLastRow && !sheet.text(r, 1).trimmed().isEmpty()) {
@@ -631,12 +806,7 @@ bool ImportParamFromExcel(const QString& fileName) {
                                   .arg(ParamImportLastRow),
                               LogBlack);
     }
-    const QString reportPath = paramImportReportPath(fileName);
-    mainSink().showLogPanel();
-    if (writeTextLines(reportPath, report, &why))
-        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров записан в файл ") + reportPath, LogBlack);
-    else
-        mainSink().addLogLine(QStringLiteral(u"Отчет об импорте параметров не записан: ") + why, LogBlack);
+    writeImportReport(fileName, report, tally);
     return true;
 }
 
@@ -645,7 +815,7 @@ bool ImportParamFromExcelReported(const QString& fileName) {
         if (ImportParamFromExcel(fileName)) return true;
         dialogs().messageBox(excelNotInstalledText(), mainCaption(), mb::Ok | mb::IconError);
     } catch (const ParamImportError& e) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: %2").arg(fileName, e.reason()));
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована полностью: %2").arg(fileName, e.reason()));
         dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!"),
                              mainCaption(), mb::Ok | mb::IconError);
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -130,6 +131,23 @@ private:
             s.fontColor = red ? Red : Black;
         });
     }
+    // A text the spreadsheet takes for a number under the general format
+    // (an integer, or a decimal with a point) goes in as a number.
+    void putValue(int row, int col, const QString& text) {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,15}(\\.[0-9]{1,15})?$"));
+        if (number.match(text).hasMatch())
+            book_.setNumber(1, row, col, text.toDouble());
+        else
+            book_.setText(1, row, col, text);
+    }
+    // Lines a text takes in a wrapped column of the given width (characters).
+    static int wrappedLines(const QString& text, double width) {
+        const int perLine = std::max(1, int(width) - 1);
+        int lines = 0;
+        for (const QString& part : text.split(QRegularExpression(QStringLiteral("\n\r?|\r")), Qt::SkipEmptyParts))
+            lines += int((part.size() + perLine - 1) / perLine);
+        return std::max(lines, 1);
+    }
     void wrap(int row, int col) {
         book_.editStyle(1, row, col, row, col, [](Style& s) { s.wrap = true; });
     }
@@ -176,7 +194,7 @@ private:
                 headerCellStyle(6, c2, c2 + 1);
                 for (int k = 0; k < e.CountText; ++k) {
                     const int r = 7 + k;
-                    book_.setText(1, r, c1, QString::number(k));
+                    book_.setNumber(1, r, c1, k);
                     book_.editStyle(1, r, c1, r, c1, [](Style& s) { s.hAlign = 2; });
                     dataCellStyle(r, c1, false);
                     wrap(r, c1);
@@ -249,7 +267,7 @@ private:
         const bool varUnit = IsVarUnitKart(table, entry);
         const bool varLimit = IsVarLimitKart(table, entry);
         auto put = [&](int col, const QString& text) {
-            book_.setText(1, row, col, text);
+            putValue(row, col, text);
             dataCellStyle(row, col, false);
         };
         put(1, QString::number(e.Gr));
@@ -268,16 +286,20 @@ private:
         wrap(row, 7);
         const int editType = GetEditTypeKart(table, entry);
         put(8, editType >= 0 && editType <= 2 ? T(TxtEditNone + editType) : QString());
-        for (const auto& [col, text] : {std::pair{9, GetMinTextKart(table, entry)}, std::pair{10, GetMaxTextKart(table, entry)}}) {
+        for (const auto& [col, text] : {std::pair{9, GetMinTextKart(table, entry)}, std::pair{10, GetMaxTextKart(table, entry)}})
             put(col, limitText(text, varLimit));
-            book_.editStyle(1, row, col, row, col, [](Style& s) { s.numberFormat = Style::TextFormat; });
-        }
         put(11, varUnit ? e.EdIzm + QStringLiteral(" (**)") : e.EdIzm);
         put(12, QString::number(e.Stepen) + (varUnit ? QStringLiteral(" (***)") : QString()));
         put(13, GetFrmtName(e.Frmt));
-        put(14, valueTexts(table, entry, e));
+        const QString values = valueTexts(table, entry, e);
+        put(14, values);
+        wrap(row, 14);
         put(15, e.HelpPrm);
         wrap(row, 15);
+        // A row as high as its longest wrapped text, so no text runs past it.
+        const int lines = std::max({wrappedLines(values, MapColumnWidths[13]), wrappedLines(name, MapColumnWidths[6]),
+                                    wrappedLines(e.HelpPrm, MapColumnWidths[14])});
+        if (lines > 1) book_.setRowHeight(1, row, 12.75 * lines + 1);
     }
 
     bool writeMap(QString* why) {

@@ -200,6 +200,8 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             if (name == kTrendSheet) readTrendSheet(b, buf);
             else if (name == kPrmSheet) readPrmSheet(b, buf);
             else if (name == kFiltrSheet) readFiltrSheet(b);
+            else continue;
+            warnTextsNot8Bit(path, name, b);
         }
     } catch (const FormatError& e) {
         logUnreadWorkbook(path, e.reason);

@@ -175,6 +175,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
             return ConsoleWorkbookRead::Read;
         }
         readSheet(b, t);
+        warnTextsNot8Bit(path, kSheet, b);
     }
     return ConsoleWorkbookRead::Read;
 }

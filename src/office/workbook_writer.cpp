@@ -18,7 +18,7 @@
 namespace movra {
 
 WorkbookWriter::WorkbookWriter() {
-    sheets_.push_back(Sheet{QStringLiteral(u"Лист1"), {}, false, {}, {}});
+    sheets_.push_back(Sheet{QStringLiteral(u"Лист1"), {}, false, {}, {}, {}});
     made_ = 1;
 }
 
@@ -33,7 +33,7 @@ void WorkbookWriter::activate(int sheet) {
 int WorkbookWriter::addSheet() {
     ++made_;
     const int at = active_;
-    sheets_.insert(sheets_.begin() + (at - 1), Sheet{QStringLiteral(u"Лист%1").arg(made_), {}, false, {}, {}});
+    sheets_.insert(sheets_.begin() + (at - 1), Sheet{QStringLiteral(u"Лист%1").arg(made_), {}, false, {}, {}, {}});
     active_ = at;
     return at;
 }
@@ -136,6 +136,16 @@ void WorkbookWriter::setColumns(int sheet, int col0, int col1, double width, boo
         column.width = width;
         column.textFormat = column.textFormat || textFormat;
     }
+}
+
+void WorkbookWriter::setRowHeight(int sheet, int row, double points) {
+    if (sheet < 1 || sheet > sheetCount()) return;
+    Sheet& s = sheets_[std::size_t(sheet - 1)];
+    if (row < 1 || row > MaxRows) {
+        s.outOfRange = true;
+        return;
+    }
+    s.rowHeights[row - 1] = points;
 }
 
 void WorkbookWriter::mergeRow(int sheet, int row, int col0, int col1) {
@@ -248,6 +258,9 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
         const Sheet& s = sheets_[k];
         for (std::size_t r = 0; why.isEmpty() && r < s.rows.size(); ++r) {
             const std::vector<Cell>& row = s.rows[r];
+            // Rows stream out in order: a row's height goes before its cells.
+            if (const auto h = s.rowHeights.find(int(r)); h != s.rowHeights.end())
+                worksheet_set_row(sheets[k], lxw_row_t(r), h->second, nullptr);
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
                 lxw_format* f = formatOf(cell.style);

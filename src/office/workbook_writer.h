@@ -77,6 +77,9 @@ public:
     void setNumber(int sheet, int row, int col, double value);
     // Whole columns (from 1): their width and, with textFormat, the number format "@".
     void setColumns(int sheet, int col0, int col1, double width, bool textFormat = false);
+    // The height of one row (from 1) in points; the spreadsheet's default
+    // height otherwise.
+    void setRowHeight(int sheet, int row, double points);
     // Merges the cells col0..col1 of one row; the merged cell shows the first
     // cell's value and style.
     void mergeRow(int sheet, int row, int col0, int col1);
@@ -105,6 +108,7 @@ private:
         bool outOfRange = false;              // a cell beyond the format's limits was asked for
         std::map<int, Column> columns;        // by 0-based column
         std::map<std::pair<int, int>, int> merges;  // (0-based row, first column) -> last column
+        std::map<int, double> rowHeights;           // by 0-based row
     };
     Cell* cellAt(int sheet, int row, int col);
     const Cell* cellAt(int sheet, int row, int col) const;

@@ -282,6 +282,16 @@ TEST_F(TrendWorkbookTest, MissingWorkbookIsReportedAndTheBufferStillMerged) {
     EXPECT_TRUE(t().DMassTrend_type.empty());
 }
 
+TEST_F(TrendWorkbookTest, TextsTheConsoleFilesCannotHoldAreNamedAtImport) {
+    t().FiltrTrend[1].Name = S(u"Ток ΔΩ");
+    exportTrendListWorkbook();
+    importTrendListWorkbook(kCaption);
+    EXPECT_EQ(t().FiltrTrend[1].Name, S(u"Ток ΔΩ"));  // kept whole in the project
+    const QStringList warned = ui.sink.logLines().filter(S(u"не сохраняются в файлах пульта"));
+    ASSERT_EQ(warned.size(), 1) << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(warned[0].contains(S(u"лист «Фильтры событий», ячейка B3: символы «ΔΩ» текста «Ток ΔΩ»"))) << warned[0].toStdString();
+}
+
 
 // ---------------------------------------------------------------- troubleshooting routes
 
@@ -545,29 +555,35 @@ TEST_F(AsuWorkbookTest, ExportAndReimportOfTheTwoLists) {
     EXPECT_EQ(asu(), (TDefaultASU{3, {1, 2, 3}, 0, {}}));
 }
 
-TEST_F(AsuWorkbookTest, RowsAreSkippedOrEndTheSheetAsTheirNumbersSay) {
+TEST_F(AsuWorkbookTest, RefusedCellsAreLoggedAndTheRowsAfterThemKept) {
     const struct {
         const char16_t* rows;
         TDefaultASU want;
+        QStringList refused;  // the cells the log names
         const char* what;
     } cases[] = {
         {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 1, 11], [0, 3, 5, 12], [1, 1, 0, ' $1F '], [0, 3, -1, 13])",
-         {3, {10, 11, 0}, 1, {31}}, "a word or -1 skips the row; an index past the list adds an empty entry"},
-        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {1, {10}, 0, {}},
-         "an address beyond 16 bits ends the sheet"},
-        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 1])", {0, {}, 1, {10}}, "so does a count"},
-        {uR"([1, 5, 0, 4], [1, 5, -2, 1], [1, 5, 1, 1])", {0, {}, 1, {4}}, "and a negative index"},
-        {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, "a row without A ends the list"},
-        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}},
-         "a list number other than 0 and 1 adds nothing; the count is the list's length"},
+         {3, {10, 11, 12}, 1, {31}}, {S(u"ячейка D3 («слово»)"), S(u"ячейка C7 («-1»)")},
+         "a word or a negative index leaves its row out; the entries follow their indexes without gaps"},
+        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {2, {10, 11}, 0, {}}, {S(u"ячейка D3 («70000»)")},
+         "an address beyond 16 bits leaves its row out, the next rows are kept"},
+        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 2])", {0, {}, 2, {10, 2}}, {S(u"ячейка B3 («65536»)")},
+         "a count beyond 16 bits is reported and not used; a repeated index takes the later row"},
+        {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, {}, "a row without A ends the list"},
+        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}}, {S(u"ячейка A3 («2»)")},
+         "a list number other than 0 and 1 is refused; the count is the list's length"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asu() = {7, {1, 2}, 9, {3}};
+        ui.sink.setLogLines({}, LogBlack);
         ASSERT_TRUE(sheet(QString::fromUtf16(c.rows)));
         importDostupASUWorkbook(kCaption);
         EXPECT_TRUE(ui.dialogs.records().empty());
         EXPECT_EQ(asu(), c.want);
+        const QString log = ui.sink.logLines().join(u'\n');
+        for (const QString& cell : c.refused) EXPECT_TRUE(log.contains(cell)) << log.toStdString();
+        EXPECT_EQ(log.count(S(u"ячейка")), c.refused.size()) << log.toStdString();
     }
     // A sheet whose name ends in a blank is not the access sheet.
     asu() = {7, {1, 2}, 9, {3}};

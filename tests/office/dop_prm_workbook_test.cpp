@@ -269,7 +269,6 @@ TEST_F(DopPrmWorkbookTest, ImportOfTheExportRestoresEveryCarriedField) {
     fillTables();
     ASSERT_TRUE(ExportDopPrmExcel());
     ConsoleTables expected = consoleTables();
-    expected.DopPrmSPOZur07[3].ID = 0;  // above the signed range: the default
     expected.MassLimitPrmASU_z[0].NameSearchPrm.clear();
     for (std::size_t i = 1; i < expected.MassPrmXML_Mass.size(); ++i) expected.MassPrmXML_Mass[i].ID = 0;
 
@@ -410,13 +409,13 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          {{sheetName(ElectrJournal), {{"h"}, {"", "1", "1"}}}},
          [](ConsoleTables& t) { t.GurnalElectr.assign(6, true); },
          [](const ConsoleTables& t) { EXPECT_EQ(t.GurnalElectr, std::vector<bool>(6, true)); }},
-        {"XML: the first row keeps the first ID, the rest get 0",
+        {"XML: rows keep the IDs of their entries (the sheet has none), new ones get 0",
          {{sheetName(XML), {{"h"}, {"0", "a", "#1", "q", "A", "xa"}, {"1", "b", "", "", "B", "xb"}}}},
          [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}, {7, 1, 1, {}, {}, {}}}; },
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.MassPrmXML_Mass.size(), 2u);
              EXPECT_EQ(t.MassPrmXML_Mass[0], (TPrmDop_type{9, 1, 0, "A", "a", "xa"}));
-             EXPECT_EQ(t.MassPrmXML_Mass[1], (TPrmDop_type{0, 0, 0, "B", "b", "xb"}));
+             EXPECT_EQ(t.MassPrmXML_Mass[1], (TPrmDop_type{8, 0, 0, "B", "b", "xb"}));
          }},
         {"XML: a sheet without data rows leaves the list",
          {{sheetName(XML), {{"h"}}}},
@@ -554,7 +553,15 @@ TEST_F(DopPrmWorkbookTest, AbortsKeepWhatWasReadBefore) {
     ASSERT_EQ(consoleTables().MassLimitPrmASU_z.size(), 1u);
     EXPECT_EQ(consoleTables().MassLimitPrmASU_z[0].Name, QStringLiteral("a"));
     resetConsoleTables();
-    ASSERT_EQ(import(files.back()), Aborted);
+    // The abort names the sheet, the row and the cell with its text.
+    try {
+        ImportDopPrmExcel(nullptr, files.back());
+        ADD_FAILURE() << "not aborted";
+    } catch (const DopPrmImportError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(
+            S(u"лист «%1», строка 3, ячейка E3 («-1»)").arg(sheetName(Special))))
+            << e.what();
+    }
     EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("a"));
     EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].ID, 1u);
 }

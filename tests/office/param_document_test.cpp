@@ -168,6 +168,7 @@ TEST_F(ParamDocumentTest, ExportFillsOneRowPerNamedParameterAndLeavesNoEmptyRow)
     QString out;
     ASSERT_TRUE(ExportParamToWord(&out));
     EXPECT_EQ(out, dir.filePath("drive_Param.docx"));
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Документ записан в файл ") + QDir::toNativeSeparators(out)));
     const QStringList got = readDocx(out);
     EXPECT_EQ(got.value(0), S(u"P:Title: Таблица параметров end"));
     EXPECT_EQ(got.value(1), S(u"R:Номер | Название и описание параметра | Диапазон настройки/ отображения, единицы измерения | "
@@ -316,6 +317,7 @@ TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
     QString written;
     ASSERT_TRUE(ExportParamToWordLang(0, &written));
     EXPECT_EQ(written, out());
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Документ записан в файл ") + QDir::toNativeSeparators(out())));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
     const QStringList cells = readCells(out());
     ASSERT_EQ(cells.size(), 3 * 36);

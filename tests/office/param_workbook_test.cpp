@@ -473,7 +473,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         // P_LIST (row 3): limits truncated, default through the text sheet's group
         {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")},
         // P_LIST2 (row 4): no group of its net: default 0
-        {"O4", S(u"Б")},
+        {"O4", S(u"А")},
         // P_BASE (row 5): power out of range, base kept, unknown unit, group 300
         {"G5", "9"}, {"H5", S(u"Iном")}, {"F5", S(u"нет такой")}, {"P5", "H"}, {"R5", "300"}, {"S5", "9"},
         // T_CUR (row 6): rights and default of a current value are not taken
@@ -575,8 +575,16 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         S(u"6. В группене заменен на 0") + tail2}));
     EXPECT_TRUE(linesOf(report, iHM).isEmpty());
     EXPECT_TRUE(linesOf(report, iMS).isEmpty());
+    EXPECT_TRUE(report.contains(S(u"Строка 10: параметра P_HM с типом int16Frmt нет в таблице, строка не принята")));
+    EXPECT_TRUE(report.contains(S(u"Строка 11: параметра NOPE с типом MinSecFrmt нет в таблице, строка не принята")));
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Отчет об импорте параметров записан в файл ") +
                                             paramImportReportPath(path)));
+    // The log counts the changed cells that were not taken and the rows of no parameter;
+    // the report names those rows.
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); измененных ячеек не "
+                                              u"принято: 7; строк с неизвестным параметром: 2")
+                                                .arg(path)))
+        << ui.sink.logLines().join(u'\n').toStdString();
     // The report is CP1251 with CR LF.
     const QByteArray bytes = readAll(paramImportReportPath(path));
     EXPECT_TRUE(bytes.startsWith(QByteArray("0. \xD2\xE8\xEF  \xE7\xE0\xEC\xE5\xED\xE5\xED \xED\xE0 int16Frmt\r\n")));
@@ -665,13 +673,19 @@ TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
     EXPECT_EQ(model().TblParam, before);
     EXPECT_FALSE(QFile::exists(paramImportReportPath(single)));
 
-    // A power that is no whole number ends the import: earlier rows keep their changes.
+    // A power that is no whole number ends the import: earlier rows keep their
+    // changes, and the log and the report say how far it got.
     const QString path = exportBase();
     edit(path, {{"R2", "9"}, {"G5", "1.5"}, {"R6", "8"}});
-    EXPECT_THROW(ImportParamFromExcel(path), ParamImportError);
+    ui.dialogs.clear();
+    EXPECT_FALSE(ImportParamFromExcelReported(path));
     EXPECT_EQ(model().TblParam[iInt].IDGR, 9);
     EXPECT_EQ(model().TblParam[iTek].IDGR, 2);
-    EXPECT_FALSE(QFile::exists(paramImportReportPath(path)));
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1 не импортирована полностью: импорт остановлен в строке 5 "
+                                              u"(ячейка G5: «1.5» не целое число); принято строк: 3 (строки 2–4)")
+                                                .arg(path)))
+        << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_EQ(reportOf(path).last(), S(u"Импорт остановлен в строке 5: ячейка G5: «1.5» не целое число"));
 }
 
 TEST(ParamWorkbookNames, FormatNamesAndBaseNames) {

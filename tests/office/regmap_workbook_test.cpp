@@ -140,7 +140,8 @@ unesc = lambda v: re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16
 wb = openpyxl.load_workbook(sys.argv[1])
 out = {'sheets': wb.sheetnames, 'active': wb.active.title}
 for ws in wb.worksheets[:2]:
-    s = {'merged': sorted(str(r) for r in ws.merged_cells.ranges), 'cells': {}, 'widths': {}}
+    s = {'merged': sorted(str(r) for r in ws.merged_cells.ranges), 'cells': {}, 'widths': {},
+         'heights': {str(r): d.height for r, d in ws.row_dimensions.items() if d.height}}
     for k, d in ws.column_dimensions.items():
         if d.width: s['widths'][k] = d.width
     for row in ws.iter_rows(min_row=1, max_row=ws.max_row, max_col=16):
@@ -163,8 +164,13 @@ print(json.dumps(out))
 QJsonObject cellOf(const QJsonObject& book, const QString& sheet, const char* a) {
     return book[sheet].toObject()[QStringLiteral("cells")].toObject()[QString::fromLatin1(a)].toObject();
 }
+// A cell's value as text (a number without a needless fraction).
 QString textOf(const QJsonObject& book, const QString& sheet, const char* a) {
-    return cellOf(book, sheet, a)[QStringLiteral("v")].toString();
+    const QJsonValue v = cellOf(book, sheet, a)[QStringLiteral("v")];
+    return v.isDouble() ? QString::number(v.toDouble()) : v.toString();
+}
+bool isNumber(const QJsonObject& book, const QString& sheet, const char* a) {
+    return cellOf(book, sheet, a)[QStringLiteral("t")].toString() == QStringLiteral("n");
 }
 
 const QString Map = QStringLiteral(u"Карта регистров");
@@ -235,7 +241,15 @@ TEST_F(RegMapWorkbookTest, WithoutLanguagesTheBaseTextsFillEveryColumn) {
         ASSERT_EQ(limit.count(u','), 1) << a;
         EXPECT_EQ(textOf(b, Map, a), QString(limit).replace(u',', u'.') + QStringLiteral(" (*)")) << a;
     }
-    EXPECT_EQ(cellOf(b, Map, "E17")[QStringLiteral("t")].toString(), QStringLiteral("n"));
+    // Numbers are numbers (the block has the general format); texts stay texts.
+    for (const char* a : {"A17", "B17", "C17", "E17", "A18"}) EXPECT_TRUE(isNumber(b, Map, a)) << a;
+    for (const char* a : {"D17", "I17", "L17", "M17"}) EXPECT_FALSE(isNumber(b, Map, a)) << a;
+    EXPECT_TRUE(isNumber(b, Lists, "A7"));
+    // Rows as high as their value texts, which wrap.
+    const QJsonObject heights = b[Map].toObject()[QStringLiteral("heights")].toObject();
+    EXPECT_GE(heights[QStringLiteral("18")].toDouble(), 25.0);
+    EXPECT_GE(heights[QStringLiteral("20")].toDouble(), 60.0);
+    EXPECT_TRUE(cellOf(b, Map, "N20")[QStringLiteral("wrap")].toBool());
     EXPECT_EQ(cellOf(b, Map, "E17")[QStringLiteral("v")].toDouble(), 1.0);
     // Value texts: three limited to 1..2, one, five, six (the list's name).
     EXPECT_EQ(textOf(b, Map, "N18"), S(u" 1: Пуск\n\r 2: Авто\n\r"));

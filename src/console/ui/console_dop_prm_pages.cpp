@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "console/console_dop_prm.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_grid_view.h"
@@ -111,6 +113,10 @@ void SpeedButton2Click(ConsoleEditorWindow& w) {
         const auto& read = dopPrmWorkbookHooks().importWorkbook;
         if (!read || !read(file))
             message = QStringLiteral(u"Программа Excel не установлена или файл ") + file + QStringLiteral(u" не существует!!");
+    } catch (const std::exception& e) {
+        // The reader names the sheet, row and cell it stopped at.
+        message = QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!\n") +
+                  QString::fromStdString(e.what());
     } catch (...) {
         message = QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!");
     }

@@ -11,6 +11,7 @@
 #include "console/console_workbooks.h"
 #include "console/ui/console_editor_window.h"
 #include "console/ui/console_event_page.h"
+#include "console/ui/console_filter_page.h"
 #include "console/ui/console_scada_access_page.h"
 #include "console/ui/console_troubl_page.h"
 
@@ -74,6 +75,8 @@ void connectEventButtons(ConsoleEditorWindow& w) {
             view->page().RefrMassTrend();
             view->page().RefrMassPrmTrend();
         });
+        // The import also brought back the filter names.
+        if (ConsoleFilterPage* filters = w.filterPage()) filters->RefrFiltr();
     });
 }
 

@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -12,6 +14,7 @@
 #include "console/console_events.h"
 #include "console/console_workbooks.h"
 #include "console/ui/console_event_page.h"
+#include "console/ui/console_filter_page.h"
 #include "console/ui/console_scada_access_page.h"
 #include "console/ui/console_troubl_page.h"
 #include "console_editor_fixture.h"
@@ -105,6 +108,7 @@ TEST_F(ConsoleWorkbookButtonsTest, EventPageButtonsMergeTheImportAndRefillTheGri
         read.Typ = 10;
         read.MassAdrPrm[0].NamCool = QStringLiteral("new");
         consoleTables().DMassTrend_type = {read};
+        consoleTables().FiltrTrend[3].Name = QStringLiteral("Imported filter");
         return ConsoleWorkbookRead::Read;
     };
     auto* view = window.findChild<ConsoleEventPageView*>();
@@ -118,6 +122,9 @@ TEST_F(ConsoleWorkbookButtonsTest, EventPageButtonsMergeTheImportAndRefillTheGri
     EXPECT_TRUE(consoleTables().DMassTrend_type.empty());
     EXPECT_TRUE(rowShows(view->page().trendGrid(), 1, NameTypeTrend(10)));
     EXPECT_TRUE(rowShows(view->page().prmGrid(), 1, QStringLiteral("new")));
+    // The filter page shows the imported names too.
+    EXPECT_EQ(window.filterPage()->nameEdit(3)->text(), QStringLiteral("Imported filter"));
+    EXPECT_EQ(window.filterPage()->filterGroup(3)->title(), QStringLiteral("Imported filter"));
 }
 
 TEST_F(ConsoleWorkbookButtonsTest, ScadaAccessButtonsRefillBothLists) {

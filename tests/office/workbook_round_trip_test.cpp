@@ -1,0 +1,433 @@
+// Every workbook the program writes and reads back: exported and imported
+// unchanged, it leaves the project exactly as it was. One fixture carries
+// based, 32-bit, float, list, hex, address, date and time parameters, IDs at
+// and above 2^31 and two languages.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+
+#include "compiler/component_model.h"
+#include "compiler/derived_tables.h"
+#include "compiler/net_compiler.h"
+#include "console/console_workbooks.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/value_format.h"
+#include "lang/lang_data.h"
+#include "lang/lang_tables.h"
+#include "office/asu_workbook.h"
+#include "office/dop_prm_workbook.h"
+#include "office/dopflag_workbook.h"
+#include "office/param_workbook.h"
+#include "office/trend_workbook.h"
+#include "office/troubl_workbook.h"
+#include "office_fixture.h"
+#include "params/extra_flags.h"
+
+namespace movra::test {
+namespace {
+
+constexpr std::uint32_t Rights = flg::MasterView | flg::MasterEdit | flg::TechnView | flg::UserView;
+
+TParam param(const char* name, const char* kind, int format, std::uint32_t bits = Rights) {
+    TParam p;
+    p.Name = QString::fromLatin1(name);
+    p.Kind = QString::fromLatin1(kind);
+    p.FullName = p.Name + S(u" полное");
+    p.FLGPRM = flgWithFormat(bits, format);
+    p.IDGR = 3;
+    p.IDPRM = 1;
+    return p;
+}
+
+// A 32-bit value: the record and the one after it, which holds the high words.
+void pair(std::vector<TParam>& t, TParam p, std::uint32_t low, std::uint32_t high, std::uint32_t def) {
+    TParam h = param((p.Name.toStdString() + "_H").c_str(), p.Kind.toLatin1().constData(), sec2Frmt, 0);
+    p.LOWLIM = std::uint16_t(low);
+    h.LOWLIM = std::uint16_t(low >> 16);
+    p.HIGHLIM = std::uint16_t(high);
+    h.HIGHLIM = std::uint16_t(high >> 16);
+    p.DEFAULTSET = std::uint16_t(def);
+    h.DEFAULTSET = std::uint16_t(def >> 16);
+    t.push_back(p);
+    t.push_back(h);
+}
+
+std::uint32_t floatBits(float f) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+void fillParams() {
+    ProjectModel& m = model();
+    auto& t = m.TblParam;
+    t.clear();
+    // Based values whose display rounds: 200 shows 10 of 200 V, 100 shows 5.
+    TParam p = param("UST4", "UST", int16Frmt, Rights | flg::NonVolatile);
+    p.FLGPRM = flgWithBase(flgWithEditType(p.FLGPRM, 1), 1);
+    p.HIGHLIM = 200;
+    p.DEFAULTSET = 100;
+    p.ID = std::int32_t(0x80000000u);
+    p.UNITRAZM = 1;
+    p.SHORTNAME = 0x12;
+    t.push_back(p);
+    p = param("UST8", "UST", uns16Frmt);
+    p.FLGPRM = flgWithBase(p.FLGPRM, 2);
+    p.HIGHLIM = 30000;
+    p.DEFAULTSET = 12345;
+    p.ID = std::int32_t(3000000000u);
+    t.push_back(p);
+    p = param("U_I32", "UST_4BYTE", int32Frmt);
+    p.ID = -1;  // 4294967295
+    pair(t, p, std::uint32_t(-100000), 2000000, 7);
+    p = param("U_FL", "UST_4BYTE", floatFrmt, flgWithDecimals(Rights, 1));
+    pair(t, p, floatBits(-1.25f), floatBits(1000.0f), floatBits(1.23456f));
+    p = param("U_LIST", "UST_TEXT", NtxtFrmt);
+    p.TextNet = QStringLiteral("NET_MODE");
+    p.Texts = {S(u"Стоп"), S(u"Пуск"), S(u"Авто")};
+    p.HIGHLIM = 2;
+    p.DEFAULTSET = 2;
+    t.push_back(p);
+    p = param("U_HEX", "UST", Hex16Frmt);
+    p.HIGHLIM = 0xFFFF;
+    p.DEFAULTSET = 0xBEEF;
+    t.push_back(p);
+    pair(t, param("U_H32", "UST_4BYTE", Hex32Frmt), 0, 0xFFFFFFFFu, 0xDEADBEEFu);
+    pair(t, param("U_IP", "UST_4BYTE", IPv4Frmt), 0, 0xFFFFFFFFu, 0xC0A80001u);
+    p = param("U_MD", "UST", MonDayFrmt);
+    p.DEFAULTSET = 64;
+    t.push_back(p);
+    p = param("U_HM", "UST", HourMinFrmt);
+    p.HIGHLIM = 1439;
+    p.DEFAULTSET = 90;
+    t.push_back(p);
+    pair(t, param("U_HMS", "UST_4BYTE", HmsFrmt), 0, 86399, 3723);
+    pair(t, param("U_UT", "UST_4BYTE", UTimeFrmt), 0, 0x7FFFFFFF, 1600000000);
+    p = param("T_CUR", "TEK_U", uns16Frmt, flg::MasterView);
+    p.ID = std::int32_t(0x80000005u);
+    t.push_back(p);
+    p = param("U_INT", "UST", int16Frmt, Rights | flg::TechnEdit);
+    p.FLGPRM = flgWithEditType(flgWithDecimals(p.FLGPRM, 2), 3);
+    p.LOWLIM = std::uint16_t(-12345);
+    p.HIGHLIM = 12345;
+    p.UNITRAZM = 2;
+    p.OFSHLP = S(u" Помощь с пробелом");
+    p.ID = 42;
+    t.push_back(p);
+
+    m.TblEdIzm = {{QStringLiteral("none"), QString()}, {QStringLiteral("V"), S(u"В")}, {QStringLiteral("mA"), S(u"мА")}};
+    m.BaseNames = {{S(u"Uном"), 200}, {S(u"Iном"), 100}};
+    m.BaseViewMode = BaseViewByBase;
+
+    auto& comps = netlist().TblOpisComponentAll;
+    comps.clear();
+    const char16_t* texts[] = {u"0 - Стоп", u"1 - Пуск", u"2 - Авто"};
+    for (int i = 0; i < 3; ++i) {
+        OpisComponent_type c;
+        c.compInst = QStringLiteral("TEXT%1").arg(i);
+        c.compValue = QString::fromUtf16(texts[i]);
+        c.KindComp = kind::Text;
+        c.setPinNet(1, QStringLiteral("NET_MODE"));
+        comps.push_back(c);
+    }
+    netCompiler().ListTextComp = {0, 1, 2};
+}
+
+// Two languages: English with its own words, units and list texts, and
+// Russian with the default texts; neither carries the parameters' IDs.
+void fillLanguages() {
+    const auto& t = model().TblParam;
+    TListLang en;
+    en.PageHead.Abbrev = QStringLiteral("ENU");
+    en.DopInf = DopInfDefault();
+    en.DopInf[0] = QStringLiteral("Address");
+    en.DopInf[8] = QStringLiteral("Nonvolatile");
+    en.DopInf[38] = QStringLiteral("Yes");
+    en.DopInf[39] = QStringLiteral("No");
+    en.DopInf[41] = QStringLiteral("Not editable");
+    en.DopInf[42] = QStringLiteral("Edit when stopped");
+    en.DopInf[43] = QStringLiteral("Edit always");
+    en.DopInf[44] = QStringLiteral("Edit when stopped, no alarm");
+    en.EdIzmText = {QString(), QStringLiteral("V"), QStringLiteral("mA")};
+    en.ListTextUni.MListUni = {{QStringLiteral("NET_MODE"), {"Stop", "Run", "Auto"}, {}, 0, 0}};
+    TListLang ru;
+    ru.PageHead.Abbrev = QStringLiteral("RUS");
+    ru.DopInf = DopInfDefault();
+    ru.EdIzmText = {QString(), S(u"В"), S(u"мА")};
+    ru.ListTextUni.MListUni = {{QStringLiteral("NET_MODE"), {S(u"Стоп"), S(u"Пуск"), S(u"Авто")}, {}, 0, 0}};
+    for (TListLang* l : {&en, &ru}) {
+        l->PrmUni.assign(t.begin(), t.end());
+        for (auto& p : l->PrmUni) p.ID = 0;
+    }
+    en.PrmUni[0].FullName = QStringLiteral("Voltage limit");
+    langTables().ListLang = {en, ru};
+}
+
+// Console tables with IDs at and above 2^31 wherever a sheet carries an ID.
+void fillConsole() {
+    ConsoleTables& t = consoleTables();
+    std::uint32_t id = 0x80000000u;
+    for (std::size_t i = 0; i < t.DopPrmSPOZur07.size(); ++i)
+        t.DopPrmSPOZur07[i] = {QStringLiteral("v%1").arg(i), QStringLiteral("s%1").arg(i), QStringLiteral("S%1").arg(i),
+                               id++, int(i) % 5, int(i), S(u"Имя %1").arg(i)};
+    const auto grn = [&](auto& table) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            TPrmGrnSPOZur07& p = table[i];
+            p.NameVal_SPO = QStringLiteral("v%1").arg(i);
+            p.NameSearchPrm = QStringLiteral("s%1").arg(i);
+            p.NameSym = QStringLiteral("S%1").arg(i);
+            p.ID = id++;
+            p.InGrp = int(i) + 1;
+            p.InOfGrp = int(i) + 2;
+            p.NamePrm = S(u"имя %1").arg(i);
+            p.NameColumn = S(u"столбец %1").arg(i);
+        }
+    };
+    grn(t.ErrGPrmSPOZur07);
+    grn(t.PuskGPrmSPOZur07);
+    grn(t.PrmUF_SPOZur07);
+    for (std::size_t i = 0; i < t.MassPlotter.size(); ++i)
+        t.MassPlotter[i] = {QStringLiteral("par%1").arg(i), QStringLiteral("ust%1").arg(i), id++, id++, int(i),
+                            int(i) + 1, int(i) + 2, int(i) + 3, QStringLiteral("P%1").arg(i),
+                            QStringLiteral("U%1").arg(i)};
+    t.MassLimitPrmASU_z = {{id++, 1, 2, QStringLiteral("A"), S(u"Ток"), QStringLiteral("search")},
+                           {4294967295u, -1, -1, QStringLiteral("B"), S(u"Напр"), QString()}};
+    t.MassPrmXML_Mass = {{5, 1, 1, QStringLiteral("X0"), QStringLiteral("x0"), QStringLiteral("xml0")},
+                         {id++, 2, 2, QStringLiteral("X1"), QStringLiteral("x1"), QStringLiteral("xml1")}};
+    t.SlowSostSU = {{60000, 1, 2, QStringLiteral("Inst0"), 2, {1, 0xFFFF}, {QStringLiteral("a0"), QStringLiteral("b0")},
+                     {QStringLiteral("a1"), QStringLiteral("b1")}}};
+    t.NastrPolzProtASU.PrmAdr = {id++, 2, 3};
+    t.NastrPolzProtASU.PrmSpeed = {4, 5, 6};
+    t.NastrPolzProtASU.PrmStopByte = {7, 8, 9};
+    t.NastrPolzProtASU.PrmEdIzm = {id++, 11, 12};
+    t.NastrPolzProtASU.countPrmIsxProt = 2;
+    t.MassPrmIsxPolzProtASU = {{id++, 1, 2}, {22, 3, 4}};
+    t.NastrPolzProtTMC = {{id++, 1, 1}, {32, 2, 2}, {33, 3, 3}, {34, 4, 4}};
+    t.MassPolzProtTMC = {2, {{id++, 1, 2, id++, 3, 4}, {42, 5, 6, 4294967295u, 7, 8}}};
+    t.FiltrMexSPO = 0x5A5;
+
+    TTrend_type e;
+    e.ID = 0;
+    e.nGr = 3;
+    e.InGr = 1;
+    e.Sym = QStringLiteral("Ust");
+    e.Name = S(u"Уставка");
+    e.Typ = 2;
+    e.TypIndEvent = 1;
+    TPrm_type a{4, 5, 0x80000000u, QStringLiteral("pI"), S(u"Ток"), S(u"I, А")};
+    TPrm_type b{1, 2, 4294967295u, QStringLiteral("pU"), S(u"Напряжение"), QStringLiteral("U")};
+    e.MassAdrPrm = {a, b};
+    e.CountPrm = 2;
+    t.MassTrend_type = {e};
+    t.CountMassTrend = 1;
+    for (int f = 0; f < kFiltrCount; ++f) t.FiltrTrend[std::size_t(f)].Name = S(u"Фильтр %1").arg(f);
+
+    TEventU ev;
+    ev.Name = S(u"Перегрев");
+    ev.Gr = 2;
+    ev.InGr = 5;
+    ev.AdrPrm = 0x105;
+    ev.YesMarsh = true;
+    ev.Level = 1;
+    ev.FlgMenu = 3;
+    ev.contWind = 1;
+    TWindTr w;
+    w.NameWind = QStringLiteral("W0");
+    w.NameHelp = S(u"Проверьте|питание");
+    w.NameKnYes = S(u"Да");
+    w.NameKnNot = S(u"Нет");
+    w.NameKnESC = QStringLiteral("Esc");
+    w.NomWindYes = 1;
+    w.NomWindNot = 2;
+    w.WindEnd = true;
+    w.YesKnESC = true;
+    w.NomWindParent = -1;
+    w.ColorBrush = 0xFFCC00;
+    w.ColorFont = clWindowText;
+    w.countCharNameWind = 120;
+    w.countCharHelp = 300;
+    w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = 16;
+    ev.MassWind = {w};
+    t.EventU = {ev};
+    t.DlNameWind = 120;
+    t.DlHelpWind = 300;
+    t.DlNameKnWind = 16;
+
+    t.DefaultASU = {3, {300, 1153, 65535}, 2, {0, 7}};
+}
+
+class WorkbookRoundTripTest : public OfficeTest {
+protected:
+    void SetUp() override {
+        OfficeTest::SetUp();
+        resetConsoleTables();
+        resetDopFlagNames();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+        installConsoleWorkbookHooks();
+        fillParams();
+        fillLanguages();
+        fillConsole();
+    }
+    void TearDown() override {
+        consoleWorkbookHooks() = {};
+        resetConsoleTables();
+        resetDopFlagNames();
+        OfficeTest::TearDown();
+    }
+    QTemporaryDir dir;
+};
+
+// The console tables some workbook writes or reads that differ.
+QStringList consoleDiff(const ConsoleTables& a, const ConsoleTables& b) {
+    QStringList d;
+#define MOVRA_FIELD(f) \
+    if (!(a.f == b.f)) d << QStringLiteral(#f);
+    MOVRA_FIELD(DopPrmSPOZur07) MOVRA_FIELD(ErrGPrmSPOZur07) MOVRA_FIELD(PuskGPrmSPOZur07) MOVRA_FIELD(PrmUF_SPOZur07)
+    MOVRA_FIELD(MassPlotter) MOVRA_FIELD(MassLimitPrmASU_z) MOVRA_FIELD(MassPrmElectr_z) MOVRA_FIELD(GurnalElectr)
+    MOVRA_FIELD(MassPrmXML_Mass) MOVRA_FIELD(SlowSostSU) MOVRA_FIELD(NastrPolzProtASU)
+    MOVRA_FIELD(MassPrmIsxPolzProtASU) MOVRA_FIELD(NastrPolzProtTMC) MOVRA_FIELD(MassPolzProtTMC)
+    MOVRA_FIELD(FiltrMexSPO) MOVRA_FIELD(MassTrend_type) MOVRA_FIELD(CountMassTrend) MOVRA_FIELD(FiltrTrend)
+    MOVRA_FIELD(EventU) MOVRA_FIELD(DlNameWind) MOVRA_FIELD(DlHelpWind) MOVRA_FIELD(DlNameKnWind)
+    MOVRA_FIELD(DefaultASU)
+#undef MOVRA_FIELD
+    return d;
+}
+
+// Imports a parameter workbook and says which rows changed which fields.
+QString paramDiff(const std::vector<TParam>& before) {
+    const auto& t = model().TblParam;
+    QStringList d;
+    for (std::size_t i = 0; i < t.size() && i < before.size(); ++i) {
+        const TParam &a = before[i], &b = t[i];
+        if (a == b) continue;
+        QStringList f;
+        if (a.FLGPRM != b.FLGPRM) f << QStringLiteral("FLGPRM %1->%2").arg(a.FLGPRM, 0, 16).arg(b.FLGPRM, 0, 16);
+        if (a.LOWLIM != b.LOWLIM) f << QStringLiteral("LOWLIM %1->%2").arg(a.LOWLIM).arg(b.LOWLIM);
+        if (a.HIGHLIM != b.HIGHLIM) f << QStringLiteral("HIGHLIM %1->%2").arg(a.HIGHLIM).arg(b.HIGHLIM);
+        if (a.DEFAULTSET != b.DEFAULTSET) f << QStringLiteral("DEFAULTSET %1->%2").arg(a.DEFAULTSET).arg(b.DEFAULTSET);
+        if (a.ID != b.ID) f << QStringLiteral("ID %1->%2").arg(std::uint32_t(a.ID)).arg(std::uint32_t(b.ID));
+        if (a.UNITRAZM != b.UNITRAZM) f << QStringLiteral("UNITRAZM %1->%2").arg(a.UNITRAZM).arg(b.UNITRAZM);
+        if (a.OFSHLP != b.OFSHLP) f << QStringLiteral("OFSHLP '%1'->'%2'").arg(a.OFSHLP, b.OFSHLP);
+        if (a.SHORTNAME != b.SHORTNAME) f << QStringLiteral("SHORTNAME");
+        if (a.ADDRPAR != b.ADDRPAR) f << QStringLiteral("ADDRPAR");
+        d << a.Name + QStringLiteral(": ") + (f.isEmpty() ? QStringLiteral("other") : f.join(u", "));
+    }
+    return d.join(u"; ");
+}
+
+struct Case {
+    const char* name;
+    std::function<void()> prepare;  // changes to the fixture before the export
+    std::function<void(const QString& dir)> roundTrip;
+};
+
+TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
+    auto importParams = [](const QString& path) { EXPECT_TRUE(ImportParamFromExcel(path)); };
+    const Case cases[] = {
+        {"parameters", [] {},
+         [&](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcel(&path));
+             importParams(path);
+         }},
+        {"parameters with the address column", [] {
+             model().ProjectNastr.VerForPelta = 1;
+             model().TblParam[0].ADDRPAR = QStringLiteral(" 0x8000");
+         },
+         [&](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcel(&path));
+             importParams(path);
+         }},
+        {"parameters, English", [] { model().ProjectNastr.VerForPelta = 1; },
+         [&](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcelLang(0, &path));
+             importParams(path);
+         }},
+        {"parameters, Russian of a multilingual project", [] {},
+         [&](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcelLang(1, &path));
+             importParams(path);
+         }},
+        {"console extra parameters", [] {},
+         [](const QString&) {
+             ASSERT_TRUE(ExportDopPrmExcel());
+             ASSERT_TRUE(ImportDopPrmExcel(nullptr, dopPrmWorkbookName()));
+         }},
+        {"event list", [] {},
+         [](const QString&) {
+             exportTrendListWorkbook();
+             importTrendListWorkbook(QStringLiteral("t"));
+         }},
+        {"troubleshooting", [] {},
+         [](const QString&) {
+             exportTroublWorkbook();
+             importTroublWorkbook(QStringLiteral("t"));
+         }},
+        {"SCADA access", [] {},
+         [](const QString&) {
+             exportDostupASUWorkbook();
+             importDostupASUWorkbook(QStringLiteral("t"));
+         }},
+        {"extra flags", [] {},
+         [](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportDopFlagPrmExcel(&path));
+             ASSERT_TRUE(ImportDopFlagPrmExcel(path));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.prepare();
+        const std::vector<TParam> params = model().TblParam;
+        const ConsoleTables console = consoleTables();
+        const auto flagNames = DopFlagNames();
+        c.roundTrip(dir.path());
+        EXPECT_EQ(paramDiff(params).toStdString(), "");
+        EXPECT_TRUE(model().TblParam == params);
+        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
+        EXPECT_EQ(DopFlagNames(), flagNames);
+        EXPECT_TRUE(ui.dialogs.texts().filter(S(u"Неверный")).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+        TearDown();
+    }
+}
+
+// Cells put into a parameter workbook's parameter sheet.
+void editSheet(const QString& path, const QString& cells) {
+    runPython(QStringLiteral(R"(
+import openpyxl, sys
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[1]
+for cell, value in %1:
+    ws[cell] = value
+wb.save(sys.argv[1])
+)").arg(cells),
+              {path});
+}
+
+TEST_F(WorkbookRoundTripTest, ChangedCellsAreReadWithTheTextsOfTheWorkbooksLanguage) {
+    QString path;
+    ASSERT_TRUE(ExportParamToExcelLang(0, &path));
+    // UST4 (row 2): not non-volatile, edited always, in mA, a new based limit;
+    // U_LIST (row 8): the English text of its default.
+    editSheet(path, QStringLiteral(u"[('I2', 'No'), ('L2', 'Edit always'), ('F2', 'mA'), ('E2', '20'), "
+                                   u"('O8', 'Run')]"));
+    std::vector<TParam> want = model().TblParam;
+    want[0].FLGPRM = flgWithEditType(want[0].FLGPRM & ~flg::NonVolatile, 2);
+    want[0].UNITRAZM = 2;
+    want[0].HIGHLIM = 410;  // 20 of 200 V: 409.6 of 4096
+    want[6].DEFAULTSET = 1;
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(paramDiff(want).toStdString(), "");
+}
+
+}  // namespace
+}  // namespace movra::test
