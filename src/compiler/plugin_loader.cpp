@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -86,6 +87,12 @@ void keepConsent(const QString& path) {
                               LogBlack);
 }
 
+// Libraries whose loading the log pane has shown in this run.
+QSet<QString>& announcedLibraries() {
+    static QSet<QString> paths;
+    return paths;
+}
+
 bool loadInto(const QString& path, bool adr32) {
     if (!QFileInfo::exists(path)) {
         errorBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
@@ -94,15 +101,23 @@ bool loadInto(const QString& path, bool adr32) {
     // Always an absolute path: a bare name would make the loader search the
     // system's library folders instead of the project's file.
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    PluginState& s = pluginState();
+    s.LastLoadRefused = false;
     if (!pluginLoadAllowed(absolute, projectFileState().ProjectPath)) {
+        s.LastLoadRefused = true;
         mainSink().addLogLine(QStringLiteral(u"Библиотека не загружена (отказ пользователя): ") + absolute, LogBlack);
+        mainSink().showLogPanel();
         return false;
     }
-    PluginState& s = pluginState();
     if (s.HDllLib) ReleaseDllIFace(PluginRelease::Reset);
 
-    // Named before its start-up code runs.
+    // Named before its start-up code runs; the first load of a library in a
+    // run is shown, as its code runs in the program.
     mainSink().addLogLine(QStringLiteral(u"Загрузка библиотеки: ") + absolute, LogBlack);
+    if (!announcedLibraries().contains(absolute)) {
+        announcedLibraries().insert(absolute);
+        mainSink().showLogPanel();
+    }
     if (pluginLoadGuard().announce) pluginLoadGuard().announce(absolute);
     const QByteArray file = QFile::encodeName(absolute);
     QString message;
@@ -154,7 +169,7 @@ bool pluginLoadAllowed(const QString& path, const QString& projectPath) {
         QStringLiteral(u"Библиотека проекта находится вне папки проекта и папки программы:\n") + real +
             QStringLiteral(u"\n\nПри загрузке библиотеки выполняется её код. Загружайте только библиотеку, "
                            u"которой доверяете.\n\nЗагрузить библиотеку?"),
-        projectCaption(), mb::YesNo | mb::IconWarning);
+        projectCaption(), mb::YesNo | mb::IconWarning | mb::DefButton2);
     if (answer != id::Yes) return false;
     keepConsent(real);
     return true;

@@ -25,6 +25,8 @@ struct PluginState {
     TRIFaceGUIAdr32* IFaceGUIAdr32 = nullptr; // record of a library loaded for a 32-bit project
     QString LoadedPath;                       // the library's file
     std::atomic<std::uint8_t> DllInitOK{0};   // 1 after Init succeeded for the current build
+    // The last load was not made because the user refused the library.
+    bool LastLoadRefused = false;
 
     // Reactions of the main window that headless code cannot perform itself;
     // the window installs them, tests may too. Unset ones do nothing.

@@ -13,6 +13,7 @@ void resetLinkState() {
     LinkState& s = linkState();
     s.TipProtocolConect = 0;
     s.LinkUp = 0;
+    s.LinkSwitchedOn = false;
     s.TcpLinkUp = 0;
     s.RtuTcpLinkUp = 0;
     s.DevAddr = 1;

@@ -17,6 +17,11 @@ struct LinkState {
     std::atomic<int> TipProtocolConect{0};
     // 1 while a link to the drive is up.
     std::atomic<int> LinkUp{0};
+    // The user has switched a link on (the serial link's thread runs, or a TCP
+    // link was connected and not yet closed), whether or not the drive answers
+    // now. Requests then belong to the drive: the local simulation never
+    // answers one in its place.
+    std::atomic<bool> LinkSwitchedOn{false};
     std::atomic<std::uint8_t> TcpLinkUp{0};
     std::atomic<std::uint8_t> RtuTcpLinkUp{0};
     // Unit address put first in every request.

@@ -17,6 +17,8 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 bool validSlot(int slot) { return slot >= 1 && slot <= kPoolSlots; }
 
+const QString kDriveUnreachedText = QStringLiteral(u"Нет связи с приводом");
+
 // Answer checks of a request sent with a CRC (crcLen 2) or of a Modbus TCP
 // request whose answer was stored without header and CRC (crcLen 0).
 bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
@@ -73,7 +75,11 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
                  bool ExactLen, bool AcceptErr, std::uint32_t TimeoutMs, bool AddCRC) {
     LinkState& ls = linkState();
     const bool linkUp = ls.LinkUp != 0;
-    if (!linkUp && !ls.DebugEnabled) return 0;
+    // A link the user switched on that does not reach the drive now (a port
+    // that went away, a connection being taken down): the request is the
+    // drive's to answer, so it ends unanswered rather than on the simulation.
+    const bool driveUnreached = !linkUp && ls.LinkSwitchedOn;
+    if (!linkUp && !driveUnreached && !ls.DebugEnabled) return 0;
 
     RequestPool& p = requestPool();
     int taken = 0;
@@ -124,8 +130,17 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
             s.ErrorCode = 0;
         }
     }
-    mainSink().send(WM_ExchangeMode, 1, linkUp ? 1 : 0);
-    if (!linkUp && taken) LocalExchange(taken);
+    mainSink().send(WM_ExchangeMode, 1, linkUp || driveUnreached ? 1 : 0);
+    if (taken && driveUnreached) {
+        Lock lock(p.PoolLock);
+        TPool& s = p.slots[static_cast<std::size_t>(taken)];
+        s.Answered = 1;
+        s.ErrorCode = 255;
+        s.ErrorText = kDriveUnreachedText;
+        CompleteRequest(taken);
+    } else if (!linkUp && taken) {
+        LocalExchange(taken);
+    }
     return taken;
 }
 

@@ -72,6 +72,9 @@ void setLocalExchangeEntry(LocalExchangeEntry entry);
 // Queues a request (Data: unit address, function code, fields; TxLen bytes, no
 // header and no CRC). Returns the slot 1..200, or 0 when nothing was queued
 // (no link and no simulation, pool full, or a frame that would not fit).
+// Without a link the simulation answers at once; with a link switched on that
+// does not reach the drive the request ends at once without an answer
+// (ErrorCode 255): the simulation never stands in for the drive.
 int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpected, const std::uint8_t* Data,
                  bool ExactLen, bool AcceptErr, std::uint32_t TimeoutMs, bool AddCRC);
 

@@ -236,6 +236,14 @@ void WaitReadVariableParams() { scaleState().powersReader.wait(); }
 void StopReadVariableParams() { scaleState().powersReader.stop(); }
 bool variableParamsReaderRegistered() { return scaleState().powersReader.registered(); }
 
+std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases() {
+    TThread_ReadBase reader;
+    reader.Start();
+    reader.WaitFor();
+    if (!reader.complete()) return std::nullopt;
+    return reader.bases();
+}
+
 bool StartReadBase() { return scaleState().baseReader.start(std::make_unique<TThread_ReadBase>(), &baseReaderEnded); }
 void WaitReadBase() { scaleState().baseReader.wait(); }
 void StopReadBase() { scaleState().baseReader.stop(); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "link/dump_thread_slot.h"
@@ -109,6 +110,11 @@ bool StartReadVariableParams(int periodMs);
 void StopReadVariableParams();
 void WaitReadVariableParams();
 bool variableParamsReaderRegistered();
+
+// Reads the drive's table of bases once and waits for it (the main thread
+// keeps its messages flowing meanwhile): the 15 bases, or nothing when no
+// complete answer came. Only the caller learns them; nothing else changes.
+std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases();
 
 bool StartReadBase();
 void StopReadBase();

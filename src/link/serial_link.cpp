@@ -622,6 +622,7 @@ void reapSerialLink() {
     if (!s.TreadCommunication || !s.TreadCommunication->Finished()) return;
     s.TreadCommunication->WaitFor();
     s.TreadCommunication.reset();
+    linkState().LinkSwitchedOn = false;
     panel(2, QStringLiteral(u"Связь с приводом ВЫКЛ"));
     panel(3, QString());
 }
@@ -634,6 +635,7 @@ void StartSerialLink() {
     ++s.generation;
     s.Unanswered = 0;
     s.TreadCommunication = std::make_unique<TTreadCommunication>();
+    linkState().LinkSwitchedOn = true;
     panel(2, kLinkOn);
     for (int i = 0; i < 3; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
     s.TreadCommunication->Start();

@@ -25,6 +25,7 @@
 #include "link/link_state.h"
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
+#include "link/rtu_frames.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"
@@ -525,6 +526,16 @@ bool TReceiveDataServerTCP::sendWithRetries(int attempts) {
 
 void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, const std::uint8_t* rx,
                                      std::uint32_t rxLen) {
+    if (type_ == 2) {
+        // An RTU frame names no request: after a request that went out more
+        // than once or ended without its answer, a late answer may still be
+        // on its way, and the next request goes out on a new connection.
+        if (transmissions_ > 1 || code != 0 || rxLen == 0) freshNeeded_ = true;
+        if (code == 0 && rx && rxLen > 0) {
+            lastAnswer_.assign(rx, rx + rxLen);
+            lastRequest_.assign(current_.Tx.data(), current_.Tx.data() + current_.TxLen);
+        }
+    }
     FinishServedRequest(current_, rx, rxLen, code, text);
     hasCurrent_ = false;
     transmissions_ = 0;
@@ -587,6 +598,13 @@ bool TReceiveDataServerTCP::answersCurrent(const std::uint8_t* rx, int len) cons
 // TCP; another unit, function or length on RTU over TCP) is dropped and the
 // request waits on. Codes: 60 nothing read, 61 failure, 63 the rest of an
 // answer never came.
+bool TReceiveDataServerTCP::repeatsLastAnswer(const std::uint8_t* rx, int len) const {
+    if (lastAnswer_.size() != std::size_t(len) || std::memcmp(lastAnswer_.data(), rx, std::size_t(len)) != 0) return false;
+    // The same request asked again may well get the same answer.
+    return lastRequest_.size() != current_.TxLen ||
+           std::memcmp(lastRequest_.data(), current_.Tx.data(), current_.TxLen) != 0;
+}
+
 TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
     code = 0;
     try {
@@ -638,12 +656,37 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             lastAnswerLength_ = static_cast<int>(len);
             return Received::Answer;
         }
-        int got = readSome(rx_, std::min(std::max(waiting, 1), kFrameMax), 0);
-        // An answer the gateway passes on in pieces: more follows within the pause.
-        while (got > 0 && got < kFrameMax && !checkModbusCRC(rx_, static_cast<std::size_t>(got)) && !Terminated()) {
-            const int more = readSome(rx_ + got, kFrameMax - got, std::min(timing_.rtuPieceGapMs, timeLeft));
-            if (more <= 0) break;
-            got += more;
+        // RTU frames over TCP: what is waiting is cut into frames; the last one
+        // that fits this request is its answer (what came before it is older:
+        // a late answer, or a copy of the answer before). A frame repeating
+        // the previous request's answer byte for byte is taken only when no
+        // other follows it shortly.
+        std::uint8_t buf[4 * kFrameMax];
+        const int cap = int(sizeof buf);
+        int got = readSome(buf, std::min(std::max(waiting, 1), cap), 0);
+        const std::uint32_t expected = current_.ExactLen ? current_.RxExpected : 255;
+        RtuSplit split;
+        int pick = -1;
+        bool settled = false;
+        for (;;) {
+            split = splitRtuAnswers(buf, std::size_t(got), current_.Tx[1], expected);
+            pick = -1;
+            for (std::size_t i = 0; i < split.frames.size(); ++i)
+                if (answersCurrent(buf + split.frames[i].offset, int(split.frames[i].length))) pick = int(i);
+            const bool restOpen = split.restAt < std::size_t(got);
+            const bool doubtful = pick >= 0 && !settled &&
+                                  repeatsLastAnswer(buf + split.frames[std::size_t(pick)].offset,
+                                                    int(split.frames[std::size_t(pick)].length));
+            if ((!restOpen && !doubtful) || got >= cap || Terminated()) break;
+            // A frame passed on in pieces: more follows within the pause.
+            const int more = readSome(buf + got, cap - got,
+                                      restOpen ? std::min(timing_.rtuPieceGapMs, timeLeft) : timing_.rtuRepeatSettleMs);
+            if (more > 0) {
+                got += more;
+                continue;
+            }
+            if (restOpen) break;
+            settled = true;
         }
         countTcp(1);
         if (got == 0) {
@@ -651,15 +694,30 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             countTcp(2);
             return Received::Failed;
         }
-        answerText_ = exchangeHexText(rx_, got);
+        answerText_ = exchangeHexText(buf, got);
         {
             std::lock_guard pl(requestPool().PoolLock);
             ProtLine(QStringLiteral(u"Ответ: "), answerText_);
         }
-        if (checkModbusCRC(rx_, static_cast<std::size_t>(got)) && !answersCurrent(rx_, got)) {
+        if (pick >= 0) {
+            const RtuFrameSpan& f = split.frames[std::size_t(pick)];
+            std::memcpy(rx_, buf + f.offset, f.length);
+            rxCount_ = int(f.length);
+            lastAnswerLength_ = rxCount_;
+            return Received::Answer;
+        }
+        if (split.restAt >= std::size_t(got)) {
+            // Whole frames, none of them this request's.
             countTcp(2);
             return Received::Dropped;
         }
+        // Bytes that make no frame: the answer came damaged.
+        if (got > kFrameMax) {
+            code = 62;
+            countTcp(2);
+            return Received::Failed;
+        }
+        std::memcpy(rx_, buf, std::size_t(got));
         rxCount_ = got;
         lastAnswerLength_ = got;
         return Received::Answer;
@@ -703,6 +761,27 @@ void TReceiveDataServerTCP::reconnect() {
         std::lock_guard pl(requestPool().PoolLock);
         ProtLine(QStringLiteral(u" <------ 5 раз не получили ответ"), QStringLiteral(u"Сокет закрыт"));
     }
+    connectAgain();
+}
+
+bool TReceiveDataServerTCP::freshConnection() {
+    freshNeeded_ = false;
+    TcpLinkState& tl = tcpLink();
+    {
+        std::unique_lock lock(shellLocks().SocketLock);
+        closeSocket(tl.ServSock);
+    }
+    protocolLine(QStringLiteral(u"Сокет открыт заново: ответ на прежний запрос мог опоздать"));
+    if (ServSockConnect(tl.ServSock, port_, address_)) {
+        connectedAtMs_ = nowMs();
+        return true;
+    }
+    connectAgain();
+    return !down_ && !Terminated();
+}
+
+void TReceiveDataServerTCP::connectAgain() {
+    TcpLinkState& tl = tcpLink();
     bool connected = false;
     for (int attempt = 0; attempt < timing_.reconnectAttempts && !Terminated(); ++attempt) {
         if (ServSockConnect(tl.ServSock, port_, address_)) {
@@ -827,6 +906,7 @@ void TReceiveDataServerTCP::round() {
         // Dropped: the request waits on, and its time-out runs below.
     }
     if (!hasCurrent_) {
+        if (freshNeeded_ && !freshConnection()) return;
         if (!TakePendingRequest(current_)) return;
         hasCurrent_ = true;
         transmissions_ = 0;
@@ -968,9 +1048,10 @@ bool StartTcpLink() {
     panel(5, QStringLiteral(u"Создание сокета"));
     for (int i = 3; i < 6; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
     if (tl.LayoutConnectButton) tl.LayoutConnectButton(false);
-    ls.LinkUp = 1;
-    ls.LastExchangeAlive = false;
     StopSerialLink();
+    ls.LinkUp = 1;
+    ls.LinkSwitchedOn = true;
+    ls.LastExchangeAlive = false;
     CancelAllRequests(0);
     hook(tl.CloseLinkSettingsWindow);
     hook(tl.ProcessMessages);
@@ -1018,6 +1099,7 @@ void CloseTcpLink() {
     ls.TcpLinkUp = 0;
     ls.RtuTcpLinkUp = 0;
     ls.LinkUp = 0;
+    ls.LinkSwitchedOn = false;
 }
 
 void StopLink() {

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <netinet/in.h>
 
@@ -75,6 +76,7 @@ struct TcpLinkTiming {
     int reconnectPauseMs = 60000;     // between two connect attempts
     int reconnectStepMs = 30;         // slices of that pause
     int rtuPieceGapMs = 100;          // RTU over TCP: the pause that ends an answer sent in pieces
+    int rtuRepeatSettleMs = 50;       // RTU over TCP: how long a repeated answer waits for a frame after it
     int probeAgeTcpMs = 3000;         // probe only when the last exchange is older (Modbus TCP)
     int probeAgeRtuMs = 20000;        // the same on RTU over TCP
     int probeTimeoutMs = 0;           // 0: Pause_CommTCP(z) x 2000 ms on a TCP link, else 5000 ms
@@ -177,8 +179,17 @@ private:
     bool sendWithRetries(int attempts);
     Received ReceiveAnswer(int waiting, int& code);
     bool answersCurrent(const std::uint8_t* rx, int len) const;
+    // The frame repeats the previous request's answer byte for byte while
+    // this request differs from that one (RTU over TCP).
+    bool repeatsLastAnswer(const std::uint8_t* rx, int len) const;
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
+    // Connects anew, after the unanswered request or for the next request:
+    // the reconnection's attempts and events; the link goes down when all fail.
+    void connectAgain();
+    // RTU over TCP: the next request goes out on a new connection, which no
+    // late byte of the old one can reach. False when no connection came.
+    bool freshConnection();
     void reconnectForCurrent();
     void serverClosed();
     void linkDown();
@@ -207,6 +218,9 @@ private:
     std::int64_t connectedAtMs_ = 0;
     bool down_ = false;            // link reported down: nothing is sent any more
     int lastAnswerLength_ = 0;
+    bool freshNeeded_ = false;
+    std::vector<std::uint8_t> lastAnswer_;
+    std::vector<std::uint8_t> lastRequest_;
     std::uint8_t rx_[kFrameMax] = {};
     int rxCount_ = 0;
     QString requestText_;

@@ -94,10 +94,13 @@ bool openCalendarFile(const QString& path, QString* error) {
     if (!readFileBytes(path, bytes, error)) return false;
     const auto byteAt = [&](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
     const int year = byteAt(0) | (byteAt(1) << 8);
-    // Without a year there are no dates to lay the maps on (year 0 has no valid
-    // day at all): such a file is as unusable as one cut short.
-    if (bytes.size() < 2 || year == 0) {
+    if (bytes.size() < 2) {
         if (error) *error = calendarFileShortText();
+        return false;
+    }
+    // Without a year there are no dates to lay the maps on (year 0 has no valid day at all).
+    if (year == 0) {
+        if (error) *error = calendarFileNoYearText();
         return false;
     }
     CalendarState& s = calendarState();
@@ -108,6 +111,10 @@ bool openCalendarFile(const QString& path, QString* error) {
     applyDayMap(s.CalendarDays[0], s.CalendarYear, bytes.mid(2, kDayMapBytes));
     applyDayMap(s.CalendarDays[1], s.CalendarYear + 1, bytes.mid(2 + kDayMapBytes, kDayMapBytes));
     return true;
+}
+
+QString calendarFileNoYearText() {
+    return QStringLiteral(u"В файле календаря не указан год (первые два байта равны 0).");
 }
 
 QString calendarFileShortText() {

@@ -55,6 +55,8 @@ QByteArray calendarFileBytes(const CalendarState& s);
 bool openCalendarFile(const QString& path, QString* error = nullptr);
 // "Файл календаря короче 94 байт.": a file too short for what is asked of it.
 QString calendarFileShortText();
+// A calendar file whose year (its first two bytes) is 0.
+QString calendarFileNoYearText();
 // Saves the state's calendar: ".dta" is appended when the path does not hold
 // it. Returns the written path, or empty with *error.
 QString saveCalendarFile(const QString& path, QString* error = nullptr);

@@ -64,6 +64,10 @@ void TTreadCalendar::Execute() {
         return;
     }
     int year = static_cast<std::uint8_t>(file[0]) | (static_cast<std::uint8_t>(file[1]) << 8);
+    if (year == 0) {
+        Detail = calendarFileNoYearText();
+        return;
+    }
     if (NextYear) year += 1;
     const auto driveFile = static_cast<std::uint8_t>(calendarDriveFile(year));
     const QByteArray swapped = swappedDayMap(file.mid(NextYear ? 2 + kDayMapBytes : 2, kDayMapBytes));

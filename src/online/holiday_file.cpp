@@ -57,8 +57,16 @@ HolidayList loadStateHolidays(const QString& path) {
                         QLatin1Char('!');
             break;
         }
-        const QString day = ini.readString(s, kDay, QString());
-        out.rows.push_back({s, day + QLatin1Char(' ') + genitiveMonth(month)});
+        // The day is a number 1..31; anything else (a blank inside, a word)
+        // would load as a date the next save can not write back.
+        bool dayOk = false;
+        const int day = ini.readString(s, kDay, QString()).trimmed().toInt(&dayOk);
+        if (!dayOk || day < 1 || day > 31) {
+            out.error = QStringLiteral(u"Неверный день праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
+                        QLatin1Char('!');
+            break;
+        }
+        out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(month)});
     }
     return out;
 }

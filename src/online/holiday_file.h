@@ -31,8 +31,8 @@ struct HolidayList {
     QStringList sections;  // every section of the file: what a save erases
     QString error;         // set when a bad month stopped the load
 };
-// Reads the file; a section whose Month is missing or outside 1..12 stops the
-// load with `error` (the rows before it stay).
+// Reads the file; a section whose Month is missing or outside 1..12, or whose
+// Day is not a number 1..31, stops the load with `error` (the rows before it stay).
 HolidayList loadStateHolidays(const QString& path);
 
 // A holiday name that can be a section name: not empty, no "]", no leading

@@ -4,6 +4,7 @@
 #include "compiler/component_model.h"
 #include "compiler/plugin_loader.h"
 #include "gen/mem_image.h"
+#include "link/scale_readers.h"
 #include "platform/modbus_crc.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -40,6 +41,24 @@ std::uint32_t dwordAt(const QByteArray& b, qsizetype off) {
 
 void rangeErrorBox(const QString& text) {
     dialogs().messageBox(text, QStringLiteral(u"Ошибка"), mb::IconError);
+}
+
+void notSavedBox(const QString& text) {
+    dialogs().messageBox(text, QStringLiteral(u"Сохранение файла уставок"), mb::IconWarning);
+}
+
+// The setpoint records written into a based slot (a base index, not a 32-bit pair).
+std::vector<std::size_t> basedSlotRecords(const std::vector<TParam>& tbl) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (!isUstRecord(tbl[i])) continue;
+        if (isUstPairLow(tbl, i)) {
+            ++i;
+            continue;
+        }
+        if (flgBase(tbl[i].FLGPRM) != 0) out.push_back(i);
+    }
+    return out;
 }
 
 bool writeImageFile(const QString& fileName, const QByteArray& image) {
@@ -275,12 +294,33 @@ bool WriteUstImage(const QString& fileName) {
 }
 
 bool SaveReadUstImage(const QString& fileName) {
-    const ProjectModel& m = model();
+    ProjectModel& m = model();
     const std::vector<TParam>& tbl = m.TblParam;
+    // A based slot holds image units (4096 = the base value): the drive's
+    // bases are read first, and without them nothing is saved.
+    const std::vector<std::size_t> based = basedSlotRecords(tbl);
+    if (!based.empty()) {
+        const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases();
+        if (!bases) {
+            notSavedBox(QStringLiteral(u"Файл уставок не сохранён: таблица базовых величин не прочитана из привода, "
+                                       u"а уставка %1 хранится в файле в долях своей базы.")
+                            .arg(tbl[based.front()].Name));
+            return false;
+        }
+        for (std::size_t i = 0; i < bases->size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = (*bases)[i];
+        for (const std::size_t i : based) {
+            const int k = flgBase(tbl[i].FLGPRM);
+            if (k <= int(m.BaseSpoValue.size()) && m.BaseSpoValue[std::size_t(k - 1)] != 0) continue;
+            notSavedBox(QStringLiteral(u"Файл уставок не сохранён: базовая величина %1 в приводе равна 0, "
+                                       u"уставку %2 не перевести в доли базы.")
+                            .arg(k)
+                            .arg(tbl[i].Name));
+            return false;
+        }
+    }
     UstHeader h = currentUstHeader();
     h.console = false;
-    // The values as read; a based one in image units by the drive's bases, as
-    // every based slot holds it (a base not read yet leaves the value as read).
+    // The values as read; a based one in image units by the drive's bases.
     UstRangeError err;
     std::vector<TParam> asRead = tbl;
     for (TParam& p : asRead) p.ValFile = p.ValDrive;

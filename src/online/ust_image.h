@@ -105,7 +105,9 @@ bool WriteUstImage(const QString& fileName);
 // Writes the values last read from the drive, without console block (the
 // setpoint read/write window); a based value goes into image units by the
 // drive's bases as in WriteUstImage, so the file opens with the values read.
-// No snapshot is taken.
+// Those bases are read from the drive first (they also become BaseSpoValue);
+// when they cannot be read, or a base a setpoint needs is 0, nothing is
+// written and a message says why. No snapshot is taken.
 bool SaveReadUstImage(const QString& fileName);
 // Checks a file and loads its values into the image values of the table (and,
 // in console projects, the bases). With firmwareOff a based value is converted

@@ -186,7 +186,13 @@ bool assemble() {
     {
         const QString path = GetFullFileName(projectPath, members.at(lib));
         if (!(adr32 ? LoadDllIFaceAdr32(path) : LoadDllIFace(path))) {
-            message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
+            // A library the user refused is intact: the build stops for that reason, not for a damaged file.
+            if (pluginState().LastLoadRefused)
+                dialogs().messageBox(QStringLiteral(u"Проект не собран: библиотека ") + path +
+                                         QStringLiteral(u" не загружена, так как её загрузка отклонена."),
+                                     projectCaption(), mb::IconInformation);
+            else
+                message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
             return false;
         }
     }

@@ -11,6 +11,16 @@ ScriptedDialogs& defaultDialogs() {
 std::atomic<Dialogs*> g_dialogs{nullptr};
 
 int firstButtonOfFlags(int flags) {
+    if (flags & mb::DefButton2) {
+        switch (flags & mb::ButtonMask) {
+        case mb::OkCancel:
+        case mb::RetryCancel: return id::Cancel;
+        case mb::AbortRetryIgnore: return id::Retry;
+        case mb::YesNoCancel:
+        case mb::YesNo: return id::No;
+        default: break;
+        }
+    }
     switch (flags & mb::ButtonMask) {
     case mb::OkCancel: return id::Ok;
     case mb::AbortRetryIgnore: return id::Abort;

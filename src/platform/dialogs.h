@@ -20,6 +20,8 @@ constexpr int Ok = 0x00, OkCancel = 0x01, AbortRetryIgnore = 0x02, YesNoCancel =
               RetryCancel = 0x05;
 constexpr int IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x30, IconInformation = 0x40;
 constexpr int ButtonMask = 0x0F, IconMask = 0xF0;
+// The second button is the default one (Enter presses it; scripted answers take it).
+constexpr int DefButton2 = 0x100;
 }  // namespace mb
 namespace id {
 constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;

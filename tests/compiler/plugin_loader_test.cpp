@@ -628,7 +628,7 @@ TEST_F(PluginConsent, WindowAsksOnceForALibraryOutsideTheKnownFolders) {
     const DialogRecord q = ui.dialogs.records()[0];
     EXPECT_EQ(q.text, question(real));
     EXPECT_EQ(q.caption, projectCaption());
-    EXPECT_EQ(q.flags, mb::YesNo | mb::IconWarning);
+    EXPECT_EQ(q.flags, mb::YesNo | mb::IconWarning | mb::DefButton2);
     EXPECT_EQ(ui.sink.logLines(),
               QStringList{QStringLiteral(u"Библиотека не загружена (отказ пользователя): ") + outside});
     EXPECT_EQ(pluginState().IFaceGUIAdr32, nullptr);

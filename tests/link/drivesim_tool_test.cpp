@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -262,6 +267,49 @@ TEST(DrivesimTool, RtuOverTcpRequestSplitByAPauseIsAnswered) {
     QThread::msleep(150);  // far beyond the 20 ms that end a frame of unknown length
     ASSERT_TRUE(c.send(Bytes(req.begin() + 3, req.end())));
     EXPECT_EQ(c.read(7), crc(Bytes{1, 0x03, 2, 0x07, 0xD0}));
+    sim.process().stop();
+}
+
+// On its terminal the simulator resynchronises as a drive on a line does: a
+// silence ends a frame, and a request behind a fragment is found.
+TEST(DrivesimTool, TerminalRequestAfterAFragmentIsAnswered) {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("tty"));
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(kSim, {QStringLiteral("--pty"), link}));
+    const int fd = ::open(QFile::encodeName(link).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    const Bytes req = crc(readRegs(1, 0x4001, 1));
+    const Bytes answer = crc(Bytes{1, 0x03, 2, 0x07, 0xD0});
+    auto exchange = [&](const Bytes& first, int pauseMs, const Bytes& then) {
+        EXPECT_EQ(::write(fd, first.data(), first.size()), ssize_t(first.size()));
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+        EXPECT_EQ(::write(fd, then.data(), then.size()), ssize_t(then.size()));
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (got.size() < answer.size() && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            std::uint8_t b[64];
+            const ssize_t n = ::read(fd, b, sizeof b);
+            if (n > 0) got.insert(got.end(), b, b + n);
+        }
+        return got;
+    };
+    const Bytes fragment(req.begin(), req.begin() + 4);
+    // Four bytes of a request, 50 ms of silence, then the whole request.
+    EXPECT_EQ(exchange(fragment, 50, req), answer);
+    // The same without the silence: the request behind the fragment.
+    EXPECT_EQ(exchange(fragment, 0, req), answer);
+    // A frame whose CRC fails goes, the request after it is answered.
+    Bytes damaged = req;
+    damaged[5] ^= 0x01;
+    EXPECT_EQ(exchange(damaged, 0, req), answer);
+    ::close(fd);
     sim.process().stop();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // A loopback server for the TCP link's fault cases, run on its own thread:
 // it answers Modbus TCP or RTU-over-TCP frames (read registers and the device
-// identification) and can stay silent, answer in pieces, answer late, answer
-// with another transaction id, close the connection on a request or at once,
-// or stop listening for a while. Register i of a read starting at address a
-// holds 0x10 + i + the low byte of a.
+// identification) and can stay silent, answer in pieces, answer late (on the
+// connection the request came on), answer with another transaction id, send a
+// copy of its previous answer just before each answer (apart or glued to it),
+// close the connection on a request or at once, or stop listening for a while.
+// Register i of a read starting at address a holds 0x10 + i + the low byte of a.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,7 +27,7 @@ namespace movra::test {
 
 class FakeTcpServer {
 public:
-    enum class Mode { Answer, Silent, Pieces, OtherTransaction, CloseOnRequest, CloseOnAccept };
+    enum class Mode { Answer, Silent, Pieces, OtherTransaction, CopyFirst, CopyGlued, CloseOnRequest, CloseOnAccept };
 
     explicit FakeTcpServer(bool rtu) : rtu_(rtu) {
         listen(0);
@@ -174,18 +175,28 @@ private:
                 out.insert(out.end(), a.begin(), a.end());
             }
             if (const int d = delayMs; d > 0) {
-                late_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(d), std::move(out)});
+                late_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(d), accepted.load(), std::move(out)});
                 continue;
+            }
+            std::vector<std::uint8_t> previous = std::move(previous_);
+            previous_ = out;
+            if (m == Mode::CopyGlued) {
+                previous.insert(previous.end(), out.begin(), out.end());
+                out = std::move(previous);
+            } else if (m == Mode::CopyFirst && !previous.empty()) {
+                sendAll(fd, previous);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             sendAll(fd, out);
         }
     }
 
-    // Sends the delayed answers that are due, on the connection of the moment.
+    // Sends the delayed answers that are due, on the connection their request
+    // came on while it is still open.
     void sendDue(int fd) {
         const auto now = std::chrono::steady_clock::now();
-        while (!late_.empty() && late_.front().first <= now) {
-            if (fd >= 0) sendAll(fd, late_.front().second);
+        while (!late_.empty() && late_.front().due <= now) {
+            if (fd >= 0 && late_.front().connection == accepted) sendAll(fd, late_.front().bytes);
             late_.erase(late_.begin());
         }
     }
@@ -248,7 +259,13 @@ private:
     std::mutex mutex_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-    std::vector<std::pair<std::chrono::steady_clock::time_point, std::vector<std::uint8_t>>> late_;
+    struct Late {
+        std::chrono::steady_clock::time_point due;
+        int connection = 0;  // the accept it belongs to
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Late> late_;
+    std::vector<std::uint8_t> previous_;  // the last answer sent
 };
 
 }  // namespace movra::test

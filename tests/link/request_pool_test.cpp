@@ -36,6 +36,41 @@ TEST_F(RequestPoolTest, RefusesWithoutLinkOrSimulation) {
     EXPECT_TRUE(ui.sink.messages().empty());
 }
 
+// A link the user switched on that does not reach the drive (its port went
+// away, its connection is being taken down): the simulation never answers in
+// the drive's place, the request ends at once without an answer.
+TEST_F(RequestPoolTest, SwitchedOnLinkWithoutTheDriveNeverFallsBackToTheSimulation) {
+    linkState().DebugEnabled = true;
+    int simulated = 0;
+    setLocalExchangeEntry([&](std::uint8_t* buf, std::uint8_t, std::uint8_t) {
+        ++simulated;
+        const Bytes answer = withCrc({1, 3, 2, 0, 100});
+        std::memcpy(buf, answer.data(), answer.size());
+        return int(answer.size());
+    });
+    const Bytes req = {1, 3, 0, 0, 0, 1};
+    for (const int type : {0, 2}) {
+        SCOPED_TRACE(type);
+        linkState().TipProtocolConect = type;
+        linkState().LinkSwitchedOn = true;
+        movra::Event ev;
+        const int s = QueueRequest(&ev, 6, 7, req.data(), true, false, 5000, true);
+        ASSERT_NE(s, 0);
+        EXPECT_TRUE(ev.isSet());
+        EXPECT_EQ(ReadAnswer(s).RxLen, 0u);
+        EXPECT_EQ(ReadAnswer(s).ErrorCode, 255u);
+        ReleaseRequest(s);
+        EXPECT_EQ(simulated, 0);
+    }
+    // Switched off, the simulation answers again.
+    linkState().LinkSwitchedOn = false;
+    movra::Event ev;
+    const int s = QueueRequest(&ev, 6, 7, req.data(), true, false, 5000, true);
+    EXPECT_EQ(ReadAnswer(s).RxLen, 7u);
+    ReleaseRequest(s);
+    EXPECT_EQ(simulated, 1);
+}
+
 TEST_F(RequestPoolTest, FullPoolRefusesOnLinkAndLocally) {
     movra::Event ev;
     const Bytes req = {1, 3, 0, 0, 0, 1};

@@ -122,10 +122,13 @@ TEST_F(SerialSupervisionTest, PortThatWentAwayIsReportedAndReopenedWhenTheDriveI
         EXPECT_EQ(memoTexts(), (std::vector<QString>{QStringLiteral(u"Порт ") + portLink +
                                                      QStringLiteral(u": устройство отключено. Порт закрыт, "
                                                                     u"повторное открытие раз в секунду")}));
-        // Nothing waits for the vanished device meanwhile.
+        // Nothing waits for the vanished device meanwhile: a request ends at
+        // once without an answer (the link is still switched on).
         ExchangeOutcome outcome{};
-        readOne(&outcome);
-        EXPECT_EQ(outcome, ExchangeOutcome::Refused);
+        const PoolAnswer none = readOne(&outcome);
+        EXPECT_EQ(outcome, ExchangeOutcome::Answered);
+        EXPECT_EQ(none.RxLen, 0u);
+        EXPECT_EQ(none.ErrorCode, 255u);
 
         // A drive on a new line under the same name.
         serialLink().timing.readConstantMs = 150;

@@ -203,6 +203,47 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
     }
 }
 
+// The drive behind a TCP link goes away while the link is on and debugging
+// is switched on: reads and writes end without an answer, and the simulation
+// never answers in the drive's place.
+TEST_F(TcpLinkTest, VanishedDriveIsNeverServedByTheSimulation) {
+    tcpLink().timing.probeAgeTcpMs = 60000;
+    tcpLink().timing.probeAgeRtuMs = 60000;
+    linkState().DebugEnabled = true;
+    int simulated = 0;
+    setLocalExchangeEntry([&simulated](std::uint8_t*, std::uint8_t, std::uint8_t) {
+        ++simulated;
+        return 0;
+    });
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        Drivesim sim;
+        ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                    QStringLiteral("--rtu-tcp"), QStringLiteral("0")}));
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+        ASSERT_EQ(identification(), 6);
+        makeParams(12);
+        ASSERT_TRUE(StartReadUstFromControll(0));
+        WaitReadUstFromControll();
+        ASSERT_EQ(model().TblParam[1].ValDrive, 2000);
+
+        sim.process().stop();
+        for (auto& p : model().TblParam) p.ValDrive = 0xEEEE;
+        ASSERT_TRUE(StartReadUstFromControll(0));
+        WaitReadUstFromControll();
+        for (const TParam& p : model().TblParam) EXPECT_EQ(p.ValDrive, 0xEEEE);
+        model().TblParam[1].Changed = 1;
+        model().TblParam[1].ValNew = 120;
+        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Не получен ответ от контроллера"));
+        EXPECT_EQ(simulated, 0);
+        StopLink();
+    }
+    setLocalExchangeEntry(nullptr);
+}
+
 TEST_F(TcpLinkTest, ThroughASocatBridgeToTheSimulatorsTerminal) {
     const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (socat.isEmpty()) GTEST_SKIP() << "socat not installed";
@@ -354,7 +395,8 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
 }
 
 // A peer that answers after the time-out: the late copy of a repeated
-// transmission must not complete the next request.
+// transmission must not complete the next request. Every read asks for the
+// same count, so only its registers tell the answers apart.
 TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
     tcpLink().timing.probeAgeTcpMs = 60000;
     tcpLink().timing.probeAgeRtuMs = 60000;
@@ -367,19 +409,43 @@ TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
         ASSERT_EQ(identification(), 6);
         server.delayMs = 100;  // every answer comes 100 ms late; the time-out is 60 ms
         const bool crc = type == 2;
-        // Two registers from 0x4000: answered late, after a repetition.
-        PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 60, crc, true);
-        ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
-        EXPECT_EQ(a.word(0), 0x10);
-        // The next read (from 0x4020) gets its own registers, not the repeated
-        // transmission's copy of the first read. RTU frames carry nothing to
-        // match but unit, function and length, so that read is of one register.
-        const std::uint8_t count = type == 1 ? 2 : 1;
-        a = request({1, 0x03, 0x40, 0x20, 0x00, count}, 5u + 2u * count, 60, crc, true);
-        ASSERT_EQ(a.ErrorCode, 0u);
-        ASSERT_EQ(a.RxLen, (crc ? 5u : 3u) + 2u * count);
-        EXPECT_EQ(a.word(0), 0x30);
+        for (std::uint8_t at : {0x00, 0x20, 0x40, 0x60}) {
+            const PoolAnswer a = request({1, 0x03, 0x40, at, 0x00, 0x02}, 9, 60, crc, true);
+            ASSERT_EQ(a.ErrorCode, 0u) << int(at);
+            ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
+            EXPECT_EQ(a.word(0), 0x10 + at);
+            EXPECT_EQ(a.word(1), 0x11 + at);
+        }
         StopLink();
+    }
+}
+
+// A peer that sends a copy of its previous answer just before each answer,
+// as a frame of its own or glued to the answer: every request still gets its
+// own registers.
+TEST_F(TcpLinkTest, CopiesOfThePreviousAnswerNeverCompleteARequest) {
+    tcpLink().timing.probeAgeTcpMs = 60000;
+    tcpLink().timing.probeAgeRtuMs = 60000;
+    for (const int type : {1, 2}) {
+        for (const auto mode : {FakeTcpServer::Mode::CopyFirst, FakeTcpServer::Mode::CopyGlued}) {
+            SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP" : "RTU over TCP") +
+                         (mode == FakeTcpServer::Mode::CopyFirst ? ", copy apart" : ", copy glued"));
+            FakeTcpServer server(type == 2);
+            events.clear();
+            linkState().LastExchangeStampMs = 0;
+            ASSERT_TRUE(connect(type, server.port()));
+            ASSERT_EQ(identification(), 6);
+            server.mode = mode;
+            const bool crc = type == 2;
+            for (std::uint8_t at : {0x00, 0x20, 0x40, 0x20}) {
+                const PoolAnswer a = request({1, 0x03, 0x40, at, 0x00, 0x02}, 9, 1000, crc, true);
+                ASSERT_EQ(a.ErrorCode, 0u) << int(at);
+                ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
+                EXPECT_EQ(a.word(0), 0x10 + at);
+                EXPECT_EQ(a.word(1), 0x11 + at);
+            }
+            StopLink();
+        }
     }
 }
 

@@ -92,19 +92,25 @@ TEST_F(CalendarModelTest, SaveOpenRoundTripAndShortFile) {
     EXPECT_FALSE(openCalendarFile(dir.filePath(QStringLiteral("missing.dta"))));
 }
 
-// A file without a year (empty, one byte) or with year 0 is refused as a short
-// file, and the calendar open before stays as it was.
-TEST_F(CalendarModelTest, AFileWithoutAYearIsRefusedLikeAShortFile) {
+// A file without a year (empty, one byte) is refused as a short file, one
+// with year 0 (even at its full 94 bytes) for its missing year, and the
+// calendar open before stays as it was.
+TEST_F(CalendarModelTest, AFileWithoutAYearIsRefused) {
     newCalendar(2025);
     ToggleDayOff(0, 1, 2);
     const CalendarState before = calendarState();
+    const QString shortText = QStringLiteral(u"Файл календаря короче 94 байт.");
+    const QString noYear = QStringLiteral(u"В файле календаря не указан год (первые два байта равны 0).");
     const QByteArray zeroYear = QByteArray(2, '\0') + QByteArray(kDayMapBytes * 2, '\xFF');
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("\x07", 1), QByteArray(2, '\0'), zeroYear}) {
+    ASSERT_EQ(zeroYear.size(), 94);
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray(), shortText}, {QByteArray("\x07", 1), shortText}, {QByteArray(2, '\0'), noYear}, {zeroYear, noYear}};
+    for (const auto& [bytes, text] : cases) {
         const QString path = dir.filePath(QStringLiteral("bad.dta"));
         ASSERT_TRUE(writeFileAtomic(path, bytes));
         QString error;
         EXPECT_FALSE(openCalendarFile(path, &error)) << bytes.size();
-        EXPECT_EQ(error, QStringLiteral(u"Файл календаря короче 94 байт."));
+        EXPECT_EQ(error, text);
         EXPECT_EQ(calendarState().CalendarYear, 2025);
         EXPECT_EQ(calendarState().CalendarDays, before.CalendarDays);
         EXPECT_TRUE(calendarState().CalendarModified);

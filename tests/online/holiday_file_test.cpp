@@ -43,6 +43,21 @@ TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndStopsAtABadMonth) {
     EXPECT_TRUE(loadStateHolidays(stateHolidayPath() + QStringLiteral(".none")).rows.empty());
 }
 
+// A day that is not a number 1..31 stops the load at its section, as a bad
+// month does: "1 2" would load as a date the next save writes as Month=0.
+TEST_F(HolidayFileTest, LoadStopsAtADayThatIsNoDayOfAMonth) {
+    for (const char* day : {"1 2", "0", "32", "", "x"}) {
+        SCOPED_TRACE(day);
+        writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=7\r\nMonth=1\r\n[B]\r\nDay=") + day +
+                                         QByteArray("\r\nMonth=5\r\n[C]\r\nDay=4\r\nMonth=4\r\n"));
+        const HolidayList l = loadStateHolidays(stateHolidayPath());
+        ASSERT_EQ(l.rows.size(), 1u);
+        EXPECT_EQ(l.rows[0].date, QStringLiteral(u"7 Января"));
+        EXPECT_EQ(l.error, QStringLiteral(u"Неверный день праздника \"B\" в файле ") + stateHolidayPath() +
+                               QLatin1Char('!'));
+    }
+}
+
 TEST_F(HolidayFileTest, SaveRenamesSkipsIncompleteRowsAndLastRowWins) {
     writeAll(stateHolidayPath(), QByteArray("[Old]\r\nDay=1\r\nMonth=1\r\n"));
     const HolidayList l = loadStateHolidays(stateHolidayPath());

@@ -170,8 +170,16 @@ bool DriveServer::readClient(Client& c) {
         const ssize_t n = c.pty ? ::read(c.fd, buf, std::min(sizeof buf, room))
                                 : ::recv(c.fd, buf, std::min(sizeof buf, room), 0);
         if (n > 0) {
+            const long long now = nowMs();
+            if (c.pty && !c.in.empty() && now - c.lastByteMs >= kRtuIdleMs) {
+                // On a line a silence ends a frame: a request it ended is
+                // served, and bytes before it that formed none go, so the
+                // frame after the silence starts clean.
+                serveRtu(c, now);
+                c.in.clear();
+            }
             c.in.insert(c.in.end(), buf, buf + n);
-            c.lastByteMs = nowMs();
+            c.lastByteMs = now;
             if (static_cast<std::size_t>(n) < std::min(sizeof buf, room)) return true;
             continue;
         }
@@ -269,38 +277,57 @@ void DriveServer::serveTcp(Client& c) {
     }
 }
 
+// Where a whole request of a known length with a good CRC begins, from `from`
+// on; the size when none does.
+static std::size_t nextRequestAt(const std::vector<std::uint8_t>& in, std::size_t from) {
+    for (std::size_t q = from; q + 4 <= in.size(); ++q) {
+        const int want = rtuRequestLength(in.data() + q, in.size() - q);
+        if (want >= 4 && q + std::size_t(want) <= in.size() && std::size_t(want) <= kFrameMax &&
+            checkModbusCRC(in.data() + q, std::size_t(want)))
+            return q;
+    }
+    return in.size();
+}
+
 void DriveServer::serveRtu(Client& c, long long now) {
     const bool idle = !c.in.empty() && now - c.lastByteMs >= kRtuIdleMs;
     while (!c.in.empty() && c.outBytes < kOutputCap) {
         int want = rtuRequestLength(c.in.data(), c.in.size());
-        if (want == 0) {
-            if (now - c.lastByteMs >= kRtuStaleMs) c.in.clear();
+        // Unknown function: the frame ends with the line's silence.
+        if (want < 0 && idle) want = static_cast<int>(std::min(c.in.size(), kFrameMax));
+        const bool whole = want > 0 && c.in.size() >= static_cast<std::size_t>(want);
+        if (whole && checkModbusCRC(c.in.data(), std::min<std::size_t>(static_cast<std::size_t>(want), kFrameMax))) {
+            std::uint8_t buf[kFrameMax + 8] = {};
+            const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(want), kFrameMax);
+            std::memcpy(buf, c.in.data(), len);
+            c.in.erase(c.in.begin(), c.in.begin() + long(len));
+            const int n = answerRtu(buf, len);
+            if (n < 5) continue;
+            if (faults_.badCrc) buf[n - 1] ^= 0xFF;
+            send(c, buf, static_cast<std::size_t>(n));
+            continue;
+        }
+        // No request starts here (a fragment, a damaged frame): as a drive
+        // does, look for the one that starts later.
+        const std::size_t next = nextRequestAt(c.in, 1);
+        if (next < c.in.size()) {
+            c.in.erase(c.in.begin(), c.in.begin() + long(next));
+            continue;
+        }
+        if (whole && rtuRequestLength(c.in.data(), c.in.size()) < 0) {
+            c.in.clear();  // a frame of an unknown function that the silence ended, damaged
             return;
         }
-        if (want < 0) {
-            // Unknown function: the frame ends with the line's silence.
-            if (!idle) return;
-            want = static_cast<int>(std::min(c.in.size(), kFrameMax));
+        if (whole) {
+            // A damaged frame of a known length: its first byte goes, and what
+            // follows may be the start of a request still arriving.
+            c.in.erase(c.in.begin());
+            continue;
         }
-        if (c.in.size() < static_cast<std::size_t>(want)) {
-            // A frame of known length split by a pause is completed by what
-            // follows; only one that stays incomplete for long is dropped.
-            if (now - c.lastByteMs >= kRtuStaleMs) c.in.clear();
-            return;
-        }
-        std::uint8_t buf[kFrameMax + 8] = {};
-        const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(want), kFrameMax);
-        std::memcpy(buf, c.in.data(), len);
-        if (!checkModbusCRC(buf, len)) {
-            // A drive ignores a damaged frame; start again with what follows the silence.
-            c.in.clear();
-            return;
-        }
-        c.in.erase(c.in.begin(), c.in.begin() + long(len));
-        const int n = answerRtu(buf, len);
-        if (n < 5) continue;
-        if (faults_.badCrc) buf[n - 1] ^= 0xFF;
-        send(c, buf, static_cast<std::size_t>(n));
+        // A frame of known length split by a pause is completed by what
+        // follows; only one that stays incomplete for long is dropped.
+        if (now - c.lastByteMs >= kRtuStaleMs) c.in.clear();
+        return;
     }
 }
 

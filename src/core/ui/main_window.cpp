@@ -798,6 +798,7 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     if (ShellWindow* w = shellWindowOf(window)) w->afterCreate();
     frame->showNormal();
     if (asked.isValid()) frame->resize(asked + (frame->size() - window->size()));
+    if (!maximized) fitIntoArea(frame);
     mdi_->setActiveSubWindow(frame);
     // The area may have marked it maximised while it kept the size set above.
     if (maximized) {
@@ -806,6 +807,22 @@ QMdiSubWindow* MainWindow::addChild(QWidget* window) {
     }
     frame->raise();
     return frame;
+}
+
+void MainWindow::fitIntoArea(QMdiSubWindow* frame) {
+    // A new window lies wholly in the visible part of the area: moved in, and
+    // made smaller where it is larger than the area (its scroll bars or its
+    // own layout show the rest).
+    const QRect area = mdi_->viewport()->rect();
+    if (!mdi_->isVisible() || area.isEmpty()) return;  // no area laid out yet
+    QRect g = frame->geometry();
+    g.setWidth(std::min(g.width(), area.width()));
+    g.setHeight(std::min(g.height(), area.height()));
+    if (g.right() > area.right()) g.moveRight(area.right());
+    if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
+    if (g.left() < area.left()) g.moveLeft(area.left());
+    if (g.top() < area.top()) g.moveTop(area.top());
+    if (g != frame->geometry()) frame->setGeometry(g);
 }
 
 QMdiSubWindow* MainWindow::openChild(const QString& className) {

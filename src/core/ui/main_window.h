@@ -78,7 +78,8 @@ public:
         mouseWheel_ = std::move(handler);
     }
     // Registers a new child window: owned by the main window, appended to
-    // ListWin, the menu rebuilt and its entry ticked; shown in normal state.
+    // ListWin, the menu rebuilt and its entry ticked; shown in normal state,
+    // wholly inside the visible area (made smaller when it does not fit).
     QMdiSubWindow* addChild(QWidget* window);
     void BuildSubMenuWin();
     void DelSubMenuWin(QMdiSubWindow* window);
@@ -149,6 +150,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    void fitIntoArea(QMdiSubWindow* frame);
     void createMenus();
     void createToolBars();
     void createStatusBar();

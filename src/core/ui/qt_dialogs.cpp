@@ -63,7 +63,7 @@ struct ButtonSpec {
 };
 
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
-           const std::vector<ButtonSpec>& buttons, int escapeId) {
+           const std::vector<ButtonSpec>& buttons, int escapeId, std::size_t defaultIndex = 0) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     std::vector<std::pair<QAbstractButton*, int>> map;
@@ -73,7 +73,8 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const 
         map.emplace_back(pb, b.id);
         if (b.id == escapeId) escape = pb;
     }
-    if (!map.empty()) box.setDefaultButton(static_cast<QPushButton*>(map.front().first));
+    if (!map.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(map[defaultIndex < map.size() ? defaultIndex : 0].first));
     if (escape) box.setEscapeButton(escape);
     box.exec();
     for (const auto& [button, result] : map)
@@ -103,7 +104,7 @@ int QtDialogs::messageBox(const QString& text, const QString& caption, int flags
         case mb::RetryCancel: b = {{id::Retry, u"Повтор", QMessageBox::AcceptRole}, {id::Cancel, u"Отмена", QMessageBox::RejectRole}}; break;
         default: b = {{id::Ok, u"ОК", QMessageBox::AcceptRole}}; escape = id::Ok; break;
         }
-        return runBox(main_, iconOfFlags(flags), caption, text, b, escape);
+        return runBox(main_, iconOfFlags(flags), caption, text, b, escape, (flags & mb::DefButton2) ? 1 : 0);
     });
 }
 

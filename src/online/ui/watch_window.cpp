@@ -63,7 +63,9 @@ WatchWindow::WatchWindow(QWidget* parent)
     grid_->setColumnWidth(3, 70);
 
     timer1_ = closeWhenIdleTimer(this, [] { return dumpReaderKind() != 0; });
-    if (ProjectBuilt()) loadWatchList(projectFileState().ProjectPath);
+    // Also while a build restores its windows (before it counts as built):
+    // the list's names are found among the variables the build just made.
+    if (ProjectBuilt() || BuildBusy()) loadWatchList(projectFileState().ProjectPath);
     setReading(dumpReaderKind() == kDumpKindWatch);
     rebuild();
     resize(sizeHint());

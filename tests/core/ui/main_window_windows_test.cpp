@@ -271,5 +271,24 @@ TEST_F(WindowListTest, AChildKeepsTheSizeItAskedFor) {
     EXPECT_NE(window->addChild(free), nullptr);
 }
 
+// In a small main window a new child lies wholly inside the visible area,
+// made smaller where it asked for more than there is.
+TEST_F(WindowListTest, NewChildrenLieWhollyInsideTheArea) {
+    start();
+    window->resize(700, 500);
+    QApplication::processEvents();
+    const QRect area = window->mdiArea()->viewport()->rect();
+    ASSERT_FALSE(area.isEmpty());
+    for (const QSize asked : {QSize(1200, 900), QSize(area.width() - 40, 100), QSize(200, 150)}) {
+        for (int i = 0; i < 3; ++i) {  // the area cascades them further down and right
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("W%1x%2_%3").arg(asked.width()).arg(asked.height()).arg(i));
+            w->resize(asked);
+            const QRect g = window->addChild(w)->geometry();
+            EXPECT_TRUE(area.contains(g)) << asked.width() << "x" << asked.height() << " " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -17,6 +17,9 @@
 #include "core/shell_services.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
+#include "link/request_pool.h"
+#include "link/setpoint_writer.h"
+#include "platform/modbus_crc.h"
 #include "online/ui/setpoint_commands_ui.h"
 #include "online/ui/setpoint_window.h"
 
@@ -82,6 +85,16 @@ TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues
     EXPECT_TRUE(w->grid()->item(0, 6)->toolTip().isEmpty());
     EXPECT_TRUE(w->statusPanel()->text().isEmpty());
 
+    // The simulation stands ready (debugging is on), but while the link is
+    // switched on it never answers in the drive's place.
+    int simulated = 0;
+    setLocalExchangeEntry([&simulated](std::uint8_t* buf, std::uint8_t len, std::uint8_t) {
+        ++simulated;
+        buf[1] |= 0x80;
+        buf[2] = 0x04;
+        appendModbusCRC(buf, 3);
+        return len > 0 ? 5 : 0;
+    });
     sim.stop();
     ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 0; }));
     ASSERT_TRUE(readOnce(w));
@@ -96,6 +109,13 @@ TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues
     EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Привод не ответил, не обновлено значений: 12"));
     // The name columns are not marked.
     EXPECT_TRUE(w->grid()->item(1, 1)->toolTip().isEmpty());
+    // A write reaches no drive and says so.
+    model().TblParam[2].Changed = 1;
+    model().TblParam[2].ValNew = 120;
+    ASSERT_TRUE(StartWriteUstToControl(0));
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Не получен ответ от контроллера"));
+    EXPECT_EQ(simulated, 0);
+    setLocalExchangeEntry(nullptr);
 
     QFile::remove(link);
     ASSERT_TRUE(startSim());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,12 +35,13 @@ protected:
     // The demo's netlist and settings copied into dir with a project file
     // naming the simulated firmware of this build, the main window started
     // with the build commands and the copy opened; null on failure.
-    MainWindow* openDemo(const QTemporaryDir& dir, int initPauseMs) {
+    MainWindow* openDemo(const QTemporaryDir& dir, int initPauseMs,
+                         const QString& library = QStringLiteral(MOVRA_SIMFW_PATH)) {
         const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
         for (const char* f : {"demo.net", "demo.ini"})
             if (!QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f)))) return nullptr;
         const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-        if (!writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)})) return nullptr;
+        if (!writeTextLines(pjk, {QStringLiteral("demo.net"), library})) return nullptr;
         MainWindow& w = start();
         connectBuildCommands(w);
         buildSettings().initPauseMs = initPauseMs;
@@ -69,6 +71,40 @@ TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
     w.ResetProject(false);
     EXPECT_EQ(pluginState().HDllLib, nullptr);
     EXPECT_TRUE(buildState().workMemBlock.empty());
+}
+
+// A library outside the project's and the program's folders: the question
+// answers "Нет" unless the user picks "Да"; refused, the build says so and the
+// log pane shows the refusal; loaded for the first time, the pane shows its path.
+TEST_F(BuildCommandsUiTest, LibraryOutsideTheKnownFoldersIsRefusedByDefaultAndSaidSo) {
+    QTemporaryDir dir, elsewhere;
+    const QString lib = QFileInfo(elsewhere.filePath(QStringLiteral("simfw.so"))).absoluteFilePath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SIMFW_PATH), lib));
+    MainWindow* main = openDemo(dir, 0, lib);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    baseID().BaseIDNet.resize(1);
+    ui.dialogs.clear();
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(ProjectBuilt());
+    ASSERT_EQ(ui.dialogs.records().size(), 2u) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.dialogs.records()[0].result, id::No);
+    EXPECT_EQ(ui.dialogs.records()[1].text, QStringLiteral(u"Проект не собран: библиотека ") + lib +
+                                                QStringLiteral(u" не загружена, так как её загрузка отклонена."));
+    EXPECT_EQ(ui.dialogs.records()[1].flags & mb::IconMask, mb::IconInformation);
+    EXPECT_TRUE(w.logPanel()->isVisible());
+    EXPECT_TRUE(w.logEdit()->toPlainText().contains(QStringLiteral(u"Библиотека не загружена (отказ пользователя): ") + lib));
+
+    w.logPanel()->hide();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w.logPanel()->isVisible());
+    EXPECT_TRUE(w.logEdit()->toPlainText().contains(QStringLiteral(u"Загрузка библиотеки: ") + lib));
+    w.ResetProject(false);
 }
 
 // During the pause before the plug-in starts, the window keeps handling events

@@ -266,6 +266,21 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\n"));
 }
 
+// The Watch window a build restores shows the list of the project's .wt file,
+// as the window opened anew does.
+TEST_F(DebugWindowsTest, WatchWindowRestoredByABuildShowsItsList) {
+    ASSERT_TRUE(build());
+    test::writeAll(watchListPath(demo.path), "N_SPEED_REF\r\nN_SUM\r\n");
+    ASSERT_NE(open<WatchWindow>(cmd::Watch, "Form10"), nullptr);
+    ASSERT_TRUE(build());
+    QApplication::processEvents();
+    auto* w = qobject_cast<WatchWindow*>(main->childWindow(QStringLiteral("Form10")));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->grid()->rowCount(), 3);
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("N_SPEED_REF"));
+    EXPECT_EQ(w->grid()->item(1, 0)->text(), QStringLiteral("N_SUM"));
+}
+
 TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     ASSERT_TRUE(build());
     dumpReader().cyclePauseMs = 0;
