@@ -1,9 +1,11 @@
 #include "gen/define_header.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
 
 #include "compiler/plugin_loader.h"
+#include "gen/header_text.h"
 
 namespace movra {
 
@@ -63,25 +65,27 @@ int defineVariant(const OpisComponent_type& comp, const TRIFaceGUI* iface) {
     return variantOf(comp, iface, defineCandidates(comp, iface));
 }
 
-QStringList DefineHeaderLines(const std::vector<OpisComponent_type>& components, const TRIFaceGUI* iface) {
-    QStringList lines;
-    QSet<QString> seen;
+QByteArray DefineHeaderText(const std::vector<OpisComponent_type>& components, const TRIFaceGUI* iface) {
+    HeaderText h;
     const QHash<QString, std::vector<int>> byName = candidatesByName(iface);
     static const std::vector<int> noCandidates;
+    // A define is the prototype and the variant: each pair is written once.
+    // The blocks of one prototype usually share its text, so the pairs seen
+    // are looked up by prototype, then among its few variants.
+    QHash<QString, std::vector<int>> written;
     for (const OpisComponent_type& c : components) {
         if (c.KindComp != kind::Function) continue;
         const auto found = byName.constFind(c.originalName);
         const std::vector<int>& cands = found == byName.cend() ? noCandidates : *found;
-        QString line = QStringLiteral("#define present_") + c.originalName + QLatin1Char('_') +
-                       QString::number(variantOf(c, iface, cands));
-        if (line.size() < kDefineWidth) line = line.leftJustified(kDefineWidth, QLatin1Char(' '));
-        line += QStringLiteral(" 1");
-        if (seen.contains(line)) continue;
-        seen.insert(line);
-        lines << line;
+        const int variant = variantOf(c, iface, cands);
+        std::vector<int>& variants = written[c.originalName];
+        if (std::find(variants.begin(), variants.end(), variant) != variants.end()) continue;
+        variants.push_back(variant);
+        h.add("#define present_").add(c.originalName).add('_').number(variant).padTo(kDefineWidth).add(" 1").end();
     }
-    lines << QStringLiteral("// ") + QString::number(lines.size() - 1);
-    return lines;
+    const qsizetype defines = h.lineCount();
+    h.add("// ").number(defines - 1).end();
+    return h.bytes();
 }
 
 }  // namespace movra

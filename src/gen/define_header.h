@@ -3,8 +3,8 @@
 // prototype and variant of the function blocks of the netlist, so that the
 // firmware build takes in only the functions the project uses. The text does
 // not depend on the target.
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -26,9 +26,9 @@ bool defineCandidateFits(const OpisComponent_type& comp, const TRIFaceGUI& iface
 // than the position of the last fitting candidate, or 1 when none fits.
 int defineVariant(const OpisComponent_type& comp, const TRIFaceGUI* iface);
 
-// The lines of "_define.h" for the function blocks (kind 6) of `components`:
-// each distinct define once, in the order of its first block, then
-// "// " and the number of defines minus one.
-QStringList DefineHeaderLines(const std::vector<OpisComponent_type>& components, const TRIFaceGUI* iface);
+// The text of "_define.h" (code page, CR LF) for the function blocks (kind 6)
+// of `components`: each distinct define once, in the order of its first
+// block, then "// " and the number of defines minus one.
+QByteArray DefineHeaderText(const std::vector<OpisComponent_type>& components, const TRIFaceGUI* iface);
 
 }  // namespace movra

@@ -1,76 +1,42 @@
 #include "gen/header_writer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "compiler/cp1251_append.h"
+#include <algorithm>
+#include <cstring>
+
 #include "platform/text_file.h"
 
 namespace movra {
 
-namespace {
-
-void setError(QString* error, const QString& text) {
-    if (error) *error = text;
-}
-
-// The temporary file is written in place (it is ours and short-lived); the
-// header itself only ever through writeFileAtomic.
-bool writePlain(const QString& path, const QByteArray& bytes, QString* error) {
+bool fileHoldsBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-        f.close();
-        QFile::remove(path);
-        return false;
+    // Unbuffered: the pieces go straight into the local block.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || f.size() != bytes.size()) return false;
+    char piece[64 * 1024];
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const qint64 want = std::min<qint64>(sizeof piece, bytes.size() - at);
+        const qint64 got = f.read(piece, want);
+        if (got <= 0 || std::memcmp(piece, bytes.constData() + at, std::size_t(got)) != 0) return false;
+        at += got;
     }
-    return true;
+    // A file that grew since its size was taken differs too.
+    return f.read(piece, 1) == 0;
 }
 
-// The lines in the code page, each ended by CR LF, as joinTextLines gives
-// them; written straight into one array, since large headers have a line per
-// word of the image.
-QByteArray joinHeaderLines(const QStringList& lines) {
-    qsizetype total = 0;
-    for (const QString& line : lines) total += line.size() + 2;
-    QByteArray out;
-    out.reserve(total);
-    for (const QString& line : lines) {
-        appendCp1251(out, line);
-        out.append("\r\n", 2);
-    }
-    return out;
-}
-
-}  // namespace
-
-bool CompareFiles(const QString& a, const QString& b, QString* error) {
-    QByteArray x, y;
-    if (!readFileBytes(a, x, error) || !readFileBytes(b, y, error)) return false;
-    return x.size() == y.size() && x == y;
-}
-
-QString headerTempName(const QString& headerPath) {
-    if (headerPath.endsWith(QLatin1String(".h"), Qt::CaseInsensitive))
-        return headerPath.left(headerPath.size() - 2) + QStringLiteral("TMP") + headerPath.right(2);
-    return headerPath + QStringLiteral("TMP");
+HeaderSave saveHeaderBytes(const QString& headerPath, const QByteArray& bytes, QString* error) {
+    const bool existed = QFileInfo::exists(headerPath);
+    // A header that cannot be read counts as different and is rewritten; when
+    // that fails too, the failure is reported.
+    if (existed && fileHoldsBytes(headerPath, bytes)) return HeaderSave::Unchanged;
+    if (!writeFileAtomic(headerPath, bytes, error)) return HeaderSave::Failed;
+    return existed ? HeaderSave::Replaced : HeaderSave::Created;
 }
 
 HeaderSave saveHeaderLines(const QString& headerPath, const QStringList& lines, QString* error) {
-    const QByteArray bytes = joinHeaderLines(lines);
-    if (!QFileInfo::exists(headerPath))
-        return writeFileAtomic(headerPath, bytes, error) ? HeaderSave::Created : HeaderSave::Failed;
-
-    const QString tmp = headerTempName(headerPath);
-    if (!writePlain(tmp, bytes, error)) return HeaderSave::Failed;
-    // A header that cannot be read back counts as different and is rewritten;
-    // when that fails too, the failure is reported.
-    HeaderSave result = HeaderSave::Unchanged;
-    if (!CompareFiles(headerPath, tmp))
-        result = writeFileAtomic(headerPath, bytes, error) ? HeaderSave::Replaced : HeaderSave::Failed;
-    QFile::remove(tmp);
-    return result;
+    return saveHeaderBytes(headerPath, joinTextLines(lines), error);
 }
 
 }  // namespace movra

@@ -1,6 +1,7 @@
 #include "gen/mem_listing.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "compiler/hex_text.h"
 #include "compiler/plugin_loader.h"
@@ -13,44 +14,55 @@
 
 namespace movra {
 
-QString memListingItemLine(std::uint32_t value, std::int64_t offset, bool adr32) {
+QByteArray MemListingText(const QByteArray& image, bool adr32, int target) {
     const int digits = adr32 ? 8 : 4;
-    // One line per word of the image: written straight into a buffer.
-    QChar buf[3 + 16 + 7 + 16];
-    QChar* d = buf;
-    for (char c : {' ', '0', 'x'}) *d++ = QLatin1Char(c);
-    appendUpperHex(d, value, digits);
-    for (char c : {',', ' ', ' ', '/', '/', '0', 'x'}) *d++ = QLatin1Char(c);
-    appendUpperHex(d, std::uint64_t(offset), digits);
-    return QString(buf, d - buf);
-}
-
-QStringList MemListingLines(const QByteArray& image, bool adr32, int target) {
-    QStringList lines;
-    lines.reserve(image.size() / (adr32 ? 4 : 2) + 2);
-    lines << (adr32 ? QStringLiteral("const u32 MicroProgTabl[] = {") : QStringLiteral("const u16 MicroProgTabl[] = {"));
     const qsizetype step = adr32 ? 4 : 2;
+    const qsizetype items = (image.size() + step - 1) / step;
+    const auto offsetOf = [target](qsizetype pos) -> std::int64_t {
+        return target == 1 ? pos : Round(double(pos) / double(target));
+    };
+    // The widest offset sets the room a line needs; one block for the whole
+    // text, written through a pointer (a large image has a line per word).
+    int offsetDigits = digits;
+    if (items > 0)
+        while (offsetDigits < 16 && (std::uint64_t(offsetOf((items - 1) * step)) >> (4 * offsetDigits)) != 0) ++offsetDigits;
+    static constexpr char head16[] = "const u16 MicroProgTabl[] = {\r\n";
+    static constexpr char head32[] = "const u32 MicroProgTabl[] = {\r\n";
+    static constexpr char tail[] = " };\r\n";
+    QByteArray out;
+    out.resize(qsizetype(sizeof head16 + sizeof tail) + items * (3 + digits + 7 + offsetDigits + 2));
+    char* const begin = out.data();
+    char* d = begin;
+    const auto put = [&d](const char* s, std::size_t n) {
+        std::memcpy(d, s, n);
+        d += n;
+    };
+    put(adr32 ? head32 : head16, sizeof head16 - 1);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.constData());
+    char* lastComma = nullptr;
     for (qsizetype pos = 0; pos < image.size(); pos += step) {
         std::uint32_t value = 0;
         for (qsizetype k = 0; k < step; ++k)
             if (pos + k < image.size()) value |= std::uint32_t(bytes[pos + k]) << (8 * k);
-        const std::int64_t offset = target == 1 ? pos : Round(double(pos) / double(target));
-        lines << memListingItemLine(value, offset, adr32);
+        put(" 0x", 3);
+        appendUpperHex(d, value, digits);
+        lastComma = d;
+        put(",  //0x", 7);
+        appendUpperHex(d, std::uint64_t(offsetOf(pos)), digits);
+        put("\r\n", 2);
     }
     // The last item has no comma after it.
-    QString& last = lines.last();
-    const qsizetype comma = last.indexOf(QLatin1Char(','));
-    if (comma >= 0) last[comma] = QLatin1Char(' ');
-    lines << QStringLiteral(" };");
-    return lines;
+    if (lastComma) *lastComma = ' ';
+    put(tail, sizeof tail - 1);
+    out.truncate(d - begin);
+    return out;
 }
 
 namespace {
 
-void saveHeader(const QString& path, const QStringList& lines) {
+void saveHeader(const QString& path, const QByteArray& bytes) {
     QString error;
-    if (saveHeaderLines(path, lines, &error) == HeaderSave::Failed) throw GenError(error);
+    if (saveHeaderBytes(path, bytes, &error) == HeaderSave::Failed) throw GenError(error);
 }
 
 }  // namespace
@@ -58,21 +70,23 @@ void saveHeader(const QString& path, const QStringList& lines) {
 void WriteMemListing(GenRun& run, const WorkMemSources& src, const WorkMemLayout&) {
     run.step(GenStep::ListingFirstLine);
     run.step(GenStep::ListingLines);
-    const QStringList listing = MemListingLines(MicroProgStream(), run.adr32(), run.target());
-    run.step(GenStep::ListingSave);
-    saveHeader(run.targetFile(QStringLiteral("_Mem.h"), QStringLiteral("_TMS_Mem.h")), listing);
+    {
+        const QByteArray listing = MemListingText(MicroProgStream(), run.adr32(), run.target());
+        run.step(GenStep::ListingSave);
+        saveHeader(run.targetFile(QStringLiteral("_Mem.h"), QStringLiteral("_TMS_Mem.h")), listing);
+    }
 
     run.step(GenStep::DefineCandidates);
     static const std::vector<OpisComponent_type> none;
     const std::vector<OpisComponent_type>& comps = src.components ? *src.components : none;
-    QStringList defines;
+    QByteArray defines;
     {
         PluginCallLock lock;
         const PluginState& ps = pluginState();
         const TRIFaceGUI* iface = run.adr32() ? ps.IFaceGUIAdr32 : ps.IFaceGUI;
         if (!iface) iface = loadedIFace();
         run.step(GenStep::DefineSave);
-        defines = DefineHeaderLines(comps, iface);
+        defines = DefineHeaderText(comps, iface);
     }
     saveHeader(run.projectFile(QStringLiteral("_define.h")), defines);
 }

@@ -1,28 +1,17 @@
 #include "gen/ram_headers.h"
 
-
-#include "compiler/ram_var_name.h"
 #include "core/project_file.h"
 #include "gen/gen_run.h"
+#include "gen/header_text.h"
 #include "gen/header_writer.h"
 #include "gen/mem_image.h"
 #include "gen/work_memory.h"
 #include "platform/modbus_crc.h"
 #include "platform/dialogs.h"
-#include "platform/text_file.h"
 
 namespace movra {
 
 namespace {
-
-QString blanks(qsizetype n) { return QString(n, QLatin1Char(' ')); }
-
-// The text followed by blanks up to n characters (unchanged when longer).
-QString padded(const QString& s, qsizetype n) { return s.size() < n ? s + blanks(n - s.size()) : s; }
-
-// A #define name padded to its column; a name that reaches the column still
-// gets one blank before the value.
-QString defineHead(const QString& s, qsizetype n) { return s.size() < n ? padded(s, n) : s + QLatin1Char(' '); }
 
 bool startsWithLatinLetter(const QString& s) {
     if (s.isEmpty()) return false;
@@ -91,10 +80,14 @@ OpisComponent_type& component(const WorkMemSources& s, int i) {
     return (*s.components)[std::size_t(i)];
 }
 
-void save(const QString& path, const QStringList& lines) {
+void save(const QString& path, const QByteArray& bytes) {
     QString error;
-    if (saveHeaderLines(path, lines, &error) == HeaderSave::Failed) throw GenError(error);
+    if (saveHeaderBytes(path, bytes, &error) == HeaderSave::Failed) throw GenError(error);
 }
+
+// A #define name padded to its column; a name that reaches the column still
+// gets one blank before the value.
+HeaderText& defineHead(HeaderText& h, qsizetype n) { return h.column() < n ? h.padTo(n) : h.add(' '); }
 
 }  // namespace
 
@@ -142,88 +135,89 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntS16, out.pntS16);
 
     const QString guard = guardName(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_RAM_h")));
-    QStringList lines;
-    lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ");
+    HeaderText h;
+    // About 70 bytes a line: one per block function, bit and net, and one
+    // more per block for its state array.
+    h.reserve(qsizetype(2 * funcs.size() + std::size_t(nBit) + floats.size() + s32s.size() + s16s.size()) * 72 + 1024);
+    h.add("#ifndef ").add(guard).end();
+    h.add("#define ").add(guard).end();
+    h.line(" ");
 
     run.step(GenStep::FuncEnum);
-    lines << QStringLiteral("typedef enum{ ");
+    h.line("typedef enum{ ");
     // C has no empty enumeration: without any ordered block one placeholder
     // stands in the list.
-    if (funcs.empty()) lines << QStringLiteral("  nameFuncExe_none  =  -1");
+    if (funcs.empty()) h.line("  nameFuncExe_none  =  -1");
     for (std::size_t k = 0; k < funcs.size(); ++k) {
         const OpisComponent_type& c = component(src, funcs[k]);
-        QString l = padded(QStringLiteral("  ") + c.compInst, 15) + QStringLiteral("  =  ") + QString::number(k);
-        l = padded(l, 25) + (k + 1 == funcs.size() ? blanks(6) : QStringLiteral(",     "));
-        lines << l + QStringLiteral("//") + c.originalName;
+        h.add("  ").add(c.compInst).padTo(15).add("  =  ").number(std::int64_t(k)).padTo(25);
+        if (k + 1 == funcs.size()) h.add("      ");
+        else h.add(",     ");
+        h.add("//").add(c.originalName).end();
     }
-    lines << QStringLiteral("}nameFuncExe_type; ") << QStringLiteral(" ");
+    h.line("}nameFuncExe_type; ").line(" ");
 
     run.step(GenStep::BitDefines);
     for (int k = 0; k < nBit; ++k) {
         const int net = bits[std::size_t(k)];
         nets.setAdr(net, k + B);
-        lines << defineHead(QStringLiteral("  #define defB_") + nets.name(net), 45) + QString::number(k + B);
+        defineHead(h.add("  #define defB_").add(nets.name(net)), 45).number(k + B).end();
     }
 
     run.step(GenStep::FictBitHead);
-    lines << defineHead(QStringLiteral("  #define defNet_Fict_bit"), 45) + QString::number(out.fictBit);
-    lines << QStringLiteral(" ") << QStringLiteral(" typedef struct {");
-    const QString wordType = a32 ? QStringLiteral("               u32  ") : QStringLiteral("               u16  ");
+    defineHead(h.add("  #define defNet_Fict_bit"), 45).number(out.fictBit).end();
+    h.line(" ").line(" typedef struct {");
+    const char* wordType = a32 ? "               u32  " : "               u16  ";
     if (bitAreaHasPadding(nBit, a32))
-        lines << padded(wordType + QStringLiteral("Net_Fict1_bit"), 50) + QStringLiteral(": ") + QString::number(W) +
-                     QStringLiteral(" ;   //--");
+        h.add(QLatin1StringView(wordType)).add("Net_Fict1_bit").padTo(50).add(": ").number(W).add(" ;   //--").end();
     const auto bitLine = [&](int k) {
         const QString& name = nets.name(bits[std::size_t(k)]);
-        const QString head = startsWithLatinLetter(name) ? wordType + name : wordType + QStringLiteral("B_") + name;
-        return padded(head, 50) + QStringLiteral(": 1  ;   //") + QString::number(k + B);
+        h.add(QLatin1StringView(wordType));
+        if (!startsWithLatinLetter(name)) h.add("B_");
+        h.add(name).padTo(50).add(": 1  ;   //").number(k + B).end();
     };
 
     run.step(GenStep::PartialBitWord);
-    for (int k = nBit / W * W; k < nBit; ++k) lines << bitLine(k);
+    for (int k = nBit / W * W; k < nBit; ++k) bitLine(k);
 
     run.step(GenStep::FictBitField);
-    lines << padded(wordType + QStringLiteral("Net_Fict_bit"), 50) + QStringLiteral(": ") +
-                 QString::number(W - nBit % W) + QStringLiteral("  ;   //") + QString::number(out.fictBit);
+    h.add(QLatin1StringView(wordType)).add("Net_Fict_bit").padTo(50).add(": ").number(W - nBit % W).add("  ;   //");
+    h.number(out.fictBit).end();
 
     run.step(GenStep::FullBitWords);
     for (int w = nBit / W - 1; w >= 0; --w)
-        for (int k = w * W; k < w * W + W; ++k) lines << bitLine(k);
+        for (int k = w * W; k < w * W + W; ++k) bitLine(k);
 
     // The word areas: a running byte offset from the start of the float area.
     const int hexDigits = a32 ? 8 : 4;
     std::int64_t off = 0;
-    const auto where = [&]() {
-        return ramAddressComment(std::uint64_t(run.units(off) + bitUnits), hexDigits);
+    const auto where = [&]() -> HeaderText& {
+        return h.add("/* 0x").hex(std::uint64_t(run.units(off) + bitUnits), hexDigits).add("*/");
     };
-    // One line per net: built in one text rather than by a chain of sums.
-    const auto netLines = [&](const std::vector<int>& list, const QString& type, int size) {
+    const auto netLines = [&](const std::vector<int>& list, const char* type, int size) {
         for (int net : list) {
             nets.setAdr(net, run.units(off));
             const QString& name = nets.name(net);
-            QString line = where();
-            line.reserve(line.size() + type.size() + 4 + name.size() + 1);
-            line += type;
-            if (startsWithDigit(name)) line += QLatin1String("Net_");
-            line += name;
-            line += QLatin1Char(';');
-            lines << line;
+            where().add(QLatin1StringView(type));
+            if (startsWithDigit(name)) h.add("Net_");
+            h.add(name).add(';').end();
             off += size;
         }
     };
-    const QString tFloat = QStringLiteral("    float              ");
-    const QString tS32 = QStringLiteral("    s32                ");
-    const QString tS16 = QStringLiteral("    s16                ");
+    const char* tFloat = "    float              ";
+    const char* tS32 = "    s32                ";
+    const char* tS16 = "    s16                ";
 
     run.step(GenStep::FloatNets);
     netLines(floats, tFloat, 4);
     out.fictFloat = std::uint32_t(run.units(off));
-    lines << where() + tFloat + QStringLiteral("Fict_Float;");
+    where().add(QLatin1StringView(tFloat)).add("Fict_Float;").end();
     off += 4;
 
     run.step(GenStep::S32Nets);
     netLines(s32s, tS32, 4);
     out.fictS32 = std::uint32_t(run.units(off));
-    lines << where() + tS32 + QStringLiteral("Fict_S32;");
+    where().add(QLatin1StringView(tS32)).add("Fict_S32;").end();
     off += 4;
 
     run.step(GenStep::S16Nets);
@@ -232,10 +226,10 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     run.step(GenStep::FictS16);
     out.fictS16 = std::uint32_t(run.units(off));
     for (int n = 1; n <= fictS16Count(out.nS16); ++n) {
-        lines << where() + tS16 + QStringLiteral("Fict_S16_") + QString::number(n) + QStringLiteral(";");
+        where().add(QLatin1StringView(tS16)).add("Fict_S16_").number(n).add(';').end();
         off += 2;
     }
-    lines << QStringLiteral(" ") << QStringLiteral(u"// распределение kolvState") << QStringLiteral(" ");
+    h.line(" ").line(u"// распределение kolvState").line(" ");
     const int align = a32 ? 8 : 4;
     off = (off + align - 1) / align * align;
     out.pntState = std::uint32_t(run.units(off) + bitUnits);
@@ -246,33 +240,25 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     out.stateOrderOf = funcs;
     out.stateOrderTable = &componentsOf(src);
     const std::vector<int>& order = out.stateOrder;
-    const QString tState = a32 ? QStringLiteral("    s32                State_") : QStringLiteral("    s16                State_");
+    const char* tState = a32 ? "    s32                State_" : "    s16                State_";
     for (int ci : order) {
         OpisComponent_type& c = component(src, ci);
         if (c.SizeRam == 0) continue;
         c.AdrRam = std::int32_t(run.units(off));
         const int count = stateArrayCount(c.SizeRam, a32);
-        QString line = where();
-        line.reserve(64 + c.compInst.size() + c.originalName.size() + 2);
-        line += tState;
-        line += c.compInst;
-        line += QLatin1Char('[');
-        line += QString::number(count);
-        line += QLatin1String("];");
-        if (line.size() < 63) line.resize(63, QLatin1Char(' '));
-        line += QLatin1String("//");
-        line += c.originalName;
-        lines << line;
+        where().add(QLatin1StringView(tState)).add(c.compInst).add('[').number(count).add("];").padTo(63);
+        h.add("//").add(c.originalName).end();
         off += std::int64_t(count) * (a32 ? 4 : 2);
     }
 
     run.step(GenStep::EndAllPrm);
     const std::int64_t ramSize = run.units(off) + bitUnits;
-    lines << QStringLiteral(" } AllPrm_Type;") << QStringLiteral("// ") + QString::number(ramSize)
-          << QStringLiteral("#endif //") + guard;
+    h.line(" } AllPrm_Type;");
+    h.add("// ").number(ramSize).end();
+    h.add("#endif //").add(guard).end();
 
     run.step(GenStep::SaveRam);
-    save(run.targetFile(QStringLiteral("_RAM.h"), QStringLiteral("_TMS_RAM.h")), lines);
+    save(run.targetFile(QStringLiteral("_RAM.h"), QStringLiteral("_TMS_RAM.h")), h.bytes());
     setMemHeaderField(run, MemField::SizeAllPrm, std::uint64_t(ramSize));
     out.sizeAllPrm = std::uint32_t(ramSize);
     return true;
@@ -285,23 +271,23 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
     run.step(GenStep::NvGuard);
     const QString guard =
         guardName(changeFileExt(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_NVRAM.h")), QStringLiteral("_h")));
-    QStringList lines;
-    lines << QStringLiteral("#ifndef ") + guard << QStringLiteral("#define ") + guard << QStringLiteral(" ")
-          << QStringLiteral(" ") << QStringLiteral(" typedef struct {");
+    HeaderText h;
+    h.add("#ifndef ").add(guard).end();
+    h.add("#define ").add(guard).end();
+    h.line(" ").line(" ").line(" typedef struct {");
 
     run.step(GenStep::NvSetpoints);
     std::int64_t nv = 0;
-    const auto where = [&]() { return ramAddressComment(std::uint64_t(run.units(nv)), 4); };
+    const auto where = [&]() -> HeaderText& { return h.add("/* 0x").hex(std::uint64_t(run.units(nv)), 4).add("*/"); };
     const int count = std::min<int>(out.setpointCount, int(params.size()));
     for (int i = 0; i < count; ++i) {
         const TParam& p = params[std::size_t(i)];
-        if (flgFormat(p.FLGPRM) == 0)
-            lines << where() + QStringLiteral("    s32   ") + p.Name + QStringLiteral("_Sec;");
-        else
-            lines << where() + QStringLiteral("    s32   ") + p.Name + QStringLiteral(";  //") + p.FullName;
+        where().add("    s32   ").add(p.Name);
+        if (flgFormat(p.FLGPRM) == 0) h.add("_Sec;").end();
+        else h.add(";  //").add(p.FullName).end();
         nv += 4;
     }
-    lines << QStringLiteral("//-------------------- ");
+    h.line("//-------------------- ");
 
     run.step(GenStep::NvStateSave);
     const std::vector<int>& funcs = listOf(src.listFuncNum);
@@ -312,22 +298,20 @@ void WriteNvRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out
         if (c.SizeNV == 0) continue;
         c.AdrNV = std::int32_t(run.units(nv));
         const int n = nvStateArrayCount(c.SizeNV);
-        lines << padded(where() + QStringLiteral("    s16   kolvNVState_") + c.compInst + QStringLiteral("[") +
-                            QString::number(n) + QStringLiteral("];"),
-                        50) +
-                     QStringLiteral("//") + c.originalName;
+        where().add("    s16   kolvNVState_").add(c.compInst).add('[').number(n).add("];").padTo(50);
+        h.add("//").add(c.originalName).end();
         nv += std::int64_t(n) * 2;
     }
     const std::int64_t nvSize = run.units(nv);
-    lines << QStringLiteral(" } AllNV_Type;") << QStringLiteral("// ") + QString::number(nvSize)
-          << QStringLiteral("#endif //") + guard;
+    h.line(" } AllNV_Type;");
+    h.add("// ").number(nvSize).end();
+    h.add("#endif //").add(guard).end();
     const QString path = run.targetFile(QStringLiteral("_NVRAM.h"), QStringLiteral("_TMS_NVRAM.h"));
-    save(path, lines);
+    save(path, h.bytes());
 
+    // The header on disk now holds exactly these bytes.
     run.step(GenStep::NvCrcSize);
-    QByteArray saved;
-    QString error;
-    if (!readFileBytes(path, saved, &error)) throw GenError(error);
+    const QByteArray& saved = h.bytes();
     out.crcNV = ModbusCRC16(reinterpret_cast<const std::uint8_t*>(saved.constData()), std::size_t(saved.size()));
     setMemHeaderField(run, MemField::CrcNV, out.crcNV);
     out.sizeAllNV = std::uint32_t(nvSize);

@@ -4,6 +4,7 @@
 
 #include "compiler/component_model.h"
 #include "gen/define_header.h"
+#include "platform/text_file.h"
 
 namespace movra {
 namespace {
@@ -84,7 +85,7 @@ TEST(DefineHeader, LinesOncePerVariantPaddedToForty) {
     comps.push_back(block("PI3", "PI", {{n, 0}, {n, 2}, {QString(), 0}}));  // PI_3 again
     comps.push_back(block("V1", "VERY_LONG_PROTOTYPE_NAME", {{n, 3}}));
     comps.push_back(block("Q1", "QQ", {}));
-    const QStringList lines = DefineHeaderLines(comps, &t.iface);
+    const QStringList lines = splitTextLines(DefineHeaderText(comps, &t.iface));
     EXPECT_EQ(lines, (QStringList{
                          QStringLiteral("#define present_PI_3                     1"),
                          QStringLiteral("#define present_LIM_1                    1"),
@@ -99,7 +100,7 @@ TEST(DefineHeader, LinesOncePerVariantPaddedToForty) {
 }
 
 TEST(DefineHeader, NoFunctionBlocks) {
-    EXPECT_EQ(DefineHeaderLines({}, nullptr), QStringList{QStringLiteral("// -1")});
+    EXPECT_EQ(DefineHeaderText({}, nullptr), QByteArray("// -1\r\n"));
 }
 
 }  // namespace

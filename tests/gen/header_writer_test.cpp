@@ -29,12 +29,6 @@ void age(const QString& path) {
 
 QDateTime mtime(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
 
-TEST(HeaderWriter, TempNames) {
-    EXPECT_EQ(headerTempName(QStringLiteral("/p/x_RAM.h")), QStringLiteral("/p/x_RAMTMP.h"));
-    EXPECT_EQ(headerTempName(QStringLiteral("/p/x_TMS_NVRAM.h")), QStringLiteral("/p/x_TMS_NVRAMTMP.h"));
-    EXPECT_EQ(headerTempName(QStringLiteral("/p/x_define.h")), QStringLiteral("/p/x_defineTMP.h"));
-}
-
 TEST(HeaderWriter, CreateKeepReplace) {
     QTemporaryDir dir;
     const QString h = dir.filePath(QStringLiteral("p_RAM.h"));
@@ -57,19 +51,23 @@ TEST(HeaderWriter, CreateKeepReplace) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p_RAM.h")});
 }
 
-TEST(HeaderWriter, CompareFilesBySizeAndBytes) {
+TEST(HeaderWriter, FileHoldsBytesBySizeAndBytes) {
     QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+    const QString a = dir.filePath(QStringLiteral("a"));
     test::writeAll(a, "abc");
-    test::writeAll(b, "abc");
-    EXPECT_TRUE(CompareFiles(a, b));
-    test::writeAll(b, "abd");
-    EXPECT_FALSE(CompareFiles(a, b));
-    test::writeAll(b, "abcd");
-    EXPECT_FALSE(CompareFiles(a, b));
-    QString error;
-    EXPECT_FALSE(CompareFiles(a, dir.filePath(QStringLiteral("none")), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(fileHoldsBytes(a, "abc"));
+    EXPECT_FALSE(fileHoldsBytes(a, "abd"));
+    EXPECT_FALSE(fileHoldsBytes(a, "abcd"));
+    EXPECT_FALSE(fileHoldsBytes(a, "ab"));
+    EXPECT_FALSE(fileHoldsBytes(dir.filePath(QStringLiteral("none")), ""));
+    // Larger than one piece of the comparison, differing only in its last byte.
+    QByteArray big(200 * 1024 + 7, 'x');
+    test::writeAll(a, big);
+    EXPECT_TRUE(fileHoldsBytes(a, big));
+    big[big.size() - 1] = 'y';
+    EXPECT_FALSE(fileHoldsBytes(a, big));
+    // A folder is no header.
+    EXPECT_FALSE(fileHoldsBytes(dir.path(), ""));
 }
 
 TEST(HeaderWriter, FailedWriteIsReportedAndOldHeaderStays) {
@@ -78,14 +76,14 @@ TEST(HeaderWriter, FailedWriteIsReportedAndOldHeaderStays) {
     EXPECT_EQ(saveHeaderLines(dir.filePath(QStringLiteral("no/such/x.h")), {QStringLiteral("a")}, &error), HeaderSave::Failed);
     EXPECT_FALSE(error.isEmpty());
 
-    // A folder where the temporary file would go: the header is not touched.
+    // A folder in the header's place cannot be read, so it counts as
+    // different, and cannot be replaced: the failure is reported.
     const QString h = dir.filePath(QStringLiteral("y.h"));
-    test::writeAll(h, "old\r\n");
-    QDir().mkpath(dir.filePath(QStringLiteral("yTMP.h")));
+    QDir().mkpath(h);
     error.clear();
     EXPECT_EQ(saveHeaderLines(h, {QStringLiteral("new")}, &error), HeaderSave::Failed);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(test::readAll(h), QByteArray("old\r\n"));
+    EXPECT_TRUE(QFileInfo(h).isDir());
 }
 
 // Rebuilding an unchanged project: both headers of both targets keep their

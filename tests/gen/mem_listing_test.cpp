@@ -1,5 +1,5 @@
 // The image listing "_Mem.h": one C array line per image item, with its
-// offset in target units.
+// offset in target units, each line ended by CR LF.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -13,13 +13,19 @@
 namespace movra::test {
 namespace {
 
+QStringList listingLines(const QByteArray& image, bool adr32, int target) {
+    const QByteArray text = MemListingText(image, adr32, target);
+    EXPECT_TRUE(text.endsWith("\r\n"));
+    return splitTextLines(text);
+}
+
 TEST(MemListing, SixteenBitItemsWithOffsetsPerTarget) {
     const QByteArray image = hexBytes("11 22 33 44 AB CD");
-    EXPECT_EQ(MemListingLines(image, false, 1),
+    EXPECT_EQ(listingLines(image, false, 1),
               (QStringList{QStringLiteral("const u16 MicroProgTabl[] = {"), QStringLiteral(" 0x2211,  //0x0000"),
                            QStringLiteral(" 0x4433,  //0x0002"), QStringLiteral(" 0xCDAB   //0x0004"),
                            QStringLiteral(" };")}));
-    EXPECT_EQ(MemListingLines(image, false, 2),
+    EXPECT_EQ(listingLines(image, false, 2),
               (QStringList{QStringLiteral("const u16 MicroProgTabl[] = {"), QStringLiteral(" 0x2211,  //0x0000"),
                            QStringLiteral(" 0x4433,  //0x0001"), QStringLiteral(" 0xCDAB   //0x0002"),
                            QStringLiteral(" };")}));
@@ -28,7 +34,7 @@ TEST(MemListing, SixteenBitItemsWithOffsetsPerTarget) {
 TEST(MemListing, NinetySixBytesGiveFortyEightLines) {
     const QByteArray image(96, '\0');
     for (int t : {1, 2}) {
-        const QStringList lines = MemListingLines(image, false, t);
+        const QStringList lines = listingLines(image, false, t);
         ASSERT_EQ(lines.size(), 50);
         EXPECT_EQ(lines[1], QStringLiteral(" 0x0000,  //0x0000"));
         EXPECT_EQ(lines[48], t == 1 ? QStringLiteral(" 0x0000   //0x005E") : QStringLiteral(" 0x0000   //0x002F"));
@@ -39,7 +45,7 @@ TEST(MemListing, NinetySixBytesGiveFortyEightLines) {
 // The 32-bit plain layout may end inside an item: the missing bytes read 0.
 TEST(MemListing, ThirtyTwoBitItemsAndAShortLastItem) {
     const QByteArray image = hexBytes("01 02 03 04 05 06 07");
-    EXPECT_EQ(MemListingLines(image, true, 1),
+    EXPECT_EQ(listingLines(image, true, 1),
               (QStringList{QStringLiteral("const u32 MicroProgTabl[] = {"), QStringLiteral(" 0x04030201,  //0x00000000"),
                            QStringLiteral(" 0x00070605   //0x00000004"), QStringLiteral(" };")}));
 }
@@ -50,7 +56,7 @@ TEST(MemListing, OffsetsBeyondFourDigitsWiden) {
     QByteArray image(0x10004, '\0');
     image[0x10002] = char(0xEF);
     image[0x10003] = char(0xBE);
-    const QStringList lines = MemListingLines(image, false, 1);
+    const QStringList lines = listingLines(image, false, 1);
     ASSERT_EQ(lines.size(), 0x10004 / 2 + 2);
     EXPECT_EQ(lines[0x8000], QStringLiteral(" 0x0000,  //0xFFFE"));
     EXPECT_EQ(lines[0x8001], QStringLiteral(" 0x0000,  //0x10000"));
@@ -58,8 +64,7 @@ TEST(MemListing, OffsetsBeyondFourDigitsWiden) {
 }
 
 TEST(MemListing, EmptyImage) {
-    EXPECT_EQ(MemListingLines(QByteArray(), false, 1),
-              (QStringList{QStringLiteral("const u16 MicroProgTabl[] = {"), QStringLiteral(" };")}));
+    EXPECT_EQ(MemListingText(QByteArray(), false, 1), QByteArray("const u16 MicroProgTabl[] = {\r\n };\r\n"));
 }
 
 // Reads the items of a listing back into bytes.
