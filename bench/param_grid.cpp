@@ -1,20 +1,25 @@
-// The parameter-system grid's model over 20,000 records: what one paint of a
-// full viewport (40 rows x 32 columns) asks of it, its text and its mark for
+// The parameter-system grid over 20,000 records. Its model: what one paint of
+// a full viewport (40 rows x 32 columns) asks of it, its text and its mark for
 // every cell, at the top and at the end of the table, and a scroll through
-// the whole table a viewport at a time. Times are this thread's processor
-// time; the aim is a viewport well under 5 ms.
+// the whole table a viewport at a time. The window itself, 1600 x 1000: a
+// full repaint of the grid as it stands, and a page down followed by its
+// paint, each a real paint into the window's buffer. Times are this thread's
+// processor time; the aim is a paint well under 5 ms.
 #include <benchmark/benchmark.h>
 
+#include <QScrollBar>
 #include <QString>
 
 #include <cstdint>
 #include <random>
 
+#include "bench_app.h"
 #include "bench_timing.h"
 #include "compiler/derived_tables.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
 #include "params/param_grid_model.h"
+#include "params/ui/param_grid_window.h"
 #include "platform/workstation.h"
 
 namespace {
@@ -130,6 +135,42 @@ void BM_ScrollThroughAll(benchmark::State& state) {
     state.counters["viewports"] = benchmark::Counter(double(viewports) / double(state.iterations()));
 }
 
+// The window at 1600 x 1000 over the table, shown and painted once.
+struct Window {
+    Window() {
+        bench::benchApp();
+        table();
+        w.resize(1600, 1000);
+        w.show();
+        QApplication::processEvents();
+        w.grid()->viewport()->repaint();
+    }
+    ParamGridWindow w;
+};
+
+// range(0): 0 the same rows painted again, 1 a page down before each paint
+// (back to the top at the end of the table).
+void BM_WindowPaint(benchmark::State& state) {
+    Window win;
+    ParamGridView* grid = win.w.grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    const bool scroll = state.range(0) != 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        if (scroll && bar->value() >= bar->maximum()) {
+            bar->setValue(0);
+            grid->viewport()->repaint();
+        }
+        const double t0 = bench::cpuSeconds();
+        if (scroll) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        grid->viewport()->repaint();
+        cpu += bench::cpuSeconds() - t0;
+    }
+    state.counters[scroll ? "grid_page_ms" : "grid_paint_ms"] = benchmark::Counter(cpu * 1e3 / double(state.iterations()));
+    state.counters["visible_rows"] = double(grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1);
+}
+
+BENCHMARK(BM_WindowPaint)->ArgName("page")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewportTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewportEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollThroughAll)->Unit(benchmark::kMillisecond);

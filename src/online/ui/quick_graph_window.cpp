@@ -30,6 +30,7 @@
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "online/graph_sampler.h"
+#include "online/ui/column_spans.h"
 #include "online/ui/graph_chart_view.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -596,8 +597,46 @@ void drawChartCurves(QPainter& p, const QChart& chart, const QValueAxis& x, cons
     p.translate(area.topLeft());
     p.setClipRect(clip);
     p.setBrush(Qt::NoBrush);
-    for (const QLineSeries* s : series) {
-        if (!s->isVisible() || s->count() < 2) continue;
+    std::vector<const QLineSeries*> drawn;
+    for (const QLineSeries* s : series)
+        if (s->isVisible() && s->count() >= 2) drawn.push_back(s);
+    // Where the engine's fast aliased lines draw every curve, each is drawn as
+    // one vertical span per pixel column, less what the curves drawn after it
+    // cover: the same pixels, each set once.
+    const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    bool asSpans = device != nullptr;
+    for (const QLineSeries* s : drawn) asSpans = asSpans && ColumnSpans::suits(p, s->pen());
+    if (asSpans) {
+        const QTransform toDevice = p.deviceTransform();
+        const QTransform world = p.worldTransform();
+        // Kept between paints: the columns' memory is reused.
+        static ColumnSpans spans;
+        static std::vector<QList<QLineF>> curves;
+        curves.resize(drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            const QList<QPointF> pts = drawn[k]->points();
+            spans.begin(QSize(device->width(), device->height()));
+            QPointF prev((pts[0].x() - x0) * kx, (pts[0].y() - y0) * -ky + h);
+            for (qsizetype i = 1; i < pts.size(); ++i) {
+                const QPointF cur((pts[i].x() - x0) * kx, (pts[i].y() - y0) * -ky + h);
+                spans.addSegment(prev, cur, toDevice);
+                prev = cur;
+            }
+            curves[k] = spans.finish();
+        }
+        dropCoveredSpans(curves, device->width());
+        // The spans are in device pixels: drawn with no transform left.
+        p.setWorldTransform(QTransform::fromTranslate(world.dx() - toDevice.dx(), world.dy() - toDevice.dy()));
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            QPen pen(drawn[k]->pen().color(), 1, Qt::SolidLine, Qt::SquareCap);
+            pen.setCosmetic(true);
+            p.setPen(pen);
+            p.drawLines(curves[k].constData(), int(curves[k].size()));
+        }
+        p.restore();
+        return;
+    }
+    for (const QLineSeries* s : drawn) {
         const QList<QPointF> pts = s->points();
         scratch.resize(pts.size() - 1);
         QPointF prev((pts[0].x() - x0) * kx, (pts[0].y() - y0) * -ky + h);
