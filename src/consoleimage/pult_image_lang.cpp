@@ -26,9 +26,10 @@ namespace movra {
 
 namespace {
 
-// Word joiners keep "`-`!" on one line wherever the box wraps the text.
+// A no-break space and word joiners keep "заполнены `-`!" on one line
+// wherever the box wraps the text.
 QString emptyPositionsText() {
-    return QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `\u2060-\u2060`!");
+    return QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены\u00A0`\u2060-\u2060`!");
 }
 
 

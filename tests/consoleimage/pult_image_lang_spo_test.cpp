@@ -481,7 +481,7 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
 
     ASSERT_TRUE(MakePultMemFilesLang(0, 0));
     ASSERT_EQ(ui.dialogs.records().size(), 1u);  // the second parameter has no help text
-    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `\u2060-\u2060`!"));
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены\u00A0`\u2060-\u2060`!"));
     EXPECT_EQ(file("Drive_SPO_37000.mem"), file("Drive_Pult.mem"));
     EXPECT_EQ(file("Drive_TMS_SPO_37000.mem"), file("Drive_PultTMS.mem"));
     EXPECT_EQ(le(file("Drive_Pult.mem"), 134, 2), 3u);

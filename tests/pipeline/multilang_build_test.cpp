@@ -57,7 +57,7 @@ TEST(MultilingualBuildTest, ConsoleImagesOfBothTargets) {
     EXPECT_FALSE(messages.contains(QStringLiteral(u"Ошибка создания файла описателя параметров")))
         << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
     // The English file has no texts: the warning came once for all four images.
-    EXPECT_EQ(messages.count(QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены `\u2060-\u2060`!")), 1);
+    EXPECT_EQ(messages.count(QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены\u00A0`\u2060-\u2060`!")), 1);
     for (const char* name : {"ml_Pult.mem", "ml_PultTMS.mem"}) {
         SCOPED_TRACE(name);
         const QByteArray img = readAll(dir.filePath(QString::fromLatin1(name)));

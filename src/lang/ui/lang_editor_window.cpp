@@ -260,11 +260,11 @@ void LangEditorWindow::followColumnKeyboard(const QString& name) {
             return;
         }
     }
-    QString text = QStringLiteral(u"Столбец «") + name + QStringLiteral(u"» ждёт раскладку клавиатуры «") + wanted +
-                   QStringLiteral(u"»");
-    text += session.isEmpty() ? QStringLiteral(u": переключите её сами")
-                              : QStringLiteral(u": её нет среди раскладок сеанса (") + session.join(QStringLiteral(", ")) +
-                                    QStringLiteral(u"), добавьте её или переключите сами");
+    // Short enough for the status line at the editor's opening size.
+    QString text = QStringLiteral(u"Раскладка для «") + name + QStringLiteral(u"»: «") + wanted + QStringLiteral(u"»");
+    text += session.isEmpty() ? QStringLiteral(u" — переключите её сами")
+                              : QStringLiteral(u" — в системе её нет (есть: ") + session.join(QStringLiteral(", ")) +
+                                    QStringLiteral(")");
     showHint(text);
 }
 
