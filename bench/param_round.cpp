@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QThread>
 
 #include <memory>
@@ -93,6 +94,9 @@ void BM_RoundPerCellEditor(benchmark::State& state) {
         }
         const double s = double(clock.nsecsElapsed()) * 1e-9;
         state.counters["est_20000_s"] = s * kRecords / kEarlierRecords;
+        int changed = 0;
+        for (std::size_t i = 0; i < kEarlierRecords; ++i) changed += model().TblParam[i] != model().TblParamRes[i];
+        state.counters["records_changed"] = changed;
     }
 }
 BENCHMARK(BM_RoundPerCellEditor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -108,7 +112,11 @@ void BM_Round(benchmark::State& state) {
         clock.start();
         commands->Round();
         state.counters["est_20000_s"] = double(clock.nsecsElapsed()) * 1e-9;
-        benchmark::DoNotOptimize(model().TblParam[1].LOWLIM);
+        state.PauseTiming();
+        int changed = 0;
+        for (std::size_t i = 0; i < model().TblParam.size(); ++i) changed += model().TblParam[i] != model().TblParamRes[i];
+        state.counters["records_changed"] = changed;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Round)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -108,6 +108,9 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
     // their gaps until the schematic takes the file in, so the build offers
     // the file again.
     ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kSimFw, QStringLiteral("p.eco")})));
+    // The edits are in the ECO file already: no need to save them again
+    // when the build asks.
+    ui.dialogs.queue(id::No);
     ui.dialogs.queue(id::Ok);
     ui.dialogs.queue(dir.filePath(QStringLiteral("again.eco")));
     N29Click();

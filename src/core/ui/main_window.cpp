@@ -1325,7 +1325,9 @@ bool MainWindow::FormClose() {
         if (changes.setpoints) askSaveSetpoints();
 
         step("4");
-        offerToSaveParamChanges(changes, warningTitle(), false);
+        offerToSaveParamChanges({changes.params, false, false}, warningTitle(), false);
+        step("5");
+        offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), false);
 
         step("6");
         // Silent for the same reason: the program is closing.

@@ -162,7 +162,10 @@ void CellEditorHost::backToRefused() {
                  : open_ == List ? static_cast<QWidget*>(combo_)
                  : open_ == Mask ? static_cast<QWidget*>(mask_)
                                  : static_cast<QWidget*>(date_);
-    if (w && w->isVisible()) w->setFocus(Qt::OtherFocusReason);
+    // The focus is taken back only from within this window: another window
+    // the user went to keeps it, and the editor waits there with its text.
+    const QWidget* f = QApplication::focusWidget();
+    if (w && w->isVisible() && (!f || f == window_ || window_->isAncestorOf(f))) w->setFocus(Qt::OtherFocusReason);
 }
 
 bool CellEditorHost::textKey(QLineEdit* box, QKeyEvent* k) {

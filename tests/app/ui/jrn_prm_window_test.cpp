@@ -173,7 +173,13 @@ TEST_F(JrnPrmWindowTest, WidthsWithoutProjectIni) {
     MainWindow& w = startWired();
     JrnPrmWindow* j = open(w);
     ASSERT_NE(j, nullptr);
-    for (int col = 0; col < JrnPrmColumns; ++col) EXPECT_EQ(j->grid()->columnWidth(col), j->headTextWidth(col)) << col;
+    // Each column shows its head and its values whole.
+    const QFontMetrics fm = j->grid()->fontMetrics();
+    for (int col = 0; col < JrnPrmColumns; ++col) {
+        EXPECT_GE(j->grid()->columnWidth(col), j->headTextWidth(col)) << col;
+        const QString value = j->gridModel()->data(j->gridModel()->index(0, col), Qt::DisplayRole).toString();
+        EXPECT_GE(j->grid()->columnWidth(col), fm.horizontalAdvance(value) + 8) << col;
+    }
     ASSERT_TRUE(w.CloseAllChildren());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("proj.ini"))));
 }
@@ -186,14 +192,16 @@ TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
     JrnPrmWindow* j = open(w);
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(j->grid()->columnWidth(0), 30);
-    EXPECT_EQ(j->grid()->columnWidth(1), 64);  // the line that is no number
+    // The line that is no number: the default 64, or what head and values need.
+    const int w1 = j->grid()->columnWidth(1);
+    EXPECT_GE(w1, 64);
     EXPECT_EQ(j->grid()->columnWidth(2), 90);
     j->grid()->setColumnWidth(5, 111);
     ASSERT_TRUE(w.CloseAllChildren());
     const std::vector<int> stored = readColumnWidths(ini, QStringLiteral("FormJrnPrmColWidths"), 8);
     ASSERT_EQ(stored.size(), 8u);
     EXPECT_EQ(stored[0], 30);
-    EXPECT_EQ(stored[1], 64);
+    EXPECT_EQ(stored[1], w1);
     EXPECT_EQ(stored[5], 111);
 }
 
