@@ -1,0 +1,133 @@
+// Workbooks from elsewhere that are small on disk but costly to read: each is
+// read as the import that meets it reads it, once, with the process's peak
+// memory as a counter. The files are made by bench/make_hostile_workbooks.py
+// into the folder MOVRA_HOSTILE_DIR names (by default a folder under the build
+// tree, made on first use). bench/hostile_workbooks.sh runs each case in a
+// process of its own, so the peak belongs to that case, and can put two
+// builds side by side.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "office/param_workbook.h"
+#include "office/workbook_reader.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace movra;
+
+// The reader finds its `.xls` tool next to the program.
+void coreApp() {
+    static int argc = 1;
+    static char name[] = "bench_hostile_workbooks";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+QString hostileDir() {
+    static const QString dir = [] {
+        QString d = qEnvironmentVariable("MOVRA_HOSTILE_DIR");
+        if (d.isEmpty()) d = QStringLiteral(MOVRA_BINARY_DIR "/hostile-workbooks");
+        // Its listing must not mix with the benchmark's own output.
+        QProcess make;
+        make.setStandardOutputFile(QProcess::nullDevice());
+        make.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(MOVRA_SOURCE_DIR "/bench/make_hostile_workbooks.py"), d});
+        make.waitForFinished(-1);
+        return d;
+    }();
+    return dir;
+}
+
+QString hostileFile(benchmark::State& state, const char* name) {
+    const QString path = QDir(hostileDir()).filePath(QString::fromLatin1(name));
+    if (!QFileInfo::exists(path)) state.SkipWithError("the workbook could not be made");
+    return path;
+}
+
+void peakCounter(benchmark::State& state) {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_MB"] = double(u.ru_maxrss) / 1024.0;
+}
+
+// Every sheet as the troubleshooting, SCADA and trend imports read it.
+void readSheets(benchmark::State& state, const char* name) {
+    coreApp();
+    const QString path = hostileFile(state, name);
+    if (path.isEmpty()) return;
+    std::size_t cells = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        WorkbookReader book;
+        cells = 0;
+        ok = book.open(path);
+        for (int s = 1; ok && s <= book.sheetCount(); ++s) {
+            SheetBlock b;
+            ok = book.readBlock(s, 1, 1, 6500, 100, b);
+            cells += b.cells().size();
+        }
+    }
+    state.counters["cells"] = double(cells);
+    state.counters["read"] = ok ? 1 : 0;
+    peakCounter(state);
+}
+
+void BM_BlanksSheet(benchmark::State& state) { readSheets(state, "blanks_400mb.xlsx"); }
+BENCHMARK(BM_BlanksSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MillionStrings(benchmark::State& state) { readSheets(state, "strings_million.xlsx"); }
+BENCHMARK(BM_MillionStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_UnderstatedSize(benchmark::State& state) { readSheets(state, "understated_size.xlsx"); }
+BENCHMARK(BM_UnderstatedSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_XlsFullRows(benchmark::State& state) { readSheets(state, "rows_65536.xls"); }
+BENCHMARK(BM_XlsFullRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_XlsCodepageOverread(benchmark::State& state) { readSheets(state, "codepage_overread.xls"); }
+BENCHMARK(BM_XlsCodepageOverread)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first sheet as the console message import reads it (65,002 rows x 3).
+void BM_MillionMessageRows(benchmark::State& state) {
+    coreApp();
+    const QString path = hostileFile(state, "messages_million_rows.xlsx");
+    if (path.isEmpty()) return;
+    SheetCells cells;
+    bool ok = true;
+    for (auto _ : state) ok = readFirstSheet(path, 65002, 3, cells);
+    state.counters["cells"] = double(cells.size());
+    state.counters["read"] = ok ? 1 : 0;
+    peakCounter(state);
+}
+BENCHMARK(BM_MillionMessageRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The parameter import on a workbook whose parameter sheet has every row.
+void BM_ParamMillionRows(benchmark::State& state) {
+    coreApp();
+    const QString path = hostileFile(state, "param_million_rows.xlsx");
+    if (path.isEmpty()) return;
+    test::ScopedUi ui;
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    model().TblParam.assign(10, TParam{});
+    for (auto _ : state) {
+        try {
+            ImportParamFromExcel(path);
+        } catch (const ParamImportError&) {
+            state.SkipWithError("the import was refused");
+        }
+    }
+    peakCounter(state);
+}
+BENCHMARK(BM_ParamMillionRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
