@@ -141,12 +141,15 @@ private:
             book_.setText(1, row, col, text);
     }
     // Lines a text takes in a wrapped column of the given width (characters).
+    // An office suite breaks the line at LF and again at CR, so the value
+    // texts' LF CR ends take two lines each but the last.
     static int wrappedLines(const QString& text, double width) {
         const int perLine = std::max(1, int(width) - 1);
+        QStringList parts = text.split(QRegularExpression(QStringLiteral("[\n\r]")));
+        if (parts.size() > 1 && parts.last().isEmpty()) parts.removeLast();
         int lines = 0;
-        for (const QString& part : text.split(QRegularExpression(QStringLiteral("\n\r?|\r")), Qt::SkipEmptyParts))
-            lines += int((part.size() + perLine - 1) / perLine);
-        return std::max(lines, 1);
+        for (const QString& part : parts) lines += std::max(1, int((part.size() + perLine - 1) / perLine));
+        return lines;
     }
     void wrap(int row, int col) {
         book_.editStyle(1, row, col, row, col, [](Style& s) { s.wrap = true; });

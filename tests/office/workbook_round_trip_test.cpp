@@ -138,8 +138,9 @@ void fillParams() {
     netCompiler().ListTextComp = {0, 1, 2};
 }
 
-// Two languages: English with its own words, units and list texts, and
-// Russian with the default texts; neither carries the parameters' IDs.
+// Two languages: Russian with the default texts, the source of the others,
+// and English with its own words, units and list texts; neither carries the
+// parameters' IDs.
 void fillLanguages() {
     const auto& t = model().TblParam;
     TListLang en;
@@ -165,7 +166,7 @@ void fillLanguages() {
         for (auto& p : l->PrmUni) p.ID = 0;
     }
     en.PrmUni[0].FullName = QStringLiteral("Voltage limit");
-    langTables().ListLang = {en, ru};
+    langTables().ListLang = {ru, en};
 }
 
 // Console tables with IDs at and above 2^31 wherever a sheet carries an ID.
@@ -347,13 +348,13 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
         {"parameters, English", [] { model().ProjectNastr.VerForPelta = 1; },
          [&](const QString&) {
              QString path;
-             ASSERT_TRUE(ExportParamToExcelLang(0, &path));
+             ASSERT_TRUE(ExportParamToExcelLang(1, &path));
              importParams(path);
          }},
         {"parameters, Russian of a multilingual project", [] {},
          [&](const QString&) {
              QString path;
-             ASSERT_TRUE(ExportParamToExcelLang(1, &path));
+             ASSERT_TRUE(ExportParamToExcelLang(0, &path));
              importParams(path);
          }},
         {"console extra parameters", [] {},
@@ -415,7 +416,7 @@ wb.save(sys.argv[1])
 
 TEST_F(WorkbookRoundTripTest, ChangedCellsAreReadWithTheTextsOfTheWorkbooksLanguage) {
     QString path;
-    ASSERT_TRUE(ExportParamToExcelLang(0, &path));
+    ASSERT_TRUE(ExportParamToExcelLang(1, &path));
     // UST4 (row 2): not non-volatile, edited always, in mA, a new based limit;
     // U_LIST (row 8): the English text of its default.
     editSheet(path, QStringLiteral(u"[('I2', 'No'), ('L2', 'Edit always'), ('F2', 'mA'), ('E2', '20'), "
