@@ -4,9 +4,35 @@
 
 #include "compiler/component_model.h"
 #include "platform/modbus_crc.h"
+#include "link/link_state.h"
+#include "link/request_pool.h"
+
+#include <QFile>
 
 namespace movra::test {
 namespace {
+
+// The drive's table of bases as the simulation serves it (file 14, from word
+// 1, each base high byte first) for as long as it lives.
+struct DriveBases {
+    explicit DriveBases(std::array<std::uint16_t, BaseSlotCount> bases) {
+        linkState().DebugEnabled = true;
+        setLocalExchangeEntry([bases](std::uint8_t* buf, std::uint8_t, std::uint8_t) {
+            if (buf[1] != 0x68 || buf[2] != 14) return 0;
+            buf[7] = 2 * BaseSlotCount;
+            for (int i = 0; i < BaseSlotCount; ++i) {
+                buf[8 + 2 * i] = std::uint8_t(bases[std::size_t(i)] >> 8);
+                buf[9 + 2 * i] = std::uint8_t(bases[std::size_t(i)]);
+            }
+            appendModbusCRC(buf, 8 + 2 * BaseSlotCount);
+            return 10 + 2 * BaseSlotCount;
+        });
+    }
+    ~DriveBases() {
+        resetRequestPool();
+        resetLinkState();
+    }
+};
 
 QByteArray header(int version, int count) {
     QByteArray h = bytes({version >> 8, version & 0xFF, count >> 8, count & 0xFF});
@@ -106,18 +132,37 @@ TEST_F(SetpointTest, ConsoleBlockAndTheReadWindowsVariant) {
 }
 
 TEST_F(SetpointTest, SaveReadUstImageWritesBasedValuesInImageUnits) {
-    // A based slot holds image units (4096 = the base value) whoever writes it:
-    // 18 of base 1000 is Trunc(Round(737.28) / 10) = 73 = 0x49, slot 0x49000.
+    // A based slot holds image units (4096 = the base value) whoever writes it,
+    // by the bases the drive holds, read before saving: 18 of base 1000 is
+    // Trunc(Round(737.28) / 10) = 73 = 0x49, slot 0x49000; 18 of base 200 is
+    // Trunc(Round(3686.4) / 10) = 368 = 0x170, slot 0x170000.
     add(QStringLiteral("UST_B"), 3, 0x0012, 1);
-    add(QStringLiteral("UST_C"), 3, 0x0012, 2);  // base 2 not read yet: as read
-    model().BaseSpoValue[0] = 1000;
+    add(QStringLiteral("UST_C"), 3, 0x0012, 2);
     setCount(2);
     const QString f = dir.filePath(QStringLiteral("f.dtu"));
-    ASSERT_TRUE(SaveReadUstImage(f));
+    {
+        const DriveBases drive({1000, 200});
+        ASSERT_TRUE(SaveReadUstImage(f));
+    }
+    EXPECT_EQ(model().BaseSpoValue[1], 200);
     EXPECT_EQ(readAll(f),
-              withFileCrc(header(0x0102, 2) + bytes({0x90, 0x00, 0x00, 0x04}) + bytes({0x20, 0x00, 0x00, 0x01})));
+              withFileCrc(header(0x0102, 2) + bytes({0x90, 0x00, 0x00, 0x04}) + bytes({0x00, 0x00, 0x00, 0x17})));
     // No snapshot is taken.
     EXPECT_EQ(model().TblParam[0].ValFile, 0);
+
+    // A base the drive holds as 0, or bases that cannot be read: nothing is saved.
+    QFile::remove(f);
+    {
+        const DriveBases drive({1000, 0});
+        EXPECT_FALSE(SaveReadUstImage(f));
+    }
+    EXPECT_FALSE(SaveReadUstImage(f));
+    EXPECT_FALSE(QFile::exists(f));
+    EXPECT_EQ(ui.dialogs.texts(),
+              (QStringList{QStringLiteral(u"Файл уставок не сохранён: базовая величина 2 в приводе равна 0, уставку "
+                                          u"UST_C не перевести в доли базы."),
+                           QStringLiteral(u"Файл уставок не сохранён: таблица базовых величин не прочитана из "
+                                          u"привода, а уставка UST_B хранится в файле в долях своей базы.")}));
 }
 
 // --- Reading ------------------------------------------------------------------
@@ -230,7 +275,10 @@ TEST_F(SetpointReadTest, WrittenFileReadsBack) {
     tbl[3].ValDrive = 0x0001;
     tbl[4].ValDrive = 0xFFFF;
     const QString f = dir.filePath(QStringLiteral("round.dtu"));
-    ASSERT_TRUE(SaveReadUstImage(f));
+    {
+        const DriveBases drive({1000});
+        ASSERT_TRUE(SaveReadUstImage(f));
+    }
     ASSERT_TRUE(ReadUstImage(f));
     EXPECT_EQ(imageValues(), (std::vector<std::uint16_t>{11, 0, 0x5678, 1, 0xFFFF, 0}));
 }

@@ -89,6 +89,8 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->setCursor(Qt::PointingHandCursor);
+    // A window made smaller to fit a small main window still shows the tree readably.
+    tree_->setMinimumWidth(150);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const int idx = item ? item->data(0, Qt::UserRole).toInt() : -1;
         if (idx >= 0) addParameter(idx);

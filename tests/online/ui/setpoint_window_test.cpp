@@ -196,6 +196,9 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
 // At the size the window opens in, no button is squeezed below its text and
 // the tree keeps a readable width.
 TEST_F(SetpointWindowTest, OpensWithTheWholeBarAndTheTreeVisible) {
+    // A workstation's main window: the child's opening size fits its area.
+    window->resize(1500, 950);
+    QApplication::processEvents();
     ASSERT_TRUE(builtAndLinked());
     SetpointWindow* w = openSetpointWindow();
     ASSERT_NE(w, nullptr);
@@ -204,7 +207,7 @@ TEST_F(SetpointWindowTest, OpensWithTheWholeBarAndTheTreeVisible) {
         if (b->isVisible()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
     for (QCheckBox* b : w->findChildren<QCheckBox*>())
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
-    EXPECT_GE(w->tree()->width(), 150);
+    EXPECT_GE(w->tree()->width(), 150) << window->mdiArea()->viewport()->width();
 }
 
 // On the first opening (no stored widths) every column head is shown whole.
