@@ -239,6 +239,9 @@ public:
             if (s.hash == h && nameOf(s) == name) return;
         }
     }
+    std::size_t bytes() const {
+        return slots_.capacity() * sizeof(Slot) + spans_.capacity() * sizeof(Span) + names_.capacity();
+    }
     int find(Line name) const {
         const std::uint32_t h = hashOf(name);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -336,11 +339,24 @@ struct NodeLines {
 
 // The reader's working blocks, kept from one read to the next: a netlist is
 // read again at every build, and blocks of fresh pages cost more to fault in
-// than the reading itself.
+// than the reading of a small netlist itself. The blocks of a large netlist
+// go after its read: kept, they would add to the build's peak memory, and its
+// read costs far more than faulting them in.
 struct ReaderBuffers {
+    static constexpr std::size_t KeptBytes = 2u << 20;
     std::vector<char> lines;
     NameIndex byName;
     NodeLines nodes;
+    void dropLarge() {
+        if (nodes.nodes.capacity() * sizeof(NodeLines::Node) + nodes.names.capacity() > KeptBytes) nodes = NodeLines{};
+        if (byName.bytes() > KeptBytes) byName = NameIndex{};
+    }
+};
+
+// Drops the large blocks however the read ends.
+struct DropLargeBuffers {
+    ReaderBuffers& buffers;
+    ~DropLargeBuffers() { buffers.dropLarge(); }
 };
 
 ReaderBuffers& readerBuffers() {
@@ -566,6 +582,7 @@ bool ReadNetList(const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw ReadFailure{};
         ReaderBuffers& buffers = readerBuffers();
+        const DropLargeBuffers dropLater{buffers};
         Lines lines(file, buffers.lines);
         progress();  // 1
 
