@@ -103,6 +103,7 @@ void BM_ReadNetList(benchmark::State& state) {
     state.counters["read_ms"] = readBest * 1e3;
     state.counters["x_plain"] = readBest / plainBest;
     state.counters["cold_read_ms"] = coldRead * 1e3;
+    state.counters["cold_x_plain"] = coldRead / plainBest;
     state.counters["peak_B_per_comp"] = peak / Components;
     state.counters["kept_B_per_comp"] = keptHeap / Components;
     resetNetlist();

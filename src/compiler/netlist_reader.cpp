@@ -105,7 +105,10 @@ struct ShapeFailure {
 // 1-based number of the line last returned.
 class Lines {
 public:
-    explicit Lines(QFile& file) : file_(file), buf_(256 * 1024) {}
+    // `buf` is the caller's, kept between reads.
+    Lines(QFile& file, std::vector<char>& buf) : file_(file), buf_(buf) {
+        if (buf_.size() < 256 * 1024) buf_.resize(256 * 1024);
+    }
     bool next(Line& line) {
         for (;;) {
             const char* base = buf_.data();
@@ -153,7 +156,7 @@ private:
         end_ += static_cast<std::size_t>(got);
     }
     QFile& file_;
-    std::vector<char> buf_;
+    std::vector<char>& buf_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::size_t number_ = 0;
@@ -205,11 +208,16 @@ void checkQuotes(Line l, std::size_t lineNo) {
 // cache on large netlists. The indexes are added in ascending order.
 class NameIndex {
 public:
-    explicit NameIndex(std::size_t expected) {
+    // Empty, with room for `expected` names; the blocks of an earlier read
+    // are kept and reused.
+    void reset(std::size_t expected) {
         std::size_t cap = 16;
         while (cap < expected * 2) cap *= 2;
         slots_.assign(cap, Slot{});
         mask_ = cap - 1;
+        count_ = 0;
+        names_.clear();
+        spans_.clear();
         names_.reserve(expected * 8);
         spans_.reserve(expected);
     }
@@ -230,6 +238,9 @@ public:
             }
             if (s.hash == h && nameOf(s) == name) return;
         }
+    }
+    std::size_t bytes() const {
+        return slots_.capacity() * sizeof(Slot) + spans_.capacity() * sizeof(Span) + names_.capacity();
     }
     int find(Line name) const {
         const std::uint32_t h = hashOf(name);
@@ -320,7 +331,38 @@ struct NodeLines {
     std::vector<Node> nodes;
     std::string names;  // instance names not yet resolved
     Line nameOf(const Node& n) const { return Line(names).substr(n.nameOffset, n.nameSize); }
+    void clear() {
+        nodes.clear();
+        names.clear();
+    }
 };
+
+// The reader's working blocks, kept from one read to the next: a netlist is
+// read again at every build, and blocks of fresh pages cost more to fault in
+// than the reading of a small netlist itself. The blocks of a large netlist
+// go after its read: kept, they would add to the build's peak memory, and its
+// read costs far more than faulting them in.
+struct ReaderBuffers {
+    static constexpr std::size_t KeptBytes = 2u << 20;
+    std::vector<char> lines;
+    NameIndex byName;
+    NodeLines nodes;
+    void dropLarge() {
+        if (nodes.nodes.capacity() * sizeof(NodeLines::Node) + nodes.names.capacity() > KeptBytes) nodes = NodeLines{};
+        if (byName.bytes() > KeptBytes) byName = NameIndex{};
+    }
+};
+
+// Drops the large blocks however the read ends.
+struct DropLargeBuffers {
+    ReaderBuffers& buffers;
+    ~DropLargeBuffers() { buffers.dropLarge(); }
+};
+
+ReaderBuffers& readerBuffers() {
+    thread_local ReaderBuffers buffers;
+    return buffers;
+}
 
 // The nets in file order: the name the net-variable table keeps (the quoted
 // text) and the one the pins get (the same, trimmed); usually one shared text.
@@ -538,8 +580,10 @@ bool ReadNetList(const QString& path) {
 
     try {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw ReadFailure{};
-        Lines lines(file);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw ReadFailure{};
+        ReaderBuffers& buffers = readerBuffers();
+        const DropLargeBuffers dropLater{buffers};
+        Lines lines(file, buffers.lines);
         progress();  // 1
 
         // One walk over the file: each line is told by its first token. The
@@ -553,9 +597,11 @@ bool ReadNetList(const QString& path) {
         };
         std::vector<OpisComponent_type> comps;
         comps.reserve(guess(160));
-        NameIndex byName(comps.capacity());
+        NameIndex& byName = buffers.byName;
+        byName.reset(comps.capacity());
         NetNames nets;
-        NodeLines nodes;
+        NodeLines& nodes = buffers.nodes;
+        nodes.clear();
         nets.table.reserve(guess(200));
         nets.pins.reserve(guess(200));
         nodes.nodes.reserve(guess(80));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -100,18 +101,18 @@ public:
         return v;
     }
 
-    void u8(std::uint8_t v) {
-        grow(1);
-        b_.append(char(v));
-    }
+    // The writes go straight into the grown array: a large image has an item
+    // per pin of every block.
+    void u8(std::uint8_t v) { *room(1) = char(v); }
     void u16(std::uint64_t v, const QString& what) {
         if (v > 0xFFFF) throw GenError(tooWide(v, what));
-        grow(2);
-        b_.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+        char* d = room(2);
+        d[0] = char(v & 0xFF);
+        d[1] = char((v >> 8) & 0xFF);
     }
     void u32(std::uint32_t v) {
-        grow(4);
-        for (int i = 0; i < 4; ++i) b_.append(char((v >> (8 * i)) & 0xFF));
+        char* d = room(4);
+        for (int i = 0; i < 4; ++i) d[i] = char((v >> (8 * i)) & 0xFF);
     }
     // One item of the run's width: a 16-bit word or a 32-bit value.
     void item(std::uint64_t v, const QString& what) {
@@ -119,12 +120,10 @@ public:
         else u16(v, what);
     }
     void bytes(const QByteArray& data) {
-        grow(data.size());
-        b_.append(data);
+        if (!data.isEmpty()) std::memcpy(room(data.size()), data.constData(), std::size_t(data.size()));
     }
     void zeros(qsizetype n) {
-        grow(n);
-        b_.append(n, '\0');
+        if (n > 0) std::memset(room(n), 0, std::size_t(n));
     }
     void alignWord4() {
         if (pos() % 4 != 0) zeros(2);
@@ -134,9 +133,12 @@ public:
     }
 
 private:
-    void grow(qsizetype n) {
-        if (b_.size() + n > MemImageMaxBytes)
+    char* room(qsizetype n) {
+        const qsizetype at = b_.size();
+        if (at + n > MemImageMaxBytes)
             throw GenError(QStringLiteral(u"Образ превышает %1 байт").arg(MemImageMaxBytes));
+        b_.resize(at + n);
+        return b_.data() + at;
     }
     QByteArray& b_;
     const GenRun& run_;
@@ -516,6 +518,7 @@ private:
         const std::uint32_t mark = adr32_ ? 0x80000000u : 0x8000u;
         const std::uint32_t low = adr32_ ? 0xFFFFFFFFu : 0xFFFFu;
         state().funcEntries.clear();
+        state().funcEntries.reserve(qsizetype(order.size()));
         for (int ci : order) {
             comp(ci);  // index check
             OpisComponent_type& c = (*src_.components)[std::size_t(ci)];
@@ -527,14 +530,19 @@ private:
                 if (c.compInst == QLatin1String("MB1")) setMemHeaderField(run_, MemField::AdrRamMB1, std::uint32_t(c.AdrRam));
             }
             if (c.SizeNV != 0) out_.item(std::uint32_t(c.AdrNV) & low, {});
+            // The stored pins are in pin order: walked along, not looked up.
+            const std::vector<ComponentPin>& pins = c.pins();
+            std::size_t j = 0;
             for (int p = 1; p <= c.CountPin; ++p) {
-                const std::optional<int> v = nets_.lookup(c.PinNet(p));
+                while (j < pins.size() && pins[j].pin < p) ++j;
+                const ComponentPin* cp = j < pins.size() && pins[j].pin == p ? &pins[j] : nullptr;
+                const std::optional<int> v = cp ? nets_.lookup(cp->net) : std::nullopt;
                 if (v) {
                     const std::uint32_t a = nets_.adrNet(*v);
                     out_.item(nets_.position(v, NetList::Bit) >= 0 ? (a | mark) : a, c.compInst);
                     continue;
                 }
-                switch (c.PinType(p)) {
+                switch (cp ? cp->type : 0) {
                     case nettype::Float: out_.item(lay_.fictFloat, c.compInst); break;
                     case nettype::S32: out_.item(lay_.fictS32, c.compInst); break;
                     case nettype::S16: out_.item(lay_.fictS16, c.compInst); break;

@@ -236,9 +236,12 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntState, out.pntState);
 
     run.step(GenStep::StateArrays);
-    out.stateOrder = stateOrder(funcs, componentsOf(src));
-    out.stateOrderOf = funcs;
-    out.stateOrderTable = &componentsOf(src);
+    // A layout handed in with the order of these very blocks keeps it.
+    if (out.stateOrderTable != &componentsOf(src) || out.stateOrderOf != funcs) {
+        out.stateOrder = stateOrder(funcs, componentsOf(src));
+        out.stateOrderOf = funcs;
+        out.stateOrderTable = &componentsOf(src);
+    }
     const std::vector<int>& order = out.stateOrder;
     const char* tState = a32 ? "    s32                State_" : "    s16                State_";
     for (int ci : order) {

@@ -52,8 +52,9 @@ struct WorkMemLayout {
     std::uint32_t sizeAllNV = 0;  // AllNV_Type
     std::uint16_t crcNV = 0;      // ModbusCRC16 of the saved non-volatile header
     // The state order of the RAM header, kept for the non-volatile header of
-    // the same pass (sorting a large project's blocks twice is the slow part):
-    // used only for the same execution order of the same component table.
+    // the same pass and for the next target's run (sorting a large project's
+    // blocks is the slow part): used only for the same execution order of the
+    // same component table.
     std::vector<int> stateOrderOf;
     const void* stateOrderTable = nullptr;
     std::vector<int> stateOrder;

@@ -11,6 +11,10 @@
 #include <exception>
 #include <initializer_list>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
@@ -605,7 +609,26 @@ bool ResetProject(bool newProject) {
     return resetProjectChecked(newProject);
 }
 
+void keepAllocatedMemory() {
+#if defined(__GLIBC__)
+    // A build of a large project makes and drops tables and texts of many
+    // megabytes, stage after stage and build after build. By default the
+    // allocator gives each large block pages of its own and hands freed
+    // memory back to the system at once, so every stage faults fresh pages
+    // in again. Large blocks come from the heap instead, the heap grows in
+    // large steps, and what was freed stays for the next stage to reuse.
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 void installBuildServices() {
+    keepAllocatedMemory();
     installConsoleServices();
     // The main window's reset: refused while a build runs (the build is
     // working on the model).

@@ -43,7 +43,12 @@ bool ResetProject(bool newProject);
 void ResetProjectModel();
 
 // Installs the reset into the main window's services and the compiler (so
-// that opening a project or a failed compilation resets through here).
+// that opening a project or a failed compilation resets through here), and
+// sets the allocator up for builds (keepAllocatedMemory).
 void installBuildServices();
+// Large blocks from the heap, the heap grown in large steps and freed memory
+// kept for reuse rather than handed back (glibc): the stages of a build reuse
+// pages instead of faulting fresh ones in. Once per process; idempotent.
+void keepAllocatedMemory();
 
 }  // namespace movra

@@ -66,16 +66,26 @@ bool CheckParamSystem() {
     return false;
 }
 
-bool runGenerator(GenLayout layout, int target) {
+bool runGenerator(GenLayout layout, int target, WorkMemLayout* order) {
     GenRun run(layout, target, projectFileState().ProjectPath);
     try {
         const WorkMemSources src = projectSources();
         WorkMemLayout lay;
+        if (order) {
+            lay.stateOrder = std::move(order->stateOrder);
+            lay.stateOrderOf = std::move(order->stateOrderOf);
+            lay.stateOrderTable = order->stateOrderTable;
+        }
         BeginMemImage(run);
         if (!WriteRamHeader(run, src, lay)) return false;
         WriteNvRamHeader(run, src, lay);
         FinishMemImage(run, src, lay);
         WriteMemListing(run, src, lay);
+        if (order) {
+            order->stateOrder = std::move(lay.stateOrder);
+            order->stateOrderOf = std::move(lay.stateOrderOf);
+            order->stateOrderTable = lay.stateOrderTable;
+        }
         run.step(GenStep::ConsoleImages);
         const bool images = model().ProjectNastr.YesPoliLang ? MakePultMemFilesLang(0, 0) : MakePultMemFiles(0);
         if (!images) {
@@ -109,8 +119,9 @@ bool CreateSections() {
     const TProjectNastr& n = model().ProjectNastr;
     const GenLayout layout = layoutFor(n.YesBaseID, n.CodAdrShbln);
     if (!CheckParamSystem()) return false;
-    if (!runGenerator(layout, TargetTms)) return false;
-    if (!runGenerator(layout, TargetGeneric)) return false;
+    WorkMemLayout order;
+    if (!runGenerator(layout, TargetTms, &order)) return false;
+    if (!runGenerator(layout, TargetGeneric, &order)) return false;
     if (layout == GenLayout::Adr32) {
         MakeNetlistJava();
         MakeKeylistJava();

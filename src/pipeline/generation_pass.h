@@ -35,6 +35,9 @@ bool CreateTheSection(int target);
 bool CreateTheSectionAdr32(int target);
 bool CreateTheSectionID(int target);
 bool CreateTheSectionIDAdr32(int target);
-bool runGenerator(GenLayout layout, int target);
+// `order`, when given, carries the state order of the blocks from one run to
+// the next of the same tables (sorting a large project's blocks is slow).
+struct WorkMemLayout;
+bool runGenerator(GenLayout layout, int target, WorkMemLayout* order = nullptr);
 
 }  // namespace movra

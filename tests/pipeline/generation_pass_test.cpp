@@ -184,8 +184,7 @@ TEST_F(GenerationPass, FailedTmsRunLeavesTheGenericFilesAlone) {
         SCOPED_TRACE(c.text.toStdString());
         install(c.adr32 != 0);
         model().ProjectNastr.YesBaseID = c.baseId;
-        test::writeAll(file("_TMS_RAM.h"), "old\r\n");
-        QDir().mkpath(file("_TMS_RAMTMP.h"));  // the temporary file cannot be written
+        QDir().mkpath(file("_TMS_RAM.h"));  // a folder in the header's place: it cannot be replaced
         ui.dialogs.clear();
         ui.sink.clear();
         EXPECT_FALSE(CreateSections());
@@ -194,11 +193,11 @@ TEST_F(GenerationPass, FailedTmsRunLeavesTheGenericFilesAlone) {
         EXPECT_TRUE(ui.sink.logPanelShown());
         ASSERT_EQ(ui.sink.logLines().size(), 1);
         EXPECT_TRUE(ui.sink.logLines()[0].startsWith(c.text + QLatin1Char(' '))) << ui.sink.logLines()[0].toStdString();
-        EXPECT_TRUE(ui.sink.logLines()[0].contains(QStringLiteral("_TMS_RAMTMP.h"))) << ui.sink.logLines()[0].toStdString();
-        EXPECT_EQ(test::readAll(file("_TMS_RAM.h")), QByteArray("old\r\n"));
+        EXPECT_TRUE(ui.sink.logLines()[0].contains(QStringLiteral("_TMS_RAM.h"))) << ui.sink.logLines()[0].toStdString();
+        EXPECT_TRUE(QFileInfo(file("_TMS_RAM.h")).isDir());
         EXPECT_FALSE(QFileInfo::exists(file("_RAM.h")));
         EXPECT_FALSE(QFileInfo::exists(file("_NVRAM.h")));
-        QDir(file("_TMS_RAMTMP.h")).removeRecursively();
+        QDir(file("_TMS_RAM.h")).removeRecursively();
     }
 }
 
