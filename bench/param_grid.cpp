@@ -138,13 +138,13 @@ void BM_ScrollThroughAll(benchmark::State& state) {
 // The window at 1600 x 1000 over the table, shown and painted once.
 struct Window {
     Window() {
-        bench::benchApp();
         table();
         w.resize(1600, 1000);
         w.show();
         QApplication::processEvents();
         w.grid()->viewport()->repaint();
     }
+    QApplication& app = bench::benchApp();  // before the window
     ParamGridWindow w;
 };
 
