@@ -90,10 +90,29 @@ void ParamGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
 
 // ---------------------------------------------------------------------------
 
+const QStaticText& ParamGridDelegate::laidOut(const QString& text, const QFont& font) const {
+    // A few screens of texts are kept; past that the oldest are not worth
+    // telling apart from the rest.
+    constexpr qsizetype kKept = 16384;
+    if (!(font == textFont_) || texts_.size() >= kKept) {
+        texts_.clear();
+        textFont_ = font;
+    }
+    auto it = texts_.find(text);
+    if (it != texts_.end()) return *it;
+    // One line, every blank a space, as a single-line drawText shows it.
+    QString line = text;
+    for (QChar& c : line)
+        if (c != QLatin1Char(' ') && c.isSpace()) c = QLatin1Char(' ');
+    QStaticText laid(line);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    return *texts_.insert(text, laid);
+}
+
 void ParamGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto mark = CellMark(index.data(ParamGridModel::MarkRole).toInt());
     const QString text = index.data(Qt::DisplayRole).toString();
-    painter->save();
     const std::uint32_t rgb = cellMarkRgb(mark);
     QColor pen;
     if (mark != CellMark::None) {
@@ -105,14 +124,22 @@ void ParamGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     } else {
         pen = option.palette.text().color();
     }
-    if (!text.isEmpty()) {
-        painter->setPen(pen);
+    if (text.isEmpty()) return;
+    const QStaticText& laid = laidOut(text, painter->font());
+    const int left = index.column() == narrow_ ? 1 : 8;
+    const QPoint at = option.rect.topLeft() + QPoint(left, 3);
+    const QPen old = painter->pen();
+    painter->setPen(pen);
+    // Only a text wider than its cell needs the cell's clip.
+    if (at.x() + laid.size().width() < option.rect.right()) {
+        painter->drawStaticText(at, laid);
+    } else {
+        painter->save();
         painter->setClipRect(option.rect);
-        const int left = index.column() == narrow_ ? 1 : 8;
-        const QRect r = option.rect.adjusted(left, 3, 0, 0);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter->drawStaticText(at, laid);
+        painter->restore();
     }
-    painter->restore();
+    painter->setPen(old);
 }
 
 // ---------------------------------------------------------------------------
