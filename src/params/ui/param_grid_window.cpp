@@ -149,6 +149,34 @@ ParamGridView::ParamGridView(ParamGridModel* model, QWidget* parent) : QTableVie
 void ParamGridView::paintEvent(QPaintEvent* e) {
     model_->beginPaint();
     QTableView::paintEvent(e);
+    if (preparing_) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        preparing_ = false;
+        prepareNeighbourPages();
+    });
+}
+
+void ParamGridView::prepareNeighbourPages() {
+    const auto* delegate = qobject_cast<const ParamGridDelegate*>(itemDelegate());
+    const int rows = model_->rowCount();
+    const int first = rowAt(0);
+    if (!delegate || !isVisible() || rows == 0 || first < 0) return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = rows - 1;
+    const int page = last - first + 1;
+    int left = columnAt(0), right = columnAt(viewport()->width() - 1);
+    if (left < 0) return;
+    if (right < 0) right = model_->columnCount() - 1;
+    const QFont font = viewport()->font();
+    auto prepare = [&](int from, int to) {
+        for (int r = std::max(from, 0); r <= std::min(to, rows - 1); ++r)
+            for (int c = left; c <= right; ++c)
+                if (!isColumnHidden(c) && columnWidth(c) > 0)
+                    delegate->prepare(model_->data(model_->index(r, c), Qt::DisplayRole).toString(), font);
+    };
+    prepare(last + 1, last + page);
+    prepare(first - page, first - 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The column whose text starts 1 pixel from the left edge (the name column).
     void setNarrowColumn(int column) { narrow_ = column; }
+    // Lays a text out ahead of its paint.
+    void prepare(const QString& text, const QFont& font) const {
+        if (!text.isEmpty()) laidOut(text, font);
+    }
 
 private:
     const QStaticText& laidOut(const QString& text, const QFont& font) const;
@@ -80,6 +84,8 @@ private:
 };
 
 // The grid: a paint starts a new round of the model's per-row change marks.
+// Once the grid is idle after a paint, the texts of the page above and the
+// page below the shown rows are laid out, so paging shows them at once.
 class ParamGridView : public QTableView {
     Q_OBJECT
 public:
@@ -89,7 +95,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void prepareNeighbourPages();
+
     ParamGridModel* model_;
+    bool preparing_ = false;
 };
 
 class ParamGridWindow : public QWidget, public ShellWindow {
