@@ -105,6 +105,9 @@ public:
 
     // --- parts the tests and the other windows look at ---
     QLabel* statusPanel(int index) const;
+    // A start-up window, hidden until it is used. It is made when first asked
+    // for: none is shown at start-up, and making them all before the main
+    // window appeared cost start-up time and memory for nothing.
     QWidget* startupWindow(const QString& className) const;
     QStringList startupWindowOrder() const { return startupOrder_; }
     QPlainTextEdit* exchangeMemo() const { return memo_; }
@@ -154,6 +157,7 @@ private:
     void createStatusBar();
     void createPanels();
     void createStartupWindows();
+    QWidget* makeStartupWindow(const QString& className) const;
     void connectShellCommands();
     void followProjectSettings();
     void FormCreate();
@@ -214,7 +218,7 @@ private:
     QPlainTextEdit* memo_ = nullptr;
     QPoint memoDragStart_;
     bool memoDragging_ = false;
-    QHash<QString, QWidget*> startupWindows_;
+    mutable QHash<QString, QWidget*> startupWindows_;
     QStringList startupOrder_;
     OpenWindowList<QMdiSubWindow> listWin_;
     QStringList markers_;
