@@ -3,7 +3,8 @@
 // every cell, at the top and at the end of the table, and a scroll through
 // the whole table a viewport at a time. The window itself, 1600 x 1000: a
 // full repaint of the grid as it stands, and a page down followed by its
-// paint, each a real paint into the window's buffer. Times are this thread's
+// paint, each a real paint into the window's buffer, the window's pending
+// events handled before each (a user's pause between two keys). Times are this thread's
 // processor time; the aim is a paint well under 5 ms.
 #include <benchmark/benchmark.h>
 
@@ -138,13 +139,13 @@ void BM_ScrollThroughAll(benchmark::State& state) {
 // The window at 1600 x 1000 over the table, shown and painted once.
 struct Window {
     Window() {
-        bench::benchApp();
         table();
         w.resize(1600, 1000);
         w.show();
         QApplication::processEvents();
         w.grid()->viewport()->repaint();
     }
+    QApplication& app = bench::benchApp();  // before the window
     ParamGridWindow w;
 };
 
@@ -161,6 +162,8 @@ void BM_WindowPaint(benchmark::State& state) {
             bar->setValue(0);
             grid->viewport()->repaint();
         }
+        // The window idles between two keys, as it does for a user.
+        QApplication::processEvents();
         const double t0 = bench::cpuSeconds();
         if (scroll) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         grid->viewport()->repaint();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -65,7 +66,26 @@ const WorkbookWriter::Cell* WorkbookWriter::cellAt(int sheet, int row, int col) 
     return r.size() < std::size_t(col) ? nullptr : &r[std::size_t(col - 1)];
 }
 
+std::uint32_t WorkbookWriter::styleIndex(const CellStyle& style) {
+    const auto [it, added] = styleIndex_.emplace(style, std::uint32_t(styles_.size()));
+    if (added) styles_.push_back(style);
+    return it->second;
+}
+
+template <class Edit>
+std::uint32_t WorkbookWriter::edited(std::uint32_t from, std::map<std::uint32_t, std::uint32_t>& memo, const Edit& edit) {
+    const auto known = memo.find(from);
+    if (known != memo.end()) return known->second;
+    CellStyle s = styles_[from];
+    edit(s);
+    const std::uint32_t to = styleIndex(s);
+    memo.emplace(from, to);
+    return to;
+}
+
 void WorkbookWriter::writeTextBlock(int sheet, int row0, int col0, const std::vector<QStringList>& rows, int cols) {
+    std::map<std::uint32_t, std::uint32_t> memo;
+    const auto asText = [](CellStyle& s) { s.numberFormat = CellStyle::TextFormat; };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const QStringList& values = rows[i];
         // The last cell first, so the row grows once.
@@ -73,7 +93,7 @@ void WorkbookWriter::writeTextBlock(int sheet, int row0, int col0, const std::ve
         for (int j = 0; j < cols; ++j) {
             Cell* c = cellAt(sheet, row0 + int(i), col0 + j);
             if (!c) break;
-            c->style.numberFormat = CellStyle::TextFormat;
+            c->style = edited(c->style, memo, asText);
             c->number = false;
             c->text = j < values.size() ? values[j] : QString();
         }
@@ -81,7 +101,18 @@ void WorkbookWriter::writeTextBlock(int sheet, int row0, int col0, const std::ve
 }
 
 void WorkbookWriter::setFill(int sheet, int row, int col, int colorIndex) {
-    if (Cell* c = cellAt(sheet, row, col)) c->style.fill = paletteRgb(colorIndex) >= 0 ? std::uint8_t(colorIndex) : 0;
+    Cell* c = cellAt(sheet, row, col);
+    if (!c) return;
+    const std::uint8_t fill = paletteRgb(colorIndex) >= 0 ? std::uint8_t(colorIndex) : 0;
+    // Cells are filled one at a time, mostly alike: the last change is remembered.
+    if (c->style == lastFill_.from && fill == lastFill_.fill) {
+        c->style = lastFill_.to;
+        return;
+    }
+    CellStyle s = styles_[c->style];
+    s.fill = fill;
+    lastFill_ = {c->style, fill, styleIndex(s)};
+    c->style = lastFill_.to;
 }
 
 void WorkbookWriter::setThinBorders(int sheet, int row0, int col0, int row1, int col1) {
@@ -98,16 +129,17 @@ void WorkbookWriter::setBoldFont(int sheet, int row0, int col0, int row1, int co
 
 void WorkbookWriter::editStyle(int sheet, int row0, int col0, int row1, int col1,
                                const std::function<void(CellStyle&)>& edit) {
+    std::map<std::uint32_t, std::uint32_t> memo;
     for (int r = row0; r <= row1; ++r)
         // The last cell first, so the row grows once.
         for (int c = col1; c >= col0; --c)
-            if (Cell* cell = cellAt(sheet, r, c)) edit(cell->style);
+            if (Cell* cell = cellAt(sheet, r, c)) cell->style = edited(cell->style, memo, edit);
             else break;
 }
 
 WorkbookWriter::CellStyle WorkbookWriter::style(int sheet, int row, int col) const {
     const Cell* c = cellAt(sheet, row, col);
-    return c ? c->style : CellStyle{};
+    return c ? styles_[c->style] : CellStyle{};
 }
 
 void WorkbookWriter::setText(int sheet, int row, int col, const QString& text) {
@@ -193,41 +225,44 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
     if (!wb) return fail(QStringLiteral(u"нет памяти для книги"));
 
     QString why;
-    std::map<CellStyle, lxw_format*> formats;
-    // The last style looked up: neighbouring cells mostly share one.
-    const CellStyle* lastStyle = nullptr;
-    lxw_format* lastFormat = nullptr;
-    auto formatOf = [&](const CellStyle& c) -> lxw_format* {
-        if (lastStyle && *lastStyle == c) return lastFormat;
-        auto it = formats.find(c);
-        if (it == formats.end()) {
-            lxw_format* f = nullptr;
-            if (c != CellStyle{}) {
-                f = workbook_add_format(wb);
-                if (c.numberFormat == CellStyle::TextFormat) format_set_num_format(f, "@");
-                if (c.borders) format_set_border(f, LXW_BORDER_THIN);
-                if (c.fill) {
-                    format_set_pattern(f, LXW_PATTERN_SOLID);
-                    format_set_bg_color(f, lxw_color_t(paletteRgb(c.fill)));
-                }
-                if (c.bold) format_set_bold(f);
-                if (c.fontSize) format_set_font_size(f, c.fontSize);
-                // libxlsxwriter takes colour 0 for "none": black has its own value.
-                if (c.fontColor >= 0) format_set_font_color(f, c.fontColor == 0 ? LXW_COLOR_BLACK : lxw_color_t(c.fontColor));
-                if (!c.fontName.isEmpty()) format_set_font_name(f, c.fontName.toUtf8().constData());
-                switch (c.hAlign) {
-                case 2: format_set_align(f, LXW_ALIGN_LEFT); break;
-                case 3: format_set_align(f, LXW_ALIGN_CENTER); break;
-                default: break;  // general
-                }
-                if (c.vAlign == 1) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-                if (c.wrap) format_set_text_wrap(f);
-            }
-            it = formats.emplace(c, f).first;
+    // The format of each style of the table, made when a cell first needs it.
+    std::vector<lxw_format*> formats(styles_.size(), nullptr);
+    std::vector<bool> made(styles_.size(), false);
+    auto formatOf = [&](std::uint32_t index) -> lxw_format* {
+        if (made[index]) return formats[index];
+        made[index] = true;
+        const CellStyle& c = styles_[index];
+        if (c == CellStyle{}) return nullptr;
+        lxw_format* f = workbook_add_format(wb);
+        if (c.numberFormat == CellStyle::TextFormat) format_set_num_format(f, "@");
+        if (c.borders) format_set_border(f, LXW_BORDER_THIN);
+        if (c.fill) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, lxw_color_t(paletteRgb(c.fill)));
         }
-        lastStyle = &it->first;
-        lastFormat = it->second;
-        return lastFormat;
+        if (c.bold) format_set_bold(f);
+        if (c.fontSize) format_set_font_size(f, c.fontSize);
+        // libxlsxwriter takes colour 0 for "none": black has its own value.
+        if (c.fontColor >= 0) format_set_font_color(f, c.fontColor == 0 ? LXW_COLOR_BLACK : lxw_color_t(c.fontColor));
+        if (!c.fontName.isEmpty()) format_set_font_name(f, c.fontName.toUtf8().constData());
+        switch (c.hAlign) {
+        case 2: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case 3: format_set_align(f, LXW_ALIGN_CENTER); break;
+        default: break;  // general
+        }
+        if (c.vAlign == 1) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        if (c.wrap) format_set_text_wrap(f);
+        formats[index] = f;
+        return f;
+    };
+    // Each text as UTF-8 in one buffer kept across cells.
+    std::vector<char> utf8;
+    auto toUtf8 = [&utf8](const QString& text) -> const char* {
+        utf8.resize(std::size_t(text.size()) * 3 + 1);
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        char* end = encoder.appendToBuffer(utf8.data(), text);
+        *end = '\0';
+        return utf8.data();
     };
     lxw_format* textColumn = nullptr;
 
@@ -267,11 +302,11 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
                 lxw_error e = LXW_NO_ERROR;
                 // A merge goes out with its first cell, while its row is the one
                 // being written (the streaming mode writes rows in order).
-                const auto merge = s.merges.find({int(r), int(c)});
+                const auto merge = s.merges.empty() ? s.merges.end() : s.merges.find({int(r), int(c)});
                 if (merge != s.merges.end()) {
                     const std::size_t last = std::size_t(merge->second);
                     e = worksheet_merge_range(sheets[k], lxw_row_t(r), lxw_col_t(c), lxw_row_t(r), lxw_col_t(last),
-                                              cell.text.toUtf8().constData(), f);
+                                              toUtf8(cell.text), f);
                     if (e == LXW_NO_ERROR && cell.number)
                         e = worksheet_write_number(sheets[k], lxw_row_t(r), lxw_col_t(c), cell.text.toDouble(), f);
                     if (e == LXW_NO_ERROR) {
@@ -281,7 +316,7 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
                 } else if (cell.number) {
                     e = worksheet_write_number(sheets[k], lxw_row_t(r), lxw_col_t(c), cell.text.toDouble(), f);
                 } else if (!cell.text.isEmpty()) {
-                    e = worksheet_write_string(sheets[k], lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(), f);
+                    e = worksheet_write_string(sheets[k], lxw_row_t(r), lxw_col_t(c), toUtf8(cell.text), f);
                 } else if (f) {
                     e = worksheet_write_blank(sheets[k], lxw_row_t(r), lxw_col_t(c), f);
                 }

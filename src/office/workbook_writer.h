@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <compare>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -93,10 +94,12 @@ public:
     static constexpr int MaxCols = 16384;
 
 private:
+    // A cell keeps its style as an index into the workbook's table of
+    // distinct styles (0 the default): a large sheet has few of them.
     struct Cell {
         QString text;
+        std::uint32_t style = 0;
         bool number = false;  // text holds a number
-        CellStyle style;
     };
     struct Column {
         double width = -1;  // -1: the default width
@@ -112,8 +115,20 @@ private:
     };
     Cell* cellAt(int sheet, int row, int col);
     const Cell* cellAt(int sheet, int row, int col) const;
+    // The index of a style in the table, added when new.
+    std::uint32_t styleIndex(const CellStyle& style);
+    // The index of `from` changed by `edit`, remembered per edit.
+    template <class Edit>
+    std::uint32_t edited(std::uint32_t from, std::map<std::uint32_t, std::uint32_t>& memo, const Edit& edit);
 
     std::vector<Sheet> sheets_;
+    std::vector<CellStyle> styles_{CellStyle{}};
+    std::map<CellStyle, std::uint32_t> styleIndex_{{CellStyle{}, 0}};
+    struct FillChange {
+        std::uint32_t from = UINT32_MAX;
+        std::uint8_t fill = 0;
+        std::uint32_t to = 0;
+    } lastFill_;
     int active_ = 1;
     int made_ = 0;
 };

@@ -432,17 +432,21 @@ void MainWindow::createPanels() {
 }
 
 void MainWindow::createStartupWindows() {
-    for (const QString& cls : startupWindowClasses()) {
-        const WindowFactory f = startupWindowFactory(cls);
-        QWidget* w = f ? f(this) : nullptr;
-        if (!w && cls == QStringLiteral("TFMovra_EdIzm")) w = new UnitsWindow(this);
-        if (!w) w = new PlaceholderWindow(cls, this);
-        if (w->objectName().isEmpty()) w->setObjectName(componentName(cls));
-        if (!w->parent()) w->setParent(this, w->windowFlags() | Qt::Dialog);
-        w->hide();
-        startupWindows_.insert(cls, w);
-        startupOrder_ << cls;
-    }
+    // Only their order: each is made when first asked for (startupWindow).
+    startupOrder_ = startupWindowClasses();
+}
+
+QWidget* MainWindow::makeStartupWindow(const QString& cls) const {
+    auto* self = const_cast<MainWindow*>(this);
+    const WindowFactory f = startupWindowFactory(cls);
+    QWidget* w = f ? f(self) : nullptr;
+    if (!w && cls == QStringLiteral("TFMovra_EdIzm")) w = new UnitsWindow(self);
+    if (!w) w = new PlaceholderWindow(cls, self);
+    if (w->objectName().isEmpty()) w->setObjectName(componentName(cls));
+    if (!w->parent()) w->setParent(self, w->windowFlags() | Qt::Dialog);
+    w->hide();
+    startupWindows_.insert(cls, w);
+    return w;
 }
 
 // ---------------------------------------------------------------------------
@@ -683,6 +687,7 @@ void MainWindow::progressStep(std::intptr_t bar, std::intptr_t lParam) {
         const int step = int((pb->maximum() / lParam) / 2);
         stepIt(pb, step);
     } else if (bar == 1 || bar == 2) {
+        // The bar of a drive-file window not made yet is not shown either.
         ShellWindow* w =
             shellWindowOf(startupWindows_.value(bar == 1 ? QStringLiteral("TForm19") : QStringLiteral("TForm25")));
         QProgressBar* pb = w ? w->stepBar() : nullptr;
@@ -1032,7 +1037,8 @@ QLabel* MainWindow::statusPanel(int index) const { return index >= 0 && index < 
 
 QWidget* MainWindow::startupWindow(const QString& className) const {
     if (!windowClass(className, WindowKind::Startup)) return nullptr;
-    return startupWindows_.value(className);
+    if (QWidget* w = startupWindows_.value(className)) return w;
+    return makeStartupWindow(className);
 }
 
 QCheckBox* MainWindow::exchangeBox(const QString& caption) const {
@@ -1100,7 +1106,7 @@ void MainWindow::connectShellCommands() {
             dialogs().messageBox(QStringLiteral(u"Откройте проект!"), mainCaption(), mb::IconError);
             return;
         }
-        if (auto* units = qobject_cast<QDialog*>(startupWindows_.value(QStringLiteral("TFMovra_EdIzm")))) units->exec();
+        if (auto* units = qobject_cast<QDialog*>(startupWindow(QStringLiteral("TFMovra_EdIzm")))) units->exec();
     });
 }
 

@@ -106,6 +106,9 @@ public:
 
     // --- parts the tests and the other windows look at ---
     QLabel* statusPanel(int index) const;
+    // A start-up window, hidden until it is used. It is made when first asked
+    // for: none is shown at start-up, and making them all before the main
+    // window appeared cost start-up time and memory for nothing.
     QWidget* startupWindow(const QString& className) const;
     QStringList startupWindowOrder() const { return startupOrder_; }
     QPlainTextEdit* exchangeMemo() const { return memo_; }
@@ -156,6 +159,7 @@ private:
     void createStatusBar();
     void createPanels();
     void createStartupWindows();
+    QWidget* makeStartupWindow(const QString& className) const;
     void connectShellCommands();
     void followProjectSettings();
     void FormCreate();
@@ -216,7 +220,7 @@ private:
     QPlainTextEdit* memo_ = nullptr;
     QPoint memoDragStart_;
     bool memoDragging_ = false;
-    QHash<QString, QWidget*> startupWindows_;
+    mutable QHash<QString, QWidget*> startupWindows_;
     QStringList startupOrder_;
     OpenWindowList<QMdiSubWindow> listWin_;
     QStringList markers_;

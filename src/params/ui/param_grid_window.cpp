@@ -91,10 +91,29 @@ void ParamGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
 
 // ---------------------------------------------------------------------------
 
+const QStaticText& ParamGridDelegate::laidOut(const QString& text, const QFont& font) const {
+    // A few screens of texts are kept; past that the oldest are not worth
+    // telling apart from the rest.
+    constexpr qsizetype kKept = 16384;
+    if (!(font == textFont_) || texts_.size() >= kKept) {
+        texts_.clear();
+        textFont_ = font;
+    }
+    auto it = texts_.find(text);
+    if (it != texts_.end()) return *it;
+    // One line, every blank a space, as a single-line drawText shows it.
+    QString line = text;
+    for (QChar& c : line)
+        if (c != QLatin1Char(' ') && c.isSpace()) c = QLatin1Char(' ');
+    QStaticText laid(line);
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    return *texts_.insert(text, laid);
+}
+
 void ParamGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto mark = CellMark(index.data(ParamGridModel::MarkRole).toInt());
     const QString text = index.data(Qt::DisplayRole).toString();
-    painter->save();
     const std::uint32_t rgb = cellMarkRgb(mark);
     QColor pen;
     if (mark != CellMark::None) {
@@ -106,14 +125,22 @@ void ParamGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     } else {
         pen = option.palette.text().color();
     }
-    if (!text.isEmpty()) {
-        painter->setPen(pen);
+    if (text.isEmpty()) return;
+    const QStaticText& laid = laidOut(text, painter->font());
+    const int left = index.column() == narrow_ ? 1 : 8;
+    const QPoint at = option.rect.topLeft() + QPoint(left, 3);
+    const QPen old = painter->pen();
+    painter->setPen(pen);
+    // Only a text wider than its cell needs the cell's clip.
+    if (at.x() + laid.size().width() < option.rect.right()) {
+        painter->drawStaticText(at, laid);
+    } else {
+        painter->save();
         painter->setClipRect(option.rect);
-        const int left = index.column() == narrow_ ? 1 : 8;
-        const QRect r = option.rect.adjusted(left, 3, 0, 0);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter->drawStaticText(at, laid);
+        painter->restore();
     }
-    painter->restore();
+    painter->setPen(old);
 }
 
 // ---------------------------------------------------------------------------
@@ -123,6 +150,34 @@ ParamGridView::ParamGridView(ParamGridModel* model, QWidget* parent) : QTableVie
 void ParamGridView::paintEvent(QPaintEvent* e) {
     model_->beginPaint();
     QTableView::paintEvent(e);
+    if (preparing_) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, [this] {
+        preparing_ = false;
+        prepareNeighbourPages();
+    });
+}
+
+void ParamGridView::prepareNeighbourPages() {
+    const auto* delegate = qobject_cast<const ParamGridDelegate*>(itemDelegate());
+    const int rows = model_->rowCount();
+    const int first = rowAt(0);
+    if (!delegate || !isVisible() || rows == 0 || first < 0) return;
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = rows - 1;
+    const int page = last - first + 1;
+    int left = columnAt(0), right = columnAt(viewport()->width() - 1);
+    if (left < 0) return;
+    if (right < 0) right = model_->columnCount() - 1;
+    const QFont font = viewport()->font();
+    auto prepare = [&](int from, int to) {
+        for (int r = std::max(from, 0); r <= std::min(to, rows - 1); ++r)
+            for (int c = left; c <= right; ++c)
+                if (!isColumnHidden(c) && columnWidth(c) > 0)
+                    delegate->prepare(model_->data(model_->index(r, c), Qt::DisplayRole).toString(), font);
+    };
+    prepare(last + 1, last + page);
+    prepare(first - page, first - 1);
 }
 
 // ---------------------------------------------------------------------------

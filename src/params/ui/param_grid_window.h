@@ -10,7 +10,10 @@
 // click), gridMoved() that an open editor must follow its cell (a click or a
 // scroll), cellRectInWindow() where the cell is, and the tool-bar controls are
 // reached by their names.
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
@@ -56,6 +59,10 @@ private:
 // A cell: filled with its mark's colour and black text, or the grid's own
 // background and selection; the text 8 pixels from the left edge (the name
 // column 1 pixel) and 3 pixels below the top.
+//
+// A text is laid out once and kept (by its text, for the font it was laid out
+// in) while it is shown: a repaint or a scroll over cells already seen draws
+// their glyphs without shaping them again.
 class ParamGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -63,12 +70,22 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The column whose text starts 1 pixel from the left edge (the name column).
     void setNarrowColumn(int column) { narrow_ = column; }
+    // Lays a text out ahead of its paint.
+    void prepare(const QString& text, const QFont& font) const {
+        if (!text.isEmpty()) laidOut(text, font);
+    }
 
 private:
+    const QStaticText& laidOut(const QString& text, const QFont& font) const;
+
     int narrow_ = 1;
+    mutable QHash<QString, QStaticText> texts_;
+    mutable QFont textFont_;
 };
 
 // The grid: a paint starts a new round of the model's per-row change marks.
+// Once the grid is idle after a paint, the texts of the page above and the
+// page below the shown rows are laid out, so paging shows them at once.
 class ParamGridView : public QTableView {
     Q_OBJECT
 public:
@@ -78,7 +95,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void prepareNeighbourPages();
+
     ParamGridModel* model_;
+    bool preparing_ = false;
 };
 
 class ParamGridWindow : public QWidget, public ShellWindow {

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/main_window.h"
 #include "core/value_format.h"
 #include "lang/lang_data.h"
 #include "lang/lang_tables.h"
@@ -36,13 +37,9 @@ constexpr int kHeadTexts[15] = {17, 18, 86, 87, 88, 89, 90, 12, 91, 92, 93, 94, 
 
 QString headText(int c) { return DopInfDefault()[std::size_t(kHeadTexts[c])]; }
 
-// The start-up window of that object name, when the main window made one.
 template <typename T>
 T* startupWindow(const QString& objectName) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == objectName)
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
+    return qobject_cast<T*>(startupWindowNamed(objectName));
 }
 
 struct WaitCursor {
@@ -129,6 +126,14 @@ RegMapBuilderWindow::RegMapBuilderWindow(QWidget* parent) : QDialog(parent) {
     });
 
     runModal = [](QDialog& d) { d.exec(); };
+}
+
+QWidget* startupWindowNamed(const QString& objectName) {
+    if (MainWindow* m = MainWindow::instance())
+        if (QWidget* w = m->startupWindow(QLatin1Char('T') + objectName); w && w->objectName() == objectName) return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == objectName) return w;
+    return nullptr;
 }
 
 RegMapBuilderWindow::~RegMapBuilderWindow() = default;

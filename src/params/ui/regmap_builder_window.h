@@ -27,6 +27,10 @@ namespace movra {
 class ParamPickerWindow;
 class TableNamesWindow;
 
+// The start-up window of that object name ("FormVixKartReg"): the main
+// window's (made when first asked for), else a top-level window of the name.
+QWidget* startupWindowNamed(const QString& objectName);
+
 // The window message an outside program may send to the builder.
 inline constexpr int WM_ShowKartRegCtl = 0x0400 + 101;  // 1125
 

@@ -8,6 +8,7 @@
 #include "console/console_scada_access.h"
 #include "params/regmap_model.h"
 #include "params/ui/pickers_window.h"
+#include "params/ui/regmap_builder_window.h"
 
 namespace movra {
 
@@ -19,10 +20,7 @@ namespace {
 void openAccessPicker(AccessList list, std::function<void()> refresh) {
     const PickerKind kind = list == AccessList::Tek ? PickerKind::Tek : PickerKind::Ust;
     const QString name = kind == PickerKind::Tek ? QStringLiteral("FormVixKartReg") : QStringLiteral("FormVxKartReg");
-    ParamPickerWindow* picker = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            if ((picker = qobject_cast<ParamPickerWindow*>(w))) break;
+    ParamPickerWindow* picker = qobject_cast<ParamPickerWindow*>(startupWindowNamed(name));
     std::unique_ptr<ParamPickerWindow> own;
     if (!picker) picker = (own = std::make_unique<ParamPickerWindow>(kind, QApplication::activeWindow())).get();
     picker->LangIndex = -1;

@@ -33,30 +33,36 @@ QImage blank(QSize size) {
     return img;
 }
 
+// An image of the scene's size with a painter set up as the scene says.
+struct Canvas {
+    explicit Canvas(const Scene& s) : img(blank(s.size)), p(&img) {
+        p.translate(s.shift);
+        p.setClipRect(s.clip);
+    }
+    QImage img;
+    QPainter p;
+};
+
 QImage asLines(const Scene& s, const QList<QLineF>& lines) {
-    QImage img = blank(s.size);
-    QPainter p(&img);
-    p.translate(s.shift);
-    p.setClipRect(s.clip);
-    p.setPen(curvePen());
-    p.drawLines(lines.constData(), int(lines.size()));
-    return img;
+    Canvas c(s);
+    c.p.setPen(curvePen());
+    c.p.drawLines(lines.constData(), int(lines.size()));
+    c.p.end();
+    return c.img;
 }
 
 QImage asSpans(const Scene& s, const QList<QLineF>& lines) {
-    QImage img = blank(s.size);
-    QPainter p(&img);
-    p.translate(s.shift);
-    p.setClipRect(s.clip);
-    EXPECT_TRUE(ColumnSpans::suits(p, curvePen()));
+    Canvas c(s);
+    EXPECT_TRUE(ColumnSpans::suits(c.p, curvePen()));
     ColumnSpans spans;
     spans.begin(s.size);
-    for (const QLineF& l : lines) spans.addSegment(l.p1(), l.p2(), p.deviceTransform());
+    for (const QLineF& l : lines) spans.addSegment(l.p1(), l.p2(), c.p.deviceTransform());
     const QList<QLineF>& columns = spans.finish();
-    p.resetTransform();
-    p.setPen(curvePen());
-    p.drawLines(columns.constData(), int(columns.size()));
-    return img;
+    c.p.resetTransform();
+    c.p.setPen(curvePen());
+    c.p.drawLines(columns.constData(), int(columns.size()));
+    c.p.end();
+    return c.img;
 }
 
 int differing(const QImage& a, const QImage& b) {
