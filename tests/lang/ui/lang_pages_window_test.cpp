@@ -184,6 +184,22 @@ TEST_F(LangPagesWindowTest, EscKeepsTheTextAndTheMarkFollowsIt) {
     EXPECT_FALSE(shown(units, 2, 2, Qt::BackgroundRole).isValid());
 }
 
+TEST_F(LangPagesWindowTest, TextsCp1251CannotHoldAreNamedWithoutUnicode) {
+    open();
+    LangGrid* units = grid("strngrdLangEdIzm");
+    const QModelIndex cell = units->model()->index(1, units->FixedCols() + 1);
+    model().ProjectNastr.YesUnicod = 1;
+    ASSERT_TRUE(units->model()->setData(cell, S(u"Ωμ"), Qt::EditRole));
+    EXPECT_TRUE(w->hintPanel()->text().isEmpty()) << w->hintPanel()->text().toStdString();
+    model().ProjectNastr.YesUnicod = 0;
+    ASSERT_TRUE(units->model()->setData(cell, S(u"Ωμ"), Qt::EditRole));
+    EXPECT_EQ(work().EdIzmText[1], S(u"Ωμ"));  // taken all the same
+    const QString hint = w->hintPanel()->text();
+    EXPECT_TRUE(hint.contains(S(u"«Ωμ»")) && hint.contains(QStringLiteral("1251")) &&
+                hint.contains(S(u"ФОП с Unicode")))
+        << hint.toStdString();
+}
+
 TEST_F(LangPagesWindowTest, RegisterMapAndTroubleshootingEditOnlyByDoubleClick) {
     open();
     for (const char* name : {"strngrdLangMapeReg", "strngrdLangTrShut"}) {
