@@ -228,8 +228,9 @@ TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItU
 }
 
 TEST_F(WorkbookReaderTest, MembersThatInflateTooFarOrUnderstateTheirSizeAreRefused) {
-    // Blanks pack a thousandfold: 24 MB of them fit in some 25 KB.
-    const QByteArray blanks(24 << 20, ' ');
+    // Blanks pack a thousandfold: 10 MB of them fit in some 10 KB, past the
+    // 8 MB any member may hold whatever its packed size.
+    const QByteArray blanks(10 << 20, ' ');
     const QByteArray row = R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)";
     const QByteArray sst = "<sst><si><t>a</t></si><si><t>b</t></si></sst>";
     const QString sheetTooLarge = S(u"файл слишком велик или повреждён (лист «Лист»)");
