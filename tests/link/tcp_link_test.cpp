@@ -133,13 +133,17 @@ protected:
         ReleaseRequest(slot);
         return a;
     }
+    // No supervision probe during a test: set before the first link thread
+    // starts (the supervision thread reads the timing while it lives).
+    static void noProbes() {
+        tcpLink().timing.probeAgeTcpMs = 60000;
+        tcpLink().timing.probeAgeRtuMs = 60000;
+    }
     // Connects to the peer (its identification answered at once), then reads
     // two registers from 0x4000 + each offset: every read must get its own
     // registers (0x10 + offset, 0x11 + offset), whatever else the peer sends.
     void readsGetTheirOwnRegisters(FakeTcpServer& server, int type, std::uint32_t timeoutMs,
                                    std::initializer_list<std::uint8_t> offsets) {
-        tcpLink().timing.probeAgeTcpMs = 60000;
-        tcpLink().timing.probeAgeRtuMs = 60000;
         const FakeTcpServer::Mode mode = server.mode;
         const int delay = server.delayMs;
         server.mode = FakeTcpServer::Mode::Answer;
@@ -425,6 +429,7 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
 // transmission must not complete the next request. Every read asks for the
 // same count, so only its registers tell the answers apart.
 TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
+    noProbes();
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
         FakeTcpServer server(type == 2);
@@ -437,6 +442,7 @@ TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
 // as a frame of its own or glued to the answer: every request still gets its
 // own registers.
 TEST_F(TcpLinkTest, CopiesOfThePreviousAnswerNeverCompleteARequest) {
+    noProbes();
     for (const int type : {1, 2}) {
         for (const auto mode : {FakeTcpServer::Mode::CopyFirst, FakeTcpServer::Mode::CopyGlued}) {
             SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP" : "RTU over TCP") +
