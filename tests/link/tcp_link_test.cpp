@@ -133,6 +133,37 @@ protected:
         ReleaseRequest(slot);
         return a;
     }
+    // No supervision probe during a test: set before the first link thread
+    // starts (the supervision thread reads the timing while it lives).
+    static void noProbes() {
+        tcpLink().timing.probeAgeTcpMs = 60000;
+        tcpLink().timing.probeAgeRtuMs = 60000;
+    }
+    // Connects to the peer (its identification answered at once), then reads
+    // two registers from 0x4000 + each offset: every read must get its own
+    // registers (0x10 + offset, 0x11 + offset), whatever else the peer sends.
+    void readsGetTheirOwnRegisters(FakeTcpServer& server, int type, std::uint32_t timeoutMs,
+                                   std::initializer_list<std::uint8_t> offsets) {
+        const FakeTcpServer::Mode mode = server.mode;
+        const int delay = server.delayMs;
+        server.mode = FakeTcpServer::Mode::Answer;
+        server.delayMs = 0;
+        events.clear();
+        linkState().LastExchangeStampMs = 0;  // the connect's probe goes out
+        ASSERT_TRUE(connect(type, server.port()));
+        ASSERT_EQ(identification(), 6);
+        server.mode = mode;
+        server.delayMs = delay;
+        const bool crc = type == 2;
+        for (const std::uint8_t at : offsets) {
+            const PoolAnswer a = request({1, 0x03, 0x40, at, 0x00, 0x02}, 9, timeoutMs, crc, true);
+            ASSERT_EQ(a.ErrorCode, 0u) << int(at);
+            ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
+            EXPECT_EQ(a.word(0), 0x10 + at);
+            EXPECT_EQ(a.word(1), 0x11 + at);
+        }
+        StopLink();
+    }
     QString protocolText() const {
         QFile f(protocolFilePath());
         return f.open(QIODevice::ReadOnly) ? fromCp1251(f.readAll()) : QString();
@@ -398,25 +429,12 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
 // transmission must not complete the next request. Every read asks for the
 // same count, so only its registers tell the answers apart.
 TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
-    tcpLink().timing.probeAgeTcpMs = 60000;
-    tcpLink().timing.probeAgeRtuMs = 60000;
+    noProbes();
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
         FakeTcpServer server(type == 2);
-        events.clear();
-        linkState().LastExchangeStampMs = 0;  // the connect's probe goes out
-        ASSERT_TRUE(connect(type, server.port()));
-        ASSERT_EQ(identification(), 6);
         server.delayMs = 100;  // every answer comes 100 ms late; the time-out is 60 ms
-        const bool crc = type == 2;
-        for (std::uint8_t at : {0x00, 0x20, 0x40, 0x60}) {
-            const PoolAnswer a = request({1, 0x03, 0x40, at, 0x00, 0x02}, 9, 60, crc, true);
-            ASSERT_EQ(a.ErrorCode, 0u) << int(at);
-            ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
-            EXPECT_EQ(a.word(0), 0x10 + at);
-            EXPECT_EQ(a.word(1), 0x11 + at);
-        }
-        StopLink();
+        readsGetTheirOwnRegisters(server, type, 60, {0x00, 0x20, 0x40, 0x60});
     }
 }
 
@@ -424,27 +442,14 @@ TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
 // as a frame of its own or glued to the answer: every request still gets its
 // own registers.
 TEST_F(TcpLinkTest, CopiesOfThePreviousAnswerNeverCompleteARequest) {
-    tcpLink().timing.probeAgeTcpMs = 60000;
-    tcpLink().timing.probeAgeRtuMs = 60000;
+    noProbes();
     for (const int type : {1, 2}) {
         for (const auto mode : {FakeTcpServer::Mode::CopyFirst, FakeTcpServer::Mode::CopyGlued}) {
             SCOPED_TRACE(std::string(type == 1 ? "Modbus TCP" : "RTU over TCP") +
                          (mode == FakeTcpServer::Mode::CopyFirst ? ", copy apart" : ", copy glued"));
             FakeTcpServer server(type == 2);
-            events.clear();
-            linkState().LastExchangeStampMs = 0;
-            ASSERT_TRUE(connect(type, server.port()));
-            ASSERT_EQ(identification(), 6);
             server.mode = mode;
-            const bool crc = type == 2;
-            for (std::uint8_t at : {0x00, 0x20, 0x40, 0x20}) {
-                const PoolAnswer a = request({1, 0x03, 0x40, at, 0x00, 0x02}, 9, 1000, crc, true);
-                ASSERT_EQ(a.ErrorCode, 0u) << int(at);
-                ASSERT_EQ(a.RxLen, crc ? 9u : 7u);
-                EXPECT_EQ(a.word(0), 0x10 + at);
-                EXPECT_EQ(a.word(1), 0x11 + at);
-            }
-            StopLink();
+            readsGetTheirOwnRegisters(server, type, 1000, {0x00, 0x20, 0x40, 0x20});
         }
     }
 }

@@ -5,6 +5,8 @@
 // "Новый проект") every registered unit is as a fresh start leaves it.
 #include <gtest/gtest.h>
 
+#include "link/link_state.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,7 +81,11 @@ protected:
 
         // Setpoints and graph channels from the simulated firmware.
         const QString ust = dir.filePath(QStringLiteral("read.dtu"));
-        ASSERT_TRUE(SaveReadUstImage(ust));
+        // The save reads the drive's bases: here from the simulation.
+        linkState().DebugEnabled = true;
+        const bool saved = SaveReadUstImage(ust);
+        linkState().DebugEnabled = false;
+        ASSERT_TRUE(saved);
         ASSERT_TRUE(ReadUstImage(ust));
         ASSERT_TRUE(PrepareQuickGraphData(*iface));
 

@@ -272,7 +272,8 @@ TEST_F(DebugWindowsTest, WatchWindowRestoredByABuildShowsItsList) {
     ASSERT_TRUE(build());
     test::writeAll(watchListPath(demo.path), "N_SPEED_REF\r\nN_SUM\r\n");
     ASSERT_NE(open<WatchWindow>(cmd::Watch, "Form10"), nullptr);
-    ASSERT_TRUE(build());
+    N29Click();  // "Собрать все" again: the open windows close and come back
+    ASSERT_TRUE(ProjectBuilt());
     QApplication::processEvents();
     auto* w = qobject_cast<WatchWindow*>(main->childWindow(QStringLiteral("Form10")));
     ASSERT_NE(w, nullptr);
