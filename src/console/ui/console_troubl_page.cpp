@@ -660,8 +660,10 @@ bool ConsoleTroublPage::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == panel34_ && type == QEvent::MouseButtonRelease) {
         Panel34Click();
         return true;
-    } else if (watched == panel_) {
-        // Pressing on the panel's background drags the panel.
+    } else if (watched == panel_ && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                                     type == QEvent::MouseButtonRelease)) {
+        // Pressing on the panel's background drags the panel. Only mouse events are
+        // cast: the panel also receives paint, resize and other events.
         auto* me = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             dragging_ = true;

@@ -199,7 +199,7 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPage) {
     ui.dialogs.queue(id::Yes);
     w->close();
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
-    const DialogRecord& q = ui.dialogs.records()[0];
+    const DialogRecord q = ui.dialogs.records()[0];  // records() returns a copy
     EXPECT_EQ(q.text, QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?"));
     EXPECT_EQ(q.caption, QStringLiteral(u"Предупреждение"));
     EXPECT_EQ(q.flags, mb::YesNo | mb::IconQuestion);
