@@ -106,7 +106,8 @@ TEST_F(ConsoleDopPrmPagesTest, WorkbookButtonsReportTheImportAndRefillThePages) 
     const Case cases[] = {
         {"read", 0, QString()},
         {"missing", 1, QStringLiteral(u"Программа Excel не установлена или файл ") + file + QStringLiteral(u" не существует!!")},
-        {"format", 2, QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!")},
+        // The reader's reason (sheet, row, cell) follows on its own line.
+        {"format", 2, QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!\nbad cell")},
     };
     window.show();
     int exports = 0;
