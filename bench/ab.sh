@@ -126,7 +126,7 @@ for ((i = 0; i < runs; i++)); do
 done
 echo >&2
 
-median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) exit; if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 col() { awk -v c="$2" '{print $c}' "$work/$1.runs" | median; }
 
 echo "ab: ${rev} (${sha:0:12}) against the current tree, $runs runs each, medians"
