@@ -126,7 +126,7 @@ for ((i = 0; i < runs; i++)); do
 done
 echo >&2
 
-median() { sort -g | awk '{v[NR] = $1} END {if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) exit; if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 col() { awk -v c="$2" '{print $c}' "$work/$1.runs" | median; }
 
 echo "ab: ${rev} (${sha:0:12}) against the current tree, $runs runs each, medians"
@@ -145,11 +145,12 @@ fi
 if [ -s "$work/old.counters" ] || [ -s "$work/new.counters" ]; then
   keys=$(cat "$work/old.counters" "$work/new.counters" 2>/dev/null | cut -d= -f1 | awk '!seen[$0]++')
   for k in $keys; do
-    per_run=$(( $(grep -c "^$k=" "$work/old.counters" || true) / runs ))
+    per_run=$(( $(cat "$work/old.counters" "$work/new.counters" | grep -c "^$k=" || true) / (2 * runs) ))
     ((per_run >= 1)) || per_run=1
     for ((p = 0; p < per_run; p++)); do
-      ov=$(grep "^$k=" "$work/old.counters" | awk -F= -v n="$per_run" -v p="$p" '(NR - 1) % n == p {print $2}' | median)
-      nv=$(grep "^$k=" "$work/new.counters" | awk -F= -v n="$per_run" -v p="$p" '(NR - 1) % n == p {print $2}' | median)
+      # A counter only one side prints shows "-" on the other.
+      ov=$( (grep "^$k=" "$work/old.counters" || true) | awk -F= -v n="$per_run" -v p="$p" '(NR - 1) % n == p {print $2}' | median)
+      nv=$( (grep "^$k=" "$work/new.counters" || true) | awk -F= -v n="$per_run" -v p="$p" '(NR - 1) % n == p {print $2}' | median)
       label=$k
       ((per_run == 1)) || label="$k#$((p + 1))"
       ratio=$(awk -v o="${ov:-0}" -v n="${nv:-0}" 'BEGIN {if (o != 0) printf "%.3f", n / o; else print "-"}')
