@@ -274,7 +274,12 @@ void LangEditorWindow::restoreSessionKeyboard() {
     keyboardGroupBefore_ = -1;
 }
 
-LangEditorWindow::~LangEditorWindow() = default;
+LangEditorWindow::~LangEditorWindow() {
+    // QWidget's destructor hides the window, which moves the focus; the
+    // focus handler must not run on the half-destroyed editor.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    restoreSessionKeyboard();
+}
 
 QWidget* LangEditorWindow::addPage(QTabWidget* pages, const QString& caption) {
     auto* page = new QWidget;
