@@ -4,16 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DIR=${MOVRA_TSAN_BUILD_DIR:-build-tsan}
-if [ ! -f "$DIR/build.ninja" ]; then
-  launcher=()
-  if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  fi
-  tsan=-fsanitize=thread
-  cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-    -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_C_FLAGS="$tsan" \
-    -DCMAKE_EXE_LINKER_FLAGS="$tsan" -DCMAKE_SHARED_LINKER_FLAGS="$tsan"
-fi
+. scripts/sanitizer-configure.sh
+configure_sanitizer_build "$DIR" -fsanitize=thread
 # Only what the link tests run: their executable, the simulator and the firmware library.
 cmake --build "$DIR" --parallel "$(nproc)" --target test_link movra-drivesim movra_simfw
 export QT_QPA_PLATFORM=offscreen
