@@ -163,7 +163,8 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     statLang_->setObjectName(QStringLiteral("statLang"));
     statLang_->setSizeGripEnabled(false);
     statPanel_ = new QLabel(statLang_);
-    statPanel_->setFixedWidth(kStatusPanelWidth);
+    // 200 pixels, wider where a progress text needs it to show whole.
+    statPanel_->setMinimumWidth(kStatusPanelWidth);
     statLang_->addWidget(statPanel_);
     statHint_ = new QLabel(statLang_);
     statHint_->setObjectName(QStringLiteral("statHint"));
@@ -251,7 +252,7 @@ int LangEditorWindow::statusHeight(int w) const {
     if (statHint_->text().isEmpty()) return statLineHeight_;
     // The room the status panel and the bar's margins leave the hint, a
     // little less rather than more, so that no line is cut.
-    const int room = w - kStatusPanelWidth - 40;
+    const int room = w - std::max(kStatusPanelWidth, statPanel_->sizeHint().width()) - 40;
     if (room <= 0) return statLineHeight_;
     const int line = statHint_->fontMetrics().height();
     return statLineHeight_ + std::max(0, statHint_->heightForWidth(room) - line);
