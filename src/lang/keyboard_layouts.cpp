@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <optional>
 
 #include "core/shell_services.h"
 #include "lang/lang_catalogue.h"
@@ -109,29 +108,142 @@ void ActivateFirstSavedLayout() {
 
 namespace {
 
-// The locale of a layout id, or nothing for a text that is no layout id.
-std::optional<LocaleInfo> layoutLocale(const QString& layoutId) {
+// The XKB layouts that type each language of the catalogue, best first, by
+// locale id. A layout is named as XKB names it ("ch(fr)": layout ch, variant
+// fr); every name is one the XKB rules list.
+struct XkbLayoutRow {
+    std::uint16_t localeId;
+    const char* layouts;  // comma-separated
+};
+const XkbLayoutRow kXkbLayouts[] = {
+    {0x0419, "ru"},
+    {0x0409, "us"},
+    {0x041C, "al"},
+    {0x0C09, "au,us"},
+    {0x0809, "gb,us"},
+    {0x1809, "ie,gb,us"},
+    {0x1009, "ca(eng),us"},
+    {0x2409, "us"},
+    {0x1409, "us"},
+    {0x1C09, "za,us"},
+    {0x2009, "us"},
+    {0x0436, "za,us"},
+    {0x042D, "es"},
+    {0x0423, "by"},
+    {0x0402, "bg"},
+    {0x040E, "hu"},
+    {0x0813, "be"},
+    {0x0413, "nl,us"},
+    {0x0408, "gr"},
+    {0x0406, "dk"},
+    {0x0421, "id,us"},
+    {0x040F, "is"},
+    {0x2C0A, "latam,es"},
+    {0x400A, "latam,es"},
+    {0x200A, "latam,es"},
+    {0x100A, "latam,es"},
+    {0x480A, "latam,es"},
+    {0x1C0A, "latam,es"},
+    {0x240A, "latam,es"},
+    {0x140A, "latam,es"},
+    {0x080A, "latam,es"},
+    {0x4C0A, "latam,es"},
+    {0x180A, "latam,es"},
+    {0x3C0A, "latam,es"},
+    {0x280A, "latam,es"},
+    {0x500A, "latam,es"},
+    {0x440A, "latam,es"},
+    {0x0C0A, "es"},
+    {0x040A, "es"},
+    {0x380A, "latam,es"},
+    {0x340A, "latam,es"},
+    {0x300A, "latam,es"},
+    {0x0410, "it"},
+    {0x0810, "ch(fr),ch,it"},
+    {0x0403, "es(cat),es"},
+    {0x0426, "lv"},
+    {0x0427, "lt"},
+    {0x042F, "mk"},
+    {0x0C07, "at,de"},
+    {0x1407, "ch,de"},
+    {0x1007, "ch(fr),ch,de"},
+    {0x0407, "de"},
+    {0x0807, "ch,de"},
+    {0x0414, "no"},
+    {0x0814, "no"},
+    {0x0415, "pl"},
+    {0x0416, "br"},
+    {0x0816, "pt"},
+    {0x0418, "ro"},
+    {0x0C1A, "rs"},
+    {0x041B, "sk"},
+    {0x0424, "si"},
+    {0x041F, "tr"},
+    {0x0422, "ua"},
+    {0x0438, "fo"},
+    {0x040B, "fi"},
+    {0x080C, "be,fr"},
+    {0x0C0C, "ca"},
+    {0x140C, "ch(fr),fr"},
+    {0x040C, "fr"},
+    {0x100C, "ch(fr),fr"},
+    {0x041A, "hr"},
+    {0x0405, "cz"},
+    {0x081D, "se,fi"},
+    {0x0425, "ee"},
+    // Chinese is typed through an input method, which reads Latin keys.
+    {0x0804, "cn,us"},
+    {0x0404, "tw,us"},
+};
+
+const XkbLayoutRow* xkbRow(const QString& layoutId) {
     const std::uint32_t h = layoutHandleFromId(layoutId);
-    if (!h) return std::nullopt;
-    return localeInfo(std::uint16_t(h & 0xFFFF));
+    if (!h) return nullptr;
+    for (const XkbLayoutRow& r : kXkbLayouts)
+        if (r.localeId == std::uint16_t(h & 0xFFFF)) return &r;
+    return nullptr;
+}
+
+QString layoutPart(const QString& xkbName) { return xkbName.section(QLatin1Char('('), 0, 0).trimmed().toLower(); }
+
+// Whether the session layout `have` types what `want` names: the same layout
+// and variant, or, where `want` names no variant, any variant of the layout
+// ("us(intl)" still types English).
+bool serves(const QString& have, const QString& want) {
+    if (want.contains(QLatin1Char('('))) return have.trimmed().toLower() == want;
+    return layoutPart(have) == want;
 }
 
 }  // namespace
 
-QString sessionLayoutName(const QString& layoutId) {
-    const std::optional<LocaleInfo> e = layoutLocale(layoutId);
-    if (!e) return {};
-    return (e->Iso3166.isEmpty() ? e->Iso639 : e->Iso3166).toLower();
+QStringList sessionLayoutNames(const QString& layoutId) {
+    const XkbLayoutRow* r = xkbRow(layoutId);
+    if (!r || !*r->layouts) return {};
+    return QString::fromLatin1(r->layouts).split(QLatin1Char(','));
 }
 
-int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts) {
-    const std::optional<LocaleInfo> e = layoutLocale(layoutId);
-    if (!e) return -1;
-    for (const QString& want : {e->Iso3166.toLower(), e->Iso639.toLower()}) {
-        if (want.isEmpty()) continue;
-        for (int i = 0; i < sessionLayouts.size(); ++i)
-            if (sessionLayouts.at(i).section(QLatin1Char('('), 0, 0).trimmed().toLower() == want) return i;
+QString languageScript(int charset) {
+    switch (charset) {
+    case 204: return QStringLiteral(u"кириллица");
+    case 161: return QStringLiteral(u"греческое письмо");
+    case 177: return QStringLiteral(u"иврит");
+    case 178: return QStringLiteral(u"арабское письмо");
+    case 222: return QStringLiteral(u"тайское письмо");
+    case 128: return QStringLiteral(u"японское письмо");
+    case 129:
+    case 130: return QStringLiteral(u"корейское письмо");
+    case 134:
+    case 136: return QStringLiteral(u"китайские иероглифы");
+    default: return QStringLiteral(u"латиница");
     }
+}
+
+QString sessionLayoutName(const QString& layoutId) { return sessionLayoutNames(layoutId).value(0); }
+
+int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts) {
+    for (const QString& want : sessionLayoutNames(layoutId))
+        for (int i = 0; i < sessionLayouts.size(); ++i)
+            if (serves(sessionLayouts.at(i), want)) return i;
     return -1;
 }
 

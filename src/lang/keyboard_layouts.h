@@ -46,12 +46,19 @@ void ActivateKeyboardLayout(std::uint32_t handle);
 void ActivateFirstSavedLayout();
 
 // The desktop session's keyboard layouts are named by XKB ("us", "ru",
-// "de(neo)"). A language's layout id ("0000041F") is served by the session
-// layout named after the country of its locale ("tr"), else after its
-// language. The index of the first such layout in sessionLayouts, or -1.
-int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts);
-// The XKB name the user would add for a layout id ("tr"); empty for no layout.
+// "ch(fr)"). Each language of the catalogue, by its layout id ("0000041F"),
+// is typed on the XKB layouts listed for it, best first; a layout id outside
+// the catalogue (a language file made elsewhere) has none.
+QStringList sessionLayoutNames(const QString& layoutId);
+// The first of them: the layout the user would add; empty for none.
 QString sessionLayoutName(const QString& layoutId);
+// The writing system of a font character set ("кириллица" for 204), named
+// where no keyboard layout is known for a language.
+QString languageScript(int charset);
+// The index of the session layout that types the language: the first listed
+// layout the session has (a listed layout without a variant is served by any
+// variant of it), else -1.
+int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts);
 
 // Sets ShellServices::SaveKeyboardLayouts and RestoreKeyboardLayouts.
 void installKeyboardLayoutServices();

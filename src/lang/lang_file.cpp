@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <optional>
 #include <stdexcept>
 
 #include "core/console_tables.h"
@@ -100,20 +101,34 @@ std::vector<QString> readRun(LangReader& rd, std::int32_t n) {
 }
 
 // A stored translation is found again by the source text it was made for. A
-// blank source text says nothing about which item it was: it matches none,
-// or one translation would go to every item whose source is blank.
+// blank source text says nothing about which item it was, so it is not
+// looked up (one translation would go to every item whose source is blank):
+// such a translation stays with its position instead, taken back by the item
+// at the same place when that one's source is blank too and its other key
+// parts (group, code) agree. So a translation typed for an item without a
+// source text survives the save and the build.
 bool blankKey(const QString& text) { return text.trimmed().isEmpty(); }
 template <class Number>
 bool blankKey(const QPair<Number, QString>& key) { return blankKey(key.second); }
 bool blankKey(const QPair<QString, QString>& key) { return blankKey(key.first) && blankKey(key.second); }
+bool sameBlankKey(const QString& a, const QString& b) { return blankKey(a) && blankKey(b); }
+template <class Number>
+bool sameBlankKey(const QPair<Number, QString>& a, const QPair<Number, QString>& b) {
+    return a.first == b.first && blankKey(a) && blankKey(b);
+}
+bool sameBlankKey(const QPair<QString, QString>& a, const QPair<QString, QString>& b) { return blankKey(a) && blankKey(b); }
 
 template <class Key>
 void addKeyed(FirstIndex<Key>& index, const Key& key, int i) {
     if (!blankKey(key)) index.add(key, i);
 }
-template <class Key>
-int findKeyed(const FirstIndex<Key>& index, const Key& key) {
-    return blankKey(key) ? -1 : index.find(key);
+// The stored item for the project's item i with key `key`; storedKey(i) is
+// the key of the stored item i, or nothing when the file holds no item i.
+template <class Key, class StoredKey>
+int findKeyed(const FirstIndex<Key>& index, const Key& key, std::size_t i, StoredKey storedKey) {
+    if (!blankKey(key)) return index.find(key);
+    const std::optional<Key> stored = storedKey(i);
+    return stored && sameBlankKey(*stored, key) ? int(i) : -1;
 }
 
 }  // namespace
@@ -425,8 +440,16 @@ void mergeLangRow(const TListLang& s, int row) {
             if (!translate) continue;
             u.FullName.clear();
             u.OFSHLP.clear();
-            if (const int k = findKeyed(byName, {p.IDGR, p.FullName}); k >= 0) u.FullName = s.PrmUni[std::size_t(k)].FullName;
-            if (const int k = findKeyed(byHelp, {p.IDGR, p.OFSHLP}); k >= 0) u.OFSHLP = s.PrmUni[std::size_t(k)].OFSHLP;
+            const auto stored = [&s](const std::vector<QString>& src) {
+                return [&s, &src](std::size_t k) -> std::optional<QPair<int, QString>> {
+                    if (k >= s.PrmUni.size() || k >= src.size()) return std::nullopt;
+                    return QPair<int, QString>{s.PrmUni[k].IDGR, src[k]};
+                };
+            };
+            if (const int k = findKeyed(byName, {p.IDGR, p.FullName}, i, stored(s.PrmNameSrc)); k >= 0)
+                u.FullName = s.PrmUni[std::size_t(k)].FullName;
+            if (const int k = findKeyed(byHelp, {p.IDGR, p.OFSHLP}, i, stored(s.PrmHelpSrc)); k >= 0)
+                u.OFSHLP = s.PrmUni[std::size_t(k)].OFSHLP;
         }
     }
     // Text lists: the project's, then the values of every stored list of the same name.
@@ -513,7 +536,12 @@ void mergeLangRow(const TListLang& s, int row) {
             r.MessPultSrc.Items[i] = d;
             if (!translate) continue;
             r.MessPult.Items[i].Text.clear();
-            if (const int k = findKeyed(byKey, {d.Code, d.Text}); k >= 0) r.MessPult.Items[i].Text = s.MessPult.Items[std::size_t(k)].Text;
+            const auto stored = [&s](std::size_t k) -> std::optional<QPair<int, QString>> {
+                if (k >= s.MessPultSrc.Items.size() || k >= s.MessPult.Items.size()) return std::nullopt;
+                return QPair<int, QString>{s.MessPultSrc.Items[k].Code, s.MessPultSrc.Items[k].Text};
+            };
+            if (const int k = findKeyed(byKey, {d.Code, d.Text}, i, stored); k >= 0)
+                r.MessPult.Items[i].Text = s.MessPult.Items[std::size_t(k)].Text;
         }
     }
     // Column heads match by source key and source full name.
@@ -535,7 +563,12 @@ void mergeLangRow(const TListLang& s, int row) {
                 es = {h.Name, p >= 0 ? HeadingWithUnit(h.NameColumn, p, 0) : h.NameColumn, h.NamePrm};
                 if (!translate) continue;
                 e.Heading.clear();
-                if (const int k = findKeyed(byKey, {es.Key, es.FullName}); k >= 0) e.Heading = s.HeadTab.Items[std::size_t(k)].Heading;
+                const auto stored = [&s](std::size_t k) -> std::optional<QPair<QString, QString>> {
+                    if (k >= s.HeadTabSrc.Items.size() || k >= s.HeadTab.Items.size()) return std::nullopt;
+                    return QPair<QString, QString>{s.HeadTabSrc.Items[k].Key, s.HeadTabSrc.Items[k].FullName};
+                };
+                if (const int k = findKeyed(byKey, {es.Key, es.FullName}, i, stored); k >= 0)
+                    e.Heading = s.HeadTab.Items[std::size_t(k)].Heading;
             }
         } catch (const std::exception& e) {
             // The heads filled so far stay; the rest of the row is still merged.
@@ -558,7 +591,11 @@ void mergeLangRow(const TListLang& s, int row) {
             text[i] = textSrc[i] = project[i];
             if (!translate) continue;
             text[i].clear();
-            if (const int k = findKeyed(byKey, textSrc[i]); k >= 0) text[i] = sText[std::size_t(k)];
+            const auto stored = [&](std::size_t k) -> std::optional<QString> {
+                if (k >= sSrc.size() || k >= sText.size()) return std::nullopt;
+                return sSrc[k];
+            };
+            if (const int k = findKeyed(byKey, textSrc[i], i, stored); k >= 0) text[i] = sText[std::size_t(k)];
         }
     };
     {

@@ -1,5 +1,7 @@
 #include "lang/lang_pages.h"
 
+#include <algorithm>
+
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "lang/lang_data.h"
@@ -322,6 +324,24 @@ bool writeLangCell(const LangPage& p, int l, int item, int list, const QString& 
         PropagateTextListValue(l, FindTextListKey(t ? t->Name : QString()), text, item);
     }
     return true;
+}
+
+int HoldBackOverLimit(const QString& before, QString& after, int& cursor, int limit) {
+    const qsizetype allowed = std::max<qsizetype>(limit, before.size());
+    if (limit <= 0 || after.size() <= allowed) return 0;
+    // The inserted piece lies between what the two texts share at the start
+    // and at the end.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    const qsizetype insertedEnd = after.size() - tail;
+    const qsizetype cut = std::min(after.size() - allowed, insertedEnd - head);
+    after.remove(insertedEnd - cut, cut);
+    if (cursor >= insertedEnd) cursor -= int(cut);
+    else cursor = int(std::min<qsizetype>(cursor, insertedEnd - cut));
+    return int(cut);
 }
 
 QString FindTextListKey(const QString& name) {

@@ -53,6 +53,14 @@ bool langCellEditable(const LangPage& p, int lang, int item, int list = -1);
 // value along its list key. False when the cell takes no text.
 bool writeLangCell(const LangPage& p, int lang, int item, int list, const QString& text);
 
+// An edit would turn the text `before` into `after`. What it inserted beyond
+// the limit is held back, as a key typed at the limit is: `after` loses that
+// many of the inserted characters (from the end of the insertion) and the
+// cursor follows. A text that was already longer keeps its length, and an
+// edit that does not lengthen the text is taken whole. Returns how many
+// characters were held back.
+int HoldBackOverLimit(const QString& before, QString& after, int& cursor, int limit);
+
 // The text-list name of the first list-format parameter whose full name is
 // `name`, else empty.
 QString FindTextListKey(const QString& name);

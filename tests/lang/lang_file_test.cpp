@@ -321,20 +321,35 @@ TEST_F(LangMergeTest, SourceRowTakesOnlyTheHeadAndLimits) {
     EXPECT_EQ(back.LenHelp, 200);
 }
 
-TEST_F(LangMergeTest, BlankSourceTextsMatchNothing) {
+TEST_F(LangMergeTest, TranslationsOfBlankSourceTextsStayWithTheirPosition) {
     for (TFiltr& f : consoleTables().FiltrTrend) f.Name.clear();
     model().TblParam[1].OFSHLP.clear();
     model().TblParam.push_back(makeParam(QStringLiteral("I"), S(u"Ток"), 1, 2));  // no help either
+    langTables().MasMessPult = {1, 2, {{9, S(u"Пуск")}, {10, QString()}}};
     TListLang r = translated();
     r.FiltrName[0] = QStringLiteral("Filter A");
     r.PrmUni[1].OFSHLP = QStringLiteral("Voltage help");
+    r.MessPult.Items[1].Text = QStringLiteral("Message 10");
+    // Saved and loaded again (as the next save or build does): each stays
+    // with its own item, and no other blank item takes it.
     const TListLang back = reload(r);
-    for (std::size_t i = 0; i < back.FiltrName.size(); ++i) EXPECT_EQ(back.FiltrName[i], QString()) << i;
-    EXPECT_EQ(back.PrmUni[1].OFSHLP, QString());
+    EXPECT_EQ(back.FiltrName[0], QStringLiteral("Filter A"));
+    for (std::size_t i = 1; i < back.FiltrName.size(); ++i) EXPECT_EQ(back.FiltrName[i], QString()) << i;
+    EXPECT_EQ(back.PrmUni[1].OFSHLP, QStringLiteral("Voltage help"));
     EXPECT_EQ(back.PrmUni[3].OFSHLP, QString());
+    EXPECT_EQ(back.MessPult.Items[1].Text, QStringLiteral("Message 10"));
     // Texts with a source still find their translation.
     EXPECT_EQ(back.PrmUni[0].OFSHLP, S(u"en:Частота на выходе"));
     EXPECT_EQ(back.PrmUni[3].FullName, S(u"en:Ток"));
+    EXPECT_EQ(back.MessPult.Items[0].Text, S(u"en:Пуск"));
+
+    // A blank item whose place now holds an item with a source text, or one
+    // of another group or code, does not take the translation.
+    model().TblParam.insert(model().TblParam.begin(), makeParam(QStringLiteral("N"), S(u"Новый"), 3, 0));
+    std::swap(langTables().MasMessPult.Items[1].Code, langTables().MasMessPult.Items[0].Code);
+    const TListLang moved = reload(r);
+    for (const TParamUni& p : moved.PrmUni) EXPECT_NE(p.OFSHLP, QStringLiteral("Voltage help")) << p.Name.toStdString();
+    for (const auto& m : moved.MessPult.Items) EXPECT_NE(m.Text, QStringLiteral("Message 10"));
 }
 
 TEST_F(LangMergeTest, FewerParametersInTheFileLoad) {

@@ -1,5 +1,7 @@
 // The page table of the language editor: which cells are marked as changed,
 // which take an edit, and the list-key copy of the text-list page.
+#include <cstring>
+
 #include "lang/lang_pages.h"
 #include "lang_editor_fixture.h"
 
@@ -86,6 +88,36 @@ TEST_F(LangPagesTest, ListKeyCopyKeepsWideText) {
     // The write of the values grid makes the copy itself.
     ASSERT_TRUE(writeLangCell(page("strngrdLangTextEdit"), 1, 0, 0, S(u"停止")));
     EXPECT_EQ(work().ListTextUni.MListUni[1].Texts[0], S(u"停止"));
+}
+
+TEST(HoldBackOverLimitTest, InsertedCharactersBeyondTheLimitAreHeldBack) {
+    const struct {
+        const char* before;
+        const char* after;
+        int cursor;
+        int limit;
+        const char* kept;
+        int keptCursor;
+    } cases[] = {
+        {"", "xxxxxxxx", 8, 4, "xxxx", 4},            // pasted into an empty box
+        {"abcd", "ab0123cd", 6, 6, "ab01cd", 4},       // into the middle: its end goes
+        {"abcd", "abcd0123", 8, 6, "abcd01", 6},       // at the end
+        {"abcdef", "a0123456f", 8, 6, "a0123f", 5},   // a selection replaced by a longer text
+        {"abcd", "abcd", 4, 2, "abcd", 4},             // no edit: a longer stored text stays
+        {"abcdefgh", "abcdefghXY", 10, 4, "abcdefgh", 8},  // already too long: it does not grow
+        {"abcdefgh", "abXYh", 4, 4, "abXYh", 4},       // already too long: shortening is taken
+        {"ab", "abcd", 4, 0, "abcd", 4},               // no limit
+        {"aaaa", "aaaaaa", 6, 5, "aaaaa", 5},          // repeated letters
+    };
+    for (const auto& c : cases) {
+        QString after = QString::fromUtf8(c.after);
+        int cursor = c.cursor;
+        const int held = HoldBackOverLimit(QString::fromUtf8(c.before), after, cursor, c.limit);
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        EXPECT_EQ(after, QString::fromUtf8(c.kept));
+        EXPECT_EQ(cursor, c.keptCursor);
+        EXPECT_EQ(held, int(qsizetype(std::strlen(c.after)) - qsizetype(std::strlen(c.kept))));
+    }
 }
 
 }  // namespace

@@ -398,10 +398,13 @@ void PultTreeWindow::N10Click() {
         return;
     }
     d.setFlags(selected(node));
-    if (runDialog(d) != QDialog::Accepted) return;
+    // A refused text brings the dialog back with everything typed in it, so
+    // that mending the name does not cost the other edits.
+    do {
+        if (runDialog(d) != QDialog::Accepted) return;
+    } while (!acceptElementTexts(d.nameEdit()->text().trimmed(), d.joinedText()));
     const QString text = d.joinedText();
     const int flags = d.flags();
-    if (!acceptElementTexts(d.nameEdit()->text().trimmed(), text)) return;
     node->setData(0, SelectedRole, flags);
     if (group) {
         bool changed = false;

@@ -566,6 +566,9 @@ void MainWindow::FormShow() {
     layoutProgressPanel();
     if (shellServices().InitConsoleDefaults) shellServices().InitConsoleDefaults();
     ReadNastr(projectFileState().ProjectPath);
+    // The settings of the project opened at start are known now: its
+    // language command is offered as after opening it by the menu.
+    langFileMenu_->setVisible(model().ProjectNastr.YesPoliLang != 0);
     // The TCP buttons start in the disconnected state.
     setModemButtons(0);
 }

@@ -163,11 +163,16 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     statLang_->setObjectName(QStringLiteral("statLang"));
     statLang_->setSizeGripEnabled(false);
     statPanel_ = new QLabel(statLang_);
-    statPanel_->setFixedWidth(kStatusPanelWidth);
+    // 200 pixels, wider where a progress text needs it to show whole.
+    statPanel_->setMinimumWidth(kStatusPanelWidth);
     statLang_->addWidget(statPanel_);
     statHint_ = new QLabel(statLang_);
     statHint_->setObjectName(QStringLiteral("statHint"));
+    // A hint longer than the room beside the status panel wraps: the status
+    // line grows by its lines instead of cutting it.
+    statHint_->setWordWrap(true);
     statLang_->addWidget(statHint_, 1);
+    statLineHeight_ = statLang_->sizeHint().height();
 
     pgcLang_ = new LangPageControl(QStringLiteral("pgcLang"), this);
     QWidget* par = addPage(pgcLang_, QStringLiteral(u"Параметры"));
@@ -229,17 +234,46 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     connect(text_, &QAbstractItemView::clicked, this, [this] { strngrdLangTextDblClick(); });
     connect(text_, &QAbstractItemView::doubleClicked, this, [this] { strngrdLangTextDblClick(); });
     installLangPages(*this);
-    // The layout the editor switched to is the column's, not the user's:
-    // it goes back as soon as the focus leaves the editor.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (keyboardGroupBefore_ >= 0 && (!now || !isAncestorOf(now))) restoreSessionKeyboard();
-    });
+    // The layout the editor switched to is the column's, not the user's: it
+    // goes back as soon as the focus leaves the editor, and comes again
+    // whenever a grid or a cell's edit box takes the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
     resize(900, 560);
 }
 
 void LangEditorWindow::showHint(const QString& text) {
     statHint_->setText(text);
     statHint_->setToolTip(text);
+    layoutHintShown_ = false;
+    if (!langEditorState().LangEditorLayoutLock && statusHeight(width()) != statLang_->height()) LayoutLangPages();
+}
+
+int LangEditorWindow::statusHeight(int w) const {
+    if (statHint_->text().isEmpty()) return statLineHeight_;
+    // The room the status panel and the bar's margins leave the hint, a
+    // little less rather than more, so that no line is cut.
+    const int room = w - std::max(kStatusPanelWidth, statPanel_->sizeHint().width()) - 40;
+    if (room <= 0) return statLineHeight_;
+    const int line = statHint_->fontMetrics().height();
+    return statLineHeight_ + std::max(0, statHint_->heightForWidth(room) - line);
+}
+
+void LangEditorWindow::showLayoutHint(const QString& text) {
+    showHint(text);
+    layoutHintShown_ = true;
+}
+
+void LangEditorWindow::followFocus(QWidget* now) {
+    if (!now || !isAncestorOf(now)) {
+        restoreSessionKeyboard();
+        return;
+    }
+    // A page grid, or the edit box that lies in its viewport.
+    for (QWidget* w = now; w && w != this; w = w->parentWidget())
+        if (auto* g = qobject_cast<LangGrid*>(w)) {
+            if (g != text_) followColumnKeyboard(g->Heading(g->Col()));
+            return;
+        }
 }
 
 void LangEditorWindow::followColumnKeyboard(const QString& name) {
@@ -249,14 +283,21 @@ void LangEditorWindow::followColumnKeyboard(const QString& name) {
     if (!lang) return;
     const QString id = lang->PageHead.KeyboardLayout;
     const QString wanted = sessionLayoutName(id);
-    if (wanted.isEmpty()) return;
+    if (wanted.isEmpty()) {
+        // No keyboard layout is known for this language: the user's own
+        // layout comes back, and the status line names the writing system.
+        restoreSessionKeyboard();
+        showLayoutHint(QStringLiteral(u"«%1»: %2, раскладка клавиатуры для языка не известна")
+                           .arg(name, languageScript(lang->PageHead.Charset)));
+        return;
+    }
     const QStringList session = SessionKeyboard::layouts();
     const int group = sessionLayoutFor(id, session);
     if (group >= 0) {
         const int now = SessionKeyboard::group();
         if (keyboardGroupBefore_ < 0) keyboardGroupBefore_ = now;
         if (now == group || SessionKeyboard::lockGroup(group)) {
-            showHint(QStringLiteral(u"Раскладка клавиатуры: ") + session.at(group));
+            showLayoutHint(QStringLiteral(u"Раскладка клавиатуры: ") + session.at(group));
             return;
         }
     }
@@ -265,13 +306,15 @@ void LangEditorWindow::followColumnKeyboard(const QString& name) {
     text += session.isEmpty() ? QStringLiteral(u" — переключите её сами")
                               : QStringLiteral(u" — в системе её нет (есть: ") + session.join(QStringLiteral(", ")) +
                                     QStringLiteral(")");
-    showHint(text);
+    showLayoutHint(text);
 }
 
 void LangEditorWindow::restoreSessionKeyboard() {
     if (keyboardGroupBefore_ < 0) return;
     SessionKeyboard::lockGroup(keyboardGroupBefore_);
     keyboardGroupBefore_ = -1;
+    // The status line no longer names the column's layout.
+    if (layoutHintShown_) showHint(QString());
 }
 
 LangEditorWindow::~LangEditorWindow() {
@@ -449,7 +492,7 @@ void LangEditorWindow::chkMLangRClick(QObject* sender) {
 void LangEditorWindow::LayoutLangPages() {
     const int w = width(), h = height();
     tlbLang_->setGeometry(0, 0, w, kToolBarHeight);
-    const int sh = statLang_->sizeHint().height();
+    const int sh = statusHeight(w);
     statLang_->setGeometry(0, h - sh, w, sh);
     pgcLang_->setGeometry(0, kToolBarHeight, w, std::max(0, h - kToolBarHeight - sh));
     pgcLang_->layoutPages();

@@ -98,6 +98,9 @@ public:
     // editor loses the focus.
     void followColumnKeyboard(const QString& name);
     void restoreSessionKeyboard();
+    // The focus moved to `now`: into a page grid or a cell's edit box, the
+    // keyboard follows the current column; out of the editor, it is restored.
+    void followFocus(QWidget* now);
     QToolBar* toolBar() const { return tlbLang_; }
     QTimer* nameTimer() const { return tmrName1_; }
     QString openDialogFolder() const { return dlgOpen1Dir_; }
@@ -134,6 +137,11 @@ private:
     QLabel* statPanel_ = nullptr;
     QLabel* statHint_ = nullptr;
     int keyboardGroupBefore_ = -1;  // the session's group before the editor switched it
+    bool layoutHintShown_ = false;  // the hint names the column's keyboard layout
+    int statLineHeight_ = 0;         // the status line's height with a one-line hint
+    // The status line's height at window width w: taller by the lines a long hint wraps into.
+    int statusHeight(int w) const;
+    void showLayoutHint(const QString& text);
     LangPageControl* pgcLang_ = nullptr;
     LangPageControl* pgcParam_ = nullptr;
     LangPageControl* pgcGrp_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
 
 #include "core/project_model.h"
 #include "lang/code_page_check.h"
@@ -42,6 +43,37 @@ private:
     LangGrid* grid_;
     bool enterEdits_;
 };
+
+// The length limit of an edit box for whatever puts text into it besides a
+// typed key (pasting by keys, menu or middle button, dropping, an input
+// method): the characters beyond the limit are held back and the status
+// line says how many.
+class LengthLimit : public QValidator {
+public:
+    LengthLimit(QLineEdit* box, LangGrid* grid, int (*limit)()) : QValidator(box), grid_(grid), limit_(limit) {}
+    // The text the box is given, which is taken whole.
+    void setBase(const QString& text) { base_ = text; }
+    State validate(QString& input, int& pos) const override {
+        const int limit = limit_ ? limit_() : 0;
+        if (const int held = HoldBackOverLimit(base_, input, pos, limit); held > 0)
+            langEditorHint(grid_, QStringLiteral(u"Текст не длиннее %1 символов: лишние знаки (%2) не приняты")
+                                      .arg(limit)
+                                      .arg(held));
+        base_ = input;
+        return Acceptable;
+    }
+
+private:
+    LangGrid* grid_;
+    int (*limit_)();
+    mutable QString base_;
+};
+
+// A long text named in a hint: its beginning says which one it is.
+QString elided(const QString& text) {
+    constexpr int kShown = 24;
+    return text.size() <= kShown ? text : text.left(kShown - 1) + QChar(0x2026);
+}
 
 }  // namespace
 
@@ -104,7 +136,7 @@ bool LangPageCells::write(LangGrid& grid, int column, int row, const QString& te
         if (const QString lost = charsOutsideCp1251(text); !lost.isEmpty())
             langEditorHint(&grid, QStringLiteral(u"«%1» (%2): знаки «%3» не помещаются в кодовую страницу 1251 образа "
                                                  u"пульта и станут «?». Включите «ФОП с Unicode» в настройках проекта.")
-                                      .arg(text, grid.Heading(column), lost));
+                                      .arg(elided(text), grid.Heading(column), lost));
     }
     return true;
 }
@@ -116,11 +148,18 @@ QWidget* LangCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* box = new QLineEdit(parent);
     box->setObjectName(page_.editBox);
     box->setFrame(false);
+    if (page_.limit) box->setValidator(new LengthLimit(box, grid_, page_.limit));
     return box;
 }
 
 void LangCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* box = qobject_cast<QLineEdit*>(editor)) box->setText(index.data(Qt::EditRole).toString());
+    auto* box = qobject_cast<QLineEdit*>(editor);
+    if (!box) return;
+    const QString text = index.data(Qt::EditRole).toString();
+    // The stored text is shown whole, also one longer than the limit.
+    for (QObject* child : box->children())
+        if (auto* limit = dynamic_cast<LengthLimit*>(child)) limit->setBase(text);
+    box->setText(text);
 }
 
 void LangCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

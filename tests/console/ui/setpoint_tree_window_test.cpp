@@ -138,25 +138,65 @@ TEST_F(PultTreeWindowTest, ElementEditorStoresGroupAndRecordEdits) {
 
 TEST_F(PultTreeWindowTest, ElementEditorRefusesAnEmptyNameAndNamesCharactersCp1251Lacks) {
     PultTreeWindow w;
-    answer([](QDialog& dlg) { static_cast<PultElementEditor&>(dlg).nameEdit()->setText(QStringLiteral("   ")); }, true);
+    // The refused name brings the dialog back holding every edit; Cancel
+    // there changes nothing.
+    QStringList seen;
+    int runs = 0;
+    PultTreeWindow::dialogRunner() = [&](QDialog& dlg) {
+        auto& e = static_cast<PultElementEditor&>(dlg);
+        if (++runs == 1) {
+            e.nameEdit()->setText(QStringLiteral("   "));
+            e.textEdit()->setPlainText(QStringLiteral(u"Новая справка"));
+            return int(QDialog::Accepted);
+        }
+        seen << e.nameEdit()->text() << e.textEdit()->toPlainText();
+        return int(QDialog::Rejected);
+    };
     w.N10Click();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("   "), QStringLiteral(u"Новая справка")}));
     EXPECT_EQ(model().TblGroup[0].Name, QStringLiteral(u"Один"));
     EXPECT_FALSE(PultTreeChanged());
     EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Имя элемента не может быть пустым. Изменения не приняты."));
-
-    // Characters CP1251 lacks are named before they turn into "?": No keeps
-    // the old name, Yes takes the new one.
+    // Characters CP1251 lacks are named before they turn into "?": No brings
+    // the dialog back (Cancel there keeps the old name), Yes takes the new one.
     const QString name = QStringLiteral(u"Уставк中Ω€");
-    answer([&](QDialog& dlg) { static_cast<PultElementEditor&>(dlg).nameEdit()->setText(name); }, true);
+    runs = 0;
+    PultTreeWindow::dialogRunner() = [&](QDialog& dlg) {
+        static_cast<PultElementEditor&>(dlg).nameEdit()->setText(name);
+        return int(++runs == 1 ? QDialog::Accepted : QDialog::Rejected);
+    };
     ui.dialogs.queue(id::No);
     w.N10Click();
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(model().TblGroup[0].Name, QStringLiteral(u"Один"));
     const QString warning = ui.dialogs.texts().last();
     EXPECT_TRUE(warning.contains(QStringLiteral(u"«中Ω»"))) << warning.toStdString();
     EXPECT_TRUE(warning.contains(QStringLiteral(u"ФОП с Unicode"))) << warning.toStdString();
+    runs = 0;
     ui.dialogs.queue(id::Yes);
     w.N10Click();
+    EXPECT_EQ(runs, 1);
     EXPECT_EQ(model().TblGroup[0].Name, name);
+    EXPECT_TRUE(PultTreeChanged());
+    PultTreeChanged() = false;
+
+    // Mended in the dialog that came back: the name and the help are both taken.
+    runs = 0;
+    PultTreeWindow::dialogRunner() = [&](QDialog& dlg) {
+        auto& e = static_cast<PultElementEditor&>(dlg);
+        if (++runs == 1) {
+            e.nameEdit()->clear();
+            e.textEdit()->setPlainText(QStringLiteral(u"Новая справка"));
+        } else {
+            e.nameEdit()->setText(QStringLiteral(u"Первая"));
+        }
+        return int(QDialog::Accepted);
+    };
+    w.N10Click();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(model().TblGroup[0].Name, QStringLiteral(u"Первая"));
+    EXPECT_EQ(model().TblGroup[0].Help, QStringLiteral(u"Новая справка"));
     EXPECT_TRUE(PultTreeChanged());
 }
 

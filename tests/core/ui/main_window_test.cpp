@@ -99,6 +99,26 @@ TEST_F(MainWindowTest, StartUpLoadsTheProjectOfExeIniAndFallsBackToANewOne) {
     EXPECT_TRUE(projectFileState().ProjectFileList.isEmpty());
 }
 
+TEST_F(MainWindowTest, LanguageCommandFollowsTheProjectOpenedAtStart) {
+    QTemporaryDir dir;
+    const QString pjk = dir.filePath(QStringLiteral("drive.pjk"));
+    writeAll(pjk, QByteArray("a.net\r\nb.dll\r\n\r\nLanguageENU.lng\r\n"));
+    writeAll(dir.filePath(QStringLiteral("drive.ini")), QByteArray("[Nastr]\r\nYesPoliLang=1\r\n"));
+    writeAll(exeIniPath(), "[Common]\r\nPath=" + pjk.toLocal8Bit() + "\r\n");
+    {
+        MainWindow& w = start();
+        ASSERT_EQ(model().ProjectNastr.YesPoliLang, 1);
+        EXPECT_TRUE(w.command(cmd::LangFile)->isVisible());  // before any build
+        window->close();
+        window.reset();
+    }
+    // A project without languages does not offer it.
+    resetProjectFileState();
+    model().ProjectNastr = TProjectNastr{};
+    writeAll(dir.filePath(QStringLiteral("drive.ini")), QByteArray("[Nastr]\r\nYesPoliLang=0\r\n"));
+    EXPECT_FALSE(start().command(cmd::LangFile)->isVisible());
+}
+
 TEST_F(MainWindowTest, LinkTypeSetsTheTcpMenuAndHints) {
     shellServices().TipProtocolConect = [] { return 2; };
     shellServices().ComPortName = [] { return QStringLiteral("COM7"); };

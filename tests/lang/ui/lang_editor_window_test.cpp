@@ -1,5 +1,6 @@
 // The language editor window, offscreen: its parts, the language mask and the
 // column widths, page visibility, the close question and the workbook buttons.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -207,6 +208,28 @@ TEST_F(LangEditorWindowTest, SaveKeepsTheChosenOrderAndTextsReachTheirLanguage) 
     w->tmrName1Timer();
     EXPECT_EQ(units->Heading(greekColumn - 1), greek);
     EXPECT_EQ(units->model()->index(1, greekColumn - 1).data().toString().trimmed(), S(u"Χερτζ"));
+}
+
+TEST_F(LangEditorWindowTest, LongHintsWrapAtTheOpeningSize) {
+    w = std::make_unique<LangEditorWindow>();  // its own opening size
+    w->show();
+    QLabel* hint = w->hintPanel();
+    const QRect pagesBefore = w->pages()->geometry();
+    const QString text = S(u"«Выходная частота прив…» (Английский (США)): знаки «Ωμ» не помещаются в кодовую "
+                           u"страницу 1251 образа пульта и станут «?». Включите «ФОП с Unicode» в настройках проекта.");
+    ASSERT_GT(hint->fontMetrics().horizontalAdvance(text), hint->width()) << "the hint is longer than one line";
+    w->showHint(text);
+    QApplication::processEvents();
+    // Every line of it shows: the status line grew, the pages gave it room.
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    const QWidget* bar = hint->parentWidget();
+    EXPECT_EQ(bar->geometry().bottom(), w->height() - 1);
+    EXPECT_EQ(w->pages()->geometry().bottom() + 1, bar->geometry().top());
+    EXPECT_LT(w->pages()->height(), pagesBefore.height());
+    // A short hint gives the room back.
+    w->showHint(S(u"Раскладка клавиатуры: us"));
+    QApplication::processEvents();
+    EXPECT_EQ(w->pages()->geometry(), pagesBefore);
 }
 
 TEST_F(LangEditorWindowTest, PagesFollowTheProjectTables) {

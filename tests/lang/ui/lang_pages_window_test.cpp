@@ -1,6 +1,9 @@
 // The cells of the language editor's page grids, offscreen: what they show,
 // the edit boxes with their key filters and limits, and the change marks.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +161,65 @@ TEST_F(LangPagesWindowTest, EditBoxesFilterKeysAndWriteBack) {
     names->commitOpenEdit();
     EXPECT_FALSE(BeginLangCellEdit(names, 4, 1));
     EXPECT_FALSE(BeginLangCellEdit(grid("strngrdLangHelpPar"), 5, 1));
+}
+
+TEST_F(LangPagesWindowTest, PastedAndComposedTextKeepsTheLimitAndSaysSo) {
+    open();
+    model().ProjectNastr.LengthName = 16;
+    model().ProjectNastr.LengthEdIzm = 4;
+    const QString ru = langTables().ListLang[0].PrmUni[1].FullName;
+    LangGrid* names = grid("strngrdLangNamePar");
+    const QString long48 = QString(48, QLatin1Char('x'));
+
+    // Pasted by keys into an empty box: 16 taken, the status line says 32 were not.
+    enter(names, 4, 2);
+    QLineEdit* edt = box(names, "edtName1");
+    ASSERT_NE(edt, nullptr);
+    edt->clear();
+    QApplication::clipboard()->setText(long48);
+    QTest::keyClick(edt, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edt->text(), QString(16, QLatin1Char('x')));
+    EXPECT_TRUE(w->hintPanel()->text().contains(QStringLiteral("16")) && w->hintPanel()->text().contains(QStringLiteral("32")))
+        << w->hintPanel()->text().toStdString();
+    // Into the middle of a text: the end of the pasted piece is held back,
+    // the text around it stays.
+    edt->setText(QStringLiteral("abcdefghij"));
+    edt->setCursorPosition(5);
+    QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+    edt->paste();
+    EXPECT_EQ(edt->text(), QStringLiteral("abcde012345fghij"));
+    EXPECT_EQ(edt->cursorPosition(), 11);
+    QTest::keyClick(edt, Qt::Key_Return);
+    EXPECT_EQ(work().PrmUni[1].FullName, QStringLiteral("abcde012345fghij"));
+
+    // An input method's text takes the same limit (units: 4).
+    LangGrid* units = grid("strngrdLangEdIzm");
+    enter(units, 2, 2);
+    edt = box(units, "edtEdIzm");
+    ASSERT_NE(edt, nullptr);
+    edt->clear();
+    QInputMethodEvent compose;
+    compose.setCommitString(S(u"赫兹赫兹赫兹"));
+    QCoreApplication::sendEvent(edt, &compose);
+    EXPECT_EQ(edt->text(), S(u"赫兹赫兹"));
+    QTest::keyClick(edt, Qt::Key_Return);
+    EXPECT_EQ(work().EdIzmText[1], S(u"赫兹赫兹"));
+
+    // A stored text already longer than the limit opens whole and may be
+    // shortened; it does not grow.
+    work().PrmUni[1].FullName = long48;
+    enter(names, 4, 2);
+    edt = box(names, "edtName1");
+    ASSERT_NE(edt, nullptr);
+    EXPECT_EQ(edt->text(), long48);
+    edt->end(false);
+    edt->paste();  // "0123456789"
+    EXPECT_EQ(edt->text(), long48);
+    QTest::keyClick(edt, Qt::Key_Backspace);
+    EXPECT_EQ(edt->text().size(), 47);
+    QTest::keyClick(edt, Qt::Key_Return);
+    EXPECT_EQ(work().PrmUni[1].FullName.size(), 47);
+    EXPECT_EQ(langTables().ListLang[0].PrmUni[1].FullName, ru);
 }
 
 TEST_F(LangPagesWindowTest, EscKeepsTheTextAndTheMarkFollowsIt) {
