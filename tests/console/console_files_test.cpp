@@ -68,15 +68,18 @@ TEST_F(ConsoleFilesTest, TrendReaderRules) {
     ReadIniTrend();  // no file: the mask stays
     EXPECT_EQ(consoleTables().FiltrMexSPO, 5u);
 
-    writeAll(file, "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\nCountPrm0=1\r\nMassAdrPrm0NamCool0=?\r\n");
+    writeAll(file, "[MassTrend_type]\r\ncount=1\r\nTyp0=x\r\nCountPrm0=1\r\nMassAdrPrm0NamCool0=?\r\n");
     ReadIniTrend();
     ASSERT_EQ(consoleTables().DMassTrend_type.size(), 1u);
     EXPECT_EQ(consoleTables().DMassTrend_type[0].Typ, 0);
     EXPECT_TRUE(consoleTables().DMassTrend_type[0].MassAdrPrm[0].NamCool.isEmpty());
     EXPECT_EQ(consoleTables().FiltrMexSPO, 0u);  // no [FiltrMexSPO]
 
-    // Counts beyond what the file holds: reported, nothing loaded.
-    for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n"}) {
+    // Counts beyond what the file holds, values beyond their fields: reported,
+    // nothing loaded.
+    for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n",
+                            "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\n",
+                            "[MassTrend_type]\r\ncount=1\r\nCountPrm0=1\r\nMassAdrPrm0ID0=4294967296\r\n"}) {
         consoleTables().FiltrMexSPO = 9;
         writeAll(file, QByteArray(bad) + "[FiltrMexSPO]\r\nValue=1\r\n");
         ui.dialogs.clear();
@@ -178,14 +181,14 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     EXPECT_EQ(consoleTables().EventU.size(), 1u);
 
     writeAll(file, "[DlNameInt]\r\nDlHelpWind=x\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=2\r\nInMegGr0=1\r\n"
-                   "InMegGr1=2\r\nFlgMenu1=300\r\ncontWind1=1\r\n1MassWind0NameWind=T\r\n");
+                   "InMegGr1=2\r\nFlgMenu1=x\r\ncontWind1=1\r\n1MassWind0NameWind=T\r\n");
     ReadIniTroublShuting();
     const auto& t = consoleTables();
     EXPECT_EQ(t.DlHelpWind, 400);
     ASSERT_EQ(t.EventU.size(), 2u);
     EXPECT_EQ(t.EventU[0].Name, QStringLiteral("?"));  // a missing text is stored as read
     EXPECT_FALSE(t.EventU[1].InMegGr);
-    EXPECT_EQ(t.EventU[1].FlgMenu, 0);                // does not fit a byte
+    EXPECT_EQ(t.EventU[1].FlgMenu, 0);                // not a number
     EXPECT_EQ(t.EventU[1].MassWind[0].countCharNameKnYes, 30);  // preset from the limit
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 
@@ -195,7 +198,11 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n",
                             "[EventU]\r\nCount=2\r\nInMegGr0=1\r\ncontWind0=3\r\nName1=b\r\ncontWind1=3\r\n",
                             "[EventU]\r\nCount=1\r\nName0=a\r\nInMegGr0=0\r\n",
-                            "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=301\r\n"}) {
+                            "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=301\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\nFlgMenu0=300\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\nAdrPrm0=70000\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=1\r\n0MassWind0NomWindYes=65536\r\n",
+                            "[DlNameInt]\r\nDlNameWind=70000\r\n"}) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniTroublShuting();
