@@ -187,11 +187,12 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
         error = ini.errorString();
         return false;
     }
-    // The sections written are the file's now; only the kept ones stay unloaded.
-    if (it != unloadedRecords().constEnd() && it->path == path) {
-        UnloadedRecord& r = unloadedRecords()[suffix];
-        r.sections = keep;
-        if (keep.isEmpty()) unloadedRecords().remove(suffix);
+    // The sections written are the file's now; only the kept ones stay
+    // unloaded. Looked up again: the question ran an event loop.
+    const auto written = unloadedRecords().find(suffix);
+    if (written != unloadedRecords().end() && written->path == path) {
+        if (keep.isEmpty()) unloadedRecords().erase(written);
+        else written->sections = keep;
     }
     return true;
 }
@@ -258,11 +259,13 @@ const QString kTrendSuffix = QStringLiteral("_Trend.ini");
 const QString kAsuSuffix = QStringLiteral("Dostup_ASU.ini");
 const QString kTroublSuffix = QStringLiteral("TroublShuting.ini");
 
-// Reports a bad file and notes the sections its read left unloaded.
-void fileIsBad(const QString& suffix, const QString& path, const BadValue& bad, const QStringList& unloaded,
+// Reports a bad file and notes the sections its read left unloaded: the bad
+// one and those read after it (`sections` in read order).
+void fileIsBad(const QString& suffix, const QString& path, const BadValue& bad, const QStringList& sections,
                const ConsoleIniWrite& write) {
     reportBadConsoleIni(path, bad.section, bad.key, bad.value);
-    noteUnloadedSections(suffix, path, unloaded, write);
+    const qsizetype from = std::max<qsizetype>(sections.indexOf(bad.section), 0);
+    noteUnloadedSections(suffix, path, sections.mid(from), write);
 }
 
 }  // namespace
@@ -371,10 +374,10 @@ void ReadIniTrend() {
                 if (col != kMissing) p.NamCool = col;
             }
         }
-        std::uint32_t mask = 0;
-        SectionReader(ini, QStringLiteral("FiltrMexSPO")).field(QStringLiteral("Value"), mask, kU32Lo, kU32Hi);
         t.DMassTrend_type = std::move(list);
         t.CountMassTrend = count;
+        std::uint32_t mask = 0;
+        SectionReader(ini, QStringLiteral("FiltrMexSPO")).field(QStringLiteral("Value"), mask, kU32Lo, kU32Hi);
         t.FiltrMexSPO = mask;
     } catch (const BadValue& bad) {
         fileIsBad(kTrendSuffix, path, bad, kTrendSections, [](IniFile& out) { writeTrend(out, {}); });

@@ -24,6 +24,7 @@ protected:
         model().reset();
         resetConsoleTables();
         resetEventTables();
+        clearUnloadedSections();
         projectFileState().ProjectPath = path(QStringLiteral("Pump.pjk"));
         model().ProjectNastr.VerForZuro07 = 1;
     }
@@ -209,6 +210,37 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
         EXPECT_EQ(consoleTables().EventU.size(), 2u) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
     }
+}
+
+// The routes of a file that could not be loaded stay in it at a save: kept
+// without a question while the table is as the read left it, and after the
+// question (naming the section) only when the user answers "Нет".
+TEST_F(ConsoleFilesTest, RoutesNotLoadedAreNotReplacedWithoutAQuestion) {
+    const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
+    const QByteArray routes = "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=70000\r\nName1=Kept\r\n";
+    writeAll(file, "[DlNameInt]\r\nDlNameWind=90\r\n" + routes);
+    ReadIniTroublShuting();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(unloadedSections(QStringLiteral("TroublShuting.ini")), QStringList{QStringLiteral("EventU")});
+    EXPECT_EQ(damagedConsoleIniFiles(), QStringList{file});
+
+    ui.dialogs.clear();
+    consoleTables().DlNameWind = 120;
+    ASSERT_TRUE(SaveIniTroublShuting());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(readAll(file), routes + "[DlNameInt]\r\nDlNameWind=120\r\nDlHelpWind=400\r\nDlNameKnWind=20\r\n");
+
+    consoleTables().EventU.resize(1);
+    ui.dialogs.queue(id::No);
+    ASSERT_TRUE(SaveIniTroublShuting());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("[EventU]")));
+    EXPECT_TRUE(readAll(file).startsWith(routes));
+
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveIniTroublShuting());
+    EXPECT_FALSE(readAll(file).contains("Kept"));
+    EXPECT_TRUE(damagedConsoleIniFiles().isEmpty());
 }
 
 // A word's name is its event group's text, which may be empty: the program
