@@ -263,8 +263,9 @@ const QString kTroublSuffix = QStringLiteral("TroublShuting.ini");
 // one and those read after it (`sections` in read order).
 void fileIsBad(const QString& suffix, const QString& path, const BadValue& bad, const QStringList& sections,
                const ConsoleIniWrite& write) {
-    reportBadConsoleIni(path, bad.section, bad.key, bad.value);
     const qsizetype from = std::max<qsizetype>(sections.indexOf(bad.section), 0);
+    reportBadConsoleIni(path, bad.section, bad.key, bad.value,
+                        from == 0 ? BadIniOutcome::NothingLoaded : BadIniOutcome::SectionAndRestSkipped);
     noteUnloadedSections(suffix, path, sections.mid(from), write);
 }
 
