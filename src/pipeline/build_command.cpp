@@ -563,9 +563,11 @@ bool allocateSectionsAndMemory() {
     return false;
 }
 
-void createJournalHeaders() {
-    if (model().ProjectNastr.YesPoliLang) CreateJrnPrmHeadersN();
-    else CreateJrnPrmHeaders();
+// The journal headers; a header that could not be made or written (its box
+// says why) leaves the project unbuilt.
+bool createJournalHeaders() {
+    if (WriteJrnPrmHeaders(model().ProjectNastr.YesPoliLang != 0)) return true;
+    return stopAfterAssembly(QStringLiteral(u"заголовки журналов не созданы"));
 }
 
 // Without an initialised firmware only the debugging that needs no firmware
@@ -609,7 +611,7 @@ void N29Click() {
     if (!readAndAssemble()) return;
     if (!prepareSpoData()) return;
     if (!allocateSectionsAndMemory()) return;
-    createJournalHeaders();
+    if (!createJournalHeaders()) return;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
     initPause(buildSettings().initPauseMs);
     enableDebugCommands();

@@ -3,6 +3,7 @@
 // taken whole stops the build before anything is generated from it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "consoleimage/spo_data.h"
@@ -120,6 +121,19 @@ TEST_F(ConsoleDemoBuildTest, ConsoleDataTheRecordCannotHoldStopsTheBuildWithOneM
                        u"CountPrmStatus данных СПО")))
         << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
     expectNoImage();
+}
+
+// A journal header that cannot be written (a folder stands where it goes):
+// its box, and the project stays unbuilt.
+TEST_F(ConsoleDemoBuildTest, JournalHeaderThatCannotBeWrittenLeavesTheProjectUnbuilt) {
+    const QString path = copyDemo();
+    ASSERT_TRUE(QDir().mkpath(file("demo_console_JPrm.h")));
+    ASSERT_TRUE(OpenProjectFile(path));
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(messagesWith(QStringLiteral("demo_console_JPrm.h")).size(), 1)
+        << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ui.sink.logLines().contains(QStringLiteral(u"Сборка прервана: заголовки журналов не созданы")));
 }
 
 }  // namespace
