@@ -1,6 +1,7 @@
 // The event list file, the SCADA access file and the troubleshooting file of
 // a console project.
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@
 #include "core/console_tables.h"
 #include "core/shell_services.h"
 #include "core/project_file.h"
+#include "core/project_session.h"
 #include "core/project_settings.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -55,20 +57,9 @@ const QString kMissing = QStringLiteral("?");
 
 bool parseInt(const QString& v, std::int32_t& out) { return v != kMissing && TryStrToInt(v, out); }
 
-// An unsigned 32-bit value written as its unsigned decimal.
-bool parseU32(const QString& v, std::uint32_t& out) {
-    std::int32_t s = 0;
-    if (parseInt(v, s)) {
-        out = static_cast<std::uint32_t>(s);
-        return true;
-    }
-    return parseUnsignedId(v, out);
-}
-
 // A count that a well-formed file can hold: every row writes at least one key,
 // so no section holds more rows than keys. The keys are counted once per file:
 // counting them per row made reading quadratic.
-qsizetype keyCount(const IniFile& ini, const QString& section) { return ini.readSection(section).size(); }
 bool countFits(std::int64_t count, std::int64_t limit, qsizetype keys) { return count <= limit && count <= keys; }
 
 // The main window's progress, moved only when its percentage changes: a
@@ -108,6 +99,104 @@ bool parseUnsignedId(const QString& text, std::uint32_t& out) {
     return true;
 }
 
+namespace {
+
+// What the last read of a console INI file left unloaded, and the writer's
+// text of those sections as the tables stood after that read.
+struct UnloadedRecord {
+    QString path;
+    QStringList sections;
+    QHash<QString, QStringList> asLoaded;
+};
+
+QHash<QString, UnloadedRecord>& unloadedRecords() {
+    static QHash<QString, UnloadedRecord> records;
+    return records;
+}
+
+// Reset right after the console tables whose reading it describes.
+const ProjectStateRegistrar kUnloadedUnit{"console.unloadedIniSections", session_order::ConsoleTables + 1,
+                                          [] { unloadedRecords().clear(); },
+                                          [] { return unloadedRecords().isEmpty(); }};
+
+bool containsSection(const QStringList& list, const QString& section) {
+    return list.contains(section, Qt::CaseInsensitive);
+}
+
+bool askReplaceUnloaded(const QString& path, const QStringList& sections) {
+    QStringList names;
+    for (const QString& s : sections) names << QLatin1Char('[') + s + QLatin1Char(']');
+    const QString text =
+        QStringLiteral(u"Файл %1 поврежден: секции %2 при чтении не загружены, а их данные с тех пор изменены.\r\n"
+                       u"Заменить эти секции в файле данными редактора?\r\n"
+                       u"«Нет» оставит их в файле такими, как они есть.")
+            .arg(path, names.join(QStringLiteral(", ")));
+    return dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes;
+}
+
+}  // namespace
+
+void clearUnloadedSections(const QString& suffix) {
+    if (suffix.isEmpty()) unloadedRecords().clear();
+    else unloadedRecords().remove(suffix);
+}
+
+void noteUnloadedSections(const QString& suffix, const QString& path, const QStringList& sections,
+                          const ConsoleIniWrite& write) {
+    UnloadedRecord r;
+    r.path = path;
+    r.sections = sections;
+    IniFile asLoaded;
+    write(asLoaded);
+    for (const QString& s : sections) r.asLoaded.insert(s.toLower(), asLoaded.readSectionRaw(s));
+    unloadedRecords().insert(suffix, std::move(r));
+}
+
+QStringList unloadedSections(const QString& suffix) { return unloadedRecords().value(suffix).sections; }
+
+QStringList damagedConsoleIniFiles() {
+    QStringList paths;
+    for (const UnloadedRecord& r : std::as_const(unloadedRecords()))
+        if (!r.sections.isEmpty()) paths << r.path;
+    paths.sort();
+    return paths;
+}
+
+bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
+                    QString& error) {
+    IniFile fresh;
+    write(fresh);
+    // The sections the last read did not load stay as the file has them,
+    // unless the user changed their data and agrees to replace them.
+    QStringList keep;
+    const auto it = unloadedRecords().constFind(suffix);
+    if (it != unloadedRecords().constEnd() && it->path == path) {
+        QStringList changed;
+        for (const QString& s : it->sections) {
+            if (fresh.readSectionRaw(s) == it->asLoaded.value(s.toLower())) keep << s;
+            else changed << s;
+        }
+        if (!changed.isEmpty() && !askReplaceUnloaded(path, changed)) keep += changed;
+    }
+    IniFile ini(path);
+    for (const QString& s : owned)
+        if (!containsSection(keep, s)) ini.eraseSection(s);
+    for (const QString& s : fresh.sections())
+        if (!containsSection(keep, s)) ini.writeSectionRaw(s, fresh.readSectionRaw(s));
+    if (!ini.save()) {
+        error = ini.errorString();
+        return false;
+    }
+    // The sections written are the file's now; only the kept ones stay
+    // unloaded. Looked up again: the question ran an event loop.
+    const auto written = unloadedRecords().find(suffix);
+    if (written != unloadedRecords().end() && written->path == path) {
+        if (keep.isEmpty()) unloadedRecords().erase(written);
+        else written->sections = keep;
+    }
+    return true;
+}
+
 void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value,
                          BadIniOutcome outcome) {
     const QString what = outcome == BadIniOutcome::NothingLoaded
@@ -119,89 +208,80 @@ void reportBadConsoleIni(const QString& path, const QString& section, const QStr
 }
 
 // ---------------------------------------------------------------------------
-// <project>_Trend.ini
+// Fields of the event list, the SCADA access and the troubleshooting files
 
-void ReadIniTrend() {
-    auto& t = consoleTables();
-    t.DMassTrend_type.clear();
-    const QString path = consoleIniPath(QStringLiteral("_Trend.ini"));
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    const IniFile ini(path);
-    const QString sec = QStringLiteral("MassTrend_type");
-    const auto str = [&](const QString& key) { return ini.readString(sec, key, kMissing); };
-    const auto word = [&](const QString& key, std::uint16_t& field) {
-        field = 0;
-        std::int32_t v = 0;
-        if (parseInt(str(key), v) && v >= 0 && v <= 65535) field = static_cast<std::uint16_t>(v);
-    };
+namespace {
 
-    int step = 1;
-    int maximum = 20;
-    mainSink().showProgress(QStringLiteral(u"Чтение данных настройки СПО Зуро 07"), step, maximum);
+// A value that no field of its key can hold: the file is bad.
+struct BadValue {
+    QString section;
+    QString key;
+    QString value;
+};
 
-    const qsizetype keys = keyCount(ini, sec);
-    std::int32_t count = 0;
-    if (!parseInt(str(QStringLiteral("count")), count) || count < 0) count = 0;
-    if (!countFits(count, 65536, keys)) {
-        reportBadConsoleIni(path, sec, QStringLiteral("count"), str(QStringLiteral("count")));
-        return;
+// The keys of one section. A missing key or a text that is not a number
+// leaves the field's value; a number outside the field's range makes the
+// file bad (BadValue), as a count beyond what the file holds does.
+class SectionReader {
+public:
+    SectionReader(const IniFile& ini, QString section) : ini_(ini), sec_(std::move(section)) {}
+    QString str(const QString& key) const { return ini_.readString(sec_, key, kMissing); }
+    [[noreturn]] void bad(const QString& key) const { throw BadValue{sec_, key, str(key)}; }
+    std::int64_t number(const QString& key, std::int64_t lo, std::int64_t hi, std::int64_t def) const {
+        const QString v = str(key);
+        std::int64_t x = 0;
+        if (v == kMissing || !TryStrToInt64(v, x)) return def;
+        if (x < lo || x > hi) bad(key);
+        return x;
     }
-    std::vector<TTrend_type> list(static_cast<std::size_t>(count));
-    // First pass: the parameter counts, to size the lists and the progress.
-    // Each parameter writes keys of its own, so all events together cannot
-    // claim more parameters than the section has keys.
-    std::int64_t params = 0;
-    for (int i = 0; i < count; ++i) {
-        TTrend_type& e = list[static_cast<std::size_t>(i)];
-        const QString key = QStringLiteral("CountPrm") + QString::number(i);
-        word(key, e.CountPrm);
-        params += e.CountPrm;
-        if (params > keys) {
-            reportBadConsoleIni(path, sec, key, str(key));
-            return;
-        }
-        maximum += e.CountPrm;
+    template <class T>
+    void field(const QString& key, T& out, std::int64_t lo, std::int64_t hi) const {
+        out = static_cast<T>(number(key, lo, hi, static_cast<std::int64_t>(out)));
     }
-    ThrottledProgress progress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), maximum);
-    for (int i = 0; i < count; ++i) {
-        TTrend_type& e = list[static_cast<std::size_t>(i)];
-        const QString n = QString::number(i);
-        word(QStringLiteral("ID") + n, e.ID);
-        word(QStringLiteral("nGr") + n, e.nGr);
-        word(QStringLiteral("InGr") + n, e.InGr);
-        word(QStringLiteral("Typ") + n, e.Typ);
-        word(QStringLiteral("TypIndEvent") + n, e.TypIndEvent);
-        word(QStringLiteral("MaskFiltr") + n, e.MaskFiltr);
-        e.MassAdrPrm.assign(e.CountPrm, TPrm_type{});
-        for (int j = 0; j < e.CountPrm; ++j) {
-            progress.show(++step);
-            TPrm_type& p = e.MassAdrPrm[static_cast<std::size_t>(j)];
-            const QString base = QStringLiteral("MassAdrPrm") + n;
-            const QString m = QString::number(j);
-            word(base + QStringLiteral("Gr") + m, p.Gr);
-            word(base + QStringLiteral("InGr") + m, p.InGr);
-            std::uint32_t id = 0;
-            if (parseU32(str(base + QStringLiteral("ID") + m), id)) p.ID = id;
-            const QString col = str(base + QStringLiteral("NamCool") + m);
-            if (col != kMissing) p.NamCool = col;
-        }
+    bool flag(const QString& key) const {
+        std::int32_t b = 0;
+        return parseInt(str(key), b) && b == 1;
     }
-    t.DMassTrend_type = std::move(list);
-    t.CountMassTrend = count;
-    std::uint32_t mask = 0;
-    t.FiltrMexSPO = parseU32(ini.readString(QStringLiteral("FiltrMexSPO"), QStringLiteral("Value"), kMissing), mask) ? mask : 0;
+    qsizetype keys() const { return ini_.readSection(sec_).size(); }
+    const QString& section() const { return sec_; }
+
+private:
+    const IniFile& ini_;
+    QString sec_;
+};
+
+// A u32 as the files write it (unsigned decimal; a negative one from an old
+// file as its 32-bit pattern).
+constexpr std::int64_t kU32Lo = INT32_MIN;
+constexpr std::int64_t kU32Hi = 0xFFFFFFFFLL;
+
+const QString kTrendSuffix = QStringLiteral("_Trend.ini");
+const QString kAsuSuffix = QStringLiteral("Dostup_ASU.ini");
+const QString kTroublSuffix = QStringLiteral("TroublShuting.ini");
+
+// Reports a bad file and notes the sections its read left unloaded: the bad
+// one and those read after it (`sections` in read order).
+void fileIsBad(const QString& suffix, const QString& path, const BadValue& bad, const QStringList& sections,
+               const ConsoleIniWrite& write) {
+    const qsizetype from = std::max<qsizetype>(sections.indexOf(bad.section), 0);
+    reportBadConsoleIni(path, bad.section, bad.key, bad.value,
+                        from == 0 ? BadIniOutcome::NothingLoaded : BadIniOutcome::SectionAndRestSkipped);
+    noteUnloadedSections(suffix, path, sections.mid(from), write);
 }
 
-bool SaveIniTrend(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(QStringLiteral("_Trend.ini"));
-    if (path.isEmpty()) return false;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// <project>_Trend.ini
+
+namespace {
+
+const QStringList kTrendSections = {QStringLiteral("MassTrend_type"), QStringLiteral("FiltrMexSPO")};
+
+void writeTrend(IniFile& ini, const IniSaveProgress& progress) {
     const QString caption = QStringLiteral(u"Сохранение Ини файла Trend.ini");
-    if (progress) progress(caption, QString(), QString(), 0);
     const auto& t = consoleTables();
-    IniFile ini(path);
     const QString sec = QStringLiteral("MassTrend_type");
-    ini.eraseSection(sec);
-    ini.eraseSection(QStringLiteral("FiltrMexSPO"));
     const auto& list = t.MassTrend_type;
     ini.writeString(sec, QStringLiteral("count"), num(static_cast<std::int64_t>(list.size())));
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -233,65 +313,141 @@ bool SaveIniTrend(const IniSaveProgress& progress) {
         }
     }
     ini.writeString(QStringLiteral("FiltrMexSPO"), QStringLiteral("Value"), num(t.FiltrMexSPO));
-    if (ini.save()) return true;
-    dialogs().messageBox(ini.errorString(), mainCaption(), mb::IconError);
+}
+
+}  // namespace
+
+void ReadIniTrend() {
+    auto& t = consoleTables();
+    t.DMassTrend_type.clear();
+    clearUnloadedSections(kTrendSuffix);
+    const QString path = consoleIniPath(kTrendSuffix);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    const IniFile ini(path);
+    const SectionReader r(ini, QStringLiteral("MassTrend_type"));
+    const auto word = [&](const QString& key, std::uint16_t& field) {
+        field = 0;
+        r.field(key, field, 0, 65535);
+    };
+
+    int step = 1;
+    int maximum = 20;
+    mainSink().showProgress(QStringLiteral(u"Чтение данных настройки СПО Зуро 07"), step, maximum);
+
+    try {
+        const qsizetype keys = r.keys();
+        std::int32_t count = 0;
+        if (!parseInt(r.str(QStringLiteral("count")), count) || count < 0) count = 0;
+        if (!countFits(count, 65536, keys)) r.bad(QStringLiteral("count"));
+        std::vector<TTrend_type> list(static_cast<std::size_t>(count));
+        // First pass: the parameter counts, to size the lists and the progress.
+        // Each parameter writes keys of its own, so all events together cannot
+        // claim more parameters than the section has keys.
+        std::int64_t params = 0;
+        for (int i = 0; i < count; ++i) {
+            TTrend_type& e = list[static_cast<std::size_t>(i)];
+            const QString key = QStringLiteral("CountPrm") + QString::number(i);
+            word(key, e.CountPrm);
+            params += e.CountPrm;
+            if (params > keys) r.bad(key);
+            maximum += e.CountPrm;
+        }
+        ThrottledProgress progress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), maximum);
+        for (int i = 0; i < count; ++i) {
+            TTrend_type& e = list[static_cast<std::size_t>(i)];
+            const QString n = QString::number(i);
+            word(QStringLiteral("ID") + n, e.ID);
+            word(QStringLiteral("nGr") + n, e.nGr);
+            word(QStringLiteral("InGr") + n, e.InGr);
+            word(QStringLiteral("Typ") + n, e.Typ);
+            word(QStringLiteral("TypIndEvent") + n, e.TypIndEvent);
+            word(QStringLiteral("MaskFiltr") + n, e.MaskFiltr);
+            e.MassAdrPrm.assign(e.CountPrm, TPrm_type{});
+            for (int j = 0; j < e.CountPrm; ++j) {
+                progress.show(++step);
+                TPrm_type& p = e.MassAdrPrm[static_cast<std::size_t>(j)];
+                const QString base = QStringLiteral("MassAdrPrm") + n;
+                const QString m = QString::number(j);
+                word(base + QStringLiteral("Gr") + m, p.Gr);
+                word(base + QStringLiteral("InGr") + m, p.InGr);
+                r.field(base + QStringLiteral("ID") + m, p.ID, kU32Lo, kU32Hi);
+                const QString col = r.str(base + QStringLiteral("NamCool") + m);
+                if (col != kMissing) p.NamCool = col;
+            }
+        }
+        t.DMassTrend_type = std::move(list);
+        t.CountMassTrend = count;
+        std::uint32_t mask = 0;
+        SectionReader(ini, QStringLiteral("FiltrMexSPO")).field(QStringLiteral("Value"), mask, kU32Lo, kU32Hi);
+        t.FiltrMexSPO = mask;
+    } catch (const BadValue& bad) {
+        fileIsBad(kTrendSuffix, path, bad, kTrendSections, [](IniFile& out) { writeTrend(out, {}); });
+    }
+}
+
+bool SaveIniTrend(const IniSaveProgress& progress) {
+    const QString path = consoleIniPath(kTrendSuffix);
+    if (path.isEmpty()) return false;
+    if (progress) progress(QStringLiteral(u"Сохранение Ини файла Trend.ini"), QString(), QString(), 0);
+    QString error;
+    if (saveConsoleIni(kTrendSuffix, path, kTrendSections, [&](IniFile& out) { writeTrend(out, progress); }, error))
+        return true;
+    dialogs().messageBox(error, mainCaption(), mb::IconError);
     return false;
 }
 
 // ---------------------------------------------------------------------------
 // <project>Dostup_ASU.ini
 
-void ReadIniDostupASU() {
-    const QString path = consoleIniPath(QStringLiteral("Dostup_ASU.ini"));
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    const IniFile ini(path);
-    const QString sec = QStringLiteral("DefaultASU");
-    TDefaultASU read;
-    const qsizetype keys = keyCount(ini, sec);
-    // A value outside 0..65535 does not fit its field: the file is bad.
-    const auto word = [&](const QString& key, std::uint16_t& out) {
-        const QString v = ini.readString(sec, key, kMissing);
-        std::int32_t x = 0;
-        if (!parseInt(v, x)) x = 0;
-        if (x < 0 || x > 65535) {
-            reportBadConsoleIni(path, sec, key, v);
-            return false;
-        }
-        out = static_cast<std::uint16_t>(x);
-        return true;
-    };
-    const auto list = [&](const char* countKey, const char* itemKey, std::uint16_t& count, std::vector<std::uint16_t>& codes) {
-        if (!word(QString::fromLatin1(countKey), count)) return false;
-        if (!countFits(count, 65535, keys)) {
-            reportBadConsoleIni(path, sec, QString::fromLatin1(countKey), QString::number(count));
-            return false;
-        }
-        codes.assign(count, 0);
-        for (int i = 0; i < count; ++i)
-            if (!word(QString::fromLatin1(itemKey) + QString::number(i), codes[static_cast<std::size_t>(i)])) return false;
-        return true;
-    };
-    if (!list("CountTek", "AdrPrmTek", read.CountTek, read.AdrPrmTek)) return;
-    if (!list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst)) return;
-    consoleTables().DefaultASU = std::move(read);
-}
+namespace {
 
-bool SaveIniDostupASU(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(QStringLiteral("Dostup_ASU.ini"));
-    if (path.isEmpty()) return false;
-    if (progress) progress(QStringLiteral(u"Сохранение Ини Dostup_ASU "), QString(), QString(), 0);
+const QStringList kAsuSections = {QStringLiteral("DefaultASU")};
+
+void writeDostupASU(IniFile& ini) {
     const TDefaultASU& a = consoleTables().DefaultASU;
-    IniFile ini(path);
     const QString sec = QStringLiteral("DefaultASU");
-    ini.eraseSection(sec);
     ini.writeString(sec, QStringLiteral("CountTek"), num(a.CountTek));
     if (a.CountTek != 0)
         for (std::size_t i = 0; i < a.AdrPrmTek.size(); ++i) ini.writeString(sec, QStringLiteral("AdrPrmTek") + num(static_cast<std::int64_t>(i)), num(a.AdrPrmTek[i]));
     ini.writeString(sec, QStringLiteral("CountUst"), num(a.CountUst));
     if (a.CountUst != 0)
         for (std::size_t i = 0; i < a.AdrPrmUst.size(); ++i) ini.writeString(sec, QStringLiteral("AdrPrmUst") + num(static_cast<std::int64_t>(i)), num(a.AdrPrmUst[i]));
+}
+
+}  // namespace
+
+void ReadIniDostupASU() {
+    clearUnloadedSections(kAsuSuffix);
+    const QString path = consoleIniPath(kAsuSuffix);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    const IniFile ini(path);
+    const SectionReader r(ini, QStringLiteral("DefaultASU"));
+    const qsizetype keys = r.keys();
+    // A value outside 0..65535 does not fit its field: the file is bad.
+    const auto word = [&](const QString& key) { return static_cast<std::uint16_t>(r.number(key, 0, 65535, 0)); };
+    const auto list = [&](const char* countKey, const char* itemKey, std::uint16_t& count, std::vector<std::uint16_t>& codes) {
+        count = word(QString::fromLatin1(countKey));
+        if (!countFits(count, 65535, keys)) r.bad(QString::fromLatin1(countKey));
+        codes.assign(count, 0);
+        for (int i = 0; i < count; ++i) codes[static_cast<std::size_t>(i)] = word(QString::fromLatin1(itemKey) + QString::number(i));
+    };
+    try {
+        TDefaultASU read;
+        list("CountTek", "AdrPrmTek", read.CountTek, read.AdrPrmTek);
+        list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst);
+        consoleTables().DefaultASU = std::move(read);
+    } catch (const BadValue& bad) {
+        fileIsBad(kAsuSuffix, path, bad, kAsuSections, writeDostupASU);
+    }
+}
+
+bool SaveIniDostupASU(const IniSaveProgress& progress) {
+    const QString path = consoleIniPath(kAsuSuffix);
+    if (path.isEmpty()) return false;
+    if (progress) progress(QStringLiteral(u"Сохранение Ини Dostup_ASU "), QString(), QString(), 0);
     // Written through a temporary file: a failed write leaves the old file whole.
-    if (ini.save()) return true;
+    QString error;
+    if (saveConsoleIni(kAsuSuffix, path, kAsuSections, writeDostupASU, error)) return true;
     dialogs().messageBox(QStringLiteral(u"Настройки Dostup_ASU не сохранены!"), QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
 }
@@ -306,132 +462,41 @@ struct WindKey {
     std::int32_t TWindTr::*number;
     QString TWindTr::*text;
     bool TWindTr::*flag;
+    // The range of a number: the console image keeps the lengths, the window
+    // numbers and the transitions in 16-bit words.
+    std::int64_t lo = INT32_MIN;
+    std::int64_t hi = INT32_MAX;
 };
+constexpr std::int64_t kWordLo = 0;
+constexpr std::int64_t kWordHi = 65535;
 // The window keys in write order.
 const WindKey kWindKeys[] = {
-    {"countCharNameWind", &TWindTr::countCharNameWind, nullptr, nullptr},
+    {"countCharNameWind", &TWindTr::countCharNameWind, nullptr, nullptr, kWordLo, kWordHi},
     {"NameWind", nullptr, &TWindTr::NameWind, nullptr},
-    {"countCharHelp", &TWindTr::countCharHelp, nullptr, nullptr},
+    {"countCharHelp", &TWindTr::countCharHelp, nullptr, nullptr, kWordLo, kWordHi},
     {"NameHelp", nullptr, &TWindTr::NameHelp, nullptr},
-    {"countCharNameKnYes", &TWindTr::countCharNameKnYes, nullptr, nullptr},
+    {"countCharNameKnYes", &TWindTr::countCharNameKnYes, nullptr, nullptr, kWordLo, kWordHi},
     {"NameKnYes", nullptr, &TWindTr::NameKnYes, nullptr},
-    {"countCharNameKnNot", &TWindTr::countCharNameKnNot, nullptr, nullptr},
+    {"countCharNameKnNot", &TWindTr::countCharNameKnNot, nullptr, nullptr, kWordLo, kWordHi},
     {"NameKnNot", nullptr, &TWindTr::NameKnNot, nullptr},
-    {"countCharNameKnESC", &TWindTr::countCharNameKnESC, nullptr, nullptr},
+    {"countCharNameKnESC", &TWindTr::countCharNameKnESC, nullptr, nullptr, kWordLo, kWordHi},
     {"NameKnESC", nullptr, &TWindTr::NameKnESC, nullptr},
-    {"NomWindYes", &TWindTr::NomWindYes, nullptr, nullptr},
-    {"NomWindNot", &TWindTr::NomWindNot, nullptr, nullptr},
+    {"NomWindYes", &TWindTr::NomWindYes, nullptr, nullptr, kWordLo, kWordHi},
+    {"NomWindNot", &TWindTr::NomWindNot, nullptr, nullptr, kWordLo, kWordHi},
     {"WindEnd", nullptr, nullptr, &TWindTr::WindEnd},
     {"YesKnESC", nullptr, nullptr, &TWindTr::YesKnESC},
     {"YesNorm", nullptr, nullptr, &TWindTr::YesNorm},
     {"NomWindParent", &TWindTr::NomWindParent, nullptr, nullptr},
-    {"IndWind", &TWindTr::IndWind, nullptr, nullptr},
+    {"IndWind", &TWindTr::IndWind, nullptr, nullptr, kWordLo, kWordHi},
     {"ColorBrush", &TWindTr::ColorBrush, nullptr, nullptr},
     {"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},
 };
 
-}  // namespace
+const QStringList kTroublSections = {QStringLiteral("DlNameInt"), QStringLiteral("EventU")};
 
-void ReadIniTroublShuting() {
-    auto& t = consoleTables();
-    t.DlNameWind = 100;
-    t.DlHelpWind = 400;
-    t.DlNameKnWind = 20;
-    const QString path = consoleIniPath(QStringLiteral("TroublShuting.ini"));
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
-    const IniFile ini(path);
-    const QString lim = QStringLiteral("DlNameInt");
-    for (auto [key, field] : {std::pair{"DlNameWind", &t.DlNameWind}, std::pair{"DlHelpWind", &t.DlHelpWind},
-                              std::pair{"DlNameKnWind", &t.DlNameKnWind}}) {
-        std::int32_t v = 0;
-        if (parseInt(ini.readString(lim, QString::fromLatin1(key), kMissing), v)) *field = v;
-    }
-
-    const QString sec = QStringLiteral("EventU");
-    const auto str = [&](const QString& key) { return ini.readString(sec, key, kMissing); };
-    const auto number = [&](const QString& key, std::int32_t& field, std::int64_t lo, std::int64_t hi) {
-        std::int32_t v = 0;
-        if (parseInt(str(key), v) && v >= lo && v <= hi) field = v;
-    };
-    const qsizetype keys = keyCount(ini, sec);
-    std::int32_t count = 0;
-    if (!parseInt(str(QStringLiteral("Count")), count) || count < 0) count = 0;
-    if (!countFits(count, 1 << 20, keys)) {
-        reportBadConsoleIni(path, sec, QStringLiteral("Count"), str(QStringLiteral("Count")));
-        return;
-    }
-    std::vector<TEventU> list(static_cast<std::size_t>(count));
-    std::int64_t windows = 0;  // of all routes: each writes keys of its own
-    for (int i = 0; i < count; ++i) {
-        TEventU& e = list[static_cast<std::size_t>(i)];
-        const QString n = QString::number(i);
-        e.Name = str(QStringLiteral("Name") + n);  // "?" when missing, as stored
-        std::int32_t v = 0;
-        number(QStringLiteral("FlgMenu") + n, v = 0, 0, 255);
-        e.FlgMenu = static_cast<std::uint8_t>(v);
-        e.Gr = 0;
-        e.InGr = 0;
-        number(QStringLiteral("Gr") + n, e.Gr, INT32_MIN, INT32_MAX);
-        number(QStringLiteral("InGr") + n, e.InGr, INT32_MIN, INT32_MAX);
-        number(QStringLiteral("AdrPrm") + n, v = 0, 0, 65535);
-        e.AdrPrm = static_cast<std::uint16_t>(v);
-        e.index = 0;
-        number(QStringLiteral("index") + n, e.index, INT32_MIN, INT32_MAX);
-        number(QStringLiteral("Level") + n, v = 0, 0, 65535);
-        e.Level = static_cast<std::uint16_t>(v);
-        std::int32_t b = 0;
-        e.InMegGr = parseInt(str(QStringLiteral("InMegGr") + n), b) && b == 1;
-        e.YesMarsh = parseInt(str(QStringLiteral("YesMarsh") + n), b) && b == 1;
-        e.contWind = 0;
-        number(QStringLiteral("contWind") + n, e.contWind, 0, INT32_MAX);
-        windows += e.contWind;
-        if (!countFits(e.contWind, 1 << 16, keys) || windows > keys) {
-            reportBadConsoleIni(path, sec, QStringLiteral("contWind") + n, str(QStringLiteral("contWind") + n));
-            return;
-        }
-        e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});
-        for (int j = 0; j < e.contWind; ++j) {
-            TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
-            w.countCharNameWind = t.DlNameWind;
-            w.countCharHelp = t.DlHelpWind;
-            w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
-            const QString base = n + QStringLiteral("MassWind") + QString::number(j);
-            for (const WindKey& k : kWindKeys) {
-                const QString key = base + QString::fromLatin1(k.name);
-                if (k.number) {
-                    number(key, w.*(k.number), INT32_MIN, INT32_MAX);
-                } else if (k.text) {
-                    w.*(k.text) = str(key);
-                } else {
-                    // The Cancel button's flag is read back like the others, so
-                    // a route keeps its Cancel buttons from one load to the next.
-                    w.*(k.flag) = parseInt(str(key), b) && b == 1;
-                }
-            }
-        }
-    }
-    // An alarm before any alarm word, or away from its word's address, is
-    // nothing the program writes: the file is damaged, and neither the editor
-    // nor the console image takes a route from it.
-    if (const int bad = brokenEventUEntry(list); bad >= 0) {
-        const bool afterWord =
-            std::any_of(list.begin(), list.begin() + bad, [](const TEventU& e) { return e.InMegGr; });
-        const QString k = (afterWord ? QStringLiteral("AdrPrm") : QStringLiteral("InMegGr")) + QString::number(bad);
-        reportBadConsoleIni(path, sec, k, str(k));
-        return;
-    }
-    t.EventU = std::move(list);
-}
-
-bool SaveIniTroublShuting(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(QStringLiteral("TroublShuting.ini"));
-    if (path.isEmpty()) return false;
+void writeTroublShuting(IniFile& ini, const IniSaveProgress& progress) {
     const QString caption = QStringLiteral(u"Сохранение Ини TroublShuting ");
-    if (progress) progress(caption, QString(), QString(), 0);
     const auto& t = consoleTables();
-    IniFile ini(path);
-    ini.eraseSection(QStringLiteral("DlNameInt"));
-    ini.eraseSection(QStringLiteral("EventU"));
     const QString lim = QStringLiteral("DlNameInt");
     ini.writeString(lim, QStringLiteral("DlNameWind"), num(t.DlNameWind));
     ini.writeString(lim, QStringLiteral("DlHelpWind"), num(t.DlHelpWind));
@@ -467,8 +532,95 @@ bool SaveIniTroublShuting(const IniSaveProgress& progress) {
             progress(caption, QStringLiteral(u"Сохранение маршрутов TroublS "), QString::number(pct) + QLatin1Char('%'), pct);
         }
     }
+}
+
+}  // namespace
+
+void ReadIniTroublShuting() {
+    auto& t = consoleTables();
+    t.DlNameWind = 100;
+    t.DlHelpWind = 400;
+    t.DlNameKnWind = 20;
+    clearUnloadedSections(kTroublSuffix);
+    const QString path = consoleIniPath(kTroublSuffix);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    const IniFile ini(path);
+    const SectionReader r(ini, QStringLiteral("EventU"));
+    try {
+        // The limits become the windows' text lengths, 16-bit words in the image.
+        const SectionReader lim(ini, QStringLiteral("DlNameInt"));
+        std::int32_t limits[3] = {t.DlNameWind, t.DlHelpWind, t.DlNameKnWind};
+        lim.field(QStringLiteral("DlNameWind"), limits[0], kWordLo, kWordHi);
+        lim.field(QStringLiteral("DlHelpWind"), limits[1], kWordLo, kWordHi);
+        lim.field(QStringLiteral("DlNameKnWind"), limits[2], kWordLo, kWordHi);
+        t.DlNameWind = limits[0];
+        t.DlHelpWind = limits[1];
+        t.DlNameKnWind = limits[2];
+
+        const qsizetype keys = r.keys();
+        std::int32_t count = 0;
+        if (!parseInt(r.str(QStringLiteral("Count")), count) || count < 0) count = 0;
+        if (!countFits(count, 1 << 20, keys)) r.bad(QStringLiteral("Count"));
+        std::vector<TEventU> list(static_cast<std::size_t>(count));
+        std::int64_t windows = 0;  // of all routes: each writes keys of its own
+        for (int i = 0; i < count; ++i) {
+            TEventU& e = list[static_cast<std::size_t>(i)];
+            const QString n = QString::number(i);
+            e.Name = r.str(QStringLiteral("Name") + n);  // "?" when missing, as stored
+            e.Gr = e.InGr = 0;  // a missing group reads as 0
+            r.field(QStringLiteral("FlgMenu") + n, e.FlgMenu, 0, 255);
+            r.field(QStringLiteral("Gr") + n, e.Gr, INT32_MIN, INT32_MAX);
+            r.field(QStringLiteral("InGr") + n, e.InGr, INT32_MIN, INT32_MAX);
+            r.field(QStringLiteral("AdrPrm") + n, e.AdrPrm, 0, 65535);
+            // The route's number and window count go into 16-bit words of the image.
+            r.field(QStringLiteral("index") + n, e.index, 0, 65535);
+            r.field(QStringLiteral("Level") + n, e.Level, 0, 65535);
+            e.InMegGr = r.flag(QStringLiteral("InMegGr") + n);
+            e.YesMarsh = r.flag(QStringLiteral("YesMarsh") + n);
+            const QString windKey = QStringLiteral("contWind") + n;
+            r.field(windKey, e.contWind, 0, 65535);
+            windows += e.contWind;
+            if (windows > keys) r.bad(windKey);
+            e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});
+            for (int j = 0; j < e.contWind; ++j) {
+                TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
+                w.countCharNameWind = t.DlNameWind;
+                w.countCharHelp = t.DlHelpWind;
+                w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
+                const QString base = n + QStringLiteral("MassWind") + QString::number(j);
+                for (const WindKey& k : kWindKeys) {
+                    const QString key = base + QString::fromLatin1(k.name);
+                    if (k.number) r.field(key, w.*(k.number), k.lo, k.hi);
+                    else if (k.text) w.*(k.text) = r.str(key);
+                    // The Cancel button's flag is read back like the others, so
+                    // a route keeps its Cancel buttons from one load to the next.
+                    else w.*(k.flag) = r.flag(key);
+                }
+            }
+        }
+        // An alarm before any alarm word, or away from its word's address, is
+        // nothing the program writes: the file is damaged, and neither the editor
+        // nor the console image takes a route from it.
+        if (const int bad = brokenEventUEntry(list); bad >= 0) {
+            const bool afterWord =
+                std::any_of(list.begin(), list.begin() + bad, [](const TEventU& e) { return e.InMegGr; });
+            r.bad((afterWord ? QStringLiteral("AdrPrm") : QStringLiteral("InMegGr")) + QString::number(bad));
+        }
+        t.EventU = std::move(list);
+    } catch (const BadValue& bad) {
+        fileIsBad(kTroublSuffix, path, bad, kTroublSections, [](IniFile& out) { writeTroublShuting(out, {}); });
+    }
+}
+
+bool SaveIniTroublShuting(const IniSaveProgress& progress) {
+    const QString path = consoleIniPath(kTroublSuffix);
+    if (path.isEmpty()) return false;
+    if (progress) progress(QStringLiteral(u"Сохранение Ини TroublShuting "), QString(), QString(), 0);
     // Written through a temporary file: a failed write leaves the old file whole.
-    if (ini.save()) return true;
+    QString error;
+    if (saveConsoleIni(kTroublSuffix, path, kTroublSections,
+                       [&](IniFile& out) { writeTroublShuting(out, progress); }, error))
+        return true;
     dialogs().messageBox(QStringLiteral(u"Настройки TroublShuting не сохранены!"), QStringLiteral(u"Предупреждение"),
                          mb::IconWarning);
     return false;

@@ -4,6 +4,7 @@
 // The project load and every build read them through ReadConsoleIni; the
 // console-data editor writes them.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "platform/hook_list.h"
 
 namespace movra {
+
+class IniFile;
 
 // The readers that ReadConsoleIni and the project load run besides the
 // console ones; set by their owners, skipped while unset.
@@ -61,5 +64,31 @@ bool parseUnsignedId(const QString& text, std::uint32_t& out);
 enum class BadIniOutcome { NothingLoaded, SectionAndRestSkipped };
 void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value,
                          BadIniOutcome outcome = BadIniOutcome::NothingLoaded);
+
+// Writes the sections of one console INI file from the console tables into
+// an INI object (the writer of that file, without saving).
+using ConsoleIniWrite = std::function<void(IniFile&)>;
+
+// The sections of a console INI file that its last read did not load because
+// the file is bad. Each reader clears its file's record when it starts and
+// notes what it left unloaded, with the tables as the read left them (through
+// the file's writer), so that a save can tell whether the user changed them.
+// Kept per file kind ("_SPO.ini", "TroublShuting.ini"...); an empty kind
+// clears them all.
+void clearUnloadedSections(const QString& suffix = {});
+void noteUnloadedSections(const QString& suffix, const QString& path, const QStringList& sections,
+                          const ConsoleIniWrite& write);
+QStringList unloadedSections(const QString& suffix);
+// The console INI files whose last read found them bad, by path.
+QStringList damagedConsoleIniFiles();
+
+// Saves the sections `owned` of the console INI file `path` (kind `suffix`)
+// as `write` makes them: every owned section is replaced, except those the
+// last read did not load. Those stay as they are in the file; when the user
+// changed their data since, a question naming them asks whether the editor's
+// data is to replace them. The rest of the file is kept, and a failed write
+// leaves the old file whole: false with the reason in `error`.
+bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
+                    QString& error);
 
 }  // namespace movra

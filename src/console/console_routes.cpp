@@ -70,8 +70,8 @@ std::uint16_t word16(std::int64_t v) {
 
 }  // namespace
 
-void PrepareEventULng() {
-    if (!model().ProjectNastr.VerForZuro07) return;
+bool PrepareEventULng() {
+    if (!model().ProjectNastr.VerForZuro07) return true;
     auto& t = consoleTables();
     try {
         t.EventULng.clear();
@@ -123,7 +123,9 @@ void PrepareEventULng() {
         }
     } catch (const std::exception&) {
         // The arrays stay as far as they were built.
+        return false;
     }
+    return true;
 }
 
 }  // namespace movra

@@ -15,8 +15,9 @@ int brokenEventUEntry(const std::vector<TEventU>& list);
 // Builds EventU from the netlist's alarm words (all without routes) when it is
 // empty or damaged (see brokenEventUEntry: reported, the routes are lost).
 void RebuildEventUFromNet();
-// EventULng and NameWindLng from EventU (only with VerForZuro07). A value that
-// does not fit its field stops the builder silently.
-void PrepareEventULng();
+// EventULng and NameWindLng from EventU (only with VerForZuro07). False when
+// a value does not fit its field: the arrays then stay as far as they were
+// built, and no console image may be made from them.
+bool PrepareEventULng();
 
 }  // namespace movra

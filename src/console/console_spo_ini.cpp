@@ -40,6 +40,10 @@ constexpr std::int32_t kMaxRows = 65535;
 
 enum class NegativeId { Zero, TwosComplement, Stop };
 
+// The range of a group or a number in a group.
+constexpr std::int64_t kNoGroup = -1;
+constexpr std::int64_t kMaxGroup = 255;
+
 class SpoReader {
 public:
     explicit SpoReader(const IniFile& ini) : ini_(ini) {}
@@ -69,6 +73,15 @@ public:
         std::int32_t v = 0;
         if (TryStrToInt(str(sec, key), v)) field = v;
     }
+    // A number for a field of the range lo..hi: taken when the value parses;
+    // a number outside the range makes the file bad.
+    template <class T>
+    void numIn(const QString& sec, const QString& key, T& field, std::int64_t lo, std::int64_t hi) const {
+        std::int64_t v = 0;
+        if (!TryStrToInt64(str(sec, key), v)) return;
+        if (v < lo || v > hi) stop(sec, key);
+        field = static_cast<T>(v);
+    }
     std::int32_t count(const QString& sec, const QString& key) const {
         std::int32_t v = 0;
         return TryStrToInt(str(sec, key), v) ? v : 0;
@@ -86,20 +99,13 @@ public:
     // An unsigned 32-bit ID. IDs are written unsigned, so a value above
     // 2147483647 is an ID like any other; a negative one from an old file is
     // handled as the table has always handled it.
+    // A number beyond 32 bits fits no ID: the file is bad.
     void id(const QString& sec, const QString& key, std::uint32_t& field, NegativeId negative) const {
-        const QString v = str(sec, key);
-        std::int32_t s = 0;
-        if (TryStrToInt(v, s)) {
-            if (s >= 0) {
-                field = static_cast<std::uint32_t>(s);
-            } else if (negative == NegativeId::TwosComplement) {
-                field = static_cast<std::uint32_t>(s);
-            } else if (negative == NegativeId::Stop) {
-                stop(sec, key);
-            }
-            return;
-        }
-        parseUnsignedId(v, field);
+        std::int64_t v = 0;
+        if (!TryStrToInt64(str(sec, key), v)) return;
+        if (v < INT32_MIN || v > 0xFFFFFFFFLL) stop(sec, key);
+        if (v >= 0 || negative == NegativeId::TwosComplement) field = static_cast<std::uint32_t>(v);
+        else if (negative == NegativeId::Stop) stop(sec, key);
     }
 
 private:
@@ -175,9 +181,7 @@ void readField(const SpoReader& r, const QString& sec, const QString& k, const S
                                                                         : NegativeId::Zero;
                 r.id(sec, k, v, negative);
             } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-                std::int32_t n = 0;
-                r.num(sec, k, n);
-                v = static_cast<std::uint16_t>(n);
+                r.numIn(sec, k, v, 0, 65535);
             } else if (f.take == Take::RowCount) {
                 // Checked before it is stored: the record never claims rows it has not got.
                 std::int32_t n = 0;
@@ -185,7 +189,9 @@ void readField(const SpoReader& r, const QString& sec, const QString& k, const S
                 if (!r.fits(sec, n)) r.stop(sec, k);
                 v = n;
             } else {
-                r.num(sec, k, v);
+                // Every other number is a group or a number in a group: the
+                // console software keeps it in a byte, -1 for no parameter.
+                r.numIn(sec, k, v, kNoGroup, kMaxGroup);
             }
         },
         f.member);
@@ -261,6 +267,13 @@ const QString sXML = QStringLiteral("MassPrmXML_Mass");
 const QString sSlowSost = QStringLiteral("SlowSostSU");
 const QString sNameSlowSost = QStringLiteral("NameSlowSostSU");
 const QString sOptions = QStringLiteral("YesReadFileUsr");
+
+const QString kSpoSuffix = QStringLiteral("_SPO.ini");
+// The sections in the order they are read: a bad value leaves its section and
+// every later one unloaded.
+const QString kReadOrder[] = {sFiltrTrend, sDopPrm,   sErrG,     sPuskG,  sPrmUF, sPlotter,     sLimitASU,
+                              sNastrASU,   sIsxASU,   sNastrTMC, sMassTMC, sElectr, sGurnal,     sXML,
+                              sSlowSost,   sNameSlowSost, sOptions};
 
 // The row counts of the sections.
 constexpr const char* kCount = "count";
@@ -445,9 +458,7 @@ void readStates(const SpoReader& r, TStructSlowSost& w, int word) {
                     if constexpr (std::is_same_v<T, QString>) {
                         r.text(sSlowSost, k, v);
                     } else {
-                        std::int32_t comb = 0;
-                        r.num(sSlowSost, k, comb);
-                        v = static_cast<std::uint16_t>(comb);
+                        r.numIn(sSlowSost, k, v, 0, 65535);
                     }
                 },
                 f.list);
@@ -720,7 +731,8 @@ void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progr
 }  // namespace
 
 void ReadIniSPO() {
-    const QString path = consoleIniPath(QStringLiteral("_SPO.ini"));
+    clearUnloadedSections(kSpoSuffix);
+    const QString path = consoleIniPath(kSpoSuffix);
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const QString text = QStringLiteral(u"Чтение данных настройки СПО Зуро 07 ") + path;
     mainSink().showProgress(text, 1, 20);
@@ -728,13 +740,18 @@ void ReadIniSPO() {
     try {
         readAll(ini, consoleTables(), text);
     } catch (const StopReading& bad) {
-        // A bad value ends the reading; the sections not yet read keep their contents.
+        // A bad value ends the reading; the sections not yet read keep their
+        // contents, and a save keeps them in the file as they are.
         reportBadConsoleIni(path, bad.section, bad.key, bad.value, BadIniOutcome::SectionAndRestSkipped);
+        const auto at = std::find(std::begin(kReadOrder), std::end(kReadOrder), bad.section);
+        QStringList unloaded;
+        for (auto it = at; it != std::end(kReadOrder); ++it) unloaded << *it;
+        noteUnloadedSections(kSpoSuffix, path, unloaded, [](IniFile& out) { writeAll(out, consoleTables(), {}); });
     }
 }
 
 bool SaveIniSPO(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(QStringLiteral("_SPO.ini"));
+    const QString path = consoleIniPath(kSpoSuffix);
     const QString caption = QStringLiteral(u"Сохранение Ини файла");
     if (progress) progress(caption, QString(), QString(), 0);
     // Apply only saves when a table changed, so a missing file is created:
@@ -742,17 +759,17 @@ bool SaveIniSPO(const IniSaveProgress& progress) {
     if (path.isEmpty()) return false;
     if (progress) progress(caption + QLatin1Char(' ') + path, QString(), QString(), 0);
 
-    IniFile ini(path);
     static const char* const kErased[] = {
         "MassTrend_type",   "FiltrTrend",         "FiltrMexSPO",      "DopPrmSPOZur07",   "ErrGPrmSPOZur07",
         "PuskGPrmSPOZur07", "PrmUF_SPOZur07",     "MassPlotter",      "MassLimitPrmASU_z", "NastrPolzProtASU",
         "MassPrmIsxPolzProtASU", "NastrPolzProtTMC", "MassPolzProtTMC", "MassPrmElectr_z", "GurnalElectr",
         "MassPrmXML_Mass",  "BaseSpo_type",       "SlowSostSU",       "NameSlowSostSU",   "YesReadFileUsr",
         "EventU"};
-    for (const char* s : kErased) ini.eraseSection(QString::fromLatin1(s));
-    writeAll(ini, consoleTables(), progress);
-    if (ini.save()) return true;
-    const QString why = ini.errorString();
+    QStringList owned;
+    for (const char* s : kErased) owned << QString::fromLatin1(s);
+    QString why;
+    if (saveConsoleIni(kSpoSuffix, path, owned, [&](IniFile& out) { writeAll(out, consoleTables(), progress); }, why))
+        return true;
     dialogs().messageBox(why.isEmpty() ? QStringLiteral(u"Не удалось записать файл ") + path : why, mainCaption(),
                          mb::IconError);
     return false;

@@ -21,9 +21,8 @@ bool MakePultMemFiles(int /*mode*/) {
         {{CreatePultMem, CreatePultMemAdr32}, {CreatePultMemID, CreatePultMemIDAdr32}},
         {{CreatePultMemSPO, CreatePultMemSPOAdr32}, {CreatePultMemSPOID, CreatePultMemSPOIDAdr32}}};
     const Generator g = generators[n.YesAddAttr ? 1 : 0][n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
-    // A generator saves its image even when one of its blocks failed; the
-    // entry then reports failure after both targets, so that no drive write
-    // starts from a knowingly incomplete image.
+    // A generator writes no image when one of its blocks failed; the first
+    // target that fails ends the entry, so one failure is told once.
     pultImageIncomplete() = false;
     if (!g(2)) return false;
     const bool generic = g(1);
@@ -38,18 +37,19 @@ bool MakePultMemFilesLang(int /*mode*/, int skipFwDescr) {
         {{CreatePultMemLang, CreatePultMemLangAdr32}, {CreatePultMemLangID, CreatePultMemLangIDAdr32}},
         {{CreatePultMemLangSPO, CreatePultMemLangSPOAdr32}, {CreatePultMemLangSPOID, CreatePultMemLangSPOIDAdr32}}};
     const Generator g = generators[n.YesAddAttr ? 1 : 0][n.YesBaseID ? 1 : 0][n.CodAdrShbln ? 1 : 0];
-    // A generator saves its image even when one of its blocks failed; the
-    // entry then reports failure, so that no drive write starts from it.
+    // A generator writes no image when one of its blocks failed; the first
+    // target that fails ends the entry, so one failure is told once.
     pultImageIncomplete() = false;
     QString& step = langImageStep();
     bool tms = false, generic = false;
     try {
-        // Each target's sections are laid out right before its image; both
-        // targets are attempted even when the first one failed.
+        // Each target's sections are laid out right before its image.
         LayoutLangSections(2);
         tms = g(2, skipFwDescr != 0, step);
-        LayoutLangSections(1);
-        generic = g(1, skipFwDescr != 0, step);
+        if (tms) {
+            LayoutLangSections(1);
+            generic = g(1, skipFwDescr != 0, step);
+        }
         QString error;
         if (!langTables().ListLang.empty() && !CreateConstH(&error))
             mainSink().addLogLine(QStringLiteral(u"Const.h не записан: ") + error, LogBlack);

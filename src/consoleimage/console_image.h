@@ -10,13 +10,14 @@ namespace movra {
 
 // Single-language console images. True at once when "Нет  *.mem" is ticked;
 // true when both targets were written. A generator's failure (a value that
-// does not fit its field, a file that cannot be written) throws, and nothing
-// of the later target is written.
+// does not fit its field, a file that cannot be written) throws, a block that
+// failed leaves its image unwritten, and nothing of the later target is
+// written.
 bool MakePultMemFiles(int mode);
 // Multilingual console images (and Const.h when the project has languages):
-// both targets are attempted, each right after its language sections are
-// laid out; true when both were written, else "Ошибка создания файла
-// описателя параметров" is shown once. `skipFwDescr` (the console tree
+// the TMS320 target, then (when it was written) the generic one, each right
+// after its language sections are laid out; true when both were written,
+// else "Ошибка создания файла описателя параметров" is shown once. `skipFwDescr` (the console tree
 // window) takes units and limits of ordinary parameters from the parameter
 // table instead of the last firmware pass.
 bool MakePultMemFilesLang(int mode, int skipFwDescr);

@@ -360,10 +360,15 @@ bool createPultMem(PrmLayout layout, int target, bool withBlocks) {
     const QByteArray image =
         buildPultImage(layout, target, firmwareFactsSource() ? firmwareFactsSource()(layout) : firmwareFactsFromLastPass(layout),
                        withBlocks ? &run : nullptr);
+    // An image one of whose blocks failed (each said so) is no image: it is
+    // not written, and the other target is not tried to say it again.
+    if (run.incomplete) {
+        pultImageIncomplete() = true;
+        return false;
+    }
     QString error;
     if (!writeFileAtomic(pultImagePath(target), image, &error)) fail(error);
     if (!writeFileAtomic(pultListingPath(target), pultListing(image, target, isAdr32(layout)), &error)) fail(error);
-    if (run.incomplete) pultImageIncomplete() = true;
     return true;
 }
 

@@ -54,7 +54,7 @@ std::function<FirmwareFacts(PrmLayout)>& firmwareFactsSource();
 
 // A run of an image that carries the console software's blocks: the log
 // lines the blocks add (kept for the run only) and whether a block writer
-// failed, in which case the image is finished all the same.
+// failed, in which case the image is built but not written.
 struct PultSpoRun {
     QStringList log;
     bool incomplete = false;
@@ -73,15 +73,15 @@ bool CreatePultMemAdr32(int target);
 bool CreatePultMemID(int target);
 bool CreatePultMemIDAdr32(int target);
 // The same images with the console software's blocks. True when the image and
-// its listing were saved, also when a block writer failed (its message is
-// shown); such a failure sets pultImageIncomplete().
+// its listing were saved; false, with nothing written, when a block writer
+// failed (its message is shown), which also sets pultImageIncomplete().
 bool CreatePultMemSPO(int target);
 bool CreatePultMemSPOAdr32(int target);
 bool CreatePultMemSPOID(int target);
 bool CreatePultMemSPOIDAdr32(int target);
-// Set by a generator whose image was saved without a complete block; the
-// build entry clears it before its first target and refuses to report
-// success while it is set, so no drive write starts from such an image.
+// Set by a generator whose image lacked a complete block (and was not
+// written); the build entry clears it before its first target and refuses to
+// report success while it is set.
 bool& pultImageIncomplete();
 
 // The image and listing file of a target beside the project file.

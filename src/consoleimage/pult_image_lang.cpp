@@ -714,6 +714,12 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
             emptyWarningShown() = true;
         }
         tick();
+        // An image whose block failed (it said so) is no image: nothing of it
+        // is written, so no drive write can start from it.
+        if (run.incomplete) {
+            pultImageIncomplete() = true;
+            return false;
+        }
         QString error;
         if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
         tick();
@@ -727,9 +733,7 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
         tick();
         writeFileAtomic(debugLangPath(), text, nullptr);
         tick();
-        // An image whose block failed is saved for inspection but is no
-        // result: no drive write may start from it.
-        return !run.incomplete;
+        return true;
     } catch (const ConsoleImageError& e) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
     } catch (const std::exception& e) {

@@ -40,8 +40,8 @@ enum class LangSpoMember { Plain, Proto5, BaseId };
 inline constexpr std::int64_t PultLangProto5UnitBytes = 33554788;
 
 // One run of such an image: its layout log (the lines of DebugLang.txt) and
-// whether a block writer failed, in which case the image is finished all the
-// same.
+// whether a block writer failed, in which case the image is built but not
+// written.
 struct PultLangSpoRun {
     LangSpoMember member = LangSpoMember::Plain;
     QStringList log;

@@ -25,6 +25,7 @@
 #include "compiler/plugin_loader.h"
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
+#include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
 #include "core/close_checks.h"
 #include "core/project_file.h"
@@ -243,12 +244,14 @@ bool assemble() {
     BuildListTextFromStr(0, u"Русский");
     if (m.ProjectNastr.YesPoliLang && !ImportMessagePultXls()) return false;
 
-    // Trends.
+    // Trends. Each console step that fails ends the assembly: the console
+    // image would be made without its data.
     try {
         FormNetToTrend_toPogl();
         InitMassTrend();
     } catch (...) {
         message(QStringLiteral(u"Ошибка формирования данных трендов из NET!"));
+        return false;
     }
 
     // Console journal heads.
@@ -257,6 +260,7 @@ bool assemble() {
         RefrHeadTableLng();
     } catch (...) {
         message(QStringLiteral(u"Ошибка формирования HeadTable!"));
+        return false;
     }
 
     // The built-in console texts for the language loader.
@@ -267,14 +271,18 @@ bool assemble() {
         b.CountLangFile = countProjectLangFiles(members);
         movra::clock().sleepFor(Millis(100));
         const QString redo = QStringLiteral(u"Удалите из проекта языковые файлы. Создайте их снова и подключите в проект!");
+        // A project whose languages could not be prepared is not built: its
+        // images would silently lack them.
         try {
             if (!PrepareLangData(true, b.CountLangFile) && b.CountLangFile > 0) {
                 b.CountLangFile = 0;
                 FreeListLang();
                 message(redo);
+                return false;
             }
         } catch (...) {
             message(redo);
+            return false;
         }
     } else {
         b.CountLangFile = 0;
@@ -283,11 +291,15 @@ bool assemble() {
     // Texts an 8-bit console image would turn into "?": said once, with a count.
     if (const QString line = codePageLossLogLine(); !line.isEmpty()) mainSink().addLogLine(line, LogBlack);
 
-    // Troubleshooting.
+    // Troubleshooting: a route array built only in part is no route array.
+    bool routes = false;
     try {
-        PrepareEventULng();
+        routes = PrepareEventULng();
     } catch (...) {
+    }
+    if (!routes) {
         message(QStringLiteral(u"Ошибка формирования TroublShuting!"));
+        return false;
     }
 
     // Commands.
@@ -465,7 +477,9 @@ bool projectTypeChosen() {
 // last chosen in the open dialog may be another project by now (after
 // "Сохранить как"). False when the project cannot be read back.
 bool saveAndReloadProject() {
-    SaveCommand();
+    // A project that could not be saved (the reason was shown) is not read
+    // back: the reload would replace what is open by the older file.
+    if (!SaveCommand()) return false;
     buildState().LangGapWarned = 0;
     projectFileState().ConsoleIniRead = false;
     mainSink().setProgressVisible(true);
@@ -499,28 +513,61 @@ bool readAndAssemble() {
     return AssembleProject();
 }
 
-// The console-system data, for projects that prepare it.
-void prepareSpoData() {
-    if (!model().ProjectNastr.YesSPO_Zuro07) return;
+// A step after the assembly that failed, after its own message: the reason
+// joins the log pane after what the build logged so far, and the build ends
+// unbuilt, with nothing generated from the data it could not take. The
+// assembled project stays (unlike after a failed compilation), so that the
+// console-data editor can mend what stopped the build.
+bool stopAfterAssembly(const QString& reason) {
+    MainSink& sink = mainSink();
+    sink.showLogPanel();
+    sink.addLogLine(QStringLiteral(u"Сборка прервана: ") + reason, LogBlack);
+    return false;
+}
+
+// The console-system data, for projects that prepare it. A console INI file
+// that the reload found bad was reported by its reader; the data it could not
+// give would be missing from the console image, so the build stops there.
+bool prepareSpoData() {
+    if (!model().ProjectNastr.YesSPO_Zuro07) return true;
+    if (const QStringList bad = damagedConsoleIniFiles(); !bad.isEmpty()) {
+        QStringList names;
+        for (const QString& path : bad) names << QFileInfo(path).fileName();
+        return stopAfterAssembly(QStringLiteral(u"файлы данных пульта повреждены и загружены не полностью: ") +
+                                 names.join(QStringLiteral(", ")));
+    }
+    QString reason;
     try {
         PrepareSPOData();
+        return true;
+    } catch (const ConsoleImageError& e) {
+        reason = e.text();
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        dialogs().messageBox(QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!"),
-                             QStringLiteral(u"Ошибка"), mb::IconError);
+        reason = QStringLiteral(u"неизвестная ошибка");
     }
+    dialogs().messageBox(QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!"), QStringLiteral(u"Ошибка"),
+                         mb::IconError);
+    return stopAfterAssembly(QStringLiteral(u"данные СПО не подготовлены: ") + reason);
 }
 
 // Lays out the image's sections and the work memory the simulation runs in.
+// A failed generation pass has said why (its box or the log pane): one
+// failure, one message.
 bool allocateSectionsAndMemory() {
     mainSink().showProgress(QStringLiteral(u"Выделение памяти"), 1, 1);
-    if (CreateSections() && allocateWorkMemory()) return true;
+    if (!CreateSections()) return false;
+    if (allocateWorkMemory()) return true;
     dialogs().messageBox(QStringLiteral(u"Память не распределена!"), QStringLiteral(u"Ошибка"), mb::IconError);
     return false;
 }
 
-void createJournalHeaders() {
-    if (model().ProjectNastr.YesPoliLang) CreateJrnPrmHeadersN();
-    else CreateJrnPrmHeaders();
+// The journal headers; a header that could not be made or written (its box
+// says why) leaves the project unbuilt.
+bool createJournalHeaders() {
+    if (WriteJrnPrmHeaders(model().ProjectNastr.YesPoliLang != 0)) return true;
+    return stopAfterAssembly(QStringLiteral(u"заголовки журналов не созданы"));
 }
 
 // Without an initialised firmware only the debugging that needs no firmware
@@ -562,9 +609,9 @@ void N29Click() {
     mainSink().setLogLines({}, Black);
     if (!closeAllChildren()) return;
     if (!readAndAssemble()) return;
-    prepareSpoData();
+    if (!prepareSpoData()) return;
     if (!allocateSectionsAndMemory()) return;
-    createJournalHeaders();
+    if (!createJournalHeaders()) return;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
     initPause(buildSettings().initPauseMs);
     enableDebugCommands();

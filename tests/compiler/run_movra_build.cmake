@@ -11,7 +11,9 @@
 # Windows-1251 text file the build must leave, read through iconv, and lines
 # it must hold whole, given in UTF-8 and separated by "|", since a test's
 # command line splits at semicolons), WRITE_FILE and WRITE_TEXT (a file the
-# copy gets before the build, with that text; "\r\n" given as "|").
+# copy gets before the build, with that text; "\r\n" given as "|"),
+# FORBID_FILES (names of files the build must not leave in the folder,
+# separated by "|").
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -75,6 +77,12 @@ if(EXPECT_FILE)
     endif()
   endforeach()
 endif()
+string(REPLACE "|" ";" forbid_files "${FORBID_FILES}")
+foreach(name ${forbid_files})
+  if(EXISTS "${WORK_DIR}/${name}")
+    message(FATAL_ERROR "movra-build left ${name}")
+  endif()
+endforeach()
 foreach(pair ${SAME_PAIRS})
   string(REPLACE "=" ";" names "${pair}")
   list(GET names 0 a)

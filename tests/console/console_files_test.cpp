@@ -24,6 +24,7 @@ protected:
         model().reset();
         resetConsoleTables();
         resetEventTables();
+        clearUnloadedSections();
         projectFileState().ProjectPath = path(QStringLiteral("Pump.pjk"));
         model().ProjectNastr.VerForZuro07 = 1;
     }
@@ -68,15 +69,18 @@ TEST_F(ConsoleFilesTest, TrendReaderRules) {
     ReadIniTrend();  // no file: the mask stays
     EXPECT_EQ(consoleTables().FiltrMexSPO, 5u);
 
-    writeAll(file, "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\nCountPrm0=1\r\nMassAdrPrm0NamCool0=?\r\n");
+    writeAll(file, "[MassTrend_type]\r\ncount=1\r\nTyp0=x\r\nCountPrm0=1\r\nMassAdrPrm0NamCool0=?\r\n");
     ReadIniTrend();
     ASSERT_EQ(consoleTables().DMassTrend_type.size(), 1u);
     EXPECT_EQ(consoleTables().DMassTrend_type[0].Typ, 0);
     EXPECT_TRUE(consoleTables().DMassTrend_type[0].MassAdrPrm[0].NamCool.isEmpty());
     EXPECT_EQ(consoleTables().FiltrMexSPO, 0u);  // no [FiltrMexSPO]
 
-    // Counts beyond what the file holds: reported, nothing loaded.
-    for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n"}) {
+    // Counts beyond what the file holds, values beyond their fields: reported,
+    // nothing loaded.
+    for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n",
+                            "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\n",
+                            "[MassTrend_type]\r\ncount=1\r\nCountPrm0=1\r\nMassAdrPrm0ID0=4294967296\r\n"}) {
         consoleTables().FiltrMexSPO = 9;
         writeAll(file, QByteArray(bad) + "[FiltrMexSPO]\r\nValue=1\r\n");
         ui.dialogs.clear();
@@ -178,14 +182,14 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     EXPECT_EQ(consoleTables().EventU.size(), 1u);
 
     writeAll(file, "[DlNameInt]\r\nDlHelpWind=x\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=2\r\nInMegGr0=1\r\n"
-                   "InMegGr1=2\r\nFlgMenu1=300\r\ncontWind1=1\r\n1MassWind0NameWind=T\r\n");
+                   "InMegGr1=2\r\nFlgMenu1=x\r\ncontWind1=1\r\n1MassWind0NameWind=T\r\n");
     ReadIniTroublShuting();
     const auto& t = consoleTables();
     EXPECT_EQ(t.DlHelpWind, 400);
     ASSERT_EQ(t.EventU.size(), 2u);
     EXPECT_EQ(t.EventU[0].Name, QStringLiteral("?"));  // a missing text is stored as read
     EXPECT_FALSE(t.EventU[1].InMegGr);
-    EXPECT_EQ(t.EventU[1].FlgMenu, 0);                // does not fit a byte
+    EXPECT_EQ(t.EventU[1].FlgMenu, 0);                // not a number
     EXPECT_EQ(t.EventU[1].MassWind[0].countCharNameKnYes, 30);  // preset from the limit
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 
@@ -195,13 +199,48 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n",
                             "[EventU]\r\nCount=2\r\nInMegGr0=1\r\ncontWind0=3\r\nName1=b\r\ncontWind1=3\r\n",
                             "[EventU]\r\nCount=1\r\nName0=a\r\nInMegGr0=0\r\n",
-                            "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=301\r\n"}) {
+                            "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=301\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\nFlgMenu0=300\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\nAdrPrm0=70000\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=1\r\n0MassWind0NomWindYes=65536\r\n",
+                            "[DlNameInt]\r\nDlNameWind=70000\r\n"}) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniTroublShuting();
         EXPECT_EQ(consoleTables().EventU.size(), 2u) << bad;
         EXPECT_EQ(ui.dialogs.texts().size(), 1) << bad;
     }
+}
+
+// The routes of a file that could not be loaded stay in it at a save: kept
+// without a question while the table is as the read left it, and after the
+// question (naming the section) only when the user answers "Нет".
+TEST_F(ConsoleFilesTest, RoutesNotLoadedAreNotReplacedWithoutAQuestion) {
+    const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
+    const QByteArray routes = "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=70000\r\nName1=Kept\r\n";
+    writeAll(file, "[DlNameInt]\r\nDlNameWind=90\r\n" + routes);
+    ReadIniTroublShuting();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(unloadedSections(QStringLiteral("TroublShuting.ini")), QStringList{QStringLiteral("EventU")});
+    EXPECT_EQ(damagedConsoleIniFiles(), QStringList{file});
+
+    ui.dialogs.clear();
+    consoleTables().DlNameWind = 120;
+    ASSERT_TRUE(SaveIniTroublShuting());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(readAll(file), routes + "[DlNameInt]\r\nDlNameWind=120\r\nDlHelpWind=400\r\nDlNameKnWind=20\r\n");
+
+    consoleTables().EventU.resize(1);
+    ui.dialogs.queue(id::No);
+    ASSERT_TRUE(SaveIniTroublShuting());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("[EventU]")));
+    EXPECT_TRUE(readAll(file).startsWith(routes));
+
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveIniTroublShuting());
+    EXPECT_FALSE(readAll(file).contains("Kept"));
+    EXPECT_TRUE(damagedConsoleIniFiles().isEmpty());
 }
 
 // A word's name is its event group's text, which may be empty: the program

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/console_editor_state.h"
+#include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -21,6 +22,7 @@ inline void resetConsoleState() {
     resetProjectSettings();
     model().reset();
     resetConsoleTables();
+    clearUnloadedSections();
 }
 
 // A row of the console tables that names a parameter: its search text, ID,

@@ -139,11 +139,11 @@ struct ReadCase {
 
 TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
     const ReadCase cases[] = {
-        {"status-word ID keeps its low 16 bits", "[SlowSostSU]\r\nCount=1\r\nID_0=70000\r\nCountRash_0=1\r\n0_CombByte_0=65537\r\n",
+        {"status-word ID and states in 16 bits", "[SlowSostSU]\r\nCount=1\r\nID_0=65535\r\nCountRash_0=1\r\n0_CombByte_0=x\r\n",
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.SlowSostSU.size(), 1u);
-             EXPECT_EQ(t.SlowSostSU[0].ID, 4464);
-             EXPECT_EQ(t.SlowSostSU[0].CombByte[0], 1);
+             EXPECT_EQ(t.SlowSostSU[0].ID, 65535);
+             EXPECT_EQ(t.SlowSostSU[0].CombByte[0], 0);  // not a number: the default
          }},
         {"state names are built when the file has none",
          "[SlowSostSU]\r\nCount=1\r\nCountRash_0=2\r\n0_CombNamSost0_0=A\r\n0_CombNamSost1_0=B\r\n0_CombNamSost0_1=C\r\n"
@@ -263,14 +263,96 @@ TEST_F(SpoIniTest, BadCountsAreRefusedWithTheTablesWhole) {
         if (QByteArray(file).contains("XML")) EXPECT_EQ(t.MassPrmXML_Mass.size(), 1u);
         if (QByteArray(file).contains("Limit")) EXPECT_EQ(t.MassLimitPrmASU_z.size(), 1u);
 
-        ASSERT_TRUE(SaveIniSPO());
+        // A save right after keeps what was not loaded as the file has it,
+        // without a question (nothing of it was changed): the next read finds
+        // the same value again.
         ui.dialogs.clear();
-        resetConsoleTables();
-        ReadIniSPO();
+        ASSERT_TRUE(SaveIniSPO());
         EXPECT_TRUE(ui.dialogs.texts().isEmpty());
-        ASSERT_EQ(consoleTables().SlowSostSU.size(), 1u);
-        EXPECT_EQ(consoleTables().SlowSostSU[0].CombNamSost1[1], QStringLiteral("d"));
+        EXPECT_TRUE(readAll(spo()).startsWith(QByteArray(file) + "[YesReadFileUsr]\r\nYesGPRS=1\r\n"));
+        ReadIniSPO();
+        EXPECT_EQ(ui.dialogs.texts().size(), 1);
     }
+}
+
+// Values their fields cannot take (a group or number beyond a byte, a 16-bit
+// word beyond 65535, an ID beyond 32 bits) are refused like a bad count: the
+// file, section, key and value are named, and the reading stops there.
+TEST_F(SpoIniTest, ValuesOutOfTheirFieldsRangeAreRefused) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"DopPrmSPOZur07", "InGrp_0", "300"},       {"DopPrmSPOZur07", "InOfGrp_0", "-2"},
+        {"ErrGPrmSPOZur07", "ID_0", "4294967296"},  {"MassPlotter", "InGrpUst_0", "256"},
+        {"MassLimitPrmASU_z", "Gr_0", "1000"},      {"MassPolzProtTMC", "PrmValue_InGr_0", "999"},
+        {"SlowSostSU", "ID_0", "70000"},            {"SlowSostSU", "0_CombByte_0", "65537"},
+        {"MassPrmXML_Mass", "InGr_0", "-7"},        {"NastrPolzProtTMC", "PrmSpeed_Gr", "300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        resetConsoleTables();
+        const QByteArray sec(c.section);
+        QByteArray rows = "count=1\r\ncountPrmIsxProt=1\r\nCount=1\r\nCountRash_0=1\r\n";
+        writeSpo("[" + sec + "]\r\n" + rows + c.key + "=" + c.value + "\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n");
+        ui.dialogs.clear();
+        ReadIniSPO();
+        EXPECT_EQ(ui.dialogs.texts(),
+                  QStringList{QStringLiteral(u"Файл %1 поврежден: значение %2=%3 в секции [%4] недопустимо. "
+                                             u"Секция [%4] и следующие за ней не загружены.")
+                                  .arg(spo(), QString::fromLatin1(c.key), QString::fromLatin1(c.value),
+                                       QString::fromLatin1(c.section))});
+        EXPECT_FALSE(consoleTables().Options.YesGPRS);
+        EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QString::fromLatin1(c.section)));
+        EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QStringLiteral("YesReadFileUsr")));
+    }
+}
+
+// After a section was not loaded, a save keeps it (and every later one) as
+// the file has it; only what the user changed in them is offered, by name,
+// for replacing.
+TEST_F(SpoIniTest, SectionsNotLoadedAreKeptUnlessTheUserReplacesThem) {
+    writeSpo("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n");
+    ReadIniSPO();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(unloadedSections(QStringLiteral("_SPO.ini")),
+              (QStringList{QStringLiteral("SlowSostSU"), QStringLiteral("NameSlowSostSU"), QStringLiteral("YesReadFileUsr")}));
+    auto& t = consoleTables();
+
+    // An edit of a loaded table: written, the rest kept, nothing asked.
+    t.FiltrTrend[0].Name = QStringLiteral("Edited");
+    ui.dialogs.clear();
+    ASSERT_TRUE(SaveIniSPO());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    QByteArray out = readAll(spo());
+    EXPECT_TRUE(out.startsWith("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"
+                               "[YesReadFileUsr]\r\nYesGPRS=1\r\n"));
+    EXPECT_TRUE(out.contains("Name0=Edited\r\n"));
+    EXPECT_FALSE(out.contains("[NameSlowSostSU]"));
+
+    // An edit of a table that was not loaded: asked, naming only its section.
+    t.Options.YesDinamogr = true;
+    ui.dialogs.queue(id::No);
+    ASSERT_TRUE(SaveIniSPO());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("[YesReadFileUsr]")));
+    EXPECT_FALSE(ui.dialogs.texts()[0].contains(QStringLiteral("[SlowSostSU]")));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(spo()));
+    out = readAll(spo());
+    EXPECT_TRUE(out.contains("[YesReadFileUsr]\r\nYesGPRS=1\r\n[") || out.endsWith("[YesReadFileUsr]\r\nYesGPRS=1\r\n"));
+    EXPECT_FALSE(out.contains("YesDinamogr"));
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(SaveIniSPO());
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    out = readAll(spo());
+    EXPECT_TRUE(out.contains("YesGPRS=0\r\nYesDinamogr=1\r\n"));
+    EXPECT_TRUE(out.startsWith("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"));
+    EXPECT_EQ(unloadedSections(QStringLiteral("_SPO.ini")),
+              (QStringList{QStringLiteral("SlowSostSU"), QStringLiteral("NameSlowSostSU")}));
 }
 
 // A status word whose count claims more states than its lists hold is saved

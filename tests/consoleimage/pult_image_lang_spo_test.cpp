@@ -506,6 +506,10 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     model().ProjectNastr.YesBaseID = 0;
     model().ProjectNastr.CodAdrShbln = 0;
 
+    // A block that fails makes no image: its message once, for the first
+    // target, the entry's once, and no file of either target written.
+    const char* const images[] = {"Drive_Pult.mem",      "Drive_PultTMS.mem",  "Drive_SPO_37000.mem",
+                                  "Drive_TMS_SPO_37000.mem", "Drive_Pult_Mem.h", "Drive_PultTMS_Mem.h"};
     // The special parameters' work list is shorter than its count.
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());
@@ -515,19 +519,12 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     QStringList texts;
     for (const auto& rec : ui.dialogs.records()) texts << rec.text;
     EXPECT_EQ(texts, QStringList({QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "),
-                                  QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "),
                                   QStringLiteral(u"Ошибка создания файла описателя параметров")}));
-    for (const char* name : {"Drive_Pult.mem", "Drive_PultTMS.mem", "Drive_SPO_37000.mem", "Drive_TMS_SPO_37000.mem",
-                             "Drive_Pult_Mem.h", "Drive_PultTMS_Mem.h", "DebugLang.txt"})
-        EXPECT_TRUE(files().contains(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(le(file("Drive_Pult.mem"), 140, 2), 0u);  // QuantitySpecialPrm
-    EXPECT_EQ(le(file("Drive_Pult.mem"), 136, 4), le(file("Drive_Pult.mem"), 142, 4));
+    for (const char* name : images) EXPECT_FALSE(files().contains(QString::fromLatin1(name))) << name;
     model().SpezPrmRV57.CountWork = 0;
 
     // The console-software block fails: the netlist counts an event group its
-    // list does not hold, so the trend section is left out. Its message and
-    // the block's per target, the entry's once; every file is still written,
-    // the generic image 4 bytes short of its 804 (no trend words).
+    // list does not hold, so the trend section is left out.
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());
     eventTables().SumEventNet.Count = 1;
@@ -537,12 +534,8 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     for (const auto& rec : ui.dialogs.records()) texts << rec.text;
     const QString trend = QStringLiteral(u"Ошибка подготовки секции трендов в ФОП! ");
     const QString spo = QStringLiteral(u"Ошибка подготовки данных ФОП для СПО! ");
-    EXPECT_EQ(texts, QStringList({trend, spo, trend, spo, QStringLiteral(u"Ошибка создания файла описателя параметров")}));
-    for (const char* name : {"Drive_Pult.mem", "Drive_PultTMS.mem", "Drive_SPO_37000.mem", "Drive_TMS_SPO_37000.mem",
-                             "Drive_Pult_Mem.h", "Drive_PultTMS_Mem.h", "DebugLang.txt"})
-        EXPECT_TRUE(files().contains(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(file("Drive_Pult.mem").size(), 800);
-    EXPECT_EQ(file("Drive_SPO_37000.mem"), file("Drive_Pult.mem"));
+    EXPECT_EQ(texts, QStringList({trend, spo, QStringLiteral(u"Ошибка создания файла описателя параметров")}));
+    for (const char* name : images) EXPECT_FALSE(files().contains(QString::fromLatin1(name))) << name;
     eventTables().SumEventNet.Count = 0;
 
     // An image larger than its capacity.
@@ -557,9 +550,9 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     EXPECT_FALSE(MakePultMemFilesLang(0, 0));
     texts.clear();
     for (const auto& rec : ui.dialogs.records()) texts << rec.text;
-    // 588 + 20 bytes of the acronym + 224 or 220 bytes of the section.
+    // 588 + 20 bytes of the acronym + 224 bytes of the section; the generic
+    // target is not tried after the TMS320 one failed.
     EXPECT_EQ(texts, QStringList({QStringLiteral(u"Превышение памяти отведенной под данные пульта -808"),
-                                  QStringLiteral(u"Превышение памяти отведенной под данные пульта -804"),
                                   QStringLiteral(u"Ошибка создания файла описателя параметров")}));
     for (const QString& f : files())  // the constants header of the languages is no file of the images
         EXPECT_TRUE(f == u"DebugLang.txt" || f.endsWith(u"Const.h")) << f.toStdString();
@@ -574,8 +567,7 @@ TEST_F(PultImageLangSpoTest, EntryFilesFailingBlockAndOverflow) {
     texts.clear();
     for (const auto& rec : ui.dialogs.records()) texts << rec.text;
     const QString bases = QStringLiteral(u"Ошибка подготовки секции баз в ФОП! ");
-    EXPECT_EQ(texts, QStringList({bases, spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -568"), bases,
-                                  spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -564"),
+    EXPECT_EQ(texts, QStringList({bases, spo, QStringLiteral(u"Превышение памяти отведенной под данные пульта -568"),
                                   QStringLiteral(u"Ошибка создания файла описателя параметров")}));
     EXPECT_EQ(file("DebugLang.txt"), QByteArray("old"));
 }

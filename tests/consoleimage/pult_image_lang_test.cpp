@@ -627,12 +627,13 @@ TEST_F(PultImageLangTest, EntryRunsBothTargetsAndReportsOnce) {
     EXPECT_TRUE(MakePultMemFilesLang(0, 0));
     EXPECT_TRUE(ui.dialogs.records().empty());
     consoleImageSettings().NoMemFiles = false;
-    // No firmware pass ran: both targets fail, each says why in the log, and
-    // the message comes once; no constants header without languages.
+    // No firmware pass ran: the first target fails and says why in the log,
+    // the second is not tried to say it again, and the message comes once;
+    // no constants header without languages.
     EXPECT_FALSE(MakePultMemFilesLang(0, 0));
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Ошибка создания файла описателя параметров"));
-    EXPECT_EQ(ui.sink.logLines().size(), 2);
+    EXPECT_EQ(ui.sink.logLines().size(), 1);
     EXPECT_TRUE(langImageStep().isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     // With the console software's data: both images, the version-numbered

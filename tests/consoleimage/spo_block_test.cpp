@@ -325,7 +325,7 @@ TEST_F(SpoBlockTest, NameWidthNotAMultipleOfFour) {
     }
 }
 
-TEST_F(SpoBlockTest, EntryWritesBothTargetsAndReportsAnIncompleteBlock) {
+TEST_F(SpoBlockTest, EntryWritesBothTargetsAndRefusesAnIncompleteBlock) {
     QTemporaryDir dir;
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
     model().ProjectNastr.LengthName = 16;
@@ -338,25 +338,16 @@ TEST_F(SpoBlockTest, EntryWritesBothTargetsAndReportsAnIncompleteBlock) {
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("p_Pult.mem"))).size(), 172 + 460);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p_PultTMS_Mem.h"))));
 
-    // A work-address list shorter than its count: the block is left out, its
-    // message comes once per target, both images are saved, the entry fails.
+    // A work-address list shorter than its count: the block fails, its
+    // message comes once (the TMS320 target's), no image of either target is
+    // written, the entry fails.
     model().SpezPrmRV57.CountWork = 2;
-    QFile::remove(dir.filePath(QStringLiteral("p_Pult.mem")));
-    QFile::remove(dir.filePath(QStringLiteral("p_PultTMS.mem")));
+    QDir(dir.path()).removeRecursively();
+    QDir().mkpath(dir.path());
     EXPECT_FALSE(MakePultMemFiles(0));
-    ASSERT_EQ(ui.dialogs.records().size(), 2u);
-    for (const auto& r : ui.dialogs.records())
-        EXPECT_EQ(r.text, QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "));
-    const QByteArray img = [&] {
-        QFile f(dir.filePath(QStringLiteral("p_Pult.mem")));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
-    ASSERT_EQ(img.size(), 172 + 420 + 4);  // no word of the special parameters
-    EXPECT_EQ(le(img, 114, 4), 86u);
-    EXPECT_EQ(le(img, 120, 4), 86u);
-    EXPECT_EQ(le(img, 118, 2), 0u);
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p_PultTMS.mem"))));
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // The next call starts clean.
     model().SpezPrmRV57.CountWork = 0;

@@ -281,37 +281,6 @@ TEST_F(BuildCommandTest, WholeBuildStartsTheSimulation) {
     EXPECT_FALSE(visible[cmd::BridgePanel]);
 }
 
-// The pause before the plug-in starts waits in the event loop: what is posted
-// meanwhile runs, during the pause, and a second build asked for then is refused.
-// The console software's data is prepared after the assembly; a group that
-// does not fit its byte is reported and the build goes on.
-TEST_F(BuildCommandTest, ConsoleSoftwareDataRangeErrorIsReportedAndTheBuildGoesOn) {
-    const QString path = makeProject({QStringLiteral("p.net"), kSimFw}, 1, "YesSPO_Zuro07=1\r\n");
-    test::writeAll(dir.filePath(QStringLiteral("p_SPO.ini")), "[DopPrmSPOZur07]\r\ncount=2\r\nID_1=5\r\nInGrp_1=300\r\n");
-    // The project load reads the console files as the program wires it.
-    const auto readConsoleData = projectHooks().readConsoleData;
-    installConsoleServices();
-    struct Restore {
-        std::function<void()> hook;
-        ~Restore() { projectHooks().readConsoleData = hook; }
-    } restore{readConsoleData};
-    ASSERT_TRUE(open(path));
-    ui.dialogs.clear();
-    N29Click();
-    EXPECT_TRUE(ProjectBuilt());
-    const auto records = ui.dialogs.records();
-    const auto it = std::find_if(records.begin(), records.end(), [](const DialogRecord& r) {
-        return r.text == QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!");
-    });
-    ASSERT_NE(it, records.end()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(it->caption, QStringLiteral(u"Ошибка"));
-    EXPECT_EQ(it->flags, mb::IconError);
-    // Filled up to the failing entry.
-    EXPECT_EQ(PrmSPOZur07().DopSpPrm.size(), 45u);
-    EXPECT_EQ(PrmSPOZur07().MaskBoolVar, 0u);
-    EXPECT_TRUE(PrmSPOZur07().MassAppend.empty());
-}
-
 TEST_F(BuildCommandTest, CloseEmptiesTheConsoleSoftwareData) {
     installBuildServices();
     ASSERT_TRUE(bool(shellServices().ClearSPOExtras));
@@ -321,6 +290,8 @@ TEST_F(BuildCommandTest, CloseEmptiesTheConsoleSoftwareData) {
     resetShellServices();
 }
 
+// The pause before the plug-in starts waits in the event loop: what is posted
+// meanwhile runs, during the pause, and a second build asked for then is refused.
 TEST_F(BuildCommandTest, PauseBeforeInitRunsTheEventLoopAndRefusesASecondBuild) {
     const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
     ASSERT_TRUE(open(path));

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <utility>
 
 #include "pipeline/build_command.h"
 #include "compiler/plugin_loader.h"
@@ -88,7 +89,14 @@ int main(int argc, char** argv) {
     movra::installRegMapIniHook();
 
     int rc = 1;
-    if (movra::OpenProjectFile(project)) {
+    // The build reads the project again with its console INI files; read at
+    // the opening as well, every damaged file would be reported twice. The
+    // opening here only prepares the build, so the files are read once, by it.
+    auto& readConsoleData = movra::projectHooks().readConsoleData;
+    const auto consoleReader = std::exchange(readConsoleData, nullptr);
+    const bool opened = movra::OpenProjectFile(project);
+    readConsoleData = consoleReader;
+    if (opened) {
         // As the program does when it starts on a project: the settings table
         // of [Nastr] (the only reader of YesPoliLang) after the project load.
         movra::ReadNastr(project);

@@ -199,10 +199,12 @@ TEST_F(ConsoleEditorWindowTest, ApplyCreatesTheMissingSettingsFile) {
 }
 
 // A status word claiming two thousand million states: the file is reported
-// once, the editor opens whole (hidden pages hidden) and Apply finishes.
+// once, the editor opens whole (hidden pages hidden) and Apply finishes,
+// keeping what was not loaded as the file has it.
 TEST_F(ConsoleEditorWindowTest, BadStateCountOpensWholeAndApplies) {
     const QString spo = dir.filePath(QStringLiteral("Pump_SPO.ini"));
-    writeAll(spo, "[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n");
+    const QByteArray unloaded = "[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n";
+    writeAll(spo, unloaded);
     ReadIniSPO();
     EXPECT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(consoleTables().SlowSostSU.empty());
@@ -212,7 +214,8 @@ TEST_F(ConsoleEditorWindowTest, BadStateCountOpensWholeAndApplies) {
     window.filterPage()->kindBox(1, 1)->click();
     tick();
     window.applyButton()->click();
-    EXPECT_TRUE(readAll(spo).contains("[SlowSostSU]\r\nCount=0\r\n"));
+    EXPECT_TRUE(readAll(spo).startsWith(unloaded));
+    EXPECT_TRUE(readAll(spo).contains("CheckFiltr1_1=1\r\n"));
     EXPECT_EQ(ui.dialogs.texts().size(), 1);
     window.reject();
 }

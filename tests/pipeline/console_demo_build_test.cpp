@@ -1,0 +1,140 @@
+// "Собрать все" on a copy of the console demo: what the console-data editor
+// and the console image get from it, and how console data that cannot be
+// taken whole stops the build before anything is generated from it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "consoleimage/spo_data.h"
+#include "core/console_tables.h"
+#include "core/project_model.h"
+#include "console_demo_project.h"
+
+namespace movra::test {
+namespace {
+
+const char* const kImages[] = {"demo_console_Pult.mem", "demo_console_PultTMS.mem"};
+
+class ConsoleDemoBuildTest : public ConsoleDemoTest {
+protected:
+    QStringList messages() const {
+        QStringList out;
+        for (const DialogRecord& r : ui.dialogs.records())
+            if (r.kind == QLatin1StringView("messageBox") || r.kind == QLatin1StringView("showMessage")) out << r.text;
+        return out;
+    }
+    QStringList messagesWith(const QString& part) const { return messages().filter(part); }
+    void expectNoImage() {
+        for (const char* image : kImages) EXPECT_FALSE(QFileInfo::exists(file(image))) << image;
+    }
+};
+
+TEST_F(ConsoleDemoBuildTest, BuildEnablesTheEditorAndPutsTheRouteIntoTheImage) {
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(model().ProjectNastr.VerForZuro07);
+    EXPECT_TRUE(enabled[cmd::Spo]);
+
+    // The alarm word with its three alarms; the first alarm has a route of three windows.
+    const auto& alarms = consoleTables().EventU;
+    ASSERT_EQ(alarms.size(), 4u);
+    EXPECT_TRUE(alarms[0].InMegGr);
+    EXPECT_EQ(alarms[1].Name, QStringLiteral(u"Перегрев"));
+    EXPECT_TRUE(alarms[1].YesMarsh);
+    EXPECT_EQ(alarms[1].contWind, 3);
+    // One route entry per alarm; only the first has windows.
+    const auto& routes = PrmSPOZur07().MassTroubl;
+    ASSERT_EQ(routes.size(), 3u);
+    EXPECT_EQ(routes[0].contWind, 3);
+    EXPECT_EQ(routes[1].contWind, 0);
+
+    // The route as the data area holds it: the route head (address 2*128+9,
+    // alarm 0, a route, three windows), then its first window of 47 bytes.
+    const QByteArray route = QByteArray::fromHex(
+        "0901"
+        "0000"
+        "01"
+        "0300"
+        "00000000"
+        "01000000"
+        "02000000"
+        "03000000"
+        "04000000"   // the five text slots
+        "0100"
+        "0200"       // "Да" to window 1, "Нет" to window 2
+        "6400"
+        "9001"
+        "1400"
+        "1400"
+        "1400"       // text lengths 100, 400, 20, 20, 20
+        "00"
+        "01"
+        "00"         // not the last window, a Cancel button, not a normal end
+        "0000"       // window 0
+        "a6caf000"   // sky blue
+        "080000ff"); // window text colour
+    for (const char* image : kImages) {
+        const QByteArray bytes = readAll(file(image));
+        ASSERT_FALSE(bytes.isEmpty()) << image;
+        EXPECT_TRUE(bytes.contains(route)) << image;
+    }
+}
+
+// A value its field cannot take: the reader names it once per build, the
+// build stops after the assembly (so "SPO" stays to mend the data), and no
+// image is made from what could be loaded.
+TEST_F(ConsoleDemoBuildTest, BadValueInAConsoleFileStopsTheBuildBeforeAnyImage) {
+    const QString path = copyDemo();
+    writeAll(file("demo_console_SPO.ini"), "[DopPrmSPOZur07]\r\ncount=45\r\nID_0=7\r\nInGrp_0=300\r\n");
+    ASSERT_TRUE(OpenProjectFile(path));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(messagesWith(QStringLiteral("InGrp_0=300")),
+              QStringList{QStringLiteral(u"Файл %1 поврежден: значение InGrp_0=300 в секции [DopPrmSPOZur07] "
+                                         u"недопустимо. Секция [DopPrmSPOZur07] и следующие за ней не загружены.")
+                              .arg(file("demo_console_SPO.ini"))});
+    EXPECT_EQ(messages().size(), 1) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ui.sink.logLines().contains(
+        QStringLiteral(u"Сборка прервана: файлы данных пульта повреждены и загружены не полностью: demo_console_SPO.ini")))
+        << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    expectNoImage();
+    EXPECT_TRUE(enabled[cmd::Spo]);
+    EXPECT_TRUE(PrmSPOZur07().MassAppend.empty());
+}
+
+// Data the reader takes but the console software's record cannot hold (more
+// than 255 status words): one box, the reason in the log pane, no image, and
+// neither the image blocks nor the memory layout report it again.
+TEST_F(ConsoleDemoBuildTest, ConsoleDataTheRecordCannotHoldStopsTheBuildWithOneMessage) {
+    const QString path = copyDemo();
+    QByteArray spo = "[SlowSostSU]\r\nCount=256\r\n";
+    for (int i = 0; i < 256; ++i) spo += "ID_" + QByteArray::number(i) + "=" + QByteArray::number(i + 1) + "\r\n";
+    writeAll(file("demo_console_SPO.ini"), spo);
+    ASSERT_TRUE(OpenProjectFile(path));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Ошибка переноса данных для СПО  после чтения INI!")});
+    EXPECT_TRUE(ui.sink.logLines().contains(
+        QStringLiteral(u"Сборка прервана: данные СПО не подготовлены: Значение 256 не помещается в поле "
+                       u"CountPrmStatus данных СПО")))
+        << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    expectNoImage();
+}
+
+// A journal header that cannot be written (a folder stands where it goes):
+// its box, and the project stays unbuilt.
+TEST_F(ConsoleDemoBuildTest, JournalHeaderThatCannotBeWrittenLeavesTheProjectUnbuilt) {
+    const QString path = copyDemo();
+    ASSERT_TRUE(QDir().mkpath(file("demo_console_JPrm.h")));
+    ASSERT_TRUE(OpenProjectFile(path));
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(messagesWith(QStringLiteral("demo_console_JPrm.h")).size(), 1)
+        << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ui.sink.logLines().contains(QStringLiteral(u"Сборка прервана: заголовки журналов не созданы")));
+}
+
+}  // namespace
+}  // namespace movra::test
