@@ -46,7 +46,7 @@ public:
     static DialogRunner& dialogRunner();
 
 private:
-    bool commit(CellEditorHost::Kind kind);
+    bool commit(CellEditorHost::Kind kind, QString* refusal);
     void editVersions(std::uint16_t word);
 
     ParamGridWindow* window_;
