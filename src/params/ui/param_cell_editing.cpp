@@ -54,8 +54,6 @@ void ParamGridCellEditing::Edit1Exit() {
     if (host_->openKind() == CellEditorHost::Text) host_->finish(true);
 }
 
-bool ParamGridCellEditing::finishEdit() { return host_->finish(true); }
-
 void ParamGridCellEditing::RoundCell(int row, int column) {
     if (!host_->finish(true)) return;
     row_ = row;

@@ -62,8 +62,7 @@ int& ParamGridCommands::roundEventInterval() {
     return ms;
 }
 
-ParamGridCommands::ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing)
-    : QObject(window), window_(window), editing_(editing) {
+ParamGridCommands::ParamGridCommands(ParamGridWindow* window) : QObject(window), window_(window) {
     // Every command reads the table as it is: a value still open in a cell
     // editor is stored first, and a refused one stops the command.
     auto on = [this](const char* name, void (ParamGridCommands::*run)()) {
@@ -255,7 +254,7 @@ void ParamGridCommands::BaseValues() {
 
 ParamGridWindow* makeParamGridWindowWithCommands(QWidget* parent) {
     ParamGridWindow* w = makeEditableParamGridWindow(parent);
-    new ParamGridCommands(w, w->findChild<ParamGridCellEditing*>());
+    new ParamGridCommands(w);
     return w;
 }
 
