@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ int widenToValues(const QAbstractItemView* grid, int column, int width, int pad)
     const int digit = fm.horizontalAdvance(QStringLiteral("0"));
     static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
     int need = width;
+    QSet<QString> seen;
     for (int r = 0, rows = m->rowCount(); r < rows; ++r) {
         const QString text = m->data(m->index(r, column), Qt::DisplayRole).toString();
         if (text.isEmpty()) continue;
@@ -54,6 +56,9 @@ int widenToValues(const QAbstractItemView* grid, int column, int width, int pad)
                 break;
             }
         if (digitsOnly && int(text.size()) * digit + pad <= need) continue;
+        // Most texts repeat down a column ("Да", a unit, a format): each is measured once.
+        if (seen.contains(text)) continue;
+        seen.insert(text);
         for (const QString& line : text.split(breaks, Qt::SkipEmptyParts))
             need = std::max(need, fm.horizontalAdvance(line) + pad);
     }
