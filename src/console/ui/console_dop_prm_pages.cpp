@@ -18,6 +18,7 @@
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/ui/open_cell_edits.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -62,7 +63,11 @@ void addWorkbookButtons(ConsoleEditorWindow& w) {
         b->setIcon(w.style()->standardIcon(d.icon));
         b->setAutoRaise(true);
         b->setIconSize(QSize(24, 24));
-        QObject::connect(b, &QToolButton::clicked, &w, [&w, click = d.click] { click(w); });
+        // The workbook is written from, or read into, the tables as they are:
+        // a text still open in a cell editor is stored first.
+        QObject::connect(b, &QToolButton::clicked, &w, [&w, click = d.click] {
+            if (commitOpenEdits(&w)) click(w);
+        });
         l->addWidget(b);
     }
 }

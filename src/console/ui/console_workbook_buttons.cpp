@@ -14,6 +14,7 @@
 #include "console/ui/console_filter_page.h"
 #include "console/ui/console_scada_access_page.h"
 #include "console/ui/console_troubl_page.h"
+#include "core/ui/open_cell_edits.h"
 
 namespace movra {
 
@@ -29,7 +30,11 @@ struct WaitCursor {
 bool connectButton(QWidget* page, const char* name, QObject* context, const std::function<void()>& click) {
     auto* b = page ? page->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
     if (!b) return false;
-    QObject::connect(b, &QAbstractButton::clicked, context, click);
+    // An export or import reads the tables as they are: a text still open in
+    // a cell editor of the window is stored first.
+    QObject::connect(b, &QAbstractButton::clicked, context, [b, click] {
+        if (commitOpenEdits(b->window())) click();
+    });
     return true;
 }
 

@@ -49,6 +49,7 @@
 #include "core/shell_services.h"
 #include "core/ui/about_window.h"
 #include "core/ui/gui_sink.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/project_window.h"
 #include "core/ui/units_window.h"
 #include "core/ui/shell_window.h"
@@ -120,6 +121,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override {
+        // A text still open in a cell editor is stored before the window
+        // goes; a refused one keeps the window open.
+        if (!commitOpenEdits(this)) {
+            e->ignore();
+            return;
+        }
         closing_ = true;
         QMdiSubWindow::closeEvent(e);
         if (!e->isAccepted()) {
@@ -1015,6 +1022,10 @@ bool MainWindow::setCommand(const QString& handler, std::function<void()> run) {
     const bool allowedDuringBuild = findMainCommand(handler)->allowedDuringBuild;
     connect(a, &QAction::triggered, this, [run = std::move(run), allowedDuringBuild] {
         if (mainState().BuildBusy && !allowedDuringBuild) return;
+        // A command reads the tables as they are (a build, the exit, another
+        // project...): a text still open in a cell editor is stored first,
+        // and a refused one stops the command.
+        if (!mainState().BuildBusy && !commitOpenEdits()) return;
         run();
     });
     a->setProperty("connected", true);
@@ -1254,6 +1265,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 void MainWindow::closeEvent(QCloseEvent* e) {
     // FormCloseQuery: no close while a build runs, and nothing is said.
     if (mainState().BuildBusy) {
+        e->ignore();
+        return;
+    }
+    // The window's close: a text still open in a cell editor is stored
+    // before the changes are looked for; a refused one keeps the program.
+    if (!commitOpenEdits()) {
         e->ignore();
         return;
     }

@@ -23,6 +23,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/ui/main_window.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/window_placement.h"
 #include "lang/keyboard_layouts.h"
 #include "lang/lang_catalogue.h"
@@ -371,6 +372,11 @@ void LangEditorWindow::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
+    // A text still open in a cell editor is a change the question must see.
+    if (!commitOpenEdits(this)) {
+        e->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         e->ignore();
         return;
@@ -550,9 +556,13 @@ void LangEditorWindow::CommitPendingEdit() {
     for (LangGrid* g : grids_) g->commitOpenEdit();
 }
 
-void LangEditorWindow::beginToolAction() {
-    CommitPendingEdit();
+bool LangEditorWindow::beginToolAction() {
+    // A tool reads or re-reads the texts (the save also writes the
+    // parameter names): a text still open in any cell editor is stored
+    // first, and a refused one stops the tool.
+    if (!commitOpenEdits()) return false;
     if (QWidget* page = pgcLang_->currentWidget()) page->setFocus();
+    return true;
 }
 
 void LangEditorWindow::showWorkbookFailure() {
@@ -560,7 +570,7 @@ void LangEditorWindow::showWorkbookFailure() {
 }
 
 void LangEditorWindow::btnSaveLangClick() {
-    beginToolAction();
+    if (!beginToolAction()) return;
     {
         WaitCursor wait;
         // The save reloads every language: the ticks of the mask follow the
@@ -600,7 +610,7 @@ void LangEditorWindow::followLoadedLanguages() {
 }
 
 void LangEditorWindow::btnNastLaungClick() {
-    beginToolAction();
+    if (!beginToolAction()) return;
     langTables().LangSaveBusy = 1;
     // The choice window is used with the normal cursor.
     if (MainWindow* main = MainWindow::instance()) {
@@ -624,7 +634,7 @@ void LangEditorWindow::btnNastLaungClick() {
 }
 
 void LangEditorWindow::btn1Click() {
-    beginToolAction();
+    if (!beginToolAction()) return;
     WaitCursor wait;
     const auto& langs = langTables().ListLang;
     if (langs.empty()) return;
@@ -648,7 +658,7 @@ void LangEditorWindow::btn1Click() {
 }
 
 void LangEditorWindow::btn2Click() {
-    beginToolAction();
+    if (!beginToolAction()) return;
     {
         WaitCursor wait;
         const LangWorkbookHooks& hooks = langWorkbookHooks();

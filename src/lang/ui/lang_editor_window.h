@@ -122,8 +122,9 @@ private:
     };
     LangGrid* addGrid(const char* name, QWidget* page, std::vector<int> fixedWidths);
     QWidget* addPage(QTabWidget* pages, const QString& caption);
-    // The common start of the tool-bar buttons.
-    void beginToolAction();
+    // The common start of the tool-bar buttons: open cell edits stored;
+    // false when one was refused (the tool then stops).
+    bool beginToolAction();
     void showWorkbookFailure();
 
     QToolBar* tlbLang_ = nullptr;

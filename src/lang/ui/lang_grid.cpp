@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QStyle>
 
+#include "core/ui/open_cell_edits.h"
 #include "lang/lang_tables.h"
 
 namespace movra {
@@ -145,13 +146,7 @@ void LangGrid::setCells(std::unique_ptr<LangGridCells> cells) {
     refresh();
 }
 
-void LangGrid::commitOpenEdit() {
-    if (state() != QAbstractItemView::EditingState) return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
+void LangGrid::commitOpenEdit() { commitItemViewEdit(this); }
 
 void LangGrid::refresh() {
     model_->headingsChanged();

@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "core/ui/open_cell_edits.h"
 #include "platform/workstation.h"
 
 namespace movra {
@@ -61,6 +62,13 @@ CellEditorHost::CellEditorHost(QWidget* window, QTableView* grid, bool withPicke
         w->hide();
         w->installEventFilter(this);
     }
+    // Commands and the window's close store the open editor first.
+    window_->installEventFilter(this);
+    registerCellEditors(this, window_, [this](QString* why) {
+        if (finish(true)) return true;
+        if (why) *why = refusal_;
+        return false;
+    });
     // The pickers' keys and focus go to their inner text boxes.
     for (QWidget* p : {static_cast<QWidget*>(date_), static_cast<QWidget*>(time_)})
         if (p)
@@ -137,7 +145,8 @@ bool CellEditorHost::finish(bool store) {
     const Kind kind = open_;
     // A message the commit shows takes the focus: the busy flag keeps that
     // focus-out from storing again.
-    if (store && commit && !commit(kind)) {
+    refusal_.clear();
+    if (store && commit && !commit(kind, &refusal_)) {
         busy_ = false;
         // Once the click or key that left the editor has been handled, the
         // editor is back over its own cell with the focus.
@@ -183,6 +192,15 @@ bool CellEditorHost::textKey(QLineEdit* box, QKeyEvent* k) {
 }
 
 bool CellEditorHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == window_) {
+        // A window closed with an edit still open stores it first; a refused
+        // text keeps the window open with the reason shown.
+        if (e->type() == QEvent::Close && open_ != None && !commitOpenEdits(window_)) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
     auto* w = qobject_cast<QWidget*>(watched);
     const bool picker = date_ && (within(w, date_) || within(w, time_));
     if (e->type() == QEvent::KeyPress && open_ != None) {

@@ -14,11 +14,15 @@
 // - a busy flag keeps the focus-out that hiding an editor causes from
 //   storing a second time;
 // - follow() re-places the open editor over the current cell when the grid
-//   is clicked or scrolled.
+//   is clicked or scrolled;
+// - a command that reads the tables stores the open editor first (see
+//   commitOpenEdits), and closing the window does too: a refused text keeps
+//   the window open.
 // What is stored, and where, is the window's: commit() is called with the
 // editor that was open.
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QString>
 
 #include <functional>
 
@@ -52,8 +56,8 @@ public:
     // box itself and swallow the key. Unset: every key passes.
     std::function<bool(QLineEdit* box, QChar ch)> textKeyFilter;
     // Writes the open editor's value back; false when the value is refused
-    // (the editor then stays open).
-    std::function<bool(Kind kind)> commit;
+    // (the editor then stays open), with the reason in *why.
+    std::function<bool(Kind kind, QString* why)> commit;
     // After an editor was hidden: repaint and focus the grid.
     std::function<void()> closed;
 
@@ -69,6 +73,8 @@ public:
     // busy flag and calls closed(). False when the value was refused and the
     // editor stays open.
     bool finish(bool store);
+    // The reason the last store was refused.
+    QString refusal() const { return refusal_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -86,6 +92,7 @@ private:
     Kind open_ = None;
     bool busy_ = false;
     QPersistentModelIndex cell_;  // the cell the open editor edits
+    QString refusal_;
 };
 
 }  // namespace movra

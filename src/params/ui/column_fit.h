@@ -21,4 +21,10 @@ int headTextNeed(const QFontMetrics& fm, const QString& head, bool wraps);
 int fittedColumnWidth(const QAbstractItemView* grid, int column, bool headsWrap, int pad = 12, int rows = 200,
                       int cap = 420);
 
+// A stored width widened so that no value of the column is cut (every row;
+// the head is not counted): the width the widest value needs with `pad`
+// pixels, or `width` when that is already enough. A width of 0 (a column
+// hidden) stays 0; nothing is ever narrowed.
+int widenToValues(const QAbstractItemView* grid, int column, int width, int pad = 12);
+
 }  // namespace movra

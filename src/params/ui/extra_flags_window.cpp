@@ -19,6 +19,7 @@
 
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/shell_window.h"
 #include "core/value_format.h"
 #include "params/param_grid_commands.h"
@@ -187,8 +188,14 @@ ExtraFlagsWindow::ExtraFlagsWindow(QWidget* parent) : QDialog(parent) {
     nameTimer_->setInterval(kNameRefreshMs);
     connect(nameTimer_, &QTimer::timeout, this, &ExtraFlagsWindow::refreshGrids);
 
-    connect(export_, &QToolButton::clicked, this, &ExtraFlagsWindow::exportWorkbook);
-    connect(import_, &QToolButton::clicked, this, &ExtraFlagsWindow::importWorkbook);
+    // The workbook is written from, or read into, the names as they are: a
+    // name still open in its cell editor is stored first.
+    connect(export_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) exportWorkbook();
+    });
+    connect(import_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) importWorkbook();
+    });
     connect(allAsu_, &QCheckBox::clicked, this, [this](bool on) {
         setAllAsuWr(model().TblParam, on);
         refreshGrids();
@@ -338,10 +345,10 @@ void ExtraFlagsWindow::importWorkbook() {
 }
 
 void ExtraFlagsWindow::done(int result) {
-    // A name still in the cell editor is an edit too: leaving the cell makes
-    // the view commit it now, before the comparison, not later as the window
-    // hides and after the question.
-    nameGrid_->setCurrentIndex(QModelIndex());
+    // A name still in the cell editor is an edit too: it is stored now,
+    // before the comparison, not later as the window hides and after the
+    // question.
+    commitItemViewEdit(nameGrid_);
     nameTimer_->stop();
     if (DopFlagNames() != copy_) {
         const int answer = dialogs().messageBox(QStringLiteral(u"В данные внесены изменения!Сохранить?"),

@@ -72,7 +72,7 @@ JrnPrmWindow::JrnPrmWindow(QWidget* parent) : QWidget(parent) {
     grid_->verticalHeader()->setMinimumSectionSize(1);
     grid_->verticalHeader()->setDefaultSectionSize(host_->edit()->height());
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    host_->commit = [this](CellEditorHost::Kind kind) { return commit(kind); };
+    host_->commit = [this](CellEditorHost::Kind kind, QString* why) { return commit(kind, why); };
     host_->closed = [this] {
         row_ = column_ = -1;
         refresh();
@@ -137,7 +137,7 @@ void JrnPrmWindow::StringGrid1BeginWrite(int column, int row) {
     refresh();
 }
 
-bool JrnPrmWindow::commit(int kind) {
+bool JrnPrmWindow::commit(int kind, QString* refusal) {
     auto& tbl = model().TblJrnPrmN;
     QString why;
     if (kind == CellEditorHost::Text) {
@@ -150,6 +150,7 @@ bool JrnPrmWindow::commit(int kind) {
     }
     if (!why.isEmpty()) {
         status_->showMessage(why);
+        if (refusal) *refusal = why;
         return false;
     }
     status_->clearMessage();
@@ -175,6 +176,11 @@ std::vector<int> JrnPrmWindow::initialWidths() const {
     for (int c = 0; c < JrnPrmColumns; ++c)
         if (std::size_t(c) >= stored.size() || stored[std::size_t(c)] < 0)
             widths[std::size_t(c)] = std::max(widths[std::size_t(c)], fittedColumnWidth(grid_, c, false, 16, 100));
+    // A stored width that now cuts a value is widened to show it whole; the
+    // names keep the width the user gave them, and nothing is narrowed.
+    for (int c = 0; c < JrnPrmColumns; ++c)
+        if (c != JpName && std::size_t(c) < stored.size() && stored[std::size_t(c)] > 0)
+            widths[std::size_t(c)] = widenToValues(grid_, c, widths[std::size_t(c)], 16);
     return widths;
 }
 

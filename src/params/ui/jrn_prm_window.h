@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    bool commit(int kind);
+    bool commit(int kind, QString* refusal);
 
     JrnPrmModel* model_ = nullptr;
     QTableView* grid_ = nullptr;

@@ -24,7 +24,7 @@ ParamGridCellEditing::DialogRunner& ParamGridCellEditing::dialogRunner() {
 
 ParamGridCellEditing::ParamGridCellEditing(ParamGridWindow* window)
     : QObject(window), window_(window), host_(new CellEditorHost(window, window->grid(), true)) {
-    host_->commit = [this](CellEditorHost::Kind kind) { return commit(kind); };
+    host_->commit = [this](CellEditorHost::Kind kind, QString* why) { return commit(kind, why); };
     host_->closed = [this] {
         row_ = column_ = -1;
         window_->ShowStringGrid1();
@@ -53,8 +53,6 @@ void ParamGridCellEditing::PlaceCellEditor(CellEditorHost::Kind kind, bool clear
 void ParamGridCellEditing::Edit1Exit() {
     if (host_->openKind() == CellEditorHost::Text) host_->finish(true);
 }
-
-bool ParamGridCellEditing::finishEdit() { return host_->finish(true); }
 
 void ParamGridCellEditing::RoundCell(int row, int column) {
     if (!host_->finish(true)) return;
@@ -128,7 +126,7 @@ void ParamGridCellEditing::editVersions(std::uint16_t word) {
     if (result == QDialog::Accepted) commitCellVersions(model().TblParam, row, d->word());
 }
 
-bool ParamGridCellEditing::commit(CellEditorHost::Kind kind) {
+bool ParamGridCellEditing::commit(CellEditorHost::Kind kind, QString* refusal) {
     auto& tbl = model().TblParam;
     QString why;
     CommitResult r = CommitResult::Unchanged;
@@ -150,6 +148,7 @@ bool ParamGridCellEditing::commit(CellEditorHost::Kind kind) {
     }
     if (r == CommitResult::Refused) {
         window_->statusBar()->showMessage(why);
+        if (refusal) *refusal = why;
         return false;
     }
     window_->statusBar()->clearMessage();

@@ -29,9 +29,6 @@ public:
     // which then commits the text editor with Edit1Exit()).
     void PlaceCellEditor(CellEditorHost::Kind kind, bool clearList);
     void Edit1Exit();
-    // Stores and closes an open editor; false when its text is refused and
-    // it stays open (the status line says why). True with none open.
-    bool finishEdit();
     // Round: the text editor over the cell (a limit or the default) with the
     // value as the view "по Base" shows it; Edit1Exit() then writes it back.
     void RoundCell(int row, int column);
@@ -46,7 +43,7 @@ public:
     static DialogRunner& dialogRunner();
 
 private:
-    bool commit(CellEditorHost::Kind kind);
+    bool commit(CellEditorHost::Kind kind, QString* refusal);
     void editVersions(std::uint16_t word);
 
     ParamGridWindow* window_;

@@ -18,6 +18,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/ui/main_window.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/shell_window.h"
 #include "lang/lang_tables.h"
 #include "params/param_grid_commands.h"
@@ -61,11 +62,14 @@ int& ParamGridCommands::roundEventInterval() {
     return ms;
 }
 
-ParamGridCommands::ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing)
-    : QObject(window), window_(window), editing_(editing) {
+ParamGridCommands::ParamGridCommands(ParamGridWindow* window) : QObject(window), window_(window) {
+    // Every command reads the table as it is: a value still open in a cell
+    // editor is stored first, and a refused one stops the command.
     auto on = [this](const char* name, void (ParamGridCommands::*run)()) {
         if (auto* b = window_->findChild<QAbstractButton*>(QString::fromLatin1(name)))
-            connect(b, &QAbstractButton::clicked, this, [this, run] { (this->*run)(); });
+            connect(b, &QAbstractButton::clicked, this, [this, run] {
+                if (commitOpenEdits(window_)) (this->*run)();
+            });
     };
     on("SpeedButton3", &ParamGridCommands::ExportWorkbook);
     on("SpeedButton5", &ParamGridCommands::ImportWorkbook);
@@ -88,8 +92,8 @@ bool ParamGridCommands::eventFilter(QObject* watched, QEvent* e) {
 void ParamGridCommands::Round() {
     if (!window_->roundButton()->isEnabled()) return;
     // An open cell editor is stored first; one that refuses its text keeps
-    // the run from starting (the status line says why).
-    if (!editing_->finishEdit()) return;
+    // the run from starting.
+    if (!commitOpenEdits(window_)) return;
     const QPointer<ParamGridWindow> window(window_);
     const QPointer<ParamGridCommands> self(this);
     QProgressBar* bar = window_->progressBar();
@@ -250,7 +254,7 @@ void ParamGridCommands::BaseValues() {
 
 ParamGridWindow* makeParamGridWindowWithCommands(QWidget* parent) {
     ParamGridWindow* w = makeEditableParamGridWindow(parent);
-    new ParamGridCommands(w, w->findChild<ParamGridCellEditing*>());
+    new ParamGridCommands(w);
     return w;
 }
 

@@ -11,7 +11,6 @@ class QDialog;
 namespace movra {
 
 class MainWindow;
-class ParamGridCellEditing;
 class ParamGridWindow;
 
 void connectParamGridCommands(MainWindow& window);
@@ -21,7 +20,7 @@ void connectParamGridCommands(MainWindow& window);
 class ParamGridCommands : public QObject {
     Q_OBJECT
 public:
-    ParamGridCommands(ParamGridWindow* window, ParamGridCellEditing* editing);
+    explicit ParamGridCommands(ParamGridWindow* window);
 
     // "Round": every limit and default becomes the raw value of its text in
     // the view "по Base"; Esc stops it between rows, and so does the window
@@ -54,7 +53,6 @@ private:
     void openRegisterMap(int lang);
 
     ParamGridWindow* window_;
-    ParamGridCellEditing* editing_;
     bool escape_ = false;
 };
 

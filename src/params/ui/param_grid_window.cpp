@@ -23,6 +23,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/open_cell_edits.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
 #include "params/param_grid_model.h"
@@ -214,7 +215,15 @@ ParamGridWindow::ParamGridWindow(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 3; ++i) {
         views_[i] = new QRadioButton(QString::fromUtf16(viewTexts[i]), viewPanel_);
         views_[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
-        connect(views_[i], &QRadioButton::clicked, this, [this, i] { setView(i); });
+        connect(views_[i], &QRadioButton::clicked, this, [this, i] {
+            // A value still open in a cell editor is read in the view it was
+            // typed in; a refused one keeps the view.
+            if (!commitOpenEdits(this)) {
+                setView(model().BaseViewMode);
+                return;
+            }
+            setView(i);
+        });
         vp->addWidget(views_[i]);
     }
     bar->addWidget(viewPanel_);
@@ -347,6 +356,13 @@ std::vector<int> ParamGridWindow::initialWidths() const {
     for (int c = 0; c < columns; ++c)
         if (std::size_t(c) >= stored.size() || stored[std::size_t(c)] < 0)
             widths[std::size_t(c)] = std::max(widths[std::size_t(c)], fittedColumnWidth(grid_, c, true, 16, 100));
+    // A stored width that now cuts a value (a date or number format changed
+    // since, new parameters) is widened to show it whole. The free texts keep
+    // the width the user gave them, and nothing is narrowed.
+    const auto freeText = [](int c) { return c == PgFullName || c == PgAddrPar || c == PgTextList || c == PgHelp; };
+    for (int c = 0; c < columns; ++c)
+        if (std::size_t(c) < stored.size() && stored[std::size_t(c)] > 0 && !freeText(c))
+            widths[std::size_t(c)] = widenToValues(grid_, c, widths[std::size_t(c)], 16);
     applyColumnRules(widths, model().ProjectNastr, [this](int c) { return headerTextWidth(c); });
     return widths;
 }

@@ -168,6 +168,49 @@ TEST_F(JrnPrmWindowTest, EditorsStoreByTheirKeys) {
     EXPECT_EQ(c->currentText(), QString::number(p.IDPRM));
 }
 
+// A text still open in a cell editor, no Enter: the window's × stores it,
+// and "Выход" sees it as a change to offer for saving; a refused text keeps
+// the window open and the program running, with the refusal shown.
+TEST_F(JrnPrmWindowTest, AnOpenEditIsStoredByTheCloseAndTheExit) {
+    fill();
+    MainWindow& w = startWired();
+    JrnPrmWindow* j = open(w);
+    ASSERT_NE(j, nullptr);
+    TJrnPrmN& p = model().TblJrnPrmN[0];
+    enter(j, 0, JpCoef);
+    j->editors()->edit()->setText(QStringLiteral("abc"));
+    const QString refusal = QStringLiteral(u"«abc» не является числом: коэффициент не сохранён.");
+    w.ListWin().items()[0]->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.dialogs.texts().contains(refusal)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.ListWin().size(), 1);
+    ui.dialogs.clear();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(ui.dialogs.texts().contains(refusal));
+    EXPECT_TRUE(w.closeMarkers().isEmpty());
+
+    j->editors()->edit()->setText(QStringLiteral("2"));
+    w.ListWin().items()[0]->close();
+    QApplication::processEvents();
+    EXPECT_EQ(w.ListWin().size(), 0);
+    EXPECT_EQ(p.K, 2.0f);
+
+    j = open(w);
+    ASSERT_NE(j, nullptr);
+    model().TblJrnPrmNRes = model().TblJrnPrmN;
+    enter(j, 0, JpName);
+    QLineEdit* e = j->editors()->edit();
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("second"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    w.command(cmd::Exit)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.dialogs.texts().contains(
+        QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(JrnPrmWindowTest, WidthsWithoutProjectIni) {
     fill();
     MainWindow& w = startWired();
@@ -187,11 +230,14 @@ TEST_F(JrnPrmWindowTest, WidthsWithoutProjectIni) {
 TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
     fill();
     const QString ini = dir.filePath(QStringLiteral("proj.ini"));
-    writeAll(ini, "[FormJrnPrmColWidths]\r\n0=30\r\nx=oops\r\n2=90\r\n");
+    writeAll(ini, "[FormJrnPrmColWidths]\r\n0=60\r\nx=oops\r\n2=90\r\n3=5\r\n");
     MainWindow& w = startWired();
     JrnPrmWindow* j = open(w);
     ASSERT_NE(j, nullptr);
-    EXPECT_EQ(j->grid()->columnWidth(0), 30);
+    EXPECT_EQ(j->grid()->columnWidth(0), 60);
+    // A stored width that cuts the values is widened to show them.
+    const QString power = j->gridModel()->data(j->gridModel()->index(0, JpPower), Qt::DisplayRole).toString();
+    EXPECT_GE(j->grid()->columnWidth(JpPower), j->grid()->fontMetrics().horizontalAdvance(power) + 8);
     // The line that is no number: the default 64, or what head and values need.
     const int w1 = j->grid()->columnWidth(1);
     EXPECT_GE(w1, 64);
@@ -200,7 +246,7 @@ TEST_F(JrnPrmWindowTest, WidthsWithProjectIni) {
     ASSERT_TRUE(w.CloseAllChildren());
     const std::vector<int> stored = readColumnWidths(ini, QStringLiteral("FormJrnPrmColWidths"), 8);
     ASSERT_EQ(stored.size(), 8u);
-    EXPECT_EQ(stored[0], 30);
+    EXPECT_EQ(stored[0], 60);
     EXPECT_EQ(stored[1], w1);
     EXPECT_EQ(stored[5], 111);
 }

@@ -13,7 +13,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
+#include "console/console_dop_prm.h"
 #include "console/ui/console_grid_view.h"
 #include "console_editor_fixture.h"
 
@@ -43,6 +45,28 @@ protected:
         window.PageControl2Change();
     }
 };
+
+// The workbook buttons write and read the tables as they are: a mask still
+// in its cell editor (no Enter) is stored before the export runs.
+TEST_F(ConsoleSlowSostPageTest, AMaskStillBeingTypedIsStoredBeforeTheWorkbookExport) {
+    window.show();
+    enterPage();
+    auto* masks = child<ConsoleGridView>("StrGrid_RashSost");
+    masks->setFocus();
+    masks->setCurrentCell(0, 1);
+    masks->editItem(masks->item(0, 1));
+    auto* editor = masks->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("0A0B"));
+    std::uint16_t exported = 0;
+    dopPrmWorkbookHooks().exportWorkbook = [&] { exported = consoleTables().SlowSostSU[0].CombByte[0]; };
+    child<QToolButton>("SpeedButton1")->click();
+    dopPrmWorkbookHooks() = {};
+    EXPECT_EQ(exported, 0x0A0B);
+    EXPECT_EQ(masks->item(0, 1)->text(), QStringLiteral("0A0B"));
+    window.reject();
+}
 
 TEST_F(ConsoleSlowSostPageTest, FilledAtShowAndMaskTypedInPlace) {
     window.show();

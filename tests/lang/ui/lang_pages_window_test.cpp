@@ -246,6 +246,25 @@ TEST_F(LangPagesWindowTest, EscKeepsTheTextAndTheMarkFollowsIt) {
     EXPECT_FALSE(shown(units, 2, 2, Qt::BackgroundRole).isValid());
 }
 
+// The window's × with a text still in its edit box, no Enter: the text is
+// stored first, so the close question sees the change (cancelled here).
+TEST_F(LangPagesWindowTest, TheCloseQuestionSeesATextStillOpen) {
+    open();
+    LangGrid* units = grid("strngrdLangEdIzm");
+    const QString saved = work().EdIzmText[1];
+    enter(units, 2, 2);
+    QLineEdit* edt = box(units, "edtEdIzm");
+    ASSERT_NE(edt, nullptr);
+    QTest::keyClicks(edt, QStringLiteral("x"));
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(units->editing());
+    EXPECT_EQ(work().EdIzmText[1], saved + QLatin1Char('x'));
+    EXPECT_TRUE(ui.dialogs.texts().contains(
+        QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?")))
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(LangPagesWindowTest, TextsCp1251CannotHoldAreNamedWithoutUnicode) {
     open();
     LangGrid* units = grid("strngrdLangEdIzm");

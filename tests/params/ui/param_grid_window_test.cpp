@@ -21,6 +21,7 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/project_settings.h"
+#include "core/value_format.h"
 #include "params/param_grid_model.h"
 #include "params/ui/column_fit.h"
 #include "params/ui/param_grid_window.h"
@@ -103,6 +104,48 @@ TEST_F(ParamGridWindowTest, WidthsWrittenAtCloseReadBackByConfigparser) {
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
               QStringLiteral(u"31 40 %1 0 123 %2 Проект").arg(w1).arg(w30));
+}
+
+// Widths stored while the values were shorter (another date format, fewer
+// parameters) are widened at opening where they now cut a value, in every
+// row; wider ones, hidden ones and the free texts keep the user's width.
+TEST_F(ParamGridWindowTest, StoredWidthsThatCutAValueAreWidenedNeverNarrowed) {
+    auto& t = model().TblParam;
+    for (int i = 0; i < 200; ++i) {
+        TParam p;
+        p.Name = QStringLiteral("UST%1").arg(i);
+        p.Kind = QStringLiteral("UST_INT");
+        p.FullName = QStringLiteral(u"Очень длинное наименование уставки");
+        p.OFSHLP = QStringLiteral(u"Очень длинная подсказка к уставке");
+        p.FLGPRM = int16Frmt;
+        t.push_back(p);
+    }
+    // Far below the rows a fresh column is fitted to: a date and time.
+    TParam date;
+    date.Name = QStringLiteral("UST_DATE");
+    date.Kind = QStringLiteral("UST_4BYTE");
+    date.FLGPRM = UTimeFrmt;
+    date.LOWLIM = 0x5E00;
+    t.push_back(date);
+    TParam second = date;
+    second.FLGPRM = sec2Frmt;
+    second.LOWLIM = 0x6400;
+    t.push_back(second);
+    model().TblParamRes = t;
+    writeIni("[Form6ColWidths]\r\n0=40\r\n1=20\r\n2=20\r\n3=0\r\n4=30\r\n5=400\r\n6=0\r\n7=70\r\n8=70\r\n"
+             "9=70\r\n10=70\r\n11=70\r\n12=70\r\n13=70\r\n14=70\r\n15=70\r\n16=20\r\n");
+    ParamGridWindow* w = show();
+    const QFontMetrics fm = w->grid()->fontMetrics();
+    const int dateRow = int(t.size()) - 2;
+    const QString dateText = w->gridModel()->cellText(dateRow, PgMin);
+    ASSERT_GT(dateText.size(), 10) << dateText.toStdString();
+    EXPECT_GE(w->grid()->columnWidth(PgMin), fm.horizontalAdvance(dateText) + 8);
+    EXPECT_GE(w->grid()->columnWidth(PgName), fm.horizontalAdvance(QStringLiteral("UST_DATE")) + 8);
+    EXPECT_EQ(w->grid()->columnWidth(PgMax), 400);
+    EXPECT_EQ(w->grid()->columnWidth(PgUnit), 0);
+    EXPECT_EQ(w->grid()->columnWidth(PgFullName), 20);
+    EXPECT_EQ(w->grid()->columnWidth(PgHelp), 20);
+    w->close();
 }
 
 TEST_F(ParamGridWindowTest, WithoutProjectIniHeaderWidthsAndNothingWritten) {

@@ -1,0 +1,87 @@
+#include "core/ui/open_cell_edits.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace movra {
+namespace {
+
+struct Registered {
+    QPointer<QObject> owner;
+    QPointer<QWidget> window;
+    CellEditCommit commit;
+};
+
+// Kept across projects on purpose: the windows register as they are made.
+std::vector<Registered>& registry() {
+    static std::vector<Registered> list;
+    return list;
+}
+
+bool inside(const QWidget* scope, const QWidget* w) { return w && (!scope || scope == w || scope->isAncestorOf(w)); }
+
+bool refused(const QString& why) {
+    dialogs().messageBox(why.isEmpty() ? refusedCellText() : why, mainCaption(), mb::Ok | mb::IconWarning);
+    return false;
+}
+
+// The delegate's editor open in a view: the one over the current cell, else
+// the editor in the viewport that holds the focus. (No view of this program
+// keeps persistent editors or index widgets, which would count too.)
+QWidget* openEditor(QAbstractItemView* view) {
+    if (QWidget* e = view->indexWidget(view->currentIndex())) return e;
+    QWidget* w = QApplication::focusWidget();
+    while (w && w->parentWidget() != view->viewport()) w = w->parentWidget();
+    if (!w) return nullptr;
+    const QModelIndex at = view->indexAt(w->geometry().center());
+    return at.isValid() && view->indexWidget(at) == w ? w : nullptr;
+}
+
+}  // namespace
+
+QString refusedCellText() { return QStringLiteral(u"Значение в ячейке не принято."); }
+
+void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit) {
+    auto& list = registry();
+    std::erase_if(list, [](const Registered& r) { return !r.owner || !r.window; });
+    list.push_back({owner, window, std::move(commit)});
+}
+
+void commitItemViewEdit(QAbstractItemView* view) {
+    QWidget* editor = view ? openEditor(view) : nullptr;
+    if (!editor) return;
+    QAbstractItemDelegate* delegate = view->itemDelegate();
+    if (!delegate) return;
+    // As Enter in the editor: the view has the delegate of the editor's cell
+    // write the value, then closes the editor.
+    Q_EMIT delegate->commitData(editor);
+    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool commitOpenEdits(QWidget* scope) {
+    // A commit may show a message or close a window: the list is walked on a copy.
+    const std::vector<Registered> list = registry();
+    for (const Registered& r : list) {
+        if (!r.owner || !inside(scope, r.window)) continue;
+        QString why;
+        if (r.commit && !r.commit(&why)) return refused(why);
+    }
+    QList<QWidget*> roots;
+    if (scope) roots << scope;
+    else roots = QApplication::topLevelWidgets();
+    for (QWidget* root : roots) {
+        QList<QAbstractItemView*> views = root->findChildren<QAbstractItemView*>();
+        if (auto* v = qobject_cast<QAbstractItemView*>(root)) views.prepend(v);
+        for (QAbstractItemView* v : views) commitItemViewEdit(v);
+    }
+    return true;
+}
+
+}  // namespace movra

@@ -1,0 +1,40 @@
+#pragma once
+// A text typed into a cell editor and not yet entered stands in its cell as
+// if it were stored. Every command that reads, re-reads or discards the
+// tables (a build, the exit, closing a window, another project, an import, a
+// tool-bar command of an editor) first stores such texts, so none is lost and
+// none lands later in a table read anew.
+//
+// Two kinds of cell editor are stored: the editors of item views (a
+// delegate's editor, stored as Enter would store it) and the editors that a
+// window lays over its grid itself, which register here.
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemView;
+class QObject;
+class QWidget;
+
+namespace movra {
+
+// Stores the open edit of a window's own cell editors; false when the text is
+// refused (why: the reason; the editor stays open over its cell).
+using CellEditCommit = std::function<bool(QString* why)>;
+
+// Registers the cell editors of `window`; the entry goes when `owner` is destroyed.
+void registerCellEditors(QObject* owner, QWidget* window, CellEditCommit commit);
+
+// Stores and closes the delegate's editor open in `view`, if any.
+void commitItemViewEdit(QAbstractItemView* view);
+
+// Stores every open cell edit inside `scope` (nullptr: in every window of the
+// program). When a text is refused, the refusal is shown in a message, the
+// editor stays open with the text as typed, and false is returned: the
+// command that asked stops.
+bool commitOpenEdits(QWidget* scope = nullptr);
+
+// The message shown for a refused text with no reason of its own.
+QString refusedCellText();
+
+}  // namespace movra

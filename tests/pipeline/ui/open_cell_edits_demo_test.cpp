@@ -1,0 +1,259 @@
+// The demo built, its parameter grid open, a value typed into a cell editor
+// and no Enter pressed: every command that re-reads or discards the table
+// (a build, "Собрать", "Выход", the grid's ×, another project, a workbook
+// import, the view) stores the value first; a refused text stops the command
+// with the refusal shown and keeps the window and its editor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "../../core/ui/main_window_fixture.h"
+#include "compiler/plugin_loader.h"
+#include "core/commands.h"
+#include "core/base_id_lists.h"
+#include "params/param_grid_model.h"
+#include "params/ui/param_cell_editing.h"
+#include "params/ui/param_grid_commands_ui.h"
+#include "params/ui/param_grid_window.h"
+#include "pipeline/build_command.h"
+#include "pipeline/ui/build_commands_ui.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+const QString kAskParams = QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?");
+
+class OpenCellEditsDemoTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+        for (const char* f : {"demo.net", "demo.ini"})
+            ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+        pjk = dir.filePath(QStringLiteral("demo.pjk"));
+        ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+        MainWindow& w = start();
+        connectBuildCommands(w);
+        connectParamGridCommands(w);
+        buildSettings().initPauseMs = 0;
+        ASSERT_TRUE(OpenProjectFile(pjk));
+        w.command(cmd::BuildAll)->trigger();
+        ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        row = -1;
+        for (std::size_t i = 0; i < model().TblParam.size(); ++i)
+            if (model().TblParam[i].Name == QStringLiteral("UST5")) row = int(i);
+        ASSERT_GE(row, 0);
+        frame = w.openChild(QStringLiteral("TForm6"));
+        ASSERT_NE(frame, nullptr);
+        grid = qobject_cast<ParamGridWindow*>(frame->widget());
+        ASSERT_NE(grid, nullptr);
+        QApplication::processEvents();
+        ui.dialogs.clear();
+    }
+    void TearDown() override {
+        ResetProjectModel();
+        resetBuildUiHooks();
+        resetBaseID();
+        MainWindowTest::TearDown();
+    }
+    // Opens the cell's editor and types `text` after what it shows; no Enter.
+    void type(int column, const QString& text, bool replace = false) {
+        ParamGridCellEditing* editing = grid->findChild<ParamGridCellEditing*>();
+        ASSERT_NE(editing, nullptr);
+        editing->StartCellEdit(row, column);
+        QLineEdit* box = editing->editors()->edit();
+        ASSERT_TRUE(box->isVisible());
+        if (replace) box->clear();
+        box->end(false);
+        QTest::keyClicks(box, text);
+    }
+    bool editorOpen() const {
+        ParamGridCellEditing* editing = grid ? grid->findChild<ParamGridCellEditing*>() : nullptr;
+        return editing && editing->editors()->openKind() != CellEditorHost::None;
+    }
+    QString shown(int column) const {
+        return grid->gridModel()->data(grid->gridModel()->index(row, column), Qt::DisplayRole).toString();
+    }
+    const TParam& ust5() const { return model().TblParam[std::size_t(row)]; }
+    bool asked(const QString& text) const { return ui.dialogs.texts().contains(text); }
+    // Replaces the text of the open editor.
+    void retype(const QString& text) {
+        ParamGridCellEditing* editing = grid->findChild<ParamGridCellEditing*>();
+        ASSERT_TRUE(editorOpen());
+        editing->editors()->edit()->setText(text);
+    }
+    // A Max that is no number (put past the key filter): refused.
+    void typeRefused() {
+        type(PgMax, QString(), true);
+        retype(QStringLiteral("abc"));
+    }
+    QString refusal() const {
+        for (const DialogRecord& r : ui.dialogs.records())
+            if (r.text.contains(QStringLiteral(u"«abc»"))) return r.text;
+        return QString();
+    }
+
+    QTemporaryDir dir;
+    QString pjk;
+    int row = -1;
+    QMdiSubWindow* frame = nullptr;
+    QPointer<ParamGridWindow> grid;
+};
+
+// Ctrl+R and the hidden "Собрать": the typed name is in the table when the
+// build asks whether to keep the edits (cancelled here, so it stays).
+TEST_F(OpenCellEditsDemoTest, ABuildStoresTheOpenValueFirst) {
+    for (const QString& key : {cmd::BuildAll, cmd::Assemble}) {
+        SCOPED_TRACE(key.toStdString());
+        type(PgFullName, QStringLiteral(" NEW"));
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        window->command(key)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(asked(kAskParams)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(editorOpen());
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(ust5().FullName.right(4), QStringLiteral(" NEW"));
+        // The next round starts from the stored name again.
+        model().TblParam[std::size_t(row)].FullName = model().TblParamRes[std::size_t(row)].FullName;
+    }
+}
+
+TEST_F(OpenCellEditsDemoTest, ARefusedValueStopsTheBuildAndKeepsItsEditor) {
+    const std::uint16_t high = ust5().HIGHLIM;
+    typeRefused();
+    window->command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(refusal().isEmpty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(asked(kAskParams));
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(editorOpen());
+    EXPECT_EQ(ust5().HIGHLIM, high);
+}
+
+// "Выход" and the program's ×: the typed Max is what the exit offers to save.
+TEST_F(OpenCellEditsDemoTest, TheExitOffersTheOpenValue) {
+    QString atSave;
+    shellServices().WriteEcoFile = [&] {
+        if (grid) atSave = shown(PgMax);
+    };
+    type(PgMax, QStringLiteral("900"), true);
+    ui.dialogs.queue(id::Yes);
+    window->command(cmd::Exit)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(asked(kAskParams)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(atSave, QStringLiteral("900"));
+}
+
+TEST_F(OpenCellEditsDemoTest, ARefusedValueKeepsTheProgramOpen) {
+    typeRefused();
+    window->command(cmd::Exit)->trigger();
+    EXPECT_FALSE(window->close());
+    QApplication::processEvents();
+    EXPECT_FALSE(refusal().isEmpty());
+    EXPECT_FALSE(asked(kAskParams));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->closeMarkers().isEmpty());
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(editorOpen());
+}
+
+// The grid's ×: the typed Max is in the table after the window went; a
+// refused one keeps the window.
+TEST_F(OpenCellEditsDemoTest, TheGridsCloseStoresTheOpenValue) {
+    typeRefused();
+    frame->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(refusal().isEmpty());
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(window->ListWin().size(), 1);
+
+    retype(QStringLiteral("900"));
+    frame->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(grid);
+    EXPECT_EQ(window->ListWin().size(), 0);
+    // Opened again, the grid shows what was typed.
+    frame = window->openChild(QStringLiteral("TForm6"));
+    ASSERT_NE(frame, nullptr);
+    grid = qobject_cast<ParamGridWindow*>(frame->widget());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(shown(PgMax), QStringLiteral("900"));
+}
+
+// "Создать проект" and "Открыть проект" discard the table: a refused value
+// keeps the project; an accepted one is in the table when it is discarded.
+TEST_F(OpenCellEditsDemoTest, AnotherProjectStoresTheOpenValueFirstOrStops) {
+    // Whether the table held an edited Max when it was discarded.
+    int resets = 0;
+    bool edited = false;
+    auto reset = shellServices().ResetProject;
+    shellServices().ResetProject = [&](bool newProject) {
+        ++resets;
+        const auto& t = model().TblParam;
+        const auto& res = model().TblParamRes;
+        edited = std::size_t(row) < t.size() && std::size_t(row) < res.size() &&
+                 t[std::size_t(row)].HIGHLIM != res[std::size_t(row)].HIGHLIM;
+        if (reset) reset(newProject);
+    };
+    typeRefused();
+    window->command(cmd::NewProject)->trigger();
+    window->command(cmd::OpenProject)->trigger();
+    EXPECT_FALSE(refusal().isEmpty());
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(projectFileState().ProjectPath, pjk);
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(editorOpen());
+
+    retype(QStringLiteral("900"));
+    window->command(cmd::NewProject)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(edited);
+    EXPECT_NE(projectFileState().ProjectPath, pjk);
+}
+
+// The grid's own commands read the table too: the workbook import (here
+// cancelled in its file dialog) and the switch of the view, which reads the
+// typed value in the view it was typed in.
+TEST_F(OpenCellEditsDemoTest, TheGridsCommandsStoreTheOpenValueFirst) {
+    auto* import = grid->findChild<QToolButton*>(QStringLiteral("SpeedButton5"));
+    ASSERT_NE(import, nullptr);
+    typeRefused();
+    import->click();
+    EXPECT_FALSE(refusal().isEmpty());
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);  // no file dialog
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("messageBox"));
+    retype(QStringLiteral("900"));
+    ui.dialogs.clear();
+    import->click();
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("openFileName"));
+    EXPECT_EQ(shown(PgMax), QStringLiteral("900"));
+
+    grid->setView(0);
+    type(PgMax, QStringLiteral("800"), true);
+    grid->viewButton(2)->click();
+    EXPECT_FALSE(editorOpen());
+    grid->viewButton(0)->click();
+    EXPECT_EQ(shown(PgMax), QStringLiteral("800"));
+    // A refused value keeps the view.
+    typeRefused();
+    grid->viewButton(2)->click();
+    EXPECT_TRUE(grid->viewButton(0)->isChecked());
+    EXPECT_EQ(model().BaseViewMode, 0);
+}
+
+}  // namespace
+}  // namespace movra::test
