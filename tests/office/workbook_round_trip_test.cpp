@@ -197,6 +197,7 @@ void fillLanguageTexts() {
         l.ListTextUni.MListUni = {
             {QStringLiteral("NET_MODE"), {tr(u"Стоп", "Stop"), tr(u"Пуск", "Run"), tr(u"Авто", "Auto")},
              {S(u"Стоп"), S(u"Пуск"), S(u"Авто")}, 0, 0},
+            {QStringLiteral("NET_EMPTY"), {}, {}, 0, 2},
             {QStringLiteral("NET_MODE"), {tr(u"Стоп", "Halt"), tr(u"Пуск", "Go")}, {S(u"Стоп"), S(u"Пуск")}, 0, 1}};
         l.CountEdIzm = 3;
         l.EdIzmCode = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
@@ -250,6 +251,16 @@ public:
     void setStatusText(const QString&) override {}
     void setPanelText(const QString&) override {}
 };
+
+// The language workbook of a language of ListLang, written and read back as
+// the language editor does.
+void langRoundTrip(const QString& dir, int lang) {
+    const QString abbrev = langTables().ListLang[std::size_t(lang)].PageHead.Abbrev;
+    const QString file = QDir(dir).filePath(QStringLiteral("driveLanguage") + abbrev + QStringLiteral(".xls"));
+    ASSERT_TRUE(ExportLangToExcel(lang, file));
+    NoProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(workbookSaveName(file), progress));
+}
 
 // Console tables with IDs at and above 2^31 wherever a sheet carries an ID.
 void fillConsole() {
@@ -502,19 +513,23 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
              ASSERT_TRUE(ImportDopFlagPrmExcel(path));
          }},
         {"language, English", fillLanguageTexts,
-         [](const QString& dir) {
-             const QString file = QDir(dir).filePath(QStringLiteral("driveLanguageENU.xls"));
-             ASSERT_TRUE(ExportLangToExcel(1, file));
-             NoProgress progress;
-             ASSERT_TRUE(ImportLangFromExcel(workbookSaveName(file), progress));
-         }},
+         [](const QString& dir) { langRoundTrip(dir, 1); }},
+        {"language with empty sets",
+         [] {
+             fillLanguageTexts();
+             TListLang& l = langTables().ListLang[1];
+             l.CountJrn = l.CountGrp = l.CountFiltr = l.CountSlowSost = l.CountMapeReg = l.CountTrShut = 0;
+             l.JrnUni.clear();
+             l.GrpUni.clear();
+             l.FiltrName.clear();
+             l.SlowSostName.clear();
+             l.MapeRegName.clear();
+             l.TrShutText.clear();
+             l.ListTextUni.MListUni = {{QStringLiteral("NET_EMPTY"), {}, {}, 0, 2}};
+         },
+         [](const QString& dir) { langRoundTrip(dir, 1); }},
         {"language, Russian", fillLanguageTexts,
-         [](const QString& dir) {
-             const QString file = QDir(dir).filePath(QStringLiteral("driveLanguageRUS.xls"));
-             ASSERT_TRUE(ExportLangToExcel(0, file));
-             NoProgress progress;
-             ASSERT_TRUE(ImportLangFromExcel(workbookSaveName(file), progress));
-         }},
+         [](const QString& dir) { langRoundTrip(dir, 0); }},
     };
     // Every workbook in every view of based values the parameter window may be in.
     const std::pair<int, const char*> views[] = {
