@@ -84,6 +84,15 @@ void readSheets(benchmark::State& state, const char* name) {
 void BM_BlanksSheet(benchmark::State& state) { readSheets(state, "blanks_400mb.xlsx"); }
 BENCHMARK(BM_BlanksSheet)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_CellBlanks(benchmark::State& state) { readSheets(state, "cell_blanks_400mb.xlsx"); }
+BENCHMARK(BM_CellBlanks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StringBlanks(benchmark::State& state) { readSheets(state, "string_blanks_400mb.xlsx"); }
+BENCHMARK(BM_StringBlanks)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StringEntityBomb(benchmark::State& state) { readSheets(state, "strings_entity_bomb.xlsx"); }
+BENCHMARK(BM_StringEntityBomb)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_MillionStrings(benchmark::State& state) { readSheets(state, "strings_million.xlsx"); }
 BENCHMARK(BM_MillionStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
 

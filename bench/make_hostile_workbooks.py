@@ -103,6 +103,30 @@ def make(folder):
         blanks = (' ' * (1 << 20) for _ in range(400))
         workbook(p, [('Sheet', sheet(iter([next(blanks)] + list(blanks) + ['<row r="1"><c r="A1"><v>1</v></c></row>'])))])
 
+    # One cell whose text is some 400 MB of blanks: 400 KB packed.
+    p = want('cell_blanks_400mb.xlsx')
+    if p:
+        blanks = (' ' * (1 << 20) for _ in range(400))
+        rows = iter(['<row r="1"><c r="A1" t="inlineStr"><is><t>'] + list(blanks) + ['x</t></is></c></row>'])
+        workbook(p, [('Sheet', sheet(rows))])
+
+    # The same blanks as the one shared string the sheet uses.
+    p = want('string_blanks_400mb.xlsx')
+    if p:
+        rows = ['<row r="1"><c r="A1" t="s"><v>0</v></c></row>']
+        blanks = (' ' * (1 << 20) for _ in range(400))
+        strings = iter(['<sst %s><si><t>' % NS] + list(blanks) + ['x</t></si></sst>'])
+        workbook(p, [('Sheet', sheet(rows))], strings=strings)
+
+    # Shared strings whose one entity expands to 10^9 characters.
+    p = want('strings_entity_bomb.xlsx')
+    if p:
+        ents = ['<!ENTITY e0 "%s">' % ('a' * 10)]
+        ents += ['<!ENTITY e%d "%s">' % (i, ('&e%d;' % (i - 1)) * 10) for i in range(1, 9)]
+        rows = ['<row r="1"><c r="A1" t="s"><v>0</v></c></row>']
+        strings = ['<!DOCTYPE sst [%s]><sst %s><si><t>&e8;</t></si></sst>' % (''.join(ents), NS)]
+        workbook(p, [('Sheet', sheet(rows))], strings=iter(strings))
+
     # A million shared strings of which the sheet uses two.
     p = want('strings_million.xlsx')
     if p:

@@ -15,6 +15,7 @@
 #include "office/office_conventions.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
+#include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/text_trim.h"
 
@@ -239,22 +240,41 @@ struct KeyedSheet {
     bool trimmed;
     int limit;  // < 0: none
     bool showBeforeScan = false;
+    bool indexInA = false;  // column A holds the item's index ("№")
 };
 using ItemList = std::vector<std::pair<QString, QString*>>;  // source text, language text
+
+// The row of item i among rows 2..last: the row the export wrote it in (the
+// one whose "№" names it, else the item's own place), when that row's key
+// still matches; else the first row whose key matches. Source texts repeat
+// ("Да", "Min", two parameters of one name), so the first match alone would
+// give every repeat the first one's translation. 0 when no row matches.
+int itemRow(int i, int last, const std::function<bool(int)>& keyMatches, const QHash<QString, int>& indexRows,
+            const std::function<int()>& firstMatch) {
+    const int placed = indexRows.value(QString::number(i), 0);
+    if (placed >= 2 && placed <= last && keyMatches(placed)) return placed;
+    if (i + 2 <= last && keyMatches(i + 2)) return i + 2;
+    return firstMatch();
+}
 
 void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::function<void(TListLang&, ItemList&)>& items) {
     const int last = s.usableRows([&](int r) { return s.filled(r, k.countCol); },
                                   [&](int r) { return !s.filled(r, k.stopCol); });
-    const auto rows = s.firstRows(last, [&](int r) { return k.trimmed ? trimBlanks(s.text(r, k.keyCol)) : s.text(r, k.keyCol); });
+    auto key = [&](int r) { return k.trimmed ? trimBlanks(s.text(r, k.keyCol)) : s.text(r, k.keyCol); };
+    const auto rows = s.firstRows(last, key);
+    const QHash<QString, int> indexRows =
+        k.indexInA ? s.firstRows(last, [&](int r) { return trimBlanks(s.text(r, 1)); }) : QHash<QString, int>();
     s.forLanguages(s.text(1, langCol), [&](TListLang& l) {
         ItemList list;
         items(l, list);
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (k.showBeforeScan) s.show(int(i));
-            const auto it = rows.constFind(k.trimmed ? trimBlanks(list[i].first) : list[i].first);
-            if (it == rows.cend()) continue;
+            const QString source = k.trimmed ? trimBlanks(list[i].first) : list[i].first;
+            const int row = itemRow(int(i), last, [&](int r) { return key(r) == source; }, indexRows,
+                                    [&] { return rows.value(source, 0); });
+            if (!row) continue;
             if (!k.showBeforeScan) s.show(int(i));
-            *list[i].second = k.limit >= 0 ? TruncLangText(k.limit, s.text(*it, k.transCol)) : s.text(*it, k.transCol);
+            *list[i].second = k.limit >= 0 ? TruncLangText(k.limit, s.text(row, k.transCol)) : s.text(row, k.transCol);
         }
     });
 }
@@ -272,6 +292,7 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
     const int last = s.usableRows([&](int r) { return s.filled(r, 2); }, [&](int r) { return !s.filled(r, 1); });
     int bad = 0;
     QHash<QString, int> rows;
+    std::vector<QString> keys(std::size_t(std::max(last + 1, 0)));
     for (int r = 2; r <= last; ++r) {
         long long code = 0;
         if (!sheetCellToInt(*b.cell(r, 1), code)) {
@@ -279,15 +300,19 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
             break;
         }
         const QString k = QString::number(code) + QChar(u'\n') + s.text(r, 2);
+        keys[std::size_t(r)] = k;
         if (!rows.contains(k)) rows.insert(k, r);
     }
+    const int lastKeyed = bad ? bad - 1 : last;
     s.forLanguages(s.text(1, 3), [&](TListLang& l) {
         for (int i = 0; i < l.MessPult.Count && std::size_t(i) < l.MessPultSrc.Items.size() &&
                         std::size_t(i) < l.MessPult.Items.size();
              ++i) {
             const TDescriptorMessPultUni& src = l.MessPultSrc.Items[std::size_t(i)];
-            const auto it = rows.constFind(QString::number(src.Code) + QChar(u'\n') + src.Text);
-            if (it == rows.cend()) {
+            const QString key = QString::number(src.Code) + QChar(u'\n') + src.Text;
+            const int row = itemRow(i, lastKeyed, [&](int r) { return keys[std::size_t(r)] == key; }, {},
+                                    [&] { return rows.value(key, 0); });
+            if (!row) {
                 if (bad)
                     throw BadMessageCode(QStringLiteral(u"Лист «%1», строка %2: «%3» не является целым числом")
                                              .arg(kMess)
@@ -296,7 +321,7 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
                 continue;
             }
             s.show(i);
-            l.MessPult.Items[std::size_t(i)].Text = s.text(*it, 3);
+            l.MessPult.Items[std::size_t(i)].Text = s.text(row, 3);
         }
     });
 }
@@ -312,8 +337,14 @@ void importHeads(SheetImport& s) {
         if (trimBlanks(l.PageHead.NameLang) != header) continue;
         for (std::size_t i = 0; i < l.HeadTab.Count && i < l.HeadTab.Items.size() && i < l.HeadTabSrc.Items.size(); ++i) {
             const THeadTableLUni& src = l.HeadTabSrc.Items[i];
-            const int a = byName.value(trimBlanks(src.FullName), 0), b = bySymbol.value(trimBlanks(src.Key), 0);
-            const int row = a && b ? std::min(a, b) : std::max(a, b);
+            const QString name = trimBlanks(src.FullName), symbol = trimBlanks(src.Key);
+            auto keyMatches = [&](int r) {
+                return s.filled(r, 1) ? trimBlanks(s.text(r, 1)) == name : trimBlanks(s.text(r, 2)) == symbol;
+            };
+            const int row = itemRow(int(i), last, keyMatches, {}, [&] {
+                const int a = byName.value(name, 0), b = bySymbol.value(symbol, 0);
+                return a && b ? std::min(a, b) : std::max(a, b);
+            });
             if (!row) continue;
             s.show(int(i));
             l.HeadTab.Items[i].Heading = s.text(row, 4);
@@ -325,15 +356,24 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
     const int lengthName = model().ProjectNastr.LengthName;
     const int lastRow = std::min(T + 1, b.rows());
     s.forLanguages(s.text(1, 5), [&](TListLang& l) {
+        auto& lists = l.ListTextUni.MListUni;
         QHash<QString, std::vector<TTextUni*>> byName;
-        for (TTextUni& list : l.ListTextUni.MListUni) byName[trimBlanks(list.Name)].push_back(&list);
+        for (TTextUni& list : lists) byName[trimBlanks(list.Name)].push_back(&list);
         for (int r = 2; r <= lastRow; ++r) {
             if (!s.filled(r, 2)) continue;
             int blockRows = 1;
             while (r + blockRows <= lastRow && !s.filled(r + blockRows, 2)) ++blockRows;
             const auto it = byName.constFind(trimBlanks(s.text(r, 2)));
             if (it == byName.cend()) continue;
-            for (TTextUni* list : *it) {
+            // A block whose "№" names a list of its parameter belongs to that
+            // list alone (several lists may share a parameter name); any other
+            // block goes to every list of the name.
+            std::vector<TTextUni*> takers = *it;
+            std::int64_t number = -1;
+            if (TryStrToInt64(trimBlanks(s.text(r, 1)), number) && number >= 0 && std::size_t(number) < lists.size() &&
+                std::find(takers.begin(), takers.end(), &lists[std::size_t(number)]) != takers.end())
+                takers = {&lists[std::size_t(number)]};
+            for (TTextUni* list : takers) {
                 const int n = int(std::min(list->TextsSrc.size(), list->Texts.size()));
                 for (int t = 0; t < n && t < blockRows; ++t) {
                     if (trimBlanks(s.text(r + t, 4)) != trimBlanks(list->TextsSrc[std::size_t(t)])) continue;
@@ -408,10 +448,10 @@ void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImpor
         importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthHelp},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountJrn, l.JrnHelpSrc, l.JrnUni, jrnHelp); });
     else if (name == kEdIzm)
-        importKeyed(s, 4, {1, 3, 3, 4, true, n.LengthEdIzm},
+        importKeyed(s, 4, {1, 3, 3, 4, true, n.LengthEdIzm, false, true},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountEdIzm, l.EdIzmTextSrc, l.EdIzmText, self); });
     else if (name == kDopInf)
-        importKeyed(s, 3, {2, 2, 2, 3, true, -1}, [&](TListLang& l, ItemList& o) {
+        importKeyed(s, 3, {2, 2, 2, 3, true, -1, false, true}, [&](TListLang& l, ItemList& o) {
             const auto& src = DopInfDefault();
             for (int i = 0; i < DopInfCount; ++i) o.emplace_back(src[std::size_t(i)], &l.DopInf[std::size_t(i)]);
         });
@@ -420,18 +460,18 @@ void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImpor
     else if (name == kHeads)
         importHeads(s);
     else if (name == kFiltr)
-        importKeyed(s, 3, {2, 2, 2, 3, false, -1},
+        importKeyed(s, 3, {2, 2, 2, 3, false, -1, false, true},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountFiltr, l.FiltrNameSrc, l.FiltrName, self); });
     else if (name == kSost)
-        importKeyed(s, 3, {2, 1, 2, 3, false, -1}, [&](TListLang& l, ItemList& o) {
+        importKeyed(s, 3, {2, 1, 2, 3, false, -1, false, true}, [&](TListLang& l, ItemList& o) {
             collect(o, l.CountSlowSost, l.SlowSostNameSrc, l.SlowSostName, self);
         });
     else if (name == kMapeReg)
-        importKeyed(s, 3, {2, 1, 2, 3, false, -1}, [&](TListLang& l, ItemList& o) {
+        importKeyed(s, 3, {2, 1, 2, 3, false, -1, false, true}, [&](TListLang& l, ItemList& o) {
             collect(o, l.CountMapeReg, l.MapeRegNameSrc, l.MapeRegName, self);
         });
     else if (name == kTrShut)
-        importKeyed(s, 3, {2, 1, 2, 3, false, -1}, [&](TListLang& l, ItemList& o) {
+        importKeyed(s, 3, {2, 1, 2, 3, false, -1, false, true}, [&](TListLang& l, ItemList& o) {
             collect(o, l.CountTrShut, l.TrShutTextSrc, l.TrShutText, self);
         });
     else if (name == kLists)
@@ -471,7 +511,12 @@ bool ExportLangToExcel(int language, const QString& file) {
 
 bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     const QString path = findWorkbookFile(file);
-    if (!QFileInfo::exists(path)) return true;
+    // The file was chosen in a dialog: gone since then, it is said so (the
+    // caller adds nothing for a true result).
+    if (!QFileInfo::exists(path)) {
+        reportMissingWorkbook(path);
+        return true;
+    }
     WorkbookReader book;
     if (!openWorkbookOrLog(book, path)) return false;
     // Without languages no header can name one.

@@ -24,7 +24,8 @@ bool ExportLangToExcel(int language, const QString& file);
 
 // Reads the translations of a language workbook into every language whose
 // name heads the language column of a sheet; only language texts change.
-// True when the file does not exist (nothing done) and after the import; false
+// True after the import and when the file does not exist (nothing done; the
+// missing file is reported in the log pane and a message); false
 // when the file is no workbook (the reason goes to the log pane). A message
 // code that is not a number ends the import with a message; the texts stored
 // before it stay.

@@ -57,6 +57,12 @@ void logWorkbookFailure(const QString& reason) {
     mainSink().addLogLine(reason, LogBlack);
 }
 
+void reportMissingWorkbook(const QString& path) {
+    logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: файл не найден").arg(path));
+    dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не найден!"), mainCaption(),
+                         mb::Ok | mb::IconError);
+}
+
 void logUnreadWorkbook(const QString& path, const QString& why) {
     logWorkbookFailure(QStringLiteral(u"Книга %1 не прочитана: %2").arg(path, why));
 }

@@ -42,6 +42,9 @@ int markColorIndex(std::uint32_t mark, bool netlistTextSheet);
 QString excelNotInstalledText();
 // Shows the log pane with the reason a workbook could not be written or read.
 void logWorkbookFailure(const QString& reason);
+// A workbook to import that is not there (gone since the file dialog, or
+// never written): the log pane and the message "Файл <path> не найден!".
+void reportMissingWorkbook(const QString& path);
 // Logs "Книга <path> не прочитана: <why>".
 void logUnreadWorkbook(const QString& path, const QString& why);
 

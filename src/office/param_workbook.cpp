@@ -122,6 +122,38 @@ int BaseIndexByName(const QString& text) {
 
 namespace {
 
+// Parameter i as the language variant writes it: the language's texts (name,
+// full name, kind, value-list text, help, identifier) with the table's numbers.
+TParam langRecord(const TListLang& l, const std::vector<TParam>& tbl, std::size_t i) {
+    TParam p = i < l.PrmUni.size() ? l.PrmUni[i] : TParam();
+    if (i >= tbl.size()) return p;
+    const TParam& t = tbl[i];
+    p.FLGPRM = t.FLGPRM;
+    p.LOWLIM = t.LOWLIM;
+    p.HIGHLIM = t.HIGHLIM;
+    p.DEFAULTSET = t.DEFAULTSET;
+    p.SHORTNAME = t.SHORTNAME;
+    p.UNITRAZM = t.UNITRAZM;
+    p.IDGR = t.IDGR;
+    p.IDPRM = t.IDPRM;
+    p.VER = t.VER;
+    return p;
+}
+
+// Based values are written and read as the view "по Base" shows them, whatever
+// view the parameter window is in: a workbook carries no view of its own, so
+// the import could not tell a percentage or a raw number from a based value.
+class ByBaseView {
+public:
+    ByBaseView() : saved_(model().BaseViewMode) { model().BaseViewMode = BaseViewByBase; }
+    ~ByBaseView() { model().BaseViewMode = saved_; }
+    ByBaseView(const ByBaseView&) = delete;
+    ByBaseView& operator=(const ByBaseView&) = delete;
+
+private:
+    std::int32_t saved_;
+};
+
 // What one variant of the parameter sheet is written with: the parameter
 // table, or one language's records and texts with the table's values.
 struct SheetVariant {
@@ -166,9 +198,12 @@ QStringList sheetRow(const SheetVariant& v, std::size_t i, std::uint64_t* marks 
     // A column of the layout without the address column, as it lands in the sheet.
     auto at = [shift](int c) { return c >= cMin ? c + shift : c; };
 
-    static const TParam blank;
-    // The language variant shows the language's record, values formatted from the table's.
-    const TParam& p = l ? (i < l->PrmUni.size() ? l->PrmUni[i] : blank) : tbl[i];
+    // The language variant shows the language's texts; every number (format
+    // word, limits, default, short name, group and number, units, version)
+    // comes from the table, since the language keeps only a copy of them from
+    // its last save and the import writes into the table.
+    TParam langCopy;
+    const TParam& p = l ? (langCopy = langRecord(*l, tbl, i)) : tbl[i];
     const std::uint32_t w = p.FLGPRM;
     const int f = flgFormat(w);
     const int base = flgBase(w);
@@ -250,7 +285,7 @@ QStringList sheetRow(const SheetVariant& v, std::size_t i, std::uint64_t* marks 
     put(cAsu, (p.SHORTNAME & ShortNameAsu) ? yes() : no(), false);
     put(cUsb, (p.SHORTNAME & ShortNameUsb) ? yes() : no(), false);
     // The language variant takes the number in the group from the table's record.
-    const int code = int(p.IDGR) * 128 + int(l && i < tbl.size() ? tbl[i].IDPRM : p.IDPRM);
+    const int code = int(p.IDGR) * 128 + int(p.IDPRM);
     put(cCode, IntToHex(std::uint32_t(code), 4) + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")"),
         false);
     const int fn = flgFunc(w);
@@ -265,6 +300,7 @@ QStringList sheetRow(const SheetVariant& v, std::size_t i, std::uint64_t* marks 
 ParamSheetBlock BuildParamSheet(int lang) {
     if (lang >= 0 && std::size_t(lang) >= langTables().ListLang.size()) return {};
     const SheetVariant v = sheetVariant(lang);
+    const ByBaseView byBase;
     const std::size_t n = model().TblParam.size();
     ParamSheetBlock b;
     b.cols = v.cols();
@@ -467,6 +503,7 @@ private:
     ImportTally& tally_;
     QStringList expected_;
     std::size_t j_ = 0;
+    std::uint32_t rowFlags_ = 0;  // the format word before the row's rules
     int f_ = 0;
     bool tek_ = false;
 };
@@ -486,7 +523,10 @@ void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
 // too); a text that converts is taken; any other text leaves the value as it
 // was and is reported.
 void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
-    if (unchanged(k)) return;
+    // A value the row gave a new power or base is converted from its text, so
+    // an unchanged cell keeps the value it shows rather than its raw number.
+    const std::uint32_t scale = flg::DecimalsMask | flg::BaseMask;
+    if (unchanged(k) && ((prm(j_).FLGPRM ^ rowFlags_) & scale) == 0) return;
     auto& tbl = model().TblParam;
     const bool pair = j_ + 1 < tbl.size() && flgFormat(tbl[j_ + 1].FLGPRM) == sec2Frmt;
     QString text = V(k);
@@ -585,6 +625,7 @@ void RowImport::run(std::size_t j) {
     j_ = j;
     expected_ = sheetRow(v_, j);
     TParam& p = prm(j);
+    rowFlags_ = p.FLGPRM;
     f_ = flgFormat(p.FLGPRM);
     tek_ = isTekKind(p.Kind);
     const bool f0 = f_ == sec2Frmt;
@@ -757,6 +798,7 @@ bool ImportParamFromExcel(const QString& fileName) {
     // The block's last row lies past the data rows: it alone tells whether rows are left over.
     if (!book.readBlock(2, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
     book.close();
+    const ByBaseView byBase;
     const ValueGroups groups = valueGroups(texts);
     const SheetVariant variant = sheetVariant(workbookVariant(sheet, fileName));
 
@@ -786,7 +828,15 @@ bool ImportParamFromExcel(const QString& fileName) {
                 ++tally.unknownRows;
                 continue;
             }
-            RowImport(sheet, r, variant, groups, report, tally).run(std::size_t(*it));
+            // A row that stops the import is not taken: it keeps none of its changes.
+            const std::size_t j = std::size_t(*it);
+            const TParam before = tbl[j];
+            try {
+                RowImport(sheet, r, variant, groups, report, tally).run(j);
+            } catch (const ParamImportError&) {
+                tbl[j] = before;
+                throw;
+            }
             if (tally.rowsTaken++ == 0) tally.firstRow = r;
             tally.lastRow = r;
         }
@@ -796,7 +846,8 @@ bool ImportParamFromExcel(const QString& fileName) {
         writeImportReport(fileName, report, tally);
         throw ParamImportError(QStringLiteral(u"импорт остановлен в строке %1 (%2); %3")
                                    .arg(r)
-                                   .arg(e.reason(), rowsTakenText(tally)));
+                                   .arg(e.reason(), rowsTakenText(tally)),
+                               tally.rowsTaken > 0);
     }
     static_assert(ParamImportBlockRows > ParamImportLastRow);
     if (r > ParamImportLastRow && !sheet.text(r, 1).trimmed().isEmpty()) {
@@ -811,11 +862,17 @@ bool ImportParamFromExcel(const QString& fileName) {
 }
 
 bool ImportParamFromExcelReported(const QString& fileName) {
+    // The file was chosen in a dialog: gone since then, it is no success.
+    if (!QFileInfo::exists(fileName)) {
+        reportMissingWorkbook(fileName);
+        return false;
+    }
     try {
         if (ImportParamFromExcel(fileName)) return true;
         dialogs().messageBox(excelNotInstalledText(), mainCaption(), mb::Ok | mb::IconError);
     } catch (const ParamImportError& e) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована полностью: %2").arg(fileName, e.reason()));
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована%2: %3")
+                               .arg(fileName, e.partial() ? QStringLiteral(u" полностью") : QString(), e.reason()));
         dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!"),
                              mainCaption(), mb::Ok | mb::IconError);
     }

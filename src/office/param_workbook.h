@@ -70,15 +70,19 @@ int BaseIndexByName(const QString& text);
 QString paramFormatName(int code);
 
 // A workbook that cannot be imported: unreadable, fewer than two sheets, or a
-// "Степень" that is no whole number. Rows processed before keep their changes;
-// no report is written.
+// "Степень" that is no whole number. Rows processed before keep their changes
+// (partial() tells whether there were any); the row that stopped the import
+// keeps none.
 class ParamImportError : public std::runtime_error {
 public:
-    explicit ParamImportError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
+    explicit ParamImportError(const QString& reason, bool partial = false)
+        : std::runtime_error(reason.toStdString()), reason_(reason), partial_(partial) {}
     const QString& reason() const { return reason_; }
+    bool partial() const { return partial_; }
 
 private:
     QString reason_;
+    bool partial_;
 };
 
 // Reads an edited parameter workbook into the parameter table and writes the
@@ -86,9 +90,10 @@ private:
 // the log pane. True also when the file does not exist (nothing is done).
 // Throws ParamImportError for a workbook it cannot import.
 bool ImportParamFromExcel(const QString& fileName);
-// The import as the parameter window runs it: a workbook that cannot be
-// imported gives "Неверный формат данных, удостоверьтесь в правильности выбора
-// файла!" (and its reason in the log pane). False when it failed.
+// The import as the parameter window runs it, on a file chosen in a dialog: a
+// workbook that cannot be imported gives "Неверный формат данных, удостоверьтесь
+// в правильности выбора файла!" (and its reason in the log pane), a file that is
+// gone "Файл <name> не найден!". False when it failed.
 bool ImportParamFromExcelReported(const QString& fileName);
 // The filter of the import's file dialog.
 QString paramImportFilter();

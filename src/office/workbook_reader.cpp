@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <zip.h>
 
 #include "core/project_file.h"
+#include "office/office_conventions.h"
 
 namespace movra {
 
@@ -34,6 +36,11 @@ constexpr quint64 kMaxRatio = 100;
 constexpr quint64 kMemberCap = 64u << 20;
 // The workbook's own lists (sheets, relationships) are small.
 constexpr quint64 kIndexCap = 4u << 20;
+// The longest stretch of a member between two "<": a cell holds at most 32767
+// characters, some ten bytes each when written as character references, so
+// anything longer is no text a spreadsheet wrote. Refused as it streams in,
+// before the parser would gather it into one string.
+constexpr quint64 kTextRunCap = 1u << 20;
 
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -71,8 +78,11 @@ public:
     }
     bool isSequential() const override { return true; }
     Fault fault() const { return fault_; }
-    // The whole member (within its limit); false with the fault.
+    // The whole member (within its limit); false with the fault. A member
+    // whose header states more than the limit is refused before any of it is
+    // inflated.
     bool readWhole(QByteArray& out) {
+        if (fault_ == None && stated_ > limit_) fault_ = TooLarge;
         if (fault_ != None) return false;
         out = readAll();
         return fault_ == None;
@@ -87,9 +97,11 @@ protected:
             return -1;
         }
         got_ += quint64(got);
+        const void* lt = got > 0 ? memrchr(data, '<', std::size_t(got)) : nullptr;
+        run_ = lt ? quint64(data + got - static_cast<const char*>(lt) - 1) : run_ + quint64(got);
         // More than the header said: the stated size lies, and so may the rest.
         if (got_ > stated_) fault_ = Damaged;
-        else if (got_ > limit_) fault_ = TooLarge;
+        else if (got_ > limit_ || run_ > kTextRunCap) fault_ = TooLarge;
         else if (got == 0 && got_ != stated_) fault_ = Damaged;
         return fault_ == None ? got : -1;
     }
@@ -98,12 +110,15 @@ protected:
 private:
     zip_file_t* file_ = nullptr;
     quint64 stated_ = 0, limit_ = 0, got_ = 0;
+    quint64 run_ = 0;  // bytes since the last "<"
     Fault fault_ = None;
 };
 
 QString tooLargeText(const QString& what) {
     return QStringLiteral(u"файл слишком велик или повреждён (%1)").arg(what);
 }
+
+QString damagedText(const QString& what) { return QStringLiteral(u"файл повреждён (%1)").arg(what); }
 
 // The reason a member could not be read; what names it in the message.
 QString memberFaultText(ZipMemberDevice::Fault fault, const QString& what, const QString& missing) {
@@ -153,7 +168,9 @@ QString elementText(QXmlStreamReader& x) {
 
 // The cell of an `.xlsx` sheet that the reader stands on (a <c> element), its
 // value and type resolved, except that a shared string's index is put in
-// *shared (the cell's text comes later from the strings the block refers to).
+// *shared (the cell's text comes later from the strings the block refers to);
+// an index that is no number, or a negative one, gives *shared = BadShared.
+constexpr int BadShared = -2;
 SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     QString value;
     bool inlineText = false;
@@ -176,9 +193,10 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     }
     SheetCell cell;
     if (type == u"s") {
+        if (value.trimmed().isEmpty()) return cell;
         bool ok = false;
-        const int k = value.toInt(&ok);
-        if (ok && k >= 0) *shared = k;
+        const int k = value.trimmed().toInt(&ok);
+        *shared = ok && k >= 0 ? k : BadShared;
         return cell;
     }
     if (type == u"inlineStr" || type == u"str" || type == u"e" || inlineText) {
@@ -369,7 +387,7 @@ bool WorkbookReader::Impl::openXlsx(const QString& path, QString* error) {
             ids.push_back(id);
         }
         if (x.hasError()) {
-            setError(error, QStringLiteral(u"книга повреждена: ") + x.errorString());
+            setError(error, damagedText(QStringLiteral(u"список листов")));
             return false;
         }
     }
@@ -416,15 +434,21 @@ bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
 }
 
 // Reads the wanted shared strings not read before: the strings member is
-// streamed up to the last of them, the others skipped unkept.
+// streamed up to the last of them, the others skipped unkept. A string the
+// list does not hold (no list, an index past its end) or a list the parser
+// cannot read up to it (broken XML, an entity that expands without end)
+// leaves cells the block needs without their text: the file is damaged.
 bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* error) {
     std::vector<int> missing;
     for (int k : wanted)
         if (!strings.count(k)) missing.push_back(k);
     if (missing.empty()) return true;
+    const QString what = QStringLiteral(u"строки книги");
     ZipMemberDevice dev(zip.get(), QStringLiteral("xl/sharedStrings.xml"), kMemberCap);
-    // No strings member: the cells that refer to it stay empty, as before.
-    if (dev.fault() == ZipMemberDevice::Missing) return true;
+    if (dev.fault() != ZipMemberDevice::None) {
+        setError(error, dev.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what));
+        return false;
+    }
     QXmlStreamReader x(&dev);
     int index = -1;
     auto next = missing.begin();
@@ -439,9 +463,13 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
             x.skipCurrentElement();
         }
     }
-    // A damaged list is an error only where it hides a string the block needs.
-    if (dev.fault() != ZipMemberDevice::None || (x.hasError() && next != missing.end())) {
-        setError(error, tooLargeText(QStringLiteral(u"строки книги")));
+    // The scan stops at the last string wanted: a fault past it hides nothing.
+    if (dev.fault() == ZipMemberDevice::TooLarge) {
+        setError(error, tooLargeText(what));
+        return false;
+    }
+    if (dev.fault() != ZipMemberDevice::None || x.hasError() || next != missing.end()) {
+        setError(error, damagedText(what));
         return false;
     }
     return true;
@@ -490,6 +518,11 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                 int k = -1;
                 const SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
                 const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
+                if (k == BadShared) {
+                    setError(error, damagedText(QStringLiteral(u"лист «%1», ячейка %2")
+                                                    .arg(name, ExcelCellName(c - 1, r))));
+                    return false;
+                }
                 if (k >= 0) {
                     shared.push_back({at, k});
                     wanted.insert(k);
@@ -506,7 +539,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         return false;
     }
     if (x.hasError() && !done) {
-        setError(error, QStringLiteral(u"лист повреждён: ") + x.errorString());
+        setError(error, damagedText(QStringLiteral(u"лист «%1»").arg(name)));
         return false;
     }
     if (!sharedStrings(wanted, error)) return false;
@@ -565,7 +598,9 @@ bool WorkbookReader::open(const QString& path, QString* error) {
     close();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, f.errorString());
+        // The reason in the user's language, not the system's English one.
+        setError(error, QFileInfo::exists(path) ? QStringLiteral(u"файл не открывается для чтения")
+                                                : QStringLiteral(u"файл не найден"));
         return false;
     }
     const QByteArray magic = f.read(4);

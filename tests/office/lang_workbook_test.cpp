@@ -265,10 +265,10 @@ TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_TRUE(ui.dialogs.records().empty());
     const TListLang& l = eng();
-    // Parameter names: cut to LengthName (16); two parameters with the same
-    // source name both take the first matching row.
+    // Parameter names: cut to LengthName (16); of two parameters with the same
+    // source name each takes its own row (the second one's left empty).
     EXPECT_EQ(l.PrmUni[0].FullName, S(u"Συχνότητα"));
-    EXPECT_EQ(l.PrmUni[2].FullName, S(u"Συχνότητα"));
+    EXPECT_EQ(l.PrmUni[2].FullName, QString());
     EXPECT_EQ(l.PrmUni[1].FullName, S(u"模式运行超长的名称文本测试超出限制").left(16));
     EXPECT_EQ(l.PrmUni[0].OFSHLP, S(u"Έξοδος"));
     EXPECT_EQ(l.PrmUni[1].OFSHLP, S(u"Λειτουργία λειτουργίας μεγάλη βοήθεια").left(24));
@@ -298,6 +298,57 @@ TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
     EXPECT_TRUE(progress.status.contains(S(u"Наименование параметров  8")));
     EXPECT_EQ(progress.status, progress.panel);
     EXPECT_EQ(progress.status.last(), QString());
+}
+
+// Source texts repeat (the fixed texts "Да", "Min", two parameters of one
+// name, two lists of one parameter): each item takes the row written for it
+// while that row's source still matches, found by its "№" where the sheet has
+// one; only a row whose source was changed sends it to the first match.
+TEST_F(LangWorkbookTest, RepeatedSourceTextsKeepTheirOwnTranslations) {
+    langTables().ListLang[0].ListTextUni.MListUni.push_back(
+        TTextUni{QStringLiteral("ModeNet"), {S(u"Стоп"), S(u"Ход")}, {S(u"Стоп"), S(u"Ход")}, 1, 4});
+    eng().ListTextUni.MListUni.push_back(TTextUni{QStringLiteral("ModeNet"), {QString(), QString()}, {S(u"Стоп"), S(u"Ход")}, 1, 4});
+    eng().FiltrNameSrc = {S(u"Все"), S(u"Все")};
+    const QString path = exportEnglish();
+    ASSERT_TRUE(py(QStringLiteral(R"(
+import openpyxl, sys
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb['Дополнительная информация']
+assert ws.cell(row=40, column=2).value == ws.cell(row=53, column=2).value == 'Да'
+ws.cell(row=40, column=3, value='Yes'); ws.cell(row=53, column=3, value='Y')
+assert ws.cell(row=41, column=2).value == ws.cell(row=54, column=2).value == 'Нет'
+ws.cell(row=41, column=3, value='No')
+ws.cell(row=54, column=2, value='Другое'); ws.cell(row=54, column=3, value='N')  # the first "Нет" then
+ws = wb['Наименование параметров']
+ws.cell(row=2, column=5, value='Frequency'); ws.cell(row=4, column=5, value='Frequency 2')
+ws = wb['Help параметров']
+ws.cell(row=2, column=6, value='Output'); ws.cell(row=4, column=6, value='Second')
+ws.cell(row=4, column=5, value='Другая помощь')  # no longer its source: the first match
+ws = wb['Списки текстовых параметров']
+assert ws.cell(row=5, column=2).value == 'ModeNet'
+ws.cell(row=2, column=5, value='Stop'); ws.cell(row=3, column=5, value='Run')
+ws.cell(row=5, column=5, value='Halt'); ws.cell(row=6, column=5, value='Go')
+# The filters sorted the other way round: found by their number.
+ws = wb['Фильтры событий']
+ws.cell(row=2, column=1, value='1'); ws.cell(row=2, column=3, value='All 2')
+ws.cell(row=3, column=1, value='0'); ws.cell(row=3, column=3, value='All 1')
+wb.save(sys.argv[1])
+)"),
+                   path));
+    RecordingProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(path, progress));
+    const TListLang& l = eng();
+    EXPECT_EQ(l.DopInf[38], QStringLiteral("Yes"));
+    EXPECT_EQ(l.DopInf[51], QStringLiteral("Y"));
+    EXPECT_EQ(l.DopInf[39], QStringLiteral("No"));
+    EXPECT_EQ(l.DopInf[52], QStringLiteral("No"));
+    EXPECT_EQ(l.PrmUni[0].FullName, QStringLiteral("Frequency"));
+    EXPECT_EQ(l.PrmUni[2].FullName, QStringLiteral("Frequency 2"));
+    EXPECT_EQ(l.PrmUni[0].OFSHLP, QStringLiteral("Output"));
+    EXPECT_EQ(l.PrmUni[2].OFSHLP, QString());  // its source "Вторая частота" is on no row now
+    EXPECT_EQ(l.ListTextUni.MListUni[0].Texts, (std::vector<QString>{QStringLiteral("Stop"), QStringLiteral("Run")}));
+    EXPECT_EQ(l.ListTextUni.MListUni[3].Texts, (std::vector<QString>{QStringLiteral("Halt"), QStringLiteral("Go")}));
+    EXPECT_EQ(l.FiltrName, (std::vector<QString>{QStringLiteral("All 1"), QStringLiteral("All 2")}));
 }
 
 TEST_F(LangWorkbookTest, ImportIgnoresWhatNoRuleReaches) {
@@ -351,8 +402,13 @@ TEST_F(LangWorkbookTest, AMessageCodeThatIsNoNumberEndsTheImport) {
 
 TEST_F(LangWorkbookTest, MissingFileAndFileThatIsNoWorkbook) {
     RecordingProgress progress;
-    EXPECT_TRUE(ImportLangFromExcel(dir.filePath(QStringLiteral("none.xlsx")), progress));
-    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    // Gone between the file dialog and the import: said so, nothing else done.
+    const QString none = dir.filePath(QStringLiteral("none.xlsx"));
+    EXPECT_TRUE(ImportLangFromExcel(none, progress));
+    ASSERT_EQ(ui.sink.logLines().size(), 1);
+    EXPECT_EQ(ui.sink.logLines()[0], S(u"Книга %1 не импортирована: файл не найден").arg(none));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], S(u"Файл %1 не найден!").arg(none));
     const QString junk = dir.filePath(QStringLiteral("junk.xlsx"));
     QFile f(junk);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -19,6 +19,7 @@
 #include "office/param_workbook.h"
 #include "office/workbook_reader.h"
 #include "office_fixture.h"
+#include "platform/delphi_numerics.h"
 #include "platform/text_file.h"
 
 namespace movra::test {
@@ -356,7 +357,13 @@ TEST_F(ParamWorkbookTest, TheLanguageVariantTakesTheLanguagesTextsAndRecords) {
     l.PrmUni = model().TblParam;
     l.PrmUni[iInt].FullName = QStringLiteral("Integer");
     l.PrmUni[iInt].ID = 0;
-    l.PrmUni[iInt].IDGR = 4;  // the code takes this group and the table's number
+    // The language's copy of the numbers is stale: the sheet shows the table's.
+    l.PrmUni[iInt].IDGR = 4;
+    l.PrmUni[iInt].IDPRM = 9;
+    l.PrmUni[iInt].FLGPRM &= ~(NV | MV);
+    l.PrmUni[iInt].HIGHLIM = 7;
+    l.PrmUni[iInt].SHORTNAME = 0;
+    l.PrmUni[iInt].UNITRAZM = 0;
     l.PrmUni[iList].ID = 42;
     l.EdIzmText = {QString(), QStringLiteral("V")};
     l.ListTextUni.MListUni = {{QStringLiteral("NET_MODE"), {"Stop", "Run"}, {}, 0, 0}};
@@ -382,7 +389,11 @@ TEST_F(ParamWorkbookTest, TheLanguageVariantTakesTheLanguagesTextsAndRecords) {
     EXPECT_EQ(d.text(P, "U2"), "Yes");
     EXPECT_EQ(d.text(P, "AH2"), S(u"Да"));
     EXPECT_EQ(d.text(P, "AL2"), S(u"Нет"));
-    EXPECT_EQ(d.text(P, "AJ2"), "0202 (514)");
+    EXPECT_EQ(d.text(P, "AJ2"), "0082 (130)");
+    EXPECT_EQ(d.text(P, "AA2"), QStringLiteral("$") + IntToHex(model().TblParam[iInt].FLGPRM, 8));
+    EXPECT_EQ(d.text(P, "AF2"), "$000003E8");
+    EXPECT_EQ(d.text(P, "E2"), "100,0");
+    EXPECT_EQ(d.text(P, "R2"), "1");
     EXPECT_EQ(d.text(P, "T3"), "42");
     // A list default from the language's list; one that list does not reach is empty.
     EXPECT_EQ(d.text(P, "O3"), "Run");
@@ -590,6 +601,23 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_TRUE(bytes.startsWith(QByteArray("0. \xD2\xE8\xEF  \xE7\xE0\xEC\xE5\xED\xE5\xED \xED\xE0 int16Frmt\r\n")));
 }
 
+// A new power alone: the limits and the default the user left as they were
+// keep the values they show, their raw numbers scaled by the power's step.
+TEST_F(ParamWorkbookTest, ANewPowerConvertsTheUnchangedLimitsFromTheirTexts) {
+    const QString path = exportBase();
+    edit(path, {{"G2", "2"}});
+    auto want = model().TblParam;
+    want[iInt].FLGPRM = flgWithDecimals(want[iInt].FLGPRM, 2);
+    want[iInt].LOWLIM = std::uint16_t(-1000);  // -10,0 -> -10,00
+    want[iInt].HIGHLIM = 10000;                // 100,0 -> 100,00
+    want[iInt].DEFAULTSET = 500;               // 5,0 -> 5,00
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(model().TblParam[iInt], want[iInt]);
+    // The other rows, unchanged, stay as they were.
+    want[iInt] = model().TblParam[iInt];
+    EXPECT_EQ(model().TblParam, want);
+}
+
 TEST_F(ParamWorkbookTest, TheAddressColumnIsReadWhenTheProjectHasIt) {
     model().ProjectNastr.VerForPelta = 1;
     const QString path = exportBase();
@@ -686,6 +714,27 @@ TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
                                                 .arg(path)))
         << ui.sink.logLines().join(u'\n').toStdString();
     EXPECT_EQ(reportOf(path).last(), S(u"Импорт остановлен в строке 5: ячейка G5: «1.5» не целое число"));
+
+    // Stopped at its first row: nothing imported, and that row keeps none of
+    // the changes its earlier columns made.
+    model().TblParam = before;
+    const QString first = exportBase();
+    edit(first, {{"U2", S(u"Нет")}, {"G2", "x"}});
+    ui.sink.clear();
+    EXPECT_FALSE(ImportParamFromExcelReported(first));
+    EXPECT_EQ(model().TblParam, before);
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1 не импортирована: импорт остановлен в строке 2 "
+                                              u"(ячейка G2: «x» не целое число); ни одна строка не принята")
+                                                .arg(first)))
+        << ui.sink.logLines().join(u'\n').toStdString();
+
+    // Gone between the file dialog and the import: said so, not taken for done.
+    const QString gone = dir.filePath("gone.xlsx");
+    ui.dialogs.clear();
+    ui.sink.clear();
+    EXPECT_FALSE(ImportParamFromExcelReported(gone));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{S(u"Файл %1 не найден!").arg(gone)});
+    EXPECT_EQ(ui.sink.logLines(), QStringList{S(u"Книга %1 не импортирована: файл не найден").arg(gone)});
 }
 
 TEST(ParamWorkbookNames, FormatNamesAndBaseNames) {

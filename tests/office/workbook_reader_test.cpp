@@ -221,10 +221,71 @@ TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItU
 
     // Row 3 needs the eighth string, which lies past the damage; row 4 is damaged itself.
     EXPECT_FALSE(book.readBlock(1, 1, 1, 3, 3, b, &why));
-    EXPECT_EQ(why, S(u"файл слишком велик или повреждён (строки книги)"));
+    EXPECT_EQ(why, S(u"файл повреждён (строки книги)"));
     EXPECT_TRUE(b.cells().empty());
     EXPECT_FALSE(book.readBlock(1, 4, 1, 1, 1, b, &why));
-    EXPECT_TRUE(why.startsWith(S(u"лист повреждён"))) << why.toStdString();
+    EXPECT_EQ(why, S(u"файл повреждён (лист «Лист»)"));
+}
+
+// Cells whose shared string cannot be had, and texts too long for any cell:
+// the block that needs them is refused, in Russian alone, and a block that
+// needs none of them is read.
+TEST_F(WorkbookReaderTest, ABlockWhoseStringsCannotBeHadIsRefusedAsDamaged) {
+    const QByteArray fine = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>ok</t></is></c></row>)";
+    auto strRow = [](const QByteArray& index) { return R"(<row r="2"><c r="B2" t="s"><v>)" + index + "</v></c></row>"; };
+    const QByteArray sst = "<sst><si><t>a</t></si><si><t>b</t></si></sst>";
+    const QByteArray bomb = "<!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><sst><si><t>&f;</t></si><si><t>b</t></si></sst>";
+    const QString strings = S(u"файл повреждён (строки книги)");
+    const QString tooLong = S(u"файл слишком велик или повреждён (лист «Лист»)");
+    struct Case {
+        const char* what;
+        QByteArray rows, strings;
+        QString error;
+    } cases[] = {
+        {"an index past the end of the list", strRow("2"), sst, strings},
+        {"an index that is no number", strRow("x1"), sst, S(u"файл повреждён (лист «Лист», ячейка B2)")},
+        {"a negative index", strRow("-1"), sst, S(u"файл повреждён (лист «Лист», ячейка B2)")},
+        {"no list at all", strRow("0"), {}, strings},
+        {"a list of entities that expand without end", strRow("0"), bomb, strings},
+        {"one cell of 2 MB of blanks",
+         R"(<row r="2"><c r="B2" t="inlineStr"><is><t>)" + QByteArray(2 << 20, ' ') + "x</t></is></c></row>", sst, tooLong},
+        {"an attribute of 2 MB", R"(<row r="2"><c r="B2" s=")" + QByteArray(2 << 20, '1') + R"("><v>1</v></c></row>)", sst,
+         tooLong},
+        {"the index of a string that is there", strRow("1"), sst, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
+        writeXlsx(path, sheetXml(fine + c.rows), c.strings);
+        WorkbookReader book;
+        QString why;
+        ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+        SheetBlock b;
+        // The first row alone needs nothing of the damage.
+        ASSERT_TRUE(book.readBlock(1, 1, 1, 1, 2, b, &why)) << why.toStdString();
+        EXPECT_EQ(b.text(1, 1), QStringLiteral("ok"));
+        EXPECT_EQ(book.readBlock(1, 1, 1, 2, 2, b, &why), c.error.isEmpty());
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(b.text(2, 2), QStringLiteral("b"));
+            continue;
+        }
+        EXPECT_EQ(why, c.error);
+        EXPECT_TRUE(b.cells().empty());
+    }
+}
+
+TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {
+    const QString path = dir.filePath(QStringLiteral("broken.xlsx"));
+    writeXlsx(path, sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), {}, "<workbook><sheets><sheet name=");
+    WorkbookReader book;
+    QString why;
+    EXPECT_FALSE(book.open(path, &why));
+    EXPECT_EQ(why, S(u"файл повреждён (список листов)"));
+    EXPECT_FALSE(book.open(dir.filePath(QStringLiteral("gone.xlsx")), &why));
+    EXPECT_EQ(why, S(u"файл не найден"));
 }
 
 TEST_F(WorkbookReaderTest, MembersThatInflateTooFarOrUnderstateTheirSizeAreRefused) {

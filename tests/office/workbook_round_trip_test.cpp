@@ -1,9 +1,11 @@
 // Every workbook the program writes and reads back: exported and imported
-// unchanged, it leaves the project exactly as it was. One fixture carries
-// based, 32-bit, float, list, hex, address, date and time parameters, IDs at
-// and above 2^31 and two languages.
+// unchanged, in every view of based values, it leaves the project exactly as
+// it was. One fixture carries based, 32-bit, float, list, hex, address, date
+// and time parameters, IDs at and above 2^31, two languages and texts that
+// repeat.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -18,10 +20,13 @@
 #include "core/project_model.h"
 #include "core/value_format.h"
 #include "lang/lang_data.h"
+#include "lang/lang_editor.h"
 #include "lang/lang_tables.h"
 #include "office/asu_workbook.h"
 #include "office/dop_prm_workbook.h"
 #include "office/dopflag_workbook.h"
+#include "office/lang_workbook.h"
+#include "office/office_conventions.h"
 #include "office/param_workbook.h"
 #include "office/trend_workbook.h"
 #include "office/troubl_workbook.h"
@@ -169,6 +174,94 @@ void fillLanguages() {
     langTables().ListLang = {ru, en};
 }
 
+// What the language workbook carries, with source texts that repeat and
+// translations that differ between the repeats: the fixed texts "Да" (38, 51),
+// two parameters of one name and help, two lists of one parameter, a message,
+// a filter and a status text twice.
+void fillLanguageTexts() {
+    const std::size_t n = model().TblParam.size();
+    auto& langs = langTables().ListLang;
+    for (std::size_t k = 0; k < langs.size(); ++k) {
+        TListLang& l = langs[k];
+        const bool en = k == 1;
+        auto tr = [en](const char16_t* ru, const char* e) { return en ? QString::fromLatin1(e) : QString::fromUtf16(ru); };
+        l.PageHead.NameLang = en ? QStringLiteral("English") : S(u"Русский");
+        if (en) l.DopInf[51] = QStringLiteral("Y");
+        l.CountPrm = std::int32_t(n);
+        l.PrmNameSrc.assign(n, S(u"Уставка"));
+        l.PrmHelpSrc.assign(n, S(u"Помощь"));
+        for (std::size_t i = 0; i < n; ++i) {
+            l.PrmUni[i].FullName = en ? QStringLiteral("Setpoint %1").arg(i) : S(u"Уставка");
+            l.PrmUni[i].OFSHLP = en ? QStringLiteral("Help %1").arg(i) : S(u"Помощь");
+        }
+        l.ListTextUni.MListUni = {
+            {QStringLiteral("NET_MODE"), {tr(u"Стоп", "Stop"), tr(u"Пуск", "Run"), tr(u"Авто", "Auto")},
+             {S(u"Стоп"), S(u"Пуск"), S(u"Авто")}, 0, 0},
+            {QStringLiteral("NET_EMPTY"), {}, {}, 0, 2},
+            {QStringLiteral("NET_MODE"), {tr(u"Стоп", "Halt"), tr(u"Пуск", "Go")}, {S(u"Стоп"), S(u"Пуск")}, 0, 1}};
+        l.CountEdIzm = 3;
+        l.EdIzmCode = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+        l.EdIzmTextSrc = {S(u"мА"), S(u"В"), S(u"В")};
+        l.EdIzmText = {tr(u"мА", "mA"), tr(u"В", "V"), tr(u"В", "Volt")};
+        l.CountGrp = 2;
+        TGroupUni g;
+        g.Gr = 1;
+        g.Name = tr(u"Двигатель", "Motor");
+        g.Help = tr(u"Данные", "Data");
+        l.GrpUni = {g, g};
+        l.GrpUni[1].Gr = 2;
+        l.GrpUni[1].Name = tr(u"Двигатель", "Engine");
+        l.GrpNameSrc = {S(u"Двигатель"), S(u"Двигатель")};
+        l.GrpHelpSrc = {S(u"Данные"), S(u"Данные")};
+        l.CountJrn = 2;
+        TJrnRecNUni j;
+        j.Num = 300;
+        j.Name = tr(u"Авария", "Fault");
+        j.Help = tr(u"Журнал", "Log");
+        l.JrnUni = {j, j};
+        l.JrnUni[1].Num = 301;
+        l.JrnUni[1].Name = tr(u"Авария", "Trip");
+        l.JrnNameSrc = {S(u"Авария"), S(u"Авария")};
+        l.JrnHelpSrc = {S(u"Журнал"), S(u"Журнал")};
+        l.CountMess = 2;
+        l.MessPultSrc = {0, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
+        l.MessPult = {0, 2, {{7, tr(u"Пуск", "Start")}, {7, tr(u"Пуск", "Go")}}};
+        l.CountHeadTab = 2;
+        l.HeadTabSrc = {2, {{QStringLiteral("F"), S(u"Частота"), S(u"Частота")}, {QStringLiteral("F"), S(u"Частота"), S(u"Частота")}}};
+        l.HeadTab = {2, {{QStringLiteral("F"), tr(u"Частота", "Freq"), S(u"Частота")},
+                         {QStringLiteral("F"), tr(u"Частота", "Frequency"), S(u"Частота")}}};
+        l.CountFiltr = 2;
+        l.FiltrNameSrc = {S(u"Все"), S(u"Все")};
+        l.FiltrName = {tr(u"Все", "All"), tr(u"Все", "Everything")};
+        l.CountSlowSost = 2;
+        l.SlowSostNameSrc = {S(u"Готов"), S(u"Готов")};
+        l.SlowSostName = {tr(u"Готов", "Ready"), tr(u"Готов", "Set")};
+        l.CountMapeReg = 1;
+        l.MapeRegNameSrc = {S(u"Регистры")};
+        l.MapeRegName = {tr(u"Регистры", "Registers")};
+        l.CountTrShut = 1;
+        l.TrShutTextSrc = {S(u"Проверьте")};
+        l.TrShutText = {tr(u"Проверьте", "Check")};
+    }
+    langTables().MasMessPult = {1, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
+}
+
+class NoProgress : public LangImportProgress {
+public:
+    void setStatusText(const QString&) override {}
+    void setPanelText(const QString&) override {}
+};
+
+// The language workbook of a language of ListLang, written and read back as
+// the language editor does.
+void langRoundTrip(const QString& dir, int lang) {
+    const QString abbrev = langTables().ListLang[std::size_t(lang)].PageHead.Abbrev;
+    const QString file = QDir(dir).filePath(QStringLiteral("driveLanguage") + abbrev + QStringLiteral(".xls"));
+    ASSERT_TRUE(ExportLangToExcel(lang, file));
+    NoProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(workbookSaveName(file), progress));
+}
+
 // Console tables with IDs at and above 2^31 wherever a sheet carries an ID.
 void fillConsole() {
     ConsoleTables& t = consoleTables();
@@ -299,6 +392,29 @@ QStringList consoleDiff(const ConsoleTables& a, const ConsoleTables& b) {
     return d;
 }
 
+// The language texts some workbook changed: language, set and item.
+QStringList langDiff(const std::vector<TListLang>& before) {
+    QStringList d;
+    const auto& now = langTables().ListLang;
+    if (now.size() != before.size()) return {QStringLiteral("languages")};
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const TListLang &a = before[k], &b = now[k];
+        const QString l = a.PageHead.Abbrev + QStringLiteral(": ");
+        for (std::size_t i = 0; i < a.PrmUni.size() && i < b.PrmUni.size(); ++i)
+            if (!(a.PrmUni[i] == b.PrmUni[i]))
+                d << l + QStringLiteral("parameter %1 '%2'/'%3' -> '%4'/'%5'")
+                             .arg(i)
+                             .arg(a.PrmUni[i].FullName, a.PrmUni[i].OFSHLP, b.PrmUni[i].FullName, b.PrmUni[i].OFSHLP);
+#define MOVRA_FIELD(f) \
+    if (!(a.f == b.f)) d << l + QStringLiteral(#f);
+        MOVRA_FIELD(PrmUni.size()) MOVRA_FIELD(ListTextUni) MOVRA_FIELD(EdIzmText) MOVRA_FIELD(GrpUni) MOVRA_FIELD(JrnUni)
+        MOVRA_FIELD(MessPult) MOVRA_FIELD(HeadTab) MOVRA_FIELD(FiltrName) MOVRA_FIELD(SlowSostName)
+        MOVRA_FIELD(MapeRegName) MOVRA_FIELD(TrShutText) MOVRA_FIELD(DopInf)
+#undef MOVRA_FIELD
+    }
+    return d;
+}
+
 // Imports a parameter workbook and says which rows changed which fields.
 QString paramDiff(const std::vector<TParam>& before) {
     const auto& t = model().TblParam;
@@ -328,9 +444,22 @@ struct Case {
 };
 
 TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
-    auto importParams = [](const QString& path) { EXPECT_TRUE(ImportParamFromExcel(path)); };
+    // The parameter window shows "по Base" for the import, whatever view the
+    // export was made in, and goes back to the user's view after it.
+    auto importParams = [](const QString& path) {
+        const int view = model().BaseViewMode;
+        model().BaseViewMode = BaseViewByBase;
+        EXPECT_TRUE(ImportParamFromExcelReported(path));
+        model().BaseViewMode = view;
+    };
     const Case cases[] = {
         {"parameters", [] {},
+         [&](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcel(&path));
+             importParams(path);
+         }},
+        {"parameters of a single-language project", [] { langTables().ListLang.clear(); },
          [&](const QString&) {
              QString path;
              ASSERT_TRUE(ExportParamToExcel(&path));
@@ -383,21 +512,53 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
              ASSERT_TRUE(ExportDopFlagPrmExcel(&path));
              ASSERT_TRUE(ImportDopFlagPrmExcel(path));
          }},
+        {"language, English", fillLanguageTexts,
+         [](const QString& dir) { langRoundTrip(dir, 1); }},
+        {"language with empty sets",
+         [] {
+             fillLanguageTexts();
+             TListLang& l = langTables().ListLang[1];
+             l.CountJrn = l.CountGrp = l.CountFiltr = l.CountSlowSost = l.CountMapeReg = l.CountTrShut = 0;
+             l.JrnUni.clear();
+             l.GrpUni.clear();
+             l.FiltrName.clear();
+             l.SlowSostName.clear();
+             l.MapeRegName.clear();
+             l.TrShutText.clear();
+             l.ListTextUni.MListUni = {{QStringLiteral("NET_EMPTY"), {}, {}, 0, 2}};
+         },
+         [](const QString& dir) { langRoundTrip(dir, 1); }},
+        {"language, Russian", fillLanguageTexts,
+         [](const QString& dir) { langRoundTrip(dir, 0); }},
     };
+    // Every workbook in every view of based values the parameter window may be in.
+    const std::pair<int, const char*> views[] = {
+        {BaseViewByBase, "по Base"}, {BaseViewPercent, "Проценты"}, {BaseViewRaw, "Без пересчета"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        c.prepare();
-        const std::vector<TParam> params = model().TblParam;
-        const ConsoleTables console = consoleTables();
-        const auto flagNames = DopFlagNames();
-        c.roundTrip(dir.path());
-        EXPECT_EQ(paramDiff(params).toStdString(), "");
-        EXPECT_TRUE(model().TblParam == params);
-        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
-        EXPECT_EQ(DopFlagNames(), flagNames);
-        EXPECT_TRUE(ui.dialogs.texts().filter(S(u"Неверный")).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
-        TearDown();
+        for (const auto& [view, viewName] : views) {
+            SCOPED_TRACE(std::string(c.name) + ", " + viewName);
+            SetUp();
+            ui.dialogs.clear();
+            ui.sink.clear();
+            c.prepare();
+            model().BaseViewMode = view;
+            const std::vector<TParam> params = model().TblParam;
+            const ConsoleTables console = consoleTables();
+            const auto flagNames = DopFlagNames();
+            const std::vector<TListLang> langs = langTables().ListLang;
+            c.roundTrip(dir.path());
+            EXPECT_EQ(paramDiff(params).toStdString(), "");
+            EXPECT_TRUE(model().TblParam == params);
+            EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
+            EXPECT_EQ(DopFlagNames(), flagNames);
+            EXPECT_EQ(langDiff(langs).join(u"; ").toStdString(), "");
+            EXPECT_EQ(model().BaseViewMode, view);  // the window's view stays the user's
+            EXPECT_TRUE(ui.dialogs.texts().filter(S(u"Неверный")).isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+            // Nothing was refused: an unchanged cell is never a changed one.
+            EXPECT_TRUE(ui.sink.logLines().filter(QRegularExpression(S(u"не принято: [1-9]"))).isEmpty())
+                << ui.sink.logLines().join(u'\n').toStdString();
+            TearDown();
+        }
     }
 }
 
