@@ -213,20 +213,38 @@ QString GetPrmText(int valueIndex, int index) {
     return p.Texts[static_cast<std::size_t>(valueIndex)];
 }
 
+namespace {
+
+// The name an event is shown by: its text from the event-group list; a
+// project without that list names it by its current-value parameter (the
+// alarm word), else by its net.
+QString eventGroupName(const TEventNet& e) {
+    if (!e.EventText.isEmpty()) return e.EventText;
+    if (!e.TekName.isEmpty()) {
+        const int i = IndexPrmByName(e.TekName);
+        if (i >= 0) {
+            const QString full = model().TblParam[static_cast<std::size_t>(i)].FullName.trimmed();
+            if (!full.isEmpty()) return full;
+        }
+        return e.TekName;
+    }
+    return e.EventNetName;
+}
+
+}  // namespace
+
 QString GetEventGroupText(int eventNum, int valueIndex) {
     for (const TGGEventNet& g : eventTables().MassGEventNet) {
-        QString text;
-        bool found = false;
+        const TEventNet* found = nullptr;
         for (const TEventNet& e : g.MassGrEvent) {
             if (e.EventNum != eventNum) continue;
             for (const TREvt& v : e.MassValue)
                 if (v.ValueIndex == valueIndex) {
-                    text = e.EventText;
-                    found = true;
+                    found = &e;
                     break;
                 }
         }
-        if (found) return QStringLiteral(u"Группа событий:  ") + text;
+        if (found) return QStringLiteral(u"Группа событий:  ") + eventGroupName(*found);
     }
     return QString();
 }

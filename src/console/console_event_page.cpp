@@ -388,7 +388,8 @@ bool ConsoleEventPage::Button6Click() {
 void ConsoleEventPage::SetPrmMassTrend(int event) {
     if (event < 0 || std::size_t(event) >= events().size()) return;
     TTrend_type& e = events()[std::size_t(event)];
-    if (prm_.rowCount() <= 1) {
+    // The empty row of an event without parameters is no parameter.
+    if (prm_.entryRows() == 0) {
         e.CountPrm = 0;
         e.MassAdrPrm.clear();
         return;

@@ -1,6 +1,10 @@
 #include "console/console_events.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <QStringList>
 
 #include "compiler/netlist_events.h"
 #include "core/console_tables.h"
@@ -111,37 +115,93 @@ void EditType_MassTend() {
     }
 }
 
+namespace {
+
+// An event is found again by its ID, net and index in the net.
+std::uint64_t eventKey(const TTrend_type& e) {
+    return (std::uint64_t(e.ID) << 32) | (std::uint64_t(e.nGr) << 16) | std::uint64_t(e.InGr);
+}
+// A parameter of the rebuilt list by its group and number: its ID follows the
+// parameter table and may have changed since the list was saved.
+std::uint32_t pairKey(const TPrm_type& p) { return (std::uint32_t(p.Gr) << 16) | p.InGr; }
+
+QString prmLabel(const TPrm_type& p) {
+    QString sym = GetNamePrmGrNum(p.Gr, p.InGr);
+    if (sym.isEmpty()) sym = p.Sym;
+    const QString pair = QStringLiteral("(%1, %2)").arg(p.Gr).arg(p.InGr);
+    return sym.isEmpty() ? pair : sym + QLatin1Char(' ') + pair;
+}
+
+// The rebuilt event c keeps its parameters as the netlist gives them; those
+// the saved list also has take their saved column names. Returns the log line
+// that names what the netlist added and dropped, empty when nothing did.
+QString mergeSavedParams(TTrend_type& c, const TTrend_type& s) {
+    std::unordered_map<std::uint32_t, const TPrm_type*> saved;
+    saved.reserve(s.MassAdrPrm.size());
+    for (const TPrm_type& p : s.MassAdrPrm) saved.emplace(pairKey(p), &p);
+    std::unordered_set<std::uint32_t> rebuilt;
+    rebuilt.reserve(c.MassAdrPrm.size());
+    QStringList added, dropped;
+    for (TPrm_type& q : c.MassAdrPrm) {
+        rebuilt.insert(pairKey(q));
+        const auto f = saved.find(pairKey(q));
+        if (f == saved.end()) added << prmLabel(q);
+        else q.NamCool = f->second->NamCool;
+    }
+    for (const TPrm_type& p : s.MassAdrPrm)
+        if (!rebuilt.count(pairKey(p))) dropped << prmLabel(p);
+    if (added.isEmpty() && dropped.isEmpty()) return QString();
+    QString line = QStringLiteral(u"Событие %1 \"%2\" (группа %3, № %4): параметры тренда взяты из netlist")
+                       .arg(c.ID)
+                       .arg(c.Name)
+                       .arg(c.nGr)
+                       .arg(c.InGr);
+    if (!added.isEmpty()) line += QStringLiteral(u"; добавлены: ") + added.join(QStringLiteral(", "));
+    if (!dropped.isEmpty()) line += QStringLiteral(u"; удалены: ") + dropped.join(QStringLiteral(", "));
+    return line;
+}
+
+}  // namespace
+
 void AddMassTend(SavedTrendParams params) {
     auto& t = consoleTables();
+    // The first rebuilt event of each key, found in constant time.
+    std::unordered_map<std::uint64_t, std::size_t> index;
+    index.reserve(t.MassTrend_type.size());
+    for (std::size_t i = 0; i < t.MassTrend_type.size(); ++i) index.emplace(eventKey(t.MassTrend_type[i]), i);
+    QStringList changes;
     for (const TTrend_type& s : t.DMassTrend_type) {
-        const auto c = std::find_if(t.MassTrend_type.begin(), t.MassTrend_type.end(), [&](const TTrend_type& e) {
-            return e.ID == s.ID && e.nGr == s.nGr && e.InGr == s.InGr;
-        });
-        if (c == t.MassTrend_type.end()) continue;
-        c->Typ = s.Typ;
-        c->TypIndEvent = s.TypIndEvent;
+        const auto found = index.find(eventKey(s));
+        if (found == index.end()) continue;
+        TTrend_type& c = t.MassTrend_type[found->second];
+        c.Typ = s.Typ;
+        c.TypIndEvent = s.TypIndEvent;
         if (params == SavedTrendParams::Whole) {
-            // The event page gives an event parameters and takes them away;
-            // the saved list is the user's. IDs, names and symbols follow the
-            // parameter table as the rebuild gives them.
-            c->MassAdrPrm = s.MassAdrPrm;
-            const auto& table = model().TblParam;
-            for (TPrm_type& p : c->MassAdrPrm) {
-                const int idx = IndexPrmGrNum(p.Gr, p.InGr);
-                if (idx >= 0) p.ID = static_cast<std::uint32_t>(table[static_cast<std::size_t>(idx)].ID);
-                p.Sym = GetNamePrmGrNum(p.Gr, p.InGr);
-                p.Name = GetTextPrmGrNum(p.Gr, p.InGr);
+            // The netlist says which parameters an event has; the saved list
+            // gives them back their column names. An event that gained its
+            // first parameters or lost its last takes the kinds that go with
+            // that, as a fresh event would.
+            const QString line = mergeSavedParams(c, s);
+            if (line.isEmpty()) continue;
+            changes << line;
+            const bool had = !s.MassAdrPrm.empty(), has = !c.MassAdrPrm.empty();
+            if (had != has) {
+                if (has && c.Typ == 0) c.Typ = 13;
+                else if (!has && c.Typ == 13) c.Typ = 0;
+                if (has && c.TypIndEvent == 1) c.TypIndEvent = 3;
+                else if (!has && c.TypIndEvent == 3) c.TypIndEvent = 1;
             }
-            c->CountPrm = static_cast<std::uint16_t>(c->MassAdrPrm.size());
             continue;
         }
+        // A workbook gives only column names, to the parameters the event has.
         for (const TPrm_type& p : s.MassAdrPrm) {
-            const auto q = std::find_if(c->MassAdrPrm.begin(), c->MassAdrPrm.end(), [&](const TPrm_type& x) {
+            const auto q = std::find_if(c.MassAdrPrm.begin(), c.MassAdrPrm.end(), [&](const TPrm_type& x) {
                 return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
             });
-            if (q != c->MassAdrPrm.end()) q->NamCool = p.NamCool;
+            if (q != c.MassAdrPrm.end()) q->NamCool = p.NamCool;
         }
     }
+    for (const QString& line : changes) mainSink().addLogLine(line, LogBlack);
 }
 
 void InitMassTrend() {

@@ -26,9 +26,12 @@ void InitMassTrend();
 void CreateMassTrend();
 void EditType_MassTend();
 // Merges the saved list DMassTrend_type into the rebuilt one: kinds always;
-// of the parameters either only the column names of those the rebuild has
-// (a workbook import), or the saved parameter list whole (the rebuild from
-// <project>_Trend.ini, which keeps the parameters given on the event page).
+// of the parameters either only the column names of those the event has, by
+// ID, group and number (a workbook import), or, at a rebuild from the netlist
+// and <project>_Trend.ini, the netlist's parameters with the saved column
+// names of those still there (by group and number); each event whose
+// parameters the netlist changed is named in the log with what was added and
+// dropped.
 enum class SavedTrendParams { ColumnNames, Whole };
 void AddMassTend(SavedTrendParams params = SavedTrendParams::ColumnNames);
 

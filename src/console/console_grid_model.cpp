@@ -44,6 +44,14 @@ void ConsoleGridModel::setColCount(int n) {
     touch();
 }
 
+int ConsoleGridModel::entryRows() const {
+    if (dataRows() != 1) return dataRows();
+    const QStringList& only = cells_[std::size_t(fixedRows_)];
+    for (int c = fixedCols_; c < cols_; ++c)
+        if (!only[c].trimmed().isEmpty()) return 1;
+    return 0;
+}
+
 QString ConsoleGridModel::cell(int row, int col) const {
     if (row < 0 || row >= rowCount() || col < 0 || col >= cols_) return {};
     return cells_[std::size_t(row)][col];

@@ -23,6 +23,10 @@ public:
     int fixedRows() const { return fixedRows_; }
     int fixedCols() const { return fixedCols_; }
     int dataRows() const { return rowCount() - fixedRows_; }
+    // The data rows that stand for entries of the list the grid shows. An
+    // empty list shows one empty row: that row is no entry, so a grid whose
+    // only data row is blank outside the fixed columns has none.
+    int entryRows() const;
 
     // Rows kept keep their cells; new rows are empty. Never fewer rows than
     // the fixed rows plus one. The current and top rows stay inside.

@@ -386,9 +386,11 @@ void PolzProtASUPage::Button60Click() {
             say(kPolzProtNoId);
             return;
         }
+        if (!consoleParamExists(QStringLiteral(u"Параметр"), id, 0, 0, true, look)) return;
         if (!PolzProtASUHasID(id)) rows.push_back({id, look.groupById(id), look.numberById(id)});
     } else {
         const int g = source.group.value(), n = source.number.value();
+        if (!consoleParamExists(QStringLiteral(u"Параметр"), 0, g, n, false, look)) return;
         if (!PolzProtASUHasPair(g, n)) rows.push_back({look.id(g, n), g, n});
     }
     T().NastrPolzProtASU.countPrmIsxProt = std::int32_t(rows.size());
@@ -411,10 +413,12 @@ void PolzProtASUPage::Button57Click() {
             say(kPolzProtNoId);
             return;
         }
+        if (!consoleParamExists(QStringLiteral(u"Параметр"), id, 0, 0, true, look)) return;
         write = !PolzProtASUHasOtherID(p, id);
         next = {id, look.groupById(id), look.numberById(id)};
     } else {
         const int g = source.group.value(), n = source.number.value();
+        if (!consoleParamExists(QStringLiteral(u"Параметр"), 0, g, n, false, look)) return;
         write = !PolzProtASUHasOtherPair(p, g, n);
         next = {look.id(g, n), g, n};
     }
@@ -510,6 +514,15 @@ bool PolzProtTMCPage::PolzProtTMCIdsSet() {
     return true;
 }
 
+bool PolzProtTMCPage::tmcPairExists() const {
+    const ConsoleParamLookup look;
+    const bool ids = baseIdMode();
+    return consoleParamExists(QStringLiteral(u"Параметр источника"), std::uint32_t(source.id.value()),
+                              source.group.value(), source.number.value(), ids, look) &&
+           consoleParamExists(QStringLiteral(u"Параметр значения"), std::uint32_t(value.id.value()),
+                              value.group.value(), value.number.value(), ids, look);
+}
+
 void PolzProtTMCPage::StringGridTMCClick() {
     if (locks_.grids) return;
     if (T().MassPolzProtTMC.Rows.empty()) {
@@ -531,6 +544,7 @@ void PolzProtTMCPage::Button70Click() {
     auto& m = T().MassPolzProtTMC;
     // A refused row leaves both spin groups as the user set them: reloading
     // them from the last row would lose half of the entry.
+    if (!tmcPairExists()) return;
     if (baseIdMode()) {
         const auto s = std::uint32_t(source.id.value()), v = std::uint32_t(value.id.value());
         if (PolzProtTMCAddCheckID(s, v)) return;
@@ -554,7 +568,7 @@ void PolzProtTMCPage::Button71Click() {
     const int r = grid.row(), top = grid.topRow();
     const int p = r - 1;
     if (p >= int(m.Rows.size())) return;
-    if (!PolzProtTMCIdsSet()) return;
+    if (!PolzProtTMCIdsSet() || !tmcPairExists()) return;
     // A refused edit keeps the user's entry in the spins, as a refused add does.
     if (baseIdMode()) {
         const auto s = std::uint32_t(source.id.value()), v = std::uint32_t(value.id.value());

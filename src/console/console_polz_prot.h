@@ -126,6 +126,8 @@ public:
 
     void RefrPolzProtTMC();
     bool PolzProtTMCIdsSet();
+    // Both spins name a parameter the project has; otherwise the missing one is named.
+    bool tmcPairExists() const;
     void StringGridTMCClick();  // the row selection does the same
     void Button70Click();       // "Добавить"
     void Button71Click();       // "Редактировать"

@@ -51,6 +51,16 @@ QString ConsoleParamLookup::textById(std::uint32_t id) const {
     const TParam* p = byId(id);
     return p ? p->FullName : QString();
 }
+bool consoleParamExists(const QString& role, std::uint32_t id, int group, int number, bool baseId,
+                        const ConsoleParamLookup& look) {
+    if (baseId ? id != 0 && look.groupById(id) != -1 : group >= 0 && number >= 0 && look.index(group, number) >= 0)
+        return true;
+    const QString ref = baseId ? QStringLiteral("ID ") + QString::number(id)
+                               : QString::number(group) + QLatin1Char('/') + QString::number(number);
+    dialogs().showMessage(role + QLatin1Char(' ') + ref + QStringLiteral(u" не найден в проекте!"));
+    return false;
+}
+
 std::int32_t ConsoleParamLookup::groupById(std::uint32_t id) const {
     const TParam* p = byId(id);
     return p ? p->IDGR : -1;

@@ -60,6 +60,13 @@ private:
     ParamIndexSnapshot index_;
 };
 
+// A parameter about to be added to a console list (or written into one of
+// its rows): true when the project has it, by ID in Base-ID mode, else by
+// group and number. Otherwise shows "<role> <ID or group/number> не найден в
+// проекте!" and returns false, so the list never takes a reference to nothing.
+bool consoleParamExists(const QString& role, std::uint32_t id, int group, int number, bool baseId,
+                        const ConsoleParamLookup& look);
+
 // The tables whose rows name their parameter by ID as well as by pair, and
 // the pair lists of the electricity pages.
 enum class RefTableKind {

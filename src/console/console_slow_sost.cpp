@@ -233,7 +233,9 @@ void ConsoleSlowSostPage::RefrMaskGrid(int word) {
 void ConsoleSlowSostPage::GridToSlowSostSU() {
     if (locks_.grids) return;
     auto& list = words();
-    if (sost_.rowCount() > 1) list.resize(std::size_t(sost_.rowCount() - 1));
+    // The empty row of an empty list is no word: a page visit, a check or an
+    // import leaves an empty list empty.
+    list.resize(std::size_t(sost_.entryRows()));
     for (std::size_t i = 0; i < list.size(); ++i) {
         TStructSlowSost& w = list[i];
         const int r = int(i) + 1;
@@ -267,7 +269,9 @@ void ConsoleSlowSostPage::MaskGridToSlowSost(int word) {
     if (!inList(word)) return;
     TStructSlowSost& w = words()[std::size_t(word)];
     mask_.setRowCount(std::max(w.CountRash, 1) + 1);
-    w.CountRash = mask_.rowCount() - 1;
+    // A word without decoding rows shows one empty row; it becomes a row only
+    // when something was typed into it.
+    w.CountRash = w.CountRash > 0 ? mask_.dataRows() : mask_.entryRows();
     sizeRows(w);
     for (int i = 0; i < w.CountRash; ++i) {
         const auto j = std::size_t(i);
@@ -378,6 +382,9 @@ void ConsoleSlowSostPage::ButtonSDefClick() {
 }
 
 void ConsoleSlowSostPage::ButtonSUbdClick() {
+    // With no words there is no row to update: filling the empty row would
+    // make it a word at the next rebuild.
+    if (words().empty()) return;
     locks_.grids = true;
     const int r = sost_.row();
     const auto id = sost_.cellId(r, 1, 0);
@@ -414,8 +421,10 @@ void ConsoleSlowSostPage::Button31Click() {
     const int word = selectedWord();
     if (!inList(word)) return;
     TStructSlowSost& w = words()[std::size_t(word)];
-    mask_.setRowCount(mask_.rowCount() + 1);
-    w.CountRash = mask_.rowCount() - 1;
+    // The empty row a word without decoding rows shows is not one of them:
+    // the first "Добавить" gives the word one row.
+    w.CountRash = (w.CountRash > 0 ? mask_.dataRows() : mask_.entryRows()) + 1;
+    mask_.setRowCount(w.CountRash + 1);
     sizeRows(w);
     MaskGridToSlowSost(word);
     RefrSlowSostSU();

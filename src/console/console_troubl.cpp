@@ -83,6 +83,9 @@ RouteSaveResult SaveRouteWindow(int entry, bool editMode, int curWindNum, const 
     if (f.transitions && (f.NomWindYes == 0 || f.NomWindNot == 0)) return RouteSaveResult::NoTarget;
     TEventU* e = entryAt(entry);
     if (!e) return RouteSaveResult::NoEntry;
+    // Creating starts a route at window 0; an alarm that has one keeps it
+    // (its windows are edited one by one).
+    if (!editMode && e->YesMarsh && !e->MassWind.empty()) return RouteSaveResult::NoWindow;
     e->YesMarsh = true;
     int w = 0;
     if (editMode) {

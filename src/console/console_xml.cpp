@@ -36,7 +36,8 @@ void RefrPrmXML(ConsoleGridModel& grid) {
 
 void GridToPrmXML(const ConsoleGridModel& grid) {
     TMasPrmDop_type list;
-    for (int r = 1; r < grid.rowCount(); ++r) {
+    // The empty row of an empty list is no entry.
+    for (int r = 1; r <= grid.entryRows(); ++r) {
         TPrmDop_type e;
         std::int32_t g = 0, n = 0;
         if (TryStrToInt(grid.cell(r, 2), g) && TryStrToInt(grid.cell(r, 3), n)) {

@@ -123,7 +123,11 @@ struct TStructSlowSost {
     bool operator==(const TStructSlowSost&) const = default;
 };
 
-// The seven option flags of the console software, in file order.
+// The seven option flags of the console software, in file order. Each
+// starts as its box on the filter page is ticked at design: a project
+// without <project>_SPO.ini shows "Cумм.журнал(+пуск, стоп)" ticked, as the
+// box is, and Apply keeps it so. A file that holds the section says for
+// itself (a missing key reads as off).
 struct TConsoleOptions {
     bool YesReadFileUsr_FSF = false;
     bool YesReadFileUsr_DCU = false;
@@ -131,7 +135,7 @@ struct TConsoleOptions {
     bool YesGPRS = false;
     bool YesDinamogr = false;
     bool YesDopHead = false;
-    bool YesZumGrn = false;
+    bool YesZumGrn = true;
     bool operator==(const TConsoleOptions&) const = default;
 };
 

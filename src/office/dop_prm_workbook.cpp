@@ -192,9 +192,10 @@ void writeSheets(WorkbookWriter& book) {
 
     if (!t.SlowSostSU.empty()) {
         // One block per word: the word and its first state share a row, one
-        // empty row follows a word that has states.
-        Rows sost = {{T(u"№"), T(u"ID параметра"), T(u"группа"), T(u"№ в группе"), T(u"количество состояний"),
-                      T(u"compInst"), T(u"№"), T(u"Маска"), T(u"наименование состояния 0"),
+        // empty row follows a word that has states. Each head stands over its
+        // data: the name in column 5, the number of states in column 6.
+        Rows sost = {{T(u"№"), T(u"ID параметра"), T(u"группа"), T(u"№ в группе"), T(u"compInst"),
+                      T(u"количество состояний"), T(u"№"), T(u"Маска"), T(u"наименование состояния 0"),
                       T(u"наименование состояния 1")}};
         for (std::size_t k = 0; k < t.SlowSostSU.size(); ++k) {
             const TStructSlowSost& w = t.SlowSostSU[k];

@@ -129,6 +129,21 @@ TEST_F(NetlistEventsTest, EventValuesTrendsTextsAndTheFlatForm) {
     EXPECT_EQ(GetEventGroupText(0, 2), QStringLiteral(u"Группа событий:  Защита"));
     EXPECT_EQ(GetEventGroupText(0, 3), QString());
     EXPECT_EQ(GetEventGroupText(5, 0), QString());
+
+    // Without an event-group list the event is named by its alarm word's
+    // full name, then by the word's symbol, then by its net.
+    TEventNet& edit = eventTables().MassGEventNet[0].MassGrEvent[0];
+    edit.EventText.clear();
+    const int tek = IndexPrmByName(QStringLiteral("TEK1"));
+    ASSERT_GE(tek, 0);
+    model().TblParam[std::size_t(tek)].FullName = QStringLiteral(u"Слово аварий ");
+    EXPECT_EQ(GetEventGroupText(0, 2), QStringLiteral(u"Группа событий:  Слово аварий"));
+    model().TblParam[std::size_t(tek)].FullName.clear();
+    EXPECT_EQ(GetEventGroupText(0, 2), QStringLiteral(u"Группа событий:  TEK1"));
+    edit.TekName = QStringLiteral("NOSUCH");
+    EXPECT_EQ(GetEventGroupText(0, 2), QStringLiteral(u"Группа событий:  NOSUCH"));
+    edit.TekName.clear();
+    EXPECT_EQ(GetEventGroupText(0, 2), QStringLiteral(u"Группа событий:  ") + edit.EventNetName);
 }
 
 TEST_F(NetlistEventsTest, TrendStartsOnlyAnExistingValue) {

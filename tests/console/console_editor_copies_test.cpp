@@ -195,7 +195,7 @@ const Case kCases[] = {
     C(OptionsChanged, true, true, t.Options.YesGPRS = true),
     C(OptionsChanged, true, true, t.Options.YesDinamogr = true),
     C(OptionsChanged, true, true, t.Options.YesDopHead = true),
-    C(OptionsChanged, true, true, t.Options.YesZumGrn = true),
+    C(OptionsChanged, true, true, t.Options.YesZumGrn = !t.Options.YesZumGrn),
     // Troubleshooting: the limits, the entry fields and the window fields
     // but the lengths a window was saved with.
     C(EventUChanged, false, true, t.DlNameWind = 101),

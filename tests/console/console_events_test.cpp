@@ -72,9 +72,11 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     eventNet(0, {{QStringLiteral(u"Норма"), {}}, {QStringLiteral(u"Авария"), {{1, 1}}}});
     eventNet(5, {{QStringLiteral(u"Пуск"), {{1, 1}, {1, 2}, {1, 3}}}});
 
-    // Saved: on the event page event 1 became a current-kind event, lost its
-    // project parameter and got UST2 (column "Ud") and UST3 (an old ID); the
-    // event "Норма" got UST1; event 9 no longer exists.
+    // Saved from an older netlist: event 1 is a current-kind event with UST2
+    // (column "Ud") and UST3 (an old ID) where the netlist now gives UST1;
+    // "Норма" had UST1, which the netlist took away; "Пуск" had UST2 ("U"),
+    // UST1 ("I") and a parameter (1, 5) the netlist no longer lists; event 9
+    // no longer exists.
     TTrend_type saved;
     saved.ID = 1;
     saved.nGr = 0;
@@ -89,39 +91,71 @@ TEST_F(ConsoleEventsTest, RebuildTakesEventsFromTheProjectAndMergesSavedChoices)
     plain.TypIndEvent = 3;
     plain.CountPrm = 1;
     plain.MassAdrPrm = {{1, 1, 11, {}, {}, QStringLiteral("I")}};
+    TTrend_type start;
+    start.ID = 2;
+    start.nGr = 5;
+    start.Typ = 3;
+    start.TypIndEvent = 3;
+    start.CountPrm = 3;
+    start.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral("U")},
+                        {1, 1, 77, {}, {}, QStringLiteral("I")},
+                        {1, 5, 15, QStringLiteral("GONE"), {}, QStringLiteral("G")}};
     TTrend_type gone = saved;
     gone.ID = 9;
-    consoleTables().DMassTrend_type = {saved, plain, gone};
+    consoleTables().DMassTrend_type = {saved, plain, start, gone};
 
+    ScopedUi ui;
     InitMassTrend();
     const auto& list = consoleTables().MassTrend_type;
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(consoleTables().CountMassTrend, 3);
     EXPECT_EQ(list[2].Sym, QStringLiteral("Tend2"));
     EXPECT_EQ(list[2].nGr, 5);
-    EXPECT_EQ(list[2].Typ, 13);  // unsaved, with parameters
+    EXPECT_EQ(list[2].Typ, 3);  // saved
     EXPECT_EQ(list[2].TypIndEvent, 3);
-    // The project's parameters A, B, C are listed C, B, A.
+    // The project's parameters A, B, C are listed C, B, A; those the saved
+    // list has keep their column names, whatever their saved IDs.
     ASSERT_EQ(list[2].CountPrm, 3);
+    ASSERT_EQ(list[2].MassAdrPrm.size(), 3u);
     EXPECT_EQ(list[2].MassAdrPrm[0].Sym, QStringLiteral("UST3"));
+    EXPECT_TRUE(list[2].MassAdrPrm[0].NamCool.isEmpty());
+    EXPECT_EQ(list[2].MassAdrPrm[1].NamCool, QStringLiteral("U"));
     EXPECT_EQ(list[2].MassAdrPrm[2].Sym, QStringLiteral("UST1"));
+    EXPECT_EQ(list[2].MassAdrPrm[2].ID, 11u);
     EXPECT_EQ(list[2].MassAdrPrm[2].Name, QStringLiteral(u"Ток"));
+    EXPECT_EQ(list[2].MassAdrPrm[2].NamCool, QStringLiteral("I"));
 
-    // The saved kinds and the saved parameter lists win over the project's.
+    // The saved kinds stay; the parameters are the netlist's.
     EXPECT_EQ(list[1].Typ, 9);
     EXPECT_EQ(list[1].TypIndEvent, 4);
-    ASSERT_EQ(list[1].CountPrm, 2);
-    ASSERT_EQ(list[1].MassAdrPrm.size(), 2u);
-    EXPECT_EQ(list[1].MassAdrPrm[0].Sym, QStringLiteral("UST2"));
-    EXPECT_EQ(list[1].MassAdrPrm[0].Name, QStringLiteral(u"Напряжение"));
-    EXPECT_EQ(list[1].MassAdrPrm[0].NamCool, QStringLiteral("Ud"));
-    EXPECT_EQ(list[1].MassAdrPrm[1].Sym, QStringLiteral("UST3"));
-    EXPECT_EQ(list[1].MassAdrPrm[1].ID, 13u);
+    ASSERT_EQ(list[1].CountPrm, 1);
+    ASSERT_EQ(list[1].MassAdrPrm.size(), 1u);
+    EXPECT_EQ(list[1].MassAdrPrm[0].Sym, QStringLiteral("UST1"));
+    EXPECT_TRUE(list[1].MassAdrPrm[0].NamCool.isEmpty());
+    // "Норма" lost its only parameter: it decodes as a plain event again.
     EXPECT_EQ(list[0].Typ, 8);
-    ASSERT_EQ(list[0].MassAdrPrm.size(), 1u);
-    EXPECT_EQ(list[0].MassAdrPrm[0].NamCool, QStringLiteral("I"));
+    EXPECT_EQ(list[0].TypIndEvent, 1);
+    EXPECT_EQ(list[0].CountPrm, 0);
+    EXPECT_TRUE(list[0].MassAdrPrm.empty());
     EXPECT_TRUE(consoleTables().DMassTrend_type.empty());
+    // The log names each changed event and what changed, in list order of the saved events.
+    EXPECT_EQ(ui.sink.logLines(),
+              (QStringList{QStringLiteral(u"Событие 1 \"Авария\" (группа 0, № 1): параметры тренда взяты из netlist; "
+                                          u"добавлены: UST1 (1, 1); удалены: UST2 (1, 2), UST3 (1, 3)"),
+                           QStringLiteral(u"Событие 0 \"Норма\" (группа 0, № 0): параметры тренда взяты из netlist; "
+                                          u"удалены: UST1 (1, 1)"),
+                           QStringLiteral(u"Событие 2 \"Пуск\" (группа 5, № 0): параметры тренда взяты из netlist; "
+                                          u"добавлены: UST3 (1, 3); удалены: GONE (1, 5)")}));
 
+    // An unchanged netlist logs nothing.
+    ui.sink.clear();
+    consoleTables().DMassTrend_type = list;
+    InitMassTrend();
+    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    EXPECT_EQ(consoleTables().MassTrend_type[2].MassAdrPrm[1].NamCool, QStringLiteral("U"));
+
+    // The workbook cases below work on event 1 with the saved pair list.
+    consoleTables().MassTrend_type[1].MassAdrPrm = {{1, 2, 12, {}, {}, {}}, {1, 3, 13, {}, {}, {}}};
     // A workbook's list gives only column names to the parameters the event has.
     TTrend_type book = saved;
     book.MassAdrPrm = {{1, 2, 12, {}, {}, QStringLiteral("U2")}, {1, 1, 11, {}, {}, QStringLiteral("none")}};

@@ -453,14 +453,63 @@ TEST_F(PolzProtTest, TmcRefusedAddKeepsTheEntry) {
     page.source.group.setValue(1);
     page.source.number.setValue(1);
     page.value.group.setValue(3);
-    page.value.number.setValue(5);
+    page.value.number.setValue(2);
     page.Button70Click();
     EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Параметр источника уже выбран!")});
     EXPECT_EQ(t().MassPolzProtTMC.Rows.size(), 2u);
     EXPECT_EQ(page.source.group.value(), 1);
     EXPECT_EQ(page.source.number.value(), 1);
     EXPECT_EQ(page.value.group.value(), 3);
-    EXPECT_EQ(page.value.number.value(), 5);
+    EXPECT_EQ(page.value.number.value(), 2);
+}
+
+// Neither protocol list takes a parameter the project does not have: "Добавить"
+// and "Редактировать" name the missing one and leave the list and the spins.
+TEST_F(PolzProtTest, ListsRefuseAParameterTheProjectHasNot) {
+    PolzProtTMCPage tmc(locks, box);
+    tmc.RefrPolzProtTMC();
+    const auto setTmc = [&](int sg, int sn, int vg, int vn) {
+        tmc.source.group.setValue(sg);
+        tmc.source.number.setValue(sn);
+        tmc.value.group.setValue(vg);
+        tmc.value.number.setValue(vn);
+    };
+    setTmc(1, 1, 2, 0);  // no parameter 2/0
+    tmc.Button70Click();
+    setTmc(9, 9, 2, 3);
+    tmc.Button70Click();
+    EXPECT_TRUE(t().MassPolzProtTMC.Rows.empty());
+    EXPECT_EQ(tmc.value.group.value(), 2);
+    setTmc(1, 1, 2, 3);
+    tmc.Button70Click();
+    ASSERT_EQ(t().MassPolzProtTMC.Rows.size(), 1u);
+    tmc.grid.setRow(1);
+    setTmc(1, 1, 2, 0);
+    tmc.Button71Click();
+    EXPECT_EQ(t().MassPolzProtTMC.Rows[0], (TPolzProtTMCRow{0, 1, 1, 0, 2, 3}));
+    baseId(true);
+    tmc.source.id.setValue(102);
+    tmc.value.id.setValue(999);
+    tmc.Button70Click();
+    EXPECT_EQ(t().MassPolzProtTMC.Rows.size(), 1u);
+
+    PolzProtASUPage asu(locks, box);
+    asu.RefrPolzProtASU();
+    asu.source.id.setValue(999);
+    asu.Button60Click();
+    asu.Button57Click();
+    baseId(false);
+    asu.source.group.setValue(2);
+    asu.source.number.setValue(0);
+    asu.Button60Click();
+    EXPECT_TRUE(t().MassPrmIsxPolzProtASU.empty());
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral(u"Параметр значения 2/0 не найден в проекте!"),
+                                       QStringLiteral(u"Параметр источника 9/9 не найден в проекте!"),
+                                       QStringLiteral(u"Параметр значения 2/0 не найден в проекте!"),
+                                       QStringLiteral(u"Параметр значения ID 999 не найден в проекте!"),
+                                       QStringLiteral(u"Параметр ID 999 не найден в проекте!"),
+                                       QStringLiteral(u"Параметр ID 999 не найден в проекте!"),
+                                       QStringLiteral(u"Параметр 2/0 не найден в проекте!")}));
 }
 
 TEST_F(PolzProtTest, TmcCountBeyondThePairsIsNotRead) {

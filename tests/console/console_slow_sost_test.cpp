@@ -167,22 +167,26 @@ TEST_F(SlowSostTest, DecodingRowsAddedAndDeleted) {
     EXPECT_EQ(page.maskGrid().rowCount(), 3);
     EXPECT_EQ(page.maskGrid().cell(2, 1), QStringLiteral("0004"));
 
-    // A word without rows shows one empty row; adding gives it two.
+    // A word without rows shows one empty row; that row is none of its
+    // rows, so adding gives it one.
     select(2);
     EXPECT_EQ(page.maskGrid().rowCount(), 2);
     page.Button31Click();
+    EXPECT_EQ(list()[1].CountRash, 1);
+    EXPECT_EQ(list()[1].CombByte, (std::vector<std::uint16_t>{0}));
+    EXPECT_EQ(page.maskGrid().rowCount(), 2);
+    EXPECT_EQ(page.maskGrid().cell(1, 1), QStringLiteral("0000"));
+    page.Button31Click();
     EXPECT_EQ(list()[1].CountRash, 2);
-    EXPECT_EQ(list()[1].CombByte, (std::vector<std::uint16_t>{0, 0}));
     EXPECT_EQ(page.maskGrid().rowCount(), 3);
     EXPECT_EQ(list()[0].CountRash, 2);
 }
 
 TEST_F(SlowSostTest, WordsAddedEditedAndDeletedKeepTheirDecoding) {
     fill();
-    // Entering the page with an empty list makes one empty word.
+    // Entering the page with an empty list leaves it empty.
     page.SubPageEntered();
-    ASSERT_EQ(list().size(), 1u);
-    EXPECT_EQ(std::tuple(list()[0].ID, list()[0].IDGr, list()[0].IDPrm), std::tuple(0, 0, 0));
+    EXPECT_TRUE(list().empty());
 
     // The first add takes the empty row; the next ones append.
     page.groupSpin().setValue(1);
@@ -206,7 +210,7 @@ TEST_F(SlowSostTest, WordsAddedEditedAndDeletedKeepTheirDecoding) {
     // Rows for every word, then a sub-page change: the rows stay.
     for (int r = 1; r <= 3; ++r) {
         select(r);
-        for (int k = 0; k < r; ++k) page.Button31Click();
+        for (int k = 0; k <= r; ++k) page.Button31Click();
         page.StrGrid_RashSostSetEditText(1, 2, QStringLiteral("w%1").arg(r));
     }
     page.SubPageEntered();
@@ -291,6 +295,45 @@ TEST_F(SlowSostTest, IdModeMessagesAndUpdate) {
     EXPECT_EQ(std::tuple(list()[1].ID, list()[1].IDGr, list()[1].IDPrm), std::tuple(201, 2, 3));
 }
 
+// The empty row an empty list (or a word without decoding rows) shows is no
+// entry: entering the page, "Обновить", storing the decoding table and
+// deleting the last decoding row make nothing out of it.
+TEST_F(SlowSostTest, TheEmptyRowIsNoEntry) {
+    for (int ids : {0, 1}) {
+        SCOPED_TRACE(ids);
+        model().ProjectNastr.YesBaseID = ids;
+        list().clear();
+        fill();
+        page.SubPageEntered();
+        page.ButtonSUbdClick();
+        page.SubPageEntered();
+        page.MaskGridToSlowSost(0);
+        page.GridToSlowSostSU();
+        EXPECT_TRUE(list().empty());
+        EXPECT_TRUE(consoleTables().NameSlowSostSU.empty());
+        EXPECT_EQ(page.sostGrid().rowCount(), 2);
+    }
+    model().ProjectNastr.YesBaseID = 0;
+    list() = {word(0, 1, 21, "Stat1", 0)};
+    fill();
+    select(1);
+    page.ButtonSUbdClick();
+    page.SubPageEntered();
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list()[0].CountRash, 0);
+    // The last decoding row deleted stays deleted.
+    page.Button31Click();
+    ASSERT_EQ(list()[0].CountRash, 1);
+    page.maskGrid().setRow(1);
+    page.Button32Click();
+    EXPECT_EQ(list()[0].CountRash, 0);
+    EXPECT_TRUE(list()[0].CombByte.empty());
+    // Typing into the empty row makes it the word's first row.
+    page.StrGrid_RashSostSetEditText(1, 2, QStringLiteral("off"));
+    ASSERT_EQ(list()[0].CountRash, 1);
+    EXPECT_EQ(list()[0].CombNamSost0[0], QStringLiteral("off"));
+}
+
 TEST_F(SlowSostTest, UpdateInPairModeRenamesOnlyAMatchingRow) {
     list() = {word(0, 2, 3, "Old", 0), word(0, 1, 21, "Old", 0)};
     fill();
@@ -368,6 +411,7 @@ TEST_F(SlowSostTest, ApplyWritesBothSections) {
     fill();
     page.ButtonSDefClick();
     select(2);
+    page.Button31Click();
     page.Button31Click();
     page.maskGrid().setRow(1);
     page.StrGrid_RashSostSetEditText(1, 1, QStringLiteral("800"));

@@ -110,6 +110,8 @@ TEST_F(ConsoleTroublTest, RefusedSavesLeaveTheRoute) {
     EXPECT_EQ(SaveRouteWindow(1, true, 1, form(0, 2)), RouteSaveResult::NoTarget);
     EXPECT_EQ(SaveRouteWindow(1, true, 7, form(1, 2)), RouteSaveResult::NoWindow);
     EXPECT_EQ(SaveRouteWindow(5, false, -1, form(1, 2)), RouteSaveResult::NoEntry);
+    // Creating again over the route would cut it to one window.
+    EXPECT_EQ(SaveRouteWindow(1, false, -1, form(1, 1)), RouteSaveResult::NoWindow);
     EXPECT_EQ(alarm(), before);
     EXPECT_EQ(FindRouteWindow(5, 0), -1);
 }

@@ -211,7 +211,7 @@ TEST_F(DopPrmWorkbookTest, ExportedSheetsAndCellsAsOpenpyxlReadsThem) {
     EXPECT_EQ(d.row(XML, 4), (QStringList{"2", "x2", "3", "3", "X2", "xml2"}));
     // Status words with 3, 0 and 2 states start in rows 2, 6 and 7.
     const std::vector<QStringList> sost = {
-        {S(u"№"), S(u"ID параметра"), S(u"группа"), S(u"№ в группе"), S(u"количество состояний"), "compInst", S(u"№"),
+        {S(u"№"), S(u"ID параметра"), S(u"группа"), S(u"№ в группе"), "compInst", S(u"количество состояний"), S(u"№"),
          S(u"Маска"), S(u"наименование состояния 0"), S(u"наименование состояния 1")},
         {"0", "60000", "1", "2", "Inst0", "3", "0", "1", "a0", "a1"},
         {"", "", "", "", "", "", "1", "65535", "b0"},

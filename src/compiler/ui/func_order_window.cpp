@@ -16,6 +16,7 @@
 #include "compiler/component_model.h"
 #include "compiler/func_order.h"
 #include "compiler/sort_orders.h"
+#include "core/ui/dialog_buttons.h"
 
 namespace movra {
 namespace {
@@ -60,6 +61,8 @@ FuncOrderWindow::FuncOrderWindow(const QVariantMap& data, QWidget* parent)
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral(u"Сортировка функций"));
     resize(900, 640);
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
 
     auto* title1 = new QLabel(QStringLiteral(u"Список упорядоченных функций"), this);
     grid1_ = makeGrid(QStringLiteral(u"Номер вызова"), QStringLiteral("StringGrid1"), this);
@@ -73,7 +76,6 @@ FuncOrderWindow::FuncOrderWindow(const QVariantMap& data, QWidget* parent)
     auto makeButton = [this](const QString& text, const QString& name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        b->setAutoDefault(false);
         return b;
     };
     choose_ = makeButton(QStringLiteral(u"Выбрать"), QStringLiteral("Button1"));

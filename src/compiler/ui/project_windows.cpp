@@ -22,6 +22,7 @@
 #include "core/main_state.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
+#include "core/ui/dialog_buttons.h"
 #include "core/ui/ident_window.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
@@ -45,6 +46,8 @@ QTableWidgetItem* cell(const QString& text, bool editable = false) {
 // Variant list editor
 
 FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("FormFunctional"));
     setWindowTitle(QStringLiteral(u"Функциональное исполнение"));
     auto* col = new QVBoxLayout(this);
@@ -62,10 +65,7 @@ FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
     auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
     // Enter ends the name being typed in the grid; it presses no button, so
     // it neither adds rows nor saves behind the user's back.
-    for (QPushButton* b : {add, del, ok, cancel}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
+    for (QPushButton* b : {add, del, ok, cancel}) row->addWidget(b);
     col->addLayout(row);
     connect(add, &QPushButton::clicked, this, &FunctionalDialog::addRow);
     connect(del, &QPushButton::clicked, this, &FunctionalDialog::deleteRow);
@@ -137,11 +137,8 @@ SelectVerDialog::SelectVerDialog(QWidget* parent) : QDialog(parent) {
     auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
     // Enter is OK wherever the focus is; "Выбрать все", the first button,
     // would otherwise take it and tick every variant.
-    for (QPushButton* b : {all, none, ok, cancel}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    ok->setDefault(true);
+    for (QPushButton* b : {all, none, ok, cancel}) row->addWidget(b);
+    enterPressesNoButton(this, ok);
     col->addLayout(row);
     connect(all, &QPushButton::clicked, this, &SelectVerDialog::selectAll);
     connect(none, &QPushButton::clicked, this, &SelectVerDialog::clearAll);

@@ -29,6 +29,7 @@
 #include "console/ui/console_workbook_buttons.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
+#include "core/ui/dialog_buttons.h"
 #include "core/ui/qt_dialogs.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
@@ -123,10 +124,8 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     button24_->setObjectName(QStringLiteral("Button24"));
     butOK_ = new QPushButton(QStringLiteral(u"Применить настройки"), this);
     butOK_->setObjectName(QStringLiteral("But_OK"));
-    butOK_->setAutoDefault(false);
     butCansel_ = new QPushButton(QStringLiteral(u"Отменить настройки"), this);
     butCansel_->setObjectName(QStringLiteral("ButCansel"));
-    butCansel_->setAutoDefault(false);
     for (QPushButton* b : {button24_, butOK_, butCansel_}) b->resize(170, 27);
     connect(button24_, &QPushButton::clicked, this, [this] { Button24Click(); });
     connect(butOK_, &QPushButton::clicked, this, [this] { But_OKClick(); });
@@ -151,6 +150,9 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     installElectrPages(*this);
     installXmlPages(*this);
     connectConsoleWorkbookButtons(*this);
+    // Enter in a page's editor (a filter name, a spin, a grid cell) ends the
+    // edit; it must never press a page's "Default", "Удалить" or Apply.
+    enterPressesNoButton(this);
     resize(kMinClientWidth, kMinClientHeight);
 }
 

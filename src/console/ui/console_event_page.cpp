@@ -192,14 +192,8 @@ void ConsoleEventPageView::build() {
     label12_ = new QLabel(eventBox);
     label12_->setObjectName(QStringLiteral("Label12"));
     auto* button3 = namedButton("Button3", QStringLiteral(u"Редактировать"), eventBox);
-    auto* export3 = new QToolButton(eventBox);
-    export3->setObjectName(QStringLiteral("SpeedButton3"));
-    export3->setText(QStringLiteral("xls>"));
-    export3->setToolTip(QStringLiteral(u"Экспорт данных в .xls"));
-    auto* import5 = new QToolButton(eventBox);
-    import5->setObjectName(QStringLiteral("SpeedButton5"));
-    import5->setText(QStringLiteral(">xls"));
-    import5->setToolTip(QStringLiteral(u"Импорт данных с .xls"));
+    auto* export3 = workbookButton("SpeedButton3", WorkbookWay::Export, eventBox);
+    auto* import5 = workbookButton("SpeedButton5", WorkbookWay::Import, eventBox);
     eg->addWidget(new QLabel(QStringLiteral("ID"), eventBox), 0, 0);
     eg->addWidget(spEdId_, 0, 1);
     eg->addWidget(export3, 0, 2);

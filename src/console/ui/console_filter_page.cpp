@@ -47,6 +47,9 @@ int tagOf(const QObject* o) { return o->property(kTag).toInt(); }
 
 }  // namespace
 
+const char16_t* const kFiltrDefaultQuestion =
+    u"Заменить названия и отметки всех десяти фильтров событий значениями по умолчанию?";
+
 ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* parent)
     : QWidget(parent), filling_(filling) {
     setObjectName(QStringLiteral("TabSheet2"));
@@ -184,7 +187,18 @@ void ConsoleFilterPage::FiltrNameFromEdit(int filter) {
 }
 
 void ConsoleFilterPage::Button1Click() {
+    // The page's names and ticks are the user's work: the defaults replace
+    // them only when the user says so (there is nothing to ask when they are
+    // the defaults already).
+    auto& filters = consoleTables().FiltrTrend;
+    const auto before = filters;
     SetFiltrDefault();
+    if (filters != before &&
+        dialogs().messageBox(QString::fromUtf16(kFiltrDefaultQuestion), window()->windowTitle(),
+                             mb::YesNo | mb::IconQuestion) != id::Yes) {
+        filters = before;
+        return;
+    }
     ShowFilters();
 }
 

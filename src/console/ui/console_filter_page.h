@@ -14,6 +14,9 @@ class QLineEdit;
 
 namespace movra {
 
+// Asked before "Default" replaces the ten filters.
+extern const char16_t* const kFiltrDefaultQuestion;
+
 struct ConsoleFillingFlags;
 
 class ConsoleFilterPage : public QWidget {

@@ -54,8 +54,8 @@ ConsoleDefaultASUPageView::ConsoleDefaultASUPageView(QWidget* parent) : QWidget(
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     // The workbook buttons are wired by the workbook exchange.
-    toolButton(bar, "SpeedButton18", QStringLiteral("Excel"), QStringLiteral(u"Экспорт данных в .xls"));
-    toolButton(bar, "SpeedButton15", QStringLiteral("Excel"), QStringLiteral(u"Импорт данных с .xls"));
+    bar->addWidget(workbookButton("SpeedButton18", WorkbookWay::Export, bar));
+    bar->addWidget(workbookButton("SpeedButton15", WorkbookWay::Import, bar));
     bar->addSeparator();
     auto* tekButton = toolButton(bar, "SpeedButton16", QStringLiteral(u"Тек.параметры"),
                                  QStringLiteral(u"Добавление текущих параметров"));

@@ -20,6 +20,7 @@
 #include "console/console_editor_state.h"
 #include "console/console_routes.h"
 #include "console/ui/console_editor_window.h"
+#include "console/ui/console_widgets.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "platform/dialogs.h"
@@ -141,14 +142,8 @@ ConsoleTroublPage::ConsoleTroublPage(ConsoleEditorState& state, QWidget* parent)
         bottom->addWidget(b);
     }
     // The workbook buttons; the workbook exchange connects them.
-    for (auto [name, hint] : {std::pair{"SpeedButton13", u"Экспорт данных в .xls"},
-                              std::pair{"SpeedButton14", u"Импорт данных с .xls"}}) {
-        auto* b = new QToolButton(panel24_);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QStringLiteral("xls"));
-        b->setToolTip(QString::fromUtf16(hint));
-        bottom->addWidget(b);
-    }
+    bottom->addWidget(workbookButton("SpeedButton13", WorkbookWay::Export, panel24_));
+    bottom->addWidget(workbookButton("SpeedButton14", WorkbookWay::Import, panel24_));
     bottom->addSpacing(20);
     auto* countBox = new QVBoxLayout;
     countBox->addWidget(label("Label55", QStringLiteral(u"Max количество окон"), panel24_));
@@ -500,6 +495,12 @@ void ConsoleTroublPage::ButtNowMarshClick() {
         dialogs().showMessage(QStringLiteral(u"Выберите (аварию)  2-й уровень дерева!"));
         return;
     }
+    // A new route starts from window 0: over an existing route it would cut
+    // that route back to one window.
+    if (e->YesMarsh) {
+        setRouteButtons(true);
+        return;
+    }
     label54_->setText(e->Name);
     staticText3_->clear();
     staticText4_->setText(QStringLiteral(u"№ окна 0"));
@@ -581,6 +582,8 @@ void ConsoleTroublPage::Button84Click() {
     }
     CurWindNum = -1;
     panel_->hide();
+    // The alarm has a route now: it is edited or cut, not created again.
+    if (const TEventU* e = entryAt(selectedEntry())) setRouteButtons(e->YesMarsh);
     redrawSelectedRoute();
     refreshRouteMarks();
     PrepareEventULng();

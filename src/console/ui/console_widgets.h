@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QString>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +50,20 @@ inline QPushButton* namedButton(const char* name, const QString& text, QWidget* 
     b->setObjectName(QString::fromLatin1(name));
     if (!hint.isEmpty()) b->setToolTip(hint);
     b->setAutoDefault(false);
+    return b;
+}
+
+// A page's workbook button, captioned as the parameter grid's: "→ xls"
+// writes the page's data into its workbook, "← xls" reads them back. The
+// workbook exchange connects them by name.
+enum class WorkbookWay { Export, Import };
+inline QToolButton* workbookButton(const char* name, WorkbookWay way, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    const bool out = way == WorkbookWay::Export;
+    b->setText(out ? QStringLiteral(u"→ xls") : QStringLiteral(u"← xls"));
+    b->setToolTip(out ? QStringLiteral(u"Экспорт данных в .xls") : QStringLiteral(u"Импорт данных с .xls"));
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
 

@@ -25,6 +25,7 @@
 #include "compiler/derived_tables.h"
 #include "compiler/ui/project_windows.h"
 #include "core/project_model.h"
+#include "core/ui/dialog_buttons.h"
 #include "core/ui/main_window.h"
 #include "gen/eco_file.h"
 #include "lang/code_page_check.h"
@@ -126,7 +127,8 @@ PultElementEditor::PultElementEditor(QWidget* parent) : QDialog(parent) {
     auto* row = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
-    ok->setDefault(true);
+    // Enter takes the element as entered: OK is this small dialog's one job.
+    enterPressesNoButton(this, ok);
     row->addStretch();
     row->addWidget(ok);
     row->addWidget(cancel);
@@ -168,7 +170,7 @@ InputNumFileDialog::InputNumFileDialog(QWidget* parent) : QDialog(parent) {
     auto* row = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral(u"ОK"), this);
     auto* cancel = new QPushButton(QStringLiteral(u"Отмена"), this);
-    ok->setDefault(true);
+    enterPressesNoButton(this, ok);
     row->addWidget(ok);
     row->addWidget(cancel);
     col->addLayout(row);

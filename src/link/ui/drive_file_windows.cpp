@@ -1,4 +1,5 @@
 #include "core/commands.h"
+#include "core/ui/dialog_buttons.h"
 #include "link/ui/drive_file_windows.h"
 
 #include <QAction>
@@ -70,6 +71,8 @@ void runCommand(const QString& handler) {
 // TForm19
 
 DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form19"));
     setWindowTitle(QStringLiteral(u"Прочитать файл из привода"));
     setModal(true);
@@ -440,6 +443,8 @@ void DriveFileQuickReadWindow::showEvent(QShowEvent* e) {
 // TForm25
 
 DriveFileWriteWindow::DriveFileWriteWindow(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form25"));
     setWindowTitle(QStringLiteral(u"Запись файла  в привод"));
     setModal(true);

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ui/dialog_buttons.h"
 #include "core/ui/main_window.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
@@ -62,6 +63,8 @@ QLineEdit* numberField(QWidget* parent, int lo, int hi, int fallback, std::funct
 }  // namespace
 
 LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form15"));
     setWindowTitle(QStringLiteral(u"Настрoйки связи"));
     pages_ = new QTabWidget(this);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/main_state.h"
+#include "core/ui/dialog_buttons.h"
 #include "core/ui/main_window.h"
 #include "lang/lang_tables.h"
 
@@ -28,6 +29,8 @@ QFont boldFont(QFont f, bool bold = true) {
 }  // namespace
 
 DocumentSettingsDialog::DocumentSettingsDialog(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form24"));
     setWindowTitle(QStringLiteral(u"Настройка дкумента "));
     setModal(true);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/project_file.h"
+#include "core/ui/dialog_buttons.h"
 #include "link/drive_file_threads.h"
 #include "online/calendar_model.h"
 #include "online/calendar_writer.h"
@@ -307,6 +308,8 @@ EnterYearDialog::EnterYearDialog(QWidget* parent) : QDialog(parent) {
     // Every year a date and the calendar file's 16-bit year can hold.
     spin_->setRange(1, 9998);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Enter takes the year as typed.
+    enterPressesNoButton(this, buttons->button(QDialogButtonBox::Ok));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* row = new QHBoxLayout;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "core/ui/dialog_buttons.h"
+
 namespace movra {
 
 namespace {
@@ -31,6 +33,8 @@ SetpointFileChoice::SetpointFileChoice(const QString& caption, QWidget* parent) 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral(u"Отмена"));
+    // Enter takes the file chosen.
+    enterPressesNoButton(this, box->button(QDialogButtonBox::Ok));
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* lay = new QVBoxLayout(this);

@@ -19,6 +19,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/dialog_buttons.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/runner_placement.h"
 #include "params/ui/cell_editor_host.h"
@@ -230,6 +231,8 @@ SortGroupsDialog::SortGroupsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 EditJrnRecWindow::EditJrnRecWindow(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form_EditJrnRec"));
     setWindowTitle(QStringLiteral(u"Редактирование журнальной записи"));
     auto* lay = new QVBoxLayout(this);

@@ -19,6 +19,7 @@
 
 #include <numeric>
 
+#include "core/ui/dialog_buttons.h"
 #include "online/ui/scale_progress_window.h"
 #include "params/ui/column_fit.h"
 #include "platform/main_sink.h"
@@ -74,6 +75,8 @@ private:
 };
 
 ParamPickerWindow::ParamPickerWindow(PickerKind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     const bool tek = kind == PickerKind::Tek;
     setObjectName(tek ? QStringLiteral("FormVixKartReg") : QStringLiteral("FormVxKartReg"));
     setWindowTitle(tek ? QStringLiteral(u"Текущие параметры") : QStringLiteral(u"Уставки"));

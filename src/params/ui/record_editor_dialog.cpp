@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/param_lookup.h"
+#include "core/ui/dialog_buttons.h"
 #include "params/record_edit.h"
 #include "platform/dialogs.h"
 
@@ -145,6 +146,8 @@ int gridInt(const QTableWidget* grid, int row, int column) {
 }
 
 RecordEditorDialog::RecordEditorDialog(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     buttons_ = new QWidget(this);
     apply_ = new QPushButton(QStringLiteral(u"Применить настройки"), buttons_);
     apply_->setObjectName(QStringLiteral("But_OK"));

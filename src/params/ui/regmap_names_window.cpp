@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "core/ui/dialog_buttons.h"
 #include "params/regmap_model.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
@@ -89,6 +90,8 @@ bool RegMapTableNameExists(const QString& name) {
 }
 
 TableNamesWindow::TableNamesWindow(QWidget* parent) : QDialog(parent) {
+    // Enter in an editor ends the edit and presses no button.
+    enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form_NastrKartReg"));
     setWindowTitle(QStringLiteral(u"Наименования таблиц"));
     resize(640, 420);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <stdexcept>
@@ -109,6 +110,12 @@ TEST_F(ConsoleEditorWindowTest, OptionBoxesFollowTheFlags) {
     // Before the first showing the boxes keep their design states.
     EXPECT_TRUE(page->optionBox(6)->isChecked());
     EXPECT_FALSE(page->optionBox(0)->isChecked());
+    // A project without <project>_SPO.ini starts with the flags as the boxes
+    // are designed: the first showing keeps "Cумм.журнал(+пуск, стоп)" ticked.
+    ASSERT_EQ(consoleTables().Options, TConsoleOptions{});
+    showEditor();
+    for (int i = 0; i < ConsoleFilterPage::kOptions; ++i) EXPECT_EQ(page->optionBox(i)->isChecked(), i == 6) << i;
+    window.reject();
     consoleTables().Options = TConsoleOptions{true, false, true, false, true, false, false};
     showEditor();
     const bool shown[] = {true, false, true, false, true, false, false};
@@ -153,12 +160,40 @@ TEST_F(ConsoleEditorWindowTest, FilterPageRoundTripRenameAndDefault) {
     tick();
     EXPECT_TRUE(window.applyButton()->isEnabled());
 
+    // Enter in a name edit ends the edit: it presses no button, so neither
+    // "Default" nor Apply runs.
+    page->nameEdit(4)->setFocus();
+    page->nameEdit(4)->setText(QStringLiteral(u"Сеть"));
+    ui.dialogs.clear();
+    QTest::keyClick(page->nameEdit(4), Qt::Key_Return);
+    QTest::keyClick(page->nameEdit(4), Qt::Key_Enter);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(t.FiltrTrend[4].Name, QStringLiteral(u"Сеть"));
+    EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Записи"));
+    EXPECT_TRUE(window.isVisible());
+    for (QPushButton* b : window.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    }
+
+    // "Default" asks first; No keeps the user's filters.
+    ui.dialogs.queue(id::No);
+    page->Button1Click();
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(kFiltrDefaultQuestion)});
+    EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Записи"));
+    EXPECT_EQ(page->filterGroup(2)->title(), QStringLiteral(u"Записи"));
+    EXPECT_TRUE(t.FiltrTrend[2].CheckFiltr[14]);
+    ui.dialogs.queue(id::Yes);
     page->Button1Click();
     EXPECT_EQ(page->filterGroup(9)->title(), QStringLiteral(u"Электроенергия"));
     EXPECT_EQ(t.FiltrTrend[2].Name, QStringLiteral(u"Запись"));
     EXPECT_TRUE(page->kindBox(7, 14)->isChecked());
     EXPECT_FALSE(page->kindBox(2, 14)->isChecked());
     EXPECT_EQ(FiltrMask(7), 0x0080);
+    // The defaults shown already: nothing to ask.
+    ui.dialogs.clear();
+    page->Button1Click();
+    EXPECT_TRUE(ui.dialogs.records().empty());
     window.reject();
 }
 

@@ -64,6 +64,7 @@ TEST_F(ConsolePolzProtPageTest, FilledAtShowAndPairsTakenBackByCancel) {
     EXPECT_EQ(child<QLabel>("LabPO_Name")->text(), QStringLiteral(u"Адрес АСУ"));
 
     // Two pairs added through the page, then Cancel.
+    model().TblParam.push_back(tableParam("Spd", u"Скорость АСУ", 302, 1, 2));
     auto* tmc = child<ConsoleGridView>("StringGridTMC");
     const auto addPair = [&](int sg, int sn, int vg, int vn) {
         child<QSpinBox>("SpinEditPI_GrT")->setValue(sg);

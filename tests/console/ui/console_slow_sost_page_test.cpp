@@ -136,10 +136,27 @@ TEST_F(ConsoleSlowSostPageTest, CancelThenEnteringThePageKeepsTheRestoredList) {
     EXPECT_TRUE(consoleTables().SlowSostSU.empty());
     EXPECT_EQ(child<ConsoleGridView>("StrGrid_Sost")->rowCount(), 1);
     enterPage();
-    // The empty list's one row becomes one empty word, never the cancelled two.
-    ASSERT_EQ(consoleTables().SlowSostSU.size(), 1u);
-    EXPECT_EQ(consoleTables().SlowSostSU[0].IDGr, 0);
-    EXPECT_TRUE(consoleTables().SlowSostSU[0].compInst.isEmpty());
+    // The empty list's one row is no word, and the cancelled two stay gone.
+    EXPECT_TRUE(consoleTables().SlowSostSU.empty());
+    window.reject();
+}
+
+// A check or a page visit changes no data: with no status words, neither
+// "Проверка достоверности" nor entering the page makes one, and Apply stays
+// off.
+TEST_F(ConsoleSlowSostPageTest, CheckAndPageVisitMakeNoWord) {
+    consoleTables().SlowSostSU.clear();
+    window.show();
+    window.Timer1Timer();
+    ASSERT_FALSE(child<QPushButton>("But_OK")->isEnabled());
+    child<QPushButton>("Button24")->click();
+    enterPage();
+    child<QPushButton>("ButtonSUbd")->click();
+    enterPage();
+    window.Timer1Timer();
+    EXPECT_TRUE(consoleTables().SlowSostSU.empty());
+    EXPECT_TRUE(consoleTables().NameSlowSostSU.empty());
+    EXPECT_FALSE(child<QPushButton>("But_OK")->isEnabled());
     window.reject();
 }
 

@@ -162,6 +162,11 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     no->setValue(2);
     click("Button84");
     EXPECT_FALSE(p->windowPanel()->isVisible());
+    // The alarm has a route now: it is edited, never created again.
+    EXPECT_FALSE(child<QPushButton>("ButtNowMarsh")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("ButtTrEdit")->isEnabled());
+    p->ButtNowMarshClick();
+    EXPECT_FALSE(p->windowPanel()->isVisible());
 
     const TEventU& e = consoleTables().EventU[1];
     ASSERT_EQ(e.MassWind.size(), 3u);

@@ -36,6 +36,18 @@ protected:
     }
 };
 
+// Each page's two workbook buttons say which way they go.
+TEST_F(ConsoleWorkbookButtonsTest, ExportAndImportButtonsAreToldApart) {
+    for (auto [exporter, importer] : {std::pair{"SpeedButton3", "SpeedButton5"}, std::pair{"SpeedButton13", "SpeedButton14"},
+                                      std::pair{"SpeedButton18", "SpeedButton15"}}) {
+        SCOPED_TRACE(exporter);
+        EXPECT_EQ(button(exporter)->text(), QStringLiteral(u"→ xls"));
+        EXPECT_EQ(button(exporter)->toolTip(), QStringLiteral(u"Экспорт данных в .xls"));
+        EXPECT_EQ(button(importer)->text(), QStringLiteral(u"← xls"));
+        EXPECT_EQ(button(importer)->toolTip(), QStringLiteral(u"Импорт данных с .xls"));
+    }
+}
+
 TEST_F(ConsoleWorkbookButtonsTest, TroubleshootingButtonsRunTheWorkbooksAndRefreshThePage) {
     int exports = 0;
     QStringList imports;

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "console/console_dop_prm.h"
@@ -66,6 +67,35 @@ TEST_F(DopPrmImportButtonTest, TheRefreshKeepsWhatWasImportedAndLeavesTheRoutesA
     window.show();
     EXPECT_EQ(t.FiltrMexSPO, 3u);
     EXPECT_EQ(t.PrmUF_SPOZur07[0].NameSearchPrm, QStringLiteral(u"Частота точки 1"));
+    window.reject();
+}
+
+// An unchanged round trip of a project without status words, XML entries or
+// SCADA limits: every list stays empty, nothing counts as changed and
+// "Применить настройки" stays off.
+TEST_F(DopPrmImportButtonTest, AnUnchangedRoundTripWithEmptyListsChangesNothing) {
+    ConsoleTables& t = consoleTables();
+    t.SlowSostSU.clear();
+    t.NameSlowSostSU.clear();
+    t.MassPrmXML_Mass.clear();
+    t.MassLimitPrmASU_z.clear();
+    window.show();
+    auto* apply = child<QPushButton>("But_OK");
+    window.Timer1Timer();
+    ASSERT_FALSE(apply->isEnabled());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        child<QToolButton>("SpeedButton1")->click();
+        child<QToolButton>("SpeedButton2")->click();
+        EXPECT_EQ(ui.dialogs.texts(), QStringList());
+        EXPECT_TRUE(t.SlowSostSU.empty());
+        EXPECT_TRUE(t.NameSlowSostSU.empty());
+        EXPECT_TRUE(t.MassPrmXML_Mass.empty());
+        EXPECT_TRUE(t.MassLimitPrmASU_z.empty());
+        window.Timer1Timer();
+        EXPECT_FALSE(apply->isEnabled());
+    }
     window.reject();
 }
 

@@ -1,0 +1,73 @@
+// Enter in a dialog's editor presses no button; a focused button and a kept
+// default still take it. Offscreen.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/ui/dialog_buttons.h"
+
+namespace movra::test {
+namespace {
+
+// A dialog with one line edit, which has the focus once the dialog is shown.
+struct EditDialog {
+    EditDialog() : edit(new QLineEdit(&d)) { (new QVBoxLayout(&d))->addWidget(edit); }
+    void show() {
+        d.show();
+        edit->setFocus();
+    }
+    QDialog d;
+    QLineEdit* edit;
+};
+
+struct Counted {
+    explicit Counted(QDialog& d, const char* text) : button(new QPushButton(QString::fromLatin1(text), &d)) {
+        d.layout()->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    QPushButton* button;
+    int clicks = 0;
+};
+
+TEST(DialogButtonsTest, EnterInAnEditorPressesNoButtonAddedNowOrLater) {
+    EditDialog w;
+    QDialog& d = w.d;
+    Counted reset(d, "Default");
+    Counted apply(d, "Apply");
+    enterPressesNoButton(&d);
+    Counted later(d, "Delete");  // a page filled after the window was made
+    w.show();
+    QTest::keyClick(w.edit, Qt::Key_Return);
+    QTest::keyClick(w.edit, Qt::Key_Enter);
+    EXPECT_EQ(reset.clicks + apply.clicks + later.clicks, 0);
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    }
+    EXPECT_TRUE(d.isVisible());
+    // A focused button is still pressed by Enter.
+    apply.button->setFocus();
+    QTest::keyClick(apply.button, Qt::Key_Return);
+    EXPECT_EQ(apply.clicks, 1);
+    EXPECT_EQ(reset.clicks + later.clicks, 0);
+}
+
+TEST(DialogButtonsTest, AKeptDefaultTakesEnter) {
+    EditDialog w;
+    Counted all(w.d, "All");
+    Counted ok(w.d, "OK");
+    enterPressesNoButton(&w.d, ok.button);
+    w.show();
+    QTest::keyClick(w.edit, Qt::Key_Return);
+    EXPECT_EQ(ok.clicks, 1);
+    EXPECT_EQ(all.clicks, 0);
+    EXPECT_TRUE(ok.button->isDefault());
+    EXPECT_FALSE(all.button->autoDefault());
+}
+
+}  // namespace
+}  // namespace movra::test
