@@ -297,7 +297,10 @@ void MainWindow::createMenus() {
     // Commands the shell runs itself.
     setCommand(cmd::Exit, [this] { close(); });
     setCommand(cmd::DriveFile, [] {});
-    setCommand(cmd::ResetProject, [this] { ResetProject(false); });
+    setCommand(cmd::ResetProject, [this] {
+        offerToSaveProjectChanges();
+        ResetProject(false);
+    });
 }
 
 void MainWindow::createToolBars() {
@@ -1096,8 +1099,14 @@ void MainWindow::ShowProjectWindow(const QString& path) {
 }
 
 void MainWindow::connectShellCommands() {
-    setCommand(cmd::NewProject, [] { NewProjectCommand(); });
+    // Every command that puts another project (or none) in place of the loaded
+    // one offers the exit's saves first, so nothing changed is dropped unasked.
+    setCommand(cmd::NewProject, [this] {
+        offerToSaveProjectChanges();
+        NewProjectCommand();
+    });
     setCommand(cmd::OpenProject, [this] {
+        offerToSaveProjectChanges();
         langFileMenu_->setVisible(false);
         mainState().ProjectBuilt = 0;
         OpenProjectCommand();
@@ -1304,6 +1313,24 @@ void MainWindow::askSaveSetpoints() {
     if (shellServices().WriteUstImage) shellServices().WriteUstImage(file);
 }
 
+void MainWindow::offerToSaveProjectChanges(const std::function<void(const char*)>& step) {
+    const auto mark = [&](const char* m) {
+        if (step) step(m);
+    };
+    mark("2");
+    saveOrderlyStopProject();
+
+    mark("3");
+    SaveOpenWindows();
+    const CloseChanges changes = detectCloseChanges(model());
+    if (changes.setpoints) askSaveSetpoints();
+
+    mark("4");
+    offerToSaveParamChanges({changes.params, false, false}, warningTitle(), false);
+    mark("5");
+    offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), false);
+}
+
 bool MainWindow::FormClose() {
     MainState& st = mainState();
     ShellServices& sv = shellServices();
@@ -1342,18 +1369,7 @@ bool MainWindow::FormClose() {
             } catch (...) {
             }
         }
-        step("2");
-        saveOrderlyStopProject();
-
-        step("3");
-        SaveOpenWindows();
-        const CloseChanges changes = detectCloseChanges(model());
-        if (changes.setpoints) askSaveSetpoints();
-
-        step("4");
-        offerToSaveParamChanges({changes.params, false, false}, warningTitle(), false);
-        step("5");
-        offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), false);
+        offerToSaveProjectChanges(step);
 
         step("6");
         // Silent for the same reason: the program is closing.

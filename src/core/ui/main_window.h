@@ -184,6 +184,12 @@ private:
     void intensiveClick(bool on);
     void reportIniWriteFailure(const QString& path, const QString& error);
     void askSaveSetpoints();
+    // The saves the orderly stop offers before the project goes: a changed
+    // project list, the open-window list, changed setpoints, a changed
+    // parameter system and changed journal parameters. Also run before a
+    // project is opened, created or reset. step marks each stage (FormClose's
+    // markers).
+    void offerToSaveProjectChanges(const std::function<void(const char*)>& step = {});
 
     QMdiArea* mdi_ = nullptr;
     QSplitter* splitter_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/open_cell_edits.h"
 #include "online/holiday_file.h"
 #include "platform/dialogs.h"
 
@@ -48,7 +49,9 @@ HolidayWindow::HolidayWindow(QWidget* parent) : QWidget(parent) {
 
     connect(add, &QPushButton::clicked, this, [this] { addRow(); });
     connect(del, &QPushButton::clicked, this, [this] { deleteRow(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) save();
+    });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { placeEditors(); });
     connect(grid_, &QTableWidget::itemChanged, this, [this] {
         if (!filling_) changed_ = unsaved_ = true;

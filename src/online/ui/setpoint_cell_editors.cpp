@@ -11,11 +11,19 @@
 #include <QTableWidget>
 
 #include "core/project_model.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
 
 namespace movra {
 
 UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) {
+    // A command that reads or writes the grid's values (a drive read or
+    // write, a save, the window's close, the exit) ends an open edit first,
+    // as leaving the cell would.
+    registerCellEditors(this, grid, [this](QString*) {
+        if (isOpen()) finish(End::Leave);
+        return true;
+    });
     QWidget* vp = grid->viewport();
     edit_ = new QLineEdit(vp);
     edit_->setObjectName(QStringLiteral("Edit1"));

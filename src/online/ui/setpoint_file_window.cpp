@@ -22,6 +22,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
 #include "gen/mem_image.h"
 #include "link/setpoint_writer.h"
@@ -176,7 +177,11 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     };
     for (const auto& b : buttons) {
         QToolButton* tb = makeSetpointButton(this, QString::fromLatin1(b.name), QString::fromUtf16(b.text), QString::fromUtf16(b.hint));
-        connect(tb, &QToolButton::clicked, this, [this, run = b.run] { (this->*run)(); });
+        // Each button reads or writes the grid's values: a value still being
+        // typed is stored first.
+        connect(tb, &QToolButton::clicked, this, [this, run = b.run] {
+            if (commitOpenEdits(this)) (this->*run)();
+        });
         bar->addWidget(tb);
     }
     const char16_t* viewTexts[] = {u"по Base", u"Проценты", u"Без пересчета"};

@@ -32,6 +32,7 @@
 #include "core/project_settings.h"
 #include "core/setpoint_tree.h"
 #include "core/ui/main_window.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
 #include "link/link_state.h"
 #include "link/setpoint_reader.h"
@@ -167,13 +168,23 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
         }
     });
 
-    connect(readOnce_, &QToolButton::clicked, this, [this] { readOnce(); });
-    connect(readTimed_, &QToolButton::clicked, this, [this] { readPeriodically(); });
+    connect(readOnce_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) readOnce();
+    });
+    connect(readTimed_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) readPeriodically();
+    });
     connect(stop_, &QToolButton::clicked, this, [this] { stopReading(); });
-    connect(readStep_, &QToolButton::clicked, this, [this] { readPowersOnce(); });
-    connect(readStepTimed_, &QToolButton::clicked, this, [this] { readPowersPeriodically(); });
+    connect(readStep_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) readPowersOnce();
+    });
+    connect(readStepTimed_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) readPowersPeriodically();
+    });
     connect(stopStep_, &QToolButton::clicked, this, [this] { stopReadingPowers(); });
-    connect(save_, &QToolButton::clicked, this, [this] { saveFile(); });
+    connect(save_, &QToolButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) saveFile();
+    });
     connect(groupBox_, &QCheckBox::clicked, this, [this](bool on) { setReadGroup(on); });
     connect(read67Box_, &QCheckBox::clicked, this, [this](bool on) { setRead67(on); });
     editors_->editOnDoubleClick(6, [this](int row) { startEdit(row); });

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ui/open_cell_edits.h"
 #include "online/ui/runner_placement.h"
 #include "online/ui/watch_cell_editors.h"
 
@@ -73,6 +74,13 @@ WatchGridWindow::WatchGridWindow(QWidget* parent, const QString& name, const QSt
     chooser_->hide();
     chooser_->installEventFilter(this);
     chooser_->lineEdit()->installEventFilter(this);
+    // A read, the window's close or the exit accepts a box still open, as
+    // leaving it would.
+    registerCellEditors(this, this, [this](QString*) {
+        if (editRow_ >= 0 && editor_->isVisible()) acceptEdit();
+        if (chooser_->isVisible()) acceptChooser(typedChoice(chooser_));
+        return true;
+    });
     editor_ = new QLineEdit(grid_->viewport());
     editor_->hide();
     editor_->installEventFilter(this);

@@ -16,6 +16,7 @@
 
 #include "core/build_state.h"
 #include "core/project_file.h"
+#include "core/ui/open_cell_edits.h"
 #include "link/dump_reader.h"
 #include "link/scale_readers.h"
 #include "online/ui/runner_placement.h"
@@ -31,8 +32,12 @@ WatchWindow::WatchWindow(QWidget* parent)
         buttons_[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
         top->addWidget(buttons_[i]);
     }
-    connect(buttons_[0], &QPushButton::clicked, this, &WatchWindow::readOnceClick);
-    connect(buttons_[1], &QPushButton::clicked, this, &WatchWindow::readPeriodicClick);
+    connect(buttons_[0], &QPushButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) readOnceClick();
+    });
+    connect(buttons_[1], &QPushButton::clicked, this, [this] {
+        if (commitOpenEdits(this)) readPeriodicClick();
+    });
     connect(buttons_[2], &QPushButton::clicked, this, &WatchWindow::stopClick);
     period_ = new QSpinBox(this);
     period_->setRange(100, 10000);

@@ -397,6 +397,38 @@ TEST_F(SetpointWindowTest, ChoiceOfTheDriveFile) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral(u"Запись файла уставок"));
 }
 
+// The windows' own drive buttons store a value still being typed first: the
+// setpoint window's "Читать" writes it to the drive before reading it back,
+// the file editor's "Сохранить" has it in the file's values.
+TEST_F(SetpointWindowTest, DriveButtonsStoreAValueStillBeingTyped) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->addParameter(2);
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("1234"));
+    w->button(QStringLiteral("SpeedButton2"))->click();
+    EXPECT_FALSE(w->editors()->isOpen());
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    EXPECT_EQ(model().TblParam[2].ValDrive, 1234);
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("1234"));
+
+    window->command(cmd::CreateFileUst)->trigger();
+    QApplication::processEvents();
+    auto* f = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->startEdit(5));
+    f->editors()->textEdit()->setText(QStringLiteral("77"));
+    const QString file = dir.filePath(QStringLiteral("typed.dtu"));
+    ui.dialogs.queue(file);
+    f->findChild<QToolButton*>(QStringLiteral("SpeedButton6"))->click();
+    EXPECT_FALSE(f->editors()->isOpen());
+    EXPECT_EQ(model().TblParam[5].ValFile, 77);
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 }  // namespace
 }  // namespace movra::test
 

@@ -224,6 +224,51 @@ TEST_F(OpenCellEditsDemoTest, AnotherProjectStoresTheOpenValueFirstOrStops) {
     EXPECT_NE(projectFileState().ProjectPath, pjk);
 }
 
+// Every command that replaces the loaded project offers what the exit offers,
+// in the exit's order, before the tables go: here changed setpoints (kept
+// unsaved) and a Max still being typed (saved: the ECO file is written with
+// it, before the reset).
+class ProjectLeavingTest : public OpenCellEditsDemoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
+    const QString askSetpoints = QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?");
+    QString atSave;
+    int resetsAtSave = -1;
+    int resets = 0;
+    auto reset = shellServices().ResetProject;
+    shellServices().ResetProject = [&](bool newProject) {
+        ++resets;
+        if (reset) reset(newProject);
+    };
+    shellServices().WriteEcoFile = [&] {
+        if (grid) atSave = shown(PgMax);
+        resetsAtSave = resets;
+    };
+    model().TblParam[std::size_t(row)].ValFile ^= 1;
+    type(PgMax, QStringLiteral("800"), true);
+    QStringList expected;
+    if (window->windowTitle().contains(QStringLiteral("(*)"))) {
+        expected << QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?");
+        ui.dialogs.queue(id::No);
+    }
+    expected << askSetpoints << kAskParams;
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(QString());  // the open dialog, if any, is cancelled
+    window->command(QString::fromLatin1(GetParam()))->trigger();
+    QApplication::processEvents();
+    QStringList questions;
+    for (const DialogRecord& r : ui.dialogs.records())
+        if (r.kind == QStringLiteral("messageBox") && r.text.contains(QStringLiteral(u"Хотите"))) questions << r.text;
+    EXPECT_EQ(questions, expected) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(atSave, QStringLiteral("800"));
+    EXPECT_EQ(resetsAtSave, 0);
+    EXPECT_EQ(resets, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ProjectLeavingTest,
+                         ::testing::Values("NFileCreateClick", "N26Click", "N41Click", "NExitClick"));
+
 // The grid's own commands read the table too: the workbook import (here
 // cancelled in its file dialog) and the switch of the view, which reads the
 // typed value in the view it was typed in.
