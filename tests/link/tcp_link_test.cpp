@@ -299,7 +299,9 @@ TEST_F(TcpLinkTest, LinkTakenDownByTheProgramNeverHandsAWriteToTheSimulation) {
             SCOPED_TRACE(QStringLiteral("%1 %2").arg(type == 1 ? "Modbus TCP" : "RTU over TCP",
                                                      breakOff ? "Прервать" : "given up")
                              .toStdString());
-            // Broken off while it still tries, or given up after two attempts.
+            // Broken off while it still tries, or given up after two attempts;
+            // no link thread (the supervision included) reads the timing meanwhile.
+            StopTcpLinkThreads();
             tcpLink().timing.reconnectAttempts = breakOff ? 1000 : 2;
             Drivesim sim;
             ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"),
