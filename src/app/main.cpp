@@ -1,6 +1,7 @@
 // Start-up: the application object, the Qt dialogs and the main window with
 // the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,22 +25,34 @@ int main(int argc, char** argv) {
 
     // A stop signal (logout, Ctrl+C, a closed terminal) closes the main window
     // as the user would, so the orderly stop writes the settings. While a build
-    // runs or a modal dialog waits for the user, the close is tried again later
-    // rather than refused; a signal that comes before the window exists is
-    // kept until it is shown.
+    // runs, or the close itself asks the user something, the close is tried
+    // again later rather than refused. A modal window open before the signal
+    // is closed first, as Esc closes it: one left open (perhaps behind another
+    // window) would otherwise hold the stop back for good. A signal that comes
+    // before the window exists is kept until it is shown.
     QPointer<movra::MainWindow> mainWindow;
     bool stopPending = false;
+    bool closing = false;
     std::function<void()> requestStop = [&] {
         if (!mainWindow) {
             stopPending = true;
             return;
         }
         if (!mainWindow->isVisible()) return;
-        if (movra::mainState().BuildBusy || QApplication::activeModalWidget()) {
+        if (movra::mainState().BuildBusy || closing) {
             QTimer::singleShot(200, mainWindow.data(), requestStop);
             return;
         }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            else modal->close();
+            // Its event loop returns first; the close follows.
+            QTimer::singleShot(50, mainWindow.data(), requestStop);
+            return;
+        }
+        closing = true;
         mainWindow->close();
+        closing = false;
     };
     movra::installStopSignalHandlers(&app, [&] { requestStop(); });
 

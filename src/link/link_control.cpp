@@ -75,6 +75,7 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         if ((ls.TcpLinkUp || ls.RtuTcpLinkUp) && sv.StartSupervision) sv.StartSupervision();
         break;
     case LinkEventDown: {
+        const bool tcpWasUp = ls.TcpLinkUp || ls.RtuTcpLinkUp;
         ls.LinkUp = 0;
         ++state.linkDownCount;
         if (state.LinkFound) {
@@ -85,6 +86,9 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         // and up, closes itself ("Сокет отключен ").
         if (ls.TcpLinkUp || ls.RtuTcpLinkUp) ls.LastExchangeAlive = false;
         if (sv.HandleTcpLinkDown) sv.HandleTcpLinkDown();
+        // A TCP link lost rather than switched off by the user: the values the
+        // drive windows show were read before the loss and say so.
+        if (tcpWasUp && ls.LinkSwitchedOn) markSetpointValuesOld();
         panel(2, QStringLiteral(u"Нет связи "));
         panel(3, QString());
         if (hooks.processEvents) hooks.processEvents();
@@ -98,7 +102,8 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         ls.LastExchangeAlive = false;
         StopWorkerThreads();
         panel(2, QStringLiteral(u"Связь с контроллером потеряна!"));
-        if (hooks.disconnectEnabled && hooks.disconnectEnabled()) sbModem1Click();
+        // The program clicks the disconnect button: the link stays switched on.
+        if (hooks.disconnectEnabled && hooks.disconnectEnabled() && !refuseUnbuilt()) disconnectTcp();
         break;
     case LinkEventReconnecting:
         state.LinkLost = 1;
@@ -153,6 +158,15 @@ void LinkControl::sbModemClick() {
 
 void LinkControl::sbModem1Click() {
     if (refuseUnbuilt()) return;
+    // The user's own switch-off: from here on the simulation may answer again
+    // (never while the serial link runs under another link type).
+    if (!serialLinkRunning()) linkState().LinkSwitchedOn = false;
+    disconnectTcp();
+    // A link that was already down leaves only the connect button now.
+    SetModemButtons(0);
+}
+
+void LinkControl::disconnectTcp() {
     state.LinkFound = 0;
     StopWorkerThreads();
     linkState().LinkUp = 0;
@@ -182,12 +196,23 @@ void LinkControl::CheckConcurrentPolling() {
     if (hooks.setExchangeGroupVisible) hooks.setExchangeGroupVisible(count < 2);
 }
 
+void LinkControl::linkTypeChosen(int type) {
+    LinkState& ls = linkState();
+    if (ls.TipProtocolConect == type) return;
+    ls.TipProtocolConect = type;
+    // Choosing another link type switches off a link the program had taken
+    // down: nothing of it is left running for the user to switch off.
+    if (!serialLinkRunning() && !tcpLinkRunning()) ls.LinkSwitchedOn = false;
+}
+
 void LinkControl::EnableLinkControls() {
     if (hooks.enableLinkControls) hooks.enableLinkControls(linkType());
 }
 
 void LinkControl::SetModemButtons(int s) {
     if (linkType() != 1 && linkType() != 2) return;
+    // A TCP link that is down but still switched on offers both buttons.
+    if (s == 0 && linkState().LinkSwitchedOn && !serialLinkRunning()) s = 2;
     if (hooks.setModemButtons) hooks.setModemButtons(s);
 }
 

@@ -80,7 +80,8 @@ public:
     void SpeedButton3Click();
     // sbModemClick: connect the TCP link of the configured type.
     void sbModemClick();
-    // sbModem1Click: disconnect it.
+    // sbModem1Click: disconnect it. The user's click also switches the link
+    // off, so that requests may run on the simulation again.
     void sbModem1Click();
     void StopWorkerThreads();
     void CheckConcurrentPolling();
@@ -89,6 +90,8 @@ public:
     // The link-wait window closed (by "Прервать" or its frame): with a
     // reconnection in progress the link goes down as a lost link does.
     void linkWaitClosed();
+    // The link settings window chose a link type.
+    void linkTypeChosen(int type);
     // The configured TCP link is up.
     bool tcpLinkUp() const;
     // The connect button can work: a TCP link service exists.
@@ -98,6 +101,8 @@ private:
     void panel(int i, const QString& text);
     void post(int event);
     bool refuseUnbuilt();
+    // Stops the drive operations and takes the TCP link down, leaving it switched on.
+    void disconnectTcp();
 };
 
 // Kept across projects on purpose: the connection and the main window's hooks.

@@ -18,9 +18,11 @@ struct LinkState {
     // 1 while a link to the drive is up.
     std::atomic<int> LinkUp{0};
     // The user has switched a link on (the serial link's thread runs, or a TCP
-    // link was connected and not yet closed), whether or not the drive answers
-    // now. Requests then belong to the drive: the local simulation never
-    // answers one in its place.
+    // link was connected), whether or not the drive answers now. Requests then
+    // belong to the drive: the local simulation never answers one in its
+    // place. Only the user clears it (the serial link switched off, the
+    // disconnect button, another link type chosen); a TCP link the program
+    // took down or that never connected leaves it set.
     std::atomic<bool> LinkSwitchedOn{false};
     std::atomic<std::uint8_t> TcpLinkUp{0};
     std::atomic<std::uint8_t> RtuTcpLinkUp{0};

@@ -239,7 +239,8 @@ bool variableParamsReaderRegistered() { return scaleState().powersReader.registe
 std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases() {
     TThread_ReadBase reader;
     reader.Start();
-    reader.WaitFor();
+    // The caller's window waits for the answer: its clicks wait too.
+    reader.WaitFor(false);
     if (!reader.complete()) return std::nullopt;
     return reader.bases();
 }

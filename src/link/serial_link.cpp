@@ -61,7 +61,7 @@ void DriveThread::run() {
     if (AfterEnd) AfterEnd();
 }
 
-void DriveThread::WaitFor() {
+void DriveThread::WaitFor(bool userInput) {
     QCoreApplication* app = QCoreApplication::instance();
     const bool mainThread = app && QThread::currentThread() == app->thread();
     for (;;) {
@@ -69,7 +69,8 @@ void DriveThread::WaitFor() {
         if (doneCv_.wait_for(lk, std::chrono::milliseconds(mainThread ? 5 : 100), [this] { return finished_.load(); }))
             break;
         lk.unlock();
-        if (mainThread) QCoreApplication::processEvents();
+        if (mainThread)
+            QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
     if (thread_.joinable()) thread_.join();
 }

@@ -48,8 +48,10 @@ public:
     }
     // Waits until the thread has ended and joins it. On the main thread of a
     // running application it keeps processing events while it waits, so the
-    // messages the thread sends to the main window are handled.
-    void WaitFor();
+    // messages the thread sends to the main window are handled. With
+    // `userInput` false, clicks and keys wait until it is over: a window
+    // waiting for its own request is not re-entered by them.
+    void WaitFor(bool userInput = true);
     // Called by the thread itself as its very last step (it queues the end
     // handler to the main thread); set before Start.
     std::function<void()> AfterEnd;

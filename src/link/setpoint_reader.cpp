@@ -372,6 +372,17 @@ int setpointValuesNotRefreshed() {
     return s.cycleNotRefreshed;
 }
 
+void markSetpointValuesOld() {
+    SetpointReaderState& s = setpointReader();
+    {
+        std::lock_guard lk(s.refreshMutex);
+        const std::size_t size = model().TblParam.size();
+        s.notRefreshed.assign(size, 1);
+        s.cycleNotRefreshed = static_cast<int>(size);
+    }
+    mainSink().post(WM_RefreshDebugGrid, 1, kSetpointValuesLeftOld);
+}
+
 bool PauseSetpointReader() {
     SetpointReaderState& s = setpointReader();
     if (!s.thread || s.thread->Finished()) return false;

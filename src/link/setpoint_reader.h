@@ -138,6 +138,11 @@ bool setpointReaderRegistered();
 bool setpointValueRefreshed(int index);
 // Parameters the reader's current or last cycle could not refresh (0: all came).
 int setpointValuesNotRefreshed();
+// The link to the drive was lost: every value read before is an old one now.
+// The setpoint window is told with WM_RefreshDebugGrid (wParam 1, lParam
+// kSetpointValuesLeftOld), which repaints without counting as a read.
+void markSetpointValuesOld();
+constexpr int kSetpointValuesLeftOld = 1;
 
 // Pauses a running reader (see RequestPause); true when one was asked to
 // pause, and only then must ResumeSetpointReader follow.

@@ -158,11 +158,13 @@ void resetSetpointWriter() {
 
 namespace {
 
-// The end handler, on the main thread once the writer has ended.
-void writerEnded() {
+// The end handler, on the main thread once the writer has ended: true when
+// every marked parameter was written.
+bool writerEnded() {
     SetpointWriterState& s = setpointWriter();
-    if (!s.thread) return;
+    if (!s.thread) return false;
     TThreadWriteUstToControl& t = *s.thread;
+    const bool written = t.WorkList.isEmpty() && t.ResultText == kWriteDone;
     s.LastResultText = t.ResultText;
     if (s.ShowResult) s.ShowResult(t.ResultText);
     std::vector<TParam>& tbl = model().TblParam;
@@ -184,6 +186,7 @@ void writerEnded() {
     }
     s.thread.reset();
     mainSink().post(WM_UstWritten, 0, 0);
+    return written;
 }
 
 }  // namespace
@@ -198,8 +201,7 @@ bool StartWriteUstToControl(int mode) {
     s.WriteUstMode = mode;
     s.thread->Start();
     s.thread->WaitFor();
-    writerEnded();
-    return true;
+    return writerEnded();
 }
 
 void StopWriteUstToControl() {

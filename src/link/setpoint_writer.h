@@ -56,8 +56,10 @@ SetpointWriterState& setpointWriter();
 void resetSetpointWriter();
 
 // Writes the marked parameters and waits for the writer (keeping the main
-// thread's messages flowing). False when a writer is registered; True at once
-// when nothing is marked.
+// thread's messages flowing). True when every marked parameter was written,
+// and at once when nothing is marked; false when a writer is registered, or
+// when the write failed or was stopped (LastResultText says why), so that
+// nothing that follows a write runs after a failed one.
 bool StartWriteUstToControl(int mode);
 // Asks a running writer to stop (it then reports "Запись прервана пользователем").
 void StopWriteUstToControl();

@@ -1099,7 +1099,10 @@ void CloseTcpLink() {
     ls.TcpLinkUp = 0;
     ls.RtuTcpLinkUp = 0;
     ls.LinkUp = 0;
-    ls.LinkSwitchedOn = false;
+    // The link stays switched on: a link the program took down (lost, given
+    // up, broken off in the wait window, or never connected) leaves requests
+    // unanswered until the user switches it off or connects again, so that
+    // nothing the engineer meant for the drive lands in the simulation.
 }
 
 void StopLink() {

@@ -297,8 +297,10 @@ bool SaveReadUstImage(const QString& fileName) {
     ProjectModel& m = model();
     const std::vector<TParam>& tbl = m.TblParam;
     // A based slot holds image units (4096 = the base value): the drive's
-    // bases are read first, and without them nothing is saved.
+    // bases are read first, and without them nothing is saved. They serve
+    // this file only: the session's bases change only when the user reads them.
     const std::vector<std::size_t> based = basedSlotRecords(tbl);
+    std::array<std::uint16_t, BaseSlotCount> driveBases = m.BaseSpoValue;
     if (!based.empty()) {
         const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases();
         if (!bases) {
@@ -307,10 +309,10 @@ bool SaveReadUstImage(const QString& fileName) {
                             .arg(tbl[based.front()].Name));
             return false;
         }
-        for (std::size_t i = 0; i < bases->size() && i < m.BaseSpoValue.size(); ++i) m.BaseSpoValue[i] = (*bases)[i];
+        for (std::size_t i = 0; i < bases->size() && i < driveBases.size(); ++i) driveBases[i] = (*bases)[i];
         for (const std::size_t i : based) {
             const int k = flgBase(tbl[i].FLGPRM);
-            if (k <= int(m.BaseSpoValue.size()) && m.BaseSpoValue[std::size_t(k - 1)] != 0) continue;
+            if (k <= int(driveBases.size()) && driveBases[std::size_t(k - 1)] != 0) continue;
             notSavedBox(QStringLiteral(u"Файл уставок не сохранён: базовая величина %1 в приводе равна 0, "
                                        u"уставку %2 не перевести в доли базы.")
                             .arg(k)
@@ -320,11 +322,12 @@ bool SaveReadUstImage(const QString& fileName) {
     }
     UstHeader h = currentUstHeader();
     h.console = false;
+    h.baseValues = driveBases;
     // The values as read; a based one in image units by the drive's bases.
     UstRangeError err;
     std::vector<TParam> asRead = tbl;
     for (TParam& p : asRead) p.ValFile = p.ValDrive;
-    const std::vector<std::uint16_t> values = ustFileValues(asRead, m.BaseSpoValue, &err);
+    const std::vector<std::uint16_t> values = ustFileValues(asRead, driveBases, &err);
     if (!err.text.isEmpty()) {
         rangeErrorBox(err.text);
         return false;

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/project_model.h"
 #include "core/shell_services.h"
 #include "link/link_control.h"
 #include "link/link_settings.h"
 #include "link/serial_link.h"
+#include "link/setpoint_reader.h"
 #include "link/tcp_link.h"
 #include "link_fixture.h"
 #include "platform/paths.h"
@@ -148,6 +150,86 @@ TEST_F(LinkControlTest, GuardsOfTheTcpButtonsAndTheDriveWindows) {
     EXPECT_TRUE(log.contains("stopOps"));
     EXPECT_TRUE(log.contains("HandleDown"));
     EXPECT_EQ(linkState().TcpLinkUp, 0);
+}
+
+// A TCP link the program takes down (the drive lost, a reconnection broken
+// off) stays switched on: requests end without an answer, never on the
+// simulation, and the values read before are old ones. Only the user's own
+// disconnect, or another link type chosen, brings the simulation back.
+TEST_F(LinkControlTest, OnlyTheUserSwitchesALostLinkOff) {
+    LinkControl& lc = linkControl();
+    LinkState& ls = linkState();
+    mainState().ProjectBuilt = 1;
+    ls.DebugEnabled = true;
+    int simulated = 0;
+    // The simulation acknowledges a write by repeating it (the frame comes with its CRC).
+    setLocalExchangeEntry([&simulated](std::uint8_t*, std::uint8_t len, std::uint8_t) {
+        ++simulated;
+        return int(len);
+    });
+    const std::uint8_t pdu[] = {1, 0x06, 0x40, 0x01, 0x00, 0x78};
+    // A write as the drive windows send it: true when the simulation answered.
+    const auto write = [&] {
+        movra::Event ev(false, false);
+        const int slot = QueueRequest(&ev, 6, 8, pdu, true, false, 100, true);
+        EXPECT_NE(slot, 0);
+        EXPECT_TRUE(ev.isSet());
+        const PoolAnswer a = ReadAnswer(slot);
+        ReleaseRequest(slot);
+        return a.RxLen > 0;
+    };
+    model().TblParam.assign(3, TParam{});
+    resetSetpointReader();
+
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        ls.TipProtocolConect = type;
+        (type == 1 ? ls.TcpLinkUp : ls.RtuTcpLinkUp) = 1;
+        ls.LinkUp = 1;
+        ls.LinkSwitchedOn = true;
+        lc.WMLinkState(0, LinkEventFound);
+        log.clear();
+        posted.clear();
+        lc.WMLinkState(0, LinkEventDown);
+        EXPECT_EQ(posted, QList<int>{LinkEventLost});
+        lc.WMLinkState(0, LinkEventLost);
+        EXPECT_TRUE(ls.LinkSwitchedOn);
+        // Both buttons: connect again, or switch the link off.
+        EXPECT_EQ(log.filter(QStringLiteral("modem")).last(), QStringLiteral("modem2"));
+        EXPECT_FALSE(setpointValueRefreshed(0));
+        EXPECT_EQ(setpointValuesNotRefreshed(), 3);
+        EXPECT_FALSE(write());
+        EXPECT_EQ(simulated, 0);
+
+        log.clear();
+        lc.sbModem1Click();
+        EXPECT_FALSE(ls.LinkSwitchedOn);
+        EXPECT_EQ(log.filter(QStringLiteral("modem")).last(), QStringLiteral("modem0"));
+        EXPECT_TRUE(write());
+        EXPECT_EQ(simulated, 1);
+        simulated = 0;
+        resetSetpointReader();
+    }
+
+    // The user's own disconnect of a link that is up leaves nothing marked old.
+    ls.TcpLinkUp = 1;
+    ls.TipProtocolConect = 1;
+    ls.LinkUp = 1;
+    ls.LinkSwitchedOn = true;
+    lc.sbModem1Click();
+    EXPECT_FALSE(ls.LinkSwitchedOn);
+    EXPECT_TRUE(setpointValueRefreshed(0));
+
+    // Another link type chosen switches a lost link off; the same type keeps it.
+    ls.LinkSwitchedOn = true;
+    lc.linkTypeChosen(1);
+    EXPECT_TRUE(ls.LinkSwitchedOn);
+    lc.linkTypeChosen(0);
+    EXPECT_FALSE(ls.LinkSwitchedOn);
+    EXPECT_EQ(ls.TipProtocolConect, 0);
+    setLocalExchangeEntry(nullptr);
+    model().TblParam.clear();
+    resetSetpointReader();
 }
 
 TEST_F(LinkControlTest, ConcurrentPollingHidesTheExchangeGroup) {

@@ -42,7 +42,7 @@ TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     // A current value is read-only on the drive: it refuses with "wrong address".
     model().TblParam[9].Changed = 1;
     model().TblParam[9].ValNew = 5;
-    ASSERT_TRUE(StartWriteUstToControl(0));
+    EXPECT_FALSE(StartWriteUstToControl(0));
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверный адрес"));
     EXPECT_EQ(counter(2), 0u);  // no bad answer on the line
 }

@@ -126,7 +126,7 @@ TEST_F(SerialTest, LibmodbusServerAnswersReaderAndWriter) {
     tbl[0x40].FLGPRM = 3;
     tbl[0x40].Changed = 1;
     tbl[0x40].ValNew = 1;
-    ASSERT_TRUE(StartWriteUstToControl(0));
+    EXPECT_FALSE(StartWriteUstToControl(0));
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверный адрес"));
 }
 

@@ -176,7 +176,9 @@ TEST_F(SetpointWriterTest, RefusalsAndFailuresStopTheWriteWithTheirText) {
         model().TblParam[7].ValDrive = 77;
         mark(3, 1);
         mark(7, 2);
-        ASSERT_TRUE(StartWriteUstToControl(0));
+        // A failed write says so to its caller, which then reads nothing after it.
+        EXPECT_FALSE(StartWriteUstToControl(0));
+        EXPECT_FALSE(setpointWriter().thread);
         EXPECT_EQ(setpointWriter().LastResultText, QString::fromUtf8(c.text));
         EXPECT_EQ(static_cast<int>(drive.frames().size()), c.framesSent);
         // Nothing counts as written; the marks are gone all the same.
@@ -218,7 +220,7 @@ TEST_F(SetpointWriterTest, ExceptionOverModbusTcpIsSaidByItsCode) {
     linkState().TcpLinkUp = 0;
     linkState().LinkUp = 0;
     linkState().TipProtocolConect = 0;
-    ASSERT_TRUE(started);
+    EXPECT_FALSE(started);
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверные данные"));
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x06}));
     EXPECT_EQ(model().TblParam[3].ValDrive, 33);
@@ -234,7 +236,7 @@ TEST_F(SetpointWriterTest, StoppedByTheUserAndNothingMarked) {
     mark(2, 5);
     mark(4, 6);
     drive.onWrite = [] { StopWriteUstToControl(); };
-    ASSERT_TRUE(StartWriteUstToControl(0));
+    EXPECT_FALSE(StartWriteUstToControl(0));
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись прервана пользователем"));
     // The parameter in hand is finished (written and read back); the next is not tried.
     EXPECT_EQ(drive.frames().size(), 2u);

@@ -205,7 +205,7 @@ TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
         // A current value is read-only: the drive refuses with "wrong address".
         tbl[9].Changed = 1;
         tbl[9].ValNew = 5;
-        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_FALSE(StartWriteUstToControl(0));
         EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверный адрес"));
 
         // A value beyond the setpoint's limits in the image (-20000..20000):
@@ -213,7 +213,7 @@ TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
         tbl[9].Changed = 0;
         tbl[3].Changed = 1;
         tbl[3].ValNew = 20001;
-        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_FALSE(StartWriteUstToControl(0));
         EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверные данные"));
         EXPECT_EQ(words[6] | words[7] << 8, 4000);
         tbl[3].Changed = 0;

@@ -187,7 +187,7 @@ void readAndWriteSetpoints() {
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
     model().TblParam[3].Changed = 1;
     model().TblParam[3].ValNew = 30000;  // beyond the drive's limits: refused
-    ASSERT_TRUE(StartWriteUstToControl(0));
+    EXPECT_FALSE(StartWriteUstToControl(0));
     EXPECT_NE(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
     model().TblParam[3].Changed = 0;
     model().TblParam[3].ValDrive = 0;
@@ -267,12 +267,93 @@ TEST_F(TcpLinkTest, VanishedDriveIsNeverServedByTheSimulation) {
         for (const TParam& p : model().TblParam) EXPECT_EQ(p.ValDrive, 0xEEEE);
         model().TblParam[1].Changed = 1;
         model().TblParam[1].ValNew = 120;
-        ASSERT_TRUE(StartWriteUstToControl(0));
+        EXPECT_FALSE(StartWriteUstToControl(0));
         EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Не получен ответ от контроллера"));
         EXPECT_EQ(simulated, 0);
         StopLink();
     }
     setLocalExchangeEntry(nullptr);
+}
+
+// The simulator stops in the middle of a session and the program itself takes
+// the link down, by "Прервать" in the link-wait window or once the
+// reconnection gave up: the link stays switched on, so a setpoint write fails
+// rather than "succeeding" into the simulation, and the values read before are
+// marked old. The user's own disconnect brings the simulation back.
+TEST_F(TcpLinkTest, LinkTakenDownByTheProgramNeverHandsAWriteToTheSimulation) {
+    noProbes();
+    resetLinkControl();
+    mainState().ProjectBuilt = 1;
+    linkState().DebugEnabled = true;
+    shellServices().StartTcpLink = [] { return StartTcpLink(); };
+    shellServices().HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
+    linkControl().hooks.stopDriveOperations = [] {};
+    int simulated = 0;
+    setLocalExchangeEntry([&simulated](std::uint8_t*, std::uint8_t, std::uint8_t) {
+        ++simulated;
+        return 0;
+    });
+    LinkControl& lc = linkControl();
+    for (const int type : {1, 2})
+        for (const bool breakOff : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(type == 1 ? "Modbus TCP" : "RTU over TCP",
+                                                     breakOff ? "Прервать" : "given up")
+                             .toStdString());
+            // Broken off while it still tries, or given up after two attempts;
+            // no link thread (the supervision included) reads the timing meanwhile.
+            StopTcpLinkThreads();
+            tcpLink().timing.reconnectAttempts = breakOff ? 1000 : 2;
+            Drivesim sim;
+            ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                        QStringLiteral("--rtu-tcp"), QStringLiteral("0")}));
+            events.clear();
+            ui.sink.clear();
+            linkState().LastExchangeStampMs = 0;
+            ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+            ASSERT_EQ(identification(), 6);
+            lc.WMLinkState(0, LinkEventFound);
+            makeParams(12);
+            ASSERT_TRUE(StartReadUstFromControll(0));
+            WaitReadUstFromControll();
+            ASSERT_EQ(model().TblParam[1].ValDrive, 2000);
+            ASSERT_TRUE(setpointValueRefreshed(1));
+
+            sim.process().stop();
+            const auto postedEvent = [this](int e) {
+                const std::vector<int> p = posted();
+                return std::find(p.begin(), p.end(), e) != p.end();
+            };
+            if (breakOff) {
+                ASSERT_TRUE(waitUntil([&] { return postedEvent(LinkEventReconnecting); }, 10000));
+                lc.state.LinkLost = 1;  // the link-wait window is up
+                lc.linkWaitClosed();
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return postedEvent(LinkEventDown); }, 10000));
+                lc.WMLinkState(0, LinkEventDown);
+                lc.WMLinkState(0, LinkEventLost);
+            }
+            EXPECT_FALSE(tcpLinkRunning());
+            EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
+            EXPECT_TRUE(linkState().LinkSwitchedOn);
+            EXPECT_FALSE(setpointValueRefreshed(1));
+
+            model().TblParam[1].Changed = 1;
+            model().TblParam[1].ValNew = 120;
+            EXPECT_FALSE(StartWriteUstToControl(0));
+            EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Не получен ответ от контроллера"));
+            EXPECT_EQ(model().TblParam[1].ValDrive, 2000);
+            EXPECT_EQ(simulated, 0);
+
+            lc.sbModem1Click();
+            EXPECT_FALSE(linkState().LinkSwitchedOn);
+            model().TblParam[1].Changed = 1;
+            EXPECT_FALSE(StartWriteUstToControl(0));  // the test's simulation answers nothing
+            EXPECT_GT(simulated, 0);
+            simulated = 0;
+            resetSetpointReader();
+        }
+    setLocalExchangeEntry(nullptr);
+    resetLinkControl();
 }
 
 TEST_F(TcpLinkTest, ThroughASocatBridgeToTheSimulatorsTerminal) {
@@ -350,11 +431,22 @@ TEST_F(TcpLinkTest, ConnectRefusedIsToldAndTheLinkClosed) {
     EXPECT_EQ(texts.last(), QStringLiteral(u"Ошибка соединения 10061 для 127.0.0.1: ") + QString::number(port) +
                                 QStringLiteral("\n\r") + WsaErrorText(10061));
     EXPECT_FALSE(tcpLinkRunning());
-    // Nothing would serve the link: it is closed, and no request is queued on it.
+    // Nothing would serve the link: it is closed, and a request ends at once
+    // without an answer (the user asked for the drive: never the simulation).
     EXPECT_EQ(linkState().TcpLinkUp + linkState().LinkUp, 0);
     EXPECT_EQ(panels[5], QStringLiteral(u"Cокет закрыт"));
-    const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x01};
-    EXPECT_EQ(QueueRequest(nullptr, 6, 7, pdu, true, false, 1000, false), 0);
+    EXPECT_TRUE(linkState().LinkSwitchedOn);
+    linkState().DebugEnabled = true;
+    int simulated = 0;
+    setLocalExchangeEntry([&simulated](std::uint8_t*, std::uint8_t, std::uint8_t) {
+        ++simulated;
+        return 0;
+    });
+    const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
+    EXPECT_EQ(a.RxLen, 0u);
+    EXPECT_EQ(a.ErrorText, QStringLiteral(u"Нет связи с приводом"));
+    EXPECT_EQ(simulated, 0);
+    setLocalExchangeEntry(nullptr);
 }
 
 // The connect and disconnect buttons after a refused connection: the user

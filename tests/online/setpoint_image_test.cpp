@@ -140,11 +140,15 @@ TEST_F(SetpointTest, SaveReadUstImageWritesBasedValuesInImageUnits) {
     add(QStringLiteral("UST_C"), 3, 0x0012, 2);
     setCount(2);
     const QString f = dir.filePath(QStringLiteral("f.dtu"));
+    model().BaseSpoValue[0] = 7;
+    model().BaseSpoValue[1] = 9;
     {
         const DriveBases drive({1000, 200});
         ASSERT_TRUE(SaveReadUstImage(f));
     }
-    EXPECT_EQ(model().BaseSpoValue[1], 200);
+    // The drive's bases serve the file only: the session's stay until the user reads them.
+    EXPECT_EQ(model().BaseSpoValue[0], 7);
+    EXPECT_EQ(model().BaseSpoValue[1], 9);
     EXPECT_EQ(readAll(f),
               withFileCrc(header(0x0102, 2) + bytes({0x90, 0x00, 0x00, 0x04}) + bytes({0x00, 0x00, 0x00, 0x17})));
     // No snapshot is taken.

@@ -1,7 +1,7 @@
 // Saving the values the setpoint read/write window read, in a session that
 // has not read the drive's bases yet: the bases are read first, so a based
-// slot holds image units over the serial link and both TCP framings; without
-// them nothing is saved.
+// slot holds image units over the serial link and both TCP framings, and the
+// session's own bases stay as they were; without them nothing is saved.
 #include "setpoint_drivesim.h"
 
 #include <QFileInfo>
@@ -38,7 +38,9 @@ protected:
         ASSERT_EQ(model().TblParam[kBasedUst].ValDrive, 4000);
         const QString f = dir.filePath(QStringLiteral("read.dtu"));
         ASSERT_TRUE(SaveReadUstImage(f)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(model().BaseSpoValue[7], 800);
+        // The drive's bases served the file only: the session keeps its own
+        // until the user reads them.
+        EXPECT_EQ(model().BaseSpoValue[7], 0);
         const QByteArray image = readAll(f);
         ASSERT_EQ(image.size(), 128 + 4 * 8);
         // A plain setpoint as read: 1000 = 0x03E8, then 0.

@@ -551,12 +551,12 @@ void MainWindow::setTcpButtonHints(const QString& connectHint, const QString& di
 }
 
 void MainWindow::setModemButtons(int state) {
-    // Only one of the two TCP buttons can be pressed: connect while
-    // disconnected, disconnect while connected.
+    // Connect while disconnected, disconnect while connected; a link that went
+    // down while switched on offers both: connect again, or switch it off.
     QAction* connectAction = tcpConnect_->defaultAction();
     QAction* disconnectAction = tcpDisconnect_->defaultAction();
-    connectAction->setEnabled(state == 0 && connectAction->property("connected").toBool());
-    disconnectAction->setEnabled(state == 1 && disconnectAction->property("connected").toBool());
+    connectAction->setEnabled(state != 1 && connectAction->property("connected").toBool());
+    disconnectAction->setEnabled(state != 0 && disconnectAction->property("connected").toBool());
 }
 
 void MainWindow::FormShow() {

@@ -122,7 +122,8 @@ public:
     // The link controls of a link type: the link button for the serial port;
     // the TCP buttons, "Параметры связи" and "Intensive" for the TCP links.
     void showLinkControls(int type);
-    // SetModemButtons: 0 disconnected (connect enabled), 1 connected (disconnect enabled).
+    // SetModemButtons: 0 disconnected (connect enabled), 1 connected (disconnect
+    // enabled), 2 switched on but down (both: connect again, or switch it off).
     void setModemButtons(int state);
     void setTcpButtonHints(const QString& connectHint, const QString& disconnectHint);
     QToolButton* linkButton() const { return linkButton_; }

@@ -50,9 +50,7 @@ QMessageBox::Icon iconOfKind(DlgKind kind) {
 // application would go unseen.
 void bringToFront(QWidget* main) {
     if (!main || QApplication::activeWindow()) return;
-    if (main->isMinimized()) main->showNormal();
-    main->raise();
-    main->activateWindow();
+    bringProgramToFront(main);
     QCoreApplication::processEvents();
 }
 
@@ -83,6 +81,23 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const 
 }
 
 }  // namespace
+
+void bringProgramToFront(QWidget* main) {
+    if (!main || QApplication::activeWindow()) return;
+    if (main->isMinimized()) main->showNormal();
+    main->raise();
+    // A modal window stays above the window it blocks; the one that has the
+    // input last, so it is on top and active.
+    QWidget* top = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main && w != top && w->isVisible() && w->isModal()) w->raise();
+    if (top && top->isVisible()) {
+        top->raise();
+        top->activateWindow();
+    } else {
+        main->activateWindow();
+    }
+}
 
 int QtDialogs::messageBox(const QString& text, const QString& caption, int flags) {
     return onMainThread([&] {

@@ -14,6 +14,11 @@ class QWidget;
 
 namespace movra {
 
+// When the program is not the active application: the main window is restored
+// and brought to the front, and every modal window open over it is raised
+// above it again, so that none waits for the user hidden behind it.
+void bringProgramToFront(QWidget* mainWindow);
+
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* mainWindow = nullptr);

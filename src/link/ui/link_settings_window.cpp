@@ -249,7 +249,7 @@ void LinkSettingsWindow::closeEvent(QCloseEvent* e) {
 }
 
 void LinkSettingsWindow::protocolChosen(int type) {
-    linkState().TipProtocolConect = type;
+    linkControl().linkTypeChosen(type);
     if (MainWindow* main = MainWindow::instance()) {
         if (type == 1)
             main->setTcpButtonHints(QStringLiteral(u"Установить соединение TCP Ethernet"),

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ui/qt_dialogs.h"
 #include "link/link_control.h"
 
 namespace movra {
@@ -79,11 +80,10 @@ void showLinkWait(QWidget* mainWindow) {
     if (mainWindow) {
         const QRect m = mainWindow->geometry();
         w->move(m.left() + (m.width() - w->width()) / 2, m.top() + m.height() / 5);
-        if (!mainWindow->isActiveWindow()) {
-            mainWindow->showNormal();
-            mainWindow->raise();
-            mainWindow->activateWindow();
-        }
+        // Only a program that is not the active one comes to the front, and a
+        // modal window open over the main window (a file being read) stays
+        // above it: raising the main window alone would hide it.
+        bringProgramToFront(mainWindow);
     }
     g_current = w;
     w->exec();

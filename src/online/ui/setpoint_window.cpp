@@ -240,8 +240,10 @@ void SetpointWindow::receiveSetpointTree(const SetpointTree& t) {
     if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
 }
 
-void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
+void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) {
     if (msg == WM_RefreshDebugGrid && wParam == 1) {
+        // A lost link marks what was read; before the first read nothing is shown to mark.
+        if (lParam == kSetpointValuesLeftOld && !readFlag_) return;
         readFlag_ = true;
         refreshGrid();
         // A read without an answer says so; the next one that got everything clears it.

@@ -44,7 +44,10 @@
 #include "link/ui/exchange_journal_window.h"
 #include "link/ui/link_commands_ui.h"
 #include "link/ui/link_settings_window.h"
+#include "link/ui/drive_file_commands_ui.h"
+#include "link/ui/drive_file_windows.h"
 #include "link/ui/link_wait_window.h"
+#include "link/request_pool.h"
 #include "platform/paths.h"
 #include "../drivesim_process.h"
 #include "../serial_fixture.h"
@@ -206,6 +209,100 @@ TEST_F(LinkWindowsTest, TcpConnectFromTheMainWindowAndTheWaitWindowWhileTheSimul
     EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Нет связи "));
     EXPECT_TRUE(w.command(cmd::TcpConnect)->isEnabled());
     second.process().stop();
+}
+
+// The peer of an RTU-over-TCP link stops while "Прочитать файл из привода"
+// reads a file: the link-wait window comes over the file dialog, which stays
+// shown; "Прервать" ends the read with its message and the dialog, no modal
+// window is left waiting, a write then fails rather than going to the
+// simulation, and "Подключить" tries to connect again.
+TEST_F(LinkWindowsTest, LinkLostWhileReadingADriveFileLeavesNoWindowWaitingBehind) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(QByteArrayLiteral(MOVRA_DRIVESIM_PATH),
+                          {QStringLiteral("--rtu-tcp"), QStringLiteral("0"), QStringLiteral("--delay"), QStringLiteral("100")}));
+    writeAll(exeIniPath(), "[Serv]\r\nTipProtocolConect=2\r\n[ServTCPz]\r\nNomPortZ=" +
+                               QByteArray::number(sim.rtuPort()) + "\r\nAdresZ=127.000.000.001\r\n");
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    registerDriveFileWindows();
+    MainWindow& w = start();
+    useShortTcpTiming();
+    tcpLink().timing.reconnectAttempts = 1000;  // still reconnecting when "Прервать" is pressed
+    tcpLink().timing.probeAgeRtuMs = 60000;
+    linkState().DebugEnabled = true;
+    mainState().ProjectBuilt = 1;
+    w.command(cmd::TcpConnect)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(2)->text() == QStringLiteral(u"Устройство на связи"); }, 10000));
+    auto* dlg = qobject_cast<DriveFileReadWindow*>(w.startupWindow(QStringLiteral("TForm19")));
+    ASSERT_NE(dlg, nullptr);
+
+    bool readStarted = false, waitSeen = false, dialogShownUnderWait = false, timedOut = false;
+    QTimer script;
+    script.setInterval(20);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (!readStarted) {
+            if (!dlg->isVisible()) return;
+            dlg->fileNoEdit()->setText(QStringLiteral("7"));
+            dlg->wordsEdit()->setText(QStringLiteral("400"));
+            dlg->nameEdit()->setText(QStringLiteral("F7"));
+            readStarted = dlg->startRead();
+            if (readStarted) sim.process().stop();
+            return;
+        }
+        if (waitSeen || !currentLinkWait()) return;
+        waitSeen = true;
+        dialogShownUnderWait = dlg->isVisible();
+        currentLinkWait()->breakButton()->click();
+    });
+    // A dialog that never ends would hang the test: it is ended, and that fails it.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        while (QWidget* m = QApplication::activeModalWidget())
+            if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+            else break;
+    });
+    guard.start(20000);
+    script.start();
+    dlg->exec();
+    script.stop();
+    guard.stop();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(readStarted);
+    EXPECT_TRUE(waitSeen);
+    EXPECT_TRUE(dialogShownUnderWait);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Файл F7.bin  не прочитан!"));
+    EXPECT_TRUE(linkState().LinkSwitchedOn);
+
+    // The link stays switched on: a request ends unanswered, never on the simulation.
+    int simulated = 0;
+    setLocalExchangeEntry([&simulated](std::uint8_t*, std::uint8_t, std::uint8_t) {
+        ++simulated;
+        return 0;
+    });
+    const std::uint8_t pdu[] = {1, 0x06, 0x40, 0x01, 0x00, 0x78};
+    movra::Event ev(false, false);
+    const int slot = QueueRequest(&ev, 6, 8, pdu, true, false, 100, true);
+    ASSERT_NE(slot, 0);
+    EXPECT_TRUE(ev.isSet());
+    EXPECT_EQ(ReadAnswer(slot).RxLen, 0u);
+    ReleaseRequest(slot);
+    EXPECT_EQ(simulated, 0);
+    setLocalExchangeEntry(nullptr);
+
+    // Both buttons work: "Подключить" tries again (the peer is gone: refused, and said so).
+    EXPECT_TRUE(w.command(cmd::TcpConnect)->isEnabled());
+    EXPECT_TRUE(w.command(cmd::TcpDisconnect)->isEnabled());
+    const int said = ui.dialogs.texts().size();
+    w.command(cmd::TcpConnect)->trigger();
+    ASSERT_GT(ui.dialogs.texts().size(), said);
+    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Ошибка соединения 10061")));
+    // "Отключить" switches the link off.
+    w.command(cmd::TcpDisconnect)->trigger();
+    EXPECT_FALSE(linkState().LinkSwitchedOn);
+    EXPECT_FALSE(w.command(cmd::TcpDisconnect)->isEnabled());
 }
 #endif
 

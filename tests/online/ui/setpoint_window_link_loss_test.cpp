@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QThread>
 
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -21,6 +23,7 @@
 #include "link/setpoint_writer.h"
 #include "platform/modbus_crc.h"
 #include "online/ui/setpoint_commands_ui.h"
+#include "online/ui/setpoint_cell_editors.h"
 #include "online/ui/setpoint_window.h"
 
 #ifdef MOVRA_DRIVESIM_PATH
@@ -109,12 +112,22 @@ TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues
     EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Привод не ответил, не обновлено значений: 12"));
     // The name columns are not marked.
     EXPECT_TRUE(w->grid()->item(1, 1)->toolTip().isEmpty());
-    // A write reaches no drive and says so.
-    model().TblParam[2].Changed = 1;
-    model().TblParam[2].ValNew = 120;
-    ASSERT_TRUE(StartWriteUstToControl(0));
+    // A write from the grid reaches no drive and says so; the powers and units
+    // are read only after a write that succeeded, so nothing replaces the text.
+    projectSettings().Read67Command = true;
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("120"));
+    w->editors()->finish(UstCellEditors::End::Enter);
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Не получен ответ от контроллера"));
+    EXPECT_FALSE(variableParamsReaderRegistered());
+    for (int i = 0; i < 30; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Не получен ответ от контроллера"));
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("3000"));
     EXPECT_EQ(simulated, 0);
+    projectSettings().Read67Command = false;
     setLocalExchangeEntry(nullptr);
 
     QFile::remove(link);
