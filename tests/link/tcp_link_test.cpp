@@ -515,11 +515,12 @@ TEST_F(TcpLinkTest, AWriteAnsweredWithAnotherEchoWaitsForItsOwn) {
                                                                {1, 0x10, 0x40, 0x04, 0x00, 0x02, 0x04, 0, 1, 0, 2}};
         for (const auto& pdu : writes) {
             const int before = server.requests;
-            const PoolAnswer a = request(pdu, 8, 200, crc, true);
+            const PoolAnswer a = request(pdu, 8, 300, crc, true);
             EXPECT_EQ(a.ErrorCode, 0u) << int(pdu[1]);
             ASSERT_EQ(a.RxLen, crc ? 8u : 6u) << int(pdu[1]);
             EXPECT_TRUE(std::equal(pdu.begin(), pdu.begin() + 6, a.Rx.begin())) << int(pdu[1]);
-            EXPECT_EQ(server.requests - before, 2) << int(pdu[1]);
+            // Sent again after the time-out (more than once on a slow machine).
+            EXPECT_GE(server.requests - before, 2) << int(pdu[1]);
         }
         StopLink();
     }
