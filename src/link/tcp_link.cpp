@@ -747,11 +747,12 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         if (pick >= 0) {
             const RtuFrameSpan& f = split.frames[std::size_t(pick)];
             // A frame passed over that repeats an answer (the one before, or
-            // this very one) shows a peer that sends its answers twice.
+            // this very one to a request sent once) shows a peer that sends
+            // its answers twice.
             for (int i = 0; i < pick; ++i) {
                 const RtuFrameSpan& e = split.frames[std::size_t(i)];
-                const bool copy = (e.length == f.length && std::memcmp(buf + e.offset, buf + f.offset, f.length) == 0) ||
-                                  repeatsLastAnswer(buf + e.offset, int(e.length));
+                const bool same = e.length == f.length && std::memcmp(buf + e.offset, buf + f.offset, f.length) == 0;
+                const bool copy = (same && transmissions_ == 1) || repeatsLastAnswer(buf + e.offset, int(e.length));
                 if (copy) markRepeating();
             }
             std::memcpy(rx_, buf + f.offset, f.length);
