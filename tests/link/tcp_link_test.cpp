@@ -506,6 +506,7 @@ TEST_F(TcpLinkTest, AWriteAnsweredWithAnotherEchoWaitsForItsOwn) {
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
         FakeTcpServer server(type == 2);
+        events.clear();  // the identification below is this link's
         linkState().LastExchangeStampMs = 0;
         ASSERT_TRUE(connect(type, server.port()));
         ASSERT_EQ(identification(), 6);
