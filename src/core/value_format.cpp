@@ -525,9 +525,14 @@ bool formatValue(QString& text, int code, int d, std::uint16_t lo, std::uint16_t
         break;
     case int16Frmt: {
         const QChar sep = workstation().decimalSeparator;
-        const std::int16_t x = std::int16_t(lo);
+        const std::int32_t x = scale.unsignedWord ? std::int32_t(lo) : std::int32_t(std::int16_t(lo));
         if (scale.decimals >= 0) d = scale.decimals;
-        if (scale.scaled) {
+        if (scale.scaled && scale.unsignedWord) {
+            // As the drive converts a file's image value: to whole units of
+            // the last decimal shown, ties to even.
+            const double units = double(x) * scale.num / 4096.0 / double(kPow10[size_t(scale.extraShift)]);
+            appendScaledInt(out, Round(units), d, sep);
+        } else if (scale.scaled) {
             appendFixed(out, double(x) * scale.num / 4096.0, d + scale.extraShift, d, sep);
         } else {
             appendScaledInt(out, x, d, sep);
@@ -632,7 +637,7 @@ int decimalsFromDrive(const ProjectModel& m, int index, std::uint32_t flgprm) {
 
 // Raw to text over TblParam.
 bool valueToTextMain(QString& text, std::uint16_t lo, std::uint16_t hi, int index, bool useBase, bool ex,
-                     bool byDrive) {
+                     bool byDrive, bool unsignedWord = false) {
     clearText(text);
     const ProjectModel& m = model();
     if (index < 0 || size_t(index) >= m.TblParam.size()) return false;
@@ -648,6 +653,7 @@ bool valueToTextMain(QString& text, std::uint16_t lo, std::uint16_t hi, int inde
     if (code == int16Frmt) {
         scale = baseScaleFor(m, p.FLGPRM, p.IDGR, p.IDPRM, useBase,
                              ex ? BaseRule::DriveProduct : BaseRule::Names, byDrive);
+        scale.unsignedWord = unsignedWord;
     }
     return formatValue(text, code, d, lo, hi, scale);
 }
@@ -902,6 +908,11 @@ bool PrmValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Inde
 bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
                        bool ByDrive) {
     return valueToTextMain(text, Lo, Hi, Index, UseBase, true, ByDrive);
+}
+
+bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
+                             bool ByDrive) {
+    return valueToTextMain(text, Lo, Hi, Index, UseBase, true, ByDrive, true);
 }
 
 

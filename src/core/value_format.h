@@ -60,6 +60,10 @@ bool PrmValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Inde
 // The same as PrmValueToStrEx (kept for the callers that want the wide form).
 bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
                        bool ByDrive);
+// As PrmValueToStrEx, with an int16Frmt word read unsigned (0..65535): the
+// image value of a based setpoint in a setpoint file, which the drive reads so.
+bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
+                             bool ByDrive);
 
 // ---------------------------------------------------------------------------
 // Text to raw value. False for a bad index, an empty text, a text that does

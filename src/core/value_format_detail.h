@@ -17,6 +17,7 @@ struct BaseScale {
     double num = 0;
     int extraShift = 0;
     int decimals = -1;
+    bool unsignedWord = false;  // an int16Frmt word read as 0..65535
 };
 
 enum class BaseRule {

@@ -191,4 +191,26 @@ std::array<std::uint8_t, 4> functionalWordPayload(std::uint16_t word) {
     return {hi(word), lo(word), hi(crc), lo(crc)};
 }
 
+bool answerEchoesRequest(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen) {
+    if (txLen < 2 || rxLen < 2 || (rx[1] & 0x80)) return true;
+    const auto same = [&](std::uint32_t from, std::uint32_t count) {
+        return txLen >= from + count && rxLen >= from + count && std::memcmp(tx + from, rx + from, count) == 0;
+    };
+    switch (tx[1]) {
+        case fn::ReadRegisters:
+        case fn::ReadPowersUnits: {
+            if (txLen < 6 || rxLen < 3) return false;
+            const unsigned count = unsigned(tx[4]) << 8 | tx[5];
+            return rx[2] == std::uint8_t(2 * count);
+        }
+        case fn::WriteCoil:
+        case fn::WriteRegister:
+        case fn::WriteRegisters: return same(2, 4);
+        case fn::ReadMemory: return same(2, 2);
+        case fn::ReadFile: return same(2, 5);
+        case fn::DeviceIdent: return same(2, 2);
+        default: return true;
+    }
+}
+
 }  // namespace movra

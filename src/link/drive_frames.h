@@ -83,6 +83,16 @@ int maxRegistersPerRead();
 // The setpoint writer's text of an exception code.
 QString writeExceptionText(int code);
 
+// Whether an answer (an RTU frame from the unit address on, with or without its
+// CRC) repeats the fields of its request that the drive echoes: the byte
+// count of 2n of 0x03 and 0x67, the address and value or count of 0x05, 0x06
+// and 0x10, the word count and dump kind of 0x66, the file number and word
+// offset of 0x68, the MEI type and code of 0x2B. An exception answer echoes
+// only its function, and 0x69 and 0x72 echo nothing known: true for them.
+// False when an echoed field differs or is missing: the answer is another
+// request's, come late or repeated.
+bool answerEchoesRequest(const std::uint8_t* tx, std::uint32_t txLen, const std::uint8_t* rx, std::uint32_t rxLen);
+
 // Block split of a file of `sourceBytes` bytes for 0x69 (66 words a block). An odd
 // last byte is sent in a last word padded with 0.
 struct FileBlock {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -127,6 +128,8 @@ std::vector<LinkKey> linkKeys() {
                [&ls](int v) { ls.Pause_CommTCPz = v; }, 30),
         intKey(kServTcpZ, "Pause_CommTCPz_G", [&t] { return t.Pause_CommTCPz_G; },
                [&t](int v) { t.Pause_CommTCPz_G = v; }, 30),
+        intKey(kServTcpZ, "GuardTimeZ", [&t] { return t.GuardTimeZ; },
+               [&t](int v) { t.GuardTimeZ = std::clamp(v, 0, 5000); }, 100),
     };
 }
 

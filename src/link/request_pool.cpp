@@ -1,6 +1,7 @@
 #include "link/request_pool.h"
 
 #include "compiler/plugin_loader.h"
+#include "link/drive_frames.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
 #include "core/main_state.h"
@@ -43,7 +44,8 @@ bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
     // another unit (a gateway with several drives behind it) is refused.
     if (addr != 0 && s.Rx[0] != addr) return false;
     const bool fnOk = (rxFn == fn && !s.AcceptErr) || ((rxFn & 0x7F) == fn && s.AcceptErr);
-    return fnOk;
+    // An answer whose echoed fields are another request's never completes this one.
+    return fnOk && answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len);
 }
 
 std::int64_t steadyMs() {

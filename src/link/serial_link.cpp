@@ -18,6 +18,7 @@
 
 #include "core/main_state.h"
 #include "core/shell_services.h"
+#include "link/drive_frames.h"
 #include "link/link_state.h"
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
@@ -599,6 +600,13 @@ void TTreadCommunication::serveOne() {
                     countExchange(2);
                 }
             }
+        }
+        if (length > 0 && !answerEchoesRequest(req.Tx.data() + req.HeaderLen, req.TxLen - req.HeaderLen, rx, static_cast<std::uint32_t>(length))) {
+            // A whole frame whose echoed fields are another request's (an answer
+            // come late): dropped, and the request goes out again.
+            if (control) answerText += QStringLiteral(u" - ответ на другой запрос");
+            countExchange(2);
+            length = 0;
         }
         if (control) {
             logUnderPool(QStringLiteral(u"Запрос: "), requestText);

@@ -21,6 +21,7 @@
 
 #include "core/main_state.h"
 #include "core/shell_services.h"
+#include "link/drive_frames.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
 #include "platform/modbus_crc.h"
@@ -304,6 +305,7 @@ void TcpLinkSettings::setDefaults() {
     NomPortZ = 23;
     Pause_CommTCP_G = 30;
     Pause_CommTCPz_G = 30;
+    GuardTimeZ = 100;
     Adr2B = 1;
 }
 
@@ -384,6 +386,7 @@ TReceiveDataServerTCP::TReceiveDataServerTCP(int linkType) : type_(linkType) {
     pauseMs_ = type_ == 1 ? tl.settings.Pause_CommTCP_G : tl.settings.Pause_CommTCPz_G;
     address_ = type_ == 1 ? tl.settings.Adres : tl.settings.AdresZ;
     port_ = type_ == 1 ? tl.settings.NomPort : tl.settings.NomPortZ;
+    guardMs_ = type_ == 2 ? std::max(0, tl.settings.GuardTimeZ) : 0;
 }
 
 TReceiveDataServerTCP::~TReceiveDataServerTCP() {
@@ -530,10 +533,13 @@ void TReceiveDataServerTCP::complete(std::uint32_t code, const QString& text, co
         // An RTU frame names no request: after a request that went out more
         // than once or ended without its answer, a late answer may still be
         // on its way, and the next request goes out on a new connection.
-        if (transmissions_ > 1 || code != 0 || rxLen == 0) freshNeeded_ = true;
+        // A peer known to send its answers twice gets every request on a new
+        // connection, which the copy of the last answer cannot reach.
+        if (transmissions_ > 1 || code != 0 || rxLen == 0 || repeats_) freshNeeded_ = true;
         if (code == 0 && rx && rxLen > 0) {
             lastAnswer_.assign(rx, rx + rxLen);
             lastRequest_.assign(current_.Tx.data(), current_.Tx.data() + current_.TxLen);
+            lastExpected_ = current_.ExactLen ? current_.RxExpected : 255;
         }
     }
     FinishServedRequest(current_, rx, rxLen, code, text);
@@ -587,8 +593,41 @@ bool TReceiveDataServerTCP::answersCurrent(const std::uint8_t* rx, int len) cons
     if (unit != 0 && rx[0] != unit) return false;
     if ((rx[1] & 0x7F) != fn) return false;
     if (rx[1] & 0x80) return len == 5;
-    if (current_.ExactLen && current_.RxExpected != 255) return len == static_cast<int>(current_.RxExpected);
-    return true;
+    if (current_.ExactLen && current_.RxExpected != 255 && len != static_cast<int>(current_.RxExpected)) return false;
+    return fitsCurrent(rx, len);
+}
+
+bool TReceiveDataServerTCP::fitsCurrent(const std::uint8_t* rx, int len) const {
+    const std::uint32_t h = current_.HeaderLen;
+    return answerEchoesRequest(current_.Tx.data() + h, current_.TxLen - h, rx, std::uint32_t(len));
+}
+
+void TReceiveDataServerTCP::markRepeating() {
+    freshNeeded_ = true;
+    if (repeats_) return;
+    repeats_ = true;
+    protocolLine(QStringLiteral(u"Сервер повторяет ответы: каждый запрос пойдёт по новому соединению"));
+}
+
+void TReceiveDataServerTCP::keepLineQuiet() {
+    if (guardMs_ <= 0 || Terminated()) return;
+    const std::int64_t end = nowMs() + guardMs_;
+    std::uint8_t buf[4 * kFrameMax];
+    const std::uint8_t fn = lastRequest_.size() > 1 ? lastRequest_[1] : 0;
+    int dropped = 0;
+    bool frame = false;
+    while (!Terminated()) {
+        const std::int64_t left = end - nowMs();
+        if (left <= 0) break;
+        // readSome waits out the time unless the buffer fills or the connection ends.
+        const int got = readSome(buf, int(sizeof buf), int(left));
+        dropped += std::max(got, 0);
+        if (got > 0 && !splitRtuAnswers(buf, std::size_t(got), fn, lastExpected_).frames.empty()) frame = true;
+        if (got < int(sizeof buf)) break;
+    }
+    if (dropped == 0) return;
+    protocolLine(QStringLiteral(u"Отброшено после ответа, байт: ") + QString::number(dropped));
+    if (frame) markRepeating();
 }
 
 // Reads the answer of the current request. Modbus TCP answers are read by the
@@ -651,6 +690,12 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                 return Received::Dropped;
             }
             const std::uint32_t len = static_cast<std::uint32_t>(frameLen - 6);
+            if (!fitsCurrent(buf + 6, int(len))) {
+                // Its own transaction, but the fields it echoes are another
+                // request's: a wrong answer, and the request waits on.
+                countTcp(2);
+                return Received::Dropped;
+            }
             std::memcpy(rx_, buf + 6, len);
             rxCount_ = static_cast<int>(len);
             lastAnswerLength_ = static_cast<int>(len);
@@ -701,6 +746,15 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         }
         if (pick >= 0) {
             const RtuFrameSpan& f = split.frames[std::size_t(pick)];
+            // A frame passed over that repeats an answer (the one before, or
+            // this very one to a request sent once) shows a peer that sends
+            // its answers twice.
+            for (int i = 0; i < pick; ++i) {
+                const RtuFrameSpan& e = split.frames[std::size_t(i)];
+                const bool same = e.length == f.length && std::memcmp(buf + e.offset, buf + f.offset, f.length) == 0;
+                const bool copy = (same && transmissions_ == 1) || repeatsLastAnswer(buf + e.offset, int(e.length));
+                if (copy) markRepeating();
+            }
             std::memcpy(rx_, buf + f.offset, f.length);
             rxCount_ = int(f.length);
             lastAnswerLength_ = rxCount_;
@@ -896,6 +950,8 @@ void TReceiveDataServerTCP::round() {
             if (lastAnswerLength_ > 0) {
                 shortConnections_ = 0;
                 complete(0, QString(), rx_, rxLen);
+                // A next request on the same connection waits out the guard time.
+                if (type_ == 2 && !freshNeeded_) keepLineQuiet();
             } else {
                 countTcp(2);
                 complete(65, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr,

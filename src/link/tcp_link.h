@@ -94,6 +94,11 @@ struct TcpLinkSettings {
     QString AdresZ = QStringLiteral("127.000.000.001");
     int NomPortZ = 23;
     int Pause_CommTCPz_G = 30;
+    // RTU over TCP: after each answer the line is kept quiet this long before
+    // the next request goes out, and what arrives meanwhile is dropped (the
+    // turnaround pause of RTU masters; long enough for a gateway's copy of the
+    // answer). 0: no pause.
+    int GuardTimeZ = 100;
     // Unit address of the identification probe ([COM-port] Adr2B).
     std::atomic<int> Adr2B{1};
     // Back to the values above (loopback servers).
@@ -182,6 +187,15 @@ private:
     // The frame repeats the previous request's answer byte for byte while
     // this request differs from that one (RTU over TCP).
     bool repeatsLastAnswer(const std::uint8_t* rx, int len) const;
+    // RTU frames of the current request's answer: the frame fits the request
+    // (unit, function, length and the fields the answer echoes).
+    bool fitsCurrent(const std::uint8_t* rx, int len) const;
+    // RTU over TCP, after an answer: the guard time with nothing sent, every
+    // byte that comes in it dropped; a frame among them marks the peer as one
+    // that repeats its answers.
+    void keepLineQuiet();
+    // From now on every request goes out on a new connection.
+    void markRepeating();
     void complete(std::uint32_t code, const QString& text, const std::uint8_t* rx, std::uint32_t rxLen);
     void reconnect();
     // Connects anew, after the unanswered request or for the next request:
@@ -219,8 +233,12 @@ private:
     bool down_ = false;            // link reported down: nothing is sent any more
     int lastAnswerLength_ = 0;
     bool freshNeeded_ = false;
+    int guardMs_ = 0;
+    // The peer was caught sending an answer twice (RTU over TCP).
+    bool repeats_ = false;
     std::vector<std::uint8_t> lastAnswer_;
     std::vector<std::uint8_t> lastRequest_;
+    std::uint32_t lastExpected_ = 255;  // the answer length the last answered request expected
     std::uint8_t rx_[kFrameMax] = {};
     int rxCount_ = 0;
     QString requestText_;

@@ -94,7 +94,9 @@ bool openCalendarFile(const QString& path, QString* error) {
     if (!readFileBytes(path, bytes, error)) return false;
     const auto byteAt = [&](int i) { return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0; };
     const int year = byteAt(0) | (byteAt(1) << 8);
-    if (bytes.size() < 2) {
+    // A cut file would show its missing days, weekends included, as working
+    // days, and a drive sent it would have no day off: it is refused whole.
+    if (bytes.size() < kCalendarFileBytes) {
         if (error) *error = calendarFileShortText();
         return false;
     }

@@ -49,9 +49,9 @@ void applyDayMap(CalendarTable& table, int year, const QByteArray& map);
 void newCalendar(int year);
 // The 94 bytes: the year (16-bit little-endian), the first year's map, the second's.
 QByteArray calendarFileBytes(const CalendarState& s);
-// Loads a calendar file into the state (a short file reads as working days past
-// its end). False with *error, the state untouched, when the file cannot be read
-// or holds no calendar year (fewer than two bytes, or year 0).
+// Loads a calendar file into the state. False with *error, the state
+// untouched, when the file cannot be read, is shorter than its 94 bytes or
+// holds no calendar year (year 0).
 bool openCalendarFile(const QString& path, QString* error = nullptr);
 // "Файл календаря короче 94 байт.": a file too short for what is asked of it.
 QString calendarFileShortText();

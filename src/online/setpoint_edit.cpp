@@ -8,6 +8,7 @@
 #include "core/project_model.h"
 #include "core/value_format.h"
 #include "link/scale_readers.h"
+#include "online/ust_image.h"
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
 
@@ -96,11 +97,34 @@ std::uint16_t ustImageUnits(int index, std::uint16_t driveWord) {
     if (k < 1 || k > BaseSlotCount || flgFormat(p.FLGPRM) != int16Frmt) return driveWord;
     const std::uint16_t base = m.BaseSpoValue[std::size_t(k - 1)];
     if (base == 0) return driveWord;
-    // Limits may be negative; the formatter reads the word as signed.
+    // A word of 0 and above becomes image units as the file holds them
+    // (0..65535). Limits may be negative: such a word stays a signed word,
+    // which ustDriveWordText shows as signed.
     const std::int16_t x = std::int16_t(driveWord);
-    const std::int32_t image = x < 0 ? -std::int32_t(scaledZavSet(std::uint16_t(-std::int32_t(x)), base))
-                                     : std::int32_t(scaledZavSet(driveWord, base));
-    return std::uint16_t(std::int16_t(std::clamp<std::int32_t>(image, -32768, 32767)));
+    if (x >= 0) return scaledZavSet(driveWord, base);
+    const std::int32_t image = -std::int32_t(scaledZavSet(std::uint16_t(-std::int32_t(x)), base));
+    return std::uint16_t(std::int16_t(std::max<std::int32_t>(image, -32768)));
+}
+
+bool ustImageUnsigned(int index) {
+    if (!validIndex(index) || hasHighRecord(index)) return false;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    return isUstRecord(p) && flgBase(p.FLGPRM) != 0;
+}
+
+QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi) {
+    QString t;
+    if (ustImageUnsigned(index)) PrmUnsignedValueToStrEx(t, image, hi, index, true, true);
+    else PrmValueToStrEx(t, image, hi, index, true, true);
+    return t;
+}
+
+QString ustDriveWordText(int index, std::uint16_t driveWord, std::uint16_t hi) {
+    const std::uint16_t image = ustImageUnits(index, driveWord);
+    QString t;
+    if (std::int16_t(driveWord) >= 0 && ustImageUnsigned(index)) PrmUnsignedValueToStrEx(t, image, hi, index, true, true);
+    else PrmValueToStrEx(t, image, hi, index, true, true);
+    return t;
 }
 
 UstEditor ustEditorFor(int index) {

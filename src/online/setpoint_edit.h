@@ -63,6 +63,17 @@ std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base);
 // formatter shows it in the same scale as the image value in every view. The
 // word as it is for any other record, and while the base value is 0.
 std::uint16_t ustImageUnits(int index, std::uint16_t driveWord);
+// A based setpoint (not the low word of a pair): its slot of a setpoint file
+// holds image units unsigned, 0..65535, and the drive reads them so.
+bool ustImageUnsigned(int index);
+// An image value (with the next record's word for a pair) as the file editor
+// shows it by the view: a based setpoint's word read unsigned, as the drive
+// reads it, every other word as its format says.
+QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi);
+// A word in the drive's units (a limit, the default, the value read) shown in
+// image units, as ustImageValueText shows the image value; a negative limit
+// of a based setpoint stays negative.
+QString ustDriveWordText(int index, std::uint16_t driveWord, std::uint16_t hi);
 
 // The setpoint file editor's box "Отключена микропрограмма" is ticked: values
 // then go to and come from files only. Cleared when the editor closes.

@@ -4,8 +4,12 @@
 // identification) and can stay silent, answer in pieces, answer late (on the
 // connection the request came on), answer with another transaction id, send a
 // copy of its previous answer just before each answer (apart or glued to it),
-// close the connection on a request or at once, or stop listening for a while.
-// Register i of a read starting at address a holds 0x10 + i + the low byte of a.
+// close the connection on a request or at once, or stop listening for a while;
+// it can also send every answer a second time a while after it (a gateway
+// passing a late answer on twice), and answer the first transmission of each
+// write with the echo of another address (a wrong answer).
+// Register i of a read starting at address a holds 0x10 + i + the low byte of a;
+// a write (0x06, 0x10) is answered with its echo.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -27,7 +32,17 @@ namespace movra::test {
 
 class FakeTcpServer {
 public:
-    enum class Mode { Answer, Silent, Pieces, OtherTransaction, CopyFirst, CopyGlued, CloseOnRequest, CloseOnAccept };
+    enum class Mode {
+        Answer,
+        Silent,
+        Pieces,
+        OtherTransaction,
+        CopyFirst,
+        CopyGlued,
+        CloseOnRequest,
+        CloseOnAccept,
+        WrongEchoFirst
+    };
 
     explicit FakeTcpServer(bool rtu) : rtu_(rtu) {
         listen(0);
@@ -50,6 +65,8 @@ public:
     std::atomic<int> stopListeningAt{0};
     // Answers go out this long after their request (0: at once).
     std::atomic<int> delayMs{0};
+    // Each answer goes out again this long after it (-1: once only).
+    std::atomic<int> repeatMs{-1};
 
     // Closes the listening socket and the connection: connects are refused.
     void goAway() {
@@ -104,6 +121,8 @@ private:
     // The PDU answer (unit first) of a request PDU (unit first).
     static std::vector<std::uint8_t> answer(const std::vector<std::uint8_t>& req) {
         if (req.size() >= 2 && req[1] == 0x2B) return identification(req[0]);
+        if (req.size() >= 6 && (req[1] == 0x06 || req[1] == 0x10))
+            return std::vector<std::uint8_t>(req.begin(), req.begin() + 6);
         if (req.size() >= 6 && req[1] == 0x03) {
             const int n = req[5];
             std::vector<std::uint8_t> b = {req[0], 0x03, std::uint8_t(2 * n)};
@@ -134,7 +153,9 @@ private:
             if (rtu_) {
                 std::size_t len = 0;
                 if (in.size() >= 2 && in[1] == 0x2B) len = 7;
-                else if (in.size() >= 2 && in[1] == 0x03) len = 8;
+                else if (in.size() >= 2 && (in[1] == 0x03 || in[1] == 0x06)) len = 8;
+                else if (in.size() >= 7 && in[1] == 0x10) len = 9 + std::size_t(in[6]);
+                else if (in.size() >= 2 && in[1] == 0x10) return;
                 else if (in.size() >= 2) len = in.size();
                 if (len == 0 || in.size() < len) return;
                 pdu.assign(in.begin(), in.begin() + long(len) - 2);
@@ -162,6 +183,11 @@ private:
                 return;
             }
             std::vector<std::uint8_t> a = answer(pdu);
+            if (m == Mode::WrongEchoFirst && (pdu[1] == 0x06 || pdu[1] == 0x10) && pdu != lastWrite_) {
+                // The first transmission of a write gets the echo of the next address.
+                lastWrite_ = pdu;
+                a[3] = std::uint8_t(a[3] + 1);
+            }
             std::vector<std::uint8_t> out;
             if (rtu_) {
                 out = a;
@@ -175,7 +201,10 @@ private:
                 out.insert(out.end(), a.begin(), a.end());
             }
             if (const int d = delayMs; d > 0) {
-                late_.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(d), accepted.load(), std::move(out)});
+                const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(d);
+                if (const int r = repeatMs; r >= 0) late_.push_back({due + std::chrono::milliseconds(r), accepted.load(), out});
+                late_.push_back({due, accepted.load(), std::move(out)});
+                std::stable_sort(late_.begin(), late_.end(), [](const Late& x, const Late& y) { return x.due < y.due; });
                 continue;
             }
             std::vector<std::uint8_t> previous = std::move(previous_);
@@ -265,6 +294,7 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Late> late_;
+    std::vector<std::uint8_t> lastWrite_;
     std::vector<std::uint8_t> previous_;  // the last answer sent
 };
 

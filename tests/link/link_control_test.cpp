@@ -320,11 +320,13 @@ TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     tcpLink().settings.NomPortZ = 4001;
     linkSettings().Yes_BlocTimeCommTCP = true;
     tcpLink().settings.Pause_CommTCPz_G = 55;
+    tcpLink().settings.GuardTimeZ = 40;
     ASSERT_TRUE(WriteLinkIni(ini));
     const QByteArray text = readAll(ini);
     EXPECT_TRUE(text.startsWith("[Common]\r\nPath=/p/a.pjk\r\n[COM-port]\r\nNum=ttyUSB0\r\nSpeed=250000\r\nAddr=17\r\n"
                                 "StopBit=0\r\nTD2B=2\r\nAdr2B=1\r\n[Serv]\r\nTipProtocolConect=2\r\n"));
     EXPECT_TRUE(text.contains("Yes_BlocTimeCommTCP=1\r\n"));
+    EXPECT_TRUE(text.contains("Pause_CommTCPz_G=55\r\nGuardTimeZ=40\r\n"));
 
     resetSerialLink();
     SetDefaultLinkSettings();
@@ -337,6 +339,7 @@ TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     EXPECT_EQ(tcpLink().settings.NomPortZ, 4001);
     EXPECT_TRUE(linkSettings().Yes_BlocTimeCommTCP);
     EXPECT_EQ(tcpLink().settings.Pause_CommTCPz_G, 55);
+    EXPECT_EQ(tcpLink().settings.GuardTimeZ, 40);
     EXPECT_EQ(tcpLink().settings.Adr2B, 1);
 }
 

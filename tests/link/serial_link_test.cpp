@@ -236,6 +236,30 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
     EXPECT_EQ(peer.driveRequests().size(), 12u);
 }
 
+// A whole frame with a good CRC whose echo is another request's (an answer
+// come late) is a wrong answer on the line too: dropped, counted bad, and the
+// request sent again; its own echo completes it.
+TEST_F(SerialTest, AnAnswerEchoingAnotherRequestIsSentAgain) {
+    std::atomic<int> writes{0};
+    PtyPeer peer([&](const Frame& req, int) -> std::vector<AnswerPiece> {
+        if (req[1] == 0x2B) return {{identAnswer(1, "VEND", "PROD", "ver 1.02"), 0}};
+        Frame echo(req.begin(), req.begin() + 6);
+        if (writes++ == 0) echo[3] = std::uint8_t(echo[3] - 1);  // the write before's address
+        return {{crcFrame(echo), 0}};
+    });
+    ASSERT_TRUE(linkUpOn(peer.path()));
+    mainState().zeroExchCounters();
+    const DriveRequest req = writeRegisterRequest(1, 0x4003, 0x0309);
+    movra::Event ev;
+    PoolAnswer a;
+    ASSERT_EQ(exchangeRequest(req, linkRow(), ev, a), ExchangeOutcome::Answered);
+    EXPECT_EQ(a.ErrorCode, 0u);
+    ASSERT_EQ(a.RxLen, 8u);
+    EXPECT_EQ(Frame(a.Rx.begin(), a.Rx.begin() + 8), crcFrame({0x01, 0x06, 0x40, 0x03, 0x03, 0x09}));
+    EXPECT_EQ(writes.load(), 2);
+    EXPECT_EQ(counter(2), 1u);
+}
+
 TEST_F(SerialTest, SwitchingOffWakesWaitingRequesters) {
     PtyPeer peer([&](const Frame& req, int) -> std::vector<AnswerPiece> {
         if (req[1] == 0x2B) return {{identAnswer(1, "V", "P", "1"), 0}};

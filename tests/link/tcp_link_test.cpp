@@ -16,6 +16,7 @@
 #include "core/shell_services.h"
 #include "drivesim_process.h"
 #include "fake_tcp_server.h"
+#include "link/drive_file_threads.h"
 #include "link/drive_frames.h"
 #include "link/link_control.h"
 #include "link/tcp_link.h"
@@ -231,6 +232,45 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
         EXPECT_TRUE(text.contains(QStringLiteral(u"Норма")));
         EXPECT_TRUE(QFileInfo(protocol).fileName().startsWith(type == 1 ? QStringLiteral("Prot_SoketTCP_")
                                                                         : QStringLiteral("Prot_SoketMRTU_TCP_")));
+    }
+}
+
+// movra-drivesim answering 150 ms late and sending every answer again 20 ms
+// later, in both framings: setpoints read, written and verified, and a file
+// of 400 words written in blocks, read back and read whole, each request with
+// its own data.
+TEST_F(TcpLinkTest, SimulatorAnsweringLateAndTwiceInBothFramings) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                                QStringLiteral("0"), QStringLiteral("--delay"), QStringLiteral("150"),
+                                                QStringLiteral("--repeat"), QStringLiteral("20")}));
+    QTemporaryDir dir;
+    QByteArray body(800, '\0');
+    for (int i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + i / 256);
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+        ASSERT_EQ(identification(), 6);
+        readAndWriteSetpoints();
+
+        TTread_WriteFile w(7, body, 0, 0);
+        w.Start();
+        w.WaitFor();
+        EXPECT_EQ(w.Status, 0);
+        const QString path = dir.filePath(QStringLiteral("f7-%1.bin").arg(type));
+        TTread_ReadFile r(7, path, 400);
+        r.Start();
+        r.WaitFor();
+        ASSERT_EQ(r.Status, 0);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray got = f.readAll();
+        ASSERT_EQ(got.size(), body.size());
+        for (int i = 0; i + 1 < got.size(); i += 2) std::swap(got[i], got[i + 1]);  // saved low byte first
+        EXPECT_EQ(got, body);
+        StopLink();
     }
 }
 
@@ -527,6 +567,55 @@ TEST_F(TcpLinkTest, LateAnswersNeverCompleteTheNextRequest) {
         FakeTcpServer server(type == 2);
         server.delayMs = 100;  // every answer comes 100 ms late; the time-out is 60 ms
         readsGetTheirOwnRegisters(server, type, 60, {0x00, 0x20, 0x40, 0x60});
+    }
+}
+
+// A peer that answers every request late, though inside the time-out, and
+// sends every answer again 20 ms later (a gateway passing a late answer on
+// twice): every read still gets its own registers. On RTU over TCP the copy
+// comes in the guard time after the answer, which marks the peer, and from
+// then on every request goes out on a new connection.
+TEST_F(TcpLinkTest, LateAnswersSentTwiceNeverCompleteAnotherRequest) {
+    noProbes();
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        FakeTcpServer server(type == 2);
+        server.delayMs = 150;
+        server.repeatMs = 20;
+        readsGetTheirOwnRegisters(server, type, 1000, {0x00, 0x20, 0x40, 0x60, 0x20});
+        if (type == 2) {
+            EXPECT_TRUE(protocolText().contains(QStringLiteral(u"Сервер повторяет ответы")));
+            EXPECT_GE(server.accepted.load(), 5);
+        }
+    }
+}
+
+// A write answered with the echo of another address (or count) is a wrong
+// answer: it is dropped, the request waits out its time-out and goes out
+// again, and its own echo completes it. Both framings, 0x06 and 0x10.
+TEST_F(TcpLinkTest, AWriteAnsweredWithAnotherEchoWaitsForItsOwn) {
+    noProbes();
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        FakeTcpServer server(type == 2);
+        events.clear();  // the identification below is this link's
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, server.port()));
+        ASSERT_EQ(identification(), 6);
+        server.mode = FakeTcpServer::Mode::WrongEchoFirst;
+        const bool crc = type == 2;
+        const std::vector<std::vector<std::uint8_t>> writes = {{1, 0x06, 0x40, 0x03, 0x03, 0x09},
+                                                               {1, 0x10, 0x40, 0x04, 0x00, 0x02, 0x04, 0, 1, 0, 2}};
+        for (const auto& pdu : writes) {
+            const int before = server.requests;
+            const PoolAnswer a = request(pdu, 8, 300, crc, true);
+            EXPECT_EQ(a.ErrorCode, 0u) << int(pdu[1]);
+            ASSERT_EQ(a.RxLen, crc ? 8u : 6u) << int(pdu[1]);
+            EXPECT_TRUE(std::equal(pdu.begin(), pdu.begin() + 6, a.Rx.begin())) << int(pdu[1]);
+            // Sent again after the time-out (more than once on a slow machine).
+            EXPECT_GE(server.requests - before, 2) << int(pdu[1]);
+        }
+        StopLink();
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(CalendarModelTest, NewYearsDayOffIsBitOneOfByteTwo) {
     EXPECT_EQ(at(calendarFileBytes(calendarState()), 2) & 0x03, 0x02);
 }
 
-TEST_F(CalendarModelTest, SaveOpenRoundTripAndShortFile) {
+TEST_F(CalendarModelTest, SaveOpenRoundTrip) {
     newCalendar(2025);
     ToggleDayOff(0, 5, 9);
     ToggleDayOff(1, 12, 31);
@@ -81,21 +81,14 @@ TEST_F(CalendarModelTest, SaveOpenRoundTripAndShortFile) {
     EXPECT_EQ(calendarState().CalendarDays, saved.CalendarDays);
     EXPECT_TRUE(calendarState().CalendarFileKnown);
     EXPECT_FALSE(calendarState().CalendarModified);
-
-    // A short file: the year is read, the missing bytes are working days.
-    ASSERT_TRUE(writeFileAtomic(dir.filePath(QStringLiteral("short.dta")), QByteArray("\xE9\x07\xFF", 3)));
-    ASSERT_TRUE(openCalendarFile(dir.filePath(QStringLiteral("short.dta"))));
-    EXPECT_EQ(calendarState().CalendarYear, 2025);
-    EXPECT_EQ(calendarState().CalendarDays[0][0][1], 1);
-    EXPECT_EQ(calendarState().CalendarDays[0][0][4], 1);
-    EXPECT_EQ(calendarState().CalendarDays[0][0][11], 0);  // a Saturday past the end: working
     EXPECT_FALSE(openCalendarFile(dir.filePath(QStringLiteral("missing.dta"))));
 }
 
-// A file without a year (empty, one byte) is refused as a short file, one
-// with year 0 (even at its full 94 bytes) for its missing year, and the
-// calendar open before stays as it was.
-TEST_F(CalendarModelTest, AFileWithoutAYearIsRefused) {
+// A file shorter than 94 bytes is refused as short whatever its year (a cut
+// file would show every missing day, weekends included, as a working day);
+// a full file with year 0 for its missing year; the calendar open before
+// stays as it was.
+TEST_F(CalendarModelTest, AShortFileOrOneWithoutAYearIsRefused) {
     newCalendar(2025);
     ToggleDayOff(0, 1, 2);
     const CalendarState before = calendarState();
@@ -103,18 +96,32 @@ TEST_F(CalendarModelTest, AFileWithoutAYearIsRefused) {
     const QString noYear = QStringLiteral(u"В файле календаря не указан год (первые два байта равны 0).");
     const QByteArray zeroYear = QByteArray(2, '\0') + QByteArray(kDayMapBytes * 2, '\xFF');
     ASSERT_EQ(zeroYear.size(), 94);
+    const QByteArray year2025("\xE9\x07", 2);
     const std::pair<QByteArray, QString> cases[] = {
-        {QByteArray(), shortText}, {QByteArray("\x07", 1), shortText}, {QByteArray(2, '\0'), noYear}, {zeroYear, noYear}};
+        {QByteArray(), shortText},
+        {QByteArray("\x07", 1), shortText},
+        {QByteArray(2, '\0'), shortText},
+        {year2025 + QByteArray(20, '\0'), shortText},  // 22 bytes
+        {year2025 + QByteArray(91, '\xFF'), shortText},  // one byte short
+        {zeroYear, noYear},
+    };
     for (const auto& [bytes, text] : cases) {
         const QString path = dir.filePath(QStringLiteral("bad.dta"));
         ASSERT_TRUE(writeFileAtomic(path, bytes));
         QString error;
         EXPECT_FALSE(openCalendarFile(path, &error)) << bytes.size();
-        EXPECT_EQ(error, text);
+        EXPECT_EQ(error, text) << bytes.size();
         EXPECT_EQ(calendarState().CalendarYear, 2025);
         EXPECT_EQ(calendarState().CalendarDays, before.CalendarDays);
         EXPECT_TRUE(calendarState().CalendarModified);
         EXPECT_FALSE(calendarState().CalendarFileKnown);
+    }
+    // 94 bytes and more open (what follows the 94 is not the calendar's).
+    for (const int extra : {0, 3}) {
+        const QString path = dir.filePath(QStringLiteral("full.dta"));
+        ASSERT_TRUE(writeFileAtomic(path, year2025 + QByteArray(92 + extra, '\0')));
+        EXPECT_TRUE(openCalendarFile(path)) << extra;
+        EXPECT_EQ(calendarState().CalendarYear, 2025);
     }
 }
 

@@ -221,6 +221,11 @@ void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
     c.out.push_back({std::vector<std::uint8_t>(data, data + first), at});
     if (first < len) c.out.push_back({std::vector<std::uint8_t>(data + first, data + len), at + faults_.splitPauseMs});
     c.outBytes += len;
+    if (faults_.repeatMs >= 0) {
+        // A gateway that passes a late answer on twice.
+        c.out.push_back({std::vector<std::uint8_t>(data, data + len), c.out.back().notBeforeMs + faults_.repeatMs});
+        c.outBytes += len;
+    }
 }
 
 int DriveServer::answerRtu(std::uint8_t* buf, std::size_t len) {

@@ -17,6 +17,7 @@ struct Faults {
     int splitPauseMs = 50;  // pause between the pieces
     bool badCrc = false;    // RTU answers carry a wrong CRC
     int delayMs = 0;        // wait before each answer
+    int repeatMs = -1;      // send each answer again this long after it (-1: once only)
 };
 
 // Runs one RTU request (with its CRC) in `buf` (256 bytes); the answer (with its

@@ -45,6 +45,7 @@ const char* kHelp =
     "  --bad-crc           RTU answers carry a wrong CRC\n"
     "  --exception FN:CODE answer function FN (hex, or *) with exception CODE (hex)\n"
     "  --delay MS          wait MS before every answer\n"
+    "  --repeat MS         send every answer a second time MS after it\n"
     "  --help              this text\n"
     "Registers: 0x4000 + i is parameter i of the image (setpoints first, then\n"
     "current values); below 0x4000, group * 128 + number in group; a 32-bit value\n"
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
         } else if (a == "--delay") {
             if (!toInt(value("--delay"), 0, 600000, v)) return usage("bad --delay");
             faults.delayMs = int(v);
+        } else if (a == "--repeat") {
+            if (!toInt(value("--repeat"), 0, 600000, v)) return usage("bad --repeat");
+            faults.repeatMs = int(v);
         } else if (a == "--exception") {
             // The firmware's own switch answers with the exception.
             const char* v = value("--exception");

@@ -94,7 +94,14 @@ void HolidayWindow::load() {
     grid_->setCurrentCell(0, 1);
     placeEditors();
     changed_ = unsaved_ = false;
-    if (!list.error.isEmpty()) dialogs().messageBox(list.error, QStringLiteral(u"Ошибка"), mb::IconError);
+    // The window reloads the file on every return to it (its first activation
+    // included): a fault of the file is told once, not again while it stays.
+    if (list.error.isEmpty() || list.error == toldError_) {
+        toldError_ = list.error;
+        return;
+    }
+    toldError_ = list.error;
+    dialogs().messageBox(list.error, QStringLiteral(u"Ошибка"), mb::IconError);
 }
 
 void HolidayWindow::placeEditors() {

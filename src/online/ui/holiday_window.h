@@ -44,6 +44,7 @@ private:
     bool changed_ = false;
     bool unsaved_ = false;
     bool filling_ = false;
+    QString toldError_;  // the file's fault last told (empty: none)
 };
 
 }  // namespace movra

@@ -81,9 +81,7 @@ bool unitChanged(int i) { return unitOf(model().TblPrmUnitPow, i) != unitOf(unit
 // units, so value, limits and default read alike in every view.
 QString driveWordText(int p, std::uint16_t TParam::*field) {
     const TParam& r = model().TblParam[std::size_t(p)];
-    QString t;
-    PrmValueToStrEx(t, ustImageUnits(p, r.*field), nextWord(p, field), p, true, true);
-    return t;
+    return ustDriveWordText(p, r.*field, nextWord(p, field));
 }
 
 QString limitText(int p, std::uint16_t TParam::*field) {
@@ -99,12 +97,11 @@ int setpointRows() { return std::min<int>(int(ustSetpointCount()), int(model().T
 QString ustFileCellText(int p, int column) {
     const TParam* r = record(p);
     if (!r || isTek(*r)) return {};
-    QString t;
     switch (column) {
     case 0: return QString::number(p);
     case 1: return r->Name;
     case 2: return r->FullName;
-    case 3: PrmValueToStrEx(t, r->ValFile, nextWord(p, &TParam::ValFile), p, true, true); return t;
+    case 3: return ustImageValueText(p, r->ValFile, nextWord(p, &TParam::ValFile));
     case 4: {
         if (flgFormat(r->FLGPRM) < 1) return {};
         const int u = unitOf(model().TblPrmUnitPow, p);
@@ -212,12 +209,16 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     info_->setToolTip(QStringLiteral(u"Мешаю? Перетяни меня..."));
     info_->setFixedWidth(300);
     info_->setFixedHeight(80);
+    // Until a row is chosen the box has nothing to say: it stays hidden rather
+    // than cover the grid's right part with an empty grey box.
+    info_->hide();
     timer1_ = new QTimer(this);
     timer1_->setInterval(20);
     connect(timer1_, &QTimer::timeout, this, [this] {
         const QString t = infoText();
         if (info_->toPlainText() != t) info_->setPlainText(t);
         info_->setFixedHeight(FirmwareOff() ? 320 : 80);
+        info_->setVisible(!t.isEmpty());
     });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
         if (!timer1_->isActive()) timer1_->start();
@@ -303,7 +304,7 @@ QString SetpointFileWindow::infoText() const {
     };
     QString s = QStringLiteral("WriteValue=") + fmt(&TParam::ValNew) + QLatin1Char('\r') + QStringLiteral("Curr=") +
                 driveWordText(p, &TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") +
-                fmt(&TParam::ValFile) + QLatin1Char('\r') + QStringLiteral("LowLim=") +
+                ustImageValueText(p, r->ValFile, nextWord(p, &TParam::ValFile)) + QLatin1Char('\r') + QStringLiteral("LowLim=") +
                 driveWordText(p, &TParam::LOWLIM) + QLatin1Char('\r') + QStringLiteral("HighLim=") +
                 driveWordText(p, &TParam::HIGHLIM) + QStringLiteral("\n\r");
     if (FirmwareOff()) {

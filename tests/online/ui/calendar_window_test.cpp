@@ -27,6 +27,31 @@ namespace {
 
 const QString kOff = QStringLiteral("rgb(255,128,128)");
 
+// The holiday window in an area beside another window, active: its first
+// activation has run, as when the main window opens it.
+struct HolidayArea {
+    HolidayArea() {
+        area.resize(1200, 800);
+        holidays = new HolidayWindow;
+        frame = area.addSubWindow(holidays);
+        holidays->afterCreate();
+        other = area.addSubWindow(new QWidget);
+        area.show();
+        area.setActiveSubWindow(frame);
+        QApplication::processEvents();
+    }
+    // To the other window and back to the holidays.
+    void goAwayAndBack() {
+        area.setActiveSubWindow(other);
+        area.setActiveSubWindow(frame);
+        QApplication::processEvents();
+    }
+    QMdiArea area;
+    HolidayWindow* holidays = nullptr;
+    QMdiSubWindow* frame = nullptr;
+    QMdiSubWindow* other = nullptr;
+};
+
 class CalendarWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,30 +195,44 @@ TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
 // saved, a return reloads the file again.
 TEST_F(CalendarWindowTest, HolidayEditsSurviveSwitchingWindows) {
     writeAll(stateHolidayPath(), QByteArray("[First]\r\nDay=1\r\nMonth=1\r\n"));
-    QMdiArea area;
-    area.resize(1200, 800);
-    auto* w = new HolidayWindow;
-    QMdiSubWindow* frame = area.addSubWindow(w);
-    w->afterCreate();
-    QMdiSubWindow* other = area.addSubWindow(new QWidget);
-    area.show();
-    area.setActiveSubWindow(frame);
-    QApplication::processEvents();
+    HolidayArea area;
+    HolidayWindow* w = area.holidays;
 
     w->grid()->item(0, 0)->setText(QStringLiteral("Edited"));
-    area.setActiveSubWindow(other);
-    area.setActiveSubWindow(frame);
-    QApplication::processEvents();
+    area.goAwayAndBack();
     EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("Edited"));
     EXPECT_TRUE(w->unsaved());
 
     ASSERT_TRUE(w->save());
     EXPECT_FALSE(w->unsaved());
     writeAll(stateHolidayPath(), QByteArray("[Other]\r\nDay=9\r\nMonth=5\r\n"));
-    area.setActiveSubWindow(other);
-    area.setActiveSubWindow(frame);
-    QApplication::processEvents();
+    area.goAwayAndBack();
     EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("Other"));
+}
+
+// A holiday with a bad day is told once when the window opens (its first
+// activation reloads the file) and not again on a return while the file is
+// unchanged; a new fault of the file is told again.
+TEST_F(CalendarWindowTest, AFaultOfTheHolidayFileIsToldOncePerOpening) {
+    writeAll(stateHolidayPath(), QByteArray("[First]\r\nDay=1\r\nMonth=1\r\n[Bad]\r\nDay=x\r\nMonth=5\r\n"));
+    const auto told = [this](const QString& start) {
+        int n = 0;
+        for (const QString& t : ui.dialogs.texts()) n += t.startsWith(start) ? 1 : 0;
+        return n;
+    };
+    const QString badDay = QStringLiteral(u"Неверный день праздника \"Bad\"");
+    HolidayArea area;
+    HolidayWindow* w = area.holidays;
+    EXPECT_EQ(told(badDay), 1);
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("First"));
+
+    area.goAwayAndBack();
+    EXPECT_EQ(told(badDay), 1);
+
+    writeAll(stateHolidayPath(), QByteArray("[Late]\r\nDay=4\r\nMonth=13\r\n"));
+    area.goAwayAndBack();
+    EXPECT_EQ(told(QStringLiteral(u"Неверный месяц праздника \"Late\"")), 1);
+    EXPECT_EQ(told(badDay), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "../setpoint_drivesim.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -316,6 +317,10 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     QApplication::processEvents();
     auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
     ASSERT_NE(w, nullptr);
+    // The info box says nothing before a row is chosen: it covers no part of the grid.
+    auto* info = w->findChild<QTextEdit*>(QStringLiteral("RichEdit_Hand"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isVisible());
     EXPECT_TRUE(w->firmwareOffBox()->isVisible());
     EXPECT_TRUE(w->firmwareOffBox()->isChecked());
     EXPECT_TRUE(FirmwareOff());
@@ -336,11 +341,67 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
     w->grid()->setCurrentCell(3, 3);
     EXPECT_TRUE(w->infoText().contains(QStringLiteral(u"Реальные значения баз:")));
+    QElapsedTimer shown;
+    shown.start();
+    while (!info->isVisible() && shown.elapsed() < 2000) QApplication::processEvents();
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(info->toPlainText().startsWith(QStringLiteral("WriteValue=")));
 
     // Closing the editor ends the offline mode.
     w->parentWidget()->close();
     QApplication::processEvents();
     EXPECT_FALSE(FirmwareOff());
+}
+
+// A based setpoint's slot holds image units unsigned (0..65535, 4096 = the
+// base), and the drive takes a file's value as Round(image x base / 4096),
+// ties to even. The file editor shows each image value as the drive takes it,
+// in every view and up to the 16-bit edge (values worked out by hand for base
+// 100, no decimals); 50544 is UST8 = 1234 saved from the setpoint window.
+TEST_F(SetpointWindowTest, FileEditorShowsBasedImageValuesAsTheDriveTakesThem) {
+    demoProject();
+    auto& tbl = model().TblParam;
+    tbl[7].FLGPRM = 3 | (1u << 20);  // signed 16-bit format on base 1
+    model().BaseSpoValue.fill(0);
+    model().BaseSpoValue[0] = 100;
+    struct Case {
+        std::uint16_t image;
+        const char* byBase;   // the drive's value
+        const char* percent;  // percent of the base, one decimal
+        const char* raw;
+    };
+    const Case cases[] = {
+        {0, "0", "0,0", "0"},
+        {1, "0", "0,0", "1"},
+        {512, "12", "12,5", "512"},  // 12.5 exactly: ties to even, as the drive rounds
+        {4096, "100", "100,0", "4096"},
+        {32767, "800", "800,0", "32767"},
+        {32768, "800", "800,0", "32768"},
+        {50544, "1234", "1234,0", "50544"},
+        {65535, "1600", "1600,0", "65535"},
+    };
+    const int savedView = model().BaseViewMode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        tbl[7].ValFile = c.image;
+        model().BaseViewMode = BaseViewByBase;
+        EXPECT_EQ(ustFileCellText(7, 3), QString::fromUtf8(c.byBase));
+        model().BaseViewMode = BaseViewPercent;
+        EXPECT_EQ(ustFileCellText(7, 3), QString::fromUtf8(c.percent));
+        model().BaseViewMode = BaseViewRaw;
+        EXPECT_EQ(ustFileCellText(7, 3), QString::fromUtf8(c.raw));
+    }
+    // A setpoint without a base keeps its signed word, as the drive's register does.
+    tbl[6].ValFile = 0xFFF6;
+    model().BaseViewMode = BaseViewByBase;
+    EXPECT_EQ(ustFileCellText(6, 3), QStringLiteral("-10"));
+    // Limits in the drive's units read alike: 1234 beyond 8 bases, and a
+    // negative limit stays negative.
+    tbl[7].HIGHLIM = 1234;
+    tbl[7].LOWLIM = std::uint16_t(-50);
+    EXPECT_EQ(ustFileCellText(7, 6), QStringLiteral("1234"));
+    EXPECT_EQ(ustFileCellText(7, 5), QStringLiteral("-50"));
+    model().BaseViewMode = savedView;
 }
 
 TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
