@@ -143,16 +143,16 @@ TEST_F(OpenCellEditsDemoTest, ARefusedValueStopsTheBuildAndKeepsItsEditor) {
 
 // "Выход" and the program's ×: the typed Max is what the exit offers to save.
 TEST_F(OpenCellEditsDemoTest, TheExitOffersTheOpenValue) {
-    QString atSave;
-    shellServices().WriteEcoFile = [&] {
-        if (grid) atSave = shown(PgMax);
-    };
+    // The child windows close before the saves (the grid's close stores the
+    // typed text), so the table is read.
+    int atSave = -1;
+    shellServices().WriteEcoFile = [&] { atSave = ust5().HIGHLIM; };
     type(PgMax, QStringLiteral("900"), true);
     ui.dialogs.queue(id::Yes);
     window->command(cmd::Exit)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(asked(kAskParams)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(atSave, QStringLiteral("900"));
+    EXPECT_EQ(atSave, 900);
 }
 
 TEST_F(OpenCellEditsDemoTest, ARefusedValueKeepsTheProgramOpen) {
@@ -232,7 +232,7 @@ class ProjectLeavingTest : public OpenCellEditsDemoTest, public ::testing::WithP
 
 TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
     const QString askSetpoints = QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?");
-    QString atSave;
+    int atSave = -1;
     int resetsAtSave = -1;
     int resets = 0;
     auto reset = shellServices().ResetProject;
@@ -241,7 +241,7 @@ TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
         if (reset) reset(newProject);
     };
     shellServices().WriteEcoFile = [&] {
-        if (grid) atSave = shown(PgMax);
+        atSave = ust5().HIGHLIM;
         resetsAtSave = resets;
     };
     model().TblParam[std::size_t(row)].ValFile ^= 1;
@@ -261,7 +261,7 @@ TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
     for (const DialogRecord& r : ui.dialogs.records())
         if (r.kind == QStringLiteral("messageBox") && r.text.contains(QStringLiteral(u"Хотите"))) questions << r.text;
     EXPECT_EQ(questions, expected) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(atSave, QStringLiteral("800"));
+    EXPECT_EQ(atSave, 800);
     EXPECT_EQ(resetsAtSave, 0);
     EXPECT_EQ(resets, 1);
 }
