@@ -1,7 +1,10 @@
 #include "core/close_checks.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
+#include "core/project_file.h"
 #include "core/shell_services.h"
 #include "platform/dialogs.h"
 
@@ -92,6 +95,19 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
     if (changes.journal && !ask(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")))
         return false;
     return true;
+}
+
+void offerToSaveSetpoints(const QString& title) {
+    if (dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"), title, mb::YesNo) !=
+        id::Yes)
+        return;
+    const QString projectPath = projectFileState().ProjectPath;
+    const QString proposed =
+        projectFolder(projectPath) + QLatin1Char('/') + QFileInfo(projectPath).completeBaseName() + QStringLiteral(".dtu");
+    QString file = dialogs().saveFileName(QString(), proposed, QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
+    if (file.isEmpty()) return;
+    if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
+    if (shellServices().WriteUstImage) shellServices().WriteUstImage(file);
 }
 
 }  // namespace movra

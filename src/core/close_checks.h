@@ -40,4 +40,9 @@ CloseChanges detectCloseChanges(const ProjectModel& m);
 // the questions offer Cancel too; false when the user chose it.
 bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, bool canCancel);
 
+// The question for changed setpoints (Yes/No), asked at exit, before a project
+// is replaced and before a build re-reads the parameter system: a Yes asks
+// for a .dtu file (the project's name proposed) and writes the setpoints to it.
+void offerToSaveSetpoints(const QString& title);
+
 }  // namespace movra

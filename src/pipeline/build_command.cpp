@@ -431,10 +431,14 @@ bool AssembleProject() {
 }
 
 // A build reads the parameter system anew from the netlist: edits made since
-// the last one (in the grid, by a workbook import) are offered for saving
-// first, as at exit. Cancel leaves the build undone.
+// the last one (setpoint values in the file editor, the grid, a workbook
+// import) are offered for saving first, as at exit. Cancel leaves the build
+// undone; the setpoint question is the exit's own (Yes/No).
 static bool keepParamEditsBeforeBuild() {
-    return offerToSaveParamChanges(detectCloseChanges(model()), QStringLiteral(u"Предупреждение"), true);
+    const QString title = QStringLiteral(u"Предупреждение");
+    const CloseChanges changes = detectCloseChanges(model());
+    if (changes.setpoints) offerToSaveSetpoints(title);
+    return offerToSaveParamChanges(changes, title, true);
 }
 
 void N37Click() {

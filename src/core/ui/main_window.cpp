@@ -298,7 +298,7 @@ void MainWindow::createMenus() {
     setCommand(cmd::Exit, [this] { close(); });
     setCommand(cmd::DriveFile, [] {});
     setCommand(cmd::ResetProject, [this] {
-        offerToSaveProjectChanges();
+        if (!leaveProject()) return;
         ResetProject(false);
     });
 }
@@ -946,6 +946,7 @@ bool MainWindow::CloseAllChildren() {
     const QChar dump = sv.DumpReaderKind ? sv.DumpReaderKind() : QChar();
     const bool reader = sv.SetpointReaderRegistered && sv.SetpointReaderRegistered();
     int i = 0;
+    bool busyLeft = false;
     while (i < listWin_.size()) {
         QMdiSubWindow* f = listWin_.items()[std::size_t(i)];
         const QString name = f->widget() ? f->widget()->objectName() : QString();
@@ -954,6 +955,7 @@ bool MainWindow::CloseAllChildren() {
                           (name == QStringLiteral("Form16") && dump == QLatin1Char('!')) ||
                           (name == QStringLiteral("Form17") && reader);
         if (busy) {
+            busyLeft = true;
             ++i;
             continue;
         }
@@ -966,17 +968,26 @@ bool MainWindow::CloseAllChildren() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (listWin_.empty()) return true;
-    dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть форму, остановите отладку!"), warningTitle(),
-                         mb::IconWarning);
+    // Only a debugging window left open is told about; a window whose own
+    // close question the user cancelled has already had its say.
+    if (busyLeft)
+        dialogs().messageBox(QStringLiteral(u"Прежде чем закрыть форму, остановите отладку!"), warningTitle(),
+                             mb::IconWarning);
     return false;
 }
 
-void MainWindow::SaveOpenWindows() {
-    const ProjectFileState& pf = projectFileState();
-    if (pf.ProjectFileList.isEmpty() || !debugMenu_->isEnabled()) return;
+QStringList MainWindow::openWindowNames() const {
     QStringList names;
     for (QMdiSubWindow* f : listWin_.items())
         if (f->widget()) names << f->widget()->objectName();
+    return names;
+}
+
+void MainWindow::SaveOpenWindows() { saveOpenWindowList(openWindowNames()); }
+
+void MainWindow::saveOpenWindowList(const QStringList& names) {
+    const ProjectFileState& pf = projectFileState();
+    if (pf.ProjectFileList.isEmpty() || !debugMenu_->isEnabled()) return;
     QString err;
     const QString ini = projectIniPath(pf.ProjectPath);
     if (!writeOpenWindows(ini, names, &err)) reportIniWriteFailure(ini, err);
@@ -1102,11 +1113,11 @@ void MainWindow::connectShellCommands() {
     // Every command that puts another project (or none) in place of the loaded
     // one offers the exit's saves first, so nothing changed is dropped unasked.
     setCommand(cmd::NewProject, [this] {
-        offerToSaveProjectChanges();
+        if (!leaveProject()) return;
         NewProjectCommand();
     });
     setCommand(cmd::OpenProject, [this] {
-        offerToSaveProjectChanges();
+        if (!leaveProject()) return;
         langFileMenu_->setVisible(false);
         mainState().ProjectBuilt = 0;
         OpenProjectCommand();
@@ -1300,20 +1311,19 @@ void MainWindow::saveOrderlyStopProject() {
     else SaveProject();
 }
 
-void MainWindow::askSaveSetpoints() {
-    if (dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"), warningTitle(),
-                             mb::YesNo) != id::Yes)
-        return;
-    const QString projectPath = projectFileState().ProjectPath;
-    const QString proposed =
-        projectFolder(projectPath) + QLatin1Char('/') + QFileInfo(projectPath).completeBaseName() + QStringLiteral(".dtu");
-    QString file = dialogs().saveFileName(QString(), proposed, QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
-    if (file.isEmpty()) return;
-    if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
-    if (shellServices().WriteUstImage) shellServices().WriteUstImage(file);
+bool MainWindow::leaveProject(const std::function<void(const char*)>& step) {
+    // The child windows close first, while nothing is yet given up: one whose
+    // own close question was cancelled (the language editor's "Отмена") keeps
+    // the project, its edits and the program as they were. The open-window
+    // list is taken before they go.
+    const QStringList open = openWindowNames();
+    if (!CloseAllChildren()) return false;
+    offerToSaveProjectChanges(open, step);
+    return true;
 }
 
-void MainWindow::offerToSaveProjectChanges(const std::function<void(const char*)>& step) {
+void MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
+                                           const std::function<void(const char*)>& step) {
     const auto mark = [&](const char* m) {
         if (step) step(m);
     };
@@ -1321,9 +1331,9 @@ void MainWindow::offerToSaveProjectChanges(const std::function<void(const char*)
     saveOrderlyStopProject();
 
     mark("3");
-    SaveOpenWindows();
+    saveOpenWindowList(openWindows);
     const CloseChanges changes = detectCloseChanges(model());
-    if (changes.setpoints) askSaveSetpoints();
+    if (changes.setpoints) offerToSaveSetpoints(warningTitle());
 
     mark("4");
     offerToSaveParamChanges({changes.params, false, false}, warningTitle(), false);
@@ -1356,6 +1366,13 @@ bool MainWindow::FormClose() {
             st.AppClosing = 0;
             return false;
         }
+        const QStringList openWindows = openWindowNames();
+        if (!CloseAllChildren()) {
+            // A child window's close was cancelled: the program stays, that
+            // window's edits with it.
+            st.AppClosing = 0;
+            return false;
+        }
         // The close goes ahead: only now is what a refused close still needs released.
         projectFileState().ProjectFiles.fill(QString());
         step("1a");
@@ -1369,7 +1386,7 @@ bool MainWindow::FormClose() {
             } catch (...) {
             }
         }
-        offerToSaveProjectChanges(step);
+        offerToSaveProjectChanges(openWindows, step);
 
         step("6");
         // Silent for the same reason: the program is closing.

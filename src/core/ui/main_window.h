@@ -184,13 +184,17 @@ private:
     // "Идентификация привода - команда $2В": the identification window on the netlist's identity.
     void intensiveClick(bool on);
     void reportIniWriteFailure(const QString& path, const QString& error);
-    void askSaveSetpoints();
     // The saves the orderly stop offers before the project goes: a changed
-    // project list, the open-window list, changed setpoints, a changed
-    // parameter system and changed journal parameters. Also run before a
-    // project is opened, created or reset. step marks each stage (FormClose's
-    // markers).
-    void offerToSaveProjectChanges(const std::function<void(const char*)>& step = {});
+    // project list, the open-window list (openWindows, taken before the child
+    // windows closed), changed setpoints, a changed parameter system and
+    // changed journal parameters. step marks each stage (FormClose's markers).
+    void offerToSaveProjectChanges(const QStringList& openWindows, const std::function<void(const char*)>& step = {});
+    // Before a project is opened, created or reset: the child windows closed
+    // (false, nothing asked, when one refuses: its own question was
+    // cancelled, or a debugging window runs), then the exit's saves.
+    bool leaveProject(const std::function<void(const char*)>& step = {});
+    QStringList openWindowNames() const;
+    void saveOpenWindowList(const QStringList& names);
 
     QMdiArea* mdi_ = nullptr;
     QSplitter* splitter_ = nullptr;

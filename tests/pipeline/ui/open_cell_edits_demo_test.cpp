@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "params/ui/param_grid_window.h"
 #include "pipeline/build_command.h"
 #include "pipeline/ui/build_commands_ui.h"
+#include "platform/dialogs.h"
 #include "platform/text_file.h"
 
 namespace movra::test {
@@ -143,16 +145,16 @@ TEST_F(OpenCellEditsDemoTest, ARefusedValueStopsTheBuildAndKeepsItsEditor) {
 
 // "Выход" and the program's ×: the typed Max is what the exit offers to save.
 TEST_F(OpenCellEditsDemoTest, TheExitOffersTheOpenValue) {
-    QString atSave;
-    shellServices().WriteEcoFile = [&] {
-        if (grid) atSave = shown(PgMax);
-    };
+    // The child windows close before the saves (the grid's close stores the
+    // typed text), so the table is read.
+    int atSave = -1;
+    shellServices().WriteEcoFile = [&] { atSave = ust5().HIGHLIM; };
     type(PgMax, QStringLiteral("900"), true);
     ui.dialogs.queue(id::Yes);
     window->command(cmd::Exit)->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(asked(kAskParams)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(atSave, QStringLiteral("900"));
+    EXPECT_EQ(atSave, 900);
 }
 
 TEST_F(OpenCellEditsDemoTest, ARefusedValueKeepsTheProgramOpen) {
@@ -232,7 +234,7 @@ class ProjectLeavingTest : public OpenCellEditsDemoTest, public ::testing::WithP
 
 TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
     const QString askSetpoints = QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?");
-    QString atSave;
+    int atSave = -1;
     int resetsAtSave = -1;
     int resets = 0;
     auto reset = shellServices().ResetProject;
@@ -241,7 +243,7 @@ TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
         if (reset) reset(newProject);
     };
     shellServices().WriteEcoFile = [&] {
-        if (grid) atSave = shown(PgMax);
+        atSave = ust5().HIGHLIM;
         resetsAtSave = resets;
     };
     model().TblParam[std::size_t(row)].ValFile ^= 1;
@@ -261,13 +263,89 @@ TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
     for (const DialogRecord& r : ui.dialogs.records())
         if (r.kind == QStringLiteral("messageBox") && r.text.contains(QStringLiteral(u"Хотите"))) questions << r.text;
     EXPECT_EQ(questions, expected) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(atSave, QStringLiteral("800"));
+    EXPECT_EQ(atSave, 800);
     EXPECT_EQ(resetsAtSave, 0);
     EXPECT_EQ(resets, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ProjectLeavingTest,
                          ::testing::Values("NFileCreateClick", "N26Click", "N41Click", "NExitClick"));
+
+// A child window whose own close question is answered "Отмена" (as the
+// language editor's is) stops the exit, "Создать проект" and "Открыть
+// проект" before anything is asked or given up, and the debugging message is
+// not shown: that window and the project stay.
+class StubbornChild : public QWidget {
+public:
+    StubbornChild() { setObjectName(QStringLiteral("Form22")); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (dialogs().messageBox(QStringLiteral(u"Данные сохранить?"), QString(), mb::YesNoCancel) == id::Cancel)
+            e->ignore();
+        else
+            e->accept();
+    }
+};
+
+class CancelledChildCloseTest : public OpenCellEditsDemoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CancelledChildCloseTest, StopsTheCommandSilently) {
+    int resets = 0;
+    auto reset = shellServices().ResetProject;
+    shellServices().ResetProject = [&](bool newProject) {
+        ++resets;
+        if (reset) reset(newProject);
+    };
+    model().TblParam[std::size_t(row)].ValFile ^= 1;
+    QPointer<QWidget> child = new StubbornChild;
+    window->addChild(child);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    window->command(QString::fromLatin1(GetParam()))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Данные сохранить?")})
+        << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(mainState().AppClosing, 0);
+    EXPECT_TRUE(child);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(projectFileState().ProjectPath, pjk);
+    // The answer is taken: a second exit with "Нет" closes the program.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CancelledChildCloseTest, ::testing::Values("NExitClick", "NFileCreateClick", "N26Click"));
+
+// A build re-reads the setpoints with the parameter system: changed ones are
+// offered with the exit's question first; "Да" writes them to the chosen file,
+// "Нет" lets them go as the user chose.
+TEST_F(OpenCellEditsDemoTest, ABuildOffersTheChangedSetpoints) {
+    const QString askSetpoints = QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?");
+    for (const int answer : {int(id::Yes), int(id::No)}) {
+        SCOPED_TRACE(answer);
+        QStringList written;
+        shellServices().WriteUstImage = [&](const QString& file) {
+            written << file;
+            return true;
+        };
+        model().TblParam[std::size_t(row)].ValFile ^= 1;
+        ui.dialogs.clear();
+        ui.dialogs.queue(answer);
+        ui.dialogs.queue(dir.filePath(QStringLiteral("kept")));
+        window->command(cmd::BuildAll)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(ui.dialogs.texts().count(askSetpoints), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(written, answer == int(id::Yes) ? QStringList{dir.filePath(QStringLiteral("kept.dtu"))} : QStringList{});
+        EXPECT_TRUE(ProjectBuilt());
+    }
+}
 
 // The grid's own commands read the table too: the workbook import (here
 // cancelled in its file dialog) and the switch of the view, which reads the
