@@ -65,7 +65,7 @@ fi
 build_tree() {  # source dir, build dir
   local src=$1 bld=$2
   if [ ! -f "$bld/build.ninja" ]; then
-    cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVRA_BENCH=ON \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
   fi
   local want=("$program" "${targets[@]}")
