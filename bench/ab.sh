@@ -101,7 +101,8 @@ build_tree "$repo" "$newbuild"
 
 find_program() {
   local p
-  p=$(find "$1" -path "$1/CMakeFiles" -prune -o -type f -name "$program" -perm -u+x -print | head -1)
+  # -H: the build folder may be a link to one made elsewhere.
+  p=$(find -H "$1" -path "$1/CMakeFiles" -prune -o -type f -name "$program" -perm -u+x -print | head -1)
   [ -n "$p" ] || { echo "no program $program in $1" >&2; exit 1; }
   echo "$p"
 }
