@@ -199,6 +199,7 @@ run_one() {  # side (old|new), program, record (0|1)
           printf "%s=%.6g\n", $1, v * m}' >>"$work/$side.counters" || true
     fi
   fi
+  cat "$work/out" "$work/err" >"$work/$side.last"
   if [ "$rc" != 0 ]; then
     echo >&2
     echo "$side run ended with code $rc$( ((rc > 128)) && echo " (signal $((rc - 128)))"); its last lines:" >&2
@@ -262,6 +263,14 @@ if [ -s "$work/old.counters" ] || [ -s "$work/new.counters" ]; then
     done
   done <"$work/keys"
 fi
+# A side that printed no figures at all (a filter that matches no benchmark
+# of that revision, say) says what it printed instead.
+for side in old new; do
+  if [ ! -s "$work/$side.counters" ] && { [ -s "$work/old.counters" ] || [ -s "$work/new.counters" ]; }; then
+    echo "note: the $side side printed no figures; the last lines of its last run:" >&2
+    tail -n 3 "$work/$side.last" | sed 's/^/    /' >&2
+  fi
+done
 # Failed runs, said again under the figures they may have distorted.
 status=0
 if [ -s "$work/failed" ]; then
