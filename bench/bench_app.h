@@ -1,7 +1,10 @@
 #pragma once
 // The application the window benchmarks make their widgets in: offscreen
-// unless the environment names another platform, made once per run.
+// unless the environment names another platform, made once per run and
+// destroyed by the common main after the benchmarks (bench_teardown.h).
 #include <QApplication>
+
+#include "bench_teardown.h"
 
 namespace movra::bench {
 
@@ -10,8 +13,7 @@ inline QApplication& benchApp() {
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication a(argc, argv);
-    return a;
+    return untilEnd<QApplication>(argc, argv);
 }
 
 }  // namespace movra::bench

@@ -123,7 +123,7 @@ struct Editor {
 };
 
 void BM_TrendGridViewportPaint(benchmark::State& state) {
-    static Editor e;
+    Editor& e = bench::untilEnd<Editor>();
     QPixmap target(e.grid->viewport()->size());
     for (auto _ : state) {
         e.grid->viewport()->render(&target);

@@ -19,6 +19,7 @@
 #include "core/project_model.h"
 #include "office/param_workbook.h"
 #include "office/workbook_reader.h"
+#include "bench_teardown.h"
 #include "test_support.h"
 
 namespace {
@@ -30,7 +31,7 @@ void coreApp() {
     static int argc = 1;
     static char name[] = "bench_hostile_workbooks";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    bench::untilEnd<QCoreApplication>(argc, argv);
 }
 
 QString hostileDir() {

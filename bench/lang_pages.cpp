@@ -69,8 +69,7 @@ struct Editor {
 };
 
 Editor& editor() {
-    static Editor e;
-    return e;
+    return bench::untilEnd<Editor>();
 }
 
 void BM_NameGridViewportPaint(benchmark::State& state) {

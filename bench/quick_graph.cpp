@@ -35,6 +35,7 @@
 #include "online/quick_graph_data.h"
 #include "online/ui/graph_chart_view.h"
 #include "online/ui/quick_graph_window.h"
+#include "bench_teardown.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ QApplication& app() {
     static char name[] = "bench_quick_graph";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the charts of the benchmarks outlive main's return.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
+    return movra::bench::untilEnd<QApplication>(argc, argv);
 }
 
 std::vector<double> record(int c, std::size_t n, bool dense) {

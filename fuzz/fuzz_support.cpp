@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "office/workbook_reader.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/workstation.h"
@@ -51,6 +52,40 @@ QString writeScratch(const QString& name, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) fail("scratch write");
     return path;
+}
+
+void walkWorkbook(const QString& path, int row0, int col0) {
+    SheetCells cells;
+    if (readFirstSheet(path, 65002, 3, cells)) {
+        for (const auto& [at, cell] : cells) {
+            FUZZ_CHECK(at.first >= 1 && at.first <= 65002 && at.second >= 1 && at.second <= 3);
+            long long v = 0;
+            sheetCellToInt(cell, v);
+            sheetCellText(cell);
+        }
+    }
+    WorkbookReader book;
+    QString why;
+    if (!book.open(path, &why)) {
+        FUZZ_CHECK(book.sheetCount() == 0 && !why.isEmpty());
+        return;
+    }
+    for (int i = 1; i <= book.sheetCount() && i <= 20; ++i) {
+        const int found = book.findSheet(book.sheetName(i));
+        FUZZ_CHECK(found >= 1 && found <= i);
+        SheetBlock block;
+        if (!book.readBlock(found, row0, col0, 6500, 100, block)) {
+            FUZZ_CHECK(block.cells().empty());
+            continue;
+        }
+        for (const auto& [at, cell] : block.cells()) {
+            FUZZ_CHECK(at.first >= 1 && at.first <= 6500 && at.second >= 1 && at.second <= 100);
+            FUZZ_CHECK(cell.kind != SheetCell::Empty);
+            FUZZ_CHECK(!block.isEmpty(at.first, at.second));
+        }
+    }
+    SheetBlock none;
+    FUZZ_CHECK(!book.readBlock(book.sheetCount() + 1, 1, 1, 1, 1, none));
 }
 
 void fail(const char* what) {

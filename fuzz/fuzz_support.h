@@ -25,6 +25,12 @@ inline QByteArray bytesOf(const std::uint8_t* data, std::size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
+// Reads a workbook as the program's imports do: the first sheet as the message
+// workbook reads it, then every sheet (up to 20) found by position and by
+// name, a block from (row0, col0) of each; checks that every cell lies in the
+// block asked for and a sheet name finds a sheet no later than its own.
+void walkWorkbook(const QString& path, int row0, int col0);
+
 // Aborts (a crash libFuzzer reports) when a property of the output fails.
 [[noreturn]] void fail(const char* what);
 #define FUZZ_CHECK(cond) \

@@ -231,13 +231,33 @@ def pult_trees():
     return [b'TPF0' + tree([]), b'TPF0' + tree(groups), form]
 
 
+def xls_answers():
+    """Answers of movra-xlsread as fuzz_xls_output takes them: per run a byte
+    for how it ended (0: code 0, 2: code 2, 3: no end of its own), then its
+    output; runs split by NUL, the sheet list first, then the blocks. The
+    byte is a digit, whose low two bits are what counts: never a NUL."""
+    def run(how, *records):
+        return bytes([0x30 + how]) + b''.join(r.encode() + b'\n' for r in records)
+    listing = run(0, 'S\tЛист1', 'S\tтаб\\tв имени', 'S\tЛист1', 'E')
+    block = run(0, 'N\t1\t1\t65001', 'T\t1\t2\tПуск\tс табуляцией', 'T\t2\t1\tобратная \\\\ черта\\n',
+                'N\t3\t3\t-2.5', 'E')
+    return [
+        listing + b'\0' + block,
+        listing + b'\0' + run(2, 'X\tsheet') + b'\0' + block,
+        listing + b'\0' + run(2, 'X\tbig') + b'\0' + run(3, 'N\t1\t1\t1'),
+        run(2, 'X\topen'),
+        run(0, 'S\tx') + b'\0' + run(0, 'N\t1\t1\t1', 'T\t1'),
+    ]
+
+
 def seeds():
     nets = files('examples/**/*.net', 'tests/fixtures/**/*.net')
     inis = files('examples/**/*.ini', 'tests/fixtures/**/*.ini')
     out = {'fuzz_netlist': [], 'fuzz_net_compiler': [], 'fuzz_build': [], 'fuzz_ini': [], 'fuzz_project_file': [],
            'fuzz_value_format': [], 'fuzz_modbus_answer': [], 'fuzz_workbook': workbooks(),
            'fuzz_lang_file': lang_files(), 'fuzz_setpoint_file': setpoint_files(), 'fuzz_drive_files': drive_files(),
-           'fuzz_base_id_file': base_id_files(), 'fuzz_pult_tree_file': pult_trees()}
+           'fuzz_base_id_file': base_id_files(), 'fuzz_pult_tree_file': pult_trees(),
+           'fuzz_xls_output': xls_answers()}
     for n in nets:
         data = read(n)
         out['fuzz_netlist'] += [data, data + b'\n']  # both address widths

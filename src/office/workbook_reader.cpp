@@ -217,6 +217,7 @@ struct XlsTool {
     std::mutex lock;
     QString path;
     int timeLimitMs = 5000;
+    XlsToolRunner runner;
 };
 XlsTool& xlsTool() {
     static XlsTool tool;
@@ -244,26 +245,16 @@ QString xlsToolPath() {
 // The tool's output cap (its own is lower): anything longer is no answer.
 constexpr qint64 kXlsOutputCap = 64ll << 20;
 
-// Runs the tool on a file; its records (the lines before "E") when it ended
-// cleanly, else false with the reason.
-bool runXlsTool(const QString& path, const QStringList& args, std::vector<QByteArray>& records, QString* error) {
-    records.clear();
-    const QString tool = xlsToolPath();
-    if (tool.isEmpty() || !QFileInfo(tool).isExecutable()) {
-        setError(error, QStringLiteral(u"не найдена программа чтения книг .xls (movra-xlsread)"));
-        return false;
-    }
-    int limit = 0;
-    {
-        std::lock_guard<std::mutex> g(xlsTool().lock);
-        limit = xlsTool().timeLimitMs;
-    }
+// Starts the tool with the arguments and collects its output within the time
+// limit; killed when it runs out of time or writes too much.
+XlsToolRun startXlsTool(const QString& tool, const QStringList& arguments, int limit) {
+    XlsToolRun run;
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardErrorFile(QProcess::nullDevice());
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(tool, QStringList{QFileInfo(path).absoluteFilePath()} + args);
-    QByteArray out;
+    p.start(tool, arguments);
+    QByteArray& out = run.output;
     bool clean = p.waitForStarted(limit);
     QDeadlineTimer deadline(limit);
     while (clean && p.state() != QProcess::NotRunning) {
@@ -279,17 +270,44 @@ bool runXlsTool(const QString& path, const QStringList& args, std::vector<QByteA
         p.waitForFinished(2000);
     }
     out += p.readAllStandardOutput();
-    clean = clean && p.exitStatus() == QProcess::NormalExit && out.size() <= kXlsOutputCap &&
-            (p.exitCode() == 0 || p.exitCode() == 2);
+    run.ended = clean && p.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.ended ? p.exitCode() : -1;
+    return run;
+}
+
+// Runs the tool on a file; its records (the lines before "E") when it ended
+// cleanly, else false with the reason.
+bool runXlsTool(const QString& path, const QStringList& args, std::vector<QByteArray>& records, QString* error) {
+    records.clear();
+    XlsToolRunner runner;
+    int limit = 0;
+    {
+        std::lock_guard<std::mutex> g(xlsTool().lock);
+        runner = xlsTool().runner;
+        limit = xlsTool().timeLimitMs;
+    }
+    const QStringList arguments = QStringList{QFileInfo(path).absoluteFilePath()} + args;
+    XlsToolRun run;
+    if (runner) {
+        run = runner(arguments);
+    } else {
+        const QString tool = xlsToolPath();
+        if (tool.isEmpty() || !QFileInfo(tool).isExecutable()) {
+            setError(error, QStringLiteral(u"не найдена программа чтения книг .xls (movra-xlsread)"));
+            return false;
+        }
+        run = startXlsTool(tool, arguments, limit);
+    }
+    const QByteArray& out = run.output;
+    const bool clean = run.ended && out.size() <= kXlsOutputCap && (run.exitCode == 0 || run.exitCode == 2);
     if (clean) {
         QList<QByteArray> lines = out.split('\n');
         // Every record ends with a newline: the last piece is empty, the one
         // before it the end mark or a refusal.
-        clean = lines.size() >= 2 && lines.back().isEmpty();
-        if (clean) {
+        if (lines.size() >= 2 && lines.back().isEmpty()) {
             lines.removeLast();
             const QByteArray last = lines.takeLast();
-            if (last == "E" && p.exitCode() == 0) {
+            if (last == "E" && run.exitCode == 0) {
                 records.assign(lines.begin(), lines.end());
                 return true;
             }
@@ -332,6 +350,11 @@ void setXlsReaderTool(const QString& path) {
 void setXlsReadTimeLimit(int milliseconds) {
     std::lock_guard<std::mutex> g(xlsTool().lock);
     xlsTool().timeLimitMs = milliseconds;
+}
+
+void setXlsToolRunner(XlsToolRunner runner) {
+    std::lock_guard<std::mutex> g(xlsTool().lock);
+    xlsTool().runner = std::move(runner);
 }
 
 QString xlsUnreadableText() { return QStringLiteral(u"Файл повреждён или не читается"); }

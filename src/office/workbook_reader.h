@@ -11,8 +11,11 @@
 // refused as too large or damaged; an `.xls` is read by the tool movra-xlsread
 // in a process of its own with a time limit, so a fault in its library cannot
 // reach the program.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -74,6 +77,18 @@ private:
 // build tree) and how long one run of it may take; for tests.
 void setXlsReaderTool(const QString& path);
 void setXlsReadTimeLimit(int milliseconds);
+// One run of the `.xls` reading tool as the reader sees it: what it wrote, and
+// whether it ended by itself (not killed, crashed or out of time) with which code.
+struct XlsToolRun {
+    QByteArray output;
+    bool ended = false;
+    int exitCode = -1;
+};
+// Stands in for starting the tool (the file's path, then the tool's further
+// arguments); an empty function starts the tool again. For the fuzzing
+// harness, which feeds the reader the tool's answers without a process each.
+using XlsToolRunner = std::function<XlsToolRun(const QStringList& arguments)>;
+void setXlsToolRunner(XlsToolRunner runner);
 // The text of a failure of the `.xls` reading tool (a crash, a time-out, an
 // unreadable answer).
 QString xlsUnreadableText();

@@ -361,6 +361,24 @@ TEST_F(WorkbookReaderTest, AnOldBinaryWorkbookIsReadInAProcessOfItsOwn) {
     EXPECT_EQ(b.cells().size(), 1u);
 }
 
+TEST_F(WorkbookReaderTest, XlsFilesTheLibraryReadsPastItsBuffersOnAreRefused) {
+    // Directory entries whose name lengths run far past the sector the
+    // library holds them in (the third entry; the first, the root), read
+    // from the stack beyond it: refused with the usual message, whether the
+    // tool notices or its sanitizer ends it.
+    for (const char* name : {"workbooks/xls-codepage-overread.xls", "workbooks/xls-codepage-overread-root.xls"}) {
+        SCOPED_TRACE(name);
+        WorkbookReader book;
+        QString why;
+        EXPECT_FALSE(book.open(fixturePath(QString::fromLatin1(name)), &why));
+        EXPECT_EQ(why, xlsUnreadableText());
+        EXPECT_EQ(book.sheetCount(), 0);
+        SheetCells cells;
+        EXPECT_FALSE(readFirstSheet(fixturePath(QString::fromLatin1(name)), 65002, 3, cells));
+        EXPECT_TRUE(cells.empty());
+    }
+}
+
 TEST_F(WorkbookReaderTest, AFailingXlsReaderLeavesAClearMessage) {
     // A file the old reader once read outside its buffers on: whatever the
     // library does with it, the program is still here to say so.

@@ -87,6 +87,20 @@ int finish(Out& out, int status) {
     return std::fflush(stdout) == 0 ? status : 1;
 }
 
+// The workbook's handle, closed on every way out, refusals included: FreeXL
+// hands one out even when it fails to open a file (null where it freed it
+// itself), and a handle left open is a leak that ends the tool with another
+// code under leak checking.
+struct Workbook {
+    const void* h = nullptr;
+    Workbook() = default;
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    ~Workbook() {
+        if (h) freexl_close(h);
+    }
+};
+
 int refuse(const char* reason) {
     Out out;
     out.put('X', std::string("\t") + reason);
@@ -107,8 +121,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     limitResources();
-    const void* h = nullptr;
-    if (freexl_open(argv[1], &h) != FREEXL_OK) return refuse("open");
+    Workbook book;
+    if (freexl_open(argv[1], &book.h) != FREEXL_OK) return refuse("open");
+    const void* const h = book.h;
     Out out;
     if (argc == 2) {
         unsigned count = 0;
@@ -158,7 +173,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    freexl_close(h);
     out.put('E', "");
     return finish(out, 0);
 }
