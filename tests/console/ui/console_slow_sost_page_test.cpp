@@ -44,6 +44,16 @@ protected:
         window.PageControl2()->setCurrentWidget(window.page(QStringLiteral("TabSheet13")));
         window.PageControl2Change();
     }
+    // Opens the editor of the first mask cell with its text selected, as a
+    // double-click would; null when the view opened none.
+    QLineEdit* openMaskEditor(ConsoleGridView* masks) {
+        masks->setFocus();
+        masks->setCurrentCell(0, 1);
+        masks->editItem(masks->item(0, 1));
+        auto* editor = masks->findChild<QLineEdit*>();
+        if (editor) editor->selectAll();
+        return editor;
+    }
 };
 
 // The workbook buttons write and read the tables as they are: a mask still
@@ -52,12 +62,8 @@ TEST_F(ConsoleSlowSostPageTest, AMaskStillBeingTypedIsStoredBeforeTheWorkbookExp
     window.show();
     enterPage();
     auto* masks = child<ConsoleGridView>("StrGrid_RashSost");
-    masks->setFocus();
-    masks->setCurrentCell(0, 1);
-    masks->editItem(masks->item(0, 1));
-    auto* editor = masks->findChild<QLineEdit*>();
+    auto* editor = openMaskEditor(masks);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("0A0B"));
     std::uint16_t exported = 0;
     dopPrmWorkbookHooks().exportWorkbook = [&] { exported = consoleTables().SlowSostSU[0].CombByte[0]; };
@@ -84,12 +90,8 @@ TEST_F(ConsoleSlowSostPageTest, FilledAtShowAndMaskTypedInPlace) {
 
     // Typed into the mask cell: G and the blank are refused, 1FFFF capped.
     enterPage();
-    masks->setFocus();
-    masks->setCurrentCell(0, 1);
-    masks->editItem(masks->item(0, 1));
-    auto* editor = masks->findChild<QLineEdit*>();
+    auto* editor = openMaskEditor(masks);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("1G FFFF"));
     EXPECT_EQ(editor->text(), QStringLiteral("1FFFF"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -100,10 +102,8 @@ TEST_F(ConsoleSlowSostPageTest, FilledAtShowAndMaskTypedInPlace) {
 
     // A pasted text with a non-hex character is refused whole: the mask and
     // the state texts stay.
-    masks->editItem(masks->item(0, 1));
-    editor = masks->findChild<QLineEdit*>();
+    editor = openMaskEditor(masks);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("12G4"));
     editor->paste();
     EXPECT_EQ(editor->text(), QStringLiteral("FFFF"));
