@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <exception>
 
 #include "core/main_state.h"
@@ -86,9 +88,55 @@ bool DriveThread::Pause(int ms) {
     return !Terminated();
 }
 
+namespace {
+
+// The calls waiting for the main thread, in the order they were posted. They
+// pass through a queue under a standard mutex rather than inside Qt's event,
+// so everything the posting thread did before posting is visibly ordered
+// before the call (Qt's queue lock lives in a library that thread checkers do
+// not see into). Each post queues one event that runs exactly one call, so the
+// calls keep their place among the other events posted meanwhile.
+struct MainThreadCalls {
+    std::mutex mutex;
+    std::deque<std::function<void()>> calls;
+    // The application the queued calls belong to: calls left behind by one
+    // that has ended are dropped, as Qt drops its pending events.
+    const QCoreApplication* app = nullptr;
+};
+
+MainThreadCalls& mainThreadCalls() {
+    static MainThreadCalls* calls = new MainThreadCalls;  // outlives every thread
+    return *calls;
+}
+
+void runOneMainThreadCall() {
+    std::function<void()> f;
+    {
+        MainThreadCalls& q = mainThreadCalls();
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.calls.empty()) return;
+        f = std::move(q.calls.front());
+        q.calls.pop_front();
+    }
+    if (f) f();
+}
+
+}  // namespace
+
 void postToMainThread(std::function<void()> f) {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    std::deque<std::function<void()>> stale;
+    {
+        MainThreadCalls& q = mainThreadCalls();
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (q.app != app) {
+            stale.swap(q.calls);
+            q.app = app;
+        }
+        q.calls.push_back(std::move(f));
+    }
+    QMetaObject::invokeMethod(app, &runOneMainThreadCall, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------
