@@ -29,14 +29,6 @@ namespace {
 constexpr std::uint32_t kLinearBase = 0x4000;
 constexpr std::uint32_t kRawBase = 0x8000;
 
-enum : std::uint8_t { exFunction = 1, exAddress = 2, exValue = 3, exFailure = 4 };
-
-std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-void putBe16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v >> 8);
-    p[1] = std::uint8_t(v);
-}
-
 // The work-memory byte of register r, or null when r names nothing; `param`
 // receives the parameter the register belongs to (-1 for the raw window).
 std::uint8_t* registerPtr(std::uint32_t r, bool forWrite, std::int64_t* param = nullptr) {
@@ -86,9 +78,6 @@ bool withinLimits(std::int64_t param, std::uint16_t value) {
     if (format == 3) return std::int16_t(value) >= std::int16_t(low) && std::int16_t(value) <= std::int16_t(high);
     return value >= low && value <= high;
 }
-
-std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
-std::uint8_t exception(std::uint8_t* f, std::uint8_t code) { return exceptionFrame(f, code); }
 
 ExchangeHandler& handlerSlot(std::uint8_t function) {
     static ExchangeHandler handlers[256] = {};

@@ -18,21 +18,12 @@ namespace simfw {
 
 namespace {
 
-enum : std::uint8_t { exFunction = 1, exAddress = 2, exValue = 3, exFailure = 4 };
 constexpr std::uint8_t kKindWorkMemory = 32;
 constexpr std::uint8_t kKindLog = 33;
 
-std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
 std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
-void putBe16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = std::uint8_t(v >> 8);
-    p[1] = std::uint8_t(v);
-}
-
-std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
-std::uint8_t exception(std::uint8_t* f, std::uint8_t code) { return exceptionFrame(f, code); }
 
 struct LogState {
     SimLog logs[kLogCount + 1];

@@ -99,6 +99,17 @@ std::uint8_t answerFrame(std::uint8_t* frame, std::uint32_t n);
 // Turns the frame into the exception answer `code` for its function.
 std::uint8_t exceptionFrame(std::uint8_t* frame, std::uint8_t code);
 
+// What the handlers share: the exception codes they answer with and the
+// big-endian words of the frames.
+enum : std::uint8_t { exFunction = 1, exAddress = 2, exValue = 3, exFailure = 4 };
+inline std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+inline void putBe16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = std::uint8_t(v >> 8);
+    p[1] = std::uint8_t(v);
+}
+inline std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
+inline std::uint8_t exception(std::uint8_t* f, std::uint8_t code) { return exceptionFrame(f, code); }
+
 // Fills the graph channels with their records (sim_graphs.cpp).
 void fillGraphChannels();
 

@@ -42,9 +42,6 @@ bool startsWithConst(const QString& s) { return s.startsWith(QStringLiteral("CON
 bool containsConst(const QString& s) { return s.contains(QStringLiteral("CONST")); }
 bool containsTek(const QString& s) { return s.contains(QStringLiteral("TEK")); }
 
-// Boxes of the netlist read carry the main window's caption, project included.
-void showError(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::IconError); }
-
 // The blocks ordered by number: for k = 1 .. count + 1 the first block
 // numbered k takes the next slot. Blocks that find no slot are named in the
 // log pane, so a numbering mistake in the schematic does not pass unseen.
@@ -162,14 +159,14 @@ void FormNetToTrend() {
                     std::int32_t v = 0;
                     if (!TryStrToInt(c.compValue, v)) continue;
                     if (v / 256 < 0)
-                        showError(QStringLiteral(u"Ошибка в схеме: адрес = ") + c.compValue + QStringLiteral(u"в блоке ") +
+                        showNetlistError(QStringLiteral(u"Ошибка в схеме: адрес = ") + c.compValue + QStringLiteral(u"в блоке ") +
                                   b.Name + QLatin1Char('(') + net + QLatin1Char(')'));
                     b.PinEventCode[static_cast<std::size_t>(pin)] = v;
                 }
             }
         }
     } catch (...) {
-        showError(QStringLiteral("Error FormNetToTrend - ") + step);
+        showNetlistError(QStringLiteral("Error FormNetToTrend - ") + step);
     }
     if (haveJT) nt.TblOpisJT = std::move(orderedJT);
 }
@@ -256,5 +253,7 @@ const ProjectStateRegistrar kEventTablesUnit{"compiler.eventTables", session_ord
            t.SumEventNet.Events.empty();
 }};
 }  // namespace
+
+void showNetlistError(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::IconError); }
 
 }  // namespace movra

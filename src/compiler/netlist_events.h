@@ -111,5 +111,8 @@ int GetPrmTextCount(int index);
 QString GetPrmText(int valueIndex, int index);
 // "Группа событий:  " + the text of an event with that number and value.
 QString GetEventGroupText(int eventNum, int valueIndex);
+// An error box of the netlist read: it carries the main window's caption,
+// project included.
+void showNetlistError(const QString& text);
 
 }  // namespace movra

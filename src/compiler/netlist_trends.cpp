@@ -11,9 +11,6 @@ namespace movra {
 
 namespace {
 
-// Boxes of the netlist read carry the main window's caption, project included.
-void showError(const QString& text) { dialogs().messageBox(text, projectCaption(), mb::IconError); }
-
 // A value that does not fit its field of the flat form ends that event's
 // conversion.
 struct FieldOverflow {};
@@ -114,13 +111,13 @@ void FormNetToTrend_toPogl() {
                 sum.Count = static_cast<std::uint16_t>(total);
                 sum.Events.resize(total);
                 if (static_cast<std::int64_t>(g.MassGrEvent.size()) != g.countEvent)
-                    showError(QStringLiteral(u"размер массива MassGrEvent") + QString::number(g.MassGrEvent.size()) +
+                    showNetlistError(QStringLiteral(u"размер массива MassGrEvent") + QString::number(g.MassGrEvent.size()) +
                               QStringLiteral(u" не соответствует countEvent") + QString::number(g.countEvent));
                 for (std::size_t q = 0; q < g.MassGrEvent.size() && first + q < total; ++q) {
                     const TEventNet& e = g.MassGrEvent[q];
                     TGroupEvent& out = sum.Events[first + q];
                     if (static_cast<std::int64_t>(e.MassValue.size()) != e.CountValue) {
-                        showError(e.EventNetName + QStringLiteral(u" размер массива MassGrEvent = ") +
+                        showNetlistError(e.EventNetName + QStringLiteral(u" размер массива MassGrEvent = ") +
                                   QString::number(e.MassValue.size()) + QStringLiteral(u" не соответствует countEvent=") +
                                   QString::number(e.CountValue));
                         throw StopConversion{};
@@ -132,7 +129,7 @@ void FormNetToTrend_toPogl() {
                         for (int i = 0; i < e.CountValue; ++i) {
                             const TREvt& v = e.MassValue[static_cast<std::size_t>(i)];
                             if (static_cast<std::int64_t>(v.MassPrm.size()) != v.countPrm) {
-                                showError(QStringLiteral(u"размер массива MassPrm") + QString::number(v.MassPrm.size()) +
+                                showNetlistError(QStringLiteral(u"размер массива MassPrm") + QString::number(v.MassPrm.size()) +
                                           QStringLiteral(u" не соответствует countPrm") + QString::number(v.countPrm));
                                 throw StopConversion{};
                             }
@@ -151,7 +148,7 @@ void FormNetToTrend_toPogl() {
         } catch (const StopConversion&) {
         }
     } catch (...) {
-        showError(QStringLiteral("Error FormNetToTrend_toPogl"));
+        showNetlistError(QStringLiteral("Error FormNetToTrend_toPogl"));
     }
 }
 

@@ -23,13 +23,8 @@ namespace movra {
 
 namespace {
 
-constexpr std::uint32_t kFormatMask = 0x1F;
-constexpr std::uint32_t kJournalRefFormat = 14;
 constexpr std::uint32_t kListFormat = 1;
 constexpr int kHeaderSize = 128;
-
-
-[[noreturn]] void fail(const QString& text) { throw ConsoleImageError(text); }
 
 std::uint32_t le(const QByteArray& b, qsizetype at, int n) {
     std::uint32_t v = 0;
@@ -46,7 +41,7 @@ struct WrittenText {
 WrittenText writeHelp(PultStream& s, const QString& text, int target) {
     if (text.isEmpty()) return {};
     const QByteArray b = toCp1251(text);
-    if (b.size() >= 0xFFFF) fail(QStringLiteral(u"Текст подсказки длиной %1 байт не помещается в образ пульта").arg(b.size()));
+    if (b.size() >= 0xFFFF) failImage(QStringLiteral(u"Текст подсказки длиной %1 байт не помещается в образ пульта").arg(b.size()));
     WrittenText w{std::uint16_t(b.size() + 1), textOffset(s.pos(), target)};
     s.raw(b);
     AlignStream4(s);
@@ -55,7 +50,7 @@ WrittenText writeHelp(PultStream& s, const QString& text, int target) {
 
 // Writes a number array at the position (structure offset into the entry).
 void writeArray(PultStream& s, TDescriptorMenuPult& m, const std::vector<std::uint16_t>& items, int target) {
-    if (items.size() > 255) fail(QStringLiteral(u"Меню %1: больше 255 элементов").arg(QString::fromLatin1(m.Name)));
+    if (items.size() > 255) failImage(QStringLiteral(u"Меню %1: больше 255 элементов").arg(QString::fromLatin1(m.Name)));
     m.PntMass = structOffset(s.pos(), target);
     m.Count = std::uint8_t(items.size());
     for (std::uint16_t v : items) s.u16(v, "number array");
@@ -65,14 +60,14 @@ void writeArray(PultStream& s, TDescriptorMenuPult& m, const std::vector<std::ui
 TDescriptorPrmRec describe(const TParam& p, std::size_t index, const FirmwareFacts& fw, PrmLayout layout, int nameWidth,
                            bool journalRef) {
     if (index >= fw.descriptors.size())
-        fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+        failImage(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
     const FirmwareDescriptor& f = fw.descriptors[index];
     TDescriptorPrmRec d;
     d.IDGR = p.IDGR;
     d.IDPRM = p.IDPRM;
     d.ID = hasId(layout) && !journalRef ? std::uint32_t(p.ID) : 0;
     const std::uint32_t units = (p.FLGPRM & FlgFormat) ? f.units : p.UNITRAZM;
-    if (units > 0xFFFF) fail(QStringLiteral(u"Параметр %1: слово единиц %2 больше 0xFFFF").arg(p.Name).arg(units));
+    if (units > 0xFFFF) failImage(QStringLiteral(u"Параметр %1: слово единиц %2 больше 0xFFFF").arg(p.Name).arg(units));
     d.EdIzm = std::uint16_t(units);
     d.FLGPRM = p.FLGPRM;
     const bool fwLimits = (p.FLGPRM & FlgLim) != 0;
@@ -95,7 +90,7 @@ void writeSpoBlocks(PultStream& s, int target, PultSpoRun& run) {
         run.incomplete = true;
         dialogs().showMessage(QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "));
     }
-    if (count > 0xFFFF) fail(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
+    if (count > 0xFFFF) failImage(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
     s.put16(118, std::uint16_t(count));  // QuantitySpecialPrm
     AlignStream4(s);
     s.put32(120, spoPointer(s.pos(), target));  // AdrPrmVelmar
@@ -109,8 +104,8 @@ void writeSpoBlocks(PultStream& s, int target, PultSpoRun& run) {
 }  // namespace
 
 void addToGroup(GroupLists& lists, const TParam& p, std::size_t index) {
-    if (p.IDGR > 99) fail(QStringLiteral(u"Параметр %1: номер группы %2 больше 99").arg(p.Name).arg(p.IDGR));
-    if (index > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
+    if (p.IDGR > 99) failImage(QStringLiteral(u"Параметр %1: номер группы %2 больше 99").arg(p.Name).arg(p.IDGR));
+    if (index > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 описателей параметров"));
     lists[p.IDGR].emplace_back(QStringLiteral("%1").arg(p.IDPRM, 2, 10, QLatin1Char('0')), std::uint16_t(index));
 }
 void sortGroups(GroupLists& lists) {
@@ -118,7 +113,7 @@ void sortGroups(GroupLists& lists) {
         std::stable_sort(l.begin(), l.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 const std::vector<std::pair<QString, std::uint16_t>>& groupList(const GroupLists& lists, int num, const QString& what) {
-    if (num < 0 || num > 99) fail(QStringLiteral(u"%1: номер %2 больше 99").arg(what).arg(num));
+    if (num < 0 || num > 99) failImage(QStringLiteral(u"%1: номер %2 больше 99").arg(what).arg(num));
     return lists[std::size_t(num)];
 }
 
@@ -126,7 +121,7 @@ FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout) {
     const bool adr32 = isAdr32(layout);
     const QByteArray& img = MicroProgStream();
     if (img.isEmpty() || MicroProgAdr32() != adr32)
-        fail(QStringLiteral(u"Нет образа микропрограммы для формирования образа пульта"));
+        failImage(QStringLiteral(u"Нет образа микропрограммы для формирования образа пульта"));
     const int unit = MicroProgTarget() == 2 ? 2 : 1;
     const int size = adr32 ? (hasId(layout) ? MemDescriptorPrmIdAdr32Size : MemDescriptorPrmAdr32Size)
                            : (hasId(layout) ? MemDescriptorPrmIdSize : MemDescriptorPrmSize);
@@ -138,7 +133,7 @@ FirmwareFacts firmwareFactsFromLastPass(PrmLayout layout) {
     fw.descriptors.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const qsizetype at = start + qsizetype(i) * size;
-        if (at + size > img.size()) fail(QStringLiteral(u"Образ микропрограммы короче таблицы описателей"));
+        if (at + size > img.size()) failImage(QStringLiteral(u"Образ микропрограммы короче таблицы описателей"));
         FirmwareDescriptor& d = fw.descriptors[i];
         if (adr32) {
             d.address = le(img, at, 4);
@@ -201,7 +196,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw,
             if (listOf[k] == int(l)) prm[k].PntList = at;
         for (const QString& t : lists[l]) s.raw(fixText8(t, 16));
     }
-    if (prm.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
+    if (prm.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 описателей параметров"));
     s.put16(12, structOffset(s.pos(), target));
     s.put16(16, std::uint16_t(prm.size()));
     for (const TDescriptorPrmRec& d : prm) WriteDescriptor(s, d, layout);
@@ -219,7 +214,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw,
         jrn.push_back(d);
         jrnIndex.push_back(i);
     }
-    if (jrn.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей журналов"));
+    if (jrn.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 описателей журналов"));
     s.put16(100, structOffset(s.pos(), target));
     s.put16(104, std::uint16_t(jrn.size()));
     for (const TDescriptorPrmRec& d : jrn) WriteDescriptor(s, d, layout);
@@ -239,7 +234,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw,
             const int width = pass == 0 ? nameWidth : nameWidthGr;
             const QByteArray name = toCp1251(g.Name);
             if (name.size() > width)
-                fail(QStringLiteral(u"Имя группы %1 длиннее %2 символов").arg(g.Name).arg(width));
+                failImage(QStringLiteral(u"Имя группы %1 длиннее %2 символов").arg(g.Name).arg(width));
             GroupEntry e;
             e.record = int(r);
             e.menu.Num = g.Gr;
@@ -260,7 +255,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw,
     }
     std::vector<TDescriptorMenuPult> journals;
     for (const TJrnRec& j : m.TblJrnRec) {
-        if (j.Num > 255) fail(QStringLiteral(u"Номер журнала %1 больше 255").arg(j.Num));
+        if (j.Num > 255) failImage(QStringLiteral(u"Номер журнала %1 больше 255").arg(j.Num));
         TDescriptorMenuPult e;
         e.Num = std::uint8_t(j.Num);
         e.TypeMenu = std::uint16_t(j.Flags + 8);
@@ -271,7 +266,7 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw,
         e.LenText = h.len;
         journals.push_back(e);
     }
-    if (groups.size() + journals.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 пунктов меню"));
+    if (groups.size() + journals.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 пунктов меню"));
 
     // Parameter lists by group.
     GroupLists byGroup;
@@ -328,12 +323,12 @@ QByteArray buildPultImage(PrmLayout layout, int target, const FirmwareFacts& fw,
     s.bytes().replace(18, 32, fixText8(n.VendorName.left(31), 32));
     s.bytes().replace(50, 32, fixText8(n.ProductCode.left(31), 32));
     s.put32(82, std::uint32_t(n.VerNumber));
-    if (fw.quantityUst > 0xFFFF) fail(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
+    if (fw.quantityUst > 0xFFFF) failImage(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
     s.put16(98, std::uint16_t(fw.quantityUst));
 
     // Size and checksums.
     AlignStream4(s);
-    if (s.pos() / 2 > 0xFFFF) fail(QStringLiteral(u"Образ пульта %1 байт больше допустимого").arg(s.pos()));
+    if (s.pos() / 2 > 0xFFFF) failImage(QStringLiteral(u"Образ пульта %1 байт больше допустимого").arg(s.pos()));
     s.put16(8, std::uint16_t(s.pos() / 2));
     const auto* data = reinterpret_cast<const std::uint8_t*>(s.bytes().constData());
     const std::uint16_t crcData = s.pos() > kHeaderSize ? SwapWord(ModbusCRC16(data + kHeaderSize, std::size_t(s.pos() - kHeaderSize)))
@@ -367,8 +362,8 @@ bool createPultMem(PrmLayout layout, int target, bool withBlocks) {
         return false;
     }
     QString error;
-    if (!writeFileAtomic(pultImagePath(target), image, &error)) fail(error);
-    if (!writeFileAtomic(pultListingPath(target), pultListing(image, target, isAdr32(layout)), &error)) fail(error);
+    if (!writeFileAtomic(pultImagePath(target), image, &error)) failImage(error);
+    if (!writeFileAtomic(pultListingPath(target), pultListing(image, target, isAdr32(layout)), &error)) failImage(error);
     return true;
 }
 

@@ -32,15 +32,9 @@ QString emptyPositionsText() {
     return QStringLiteral(u"В языковых данных есть пустые позиции! Они будут заполнены\u00A0`\u2060-\u2060`!");
 }
 
-
-constexpr std::uint32_t kFormatMask = 0x1F;
-constexpr std::uint32_t kJournalRefFormat = 14;
 constexpr std::uint32_t kNoPointer = 0xFFFFFFFFu;
 constexpr std::uint16_t kNoHelp = 0xFFFF;
 constexpr std::uint16_t kNomProtocol = 2;
-
-
-[[noreturn]] void fail(const QString& text) { throw ConsoleImageError(text); }
 
 bool& emptyWarningShown() {
     static bool shown = false;
@@ -109,7 +103,7 @@ void writeMenuLng(PultStream& s, const MenuLng& m) {
 
 // A number array at the stream's end, then alignment to 4.
 void writeArray(PultStream& s, MenuLng& m, const std::vector<std::uint16_t>& items, int target) {
-    if (items.size() > 255) fail(QStringLiteral(u"Меню %1: больше 255 элементов").arg(m.Num));
+    if (items.size() > 255) failImage(QStringLiteral(u"Меню %1: больше 255 элементов").arg(m.Num));
     m.PntMass = wordOffset(s.pos(), target);
     m.Count = std::uint8_t(items.size());
     for (std::uint16_t v : items) s.u16(v, "number array");
@@ -126,7 +120,7 @@ std::vector<std::uint16_t> indexes(const std::vector<std::pair<QString, std::uin
 // The record's pointers into the first language's section.
 void pointFirstLanguage(PrmLng& d, const TParam& p, std::size_t x, const TListLang& first) {
     if (x >= first.SectPntPrm.size() || x >= first.SectHelpPrm.size())
-        fail(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
+        failImage(QStringLiteral(u"Параметр %1 (№%2) вне таблиц указателей первого языка").arg(p.Name).arg(x));
     d.PntList = first.SectPntPrm[x].List;
     d.PntName = first.SectPntPrm[x].Text;
     d.NumHelp = first.SectHelpPrm[x];
@@ -136,7 +130,7 @@ PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const T
                 bool skipFw, bool zeroBeyond = false) {
     PrmLng d;
     if (x >= fw.descriptors.size()) {
-        if (!zeroBeyond) fail(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
+        if (!zeroBeyond) failImage(QStringLiteral(u"Нет описателя микропрограммы для параметра %1").arg(p.Name));
         // The later protocol writes such a record whole: what the tables
         // would give stays 0, the language's pointers are filled as usual.
         if (first) pointFirstLanguage(d, p, x, *first);
@@ -148,7 +142,7 @@ PrmLng describe(const TParam& p, std::size_t x, const FirmwareFacts& fw, const T
     d.IDPRM = p.IDPRM;
     d.ID = journalRef ? 0 : std::uint32_t(p.ID);
     const std::uint32_t units = (useFw && (p.FLGPRM & FlgFormat)) ? f.units : p.UNITRAZM;
-    if (units > 0xFFFF) fail(QStringLiteral(u"Параметр %1: слово единиц %2 больше 0xFFFF").arg(p.Name).arg(units));
+    if (units > 0xFFFF) failImage(QStringLiteral(u"Параметр %1: слово единиц %2 больше 0xFFFF").arg(p.Name).arg(units));
     d.EdIzm = units;
     d.FLGPRM = p.FLGPRM;
     if (useFw && (p.FLGPRM & FlgLim)) {
@@ -237,7 +231,7 @@ void writeSpoBlocks(PultStream& s, int target, PultLangSpoRun& run, std::uint32_
         run.incomplete = true;
         dialogs().showMessage(QStringLiteral(u"Ошибка подготовки специальных символов в ФОП! "));
     }
-    if (count < 0 || count > 0xFFFF) fail(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
+    if (count < 0 || count > 0xFFFF) failImage(QStringLiteral(u"Специальных параметров %1 слов, больше 0xFFFF").arg(count));
     s.put16(140, std::uint16_t(count));  // QuantitySpecialPrm
     if (run.advance) run.advance();
     AlignStream4(s);
@@ -406,7 +400,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     const std::int64_t capacity = proto5 ? (std::int64_t(langs.size()) + 2) * PultLangProto5UnitBytes
                                          : (std::int64_t(langs.size()) + 1) * PultLangUnitBytes;
     if (capacity > std::numeric_limits<std::int32_t>::max())
-        fail(QStringLiteral(u"Слишком много языков для образа пульта: %1").arg(langs.size()));
+        failImage(QStringLiteral(u"Слишком много языков для образа пульта: %1").arg(langs.size()));
     const std::int64_t limit = pultLangCapacityLimit() > 0 ? pultLangCapacityLimit() : capacity;
 
     PultStream s;
@@ -429,7 +423,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     const char* widthNames[4] = {"MaxLengthName", "MaxLengthMess", "MaxLengthHelp", "MaxLengthEdIzm"};
     for (int i = 0; i < 4; ++i) {
         if (widths[i] < 0 || widths[i] > 255)
-            fail(QStringLiteral(u"Значение %1 не помещается в поле %2 образа пульта").arg(widths[i]).arg(QString::fromLatin1(widthNames[i])));
+            failImage(QStringLiteral(u"Значение %1 не помещается в поле %2 образа пульта").arg(widths[i]).arg(QString::fromLatin1(widthNames[i])));
         s.bytes()[12 + i] = char(widths[i]);
     }
 
@@ -442,7 +436,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     std::vector<PrmLng> prm;
     for (std::size_t x : prmIndex) prm.push_back(describe(params[x], x, fw, first, false, skipFwDescr, proto5));
     label(QStringLiteral(u"Формирование DescriptorPrm-запись параметров"));
-    if (prm.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей параметров"));
+    if (prm.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 описателей параметров"));
     s.put32(20, wordOffset(s.pos(), target));
     s.put16(26, std::uint16_t(prm.size()));
     for (const PrmLng& d : prm) writePrmLng(s, d, layout);
@@ -451,7 +445,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     label(QStringLiteral(u"Формирование DescriptorPrm-номерочки всех параметров-ссылок на журнальные записи"));
     std::vector<PrmLng> jrn;
     for (std::size_t x : jrnIndex) jrn.push_back(describe(params[x], x, fw, first, true, skipFwDescr, proto5));
-    if (jrn.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 описателей ссылок на журнальные записи"));
+    if (jrn.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 описателей ссылок на журнальные записи"));
     s.put32(110, wordOffset(s.pos(), target));
     s.put16(116, std::uint16_t(jrn.size()));
     label(QStringLiteral(u"Формирование DescriptorPrm-запись параметров ссылок на журнальные записи"));
@@ -485,11 +479,11 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
         }
         if (top) {
             label(QStringLiteral(u"Формирование DescriptorMenuPult"));
-            if (groups.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 меню верхнего уровня"));
+            if (groups.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 меню верхнего уровня"));
             s.put16(24, std::uint16_t(groups.size()));
         }
     }
-    if (quantityJrn > 0xFFFF) fail(QStringLiteral(u"Больше 65535 журнальных групп"));
+    if (quantityJrn > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 журнальных групп"));
     s.put16(114, std::uint16_t(quantityJrn));
 
     // Journal menus.
@@ -497,13 +491,13 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     std::vector<MenuLng> journals;
     for (std::size_t r = 0; r < m.TblJrnRecN.size(); ++r) {
         const TJrnRecN& j = m.TblJrnRecN[r];
-        if (j.Num > 255) fail(QStringLiteral(u"Номер журнала %1 больше 255").arg(j.Num));
+        if (j.Num > 255) failImage(QStringLiteral(u"Номер журнала %1 больше 255").arg(j.Num));
         MenuLng e;
         e.Num = std::uint8_t(j.Num);
         e.TypeMenu = std::uint16_t(j.Flags + 8);
         if (first) {
             if (r >= first->SectPntJrn.size() || r >= first->SectHelpJrn.size())
-                fail(QStringLiteral(u"Журнал %1 вне таблиц указателей первого языка").arg(j.Num));
+                failImage(QStringLiteral(u"Журнал %1 вне таблиц указателей первого языка").arg(j.Num));
             e.PntName = first->SectPntJrn[r].Text;
             e.NumHelp = first->SectHelpJrn[r];
         }
@@ -564,7 +558,7 @@ PultLangResult buildImage(PrmLayout layout, int target, bool skipFwDescr, const 
     s.bytes().replace(60, 32, fixText8(nt.ProductCode.left(31), 32));
     label(QStringLiteral(u"Формирование DeviceType, QuantityUst,Pnt1LngTxt,QuantityLng:"));
     s.put32(92, std::uint32_t(nt.VerNumber));
-    if (fw.quantityUst > 0xFFFF) fail(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
+    if (fw.quantityUst > 0xFFFF) failImage(QStringLiteral(u"Число описателей уставок %1 больше 0xFFFF").arg(fw.quantityUst));
     s.put16(108, std::uint16_t(fw.quantityUst));
 
     // Console message index: one entry per code, in order of first appearance.
@@ -669,8 +663,8 @@ bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& 
             emptyWarningShown() = true;
         }
         QString error;
-        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
-        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) fail(error);
+        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) failImage(error);
+        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) failImage(error);
         return true;
     } catch (const ConsoleImageError& e) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
@@ -721,11 +715,11 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
             return false;
         }
         QString error;
-        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) fail(error);
+        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) failImage(error);
         tick();
-        if (member != LangSpoMember::BaseId && !writeFileAtomic(pultSpoCopyPath(target), r.image, &error)) fail(error);
+        if (member != LangSpoMember::BaseId && !writeFileAtomic(pultSpoCopyPath(target), r.image, &error)) failImage(error);
         tick();
-        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) fail(error);
+        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) failImage(error);
         tick();
         // The log only helps compare layouts: a failed write changes nothing.
         QByteArray text;

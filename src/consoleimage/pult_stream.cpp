@@ -1,5 +1,7 @@
 #include "consoleimage/pult_stream.h"
 
+#include <algorithm>
+
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 
@@ -48,6 +50,12 @@ void PultStream::put32(qsizetype at, std::uint32_t v) {
 void AlignStream4(PultStream& s) {
     if (s.pos() % 2) s.fill(1, 0);
     if (s.pos() % 4) s.fill(2, 0);
+}
+
+void copyInto(PultStream& s, qsizetype pos, const QByteArray& buf) {
+    QByteArray& img = s.bytes();
+    if (pos > img.size()) img.append(pos - img.size(), '\0');
+    img.replace(pos, std::min<qsizetype>(buf.size(), img.size() - pos), buf);
 }
 
 QByteArray fixText8(const QString& text, int n) {

@@ -27,6 +27,14 @@ private:
     QString text_;
 };
 
+// Ends the image being built: a value does not fit, or the data cannot make one.
+[[noreturn]] inline void failImage(const QString& text) { throw ConsoleImageError(text); }
+
+// The parameter format field of a descriptor (its low five bits), and the
+// format of a journal reference.
+constexpr std::uint32_t kFormatMask = 0x1F;
+constexpr std::uint32_t kJournalRefFormat = 14;
+
 class PultStream {
 public:
     qsizetype pos() const { return bytes_.size(); }
@@ -50,6 +58,9 @@ private:
 // Zero bytes up to the next multiple of 4: one byte when the position is odd,
 // then one 16-bit word when it is not yet a multiple of 4.
 void AlignStream4(PultStream& s);
+// Puts a finished buffer into the image at `pos`: past the end it is zero
+// filled up to `pos`; inside the image it overwrites what is there.
+void copyInto(PultStream& s, qsizetype pos, const QByteArray& buf);
 
 // A text field of exactly n characters: UTF-16LE up to the first NUL when
 // `unicode` (2n bytes), else the text in CP1251 cut at n bytes (n bytes); zero

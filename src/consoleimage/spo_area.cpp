@@ -15,14 +15,6 @@ namespace {
 // not only the entry being written.
 struct AreaFull {};
 
-// Puts a finished buffer into the image at `pos`. The writers are called at
-// the image's end; a position inside the image overwrites what is there.
-void copyInto(PultStream& s, qsizetype pos, const QByteArray& buf) {
-    QByteArray& img = s.bytes();
-    if (pos > img.size()) img.append(pos - img.size(), '\0');
-    img.replace(pos, std::min<qsizetype>(buf.size(), img.size() - pos), buf);
-}
-
 // Zero bytes up to a multiple of 4 counted from the start of the area.
 void alignFrom(PultStream& b) { AlignStream4(b); }
 

@@ -16,18 +16,8 @@ namespace movra {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text) { throw ConsoleImageError(text); }
-
-// Puts a finished section buffer into the image at `pos`; a position inside
-// the image overwrites what is there.
-void copyInto(PultStream& s, qsizetype pos, const QByteArray& buf) {
-    QByteArray& img = s.bytes();
-    if (pos > img.size()) img.append(pos - img.size(), '\0');
-    img.replace(pos, std::min<qsizetype>(buf.size(), img.size() - pos), buf);
-}
-
 void checkLimit(const PultStream& b, qsizetype limit) {
-    if (b.pos() > limit) fail(QStringLiteral(u"Секция блока СПО больше %1 байт").arg(limit));
+    if (b.pos() > limit) failImage(QStringLiteral(u"Секция блока СПО больше %1 байт").arg(limit));
 }
 
 // Trimmed as the console software's texts are: characters of code 32 or less
@@ -55,24 +45,24 @@ void PrepareBaseSpo() {
     ProjectModel& m = model();
     if (m.BaseNames.empty()) return;
     if (m.BaseNames.size() < std::size_t(BaseSlotCount))
-        fail(QStringLiteral(u"Баз в списке %1, нужно %2").arg(m.BaseNames.size()).arg(BaseSlotCount));
+        failImage(QStringLiteral(u"Баз в списке %1, нужно %2").arg(m.BaseNames.size()).arg(BaseSlotCount));
     const QStringList& prmList = derivedTables().BasePrmList;
     for (int i = 0; i < BaseSlotCount; ++i) {
         TBaseSpo_type& b = m.MassBaseSpo[std::size_t(i)];
         const TBaseName& name = m.BaseNames[std::size_t(i)];
         b.Name = name.Text;
         if (name.Value < 0 || name.Value > 0xFFFF)
-            fail(QStringLiteral(u"Значение базы %1 (%2) больше 65535").arg(i + 1).arg(name.Value));
+            failImage(QStringLiteral(u"Значение базы %1 (%2) больше 65535").arg(i + 1).arg(name.Value));
         b.Koef = std::uint16_t(name.Value);
         b.Count = 0;
         const QString t = i < prmList.size() ? prmList[i] : QString();
         if (t.isEmpty()) continue;
         try {
             std::int32_t a = 0;
-            if (!TryStrToInt(t, a)) fail(t);
+            if (!TryStrToInt(t, a)) failImage(t);
             b.AdrPrm = std::uint16_t(a);
             const int group = a / 128;
-            if (group < 0 || group > 255) fail(t);
+            if (group < 0 || group > 255) failImage(t);
             b.Gr = std::uint8_t(group);
             b.Num = std::uint8_t(a - 128 * group);
             b.ID = GetIDPrmGrNum(b.Gr, b.Num);
@@ -82,12 +72,12 @@ void PrepareBaseSpo() {
             if (p < 0) continue;
             const std::size_t v = m.TblParam[std::size_t(p)].Texts.size();
             if (v == 0) continue;
-            if (v > 0xFFFF) fail(t);
+            if (v > 0xFFFF) failImage(t);
             b.Values.assign(v, 0);
             b.Count = std::uint16_t(v);
             const std::vector<std::uint16_t>* fixed = i == 0 ? &kBase0Values : i == 1 ? &kBase1Values : nullptr;
             if (fixed) {
-                if (fixed->size() > v) fail(t);
+                if (fixed->size() > v) failImage(t);
                 std::copy(fixed->begin(), fixed->end(), b.Values.begin());
             }
         } catch (const ConsoleImageError&) {
@@ -147,7 +137,7 @@ bool WriteTrendSection(PultStream& s, qsizetype pos, qsizetype limit) {
         PultStream b;
         b.u16(sum.EventGroupListAdr, "EventGroupList");
         b.u16(sum.Count, "event group count");
-        if (sum.Events.size() < sum.Count) fail(QStringLiteral(u"Групп событий меньше, чем указано"));
+        if (sum.Events.size() < sum.Count) failImage(QStringLiteral(u"Групп событий меньше, чем указано"));
         for (std::size_t g = 0; g < sum.Count; ++g) {
             const TGroupEvent& e = sum.Events[g];
             b.u16(e.PrmAdr, "event group address");
@@ -199,7 +189,7 @@ bool WriteVelmarDataArea(PultStream& s, qsizetype pos, int target, qsizetype lim
         for (const TListLang& l : langs) {
             QString acr = trimControl(l.SectionLang.Head.Acronym);
             if (acr.isEmpty()) acr = QStringLiteral("   ");
-            if (acr.size() < 3) fail(QStringLiteral(u"Акроним языка короче трёх символов: ") + acr);
+            if (acr.size() < 3) failImage(QStringLiteral(u"Акроним языка короче трёх символов: ") + acr);
             b.raw(toCp1251(acr.left(3)));
             b.fill(1, 0);
             remaining -= 2;
@@ -212,7 +202,7 @@ bool WriteVelmarDataArea(PultStream& s, qsizetype pos, int target, qsizetype lim
             const auto& names = model().BaseNames;
             for (int i = 0; i < BaseSlotCount; ++i) {
                 const std::int64_t v = std::size_t(i) < names.size() ? names[std::size_t(i)].Value : 1;
-                if (v < 0) fail(QStringLiteral(u"Значение базы %1 отрицательно").arg(i + 1));
+                if (v < 0) failImage(QStringLiteral(u"Значение базы %1 отрицательно").arg(i + 1));
                 b.u16(std::uint64_t(v), "base value");
             }
             remaining -= 16;
@@ -241,7 +231,7 @@ bool WriteSPOBlock(PultStream& s, TSpoBlockHead& summary, const QList<QByteArray
 
     summary.CountSection = std::uint16_t(1 + (events.Count != 0 ? 1 : 0) + (langTables().ListLang.empty() ? 0 : 1) +
                                          ((n.YesSPO_Zuro07 || n.YesVelmar) ? 1 : 0));
-    if (m.BaseNames.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 баз"));
+    if (m.BaseNames.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 баз"));
     summary.CountBase = std::uint16_t(m.BaseNames.size());
     log << spoLogLine(QStringLiteral("CountSection: "), summary.CountSection) + QStringLiteral(u" слов")
         << spoLogLine(QStringLiteral("CountBase: "), summary.CountBase) + QStringLiteral(u" слов");
@@ -256,7 +246,7 @@ bool WriteSPOBlock(PultStream& s, TSpoBlockHead& summary, const QList<QByteArray
 
     summary.PLangAcronym = spoPointer(s.pos(), target);
     log << spoLogLine(QStringLiteral("PLangAcronym: "), summary.PLangAcronym);
-    if (acronyms.size() > 0xFFFF) fail(QStringLiteral(u"Больше 65535 языков"));
+    if (acronyms.size() > 0xFFFF) failImage(QStringLiteral(u"Больше 65535 языков"));
     summary.CountLang = std::uint16_t(acronyms.size());
     log << spoLogLine(QStringLiteral("CountLang: "), summary.CountLang);
     if (!WriteLangAcronyms(s, s.pos(), acronyms, limit)) {

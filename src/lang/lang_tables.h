@@ -233,5 +233,8 @@ struct LangTables {
 };
 
 LangTables& langTables();
+// While the languages are saved or chosen anew the tables are rebuilt under
+// the windows: nothing is drawn from them meanwhile.
+inline bool langTablesBusy() { return langTables().LangSaveBusy != 0; }
 
 }  // namespace movra

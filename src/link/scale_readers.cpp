@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t kMaxOutstanding = 64;
 
 
-bool tcpLink() {
+bool onTcpLink() {
     const int t = linkState().TipProtocolConect;
     return t == 1 || t == 2;
 }
@@ -90,7 +90,7 @@ void TThreadReadVariableParams::Execute() {
     while (!Terminated()) {
         if (!cycle()) return;
         if (periodMs_ <= 0) return;
-        if (tcpLink()) Pause(20);
+        if (onTcpLink()) Pause(20);
         if (!Pause(periodMs_)) return;
     }
 }

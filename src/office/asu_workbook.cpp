@@ -22,11 +22,6 @@ namespace {
 
 const QString kSheet = QStringLiteral(u"Параметры доступа по АСУ");
 
-constexpr int kReadRows = 6500;
-constexpr int kReadCols = 100;
-
-QString num(long long n) { return QString::number(n); }
-
 // A cell as the text-to-integer conversion takes it (blanks, a sign, decimal
 // or "$"/"0x" hexadecimal, 32 bits); false when it is no number.
 bool cellNumber(const SheetBlock& b, int row, int col, std::int32_t& v) { return TryStrToInt(b.text(row, col), v); }

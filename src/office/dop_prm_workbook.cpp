@@ -60,9 +60,6 @@ QString sheetName(Sheet s) { return QString::fromUtf16(kDopPrmSheetNames[s]); }
 int worksheetOf(Sheet s) { return s < SlowSostSheet ? int(s) + 1 : int(s) + 2; }
 
 constexpr int kWorksheets = 20;
-// The block every worksheet is read in.
-constexpr int kReadRows = 6500;
-constexpr int kReadCols = 100;
 // The image counts status words in one byte.
 constexpr int kMaxSlowSostIndex = 254;
 // Longest list a count cell may ask for, as the console's INI files allow.

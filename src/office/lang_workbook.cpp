@@ -53,7 +53,6 @@ template <class V, class F>
 QString fieldAt(const V& v, std::int64_t i, F f) {
     return i >= 0 && std::size_t(i) < v.size() ? f(v[std::size_t(i)]) : QString();
 }
-QString num(long long n) { return QString::number(n); }
 
 // ---------------------------------------------------------------- export
 

@@ -20,6 +20,13 @@ QString ExcelCellName(int column, int row);
 // Every workbook is written as `.xlsx`: the name with its extension changed.
 QString workbookSaveName(const QString& name);
 
+// The block the console-data workbooks read each sheet in (rows, columns from A1).
+constexpr int kReadRows = 6500;
+constexpr int kReadCols = 100;
+
+// Whole numbers written into cells.
+inline QString num(long long n) { return QString::number(n); }
+
 // Colour indexes of the default palette that the workbooks use.
 constexpr int ColorIndexBrightGreen = 4;
 constexpr int ColorIndexLightGreen = 35;

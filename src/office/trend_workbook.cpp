@@ -19,12 +19,6 @@ const QString kTrendSheet = QStringLiteral(u"Список трендов");
 const QString kPrmSheet = QStringLiteral(u"Параметры трендов");
 const QString kFiltrSheet = QStringLiteral(u"Фильтры событий");
 
-// The block every sheet is read as.
-constexpr int kReadRows = 6500;
-constexpr int kReadCols = 100;
-
-QString num(long long n) { return QString::number(n); }
-
 struct FormatError {
     QString reason;
 };

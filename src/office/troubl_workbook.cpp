@@ -21,11 +21,8 @@ const QString kSheet = QStringLiteral(u"Маршруты TroublShuting");
 const QString kNastr = QStringLiteral("Nastr");
 const QString kEventU = QStringLiteral("EventU");
 
-constexpr int kReadRows = 6500;
-constexpr int kReadCols = 100;
 constexpr int kColumns = 23;
 
-QString num(long long n) { return QString::number(n); }
 QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
 void windowCells(QStringList& row, int k, const TWindTr& w) {

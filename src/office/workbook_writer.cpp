@@ -243,7 +243,7 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
         if (c.bold) format_set_bold(f);
         if (c.fontSize) format_set_font_size(f, c.fontSize);
         // libxlsxwriter takes colour 0 for "none": black has its own value.
-        if (c.fontColor >= 0) format_set_font_color(f, c.fontColor == 0 ? LXW_COLOR_BLACK : lxw_color_t(c.fontColor));
+        if (c.fontColor >= 0) format_set_font_color(f, c.fontColor == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(c.fontColor));
         if (!c.fontName.isEmpty()) format_set_font_name(f, c.fontName.toUtf8().constData());
         switch (c.hAlign) {
         case 2: format_set_align(f, LXW_ALIGN_LEFT); break;

@@ -33,7 +33,6 @@ namespace {
 
 using test::NetlistWriter;
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 QByteArray blanks(int n) { return QByteArray(n, ' '); }
 QByteArray cp(const char16_t* s) { return toCp1251(QString::fromUtf16(s)); }
 

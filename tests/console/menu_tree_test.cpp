@@ -10,12 +10,12 @@
 namespace movra::test {
 namespace {
 
-QStringList dump(const std::vector<PultTreeNode>& nodes, int depth = 0) {
+QStringList dumpMenu(const std::vector<PultTreeNode>& nodes, int depth = 0) {
     QStringList out;
     for (const PultTreeNode& n : nodes) {
         out << QString(depth * 2, QLatin1Char(' ')) +
                    QStringLiteral("%1|%2|%3|%4").arg(n.text).arg(n.stateIndex).arg(n.imageIndex).arg(n.selectedIndex);
-        out << dump(n.children, depth + 1);
+        out << dumpMenu(n.children, depth + 1);
     }
     return out;
 }
@@ -66,7 +66,7 @@ TEST_F(MenuTreeTest, TwoLevelsFromTheLevelPositions) {
         ASSERT_TRUE(BuildMenuTree(roots));
         QStringList expected;
         for (const QString& s : c.tree) expected << s;
-        EXPECT_EQ(dump(roots), expected);
+        EXPECT_EQ(dumpMenu(roots), expected);
     }
     EXPECT_TRUE(ui.dialogs.records().empty());
 }

@@ -12,12 +12,12 @@
 namespace movra::test {
 namespace {
 
-QStringList dump(const std::vector<PultTreeNode>& nodes, int depth = 0) {
+QStringList dumpFileTree(const std::vector<PultTreeNode>& nodes, int depth = 0) {
     QStringList out;
     for (const PultTreeNode& n : nodes) {
         out << QString(depth * 2, QLatin1Char(' ')) +
                    QStringLiteral("%1|%2|%3|%4").arg(n.text).arg(n.stateIndex).arg(n.imageIndex).arg(n.selectedIndex);
-        out << dump(n.children, depth + 1);
+        out << dumpFileTree(n.children, depth + 1);
     }
     return out;
 }
@@ -48,7 +48,7 @@ TEST(PultTreeFile, ReadsNodesLaidOutByHand) {
     std::vector<PultTreeNode> roots;
     QString why;
     ASSERT_TRUE(ReadPultTreeStream(bytes, roots, &why)) << why.toStdString();
-    EXPECT_EQ(dump(roots), (QStringList{QStringLiteral(u"01 Аb|-1|0|15"), QStringLiteral("  0102 z|2|-1|0"),
+    EXPECT_EQ(dumpFileTree(roots), (QStringList{QStringLiteral(u"01 Аb|-1|0|15"), QStringLiteral("  0102 z|2|-1|0"),
                                         QStringLiteral("L|-2|3|0")}));
 
     // The writer lays out the same nodes behind its plain properties.
@@ -73,7 +73,7 @@ TEST(PultTreeFile, WriterRoundTripAndATreeInsideAForm) {
     std::vector<PultTreeNode> back;
     ASSERT_TRUE(ReadPultTreeStream(WritePultTreeStream(roots), back));
     roots[2].text.truncate(255);
-    EXPECT_EQ(dump(back), dump(roots));
+    EXPECT_EQ(dumpFileTree(back), dumpFileTree(roots));
 
     // A form holding the tree view among its child components.
     const QByteArray tree = WritePultTreeStream(roots).mid(4);
@@ -87,7 +87,7 @@ TEST(PultTreeFile, WriterRoundTripAndATreeInsideAForm) {
     back.clear();
     QString why;
     ASSERT_TRUE(ReadPultTreeStream(form, back, &why)) << why.toStdString();
-    EXPECT_EQ(dump(back), dump(roots));
+    EXPECT_EQ(dumpFileTree(back), dumpFileTree(roots));
 }
 
 TEST(PultTreeFile, DamagedStreamsAreRefusedWithTheirReason) {
@@ -153,7 +153,7 @@ TEST(PultTreeFile, SynchronisationReplacesTopGroupNodesAndKeepsTheOthers) {
     groups.roots = {{QStringLiteral(u"Группа 01"), -1, 1, {{QStringLiteral(u"0101 Ток"), 4, -1, {}}}},
                     {QStringLiteral(u"Группа 03"), -1, 3, {{QStringLiteral(u"0302 Пуск"), 0, -1, {}}}}};
     SyncPultTreeGroups(roots, groups);
-    EXPECT_EQ(dump(roots), (QStringList{QStringLiteral(u"Группа 01|-1|-1|0"), QStringLiteral(u"  0101 Ток|4|-1|0"),
+    EXPECT_EQ(dumpFileTree(roots), (QStringList{QStringLiteral(u"Группа 01|-1|-1|0"), QStringLiteral(u"  0101 Ток|4|-1|0"),
                                         QStringLiteral(u"Группа 03|-1|-1|0"), QStringLiteral(u"  0302 Пуск|0|-1|0"),
                                         QStringLiteral("List|-2|5|3"), QStringLiteral("  item|4|-1|0"),
                                         QStringLiteral("Note|7|-1|0")}));

@@ -34,12 +34,12 @@ TGroup grp(int gr, const char16_t* name, int parent = -1, bool mega = false, int
 }
 
 // "text|state|image|selected" of every node, children indented by two blanks.
-QStringList dump(const std::vector<PultTreeNode>& nodes, int depth = 0) {
+QStringList dumpTree(const std::vector<PultTreeNode>& nodes, int depth = 0) {
     QStringList out;
     for (const PultTreeNode& n : nodes) {
         out << QString(depth * 2, QLatin1Char(' ')) +
                    QStringLiteral("%1|%2|%3|%4").arg(n.text).arg(n.stateIndex).arg(n.imageIndex).arg(n.selectedIndex);
-        out << dump(n.children, depth + 1);
+        out << dumpTree(n.children, depth + 1);
     }
     return out;
 }
@@ -85,15 +85,15 @@ TEST_F(PultTreeTest, GroupsMegagroupsJournalsAndTheirParameters) {
         QStringLiteral(u"    0700 Время|6|-1|0"),  // journal parameters, by position in TblParam
         QStringLiteral(u"    0701 Ток|3|-1|0"),
     };
-    EXPECT_EQ(dump(roots), expected) << dump(roots).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dumpTree(roots), expected) << dumpTree(roots).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ui.dialogs.records().empty());
 
     // A multilingual project takes its records from the N table.
     m.ProjectNastr.YesPoliLang = 1;
     m.TblJrnRecN = {TJrnRecN{2, QStringLiteral(u"Пуски"), 3, {}, 0, {}, 7}};
     ASSERT_TRUE(BuildPultTree(roots));
-    EXPECT_EQ(dump(roots)[6], QStringLiteral(u"  02 Пуски|100|-1|7"));
-    EXPECT_EQ(dump(roots).size(), 7);
+    EXPECT_EQ(dumpTree(roots)[6], QStringLiteral(u"  02 Пуски|100|-1|7"));
+    EXPECT_EQ(dumpTree(roots).size(), 7);
 }
 
 TEST_F(PultTreeTest, RefusalsLeaveTheTreeAsItWas) {

@@ -16,7 +16,6 @@
 namespace movra {
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 // An entry line: padded to 40 characters, then two blanks and the comment mark.
 QString entry(const QString& head) { return head.leftJustified(40) + QStringLiteral("  //"); }
 

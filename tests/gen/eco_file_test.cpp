@@ -20,7 +20,6 @@
 namespace movra {
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 OpisComponent_type comp(const char* inst, std::uint8_t kind, QStringList attrs = {}) {
     OpisComponent_type c;

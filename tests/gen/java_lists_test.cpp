@@ -16,7 +16,6 @@
 namespace movra {
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 class JavaLists : public ::testing::Test {
 protected:

@@ -16,7 +16,6 @@
 namespace movra {
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 TEST(ToCIdent, Table) {
     EXPECT_EQ(ToCIdent(S(u"Ток-1 (А)")), QStringLiteral("____1____"));

@@ -11,7 +11,6 @@
 
 namespace movra::test {
 
-inline QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 inline TParam makeParam(const QString& name, const QString& full, int group, int number, const QString& help = {},
                         int unit = 0) {

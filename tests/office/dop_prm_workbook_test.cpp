@@ -27,13 +27,13 @@ enum { Special, Alarm, Start, UF, Plotter, LimitASU, Electr, ElectrJournal, XML,
 
 // The workbook as openpyxl reads it, its sheets by number; every written
 // cell must be a text cell holding a text.
-struct Dump : WorkbookDump {
+struct DopDump : WorkbookDump {
     QStringList row(int sheet, int r) const { return WorkbookDump::row(sheetName(sheet), r); }
     int rows(int sheet) const { return WorkbookDump::rows(sheetName(sheet)); }
 };
 
-Dump dump(const QString& path) {
-    Dump d{dumpWorkbook(path)};
+DopDump dopDump(const QString& path) {
+    DopDump d{dumpWorkbook(path)};
     EXPECT_EQ(d.notTextCells, 0) << "a written cell is not a text cell holding a text";
     return d;
 }
@@ -177,7 +177,7 @@ TEST_F(DopPrmWorkbookTest, ExportedSheetsAndCellsAsOpenpyxlReadsThem) {
     ASSERT_TRUE(ExportDopPrmExcel());
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_FALSE(QFile::exists(xls()));
-    const Dump d = dump(xlsx());
+    const DopDump d = dopDump(xlsx());
 
     // Twenty sheets; 10 and 15..20 keep the names new sheets are given.
     QStringList names;
@@ -253,7 +253,7 @@ TEST_F(DopPrmWorkbookTest, EmptyListsLeaveTheirSheetsUnnamedAndEmpty) {
     t.MassPrmXML_Mass.clear();
     t.SlowSostSU.clear();
     ASSERT_TRUE(ExportDopPrmExcel());
-    const Dump d = dump(xlsx());
+    const DopDump d = dopDump(xlsx());
     ASSERT_EQ(d.sheets.size(), 20);
     EXPECT_EQ(d.sheets.mid(5, 4), (QStringList{S(u"Лист15"), S(u"Лист14"), S(u"Лист13"), S(u"Лист12")}));
     EXPECT_EQ(d.sheets[10], S(u"Лист10"));

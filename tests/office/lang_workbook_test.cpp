@@ -92,7 +92,7 @@ TListLang makeLang(const QString& name, const QString& abbrev, bool own) {
 }
 
 // The workbook as openpyxl reads it; every written cell must be a text cell.
-WorkbookDump dump(const QString& path) {
+WorkbookDump langDump(const QString& path) {
     WorkbookDump d = dumpWorkbook(path);
     for (int i = 0; i < d.notTextFormats; ++i) ADD_FAILURE() << "a written cell is not a text cell";
     return d;
@@ -132,7 +132,7 @@ TEST_F(LangWorkbookTest, ExportWritesEverySheetInReverseOrderWithItsHeadersAndRo
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_TRUE(ui.sink.logLines().isEmpty());
-    const WorkbookDump d = dump(path);
+    const WorkbookDump d = langDump(path);
     EXPECT_EQ(d.sheets, (QStringList{S(u"TroublShuting"), S(u"Карта регистров"), S(u"Состояние СУ"), S(u"Фильтры событий"),
                                      S(u"Столбцы таблицы параметров"), S(u"Наименование параметров"), S(u"Help параметров"),
                                      S(u"Списки текстовых параметров"), S(u"Наименования групп"), S(u"Help групп"),
@@ -200,7 +200,7 @@ TEST_F(LangWorkbookTest, ALanguageWithNoTextsGivesOnlyTheFixedTextSheet) {
     l.PageHead.Abbrev = QStringLiteral("BAR");
     langTables().ListLang = {l};
     ASSERT_TRUE(ExportLangToExcel(0, dir.filePath(QStringLiteral("bare.xls"))));
-    EXPECT_EQ(dump(dir.filePath(QStringLiteral("bare.xlsx"))).sheets,
+    EXPECT_EQ(langDump(dir.filePath(QStringLiteral("bare.xlsx"))).sheets,
               (QStringList{S(u"Дополнительная информация"), S(u"Лист1")}));
 }
 

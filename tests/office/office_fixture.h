@@ -15,7 +15,6 @@
 
 namespace movra::test {
 
-inline QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 // Runs a python3 script that has openpyxl and xlwt; its standard output, or a
 // failure added to the test (with the reason) and a null string.

@@ -169,7 +169,7 @@ for ws in wb.worksheets:
 print(json.dumps(out))
 )";
 
-struct Dump {
+struct ParamDump {
     QStringList sheets;
     int active = -1;
     QJsonObject cells;
@@ -181,8 +181,8 @@ struct Dump {
     QString fill(const QString& sheet, const QString& cell) const { return at(sheet, cell).at(1).toString(); }
 };
 
-Dump dump(const QString& path) {
-    Dump d;
+ParamDump paramDump(const QString& path) {
+    ParamDump d;
     const QJsonObject o = QJsonDocument::fromJson(runPython(QString::fromUtf8(kDump), {path}).toUtf8()).object();
     for (const auto& s : o.value(QStringLiteral("sheets")).toArray()) d.sheets << s.toString();
     d.active = o.value(QStringLiteral("active")).toInt(-1);
@@ -212,7 +212,7 @@ QString letters(std::initializer_list<const char*> l) {
     return s.join(u',');
 }
 
-QString yellowColumns(const Dump& d, const QString& sheet, int row, int cols) {
+QString yellowColumns(const ParamDump& d, const QString& sheet, int row, int cols) {
     QStringList s;
     for (int c = 0; c < cols; ++c)
         if (d.fill(sheet, ExcelCellName(c, row)) == QStringLiteral("FFFF99")) s << ExcelColumnName(c);
@@ -227,7 +227,7 @@ TEST_F(ParamWorkbookTest, ExportWritesTheParameterAndTextSheetsAsThePeerReadsThe
     EXPECT_EQ(ui.dialogs.texts(), QStringList{where});
     EXPECT_TRUE(ui.sink.logLines().contains(where));
 
-    const Dump d = dump(path);
+    const ParamDump d = paramDump(path);
     // The text sheet was added in front; the parameter sheet is the active one.
     ASSERT_EQ(d.sheets, (QStringList{S(u"Лист2"), S(u"Лист1")}));
     EXPECT_EQ(d.active, 1);
@@ -327,7 +327,7 @@ TEST_F(ParamWorkbookTest, TheAddressColumnShiftsTheSheetAndAnEmptyTextListLeaves
     model().ProjectNastr.VerForPelta = 1;
     model().TblParam[iInt].ADDRPAR = QStringLiteral("0x8000");
     netCompiler().ListTextComp.clear();
-    const Dump d = dump(exportBase());
+    const ParamDump d = paramDump(exportBase());
     const QString P = S(u"Лист1"), T = S(u"Лист2");
     EXPECT_EQ(d.text(P, "D1"), S(u"Адрес пар."));
     EXPECT_EQ(d.text(P, "E1"), "Min");
@@ -373,7 +373,7 @@ TEST_F(ParamWorkbookTest, TheLanguageVariantTakesTheLanguagesTextsAndRecords) {
     ASSERT_TRUE(ExportParamToExcelLang(0, &path));
     EXPECT_EQ(path, dir.filePath(QStringLiteral("drive_ENU.xlsx")));
     EXPECT_FALSE(ExportParamToExcelLang(1));
-    const Dump d = dump(path);
+    const ParamDump d = paramDump(path);
     const QString P = S(u"Лист1");
     EXPECT_EQ(d.text(P, "A1"), "Address");
     EXPECT_EQ(d.text(P, "D1"), "Min");

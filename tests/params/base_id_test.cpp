@@ -21,7 +21,6 @@
 namespace movra::test {
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 TBaseIDParam entry(std::int32_t id, const QString& name, std::uint32_t flags = 3, std::uint16_t min = 0,
                    std::uint16_t max = 100, std::uint32_t mask = 0, std::uint16_t version = 0) {

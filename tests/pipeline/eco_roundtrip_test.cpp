@@ -22,7 +22,7 @@
 namespace movra {
 namespace {
 
-const QString kSimFw = QStringLiteral(MOVRA_SIMFW_PATH);
+const QString kRoundtripSimFw = QStringLiteral(MOVRA_SIMFW_PATH);
 
 class EcoRoundTrip : public ::testing::Test {
 protected:
@@ -79,7 +79,7 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
 
     // 1. The gaps in the names (UST1, UST3, UST4, TEK1...) are reported and
     // the build asks where to save the ECO file.
-    ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kSimFw})));
+    ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kRoundtripSimFw})));
     ui.dialogs.queue(id::Ok);
     ui.dialogs.queue(eco);
     N29Click();
@@ -107,7 +107,7 @@ TEST_F(EcoRoundTrip, RenamesAndAttributesHoldInTheNextBuild) {
     // numbering and the changed attributes. The netlist's names still have
     // their gaps until the schematic takes the file in, so the build offers
     // the file again.
-    ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kSimFw, QStringLiteral("p.eco")})));
+    ASSERT_TRUE(OpenProjectFile(writeProject({QStringLiteral("p.net"), kRoundtripSimFw, QStringLiteral("p.eco")})));
     // The edits are in the ECO file already: no need to save them again
     // when the build asks.
     ui.dialogs.queue(id::No);

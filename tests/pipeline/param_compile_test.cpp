@@ -27,7 +27,6 @@ namespace {
 
 using test::NetlistWriter;
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 class ParamCompile : public ::testing::Test {
 protected:

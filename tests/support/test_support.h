@@ -7,6 +7,13 @@
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
+namespace movra {
+
+// A QString from a UTF-16 literal (u"..."), for the Cyrillic texts of the tests.
+inline QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+}  // namespace movra
+
 namespace movra::test {
 
 // tests/fixtures/<rel>

@@ -31,10 +31,6 @@ long long nowMs() {
         .count();
 }
 
-void sleepMs(int ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 }  // namespace
 
 int rtuRequestLength(const std::uint8_t* b, std::size_t n) {

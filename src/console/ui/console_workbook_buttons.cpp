@@ -15,17 +15,11 @@
 #include "console/ui/console_scada_access_page.h"
 #include "console/ui/console_troubl_page.h"
 #include "core/ui/open_cell_edits.h"
+#include "core/ui/wait_cursor.h"
 
 namespace movra {
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool connectButton(QWidget* page, const char* name, QObject* context, const std::function<void()>& click) {
     auto* b = page ? page->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;

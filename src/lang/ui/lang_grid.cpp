@@ -8,12 +8,6 @@
 
 namespace movra {
 
-namespace {
-// While the languages are saved or chosen anew the tables are rebuilt under
-// the grids: nothing is drawn from them meanwhile.
-bool busy() { return langTables().LangSaveBusy != 0; }
-}  // namespace
-
 LangGridModel::LangGridModel(LangGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
 
 int LangGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(0, rows_ - 1); }
@@ -21,12 +15,12 @@ int LangGridModel::rowCount(const QModelIndex& parent) const { return parent.isV
 int LangGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 QVariant LangGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || busy() || !grid_->cells()) return {};
+    if (!index.isValid() || langTablesBusy() || !grid_->cells()) return {};
     return grid_->cells()->cell(*grid_, index.column(), index.row() + 1, role);
 }
 
 QVariant LangGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || busy()) return {};
+    if (orientation != Qt::Horizontal || langTablesBusy()) return {};
     const auto text = [&] {
         if (section < grid_->FixedCols()) return grid_->cells() ? grid_->cells()->fixedHeading(*grid_, section) : QString();
         return grid_->Heading(section);

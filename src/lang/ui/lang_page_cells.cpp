@@ -13,7 +13,6 @@ namespace movra {
 
 namespace {
 
-bool busy() { return langTables().LangSaveBusy != 0; }
 int langCount() { return int(langTables().ListLang.size()); }
 bool sourceColumn(const LangGrid& g) { return isSourceLangName(g.Heading(g.Col())); }
 // The grid has exactly one column per language.
@@ -85,7 +84,7 @@ void langEditorHint(QWidget* from, const QString& text) {
         }
 }
 
-bool LangPageCells::drawn() const { return !busy() && (page_.fixedWithoutLangs || langCount() > 0); }
+bool LangPageCells::drawn() const { return !langTablesBusy() && (page_.fixedWithoutLangs || langCount() > 0); }
 
 QString LangPageCells::fixedHeading(const LangGrid&, int column) const {
     if (!drawn() || column < 0 || column >= page_.headings.size()) return {};
@@ -163,7 +162,7 @@ void LangCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 }
 
 void LangCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (busy()) return;
+    if (langTablesBusy()) return;
     QStyledItemDelegate::paint(painter, option, index);
 }
 

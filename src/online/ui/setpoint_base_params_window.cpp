@@ -17,11 +17,7 @@
 namespace movra {
 
 namespace {
-constexpr int kColumns = 10;
-std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
-    const auto& tbl = model().TblParam;
-    return std::size_t(i) + 1 < tbl.size() ? tbl[std::size_t(i) + 1].*field : 0;
-}
+constexpr int kBaseParamsColumns = 10;
 }  // namespace
 
 SetpointBaseParamsWindow::SetpointBaseParamsWindow(QWidget* parent) : QDialog(parent) {
@@ -39,7 +35,7 @@ SetpointBaseParamsWindow::SetpointBaseParamsWindow(QWidget* parent) : QDialog(pa
     lay->addWidget(grid_);
     ShowStringGrid1();
     int w = 0;
-    for (int c = 0; c < kColumns; ++c) w += grid_->columnWidth(c);
+    for (int c = 0; c < kBaseParamsColumns; ++c) w += grid_->columnWidth(c);
     resize(w + 75, 360);
 }
 
@@ -50,7 +46,7 @@ void SetpointBaseParamsWindow::ShowStringGrid1() {
         if (IsBasePrm(i)) rows.push_back(i);
     grid_->setRowCount(std::max<int>(1, int(rows.size())));
     for (int r = 0; r < grid_->rowCount(); ++r)
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < kBaseParamsColumns; ++c) {
             QString text;
             if (std::size_t(r) < rows.size()) {
                 const int p = rows[std::size_t(r)];
@@ -78,7 +74,7 @@ bool SetpointBaseParamsWindow::startEdit(int row) {
     const int p = recordOfRow(row);
     if (p < 0) return false;
     const TParam& r = model().TblParam[std::size_t(p)];
-    return editors_->open(row, 3, p, r.ValFile, nextWord(p, &TParam::ValFile), ustFileCellText(p, 3));
+    return editors_->open(row, 3, p, r.ValFile, nextRecordWord(p, &TParam::ValFile), ustFileCellText(p, 3));
 }
 
 void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {

@@ -42,8 +42,8 @@
 namespace movra {
 namespace {
 
-constexpr int kColumns = 10;
-const QString kWidthsSection = QStringLiteral("FormCreateFileUstColWidths");
+constexpr int kFileColumns = 10;
+const QString kFileWidths = QStringLiteral("FormCreateFileUstColWidths");
 const QColor kCurrent(170, 170, 89);
 const QColor kReadOnly(255, 255, 128);
 const QColor kChanged(157, 255, 189);
@@ -52,17 +52,9 @@ const QColor kNameChanged(0, 255, 0);
 const QColor kVarUnitChanged(0, 191, 63);
 const QString kDtuFilter = QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu");
 
-const TParam* record(int i) {
-    const auto& tbl = model().TblParam;
-    return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
-}
 const TParam* reserve(int i) {
     const auto& tbl = model().TblParamRes;
     return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
-}
-std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
-    const TParam* n = record(i + 1);
-    return n ? n->*field : 0;
 }
 bool isTek(const TParam& p) { return p.Kind.contains(QStringLiteral("TEK")); }
 
@@ -81,7 +73,7 @@ bool unitChanged(int i) { return unitOf(model().TblPrmUnitPow, i) != unitOf(unit
 // units, so value, limits and default read alike in every view.
 QString driveWordText(int p, std::uint16_t TParam::*field) {
     const TParam& r = model().TblParam[std::size_t(p)];
-    return ustDriveWordText(p, r.*field, nextWord(p, field));
+    return ustDriveWordText(p, r.*field, nextRecordWord(p, field));
 }
 
 QString limitText(int p, std::uint16_t TParam::*field) {
@@ -95,13 +87,13 @@ int setpointRows() { return std::min<int>(int(ustSetpointCount()), int(model().T
 }  // namespace
 
 QString ustFileCellText(int p, int column) {
-    const TParam* r = record(p);
+    const TParam* r = setpointRecord(p);
     if (!r || isTek(*r)) return {};
     switch (column) {
     case 0: return QString::number(p);
     case 1: return r->Name;
     case 2: return r->FullName;
-    case 3: return ustImageValueText(p, r->ValFile, nextWord(p, &TParam::ValFile));
+    case 3: return ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile));
     case 4: {
         if (flgFormat(r->FLGPRM) < 1) return {};
         const int u = unitOf(model().TblPrmUnitPow, p);
@@ -118,7 +110,7 @@ QString ustFileCellText(int p, int column) {
 }
 
 QColor ustFileCellBackground(int p, int column, bool current) {
-    const TParam* r = record(p);
+    const TParam* r = setpointRecord(p);
     if (!r || isTek(*r)) return {};
     const TParam* res = reserve(p);
     const int format = flgFormat(r->FLGPRM);
@@ -139,7 +131,7 @@ QColor ustFileCellBackground(int p, int column, bool current) {
     case 7: return format != 0 && res && res->IDGR != r->IDGR ? kChanged : kReadOnly;
     case 8: return format != 0 && res && res->IDPRM != r->IDPRM ? kChanged : kReadOnly;
     case 9: {
-        const TParam* n = record(p + 1);
+        const TParam* n = setpointRecord(p + 1);
         const TParam* nres = reserve(p + 1);
         const bool pair = n && flgFormat(n->FLGPRM) == 0;
         const bool changed = (res && res->DEFAULTSET != r->DEFAULTSET) ||
@@ -264,7 +256,7 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
             m.TblParam[i].ValFile = ustImageUnits(int(i), m.TblParam[i].DEFAULTSET);
         setView(BaseViewByBase);
     }
-    restoreColumnWidths(grid_, kWidthsSection, 12);
+    restoreColumnWidths(grid_, kFileWidths, 12);
     info_->move(std::max(0, width() - info_->width() - 24), grid_->y() + 26);
     info_->raise();
     // The snapshots against which changes are coloured.
@@ -285,7 +277,7 @@ void SetpointFileWindow::refreshGrid() {
     if (grid_->rowCount() != rows) grid_->setRowCount(rows);
     const int current = grid_->currentRow();
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < kFileColumns; ++c) {
             QTableWidgetItem* it = setCellText(grid_, r, c, r < setpointRows() ? cellText(r, c) : QString());
             const QColor bg = r < setpointRows() ? ustFileCellBackground(r, c, r == current) : QColor();
             it->setBackground(bg.isValid() ? QBrush(bg) : QBrush());
@@ -294,17 +286,17 @@ void SetpointFileWindow::refreshGrid() {
 
 QString SetpointFileWindow::infoText() const {
     const int p = grid_->currentRow();
-    const TParam* r = record(p);
+    const TParam* r = setpointRecord(p);
     if (!r) return {};
     const ProjectModel& m = model();
     auto fmt = [&](std::uint16_t TParam::*field) {
         QString t;
-        PrmValueToStrEx(t, r->*field, nextWord(p, field), p, true, true);
+        PrmValueToStrEx(t, r->*field, nextRecordWord(p, field), p, true, true);
         return t;
     };
     QString s = QStringLiteral("WriteValue=") + fmt(&TParam::ValNew) + QLatin1Char('\r') + QStringLiteral("Curr=") +
                 driveWordText(p, &TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") +
-                ustImageValueText(p, r->ValFile, nextWord(p, &TParam::ValFile)) + QLatin1Char('\r') + QStringLiteral("LowLim=") +
+                ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile)) + QLatin1Char('\r') + QStringLiteral("LowLim=") +
                 driveWordText(p, &TParam::LOWLIM) + QLatin1Char('\r') + QStringLiteral("HighLim=") +
                 driveWordText(p, &TParam::HIGHLIM) + QStringLiteral("\n\r");
     if (FirmwareOff()) {
@@ -333,9 +325,9 @@ void SetpointFileWindow::setView(int mode) {
 }
 
 bool SetpointFileWindow::startEdit(int row) {
-    const TParam* r = record(row);
+    const TParam* r = setpointRecord(row);
     if (!r || row >= setpointRows() || IsBasePrm(row)) return false;
-    return editors_->open(row, 3, row, r->ValFile, nextWord(row, &TParam::ValFile), ustFileCellText(row, 3));
+    return editors_->open(row, 3, row, r->ValFile, nextRecordWord(row, &TParam::ValFile), ustFileCellText(row, 3));
 }
 
 void SetpointFileWindow::endEdit(int kindValue, int howValue) {
@@ -473,7 +465,7 @@ bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void SetpointFileWindow::closeEvent(QCloseEvent* e) {
-    storeColumnWidths(grid_, kWidthsSection);
+    storeColumnWidths(grid_, kFileWidths);
     saveWindowPlacement(this);
     FirmwareOff() = false;
     QWidget::closeEvent(e);

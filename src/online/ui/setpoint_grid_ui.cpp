@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/project_file.h"
+#include "core/project_model.h"
 #include "core/project_settings.h"
 #include "online/setpoint_list_file.h"
 
@@ -86,6 +87,16 @@ void storeColumnWidths(const QTableWidget* grid, const QString& section) {
     std::vector<int> widths;
     for (int c = 0; c < grid->columnCount(); ++c) widths.push_back(grid->columnWidth(c));
     writeColumnWidths(projectIniPath(projectFileState().ProjectPath), section, widths);
+}
+
+const TParam* setpointRecord(int i) {
+    const auto& tbl = model().TblParam;
+    return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
+}
+
+std::uint16_t nextRecordWord(int i, std::uint16_t TParam::*field) {
+    const TParam* n = setpointRecord(i + 1);
+    return n ? n->*field : 0;
 }
 
 QString proposedSetpointFile() {

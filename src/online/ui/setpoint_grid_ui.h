@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class QLabel;
 class QTableWidget;
 class QTableWidgetItem;
@@ -12,6 +14,13 @@ class QToolButton;
 class QWidget;
 
 namespace movra {
+
+struct TParam;
+
+// Record i of the parameter table, or null past its ends.
+const TParam* setpointRecord(int i);
+// A 32-bit value's high word: the field of record i + 1 when there is one, else 0.
+std::uint16_t nextRecordWord(int i, std::uint16_t TParam::*field);
 
 // A read-only grid named StringGrid1 with the header texts as its row 0.
 QTableWidget* makeSetpointGrid(QWidget* parent, const QStringList& headers);

@@ -51,22 +51,13 @@
 namespace movra {
 namespace {
 
-constexpr int kColumns = 7;
-const QString kWidthsSection = QStringLiteral("Form17ColWidths");
+constexpr int kSetpointColumns = 7;
+const QString kSetpointWidths = QStringLiteral("Form17ColWidths");
 // The status panel after a read the drive did not answer, and the hint of a value it left old.
 const QString kNoAnswerText = QStringLiteral(u"Привод не ответил, не обновлено значений: ");
 const QString kOldValueHint = QStringLiteral(u"Значение не обновлено: привод не ответил");
 
-const TParam* record(int i) {
-    const auto& tbl = model().TblParam;
-    return i >= 0 && std::size_t(i) < tbl.size() ? &tbl[std::size_t(i)] : nullptr;
-}
 
-// The high word of a 32-bit value comes from the next record when there is one.
-std::uint16_t nextWord(int i, std::uint16_t TParam::*field) {
-    const TParam* n = record(i + 1);
-    return n ? n->*field : 0;
-}
 
 QString unitText(int i) {
     const ProjectModel& m = model();
@@ -258,7 +249,7 @@ void SetpointWindow::showEvent(QShowEvent* e) {
     if (widthsRead_) return;
     widthsRead_ = true;
     // Without stored widths the value columns share the grid's width.
-    if (!restoreColumnWidths(grid_, kWidthsSection)) fitColumns();
+    if (!restoreColumnWidths(grid_, kSetpointWidths)) fitColumns();
 }
 
 void SetpointWindow::resizeEvent(QResizeEvent* e) {
@@ -280,7 +271,7 @@ void SetpointWindow::fitColumns() {
 QString SetpointWindow::cellText(int row, int column) const {
     if (row < 0 || std::size_t(row) >= list_.size()) return {};
     const int p = list_[std::size_t(row)];
-    const TParam* r = record(p);
+    const TParam* r = setpointRecord(p);
     if (!r) return {};
     QString t;
     switch (column) {
@@ -291,11 +282,11 @@ QString SetpointWindow::cellText(int row, int column) const {
     // The limits are words in the drive's units, like the value beside them:
     // both without the value view, so a based setpoint's limits and value
     // read in one scale.
-    case 4: PrmValueToStrEx(t, r->LOWLIM, nextWord(p, &TParam::LOWLIM), p, false, false); return t;
-    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextWord(p, &TParam::HIGHLIM), p, false, false); return t;
+    case 4: PrmValueToStrEx(t, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM), p, false, false); return t;
+    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM), p, false, false); return t;
     case 6:
         if (!readFlag_) return QString(10, QLatin1Char(' '));
-        PrmValueToStrEx(t, r->ValDrive, nextWord(p, &TParam::ValDrive), p, false, false);
+        PrmValueToStrEx(t, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), p, false, false);
         return t;
     default: return {};
     }
@@ -305,7 +296,7 @@ void SetpointWindow::refreshGrid() {
     const int rows = std::max<int>(1, int(list_.size()));
     if (grid_->rowCount() != rows) grid_->setRowCount(rows);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < kSetpointColumns; ++c) {
             QTableWidgetItem* it = setCellText(grid_, r, c, cellText(r, c));
             if (c < 2) it->setBackground(palette().button());
             if (c == 6) markOldValue(it, r);
@@ -331,7 +322,7 @@ void SetpointWindow::markOldValue(QTableWidgetItem* it, int row) {
 }
 
 void SetpointWindow::addParameter(int index) {
-    if (!record(index)) return;
+    if (!setpointRecord(index)) return;
     auto it = std::find(list_.begin(), list_.end(), index);
     if (it == list_.end()) {
         list_.push_back(index);
@@ -443,11 +434,11 @@ void SetpointWindow::saveFile() {
 bool SetpointWindow::startEdit(int row) {
     if (editors_->isOpen() || row < 0 || std::size_t(row) >= list_.size()) return false;
     const int p = list_[std::size_t(row)];
-    const TParam* r = record(p);
+    const TParam* r = setpointRecord(p);
     if (!r) return false;
     QString text;
-    PrmValueToStrEx(text, r->ValDrive, nextWord(p, &TParam::ValDrive), p, false, false);
-    return editors_->open(row, 6, p, r->ValDrive, nextWord(p, &TParam::ValDrive), text);
+    PrmValueToStrEx(text, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), p, false, false);
+    return editors_->open(row, 6, p, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), text);
 }
 
 void SetpointWindow::endEdit(int kindValue, int howValue) {
@@ -513,7 +504,7 @@ void SetpointWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     writeSetpointList(setpointListPath(projectFileState().ProjectPath), list_);
-    storeColumnWidths(grid_, kWidthsSection);
+    storeColumnWidths(grid_, kSetpointWidths);
     saveWindowPlacement(this);
     if (QFileInfo::exists(projectIniPath())) {
         IniFile ini(projectIniPath());

@@ -20,6 +20,7 @@
 #include "core/ui/main_window.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/ui/shell_window.h"
+#include "core/ui/wait_cursor.h"
 #include "lang/lang_tables.h"
 #include "params/param_grid_commands.h"
 #include "params/param_grid_model.h"
@@ -37,13 +38,6 @@ constexpr int kRoundEventsMs = 30;
 
 QString excelMissingText() { return QStringLiteral(u"Программа Excel не установлена!"); }
 QString docNotExportedText() { return QStringLiteral(u"Система параметров не экспортирована в файл DOC !"); }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 

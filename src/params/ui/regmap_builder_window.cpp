@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/main_window.h"
+#include "core/ui/wait_cursor.h"
 #include "core/value_format.h"
 #include "lang/lang_data.h"
 #include "lang/lang_tables.h"
@@ -41,11 +42,6 @@ template <typename T>
 T* startupWindow(const QString& objectName) {
     return qobject_cast<T*>(startupWindowNamed(objectName));
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
