@@ -39,13 +39,13 @@ const char16_t kSample[] =
     u"[Ver]\r\n"
     u"Ver=12\r\n";
 
+}  // namespace
+
 class IniFileTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path(const QString& name = QStringLiteral("p.ini")) const { return dir.filePath(name); }
 };
-
-}  // namespace
 
 TEST_F(IniFileTest, ReadsWithProfileSemantics) {
     writeAll(path(), cp(kSample));
