@@ -123,6 +123,12 @@ protected:
             if (m.msg == WM_LinkState) out.push_back(int(m.lParam));
         return out;
     }
+    // The events posted once there are `count` of them (or 5 s have passed):
+    // the link thread may post its state after it has ended the request.
+    std::vector<int> postedWhen(std::size_t count) {
+        waitUntil([&] { return posted().size() >= count; }, 5000);
+        return posted();
+    }
     // One request through the pool, as a drive operation sends it.
     PoolAnswer request(const std::vector<std::uint8_t>& pdu, std::uint32_t rxExpected, std::uint32_t timeoutMs,
                        bool crc, bool exact = false) {
@@ -553,7 +559,7 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
     a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 40, false, true);
     EXPECT_EQ(a.RxLen, 0u);
     EXPECT_EQ(a.ErrorCode, 64u);
-    EXPECT_EQ(posted(), std::vector<int>{7});
+    EXPECT_EQ(postedWhen(1), std::vector<int>{7});
     StopLink();
 }
 
@@ -652,7 +658,7 @@ TEST_F(TcpLinkTest, SilentPeerFailsTheRequestAndTakesTheLinkDown) {
     const int perConnection = 4, connections = 1 + tcpLink().timing.reconnectsPerRequest;
     EXPECT_EQ(server.requests - before, perConnection * connections);
     EXPECT_EQ(server.accepted, connections);
-    EXPECT_EQ(posted(), std::vector<int>{7});
+    EXPECT_EQ(postedWhen(1), std::vector<int>{7});
     // Until the window stops the link, a request fails at once (its time-out
     // alone would take minutes).
     a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 600000, false, true);
@@ -673,7 +679,7 @@ TEST_F(TcpLinkTest, PeerThatDropsEveryConnectionTakesTheLinkDown) {
         const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, false, true);
         EXPECT_EQ(a.ErrorCode, 64u);
         EXPECT_EQ(server.accepted, 1 + tcpLink().timing.reconnectsPerRequest);
-        EXPECT_EQ(posted(), std::vector<int>{7});
+        EXPECT_EQ(postedWhen(1), std::vector<int>{7});
         StopLink();
     }
     {
@@ -784,7 +790,7 @@ TEST_F(TcpLinkTest, SilentServerFourTransmissionsThenReconnect) {
     server.mode = FakeTcpServer::Mode::Answer;
     ASSERT_TRUE(server.comeBack());
     ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 5000));
-    EXPECT_EQ(posted(), (std::vector<int>{202, 203}));
+    EXPECT_EQ(postedWhen(2), (std::vector<int>{202, 203}));
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
     EXPECT_EQ(a.RxLen, 5u);  // sent again on the new connection and answered
@@ -803,7 +809,7 @@ TEST_F(TcpLinkTest, ServerThatStaysAwayFailsTheRequestWith64) {
     EXPECT_EQ(a.RxLen, 0u);
     EXPECT_EQ(a.ErrorCode, 64u);
     // 203 also when the attempts gave up, and then the link is down.
-    EXPECT_EQ(posted(), (std::vector<int>{202, 203, 7}));
+    EXPECT_EQ(postedWhen(3), (std::vector<int>{202, 203, 7}));
     StopLink();
 }
 
