@@ -120,15 +120,17 @@ enum class ToolGroup {
     Bridge,   // second row: the bridge-test panel
 };
 
+// The table names only the fields a command uses; the texts default to empty
+// (`{}`), so a field left out is not a missing initializer.
 struct MainCommand {
-    QString key;                             // the handler name ("N31Click")
-    QString caption;                         // the menu item (the button's when it has no item)
+    QString key{};                           // the handler name ("N31Click")
+    QString caption{};                       // the menu item (the button's when it has no item)
     CommandPlace place = CommandPlace::Menu;
-    QString menu;                            // the top-level menu of a Menu item
+    QString menu{};                          // the top-level menu of a Menu item
     ToolGroup group = ToolGroup::None;       // the tool-bar group of its button
-    QString button;                          // the button's caption
-    QString shortcut;                        // portable key text ("Ctrl+R")
-    QString hint;                            // the button's tool tip
+    QString button{};                        // the button's caption
+    QString shortcut{};                      // portable key text ("Ctrl+R")
+    QString hint{};                          // the button's tool tip
     bool hidden = false;                     // starts hidden
     bool separatorBefore = false;            // a separator before the menu item
     bool checkable = false;                  // a ticked option
