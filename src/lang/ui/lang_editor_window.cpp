@@ -24,6 +24,7 @@
 #include "core/project_settings.h"
 #include "core/ui/main_window.h"
 #include "core/ui/open_cell_edits.h"
+#include "core/ui/wait_cursor.h"
 #include "core/ui/window_placement.h"
 #include "lang/keyboard_layouts.h"
 #include "lang/lang_catalogue.h"
@@ -46,15 +47,6 @@ constexpr int kToolBarHeight = 45;
 constexpr int kStatusPanelWidth = 200;
 constexpr int kMaskBoxWidth = 60;
 const QString kExcelMissing = QStringLiteral(u"Программа Excel не установлена!");
-
-// The hourglass over the whole program while a tool-bar action runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Marks the tables as being rebuilt for as long as it lives.
 class SaveBusy {
