@@ -1,0 +1,208 @@
+#include "platform/strict_field.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "platform/delphi_numerics.h"
+#include "platform/ini_file.h"
+
+namespace movra {
+
+FieldFault parseField(QStringView text, FieldRange range, std::int64_t& out) {
+    std::int64_t v = 0;
+    if (!TryStrToInt64(text, v)) {
+        // A number too long for 64 bits is still a number: it is past the field.
+        const QStringView t = text.trimmed();
+        bool digits = !t.isEmpty();
+        for (qsizetype i = 0; i < t.size() && digits; ++i)
+            digits = t[i].isDigit() || (i == 0 && (t[i] == u'-' || t[i] == u'+') && t.size() > 1);
+        return digits ? FieldFault::OutOfRange : FieldFault::NotANumber;
+    }
+    if (!range.contains(v)) return FieldFault::OutOfRange;
+    out = v;
+    return FieldFault::None;
+}
+
+FieldFault parseRealField(QStringView text, double min, double max, double& out) {
+    QString t = text.trimmed().toString();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return FieldFault::NotANumber;
+    if (v < min || v > max) return FieldFault::OutOfRange;
+    out = v;
+    return FieldFault::None;
+}
+
+QString fieldFaultText(FieldFault fault) {
+    switch (fault) {
+        case FieldFault::None: return {};
+        case FieldFault::NotANumber: return QStringLiteral(u"не число");
+        case FieldFault::OutOfRange: return QStringLiteral(u"вне пределов поля");
+        case FieldFault::Missing: return QStringLiteral(u"отсутствует");
+        case FieldFault::Invalid: return QStringLiteral(u"недопустимо");
+    }
+    return {};
+}
+
+QString fieldRangeText(FieldRange range) {
+    return QStringLiteral(u"допустимо %1..%2").arg(range.min).arg(range.max);
+}
+
+QString FieldDamage::message() const {
+    QString s;
+    if (!file.isEmpty()) s = QStringLiteral(u"Файл %1: ").arg(QFileInfo(file).fileName());
+    s += place;
+    if (fault != FieldFault::Missing) s += QStringLiteral(u" = \"%1\"").arg(value);
+    s += QStringLiteral(u": ") + fieldFaultText(fault);
+    if (!reason.isEmpty()) s += QStringLiteral(u" (%1)").arg(reason);
+    return s;
+}
+
+void FieldReport::add(const QString& place, const QString& value, FieldFault fault, const QString& reason) {
+    damages_.push_back(FieldDamage{file_, place, value, fault, reason});
+}
+
+void FieldReport::merge(const FieldReport& other) {
+    damages_.insert(damages_.end(), other.damages_.begin(), other.damages_.end());
+}
+
+QStringList FieldReport::messages() const {
+    QStringList out;
+    out.reserve(qsizetype(damages_.size()));
+    for (const FieldDamage& d : damages_) out << d.message();
+    return out;
+}
+
+QString FieldReport::summary(int most) const {
+    QStringList lines;
+    const int n = int(damages_.size());
+    for (int i = 0; i < n && i < most; ++i) lines << damages_[std::size_t(i)].message();
+    if (n > most) lines << QStringLiteral(u"… и еще %1").arg(n - most);
+    return lines.join(u'\n');
+}
+
+bool FieldReport::read(const QString& place, QStringView text, FieldRange range, std::int64_t& out) {
+    const FieldFault f = parseField(text, range, out);
+    if (f == FieldFault::None) return true;
+    add(place, text.toString(), f, f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+    return false;
+}
+
+bool FieldReport::readReal(const QString& place, QStringView text, double min, double max, double& out) {
+    const FieldFault f = parseRealField(text, min, max, out);
+    if (f == FieldFault::None) return true;
+    add(place, text.toString(), f,
+        f == FieldFault::OutOfRange ? QStringLiteral(u"допустимо %1..%2").arg(min).arg(max) : QString());
+    return false;
+}
+
+StrictIni::StrictIni(const IniFile& ini, FieldReport& report) : ini_(ini), report_(report) {
+    if (report_.file().isEmpty()) report_.setFile(ini.path());
+}
+
+QString StrictIni::place(const QString& section, const QString& key) {
+    return QStringLiteral(u"[%1] %2").arg(section, key);
+}
+
+std::optional<QString> StrictIni::raw(const QString& section, const QString& key) const {
+    if (!ini_.valueExists(section, key)) return std::nullopt;
+    return ini_.readString(section, key, QString());
+}
+
+bool StrictIni::optional(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
+    const auto text = raw(section, key);
+    if (!text) return true;
+    return report_.read(place(section, key), *text, range, out);
+}
+
+bool StrictIni::required(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
+    const auto text = raw(section, key);
+    if (!text) {
+        report_.missing(place(section, key));
+        return false;
+    }
+    return report_.read(place(section, key), *text, range, out);
+}
+
+bool StrictIni::optionalBool(const QString& section, const QString& key, bool& out) {
+    std::int64_t v = out ? 1 : 0;
+    if (!optional(section, key, kFieldBool, v)) return false;
+    out = v != 0;
+    return true;
+}
+
+bool StrictIni::requiredBool(const QString& section, const QString& key, bool& out) {
+    std::int64_t v = out ? 1 : 0;
+    if (!required(section, key, kFieldBool, v)) return false;
+    out = v != 0;
+    return true;
+}
+
+bool StrictIni::requiredString(const QString& section, const QString& key, QString& out) {
+    const auto text = raw(section, key);
+    if (!text) {
+        report_.missing(place(section, key));
+        return false;
+    }
+    out = *text;
+    return true;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at i (0 when invalid), and
+// whether it encodes a Cyrillic letter (U+0400..U+04FF).
+int utf8Sequence(const QByteArray& b, qsizetype i, bool& cyrillic) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    int len = 0;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4;
+    else return 0;
+    if (i + len > b.size()) return 0;
+    for (int k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return 0;
+    cyrillic = len == 2 && (c == 0xD0 || c == 0xD1 || c == 0xD2 || c == 0xD3);
+    return len;
+}
+
+}  // namespace
+
+QString foreignTextEncoding(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QStringLiteral("UTF-8");
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return QStringLiteral("UTF-16");
+    // UTF-16 without a byte-order mark: text of one byte per character leaves
+    // every other byte zero; CP1251 text holds no zero bytes at all.
+    const qsizetype probe = std::min<qsizetype>(bytes.size(), 4096);
+    if (probe >= 4) {
+        qsizetype zeros = 0;
+        for (qsizetype i = 0; i < probe; ++i)
+            if (bytes[i] == '\0') ++zeros;
+        if (zeros * 4 >= probe) return QStringLiteral("UTF-16");
+    }
+    // Valid UTF-8 that holds Cyrillic letters: CP1251 Cyrillic text is never
+    // valid UTF-8 (its letters 0xE0..0xFF stand alone), so this is unmistakable.
+    bool sawCyrillic = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        bool cyr = false;
+        const int len = utf8Sequence(bytes, i, cyr);
+        if (len == 0) return {};
+        sawCyrillic = sawCyrillic || cyr;
+        i += len;
+    }
+    return sawCyrillic ? QStringLiteral("UTF-8") : QString();
+}
+
+QString foreignEncodingMessage(const QString& file, const QString& encoding) {
+    return QStringLiteral(u"Файл %1 сохранен в кодировке %2, а читается в Windows-1251: "
+                          u"сохраните его в кодировке Windows-1251 (ANSI) и повторите.")
+        .arg(QFileInfo(file).fileName(), encoding);
+}
+
+}  // namespace movra

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/cp1251.h"
+#include "platform/ini_file.h"
+#include "platform/strict_field.h"
+
+using namespace movra;
+
+TEST(StrictField, ParsesOrNamesTheFault) {
+    const struct {
+        const char16_t* text;
+        FieldRange range;
+        FieldFault fault;
+        std::int64_t value;
+    } cases[] = {
+        {u"70000", kField16, FieldFault::OutOfRange, 0},
+        {u"65535", kField16, FieldFault::None, 65535},
+        {u"-32768", kField16, FieldFault::None, -32768},
+        {u"-32769", kField16, FieldFault::OutOfRange, 0},
+        {u"-1", kField32, FieldFault::None, -1},
+        {u"4294967295", kField32, FieldFault::None, 4294967295LL},
+        {u"4294967296", kField32, FieldFault::OutOfRange, 0},
+        {u"99999999999999999999999", kField32, FieldFault::OutOfRange, 0},
+        {u"abc", kField16, FieldFault::NotANumber, 0},
+        {u"1.5", kField16, FieldFault::NotANumber, 0},
+        {u"2x", kField16, FieldFault::NotANumber, 0},
+        {u"", kField16, FieldFault::NotANumber, 0},
+        {u" 12 ", kField16, FieldFault::None, 12},
+        {u"$FF", kField16, FieldFault::None, 255},
+        {u"-5", kFieldU16, FieldFault::OutOfRange, 0},
+        {u"2", kFieldBool, FieldFault::OutOfRange, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t v = -777;
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(parseField(text, c.range, v), c.fault) << text.toStdString();
+        EXPECT_EQ(v, c.fault == FieldFault::None ? c.value : -777) << text.toStdString();
+    }
+}
+
+TEST(StrictField, IniKeysOptionalAndRequired) {
+    const IniFile ini = IniFile::fromBytes("[Nastr]\r\nLengthName=abc\r\nLengthHelp=128\r\nYesAddAttr=yes\r\n",
+                                           QStringLiteral("/p/demo.ini"));
+    FieldReport report;
+    StrictIni s(ini, report);
+    int name = 16, help = 0, absent = 7, row = 3;
+    bool attr = false;
+    EXPECT_FALSE(s.optional(QStringLiteral("Nastr"), QStringLiteral("LengthName"), kFieldU8, name));
+    EXPECT_EQ(name, 16);
+    EXPECT_TRUE(s.optional(QStringLiteral("Nastr"), QStringLiteral("LengthHelp"), kFieldU8, help));
+    EXPECT_EQ(help, 128);
+    EXPECT_TRUE(s.optional(QStringLiteral("Nastr"), QStringLiteral("Absent"), kFieldU8, absent));
+    EXPECT_EQ(absent, 7);
+    EXPECT_FALSE(s.required(QStringLiteral("Nastr"), QStringLiteral("Row0"), kFieldU8, row));
+    EXPECT_FALSE(s.optionalBool(QStringLiteral("Nastr"), QStringLiteral("YesAddAttr"), attr));
+    ASSERT_EQ(report.size(), 3u);
+    EXPECT_EQ(report.messages()[0], QStringLiteral(u"Файл demo.ini: [Nastr] LengthName = \"abc\": не число"));
+    EXPECT_EQ(report.messages()[1], QStringLiteral(u"Файл demo.ini: [Nastr] Row0: отсутствует"));
+    EXPECT_EQ(report.messages()[2], QStringLiteral(u"Файл demo.ini: [Nastr] YesAddAttr = \"yes\": не число"));
+}
+
+TEST(StrictField, RecognisesForeignEncodings) {
+    const QString text = QStringLiteral(u"Задание скорости");
+    EXPECT_EQ(foreignTextEncoding(toCp1251(text)), QString());
+    EXPECT_EQ(foreignTextEncoding(QByteArray("plain ascii\r\n")), QString());
+    EXPECT_EQ(foreignTextEncoding(text.toUtf8()), QStringLiteral("UTF-8"));
+    EXPECT_EQ(foreignTextEncoding("\xEF\xBB\xBF[Nastr]"), QStringLiteral("UTF-8"));
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    EXPECT_EQ(foreignTextEncoding(QByteArray("\xFF\xFE") + utf16), QStringLiteral("UTF-16"));
+    const QString ascii = QStringLiteral("[Nastr]\r\nIndexProj=1\r\n");
+    EXPECT_EQ(foreignTextEncoding(QByteArray(reinterpret_cast<const char*>(ascii.utf16()), ascii.size() * 2)),
+              QStringLiteral("UTF-16"));
+    // CP1251 text whose letters happen to form one valid pair ("Р»") but not the rest.
+    EXPECT_EQ(foreignTextEncoding(toCp1251(QStringLiteral(u"Р» привод"))), QString());
+}
