@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace movra {
 
@@ -175,6 +176,44 @@ QString GetAttrStr(const QString& name, const QStringList& attrs) {
     QString out;
     GetAttrStr(name, attrs, out);
     return out;
+}
+
+QString AttrPlace(const QString& compInst, const QString& name) {
+    return QStringLiteral(u"компонент %1, атрибут %2").arg(compInst, name);
+}
+
+FieldReport NetlistReport() { return FieldReport(netlist().SourcePath); }
+
+bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
+                   std::int64_t& out, FieldReport& report) {
+    const QString v = trimBlanks(value);
+    if (v.isEmpty()) return true;
+    return report.read(AttrPlace(c.compInst, name), v, range, out);
+}
+
+bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t& out,
+                   FieldReport& report) {
+    bool found = false;
+    const QString v = attrValue(name, c.ListAttr, found);
+    return ReadAttrValue(c, name, v, range, out, report);
+}
+
+bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out, FieldReport& report) {
+    bool found = false;
+    const QString v = attrValue(name, c.ListAttr, found);
+    if (v.isEmpty()) return true;
+    float f = 0.0f;
+    if (!GetAttrFloat(name, c.ListAttr, f)) {
+        report.add(AttrPlace(c.compInst, name), v, FieldFault::NotANumber);
+        return false;
+    }
+    if (!std::isfinite(f)) {
+        report.add(AttrPlace(c.compInst, name), v, FieldFault::OutOfRange,
+                   QStringLiteral(u"не помещается в 32-битное вещественное число"));
+        return false;
+    }
+    out = f;
+    return true;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/strict_field.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -150,6 +152,8 @@ struct NetlistTables {
     std::int32_t VerNumber = 0;     // the version without its point
     std::int32_t VerSubNumber = 0;
     std::int32_t VerDigits = 0;     // digits of VerNumber after the point
+    // The netlist these tables were read from, named by damage reports.
+    QString SourcePath;
 };
 
 NetlistTables& netlist();
@@ -173,5 +177,39 @@ bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out);
 // The trimmed value, or "" when the attribute is absent or empty.
 void GetAttrStr(const QString& name, const QStringList& attrs, QString& out);
 QString GetAttrStr(const QString& name, const QStringList& attrs);
+
+// Strict reading of a numeric attribute: an attribute that is absent, or
+// whose value is empty (the schematic editor writes no value for a field
+// left blank), keeps `out`; a value that is not a number of the field, or lies
+// past it, is damage noted in `report` at the component and the attribute,
+// and `out` is kept. True unless damaged. The damage is never turned into a
+// default: the build fails on it.
+bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t& out,
+                   FieldReport& report);
+// The same for a value already taken from an attribute line.
+bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
+                   std::int64_t& out, FieldReport& report);
+template <class T>
+bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, T& out, FieldReport& report) {
+    std::int64_t v = static_cast<std::int64_t>(out);
+    if (!ReadAttrField(c, name, range, v, report)) return false;
+    out = static_cast<T>(v);
+    return true;
+}
+template <class T>
+bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range, T& out,
+                   FieldReport& report) {
+    std::int64_t v = static_cast<std::int64_t>(out);
+    if (!ReadAttrValue(c, name, value, range, v, report)) return false;
+    out = static_cast<T>(v);
+    return true;
+}
+// A real attribute (a point or a comma as GetAttrFloat reads it); a value that
+// is no number, or past what a 32-bit float holds, is damage.
+bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out, FieldReport& report);
+// "компонент UST1, атрибут HIGHLIM": the place of an attribute in a report.
+QString AttrPlace(const QString& compInst, const QString& name);
+// An empty report on the netlist last read.
+FieldReport NetlistReport();
 
 }  // namespace movra

@@ -386,6 +386,14 @@ void RestoreSpezPrm() {
     const auto& comps = netlist().TblOpisComponentAll;
     const int total = int(comps.size());
     ProgressThrottle throttle(mainSink());
+    // A value that is there but no decimal number of an int is damage: the
+    // special parameter would otherwise keep its reset value unseen.
+    const auto ParseAttrAddrValue = [](const QString& name, const QString& line, int& index, int& value) {
+        if (movra::ParseAttrAddrValue(name, line, index, value)) return true;
+        if (line.contains(name) && !betweenQuotes(line, 3).trimmed().isEmpty())
+            throw AssemblyError(attrError(QStringLiteral(u"Значение не является целым числом"), line));
+        return false;
+    };
     for (int i = 0; i < total; ++i) {
         throttle.report(QStringLiteral(u"Восстановление специальных параметров"), i, total);
         const OpisComponent_type& c = comps[std::size_t(i)];

@@ -9,6 +9,7 @@
 
 #include "core/build_state.h"
 #include "compiler/component_model.h"
+#include "compiler/groups_builder.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
@@ -233,9 +234,32 @@ QString funcNumGapsText(const std::vector<int>& firstNums) {
     return missingNumberRuns(std::move(nums), 0, highest, QString()).join(QStringLiteral(", "));
 }
 
+// A call number written but not a whole number (letters, a fraction, past
+// 32 bits) is damage: the block would otherwise wait unnumbered as if the
+// schematic gave it none. An empty value is no number, as it always was.
+bool callNumbersReadable(const std::vector<int>& funcs) {
+    constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()};
+    FieldReport damage = NetlistReport();
+    for (int ci : funcs) {
+        const OpisComponent_type* c = comp(ci);
+        if (!c) continue;
+        for (const QString& line : c->ListAttr) {
+            QString value;
+            if (!attrLineValue(line, QStringLiteral("NUM"), value)) continue;
+            std::int64_t n = 0;
+            ReadAttrValue(*c, QStringLiteral("NUM"), value, kCallNumber, n, damage);
+        }
+    }
+    if (damage.clean()) return true;
+    showLog(damage.messages());
+    return false;
+}
+
 bool collect(bool adr32) {
     FuncOrderState& s = funcOrder();
     const NetCompilerState& nc = netCompiler();
+    if (!callNumbersReadable(nc.ListFuncComp)) return false;
     // The pin flags come from the library's table: taken once for the whole
     // collection rather than once per pin.
     PluginCallLock lock;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -24,13 +25,6 @@ std::optional<std::int32_t> numberAfter(const QString& inst, QStringView prefix)
     if (p < 0) return std::nullopt;
     std::int32_t v = 0;
     if (!TryStrToInt(QStringView(inst).mid(p + prefix.size()), v)) return std::nullopt;
-    return v;
-}
-
-// A decimal attribute value within lo..hi.
-std::optional<std::int32_t> valueInRange(const QString& text, std::int32_t lo, std::int32_t hi) {
-    std::int32_t v = 0;
-    if (!TryStrToInt(text, v) || v < lo || v > hi) return std::nullopt;
     return v;
 }
 
@@ -61,27 +55,34 @@ QString groupNumberError(const QString& inst) {
     return appendCut(shortText(QStringLiteral(u"Группа ") + inst, 57), QStringLiteral(u" имеет неверный номер!"), 79);
 }
 
+// A call number: any int32; a negative one is ignored.
+constexpr FieldRange kOrderRange{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+
 // The attribute lines of a GRP or MGRP component applied to its group record.
-void applyGroupAttrs(TGroup& g, const QStringList& attrs) {
+// A value that is not a number of its field is damage; 0 in FLAGS keeps the
+// default, as it always has.
+void applyGroupAttrs(TGroup& g, const OpisComponent_type& c, FieldReport& damage) {
     QString v;
-    for (const QString& line : attrs) {
-        if (attrLineValue(line, QStringLiteral("FLAGS"), v))
-            if (auto n = valueInRange(v, 0, 255); n && *n != 0) g.Flags = static_cast<std::uint8_t>(*n);
+    for (const QString& line : c.ListAttr) {
+        if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
+            std::uint8_t f = 0;
+            if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, f, damage) && f != 0) g.Flags = f;
+        }
         if (attrLineValue(line, QStringLiteral("HELP"), v)) g.Help = v.trimmed();
         if (attrLineValue(line, QStringLiteral("VERPO"), v))
-            if (auto n = valueInRange(v, 0, 65535)) g.VERPO = static_cast<std::uint16_t>(*n);
+            ReadAttrValue(c, QStringLiteral("VERPO"), v, kFieldU16, g.VERPO, damage);
         if (attrLineValue(line, QStringLiteral("NUMFILE"), v))
-            if (auto n = valueInRange(v, 0, 65535)) g.NUMFILE = static_cast<std::uint16_t>(*n);
+            ReadAttrValue(c, QStringLiteral("NUMFILE"), v, kFieldU16, g.NUMFILE, damage);
         if (attrLineValue(line, QStringLiteral("NUM"), v)) {
             if (v.isEmpty()) return;  // an empty call number ends this component's attributes
-            std::int32_t n = 0;
-            if (TryStrToInt(v, n) && n >= 0) g.Order = n;
+            std::int32_t n = -1;
+            if (ReadAttrValue(c, QStringLiteral("NUM"), v, kOrderRange, n, damage) && n >= 0) g.Order = n;
         }
     }
 }
 
 // A group described by its component: named by the component's value text.
-TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu) {
+TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu, FieldReport& damage) {
     const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(comp)];
     TGroup g;
     g.Gr = gr;
@@ -96,7 +97,7 @@ TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu) {
     if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
     g.Name = c.compValue.isEmpty() ? QStringLiteral(u"Группа") : c.compValue;
     if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
-    applyGroupAttrs(g, c.ListAttr);
+    applyGroupAttrs(g, c, damage);
     return g;
 }
 
@@ -116,6 +117,7 @@ TGroup plainGroup(std::uint8_t gr) {
 // The journal records of the project's language mode, from the JRN list.
 template <typename Rec>
 bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out, QStringList& errors) {
+    FieldReport damage = NetlistReport();
     const auto& comps = netlist().TblOpisComponentAll;
     out.clear();
     out.reserve(jrn.size());
@@ -136,11 +138,15 @@ bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out,
         QString v;
         for (const QString& line : c.ListAttr) {
             if (attrLineValue(line, QStringLiteral("HELP"), v)) r.Help = v.trimmed();
-            if (attrLineValue(line, QStringLiteral("FLAGS"), v))
-                if (auto n = valueInRange(v, 0, 255)) r.Flags = jrnRecFlags(*n);
+            if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
+                std::int64_t n = 0;
+                if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, n, damage) && !v.trimmed().isEmpty())
+                    r.Flags = jrnRecFlags(int(n));
+            }
         }
         out.push_back(std::move(r));
     }
+    errors << damage.messages();
     return errors.isEmpty();
 }
 
@@ -189,41 +195,28 @@ bool buildJrnPrmTable(std::vector<Prm>& table, std::vector<Prm>& reserve) {
     table.clear();
     reserve.clear();
     table.reserve(list.size());
+    FieldReport damage = NetlistReport();
     for (const NumberedComp& e : list) {
         const OpisComponent_type& c = comps[static_cast<std::size_t>(e.comp)];
         Prm p;
         p.Name = c.compInst;
         p.FullName = c.compValue;
         p.CompIndex = e.comp;
-        // A value that is no number takes the default; one that is a number
-        // but does not fit its field ends the build.
-        auto byteAttr = [&](const QString& name, std::uint8_t def, std::uint8_t& out) {
-            std::uint32_t v = def;
-            GetAttrInt(name, c.ListAttr, v);
-            if (v > 255) {
-                errors << QStringLiteral(u"Параметр ") + c.compInst + QStringLiteral(u": значение ") + name +
-                              QStringLiteral(u" вне диапазона 0..255!");
-                return;
-            }
-            out = static_cast<std::uint8_t>(v);
-        };
-        byteAttr(QStringLiteral("IDJRN"), 99, p.IDJRN);
-        float k = 0.0f;
-        if (GetAttrFloat(QStringLiteral("K"), c.ListAttr, k)) p.K = k;
-        else p.K = 0.0f;
-        byteAttr(QStringLiteral("IDPRM"), 99, p.IDPRM);
-        std::uint32_t unit = 0;
-        GetAttrInt(QStringLiteral("UNITRAZM"), c.ListAttr, unit);
-        if (unit > 65535)
-            errors << QStringLiteral(u"Параметр ") + c.compInst +
-                          QStringLiteral(u": значение UNITRAZM вне диапазона 0..65535!");
-        else
-            p.UNITRAZM = static_cast<std::uint16_t>(unit);
+        // Absent attributes take their defaults; a value that is not a
+        // number of its field is damage.
+        p.IDJRN = 99;
+        ReadAttrField(c, QStringLiteral("IDJRN"), kFieldU8, p.IDJRN, damage);
+        p.K = 0.0f;
+        ReadAttrFloat(c, QStringLiteral("K"), p.K, damage);
+        p.IDPRM = 99;
+        ReadAttrField(c, QStringLiteral("IDPRM"), kFieldU8, p.IDPRM, damage);
+        ReadAttrField(c, QStringLiteral("UNITRAZM"), kFieldU16, p.UNITRAZM, damage);
         std::uint32_t flg = 3;
-        GetAttrInt(QStringLiteral("FLGPRM"), c.ListAttr, flg);
+        ReadAttrField(c, QStringLiteral("FLGPRM"), kFieldU32, flg, damage);
         p.FLGPRM = flg | flg::Journal;
         table.push_back(std::move(p));
     }
+    errors << damage.messages();
     if (!errors.isEmpty()) {
         table.clear();
         return failBuildStage(errors);
@@ -325,6 +318,7 @@ bool BuildGroups() {
 
     // The group numbers of the GRP and MGRP components.
     QStringList errors;
+    FieldReport damage = NetlistReport();
     std::vector<NumberedComp> grp, mgrp;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         const OpisComponent_type& c = comps[i];
@@ -371,7 +365,7 @@ bool BuildGroups() {
         }
         if (!errors.isEmpty()) return failBuildStage(errors);
         for (const QString& t : inUse) {
-            const int gr = t.toInt();
+            const int gr = t.toInt();  // the program's own two-digit text
             // The sort keeps equal numbers in table order: the first is the first component.
             int comp = -1;
             for (const NumberedComp& e : grp)
@@ -380,13 +374,17 @@ bool BuildGroups() {
                     break;
                 }
             m.TblGroup.push_back(comp < 0 ? plainGroup(static_cast<std::uint8_t>(gr))
-                                          : groupFromComponent(comp, static_cast<std::uint8_t>(gr), false));
+                                          : groupFromComponent(comp, static_cast<std::uint8_t>(gr), false, damage));
         }
     }
 
     // The menu groups after the others, in table order.
     for (const NumberedComp& e : mgrp)
-        m.TblGroup.push_back(groupFromComponent(e.comp, static_cast<std::uint8_t>(e.number), true));
+        m.TblGroup.push_back(groupFromComponent(e.comp, static_cast<std::uint8_t>(e.number), true, damage));
+    if (!damage.clean()) {
+        m.TblGroup.clear();
+        return failBuildStage(damage.messages());
+    }
 
     // Records with an order to the front, then sorted; Order becomes the position.
     std::vector<TGroup>& g = m.TblGroup;
@@ -460,6 +458,7 @@ bool BuildMenus() {
     if (!errors.isEmpty()) return failBuildStage(errors);
 
     m.TblMenuU.reserve(menus.size());
+    FieldReport damage = NetlistReport();
     for (int ci : menus) {
         const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
         TMenuU u;
@@ -467,22 +466,33 @@ bool BuildMenus() {
         QString v;
         for (const QString& line : c.ListAttr) {
             u.Name = c.compInst;
-            if (attrLineValue(line, QStringLiteral("FLAGS"), v))
-                if (auto n = valueInRange(v, 1, 255)) u.Flags = static_cast<std::uint8_t>(*n);
-            if (attrLineValue(line, QStringLiteral("LEVEL"), v))
-                if (auto n = valueInRange(v, 1, 255)) u.LEVEL = static_cast<std::uint16_t>(*n);
+            // 0 in FLAGS or LEVEL keeps the field as it is.
+            if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
+                std::uint8_t n = 0;
+                if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, n, damage) && n != 0) u.Flags = n;
+            }
+            if (attrLineValue(line, QStringLiteral("LEVEL"), v)) {
+                std::uint8_t n = 0;
+                if (ReadAttrValue(c, QStringLiteral("LEVEL"), v, kFieldU8, n, damage) && n != 0) u.LEVEL = n;
+            }
             if (attrLineValue(line, QStringLiteral("HELP"), v)) u.Help = v.trimmed();
             // "LINK" and one more character: a linked parameter code.
             for (qsizetype p = line.indexOf(QStringLiteral("\"LINK")); p >= 0;
                  p = line.indexOf(QStringLiteral("\"LINK"), p + 1)) {
                 if (p + 6 >= line.size() || line.at(p + 6) != QLatin1Char('"')) continue;
-                if (!attrLineValue(line, line.mid(p + 1, 5), v)) continue;
-                if (auto n = valueInRange(v, 0, 65535); n && *n != NoPrmCode)
-                    u.Links.push_back(static_cast<std::uint16_t>(*n));
+                const QString name = line.mid(p + 1, 5);
+                if (!attrLineValue(line, name, v)) continue;
+                std::int64_t n = -1;
+                if (ReadAttrValue(c, name, v, kFieldU16, n, damage) && n >= 0 && n != NoPrmCode)
+                    u.Links.push_back(static_cast<std::uint16_t>(n));
                 break;
             }
         }
         m.TblMenuU.push_back(std::move(u));
+    }
+    if (!damage.clean()) {
+        m.TblMenuU.clear();
+        return failBuildStage(damage.messages());
     }
     return true;
 }

@@ -253,6 +253,11 @@ void Compiler<Net>::resolve(int i, int k, bool firstPass) {
                QString::number(kPinLimitText));
         return;
     }
+    // A net on a pin the function lacks is a wire the schematic draws to
+    // nowhere: named as it stands, not as the unconnected pin it leaves.
+    for (const PinNetRef& pn : conn(static_cast<std::size_t>(i)))
+        if (pn.pin > c.CountPin)
+            report(QStringLiteral(u"у компонента %1 нет вывода %2").arg(c.compInst).arg(pn.pin));
     PinCursor pins(conn(static_cast<std::size_t>(i)));
     for (int p = 1; p <= c.CountPin; ++p) {
         const std::uint8_t fl = flag(k, p);

@@ -8,8 +8,11 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
+#include "platform/strict_field.h"
 
 #include <QFile>
+#include <QSet>
+#include <QStringDecoder>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -123,18 +126,21 @@ public:
                     begin_ = crAt + 1;
                     if (begin_ < end_ && base[begin_] == '\n') ++begin_;
                     ++number_;
+                    note(line);
                     return true;
                 }
             } else if (lf) {
                 line = Line(base + begin_, lfAt - begin_);
                 begin_ = lfAt + 1;
                 ++number_;
+                note(line);
                 return true;
             } else if (eof_) {
                 if (avail == 0) return false;
                 line = Line(base + begin_, avail);
                 begin_ = end_;
                 ++number_;
+                note(line);
                 return true;
             }
             refill();
@@ -142,7 +148,31 @@ public:
     }
     std::size_t number() const { return number_; }
 
+    // Whether the lines read so far look saved as UTF-8 rather than CP1251:
+    // every line that holds a byte above 0x7F is valid UTF-8, and some hold
+    // Cyrillic letters so encoded. CP1251 Cyrillic is never valid UTF-8, so
+    // one CP1251 line settles it. Lines end at ASCII bytes, so no UTF-8
+    // sequence is split between two of them.
+    bool looksUtf8() const { return utf8Cyrillic_ && !cp1251_; }
+
 private:
+    void note(Line line) {
+        if (cp1251_) return;
+        bool high = false;
+        for (char c : line) high |= static_cast<unsigned char>(c) >= 0x80;
+        if (!high) return;
+        const QByteArray bytes = QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
+        if (!foreignTextEncoding(bytes).isEmpty()) {
+            utf8Cyrillic_ = true;
+            return;
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(bytes);
+        if (utf8.hasError()) cp1251_ = true;
+    }
+    bool utf8Cyrillic_ = false;
+    bool cp1251_ = false;
+
     void refill() {
         if (begin_ > 0) {
             std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
@@ -221,8 +251,8 @@ public:
         names_.reserve(expected * 8);
         spans_.reserve(expected);
     }
-    // Keeps the first index of a name.
-    void add(Line name, int index) {
+    // Keeps the first index of a name; false when the name was there already.
+    bool add(Line name, int index) {
         if (count_ * 2 >= slots_.size()) grow();
         const std::uint32_t h = hashOf(name);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -234,9 +264,9 @@ public:
                 s = Slot{h, index};
                 names_.append(name);
                 ++count_;
-                return;
+                return true;
             }
-            if (s.hash == h && nameOf(s) == name) return;
+            if (s.hash == h && nameOf(s) == name) return false;
         }
     }
     std::size_t bytes() const {
@@ -512,6 +542,33 @@ void reportShapeFailure(const QString& path, const ShapeFailure& f) {
     dialogs().messageBox(where + what, projectCaption(), mb::IconError);
 }
 
+// The faults of a schematic, in one message: each names its place.
+void reportFaults(const QStringList& faults) {
+    constexpr int Most = 20;
+    QStringList shown = faults.mid(0, Most);
+    if (faults.size() > Most) shown << QStringLiteral(u"… и еще %1").arg(faults.size() - Most);
+    dialogs().messageBox(shown.join(u'\n'), projectCaption(), mb::IconError);
+}
+
+// The kinds whose value text the console shows as a name in a fixed field.
+bool showsName(std::uint8_t k) {
+    return k == kind::Param || k == kind::Text || k == kind::Group || k == kind::MenuGroup || k == kind::Journal ||
+           k == kind::JrnParam;
+}
+
+// The console's name fields are fixed: a longer name is cut, and each cut
+// text is said once per read, with what is kept.
+void logCutNames(const std::vector<OpisComponent_type>& comps, int lengthName) {
+    for (const OpisComponent_type& c : comps) {
+        if (c.compValueFull.isEmpty() || !showsName(c.KindComp)) continue;
+        mainSink().addLogLine(QStringLiteral(u"Наименование %1 «%2» длиннее %3 символов, сохранено «%4»")
+                                  .arg(c.compInst, c.compValueFull)
+                                  .arg(lengthName)
+                                  .arg(c.compValue),
+                              LogBlack);
+    }
+}
+
 void reportReadError(const QString& path, int step) {
     dialogs().showMessage(QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(") +
                           QString::number(step) + QStringLiteral(u")"));
@@ -519,7 +576,7 @@ void reportReadError(const QString& path, int step) {
 
 }  // namespace
 
-bool ReadProducerAttr() {
+bool ReadProducerAttr(FieldReport* damage) {
     NetlistTables& t = netlist();
     t.VendorName = QStringLiteral("MERVA");
     t.ProductCode = QStringLiteral("QZ");
@@ -547,15 +604,24 @@ bool ReadProducerAttr() {
             } else if (s.contains(QLatin1StringView("\"SUBVERSION\""))) {
                 s = s.mid(14);
                 s.chop(1);
-                if (!s.isEmpty() && !TryStrToInt(s, t.VerSubNumber)) return false;
+                if (!s.isEmpty() && !TryStrToInt(s, t.VerSubNumber)) {
+                    if (damage) damage->add(AttrPlace(c.compInst, QStringLiteral("SUBVERSION")), s, FieldFault::NotANumber,
+                                            QStringLiteral(u"целое число"));
+                    return false;
+                }
             } else if (s.contains(QLatin1StringView("\"VERSION\""))) {
                 s = s.mid(11);
                 s.chop(1);
                 if (!s.isEmpty()) {
+                    const QString given = s;
                     const qsizetype point = s.indexOf(QLatin1Char('.'));
                     t.VerDigits = point < 0 ? 0 : static_cast<std::int32_t>(s.size() - point - 1);
                     if (point >= 0) s.remove(point, 1);
-                    if (!TryStrToInt(s, t.VerNumber)) return false;
+                    if (!TryStrToInt(s, t.VerNumber)) {
+                        if (damage) damage->add(AttrPlace(c.compInst, QStringLiteral("VERSION")), given,
+                                                FieldFault::NotANumber, QStringLiteral(u"число с точкой или без"));
+                        return false;
+                    }
                 }
             }
         }
@@ -577,10 +643,17 @@ bool ReadNetList(const QString& path) {
 
     NetlistTables& t = netlist();
     const TProjectNastr& nastr = model().ProjectNastr;
+    t.SourcePath = path;
 
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw ReadFailure{};
+        // A netlist saved as UTF-16 has no line the reader would know; one
+        // saved as UTF-8 is told by its lines as they are read.
+        if (foreignTextEncoding(file.peek(4096)) == QLatin1StringView("UTF-16")) {
+            reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-16"))});
+            return false;
+        }
         ReaderBuffers& buffers = readerBuffers();
         const DropLargeBuffers dropLater{buffers};
         Lines lines(file, buffers.lines);
@@ -609,6 +682,8 @@ bool ReadNetList(const QString& path) {
         std::vector<TOpisJT> journalTrends;
         QStringList attrs;
         Prototypes prototypes;
+        QStringList faults;  // the schematic's faults, each named where it is
+        QSet<QString> missingSaid;
         bool header = false;
         Line raw;
         while (lines.next(raw)) {
@@ -627,9 +702,16 @@ bool ReadNetList(const QString& path) {
                 addJournalBlock(name, journalGroups, journalTrends);
                 OpisComponent_type& rec = comps.emplace_back();
                 rec.compInst = text(cut(name, ShortNameLen));
-                byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1);
+                // A second component of a name would get none of its nets:
+                // the schematic is broken where it names the first twice.
+                if (!byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1))
+                    faults << QStringLiteral(u"компонент %1 объявлен дважды").arg(rec.compInst);
                 readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes);
             }
+        }
+        if (lines.looksUtf8()) {
+            reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-8"))});
+            return false;
         }
         if (comps.empty() || nets.table.empty()) return false;
 
@@ -676,7 +758,20 @@ bool ReadNetList(const QString& path) {
                 // Every 16th node is plenty for a bar of 10000 steps.
                 if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
                     nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
-                if (nd.comp == NodeLines::Unresolved) nd.comp = byName.find(nodes.nameOf(nd));
+                if (nd.comp == NodeLines::Unresolved) {
+                    const Line inst = nodes.nameOf(nd);
+                    nd.comp = byName.find(inst);
+                    // A node naming no component: said once for its net and name.
+                    if (nd.comp < 0) {
+                        const QString line = QStringLiteral(u"net %1: компонент %2 не найден")
+                                                 .arg(nets.pins[static_cast<std::size_t>(nd.net)], text(inst));
+                        if (!missingSaid.contains(line)) {
+                            missingSaid.insert(line);
+                            faults << line;
+                        }
+                        nd.comp = NodeLines::Skipped;
+                    }
+                }
                 if (nd.comp < 0) continue;
                 ++pinCount[static_cast<std::size_t>(nd.comp)];
                 const auto [jg, jt] = blockNumber[static_cast<std::size_t>(nd.comp)];
@@ -700,6 +795,10 @@ bool ReadNetList(const QString& path) {
         }
         file.close();
         progress();  // 7
+        if (!faults.isEmpty()) {
+            reportFaults(faults);
+            return false;
+        }
 
         for (OpisComponent_type& c : t.TblOpisComponentAll) c.KindComp = KindOfInstance(c.compInst);
         progress();  // 8
@@ -736,8 +835,13 @@ bool ReadNetList(const QString& path) {
         }
 
         progress();  // 10
-        if (!ReadProducerAttr()) throw ReadFailure{};
+        FieldReport damage = NetlistReport();
+        if (!ReadProducerAttr(&damage)) {
+            reportFaults(damage.messages());
+            return false;
+        }
         progress();  // 11
+        logCutNames(t.TblOpisComponentAll, nastr.LengthName);
     } catch (const ShapeFailure& f) {
         reportShapeFailure(path, f);
         return false;

@@ -6,6 +6,8 @@
 
 namespace movra {
 
+class FieldReport;
+
 // Reads the netlist at `path`. True only when every step passed; a missing
 // file, a bad MB numbering, a second BASE16 and read errors are reported by
 // message boxes; a file without header, components or nets gives false
@@ -14,8 +16,8 @@ bool ReadNetList(const QString& path);
 
 // Sets the firmware identity (VendorName, ProductCode, VerNumber,
 // VerSubNumber, VerDigits) from the attribute components (kind ATR), after
-// setting the defaults. False when a version number does not parse; the values
-// set before that stay.
-bool ReadProducerAttr();
+// setting the defaults. False when a version number does not parse, noted in
+// `damage` when given; the values set before that stay.
+bool ReadProducerAttr(FieldReport* damage = nullptr);
 
 }  // namespace movra

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <set>
 
 #include "core/build_state.h"
+#include "core/value_format.h"
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"
@@ -75,21 +78,6 @@ QString listValueText(const QString& s) {
     return dash < 0 ? s : s.mid(dash + 1).trimmed();
 }
 
-// An attribute integer that must fit a field of `max`; out of range is reported.
-template <typename Field>
-void attrField(const OpisComponent_type& c, const QString& attr, Field& field, std::uint32_t max,
-               QStringList& rangeMessages) {
-    std::uint32_t v = 0;
-    if (!GetAttrInt(attr, c.ListAttr, v)) return;
-    if (v > max) {
-        rangeMessages << QStringLiteral(u"У параметра ") + c.compInst + QStringLiteral(u" значение атрибута ") + attr +
-                             QStringLiteral(u" (") + GetAttrStr(attr, c.ListAttr) +
-                             QStringLiteral(u") не помещается в диапазон 0..") + QString::number(max) +
-                             QStringLiteral(u"!");
-    }
-    field = static_cast<Field>(v);
-}
-
 // The text components by the net on their pin 1, each list in the order of
 // ListTextComp; made on the first list parameter, so that each input pin
 // costs one look-up rather than a walk over every text.
@@ -117,7 +105,7 @@ private:
 // The fields of one parameter component; `second` is its second register
 // entry when it is a 32-bit parameter. False on a BIT or TXT pin 1.
 bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
-               QStringList& rangeMessages, QString& fatal, TextsByNet& textsByNet) {
+               FieldReport& damage, QString& fatal, TextsByNet& textsByNet) {
     const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(ci)];
     const QString& proto = c.originalName;
     const QStringList& attrs = c.ListAttr;
@@ -127,10 +115,10 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     p.Kind = shortText(proto, KindLen);
     p.FullName = c.compValue;
     p.CompIndex = ci;
-    attrField(c, QStringLiteral(u"IDGR"), p.IDGR, 255, rangeMessages);
-    attrField(c, QStringLiteral(u"IDPRM"), p.IDPRM, 255, rangeMessages);
-    attrField(c, QStringLiteral(u"UNITRAZM"), p.UNITRAZM, 65535, rangeMessages);
-    attrField(c, QStringLiteral(u"VER"), p.VER, 65535, rangeMessages);
+    ReadAttrField(c, QStringLiteral(u"IDGR"), kFieldU8, p.IDGR, damage);
+    ReadAttrField(c, QStringLiteral(u"IDPRM"), kFieldU8, p.IDPRM, damage);
+    ReadAttrField(c, QStringLiteral(u"UNITRAZM"), kFieldU16, p.UNITRAZM, damage);
+    ReadAttrField(c, QStringLiteral(u"VER"), kFieldU16, p.VER, damage);
 
     // The format word.
     const std::uint8_t type = c.PinType(1);
@@ -139,7 +127,16 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
         return false;
     }
     std::uint32_t w = 0;
-    if (GetAttrInt(QStringLiteral(u"FLGPRM"), attrs, w)) {
+    bool wordGiven = false;
+    {
+        std::int64_t v = -1;
+        ReadAttrField(c, QStringLiteral(u"FLGPRM"), kFieldU32, v, damage);
+        if (v >= 0) {
+            w = static_cast<std::uint32_t>(v);
+            wordGiven = true;
+        }
+    }
+    if (wordGiven) {
         if (proto.startsWith(u"TEK")) w &= ~(EditRights | EditTypeLow2 | flg::NonVolatile);
         w = applyPinTypeToWord(w, type, second != nullptr, true);
     } else {
@@ -162,11 +159,14 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     p.FLGPRM = w;
 
     // Limits, default, ID and VER; the high words go into the second entry.
-    std::uint32_t lo = 0, hi = 0, def = 0, id = 0;
-    GetAttrInt(QStringLiteral(u"LOWLIM"), attrs, lo);
-    GetAttrInt(QStringLiteral(u"HIGHLIM"), attrs, hi);
-    GetAttrInt(QStringLiteral(u"DEFAULTSET"), attrs, def);
-    GetAttrInt(QStringLiteral(u"ID"), attrs, id);
+    // A limit takes the parameter's registers: one word, or two for a 32-bit
+    // parameter; a value past them is damage, never its low bits.
+    const FieldRange limitRange = second ? kField32 : kField16;
+    std::int64_t lo = 0, hi = 0, def = 0, id = 0;
+    ReadAttrField(c, QStringLiteral(u"LOWLIM"), limitRange, lo, damage);
+    ReadAttrField(c, QStringLiteral(u"HIGHLIM"), limitRange, hi, damage);
+    ReadAttrField(c, QStringLiteral(u"DEFAULTSET"), limitRange, def, damage);
+    ReadAttrField(c, QStringLiteral(u"ID"), kField32, id, damage);
     p.LOWLIM = static_cast<std::uint16_t>(lo);
     p.HIGHLIM = static_cast<std::uint16_t>(hi);
     p.DEFAULTSET = static_cast<std::uint16_t>(def);
@@ -174,9 +174,7 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
 
     p.OFSHLP = GetAttrStr(QStringLiteral(u"OFSHLP"), attrs);
     p.ADDRPAR = shortText(GetAttrStr(QStringLiteral(u"ADDRPAR"), attrs), AddrParLen);
-    std::uint32_t shortName = 0;
-    GetAttrInt(QStringLiteral(u"SHORTNAME"), attrs, shortName);
-    p.SHORTNAME = shortName;
+    ReadAttrField(c, QStringLiteral(u"SHORTNAME"), kFieldU32, p.SHORTNAME, damage);
 
     // Value texts of a list parameter: the text components on its input pins.
     if (isListProto(proto)) {
@@ -208,9 +206,9 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
         second->FLGPRM = 0;
         second->IDGR = NoGroup;
         second->IDPRM = NoNumber;
-        second->LOWLIM = static_cast<std::uint16_t>(lo >> 16);
-        second->HIGHLIM = static_cast<std::uint16_t>(hi >> 16);
-        second->DEFAULTSET = static_cast<std::uint16_t>(def >> 16);
+        second->LOWLIM = static_cast<std::uint16_t>(static_cast<std::uint32_t>(lo) >> 16);
+        second->HIGHLIM = static_cast<std::uint16_t>(static_cast<std::uint32_t>(hi) >> 16);
+        second->DEFAULTSET = static_cast<std::uint16_t>(static_cast<std::uint32_t>(def) >> 16);
         second->ID = p.ID;
         second->VER = p.VER;
     }
@@ -359,6 +357,70 @@ bool CheckPrmGroupNumbers(const std::vector<TParam>& tbl, QStringList& messages)
     return messages.size() == before;
 }
 
+namespace {
+
+// A limit or default of entry i as a number ordered as the drive orders it:
+// signed for the signed formats, a real for the float format, unsigned for
+// the rest; the high word from the second entry of a 32-bit parameter.
+double orderedParamValue(const std::vector<TParam>& tbl, std::size_t i, ParamWord field) {
+    const int format = flgFormat(tbl[i].FLGPRM);
+    const bool pair = is32BitProto(tbl[i].Kind) && hasSecondEntry(tbl, i);
+    const std::uint16_t lo = tbl[i].*field;
+    const std::uint32_t v = pair ? getParam32(tbl, i, field) : lo;
+    switch (format) {
+    case int16Frmt: return pair ? double(std::int32_t(v)) : double(std::int16_t(lo));
+    case int32Frmt: return double(std::int32_t(v));
+    case floatFrmt: return pair ? double(std::bit_cast<float>(v)) : double(lo);
+    default: return double(v);
+    }
+}
+
+QString limitText(double v) { return QString::number(v, 'g', 10); }
+
+}  // namespace
+
+bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages) {
+    const qsizetype before = messages.size();
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        const TParam& p = tbl[i];
+        const int format = flgFormat(p.FLGPRM);
+        // Second entries are checked with their main entry; a journal
+        // reference has no value range.
+        if (format == sec2Frmt || format == refJrnFmt) continue;
+        const double lo = orderedParamValue(tbl, i, &TParam::LOWLIM);
+        const double hi = orderedParamValue(tbl, i, &TParam::HIGHLIM);
+        const double def = orderedParamValue(tbl, i, &TParam::DEFAULTSET);
+        if (std::isnan(lo) || std::isnan(hi) || std::isnan(def)) continue;
+        if (lo > hi) {
+            messages << QStringLiteral(u"У параметра %1 нижний предел LOWLIM %2 больше верхнего HIGHLIM %3!")
+                            .arg(p.Name, limitText(lo), limitText(hi));
+        } else if (!isTekKind(p.Kind) && (def < lo || def > hi)) {  // a current value has no default
+            messages << QStringLiteral(u"У параметра %1 значение по умолчанию DEFAULTSET %2 вне пределов %3..%4!")
+                            .arg(p.Name, limitText(def), limitText(lo), limitText(hi));
+        }
+    }
+    return messages.size() == before;
+}
+
+bool CheckParamIDs(const std::vector<TParam>& tbl, QStringList& messages) {
+    const qsizetype before = messages.size();
+    QHash<std::int32_t, std::size_t> first;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        const TParam& p = tbl[i];
+        // ID 0 is no ID yet; a second entry shares its main entry's ID.
+        if (p.ID == 0 || flgFormat(p.FLGPRM) == sec2Frmt) continue;
+        const auto it = first.constFind(p.ID);
+        if (it == first.cend()) {
+            first.insert(p.ID, i);
+            continue;
+        }
+        messages << QStringLiteral(u"У параметров %1 и %2 одинаковый ID %3!")
+                        .arg(tbl[*it].Name, p.Name)
+                        .arg(p.ID);
+    }
+    return messages.size() == before;
+}
+
 int ComparePrmClass(const TParam& p) {
     if (flgFormat(p.FLGPRM) == 14) return 5;
     if (p.Kind.contains(u"UST_4BYTE")) return 2;
@@ -389,21 +451,25 @@ void SortParams(std::vector<TParam>& tbl) {
 
 void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j) { std::swap(tbl[i], tbl[j]); }
 
+std::uint16_t BaseIDVariantMask(int indexProj) {
+    return (indexProj >= 0 && indexProj < 16) ? std::uint16_t(1u << indexProj) : std::uint16_t(0);
+}
+
+void CopyParamToBaseID(const TParam& p, int indexProj, TBaseIDParam& b) {
+    b.Flags = p.FLGPRM;
+    b.Min = p.LOWLIM;
+    b.Max = p.HIGHLIM;
+    b.Mask = p.SHORTNAME;
+    b.Version = p.VER;
+    b.Name = p.FullName;
+    b.VariantMask = BaseIDVariantMask(indexProj);
+}
+
 void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out) {
     out.assign(tbl.size(), TBaseIDParam{});
-    // The variant mask has a bit for each of 16 project types.
-    const std::uint16_t mask = (indexProj >= 0 && indexProj < 16) ? std::uint16_t(1u << indexProj) : std::uint16_t(0);
     for (std::size_t i = 0; i < tbl.size(); ++i) {
-        const TParam& p = tbl[i];
-        TBaseIDParam& b = out[i];
-        b.ID = p.ID;
-        b.Flags = p.FLGPRM;
-        b.Min = p.LOWLIM;
-        b.Max = p.HIGHLIM;
-        b.Mask = p.SHORTNAME;
-        b.Version = p.VER;
-        b.Name = p.FullName;
-        b.VariantMask = mask;
+        out[i].ID = tbl[i].ID;
+        CopyParamToBaseID(tbl[i], indexProj, out[i]);
     }
 }
 
@@ -429,13 +495,13 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     if (unconnected) return false;
 
     std::vector<TParam> tbl(count);
-    QStringList rangeMessages;
+    FieldReport damage = NetlistReport();
     std::size_t k = 0;
     TextsByNet textsByNet(in.textComps);
     for (int ci : in.prmComps) {
         const bool pair = is32BitProto(comps[static_cast<std::size_t>(ci)].originalName);
         QString fatal;
-        if (!fillParam(ci, pinFlag, tbl[k], pair ? &tbl[k + 1] : nullptr, rangeMessages, fatal, textsByNet)) {
+        if (!fillParam(ci, pinFlag, tbl[k], pair ? &tbl[k + 1] : nullptr, damage, fatal, textsByNet)) {
             messages = QStringList{fatal};
             return false;
         }
@@ -445,9 +511,12 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
     if (in.ecoList) ApplyEcoParamChanges(tbl, *in.ecoList);
     NumberSecondEntries(tbl);
 
-    messages << rangeMessages;
+    messages << damage.messages();
+    if (!damage.clean()) return false;
     const bool numbersOk = CheckPrmGroupNumbers(tbl, messages);
-    if (!numbersOk || !rangeMessages.isEmpty()) return false;
+    const bool idsOk = CheckParamIDs(tbl, messages);
+    const bool limitsOk = CheckParamLimits(tbl, messages);
+    if (!numbersOk || !idsOk || !limitsOk) return false;
 
     SortParams(tbl);
     FillBaseIDNet(tbl, model().ProjectNastr.IndexProj, baseID().BaseIDNet);

@@ -57,6 +57,14 @@ void NumberSecondEntries(std::vector<TParam>& tbl);
 // Appends the group and number problems of the table; false when any.
 bool CheckPrmGroupNumbers(const std::vector<TParam>& tbl, QStringList& messages);
 
+// Appends a line for every parameter whose LOWLIM lies above its HIGHLIM, or
+// a setpoint whose DEFAULTSET lies outside them, compared as the parameter's format
+// orders its values; false when any.
+bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages);
+// Appends a line for every two parameters that carry the same ID (0, no ID
+// yet, and second entries excepted); false when any.
+bool CheckParamIDs(const std::vector<TParam>& tbl, QStringList& messages);
+
 // Parameter order: the class of the kind (setpoints, 32-bit setpoints, current
 // values, 32-bit current values, display format 14 last), then group, then
 // number. -1, 0 or 1.
@@ -68,6 +76,13 @@ int ComparePrm(int i, int j);
 void SortParams(std::vector<TParam>& tbl);
 void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j);
 
+// The project-type bit of a Base ID entry: bit n for project type n (0..15),
+// no bit for a type outside them.
+std::uint16_t BaseIDVariantMask(int indexProj);
+// The data of a parameter a Base ID entry records (format word, limits, mask,
+// version, name, project-type bit), every field but the ID: the build and the
+// synchronisation window compare entries made by this one copy.
+void CopyParamToBaseID(const TParam& p, int indexProj, TBaseIDParam& b);
 // BaseIDNet from the (sorted) table: one entry per parameter.
 void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "compiler/param_builder.h"
 #include "core/project_model.h"
 #include "lang/lang_lookups.h"
 #include "platform/dialogs.h"
@@ -334,19 +335,8 @@ void BaseIDSync::refreshNetFromParams() {
     const auto& tbl = model().TblParam;
     auto& net = baseID().BaseIDNet;
     const int type = model().ProjectNastr.IndexProj;
-    const std::uint16_t variant = (type >= 0 && type < 16) ? std::uint16_t(1u << type) : std::uint16_t(0);
     const std::size_t n = std::min(tbl.size(), net.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const TParam& p = tbl[i];
-        TBaseIDParam& b = net[i];
-        b.Flags = p.FLGPRM;
-        b.Min = p.LOWLIM;
-        b.Max = p.HIGHLIM;
-        b.Mask = p.SHORTNAME;
-        b.Version = p.VER;
-        b.Name = p.FullName;
-        b.VariantMask = variant;
-    }
+    for (std::size_t i = 0; i < n; ++i) CopyParamToBaseID(tbl[i], type, net[i]);
 }
 
 int BaseIDSync::walk(BaseIDSide side, bool paired, int from, bool up) const {

@@ -76,7 +76,7 @@ protected:
             for (const auto& [pin, net] : b.pins) c.pin(pin, net);
         }
         w.netsFromPins();
-        w.net(QStringLiteral("SPARE")).node(QStringLiteral("NOBODY"), 1);
+        w.net(QStringLiteral("SPARE"));
         const QString path = dir.filePath(QStringLiteral("drive.net"));
         w.save(path);
         ASSERT_TRUE(ReadNetList(path));
@@ -146,7 +146,7 @@ TEST_F(FuncOrderTest, GapTexts) {
         {{}, QStringLiteral("0"), false},
         {{QStringLiteral("0"), QStringLiteral("5")}, QStringLiteral("1, 2, 3, 4"), true},
         {{QStringLiteral("0"), QStringLiteral("250")}, QStringLiteral("1-249"), true},
-        {{QStringLiteral("3"), QStringLiteral("-1"), QStringLiteral("x")}, QStringLiteral("0, 1, 2"), true},
+        {{QStringLiteral("3"), QStringLiteral("-1"), QStringLiteral("-7")}, QStringLiteral("0, 1, 2"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nums.join(QLatin1Char(' ')).toStdString());
@@ -163,12 +163,28 @@ TEST_F(FuncOrderTest, GapTexts) {
     }
 }
 
+// A call number that is written but no whole number is damage, not a block
+// without a number: the build stops naming it, before any dialog.
+TEST_F(FuncOrderTest, DamagedCallNumbersStopTheCollection) {
+    for (const QString& bad : {QStringLiteral("x"), QStringLiteral("1.5"), QStringLiteral("99999999999")}) {
+        SCOPED_TRACE(bad.toStdString());
+        resetFuncOrder();
+        ui.sink.clear();
+        load({blk(QStringLiteral("U1"), QStringLiteral("0")), blk(QStringLiteral("U2"), bad)});
+        EXPECT_FALSE(CheckFuncOrder(false));
+        ASSERT_EQ(ui.sink.logLines().size(), 1);
+        EXPECT_TRUE(ui.sink.logLines()[0].contains(QStringLiteral(u"компонент U2, атрибут NUM = \"%1\"").arg(bad)))
+            << ui.sink.logLines()[0].toStdString();
+        EXPECT_EQ(modalCount(), 0);
+    }
+}
+
 TEST_F(FuncOrderTest, DuplicateNumbersAreReportedOncePerNumber) {
     Block late = blk(QStringLiteral("U9"), QStringLiteral("4"));
     late.func = kConst;  // function index 0: not counted as a duplicate
     load({blk(QStringLiteral("U1"), QStringLiteral("4")), blk(QStringLiteral("U5"), QStringLiteral("0")),
           blk(QStringLiteral("U2"), QStringLiteral("4")), blk(QStringLiteral("U3"), QStringLiteral("4")), late,
-          blk(QStringLiteral("U7"), QStringLiteral("0")), blk(QStringLiteral("U8"), QStringLiteral("x"))});
+          blk(QStringLiteral("U7"), QStringLiteral("0")), blk(QStringLiteral("U8"), QStringLiteral("-1"))});
 
     EXPECT_FALSE(CheckFuncOrder(false));
     EXPECT_EQ(ui.sink.logLines(), (QStringList{QStringLiteral(u"Функции U1, U2, U3  имеют одинаковый номер 4!"),
@@ -233,7 +249,7 @@ TEST_F(FuncOrderTest, CallNumberReaders) {
 
 TEST_F(FuncOrderTest, UnnumberedBlockWaitsForTheDialog) {
     load({blk(QStringLiteral("U1"), QStringLiteral("0"), {{3, QStringLiteral("A")}}),
-          blk(QStringLiteral("U2"), QStringLiteral("x"), {{1, QStringLiteral("A")}, {3, QStringLiteral("B")}}),
+          blk(QStringLiteral("U2"), QStringLiteral("-1"), {{1, QStringLiteral("A")}, {3, QStringLiteral("B")}}),
           blk(QStringLiteral("U3"), QStringLiteral("1"))});
     // The user places U2 first and confirms.
     QVariantMap answer;
@@ -257,7 +273,7 @@ TEST_F(FuncOrderTest, UnnumberedBlockWaitsForTheDialog) {
 }
 
 TEST_F(FuncOrderTest, DialogDataAndDefaultAnswerPlacesWaitingBlocksLast) {
-    load({blk(QStringLiteral("U1"), QStringLiteral("1")), blk(QStringLiteral("U2"), QStringLiteral("y")),
+    load({blk(QStringLiteral("U1"), QStringLiteral("1")), blk(QStringLiteral("U2"), QStringLiteral("-2")),
           blk(QStringLiteral("U3"), QString()), blk(QStringLiteral("U4"), QStringLiteral("0"))});
     ASSERT_TRUE(CheckFuncOrder(false));
     EXPECT_EQ(order(), (QStringList{QStringLiteral("U4"), QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3")}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "compiler/component_model.h"
@@ -59,7 +60,7 @@ TEST_F(NetlistReaderTest, ReadsComponentsNetsAndBlocks) {
     w.component(QStringLiteral("CONST5"), QStringLiteral("CONST"));
     w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 1).node(QStringLiteral("UST1"), 1).node(QStringLiteral("JG1"), 31);
     w.net(QStringLiteral("Сеть2")).node(QStringLiteral("U1"), 1023).node(QStringLiteral("JT2"), 96).node(QStringLiteral("JG1"), 32);
-    w.net(QStringLiteral("N3")).node(QStringLiteral("NOBODY"), 1).node(QStringLiteral("JT2"), 97).node(QStringLiteral("CONST5"), 2);
+    w.net(QStringLiteral("N3")).node(QStringLiteral("JT2"), 97).node(QStringLiteral("CONST5"), 2);
     ASSERT_TRUE(ReadNetList(write(w)));
     EXPECT_TRUE(messages().isEmpty());
 
@@ -186,11 +187,15 @@ TEST_F(NetlistReaderTest, ComponentsBeforeTheHeaderAreNotRead) {
     w.component(QStringLiteral("EARLY"), QStringLiteral("OR2")).attr(QStringLiteral("X"), QStringLiteral("1"));
     w.header();
     w.component(QStringLiteral("U1"), QStringLiteral("AND2"));
-    w.net(QStringLiteral("N1")).node(QStringLiteral("EARLY"), 1).node(QStringLiteral("U1"), 2);
+    w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 2);
     ASSERT_TRUE(ReadNetList(write(w)));
     ASSERT_EQ(netlist().TblOpisComponentAll.size(), 1u);
     EXPECT_EQ(comp(0).compInst, QStringLiteral("U1"));
-    EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));  // the unknown instance is passed over
+    EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));
+    // A node naming it names a component the read does not have.
+    w.net(QStringLiteral("N2")).node(QStringLiteral("EARLY"), 1);
+    EXPECT_FALSE(ReadNetList(write(w)));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"net N2: компонент EARLY не найден")});
 }
 
 TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
@@ -260,7 +265,7 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
     // attribute line with a tail are fine.
     ui.dialogs.clear();
     const QByteArray good = head +
-                            "  (compInst \"U1\"\r\n    (attr \"PrmOpis\" \"Режим \"Стоп\"\")\r\n"
+                            "  (compInst \"U1\"\r\n    (attr \"PrmOpis\" \"Mode \"Stop\"\")\r\n"
                             "    (attr \"A\" \"1\" (isVisible False))\r\n    (comment \"x)\r\n  )\r\n"
                             "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
     ASSERT_TRUE(ReadNetList(writeBytes(good)));
@@ -309,18 +314,16 @@ TEST_F(NetlistReaderTest, LineEndsAndLongLines) {
     }
 }
 
-TEST_F(NetlistReaderTest, OnlyTheFirstComponentOfANameGetsPins) {
+// A second component of a name would get none of its nets: the read is
+// refused, naming it.
+TEST_F(NetlistReaderTest, AComponentDeclaredTwiceIsRefused) {
     NetlistWriter w;
     w.header();
     w.component(QStringLiteral("U5"), QStringLiteral("AND2"));
     w.component(QStringLiteral("U5"), QStringLiteral("OR2"));
     w.net(QStringLiteral("N1")).node(QStringLiteral("U5"), 1).node(QStringLiteral("U5"), 2);
-    ASSERT_TRUE(ReadNetList(write(w)));
-    ASSERT_EQ(netlist().TblOpisComponentAll.size(), 2u);
-    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
-    EXPECT_EQ(comp(0).PinNet(2), QStringLiteral("N1"));
-    EXPECT_TRUE(comp(1).pins().empty());
-    EXPECT_EQ(comp(1).originalName, QStringLiteral("OR2"));
+    EXPECT_FALSE(ReadNetList(write(w)));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"компонент U5 объявлен дважды")});
 }
 
 TEST_F(NetlistReaderTest, MbNumbering) {
@@ -526,12 +529,13 @@ TEST_F(ProducerTest, LogicVersionAttributesAreNotTheFirmwareVersion) {
     EXPECT_EQ(netlist().VerSubNumber, 0);
 }
 
-TEST_F(ProducerTest, BadVersionIsAReadErrorOfStepTen) {
+TEST_F(ProducerTest, BadVersionNamesItsComponentAndValue) {
     EXPECT_FALSE(readWithAtr({{QStringLiteral("PRODECER"), QStringLiteral("V")}, {QStringLiteral("VERSION"), QStringLiteral("3.7.0")}}));
     const auto recs = ui.dialogs.records();
     ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].kind, QStringLiteral("showMessage"));
-    EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(10)"));
+    EXPECT_EQ(recs[0].kind, QStringLiteral("messageBox"));
+    EXPECT_EQ(recs[0].text, QStringLiteral(u"Файл %1: компонент ATR1, атрибут VERSION = \"3.7.0\": не число "
+                                           u"(число с точкой или без)").arg(QFileInfo(path).fileName()));
     EXPECT_EQ(netlist().VendorName, QStringLiteral("V"));
 }
 

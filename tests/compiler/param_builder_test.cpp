@@ -98,7 +98,7 @@ protected:
 
 TEST_F(ParamStage, ThirtyTwoBitSetpointTakesTwoEntries) {
     add(QStringLiteral("UST1"), QStringLiteral("UST_4BYTE"), nettype::S32,
-        {{"IDGR", "3"}, {"IDPRM", "4"}, {"LOWLIM", "70000"}, {"HIGHLIM", "-1"}, {"ID", "77"}, {"VER", "5"},
+        {{"IDGR", "3"}, {"IDPRM", "4"}, {"LOWLIM", "70000"}, {"HIGHLIM", "131071"}, {"DEFAULTSET", "70001"}, {"ID", "77"}, {"VER", "5"},
          {"SHORTNAME", "3"}, {"OFSHLP", "help"}},
         QStringLiteral(u"Скорость"));
     ASSERT_TRUE(build()) << messages.join('\n').toStdString();
@@ -109,9 +109,9 @@ TEST_F(ParamStage, ThirtyTwoBitSetpointTakesTwoEntries) {
     EXPECT_EQ(t[0].LOWLIM, 4464);  // 70000 - 65536
     EXPECT_EQ(t[1].LOWLIM, 1);
     EXPECT_EQ(t[0].HIGHLIM, 0xFFFF);
-    EXPECT_EQ(t[1].HIGHLIM, 0xFFFF);
-    EXPECT_EQ(t[0].DEFAULTSET, 0);
-    EXPECT_EQ(t[1].DEFAULTSET, 0);
+    EXPECT_EQ(t[1].HIGHLIM, 1);
+    EXPECT_EQ(t[0].DEFAULTSET, 4465);
+    EXPECT_EQ(t[1].DEFAULTSET, 1);
     EXPECT_EQ(t[0].FLGPRM, 7 | UstDefault);
     EXPECT_EQ(t[0].SHORTNAME, 3u);
     // The second register entry: format 0, the main entry's group and the next number.
@@ -270,9 +270,9 @@ TEST_F(ParamStage, AttributeValuesThatDoNotFitTheirFieldAreReported) {
     add(QStringLiteral("UST3"), QStringLiteral("UST"), nettype::S16, {{"VER", "-1"}});
     EXPECT_FALSE(build());
     EXPECT_EQ(messages, (QStringList{
-                            QStringLiteral(u"У параметра UST1 значение атрибута IDGR (300) не помещается в диапазон 0..255!"),
-                            QStringLiteral(u"У параметра UST2 значение атрибута UNITRAZM (70000) не помещается в диапазон 0..65535!"),
-                            QStringLiteral(u"У параметра UST3 значение атрибута VER (-1) не помещается в диапазон 0..65535!"),
+                            QStringLiteral(u"компонент UST1, атрибут IDGR = \"300\": вне пределов поля (допустимо 0..255)"),
+                            QStringLiteral(u"компонент UST2, атрибут UNITRAZM = \"70000\": вне пределов поля (допустимо 0..65535)"),
+                            QStringLiteral(u"компонент UST3, атрибут VER = \"-1\": вне пределов поля (допустимо 0..65535)"),
                         }));
 }
 
@@ -357,8 +357,11 @@ TEST_F(ParamStage, EcoRenamesBeforeTheChecks) {
 }
 
 TEST_F(ParamStage, EcoChangesAttributes) {
-    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "1"}, {"LOWLIM", "3"}});
-    add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::S32, {{"IDGR", "1"}, {"IDPRM", "2"}});
+    // Limits and defaults that agree once the ECO lines are applied.
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16,
+        {{"IDGR", "1"}, {"IDPRM", "1"}, {"LOWLIM", "3"}, {"HIGHLIM", "10"}});
+    add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::S32,
+        {{"IDGR", "1"}, {"IDPRM", "2"}, {"DEFAULTSET", "70000"}});
     add(QStringLiteral("TEK1"), QStringLiteral("TEK"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "1"}});
     add(QStringLiteral("TEK2"), QStringLiteral("TEK_TEXT"), nettype::S16, {{"IDGR", "2"}, {"IDPRM", "2"}});
     const QString longText(200, QLatin1Char('a'));
@@ -368,7 +371,7 @@ TEST_F(ParamStage, EcoChangesAttributes) {
         QStringLiteral("CompAttrModify \"UST1\" \"UNITRAZM\" \"12\""),
         QStringLiteral("CompAttrModify \"UST1\" \"LOWLIM\" \"70000\""), // not in 0..65535 for a 16-bit one
         QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"-5\""),
-        QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"65535\""),
+        QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"7\""),
         QStringLiteral("CompAttrAdd \"UST1\" \"OFSHLP\" \"help text\""),
         QStringLiteral("CompAttrAdd \"UST1\" \"ADDRPAR\" \"") + longText + QStringLiteral("\""),
         QStringLiteral("CompAttrAdd \"UST1\" \"SHORTNAME\" \"2\""),
@@ -393,8 +396,8 @@ TEST_F(ParamStage, EcoChangesAttributes) {
     EXPECT_EQ(u1.IDPRM, 1);
     EXPECT_EQ(u1.UNITRAZM, 12);
     EXPECT_EQ(u1.LOWLIM, 3);
-    EXPECT_EQ(u1.HIGHLIM, 0);
-    EXPECT_EQ(u1.DEFAULTSET, 65535);
+    EXPECT_EQ(u1.HIGHLIM, 10);
+    EXPECT_EQ(u1.DEFAULTSET, 7);
     EXPECT_EQ(u1.OFSHLP, "help text");
     EXPECT_EQ(u1.ADDRPAR, QString(128, QLatin1Char('a')));
     EXPECT_EQ(u1.SHORTNAME, 2u);

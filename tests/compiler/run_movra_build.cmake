@@ -13,7 +13,11 @@
 # command line splits at semicolons), WRITE_FILE and WRITE_TEXT (a file the
 # copy gets before the build, with that text; "\r\n" given as "|"),
 # FORBID_FILES (names of files the build must not leave in the folder,
-# separated by "|").
+# separated by "|"), REPLACE_FILE, REPLACE_FROM and REPLACE_TO (a text of that
+# file of the copy, which must be there, replaced by another; "|" in
+# REPLACE_TO is a line end, "\r\n", and "'" in either a double quote, which
+# a test's command line would not keep), ICONV_FILE (that file of the copy
+# converted from Windows-1251 to UTF-8, as an editor saving it so would).
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -41,6 +45,31 @@ endif()
 if(WRITE_FILE)
   string(REPLACE "|" "\r\n" text "${WRITE_TEXT}")
   file(WRITE "${WORK_DIR}/${WRITE_FILE}" "${text}")
+endif()
+if(REPLACE_FILE)
+  set(f "${WORK_DIR}/${REPLACE_FILE}")
+  file(READ "${f}" text)
+  string(REPLACE "'" "\"" from "${REPLACE_FROM}")
+  string(FIND "${text}" "${from}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${REPLACE_FILE} lacks: ${REPLACE_FROM}")
+  endif()
+  string(REPLACE "|" "\r\n" to "${REPLACE_TO}")
+  string(REPLACE "'" "\"" to "${to}")
+  string(REPLACE "${from}" "${to}" text "${text}")
+  file(WRITE "${f}" "${text}")
+endif()
+if(ICONV_FILE)
+  find_program(ICONV iconv)
+  if(NOT ICONV)
+    message(FATAL_ERROR "iconv is needed to convert ${ICONV_FILE}")
+  endif()
+  set(f "${WORK_DIR}/${ICONV_FILE}")
+  execute_process(COMMAND "${ICONV}" -f CP1251 -t UTF-8 "${f}" OUTPUT_FILE "${f}.utf8" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ICONV_FILE} is not Windows-1251 text")
+  endif()
+  file(RENAME "${f}.utf8" "${f}")
 endif()
 execute_process(COMMAND "${TOOL}" "${pjk}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")

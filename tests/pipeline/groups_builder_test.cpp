@@ -52,7 +52,7 @@ protected:
     void read() {
         w.netsFromPins();
         // The reader wants at least one net block.
-        w.net(QStringLiteral("SPARE")).node(QStringLiteral("NOBODY"), 1);
+        w.net(QStringLiteral("SPARE"));
         const QString path = dir.filePath(QStringLiteral("drive.net"));
         w.save(path);
         ASSERT_TRUE(ReadNetList(path));
@@ -154,7 +154,7 @@ TEST_F(GroupsBuilderTest, OrderPlainGroupsFirstThenNumThenUnnumberedAndParents) 
         .value(QStringLiteral("Скорость"))
         .attr(QStringLiteral("FLAGS"), QStringLiteral("0"))
         .attr(QStringLiteral("HELP"), QStringLiteral("  справка  "))
-        .attr(QStringLiteral("VERPO"), QStringLiteral("70000"))
+        .attr(QStringLiteral("VERPO"), QString())
         .attr(QStringLiteral("NUMFILE"), QStringLiteral("12"))
         .pin(1, QStringLiteral("TOP"))
         .pin(2, QStringLiteral("G3"));
@@ -250,7 +250,7 @@ TEST_P(JournalRecordsTest, RecordsInTextOrderLinkedToTheirGroup) {
         .attr(QStringLiteral("FLAGS"), QStringLiteral("255"))
         .attr(QStringLiteral("HELP"), QStringLiteral(" помощь "))
         .pin(1, QStringLiteral("X"));
-    w.component(QStringLiteral("JRN2"), QStringLiteral("JRN")).attr(QStringLiteral("FLAGS"), QStringLiteral("300")).pin(1, QStringLiteral("J"));
+    w.component(QStringLiteral("JRN2"), QStringLiteral("JRN")).attr(QStringLiteral("FLAGS"), QString()).pin(1, QStringLiteral("J"));
     read();
     useGroups({1, 2});
 
@@ -321,7 +321,7 @@ TEST_F(GroupsBuilderTest, MenusTakeTheirAttributes) {
         .attr(QStringLiteral("HELP"), QStringLiteral(" Главное "))
         .attr(QStringLiteral("LINK1"), QStringLiteral("130"))
         .attr(QStringLiteral("LINK2"), QStringLiteral("12771"))
-        .attr(QStringLiteral("LINK3"), QStringLiteral("x"))
+        .attr(QStringLiteral("LINK3"), QString())
         .attr(QStringLiteral("LINKAB"), QStringLiteral("7"))
         .attr(QStringLiteral("LINK4"), QStringLiteral("5"));
     w.component(QStringLiteral("MENU2"), QStringLiteral("MENU"));
@@ -364,7 +364,7 @@ TEST_F(GroupsBuilderTest, JournalParametersSortedWithReserveCopyInBothModes) {
         .attr(QStringLiteral("IDJRN"), QStringLiteral("1"))
         .attr(QStringLiteral("IDPRM"), QStringLiteral("2"))
         .attr(QStringLiteral("FLGPRM"), QStringLiteral("8"));
-    w.component(QStringLiteral("JPRM1"), QStringLiteral("JPRM")).attr(QStringLiteral("K"), QStringLiteral("abc"));
+    w.component(QStringLiteral("JPRM1"), QStringLiteral("JPRM")).attr(QStringLiteral("K"), QString());
     read();
 
     ASSERT_TRUE(BuildJrnPrm());

@@ -82,7 +82,8 @@ TEST_F(ParamCompile, ParametersFromANetlistWithEcoChanges) {
     w.header();
     w.component(S(u"UST1"), S(u"UST")).value(S(u"Скорость")).attr("IDGR", "1").attr("IDPRM", "1").pin(1, "N1");
     w.component(S(u"TEK1"), S(u"TEK")).attr("IDGR", "2").attr("IDPRM", "1").pin(1, "N1");
-    w.component(S(u"UST2"), S(u"UST_4BYTE")).attr("IDGR", "1").attr("IDPRM", "2").attr("LOWLIM", "70000").pin(1, "N2");
+    w.component(S(u"UST2"), S(u"UST_4BYTE")).attr("IDGR", "1").attr("IDPRM", "2").attr("LOWLIM", "70000")
+        .attr("HIGHLIM", "200000").pin(1, "N2");
     w.component(S(u"TEK2"), S(u"TEK_4BYTE")).attr("IDGR", "2").attr("IDPRM", "2").pin(1, "N2");
     w.component(S(u"UST4"), S(u"UST_TEXT")).attr("IDGR", "1").attr("IDPRM", "5").pin(1, "N4").pin(2, "T1");
     w.component(S(u"TEK3"), S(u"TEK")).attr("IDGR", "2").attr("IDPRM", "5").pin(1, "N4");
