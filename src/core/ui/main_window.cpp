@@ -788,7 +788,10 @@ void MainWindow::ShowProgress(const QString& text, int position, int maximum) {
 void MainWindow::ShowLogPanel() {
     logPanel_->show();
     const QList<int> sizes = splitter_->sizes();
-    if (sizes.size() == 2 && sizes[1] < 80) {
+    // Before the window is first laid out the splitter has no height to
+    // share: sizes of 0 would keep the pane collapsed, so the stretch
+    // factors place it then.
+    if (sizes.size() == 2 && sizes[1] < 80 && sizes[0] + sizes[1] > 0) {
         const int total = sizes[0] + sizes[1];
         splitter_->setSizes({total * 3 / 4, total / 4});
     }

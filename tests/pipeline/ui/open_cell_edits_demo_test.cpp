@@ -222,6 +222,9 @@ TEST_F(OpenCellEditsDemoTest, AnotherProjectStoresTheOpenValueFirstOrStops) {
     EXPECT_TRUE(editorOpen());
 
     retype(QStringLiteral("900"));
+    // The changed parameter system is let go ("Нет"): a "Да" whose ECO
+    // dialog is cancelled would keep the project.
+    ui.dialogs.queue(id::No);
     window->command(cmd::NewProject)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(resets, 1);
