@@ -42,25 +42,32 @@ protected:
         resetLinkControl();
         MainWindowTest::TearDown();
     }
+    // The demo copied into dir (with the extra files of the demo folder),
+    // opened in the wired program and built.
+    MainWindow& builtDemo(std::initializer_list<const char*> extra = {}) {
+        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+        for (const char* f : {"demo.net", "demo.ini"})
+            EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+        for (const char* f : extra) EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+        EXPECT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+        installLinkServices();
+        MainWindow& w = start();
+        installApplication(w);
+        buildSettings().initPauseMs = 0;
+        EXPECT_TRUE(OpenProjectFile(pjk));
+        baseID().BaseIDNet.resize(1);
+        w.command(cmd::BuildAll)->trigger();
+        QApplication::processEvents();
+        return w;
+    }
     QTemporaryDir dir;
 };
 
 // "→ doc" on the built demo with the template the demo ships: the document is
 // written beside the project and said in the log; no box reports a failure.
 TEST_F(ParamGridDemoTest, TheDemosTemplateGivesTheParameterDocument) {
-    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-    for (const char* f : {"demo.net", "demo.ini", "Param.docx"})
-        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-    installLinkServices();
-    MainWindow& w = start();
-    installApplication(w);
-    buildSettings().initPauseMs = 0;
-    ASSERT_TRUE(OpenProjectFile(pjk));
-    baseID().BaseIDNet.resize(1);
-    w.command(cmd::BuildAll)->trigger();
-    QApplication::processEvents();
+    MainWindow& w = builtDemo({"Param.docx"});
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     w.command(cmd::ParamSystem)->trigger();
     QApplication::processEvents();
@@ -93,19 +100,7 @@ TEST_F(ParamGridDemoTest, TheDemosTemplateGivesTheParameterDocument) {
 }
 
 TEST_F(ParamGridDemoTest, OpensOnTheBuiltDemoAndShowsTheLiveTable) {
-    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-    for (const char* f : {"demo.net", "demo.ini"})
-        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-    installLinkServices();
-    MainWindow& w = start();
-    installApplication(w);
-    buildSettings().initPauseMs = 0;
-    ASSERT_TRUE(OpenProjectFile(pjk));
-    baseID().BaseIDNet.resize(1);
-    w.command(cmd::BuildAll)->trigger();
-    QApplication::processEvents();
+    MainWindow& w = builtDemo();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
 
     w.command(cmd::ParamSystem)->trigger();

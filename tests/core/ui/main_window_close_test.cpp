@@ -45,6 +45,16 @@ protected:
         model().TblParam = {p, hi};
         model().TblParamRes = model().TblParam;
     }
+    // A fresh start on the built model whose ECO file dialog will be
+    // cancelled, nothing recorded yet.
+    void startWithCancelledEco() {
+        calls.clear();
+        ui.dialogs.clear();
+        recordServices();
+        ecoWritten = false;
+        start();
+        builtModel();
+    }
     bool closeWindow() {
         const bool closed = window->close();
         return closed;
@@ -145,12 +155,7 @@ TEST_F(OrderlyStopTest, ACancelledSaveKeepsTheProgramAndTheEdits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        calls.clear();
-        ui.dialogs.clear();
-        recordServices();
-        ecoWritten = false;
-        start();
-        builtModel();
+        startWithCancelledEco();
         if (c.setpoints) model().TblParam[0].ValFile = 5;
         else model().TblParam[1].HIGHLIM = 1;
         calls.clear();
@@ -179,12 +184,7 @@ TEST_F(OrderlyStopTest, ACancelledSaveKeepsTheProgramAndTheEdits) {
 TEST_F(OrderlyStopTest, ACancelledSaveKeepsTheProjectOnOpenCreateAndReset) {
     for (const QString& key : {cmd::OpenProject, cmd::NewProject, cmd::ResetProject}) {
         SCOPED_TRACE(key.toStdString());
-        calls.clear();
-        ui.dialogs.clear();
-        recordServices();
-        ecoWritten = false;
-        start();
-        builtModel();
+        startWithCancelledEco();
         model().TblParam[1].HIGHLIM = 1;
         const QString path = projectFileState().ProjectPath;
         calls.clear();
