@@ -23,7 +23,9 @@
 #             path under it names that side's copy instead. An ARG that is a
 #             project file (*.pjk) brings its folder in the same way, so the
 #             outputs of one side never stand in the other's folder (a
-#             rebuild stays a rebuild for both)
+#             rebuild stays a rebuild for both). In each copy, every project
+#             file's library member names the simulated firmware that side
+#             built (movra_simfw.so of its build folder)
 #
 # Processor time (user + system) and peak resident size come from
 # /usr/bin/time for the whole process. A Google benchmark also writes its
@@ -77,13 +79,15 @@ fi
 
 # Through ccache only when the machine has it; a folder configured with it on
 # a machine that no longer has it is configured again without.
-launcher=""
-if command -v ccache >/dev/null 2>&1; then launcher=ccache; fi
+. "$repo/scripts/compiler-launcher.sh"
+launcher=$(compiler_launcher)
 
 build_tree() {  # source dir, build dir
   local src=$1 bld=$2
-  if [ ! -f "$bld/build.ninja" ] || ! grep -q '^MOVRA_BENCH:BOOL=ON$' "$bld/CMakeCache.txt" ||
-     ! grep -q "^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=$launcher\$" "$bld/CMakeCache.txt"; then
+  # An older tree that has no such option keeps it in its cache as
+  # UNINITIALIZED: it is on all the same, and the folder needs no new configure.
+  if [ ! -f "$bld/build.ninja" ] || ! grep -qE '^MOVRA_BENCH:(BOOL|UNINITIALIZED)=ON$' "$bld/CMakeCache.txt" ||
+     launcher_stale "$bld"; then
     cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOVRA_BENCH=ON \
       -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher" >"$bld.configure.log" 2>&1 ||
       { tail -n 30 "$bld.configure.log" >&2; echo "configuring $bld failed" >&2; exit 1; }
@@ -116,15 +120,50 @@ trap 'rm -rf "$work"' EXIT
 for a in "${args[@]}"; do
   if [[ $a == *.pjk ]] && [ -f "$a" ]; then projects+=("$(dirname "$(realpath "$a")")"); fi
 done
+# The simulated firmware each side built; empty when its tree has none.
+side_plugin() {  # build dir
+  find -H "$1" -path "$1/CMakeFiles" -prune -o -type f -name 'movra_simfw.so' -print | head -1
+}
+old_plugin=$(side_plugin "$oldbuild")
+new_plugin=$(side_plugin "$newbuild")
+
+# A project file's library member (its first .so or .dll line) names the
+# side's own plug-in: a path relative to the project folder points nowhere
+# from the copy, and each side must run the plug-in it built. CR LF and the
+# other members stay as they are.
+point_at_plugin() {  # project folder copy, plug-in
+  local dir=$1 plugin=$2 pjk
+  [ -n "$plugin" ] || return 0
+  while IFS= read -r -d '' pjk; do
+    python3 - "$pjk" "$plugin" <<'PY' || { echo "cannot point $pjk at $plugin" >&2; exit 1; }
+import os, sys
+path, plugin = sys.argv[1], sys.argv[2]
+with open(path, "rb") as f:
+    lines = f.read().split(b"\n")
+for i, line in enumerate(lines):
+    text = line.rstrip(b"\r").lower()
+    if text.endswith(b".so") or text.endswith(b".dll"):
+        lines[i] = os.fsencode(plugin) + (b"\r" if line.endswith(b"\r") else b"")
+        break
+tmp = path + ".ab-tmp"
+with open(tmp, "wb") as f:
+    f.write(b"\n".join(lines))
+os.replace(tmp, path)
+PY
+  done < <(find "$dir" -name '*.pjk' -type f -print0)
+}
+
 # Each side's arguments, with the project folders replaced by its copies.
 side_args() {  # side -> fills the array named <side>_args
   local side=$1 a r i dir
   local -n out="${side}_args"
+  local -n plugin="${side}_plugin"
   out=()
   for ((i = 0; i < ${#projects[@]}; i++)); do
     dir="$work/$side-project-$i"
     rm -rf "$dir"
     cp -a "${projects[$i]}" "$dir"
+    point_at_plugin "$dir" "$plugin"
   done
   for a in "${args[@]}"; do
     r=""

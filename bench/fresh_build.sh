@@ -5,7 +5,8 @@
 #
 #   bench/fresh_build.sh [COMPONENTS] [ADR32(0|1)] [BUILD_DIR]
 # The default is 100000 components with 32-bit addresses (the 16-bit layout
-# cannot hold that many nets), in build/.
+# cannot hold that many nets), in build/. A build that fails prints its last
+# lines and no figures, and the script ends with movra-build's code.
 set -e
 repo=$(cd "$(dirname "$0")/.." && pwd)
 comps=${1:-100000}
@@ -15,8 +16,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$repo/bench/make_big_project.py" "$comps" "$adr32" "$work" "$build/plugin/movra_simfw.so"
 net=$(stat -c %s "$work/big.net")
-/usr/bin/time -v "$build/tools/movra-build/movra-build" "$work/big.pjk" >"$work/out.txt" 2>"$work/time.txt" || true
+rc=0
+/usr/bin/time -v "$build/tools/movra-build/movra-build" "$work/big.pjk" >"$work/out.txt" 2>"$work/time.txt" || rc=$?
 tail -1 "$work/out.txt"
+# Figures of a build that failed would time something else: none are printed.
+if [ "$rc" -ne 0 ]; then
+  echo "fresh_build: movra-build failed (code $rc); its last lines:" >&2
+  tail -n 20 "$work/out.txt" >&2
+  grep -v -e '^\s' -e '^Command being timed' "$work/time.txt" | tail -n 5 >&2 || true
+  exit "$rc"
+fi
 awk -v net="$net" -F': ' '
   /User time/ {u=$2} /System time/ {s=$2} /Elapsed/ {w=$2}
   /Maximum resident/ {rss=$2} /Minor/ {minor=$2} /Major/ {major=$2}

@@ -1,13 +1,20 @@
 # Sourced by the sanitizer scripts: configures build folder $1 (when it has no
-# build files yet) with the sanitizer flags $2, through ccache when present.
+# build files yet) with the sanitizer flags $2, through ccache when present;
+# a folder configured with a compiler cache the machine no longer has is
+# configured again without it.
+. "$(dirname "${BASH_SOURCE[0]}")/compiler-launcher.sh"
+
 configure_sanitizer_build() {
   local dir=$1 flags=$2
-  [ -f "$dir/build.ninja" ] && return 0
-  local launcher=()
-  if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  if [ -f "$dir/build.ninja" ]; then
+    launcher_stale "$dir" || return 0
+    echo "$dir: configured with a compiler launcher this machine does not have; configuring again" >&2
+    # shellcheck disable=SC2046  # launcher_args prints separate arguments
+    cmake -S . -B "$dir" $(launcher_args)
+    return
   fi
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+  # shellcheck disable=SC2046
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(launcher_args) \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
 }

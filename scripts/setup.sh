@@ -30,12 +30,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
+# A compiler cache, when the machine has one, makes rebuilds of other trees
+# cheap; a folder configured with one the machine no longer has is
+# configured again without it.
+. scripts/compiler-launcher.sh
+# shellcheck disable=SC2046  # launcher_args prints separate arguments
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  launcher=()
-  # A compiler cache, when the machine has one, makes rebuilds of other trees cheap.
-  if command -v ccache >/dev/null 2>&1; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  fi
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(launcher_args)
+elif launcher_stale "$BUILD_DIR"; then
+  echo "$BUILD_DIR: configured with a compiler launcher this machine does not have; configuring again" >&2
+  cmake -S . -B "$BUILD_DIR" $(launcher_args)
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

@@ -232,13 +232,16 @@ bool CopyGroupVerpo(int g) {
     return false;
 }
 
-void AskSavePultTreeChanges() {
-    if (!PultTreeChanged()) return;
+bool AskSavePultTreeChanges() {
+    if (!PultTreeChanged()) return true;
     const int answer = dialogs().messageBox(
         QStringLiteral(u"Дерево уставок было изменено. Хотите сохранить изменения в ECO-файле?"),
-        QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion);
-    if (answer != id::Yes) return;
-    CreateProjectEcoFile();
+        QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    if (answer == id::Cancel) return false;
+    if (answer != id::Yes) return true;
+    // Nothing written (the file dialog cancelled, a refused value, a failed
+    // write): the change stays marked and the window stays open.
+    if (!CreateProjectEcoFile()) return false;
     ProjectModel& m = model();
     const std::size_t n = std::min(m.TblParam.size(), m.TblParamRes.size());
     for (std::size_t i = 0; i < n; ++i)
@@ -246,6 +249,7 @@ void AskSavePultTreeChanges() {
     if (m.ProjectNastr.YesBaseID && shellServices().SaveBaseIDFile)
         shellServices().SaveBaseIDFile(m.ProjectNastr.IndexProj);
     PultTreeChanged() = false;
+    return true;
 }
 
 PultTreeHooks& pultTreeHooks() {

@@ -75,11 +75,14 @@ void SavePultTreeOrder(const std::vector<int>& groupPositions);
 bool CopyGroupVerpo(int g);
 
 // The close of a tree or menu window: when the tree changed, asks "Дерево
-// уставок было изменено. Хотите сохранить изменения в ECO-файле?"; on Yes
+// уставок было изменено. Хотите сохранить изменения в ECO-файле?" (Да, Нет,
+// Отмена); on Yes
 // writes the ECO file of the project's language mode, copies every
 // parameter's VER into TblParamRes, saves the Base ID file when YesBaseID is
 // set and clears the change mark. On No the mark stays for the next window.
-void AskSavePultTreeChanges();
+// False, the window to stay open with the mark kept, on Cancel or when a Yes
+// wrote no ECO file (its dialog cancelled).
+bool AskSavePultTreeChanges();
 
 // What the tree window needs of the layers above it: the console images and
 // the console-image writer of the drive link. Installed at start-up.

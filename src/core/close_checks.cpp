@@ -79,15 +79,18 @@ CloseChanges detectCloseChanges(const ProjectModel& m) {
 }
 
 bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, bool canCancel) {
+    // A Yes whose file dialog is cancelled (or whose write failed) saved
+    // nothing: with canCancel that cancels what asked, so the edits stay.
     const auto save = [] {
         ShellServices& sv = shellServices();
-        if (sv.WriteEcoFile) sv.WriteEcoFile();
+        if (sv.WriteEcoFile && !sv.WriteEcoFile()) return false;
         if (model().ProjectNastr.YesBaseID && sv.SaveBaseIDFile) sv.SaveBaseIDFile(model().ProjectNastr.IndexProj);
+        return true;
     };
     const int buttons = canCancel ? mb::YesNoCancel : mb::YesNo;
     const auto ask = [&](const QString& text) {
         const int answer = dialogs().messageBox(text, title, buttons);
-        if (answer == id::Yes) save();
+        if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;
     };
     if (changes.params && !ask(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?")))
@@ -97,17 +100,18 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
     return true;
 }
 
-void offerToSaveSetpoints(const QString& title) {
-    if (dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"), title, mb::YesNo) !=
-        id::Yes)
-        return;
+bool offerToSaveSetpoints(const QString& title, bool canCancel) {
+    const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
+                                            title, canCancel ? mb::YesNoCancel : mb::YesNo);
+    if (answer != id::Yes) return answer != id::Cancel || !canCancel;
     const QString projectPath = projectFileState().ProjectPath;
     const QString proposed =
         projectFolder(projectPath) + QLatin1Char('/') + QFileInfo(projectPath).completeBaseName() + QStringLiteral(".dtu");
     QString file = dialogs().saveFileName(QString(), proposed, QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
-    if (file.isEmpty()) return;
+    if (file.isEmpty()) return !canCancel;
     if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
-    if (shellServices().WriteUstImage) shellServices().WriteUstImage(file);
+    const bool written = shellServices().WriteUstImage && shellServices().WriteUstImage(file);
+    return written || !canCancel;
 }
 
 }  // namespace movra

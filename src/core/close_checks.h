@@ -37,12 +37,16 @@ CloseChanges detectCloseChanges(const ProjectModel& m);
 // The orderly stop's questions for a changed parameter system and changed
 // journal parameters, also asked before a build would discard them. Each Yes
 // writes the ECO file and, with YesBaseID, the Base ID file. With canCancel
-// the questions offer Cancel too; false when the user chose it.
+// the questions offer Cancel too, and false means the caller stops: the user
+// chose Cancel, or a Yes saved nothing (its file dialog cancelled, the write
+// failed), so the edits must stay where they are.
 bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, bool canCancel);
 
-// The question for changed setpoints (Yes/No), asked at exit, before a project
-// is replaced and before a build re-reads the parameter system: a Yes asks
-// for a .dtu file (the project's name proposed) and writes the setpoints to it.
-void offerToSaveSetpoints(const QString& title);
+// The question for changed setpoints, asked at exit, before a project is
+// replaced and before a build re-reads the parameter system: a Yes asks for a
+// .dtu file (the project's name proposed) and writes the setpoints to it.
+// With canCancel the question offers Cancel, and false means the caller
+// stops (Cancel, or a Yes that wrote nothing).
+bool offerToSaveSetpoints(const QString& title, bool canCancel);
 
 }  // namespace movra

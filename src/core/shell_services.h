@@ -69,8 +69,9 @@ struct ShellServices {
     std::function<void(bool newProject)> ResetProject;
     // Writes the setpoint image of all setpoints to a .dtu file. Missing: false.
     std::function<bool(const QString& fileName)> WriteUstImage;
-    // Writes the ECO change file. Missing: nothing.
-    std::function<void()> WriteEcoFile;
+    // Writes the ECO change file; false when nothing was written (its file
+    // dialog cancelled, a refused value or a failed write). Missing: nothing.
+    std::function<bool()> WriteEcoFile;
     // Saves the Base ID file of a project type. Missing: nothing.
     std::function<void(int indexProj)> SaveBaseIDFile;
     // Calls the plug-in's Cleanup (throws on failure) and unloads the library.

@@ -406,10 +406,7 @@ bool WriteEcoFile(bool multilingual) {
 void CreateFileEco() { WriteEcoFile(false); }
 void CreateFileEcoN() { WriteEcoFile(true); }
 
-void CreateProjectEcoFile() {
-    if (model().ProjectNastr.YesPoliLang) CreateFileEcoN();
-    else CreateFileEco();
-}
+bool CreateProjectEcoFile() { return WriteEcoFile(model().ProjectNastr.YesPoliLang != 0); }
 
 namespace {
 const ProjectStateRegistrar kPultTreeChangedUnit{"gen.pultTreeChanged", session_order::PultTreeChanged,

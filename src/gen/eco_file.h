@@ -52,7 +52,7 @@ QString proposedEcoPath();
 bool WriteEcoFile(bool multilingual);
 void CreateFileEco();
 void CreateFileEcoN();
-// The variant of the project's language mode.
-void CreateProjectEcoFile();
+// The variant of the project's language mode; false when nothing was written.
+bool CreateProjectEcoFile();
 
 }  // namespace movra

@@ -459,8 +459,8 @@ bool FillWordParamTable(WordDocument& doc, int n, const std::vector<ParamValueRo
 
 bool ExportParamToWord(QString* written) {
     const ExportScope scope;
-    const QString dir = projectFolder() + QDir::separator();
-    const QString tpl = dir + QStringLiteral("/Param.docx");
+    const QString dir = projectFolder() + QLatin1Char('/');
+    const QString tpl = dir + QStringLiteral("Param.docx");
     const QString out = dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral("_Param.docx");
     if (!QFileInfo::exists(tpl)) {
         dialogs().showMessage(templateMissing(tpl));
@@ -479,9 +479,11 @@ bool ExportParamToWord(QString* written) {
         return false;
     }
     progressBegin(int(rows.size()));
-    if (!fillSingleTable(doc, QStringLiteral(u"Таблица параметров"), texts, -1, rows))
-        dialogs().messageBox(notExported(), mainCaption(), mb::Ok | mb::IconError);
+    const bool filled = fillSingleTable(doc, QStringLiteral(u"Таблица параметров"), texts, -1, rows);
+    if (!filled) dialogs().messageBox(notExported(), mainCaption(), mb::Ok | mb::IconError);
     const bool saved = saveDocument(doc, QDir::cleanPath(out), QStringLiteral(u"    Запись данных  шаблона  в файл ") + out + QChar('!'));
+    // Every way out has told the user once: a failed write, logged, gets its box here.
+    if (!saved && filled) dialogs().messageBox(notExported(), mainCaption(), mb::Ok | mb::IconError);
     progressEnd();
     if (saved && written) *written = QDir::cleanPath(out);
     return saved;
@@ -498,8 +500,8 @@ bool ExportParamToWordLang(int lang, QString* written) {
         return false;
     }
     const bool grid = mainState().WordGridOption.load() != 0;
-    const QString dir = projectFolder() + QDir::separator();
-    const QString tpl = dir + (grid ? QStringLiteral("/Param.dot") : QStringLiteral("/ParamN.dot"));
+    const QString dir = projectFolder() + QLatin1Char('/');
+    const QString tpl = dir + (grid ? QStringLiteral("Param.dot") : QStringLiteral("ParamN.dot"));
     const QString out = QDir::cleanPath(dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() +
                                         QStringLiteral("_Param") + english + QStringLiteral(".docx"));
     if (!QFileInfo::exists(tpl)) {
@@ -518,7 +520,7 @@ bool ExportParamToWordLang(int lang, QString* written) {
         progressBegin(n);
         status(QStringLiteral(u" Идет клонирование шаблона") + tpl + QStringLiteral(u" в файл ") + out +
                QStringLiteral(u"! Для прерывания процесса нажмите ESC!"));
-        if (!MergeWordTemplatesLang(n, dir + QStringLiteral("/_ParamN.docx"), tpl, out)) {
+        if (!MergeWordTemplatesLang(n, dir + QStringLiteral("_ParamN.docx"), tpl, out)) {
             dialogs().showMessage(QStringLiteral(u"Ошибка формирования суммарного файла шаблонов - ") + out + QChar('!'));
         } else {
             WordDocument doc;

@@ -89,6 +89,7 @@ bool MergeWordTemplatesLang(int n, const QString& basePath, const QString& cardP
 bool FillWordParamTable(WordDocument& doc, int n, const std::vector<ParamValueRow>& rows, int lang, const QString& out);
 
 // The source-language document <dir><name>_Param.docx from <dir>/Param.docx.
+// False after its own message (one for every way it fails).
 bool ExportParamToWord(QString* written = nullptr);
 // One language of ListLang: the single table or the cards (WordGridOption).
 bool ExportParamToWordLang(int lang, QString* written = nullptr);

@@ -64,6 +64,32 @@ const std::array<RV57Row, 17> kRV57Rows = {{
     {&TSpezPrmRV57::ADR_STATLOG, u"Cловo состояния лога"},
 }};
 
+// The words of the other types that [SpezPrm] holds, in the order written.
+struct RV57IniKey {
+    std::uint16_t TSpezPrmRV57::*field;
+    const char* key;
+};
+const std::array<RV57IniKey, 9> kRV57IniKeys = {{
+    {&TSpezPrmRV57::SwapDan, "SwapDan"},
+    {&TSpezPrmRV57::numLogFile, "numLogFile"},
+    {&TSpezPrmRV57::KodPuskStop, "KodPuskStop"},
+    {&TSpezPrmRV57::KodBeginEndLog1, "KodBeginEndLog1"},
+    {&TSpezPrmRV57::KodBeginEndLog2, "KodBeginEndLog2"},
+    {&TSpezPrmRV57::KodBeginEndLog3, "KodBeginEndLog3"},
+    {&TSpezPrmRV57::KodBeginEndLog4, "KodBeginEndLog4"},
+    {&TSpezPrmRV57::KodBeginEndLog5, "KodBeginEndLog5"},
+    {&TSpezPrmRV57::MaskLogN, "MaskLogN"},
+}};
+
+// True when the record differs from its backup beyond the fields the INI
+// file holds: those edits (rows, the work list) only the ECO file carries.
+template <class T, class Rows>
+bool differsBeyondIni(const T& record, const T& backup, const Rows& iniRows) {
+    T rest = record;
+    for (const auto& r : iniRows) rest.*r.field = backup.*r.field;
+    return !(rest == backup);
+}
+
 bool validLog(int log) { return log >= 1 && log <= 5; }
 bool validBit(int bit) { return bit >= 0 && bit <= 15; }
 
@@ -73,7 +99,7 @@ std::uint16_t withBit(std::uint16_t w, int bit, bool on) {
 }
 
 SpecialParamsServices defaultServices() {
-    return {[](bool multilingual) { multilingual ? CreateFileEcoN() : CreateFileEco(); },
+    return {[](bool multilingual) { return WriteEcoFile(multilingual); },
             [](int indexProj) { SaveBaseIDFile(indexProj); }};
 }
 
@@ -105,16 +131,7 @@ bool WriteSpezPrmIni() {
             for (const U07Row& r : kU07Rows) put(r.key, m.SpezPrmU07.*r.field);
             return;
         }
-        const TSpezPrmRV57& r = m.SpezPrmRV57;
-        put("SwapDan", r.SwapDan);
-        put("numLogFile", r.numLogFile);
-        put("KodPuskStop", r.KodPuskStop);
-        put("KodBeginEndLog1", r.KodBeginEndLog1);
-        put("KodBeginEndLog2", r.KodBeginEndLog2);
-        put("KodBeginEndLog3", r.KodBeginEndLog3);
-        put("KodBeginEndLog4", r.KodBeginEndLog4);
-        put("KodBeginEndLog5", r.KodBeginEndLog5);
-        put("MaskLogN", r.MaskLogN);
+        for (const RV57IniKey& r : kRV57IniKeys) put(r.key, m.SpezPrmRV57.*r.field);
     });
 }
 
@@ -125,6 +142,7 @@ void SpecialParamsEditor::begin() {
     u07_.take();
     rv57_.take();
     applied_ = false;
+    ecoPending_ = false;
 }
 
 std::uint16_t& SpecialParamsEditor::countRef() { return u07() ? model().SpezPrmU07.CountWork : rv().CountWork; }
@@ -221,26 +239,56 @@ void SpecialParamsEditor::setLogInformational(int log, bool informational) { set
 
 bool SpecialParamsEditor::changed() const { return u07() ? u07_.changed() : rv57_.changed(); }
 
+bool SpecialParamsEditor::changedBeyondIni() const {
+    return u07() ? differsBeyondIni(u07_.record(), u07_.backup(), kU07Rows)
+                 : differsBeyondIni(rv57_.record(), rv57_.backup(), kRV57IniKeys);
+}
+
 void SpecialParamsEditor::cancel() {
     if (u07()) u07_.restore();
     else rv57_.restore();
 }
 
-bool SpecialParamsEditor::apply() {
+void SpecialParamsEditor::takeBackup() {
     if (u07()) u07_.take();
     else rv57_.take();
-    applied_ = true;
-    return WriteSpezPrmIni();
 }
 
-void SpecialParamsEditor::closeAnswered(bool yes) {
-    if (!yes) return;
-    if (u07()) u07_.take();
-    else rv57_.take();
+bool SpecialParamsEditor::saveEco() {
     const TProjectNastr& n = model().ProjectNastr;
     const auto& sv = specialParamsServices();
-    if (sv.writeEco) sv.writeEco(n.YesPoliLang != 0);
+    if (sv.writeEco && !sv.writeEco(n.YesPoliLang != 0)) return false;
     if (n.YesBaseID && sv.saveBaseID) sv.saveBaseID(n.IndexProj);
+    ecoPending_ = false;
+    return true;
+}
+
+bool SpecialParamsEditor::apply() {
+    // Rows and the work list are held by no INI key: Apply writes them into
+    // the ECO file, or takes nothing and stays pending, so a greyed Apply
+    // always means the files hold what the window shows.
+    const bool rows = changedBeyondIni();
+    if (rows && !saveEco()) return false;
+    if (!WriteSpezPrmIni()) return false;
+    takeBackup();
+    applied_ = true;
+    if (!rows) ecoPending_ = true;
+    return true;
+}
+
+bool SpecialParamsEditor::closeAnswered(int answer) {
+    if (answer == id::Cancel) return false;
+    if (answer != id::Yes) {
+        // What no file holds goes: the next opening shows what the files hold.
+        cancel();
+        return true;
+    }
+    if (!saveEco()) return false;
+    if (changed()) {
+        if (!WriteSpezPrmIni()) return false;
+        takeBackup();
+    }
+    return true;
 }
 
 }  // namespace movra

@@ -24,7 +24,8 @@ QString spezRowCaption(int indexProj, int row);  // empty for work-list rows
 // What the close question's "Yes" calls. Defaults: the ECO file of the
 // project's language mode and the Base ID file; tests replace them.
 struct SpecialParamsServices {
-    std::function<void(bool multilingual)> writeEco;
+    // False when nothing was written (its file dialog cancelled).
+    std::function<bool(bool multilingual)> writeEco;
     std::function<void(int indexProj)> saveBaseID;
 };
 SpecialParamsServices& specialParamsServices();
@@ -69,13 +70,21 @@ public:
 
     bool changed() const;
     bool applied() const { return applied_; }
-    // "Отменить настройки".
+    // "Отменить настройки": back to the last applied (or opened) record.
     void cancel();
-    // "Применить настройки". False when the INI file could not be saved.
+    // "Применить настройки": writes [SpezPrm], and the ECO file (with the
+    // Base ID file) when a row or the work list changed, since no INI key
+    // holds them. False, nothing taken, when a write failed or the ECO file
+    // dialog was cancelled.
     bool apply();
-    // Close: the question is asked after an apply or with changes pending.
-    bool closeNeedsQuestion() const { return applied_ || changed(); }
-    void closeAnswered(bool yes);
+    // Close: the question is asked with changes pending, or after an apply
+    // that wrote only the INI file (the ECO file still lacks it).
+    bool closeNeedsQuestion() const { return ecoPending_ || changed(); }
+    // The answer (id::Yes, id::No, id::Cancel); false: the window stays.
+    // Yes writes the ECO file (with the Base ID file) and the pending INI
+    // words; a cancelled ECO dialog keeps the window and the edit. No drops
+    // what was not applied.
+    bool closeAnswered(int answer);
 
 private:
     std::uint16_t* fixedField(int row);
@@ -83,9 +92,13 @@ private:
     std::uint16_t& countRef();
     std::vector<std::uint16_t>& workRef();
     void sizeWork(int n);
+    bool changedBeyondIni() const;
+    void takeBackup();
+    bool saveEco();
 
     int indexProj_ = 0;
     bool applied_ = false;
+    bool ecoPending_ = false;
     RecordBackup<TSpezPrmU07> u07_;
     RecordBackup<TSpezPrmRV57> rv57_;
 };

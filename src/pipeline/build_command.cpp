@@ -432,12 +432,12 @@ bool AssembleProject() {
 
 // A build reads the parameter system anew from the netlist: edits made since
 // the last one (setpoint values in the file editor, the grid, a workbook
-// import) are offered for saving first, as at exit. Cancel leaves the build
-// undone; the setpoint question is the exit's own (Yes/No).
+// import) are offered for saving first, as at exit. Cancel, or a Yes whose
+// file dialog is cancelled, leaves the build undone.
 static bool keepParamEditsBeforeBuild() {
     const QString title = QStringLiteral(u"Предупреждение");
     const CloseChanges changes = detectCloseChanges(model());
-    if (changes.setpoints) offerToSaveSetpoints(title);
+    if (changes.setpoints && !offerToSaveSetpoints(title, true)) return false;
     return offerToSaveParamChanges(changes, title, true);
 }
 
@@ -688,7 +688,7 @@ void installBuildServices() {
     };
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
     ShellServices& sv = shellServices();
-    sv.WriteEcoFile = [] { CreateProjectEcoFile(); };
+    sv.WriteEcoFile = [] { return CreateProjectEcoFile(); };
     // The main window's close: Cleanup reports its own failure, then the
     // library goes; a second release finds nothing loaded.
     sv.PluginLoaded = [] { return pluginState().HDllLib != nullptr; };

@@ -185,7 +185,7 @@ TEST_F(ParamDocumentTest, EmptyTableEscapeAndMissingTemplate) {
     // No template: the message and nothing written.
     model().TblParam = {param(u"А", 1, 1, 3u)};
     EXPECT_FALSE(ExportParamToWord());
-    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Файл шаблона ") + dir.path() + S(u"//Param.docx не найден!"));
+    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Файл шаблона ") + dir.path() + S(u"/Param.docx не найден!"));
 
     writeDocx(templatePath(), singleTableBody());
     model().TblParam.clear();
@@ -405,7 +405,7 @@ TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocum
     documentExportHooks().escapePressed = {};
     QFile::remove(dir.filePath("_ParamN.docx"));
     EXPECT_TRUE(ExportParamToWordLang(0));
-    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"//_ParamN.docx!"));
+    EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"/_ParamN.docx!"));
     EXPECT_EQ(ui.dialogs.texts().value(1), S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!"));
 }
 
@@ -592,7 +592,7 @@ print(content.count('<draw:image'), content.count('xlink:href="https://example.o
               cardBody().replace(QStringLiteral("<w:p/>"), QStringLiteral("<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>")));
     ui.dialogs.clear();
     EXPECT_TRUE(ExportParamToWordLang(0));
-    EXPECT_EQ(ui.dialogs.texts(), QStringList({S(u"Ошибка добавления шаблона 0 файлом") + dir.path() + S(u"//ParamN.dot!"),
+    EXPECT_EQ(ui.dialogs.texts(), QStringList({S(u"Ошибка добавления шаблона 0 файлом") + dir.path() + S(u"/ParamN.dot!"),
                                                S(u"Ошибка формирования суммарного файла шаблонов - ") + out() + S(u"!")}));
     EXPECT_TRUE(ui.sink.logLines().join("\n").contains(S(u"сноски и примечания в тексте шаблона не переносятся в документ. Удалите")))
         << ui.sink.logLines().join("\n").toStdString();

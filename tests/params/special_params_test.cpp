@@ -122,6 +122,12 @@ TEST_F(SpecialParamsTest, LogMasksCodesAndTypes) {
 TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
     model().SpezPrmRV57.ADR_WORK = {5};
     model().SpezPrmRV57.CountWork = 1;
+    bool ecoWritten = false;  // the ECO file dialog cancelled
+    int ecoCalls = 0;
+    specialParamsServices().writeEco = [&](bool) {
+        ++ecoCalls;
+        return ecoWritten;
+    };
     SpecialParamsEditor e = start(2);
     EXPECT_FALSE(e.changed());
     EXPECT_FALSE(e.closeNeedsQuestion());
@@ -130,13 +136,28 @@ TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
     e.cancel();
     EXPECT_FALSE(e.changed());
     EXPECT_EQ(model().SpezPrmRV57.ADR_WORK, std::vector<std::uint16_t>{5});
-    e.addWork(6);
+
+    // A log word is held by [SpezPrm]: Apply takes it without the ECO file,
+    // whose question then waits for the close.
     e.setLogPresent(1, true);
     EXPECT_TRUE(e.closeNeedsQuestion());
     EXPECT_TRUE(e.apply());
+    EXPECT_EQ(ecoCalls, 0);
     EXPECT_FALSE(e.changed());
     EXPECT_TRUE(e.applied());
-    EXPECT_TRUE(e.closeNeedsQuestion()) << "after an apply the close always asks";
+    EXPECT_TRUE(e.closeNeedsQuestion()) << "the ECO file does not hold the applied words yet";
+
+    // The work list is held by no INI key: Apply writes the ECO file, and a
+    // cancelled dialog takes nothing, so Apply stays pending.
+    e.addWork(6);
+    EXPECT_FALSE(e.apply());
+    EXPECT_EQ(ecoCalls, 1);
+    EXPECT_TRUE(e.changed());
+    ecoWritten = true;
+    EXPECT_TRUE(e.apply());
+    EXPECT_EQ(ecoCalls, 2);
+    EXPECT_FALSE(e.changed());
+    EXPECT_FALSE(e.closeNeedsQuestion()) << "the ECO file holds everything";
     e.cancel();
     EXPECT_EQ(model().SpezPrmRV57.CountWork, 2) << "cancel goes back to the applied state";
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "no <project>.ini: nothing written";
@@ -206,32 +227,43 @@ TEST_F(SpecialParamsTest, LoaderReadsMissingSpezPrmAsZero) {
 
 TEST_F(SpecialParamsTest, CloseAnswersCallTheServicesOfTheProject) {
     struct Case {
-        bool yes;
+        int answer;
+        bool ecoWritten;  // false: the ECO file dialog cancelled
         bool poliLang;
         bool baseId;
+        bool closes;
         QStringList calls;
+        std::uint16_t kept;  // ADR_STAT1 afterwards
     };
     const Case cases[] = {
-        {false, true, true, {}},
-        {true, false, false, {QStringLiteral("eco")}},
-        {true, true, false, {QStringLiteral("ecoN")}},
-        {true, false, true, {QStringLiteral("eco"), QStringLiteral("baseid:2")}},
-        {true, true, true, {QStringLiteral("ecoN"), QStringLiteral("baseid:2")}},
+        // No drops the edit no file holds: the next opening shows the files.
+        {id::No, true, true, true, true, {}, NoPrmCode},
+        {id::Cancel, true, false, true, false, {}, 5},
+        {id::Yes, true, false, false, true, {QStringLiteral("eco")}, 5},
+        {id::Yes, true, true, false, true, {QStringLiteral("ecoN")}, 5},
+        {id::Yes, true, false, true, true, {QStringLiteral("eco"), QStringLiteral("baseid:2")}, 5},
+        {id::Yes, true, true, true, true, {QStringLiteral("ecoN"), QStringLiteral("baseid:2")}, 5},
+        // Yes, then the file dialog cancelled: the window and the edit stay.
+        {id::Yes, false, false, true, false, {QStringLiteral("eco")}, 5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << c.ecoWritten << c.poliLang << c.baseId);
         QStringList calls;
-        specialParamsServices().writeEco = [&](bool n) { calls << (n ? QStringLiteral("ecoN") : QStringLiteral("eco")); };
+        specialParamsServices().writeEco = [&](bool n) {
+            calls << (n ? QStringLiteral("ecoN") : QStringLiteral("eco"));
+            return c.ecoWritten;
+        };
         specialParamsServices().saveBaseID = [&](int t) { calls << QStringLiteral("baseid:%1").arg(t); };
         model().ProjectNastr.YesPoliLang = c.poliLang;
         model().ProjectNastr.YesBaseID = c.baseId;
         model().SpezPrmRV57 = {};
         SpecialParamsEditor e = start(2);
         e.setRowCode(1, 5);
-        e.closeAnswered(c.yes);
-        EXPECT_EQ(calls, c.calls) << c.yes << c.poliLang << c.baseId;
-        // "No" keeps the edit in memory, still pending; "Yes" takes it as the backup.
-        EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 5);
-        EXPECT_EQ(e.changed(), !c.yes);
+        EXPECT_EQ(e.closeAnswered(c.answer), c.closes);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, c.kept);
+        EXPECT_EQ(e.changed(), !c.closes);
+        EXPECT_EQ(e.closeNeedsQuestion(), !c.closes);
     }
 }
 

@@ -123,7 +123,10 @@ TEST_F(BuildCommandTest, UnsavedParameterEditsAreOfferedBeforeABuild) {
     const QByteArray before = test::readAll(path);
     int eco = 0;
     const auto savedEco = shellServices().WriteEcoFile;
-    shellServices().WriteEcoFile = [&] { ++eco; };
+    shellServices().WriteEcoFile = [&] {
+        ++eco;
+        return true;
+    };
     ui.dialogs.clear();
     ui.dialogs.queue(id::Cancel);
     N29Click();

@@ -72,7 +72,11 @@ FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, [this] {
         if (save()) accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // "Отмена" is the user's own choice to drop the edits: no question.
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        discard_ = true;
+        reject();
+    });
 
     const QStringList rows = functionalEditorRows();
     grid_->setRowCount(int(rows.size()));
@@ -80,7 +84,34 @@ FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
         grid_->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
         grid_->setItem(r, 0, cell(rows[r], true));
     }
+    loaded_ = shownRows();
     resize(360, 320);
+}
+
+QStringList FunctionalDialog::shownRows() const {
+    QStringList out;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        const QTableWidgetItem* head = grid_->verticalHeaderItem(r);
+        out << (head ? head->text() : QString()) + QLatin1Char('\t') +
+                   (grid_->item(r, 0) ? grid_->item(r, 0)->text().trimmed() : QString());
+    }
+    return out;
+}
+
+void FunctionalDialog::done(int r) {
+    // Esc and × drop what was typed only when the user says so.
+    if (r == QDialog::Rejected && !discard_ && shownRows() != loaded_) {
+        const int answer = dialogs().messageBox(
+            QStringLiteral(u"Названия исполнений были изменены. Хотите сохранить изменения?"),
+            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        if (answer == id::Cancel) return;
+        if (answer == id::Yes) {
+            if (!save()) return;
+            r = QDialog::Accepted;
+        }
+    }
+    discard_ = false;
+    QDialog::done(r);
 }
 
 void FunctionalDialog::addRow() {
@@ -110,7 +141,10 @@ bool FunctionalDialog::save() {
         names[number - 1] = grid_->item(r, 0) ? grid_->item(r, 0)->text().trimmed() : QString();
     }
     QString error;
-    if (SaveVerSection(names, &error)) return true;
+    if (SaveVerSection(names, &error)) {
+        loaded_ = shownRows();
+        return true;
+    }
     dialogs().messageBox(error, mainCaption(), mb::IconError);
     return false;
 }

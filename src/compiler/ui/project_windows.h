@@ -26,9 +26,16 @@ public:
     void addRow();     // "Добавить": at most 16 variants
     void deleteRow();  // "Удалить": the selected row
     bool save();       // "Сохранить"
+    // Esc and × with names changed since the opening or the last save ask
+    // whether to save them (Да, Нет, Отмена); the "Отмена" button does not.
+    void done(int r) override;
 
 private:
+    QStringList shownRows() const;
+
     QTableWidget* grid_ = nullptr;
+    QStringList loaded_;
+    bool discard_ = false;
 };
 
 // "Функциональное назначение": which variants the drive runs.

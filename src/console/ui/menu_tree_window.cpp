@@ -66,7 +66,11 @@ void MenuTreeWindow::closeEvent(QCloseEvent* e) {
     // Nothing of the menu is saved; pending setpoint tree changes are offered.
     if (!closed_) {
         closed_ = true;
-        AskSavePultTreeChanges();
+        if (!AskSavePultTreeChanges()) {
+            closed_ = false;
+            e->ignore();
+            return;
+        }
     }
     QWidget::closeEvent(e);
 }

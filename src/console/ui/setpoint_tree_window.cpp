@@ -514,7 +514,13 @@ void PultTreeWindow::closeEvent(QCloseEvent* e) {
         // The tree of a window that goes is not built again: a stored tree
         // opened without a parameter system would only be refused at close.
         saveOrder();
-        AskSavePultTreeChanges();
+        // Cancel, or a Yes whose ECO dialog was cancelled: the window stays
+        // with its edits, and the next close asks again.
+        if (!AskSavePultTreeChanges()) {
+            closed_ = false;
+            e->ignore();
+            return;
+        }
     }
     QWidget::closeEvent(e);
 }

@@ -33,6 +33,7 @@ public:
     void setLogLines(const QStringList& lines, LogColor color) override;
     void addLogLine(const QString& line, LogColor color) override;
     QStringList logLines() const override;
+    MainWindow* window() const { return window_; }
 
 private:
     bool onMainThread() const;

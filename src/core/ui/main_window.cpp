@@ -64,6 +64,24 @@ MainWindow* g_form1 = nullptr;
 
 QString warningTitle() { return QStringLiteral(u"Предупреждение"); }
 
+constexpr LogColor kErrorLogColor = 0xFFFF0000;
+
+// Why the project named at start-up could not be read, for the user.
+QString whyNotOpened(const QString& path) {
+    const QFileInfo info(path);
+    QString reason;
+    if (!info.absoluteDir().exists())
+        reason = QStringLiteral(u"папка %1 не найдена").arg(QDir::toNativeSeparators(info.absolutePath()));
+    else if (!info.exists())
+        reason = QStringLiteral(u"файл не найден");
+    else if (!info.isFile())
+        reason = QStringLiteral(u"это не файл");
+    else
+        reason = QStringLiteral(u"файл не прочитан");
+    return QStringLiteral(u"Последний проект %1 не открыт: %2. Открыт новый проект.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 int linkType() {
     const auto& s = shellServices();
     return s.TipProtocolConect ? s.TipProtocolConect() : 0;
@@ -493,11 +511,20 @@ void MainWindow::FormCreate() {
     bool loaded = false;
     const QString path = readWorkstationCommon();
     if (!path.isEmpty()) loaded = loadProjectAtStartup(path);
+    const QString notOpened = loaded || path.isEmpty() || path == newProjectName() ? QString() : whyNotOpened(path);
     commands_.value(cmd::ReadByGroups)->setChecked(projectSettings().ReadGroup);
     commands_.value(cmd::Read67)->setChecked(projectSettings().Read67Command);
     if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);
     // Without a project from the ini file the model starts as a new project.
     ResetProject(!loaded);
+    // The last project could not be opened: the new project in its place says
+    // so, naming it and the reason, in the log and the status bar.
+    if (!notOpened.isEmpty()) {
+        logProject_ = projectFileState().ProjectPath;
+        appendLogLine(notOpened, kErrorLogColor);
+        ShowLogPanel();
+        panels_[3]->setText(notOpened);
+    }
     // The status bar shows the port and its speed; the window opens maximised.
     panels_[0]->setText(sv.ComPortName ? sv.ComPortName() : QStringLiteral("COM1"));
     panels_[1]->setText(sv.BaudText ? sv.BaudText() : QStringLiteral("115200"));
@@ -761,7 +788,10 @@ void MainWindow::ShowProgress(const QString& text, int position, int maximum) {
 void MainWindow::ShowLogPanel() {
     logPanel_->show();
     const QList<int> sizes = splitter_->sizes();
-    if (sizes.size() == 2 && sizes[1] < 80) {
+    // Before the window is first laid out the splitter has no height to
+    // share: sizes of 0 would keep the pane collapsed, so the stretch
+    // factors place it then.
+    if (sizes.size() == 2 && sizes[1] < 80 && sizes[0] + sizes[1] > 0) {
         const int total = sizes[0] + sizes[1];
         splitter_->setSizes({total * 3 / 4, total / 4});
     }
@@ -1077,7 +1107,18 @@ QCheckBox* MainWindow::exchangeBox(const QString& caption) const {
 
 QToolBar* MainWindow::toolBar(int row) const { return row == 0 ? bar1_ : bar2_; }
 
-void MainWindow::refreshCaption() { setWindowTitle(projectCaption()); }
+void MainWindow::refreshCaption() {
+    setWindowTitle(projectCaption());
+    // Another project in place of the last: its log starts afresh, so no
+    // message of the project before is read as one of this one.
+    const QString path = projectFileState().ProjectPath;
+    if (path == logProject_) return;
+    logProject_ = path;
+    // The sink keeps the lines too (a generator asks it what was said).
+    if (auto* sink = dynamic_cast<GuiSink*>(&mainSink()); sink && sink->window() == this) sink->setLogLines({}, LogBlack);
+    else if (richEdit_) richEdit_->clear();
+    if (panels_[3]) panels_[3]->clear();
+}
 
 bool MainWindow::ResetProject(bool newProject) {
     if (!CloseAllChildren()) return false;
@@ -1302,13 +1343,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     QMainWindow::closeEvent(e);
 }
 
-void MainWindow::saveOrderlyStopProject() {
-    if (!windowTitle().contains(QStringLiteral("(*)"))) return;
-    if (dialogs().messageBox(QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"), warningTitle(),
-                             mb::YesNo) != id::Yes)
-        return;
-    if (projectFileState().ProjectPath == newProjectName()) SaveProjectAs();
-    else SaveProject();
+bool MainWindow::saveOrderlyStopProject() {
+    if (!windowTitle().contains(QStringLiteral("(*)"))) return true;
+    const int answer = dialogs().messageBox(QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"),
+                                            warningTitle(), mb::YesNoCancel);
+    if (answer == id::Cancel) return false;
+    if (answer != id::Yes) return true;
+    // A save-as dialog cancelled (or a failed write) saved nothing: the
+    // project stays, as on Cancel.
+    if (projectFileState().ProjectPath == newProjectName()) return SaveProjectAs();
+    return SaveProject();
 }
 
 bool MainWindow::leaveProject(const std::function<void(const char*)>& step) {
@@ -1318,27 +1362,29 @@ bool MainWindow::leaveProject(const std::function<void(const char*)>& step) {
     // list is taken before they go.
     const QStringList open = openWindowNames();
     if (!CloseAllChildren()) return false;
-    offerToSaveProjectChanges(open, step);
-    return true;
+    return offerToSaveProjectChanges(open, step);
 }
 
-void MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
+bool MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
                                            const std::function<void(const char*)>& step) {
     const auto mark = [&](const char* m) {
         if (step) step(m);
     };
+    // Every question offers Cancel, and a Yes whose file dialog is cancelled
+    // counts as Cancel: what asked (the exit, another project, a reset) stops
+    // and the project with its edits stays.
     mark("2");
-    saveOrderlyStopProject();
+    if (!saveOrderlyStopProject()) return false;
 
     mark("3");
     saveOpenWindowList(openWindows);
     const CloseChanges changes = detectCloseChanges(model());
-    if (changes.setpoints) offerToSaveSetpoints(warningTitle());
+    if (changes.setpoints && !offerToSaveSetpoints(warningTitle(), true)) return false;
 
     mark("4");
-    offerToSaveParamChanges({changes.params, false, false}, warningTitle(), false);
+    if (!offerToSaveParamChanges({changes.params, false, false}, warningTitle(), true)) return false;
     mark("5");
-    offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), false);
+    return offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), true);
 }
 
 bool MainWindow::FormClose() {
@@ -1367,9 +1413,10 @@ bool MainWindow::FormClose() {
             return false;
         }
         const QStringList openWindows = openWindowNames();
-        if (!CloseAllChildren()) {
-            // A child window's close was cancelled: the program stays, that
-            // window's edits with it.
+        // A child window's close was cancelled, or a save question was (or
+        // its file dialog): the program stays, and the edits with it. The
+        // questions come before anything the running program needs is let go.
+        if (!CloseAllChildren() || !offerToSaveProjectChanges(openWindows, step)) {
             st.AppClosing = 0;
             return false;
         }
@@ -1386,8 +1433,6 @@ bool MainWindow::FormClose() {
             } catch (...) {
             }
         }
-        offerToSaveProjectChanges(openWindows, step);
-
         step("6");
         // Silent for the same reason: the program is closing.
         try {

@@ -180,7 +180,7 @@ private:
     QAction* addCommand(const MainCommand& command);
     QToolButton* addButton(QWidget* bar, const MainCommand& command);
     QList<QToolButton*> addButtons(QWidget* bar, ToolGroup group);
-    void saveOrderlyStopProject();
+    bool saveOrderlyStopProject();
     // "Идентификация привода - команда $2В": the identification window on the netlist's identity.
     void intensiveClick(bool on);
     void reportIniWriteFailure(const QString& path, const QString& error);
@@ -188,10 +188,12 @@ private:
     // project list, the open-window list (openWindows, taken before the child
     // windows closed), changed setpoints, a changed parameter system and
     // changed journal parameters. step marks each stage (FormClose's markers).
-    void offerToSaveProjectChanges(const QStringList& openWindows, const std::function<void(const char*)>& step = {});
+    // False when a question was cancelled, or a Yes saved nothing.
+    bool offerToSaveProjectChanges(const QStringList& openWindows, const std::function<void(const char*)>& step = {});
     // Before a project is opened, created or reset: the child windows closed
     // (false, nothing asked, when one refuses: its own question was
-    // cancelled, or a debugging window runs), then the exit's saves.
+    // cancelled, or a debugging window runs), then the exit's saves (false
+    // when one of them was cancelled: the project and its edits stay).
     bool leaveProject(const std::function<void(const char*)>& step = {});
     QStringList openWindowNames() const;
     void saveOpenWindowList(const QStringList& names);
@@ -228,6 +230,7 @@ private:
     qint64 lastProgressPump_ = 0;
     QWidget* logPanel_ = nullptr;
     QTextEdit* richEdit_ = nullptr;
+    QString logProject_;  // the project whose messages the log shows
     QPlainTextEdit* memo_ = nullptr;
     QPoint memoDragStart_;
     bool memoDragging_ = false;

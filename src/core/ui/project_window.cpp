@@ -235,6 +235,10 @@ bool ProjectWindow::differs() const {
         const auto* item = grid_->item(r, 0);
         if ((item ? item->text() : QString()) != files[static_cast<std::size_t>(r)]) return true;
     }
+    return settingsDiffer();
+}
+
+bool ProjectWindow::settingsDiffer() const {
     const TProjectNastr& n = model().ProjectNastr;
     const int type = comBoxProj_->currentIndex();
     const int spo = viborSPO_->currentIndex();
@@ -255,7 +259,7 @@ void ProjectWindow::refreshState() {
     ok_->setEnabled(differs());
 }
 
-void ProjectWindow::applySettings() {
+bool ProjectWindow::applySettings() {
     TProjectNastr& n = model().ProjectNastr;
     n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
     n.LengthMess = messLen_->value();
@@ -280,14 +284,17 @@ void ProjectWindow::applySettings() {
     // lost at the next start; a project never saved has no folder yet (its
     // settings are written when it is saved under a name).
     const QString projectPath = projectFileState().ProjectPath;
+    bool written = true;
     if (projectPath != newProjectName()) {
         QString err;
-        if (!WriteNastr(projectPath, &err, true))
+        written = WriteNastr(projectPath, &err, true);
+        if (!written)
             dialogs().messageBox(QStringLiteral(u"Файл настроек ") + projectIniPath(projectPath) +
                                      QStringLiteral(u" не записан.\n") + err,
                                  QStringLiteral(u"Ошибка"), mb::IconError);
     }
     refreshState();
+    return written;
 }
 
 bool ProjectWindow::event(QEvent* e) {
@@ -303,6 +310,17 @@ void ProjectWindow::showEvent(QShowEvent* e) {
 }
 
 void ProjectWindow::closeEvent(QCloseEvent* e) {
+    // Settings changed and not taken over with "OK" would go with the window:
+    // ask, and keep the window on Cancel or when the save failed.
+    if (isVisible() && settingsDiffer()) {
+        const int answer =
+            dialogs().messageBox(QStringLiteral(u"Настройки проекта были изменены. Хотите сохранить изменения?"),
+                                 QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        if (answer == id::Cancel || (answer == id::Yes && !applySettings())) {
+            e->ignore();
+            return;
+        }
+    }
     timer_->stop();
     Q_EMIT closed();
     QWidget::closeEvent(e);

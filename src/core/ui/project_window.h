@@ -2,7 +2,8 @@
 // The project window (TForm4): the member files of the project in their rows
 // and the project settings of [Nastr]. Adding and removing a member goes
 // through the main window (WM_ProjectFile); "OK" takes the settings over and
-// writes [Nastr] when <project>.ini exists.
+// writes [Nastr] when <project>.ini exists. Closing with settings not taken
+// over asks whether to save them.
 #include <QWidget>
 
 #include "core/project_file.h"
@@ -32,8 +33,8 @@ public:
     void loadSettings();
     // The timer's check: "OK" and the dependent controls.
     void refreshState();
-    // "OK".
-    void applySettings();
+    // "OK". False when <project>.ini could not be written (after a message).
+    bool applySettings();
 
 Q_SIGNALS:
     void activated();
@@ -53,6 +54,8 @@ private:
     void spoChanged(int spo);
     void followMultilang();
     bool differs() const;
+    // The settings of [Nastr] as the controls show them differ from the project's.
+    bool settingsDiffer() const;
 
     QTableWidget* grid_;
     QPushButton* rowButtons_[7]{};

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -168,12 +170,25 @@ QString qtFileFilter(const QString& windowsFilter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString fileDialogStart(const QString& proposed) {
+    const QString home = QDir::homePath();
+    if (proposed.isEmpty()) return home;
+    const QFileInfo info(proposed);
+    if (info.isDir()) return info.absoluteFilePath();
+    // A bare name or a folder that is gone would open the dialog in the
+    // program's working folder, where Enter would write beside the binary.
+    if (info.isRelative() || !info.absoluteDir().exists()) return QDir(home).filePath(info.fileName());
+    return proposed;
+}
+
 QString QtDialogs::openFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return onMainThread([&] { return QFileDialog::getOpenFileName(main_, caption, dir, qtFileFilter(filter)); });
+    return onMainThread(
+        [&] { return QFileDialog::getOpenFileName(main_, caption, fileDialogStart(dir), qtFileFilter(filter)); });
 }
 
 QString QtDialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return onMainThread([&] { return QFileDialog::getSaveFileName(main_, caption, dir, qtFileFilter(filter)); });
+    return onMainThread(
+        [&] { return QFileDialog::getSaveFileName(main_, caption, fileDialogStart(dir), qtFileFilter(filter)); });
 }
 
 bool QtDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value) {

@@ -46,6 +46,10 @@ private:
 
 // A Windows filter ("Файл NetList (*.net)|*.net|...") as a Qt name filter list.
 QString qtFileFilter(const QString& windowsFilter);
+// Where a file dialog opens for the proposed path: the path itself when its
+// folder exists, else the same file name in the user's home folder (also for
+// a bare name or none), never the program's working folder.
+QString fileDialogStart(const QString& proposed);
 
 // Loads Qt's own Russian texts (file choosers, the buttons of message boxes),
 // whatever the system's language. False when the translations are not installed.

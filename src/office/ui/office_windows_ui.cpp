@@ -37,7 +37,13 @@ void installParamOfficeHooks() {
         d->exec();
         return d->SelectedLang;
     };
-    h.exportParamDocument = [](int lang) { return lang < 0 ? ExportParamToWord() : ExportParamToWordLang(lang); };
+    // Both exports tell every failure themselves (a missing template, a failed
+    // write): the window's own "not exported" box would only repeat it.
+    h.exportParamDocument = [](int lang) {
+        if (lang < 0) ExportParamToWord();
+        else ExportParamToWordLang(lang);
+        return true;
+    };
     h.exportDopFlagWorkbook = [] { ExportDopFlagPrmExcel(); };
     h.importDopFlagWorkbook = [](QString* file) {
         using R = ParamOfficeHooks::DopFlagImport;

@@ -5,6 +5,7 @@
 
 #include "params/pc_tool_lists.h"
 #include "params/ui/record_editor_dialog.h"
+#include "platform/dialogs.h"
 
 namespace movra {
 
@@ -37,7 +38,11 @@ protected:
     void cancelSettings() override;
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
     QString closeQuestion() const override;
-    void closeAnswered(bool yes) override { editor_.closeAnswered(yes); }
+    bool closeAnswered(int answer) override {
+        if (answer == id::Cancel) return false;
+        editor_.closeAnswered(answer == id::Yes);
+        return true;
+    }
     void resizeEvent(QResizeEvent* e) override;
 
 private:

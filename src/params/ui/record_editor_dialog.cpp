@@ -183,15 +183,15 @@ void RecordEditorDialog::timerTick() {
 }
 
 void RecordEditorDialog::done(int r) {
-    timer_->stop();
-    if (open_) {
-        open_ = false;
-        if (askOnClose()) {
-            const int answer =
-                dialogs().messageBox(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion);
-            closeAnswered(answer == id::Yes);
-        }
+    // Esc, × and a close all come here. Cancel, or a Yes that saved nothing
+    // (its file dialog cancelled), keeps the window and its edits.
+    if (open_ && askOnClose()) {
+        const int answer =
+            dialogs().messageBox(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        if (!closeAnswered(answer)) return;
     }
+    timer_->stop();
+    open_ = false;
     QDialog::done(r);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pattern of the modal one-record settings editors: "Применить настройки"
 // and "Отменить настройки" enabled by a 1 s timer that compares the record
-// with its backup copy, a question on closing while something is pending,
+// with its backup copy, a question on closing while something is pending
+// (Да, Нет, Отмена),
 // the group and number spin edits that name a parameter with its name label,
 // and the grids of parameter codes with one head row.
 #include <QDialog>
@@ -107,7 +108,9 @@ protected:
     virtual void cancelSettings() = 0;
     virtual bool askOnClose() const = 0;
     virtual QString closeQuestion() const = 0;
-    virtual void closeAnswered(bool yes) = 0;
+    // The answer to closeQuestion() (id::Yes, id::No, id::Cancel); false
+    // keeps the window open.
+    virtual bool closeAnswered(int answer) = 0;
     virtual void onTimer() {}
 
 private:

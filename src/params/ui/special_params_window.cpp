@@ -279,7 +279,19 @@ void SpecialParamsWindow::deleteClick() {
 
 void SpecialParamsWindow::onTimer() { delete_->setEnabled(editor_.isWorkRow(currentGridRow(grid_))); }
 
-void SpecialParamsWindow::applySettings() { editor_.apply(); }
+void SpecialParamsWindow::applySettings() {
+    editor_.apply();
+    timerTick();
+}
+
+bool SpecialParamsWindow::closeAnswered(int answer) {
+    if (!editor_.closeAnswered(answer)) return false;
+    // A No put back what the files hold; the window shows it until it goes.
+    setRanges();
+    refreshSecondPage();
+    fillGrid();
+    return true;
+}
 
 void SpecialParamsWindow::cancelSettings() {
     const int r = currentGridRow(grid_);

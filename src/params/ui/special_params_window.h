@@ -48,7 +48,7 @@ protected:
     void cancelSettings() override;
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
     QString closeQuestion() const override;
-    void closeAnswered(bool yes) override { editor_.closeAnswered(yes); }
+    bool closeAnswered(int answer) override;
     void onTimer() override;
     void resizeEvent(QResizeEvent* e) override;
 

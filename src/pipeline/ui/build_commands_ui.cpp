@@ -2,6 +2,7 @@
 #include "pipeline/ui/build_commands_ui.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QMenu>
@@ -10,14 +11,18 @@
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
 #include "compiler/plugin_loader.h"
+#include "core/main_state.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "gen/eco_file.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
 namespace {
+
+constexpr LogColor kBuiltColor = 0xFF008000;  // dark green
 
 QAction* debugMenuAction(MainWindow& w) {
     for (QAction* a : w.menuBar()->actions())
@@ -32,7 +37,15 @@ void connectBuildCommands(MainWindow& window) {
     installBuildServices();
     // A project from elsewhere must not load a library from anywhere unasked.
     pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
-    w->setCommand(cmd::BuildAll, [] { N29Click(); });
+    w->setCommand(cmd::BuildAll, [w] {
+        N29Click();
+        // A build that ends well says so, in the log and the status bar, as
+        // movra-build does; a failure has already told its own messages.
+        if (!mainState().ProjectBuilt) return;
+        const QString done = QStringLiteral(u"Проект собран");
+        mainSink().addLogLine(done, kBuiltColor);
+        if (QLabel* panel = w->statusPanel(3)) panel->setText(done);
+    });
     w->setCommand(cmd::Assemble, [] { N37Click(); });
     w->setCommand(cmd::ResortFunctions, [] { N38Click(); });
 

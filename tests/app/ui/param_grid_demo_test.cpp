@@ -4,7 +4,9 @@
 // marked at the next refresh, and the view switch repainting the values.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -40,23 +42,65 @@ protected:
         resetLinkControl();
         MainWindowTest::TearDown();
     }
+    // The demo copied into dir (with the extra files of the demo folder),
+    // opened in the wired program and built.
+    MainWindow& builtDemo(std::initializer_list<const char*> extra = {}) {
+        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
+        for (const char* f : {"demo.net", "demo.ini"})
+            EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+        for (const char* f : extra) EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
+        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
+        EXPECT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
+        installLinkServices();
+        MainWindow& w = start();
+        installApplication(w);
+        buildSettings().initPauseMs = 0;
+        EXPECT_TRUE(OpenProjectFile(pjk));
+        baseID().BaseIDNet.resize(1);
+        w.command(cmd::BuildAll)->trigger();
+        QApplication::processEvents();
+        return w;
+    }
     QTemporaryDir dir;
 };
 
-TEST_F(ParamGridDemoTest, OpensOnTheBuiltDemoAndShowsTheLiveTable) {
-    const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-    for (const char* f : {"demo.net", "demo.ini"})
-        ASSERT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-    const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-    ASSERT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-    installLinkServices();
-    MainWindow& w = start();
-    installApplication(w);
-    buildSettings().initPauseMs = 0;
-    ASSERT_TRUE(OpenProjectFile(pjk));
-    baseID().BaseIDNet.resize(1);
-    w.command(cmd::BuildAll)->trigger();
+// "→ doc" on the built demo with the template the demo ships: the document is
+// written beside the project and said in the log; no box reports a failure.
+TEST_F(ParamGridDemoTest, TheDemosTemplateGivesTheParameterDocument) {
+    MainWindow& w = builtDemo({"Param.docx"});
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    w.command(cmd::ParamSystem)->trigger();
     QApplication::processEvents();
+    ASSERT_EQ(w.ListWin().size(), 1);
+    auto* grid = qobject_cast<ParamGridWindow*>(w.ListWin().items()[0]->widget());
+    ASSERT_NE(grid, nullptr);
+    auto* doc = grid->findChild<QAbstractButton*>(QStringLiteral("SpeedButtonW"));
+    ASSERT_NE(doc, nullptr);
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    ui.dialogs.queue(id::No);  // the full list, not the register map
+    doc->click();
+    QApplication::processEvents();
+    const QString out = dir.filePath(QStringLiteral("demo_Param.docx"));
+    EXPECT_TRUE(QFileInfo::exists(out));
+    EXPECT_EQ(ui.dialogs.records().size(), 2u) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sink->logLines().contains(QStringLiteral(u"Документ записан в файл ") + QDir::toNativeSeparators(out)));
+
+    // Without the template: one message, naming it with a single separator.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Param.docx"))));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    ui.dialogs.queue(id::No);
+    doc->click();
+    QApplication::processEvents();
+    ASSERT_EQ(ui.dialogs.records().size(), 3u) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.dialogs.records()[2].text,
+              QStringLiteral(u"Файл шаблона ") + dir.filePath(QStringLiteral("Param.docx")) + QStringLiteral(u" не найден!"));
+}
+
+TEST_F(ParamGridDemoTest, OpensOnTheBuiltDemoAndShowsTheLiveTable) {
+    MainWindow& w = builtDemo();
     ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
 
     w.command(cmd::ParamSystem)->trigger();

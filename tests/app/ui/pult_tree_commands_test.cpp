@@ -2,7 +2,9 @@
 // built tree window that names the project, the start-up dialogs are the
 // real ones, and "Создать ECO файл" saves the open tree before the file.
 #include <QAction>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include "app/main_commands_ui.h"
 #include "compiler/ui/project_windows.h"
@@ -85,6 +87,43 @@ TEST_F(PultTreeCommandsTest, CreateEcoSavesTheOpenTreeFirst) {
     ASSERT_FALSE(ui.dialogs.records().empty());
     EXPECT_EQ(ui.dialogs.records().back().kind, QStringLiteral("saveFileName"));
     PultTreeChanged() = false;
+}
+
+// The close question offers Cancel; a Yes whose ECO dialog is cancelled wrote
+// nothing, so the window stays with the change marked and asks again.
+TEST_F(PultTreeCommandsTest, ACancelledEcoSaveKeepsTheTreeWindowAndItsChange) {
+    MainWindow& w = startWired();
+    N27Click(w);
+    auto* tree = qobject_cast<PultTreeWindow*>(w.childWindow(QStringLiteral("Form3")));
+    ASSERT_TRUE(tree);
+    PultTreeChanged() = true;
+    const QString question = QStringLiteral(u"Дерево уставок было изменено. Хотите сохранить изменения в ECO-файле?");
+
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(QString());  // the file choice cancelled
+    w.ListWin().items()[0]->close();
+    ASSERT_EQ(w.ListWin().size(), 1);
+    EXPECT_TRUE(PultTreeChanged());
+    ASSERT_EQ(ui.dialogs.records().size(), 2u);
+    EXPECT_EQ(ui.dialogs.records()[0].text, question);
+    EXPECT_EQ(ui.dialogs.records()[0].flags & mb::ButtonMask, mb::YesNoCancel);
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w.ListWin().items()[0]->close();
+    EXPECT_EQ(w.ListWin().size(), 1);
+    EXPECT_TRUE(PultTreeChanged());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+
+    QTemporaryDir dir;
+    const QString eco = dir.filePath(QStringLiteral("demo.eco"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(eco);
+    w.ListWin().items()[0]->close();
+    EXPECT_EQ(w.ListWin().size(), 0);
+    EXPECT_FALSE(PultTreeChanged());
+    EXPECT_TRUE(QFileInfo::exists(eco));
 }
 
 }  // namespace

@@ -87,6 +87,53 @@ TEST_F(ProjectWindowsTest, AddedVariantRowTakesTheTypedName) {
     EXPECT_TRUE(d.isVisible());
 }
 
+// A name typed and ended with Enter is asked about on Esc and ×: Cancel keeps
+// the window, "Да" saves [Ver], "Нет" leaves the file; the "Отмена" button
+// drops the edit without a question.
+TEST_F(ProjectWindowsTest, EscAndCloseAskAboutChangedVariantNames) {
+    const QString ini = dir.filePath(QStringLiteral("p.ini"));
+    writeAll(ini, "[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n1=A\r\n2=B\r\n");
+    ASSERT_TRUE(ReadVerIni());
+    const QString question = QStringLiteral(u"Названия исполнений были изменены. Хотите сохранить изменения?");
+    {
+        FunctionalDialog d;
+        d.show();
+        d.grid()->item(0, 0)->setText(QStringLiteral("A2"));
+        ui.dialogs.queue(id::Cancel);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+        ui.dialogs.queue(id::Yes);
+        EXPECT_TRUE(d.close());
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        EXPECT_EQ(readAll(ini), QByteArray("[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n1=A2\r\n2=B\r\n"));
+    }
+    ui.dialogs.clear();
+    {
+        FunctionalDialog d;
+        d.show();
+        EXPECT_TRUE(d.close());  // nothing changed: no question
+        EXPECT_TRUE(ui.dialogs.records().empty());
+        d.show();
+        d.grid()->item(1, 0)->setText(QStringLiteral("B2"));
+        ui.dialogs.queue(id::No);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    }
+    ui.dialogs.clear();
+    {
+        FunctionalDialog d;
+        d.show();
+        d.grid()->item(1, 0)->setText(QStringLiteral("B3"));
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral(u"Отмена")) b->click();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(ui.dialogs.records().empty());
+    }
+    EXPECT_EQ(readAll(ini), QByteArray("[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n1=A2\r\n2=B\r\n"));
+}
+
 TEST_F(ProjectWindowsTest, TicksGiveTheFunctionalWord) {
     derivedTables().ListVer = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     derivedTables().CountVer = 3;

@@ -104,7 +104,11 @@ TEST(CloseChecks, OfferToSaveParamChanges) {
     ShellServices& sv = shellServices();
     const ShellServices saved = sv;
     int eco = 0, baseId = 0;
-    sv.WriteEcoFile = [&] { ++eco; };
+    bool written = true;
+    sv.WriteEcoFile = [&] {
+        ++eco;
+        return written;
+    };
     sv.SaveBaseIDFile = [&](int) { ++baseId; };
     model().ProjectNastr.YesBaseID = 1;
     const CloseChanges both{true, false, true};
@@ -121,6 +125,18 @@ TEST(CloseChecks, OfferToSaveParamChanges) {
     EXPECT_EQ(eco, 1);
     EXPECT_TRUE(offerToSaveParamChanges(CloseChanges{}, QStringLiteral("T"), true));
     EXPECT_EQ(ui.dialogs.texts().size(), 3);
+    // A Yes whose file dialog was cancelled saved nothing: with Cancel on
+    // offer that stops the caller, and the Base ID file is not written alone.
+    written = false;
+    ui.dialogs.queue(id::Yes);
+    EXPECT_FALSE(offerToSaveParamChanges(both, QStringLiteral("T"), true));
+    EXPECT_EQ(eco, 2);
+    EXPECT_EQ(baseId, 1);
+    EXPECT_EQ(ui.dialogs.records().back().flags, mb::YesNoCancel);
+    // Without Cancel on offer the questions go on.
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(offerToSaveParamChanges(both, QStringLiteral("T"), false));
     sv = saved;
     model().reset();
 }

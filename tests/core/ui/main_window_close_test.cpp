@@ -21,7 +21,10 @@ protected:
             calls << QStringLiteral("WriteUstImage:") + f;
             return true;
         };
-        s.WriteEcoFile = [this] { calls << QStringLiteral("WriteEcoFile"); };
+        s.WriteEcoFile = [this] {
+            calls << QStringLiteral("WriteEcoFile");
+            return ecoWritten;
+        };
         s.SaveBaseIDFile = [this](int t) { calls << QStringLiteral("SaveBaseIDFile:%1").arg(t); };
         s.PluginLoaded = [] { return true; };
         s.PluginCleanup = [this] { calls << QStringLiteral("PluginCleanup"); };
@@ -42,11 +45,22 @@ protected:
         model().TblParam = {p, hi};
         model().TblParamRes = model().TblParam;
     }
+    // A fresh start on the built model whose ECO file dialog will be
+    // cancelled, nothing recorded yet.
+    void startWithCancelledEco() {
+        calls.clear();
+        ui.dialogs.clear();
+        recordServices();
+        ecoWritten = false;
+        start();
+        builtModel();
+    }
     bool closeWindow() {
         const bool closed = window->close();
         return closed;
     }
     QStringList calls;
+    bool ecoWritten = true;  // false: the ECO file dialog is cancelled
 };
 
 TEST_F(OrderlyStopTest, RefusedSilentlyDuringABuild) {
@@ -93,7 +107,7 @@ TEST_F(OrderlyStopTest, UnchangedProjectClosesWithoutQuestionsInOrder) {
     EXPECT_TRUE(closeWindow());
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_EQ(window->closeMarkers(),
-              (QStringList{"1", "2", "1a", "1b", "2", "3", "4", "5", "6", "7", "9", "10", "11", "12", "13", "14",
+              (QStringList{"1", "2", "2", "3", "4", "5", "1a", "1b", "6", "7", "9", "10", "11", "12", "13", "14",
                            "15", "16", "17", "18"}));
     EXPECT_EQ(calls, (QStringList{"StopReaderThreads", "RestoreKeyboardLayouts", "ResetProject:0", "PluginCleanup",
                                   "UnloadPlugin", "StopLinkThreads", "ReleaseBuildLists", "ClearSPOExtras"}));
@@ -111,13 +125,84 @@ TEST_F(OrderlyStopTest, ChangedProjectListIsSavedThroughSaveAsForANewProject) {
     window->setWindowTitle(window->windowTitle() + QStringLiteral(" (*)"));
     ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(QString());  // the save-as dialog is cancelled
-    EXPECT_TRUE(closeWindow());
+    // Nothing was saved: the program stays with its project, as on Cancel.
+    EXPECT_FALSE(closeWindow());
     const auto r = ui.dialogs.records();
-    ASSERT_GE(r.size(), 2u);
+    ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].text, QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"));
     EXPECT_EQ(r[0].caption, QStringLiteral(u"Предупреждение"));
-    EXPECT_EQ(r[0].flags, mb::YesNo);
+    EXPECT_EQ(r[0].flags, mb::YesNoCancel);
     EXPECT_EQ(r[1].kind, QStringLiteral("saveFileName"));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("(*)")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("RestoreKeyboardLayouts")));
+    EXPECT_EQ(projectFileState().ProjectFileList, QStringList{QStringLiteral("a.net")});
+}
+
+// Every save question of the exit offers Cancel, and a Yes whose file dialog
+// is cancelled cancels the exit: the program, the project and the edits stay,
+// and the next exit asks again.
+TEST_F(OrderlyStopTest, ACancelledSaveKeepsTheProgramAndTheEdits) {
+    struct Case {
+        const char* what;
+        bool setpoints;         // else the parameter system changed
+        QList<QVariant> answers;  // to the question, then to the file dialog
+    };
+    const Case cases[] = {
+        {"parameters: Cancel", false, {id::Cancel}},
+        {"parameters: Yes, ECO dialog cancelled", false, {id::Yes}},
+        {"setpoints: Cancel", true, {id::Cancel}},
+        {"setpoints: Yes, .dtu dialog cancelled", true, {id::Yes, QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startWithCancelledEco();
+        if (c.setpoints) model().TblParam[0].ValFile = 5;
+        else model().TblParam[1].HIGHLIM = 1;
+        calls.clear();
+        for (const QVariant& a : c.answers) ui.dialogs.queue(a);
+        EXPECT_FALSE(closeWindow());
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_FALSE(ui.dialogs.records().empty());
+        EXPECT_EQ(ui.dialogs.records()[0].flags, mb::YesNoCancel);
+        EXPECT_EQ(mainState().AppClosing.load(), 0);
+        EXPECT_FALSE(calls.contains(QStringLiteral("RestoreKeyboardLayouts")));
+        EXPECT_FALSE(calls.contains(QStringLiteral("ResetProject:0")));
+        EXPECT_FALSE(calls.contains(QStringLiteral("SaveBaseIDFile:0")));
+        EXPECT_EQ(c.setpoints ? model().TblParam[0].ValFile : model().TblParam[1].HIGHLIM, c.setpoints ? 5 : 1);
+        // The next exit asks again, and No lets it go.
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::No);
+        EXPECT_TRUE(closeWindow());
+        EXPECT_EQ(ui.dialogs.records().size(), 1u);
+        window.reset();
+        model().reset();
+    }
+}
+
+// "Открыть проект", "Создать проект" and "Сбросить проект" ask the exit's
+// questions; a Yes whose ECO dialog is cancelled leaves the project as it is.
+TEST_F(OrderlyStopTest, ACancelledSaveKeepsTheProjectOnOpenCreateAndReset) {
+    for (const QString& key : {cmd::OpenProject, cmd::NewProject, cmd::ResetProject}) {
+        SCOPED_TRACE(key.toStdString());
+        startWithCancelledEco();
+        model().TblParam[1].HIGHLIM = 1;
+        const QString path = projectFileState().ProjectPath;
+        calls.clear();
+        ui.dialogs.queue(id::Yes);
+        window->command(key)->trigger();
+        QApplication::processEvents();
+        const auto r = ui.dialogs.records();
+        ASSERT_EQ(r.size(), 1u);  // no open or save-as dialog follows
+        EXPECT_EQ(r[0].text, QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"));
+        EXPECT_EQ(calls, QStringList{QStringLiteral("WriteEcoFile")});
+        EXPECT_EQ(model().TblParam.size(), 2u);
+        EXPECT_EQ(model().TblParam[1].HIGHLIM, 1);
+        EXPECT_EQ(projectFileState().ProjectPath, path);
+        ui.dialogs.queue(id::No);
+        window->close();
+        window.reset();
+        model().reset();
+    }
 }
 
 TEST_F(OrderlyStopTest, ChangedProjectListSavedInPlace) {

@@ -133,6 +133,38 @@ TEST_F(ProjectWindowTest, OkWithoutProjectIniCreatesIt) {
     EXPECT_TRUE(ini.contains("IndexProj=5\r\n"));
 }
 
+// A setting changed and not taken over with "OK" is asked about when the
+// window closes: Cancel keeps the window, "Нет" drops it, "Да" saves it.
+TEST_F(ProjectWindowTest, CloseAsksAboutSettingsNotTakenOver) {
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    child<QCheckBox>(w, "YesBaseID")->setChecked(true);
+    const QString question = QStringLiteral(u"Настройки проекта были изменены. Хотите сохранить изменения?");
+
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_EQ(ui.dialogs.records()[0].flags & mb::ButtonMask, mb::YesNoCancel);
+
+    ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(model().ProjectNastr.YesBaseID, 1);
+    EXPECT_TRUE(read(QStringLiteral("p.ini")).contains("YesBaseID=1\r\n"));
+
+    // Unchanged settings close without a word; a "Нет" leaves the project's.
+    ui.dialogs.clear();
+    w.show();
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    w.show();
+    child<QCheckBox>(w, "YesBaseID")->setChecked(false);
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    EXPECT_EQ(model().ProjectNastr.YesBaseID, 1);
+}
+
 TEST_F(ProjectWindowTest, ButtonsDoubleClicksAndDeletePostToTheMainWindow) {
     ProjectWindow w(projectFileState().ProjectPath);
     w.show();

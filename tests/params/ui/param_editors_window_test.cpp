@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableWidget>
 
 #include <memory>
@@ -191,19 +192,31 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPage) {
     // Apply writes nothing without <project>.ini; the close then asks about
     // the ECO file even with nothing changed since.
     QStringList calls;
-    specialParamsServices().writeEco = [&](bool n) { calls << (n ? QStringLiteral("ecoN") : QStringLiteral("eco")); };
+    bool ecoWritten = false;  // the ECO file dialog cancelled
+    specialParamsServices().writeEco = [&](bool n) {
+        calls << (n ? QStringLiteral("ecoN") : QStringLiteral("eco"));
+        return ecoWritten;
+    };
     specialParamsServices().saveBaseID = [&](int t) { calls << QStringLiteral("baseid:%1").arg(t); };
     model().ProjectNastr.YesBaseID = 1;
     w->applyButton()->click();
     EXPECT_FALSE(QFileInfo::exists(iniPath()));
+    EXPECT_FALSE(w->applyButton()->isEnabled());
+    // Yes, then the file dialog cancelled: the window stays, asking again.
     ui.dialogs.queue(id::Yes);
     w->close();
+    EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     const DialogRecord q = ui.dialogs.records()[0];  // records() returns a copy
     EXPECT_EQ(q.text, QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?"));
     EXPECT_EQ(q.caption, QStringLiteral(u"Предупреждение"));
-    EXPECT_EQ(q.flags, mb::YesNo | mb::IconQuestion);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("eco"), QStringLiteral("baseid:2")}));
+    EXPECT_EQ(q.flags, mb::YesNoCancel | mb::IconQuestion);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("eco")});
+    ecoWritten = true;
+    ui.dialogs.queue(id::Yes);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("eco"), QStringLiteral("eco"), QStringLiteral("baseid:2")}));
 }
 
 TEST_F(ParamEditorsWindowTest, SpecialParamsOfAConsoleProjectHaveNoSecondPage) {
@@ -212,17 +225,61 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsOfAConsoleProjectHaveNoSecondPage) {
     EXPECT_FALSE(w->pages()->isTabVisible(1));
     EXPECT_EQ(w->grid()->rowCount(), 15);
     EXPECT_EQ(gridCell(w->grid(), 15, 4), QStringLiteral(u"Коэффициент трансформации"));
-    // An edit answered "No" on closing stays in memory and nothing is called.
+    // Esc on an edit: Cancel keeps the window and the edit; "Нет" drops the
+    // edit no file holds, so the next opening does not show it as saved.
     QStringList calls;
-    specialParamsServices().writeEco = [&](bool) { calls << QStringLiteral("eco"); };
+    specialParamsServices().writeEco = [&](bool) {
+        calls << QStringLiteral("eco");
+        return true;
+    };
+    const std::uint16_t stored = model().SpezPrmU07.STATUSZURO;
     w->selectRow(6);
     w->picker()->setValues(3, 5);
     w->editClick();
-    ui.dialogs.queue(id::No);
-    w->close();
-    EXPECT_EQ(ui.dialogs.texts().size(), 1);
-    EXPECT_TRUE(calls.isEmpty());
+    ui.dialogs.queue(id::Cancel);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(model().SpezPrmU07.STATUSZURO, 389);
+    ui.dialogs.queue(id::No);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(model().SpezPrmU07.STATUSZURO, stored);
+    auto again = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_EQ(gridInt(again->grid(), 6, 1), prmCodeGroup(stored));
+    EXPECT_EQ(gridInt(again->grid(), 6, 2), prmCodeNumber(stored));
+}
+
+// "Применить настройки" with a changed row writes the ECO file, since no INI
+// key holds a row: a cancelled dialog leaves Apply enabled, never greyed as
+// if saved.
+TEST_F(ParamEditorsWindowTest, SpecialParamsApplyOfARowWritesTheEcoFileOrStaysPending) {
+    model().ProjectNastr.IndexProj = 2;
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    bool ecoWritten = false;
+    int eco = 0;
+    specialParamsServices().writeEco = [&](bool) {
+        ++eco;
+        return ecoWritten;
+    };
+    w->selectRow(1);
+    w->picker()->setValues(3, 5);
+    w->editClick();
+    w->timerTick();
+    ASSERT_TRUE(w->applyButton()->isEnabled());
+    w->applyButton()->click();
+    EXPECT_EQ(eco, 1);
+    EXPECT_TRUE(w->applyButton()->isEnabled());
+    ecoWritten = true;
+    w->applyButton()->click();
+    EXPECT_EQ(eco, 2);
+    EXPECT_FALSE(w->applyButton()->isEnabled());
+    // The ECO file holds the row: the close asks nothing.
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 389);
 }
 
 TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {

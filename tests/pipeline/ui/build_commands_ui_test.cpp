@@ -67,6 +67,9 @@ TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
     EXPECT_FALSE(BuildBusy());
     EXPECT_EQ(pluginState().DllInitOK, 1);
     EXPECT_TRUE(w.debugEnabled());
+    // A build that ends well says so, as movra-build does.
+    EXPECT_TRUE(w.logEdit()->toPlainText().endsWith(QStringLiteral(u"Проект собран")));
+    EXPECT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект собран"));
     // The menu's reset empties the model through the build's reset.
     w.ResetProject(false);
     EXPECT_EQ(pluginState().HDllLib, nullptr);

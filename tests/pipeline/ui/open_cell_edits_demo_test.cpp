@@ -148,7 +148,10 @@ TEST_F(OpenCellEditsDemoTest, TheExitOffersTheOpenValue) {
     // The child windows close before the saves (the grid's close stores the
     // typed text), so the table is read.
     int atSave = -1;
-    shellServices().WriteEcoFile = [&] { atSave = ust5().HIGHLIM; };
+    shellServices().WriteEcoFile = [&] {
+        atSave = ust5().HIGHLIM;
+        return true;
+    };
     type(PgMax, QStringLiteral("900"), true);
     ui.dialogs.queue(id::Yes);
     window->command(cmd::Exit)->trigger();
@@ -219,6 +222,9 @@ TEST_F(OpenCellEditsDemoTest, AnotherProjectStoresTheOpenValueFirstOrStops) {
     EXPECT_TRUE(editorOpen());
 
     retype(QStringLiteral("900"));
+    // The changed parameter system is let go ("Нет"): a "Да" whose ECO
+    // dialog is cancelled would keep the project.
+    ui.dialogs.queue(id::No);
     window->command(cmd::NewProject)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(resets, 1);
@@ -245,6 +251,7 @@ TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
     shellServices().WriteEcoFile = [&] {
         atSave = ust5().HIGHLIM;
         resetsAtSave = resets;
+        return true;
     };
     model().TblParam[std::size_t(row)].ValFile ^= 1;
     type(PgMax, QStringLiteral("800"), true);

@@ -1,0 +1,77 @@
+// What a user meets first: the last project gone at start-up is named with
+// the reason, each project's log starts afresh, and a file dialog never opens
+// in the program's folder.
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "core/ui/qt_dialogs.h"
+#include "main_window_fixture.h"
+#include "platform/text_file.h"
+
+namespace movra::test {
+namespace {
+
+class MainWindowStartTest : public MainWindowTest {};
+
+TEST_F(MainWindowStartTest, ALastProjectThatIsGoneIsNamedWithTheReason) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QString path;
+        QString reason;
+    };
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    const Case cases[] = {
+        {"folder gone", gone + QStringLiteral("/demo.pjk"),
+         QStringLiteral(u"папка %1 не найдена").arg(QDir::toNativeSeparators(gone))},
+        {"file gone", dir.filePath(QStringLiteral("demo.pjk")), QStringLiteral(u"файл не найден")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeWorkstationCommon(c.path));
+        start();
+        EXPECT_EQ(projectFileState().ProjectPath, newProjectName());
+        const QString said = QStringLiteral(u"Последний проект %1 не открыт: %2. Открыт новый проект.")
+                                 .arg(QDir::toNativeSeparators(c.path), c.reason);
+        EXPECT_EQ(window->logEdit()->toPlainText(), said);
+        EXPECT_TRUE(window->logPanel()->isVisible());
+        EXPECT_EQ(window->statusPanel(3)->text(), said);
+        EXPECT_TRUE(ui.dialogs.records().empty());  // nothing to answer at start
+        window->close();
+        window.reset();
+    }
+    // A project never saved is no loss: nothing is said.
+    ASSERT_TRUE(writeWorkstationCommon(newProjectName()));
+    start();
+    EXPECT_TRUE(window->logEdit()->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindowStartTest, AnotherProjectStartsItsLogAfresh) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.pjk")), b = dir.filePath(QStringLiteral("b.pjk"));
+    ASSERT_TRUE(writeTextLines(a, {QStringLiteral("a.net")}));
+    ASSERT_TRUE(writeTextLines(b, {QStringLiteral("b.net")}));
+    start();
+    ASSERT_TRUE(OpenAnotherProject(a));
+    mainSink().addLogLine(QStringLiteral(u"Для компонента: U1 не определен pin номер 2"), LogBlack);
+    setProjectChanged(true);  // the same project's caption: the log stays
+    EXPECT_FALSE(window->logEdit()->toPlainText().isEmpty());
+    ASSERT_TRUE(OpenAnotherProject(b));
+    EXPECT_TRUE(window->logEdit()->toPlainText().isEmpty());
+    EXPECT_TRUE(mainSink().logLines().isEmpty());
+}
+
+TEST(FileDialogStart, NeverTheProgramsFolder) {
+    QTemporaryDir dir;
+    const QString home = QDir::homePath();
+    const QString inDir = dir.filePath(QStringLiteral("demo.eco"));
+    EXPECT_EQ(fileDialogStart(inDir), inDir);
+    EXPECT_EQ(fileDialogStart(dir.path()), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_EQ(fileDialogStart(dir.filePath(QStringLiteral("gone/demo.eco"))), home + QStringLiteral("/demo.eco"));
+    EXPECT_EQ(fileDialogStart(QStringLiteral("demo.eco")), home + QStringLiteral("/demo.eco"));
+    EXPECT_EQ(fileDialogStart(QString()), home);
+}
+
+}  // namespace
+}  // namespace movra::test
