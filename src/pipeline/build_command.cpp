@@ -163,7 +163,9 @@ bool ecoLinesAccepted(const QStringList& lines, const QString& path) {
     for (const QString& line : check.notApplied) sink.addLogLine(line, LogBlack);
     if (check.damage.clean()) return true;
     for (const QString& line : check.damage.messages()) sink.addLogLine(line, LogBlack);
-    message(QStringLiteral(u"Значения ECO файла не помещаются в поля параметров:\n") + check.damage.summary());
+    message(QStringLiteral(u"Значения ECO файла %1 не помещаются в поля параметров (%2, перечислены в журнале сборки).")
+                .arg(QFileInfo(path).fileName())
+                .arg(check.damage.size()));
     return false;
 }
 
