@@ -16,6 +16,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/journal_headers.h"
+#include "gen/special_param_table.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
@@ -293,41 +294,11 @@ private:
         };
         if (m.ProjectNastr.IndexProj == 5 || m.ProjectNastr.IndexProj == 6) {
             const TSpezPrmU07& s = m.SpezPrmU07;
-            code("RECORDTYPELIST", s.RECORDTYPELIST);
-            code("EVENTGROUPLIST", s.EVENTGROUPLIST);
-            code("EVENTCOLORLIST", s.EVENTCOLORLIST);
-            code("EDITSOURCELIST", s.EDITSOURCELIST);
-            code("EVENTCAUSELIST", s.EVENTCAUSELIST);
-            code("STATUSZURO", s.STATUSZURO);
-            code("VSDFULLCURRENT", s.VSDFULLCURRENT);
-            code("VSDACTIVECURRENT", s.VSDACTIVECURRENT);
-            code("OUTPUTFREQUENCY", s.OUTPUTFREQUENCY);
-            code("MOTORCURRENTU", s.MOTORCURRENTU);
-            code("MOTORCURRENTV", s.MOTORCURRENTV);
-            code("MOTORCURRENTW", s.MOTORCURRENTW);
-            code("OUTPUTVOLTAGE", s.OUTPUTVOLTAGE);
-            code("DCLINKVOLTAGE", s.DCLINKVOLTAGE);
-            code("TRANSFORMERRATIO", s.TRANSFORMERRATIO);
+            for (const SpezU07Row& r : kSpezU07Rows) code(r.ecoName, s.*r.field);
             work(s.ADR_WORK, s.CountWork);
         } else {
             const TSpezPrmRV57& s = m.SpezPrmRV57;
-            code("ADR_STAT1", s.ADR_STAT1);
-            code("ADR_STAT2", s.ADR_STAT2);
-            code("ADR_PassUser", s.ADR_PassUser);
-            code("ADR_EPassUser", s.ADR_EPassUser);
-            code("ADR_PassTexn", s.ADR_PassTexn);
-            code("ADR_EPassTexn", s.ADR_EPassTexn);
-            code("ADR_PassMaster", s.ADR_PassMaster);
-            code("ADR_EPassMaster", s.ADR_EPassMaster);
-            code("ADR_Multilang", s.ADR_Multilang);
-            code("ADR_ErrorTek", s.ADR_ErrorTek);
-            code("ADR_ErrorFict", s.ADR_ErrorFict);
-            code("NabParam", s.NabParam);
-            code("SaveNab1", s.SaveNab1);
-            code("SaveNab2", s.SaveNab2);
-            code("RecovNab1", s.RecovNab1);
-            code("RecovNab2", s.RecovNab2);
-            code("ADR_STATLOG", s.ADR_STATLOG);
+            for (const SpezRV57Row& r : kSpezRV57Rows) code(r.ecoName, s.*r.field);
             work(s.ADR_WORK, s.CountWork);
         }
         lines_ << kSeparator;
