@@ -490,6 +490,13 @@ TEST_F(EcoCheckTest, AFileSavedAsUtf8IsRefusedWithWhatToDo) {
     QString error;
     EXPECT_FALSE(readEcoFile(path, lines, &error));
     EXPECT_EQ(error, foreignEncodingMessage(path, QStringLiteral("UTF-8")));
+    // UTF-16 with its byte-order mark, as a text editor saves "Unicode".
+    const QString text = QStringLiteral(u"CompAttrModify \"UST2\" \"HIGHLIM\" \"5\"\r\n");
+    test::writeAll(path, QByteArray("\xFF\xFE") +
+                             QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    error.clear();
+    EXPECT_FALSE(readEcoFile(path, lines, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UTF-16"))) << error.toStdString();
     test::writeAll(path, toCp1251(QStringLiteral(u"CompAttrModify \"UST2\" \"OFSHLP\" \"Уставка\"\r\n")));
     ASSERT_TRUE(readEcoFile(path, lines, &error));
     EXPECT_EQ(lines, QStringList{QStringLiteral(u"CompAttrModify \"UST2\" \"OFSHLP\" \"Уставка\"")});
