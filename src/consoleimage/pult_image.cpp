@@ -12,6 +12,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
+#include "gen/build_output.h"
 #include "gen/mem_image.h"
 #include "platform/modbus_crc.h"
 #include "platform/cp1251.h"
@@ -347,6 +348,16 @@ QString pultListingPath(int target) {
                          target == 2 ? QStringLiteral("_PultTMS_Mem.h") : QStringLiteral("_Pult_Mem.h"));
 }
 
+void writePultOutput(const QString& path, const QByteArray& bytes) {
+    QString error;
+    if (!writeBuildOutput(path, bytes, &error)) failImage(error);
+}
+
+void writePultImage(const QByteArray& image, int target, bool adr32) {
+    writePultOutput(pultImagePath(target), image);
+    writePultOutput(pultListingPath(target), pultListing(image, target, adr32));
+}
+
 namespace {
 
 bool createPultMem(PrmLayout layout, int target, bool withBlocks) {
@@ -361,9 +372,7 @@ bool createPultMem(PrmLayout layout, int target, bool withBlocks) {
         pultImageIncomplete() = true;
         return false;
     }
-    QString error;
-    if (!writeFileAtomic(pultImagePath(target), image, &error)) failImage(error);
-    if (!writeFileAtomic(pultListingPath(target), pultListing(image, target, isAdr32(layout)), &error)) failImage(error);
+    writePultImage(image, target, isAdr32(layout));
     return true;
 }
 

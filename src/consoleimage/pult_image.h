@@ -87,5 +87,11 @@ bool& pultImageIncomplete();
 // The image and listing file of a target beside the project file.
 QString pultImagePath(int target);
 QString pultListingPath(int target);
+// Writes the console image of a target and its listing as outputs of the
+// build (held until the build commits them); a failed write throws
+// ConsoleImageError.
+void writePultImage(const QByteArray& image, int target, bool adr32);
+// The same for any other file of the console image (the SPO copy, the layout log).
+void writePultOutput(const QString& path, const QByteArray& bytes);
 
 }  // namespace movra

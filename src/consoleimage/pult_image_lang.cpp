@@ -14,6 +14,7 @@
 #include "core/project_model.h"
 #include "platform/cp1251.h"
 #include "core/value_format.h"
+#include "gen/build_output.h"
 #include "gen/mem_image.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
@@ -645,27 +646,28 @@ std::int64_t& pultLangCapacityLimit() {
 
 namespace {
 
-bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& step) {
-    mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
-    const QString problem = langMenuStructureProblem();
-    if (!problem.isEmpty()) dialogs().messageBox(problem, mainCaption(), mb::IconQuestion);
+// What both forms of the image do with a finished build: an image past the
+// console's memory is told with its length and not written; empty positions
+// are told once per build.
+bool acceptLangResult(const PultLangResult& r) {
+    if (r.image.isEmpty()) {
+        dialogs().messageBox(QStringLiteral(u"Превышение памяти отведенной под данные пульта -") + QString::number(r.length),
+                             mainCaption(), mb::Ok);
+        return false;
+    }
+    if (r.emptyText && !emptyWarningShown()) {
+        dialogs().messageBox(emptyPositionsText(), mainCaption(), mb::IconInformation);
+        emptyWarningShown() = true;
+    }
+    return true;
+}
+
+// Runs one image of a target: a failure inside it goes to the log pane with
+// the step it reached, and the image counts as not made.
+template <class Make>
+bool makeLangImage(QString& step, Make&& make) {
     try {
-        const PultLangResult r = buildPultImageLang(layout, target, skipFwDescr, firmwareFactsFromLastPass(layout), step);
-        if (r.image.isEmpty()) {
-            dialogs().messageBox(QStringLiteral(u"Превышение памяти отведенной под данные пульта -") +
-                                     QString::number(r.length),
-                                 mainCaption(), mb::Ok);
-            return false;
-        }
-        if (r.emptyText && !emptyWarningShown()) {
-            dialogs().messageBox(emptyPositionsText(),
-                                 mainCaption(), mb::IconInformation);
-            emptyWarningShown() = true;
-        }
-        QString error;
-        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) failImage(error);
-        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) failImage(error);
-        return true;
+        return make();
     } catch (const ConsoleImageError& e) {
         mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
     } catch (const std::exception& e) {
@@ -673,6 +675,18 @@ bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& 
                               LogBlack);
     }
     return false;
+}
+
+bool createPultMemLang(PrmLayout layout, int target, bool skipFwDescr, QString& step) {
+    mainSink().showProgress(QStringLiteral(u"Формирование файлов _Pult.mem, _Pult_Mem.mem"), 1, 1);
+    const QString problem = langMenuStructureProblem();
+    if (!problem.isEmpty()) dialogs().messageBox(problem, mainCaption(), mb::IconQuestion);
+    return makeLangImage(step, [&] {
+        const PultLangResult r = buildPultImageLang(layout, target, skipFwDescr, firmwareFactsFromLastPass(layout), step);
+        if (!acceptLangResult(r)) return false;
+        writePultImage(r.image, target, isAdr32(layout));
+        return true;
+    });
 }
 
 bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bool skipFwDescr, QString& step) {
@@ -693,20 +707,10 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
     auto tick = [&run] {
         if (run.advance) run.advance();
     };
-    try {
+    return makeLangImage(step, [&] {
         const FirmwareFacts fw = firmwareFactsSource() ? firmwareFactsSource()(layout) : firmwareFactsFromLastPass(layout);
         const PultLangResult r = buildPultImageLangSpo(layout, target, skipFwDescr, fw, step, run);
-        if (r.image.isEmpty()) {
-            dialogs().messageBox(QStringLiteral(u"Превышение памяти отведенной под данные пульта -") +
-                                     QString::number(r.length),
-                                 mainCaption(), mb::Ok);
-            return false;
-        }
-        if (r.emptyText && !emptyWarningShown()) {
-            dialogs().messageBox(emptyPositionsText(),
-                                 mainCaption(), mb::IconInformation);
-            emptyWarningShown() = true;
-        }
+        if (!acceptLangResult(r)) return false;
         tick();
         // An image whose block failed (it said so) is no image: nothing of it
         // is written, so no drive write can start from it.
@@ -714,27 +718,20 @@ bool createPultMemLangSpo(PrmLayout layout, LangSpoMember member, int target, bo
             pultImageIncomplete() = true;
             return false;
         }
-        QString error;
-        if (!writeFileAtomic(pultImagePath(target), r.image, &error)) failImage(error);
+        writePultOutput(pultImagePath(target), r.image);
         tick();
-        if (member != LangSpoMember::BaseId && !writeFileAtomic(pultSpoCopyPath(target), r.image, &error)) failImage(error);
+        if (member != LangSpoMember::BaseId) writePultOutput(pultSpoCopyPath(target), r.image);
         tick();
-        if (!writeFileAtomic(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)), &error)) failImage(error);
+        writePultOutput(pultListingPath(target), pultListing(r.image, target, isAdr32(layout)));
         tick();
         // The log only helps compare layouts: a failed write changes nothing.
         QByteArray text;
         for (const QString& line : run.log) text += toCp1251(line) + "\r\n";
         tick();
-        writeFileAtomic(debugLangPath(), text, nullptr);
+        writeBuildOutput(debugLangPath(), text, nullptr);
         tick();
         return true;
-    } catch (const ConsoleImageError& e) {
-        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + e.text(), LogBlack);
-    } catch (const std::exception& e) {
-        mainSink().addLogLine(QStringLiteral(u"Образ пульта не сформирован (%1): ").arg(step) + QString::fromLocal8Bit(e.what()),
-                              LogBlack);
-    }
-    return false;
+    });
 }
 
 }  // namespace

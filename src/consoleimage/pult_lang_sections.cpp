@@ -11,6 +11,7 @@
 #include "core/project_model.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -34,7 +35,32 @@ const typename V::value_type& pointerRecord(const V& v, std::size_t k, const QSt
     return v[k];
 }
 
+// The cuts already told in this build (each image is written for two targets
+// and by two passes: a text is told once).
+QSet<QString>& toldCuts() {
+    static QSet<QString> told;
+    return told;
+}
+
+// A translation longer than its console field keeps the field's length; the
+// log says so, once per build, naming the item, its language and the length kept.
+void noteCut(const char16_t* item, std::size_t k, const TListLang& lang, const QString& text, int chars) {
+    if (!item || chars < 0 || text.size() <= chars) return;
+    const QString language = lang.PageHead.NameLang;
+    const QString key = QString::fromUtf16(item) + QChar(1) + QString::number(k) + QChar(1) + language + QChar(1) + text;
+    if (toldCuts().contains(key)) return;
+    toldCuts().insert(key);
+    mainSink().addLogLine(QStringLiteral(u"Текст обрезан до %1 символов поля пульта: %2 %3, язык %4: \"%5\"")
+                              .arg(chars)
+                              .arg(QString::fromUtf16(item))
+                              .arg(k + 1)
+                              .arg(language, text),
+                          LogBlack);
+}
+
 }  // namespace
+
+void resetLangTextCutLog() { toldCuts().clear(); }
 
 bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
                       QString& step) {
@@ -148,6 +174,9 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
         SlotOf slot;
         bool dashEmpty;
         const TextStarts* starts;  // nullptr: every text found by its index
+        // The item as the log names a text cut to the field, for the pages
+        // whose editor sets no limit; nullptr where the editor keeps the limit.
+        const char16_t* cutItem = nullptr;
     };
     const Block blocks[] = {
         {u"Формирование текстов параметров языка ", h.PntTxtPrm, "PntTxtPrm", &sect.TxtPrm, nPrm, lang.LenPrmName,
@@ -165,20 +194,22 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
         {u"Формирование сообщений языка ", h.PntTxtJrn, "PntTxtJrn", &sect.TxtJrn, nJrn, n.LengthMess,
          fixed(n.LengthMess), true, &jrnStarts},
         {nullptr, h.PntTxtMessP, "PntTxtMessP", &sect.TxtMessP, messStarts.size(), n.LengthMess, fixed(n.LengthMess),
-         false, &messStarts},
+         false, &messStarts, u"сообщение"},
         {nullptr, h.PntTextColumnHead, "PntTextColumnHead", &sect.TxtColumnHead, nHead, n.LengthName,
-         fixed(n.LengthName), false, nullptr},
+         fixed(n.LengthName), false, nullptr, u"заголовок столбца"},
         {nullptr, h.PntTextColumnSymName, "PntTextColumnSymName", &sect.TxtColumnSymName, nHead, n.LengthName,
-         fixed(n.LengthName), false, nullptr},
+         fixed(n.LengthName), false, nullptr, u"обозначение столбца"},
         {nullptr, h.PntTextCheckBox, "PntTextCheckBox", &sect.TxtCheckBox,
-         lang.CountFiltr > 0 ? lang.FiltrName.size() : 0, n.LengthName, fixed(n.LengthName), false, nullptr},
+         lang.CountFiltr > 0 ? lang.FiltrName.size() : 0, n.LengthName, fixed(n.LengthName), false, nullptr,
+         u"фильтр"},
         {nullptr, h.PntTextSostStatus, "PntTextSostStatus", &sect.TxtSostStatus,
          lang.CountSlowSost > 0 ? lang.SlowSostName.size() : 0, 2 * n.LengthMess, fixed(2 * std::int64_t(n.LengthMess)),
-         false, nullptr},
+         false, nullptr, u"слово состояния"},
         // Route-window texts: title, help and three buttons per window, each
         // its own width; the field is the slot.
         {nullptr, h.PntTextNameEventUL, "PntTextNameEventUL", &sect.TxtNameEventUL,
-         lang.CountTrShut > 0 ? lang.TrShutText.size() : 0, -1, routeSlot, false, nullptr},
+         lang.CountTrShut > 0 ? lang.TrShutText.size() : 0, -1, routeSlot, false, nullptr,
+         u"текст окна устранения неисправностей"},
     };
     bool emptyMet = false;
     const QString dash = QStringLiteral("-");
@@ -202,6 +233,7 @@ bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TPr
                 emptyMet = true;
                 WriteFixText(s, dash, chars, unicode);
             } else {
+                noteCut(b.cutItem, k, lang, t, chars);
                 WriteFixText(s, t, chars, unicode);
             }
             if (slot > chars * cs) s.fill(int(slot - chars * cs), '\0');  // a rounded group help slot

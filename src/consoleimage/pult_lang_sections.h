@@ -36,6 +36,12 @@ inline constexpr int LangSectionFixedBytes = 60;
 bool WriteLangSection(PultStream& s, const TListLang& lang, int index, const TProjectNastr& n, int target,
                       QString& step);
 
+// Translations on the pages without a limit (messages, column heads and
+// symbols, filters, status words, route windows) longer than their console
+// field are cut to it, and each cut is logged once per build: a build starts
+// the log afresh here.
+void resetLangTextCutLog();
+
 // How the section header places the block pointers after the eight text
 // pointers. Every form takes the same number of bytes, so the layout's
 // pointers hold in each.

@@ -1,4 +1,5 @@
 #include "gen/const_header.h"
+#include "gen/build_output.h"
 
 #include <QStringList>
 
@@ -100,7 +101,7 @@ QByteArray constHeaderBytes() {
 }
 
 bool CreateConstH(QString* error) {
-    return writeFileAtomic(projectFolder() + QStringLiteral("/Const.h"), constHeaderBytes(), error);
+    return writeBuildOutput(projectFolder() + QStringLiteral("/Const.h"), constHeaderBytes(), error);
 }
 
 }  // namespace movra

@@ -2,6 +2,8 @@
 #include "core/project_session.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/journal_headers.h"
+#include "gen/special_param_table.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
@@ -291,41 +294,11 @@ private:
         };
         if (m.ProjectNastr.IndexProj == 5 || m.ProjectNastr.IndexProj == 6) {
             const TSpezPrmU07& s = m.SpezPrmU07;
-            code("RECORDTYPELIST", s.RECORDTYPELIST);
-            code("EVENTGROUPLIST", s.EVENTGROUPLIST);
-            code("EVENTCOLORLIST", s.EVENTCOLORLIST);
-            code("EDITSOURCELIST", s.EDITSOURCELIST);
-            code("EVENTCAUSELIST", s.EVENTCAUSELIST);
-            code("STATUSZURO", s.STATUSZURO);
-            code("VSDFULLCURRENT", s.VSDFULLCURRENT);
-            code("VSDACTIVECURRENT", s.VSDACTIVECURRENT);
-            code("OUTPUTFREQUENCY", s.OUTPUTFREQUENCY);
-            code("MOTORCURRENTU", s.MOTORCURRENTU);
-            code("MOTORCURRENTV", s.MOTORCURRENTV);
-            code("MOTORCURRENTW", s.MOTORCURRENTW);
-            code("OUTPUTVOLTAGE", s.OUTPUTVOLTAGE);
-            code("DCLINKVOLTAGE", s.DCLINKVOLTAGE);
-            code("TRANSFORMERRATIO", s.TRANSFORMERRATIO);
+            for (const SpezU07Row& r : kSpezU07Rows) code(r.ecoName, s.*r.field);
             work(s.ADR_WORK, s.CountWork);
         } else {
             const TSpezPrmRV57& s = m.SpezPrmRV57;
-            code("ADR_STAT1", s.ADR_STAT1);
-            code("ADR_STAT2", s.ADR_STAT2);
-            code("ADR_PassUser", s.ADR_PassUser);
-            code("ADR_EPassUser", s.ADR_EPassUser);
-            code("ADR_PassTexn", s.ADR_PassTexn);
-            code("ADR_EPassTexn", s.ADR_EPassTexn);
-            code("ADR_PassMaster", s.ADR_PassMaster);
-            code("ADR_EPassMaster", s.ADR_EPassMaster);
-            code("ADR_Multilang", s.ADR_Multilang);
-            code("ADR_ErrorTek", s.ADR_ErrorTek);
-            code("ADR_ErrorFict", s.ADR_ErrorFict);
-            code("NabParam", s.NabParam);
-            code("SaveNab1", s.SaveNab1);
-            code("SaveNab2", s.SaveNab2);
-            code("RecovNab1", s.RecovNab1);
-            code("RecovNab2", s.RecovNab2);
-            code("ADR_STATLOG", s.ADR_STATLOG);
+            for (const SpezRV57Row& r : kSpezRV57Rows) code(r.ecoName, s.*r.field);
             work(s.ADR_WORK, s.CountWork);
         }
         lines_ << kSeparator;
@@ -337,6 +310,90 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// The field of a parameter attribute the build applies as a number; none for
+// a text and for an attribute the build leaves to the schematic editor.
+std::optional<FieldRange> paramAttrField(const QString& attr, bool pair32) {
+    if (attr == u"IDGR" || attr == u"IDPRM") return kFieldU8;
+    if (attr == u"UNITRAZM") return kFieldU16;
+    if (attr == u"FLGPRM" || attr == u"SHORTNAME") return kFieldU32;
+    if (attr == u"LOWLIM" || attr == u"HIGHLIM" || attr == u"DEFAULTSET") return pair32 ? kField32 : kFieldU16;
+    return std::nullopt;
+}
+
+// The texts between a double quote and the next, as the compiler takes them.
+QStringList ecoQuotedFields(const QString& line) {
+    QStringList out;
+    const QStringList parts = line.split(QLatin1Char('"'));
+    for (qsizetype k = 1; k + 1 < parts.size(); k += 2) out << parts[k];
+    return out;
+}
+
+}  // namespace
+
+EcoCheck checkEcoLines(const QStringList& lines, const QString& file) {
+    EcoCheck out;
+    out.damage.setFile(file);
+    const QString name = QFileInfo(file).fileName();
+    auto notApplied = [&](int n, const QString& why) {
+        out.notApplied << QStringLiteral(u"Файл %1: строка %2: %3").arg(name).arg(n).arg(why);
+    };
+    const auto& comps = netlist().TblOpisComponentAll;
+    // The names as the lines so far have left them: a renaming moves its component.
+    QHash<QString, int> byName;
+    byName.reserve(qsizetype(comps.size()));
+    for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const int n = int(k) + 1;
+        QString line = lines.at(k);
+        const qsizetype semi = line.indexOf(QLatin1Char(';'));
+        if (semi >= 0) line.truncate(semi);
+        line = line.trimmed();
+        if (line.isEmpty()) continue;
+        // The commands are recognised as the compiler recognises them.
+        const bool rename = line.contains(u"RefdesChange");
+        if (!rename && !line.contains(u"CompAttrModify") && !line.contains(u"CompAttrAdd")) {
+            notApplied(n, QStringLiteral(u"неизвестная команда: ") + line);
+            continue;
+        }
+        const QStringList f = ecoQuotedFields(line);
+        if (f.size() < (rename ? 2 : 3) || f[0].isEmpty() || f[1].isEmpty()) {
+            notApplied(n, QStringLiteral(u"строка оборвана: ") + line);
+            continue;
+        }
+        const auto it = byName.constFind(f[0]);
+        if (it == byName.cend()) {
+            notApplied(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
+            continue;
+        }
+        const int ci = it.value();
+        if (rename) {
+            byName.remove(f[0]);
+            byName.insert(f[1], ci);
+            continue;
+        }
+        const OpisComponent_type& c = comps[std::size_t(ci)];
+        if (c.KindComp != kind::Param) continue;
+        const std::optional<FieldRange> field = paramAttrField(f[1], is32BitProto(c.originalName));
+        if (!field) continue;
+        std::int64_t value = 0;
+        out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
+    }
+    return out;
+}
+
+bool readEcoFile(const QString& path, QStringList& lines, QString* error) {
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
+    if (const QString encoding = foreignTextEncoding(bytes); !encoding.isEmpty()) {
+        if (error) *error = foreignEncodingMessage(path, encoding);
+        return false;
+    }
+    lines = splitTextLines(bytes);
+    return true;
+}
 
 bool& PultTreeChanged() {
     static bool changed = false;

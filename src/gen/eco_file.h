@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/strict_field.h"
+
 namespace movra {
 
 // Set by the console tree windows when they change data that goes into the
@@ -30,6 +32,26 @@ public:
 private:
     QString message_;
 };
+
+// The project's ECO file as the build reads it, checked against the loaded
+// netlist before the compiler applies its parameter lines. A line the build
+// does not apply (a command it does not know, a line cut short, a component
+// the netlist does not have, renamings included) is told, one "строка N: …"
+// each, and the build goes on; a value of a parameter attribute that is not a
+// number of its field (IDGR and IDPRM 0..255, UNITRAZM 0..65535, FLGPRM and
+// SHORTNAME 0..2^32-1, the limits and the default 0..65535, or
+// -2^31..2^32-1 on a 32-bit parameter) is damage, and fails the build.
+// Lines on components other than parameters are for the schematic editor
+// alone and are not looked at further.
+struct EcoCheck {
+    QStringList notApplied;  // "Файл demo.eco: строка 7: компонент UST99 не найден"
+    FieldReport damage;      // places "строка N: UST1 HIGHLIM"
+};
+EcoCheck checkEcoLines(const QStringList& lines, const QString& file);
+
+// Reads the project's ECO file for the build: CP1251 text, refused (false,
+// *error says what to do) when it was saved as UTF-8 or UTF-16, or cannot be read.
+bool readEcoFile(const QString& path, QStringList& lines, QString* error);
 
 // The lines of the file from the project model. Sorts the journal-parameter
 // table of the variant by journal and number. Throws EcoValueError.

@@ -1,4 +1,5 @@
 #include "gen/java_lists.h"
+#include "gen/build_output.h"
 
 #include <functional>
 
@@ -62,7 +63,7 @@ bool writeJava(const QString& fileName, const JavaListText& t) {
     QStringList lines;
     for (const QString& l : t.lines) lines << fromCp1251(toCp1251(l));
     QString error;
-    const bool ok = writeTextLines(projectFolder() + QLatin1Char('/') + fileName, lines, &error, TextEncoding::Utf8);
+    const bool ok = writeBuildOutput(projectFolder() + QLatin1Char('/') + fileName, joinTextLines(lines, TextEncoding::Utf8), &error);
     if (!ok) dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
     if (!t.unnamed.isEmpty())
         dialogs().messageBox(QStringLiteral(u"Есть неименованные NET: ") + t.unnamed.join(QStringLiteral(", ")) +

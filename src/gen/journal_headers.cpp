@@ -1,4 +1,5 @@
 #include "gen/journal_headers.h"
+#include "gen/build_output.h"
 
 #include <QFileInfo>
 
@@ -221,7 +222,7 @@ bool WriteJrnPrmHeaders(bool multilingual) {
     };
     for (const auto& [suffix, lines] : files) {
         QString error;
-        if (saveHeaderLines(changeFileExt(project, suffix), *lines, &error) == HeaderSave::Failed) {
+        if (!writeBuildOutput(changeFileExt(project, suffix), joinTextLines(*lines), &error, OutputRule::KeepIfSame)) {
             dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
             return false;
         }

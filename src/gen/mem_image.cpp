@@ -1,4 +1,5 @@
 #include "gen/mem_image.h"
+#include "gen/build_output.h"
 
 #include <QHash>
 
@@ -781,8 +782,7 @@ void FinishMemImage(GenRun& run, const WorkMemSources& src, const WorkMemLayout&
     setMemHeaderField(run, MemField::CrcImage, SwapWord(crc));
 
     const QString path = run.targetFile(QStringLiteral(".mem"), QStringLiteral("_TMS.mem"));
-    QString error;
-    if (!writeFileAtomic(path, s.stream, &error)) throw GenError(error);
+    writeRunOutput(path, s.stream);
 }
 
 }  // namespace movra

@@ -1,4 +1,5 @@
 #include "gen/mem_listing.h"
+#include "gen/build_output.h"
 
 #include <cstdint>
 #include <cstring>
@@ -58,22 +59,13 @@ QByteArray MemListingText(const QByteArray& image, bool adr32, int target) {
     return out;
 }
 
-namespace {
-
-void saveHeader(const QString& path, const QByteArray& bytes) {
-    QString error;
-    if (saveHeaderBytes(path, bytes, &error) == HeaderSave::Failed) throw GenError(error);
-}
-
-}  // namespace
-
 void WriteMemListing(GenRun& run, const WorkMemSources& src, const WorkMemLayout&) {
     run.step(GenStep::ListingFirstLine);
     run.step(GenStep::ListingLines);
     {
         const QByteArray listing = MemListingText(MicroProgStream(), run.adr32(), run.target());
         run.step(GenStep::ListingSave);
-        saveHeader(run.targetFile(QStringLiteral("_Mem.h"), QStringLiteral("_TMS_Mem.h")), listing);
+        writeRunOutput(run.targetFile(QStringLiteral("_Mem.h"), QStringLiteral("_TMS_Mem.h")), listing, OutputRule::KeepIfSame);
     }
 
     run.step(GenStep::DefineCandidates);
@@ -88,7 +80,7 @@ void WriteMemListing(GenRun& run, const WorkMemSources& src, const WorkMemLayout
         run.step(GenStep::DefineSave);
         defines = DefineHeaderText(comps, iface);
     }
-    saveHeader(run.projectFile(QStringLiteral("_define.h")), defines);
+    writeRunOutput(run.projectFile(QStringLiteral("_define.h")), defines, OutputRule::KeepIfSame);
 }
 
 }  // namespace movra

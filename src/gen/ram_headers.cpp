@@ -1,4 +1,5 @@
 #include "gen/ram_headers.h"
+#include "gen/build_output.h"
 
 #include "core/project_file.h"
 #include "gen/gen_run.h"
@@ -80,10 +81,7 @@ OpisComponent_type& component(const WorkMemSources& s, int i) {
     return (*s.components)[std::size_t(i)];
 }
 
-void save(const QString& path, const QByteArray& bytes) {
-    QString error;
-    if (saveHeaderBytes(path, bytes, &error) == HeaderSave::Failed) throw GenError(error);
-}
+void save(const QString& path, const QByteArray& bytes) { writeRunOutput(path, bytes, OutputRule::KeepIfSame); }
 
 // A #define name padded to its column; a name that reaches the column still
 // gets one blank before the value.

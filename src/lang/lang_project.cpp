@@ -92,7 +92,8 @@ void CheckLangRow(int row, bool withSnapshot) {
     }
 }
 
-bool PrepareLangData(bool withSnapshot, int count) {
+bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
+    bool allRead = true;
     const TProjectNastr& n = model().ProjectNastr;
     if (!n.YesSPO_Zuro07 && n.VerForZuro07 && (n.IndexProj == 5 || n.IndexProj == 6)) {
         mainSink().showProgress(QStringLiteral(u"В настройках нет выбора подготовки данных для СПО Зуро 07!!!!") +
@@ -124,6 +125,8 @@ bool PrepareLangData(bool withSnapshot, int count) {
             if (loaded >= count) continue;
             if (!LoadLangFile(path, loaded)) {
                 // The refusal is shown; the entry stays, so the user can mend or replace the file.
+                allRead = false;
+                if (refused) *refused << path;
                 count = std::max(count - 1, 0);
                 langs.resize(std::size_t(count));
                 continue;
@@ -140,7 +143,7 @@ bool PrepareLangData(bool withSnapshot, int count) {
     } catch (...) {
         return false;
     }
-    return true;
+    return allRead;
 }
 
 void ResizeListLang(bool withSnapshot) {

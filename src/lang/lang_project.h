@@ -17,11 +17,13 @@ int countProjectLangFiles(const QStringList& list);
 bool TakeLangFilesIntoProject();
 
 // ListLang from the project's language entries (index 3 on); count is the
-// number of entries expected. Missing files are skipped; a refused file is
-// reported and loses its row, but keeps its entry in the project file. True
-// when the loading ran to its end; false for count <= 0 (ListLang freed) or an
-// unexpected failure (ListLang keeps the rows loaded so far).
-bool PrepareLangData(bool withSnapshot, int count);
+// number of entries expected. Missing files are skipped; a refused file (cut,
+// empty, damaged) is reported, loses its row and is added to *refused, but
+// keeps its entry in the project file. True when the loading ran to its end
+// with every present file read; false for a refused file, for count <= 0
+// (ListLang freed) or an unexpected failure (ListLang keeps the rows loaded so
+// far).
+bool PrepareLangData(bool withSnapshot, int count, QStringList* refused = nullptr);
 // Checks row against TblParam in table order and stops at the first
 // difference of name, group or number in group (or, in the source language,
 // full name), each reported; a full-name difference asks whether to go on, and

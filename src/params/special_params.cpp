@@ -6,6 +6,7 @@
 
 #include "core/param_lookup.h"
 #include "gen/eco_file.h"
+#include "gen/special_param_table.h"
 #include "params/base_id.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
@@ -13,56 +14,6 @@
 namespace movra {
 
 namespace {
-
-struct U07Row {
-    std::uint16_t TSpezPrmU07::*field;
-    const char16_t* caption;
-    const char* key;
-};
-// Window rows 1..15 in record order; each also has its [SpezPrm] key.
-const std::array<U07Row, 15> kU07Rows = {{
-    {&TSpezPrmU07::RECORDTYPELIST, u"Список типов записей", "RecordTypeList"},
-    {&TSpezPrmU07::EVENTGROUPLIST, u"Список групп событий", "EventGroupList"},
-    {&TSpezPrmU07::EVENTCOLORLIST, u"Список цветов событий", "EventColorList"},
-    {&TSpezPrmU07::EDITSOURCELIST, u"Список источников редактирования", "EditSourceList"},
-    {&TSpezPrmU07::EVENTCAUSELIST, u"Список причин событий", "EventCauseList"},
-    {&TSpezPrmU07::STATUSZURO, u"Cтатусное слово ЗУРО", "StatusZuro"},
-    {&TSpezPrmU07::VSDFULLCURRENT, u"Полный ток СУ", "VsdFullCurrent"},
-    {&TSpezPrmU07::VSDACTIVECURRENT, u"Активный ток СУ", "VsdActiveCurrent"},
-    {&TSpezPrmU07::OUTPUTFREQUENCY, u"Выходная частота", "OutputFrequency"},
-    {&TSpezPrmU07::MOTORCURRENTU, u"Ток двигателя фазы U", "MotorCurrentU"},
-    {&TSpezPrmU07::MOTORCURRENTV, u"Ток двигателя фазы V", "MotorCurrentV"},
-    {&TSpezPrmU07::MOTORCURRENTW, u"Ток двигателя фазы W", "MotorCurrentW"},
-    {&TSpezPrmU07::OUTPUTVOLTAGE, u"Выходное напряжение", "OutputVoltage"},
-    {&TSpezPrmU07::DCLINKVOLTAGE, u"Напряжение ЗПТ (Ud)", "DcLinkVoltage"},
-    {&TSpezPrmU07::TRANSFORMERRATIO, u"Коэффициент трансформации", "TransformerRatio"},
-}};
-
-struct RV57Row {
-    std::uint16_t TSpezPrmRV57::*field;
-    const char16_t* caption;
-};
-// Window rows 1..17: the log state word comes last although the record keeps
-// it third.
-const std::array<RV57Row, 17> kRV57Rows = {{
-    {&TSpezPrmRV57::ADR_STAT1, u"Cловo состояния 1"},
-    {&TSpezPrmRV57::ADR_STAT2, u"Cловo состояния 2"},
-    {&TSpezPrmRV57::ADR_PassUser, u"Пароль пользователя"},
-    {&TSpezPrmRV57::ADR_EPassUser, u"Эталон пароля пользователя"},
-    {&TSpezPrmRV57::ADR_PassTexn, u"Пароль технолога"},
-    {&TSpezPrmRV57::ADR_EPassTexn, u"Эталон пароля технолога"},
-    {&TSpezPrmRV57::ADR_PassMaster, u"Пароль производителя"},
-    {&TSpezPrmRV57::ADR_EPassMaster, u"Эталон пароля производителя"},
-    {&TSpezPrmRV57::ADR_Multilang, u"Переключение языка"},
-    {&TSpezPrmRV57::ADR_ErrorTek, u"Авария текущая"},
-    {&TSpezPrmRV57::ADR_ErrorFict, u"Авария фиксированная"},
-    {&TSpezPrmRV57::NabParam, u"Набор параметров"},
-    {&TSpezPrmRV57::SaveNab1, u"Сохр.наб 1. пульт"},
-    {&TSpezPrmRV57::SaveNab2, u"Сохр.наб 2. пульт"},
-    {&TSpezPrmRV57::RecovNab1, u"Восст. наб 1."},
-    {&TSpezPrmRV57::RecovNab2, u"Восст. наб 2."},
-    {&TSpezPrmRV57::ADR_STATLOG, u"Cловo состояния лога"},
-}};
 
 // The words of the other types that [SpezPrm] holds, in the order written.
 struct RV57IniKey {
@@ -111,8 +62,8 @@ int spezCompulsoryLimit(int indexProj) { return isU07Project(indexProj) ? 15 : 1
 
 QString spezRowCaption(int indexProj, int row) {
     if (row < 1 || row > spezFixedRows(indexProj)) return {};
-    const char16_t* c = isU07Project(indexProj) ? kU07Rows[std::size_t(row - 1)].caption
-                                                : kRV57Rows[std::size_t(row - 1)].caption;
+    const char16_t* c = isU07Project(indexProj) ? kSpezU07Rows[std::size_t(row - 1)].caption
+                                                : kSpezRV57Rows[std::size_t(row - 1)].caption;
     return QString::fromUtf16(c);
 }
 
@@ -128,7 +79,7 @@ bool WriteSpezPrmIni() {
         const ProjectModel& m = model();
         const auto put = [&](const char* key, std::uint16_t v) { ini.writeInteger(s, QLatin1String(key), v); };
         if (isU07Project(m.ProjectNastr.IndexProj)) {
-            for (const U07Row& r : kU07Rows) put(r.key, m.SpezPrmU07.*r.field);
+            for (const SpezU07Row& r : kSpezU07Rows) put(r.iniKey, m.SpezPrmU07.*r.field);
             return;
         }
         for (const RV57IniKey& r : kRV57IniKeys) put(r.key, m.SpezPrmRV57.*r.field);
@@ -158,8 +109,8 @@ int SpecialParamsEditor::rowCount() const { return fixedRows() + workCount(); }
 
 std::uint16_t* SpecialParamsEditor::fixedField(int row) {
     if (row < 1 || row > fixedRows()) return nullptr;
-    if (u07()) return &(model().SpezPrmU07.*kU07Rows[std::size_t(row - 1)].field);
-    return &(rv().*kRV57Rows[std::size_t(row - 1)].field);
+    if (u07()) return &(model().SpezPrmU07.*kSpezU07Rows[std::size_t(row - 1)].field);
+    return &(rv().*kSpezRV57Rows[std::size_t(row - 1)].field);
 }
 
 std::uint16_t SpecialParamsEditor::rowCode(int row) const {
@@ -240,7 +191,7 @@ void SpecialParamsEditor::setLogInformational(int log, bool informational) { set
 bool SpecialParamsEditor::changed() const { return u07() ? u07_.changed() : rv57_.changed(); }
 
 bool SpecialParamsEditor::changedBeyondIni() const {
-    return u07() ? differsBeyondIni(u07_.record(), u07_.backup(), kU07Rows)
+    return u07() ? differsBeyondIni(u07_.record(), u07_.backup(), kSpezU07Rows)
                  : differsBeyondIni(rv57_.record(), rv57_.backup(), kRV57IniKeys);
 }
 

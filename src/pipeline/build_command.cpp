@@ -25,6 +25,7 @@
 #include "compiler/plugin_loader.h"
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
+#include "consoleimage/pult_lang_sections.h"
 #include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
 #include "core/close_checks.h"
@@ -32,6 +33,7 @@
 #include "core/main_state.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
+#include "gen/build_output.h"
 #include "gen/eco_file.h"
 #include "pipeline/generation_pass.h"
 #include "gen/plugin_project.h"
@@ -140,6 +142,33 @@ int firstMemberWithExt(const QStringList& list, std::initializer_list<const char
 
 void resetProjectNoCheck(bool newProject);
 
+// Language files the project lists that could not be read (each refusal was
+// shown): the build stops rather than make images without those languages.
+bool refuseUnreadLanguages(const QStringList& names) {
+    MainSink& sink = mainSink();
+    sink.showLogPanel();
+    sink.addLogLine(QStringLiteral(u"Языковые файлы проекта не прочитаны: ") + names.join(QStringLiteral(", ")) +
+                        QStringLiteral(u". Исправьте или замените их и соберите проект снова."),
+                    LogBlack);
+    return false;
+}
+
+// The ECO lines the build will not apply go to the log pane, one each; a
+// value that does not fit its field stops the build, each one named.
+bool ecoLinesAccepted(const QStringList& lines, const QString& path) {
+    const EcoCheck check = checkEcoLines(lines, path);
+    MainSink& sink = mainSink();
+    if (check.notApplied.isEmpty() && check.damage.clean()) return true;
+    sink.showLogPanel();
+    for (const QString& line : check.notApplied) sink.addLogLine(line, LogBlack);
+    if (check.damage.clean()) return true;
+    for (const QString& line : check.damage.messages()) sink.addLogLine(line, LogBlack);
+    message(QStringLiteral(u"Значения ECO файла %1 не помещаются в поля параметров (%2, перечислены в журнале сборки).")
+                .arg(QFileInfo(path).fileName())
+                .arg(check.damage.size()));
+    return false;
+}
+
 bool assemble() {
     ProjectModel& m = model();
     BuildState& b = buildState();
@@ -211,11 +240,14 @@ bool assemble() {
         QStringList lines;
         b.EcoList.clear();
         b.EcoListLoaded = true;
-        // An ECO file that cannot be read would silently drop its changes.
-        if (!readTextLines(path, lines)) {
-            message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован"));
+        // An ECO file that cannot be read would silently drop its changes; one
+        // saved in another encoding would carry garbled names.
+        QString refusal;
+        if (!readEcoFile(path, lines, &refusal)) {
+            message(refusal.isEmpty() ? QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован") : refusal);
             return false;
         }
+        if (!ecoLinesAccepted(lines, path)) return false;
         b.EcoList = lines;
     }
 
@@ -274,7 +306,18 @@ bool assemble() {
         // A project whose languages could not be prepared is not built: its
         // images would silently lack them.
         try {
-            if (!PrepareLangData(true, b.CountLangFile) && b.CountLangFile > 0) {
+            QStringList refused;
+            const bool prepared = PrepareLangData(true, b.CountLangFile, &refused);
+            // A language the project lists and the build could not read (its
+            // reader said why) would be missing from every console image.
+            if (!refused.isEmpty()) {
+                b.CountLangFile = 0;
+                FreeListLang();
+                QStringList names;
+                for (const QString& path : refused) names << QFileInfo(path).fileName();
+                return refuseUnreadLanguages(names);
+            }
+            if (!prepared && b.CountLangFile > 0) {
                 b.CountLangFile = 0;
                 FreeListLang();
                 message(redo);
@@ -574,6 +617,15 @@ bool createJournalHeaders() {
     return stopAfterAssembly(QStringLiteral(u"заголовки журналов не созданы"));
 }
 
+// The files the build made, held until now, are written together; a write
+// that fails leaves every file as it was and the project unbuilt.
+bool commitBuildOutputs(BuildOutputs& outputs) {
+    QString error;
+    if (outputs.commit(&error)) return true;
+    dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
+    return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
+}
+
 // Without an initialised firmware only the debugging that needs no firmware
 // stays available, and the project counts as not built.
 void keepOfflineDebuggingOnly() {
@@ -612,10 +664,18 @@ void N29Click() {
     buildState().FuncOrderChanged = 0;
     mainSink().setLogLines({}, Black);
     if (!closeAllChildren()) return;
+    // What the stages below make is held in memory and written only when all
+    // of them passed: any return before the commit drops it, so a failed
+    // build leaves the project folder as it found it.
+    BuildOutputs outputs;
+    resetLangTextCutLog();
     if (!readAndAssemble()) return;
     if (!prepareSpoData()) return;
     if (!allocateSectionsAndMemory()) return;
     if (!createJournalHeaders()) return;
+    // The firmware library reads the headers of the project folder (variable
+    // names in its messages): they are written before it starts.
+    if (!commitBuildOutputs(outputs)) return;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
     initPause(buildSettings().initPauseMs);
     enableDebugCommands();

@@ -17,7 +17,11 @@
 # file of the copy, which must be there, replaced by another; "|" in
 # REPLACE_TO is a line end, "\r\n", and "'" in either a double quote, which
 # a test's command line would not keep), ICONV_FILE (that file of the copy
-# converted from Windows-1251 to UTF-8, as an editor saving it so would).
+# converted from Windows-1251 to UTF-8, as an editor saving it so would),
+# WRITE_FILE2 and WRITE_TEXT2 (a second such file),
+# UNCHANGED (when set: the build must leave every file of the copy as it
+# found it, byte for byte, and add none; the compile log <project>.log and
+# the project file, which the build saves first, excepted).
 # An empty member line is an empty slot (the ECO file): the list commands
 # below must keep it, or the members after it move into the wrong roles.
 cmake_policy(SET CMP0007 NEW)
@@ -71,6 +75,17 @@ if(ICONV_FILE)
   endif()
   file(RENAME "${f}.utf8" "${f}")
 endif()
+if(WRITE_FILE2)
+  string(REPLACE "|" "\r\n" text "${WRITE_TEXT2}")
+  file(WRITE "${WORK_DIR}/${WRITE_FILE2}" "${text}")
+endif()
+get_filename_component(project_base "${PROJECT}" NAME_WE)
+if(UNCHANGED)
+  file(GLOB_RECURSE before_files RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
+  foreach(name ${before_files})
+    file(SHA256 "${WORK_DIR}/${name}" "hash_${name}")
+  endforeach()
+endif()
 execute_process(COMMAND "${TOOL}" "${pjk}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT rc EQUAL EXPECT_RC)
@@ -103,6 +118,21 @@ if(EXPECT_FILE)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${f}" "${WORK_DIR}/${same}" RESULT_VARIABLE differ)
     if(differ)
       message(FATAL_ERROR "${same} is not byte for byte ${EXPECT_FILE}")
+    endif()
+  endforeach()
+endif()
+if(UNCHANGED)
+  file(GLOB_RECURSE after_files RELATIVE "${WORK_DIR}" "${WORK_DIR}/*")
+  foreach(name ${after_files})
+    if(name STREQUAL "${project_base}.log" OR name STREQUAL "${PROJECT}")
+      continue()
+    endif()
+    if(NOT DEFINED "hash_${name}")
+      message(FATAL_ERROR "movra-build left a new file: ${name}")
+    endif()
+    file(SHA256 "${WORK_DIR}/${name}" now)
+    if(NOT now STREQUAL "${hash_${name}}")
+      message(FATAL_ERROR "movra-build changed ${name}")
     endif()
   endforeach()
 endif()

@@ -17,6 +17,7 @@
 #include "gen/mem_image.h"
 #include "lang/lang_layout.h"
 #include "lang/lang_tables.h"
+#include "platform/cp1251.h"
 #include "console_walker.h"
 #include "image_bytes.h"
 #include "image_fixture.h"
@@ -657,6 +658,50 @@ TEST_F(PultImageLangTest, EntryRunsBothTargetsAndReportsOnce) {
     EXPECT_TRUE(read("DebugLang.txt").startsWith(QByteArray(34, '-') + "\r\n"));
     EXPECT_TRUE(read("DebugLang.txt").endsWith("QuantityLng: 0(0x0000)\r\n"));
     firmwareFactsSource() = nullptr;
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// A translation on a page without a limit (a filter name, a status word)
+// longer than its console field keeps the field's length in the image, and
+// the log says so once per build for all targets and passes; a text that
+// fits says nothing.
+TEST_F(PultImageLangTest, TranslationsCutToTheirFieldAreLoggedOncePerBuild) {
+    english();
+    TListLang& r = langTables().ListLang[0];
+    const QString filter = QStringLiteral(u"Фильтр событий по группе аварий и предупреждений");  // 48 characters
+    r.CountFiltr = 2;
+    r.FiltrName = {filter, QStringLiteral("F")};
+    r.CountSlowSost = 1;
+    r.SlowSostName = {QStringLiteral("S")};
+    const int width = model().ProjectNastr.LengthName;
+    ASSERT_LT(width, filter.size());
+    resetLangTextCutLog();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int target : {2, 1}) {
+            LayoutLangSections(target);
+            PultStream s;
+            QString step;
+            WriteLangSection(s, r, 0, model().ProjectNastr, target, step);
+            // The cut text is in the section, its field's length and no more.
+            EXPECT_TRUE(s.bytes().contains(toCp1251(filter.left(width))));
+            EXPECT_FALSE(s.bytes().contains(toCp1251(filter.left(width + 1))));
+        }
+    const QString line = QStringLiteral(u"Текст обрезан до %1 символов поля пульта: фильтр 1, язык English: \"%2\"")
+                             .arg(width)
+                             .arg(filter);
+    EXPECT_EQ(ui.sink.logLines(), QStringList{line});
+    // The next build tells it again.
+    resetLangTextCutLog();
+    LayoutLangSections(1);
+    PultStream s;
+    QString step;
+    WriteLangSection(s, r, 0, model().ProjectNastr, 1, step);
+    EXPECT_EQ(ui.sink.logLines(), (QStringList{line, line}));
 }
 
 }  // namespace

@@ -230,6 +230,13 @@ TEST_F(EcoFile, EverySectionOfASmallProject) {
     for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
         ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i;
     EXPECT_EQ(got.size(), want.size());
+    // The build's check takes the file as it is (UST5 is a 32-bit setpoint),
+    // but for the help text holding a semicolon: the reader takes it for the
+    // start of a comment, and says so rather than apply a cut line.
+    netlist().TblOpisComponentAll[0].originalName = QStringLiteral("UST_4BYTE");
+    const EcoCheck own = checkEcoLines(got, QStringLiteral("drive.eco"));
+    EXPECT_EQ(own.notApplied, QStringList{QStringLiteral(u"Файл drive.eco: строка 8: строка оборвана: CompAttrAdd \"UST5\" \"OFSHLP\" \"Help")});
+    EXPECT_TRUE(own.damage.clean()) << own.damage.summary().toStdString();
     // The journal-parameter table is left sorted.
     EXPECT_EQ(model().TblJrnPrm[0].Name, QStringLiteral("JPRM1"));
     EXPECT_EQ(model().TblJrnPrm[1].Name, QStringLiteral("JPRM3"));
@@ -328,4 +335,172 @@ TEST_F(EcoFile, AValueWithADoubleQuoteIsRefusedNamingTheParameter) {
 }
 
 }  // namespace
+}  // namespace movra
+
+namespace movra {
+namespace eco_check_test {
+
+// The build's check of the project's ECO file, by mutation of a good one. The
+// netlist: UST2 a 16-bit setpoint, UST5 a 32-bit one, GRP1 a group.
+class EcoCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectSession();
+        auto component = [](const char* inst, const char* proto, std::uint8_t kind) {
+            OpisComponent_type c;
+            c.compInst = QString::fromLatin1(inst);
+            c.originalName = QString::fromLatin1(proto);
+            c.KindComp = kind;
+            return c;
+        };
+        netlist().TblOpisComponentAll = {component("UST2", "UST", kind::Param),
+                                         component("UST5", "UST_4BYTE", kind::Param),
+                                         component("GRP1", "GRP", kind::Group)};
+    }
+    void TearDown() override { resetProjectSession(); }
+    static EcoCheck check(const QStringList& lines) { return checkEcoLines(lines, QStringLiteral("/p/drive.eco")); }
+};
+
+// Each line a value the build applies: its number, the attribute's field, a
+// value just past that field and one just inside it at the other end.
+struct ValueLine {
+    int number;  // 1-based line of kGood
+    const char* place;
+    const char* past;
+    const char* inside;
+};
+
+const QStringList kGood = {
+    QStringLiteral(";  UST2 ----------------------"),
+    QStringLiteral("CompAttrModify \"UST2\" \"IDGR\" \"1\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"IDPRM\" \"2\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"UNITRAZM\" \"1\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"FLGPRM\" \"4099\"  ; the format word"),
+    QStringLiteral("CompAttrAdd \"UST2\" \"SHORTNAME\" \"3\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"LOWLIM\" \"0\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"HIGHLIM\" \"65535\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"DEFAULTSET\" \"50\""),
+    QStringLiteral("CompAttrModify \"UST5\" \"LOWLIM\" \"-1\""),
+    QStringLiteral("CompAttrModify \"UST5\" \"HIGHLIM\" \"4294967295\""),
+    QStringLiteral("CompAttrModify \"UST2\" \"OFSHLP\" \"\""),
+    QStringLiteral("CompAttrModify \"GRP1\" \"FLAGS\" \"7\""),
+    QStringLiteral("RefdesChange \"UST2\" \"UST60002\""),
+    QStringLiteral("CompAttrModify \"UST60002\" \"DEFAULTSET\" \"60\""),
+    QStringLiteral("RefdesChange \"UST60002\" \"UST2\""),
+    QString(),
+};
+
+const ValueLine kValueLines[] = {
+    {2, "UST2 IDGR", "256", "255"},
+    {3, "UST2 IDPRM", "-1", "0"},
+    {4, "UST2 UNITRAZM", "65536", "0"},
+    {5, "UST2 FLGPRM", "4294967296", "0"},
+    {6, "UST2 SHORTNAME", "-1", "4294967295"},
+    {7, "UST2 LOWLIM", "-5", "65535"},
+    {8, "UST2 HIGHLIM", "70000", "0"},
+    {9, "UST2 DEFAULTSET", "-1", "65535"},
+    {10, "UST5 LOWLIM", "-2147483649", "-2147483648"},
+    {11, "UST5 HIGHLIM", "99999999999", "0"},
+    {15, "UST60002 DEFAULTSET", "65536", "1"},
+};
+
+// The line with its value (the last quoted field) replaced.
+QString withValue(const QString& line, const QString& value) {
+    const qsizetype end = line.lastIndexOf(QLatin1Char('"'));
+    const qsizetype start = line.lastIndexOf(QLatin1Char('"'), end - 1);
+    return line.left(start + 1) + value + line.mid(end);
+}
+
+TEST_F(EcoCheckTest, AGoodFileAndTheWritersOwnFileGiveNothing) {
+    const EcoCheck good = check(kGood);
+    EXPECT_TRUE(good.notApplied.isEmpty()) << good.notApplied.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(good.damage.clean()) << good.damage.summary().toStdString();
+    // Values inside their fields at the other end are good too.
+    for (const ValueLine& v : kValueLines) {
+        QStringList lines = kGood;
+        lines[v.number - 1] = withValue(lines[v.number - 1], QString::fromLatin1(v.inside));
+        EXPECT_TRUE(check(lines).damage.clean()) << v.place << " " << v.inside;
+    }
+    // A group's attribute is the schematic editor's: not looked at.
+    QStringList group = kGood;
+    group[12] = withValue(group[12], QStringLiteral("abc"));
+    EXPECT_TRUE(check(group).damage.clean());
+}
+
+TEST_F(EcoCheckTest, EveryValueNotANumberOrPastItsFieldIsDamageNamingLineAndPlace) {
+    for (const ValueLine& v : kValueLines) {
+        const std::pair<const char*, FieldFault> mutations[] = {{"abc", FieldFault::NotANumber},
+                                                                {"1200.5", FieldFault::NotANumber},
+                                                                {"", FieldFault::NotANumber},
+                                                                {"12 34", FieldFault::NotANumber},
+                                                                {v.past, FieldFault::OutOfRange}};
+        for (const auto& [value, fault] : mutations) {
+            QStringList lines = kGood;
+            lines[v.number - 1] = withValue(lines[v.number - 1], QString::fromLatin1(value));
+            const EcoCheck c = check(lines);
+            SCOPED_TRACE(std::string(v.place) + " = \"" + value + "\"");
+            EXPECT_TRUE(c.notApplied.isEmpty());
+            ASSERT_EQ(c.damage.size(), 1u);
+            const FieldDamage& d = c.damage.damages()[0];
+            EXPECT_EQ(d.place, QStringLiteral(u"строка %1: %2").arg(v.number).arg(QString::fromLatin1(v.place)));
+            EXPECT_EQ(d.value, QString::fromLatin1(value));
+            EXPECT_EQ(d.fault, fault);
+            EXPECT_EQ(d.file, QStringLiteral("/p/drive.eco"));
+        }
+    }
+}
+
+TEST_F(EcoCheckTest, EveryLineNotAppliedIsToldWithItsNumberAndReason) {
+    const QString head = QStringLiteral(u"Файл drive.eco: строка %1: ");
+    for (qsizetype k = 0; k < kGood.size(); ++k) {
+        const QString& good = kGood[k];
+        if (!good.contains(QLatin1Char('"'))) continue;
+        const int n = int(k) + 1;
+        SCOPED_TRACE(good.toStdString());
+        // A misspelt command.
+        QStringList misspelt = kGood;
+        misspelt[k] = QString(good).replace(QStringLiteral("CompAttr"), QStringLiteral("CompAtr"))
+                          .replace(QStringLiteral("RefdesChange"), QStringLiteral("RefdesChang"));
+        EcoCheck c = check(misspelt);
+        ASSERT_FALSE(c.notApplied.isEmpty());
+        EXPECT_TRUE(c.notApplied[0].startsWith(head.arg(n) + QStringLiteral(u"неизвестная команда: "))) << c.notApplied[0].toStdString();
+        // The line cut before its last field ends.
+        QStringList cut = kGood;
+        cut[k] = good.left(good.lastIndexOf(QLatin1Char('"')));
+        c = check(cut);
+        ASSERT_FALSE(c.notApplied.isEmpty());
+        EXPECT_TRUE(c.notApplied[0].startsWith(head.arg(n) + QStringLiteral(u"строка оборвана: "))) << c.notApplied[0].toStdString();
+        EXPECT_TRUE(c.damage.clean());
+        // A component the netlist lacks.
+        QStringList unknown = kGood;
+        const qsizetype open = good.indexOf(QLatin1Char('"'));
+        const qsizetype close = good.indexOf(QLatin1Char('"'), open + 1);
+        unknown[k] = good.left(open + 1) + QStringLiteral("UST99") + good.mid(close);
+        c = check(unknown);
+        ASSERT_FALSE(c.notApplied.isEmpty());
+        EXPECT_EQ(c.notApplied[0], head.arg(n) + QStringLiteral(u"компонент UST99 не найден"));
+    }
+}
+
+TEST_F(EcoCheckTest, AFileSavedAsUtf8IsRefusedWithWhatToDo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drive.eco"));
+    test::writeAll(path, QStringLiteral(u"CompAttrModify \"UST2\" \"OFSHLP\" \"Уставка\"\r\n").toUtf8());
+    QStringList lines;
+    QString error;
+    EXPECT_FALSE(readEcoFile(path, lines, &error));
+    EXPECT_EQ(error, foreignEncodingMessage(path, QStringLiteral("UTF-8")));
+    // UTF-16 with its byte-order mark, as a text editor saves "Unicode".
+    const QString text = QStringLiteral(u"CompAttrModify \"UST2\" \"HIGHLIM\" \"5\"\r\n");
+    test::writeAll(path, QByteArray("\xFF\xFE") +
+                             QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    error.clear();
+    EXPECT_FALSE(readEcoFile(path, lines, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UTF-16"))) << error.toStdString();
+    test::writeAll(path, toCp1251(QStringLiteral(u"CompAttrModify \"UST2\" \"OFSHLP\" \"Уставка\"\r\n")));
+    ASSERT_TRUE(readEcoFile(path, lines, &error));
+    EXPECT_EQ(lines, QStringList{QStringLiteral(u"CompAttrModify \"UST2\" \"OFSHLP\" \"Уставка\"")});
+}
+
+}  // namespace eco_check_test
 }  // namespace movra

@@ -14,20 +14,15 @@
 #include "gen/mem_image.h"
 #include "gen/ram_headers.h"
 #include "gen_fixture.h"
+#include "file_time.h"
 #include "test_support.h"
 
 namespace movra {
 namespace {
 
-const QDateTime kOld = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
-
-void age(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(kOld, QFileDevice::FileModificationTime));
-}
-
-QDateTime mtime(const QString& path) { return QFileInfo(path).lastModified().toUTC(); }
+using test::age;
+using test::kOld;
+using test::mtime;
 
 TEST(HeaderWriter, CreateKeepReplace) {
     QTemporaryDir dir;

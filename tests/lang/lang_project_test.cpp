@@ -64,7 +64,9 @@ TEST_F(LangProjectTest, RefusedFileLosesItsRowButKeepsItsEntry) {
     projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng");
     langFile(QStringLiteral("LanguageC.lng"), QStringLiteral("C"), QStringLiteral("CCC"), QStringLiteral("c"));
     const QStringList before = projectFileState().ProjectFileList;
-    ASSERT_TRUE(PrepareLangData(true, 3));
+    QStringList refused;
+    ASSERT_FALSE(PrepareLangData(true, 3, &refused));
+    EXPECT_EQ(refused, QStringList{dir.filePath(QStringLiteral("LanguageB.lng"))});
     ASSERT_EQ(langTables().ListLang.size(), 2u);
     EXPECT_EQ(langTables().ListLang[1].PageHead.NameLang, QStringLiteral("C"));
     EXPECT_EQ(projectFileState().ProjectFileList, before);

@@ -3,8 +3,12 @@
 // taken whole stops the build before anything is generated from it.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <map>
+#include <utility>
 
 #include "consoleimage/spo_data.h"
 #include "core/console_tables.h"
@@ -27,6 +31,37 @@ protected:
     QStringList messagesWith(const QString& part) const { return messages().filter(part); }
     void expectNoImage() {
         for (const char* image : kImages) EXPECT_FALSE(QFileInfo::exists(file(image))) << image;
+    }
+    // The files of the project folder with their bytes and times. The compile
+    // log is the compiler's report of every compilation, failed or not; the
+    // project file is saved by "Собрать все" before it builds.
+    struct Snapshot {
+        std::map<QString, std::pair<QByteArray, QDateTime>> files;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot folder() const {
+        Snapshot s;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (f.fileName() == QLatin1StringView("demo_console.log") ||
+                f.fileName() == QLatin1StringView("demo_console.pjk"))
+                continue;
+            s.files[f.fileName()] = {readAll(f.filePath()), f.lastModified()};
+        }
+        return s;
+    }
+    // The files whose bytes or time differ.
+    static QStringList changed(const Snapshot& a, const Snapshot& b) {
+        QStringList out;
+        for (const auto& [name, file] : a.files)
+            if (!b.files.count(name) || b.files.at(name) != file) out << name;
+        for (const auto& [name, file] : b.files)
+            if (!a.files.count(name)) out << name;
+        return out;
+    }
+    static QStringList names(const Snapshot& s) {
+        QStringList out;
+        for (const auto& [name, file] : s.files) out << name;
+        return out;
     }
 };
 
@@ -129,11 +164,44 @@ TEST_F(ConsoleDemoBuildTest, JournalHeaderThatCannotBeWrittenLeavesTheProjectUnb
     const QString path = copyDemo();
     ASSERT_TRUE(QDir().mkpath(file("demo_console_JPrm.h")));
     ASSERT_TRUE(OpenProjectFile(path));
+    const Snapshot before = folder();
     N29Click();
     EXPECT_FALSE(ProjectBuilt());
     EXPECT_EQ(messagesWith(QStringLiteral("demo_console_JPrm.h")).size(), 1)
         << messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(ui.sink.logLines().contains(QStringLiteral(u"Сборка прервана: заголовки журналов не созданы")));
+    EXPECT_TRUE(ui.sink.logLines().contains(QStringLiteral(u"Сборка прервана: файлы сборки не записаны")))
+        << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    // Everything else the build made (images, headers, listings) was written
+    // to none of its files: the journal header is the last of them.
+    const Snapshot after = folder();
+    EXPECT_EQ(changed(before, after), QStringList{});
+}
+
+// A build that fails after an earlier one succeeded leaves that build's files
+// as they were, byte for byte and with their times; the next good build
+// writes them, and a header whose text did not change keeps its time.
+TEST_F(ConsoleDemoBuildTest, AFailedBuildLeavesTheFilesOfTheLastBuild) {
+    ASSERT_TRUE(buildDemo()) << messages().join(QLatin1Char('|')).toStdString();
+    const Snapshot built = folder();
+    for (const char* image : kImages) ASSERT_TRUE(built.files.count(QString::fromLatin1(image))) << image;
+    ASSERT_TRUE(built.files.count(QStringLiteral("demo_console_TMS_RAM.h")));
+    ASSERT_TRUE(built.files.count(QStringLiteral("demo_console_define.h")));
+
+    // Damage found only at the last stage: everything before it was made anew.
+    ASSERT_TRUE(QFile::remove(file("demo_console_TMS_Jrn.h")));
+    ASSERT_TRUE(QDir().mkpath(file("demo_console_TMS_Jrn.h")));
+    Snapshot before = folder();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(changed(before, folder()), QStringList{});
+
+    ASSERT_TRUE(QDir(file("demo_console_TMS_Jrn.h")).removeRecursively());
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messages().join(QLatin1Char('|')).toStdString();
+    const Snapshot rebuilt = folder();
+    EXPECT_EQ(names(rebuilt), names(built));
+    const QString header = QStringLiteral("demo_console_TMS_RAM.h");
+    EXPECT_EQ(rebuilt.files.at(header), built.files.at(header));
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The outputs of a build are held until it commits them: a scope dropped
+// without a commit writes nothing, a commit writes every file or (when one
+// cannot be written) none, and an unchanged header keeps its time.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "gen/build_output.h"
+#include "file_time.h"
+#include "test_support.h"
+
+namespace movra {
+namespace build_output_test {
+
+using test::age;
+using test::kOld;
+using test::mtime;
+
+class BuildOutput : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QTemporaryDir dir;
+};
+
+TEST_F(BuildOutput, WithoutAScopeAFileIsWrittenAtOnce) {
+    EXPECT_FALSE(buildOutputsHeld());
+    ASSERT_TRUE(writeBuildOutput(path("a.mem"), "image"));
+    EXPECT_EQ(test::readAll(path("a.mem")), QByteArray("image"));
+    age(path("a.mem"));
+    ASSERT_TRUE(writeBuildOutput(path("a.mem"), "image", nullptr, OutputRule::KeepIfSame));
+    EXPECT_EQ(mtime(path("a.mem")), kOld);
+}
+
+TEST_F(BuildOutput, AScopeDroppedWithoutCommitWritesNothing) {
+    test::writeAll(path("old.h"), "old");
+    {
+        BuildOutputs outputs;
+        EXPECT_TRUE(buildOutputsHeld());
+        ASSERT_TRUE(writeBuildOutput(path("new.mem"), "image"));
+        ASSERT_TRUE(writeBuildOutput(path("old.h"), "changed", nullptr, OutputRule::KeepIfSame));
+        EXPECT_EQ(outputs.paths(), (QStringList{path("new.mem"), path("old.h")}));
+        EXPECT_FALSE(QFileInfo::exists(path("new.mem")));
+    }
+    EXPECT_FALSE(buildOutputsHeld());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("old.h")});
+    EXPECT_EQ(test::readAll(path("old.h")), QByteArray("old"));
+}
+
+TEST_F(BuildOutput, CommitWritesTheLastBytesOfEachFileAndKeepsAnUnchangedHeader) {
+    test::writeAll(path("same.h"), "same");
+    age(path("same.h"));
+    test::writeAll(path("image.mem"), "old image");
+    BuildOutputs outputs;
+    writeBuildOutput(path("image.mem"), "first pass");
+    writeBuildOutput(path("same.h"), "same", nullptr, OutputRule::KeepIfSame);
+    writeBuildOutput(path("image.mem"), "second pass");
+    writeBuildOutput(path("new.h"), "new", nullptr, OutputRule::KeepIfSame);
+    QString error;
+    ASSERT_TRUE(outputs.commit(&error)) << error.toStdString();
+    EXPECT_FALSE(buildOutputsHeld());
+    EXPECT_EQ(test::readAll(path("image.mem")), QByteArray("second pass"));
+    EXPECT_EQ(test::readAll(path("new.h")), QByteArray("new"));
+    EXPECT_EQ(mtime(path("same.h")), kOld);
+    // No temporary file is left beside them.
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("image.mem"), QStringLiteral("new.h"), QStringLiteral("same.h")}));
+    // After the commit a write goes straight to its file again.
+    ASSERT_TRUE(writeBuildOutput(path("later.txt"), "x"));
+    EXPECT_TRUE(QFileInfo::exists(path("later.txt")));
+}
+
+TEST_F(BuildOutput, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
+    test::writeAll(path("a.mem"), "old a");
+    ASSERT_TRUE(QDir().mkpath(path("b.h")));  // a folder where a header goes
+    BuildOutputs outputs;
+    writeBuildOutput(path("a.mem"), "new a");
+    writeBuildOutput(path("b.h"), "new b");
+    writeBuildOutput(path("c.h"), "new c");
+    QString error;
+    EXPECT_FALSE(outputs.commit(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("b.h"))) << error.toStdString();
+    EXPECT_EQ(test::readAll(path("a.mem")), QByteArray("old a"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("a.mem"), QStringLiteral("b.h")}));
+}
+
+TEST_F(BuildOutput, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
+    test::writeAll(path("kept.h"), "old");
+    const auto own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(path("kept.h"), own));
+    BuildOutputs outputs;
+    writeBuildOutput(path("kept.h"), "new");
+    writeBuildOutput(path("fresh.h"), "new");
+    ASSERT_TRUE(outputs.commit());
+    EXPECT_EQ(QFileInfo(path("kept.h")).permissions(), own);
+    // A temporary file is created for its owner alone; the output gets what
+    // a plain new file gets.
+    test::writeAll(path("plain.h"), "x");
+    EXPECT_EQ(QFileInfo(path("fresh.h")).permissions(), QFileInfo(path("plain.h")).permissions());
+}
+
+}  // namespace build_output_test
+}  // namespace movra
