@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include "core/console_tables.h"
+#include "core/project_lock.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
-#include "platform/dialogs.h"
 #include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -206,6 +208,7 @@ bool loadProjectAtStartup(const QString& path) {
     auto& st = projectFileState();
     st.ProjectFileList = lines;
     st.ProjectPath = path;
+    holdProjectLock(path);
     st.Changed = false;
     takeProjectFiles(st);
     captionChanged();
@@ -225,10 +228,17 @@ bool openProjectFile(const QString& path, bool freshSession) {
                              mb::IconError);
         return false;
     }
-    if (freshSession) resetProjectSession();
+    if (freshSession) {
+        // The reset forgets what was known of the files read so far; the
+        // project file just read is this project's.
+        const FileStamp read = knownFileStamp(path);
+        resetProjectSession();
+        noteFileStamp(path, read);
+    }
     auto& st = projectFileState();
     st.ProjectFileList = lines;
     st.ProjectPath = path;
+    holdProjectLock(path);
     ReadProjectIni();
     // The console tables start again from their built-in state: nothing of the
     // project open before may reach this one's console data.
@@ -364,6 +374,7 @@ bool SaveProjectAs() {
     }
     st.ProjectFileList = lines;
     st.ProjectPath = file;
+    holdProjectLock(file);
     // The settings of a project that had no <project>.ini yet (a new project)
     // would be lost at the next start: they go beside the saved project.
     if (!QFileInfo::exists(projectIniPath(file))) WriteNastr(file, nullptr, true);

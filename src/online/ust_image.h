@@ -93,9 +93,12 @@ struct UstImageContents {
 };
 
 // Checks a file image against the header of the project and decodes its slots.
-// On failure `message` holds the text the user is shown and nothing is returned.
+// A slot whose value is outside its parameter's limits refuses the file (each
+// named). On failure `message` holds the text the user is shown (naming
+// `file` where it says the file is damaged) and nothing is returned.
 std::optional<UstImageContents> parseUstImage(const QByteArray& image, const UstHeader& expected,
-                                              const std::vector<TParam>& tbl, QString& message);
+                                              const std::vector<TParam>& tbl, QString& message,
+                                              const QString& file = QString());
 
 // --- The three routines of the tools; each reports its failures itself. -----
 

@@ -31,6 +31,7 @@
 #include "core/project_file.h"
 #include "core/main_state.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
 #include "core/shell_services.h"
 #include "gen/eco_file.h"
 #include "pipeline/generation_pass.h"
@@ -597,6 +598,8 @@ void restoreWindowsAfterBuild() {
 
 void N29Click() {
     if (mainState().BuildBusy) return;
+    // A damaged [Nastr] value is named before the type check would blame it.
+    if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return;
     if (!projectTypeChosen()) return;
     if (!keepParamEditsBeforeBuild()) return;
     // BuildBusy from here on, not only once the product is dropped: saving and

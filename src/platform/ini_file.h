@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace movra {
@@ -27,6 +28,10 @@ public:
 
     const QString& path() const { return path_; }
     bool fileExisted() const { return existed_; }
+    // The encoding of a file that was saved in UTF-8 or UTF-16 (see
+    // foreignTextEncoding), "" for CP1251. Such a file is read as it stands
+    // (its readers refuse it, naming the encoding) and never saved over.
+    const QString& foreignEncoding() const { return foreign_; }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -41,6 +46,13 @@ public:
     bool writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
 
     bool sectionExists(const QString& section) const;
+    // How many times the section's header stands in the file (the first one
+    // is the one read and written).
+    int sectionCount(const QString& section) const;
+    // The keys of the section (its first occurrence) that stand more than
+    // once, once each, in file order, each with the value of its first
+    // repetition (the value a reader did not take).
+    QList<std::pair<QString, QString>> duplicateKeys(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
     QStringList sections() const;                          // in file order
     QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
@@ -62,8 +74,9 @@ public:
     static bool validKeyName(const QString& key);
 
     // Writes the file (temporary file + rename). False with errorString() on failure;
-    // the old file is then left whole. A file that existed but could not be read is
-    // not overwritten. A write refused earlier does not stop the others being saved.
+    // the old file is then left whole. A file that existed but could not be read, or
+    // was in another encoding, is not overwritten; nor one another program changed
+    // since this process read it, unless the user says so (see file_guard.h). A write refused earlier does not stop the others being saved.
     bool save();
     QString errorString() const { return error_; }
 
@@ -89,6 +102,7 @@ private:
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
+    QString foreign_;          // an existing file in another encoding is never overwritten
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     // Case-folded name to the first section of that name: a file with many

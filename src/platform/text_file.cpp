@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "platform/cp1251.h"
+#include "platform/file_guard.h"
 
 namespace movra {
 namespace {
@@ -59,6 +60,7 @@ bool readFileBytes(const QString& path, QByteArray& bytes, QString* error) {
         setError(error, QStringLiteral(u"Ошибка чтения файла %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         return false;
     }
+    noteFileRead(path, bytes);
     return true;
 }
 
@@ -74,6 +76,9 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         setError(error, QStringLiteral(u"Не задано имя файла"));
         return false;
     }
+    // A file another program saved since this one read it is not replaced
+    // without a question.
+    if (!confirmFileReplace(path, error)) return false;
     // QSaveFile writes a temporary file beside the target and renames it over the
     // old one on commit; on any failure the old file is left as it was.
     QSaveFile f(path);
@@ -94,6 +99,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         return false;
     }
+    noteFileWritten(path, bytes);
     return true;
 }
 

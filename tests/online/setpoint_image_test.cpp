@@ -218,7 +218,7 @@ TEST_F(SetpointReadTest, RefusedFilesLoadNothing) {
         QByteArray content;
         QString text;
     } cases[] = {
-        {badCrc, QStringLiteral(u"CRC файла уставок некорретное!")},
+        {badCrc, QStringLiteral(u"CRC файла уставок %1 некорректное!").arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("in.dtu"))))},
         {withFileCrc(otherVersion), QStringLiteral(u"Уставки несовместимы с текущей версией ПО!")},
         {withFileCrc(otherCount), QStringLiteral(u"Не совпадает количество уставок!")},
         {withFileCrc(goodBody().left(goodBody().size() - 4)),
@@ -226,7 +226,7 @@ TEST_F(SetpointReadTest, RefusedFilesLoadNothing) {
         {whole.left(60), QStringLiteral(u"Файл уставок короче, чем указано в его заголовке! Уставки не загружены.")},
         {QByteArray("PK\x03\x04 not a setpoint file at all, but long enough to pass the header size of 128 bytes "
                     "................................................"),
-         QStringLiteral(u"CRC файла уставок некорретное!")},
+         QStringLiteral(u"CRC файла уставок %1 некорректное!").arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("in.dtu"))))},
     };
     for (const auto& c : cases) {
         ui.dialogs.clear();

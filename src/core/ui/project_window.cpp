@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -132,7 +133,17 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
     ok_->setObjectName(QStringLiteral("btnNastr"));
     connect(ok_, &QPushButton::clicked, this, &ProjectWindow::applySettings);
 
+    // The values of <project>.ini that the read could not take: named here,
+    // never shown in a control as if they were the project's.
+    damage_ = new QLabel(group);
+    damage_->setObjectName(QStringLiteral("NastrDamage"));
+    damage_->setWordWrap(true);
+    damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    damage_->hide();
+    settings_ = group;
+
     auto* gl = new QVBoxLayout(group);
+    gl->addWidget(damage_);
     auto* lists = new QFormLayout;
     lists->addRow(QStringLiteral(u"Тип проекта"), comBoxProj_);
     lists->addRow(QStringLiteral(u"ПО пульта"), viborSPO_);
@@ -198,7 +209,47 @@ void ProjectWindow::loadSettings() {
     const int type = comBoxProj_->currentIndex() >= 0 ? comBoxProj_->currentIndex() : n.IndexProj;
     model().ProjectNastr.VerForZuro07 = (type == 5 || type == 6) ? 1 : 0;
     ok_->setEnabled(false);
+    const QString damage = projectSettingsDamageText();
+    refused_ = !projectSettings().ProjectIniEncoding.isEmpty();
+    damagedKeys_ = nastrDamagedKeys();
+    damage_->setVisible(!damage.isEmpty());
+    damage_->setText(refused_ ? damage
+                              : QStringLiteral(u"Значения файла настроек, которые не загружены (при OK они "
+                                               u"останутся в файле как есть):\n") +
+                                    damage);
     followMultilang();
+}
+
+void ProjectWindow::lockDamaged() {
+    if (refused_) {
+        for (QWidget* w : settings_->findChildren<QWidget*>())
+            if (w != damage_) w->setEnabled(false);
+        return;
+    }
+    // The console-software choice and the type set each other: a damaged one
+    // locks both.
+    const QHash<QString, QList<QWidget*>> controls = {
+        {QStringLiteral("LengthName"), {nameLen_}},
+        {QStringLiteral("LengthMess"), {messLen_}},
+        {QStringLiteral("LengthEdIzm"), {unitLen_}},
+        {QStringLiteral("LengthHelp"), {helpLen_}},
+        {QStringLiteral("YesMessPult"), {messPult_}},
+        {QStringLiteral("YesPoliLang"), {poliLang_}},
+        {QStringLiteral("YesAddAttr"), {addAttr_}},
+        {QStringLiteral("YesLedName"), {ledName_}},
+        {QStringLiteral("YesUnicod"), {unicod_}},
+        {QStringLiteral("YesBaseID"), {baseID_}},
+        {QStringLiteral("CodAdrShbln"), {u16_, u32_}},
+        {QStringLiteral("indexproj"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("verforpelta"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("verforzuro07"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("yesspo_zuro07"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("yesvelmar"), {comBoxProj_, viborSPO_}},
+    };
+    for (const QString& key : damagedKeys_)
+        for (auto it = controls.begin(); it != controls.end(); ++it)
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+                for (QWidget* w : it.value()) w->setEnabled(false);
 }
 
 void ProjectWindow::followMultilang() {
@@ -208,6 +259,7 @@ void ProjectWindow::followMultilang() {
     for (auto* l : spinLabels_) l->setEnabled(on);
     messPult_->setEnabled(on);
     unicod_->setEnabled(on);
+    lockDamaged();
 }
 
 void ProjectWindow::typeChanged(int type) {
@@ -252,10 +304,11 @@ void ProjectWindow::refreshState() {
     if (!poliLang_->isChecked()) unicod_->setChecked(false);
     followMultilang();
     if (comBoxProj_->currentIndex() > 4) ledName_->setChecked(true);
-    ok_->setEnabled(differs());
+    ok_->setEnabled(!refused_ && differs());
 }
 
 void ProjectWindow::applySettings() {
+    if (refused_) return;
     TProjectNastr& n = model().ProjectNastr;
     n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
     n.LengthMess = messLen_->value();

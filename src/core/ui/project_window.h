@@ -53,6 +53,9 @@ private:
     void spoChanged(int spo);
     void followMultilang();
     bool differs() const;
+    // The controls of the [Nastr] keys the read found damaged (or all of them
+    // for a file in another encoding) are locked: they show no value to take.
+    void lockDamaged();
 
     QTableWidget* grid_;
     QPushButton* rowButtons_[7]{};
@@ -72,6 +75,10 @@ private:
     QSpinBox* helpLen_;
     QList<QLabel*> spinLabels_;
     QPushButton* ok_;
+    QWidget* settings_;
+    QLabel* damage_;
+    QStringList damagedKeys_;
+    bool refused_ = false;  // <project>.ini in another encoding: nothing to apply
     QTimer* timer_;
     bool coupling_ = false;
 };
