@@ -121,7 +121,11 @@ bool loadProjectLines(const QString& path, QStringList& lines, QString* error) {
         if (error) *error = QStringLiteral("no such file");
         return false;
     }
-    if (!readTextLines(path, tmp, error)) return false;
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
+    // The whole list is taken from this read: a save compares with it.
+    noteFileLoaded(path, bytes);
+    tmp = splitTextLines(bytes);
     applyBlankLineRule(tmp);
     lines = tmp;
     return true;

@@ -73,7 +73,13 @@ const ProjectStateRegistrar kProjectLockUnit{"core.projectLock", session_order::
                                                  releaseProjectLock();
                                                  clearFileGuard();
                                              },
-                                             [] { return heldProjectLock().isEmpty(); }};
+                                             [] {
+                                                 // Only the open project's own lock may be held.
+                                                 const QString held = heldProjectLock();
+                                                 return held.isEmpty() ||
+                                                        held == QFileInfo(projectFileState().ProjectPath)
+                                                                    .absoluteFilePath();
+                                             }};
 }  // namespace
 
 }  // namespace movra

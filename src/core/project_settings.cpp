@@ -10,6 +10,7 @@
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
@@ -238,7 +239,9 @@ void ReadNastr(const QString& projectPath) {
     if (projectPath.isEmpty()) return;
     const QString path = projectIniPath(projectPath);
     if (!QFileInfo::exists(path)) return;
-    readNastrNoting(IniFile(path), model().ProjectNastr, NastrReader::Table);
+    const IniFile ini(path);
+    ini.noteLoaded();
+    readNastrNoting(ini, model().ProjectNastr, NastrReader::Table);
 }
 
 void ReadProjectIni() { ReadProjectIni(projectFileState().ProjectPath); }
@@ -249,6 +252,8 @@ void ReadProjectIni(const QString& projectPath) {
         mainSink().showProgress(text, 1, 6);
         const QString path = projectIniPath(projectPath);
         const IniFile ini(path);
+        // The settings are taken from this read: a save of them compares with it.
+        ini.noteLoaded();
         ProjectModel& m = model();
         projectSettings().NastrDamage = FieldReport(path);
         projectSettings().ProjectIniEncoding.clear();
@@ -274,6 +279,7 @@ void ReadFileDataIni() {
     const QString path = projectIniPath();
     st.FileDataDamage = FieldReport(path);
     const IniFile file(path);
+    file.noteLoaded();
     if (!file.foreignEncoding().isEmpty()) {
         st.FileDataRefused = true;
         st.FileDataDamage.invalid(QStringLiteral("[FileData]"), QString(),

@@ -620,7 +620,7 @@ bool LoadLangFile(const QString& path, int row) {
     mainSink().showProgress(progress, 1, 50);
     const QByteArray bytes = f.readAll();
     f.close();
-    noteFileRead(path, bytes);  // its save asks before replacing another program's change
+    noteFileLoaded(path, bytes);  // its save asks before replacing another program's change
     TListLang s;
     s.PageHead.RowLang = row;
     if (row < 0 || !parseLangFile(bytes, s)) {

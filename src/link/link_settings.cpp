@@ -186,6 +186,7 @@ bool ReadLinkIni(const QString& iniPath) {
     last.damage.setFile(path);
     if (!QFileInfo::exists(path)) return true;
     const IniFile ini(path);
+    ini.noteLoaded();
     if (!ini.foreignEncoding().isEmpty()) {
         // Nothing of it is taken, and "Применить" does not write over it.
         last.damage.invalid(QString(), ini.foreignEncoding(), foreignEncodingMessage(path, ini.foreignEncoding()));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "online/holiday_file.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
@@ -110,6 +111,7 @@ bool openCalendarFile(const QString& path, QString* error) {
         if (error) *error = calendarYearOutsideText(path, year);
         return false;
     }
+    noteFileLoaded(path, bytes);
     CalendarState& s = calendarState();
     s.CalendarFileKnown = true;
     s.CalendarModified = false;

@@ -54,6 +54,7 @@ QString holidayKeptText() {
 HolidayList loadStateHolidays(const QString& path) {
     HolidayList out;
     const IniFile ini(path);
+    ini.noteLoaded();
     QStringList bad;
     for (const QString& s : ini.sections()) {
         // A month 1..12 and a day 1..31, each a number as it stands: "1 2"

@@ -41,6 +41,7 @@ std::vector<int> readSetpointList(const QString& path, FieldReport* damage) {
     kept.clear();
     QByteArray bytes;
     if (!QFileInfo::exists(path) || !readFileBytes(path, bytes)) return list;
+    noteFileLoaded(path, bytes);
     FieldReport own(path);
     FieldReport& report = damage ? *damage : own;
     report.setFile(path);

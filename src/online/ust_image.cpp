@@ -208,11 +208,11 @@ std::uint16_t ustImageChecksum(const QByteArray& image) {
 namespace {
 
 // Slot values outside their parameter's limits: an image value the parameter
-// can never hold (a flipped byte, a file of another table) is damage, not a
-// value to show and save back. Based slots hold fractions of a base and
-// 32-bit pairs are checked whole; limits of 0..0 mean none were given.
-bool slotsWithinLimits(const std::vector<TParam>& tbl, const std::vector<UstSlotValue>& values, const QString& file,
-                       QString& message) {
+// can never hold (a flipped byte, a file of another table, a drive never set
+// up). Based slots hold fractions of a base and 32-bit pairs are checked
+// whole; limits of 0..0 mean none were given.
+FieldReport slotsOutsideLimits(const std::vector<TParam>& tbl, const std::vector<UstSlotValue>& values,
+                               const QString& file) {
     FieldReport report(file);
     for (std::size_t j = 0; j < values.size(); ++j) {
         const UstSlotValue& s = values[j];
@@ -233,10 +233,7 @@ bool slotsWithinLimits(const std::vector<TParam>& tbl, const std::vector<UstSlot
         report.add(p.Name, QString::number(v, 'g', 10), FieldFault::OutOfRange,
                    QStringLiteral(u"пределы %1..%2").arg(low, 0, 'g', 10).arg(high, 0, 'g', 10));
     }
-    if (report.clean()) return true;
-    message = QStringLiteral(u"Ошибка диапазона: значения вне пределов своих параметров. Уставки не загружены.\n") +
-              report.summary();
-    return false;
+    return report;
 }
 
 }  // namespace
@@ -305,7 +302,6 @@ std::optional<UstImageContents> parseUstImage(const QByteArray& image, const Ust
             off += UstSlotSize;
         }
     }
-    if (!slotsWithinLimits(tbl, c.values, file, message)) return std::nullopt;
     return c;
 }
 
@@ -443,6 +439,14 @@ bool ReadUstImage(const QString& fileName, bool firmwareOff) {
         if (firmwareOff && s.based) m.TblParam[s.index].ValDrive = driveValues[j];
     }
     snapshotImageValues();
+    // Loaded as they stand (a save writes them back unchanged), but said:
+    // the parameter cannot hold them.
+    const FieldReport outside = slotsOutsideLimits(m.TblParam, c->values, fileName);
+    if (!outside.clean())
+        dialogs().messageBox(QStringLiteral(u"В файле уставок значения вне пределов своих параметров "
+                                            u"(загружены как в файле):\n") +
+                                 outside.summary(),
+                             QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return true;
 }
 

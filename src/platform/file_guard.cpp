@@ -13,9 +13,14 @@
 namespace movra {
 namespace {
 
+struct Stamps {
+    FileStamp loaded;   // the last load, moved on by this process's writes
+    FileStamp written;  // this process's last write
+};
+
 struct Registry {
     std::mutex lock;
-    QHash<QString, FileStamp> files;
+    QHash<QString, Stamps> files;
 };
 
 Registry& registry() {
@@ -55,30 +60,28 @@ bool FileStamp::sameAs(const FileStamp& other) const {
 
 QString fileGuardKey(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-namespace {
-void note(const QString& path, const FileStamp& stamp, bool always) {
+void noteFileLoaded(const QString& path, const QByteArray& bytes) { noteFileStamp(path, FileStamp::ofBytes(bytes)); }
+
+void noteFileStamp(const QString& path, const FileStamp& stamp) {
+    if (path.isEmpty() || !stamp.taken) return;
+    Registry& r = registry();
+    std::lock_guard g(r.lock);
+    r.files[fileGuardKey(path)].loaded = stamp;
+}
+
+void noteFileWritten(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) return;
     Registry& r = registry();
     std::lock_guard g(r.lock);
-    FileStamp& known = r.files[fileGuardKey(path)];
-    if (always || !known.taken) known = stamp;
-}
-}  // namespace
-
-void noteFileRead(const QString& path, const QByteArray& bytes) { note(path, FileStamp::ofBytes(bytes), false); }
-
-void noteFileAbsent(const QString& path) { note(path, FileStamp::absent(), false); }
-
-void noteFileWritten(const QString& path, const QByteArray& bytes) { note(path, FileStamp::ofBytes(bytes), true); }
-
-void noteFileStamp(const QString& path, const FileStamp& stamp) {
-    if (stamp.taken) note(path, stamp, true);
+    Stamps& s = r.files[fileGuardKey(path)];
+    s.written = FileStamp::ofBytes(bytes);
+    if (s.loaded.taken) s.loaded = s.written;
 }
 
 FileStamp knownFileStamp(const QString& path) {
     Registry& r = registry();
     std::lock_guard g(r.lock);
-    return r.files.value(fileGuardKey(path));
+    return r.files.value(fileGuardKey(path)).loaded;
 }
 
 void clearFileGuard() {
@@ -88,16 +91,30 @@ void clearFileGuard() {
 }
 
 QString fileChangedQuestion(const QString& path) {
-    return QStringLiteral(u"Файл %1 изменен или удален другой программой после того, как был прочитан.\n"
+    return QStringLiteral(u"Файл %1 изменен другой программой после того, как был прочитан.\n"
                           u"Заменить его тем, что сохраняется сейчас?\n"
                           u"\"Отмена\" оставит файл как есть.")
         .arg(QDir::toNativeSeparators(path));
 }
 
-bool confirmFileReplace(const QString& path, QString* error) {
-    const FileStamp known = knownFileStamp(path);
-    if (!known.taken) return true;  // never read here: nothing of another program's to lose
-    if (FileStamp::ofDisk(path).sameAs(known)) return true;
+bool confirmFileReplace(const QString& path, const FileStamp* read, QString* error) {
+    Stamps known;
+    {
+        Registry& r = registry();
+        std::lock_guard g(r.lock);
+        known = r.files.value(fileGuardKey(path));
+    }
+    const bool ownRead = read && read->taken;
+    if (!ownRead && !known.loaded.taken) return true;  // nothing held of it here
+    const FileStamp disk = FileStamp::ofDisk(path);
+    // Deleted since: nothing on disk is replaced (an output removed is written again).
+    if (!disk.exists) return true;
+    // This process's own last write (another window's save): not another program.
+    if (known.written.taken && disk.sameAs(known.written)) return true;
+    bool changed = false;
+    if (ownRead) changed = !disk.sameAs(*read) || (known.loaded.taken && !read->sameAs(known.loaded));
+    else changed = !disk.sameAs(known.loaded);
+    if (!changed) return true;
     const int answer = dialogs().messageDlg(fileChangedQuestion(path), DlgKind::Warning, btn::Yes | btn::Cancel);
     if (answer == id::Yes) return true;
     if (error)

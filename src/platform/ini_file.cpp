@@ -70,7 +70,7 @@ IniFile::IniFile(const QString& path) : path_(path) {
     if (path.isEmpty()) return;
     if (!QFileInfo::exists(path)) {
         // A file another program creates before the save is not replaced unasked.
-        noteFileAbsent(path);
+        read_ = FileStamp::absent();
         return;
     }
     existed_ = true;
@@ -80,6 +80,7 @@ IniFile::IniFile(const QString& path) : path_(path) {
         return;
     }
     foreign_ = foreignTextEncoding(bytes);
+    read_ = FileStamp::ofBytes(bytes);
     IniFile parsed = fromBytes(bytes, path);
     preamble_ = std::move(parsed.preamble_);
     sections_ = std::move(parsed.sections_);
@@ -346,7 +347,9 @@ bool IniFile::save() {
         error_ = foreignEncodingMessage(path_, foreign_) + QStringLiteral(u" Файл не перезаписан.");
         return false;
     }
-    if (!writeFileAtomic(path_, toBytes(), &error_)) return false;
+    const QByteArray bytes = toBytes();
+    if (!writeFileAtomic(path_, bytes, &error_, read_.taken ? &read_ : nullptr)) return false;
+    read_ = FileStamp::ofBytes(bytes);
     existed_ = true;
     return true;
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/file_guard.h"
+
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,10 @@ public:
     static IniFile fromBytes(const QByteArray& bytes, const QString& path = QString());
     // The whole file as it would be saved (CP1251, CR LF).
     QByteArray toBytes() const;
-    void setPath(const QString& path) { path_ = path; }
+    void setPath(const QString& path) {
+        if (path != path_) read_ = FileStamp();
+        path_ = path;
+    }
 
     const QString& path() const { return path_; }
     bool fileExisted() const { return existed_; }
@@ -32,6 +37,11 @@ public:
     // foreignTextEncoding), "" for CP1251. Such a file is read as it stands
     // (its readers refuse it, naming the encoding) and never saved over.
     const QString& foreignEncoding() const { return foreign_; }
+    // The file as this object read it (taken == false for fromBytes).
+    const FileStamp& readStamp() const { return read_; }
+    // Marks the file as loaded (file_guard.h): what the caller took from it
+    // is held in memory, and a later save of it asks when the file changed.
+    void noteLoaded() const { noteFileStamp(path_, read_.exists ? read_ : FileStamp()); }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -103,6 +113,7 @@ private:
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
     QString foreign_;          // an existing file in another encoding is never overwritten
+    FileStamp read_;           // the file as this object read it
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     // Case-folded name to the first section of that name: a file with many

@@ -60,7 +60,6 @@ bool readFileBytes(const QString& path, QByteArray& bytes, QString* error) {
         setError(error, QStringLiteral(u"Ошибка чтения файла %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         return false;
     }
-    noteFileRead(path, bytes);
     return true;
 }
 
@@ -71,14 +70,14 @@ bool readTextLines(const QString& path, QStringList& lines, QString* error, Text
     return true;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, const FileStamp* read) {
     if (path.isEmpty()) {
         setError(error, QStringLiteral(u"Не задано имя файла"));
         return false;
     }
     // A file another program saved since this one read it is not replaced
     // without a question.
-    if (!confirmFileReplace(path, error)) return false;
+    if (!confirmFileReplace(path, read, error)) return false;
     // QSaveFile writes a temporary file beside the target and renames it over the
     // old one on commit; on any failure the old file is left as it was.
     QSaveFile f(path);

@@ -32,7 +32,9 @@ protected:
     int questions(const QString& file) const {
         int n = 0;
         for (const QString& t : ui.dialogs.texts())
-            if (t.contains(QStringLiteral(u"изменен или удален другой программой")) && t.contains(file)) ++n;
+            if (t.contains(QStringLiteral(u"изменен другой программой после того, как был прочитан")) &&
+                t.contains(file))
+                ++n;
         return n;
     }
 };

@@ -29,7 +29,7 @@ protected:
     int questions() const {
         int n = 0;
         for (const DialogRecord& r : ui.dialogs.records())
-            if (r.text.contains(QStringLiteral(u"изменен или удален другой программой"))) ++n;
+            if (r.text.contains(QStringLiteral(u"изменен другой программой"))) ++n;
         return n;
     }
 };
@@ -54,9 +54,10 @@ const Reader kReaders[] = {
              return ok;
          };
      }},
-    {"IniFile read afresh at the save",
+    {"IniFile loaded, read afresh at the save",
      [](const QString& p) {
          const IniFile first(p);
+         first.noteLoaded();
          return [p](QString* error) {
              IniFile ini(p);
              ini.writeString(QStringLiteral("Nastr"), QStringLiteral("YesLedName"), QStringLiteral("1"));
@@ -69,12 +70,14 @@ const Reader kReaders[] = {
      [](const QString& p) {
          QStringList lines;
          readTextLines(p, lines);
+         noteFileLoaded(p, readAll(p));
          return [p, lines](QString* error) { return writeTextLines(p, lines + QStringList{QStringLiteral("x")}, error); };
      }},
     {"bytes",
      [](const QString& p) {
          QByteArray bytes;
          readFileBytes(p, bytes);
+         noteFileLoaded(p, bytes);
          return [p, bytes](QString* error) { return writeFileAtomic(p, bytes + "x", error); };
      }},
 };
@@ -119,16 +122,15 @@ TEST_F(FileGuardTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysS
         EXPECT_EQ(questions(), 2);
         EXPECT_NE(readAll(p), kOther);
 
-        // Deleted by another program: asked as well.
+        // Deleted by another program: nothing on disk to lose, written unasked.
         clearFileGuard();
         writeAll(p, kOnDisk);
         save = r.open(p);
         QFile::remove(p);
         ui.dialogs.clear();
-        ui.dialogs.queue(id::Cancel);
-        EXPECT_FALSE(save(&error));
-        EXPECT_FALSE(QFile::exists(p));
-        EXPECT_EQ(questions(), 1);
+        EXPECT_TRUE(save(&error));
+        EXPECT_TRUE(QFile::exists(p));
+        EXPECT_EQ(questions(), 0);
     }
 }
 
@@ -144,25 +146,41 @@ TEST_F(FileGuardTest, AnIniFileAnotherProgramCreatedAfterItWasFoundMissingIsNotR
 }
 
 TEST_F(FileGuardTest, ALaterReadDoesNotHideAnotherProgramsChange) {
-    // What the program holds was loaded at the first read; a save that reads
-    // the file again before writing must still see the other program's change.
+    // What the program holds was loaded earlier; a save that reads the file
+    // again before writing must still see the other program's change.
     const QString p = path("x.ini");
     writeAll(p, kOnDisk);
-    { const IniFile loaded(p); }
+    IniFile(p).noteLoaded();
     writeAll(p, kOther);
     IniFile again(p);
     ui.dialogs.queue(id::Cancel);
     EXPECT_FALSE(again.save());
     EXPECT_EQ(readAll(p), kOther);
+    // A reload takes the other program's version: no question then.
+    IniFile(p).noteLoaded();
+    ui.dialogs.clear();
+    IniFile reloaded(p);
+    EXPECT_TRUE(reloaded.save());
+    EXPECT_EQ(questions(), 0);
     // Another save of this process in between is its own: not a question.
     clearFileGuard();
     writeAll(p, kOnDisk);
-    { const IniFile loaded(p); }
+    IniFile(p).noteLoaded();
+    IniFile stale(p);
     ASSERT_TRUE(writeFileAtomic(p, kOther));
     ui.dialogs.clear();
     IniFile mine(p);
     EXPECT_TRUE(mine.save());
+    EXPECT_TRUE(stale.save());
     EXPECT_EQ(questions(), 0);
+    // A file read, changed and saved in one go (nothing loaded) asks only
+    // when it changed between its read and its save.
+    clearFileGuard();
+    IniFile once(p);
+    writeAll(p, readAll(p) == kOther ? kOnDisk : kOther);
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(once.save());
+    EXPECT_EQ(questions(), 1);
 }
 
 TEST_F(FileGuardTest, AFileNeverReadIsWrittenWithoutAQuestion) {
