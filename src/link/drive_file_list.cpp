@@ -34,10 +34,11 @@ bool WriteFileDataIni(bool onlyCurrent, QString* error) {
     }
     IniFile ini(path);
     const QString fd = QStringLiteral("FileData");
-    ini.eraseSection(fd);
-    ini.writeInteger(fd, QStringLiteral("CountNumFile"), static_cast<int>(st.MassFileGrafPrm.size()));
-    if (!st.CurrIndexFileUnloaded.isEmpty()) ini.writeString(fd, QStringLiteral("CurrIndexFile"), st.CurrIndexFileUnloaded);
-    else ini.writeInteger(fd, QStringLiteral("CurrIndexFile"), st.CurrIndexFile);
+    // Rewritten where it stands, so that a save of an unchanged list leaves the file as it was.
+    ini.writeSectionRaw(fd, {QStringLiteral("CountNumFile=") + QString::number(st.MassFileGrafPrm.size()),
+                             QStringLiteral("CurrIndexFile=") + (st.CurrIndexFileUnloaded.isEmpty()
+                                                                     ? QString::number(st.CurrIndexFile)
+                                                                     : st.CurrIndexFileUnloaded)});
     for (std::size_t n = 0; n < st.MassFileGrafPrm.size(); ++n) {
         if (onlyCurrent && static_cast<int>(n) != st.CurrIndexFile) continue;
         const TFileGrafPrm& f = st.MassFileGrafPrm[n];

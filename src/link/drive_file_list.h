@@ -27,8 +27,8 @@ struct DriveFileSelection {
 DriveFileSelection& driveFileSelection();
 void resetDriveFileSelection();
 
-// Writes [FileData] when <project>.ini exists: the section is erased and
-// CountNumFile and CurrIndexFile written, then every entry's [FileData<n>] (or,
+// Writes [FileData] when <project>.ini exists: the section is rewritten in
+// place with CountNumFile and CurrIndexFile, then every entry's [FileData<n>] (or,
 // with `onlyCurrent`, the current entry's). An entry the read found damaged
 // is written as it stood on disk, and a damaged CurrIndexFile too; a list
 // whose count was damaged is not written at all. False when there is no file,
