@@ -236,6 +236,33 @@ TEST_F(SetpointReadTest, RefusedFilesLoadNothing) {
     }
 }
 
+// A slot outside its parameter's limits opens as it stands (a save writes it
+// back unchanged) and is named with file, parameter, value and limits.
+TEST_F(SetpointReadTest, SlotsOutsideTheirLimitsOpenAsTheyStandAndAreNamed) {
+    auto& tbl = model().TblParam;
+    tbl[0].LOWLIM = 0;
+    tbl[0].HIGHLIM = 1500;             // UST_A holds 0x1234 = 4660
+    tbl[4].LOWLIM = std::uint16_t(-100);
+    tbl[4].HIGHLIM = 100;              // UST_D holds 0xBEEF = -16657 as int16
+    tbl[1].LOWLIM = 0;
+    tbl[1].HIGHLIM = 0xFFFF;           // UST_B is based: its slot holds base fractions, not checked
+    ASSERT_TRUE(ReadUstImage(file(withFileCrc(goodBody()))));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    const QString said = ui.dialogs.texts().front();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"Файл in.dtu: UST_A = \"4660\"")) && said.contains(QStringLiteral("0..1500")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"UST_D = \"-16657\"")) && said.contains(QStringLiteral("-100..100")));
+    EXPECT_FALSE(said.contains(QStringLiteral("UST_B")));
+    EXPECT_EQ(tbl[0].ValFile, 0x1234);
+    EXPECT_EQ(tbl[4].ValFile, 0xBEEF);
+    // Inside the limits: nothing is said.
+    tbl[0].HIGHLIM = 0x7FFF;
+    tbl[4].LOWLIM = std::uint16_t(-32768);
+    ui.dialogs.clear();
+    ASSERT_TRUE(ReadUstImage(file(withFileCrc(goodBody()))));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
 TEST_F(SetpointReadTest, BasedValueBeyond16BitsIsARangeError) {
     QByteArray body = goodBody();
     body.replace(126 + 4, 4, bytes({0xFF, 0xFF, 0xFF, 0xFF}));
