@@ -357,7 +357,6 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
         if (report.clean()) return false;
         text = report.summary();
     }
-    mainSink().addLogLine(text, 0xFFFF0000);
     dialogs().messageBox(QStringLiteral(u"Проект не собран: настройки проекта повреждены.\n") + text,
                          QStringLiteral(u"Ошибка"), mb::IconError);
     return true;

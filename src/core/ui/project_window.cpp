@@ -135,7 +135,7 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
 
     // The values of <project>.ini that the read could not take: named here,
     // never shown in a control as if they were the project's.
-    damage_ = new QLabel(group);
+    damage_ = new QLabel(this);
     damage_->setObjectName(QStringLiteral("NastrDamage"));
     damage_->setWordWrap(true);
     damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
@@ -143,7 +143,6 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
     settings_ = group;
 
     auto* gl = new QVBoxLayout(group);
-    gl->addWidget(damage_);
     auto* lists = new QFormLayout;
     lists->addRow(QStringLiteral(u"Тип проекта"), comBoxProj_);
     lists->addRow(QStringLiteral(u"ПО пульта"), viborSPO_);
@@ -164,9 +163,12 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
     left->setSpacing(2);
     left->addLayout(buttons);
     left->addWidget(grid_, 1, Qt::AlignTop);
-    auto* top = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(damage_);
+    auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(group);
+    outer->addLayout(top, 1);
 
     timer_ = new QTimer(this);
     timer_->setInterval(200);
@@ -209,6 +211,7 @@ void ProjectWindow::loadSettings() {
     const int type = comBoxProj_->currentIndex() >= 0 ? comBoxProj_->currentIndex() : n.IndexProj;
     model().ProjectNastr.VerForZuro07 = (type == 5 || type == 6) ? 1 : 0;
     ok_->setEnabled(false);
+    for (auto* spin : {nameLen_, messLen_, unitLen_, helpLen_}) spin->setSpecialValueText(QString());
     const QString damage = projectSettingsDamageText();
     refused_ = !projectSettings().ProjectIniEncoding.isEmpty();
     damagedKeys_ = nastrDamagedKeys();
@@ -250,6 +253,18 @@ void ProjectWindow::lockDamaged() {
         for (auto it = controls.begin(); it != controls.end(); ++it)
             if (it.key().compare(key, Qt::CaseInsensitive) == 0)
                 for (QWidget* w : it.value()) w->setEnabled(false);
+    // A length shows no number it does not have.
+    for (auto [key, spin] : {std::pair{"LengthName", nameLen_}, std::pair{"LengthMess", messLen_},
+                             std::pair{"LengthEdIzm", unitLen_}, std::pair{"LengthHelp", helpLen_}}) {
+        if (!damaged(key) || !spin->specialValueText().isEmpty()) continue;
+        const QSignalBlocker block(spin);
+        spin->setSpecialValueText(QStringLiteral("?"));
+        spin->setValue(spin->minimum());
+    }
+}
+
+bool ProjectWindow::damaged(const char* key) const {
+    return damagedKeys_.contains(QString::fromLatin1(key), Qt::CaseInsensitive);
 }
 
 void ProjectWindow::followMultilang() {
@@ -294,8 +309,10 @@ bool ProjectWindow::differs() const {
     return poliLang_->isChecked() != bool(n.YesPoliLang) || addAttr_->isChecked() != bool(n.YesAddAttr) ||
            messPult_->isChecked() != bool(n.YesMessPult) || ledName_->isChecked() != bool(n.YesLedName) ||
            unicod_->isChecked() != bool(n.YesUnicod) || baseID_->isChecked() != bool(n.YesBaseID) ||
-           nameLen_->value() != n.LengthName || messLen_->value() != n.LengthMess ||
-           unitLen_->value() != n.LengthEdIzm || helpLen_->value() != n.LengthHelp ||
+           (!damaged("LengthName") && nameLen_->value() != n.LengthName) ||
+           (!damaged("LengthMess") && messLen_->value() != n.LengthMess) ||
+           (!damaged("LengthEdIzm") && unitLen_->value() != n.LengthEdIzm) ||
+           (!damaged("LengthHelp") && helpLen_->value() != n.LengthHelp) ||
            (type >= 0 && type != n.IndexProj) || spo != storedSpo || u32_->isChecked() != bool(n.CodAdrShbln) ||
            (type >= 0 && bool(n.VerForZuro07) != (type == 5 || type == 6));
 }
@@ -310,10 +327,11 @@ void ProjectWindow::refreshState() {
 void ProjectWindow::applySettings() {
     if (refused_) return;
     TProjectNastr& n = model().ProjectNastr;
-    n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
-    n.LengthMess = messLen_->value();
-    n.LengthEdIzm = unitLen_->value();
-    n.LengthHelp = helpLen_->value();
+    // A damaged length keeps its line in the file; the spin shows no value for it.
+    if (!damaged("LengthName")) n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
+    if (!damaged("LengthMess")) n.LengthMess = messLen_->value();
+    if (!damaged("LengthEdIzm")) n.LengthEdIzm = unitLen_->value();
+    if (!damaged("LengthHelp")) n.LengthHelp = helpLen_->value();
     n.YesPoliLang = poliLang_->isChecked();
     n.YesAddAttr = addAttr_->isChecked();
     n.YesMessPult = messPult_->isChecked();

@@ -56,6 +56,7 @@ private:
     // The controls of the [Nastr] keys the read found damaged (or all of them
     // for a file in another encoding) are locked: they show no value to take.
     void lockDamaged();
+    bool damaged(const char* key) const;  // the read of [Nastr] could not take this key
 
     QTableWidget* grid_;
     QPushButton* rowButtons_[7]{};

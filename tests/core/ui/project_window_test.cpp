@@ -148,6 +148,7 @@ TEST_F(ProjectWindowTest, DamagedSettingsAreShownLockedAndKeptByOk) {
         EXPECT_TRUE(damage->text().contains(QString::fromUtf8(shown))) << shown;
     EXPECT_FALSE(child<QSpinBox>(w, "LengthMess")->isEnabled());
     EXPECT_FALSE(child<QSpinBox>(w, "LengthEdIzm")->isEnabled());
+    EXPECT_EQ(child<QSpinBox>(w, "LengthMess")->text(), QStringLiteral("?"));  // no substitute shown
     EXPECT_FALSE(child<QCheckBox>(w, "YesAddAttr")->isEnabled());
     EXPECT_TRUE(child<QSpinBox>(w, "LengthName")->isEnabled());  // sound and multilingual: editable
     w.refreshState();
