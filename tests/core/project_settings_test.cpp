@@ -95,12 +95,9 @@ TEST_F(ProjectSettingsTest, EveryDamagedNastrValueIsNamedAndKeptAtTheSave) {
     for (const auto& k : keys) {
         for (const char* bad : k.bad) {
             SCOPED_TRACE(std::string(k.key) + "=" + bad);
-            QByteArray mutated = good;
             const QByteArray line = QByteArray(k.key) + "=";
-            const qsizetype at = mutated.indexOf("\n" + line) + 1;
-            ASSERT_GT(at, 0);
-            const qsizetype end = mutated.indexOf("\r\n", at);
-            mutated.replace(at, end - at, line + bad);
+            const QByteArray mutated = withIniValue(good, k.key, bad);
+            ASSERT_FALSE(mutated.isEmpty());
             write(QStringLiteral("p.ini"), mutated);
             model().reset();
             ReadProjectIni(pjk());

@@ -336,11 +336,8 @@ TEST_F(LinkIniTest, EveryDamagedValueIsNamedKeptAndNotWrittenOver) {
     for (const auto& k : keys) {
         for (const char* bad : k.bad) {
             SCOPED_TRACE(std::string(k.key) + "=" + bad);
-            QByteArray mutated = good;
-            const QByteArray line = QByteArray(k.key) + "=";
-            const qsizetype at = mutated.indexOf("\n" + line) + 1;
-            ASSERT_GT(at, 0);
-            mutated.replace(at, mutated.indexOf("\r\n", at) - at, line + bad);
+            const QByteArray mutated = test::withIniValue(good, k.key, bad);
+            ASSERT_FALSE(mutated.isEmpty());
             writeAll(ini, mutated);
             resetSerialLink();
             SetDefaultLinkSettings();
