@@ -444,6 +444,7 @@ static bool keepParamEditsBeforeBuild() {
 
 void N37Click() {
     if (BuildBusy()) return;
+    if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return;
     if (!keepParamEditsBeforeBuild()) return;
     if (!AssembleProject()) return;
     // The assembly loads the plug-in library anew, uninitialised. When a build
