@@ -3,8 +3,11 @@
 // - <exe>.ini (movra.ini in the workstation folder), section [Common];
 // - <project>.ini: [Nastr] (the project settings), [SpezPrm] (special
 //   parameters), [PrmVelmar] with its two list sections, [FileData] (drive
-//   files), read in a fixed order with "?" for a missing key and a silent
-//   fall-back to the defaults;
+//   files), read in a fixed order; a missing key keeps its default. [Nastr]
+//   and [FileData] are read strictly: a value that is not a number of its
+//   field, or past what the project window can set, is damage (named with
+//   file, key and value, kept as on disk by the saves, and the build stops);
+//   a <project>.ini saved in UTF-8 or UTF-16 is not read at all;
 // - the console INI files, read once per opened project.
 #include <QString>
 #include <QStringList>
