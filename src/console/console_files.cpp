@@ -324,6 +324,7 @@ void ReadIniTrend() {
     const QString path = consoleIniPath(kTrendSuffix);
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
+    ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     const SectionReader r(ini, QStringLiteral("MassTrend_type"));
     const auto word = [&](const QString& key, std::uint16_t& field) {
         field = 0;
@@ -421,6 +422,7 @@ void ReadIniDostupASU() {
     const QString path = consoleIniPath(kAsuSuffix);
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
+    ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     const SectionReader r(ini, QStringLiteral("DefaultASU"));
     const qsizetype keys = r.keys();
     // A value outside 0..65535 does not fit its field: the file is bad.
@@ -545,6 +547,7 @@ void ReadIniTroublShuting() {
     const QString path = consoleIniPath(kTroublSuffix);
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
+    ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     const SectionReader r(ini, QStringLiteral("EventU"));
     try {
         // The limits become the windows' text lengths, 16-bit words in the image.

@@ -737,6 +737,7 @@ void ReadIniSPO() {
     const QString text = QStringLiteral(u"Чтение данных настройки СПО Зуро 07 ") + path;
     mainSink().showProgress(text, 1, 20);
     const IniFile ini(path);
+    ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     try {
         readAll(ini, consoleTables(), text);
     } catch (const StopReading& bad) {

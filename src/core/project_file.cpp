@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include "core/console_tables.h"
+#include "core/project_lock.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
-#include "platform/dialogs.h"
 #include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -119,7 +121,11 @@ bool loadProjectLines(const QString& path, QStringList& lines, QString* error) {
         if (error) *error = QStringLiteral("no such file");
         return false;
     }
-    if (!readTextLines(path, tmp, error)) return false;
+    QByteArray bytes;
+    if (!readFileBytes(path, bytes, error)) return false;
+    // The whole list is taken from this read: a save compares with it.
+    noteFileLoaded(path, bytes);
+    tmp = splitTextLines(bytes);
     applyBlankLineRule(tmp);
     lines = tmp;
     return true;
@@ -206,6 +212,7 @@ bool loadProjectAtStartup(const QString& path) {
     auto& st = projectFileState();
     st.ProjectFileList = lines;
     st.ProjectPath = path;
+    holdProjectLock(path);
     st.Changed = false;
     takeProjectFiles(st);
     captionChanged();
@@ -225,10 +232,17 @@ bool openProjectFile(const QString& path, bool freshSession) {
                              mb::IconError);
         return false;
     }
-    if (freshSession) resetProjectSession();
+    if (freshSession) {
+        // The reset forgets what was known of the files read so far; the
+        // project file just read is this project's.
+        const FileStamp read = knownFileStamp(path);
+        resetProjectSession();
+        noteFileStamp(path, read);
+    }
     auto& st = projectFileState();
     st.ProjectFileList = lines;
     st.ProjectPath = path;
+    holdProjectLock(path);
     ReadProjectIni();
     // The console tables start again from their built-in state: nothing of the
     // project open before may reach this one's console data.
@@ -364,6 +378,7 @@ bool SaveProjectAs() {
     }
     st.ProjectFileList = lines;
     st.ProjectPath = file;
+    holdProjectLock(file);
     // The settings of a project that had no <project>.ini yet (a new project)
     // would be lost at the next start: they go beside the saved project.
     if (!QFileInfo::exists(projectIniPath(file))) WriteNastr(file, nullptr, true);

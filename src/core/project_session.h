@@ -59,6 +59,8 @@ inline constexpr int RegisterMaps = 525;
 inline constexpr int ProjectSettings = 530;
 inline constexpr int ProjectModel = 540;
 inline constexpr int ProjectFile = 550;
+// The project's lock file and the stamps of the files it read.
+inline constexpr int ProjectLock = 560;
 }  // namespace session_order
 
 struct ProjectStateUnit {

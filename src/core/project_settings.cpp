@@ -2,14 +2,19 @@
 #include "core/project_session.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
+#include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -22,44 +27,47 @@ QString key(const char* k) { return QString::fromLatin1(k); }
 
 bool isMissing(const QString& v) { return v == kMissing; }
 
-// A length key: missing or not a number leaves the field(s) unchanged.
-void readLength(const IniFile& ini, const char* name, std::initializer_list<std::int32_t*> fields) {
-    const QString v = ini.readString(kNastr, key(name), kMissing);
-    std::int32_t n = 0;
-    if (isMissing(v) || !TryStrToInt(v, n)) return;
+// The values the project window can set: a length past them would lay out
+// texts the console cannot hold, a flag other than 0 or 1 means nothing.
+constexpr FieldRange kNameLength{1, 255};
+constexpr FieldRange kMessLength{1, 255};
+constexpr FieldRange kUnitLength{8, 20};
+constexpr FieldRange kHelpLength{1, 255};
+constexpr FieldRange kProjectType{0, 6};
+
+// A length key: missing leaves the field(s) unchanged; a damaged value too,
+// noted.
+void readLength(StrictIni& ini, const char* name, FieldRange range, std::initializer_list<std::int32_t*> fields) {
+    std::int32_t n = *fields.begin()[0];
+    if (!ini.optional(kNastr, key(name), range, n)) return;
     for (auto* f : fields) *f = n;
 }
 
-// A flag cleared before it is read: set exactly for the text "1".
-void readClearedFlag(const IniFile& ini, const char* name, std::uint8_t& field) {
-    field = ini.readString(kNastr, key(name), kMissing) == QStringLiteral("1") ? 1 : 0;
+// A flag cleared before it is read: set for "1", cleared for "0" or a missing key.
+void readClearedFlag(StrictIni& ini, const char* name, std::uint8_t& field) {
+    field = 0;
+    ini.optional(kNastr, key(name), kFieldBool, field);
 }
 
-// A flag that keeps its value when the key is missing.
-void readKeptFlag(const IniFile& ini, const char* name, std::uint8_t& field) {
-    const QString v = ini.readString(kNastr, key(name), kMissing);
-    if (isMissing(v)) return;
-    field = v == QStringLiteral("1") ? 1 : 0;
+// A flag that keeps its value when the key is missing (or damaged).
+void readKeptFlag(StrictIni& ini, const char* name, std::uint8_t& field) {
+    ini.optional(kNastr, key(name), kFieldBool, field);
 }
 
-// IndexProj: missing leaves it, not a number gives 0, a number also decides VerForZuro07.
-void readIndexProj(const IniFile& ini, TProjectNastr& n) {
-    const QString v = ini.readString(kNastr, QStringLiteral("IndexProj"), kMissing);
-    if (isMissing(v)) return;
-    std::int32_t x = 0;
-    if (!TryStrToInt(v, x)) {
-        n.IndexProj = 0;
-        return;
-    }
+// IndexProj: missing (or damaged) leaves it; a project type also decides VerForZuro07.
+void readIndexProj(StrictIni& ini, TProjectNastr& n) {
+    if (!ini.ini().valueExists(kNastr, QStringLiteral("IndexProj"))) return;
+    std::int32_t x = n.IndexProj;
+    if (!ini.optional(kNastr, QStringLiteral("IndexProj"), kProjectType, x)) return;
     n.IndexProj = x;
     n.VerForZuro07 = (x == 5 || x == 6) ? 1 : 0;
 }
 
-void readLengths(const IniFile& ini, TProjectNastr& n) {
-    readLength(ini, "LengthName", {&n.LengthName, &n.LengthName2, &n.LengthName3});
-    readLength(ini, "LengthMess", {&n.LengthMess});
-    readLength(ini, "LengthEdIzm", {&n.LengthEdIzm});
-    readLength(ini, "LengthHelp", {&n.LengthHelp});
+void readLengths(StrictIni& ini, TProjectNastr& n) {
+    readLength(ini, "LengthName", kNameLength, {&n.LengthName, &n.LengthName2, &n.LengthName3});
+    readLength(ini, "LengthMess", kMessLength, {&n.LengthMess});
+    readLength(ini, "LengthEdIzm", kUnitLength, {&n.LengthEdIzm});
+    readLength(ini, "LengthHelp", kHelpLength, {&n.LengthHelp});
 }
 
 // The two readers of [Nastr] differ in two points: only the settings table
@@ -68,8 +76,20 @@ void readLengths(const IniFile& ini, TProjectNastr& n) {
 // decides VerForZuro07). Every other key is read alike.
 enum class NastrReader { Table, Loader };
 
-void readNastr(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
+// A second [Nastr] or a key standing twice: the first is read, the rest is
+// damage (the user may have meant the other one).
+void noteRepeats(const IniFile& ini, FieldReport& report) {
+    if (ini.sectionCount(kNastr) > 1)
+        report.invalid(QStringLiteral("[Nastr]"), QString(),
+                       QStringLiteral(u"секция записана в файле %1 раза; прочитана первая").arg(ini.sectionCount(kNastr)));
+    for (const auto& [k, v] : ini.duplicateKeys(kNastr))
+        report.invalid(StrictIni::place(kNastr, k), v, QStringLiteral(u"ключ повторяется; прочитано первое значение"));
+}
+
+void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldReport& report) {
+    StrictIni ini(file, report);
     const bool table = reader == NastrReader::Table;
+    noteRepeats(file, report);
     readLengths(ini, n);
     readClearedFlag(ini, "YesMessPult", n.YesMessPult);
     // Both read it: an opened multilingual project must stay multilingual,
@@ -87,6 +107,17 @@ void readNastr(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     if (table) readIndexProj(ini, n);
     if (table) readKeptFlag(ini, "CodAdrShbln", n.CodAdrShbln);
     else readClearedFlag(ini, "CodAdrShbln", n.CodAdrShbln);
+}
+
+// Reads [Nastr] of the file into n; the damage (and a file in another
+// encoding, which is not read at all) goes to the project settings state.
+void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
+    ProjectSettingsState& st = projectSettings();
+    st.NastrDamage = FieldReport(ini.path());
+    st.ProjectIniEncoding = ini.foreignEncoding();
+    if (!st.ProjectIniEncoding.isEmpty()) return;
+    readNastr(ini, n, reader, st.NastrDamage);
+    if (!st.NastrDamage.clean()) mainSink().addLogLine(st.NastrDamage.summary(), 0xFFFF0000);
 }
 
 // A 16-bit unsigned value; 0 when missing, not a number or out of range.
@@ -208,7 +239,9 @@ void ReadNastr(const QString& projectPath) {
     if (projectPath.isEmpty()) return;
     const QString path = projectIniPath(projectPath);
     if (!QFileInfo::exists(path)) return;
-    readNastr(IniFile(path), model().ProjectNastr, NastrReader::Table);
+    const IniFile ini(path);
+    ini.noteLoaded();
+    readNastrNoting(ini, model().ProjectNastr, NastrReader::Table);
 }
 
 void ReadProjectIni() { ReadProjectIni(projectFileState().ProjectPath); }
@@ -219,8 +252,14 @@ void ReadProjectIni(const QString& projectPath) {
         mainSink().showProgress(text, 1, 6);
         const QString path = projectIniPath(projectPath);
         const IniFile ini(path);
+        // The settings are taken from this read: a save of them compares with it.
+        ini.noteLoaded();
         ProjectModel& m = model();
-        if (ini.fileExisted()) readNastr(ini, m.ProjectNastr, NastrReader::Loader);
+        projectSettings().NastrDamage = FieldReport(path);
+        projectSettings().ProjectIniEncoding.clear();
+        if (ini.fileExisted()) readNastrNoting(ini, m.ProjectNastr, NastrReader::Loader);
+        // A file in another encoding gives nothing: its keys would be read wrongly.
+        if (!ini.foreignEncoding().isEmpty()) return;
         mainSink().showProgress(text, 2, 6);
         readSpezPrm(ini, m);
         mainSink().showProgress(text, 3, 6);
@@ -233,46 +272,129 @@ void ReadProjectIni(const QString& projectPath) {
 
 void ReadFileDataIni() {
     auto& st = projectSettings();
-    try {
-        const IniFile ini(projectIniPath());
-        const QString fd = QStringLiteral("FileData");
-        const int count = ini.readInteger(fd, QStringLiteral("CountNumFile"), 0);
-        // A count no drive-file window writes ends the reading with nothing.
-        if (count < 0 || count > 65535) {
-            st.MassFileGrafPrm.clear();
-            return;
-        }
-        st.MassFileGrafPrm.assign(static_cast<std::size_t>(count), TFileGrafPrm{});
-        st.CurrIndexFile = ini.readInteger(fd, QStringLiteral("CurrIndexFile"), 0);
-        for (int n = 0; n < count; ++n) {
-            const QString s = QStringLiteral("FileData") + QString::number(n);
-            TFileGrafPrm& f = st.MassFileGrafPrm[static_cast<std::size_t>(n)];
-            f.NameFileForWrite = ini.readString(s, QStringLiteral("NameFileForWrite"), QString());
-            const int kol = ini.readInteger(s, QStringLiteral("KolWord"), 0);
-            if (kol < 0) return;
-            f.KolWord = static_cast<std::uint32_t>(kol);
-            const int num = ini.readInteger(s, QStringLiteral("NumFile"), 0);
-            if (num < 0) return;
-            f.NumFile = static_cast<std::uint32_t>(num);
-            f.YesFileIndex = ini.readInteger(s, QStringLiteral("YesFileIndex"), 0) == 1;
-            f.BlocUserFunc = ini.readInteger(s, QStringLiteral("BlocUserFunc"), 0) == 1;
-            f.BlocGraf = ini.readInteger(s, QStringLiteral("BlocGraf"), 0) == 1;
-        }
-    } catch (...) {
-        // Whatever was read stays; the rest keeps its defaults.
+    st.MassFileGrafPrm.clear();
+    st.CurrIndexFile = 0;
+    st.FileDataRefused = false;
+    st.CurrIndexFileUnloaded.clear();
+    const QString path = projectIniPath();
+    st.FileDataDamage = FieldReport(path);
+    const IniFile file(path);
+    file.noteLoaded();
+    if (!file.foreignEncoding().isEmpty()) {
+        st.FileDataRefused = true;
+        st.FileDataDamage.invalid(QStringLiteral("[FileData]"), QString(),
+                                  foreignEncodingMessage(path, file.foreignEncoding()));
+        return;
     }
+    StrictIni ini(file, st.FileDataDamage);
+    const QString fd = QStringLiteral("FileData");
+    std::int64_t count = 0;
+    if (!ini.optional(fd, QStringLiteral("CountNumFile"), countRange(65535), count)) {
+        // Without its count the entries cannot be told: none is taken and
+        // nothing of the list is written back.
+        st.FileDataRefused = true;
+        return;
+    }
+    st.MassFileGrafPrm.assign(static_cast<std::size_t>(count), TFileGrafPrm{});
+    std::int64_t current = 0;
+    if (ini.optional(fd, QStringLiteral("CurrIndexFile"), countRange(65535), current))
+        st.CurrIndexFile = static_cast<std::int32_t>(current);
+    else
+        st.CurrIndexFileUnloaded = file.readString(fd, QStringLiteral("CurrIndexFile"), QString());
+    for (int n = 0; n < count; ++n) {
+        const QString s = QStringLiteral("FileData") + QString::number(n);
+        TFileGrafPrm& f = st.MassFileGrafPrm[static_cast<std::size_t>(n)];
+        const std::size_t before = st.FileDataDamage.size();
+        if (!file.sectionExists(s)) {
+            st.FileDataDamage.missing(QStringLiteral("[%1]").arg(s), QStringLiteral(u"запись списка, обещанная CountNumFile"));
+        } else {
+            // Keys the drive-file window leaves out keep their defaults (older
+            // versions wrote neither BlocGraf nor, for an entry not yet read,
+            // the numbers).
+            ini.optional(s, QStringLiteral("KolWord"), FieldRange{0, 0x7FFFFFFF}, f.KolWord);
+            ini.optional(s, QStringLiteral("NumFile"), kFieldU8, f.NumFile);
+            ini.optionalBool(s, QStringLiteral("YesFileIndex"), f.YesFileIndex);
+            ini.optionalBool(s, QStringLiteral("BlocUserFunc"), f.BlocUserFunc);
+            ini.optionalBool(s, QStringLiteral("BlocGraf"), f.BlocGraf);
+            f.NameFileForWrite = file.readString(s, QStringLiteral("NameFileForWrite"), QString());
+        }
+        if (st.FileDataDamage.size() == before) continue;
+        f = TFileGrafPrm{};
+        f.Damaged = true;
+        f.Unloaded = file.readSectionRaw(s);
+    }
+}
+
+QStringList nastrDamagedKeys() {
+    QStringList keys;
+    for (const FieldDamage& d : projectSettings().NastrDamage.damages()) {
+        // "[Nastr] Key"; the whole section's repetition names no key.
+        const qsizetype sp = d.place.indexOf(QLatin1Char(' '));
+        if (sp > 0) keys << d.place.mid(sp + 1);
+    }
+    return keys;
+}
+
+QString projectSettingsDamageText() {
+    const ProjectSettingsState& st = projectSettings();
+    if (!st.ProjectIniEncoding.isEmpty())
+        return foreignEncodingMessage(st.NastrDamage.file(), st.ProjectIniEncoding);
+    return st.NastrDamage.summary();
+}
+
+bool refuseDamagedProjectSettings(const QString& projectPath) {
+    // Read again: the file may have been mended since the project was opened.
+    const QString path = projectIniPath(projectPath);
+    if (!QFileInfo::exists(path)) return false;
+    const IniFile ini(path);
+    QString text;
+    if (!ini.foreignEncoding().isEmpty()) {
+        text = foreignEncodingMessage(path, ini.foreignEncoding());
+    } else {
+        TProjectNastr scratch;
+        FieldReport report(path);
+        readNastr(ini, scratch, NastrReader::Loader, report);
+        if (report.clean()) return false;
+        text = report.summary();
+    }
+    dialogs().messageBox(QStringLiteral(u"Проект не собран: настройки проекта повреждены.\n") + text,
+                         QStringLiteral(u"Ошибка"), mb::IconError);
+    return true;
 }
 
 bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) {
     const QString path = projectIniPath(projectPath);
     if (!QFileInfo::exists(path) && !createMissing) return false;
     IniFile ini(path);
-    ini.eraseSection(kNastr);
+    // A key whose value on disk was not loaded keeps its line: the model
+    // holds a substitute for it, not what the user wrote. Lines the reader
+    // did not take (a repeated key) stay as they are too.
+    const bool damaged = projectSettings().NastrDamage.file() == path;
+    QSet<QString> damagedKeys;
+    if (damaged)
+        for (const QString& k : nastrDamagedKeys()) damagedKeys.insert(k.toCaseFolded());
+    QHash<QString, QString> kept;
+    QStringList repeats;
+    for (const QString& line : ini.readSectionRaw(kNastr)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const QString k = line.left(eq).trimmed().toCaseFolded();
+        if (kept.contains(k)) {
+            repeats << line;
+            continue;
+        }
+        if (damagedKeys.contains(k)) kept.insert(k, line);
+        else kept.insert(k, QString());
+    }
+    QStringList lines;
     const TProjectNastr& n = model().ProjectNastr;
-    const auto num = [&](const char* k, std::int32_t v) { ini.writeString(kNastr, key(k), QString::number(v)); };
-    const auto flag = [&](const char* k, std::uint8_t v) {
-        ini.writeString(kNastr, key(k), v ? QStringLiteral("1") : QStringLiteral("0"));
+    const auto put = [&](const char* k, const QString& v) {
+        const QString name = key(k);
+        const QString asOnDisk = kept.value(name.toCaseFolded());
+        lines << (asOnDisk.isEmpty() ? name + QLatin1Char('=') + v : asOnDisk);
     };
+    const auto num = [&](const char* k, std::int32_t v) { put(k, QString::number(v)); };
+    const auto flag = [&](const char* k, std::uint8_t v) { put(k, v ? QStringLiteral("1") : QStringLiteral("0")); };
     num("LengthName", n.LengthName);
     num("LengthMess", n.LengthMess);
     num("LengthEdIzm", n.LengthEdIzm);
@@ -289,6 +411,11 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) 
     num("IndexProj", n.IndexProj);
     flag("YesBaseID", n.YesBaseID);
     flag("CodAdrShbln", n.CodAdrShbln);
+    lines << repeats;
+    // A second [Nastr] section was not read: it stays as on disk, and the
+    // first is rewritten where it stands.
+    if (ini.sectionCount(kNastr) < 2) ini.eraseSection(kNastr);
+    ini.writeSectionRaw(kNastr, lines);
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;
@@ -314,7 +441,7 @@ const ProjectStateRegistrar kProjectSettingsUnit{
     [] {
         const ProjectSettingsState& s = projectSettings();
         return s.PrmVelmarMonitor.empty() && s.PrmVelmarEdit.empty() && s.MassFileGrafPrm.empty() &&
-               s.CurrIndexFile == 0;
+               s.CurrIndexFile == 0 && s.NastrDamage.clean() && s.ProjectIniEncoding.isEmpty();
     }};
 }  // namespace
 

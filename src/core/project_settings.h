@@ -3,8 +3,11 @@
 // - <exe>.ini (movra.ini in the workstation folder), section [Common];
 // - <project>.ini: [Nastr] (the project settings), [SpezPrm] (special
 //   parameters), [PrmVelmar] with its two list sections, [FileData] (drive
-//   files), read in a fixed order with "?" for a missing key and a silent
-//   fall-back to the defaults;
+//   files), read in a fixed order; a missing key keeps its default. [Nastr]
+//   and [FileData] are read strictly: a value that is not a number of its
+//   field, or past what the project window can set, is damage (named with
+//   file, key and value, kept as on disk by the saves, and the build stops);
+//   a <project>.ini saved in UTF-8 or UTF-16 is not read at all;
 // - the console INI files, read once per opened project.
 #include <QString>
 #include <QStringList>
@@ -12,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -25,6 +30,12 @@ struct TFileGrafPrm {
     bool YesFileIndex = false;
     bool BlocUserFunc = false;
     bool BlocGraf = false;
+    // A value of the entry (or its whole section) could not be read: the
+    // entry is not offered for a read and is saved as it stands on disk, its
+    // section's lines kept here (they move with the entry when one before it
+    // is deleted; none when the section was missing).
+    bool Damaged = false;
+    QStringList Unloaded;
 
     bool operator==(const TFileGrafPrm&) const = default;
 };
@@ -40,6 +51,19 @@ struct ProjectSettingsState {
     // [FileData].
     std::vector<TFileGrafPrm> MassFileGrafPrm;
     std::int32_t CurrIndexFile = 0;
+    // What the last read of [Nastr] could not take, each value with its file
+    // and key (the model keeps its value before the read for it; WriteNastr
+    // keeps the value on disk), and the encoding of a <project>.ini saved in
+    // UTF-8 or UTF-16 (then nothing of it was read).
+    FieldReport NastrDamage;
+    QString ProjectIniEncoding;
+    // What the last read of [FileData] could not take. FileDataRefused: the
+    // list itself (its count, or the whole file) could not be read, so no
+    // save may write it; CurrIndexFileUnloaded: the raw text of a damaged
+    // CurrIndexFile, saved as it stands until another entry is chosen.
+    FieldReport FileDataDamage;
+    bool FileDataRefused = false;
+    QString CurrIndexFileUnloaded;
 };
 ProjectSettingsState& projectSettings();
 void resetProjectSettings();
@@ -65,14 +89,28 @@ void ReadNastr(const QString& projectPath);
 // IndexProj), then [SpezPrm] and [PrmVelmar].
 void ReadProjectIni();
 void ReadProjectIni(const QString& projectPath);
-// ReadFileDataIni: [FileData] into MassFileGrafPrm and CurrIndexFile.
+// ReadFileDataIni: [FileData] into MassFileGrafPrm and CurrIndexFile, read
+// strictly: a damaged entry keeps its lines (TFileGrafPrm::Unloaded), a
+// damaged count refuses the list; the damage is in FileDataDamage.
 void ReadFileDataIni();
 
 // Writes [Nastr] with every key in table order, only when <project>.ini
 // already exists or createMissing is set (the project window's OK, a project
-// saved under a new name). True when written; false when there is no file or
-// the write failed (*error set then).
+// saved under a new name). A key the last read found damaged keeps its text
+// on disk, and a repeated key or a second [Nastr] stays as it is. True when
+// written; false when there is no file or the write failed (*error set then;
+// a file in another encoding is never written).
 bool WriteNastr(const QString& projectPath, QString* error = nullptr, bool createMissing = false);
+
+// The [Nastr] keys whose values the last read could not take.
+QStringList nastrDamagedKeys();
+// The damage of the last read of <project>.ini for a window: the encoding
+// message, or one line per damaged value ("" when the read was sound).
+QString projectSettingsDamageText();
+// Reads [Nastr] of the project's INI file afresh and, when a value is
+// damaged (or the file is in another encoding), says so naming file, key and
+// value and returns true: the build stops before it uses a substitute.
+bool refuseDamagedProjectSettings(const QString& projectPath);
 
 // The project types of the project window's list, IndexProj order.
 QStringList projectTypeNames();  // "Not", "RV57", "RV62", "OSK", "Pelta", "Zuro07_universal"

@@ -1011,4 +1011,22 @@ void CommaToPoint(QString& text) {
 }
 
 
+double orderedParamValue(const std::vector<TParam>& tbl, int row, std::uint16_t lo, std::uint16_t hi) {
+    const std::size_t i = std::size_t(row);
+    const int format = flgFormat(tbl[i].FLGPRM);
+    const bool second = i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == sec2Frmt;
+    if (GetFrmtRegCount(format) == 1 || !second) hi = 0;
+    const std::uint32_t v = pair32(lo, hi);
+    switch (format) {
+    case int16Frmt: return double(std::int16_t(lo));
+    case int32Frmt: return double(std::int32_t(v));
+    case floatFrmt: {
+        float f = 0;
+        std::memcpy(&f, &v, sizeof f);
+        return double(f);
+    }
+    default: return GetFrmtRegCount(format) == 1 ? double(lo) : double(v);
+    }
+}
+
 }  // namespace movra

@@ -88,6 +88,11 @@ QString GetFrmtNamePrm(const std::vector<TParam>& table, int Index);
 QString GetFrmtNamePrmW(const std::vector<TParamUni>& table, int Index);
 // Registers a value of the format occupies: 2 for 6, 7, 8, 9, 13, 15, 18, else 1.
 int GetFrmtRegCount(int code);
+// The value of record `row` (words lo, hi) in the order of its display format,
+// for comparing it with the record's limits: int16 and int32 signed, float as
+// a float, other formats unsigned. The high word counts only for a format of
+// two registers whose next record is its second word.
+double orderedParamValue(const std::vector<TParam>& tbl, int row, std::uint16_t lo, std::uint16_t hi);
 
 // The format pickers of the parameter window: width 1 lists the 16-bit formats,
 // width 2 the 32-bit ones. An index outside the list (or another width) comes

@@ -11,6 +11,7 @@
 #include "lang/lang_lookups.h"
 #include "lang/text_lists.h"
 #include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"
 
@@ -619,6 +620,7 @@ bool LoadLangFile(const QString& path, int row) {
     mainSink().showProgress(progress, 1, 50);
     const QByteArray bytes = f.readAll();
     f.close();
+    noteFileLoaded(path, bytes);  // its save asks before replacing another program's change
     TListLang s;
     s.PageHead.RowLang = row;
     if (row < 0 || !parseLangFile(bytes, s)) {

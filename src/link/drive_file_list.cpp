@@ -23,15 +23,33 @@ bool WriteFileDataIni(bool onlyCurrent, QString* error) {
     const QString path = projectIniPath();
     if (!QFileInfo::exists(path)) return false;
     const ProjectSettingsState& st = projectSettings();
+    // A list whose count could not be read was not loaded: writing the
+    // entries known here would replace the ones on disk.
+    if (st.FileDataRefused) {
+        if (error)
+            *error = QStringLiteral(u"Список файлов привода в %1 поврежден и не загружен, поэтому не перезаписан:\n")
+                         .arg(QDir::toNativeSeparators(path)) +
+                     st.FileDataDamage.summary();
+        return false;
+    }
     IniFile ini(path);
     const QString fd = QStringLiteral("FileData");
-    ini.eraseSection(fd);
-    ini.writeInteger(fd, QStringLiteral("CountNumFile"), static_cast<int>(st.MassFileGrafPrm.size()));
-    ini.writeInteger(fd, QStringLiteral("CurrIndexFile"), st.CurrIndexFile);
+    // Rewritten where it stands, so that a save of an unchanged list leaves the file as it was.
+    ini.writeSectionRaw(fd, {QStringLiteral("CountNumFile=") + QString::number(st.MassFileGrafPrm.size()),
+                             QStringLiteral("CurrIndexFile=") + (st.CurrIndexFileUnloaded.isEmpty()
+                                                                     ? QString::number(st.CurrIndexFile)
+                                                                     : st.CurrIndexFileUnloaded)});
     for (std::size_t n = 0; n < st.MassFileGrafPrm.size(); ++n) {
         if (onlyCurrent && static_cast<int>(n) != st.CurrIndexFile) continue;
         const TFileGrafPrm& f = st.MassFileGrafPrm[n];
         const QString s = fd + QString::number(n);
+        if (f.Damaged) {
+            // As it stands on disk: left alone where it still stands there.
+            if (ini.readSectionRaw(s) == f.Unloaded && ini.sectionExists(s) == !f.Unloaded.isEmpty()) continue;
+            if (f.Unloaded.isEmpty()) ini.eraseSection(s);
+            else ini.writeSectionRaw(s, f.Unloaded);
+            continue;
+        }
         ini.writeString(s, QStringLiteral("NameFileForWrite"), f.NameFileForWrite);
         ini.writeInteger(s, QStringLiteral("KolWord"), static_cast<int>(f.KolWord));
         ini.writeInteger(s, QStringLiteral("NumFile"), static_cast<int>(f.NumFile));
@@ -48,6 +66,7 @@ bool selectFileEntry(int index) {
     const ProjectSettingsState& st = projectSettings();
     if (index < 0 || index >= static_cast<int>(st.MassFileGrafPrm.size())) return false;
     const TFileGrafPrm& f = st.MassFileGrafPrm[static_cast<std::size_t>(index)];
+    if (f.Damaged) return false;  // its values were not read
     DriveFileSelection& sel = driveFileSelection();
     sel.name = f.NameFileForWrite;
     sel.words = f.KolWord;

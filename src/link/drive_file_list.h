@@ -27,13 +27,16 @@ struct DriveFileSelection {
 DriveFileSelection& driveFileSelection();
 void resetDriveFileSelection();
 
-// Writes [FileData] when <project>.ini exists: the section is erased and
-// CountNumFile and CurrIndexFile written, then every entry's [FileData<n>] (or,
-// with `onlyCurrent`, the current entry's). False when there is no file or the
-// write failed (*error set then).
+// Writes [FileData] when <project>.ini exists: the section is rewritten in
+// place with CountNumFile and CurrIndexFile, then every entry's [FileData<n>] (or,
+// with `onlyCurrent`, the current entry's). An entry the read found damaged
+// is written as it stood on disk, and a damaged CurrIndexFile too; a list
+// whose count was damaged is not written at all. False when there is no file,
+// the list was refused or the write failed (*error set then).
 bool WriteFileDataIni(bool onlyCurrent = false, QString* error = nullptr);
 
-// The selection from an entry of MassFileGrafPrm (false when out of range).
+// The selection from an entry of MassFileGrafPrm (false when out of range or
+// damaged).
 bool selectFileEntry(int index);
 
 // The .bin path of a read: the project folder, the name and ".bin". Empty with

@@ -10,14 +10,14 @@
 #include "link/link_state.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
-#include "platform/delphi_numerics.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 namespace {
 
-const QString kMissing = QStringLiteral("?");
 const QString kComPort = QStringLiteral("COM-port");
 const QString kServ = QStringLiteral("Serv");
 const QString kServTcp = QStringLiteral("ServTCP");
@@ -52,38 +52,62 @@ void SetDefaultLinkSettings() {
 namespace {
 
 // One key of the link sections: its text as written, and how a read value
-// (kMissing when the key is absent) is taken over by the row's rule.
+// is taken over. `load` gets the key's text (nullopt when the key is absent)
+// and the report; a value it cannot take is damage and leaves the setting.
 struct LinkKey {
     const QString& section;
     const char* key;
     std::function<QString()> text;
-    std::function<void(const QString&)> load;
+    std::function<void(const std::optional<QString>&, StrictIni&)> load;
 };
 
-// A decimal key; without `fallback` a missing or bad value keeps the setting.
-LinkKey intKey(const QString& section, const char* key, std::function<int()> get, std::function<void(int)> set,
-               std::optional<int> fallback) {
+// A decimal key of the values the window can set; a missing key keeps the
+// setting, or takes `fallback`.
+LinkKey intKey(const QString& section, const char* key, FieldRange range, std::function<int()> get,
+               std::function<void(int)> set, std::optional<int> fallback) {
     return {section, key, [get] { return QString::number(get()); },
-            [get, set, fallback](const QString& v) {
-                std::int32_t n = 0;
-                if (v != kMissing && TryStrToInt(v, n)) set(n);
-                else set(fallback ? *fallback : get());
+            [&section, key, range, get, set, fallback](const std::optional<QString>& v, StrictIni& ini) {
+                if (!v) {
+                    if (fallback) set(*fallback);
+                    return;
+                }
+                std::int64_t n = 0;
+                if (ini.report().read(StrictIni::place(section, QString::fromLatin1(key)), *v, range, n)) set(int(n));
             }};
 }
 
 LinkKey textKey(const QString& section, const char* key, QString& field, std::optional<QString> fallback) {
     return {section, key, [&field] { return field; },
-            [&field, fallback](const QString& v) {
-                if (v != kMissing) field = v;
+            [&field, fallback](const std::optional<QString>& v, StrictIni&) {
+                if (v) field = *v;
                 else if (fallback) field = *fallback;
             }};
 }
 
-// A switch: on only for the text "1".
+// A switch: "1" on, "0" off; missing is off.
 LinkKey flagKey(const QString& section, const char* key, bool& field) {
     return {section, key, [&field] { return field ? QStringLiteral("1") : QStringLiteral("0"); },
-            [&field](const QString& v) { field = v == QStringLiteral("1"); }};
+            [&section, key, &field](const std::optional<QString>& v, StrictIni& ini) {
+                if (!v) {
+                    field = false;
+                    return;
+                }
+                std::int64_t n = 0;
+                if (ini.report().read(StrictIni::place(section, QString::fromLatin1(key)), *v, kFieldBool, n))
+                    field = n != 0;
+            }};
 }
+
+// The values the link settings window offers (and the protocol needs).
+constexpr FieldRange kUnitAddress{0, 247};  // 0, the broadcast, keeps the drive's address
+constexpr FieldRange kStopBits{0, 2};       // 1 is one and a half
+constexpr FieldRange kTd2b{2, 2000};
+constexpr FieldRange kLinkType{0, 2};
+constexpr FieldRange kTcpPort{1, 65535};
+constexpr FieldRange kAnswerTimeout{1, 40};
+constexpr FieldRange kRequestPause{1, 100};
+constexpr FieldRange kBlockTime{1, 180};
+constexpr FieldRange kGuardTime{0, 5000};
 
 // Every key of the four sections, in the order they are written.
 std::vector<LinkKey> linkKeys() {
@@ -97,54 +121,107 @@ std::vector<LinkKey> linkKeys() {
         textKey(kComPort, "Speed", sl.BaudText, std::nullopt),
         // Address 0, the broadcast, which an older "Применить" could store, keeps
         // the drive's address: requests to it are never answered.
-        intKey(kComPort, "Addr", [&ls] { return int(ls.DevAddr); },
+        intKey(kComPort, "Addr", kUnitAddress, [&ls] { return int(ls.DevAddr); },
                [&ls](int v) {
-                   if ((v & 0xFF) != 0) ls.DevAddr = std::uint8_t(v & 0xFF);
+                   if (v != 0) ls.DevAddr = std::uint8_t(v);
                },
                std::nullopt),
-        intKey(kComPort, "StopBit", [&sl] { return int(sl.StopBits); }, [&sl](int v) { sl.StopBits = v; }, std::nullopt),
-        intKey(kComPort, "TD2B", [&s] { return s.TD2B; }, [&s](int v) { s.TD2B = v; }, 2),
-        intKey(kComPort, "Adr2B", [&t] { return int(t.Adr2B); }, [&t](int v) { t.Adr2B = v; }, 0),
-        // A link type that is no number, or none of the three, is the serial port.
-        intKey(kServ, "TipProtocolConect", [&ls] { return int(ls.TipProtocolConect); },
-               [&ls](int v) { ls.TipProtocolConect = (v >= 0 && v <= 2) ? v : 0; }, 0),
-        intKey(kServTcp, "NomPort", [&t] { return t.NomPort; }, [&t](int v) { t.NomPort = v; }, 502),
+        intKey(kComPort, "StopBit", kStopBits, [&sl] { return int(sl.StopBits); }, [&sl](int v) { sl.StopBits = v; },
+               std::nullopt),
+        intKey(kComPort, "TD2B", kTd2b, [&s] { return s.TD2B; }, [&s](int v) { s.TD2B = v; }, 2),
+        intKey(kComPort, "Adr2B", kUnitAddress, [&t] { return int(t.Adr2B); }, [&t](int v) { t.Adr2B = v; }, 0),
+        intKey(kServ, "TipProtocolConect", kLinkType, [&ls] { return int(ls.TipProtocolConect); },
+               [&ls](int v) { ls.TipProtocolConect = v; }, 0),
+        intKey(kServTcp, "NomPort", kTcpPort, [&t] { return t.NomPort; }, [&t](int v) { t.NomPort = v; }, 502),
         textKey(kServTcp, "Adres", t.Adres, loopback),
         textKey(kServTcp, "Mask", s.Mask, defaultNetMask()),
         flagKey(kServTcp, "Yes_BlocTimeCommTCP", s.Yes_BlocTimeCommTCP),
-        intKey(kServTcp, "BlocTimeCommTCP", [&s] { return s.BlocTimeCommTCP; }, [&s](int v) { s.BlocTimeCommTCP = v; },
-               180),
-        intKey(kServTcp, "Pause_CommTCP", [&ls] { return int(ls.Pause_CommTCP); }, [&ls](int v) { ls.Pause_CommTCP = v; },
-               30),
-        intKey(kServTcp, "Pause_CommTCP_G", [&t] { return t.Pause_CommTCP_G; }, [&t](int v) { t.Pause_CommTCP_G = v; },
-               30),
-        intKey(kServTcpZ, "NomPortZ", [&t] { return t.NomPortZ; }, [&t](int v) { t.NomPortZ = v; }, 23),
+        intKey(kServTcp, "BlocTimeCommTCP", kBlockTime, [&s] { return s.BlocTimeCommTCP; },
+               [&s](int v) { s.BlocTimeCommTCP = v; }, 180),
+        intKey(kServTcp, "Pause_CommTCP", kAnswerTimeout, [&ls] { return int(ls.Pause_CommTCP); },
+               [&ls](int v) { ls.Pause_CommTCP = v; }, 30),
+        intKey(kServTcp, "Pause_CommTCP_G", kRequestPause, [&t] { return t.Pause_CommTCP_G; },
+               [&t](int v) { t.Pause_CommTCP_G = v; }, 30),
+        intKey(kServTcpZ, "NomPortZ", kTcpPort, [&t] { return t.NomPortZ; }, [&t](int v) { t.NomPortZ = v; }, 23),
         textKey(kServTcpZ, "AdresZ", t.AdresZ, loopback),
         textKey(kServTcpZ, "MaskZ", s.MaskZ, defaultNetMask()),
         flagKey(kServTcpZ, "Yes_BlocTimeCommTCPz", s.Yes_BlocTimeCommTCPz),
-        intKey(kServTcpZ, "BlocTimeCommTCPz", [&s] { return s.BlocTimeCommTCPz; },
+        intKey(kServTcpZ, "BlocTimeCommTCPz", kBlockTime, [&s] { return s.BlocTimeCommTCPz; },
                [&s](int v) { s.BlocTimeCommTCPz = v; }, 180),
-        intKey(kServTcpZ, "Pause_CommTCPz", [&ls] { return int(ls.Pause_CommTCPz); },
+        intKey(kServTcpZ, "Pause_CommTCPz", kAnswerTimeout, [&ls] { return int(ls.Pause_CommTCPz); },
                [&ls](int v) { ls.Pause_CommTCPz = v; }, 30),
-        intKey(kServTcpZ, "Pause_CommTCPz_G", [&t] { return t.Pause_CommTCPz_G; },
+        intKey(kServTcpZ, "Pause_CommTCPz_G", kRequestPause, [&t] { return t.Pause_CommTCPz_G; },
                [&t](int v) { t.Pause_CommTCPz_G = v; }, 30),
-        intKey(kServTcpZ, "GuardTimeZ", [&t] { return t.GuardTimeZ; },
-               [&t](int v) { t.GuardTimeZ = std::clamp(v, 0, 5000); }, 100),
+        intKey(kServTcpZ, "GuardTimeZ", kGuardTime, [&t] { return t.GuardTimeZ; }, [&t](int v) { t.GuardTimeZ = v; },
+               100),
     };
+}
+
+// A key whose value the read could not take: the text the setting had
+// instead. Until the setting is changed, "Применить" leaves the file's text.
+struct UnloadedKey {
+    QString section;
+    QString key;
+    QString substitute;
+};
+
+struct LinkIniRead {
+    QString path;
+    FieldReport damage;
+    std::vector<UnloadedKey> unloaded;
+};
+
+LinkIniRead& lastRead() {
+    static LinkIniRead r;
+    return r;
 }
 
 }  // namespace
 
-void ReadLinkIni(const QString& iniPath) {
+bool ReadLinkIni(const QString& iniPath) {
     const QString path = iniPathOr(iniPath);
-    if (!QFileInfo::exists(path)) return;
+    LinkIniRead& last = lastRead();
+    last = LinkIniRead{};
+    last.path = path;
+    last.damage.setFile(path);
+    if (!QFileInfo::exists(path)) return true;
     const IniFile ini(path);
-    for (const LinkKey& k : linkKeys()) k.load(ini.readString(k.section, QString::fromLatin1(k.key), kMissing));
+    ini.noteLoaded();
+    if (!ini.foreignEncoding().isEmpty()) {
+        // Nothing of it is taken, and "Применить" does not write over it.
+        last.damage.invalid(QString(), ini.foreignEncoding(), foreignEncodingMessage(path, ini.foreignEncoding()));
+        return false;
+    }
+    StrictIni strict(ini, last.damage);
+    for (const LinkKey& k : linkKeys()) {
+        const QString key = QString::fromLatin1(k.key);
+        std::optional<QString> v;
+        if (ini.valueExists(k.section, key)) v = ini.readString(k.section, key, QString());
+        const std::size_t before = last.damage.size();
+        k.load(v, strict);
+        if (last.damage.size() != before) last.unloaded.push_back({k.section, key, k.text()});
+    }
+    return last.damage.clean();
 }
 
+const FieldReport& linkIniDamage() { return lastRead().damage; }
+
 bool WriteLinkIni(const QString& iniPath, QString* error) {
-    IniFile ini(iniPathOr(iniPath));
-    for (const LinkKey& k : linkKeys()) ini.writeString(k.section, QString::fromLatin1(k.key), k.text());
+    const QString path = iniPathOr(iniPath);
+    IniFile ini(path);
+    const LinkIniRead& last = lastRead();
+    const bool sameFile = fileGuardKey(last.path) == fileGuardKey(path);
+    for (const LinkKey& k : linkKeys()) {
+        const QString key = QString::fromLatin1(k.key);
+        const QString text = k.text();
+        // A value the read could not take stays as the file has it, unless the
+        // setting was changed since.
+        const auto unloaded = std::find_if(last.unloaded.begin(), last.unloaded.end(), [&](const UnloadedKey& u) {
+            return u.section == k.section && u.key == key;
+        });
+        if (sameFile && unloaded != last.unloaded.end() && unloaded->substitute == text) continue;
+        ini.writeString(k.section, key, text);
+    }
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

@@ -5,6 +5,8 @@
 // file, when it exists, overrides what it holds and parses.
 #include <QString>
 
+#include "platform/strict_field.h"
+
 namespace movra {
 
 // The link settings that neither the link state, the serial link nor the TCP
@@ -31,11 +33,16 @@ QString defaultNetMask();  // "255.255.255.000"
 void SetDefaultLinkSettings();
 
 // Reads the four sections of `iniPath` (the workstation file when empty) when
-// the file exists; every missing or bad key keeps the rule of its row.
-void ReadLinkIni(const QString& iniPath = QString());
+// the file exists; a missing key keeps the rule of its row. A value that is
+// not a number, or past what the window can set, is damage: the setting keeps
+// its value and the damage is in linkIniDamage(). False when there was any.
+bool ReadLinkIni(const QString& iniPath = QString());
+// What the last ReadLinkIni could not take (file, key, value).
+const FieldReport& linkIniDamage();
 
-// Writes the four sections (the link settings window's "Применить"); false with
-// *error when the file could not be written.
+// Writes the four sections (the link settings window's "Применить"); a key
+// whose value the last read could not take keeps the file's text while its
+// setting is unchanged. False with *error when the file could not be written.
 bool WriteLinkIni(const QString& iniPath = QString(), QString* error = nullptr);
 
 }  // namespace movra

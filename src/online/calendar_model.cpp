@@ -2,9 +2,11 @@
 #include "core/project_session.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 #include "online/holiday_file.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
@@ -105,6 +107,11 @@ bool openCalendarFile(const QString& path, QString* error) {
         if (error) *error = calendarFileNoYearText();
         return false;
     }
+    if (!calendarYearHeld(year)) {
+        if (error) *error = calendarYearOutsideText(path, year);
+        return false;
+    }
+    noteFileLoaded(path, bytes);
     CalendarState& s = calendarState();
     s.CalendarFileKnown = true;
     s.CalendarModified = false;
@@ -117,6 +124,15 @@ bool openCalendarFile(const QString& path, QString* error) {
 
 QString calendarFileNoYearText() {
     return QStringLiteral(u"В файле календаря не указан год (первые два байта равны 0).");
+}
+
+QString calendarYearOutsideText(const QString& path, int year) {
+    return QStringLiteral(u"Год %1 в файле календаря %2 вне пределов, которые хранит календарь привода (%3..%4): "
+                          u"файл поврежден.")
+        .arg(year)
+        .arg(QDir::toNativeSeparators(path))
+        .arg(kCalendarFirstYear)
+        .arg(kCalendarLastYear);
 }
 
 QString calendarFileShortText() {

@@ -51,12 +51,21 @@ void newCalendar(int year);
 QByteArray calendarFileBytes(const CalendarState& s);
 // Loads a calendar file into the state. False with *error, the state
 // untouched, when the file cannot be read, is shorter than its 94 bytes or
-// holds no calendar year (year 0).
+// holds no calendar year (year 0) or a year the drive's calendar cannot hold
+// (a flipped byte: 2026 read as 1770).
 bool openCalendarFile(const QString& path, QString* error = nullptr);
 // "Файл календаря короче 94 байт.": a file too short for what is asked of it.
 QString calendarFileShortText();
 // A calendar file whose year (its first two bytes) is 0.
 QString calendarFileNoYearText();
+// The first years a calendar can start with: the drive keeps its dates as
+// unsigned 32-bit seconds since 1970 (to February 2106), and a calendar
+// holds its year and the next one whole.
+inline constexpr int kCalendarFirstYear = 1970;
+inline constexpr int kCalendarLastYear = 2104;
+constexpr bool calendarYearHeld(int year) { return year >= kCalendarFirstYear && year <= kCalendarLastYear; }
+// "Год 1770 в файле календаря X вне пределов ..."
+QString calendarYearOutsideText(const QString& path, int year);
 // Saves the state's calendar: ".dta" is appended when the path does not hold
 // it. Returns the written path, or empty with *error.
 QString saveCalendarFile(const QString& path, QString* error = nullptr);

@@ -68,6 +68,10 @@ void TTreadCalendar::Execute() {
         Detail = calendarFileNoYearText();
         return;
     }
+    if (!calendarYearHeld(year)) {
+        Detail = calendarYearOutsideText(Path, year);
+        return;
+    }
     if (NextYear) year += 1;
     const auto driveFile = static_cast<std::uint8_t>(calendarDriveFile(year));
     const QByteArray swapped = swappedDayMap(file.mid(NextYear ? 2 + kDayMapBytes : 2, kDayMapBytes));

@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 #include "platform/workstation_dir.h"
 
 namespace movra {
@@ -46,28 +47,36 @@ int holidayMonthLength(int month) {
     return month >= 1 && month <= 12 ? days[month - 1] : 0;
 }
 
+QString holidayKeptText() {
+    return QStringLiteral(u"Записи с ошибками не загружены и остаются в файле как есть.");
+}
+
 HolidayList loadStateHolidays(const QString& path) {
     HolidayList out;
     const IniFile ini(path);
-    out.sections = ini.sections();
-    for (const QString& s : out.sections) {
-        const int month = ini.readInteger(s, kMonth, 0);
-        if (month < 1 || month > 12) {
-            out.error = QStringLiteral(u"Неверный месяц праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
-                        QLatin1Char('!');
-            break;
+    ini.noteLoaded();
+    QStringList bad;
+    for (const QString& s : ini.sections()) {
+        // A month 1..12 and a day 1..31, each a number as it stands: "1 2"
+        // or a word would load as a date the next save could not write back.
+        std::int64_t month = 0, day = 0;
+        if (parseField(ini.readString(s, kMonth, QString()), FieldRange{1, 12}, month) != FieldFault::None) {
+            bad << QStringLiteral(u"Неверный месяц праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
+                       QLatin1Char('!');
+            continue;
         }
-        // The day is a number 1..31; anything else (a blank inside, a word)
-        // would load as a date the next save can not write back.
-        bool dayOk = false;
-        const int day = ini.readString(s, kDay, QString()).trimmed().toInt(&dayOk);
-        if (!dayOk || day < 1 || day > 31) {
-            out.error = QStringLiteral(u"Неверный день праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
-                        QLatin1Char('!');
-            break;
+        if (parseField(ini.readString(s, kDay, QString()), FieldRange{1, 31}, day) != FieldFault::None) {
+            bad << QStringLiteral(u"Неверный день праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
+                       QLatin1Char('!');
+            continue;
         }
-        out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(month)});
+        out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(int(month))});
+        // Only what was loaded is replaced by the next save: an entry that
+        // could not be read stays in the file as it is.
+        out.sections << s;
     }
+    if (!bad.isEmpty())
+        out.error = bad.join(QLatin1Char('\n')) + QLatin1Char('\n') + holidayKeptText();
     return out;
 }
 

@@ -28,12 +28,15 @@ struct HolidayRow {
 
 struct HolidayList {
     std::vector<HolidayRow> rows;
-    QStringList sections;  // every section of the file: what a save erases
-    QString error;         // set when a bad month stopped the load
+    QStringList sections;  // the sections loaded as rows: what a save erases
+    QString error;         // one line per section that could not be loaded
 };
-// Reads the file; a section whose Month is missing or outside 1..12, or whose
-// Day is not a number 1..31, stops the load with `error` (the rows before it stay).
+// Reads the file; a section whose Month is missing or not a number 1..12, or
+// whose Day is not a number 1..31, is not loaded: it is named in `error` and
+// left out of `sections`, so the next save keeps it in the file as it is.
 HolidayList loadStateHolidays(const QString& path);
+// The last line of `error`: "Записи с ошибками не загружены и остаются в файле как есть."
+QString holidayKeptText();
 
 // A holiday name that can be a section name: not empty, no "]", no leading
 // "[", no line break or other control character, every character in CP1251.

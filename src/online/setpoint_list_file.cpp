@@ -2,9 +2,13 @@
 
 #include <QFileInfo>
 
+#include <map>
+
 #include "core/param_lookup.h"
 #include "platform/delphi_numerics.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
+#include "platform/main_sink.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -14,32 +18,81 @@ QString setpointListPath(const QString& projectPath) {
     return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".rwp");
 }
 
-std::vector<int> readSetpointList(const QString& path) {
+namespace {
+
+// A line the read could not take, and how many loaded entries came before it.
+struct KeptLine {
+    std::size_t after = 0;
+    QString text;
+};
+
+// Per list file (by its guard key): the lines not loaded, written back in
+// their places so that closing the window does not drop them.
+std::map<QString, std::vector<KeptLine>>& keptLines() {
+    static std::map<QString, std::vector<KeptLine>> kept;
+    return kept;
+}
+
+}  // namespace
+
+std::vector<int> readSetpointList(const QString& path, FieldReport* damage) {
     std::vector<int> list;
+    std::vector<KeptLine>& kept = keptLines()[fileGuardKey(path)];
+    kept.clear();
     QByteArray bytes;
     if (!QFileInfo::exists(path) || !readFileBytes(path, bytes)) return list;
-    const QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        line.remove(QLatin1Char('\r'));
-        const int slash = line.indexOf(QLatin1Char('/'));
-        if (slash < 0) continue;
-        int group = 0, number = 0;
-        if (!TryStrToInt(line.left(slash), group) || !TryStrToInt(line.mid(slash + 1), number)) continue;
-        const int idx = IndexPrmGrNum(group, number);
-        if (idx >= 0) list.push_back(idx);
+    noteFileLoaded(path, bytes);
+    FieldReport own(path);
+    FieldReport& report = damage ? *damage : own;
+    report.setFile(path);
+    const std::size_t before = report.size();
+    const QStringList lines = splitTextLines(bytes);
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines.at(n);
+        if (line.trimmed().isEmpty()) continue;
+        const QString place = QStringLiteral(u"строка %1").arg(n + 1);
+        const qsizetype slash = line.indexOf(QLatin1Char('/'));
+        std::int64_t group = 0, number = 0;
+        bool read = false;
+        if (slash < 0) {
+            report.invalid(place, line, QStringLiteral(u"ожидается \"группа/номер\""));
+        } else if (report.read(place, QStringView(line).left(slash), kFieldU8, group) &&
+                   report.read(place, QStringView(line).mid(slash + 1), kFieldU8, number)) {
+            const int idx = IndexPrmGrNum(int(group), int(number));
+            if (idx >= 0) {
+                list.push_back(idx);
+                read = true;
+            } else {
+                report.invalid(place, line, QStringLiteral(u"нет параметра с этими группой и номером"));
+            }
+        }
+        if (!read) kept.push_back({list.size(), line});
     }
+    // Without a report of the caller's, the damage goes to the log pane.
+    if (!damage && report.size() != before)
+        mainSink().addLogLine(QStringLiteral(u"Список уставок: строки не загружены и сохраняются как есть:\n") +
+                                  report.summary(),
+                              0xFFFF0000);
     return list;
 }
 
 bool writeSetpointList(const QString& path, const std::vector<int>& list) {
     if (list.empty()) return true;
     const auto& tbl = model().TblParam;
-    QByteArray out;
-    for (int i : list) {
+    const auto found = keptLines().find(fileGuardKey(path));
+    const std::vector<KeptLine> none;
+    const std::vector<KeptLine>& kept = found == keptLines().end() ? none : found->second;
+    QStringList out;
+    std::size_t k = 0;
+    for (std::size_t n = 0; n <= list.size(); ++n) {
+        // The lines not loaded stand where they stood among the entries.
+        for (; k < kept.size() && (kept[k].after <= n || n == list.size()); ++k) out << kept[k].text;
+        if (n == list.size()) break;
+        const int i = list[n];
         if (i < 0 || std::size_t(i) >= tbl.size()) continue;
-        out += QByteArray::number(tbl[std::size_t(i)].IDGR) + '/' + QByteArray::number(tbl[std::size_t(i)].IDPRM) + "\r\n";
+        out << QString::number(tbl[std::size_t(i)].IDGR) + QLatin1Char('/') + QString::number(tbl[std::size_t(i)].IDPRM);
     }
-    return writeFileAtomic(path, out);
+    return writeTextLines(path, out);
 }
 
 std::vector<int> readColumnWidths(const QString& iniPath, const QString& section, int columns) {

@@ -7,15 +7,20 @@
 
 #include <vector>
 
+#include "platform/strict_field.h"
+
 namespace movra {
 
 // <project>.rwp beside the project file.
 QString setpointListPath(const QString& projectPath);
 // The entries of a list file as indices of TblParam: each line split at its
-// first "/", both parts integers, the first parameter of that group and
-// number; lines that do not parse or name no parameter are passed over.
-std::vector<int> readSetpointList(const QString& path);
-// Writes the list (nothing for an empty list); false when the write failed.
+// first "/", both parts numbers of a byte, the first parameter of that group
+// and number. A line that does not parse or names no parameter is damage:
+// reported (into *damage, or else to the log pane) and kept, so that the next
+// writeSetpointList of the same file writes it back where it stood.
+std::vector<int> readSetpointList(const QString& path, FieldReport* damage = nullptr);
+// Writes the list with the lines its read could not take (nothing for an
+// empty list); false when the write failed.
 bool writeSetpointList(const QString& path, const std::vector<int>& list);
 
 // The widths of a column-width section: entry i is the number after the first

@@ -1,6 +1,9 @@
 #include "online/ust_image.h"
 
+#include <QDir>
+
 #include "core/build_state.h"
+#include "core/value_format.h"
 #include "compiler/component_model.h"
 #include "compiler/plugin_loader.h"
 #include "gen/mem_image.h"
@@ -8,12 +11,16 @@
 #include "platform/modbus_crc.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
 namespace {
 
-const QString kCrcBad = QStringLiteral(u"CRC файла уставок некорретное!");
+QString crcBadText(const QString& file) {
+    return file.isEmpty() ? QStringLiteral(u"CRC файла уставок некорректное!")
+                          : QStringLiteral(u"CRC файла уставок %1 некорректное!").arg(QDir::toNativeSeparators(file));
+}
 const QString kVersionBad = QStringLiteral(u"Уставки несовместимы с текущей версией ПО!");
 const QString kCountBad = QStringLiteral(u"Не совпадает количество уставок!");
 const QString kConsoleBad = QStringLiteral(u"Не совпадает версия ПО Зуро 07!");
@@ -198,15 +205,48 @@ std::uint16_t ustImageChecksum(const QByteArray& image) {
     return ModbusCRC16(reinterpret_cast<const std::uint8_t*>(image.constData()) + 2, std::size_t(image.size() - 2));
 }
 
+namespace {
+
+// Slot values outside their parameter's limits: an image value the parameter
+// can never hold (a flipped byte, a file of another table, a drive never set
+// up). Based slots hold fractions of a base and 32-bit pairs are checked
+// whole; limits of 0..0 mean none were given.
+FieldReport slotsOutsideLimits(const std::vector<TParam>& tbl, const std::vector<UstSlotValue>& values,
+                               const QString& file) {
+    FieldReport report(file);
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const UstSlotValue& s = values[j];
+        if (s.based) continue;
+        const int row = int(s.index);
+        const bool pair = isUstPairLow(tbl, s.index);
+        if (pair && j + 1 >= values.size()) break;
+        const std::uint16_t hiWord = pair ? values[j + 1].value : 0;
+        const TParam& p = tbl[s.index];
+        const TParam* second = pair ? &tbl[s.index + 1] : nullptr;
+        const std::uint16_t lowHi = second ? second->LOWLIM : 0, highHi = second ? second->HIGHLIM : 0;
+        if (pair) ++j;
+        if (p.LOWLIM == 0 && p.HIGHLIM == 0 && lowHi == 0 && highHi == 0) continue;
+        const double v = orderedParamValue(tbl, row, s.value, hiWord);
+        const double low = orderedParamValue(tbl, row, p.LOWLIM, lowHi);
+        const double high = orderedParamValue(tbl, row, p.HIGHLIM, highHi);
+        if (!(v < low || v > high)) continue;
+        report.add(p.Name, QString::number(v, 'g', 10), FieldFault::OutOfRange,
+                   QStringLiteral(u"пределы %1..%2").arg(low, 0, 'g', 10).arg(high, 0, 'g', 10));
+    }
+    return report;
+}
+
+}  // namespace
+
 std::optional<UstImageContents> parseUstImage(const QByteArray& image, const UstHeader& expected,
-                                              const std::vector<TParam>& tbl, QString& message) {
+                                              const std::vector<TParam>& tbl, QString& message, const QString& file) {
     if (image.size() < UstHeaderSize) {
         message = kTooShort;
         return std::nullopt;
     }
     const std::uint16_t stored = std::uint16_t(std::uint8_t(image[0]) | (std::uint8_t(image[1]) << 8));
     if (stored != ustImageChecksum(image)) {
-        message = kCrcBad;
+        message = crcBadText(file);
         return std::nullopt;
     }
     if (wordAt(image, 2) != expected.version) {
@@ -357,7 +397,7 @@ bool ReadUstImage(const QString& fileName, bool firmwareOff) {
         if (iface && !firmwareOverride()) expected.version = iface->Sign;
     }
     QString message;
-    const std::optional<UstImageContents> c = parseUstImage(image, expected, m.TblParam, message);
+    const std::optional<UstImageContents> c = parseUstImage(image, expected, m.TblParam, message, fileName);
     if (!c) {
         if (message.startsWith(QStringLiteral(u"Ошибка диапазона"))) rangeErrorBox(message);
         else dialogs().showMessage(message);
@@ -399,6 +439,14 @@ bool ReadUstImage(const QString& fileName, bool firmwareOff) {
         if (firmwareOff && s.based) m.TblParam[s.index].ValDrive = driveValues[j];
     }
     snapshotImageValues();
+    // Loaded as they stand (a save writes them back unchanged), but said:
+    // the parameter cannot hold them.
+    const FieldReport outside = slotsOutsideLimits(m.TblParam, c->values, fileName);
+    if (!outside.clean())
+        dialogs().messageBox(QStringLiteral(u"В файле уставок значения вне пределов своих параметров "
+                                            u"(загружены как в файле):\n") +
+                                 outside.summary(),
+                             QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return true;
 }
 

@@ -93,9 +93,11 @@ struct UstImageContents {
 };
 
 // Checks a file image against the header of the project and decodes its slots.
-// On failure `message` holds the text the user is shown and nothing is returned.
+// On failure `message` holds the text the user is shown (naming
+// `file` where it says the file is damaged) and nothing is returned.
 std::optional<UstImageContents> parseUstImage(const QByteArray& image, const UstHeader& expected,
-                                              const std::vector<TParam>& tbl, QString& message);
+                                              const std::vector<TParam>& tbl, QString& message,
+                                              const QString& file = QString());
 
 // --- The three routines of the tools; each reports its failures itself. -----
 
@@ -110,7 +112,8 @@ bool WriteUstImage(const QString& fileName);
 // written and a message says why. No snapshot is taken.
 bool SaveReadUstImage(const QString& fileName);
 // Checks a file and loads its values into the image values of the table (and,
-// in console projects, the bases). With firmwareOff a based value is converted
+// in console projects, the bases). A value outside its parameter's limits is
+// loaded as it stands and named in a warning (file, parameter, value, limits). With firmwareOff a based value is converted
 // to base units and goes to the drive value too. False when refused.
 bool ReadUstImage(const QString& fileName, bool firmwareOff = false);
 

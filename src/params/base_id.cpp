@@ -47,9 +47,8 @@ QString missingText(const QString& path) {
            QStringLiteral(u"  отсутствует!\n Cкопируйте файл базы  проекта или сгенерируйте его в Мовра!");
 }
 
-const QString& badCrcText() {
-    static const QString t = QStringLiteral(u"CRC файла базы данных ID параметров некорретное!");
-    return t;
+QString badCrcText(const QString& path) {
+    return QStringLiteral(u"CRC файла базы данных ID параметров %1 некорректное!").arg(QDir::toNativeSeparators(path));
 }
 
 const QString& badStructureText() {
@@ -178,7 +177,7 @@ void LoadBaseIDFile(int indexProj) {
     }
     switch (DecodeBaseIDFile(f.readAll(), baseID().BaseIDFile)) {
         case BaseIDDecode::Ok: break;
-        case BaseIDDecode::BadCrc: dialogs().showMessage(badCrcText()); break;
+        case BaseIDDecode::BadCrc: dialogs().showMessage(badCrcText(path)); break;
         case BaseIDDecode::BadStructure: dialogs().showMessage(badStructureText()); break;
     }
 }

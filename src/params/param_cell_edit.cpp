@@ -135,19 +135,7 @@ QString valueRefusal(const QString& text, int format) {
 // A limit as a number that orders as its text does: signed, floating-point or
 // unsigned by the format, the high word from the second-word record.
 double orderedLimit(const std::vector<TParam>& tbl, int row, std::uint16_t lo, std::uint16_t hi) {
-    const int format = flgFormat(tbl[std::size_t(row)].FLGPRM);
-    if (GetFrmtRegCount(format) == 1 || !hasSecondWord(tbl, row)) hi = 0;
-    const std::uint32_t v = pair32(lo, hi);
-    switch (format) {
-    case int16Frmt: return double(std::int16_t(lo));
-    case int32Frmt: return double(std::int32_t(v));
-    case floatFrmt: {
-        float f = 0;
-        std::memcpy(&f, &v, sizeof f);
-        return double(f);
-    }
-    default: return GetFrmtRegCount(format) == 1 ? double(lo) : double(v);
-    }
+    return orderedParamValue(tbl, row, lo, hi);
 }
 
 // Min above Max (either being written) is refused; value is the new 32-bit

@@ -221,6 +221,7 @@ void ReadIniKonfigMapeReg() {
     const QString path = KonfigMapeRegPath();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
+    ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     auto& names = StrTabNamesBase();
     names.clear();
     std::int32_t n = 0;
@@ -245,6 +246,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
     const QString path = KonfigMapeRegPath();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const IniFile ini(path);
+        ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
         const auto sections = std::int32_t(ini.sections().size());
         std::int32_t n = 0;
         switch (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n)) {

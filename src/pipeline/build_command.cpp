@@ -32,6 +32,7 @@
 #include "core/project_file.h"
 #include "core/main_state.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
 #include "core/shell_services.h"
 #include "gen/build_output.h"
 #include "gen/eco_file.h"
@@ -486,6 +487,7 @@ static bool keepParamEditsBeforeBuild() {
 
 void N37Click() {
     if (BuildBusy()) return;
+    if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return;
     if (!keepParamEditsBeforeBuild()) return;
     if (!AssembleProject()) return;
     // The assembly loads the plug-in library anew, uninitialised. When a build
@@ -649,6 +651,8 @@ void restoreWindowsAfterBuild() {
 
 void N29Click() {
     if (mainState().BuildBusy) return;
+    // A damaged [Nastr] value is named before the type check would blame it.
+    if (refuseDamagedProjectSettings(projectFileState().ProjectPath)) return;
     if (!projectTypeChosen()) return;
     if (!keepParamEditsBeforeBuild()) return;
     // BuildBusy from here on, not only once the product is dropped: saving and

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "platform/delphi_numerics.h"
+#include "platform/file_guard.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -65,13 +67,20 @@ qsizetype insertionPoint(const QStringList& lines) {
 }  // namespace
 
 IniFile::IniFile(const QString& path) : path_(path) {
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty()) return;
+    if (!QFileInfo::exists(path)) {
+        // A file another program creates before the save is not replaced unasked.
+        read_ = FileStamp::absent();
+        return;
+    }
     existed_ = true;
     QByteArray bytes;
     if (!readFileBytes(path, bytes, &error_)) {
         readFailed_ = true;
         return;
     }
+    foreign_ = foreignTextEncoding(bytes);
+    read_ = FileStamp::ofBytes(bytes);
     IniFile parsed = fromBytes(bytes, path);
     preamble_ = std::move(parsed.preamble_);
     sections_ = std::move(parsed.sections_);
@@ -216,6 +225,29 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value) 
 
 bool IniFile::sectionExists(const QString& section) const { return find(section) != nullptr; }
 
+int IniFile::sectionCount(const QString& section) const {
+    int n = 0;
+    for (const Section& s : sections_)
+        if (sameName(s.name, section)) ++n;
+    return n;
+}
+
+QList<std::pair<QString, QString>> IniFile::duplicateKeys(const QString& section) const {
+    QList<std::pair<QString, QString>> out;
+    const Section* s = find(section);
+    if (!s) return out;
+    QHash<QString, bool> reported;
+    for (qsizetype i = 0; i < s->lines.size(); ++i) {
+        QString k, v;
+        if (!parseKeyLine(s->lines[i], k, &v) || keyLine(*s, k) == i) continue;
+        const QString f = folded(k);
+        if (reported.contains(f)) continue;
+        reported.insert(f, true);
+        out.append({k, v});
+    }
+    return out;
+}
+
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     const Section* s = find(section);
     return s && keyLine(*s, key) >= 0;
@@ -311,7 +343,13 @@ bool IniFile::save() {
         error_ = QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(path_);
         return false;
     }
-    if (!writeFileAtomic(path_, toBytes(), &error_)) return false;
+    if (!foreign_.isEmpty()) {
+        error_ = foreignEncodingMessage(path_, foreign_) + QStringLiteral(u" Файл не перезаписан.");
+        return false;
+    }
+    const QByteArray bytes = toBytes();
+    if (!writeFileAtomic(path_, bytes, &error_, read_.taken ? &read_ : nullptr)) return false;
+    read_ = FileStamp::ofBytes(bytes);
     existed_ = true;
     return true;
 }

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/file_guard.h"
+
+#include <utility>
 #include <vector>
 
 namespace movra {
@@ -23,10 +26,22 @@ public:
     static IniFile fromBytes(const QByteArray& bytes, const QString& path = QString());
     // The whole file as it would be saved (CP1251, CR LF).
     QByteArray toBytes() const;
-    void setPath(const QString& path) { path_ = path; }
+    void setPath(const QString& path) {
+        if (path != path_) read_ = FileStamp();
+        path_ = path;
+    }
 
     const QString& path() const { return path_; }
     bool fileExisted() const { return existed_; }
+    // The encoding of a file that was saved in UTF-8 or UTF-16 (see
+    // foreignTextEncoding), "" for CP1251. Such a file is read as it stands
+    // (its readers refuse it, naming the encoding) and never saved over.
+    const QString& foreignEncoding() const { return foreign_; }
+    // The file as this object read it (taken == false for fromBytes).
+    const FileStamp& readStamp() const { return read_; }
+    // Marks the file as loaded (file_guard.h): what the caller took from it
+    // is held in memory, and a later save of it asks when the file changed.
+    void noteLoaded() const { noteFileStamp(path_, read_.exists ? read_ : FileStamp()); }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -41,6 +56,13 @@ public:
     bool writeBool(const QString& section, const QString& key, bool value);  // "1" / "0"
 
     bool sectionExists(const QString& section) const;
+    // How many times the section's header stands in the file (the first one
+    // is the one read and written).
+    int sectionCount(const QString& section) const;
+    // The keys of the section (its first occurrence) that stand more than
+    // once, once each, in file order, each with the value of its first
+    // repetition (the value a reader did not take).
+    QList<std::pair<QString, QString>> duplicateKeys(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
     QStringList sections() const;                          // in file order
     QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
@@ -62,8 +84,9 @@ public:
     static bool validKeyName(const QString& key);
 
     // Writes the file (temporary file + rename). False with errorString() on failure;
-    // the old file is then left whole. A file that existed but could not be read is
-    // not overwritten. A write refused earlier does not stop the others being saved.
+    // the old file is then left whole. A file that existed but could not be read, or
+    // was in another encoding, is not overwritten; nor one another program changed
+    // since this process read it, unless the user says so (see file_guard.h). A write refused earlier does not stop the others being saved.
     bool save();
     QString errorString() const { return error_; }
 
@@ -89,6 +112,8 @@ private:
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
+    QString foreign_;          // an existing file in another encoding is never overwritten
+    FileStamp read_;           // the file as this object read it
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     // Case-folded name to the first section of that name: a file with many

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include "platform/cp1251.h"
+#include "platform/file_guard.h"
 
 namespace movra {
 namespace {
@@ -69,11 +70,14 @@ bool readTextLines(const QString& path, QStringList& lines, QString* error, Text
     return true;
 }
 
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error, const FileStamp* read) {
     if (path.isEmpty()) {
         setError(error, QStringLiteral(u"Не задано имя файла"));
         return false;
     }
+    // A file another program saved since this one read it is not replaced
+    // without a question.
+    if (!confirmFileReplace(path, read, error)) return false;
     // QSaveFile writes a temporary file beside the target and renames it over the
     // old one on commit; on any failure the old file is left as it was.
     QSaveFile f(path);
@@ -94,6 +98,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
         return false;
     }
+    noteFileWritten(path, bytes);
     return true;
 }
 

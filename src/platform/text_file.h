@@ -8,6 +8,8 @@
 
 namespace movra {
 
+struct FileStamp;
+
 enum class TextEncoding { Cp1251, Utf8 };
 
 // False with *error set when the file cannot be read.
@@ -20,8 +22,11 @@ QStringList splitTextLines(const QByteArray& bytes, TextEncoding enc = TextEncod
 QByteArray joinTextLines(const QStringList& lines, TextEncoding enc = TextEncoding::Cp1251);
 bool writeTextLines(const QString& path, const QStringList& lines, QString* error = nullptr,
                     TextEncoding enc = TextEncoding::Cp1251);
-// Writes bytes through a temporary file and a rename.
-bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes bytes through a temporary file and a rename. A file another program
+// changed since this process loaded it (or, with `read`, since the caller read
+// it) is replaced only when the user says so (see file_guard.h).
+bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     const FileStamp* read = nullptr);
 bool readFileBytes(const QString& path, QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace movra

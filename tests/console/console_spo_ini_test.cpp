@@ -51,6 +51,25 @@ TEST_F(SpoIniTest, StartUpTablesHoldTheBuiltInNames) {
     EXPECT_EQ(t.GurnalElectr.size(), 6u);
 }
 
+// The console data file another program (a second copy) saved after this
+// one loaded it is replaced only when the user says so.
+TEST_F(SpoIniTest, ASaveAsksBeforeReplacingAFileAnotherProgramChanged) {
+    const QByteArray fixture = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
+    writeSpo(fixture);
+    ReadIniSPO();
+    QByteArray other = fixture;
+    other.replace("YesZumGrn=1", "YesZumGrn=0");
+    ASSERT_NE(other, fixture);
+    writeSpo(other);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(SaveIniSPO());
+    EXPECT_EQ(readAll(spo()), other);
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QFileInfo(spo()).fileName()));
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"изменен другой программой")));
+}
+
 TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
     const QByteArray fixture = readAll(fixturePath(QStringLiteral("console/full_SPO.ini")));
     ASSERT_FALSE(fixture.isEmpty());

@@ -17,30 +17,28 @@ protected:
     }
 };
 
-TEST_F(ProjectSettingsTest, MissingOrBadKeysFallBackSilently) {
+TEST_F(ProjectSettingsTest, MissingKeysKeepTheirValuesAndFlagsTakeZeroOrOne) {
     TProjectNastr& n = model().ProjectNastr;
     n.YesPoliLang = 1;
     n.YesAddAttr = 1;
     n.YesMessPult = 1;
     n.VerForPelta = 1;
-    n.IndexProj = 3;
-    write(QStringLiteral("p.ini"), "[Nastr]\r\nLengthName=abc\r\nLengthMess=40\r\nIndexProj=5a\r\n");
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nLengthMess=40\r\n");
     ReadNastr(pjk());
-    EXPECT_EQ(n.LengthName, 16);   // not a number: unchanged
-    EXPECT_EQ(n.LengthName2, 16);
+    EXPECT_EQ(n.LengthName, 16);   // missing: unchanged
     EXPECT_EQ(n.LengthMess, 40);
-    EXPECT_EQ(n.LengthHelp, 128);  // missing: unchanged
+    EXPECT_EQ(n.LengthHelp, 128);
     EXPECT_EQ(n.YesPoliLang, 1);   // kept when missing
     EXPECT_EQ(n.YesAddAttr, 1);
     EXPECT_EQ(n.YesMessPult, 0);   // cleared before it is read
     EXPECT_EQ(n.VerForPelta, 0);
-    EXPECT_EQ(n.IndexProj, 0);     // not a number
+    EXPECT_TRUE(projectSettings().NastrDamage.clean());
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
-TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsNeedExactlyOne) {
+TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsAreZeroOrOne) {
     write(QStringLiteral("p.ini"),
-          "[nastr]\r\nLengthName = 24\r\nYesPoliLang=1\r\nYesAddAttr=2\r\nYesBaseID=0\r\nCodAdrShbln=1\r\n");
+          "[nastr]\r\nLengthName = 24\r\nYesPoliLang=1\r\nYesAddAttr=0\r\nYesBaseID=0\r\nCodAdrShbln=1\r\n");
     model().ProjectNastr.YesAddAttr = 1;
     model().ProjectNastr.YesBaseID = 1;
     ReadNastr(pjk());
@@ -52,6 +50,130 @@ TEST_F(ProjectSettingsTest, LengthNameFillsItsCopiesAndFlagsNeedExactlyOne) {
     EXPECT_EQ(n.YesAddAttr, 0);
     EXPECT_EQ(n.YesBaseID, 0);
     EXPECT_EQ(n.CodAdrShbln, 1);
+}
+
+// The [Nastr] the program's own writer makes, mutated value by value: each
+// damaged value is named once with file, key and value, the rest reads as
+// unmutated, and the window's save (WriteNastr) keeps the damaged line as it
+// stands while writing what was changed.
+TEST_F(ProjectSettingsTest, EveryDamagedNastrValueIsNamedAndKeptAtTheSave) {
+    write(QStringLiteral("p.pjk"), "a.net\r\n");
+    TProjectNastr& n = model().ProjectNastr;
+    n.LengthName = n.LengthName2 = n.LengthName3 = 20;
+    n.YesPoliLang = 1;
+    n.IndexProj = 5;
+    n.VerForZuro07 = 1;
+    n.YesSPO_Zuro07 = 1;
+    ASSERT_TRUE(WriteNastr(pjk(), nullptr, true));
+    const QByteArray good = read(QStringLiteral("p.ini"));
+    model().reset();
+    ReadProjectIni(pjk());
+    ASSERT_TRUE(projectSettings().NastrDamage.clean()) << projectSettings().NastrDamage.summary().toStdString();
+    const TProjectNastr asRead = model().ProjectNastr;
+
+    const struct {
+        const char* key;
+        std::vector<const char*> bad;
+    } keys[] = {
+        {"LengthName", {"abc", "1.5", "99999999999", "-5", "0", "256"}},
+        {"LengthMess", {"abc", "300", "-1"}},
+        {"LengthEdIzm", {"x", "30", "7"}},
+        {"LengthHelp", {"1.5", "256", "0"}},
+        {"YesMessPult", {"yes", "2"}},
+        {"YesPoliLang", {"2", "-1"}},
+        {"YesAddAttr", {"yes", "1.0"}},
+        {"YesLedName", {"2"}},
+        {"VerForPelta", {"x"}},
+        {"VerForZuro07", {"5"}},
+        {"YesSPO_Zuro07", {"2", ""}},
+        {"YesVelmar", {"on"}},
+        {"YesUnicod", {"9"}},
+        {"IndexProj", {"abc", "7", "-1", "5a"}},
+        {"YesBaseID", {"true"}},
+        {"CodAdrShbln", {"U32"}},
+    };
+    for (const auto& k : keys) {
+        for (const char* bad : k.bad) {
+            SCOPED_TRACE(std::string(k.key) + "=" + bad);
+            const QByteArray line = QByteArray(k.key) + "=";
+            const QByteArray mutated = withIniValue(good, k.key, bad);
+            ASSERT_FALSE(mutated.isEmpty());
+            write(QStringLiteral("p.ini"), mutated);
+            model().reset();
+            ReadProjectIni(pjk());
+            const FieldReport& damage = projectSettings().NastrDamage;
+            ASSERT_EQ(damage.size(), 1u) << damage.summary().toStdString();
+            EXPECT_EQ(damage.damages().front().place, QStringLiteral("[Nastr] ") + QString::fromLatin1(k.key));
+            EXPECT_EQ(damage.damages().front().value, QString::fromLatin1(bad));
+            EXPECT_TRUE(damage.messages().front().contains(QStringLiteral("p.ini")));
+            EXPECT_EQ(nastrDamagedKeys(), QStringList{QString::fromLatin1(k.key)});
+            // The build names it before anything else is said about the project.
+            ui.dialogs.clear();
+            EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+            ASSERT_EQ(ui.dialogs.texts().size(), 1);
+            EXPECT_TRUE(ui.dialogs.texts().front().contains(QString::fromLatin1(k.key)));
+            EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral("p.ini")));
+            // A save of another change keeps the damaged line as on disk.
+            model().ProjectNastr.YesLedName = 1;
+            ASSERT_TRUE(WriteNastr(pjk()));
+            const QByteArray saved = read(QStringLiteral("p.ini"));
+            EXPECT_TRUE(saved.contains("\n" + line + bad + "\r\n")) << saved.toStdString();
+            if (QByteArray(k.key) != "YesLedName") EXPECT_TRUE(saved.contains("\nYesLedName=1\r\n"));
+        }
+    }
+    // Unmutated again: the same load, nothing to say.
+    write(QStringLiteral("p.ini"), good);
+    model().reset();
+    ReadProjectIni(pjk());
+    EXPECT_TRUE(projectSettings().NastrDamage.clean());
+    EXPECT_EQ(model().ProjectNastr, asRead);
+    EXPECT_FALSE(refuseDamagedProjectSettings(pjk()));
+}
+
+TEST_F(ProjectSettingsTest, ARepeatedKeyOrASecondNastrIsDamageAndStaysAtTheSave) {
+    const QByteArray ini = "[Nastr]\r\nLengthName=20\r\nLengthName=30\r\nIndexProj=1\r\n"
+                           "[Ver]\r\nV=1\r\n[Nastr]\r\nYesBaseID=1\r\n";
+    write(QStringLiteral("p.ini"), ini);
+    ReadProjectIni(pjk());
+    EXPECT_EQ(model().ProjectNastr.LengthName, 20);  // the first wins
+    EXPECT_EQ(model().ProjectNastr.YesBaseID, 0);
+    const QStringList messages = projectSettings().NastrDamage.messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("[Nastr]")));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("[Nastr] LengthName")) && messages[1].contains(QStringLiteral("30")));
+    ASSERT_TRUE(WriteNastr(pjk()));
+    const QByteArray saved = read(QStringLiteral("p.ini"));
+    EXPECT_TRUE(saved.startsWith("[Nastr]\r\nLengthName=20\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("LengthName=30\r\n"));
+    EXPECT_TRUE(saved.endsWith("[Ver]\r\nV=1\r\n[Nastr]\r\nYesBaseID=1\r\n"));
+}
+
+TEST_F(ProjectSettingsTest, AProjectIniInAnotherEncodingIsRefusedNamingFileAndEncoding) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+    } cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[Nastr]\r\nIndexProj=5\r\n", "UTF-8"},
+        {"UTF-16", QByteArray("\xFF\xFE[\0N\0a\0s\0t\0r\0]\0\r\0\n\0", 20), "UTF-16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral("p.ini"), c.bytes);
+        model().reset();
+        ReadProjectIni(pjk());
+        EXPECT_EQ(projectSettings().ProjectIniEncoding, QString::fromLatin1(c.encoding));
+        EXPECT_TRUE(projectSettingsDamageText().contains(QStringLiteral("p.ini")));
+        ui.dialogs.clear();
+        EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts().front().contains(QString::fromLatin1(c.encoding)));
+        EXPECT_FALSE(ui.dialogs.texts().front().contains(QStringLiteral(u"не выбран тип проекта")));
+        // Never written over.
+        QString error;
+        EXPECT_FALSE(WriteNastr(pjk(), &error));
+        EXPECT_EQ(read(QStringLiteral("p.ini")), c.bytes);
+    }
 }
 
 TEST_F(ProjectSettingsTest, ReadOrderDecidesVerForZuro07) {
@@ -151,11 +273,11 @@ TEST_F(ProjectSettingsTest, PrmVelmarListsFollowTheirLines) {
     EXPECT_EQ(st.PrmVelmarEdit, (std::vector<std::uint16_t>{1, 2, 3}));
 }
 
-TEST_F(ProjectSettingsTest, FileDataReadsUntilANegativeValue) {
+TEST_F(ProjectSettingsTest, FileDataEntriesReadStrictly) {
     projectFileState().ProjectPath = pjk();
     write(QStringLiteral("p.ini"),
           "[FileData]\r\nCountNumFile=3\r\nCurrIndexFile=1\r\n"
-          "[FileData0]\r\nNameFileForWrite=fw.bin\r\nKolWord=100\r\nNumFile=8\r\nYesFileIndex=1\r\nBlocUserFunc=2\r\n"
+          "[FileData0]\r\nNameFileForWrite=fw.bin\r\nKolWord=100\r\nNumFile=8\r\nYesFileIndex=1\r\nBlocUserFunc=0\r\n"
           "[FileData1]\r\nNumFile=-1\r\nNameFileForWrite=b\r\n"
           "[FileData2]\r\nNameFileForWrite=c\r\n");
     ReadFileDataIni();
@@ -163,8 +285,14 @@ TEST_F(ProjectSettingsTest, FileDataReadsUntilANegativeValue) {
     ASSERT_EQ(st.MassFileGrafPrm.size(), 3u);
     EXPECT_EQ(st.CurrIndexFile, 1);
     EXPECT_EQ(st.MassFileGrafPrm[0], (TFileGrafPrm{QStringLiteral("fw.bin"), 100, 8, true, false}));
-    EXPECT_EQ(st.MassFileGrafPrm[1].NameFileForWrite, QStringLiteral("b"));
-    EXPECT_EQ(st.MassFileGrafPrm[2], TFileGrafPrm{});
+    // A negative file number: the entry is not taken, its lines are kept.
+    EXPECT_TRUE(st.MassFileGrafPrm[1].Damaged);
+    EXPECT_EQ(st.MassFileGrafPrm[1].Unloaded, (QStringList{QStringLiteral("NumFile=-1"), QStringLiteral("NameFileForWrite=b")}));
+    // Keys the window may leave out keep their defaults.
+    EXPECT_EQ(st.MassFileGrafPrm[2], (TFileGrafPrm{QStringLiteral("c"), 0, 0, false, false}));
+    ASSERT_EQ(st.FileDataDamage.size(), 1u);
+    EXPECT_TRUE(st.FileDataDamage.messages().front().contains(QStringLiteral("[FileData1] NumFile")));
+    EXPECT_FALSE(st.FileDataRefused);
 }
 
 TEST_F(ProjectSettingsTest, ConsoleDataReadOnOpeningAConsoleProjectOnly) {

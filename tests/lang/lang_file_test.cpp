@@ -184,6 +184,24 @@ TEST_F(LangFileTest, SaveGoesThroughATemporaryFile) {
     EXPECT_EQ(readAll(path), smallLanguageBytes());
 }
 
+// A language file another program (a second copy) saved after this one
+// loaded it is replaced only when the user says so.
+TEST_F(LangFileTest, ASaveAsksBeforeReplacingAFileAnotherProgramChanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LanguageEN.lng"));
+    writeAll(path, smallLanguageBytes());
+    ASSERT_TRUE(LoadLangFile(path, 0)) << ui.dialogs.texts().join(u'|').toStdString();
+    SaveLangFile(path, 0);  // unchanged: no question
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    const QByteArray other = smallLanguageBytes() + "x";
+    writeAll(path, other);
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_THROW(SaveLangFile(path, 0), std::runtime_error);
+    EXPECT_EQ(readAll(path), other);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral("LanguageEN.lng")));
+}
+
 // A project with parameters, a list, units, groups, journals, messages, heads,
 // filters and the other text pairs, and a translated language of it.
 class LangMergeTest : public LangTest {

@@ -279,35 +279,87 @@ TEST_F(LinkIniTest, MissingFileKeepsTheDefaultsAndCreatesNothing) {
     EXPECT_EQ(linkSettings().TD2B, 2);
 }
 
-TEST_F(LinkIniTest, MissingAndBadKeysFallBackByTheirRow) {
-    writeAll(ini, "[COM-port]\r\nNum=/tmp/drive-tty\r\nSpeed=12345\r\nAddr=x\r\nStopBit=1\r\n"
-                  "[Serv]\r\nTipProtocolConect=tcp\r\n"
-                  "[ServTCP]\r\nNomPort=abc\r\nYes_BlocTimeCommTCP=yes\r\nPause_CommTCP=7\r\n"
+TEST_F(LinkIniTest, MissingKeysFallBackByTheirRow) {
+    writeAll(ini, "[COM-port]\r\nNum=/tmp/drive-tty\r\nSpeed=12345\r\nStopBit=1\r\n"
+                  "[ServTCP]\r\nPause_CommTCP=7\r\n"
                   "[ServTCPz]\r\nYes_BlocTimeCommTCPz=1\r\nAdresZ=010.000.000.001\r\n");
     linkState().DevAddr = 5;
-    ReadLinkIni(ini);
+    EXPECT_TRUE(ReadLinkIni(ini));
     const LinkSettings& s = linkSettings();
     const TcpLinkSettings& t = tcpLink().settings;
     EXPECT_EQ(serialLink().ComPortName, QStringLiteral("/tmp/drive-tty"));
     EXPECT_EQ(serialLink().BaudText, QStringLiteral("12345"));
-    EXPECT_EQ(linkState().DevAddr, 5);          // a bad Addr keeps the value
-    writeAll(ini, "[COM-port]\r\nAddr=0\r\n");
-    ReadLinkIni(ini);
-    EXPECT_EQ(linkState().DevAddr, 5);          // so does the broadcast address 0
-    writeAll(ini, "[COM-port]\r\nNum=/tmp/drive-tty\r\nSpeed=12345\r\nAddr=x\r\nStopBit=1\r\n"
-                  "[Serv]\r\nTipProtocolConect=tcp\r\n"
-                  "[ServTCP]\r\nNomPort=abc\r\nYes_BlocTimeCommTCP=yes\r\nPause_CommTCP=7\r\n"
-                  "[ServTCPz]\r\nYes_BlocTimeCommTCPz=1\r\nAdresZ=010.000.000.001\r\n");
-    ReadLinkIni(ini);
+    EXPECT_EQ(linkState().DevAddr, 5);          // missing: unchanged
     EXPECT_EQ(serialLink().StopBits, 1);        // one and a half, though the window offers 0 and 2
     EXPECT_EQ(s.TD2B, 2);
     EXPECT_EQ(t.Adr2B, 0);                      // missing: 0, not the built-in 1
     EXPECT_EQ(linkState().TipProtocolConect, 0);
     EXPECT_EQ(t.NomPort, 502);
-    EXPECT_FALSE(s.Yes_BlocTimeCommTCP);        // only the text 1 switches it on
+    EXPECT_FALSE(s.Yes_BlocTimeCommTCP);
     EXPECT_TRUE(s.Yes_BlocTimeCommTCPz);
     EXPECT_EQ(linkState().Pause_CommTCP, 7);
     EXPECT_EQ(t.AdresZ, QStringLiteral("010.000.000.001"));
+    writeAll(ini, "[COM-port]\r\nAddr=0\r\n");
+    EXPECT_TRUE(ReadLinkIni(ini));
+    EXPECT_EQ(linkState().DevAddr, 5);          // the broadcast address 0 keeps it too
+    EXPECT_TRUE(linkIniDamage().clean());
+}
+
+// The sections the program's own "Применить" writes, mutated value by value:
+// each damaged value is named with file, key and value, the setting keeps
+// what it had, and the next write leaves the file's text for it.
+TEST_F(LinkIniTest, EveryDamagedValueIsNamedKeptAndNotWrittenOver) {
+    ASSERT_TRUE(WriteLinkIni(ini));
+    const QByteArray good = readAll(ini);
+    ASSERT_TRUE(ReadLinkIni(ini));
+    const struct {
+        const char* key;
+        std::vector<const char*> bad;
+    } keys[] = {
+        {"Addr", {"257", "x", "-1", "1.5"}},
+        {"StopBit", {"abc", "3"}},
+        {"TD2B", {"1", "2001", "x"}},
+        {"Adr2B", {"248", "a"}},
+        {"TipProtocolConect", {"1.5", "3", "tcp"}},
+        {"NomPort", {"0", "65536", "abc"}},
+        {"Yes_BlocTimeCommTCP", {"yes", "2"}},
+        {"BlocTimeCommTCP", {"abc", "181", "0"}},
+        {"Pause_CommTCP", {"41", "x"}},
+        {"Pause_CommTCP_G", {"101"}},
+        {"NomPortZ", {"-23"}},
+        {"Yes_BlocTimeCommTCPz", {"on"}},
+        {"BlocTimeCommTCPz", {"1e3"}},
+        {"Pause_CommTCPz", {"0"}},
+        {"Pause_CommTCPz_G", {"abc"}},
+        {"GuardTimeZ", {"99999", "-1", "x"}},
+    };
+    for (const auto& k : keys) {
+        for (const char* bad : k.bad) {
+            SCOPED_TRACE(std::string(k.key) + "=" + bad);
+            const QByteArray mutated = test::withIniValue(good, k.key, bad);
+            ASSERT_FALSE(mutated.isEmpty());
+            writeAll(ini, mutated);
+            resetSerialLink();
+            SetDefaultLinkSettings();
+            EXPECT_FALSE(ReadLinkIni(ini));
+            ASSERT_EQ(linkIniDamage().size(), 1u) << linkIniDamage().summary().toStdString();
+            const FieldDamage& d = linkIniDamage().damages().front();
+            EXPECT_TRUE(d.place.endsWith(QStringLiteral("] ") + QString::fromLatin1(k.key)));
+            EXPECT_EQ(d.value, QString::fromLatin1(bad));
+            EXPECT_TRUE(d.message().contains(QStringLiteral("movra.ini")));
+            // The settings are those of the unmutated file (its values are the defaults).
+            ASSERT_TRUE(WriteLinkIni(ini));
+            EXPECT_EQ(readAll(ini), mutated);
+        }
+    }
+    // A damaged value the user then sets is written.
+    QByteArray mutated = good;
+    mutated.replace("GuardTimeZ=100", "GuardTimeZ=99999");
+    writeAll(ini, mutated);
+    EXPECT_FALSE(ReadLinkIni(ini));
+    tcpLink().settings.GuardTimeZ = 250;
+    ASSERT_TRUE(WriteLinkIni(ini));
+    EXPECT_TRUE(readAll(ini).contains("GuardTimeZ=250\r\n"));
 }
 
 TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {

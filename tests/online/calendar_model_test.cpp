@@ -105,6 +105,18 @@ TEST_F(CalendarModelTest, AShortFileOrOneWithoutAYearIsRefused) {
         {year2025 + QByteArray(91, '\xFF'), shortText},  // one byte short
         {zeroYear, noYear},
     };
+    // A year the drive's calendar cannot hold: a flipped high byte (2026 as 1770), or past it.
+    for (const int year : {1770, 1969, 2105, 0x07FF + 0x0100 * 0x20}) {
+        const QString path = dir.filePath(QStringLiteral("year.dta"));
+        const QByteArray bytes = QByteArray(1, char(year & 0xFF)) + char(year >> 8) + QByteArray(92, '\0');
+        ASSERT_TRUE(writeFileAtomic(path, bytes));
+        QString error;
+        EXPECT_FALSE(openCalendarFile(path, &error)) << year;
+        EXPECT_EQ(error, calendarYearOutsideText(path, year));
+        EXPECT_TRUE(error.contains(QString::number(year)) && error.contains(QStringLiteral("year.dta")));
+        EXPECT_EQ(calendarState().CalendarYear, 2025);
+        EXPECT_EQ(calendarState().CalendarDays, before.CalendarDays);
+    }
     for (const auto& [bytes, text] : cases) {
         const QString path = dir.filePath(QStringLiteral("bad.dta"));
         ASSERT_TRUE(writeFileAtomic(path, bytes));

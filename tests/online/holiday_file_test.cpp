@@ -30,31 +30,54 @@ TEST(HolidayMonths, GenitiveBothWays) {
     EXPECT_EQ(holidayMonthLength(4), 30);
 }
 
-TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndStopsAtABadMonth) {
+TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndNamesABadMonth) {
     writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=1\r\nMonth=1\r\n[B]\r\nDay=9\r\nMonth=5\r\n"
                                             "[C]\r\nDay=3\r\n[D]\r\nDay=4\r\nMonth=4\r\n"));
     const HolidayList l = loadStateHolidays(stateHolidayPath());
-    ASSERT_EQ(l.rows.size(), 2u);
+    ASSERT_EQ(l.rows.size(), 3u);
     EXPECT_EQ(l.rows[0].name, QStringLiteral("A"));
     EXPECT_EQ(l.rows[0].date, QStringLiteral(u"1 Января"));
     EXPECT_EQ(l.rows[1].date, QStringLiteral(u"9 Мая"));
-    EXPECT_FALSE(l.error.isEmpty());
-    EXPECT_EQ(l.sections.size(), 4);
+    EXPECT_EQ(l.rows[2].name, QStringLiteral("D"));
+    EXPECT_EQ(l.error, QStringLiteral(u"Неверный месяц праздника \"C\" в файле ") + stateHolidayPath() +
+                           QStringLiteral("!\n") + holidayKeptText());
+    EXPECT_EQ(l.sections, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
     EXPECT_TRUE(loadStateHolidays(stateHolidayPath() + QStringLiteral(".none")).rows.empty());
 }
 
-// A day that is not a number 1..31 stops the load at its section, as a bad
-// month does: "1 2" would load as a date the next save writes as Month=0.
-TEST_F(HolidayFileTest, LoadStopsAtADayThatIsNoDayOfAMonth) {
-    for (const char* day : {"1 2", "0", "32", "", "x"}) {
-        SCOPED_TRACE(day);
-        writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=7\r\nMonth=1\r\n[B]\r\nDay=") + day +
-                                         QByteArray("\r\nMonth=5\r\n[C]\r\nDay=4\r\nMonth=4\r\n"));
+// Each value of a good file mutated in turn: the entry is named and not
+// loaded, and the next save of the window keeps it in the file as it stands.
+TEST_F(HolidayFileTest, ABadEntryIsNamedAndKeptAtTheNextSave) {
+    const QByteArray good("[A]\r\nDay=7\r\nMonth=1\r\n[B]\r\nDay=9\r\nMonth=5\r\n[C]\r\nDay=4\r\nMonth=4\r\n");
+    const struct {
+        QByteArray from, to;
+        const char16_t* what;
+    } cases[] = {
+        {"Day=9", "Day=1 2", u"день"}, {"Day=9", "Day=0", u"день"},   {"Day=9", "Day=32", u"день"},
+        {"Day=9", "Day=", u"день"},    {"Day=9", "Day=x", u"день"},   {"Day=9", "Day=9.5", u"день"},
+        {"Month=5", "Month=13", u"месяц"}, {"Month=5", "Month=abc", u"месяц"}, {"Month=5", "Month=-5", u"месяц"},
+        {"Day=9\r\n", "", u"день"},   {"Month=5\r\n", "", u"месяц"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.toStdString());
+        QByteArray mutated = good;
+        mutated.replace(c.from, c.to);
+        writeAll(stateHolidayPath(), mutated);
         const HolidayList l = loadStateHolidays(stateHolidayPath());
-        ASSERT_EQ(l.rows.size(), 1u);
+        ASSERT_EQ(l.rows.size(), 2u);
         EXPECT_EQ(l.rows[0].date, QStringLiteral(u"7 Января"));
-        EXPECT_EQ(l.error, QStringLiteral(u"Неверный день праздника \"B\" в файле ") + stateHolidayPath() +
-                               QLatin1Char('!'));
+        EXPECT_EQ(l.rows[1].date, QStringLiteral(u"4 Апреля"));
+        EXPECT_EQ(l.error, QStringLiteral(u"Неверный %1 праздника \"B\" в файле ").arg(QString::fromUtf16(c.what)) +
+                               stateHolidayPath() + QStringLiteral("!\n") + holidayKeptText());
+        // A save of the rows shown (one renamed) keeps B as it is.
+        std::vector<HolidayRow> rows = l.rows;
+        rows[0].name = QStringLiteral("A2");
+        ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows));
+        const QByteArray saved = readAll(stateHolidayPath());
+        const qsizetype b = mutated.indexOf("[B]"), bEnd = mutated.indexOf("[C]");
+        EXPECT_TRUE(saved.contains(mutated.mid(b, bEnd - b))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("[A2]\r\nDay=7\r\nMonth=1\r\n"));
+        EXPECT_FALSE(saved.contains("[A]\r\n"));
     }
 }
 

@@ -218,7 +218,7 @@ TEST_F(SetpointReadTest, RefusedFilesLoadNothing) {
         QByteArray content;
         QString text;
     } cases[] = {
-        {badCrc, QStringLiteral(u"CRC файла уставок некорретное!")},
+        {badCrc, QStringLiteral(u"CRC файла уставок %1 некорректное!").arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("in.dtu"))))},
         {withFileCrc(otherVersion), QStringLiteral(u"Уставки несовместимы с текущей версией ПО!")},
         {withFileCrc(otherCount), QStringLiteral(u"Не совпадает количество уставок!")},
         {withFileCrc(goodBody().left(goodBody().size() - 4)),
@@ -226,7 +226,7 @@ TEST_F(SetpointReadTest, RefusedFilesLoadNothing) {
         {whole.left(60), QStringLiteral(u"Файл уставок короче, чем указано в его заголовке! Уставки не загружены.")},
         {QByteArray("PK\x03\x04 not a setpoint file at all, but long enough to pass the header size of 128 bytes "
                     "................................................"),
-         QStringLiteral(u"CRC файла уставок некорретное!")},
+         QStringLiteral(u"CRC файла уставок %1 некорректное!").arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("in.dtu"))))},
     };
     for (const auto& c : cases) {
         ui.dialogs.clear();
@@ -234,6 +234,33 @@ TEST_F(SetpointReadTest, RefusedFilesLoadNothing) {
         EXPECT_EQ(ui.dialogs.texts(), QStringList{c.text});
         EXPECT_EQ(imageValues(), std::vector<std::uint16_t>(6, 0));
     }
+}
+
+// A slot outside its parameter's limits opens as it stands (a save writes it
+// back unchanged) and is named with file, parameter, value and limits.
+TEST_F(SetpointReadTest, SlotsOutsideTheirLimitsOpenAsTheyStandAndAreNamed) {
+    auto& tbl = model().TblParam;
+    tbl[0].LOWLIM = 0;
+    tbl[0].HIGHLIM = 1500;             // UST_A holds 0x1234 = 4660
+    tbl[4].LOWLIM = std::uint16_t(-100);
+    tbl[4].HIGHLIM = 100;              // UST_D holds 0xBEEF = -16657 as int16
+    tbl[1].LOWLIM = 0;
+    tbl[1].HIGHLIM = 0xFFFF;           // UST_B is based: its slot holds base fractions, not checked
+    ASSERT_TRUE(ReadUstImage(file(withFileCrc(goodBody()))));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    const QString said = ui.dialogs.texts().front();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"Файл in.dtu: UST_A = \"4660\"")) && said.contains(QStringLiteral("0..1500")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"UST_D = \"-16657\"")) && said.contains(QStringLiteral("-100..100")));
+    EXPECT_FALSE(said.contains(QStringLiteral("UST_B")));
+    EXPECT_EQ(tbl[0].ValFile, 0x1234);
+    EXPECT_EQ(tbl[4].ValFile, 0xBEEF);
+    // Inside the limits: nothing is said.
+    tbl[0].HIGHLIM = 0x7FFF;
+    tbl[4].LOWLIM = std::uint16_t(-32768);
+    ui.dialogs.clear();
+    ASSERT_TRUE(ReadUstImage(file(withFileCrc(goodBody()))));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 }
 
 TEST_F(SetpointReadTest, BasedValueBeyond16BitsIsARangeError) {

@@ -171,7 +171,8 @@ TEST_F(BaseIDTest, LoadTellsEachRefusalAndKeepsTheList) {
     install("badcount.bin", 1);
     LoadBaseIDFile(1);
     EXPECT_EQ(ui.dialogs.texts(),
-              (QStringList{missing, S(u"CRC файла базы данных ID параметров некорретное!"),
+              (QStringList{missing, S(u"CRC файла базы данных ID параметров ") + QDir::toNativeSeparators(BaseIDFilePath(1)) +
+                               S(u" некорректное!"),
                            S(u"Ошибка структуры файла базы данных ID параметров - некорректное количество параметров!")}));
     EXPECT_EQ(baseID().BaseIDFile, kept);
 

@@ -86,7 +86,7 @@ protected:
         const bool saved = SaveReadUstImage(ust);
         linkState().DebugEnabled = false;
         ASSERT_TRUE(saved);
-        ASSERT_TRUE(ReadUstImage(ust));
+        ASSERT_TRUE(ReadUstImage(ust)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(PrepareQuickGraphData(*iface));
 
         // A calendar, saved and opened again.

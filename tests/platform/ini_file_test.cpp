@@ -386,3 +386,33 @@ TEST_F(IniFileTest, RawSectionWriterRefusesHeadersAndBadSectionNames) {
     EXPECT_TRUE(ini.writeSectionRaw(QStringLiteral("List"), {QStringLiteral("b=[1]"), QStringLiteral("c\r\n[d]")}));
     EXPECT_EQ(ini.toBytes(), cp(u"[List]\r\nb=[1]\r\nc [d]\r\n"));  // a line break inside a line became a blank
 }
+
+namespace movra {
+
+TEST(IniFileStrict, RepeatedKeysAndSectionsAreToldAndAFileInAnotherEncodingIsNeverSaved) {
+    const IniFile ini = IniFile::fromBytes("[A]\r\nk=1\r\nK=2\r\nj=3\r\nk=4\r\n[B]\r\nx=1\r\n[a]\r\nk=5\r\n");
+    EXPECT_EQ(ini.sectionCount(QStringLiteral("A")), 2);
+    EXPECT_EQ(ini.sectionCount(QStringLiteral("B")), 1);
+    EXPECT_EQ(ini.sectionCount(QStringLiteral("C")), 0);
+    const auto d = ini.duplicateKeys(QStringLiteral("a"));
+    ASSERT_EQ(d.size(), 1);
+    EXPECT_EQ(d[0].first, QStringLiteral("K"));
+    EXPECT_EQ(d[0].second, QStringLiteral("2"));
+    EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("k"), QString()), QStringLiteral("1"));  // first wins
+    EXPECT_TRUE(ini.duplicateKeys(QStringLiteral("B")).isEmpty());
+
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF[A]\r\nk=1\r\n"), QByteArray("[A]\r\nk=\xD0\x98\r\n"),
+                                    QByteArray("\xFF\xFE[\0A\0]\0", 8)}) {
+        const QString path = dir.filePath(QStringLiteral("u.ini"));
+        test::writeAll(path, bytes);
+        IniFile f(path);
+        EXPECT_FALSE(f.foreignEncoding().isEmpty());
+        f.writeString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+        EXPECT_FALSE(f.save());
+        EXPECT_TRUE(f.errorString().contains(QStringLiteral("u.ini"))) << f.errorString().toStdString();
+        EXPECT_EQ(test::readAll(path), bytes);
+    }
+}
+
+}  // namespace movra

@@ -17,6 +17,20 @@ QByteArray readAll(const QString& path) {
     return f.readAll();
 }
 
+QByteArray withIniValue(const QByteArray& ini, const QByteArray& key, const QByteArray& value) {
+    const QByteArray line = key + "=";
+    qsizetype at = 0;
+    if (!ini.startsWith(line)) {
+        at = ini.indexOf("\n" + line);
+        if (at < 0) return {};
+        ++at;
+    }
+    const qsizetype end = ini.indexOf("\r\n", at);
+    QByteArray out = ini;
+    out.replace(at, (end < 0 ? ini.size() : end) - at, line + value);
+    return out;
+}
+
 void writeAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);

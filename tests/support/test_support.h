@@ -20,6 +20,9 @@ namespace movra::test {
 QString fixturePath(const QString& rel);
 QByteArray readAll(const QString& path);
 void writeAll(const QString& path, const QByteArray& bytes);
+// INI text (CR LF) with the value of the first line "key=..." replaced; empty
+// when no line starts with the key (a mutation test's file from a good one).
+QByteArray withIniValue(const QByteArray& ini, const QByteArray& key, const QByteArray& value);
 
 // Installs a fresh ScriptedDialogs and RecordingSink for the test's lifetime.
 class ScopedUi {

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -132,6 +133,15 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
     ok_->setObjectName(QStringLiteral("btnNastr"));
     connect(ok_, &QPushButton::clicked, this, &ProjectWindow::applySettings);
 
+    // The values of <project>.ini that the read could not take: named here,
+    // never shown in a control as if they were the project's.
+    damage_ = new QLabel(this);
+    damage_->setObjectName(QStringLiteral("NastrDamage"));
+    damage_->setWordWrap(true);
+    damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    damage_->hide();
+    settings_ = group;
+
     auto* gl = new QVBoxLayout(group);
     auto* lists = new QFormLayout;
     lists->addRow(QStringLiteral(u"Тип проекта"), comBoxProj_);
@@ -153,9 +163,12 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
     left->setSpacing(2);
     left->addLayout(buttons);
     left->addWidget(grid_, 1, Qt::AlignTop);
-    auto* top = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(damage_);
+    auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(group);
+    outer->addLayout(top, 1);
 
     timer_ = new QTimer(this);
     timer_->setInterval(200);
@@ -198,7 +211,60 @@ void ProjectWindow::loadSettings() {
     const int type = comBoxProj_->currentIndex() >= 0 ? comBoxProj_->currentIndex() : n.IndexProj;
     model().ProjectNastr.VerForZuro07 = (type == 5 || type == 6) ? 1 : 0;
     ok_->setEnabled(false);
+    for (auto* spin : {nameLen_, messLen_, unitLen_, helpLen_}) spin->setSpecialValueText(QString());
+    const QString damage = projectSettingsDamageText();
+    refused_ = !projectSettings().ProjectIniEncoding.isEmpty();
+    damagedKeys_ = nastrDamagedKeys();
+    damage_->setVisible(!damage.isEmpty());
+    damage_->setText(refused_ ? damage
+                              : QStringLiteral(u"Значения файла настроек, которые не загружены (при OK они "
+                                               u"останутся в файле как есть):\n") +
+                                    damage);
     followMultilang();
+}
+
+void ProjectWindow::lockDamaged() {
+    if (refused_) {
+        for (QWidget* w : settings_->findChildren<QWidget*>())
+            if (w != damage_) w->setEnabled(false);
+        return;
+    }
+    // The console-software choice and the type set each other: a damaged one
+    // locks both.
+    const QHash<QString, QList<QWidget*>> controls = {
+        {QStringLiteral("LengthName"), {nameLen_}},
+        {QStringLiteral("LengthMess"), {messLen_}},
+        {QStringLiteral("LengthEdIzm"), {unitLen_}},
+        {QStringLiteral("LengthHelp"), {helpLen_}},
+        {QStringLiteral("YesMessPult"), {messPult_}},
+        {QStringLiteral("YesPoliLang"), {poliLang_}},
+        {QStringLiteral("YesAddAttr"), {addAttr_}},
+        {QStringLiteral("YesLedName"), {ledName_}},
+        {QStringLiteral("YesUnicod"), {unicod_}},
+        {QStringLiteral("YesBaseID"), {baseID_}},
+        {QStringLiteral("CodAdrShbln"), {u16_, u32_}},
+        {QStringLiteral("indexproj"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("verforpelta"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("verforzuro07"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("yesspo_zuro07"), {comBoxProj_, viborSPO_}},
+        {QStringLiteral("yesvelmar"), {comBoxProj_, viborSPO_}},
+    };
+    for (const QString& key : damagedKeys_)
+        for (auto it = controls.begin(); it != controls.end(); ++it)
+            if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+                for (QWidget* w : it.value()) w->setEnabled(false);
+    // A length shows no number it does not have.
+    for (auto [key, spin] : {std::pair{"LengthName", nameLen_}, std::pair{"LengthMess", messLen_},
+                             std::pair{"LengthEdIzm", unitLen_}, std::pair{"LengthHelp", helpLen_}}) {
+        if (!damaged(key) || !spin->specialValueText().isEmpty()) continue;
+        const QSignalBlocker block(spin);
+        spin->setSpecialValueText(QStringLiteral("?"));
+        spin->setValue(spin->minimum());
+    }
+}
+
+bool ProjectWindow::damaged(const char* key) const {
+    return damagedKeys_.contains(QString::fromLatin1(key), Qt::CaseInsensitive);
 }
 
 void ProjectWindow::followMultilang() {
@@ -208,6 +274,7 @@ void ProjectWindow::followMultilang() {
     for (auto* l : spinLabels_) l->setEnabled(on);
     messPult_->setEnabled(on);
     unicod_->setEnabled(on);
+    lockDamaged();
 }
 
 void ProjectWindow::typeChanged(int type) {
@@ -246,8 +313,10 @@ bool ProjectWindow::settingsDiffer() const {
     return poliLang_->isChecked() != bool(n.YesPoliLang) || addAttr_->isChecked() != bool(n.YesAddAttr) ||
            messPult_->isChecked() != bool(n.YesMessPult) || ledName_->isChecked() != bool(n.YesLedName) ||
            unicod_->isChecked() != bool(n.YesUnicod) || baseID_->isChecked() != bool(n.YesBaseID) ||
-           nameLen_->value() != n.LengthName || messLen_->value() != n.LengthMess ||
-           unitLen_->value() != n.LengthEdIzm || helpLen_->value() != n.LengthHelp ||
+           (!damaged("LengthName") && nameLen_->value() != n.LengthName) ||
+           (!damaged("LengthMess") && messLen_->value() != n.LengthMess) ||
+           (!damaged("LengthEdIzm") && unitLen_->value() != n.LengthEdIzm) ||
+           (!damaged("LengthHelp") && helpLen_->value() != n.LengthHelp) ||
            (type >= 0 && type != n.IndexProj) || spo != storedSpo || u32_->isChecked() != bool(n.CodAdrShbln) ||
            (type >= 0 && bool(n.VerForZuro07) != (type == 5 || type == 6));
 }
@@ -256,15 +325,17 @@ void ProjectWindow::refreshState() {
     if (!poliLang_->isChecked()) unicod_->setChecked(false);
     followMultilang();
     if (comBoxProj_->currentIndex() > 4) ledName_->setChecked(true);
-    ok_->setEnabled(differs());
+    ok_->setEnabled(!refused_ && differs());
 }
 
 bool ProjectWindow::applySettings() {
+    if (refused_) return false;
     TProjectNastr& n = model().ProjectNastr;
-    n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
-    n.LengthMess = messLen_->value();
-    n.LengthEdIzm = unitLen_->value();
-    n.LengthHelp = helpLen_->value();
+    // A damaged length keeps its line in the file; the spin shows no value for it.
+    if (!damaged("LengthName")) n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
+    if (!damaged("LengthMess")) n.LengthMess = messLen_->value();
+    if (!damaged("LengthEdIzm")) n.LengthEdIzm = unitLen_->value();
+    if (!damaged("LengthHelp")) n.LengthHelp = helpLen_->value();
     n.YesPoliLang = poliLang_->isChecked();
     n.YesAddAttr = addAttr_->isChecked();
     n.YesMessPult = messPult_->isChecked();
@@ -312,7 +383,7 @@ void ProjectWindow::showEvent(QShowEvent* e) {
 void ProjectWindow::closeEvent(QCloseEvent* e) {
     // Settings changed and not taken over with "OK" would go with the window:
     // ask, and keep the window on Cancel or when the save failed.
-    if (isVisible() && settingsDiffer()) {
+    if (isVisible() && !refused_ && settingsDiffer()) {
         const int answer =
             dialogs().messageBox(QStringLiteral(u"Настройки проекта были изменены. Хотите сохранить изменения?"),
                                  QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);

@@ -56,6 +56,10 @@ private:
     bool differs() const;
     // The settings of [Nastr] as the controls show them differ from the project's.
     bool settingsDiffer() const;
+    // The controls of the [Nastr] keys the read found damaged (or all of them
+    // for a file in another encoding) are locked: they show no value to take.
+    void lockDamaged();
+    bool damaged(const char* key) const;  // the read of [Nastr] could not take this key
 
     QTableWidget* grid_;
     QPushButton* rowButtons_[7]{};
@@ -75,6 +79,10 @@ private:
     QSpinBox* helpLen_;
     QList<QLabel*> spinLabels_;
     QPushButton* ok_;
+    QWidget* settings_;
+    QLabel* damage_;
+    QStringList damagedKeys_;
+    bool refused_ = false;  // <project>.ini in another encoding: nothing to apply
     QTimer* timer_;
     bool coupling_ = false;
 };

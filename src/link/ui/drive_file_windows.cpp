@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -98,6 +99,11 @@ DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* hint = new QLabel(QStringLiteral(u"(Для файлов № 4,5,6 переворачивание байт!!!)"), this);
+    damage_ = new QLabel(this);
+    damage_->setObjectName(QStringLiteral("FileDataDamage"));
+    damage_->setWordWrap(true);
+    damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    damage_->hide();
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("ProgressBar1"));
     bar_->hide();
@@ -132,6 +138,7 @@ DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
     auto* l = new QVBoxLayout(this);
     l->addLayout(top);
     l->addLayout(editButtons);
+    l->addWidget(damage_);
     l->addWidget(grid_, 1);
     l->addWidget(bar_);
     l->addLayout(bottom);
@@ -148,6 +155,7 @@ DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
         auto& list = projectSettings().MassFileGrafPrm;
         if (row < 0 || row >= static_cast<int>(list.size()) || col < 4) return;
         TFileGrafPrm& f = list[static_cast<std::size_t>(row)];
+        if (f.Damaged) return;  // its values were not read: nothing to toggle
         bool& flag = col == 4 ? f.YesFileIndex : col == 5 ? f.BlocUserFunc : f.BlocGraf;
         flag = !flag;
         fillGrid();
@@ -168,6 +176,15 @@ void DriveFileReadWindow::fillGrid() {
     grid_->clearContents();
     for (int r = 0; r < static_cast<int>(list.size()); ++r) {
         const TFileGrafPrm& f = list[static_cast<std::size_t>(r)];
+        if (f.Damaged) {
+            grid_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+            auto* note = new QTableWidgetItem(QStringLiteral(u"запись повреждена: сохраняется в файле как есть"));
+            note->setForeground(QColor(0xb0, 0, 0));
+            grid_->setItem(r, 1, note);
+            grid_->setSpan(r, 1, 1, 6);
+            continue;
+        }
+        if (grid_->columnSpan(r, 1) > 1) grid_->setSpan(r, 1, 1, 1);
         const QStringList cells = {QString::number(r + 1),        QString::number(f.NumFile), QString::number(f.KolWord),
                                    f.NameFileForWrite,            yesNo(f.YesFileIndex),      yesNo(f.BlocUserFunc),
                                    yesNo(f.BlocGraf)};
@@ -175,6 +192,10 @@ void DriveFileReadWindow::fillGrid() {
     }
     const int current = projectSettings().CurrIndexFile;
     if (current >= 0 && current < grid_->rowCount()) grid_->selectRow(current);
+    const FieldReport& damage = projectSettings().FileDataDamage;
+    damage_->setVisible(!damage.clean());
+    damage_->setText(QStringLiteral(u"Не загружено из файла настроек проекта (сохраняется как есть):\n") +
+                     damage.summary(5));
     layoutColumns();
 }
 
@@ -190,8 +211,17 @@ void DriveFileReadWindow::selectRow(int row) {
     const auto& list = projectSettings().MassFileGrafPrm;
     if (row < 1 || row > static_cast<int>(list.size())) return;
     projectSettings().CurrIndexFile = row - 1;
-    selectFileEntry(row - 1);
+    projectSettings().CurrIndexFileUnloaded.clear();  // the user chose one
     const TFileGrafPrm& f = list[static_cast<std::size_t>(row - 1)];
+    if (!selectFileEntry(row - 1)) {
+        // A damaged entry has no values to show: the edits are left for a new one.
+        resetDriveFileSelection();
+        fileNo_->clear();
+        words_->clear();
+        name_->clear();
+        grid_->selectRow(row - 1);
+        return;
+    }
     fileNo_->setText(QString::number(f.NumFile));
     words_->setText(QString::number(f.KolWord));
     name_->setText(f.NameFileForWrite);
@@ -403,6 +433,7 @@ void DriveFileQuickReadWindow::rebuild() {
                                        f.NameFileForWrite,
                                    panel_);
         edit->setReadOnly(true);
+        if (f.Damaged) edit->setText(QStringLiteral(u" № %1: запись повреждена").arg(i + 1));
         QStringList flags;
         if (f.YesFileIndex) flags << QStringLiteral(u" автоиндексация");
         if (f.BlocUserFunc) flags << QStringLiteral(u" not UserFunc");
@@ -411,6 +442,7 @@ void DriveFileQuickReadWindow::rebuild() {
         auto* ok = new QPushButton(QStringLiteral("OK"), panel_);
         ok->setFixedWidth(60);
         ok->setProperty("tag", i);
+        ok->setEnabled(!f.Damaged);
         connect(ok, &QPushButton::clicked, this, [this, i] { readLine(i); });
         row->addWidget(edit, 1);
         row->addWidget(ok);

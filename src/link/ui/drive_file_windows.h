@@ -71,6 +71,7 @@ private:
     QCheckBox* noUserFunc_;
     QCheckBox* noGraf_;
     QProgressBar* bar_;
+    QLabel* damage_ = nullptr;  // what the read of [FileData] could not take
 };
 
 // TForm28: one line per known file with an "OK" that reads it through TForm19.

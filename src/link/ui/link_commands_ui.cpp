@@ -28,6 +28,7 @@
 #include "link/ui/exchange_journal_window.h"
 #include "link/ui/link_settings_window.h"
 #include "link/ui/link_wait_window.h"
+#include "platform/dialogs.h"
 
 namespace movra {
 
@@ -36,7 +37,14 @@ void installLinkServices() {
     installTcpLinkServices();  // the stop of every link thread at exit
     ShellServices& sv = shellServices();
     sv.SetDefaultLinkSettings = [] { SetDefaultLinkSettings(); };
-    sv.ReadLinkIni = [] { ReadLinkIni(); };
+    sv.ReadLinkIni = [] {
+        // Said once at start: the settings that keep their values instead.
+        if (!ReadLinkIni())
+            dialogs().messageBox(QStringLiteral(u"Настройки связи, которые не загружены (действуют прежние значения; "
+                                                u"\"Применить\" не запишет их поверх файла):\n") +
+                                     linkIniDamage().summary(),
+                                 QStringLiteral(u"Предупреждение"), mb::Ok | mb::IconWarning);
+    };
     sv.TipProtocolConect = [] { return int(linkState().TipProtocolConect); };
     sv.SpeedButton3Click = [] { linkControl().SpeedButton3Click(); };
     sv.EnableLinkControls = [] { linkControl().EnableLinkControls(); };

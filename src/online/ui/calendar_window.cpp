@@ -305,8 +305,8 @@ EnterYearDialog::EnterYearDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral(u"Введите год"));
     spin_ = new QSpinBox(this);
     spin_->setObjectName(QStringLiteral("SpinEdit1"));
-    // Every year a date and the calendar file's 16-bit year can hold.
-    spin_->setRange(1, 9998);
+    // The years the drive's calendar holds (with the year after).
+    spin_->setRange(kCalendarFirstYear, kCalendarLastYear);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     // Enter takes the year as typed.
     enterPressesNoButton(this, buttons->button(QDialogButtonBox::Ok));

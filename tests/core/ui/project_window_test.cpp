@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -163,6 +164,51 @@ TEST_F(ProjectWindowTest, CloseAsksAboutSettingsNotTakenOver) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
     EXPECT_EQ(model().ProjectNastr.YesBaseID, 1);
+}
+
+// Damaged [Nastr] values are named, their controls locked (no substitute is
+// offered), and OK of another change writes them back as they stand.
+TEST_F(ProjectWindowTest, DamagedSettingsAreShownLockedAndKeptByOk) {
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nLengthName=20\r\nLengthMess=300\r\nLengthEdIzm=30\r\nYesPoliLang=1\r\n"
+                                   "YesAddAttr=yes\r\nIndexProj=1\r\nYesVelmar=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    auto* damage = child<QLabel>(w, "NastrDamage");
+    EXPECT_TRUE(damage->isVisible());
+    for (const char* shown : {"LengthMess = \"300\"", "LengthEdIzm = \"30\"", "YesAddAttr = \"yes\"", "p.ini"})
+        EXPECT_TRUE(damage->text().contains(QString::fromUtf8(shown))) << shown;
+    EXPECT_FALSE(child<QSpinBox>(w, "LengthMess")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(w, "LengthEdIzm")->isEnabled());
+    EXPECT_EQ(child<QSpinBox>(w, "LengthMess")->text(), QStringLiteral("?"));  // no substitute shown
+    EXPECT_FALSE(child<QCheckBox>(w, "YesAddAttr")->isEnabled());
+    EXPECT_TRUE(child<QSpinBox>(w, "LengthName")->isEnabled());  // sound and multilingual: editable
+    w.refreshState();
+    EXPECT_FALSE(child<QPushButton>(w, "btnNastr")->isEnabled());  // nothing changed
+    EXPECT_FALSE(child<QSpinBox>(w, "LengthMess")->isEnabled());   // the timer keeps it locked
+    child<QCheckBox>(w, "YesBaseID")->setChecked(true);
+    w.refreshState();
+    ASSERT_TRUE(child<QPushButton>(w, "btnNastr")->isEnabled());
+    child<QPushButton>(w, "btnNastr")->click();
+    const QByteArray ini = read(QStringLiteral("p.ini"));
+    for (const char* kept : {"\nLengthMess=300\r\n", "\nLengthEdIzm=30\r\n", "\nYesAddAttr=yes\r\n", "\nYesBaseID=1\r\n",
+                             "\nLengthName=20\r\n"})
+        EXPECT_TRUE(ini.contains(kept)) << kept << ini.toStdString();
+}
+
+TEST_F(ProjectWindowTest, SettingsInAnotherEncodingAreShownAndNotApplied) {
+    const QByteArray bom = "\xEF\xBB\xBF[Nastr]\r\nIndexProj=2\r\n";
+    write(QStringLiteral("p.ini"), bom);
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    EXPECT_TRUE(child<QLabel>(w, "NastrDamage")->text().contains(QStringLiteral("UTF-8")));
+    EXPECT_FALSE(child<QComboBox>(w, "ComBoxProj")->isEnabled());
+    child<QComboBox>(w, "ComBoxProj")->setCurrentIndex(3);
+    w.refreshState();
+    EXPECT_FALSE(child<QPushButton>(w, "btnNastr")->isEnabled());
+    w.applySettings();
+    EXPECT_EQ(read(QStringLiteral("p.ini")), bom);
 }
 
 TEST_F(ProjectWindowTest, ButtonsDoubleClicksAndDeletePostToTheMainWindow) {

@@ -4,6 +4,7 @@
 #include "../drive_file_fixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -62,6 +63,75 @@ TEST_F(DriveFileWindowTest, GridAddEditDeleteAndRefusals) {
     EXPECT_EQ(ui.dialogs.texts().mid(0, 2), (QStringList{QStringLiteral(u"Заполните поля ввода!"),
                                                          QStringLiteral(u"Введите в полях ввода достоверные данные!")}));
     EXPECT_EQ(list.size(), 3u);
+}
+
+// [FileData] as the window's own "SAVE" writes it, with one entry damaged:
+// the damage is shown, the entry is offered for no read, and "SAVE" (after
+// an unrelated edit, or a delete before it) keeps its lines as on disk.
+TEST_F(DriveFileWindowTest, ADamagedEntryIsShownAndSavedAsItStands) {
+    const QString ini = projectIniPath();
+    const QByteArray entry1 = "[FileData1]\r\nNameFileForWrite=Log\r\nKolWord=-1\r\nNumFile=7\r\nYesFileIndex=0\r\n"
+                              "BlocUserFunc=1\r\nBlocGraf=0\r\n";
+    const QByteArray file = "[Nastr]\r\nX=1\r\n[FileData]\r\nCountNumFile=3\r\nCurrIndexFile=0\r\n"
+                            "[FileData0]\r\nNameFileForWrite=Osc\r\nKolWord=100\r\nNumFile=5\r\nYesFileIndex=1\r\n"
+                            "BlocUserFunc=0\r\nBlocGraf=1\r\n" +
+                            entry1 +
+                            "[FileData2]\r\nNameFileForWrite=Trend\r\nKolWord=30\r\nNumFile=9\r\nYesFileIndex=0\r\n"
+                            "BlocUserFunc=0\r\nBlocGraf=0\r\n";
+    writeAll(ini, file);
+    ReadFileDataIni();
+    DriveFileReadWindow w;
+    w.show();
+    auto* damage = w.findChild<QLabel*>(QStringLiteral("FileDataDamage"));
+    ASSERT_NE(damage, nullptr);
+    EXPECT_TRUE(damage->isVisible());
+    EXPECT_TRUE(damage->text().contains(QStringLiteral("[FileData1] KolWord = \"-1\""))) << damage->text().toStdString();
+    EXPECT_EQ(w.grid()->rowCount(), 3);
+    EXPECT_TRUE(w.grid()->item(1, 1)->text().contains(QStringLiteral(u"повреждена")));
+    EXPECT_EQ(w.grid()->item(2, 3)->text(), QStringLiteral("Trend"));
+    // "SAVE" unchanged: the file is as it was, byte for byte.
+    w.saveEntries();
+    EXPECT_EQ(readAll(ini).toStdString(), file.toStdString());
+    // Chosen, it fills no edits and selects nothing to read.
+    w.selectRow(2);
+    EXPECT_TRUE(w.nameEdit()->text().isEmpty());
+    EXPECT_TRUE(driveFileSelection().name.isEmpty());
+    // An edit of another entry: the damaged one still stands as on disk.
+    w.selectRow(3);
+    w.wordsEdit()->setText(QStringLiteral("40"));
+    ASSERT_TRUE(w.editEntry());
+    w.saveEntries();
+    QByteArray saved = readAll(ini);
+    EXPECT_TRUE(saved.contains(entry1)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[FileData2]\r\nNameFileForWrite=Trend\r\nKolWord=40\r\n"));
+    // The entry before it deleted: its lines move to its new place.
+    w.selectRow(1);
+    w.deleteEntry();
+    w.saveEntries();
+    saved = readAll(ini);
+    EXPECT_TRUE(saved.contains("CountNumFile=2\r\n"));
+    QByteArray moved = entry1;
+    moved.replace("[FileData1]", "[FileData0]");
+    EXPECT_TRUE(saved.contains(moved)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[FileData1]\r\nNameFileForWrite=Trend\r\n"));
+}
+
+// A count that is no count: nothing of the list is taken and "SAVE" writes nothing over it.
+TEST_F(DriveFileWindowTest, AListWhoseCountIsDamagedIsNotWrittenOver) {
+    const QString ini = projectIniPath();
+    const QByteArray file = "[FileData]\r\nCountNumFile=abc\r\nCurrIndexFile=0\r\n[FileData0]\r\nNameFileForWrite=Osc\r\n";
+    writeAll(ini, file);
+    ReadFileDataIni();
+    EXPECT_TRUE(projectSettings().MassFileGrafPrm.empty());
+    DriveFileReadWindow w;
+    w.show();
+    fillEdits(w, QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("New"));
+    ASSERT_TRUE(w.addEntry());
+    ui.dialogs.clear();
+    w.saveEntries();
+    EXPECT_EQ(readAll(ini), file);
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral("CountNumFile = \"abc\"")));
 }
 
 TEST_F(DriveFileWindowTest, IndexingProposesTheFirstFreeName) {

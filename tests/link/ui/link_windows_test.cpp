@@ -450,6 +450,32 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Настройки не сохранены!")));
 }
 
+// Damaged link settings are said once at start, and "Применить" of an
+// unrelated change leaves their text in the file.
+TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThem) {
+    writeAll(exeIniPath(), "[COM-port]\r\nAddr=257\r\nStopBit=abc\r\n[Serv]\r\nTipProtocolConect=1.5\r\n"
+                           "[ServTCP]\r\nBlocTimeCommTCP=abc\r\n[ServTCPz]\r\nGuardTimeZ=99999\r\n");
+    MainWindow& w = start();
+    QStringList said;
+    for (const QString& t : ui.dialogs.texts())
+        if (t.startsWith(QStringLiteral(u"Настройки связи, которые не загружены"))) said << t;
+    ASSERT_EQ(said.size(), 1) << ui.dialogs.texts().join(u'|').toStdString();
+    for (const char* value : {"Addr = \"257\"", "StopBit = \"abc\"", "TipProtocolConect = \"1.5\"",
+                              "BlocTimeCommTCP = \"abc\"", "GuardTimeZ = \"99999\""})
+        EXPECT_TRUE(said.front().contains(QString::fromUtf8(value))) << value;
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    s->show();
+    s->speedBox()->setCurrentText(QStringLiteral("57600"));
+    ASSERT_TRUE(s->apply());
+    const QByteArray ini = readAll(exeIniPath());
+    EXPECT_TRUE(ini.contains("Speed=57600\r\n"));
+    for (const char* kept : {"StopBit=abc\r\n", "TipProtocolConect=1.5\r\n", "BlocTimeCommTCP=abc\r\n",
+                             "GuardTimeZ=99999\r\n"})
+        EXPECT_TRUE(ini.contains(kept)) << kept << "\n" << ini.toStdString();
+    s->close();
+}
+
 TEST_F(LinkWindowsTest, LinkWaitWindowShowsDuringReconnectionAndBreakTakesTheLinkDown) {
     MainWindow& w = start();
     linkState().TipProtocolConect = 1;

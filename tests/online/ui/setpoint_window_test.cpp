@@ -253,10 +253,42 @@ TEST_F(SetpointWindowTest, TheBuildStopsAPeriodicReadBeforeItResetsTheProject) {
     EXPECT_FALSE(setpointReaderRegistered());
 }
 
-TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
+// Lines of the list that are no parameter are named (file, line, value) and
+// kept in their places when the list is written back.
+TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseAreNamedAndKept) {
     demoProject();
-    writeAll(dir.filePath(QStringLiteral("p.rwp")), QByteArray("1/3\r\nx/2\r\n1/y\r\n12\r\n9/9\r\n1/3\r\n2/1\r\n"));
-    EXPECT_EQ(readSetpointList(dir.filePath(QStringLiteral("p.rwp"))), (std::vector<int>{3, 3, 9}));
+    const QString rwp = dir.filePath(QStringLiteral("p.rwp"));
+    const QByteArray file("1/3\r\nx/2\r\n1/y\r\n12\r\n9/9\r\n1/3\r\n1/2.5\r\n1/99\r\n1/x\r\n2/1\r\n");
+    writeAll(rwp, file);
+    FieldReport damage;
+    EXPECT_EQ(readSetpointList(rwp, &damage), (std::vector<int>{3, 3, 9}));
+    const QStringList m = damage.messages();
+    ASSERT_EQ(m.size(), 7) << m.join(u'\n').toStdString();
+    EXPECT_TRUE(m[0].contains(QStringLiteral(u"p.rwp")) && m[0].contains(QStringLiteral(u"строка 2")) &&
+                m[0].contains(QStringLiteral("\"x\"")));
+    EXPECT_TRUE(m[5].contains(QStringLiteral(u"строка 8")) && m[5].contains(QStringLiteral("1/99")));
+    // Written back unchanged: byte for byte; with an entry moved, the bad lines stay where they stood.
+    ASSERT_TRUE(writeSetpointList(rwp, {3, 3, 9}));
+    EXPECT_EQ(readAll(rwp), file);
+    readSetpointList(rwp, &damage);
+    ASSERT_TRUE(writeSetpointList(rwp, {3, 9}));
+    EXPECT_EQ(readAll(rwp), QByteArray("1/3\r\nx/2\r\n1/y\r\n12\r\n9/9\r\n2/1\r\n1/2.5\r\n1/99\r\n1/x\r\n"));
+}
+
+// Closing "Чтение/запись уставок" writes its list with the lines it could not take.
+TEST_F(SetpointWindowTest, ClosingTheWindowKeepsTheLinesItCouldNotRead) {
+    demoProject();
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    const QString rwp = dir.filePath(QStringLiteral("p.rwp"));
+    const QByteArray file("1/3\r\n1/x\r\n1/2.5\r\n1/99\r\n2/1\r\n");
+    writeAll(rwp, file);
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->list(), (std::vector<int>{3, 9}));
+    window->childWindow(QStringLiteral("Form17"))->parentWidget()->close();
+    ASSERT_TRUE(waitUntil([&] { return window->childWindow(QStringLiteral("Form17")) == nullptr; }, 5000));
+    EXPECT_EQ(readAll(rwp), file);
 }
 
 TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {

@@ -94,8 +94,9 @@ TEST_F(SetpointDemoTest, FirmwareStartsFromTheFilesTheProgramWrites) {
     // Values other than the defaults, in the drive's units; the based one
     // survives the file's image units (150 of 200 = 3072 / 4096).
     auto& tbl = model().TblParam;
+    // (Inside UST2's limits 0..100000: a value past them opens with a warning.)
     tbl[std::size_t(ust2)].ValDrive = 0x5678;
-    tbl[std::size_t(ust2) + 1].ValDrive = 0x0012;
+    tbl[std::size_t(ust2) + 1].ValDrive = 0x0001;
     tbl[std::size_t(ust4)].ValDrive = 150;
     tbl[std::size_t(ust5)].ValDrive = 0x0102;
     const std::uint32_t gain = std::bit_cast<std::uint32_t>(12.5f);

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "platform/dialogs.h"
+#include "platform/file_guard.h"
+#include "platform/ini_file.h"
+#include "platform/owner_lock.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+using namespace movra;
+using movra::test::readAll;
+using movra::test::writeAll;
+
+class FileGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearFileGuard(); }
+    void TearDown() override { clearFileGuard(); }
+    QTemporaryDir dir;
+    test::ScopedUi ui;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    int questions() const {
+        int n = 0;
+        for (const DialogRecord& r : ui.dialogs.records())
+            if (r.text.contains(QStringLiteral(u"изменен другой программой"))) ++n;
+        return n;
+    }
+};
+
+namespace {
+
+// One way the program reads a file and later saves what it loaded.
+struct Reader {
+    const char* name;
+    // Reads the file; returns the save of what was read (true when written).
+    std::function<std::function<bool(QString*)>(const QString&)> open;
+};
+
+const Reader kReaders[] = {
+    {"IniFile",
+     [](const QString& p) {
+         auto ini = std::make_shared<IniFile>(p);
+         return [ini](QString* error) {
+             ini->writeString(QStringLiteral("Nastr"), QStringLiteral("YesLedName"), QStringLiteral("1"));
+             const bool ok = ini->save();
+             if (error) *error = ini->errorString();
+             return ok;
+         };
+     }},
+    {"IniFile loaded, read afresh at the save",
+     [](const QString& p) {
+         const IniFile first(p);
+         first.noteLoaded();
+         return [p](QString* error) {
+             IniFile ini(p);
+             ini.writeString(QStringLiteral("Nastr"), QStringLiteral("YesLedName"), QStringLiteral("1"));
+             const bool ok = ini.save();
+             if (error) *error = ini.errorString();
+             return ok;
+         };
+     }},
+    {"text lines",
+     [](const QString& p) {
+         QStringList lines;
+         readTextLines(p, lines);
+         noteFileLoaded(p, readAll(p));
+         return [p, lines](QString* error) { return writeTextLines(p, lines + QStringList{QStringLiteral("x")}, error); };
+     }},
+    {"bytes",
+     [](const QString& p) {
+         QByteArray bytes;
+         readFileBytes(p, bytes);
+         noteFileLoaded(p, bytes);
+         return [p, bytes](QString* error) { return writeFileAtomic(p, bytes + "x", error); };
+     }},
+};
+
+const QByteArray kOnDisk = "[Nastr]\r\nYesBaseID=0\r\n";
+// Another program's save: as many bytes, within the same clock tick.
+const QByteArray kOther = "[Nastr]\r\nYesBaseID=1\r\n";
+
+}  // namespace
+
+TEST_F(FileGuardTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysSo) {
+    for (const Reader& r : kReaders) {
+        SCOPED_TRACE(r.name);
+        const QString p = path("demo.ini");
+        // Unchanged on disk: saved without a question.
+        clearFileGuard();
+        writeAll(p, kOnDisk);
+        auto save = r.open(p);
+        ui.dialogs.clear();
+        QString error;
+        EXPECT_TRUE(save(&error)) << error.toStdString();
+        EXPECT_EQ(questions(), 0);
+        // A second save of its own write asks nothing either.
+        EXPECT_TRUE(save(&error));
+        EXPECT_EQ(questions(), 0);
+
+        // Changed by another program, "Отмена": the file stays as the other program left it.
+        clearFileGuard();
+        writeAll(p, kOnDisk);
+        save = r.open(p);
+        writeAll(p, kOther);
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        EXPECT_FALSE(save(&error));
+        EXPECT_EQ(readAll(p), kOther);
+        EXPECT_TRUE(error.contains(QStringLiteral("demo.ini"))) << error.toStdString();
+        ASSERT_EQ(questions(), 1);
+        EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral("demo.ini")));
+        // Still changed: the next save asks again; "Да" replaces it.
+        ui.dialogs.queue(id::Yes);
+        EXPECT_TRUE(save(&error));
+        EXPECT_EQ(questions(), 2);
+        EXPECT_NE(readAll(p), kOther);
+
+        // Deleted by another program: nothing on disk to lose, written unasked.
+        clearFileGuard();
+        writeAll(p, kOnDisk);
+        save = r.open(p);
+        QFile::remove(p);
+        ui.dialogs.clear();
+        EXPECT_TRUE(save(&error));
+        EXPECT_TRUE(QFile::exists(p));
+        EXPECT_EQ(questions(), 0);
+    }
+}
+
+TEST_F(FileGuardTest, AnIniFileAnotherProgramCreatedAfterItWasFoundMissingIsNotReplacedUnasked) {
+    const QString p = path("new.ini");
+    IniFile ini(p);
+    writeAll(p, kOther);
+    ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("1"));
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(readAll(p), kOther);
+    EXPECT_EQ(questions(), 1);
+}
+
+TEST_F(FileGuardTest, ALaterReadDoesNotHideAnotherProgramsChange) {
+    // What the program holds was loaded earlier; a save that reads the file
+    // again before writing must still see the other program's change.
+    const QString p = path("x.ini");
+    writeAll(p, kOnDisk);
+    IniFile(p).noteLoaded();
+    writeAll(p, kOther);
+    IniFile again(p);
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(again.save());
+    EXPECT_EQ(readAll(p), kOther);
+    // A reload takes the other program's version: no question then.
+    IniFile(p).noteLoaded();
+    ui.dialogs.clear();
+    IniFile reloaded(p);
+    EXPECT_TRUE(reloaded.save());
+    EXPECT_EQ(questions(), 0);
+    // Another save of this process in between is its own: not a question.
+    clearFileGuard();
+    writeAll(p, kOnDisk);
+    IniFile(p).noteLoaded();
+    IniFile stale(p);
+    ASSERT_TRUE(writeFileAtomic(p, kOther));
+    ui.dialogs.clear();
+    IniFile mine(p);
+    EXPECT_TRUE(mine.save());
+    EXPECT_TRUE(stale.save());
+    EXPECT_EQ(questions(), 0);
+    // A file read, changed and saved in one go (nothing loaded) asks only
+    // when it changed between its read and its save.
+    clearFileGuard();
+    IniFile once(p);
+    writeAll(p, readAll(p) == kOther ? kOnDisk : kOther);
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(once.save());
+    EXPECT_EQ(questions(), 1);
+}
+
+TEST_F(FileGuardTest, AFileNeverReadIsWrittenWithoutAQuestion) {
+    const QString p = path("out.bin");
+    writeAll(p, "old");
+    EXPECT_TRUE(writeFileAtomic(p, "new"));
+    EXPECT_EQ(questions(), 0);
+    EXPECT_EQ(readAll(p), QByteArray("new"));
+}
+
+// --- the owner lock -------------------------------------------------------
+
+TEST_F(FileGuardTest, OwnerLockCases) {
+    const QString project = path("demo.pjk");
+    writeAll(project, "demo.net\r\n");
+    const QString lock = ownerLockPath(project);
+    EXPECT_TRUE(lock.endsWith(QStringLiteral("demo.pjk.lock")));
+
+    // No lock: taken, naming this process.
+    EXPECT_EQ(takeOwnerLock(project), LockTake::Taken);
+    LockHolder h;
+    ASSERT_TRUE(readOwnerLock(project, h));
+    EXPECT_EQ(h.pid, QCoreApplication::applicationPid());
+    // Taken again by the same process: still its own.
+    EXPECT_EQ(takeOwnerLock(project), LockTake::Taken);
+    releaseOwnerLock(project);
+    EXPECT_FALSE(QFile::exists(lock));
+
+    // A lock whose process is gone: taken over silently.
+    // (No process has an id that high: the kernel hands out far fewer.)
+    const struct { const char* name; QByteArray text; } stale[] = {
+        {"ended process", QByteArray::number(0x7ffffff0) + "\r\n" + QSysInfo::machineHostName().toUtf8() + "\r\n"},
+        {"no process id", "abc\r\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : stale) {
+        SCOPED_TRACE(c.name);
+        writeAll(lock, c.text);
+        EXPECT_EQ(takeOwnerLock(project, &h), LockTake::Taken);
+        ASSERT_TRUE(readOwnerLock(project, h));
+        EXPECT_EQ(h.pid, QCoreApplication::applicationPid());
+    }
+
+    // A lock of a running process is left alone and its holder named.
+    QProcess running;
+    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(running.waitForStarted(30000));
+    const QByteArray other = QByteArray::number(running.processId()) + "\r\n" + QSysInfo::machineHostName().toUtf8() + "\r\n";
+    writeAll(lock, other);
+    LockHolder holder;
+    EXPECT_EQ(takeOwnerLock(project, &holder), LockTake::HeldByOther);
+    EXPECT_EQ(holder.pid, running.processId());
+    // Not this process's lock: a release leaves it.
+    releaseOwnerLock(project);
+    EXPECT_EQ(readAll(lock), other);
+    // Another host's lock cannot be looked at: taken as held.
+    writeAll(lock, "1\r\nsome-other-host\r\n");
+    EXPECT_EQ(takeOwnerLock(project, &holder), LockTake::HeldByOther);
+    running.kill();
+    running.waitForFinished(30000);
+}
