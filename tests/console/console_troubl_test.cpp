@@ -118,7 +118,7 @@ TEST_F(ConsoleTroublTest, RefusedSavesLeaveTheRoute) {
 
 TEST_F(ConsoleTroublTest, CuttingFromAMiddleWindowAndFromWindowZero) {
     ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 2)), RouteSaveResult::Saved);
-    EXPECT_EQ(deleteRouteQuestion(1), QStringLiteral(u"Начиная с № 1все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(deleteRouteQuestion(1), QStringLiteral(u"Начиная с № 1 все окна будут удалены! Окна, ведущие к ним, станут последними. Продолжить?"));
     CutRouteWindows(1, 1);
     EXPECT_EQ(alarm().contWind, 1);
     EXPECT_EQ(numbers(), (std::vector<int>{0}));

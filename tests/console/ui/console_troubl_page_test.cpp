@@ -211,7 +211,7 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     QTest::mouseClick(p->routeBoxes()[1]->viewport(), Qt::LeftButton);
     ui.dialogs.queue(id::Yes);
     click("ButtTrDel");
-    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 1все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 1 все окна будут удалены! Окна, ведущие к ним, станут последними. Продолжить?"));
     EXPECT_EQ(e.MassWind.size(), 1u);
     EXPECT_FALSE(p->routeBoxes()[1]->isVisibleTo(p));
     click("ButtTrEdit");  // no window bears the number any more
@@ -230,7 +230,7 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     QTest::mouseClick(p->routeBoxes()[0]->viewport(), Qt::LeftButton);
     ui.dialogs.queue(id::Yes);
     click("ButtTrDel");
-    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 0все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 0 все окна будут удалены! Продолжить?"));
     EXPECT_TRUE(e.MassWind.empty());
     EXPECT_FALSE(e.YesMarsh);
     EXPECT_FALSE(p->routeBoxes()[0]->isVisibleTo(p));
