@@ -100,6 +100,13 @@ void mapNotLoaded(const IniFile& ini) {
     noteUnloadedSections(kMapSuffix, ini.path(), mapSections(ini), [](IniFile& out) { writeMap(out, nullptr); });
 }
 
+// The table count: a file without the map's section has none; in the section
+// the writer always writes it.
+void readTableCount(StrictIni& strict, std::int32_t& n) {
+    const IniFile& ini = strict.ini();
+    if (ini.sectionExists(kSum)) strict.required(kSum, QStringLiteral("Cont_Str"), sectionCount(ini), n);
+}
+
 QString damagedMapText(const QString& path, const FieldReport& report) {
     return QStringLiteral(u"Файл карты регистров %1 поврежден и не загружен:\n%2\nФайл сохранится таким, как он есть.")
         .arg(QDir::toNativeSeparators(path), report.summary());
@@ -250,7 +257,7 @@ void ReadIniKonfigMapeReg() {
     FieldReport report(path);
     StrictIni strict(ini, report);
     std::int32_t n = 0;
-    strict.optional(kSum, QStringLiteral("Cont_Str"), sectionCount(ini), n);
+    readTableCount(strict, n);
     std::vector<QString> read(std::size_t(report.clean() ? n : 0));
     for (std::size_t i = 0; i < read.size(); ++i) strict.requiredString(tableSection(i), QStringLiteral("Name"), read[i]);
     if (!report.clean()) {
@@ -279,7 +286,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
         FieldReport report(path);
         StrictIni strict(ini, report);
         std::int32_t n = 0;
-        strict.optional(kSum, QStringLiteral("Cont_Str"), sectionCount(ini), n);
+        readTableCount(strict, n);
         if (report.clean()) s.loadRefused = oversizedCounts(ini, n, sections);
         if (!s.loadRefused.isEmpty()) {
             mapNotLoaded(ini);
