@@ -37,6 +37,7 @@ struct RouteWindowForm {
     bool YesNorm = false;         // CheBoxNormTr "Норма"
     std::int32_t ColorBrush = clSkyBlue;  // GroupBox50 "Заливка"
     std::int32_t ColorFont = clWindowText;  // GroupBox51 "Шрифт"
+    bool operator==(const RouteWindowForm&) const = default;
 };
 
 // The panel's contents for editing window w.

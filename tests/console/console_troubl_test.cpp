@@ -203,7 +203,7 @@ TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
     ASSERT_EQ(SaveRouteWindow(1, false, -1, f), RouteSaveResult::Saved);
     ui.dialogs.queue(id::Yes);
     state.Close();
-    ASSERT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(kAskTroublShuting)});
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{askTroublShutingText()});
 
     QProcess p;
     p.start(py, {QStringLiteral("-c"),
