@@ -4,6 +4,7 @@
 
 #include "console/console_events.h"
 #include "console/console_ini.h"
+#include "console/console_refs.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -289,6 +290,8 @@ void ConsoleLimitASUPage::Butt21Click() {
         dialogs().showMessage(QString::fromUtf16(kAccessIdUndefined));
         return;
     }
+    // A row names a parameter the project has.
+    if (!consoleParamExists(QStringLiteral(u"Параметр"), id, group, number, ids, ConsoleParamLookup())) return;
     if (!(ids ? LimitPrmASUHasID(id) : LimitPrmASUHasPair(group, number))) {
         locks_.grids = true;
         // The empty row of an empty list takes the first parameter.
@@ -319,6 +322,7 @@ void ConsoleLimitASUPage::Butt22Click() {
         dialogs().showMessage(QString::fromUtf16(kAskChooseId));
         return;
     }
+    if (!consoleParamExists(QStringLiteral(u"Параметр"), id, group, number, ids, ConsoleParamLookup())) return;
     const bool taken =
         ids ? LimitPrmASUHasOtherID(current - 1, id) : LimitPrmASUHasOtherPair(current - 1, group, number);
     if (!taken) {
