@@ -1,5 +1,7 @@
 #include "console/console_scada_access.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 #include "console/console_events.h"
@@ -49,6 +51,23 @@ void DeleteDefaultASU(int first, int last, AccessList list) {
         if (int(i) < first || int(i) > last) kept.push_back(codes[i]);
     codes = std::move(kept);
     accessCount(list) = std::uint16_t(codes.size());
+}
+
+QStringList AccessCodesWithoutParameter() {
+    QStringList out;
+    const ParamIndexSnapshot index(model().TblParam);
+    const QString file = QFileInfo(consoleIniPath(QStringLiteral("Dostup_ASU.ini"))).fileName();
+    for (AccessList list : {AccessList::Tek, AccessList::Ust}) {
+        const auto& codes = accessCodes(list);
+        const QString key = list == AccessList::Tek ? QStringLiteral("AdrPrmTek") : QStringLiteral("AdrPrmUst");
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            if (index.indexGrNum(prmCodeGroup(codes[i]), prmCodeNumber(codes[i])) < 0)
+                out << QStringLiteral(u"Файл %1: [DefaultASU] %2%3 = \"%4\": нет параметра с этим адресом")
+                           .arg(file, key)
+                           .arg(i)
+                           .arg(codes[i]);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------
