@@ -298,7 +298,6 @@ void ReadIniTrend() {
             }
             maximum += e.CountPrm;
         }
-        r.endSection(sec, mark);
         ThrottledProgress progress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), maximum);
         for (int i = 0; i < count; ++i) {
             TTrend_type& e = list[static_cast<std::size_t>(i)];
