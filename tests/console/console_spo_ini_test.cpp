@@ -187,7 +187,10 @@ TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
          [](const ConsoleTables& t) {
              EXPECT_TRUE(t.Options.YesGPRS);
              EXPECT_FALSE(t.Options.YesDinamogr);
+             EXPECT_TRUE(t.Options.YesZumGrn);  // as without the file
          }},
+        {"a file without the option section reads them as a missing file does", "[GurnalElectr]\r\ncount=0\r\n",
+         [](const ConsoleTables& t) { EXPECT_EQ(t.Options, TConsoleOptions{}); }},
         {"protocol rows take a negative ID as its 32-bit pattern", protFile.c_str(),
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.NastrPolzProtASU.PrmAdr.ID, 0u);
