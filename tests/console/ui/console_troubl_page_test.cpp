@@ -44,6 +44,34 @@ protected:
     QColor boxBase(int k) { return page()->routeBoxes()[std::size_t(k)]->palette().color(QPalette::Base); }
 };
 
+// A route window typed into the open panel is not dropped by Esc or ×: the
+// close asks; "Отмена" keeps the window and the text, "Да" stores the window
+// into its route, and the route's file is then asked about by name.
+TEST_F(ConsoleTroublPageTest, CloseAsksForTheOpenRouteWindow) {
+    showPage();
+    page()->tree()->setCurrentItem(alarmNode(0));
+    click("ButtNowMarsh");
+    ASSERT_TRUE(child<QWidget>("Pan_AddWind")->isVisibleTo(page()));
+    child<QPlainTextEdit>("Memo5")->setPlainText(QStringLiteral(u"Проверьте питание"));
+    child<QCheckBox>("CheckBox160")->setChecked(false);  // the last window of its route
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    window.close();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Окно маршрута не сохранено! Сохранить его?"));
+    EXPECT_TRUE(window.isVisible());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);  // the window
+    ui.dialogs.queue(id::No);   // the routes' file
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_GE(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(ui.dialogs.texts()[1], askTroublShutingText());
+    const TEventU& e = consoleTables().EventU[1];
+    ASSERT_EQ(e.MassWind.size(), 1u);
+    EXPECT_EQ(e.MassWind[0].NameWind, QStringLiteral(u"Проверьте питание"));
+}
+
 TEST_F(ConsoleTroublPageTest, ShowFillsTheTreeTheBoxesAndTheLimits) {
     showPage();
     QTreeWidget* tree = page()->tree();
