@@ -306,20 +306,12 @@ void ReadIniTrend() {
             word(QStringLiteral("nGr") + n, e.nGr);
             word(QStringLiteral("InGr") + n, e.InGr);
             // The kinds name a filter kind and a decoding kind the console has.
-            if (const QString k = QStringLiteral("Typ") + n; r.has(sec, k)) {
-                word(k, e.Typ);
-                if (e.Typ >= kTrendKinds)
-                    r.invalid(sec, k, QStringLiteral(u"нет такого вида события (0..%1)").arg(kTrendKinds - 1));
-            } else {
-                word(k, e.Typ);
-            }
-            if (const QString k = QStringLiteral("TypIndEvent") + n; r.has(sec, k)) {
-                word(k, e.TypIndEvent);
-                if (e.TypIndEvent >= kRashKinds)
-                    r.invalid(sec, k, QStringLiteral(u"нет такого вида расшифровки (0..%1)").arg(kRashKinds - 1));
-            } else {
-                word(k, e.TypIndEvent);
-            }
+            const auto kind = [&](const QString& key, std::uint16_t& field, int kinds, const QString& what) {
+                if (r.number(sec, key, kFieldU16, field, true) && field >= kinds)
+                    r.invalid(sec, key, QStringLiteral(u"нет такого вида %1 (0..%2)").arg(what).arg(kinds - 1));
+            };
+            kind(QStringLiteral("Typ") + n, e.Typ, kTrendKinds, QStringLiteral(u"события"));
+            kind(QStringLiteral("TypIndEvent") + n, e.TypIndEvent, kRashKinds, QStringLiteral(u"расшифровки"));
             word(QStringLiteral("MaskFiltr") + n, e.MaskFiltr);
             e.MassAdrPrm.assign(e.CountPrm, TPrm_type{});
             for (int j = 0; j < e.CountPrm; ++j) {
