@@ -138,10 +138,11 @@ private:
 };
 
 // The mechanism mask after the editor was shown: only the mechanisms whose
-// boxes a showing can leave ticked (bits 0 to 3 and 10) survive.
+// boxes the user can tick (bits 0 to 4 and 10) survive.
 std::uint32_t mechanismMaskAfterShowing(std::uint32_t mask);
 constexpr int kMechanismBoxes = 11;
-// A mechanism box whose bit the showing clears (tags 4 to 9).
-constexpr bool mechanismClearedAtShowing(int tag) { return tag >= 4 && tag <= 9; }
+// A mechanism box whose bit the showing clears (tags 5 to 9: disabled boxes,
+// mechanisms this editor does not set up).
+constexpr bool mechanismClearedAtShowing(int tag) { return tag >= 5 && tag <= 9; }
 
 }  // namespace movra

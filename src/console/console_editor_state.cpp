@@ -1,25 +1,57 @@
 #include "console/console_editor_state.h"
 
+#include <QFileInfo>
+
 #include "console/console_events.h"
 #include "console/console_ini.h"
 #include "console/console_routes.h"
+#include "core/console_tables.h"
 #include "platform/dialogs.h"
 
 namespace movra {
 
-const char16_t* const kAskTroublShuting =
-    u"В данные Troubleshooting внесены изменения!Сохранить в Troubleshooting.INI?";
-const char16_t* const kAskDefaultASU = u"В данные DefaultASU внесены изменения!Сохранить в DefaultASU.INI?";
-const char16_t* const kAskTrend = u"В данные событий внесены изменения!Сохранить в _Trend.ini?";
-
 namespace {
 
-bool askSave(const char16_t* text) {
-    return dialogs().messageBox(QString::fromUtf16(text), QStringLiteral(u"Предупреждение"),
-                                mb::YesNo | mb::IconQuestion) == id::Yes;
+// The file a question names: the project's own console file, as written.
+QString fileName(const QString& suffix) {
+    const QString path = consoleIniPath(suffix);
+    return path.isEmpty() ? suffix : QFileInfo(path).fileName();
+}
+
+bool askSave(const QString& text) {
+    return dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes;
 }
 
 }  // namespace
+
+QString askTroublShutingText() {
+    return QStringLiteral(u"В данные Troubleshooting внесены изменения! Сохранить в %1?")
+        .arg(fileName(QStringLiteral("TroublShuting.ini")));
+}
+QString askDefaultASUText() {
+    return QStringLiteral(u"В данные DefaultASU внесены изменения! Сохранить в %1?")
+        .arg(fileName(QStringLiteral("Dostup_ASU.ini")));
+}
+QString askTrendText() {
+    return QStringLiteral(u"В данные событий внесены изменения! Сохранить в %1?").arg(fileName(QStringLiteral("_Trend.ini")));
+}
+QString askUnappliedText() {
+    return QStringLiteral(u"Изменения настроек пульта не применены! Сохранить их в %1?")
+        .arg(fileName(QStringLiteral("_SPO.ini")));
+}
+
+bool ConsoleEditorState::ConfirmUnapplied() {
+    if (!SettingsChanged && !backup.SpoTablesChanged()) return true;
+    const int answer =
+        dialogs().messageBox(askUnappliedText(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    if (answer == id::Yes) return Apply();  // a failed write keeps the window and the edits
+    if (answer != id::No) return false;
+    // "Нет": the tables go back to what the file holds, so no later save
+    // writes edits the user declined.
+    Cancel();
+    SettingsChanged = false;
+    return true;
+}
 
 void ConsoleEditorState::takeCopiesAtShow() {
     backup.CopyAllToBackup();
@@ -51,9 +83,9 @@ void ConsoleEditorState::Cancel() { backup.RestoreAllFromBackup(); }
 
 void ConsoleEditorState::Close() {
     PrepareEventULng();
-    if (saved.EventUChanged() && askSave(kAskTroublShuting) && SaveIniTroublShuting()) saved.takeEventU();
-    if (saved.DefaultASUChanged() && askSave(kAskDefaultASU) && SaveIniDostupASU()) saved.takeDefaultASU();
-    if (saved.MassTrendChanged() && askSave(kAskTrend) && SaveIniTrend()) saved.takeMassTrend();
+    if (saved.EventUChanged() && askSave(askTroublShutingText()) && SaveIniTroublShuting()) saved.takeEventU();
+    if (saved.DefaultASUChanged() && askSave(askDefaultASUText()) && SaveIniDostupASU()) saved.takeDefaultASU();
+    if (saved.MassTrendChanged() && askSave(askTrendText()) && SaveIniTrend()) saved.takeMassTrend();
     backup.FreeBackupCopies();
     saved.free();
     EditorBusy = false;

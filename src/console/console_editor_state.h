@@ -43,14 +43,20 @@ public:
     bool Apply();
     // "Отменить настройки": every table back to the baseline.
     void Cancel();
+    // Before closing: edits of the <project>_SPO.ini tables not applied are
+    // asked about, naming the file. "Да" applies them, "Нет" drops them (the
+    // tables back to the baseline), "Отмена" keeps the window: false.
+    bool ConfirmUnapplied();
     // Closing: the route array, then the three questions (troubleshooting,
     // SCADA access lists, events) with their writers, then the copies go.
     void Close();
 };
 
-// Texts of the three questions at close, in the order they are asked.
-extern const char16_t* const kAskTroublShuting;
-extern const char16_t* const kAskDefaultASU;
-extern const char16_t* const kAskTrend;
+// Texts of the three questions at close, in the order they are asked, each
+// naming the project's file it writes; and the question about unapplied edits.
+QString askTroublShutingText();
+QString askDefaultASUText();
+QString askTrendText();
+QString askUnappliedText();
 
 }  // namespace movra

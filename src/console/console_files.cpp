@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
+#include "console/console_event_page.h"
+#include "console/console_events.h"
 #include "console/console_ini.h"
+#include "console/console_ini_reader.h"
+#include "console/console_troubl.h"
 #include "console/console_routes.h"
 #include "core/console_tables.h"
 #include "core/shell_services.h"
@@ -53,14 +57,6 @@ void installConsoleServices() {
 
 namespace {
 
-const QString kMissing = QStringLiteral("?");
-
-bool parseInt(const QString& v, std::int32_t& out) { return v != kMissing && TryStrToInt(v, out); }
-
-// A count that a well-formed file can hold: every row writes at least one key,
-// so no section holds more rows than keys. The keys are counted once per file:
-// counting them per row made reading quadratic.
-bool countFits(std::int64_t count, std::int64_t limit, qsizetype keys) { return count <= limit && count <= keys; }
 
 // The main window's progress, moved only when its percentage changes: a
 // repaint per row would cost more than the reading.
@@ -197,75 +193,22 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
     return true;
 }
 
-void reportBadConsoleIni(const QString& path, const QString& section, const QString& key, const QString& value,
-                         BadIniOutcome outcome) {
-    const QString what = outcome == BadIniOutcome::NothingLoaded
-                             ? QStringLiteral(u"Данные из файла не загружены.")
-                             : QStringLiteral(u"Секция [%1] и следующие за ней не загружены.").arg(section);
-    dialogs().messageBox(QStringLiteral(u"Файл %1 поврежден: значение %2=%3 в секции [%4] недопустимо. ")
-                                 .arg(path, key, value, section) + what,
-                         mainCaption(), mb::IconWarning);
-}
-
 // ---------------------------------------------------------------------------
 // Fields of the event list, the SCADA access and the troubleshooting files
 
 namespace {
 
-// A value that no field of its key can hold: the file is bad.
-struct BadValue {
-    QString section;
-    QString key;
-    QString value;
-};
-
-// The keys of one section. A missing key or a text that is not a number
-// leaves the field's value; a number outside the field's range makes the
-// file bad (BadValue), as a count beyond what the file holds does.
-class SectionReader {
-public:
-    SectionReader(const IniFile& ini, QString section) : ini_(ini), sec_(std::move(section)) {}
-    QString str(const QString& key) const { return ini_.readString(sec_, key, kMissing); }
-    [[noreturn]] void bad(const QString& key) const { throw BadValue{sec_, key, str(key)}; }
-    std::int64_t number(const QString& key, std::int64_t lo, std::int64_t hi, std::int64_t def) const {
-        const QString v = str(key);
-        std::int64_t x = 0;
-        if (v == kMissing || !TryStrToInt64(v, x)) return def;
-        if (x < lo || x > hi) bad(key);
-        return x;
-    }
-    template <class T>
-    void field(const QString& key, T& out, std::int64_t lo, std::int64_t hi) const {
-        out = static_cast<T>(number(key, lo, hi, static_cast<std::int64_t>(out)));
-    }
-    bool flag(const QString& key) const {
-        std::int32_t b = 0;
-        return parseInt(str(key), b) && b == 1;
-    }
-    qsizetype keys() const { return ini_.readSection(sec_).size(); }
-    const QString& section() const { return sec_; }
-
-private:
-    const IniFile& ini_;
-    QString sec_;
-};
-
-// A u32 as the files write it (unsigned decimal; a negative one from an old
-// file as its 32-bit pattern).
-constexpr std::int64_t kU32Lo = INT32_MIN;
-constexpr std::int64_t kU32Hi = 0xFFFFFFFFLL;
-
 const QString kTrendSuffix = QStringLiteral("_Trend.ini");
 const QString kAsuSuffix = QStringLiteral("Dostup_ASU.ini");
 const QString kTroublSuffix = QStringLiteral("TroublShuting.ini");
 
-// Reports a bad file and notes the sections its read left unloaded: the bad
-// one and those read after it (`sections` in read order).
-void fileIsBad(const QString& suffix, const QString& path, const BadValue& bad, const QStringList& sections,
-               const ConsoleIniWrite& write) {
-    const qsizetype from = std::max<qsizetype>(sections.indexOf(bad.section), 0);
-    reportBadConsoleIni(path, bad.section, bad.key, bad.value,
-                        from == 0 ? BadIniOutcome::NothingLoaded : BadIniOutcome::SectionAndRestSkipped);
+// Reports a damaged file and notes the sections its read left unloaded: the
+// damaged one and those read after it (`sections` in read order).
+void fileIsBad(const QString& suffix, const QString& path, const FieldReport& report, const QString& section,
+               const QStringList& sections, const ConsoleIniWrite& write) {
+    const qsizetype from = std::max<qsizetype>(sections.indexOf(section), 0);
+    reportDamagedConsoleIni(path, report, section,
+                            from == 0 ? BadIniOutcome::NothingLoaded : BadIniOutcome::SectionAndRestSkipped);
     noteUnloadedSections(suffix, path, sections.mid(from), write);
 }
 
@@ -325,21 +268,20 @@ void ReadIniTrend() {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
-    const SectionReader r(ini, QStringLiteral("MassTrend_type"));
-    const auto word = [&](const QString& key, std::uint16_t& field) {
-        field = 0;
-        r.field(key, field, 0, 65535);
-    };
+    FieldReport report(path);
+    ConsoleIniReader r(ini, report);
+    const QString sec = QStringLiteral("MassTrend_type");
+    const auto word = [&](const QString& key, std::uint16_t& field) { r.number(sec, key, kFieldU16, field, true); };
 
     int step = 1;
     int maximum = 20;
     mainSink().showProgress(QStringLiteral(u"Чтение данных настройки СПО Зуро 07"), step, maximum);
 
+    QString at = sec;
     try {
-        const qsizetype keys = r.keys();
-        std::int32_t count = 0;
-        if (!parseInt(r.str(QStringLiteral("count")), count) || count < 0) count = 0;
-        if (!countFits(count, 65536, keys)) r.bad(QStringLiteral("count"));
+        std::size_t mark = r.mark();
+        const int count = r.count(sec, QStringLiteral("count"), 65536);
+        r.endSection(sec, mark);
         std::vector<TTrend_type> list(static_cast<std::size_t>(count));
         // First pass: the parameter counts, to size the lists and the progress.
         // Each parameter writes keys of its own, so all events together cannot
@@ -350,7 +292,11 @@ void ReadIniTrend() {
             const QString key = QStringLiteral("CountPrm") + QString::number(i);
             word(key, e.CountPrm);
             params += e.CountPrm;
-            if (params > keys) r.bad(key);
+            if (params > r.keysIn(sec)) {
+                report.add(StrictIni::place(sec, key), r.raw(sec, key), FieldFault::OutOfRange,
+                           QStringLiteral(u"в секции столько параметров нет"));
+                e.CountPrm = 0;
+            }
             maximum += e.CountPrm;
         }
         ThrottledProgress progress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), maximum);
@@ -360,8 +306,13 @@ void ReadIniTrend() {
             word(QStringLiteral("ID") + n, e.ID);
             word(QStringLiteral("nGr") + n, e.nGr);
             word(QStringLiteral("InGr") + n, e.InGr);
-            word(QStringLiteral("Typ") + n, e.Typ);
-            word(QStringLiteral("TypIndEvent") + n, e.TypIndEvent);
+            // The kinds name a filter kind and a decoding kind the console has.
+            const auto kind = [&](const QString& key, std::uint16_t& field, int kinds, const QString& what) {
+                if (r.number(sec, key, kFieldU16, field, true) && field >= kinds)
+                    r.invalid(sec, key, QStringLiteral(u"нет такого вида %1 (0..%2)").arg(what).arg(kinds - 1));
+            };
+            kind(QStringLiteral("Typ") + n, e.Typ, kTrendKinds, QStringLiteral(u"события"));
+            kind(QStringLiteral("TypIndEvent") + n, e.TypIndEvent, kRashKinds, QStringLiteral(u"расшифровки"));
             word(QStringLiteral("MaskFiltr") + n, e.MaskFiltr);
             e.MassAdrPrm.assign(e.CountPrm, TPrm_type{});
             for (int j = 0; j < e.CountPrm; ++j) {
@@ -371,18 +322,21 @@ void ReadIniTrend() {
                 const QString m = QString::number(j);
                 word(base + QStringLiteral("Gr") + m, p.Gr);
                 word(base + QStringLiteral("InGr") + m, p.InGr);
-                r.field(base + QStringLiteral("ID") + m, p.ID, kU32Lo, kU32Hi);
-                const QString col = r.str(base + QStringLiteral("NamCool") + m);
-                if (col != kMissing) p.NamCool = col;
+                r.number(sec, base + QStringLiteral("ID") + m, kField32, p.ID, true);
+                r.text(sec, base + QStringLiteral("NamCool") + m, p.NamCool, true);
             }
         }
+        r.endSection(sec, mark);
+        at = QStringLiteral("FiltrMexSPO");
+        mark = r.mark();
+        std::uint32_t mask = 0;
+        r.number(at, QStringLiteral("Value"), kField32, mask, false);
+        r.endSection(at, mark);
         t.DMassTrend_type = std::move(list);
         t.CountMassTrend = count;
-        std::uint32_t mask = 0;
-        SectionReader(ini, QStringLiteral("FiltrMexSPO")).field(QStringLiteral("Value"), mask, kU32Lo, kU32Hi);
         t.FiltrMexSPO = mask;
-    } catch (const BadValue& bad) {
-        fileIsBad(kTrendSuffix, path, bad, kTrendSections, [](IniFile& out) { writeTrend(out, {}); });
+    } catch (const ConsoleIniStop& stop) {
+        fileIsBad(kTrendSuffix, path, report, stop.section, kTrendSections, [](IniFile& out) { writeTrend(out, {}); });
     }
 }
 
@@ -423,23 +377,27 @@ void ReadIniDostupASU() {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
-    const SectionReader r(ini, QStringLiteral("DefaultASU"));
-    const qsizetype keys = r.keys();
-    // A value outside 0..65535 does not fit its field: the file is bad.
-    const auto word = [&](const QString& key) { return static_cast<std::uint16_t>(r.number(key, 0, 65535, 0)); };
-    const auto list = [&](const char* countKey, const char* itemKey, std::uint16_t& count, std::vector<std::uint16_t>& codes) {
-        count = word(QString::fromLatin1(countKey));
-        if (!countFits(count, 65535, keys)) r.bad(QString::fromLatin1(countKey));
+    FieldReport report(path);
+    ConsoleIniReader r(ini, report);
+    const QString sec = QStringLiteral("DefaultASU");
+    // Each list: its count, then as many codes (16-bit words).
+    const auto list = [&](const char* countKey, const char* itemKey, std::uint16_t& count,
+                          std::vector<std::uint16_t>& codes) {
+        count = static_cast<std::uint16_t>(r.count(sec, QString::fromLatin1(countKey), 65535));
         codes.assign(count, 0);
-        for (int i = 0; i < count; ++i) codes[static_cast<std::size_t>(i)] = word(QString::fromLatin1(itemKey) + QString::number(i));
+        for (int i = 0; i < count; ++i)
+            r.number(sec, QString::fromLatin1(itemKey) + QString::number(i), kFieldU16, codes[static_cast<std::size_t>(i)],
+                     true);
     };
     try {
+        const std::size_t mark = r.mark();
         TDefaultASU read;
         list("CountTek", "AdrPrmTek", read.CountTek, read.AdrPrmTek);
         list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst);
+        r.endSection(sec, mark);
         consoleTables().DefaultASU = std::move(read);
-    } catch (const BadValue& bad) {
-        fileIsBad(kAsuSuffix, path, bad, kAsuSections, writeDostupASU);
+    } catch (const ConsoleIniStop& stop) {
+        fileIsBad(kAsuSuffix, path, report, stop.section, kAsuSections, writeDostupASU);
     }
 }
 
@@ -464,32 +422,29 @@ struct WindKey {
     std::int32_t TWindTr::*number;
     QString TWindTr::*text;
     bool TWindTr::*flag;
-    // The range of a number: the console image keeps the lengths, the window
+    // The field of a number: the console image keeps the lengths, the window
     // numbers and the transitions in 16-bit words.
-    std::int64_t lo = INT32_MIN;
-    std::int64_t hi = INT32_MAX;
+    FieldRange range = kInt32Field;
 };
-constexpr std::int64_t kWordLo = 0;
-constexpr std::int64_t kWordHi = 65535;
 // The window keys in write order.
 const WindKey kWindKeys[] = {
-    {"countCharNameWind", &TWindTr::countCharNameWind, nullptr, nullptr, kWordLo, kWordHi},
+    {"countCharNameWind", &TWindTr::countCharNameWind, nullptr, nullptr, kFieldU16},
     {"NameWind", nullptr, &TWindTr::NameWind, nullptr},
-    {"countCharHelp", &TWindTr::countCharHelp, nullptr, nullptr, kWordLo, kWordHi},
+    {"countCharHelp", &TWindTr::countCharHelp, nullptr, nullptr, kFieldU16},
     {"NameHelp", nullptr, &TWindTr::NameHelp, nullptr},
-    {"countCharNameKnYes", &TWindTr::countCharNameKnYes, nullptr, nullptr, kWordLo, kWordHi},
+    {"countCharNameKnYes", &TWindTr::countCharNameKnYes, nullptr, nullptr, kFieldU16},
     {"NameKnYes", nullptr, &TWindTr::NameKnYes, nullptr},
-    {"countCharNameKnNot", &TWindTr::countCharNameKnNot, nullptr, nullptr, kWordLo, kWordHi},
+    {"countCharNameKnNot", &TWindTr::countCharNameKnNot, nullptr, nullptr, kFieldU16},
     {"NameKnNot", nullptr, &TWindTr::NameKnNot, nullptr},
-    {"countCharNameKnESC", &TWindTr::countCharNameKnESC, nullptr, nullptr, kWordLo, kWordHi},
+    {"countCharNameKnESC", &TWindTr::countCharNameKnESC, nullptr, nullptr, kFieldU16},
     {"NameKnESC", nullptr, &TWindTr::NameKnESC, nullptr},
-    {"NomWindYes", &TWindTr::NomWindYes, nullptr, nullptr, kWordLo, kWordHi},
-    {"NomWindNot", &TWindTr::NomWindNot, nullptr, nullptr, kWordLo, kWordHi},
+    {"NomWindYes", &TWindTr::NomWindYes, nullptr, nullptr, kFieldU16},
+    {"NomWindNot", &TWindTr::NomWindNot, nullptr, nullptr, kFieldU16},
     {"WindEnd", nullptr, nullptr, &TWindTr::WindEnd},
     {"YesKnESC", nullptr, nullptr, &TWindTr::YesKnESC},
     {"YesNorm", nullptr, nullptr, &TWindTr::YesNorm},
     {"NomWindParent", &TWindTr::NomWindParent, nullptr, nullptr},
-    {"IndWind", &TWindTr::IndWind, nullptr, nullptr, kWordLo, kWordHi},
+    {"IndWind", &TWindTr::IndWind, nullptr, nullptr, kFieldU16},
     {"ColorBrush", &TWindTr::ColorBrush, nullptr, nullptr},
     {"ColorFont", &TWindTr::ColorFont, nullptr, nullptr},
 };
@@ -548,42 +503,52 @@ void ReadIniTroublShuting() {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
-    const SectionReader r(ini, QStringLiteral("EventU"));
+    FieldReport report(path);
+    ConsoleIniReader r(ini, report);
+    const QString sec = QStringLiteral("EventU");
     try {
-        // The limits become the windows' text lengths, 16-bit words in the image.
-        const SectionReader lim(ini, QStringLiteral("DlNameInt"));
+        // The limits become the windows' text lengths, 16-bit words in the
+        // image; an older file without them keeps the defaults.
+        const QString lim = QStringLiteral("DlNameInt");
+        std::size_t mark = r.mark();
         std::int32_t limits[3] = {t.DlNameWind, t.DlHelpWind, t.DlNameKnWind};
-        lim.field(QStringLiteral("DlNameWind"), limits[0], kWordLo, kWordHi);
-        lim.field(QStringLiteral("DlHelpWind"), limits[1], kWordLo, kWordHi);
-        lim.field(QStringLiteral("DlNameKnWind"), limits[2], kWordLo, kWordHi);
+        r.number(lim, QStringLiteral("DlNameWind"), kFieldU16, limits[0], false);
+        r.number(lim, QStringLiteral("DlHelpWind"), kFieldU16, limits[1], false);
+        r.number(lim, QStringLiteral("DlNameKnWind"), kFieldU16, limits[2], false);
+        r.endSection(lim, mark);
         t.DlNameWind = limits[0];
         t.DlHelpWind = limits[1];
         t.DlNameKnWind = limits[2];
 
-        const qsizetype keys = r.keys();
-        std::int32_t count = 0;
-        if (!parseInt(r.str(QStringLiteral("Count")), count) || count < 0) count = 0;
-        if (!countFits(count, 1 << 20, keys)) r.bad(QStringLiteral("Count"));
+        mark = r.mark();
+        const int count = r.count(sec, QStringLiteral("Count"), 1 << 20);
+        r.endSection(sec, mark);
         std::vector<TEventU> list(static_cast<std::size_t>(count));
         std::int64_t windows = 0;  // of all routes: each writes keys of its own
         for (int i = 0; i < count; ++i) {
             TEventU& e = list[static_cast<std::size_t>(i)];
             const QString n = QString::number(i);
-            e.Name = r.str(QStringLiteral("Name") + n);  // "?" when missing, as stored
-            e.Gr = e.InGr = 0;  // a missing group reads as 0
-            r.field(QStringLiteral("FlgMenu") + n, e.FlgMenu, 0, 255);
-            r.field(QStringLiteral("Gr") + n, e.Gr, INT32_MIN, INT32_MAX);
-            r.field(QStringLiteral("InGr") + n, e.InGr, INT32_MIN, INT32_MAX);
-            r.field(QStringLiteral("AdrPrm") + n, e.AdrPrm, 0, 65535);
+            if (!r.rowPresent(sec, {QStringLiteral("Name") + n, QStringLiteral("contWind") + n}, n)) continue;
+            e.Gr = e.InGr = 0;
+            r.text(sec, QStringLiteral("Name") + n, e.Name, true);
+            r.number(sec, QStringLiteral("FlgMenu") + n, kFieldU8, e.FlgMenu, true);
+            r.number(sec, QStringLiteral("Gr") + n, kInt32Field, e.Gr, true);
+            r.number(sec, QStringLiteral("InGr") + n, kInt32Field, e.InGr, true);
+            r.number(sec, QStringLiteral("AdrPrm") + n, kFieldU16, e.AdrPrm, true);
             // The route's number and window count go into 16-bit words of the image.
-            r.field(QStringLiteral("index") + n, e.index, 0, 65535);
-            r.field(QStringLiteral("Level") + n, e.Level, 0, 65535);
-            e.InMegGr = r.flag(QStringLiteral("InMegGr") + n);
-            e.YesMarsh = r.flag(QStringLiteral("YesMarsh") + n);
+            r.number(sec, QStringLiteral("index") + n, kFieldU16, e.index, true);
+            r.number(sec, QStringLiteral("Level") + n, kFieldU16, e.Level, true);
+            r.flag(sec, QStringLiteral("InMegGr") + n, e.InMegGr, true);
+            r.flag(sec, QStringLiteral("YesMarsh") + n, e.YesMarsh, true);
             const QString windKey = QStringLiteral("contWind") + n;
-            r.field(windKey, e.contWind, 0, 65535);
+            e.contWind = 0;
+            if (!r.number(sec, windKey, kFieldU16, e.contWind, true)) continue;
             windows += e.contWind;
-            if (windows > keys) r.bad(windKey);
+            if (windows > r.keysIn(sec)) {
+                report.add(StrictIni::place(sec, windKey), r.raw(sec, windKey), FieldFault::OutOfRange,
+                           QStringLiteral(u"в секции столько окон нет"));
+                r.endSection(sec, mark);
+            }
             e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});
             for (int j = 0; j < e.contWind; ++j) {
                 TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
@@ -591,27 +556,48 @@ void ReadIniTroublShuting() {
                 w.countCharHelp = t.DlHelpWind;
                 w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
                 const QString base = n + QStringLiteral("MassWind") + QString::number(j);
+                QStringList keys;
+                for (const WindKey& k : kWindKeys) keys << base + QString::fromLatin1(k.name);
+                if (!r.rowPresent(sec, keys, base)) continue;
                 for (const WindKey& k : kWindKeys) {
                     const QString key = base + QString::fromLatin1(k.name);
-                    if (k.number) r.field(key, w.*(k.number), k.lo, k.hi);
-                    else if (k.text) w.*(k.text) = r.str(key);
+                    if (k.number) r.number(sec, key, k.range, w.*(k.number), true);
+                    else if (k.text) r.text(sec, key, w.*(k.text), true);
                     // The Cancel button's flag is read back like the others, so
                     // a route keeps its Cancel buttons from one load to the next.
-                    else w.*(k.flag) = r.flag(key);
+                    else r.flag(sec, key, w.*(k.flag), true);
+                }
+            }
+            // A transition leads to a window of the same route.
+            for (int j = 0; j < e.contWind; ++j) {
+                const TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
+                if (w.WindEnd) continue;
+                const QString base = n + QStringLiteral("MassWind") + QString::number(j);
+                for (const char* k : {"NomWindYes", "NomWindNot"}) {
+                    const std::int32_t target = QLatin1String(k) == QLatin1String("NomWindYes") ? w.NomWindYes : w.NomWindNot;
+                    if (target == 0 || !routeHasWindow(e, target))
+                        r.invalid(sec, base + QString::fromLatin1(k),
+                                  QStringLiteral(u"в маршруте нет окна с этим номером"));
                 }
             }
         }
         // An alarm before any alarm word, or away from its word's address, is
         // nothing the program writes: the file is damaged, and neither the editor
         // nor the console image takes a route from it.
-        if (const int bad = brokenEventUEntry(list); bad >= 0) {
-            const bool afterWord =
-                std::any_of(list.begin(), list.begin() + bad, [](const TEventU& e) { return e.InMegGr; });
-            r.bad((afterWord ? QStringLiteral("AdrPrm") : QStringLiteral("InMegGr")) + QString::number(bad));
+        if (report.size() == mark) {
+            if (const int bad = brokenEventUEntry(list); bad >= 0) {
+                const bool afterWord =
+                    std::any_of(list.begin(), list.begin() + bad, [](const TEventU& e) { return e.InMegGr; });
+                r.invalid(sec, (afterWord ? QStringLiteral("AdrPrm") : QStringLiteral("InMegGr")) + QString::number(bad),
+                          afterWord ? QStringLiteral(u"авария не на адресе своего слова")
+                                    : QStringLiteral(u"авария перед первым словом аварий"));
+            }
         }
+        r.endSection(sec, mark);
         t.EventU = std::move(list);
-    } catch (const BadValue& bad) {
-        fileIsBad(kTroublSuffix, path, bad, kTroublSections, [](IniFile& out) { writeTroublShuting(out, {}); });
+    } catch (const ConsoleIniStop& stop) {
+        fileIsBad(kTroublSuffix, path, report, stop.section, kTroublSections,
+                  [](IniFile& out) { writeTroublShuting(out, {}); });
     }
 }
 

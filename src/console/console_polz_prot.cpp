@@ -278,15 +278,21 @@ namespace {
 
 // A picker's assignment from its spins: by ID in Base-ID mode (false, after
 // the message, when the ID spin is 0), else by group and number.
+// An exchange setting ("Адрес", "Скорость"...) names a parameter the project
+// has, as "Добавить" on the same page requires: refused with the same message.
 bool pickedRef(const PolzProtPicker& p, const ConsoleParamLookup& look, TPrmRef& out) {
     if (baseIdMode()) {
         if (p.id.value() == 0) {
             say(kPolzProtNoId);
             return false;
         }
-        out = refById(std::uint32_t(p.id.value()), look);
+        const auto id = std::uint32_t(p.id.value());
+        if (!consoleParamExists(QStringLiteral(u"Параметр"), id, 0, 0, true, look)) return false;
+        out = refById(id, look);
     } else {
-        out = refByPair(p.group.value(), p.number.value(), look);
+        const int g = p.group.value(), n = p.number.value();
+        if (!consoleParamExists(QStringLiteral(u"Параметр"), 0, g, n, false, look)) return false;
+        out = refByPair(g, n, look);
     }
     return true;
 }

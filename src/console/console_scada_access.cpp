@@ -1,9 +1,12 @@
 #include "console/console_scada_access.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 #include "console/console_events.h"
 #include "console/console_ini.h"
+#include "console/console_refs.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -48,6 +51,23 @@ void DeleteDefaultASU(int first, int last, AccessList list) {
         if (int(i) < first || int(i) > last) kept.push_back(codes[i]);
     codes = std::move(kept);
     accessCount(list) = std::uint16_t(codes.size());
+}
+
+QStringList AccessCodesWithoutParameter() {
+    QStringList out;
+    const ParamIndexSnapshot index(model().TblParam);
+    const QString file = QFileInfo(consoleIniPath(QStringLiteral("Dostup_ASU.ini"))).fileName();
+    for (AccessList list : {AccessList::Tek, AccessList::Ust}) {
+        const auto& codes = accessCodes(list);
+        const QString key = list == AccessList::Tek ? QStringLiteral("AdrPrmTek") : QStringLiteral("AdrPrmUst");
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            if (index.indexGrNum(prmCodeGroup(codes[i]), prmCodeNumber(codes[i])) < 0)
+                out << QStringLiteral(u"Файл %1: [DefaultASU] %2%3 = \"%4\": нет параметра с этим адресом")
+                           .arg(file, key)
+                           .arg(i)
+                           .arg(codes[i]);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -289,6 +309,8 @@ void ConsoleLimitASUPage::Butt21Click() {
         dialogs().showMessage(QString::fromUtf16(kAccessIdUndefined));
         return;
     }
+    // A row names a parameter the project has.
+    if (!consoleParamExists(QStringLiteral(u"Параметр"), id, group, number, ids, ConsoleParamLookup())) return;
     if (!(ids ? LimitPrmASUHasID(id) : LimitPrmASUHasPair(group, number))) {
         locks_.grids = true;
         // The empty row of an empty list takes the first parameter.
@@ -319,6 +341,7 @@ void ConsoleLimitASUPage::Butt22Click() {
         dialogs().showMessage(QString::fromUtf16(kAskChooseId));
         return;
     }
+    if (!consoleParamExists(QStringLiteral(u"Параметр"), id, group, number, ids, ConsoleParamLookup())) return;
     const bool taken =
         ids ? LimitPrmASUHasOtherID(current - 1, id) : LimitPrmASUHasOtherPair(current - 1, group, number);
     if (!taken) {

@@ -46,6 +46,9 @@ std::uint16_t& accessCount(AccessList list);
 // Removes positions first..last of the list (nothing for an empty list) and
 // sets its count to the new length.
 void DeleteDefaultASU(int first, int last, AccessList list);
+// The SCADA access codes that name no parameter of the built parameter table,
+// one line each with the file, key and code; the build stops on any.
+QStringList AccessCodesWithoutParameter();
 
 // The main page "Доступ по АСУ": grid TntStrGrTek and grid TntStrGrUst.
 class ConsoleDefaultASUPage {

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "console/console_ini.h"
+#include "console/console_ini_reader.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "platform/delphi_numerics.h"
@@ -22,96 +23,29 @@ namespace movra {
 
 namespace {
 
-const QString kMissing = QStringLiteral("?");
-
-// A bad file (a negative status-word size, a negative ID where the console
-// software cannot take one, a row count beyond what its section holds) ends
-// the reading: the sections read so far stay, the one being read and those
-// after it keep what they held, and the file is reported once.
-struct StopReading {
-    QString section;
-    QString key;
-    QString value;
-};
-
 // Counts of the dynamic lists beyond this are not a console table but a
 // broken file: reading them would only exhaust memory.
 constexpr std::int32_t kMaxRows = 65535;
 
 enum class NegativeId { Zero, TwosComplement, Stop };
 
-// The range of a group or a number in a group.
-constexpr std::int64_t kNoGroup = -1;
-constexpr std::int64_t kMaxGroup = 255;
+// A group or a number in a group: the console software keeps it in a byte,
+// -1 for no parameter.
+constexpr FieldRange kGroupField{-1, 255};
 
-class SpoReader {
-public:
-    explicit SpoReader(const IniFile& ini) : ini_(ini) {}
+using SpoReader = ConsoleIniReader;
 
-    [[noreturn]] void stop(const QString& sec, const QString& key) const { throw StopReading{sec, key, str(sec, key)}; }
-    // Every row or state writes at least one key of its own, so a well-formed
-    // section never counts more of them than it has keys.
-    std::int32_t keysIn(const QString& sec) const {
-        const auto it = keys_.constFind(sec);
-        if (it != keys_.constEnd()) return it.value();
-        const auto n = static_cast<std::int32_t>(std::min<qsizetype>(ini_.readSection(sec).size(), kMaxRows));
-        keys_.insert(sec, n);
-        return n;
-    }
-    // A count of rows or states: outside 0..keysIn(sec) the file is bad.
-    bool fits(const QString& sec, std::int64_t n) const { return n >= 0 && n <= keysIn(sec); }
-
-    QString str(const QString& sec, const QString& key) const { return ini_.readString(sec, key, kMissing); }
-
-    // A text field: taken when the key is present.
-    void text(const QString& sec, const QString& key, QString& field) const {
-        const QString v = str(sec, key);
-        if (v != kMissing) field = v;
-    }
-    // A signed number: taken when the value parses.
-    void num(const QString& sec, const QString& key, std::int32_t& field) const {
-        std::int32_t v = 0;
-        if (TryStrToInt(str(sec, key), v)) field = v;
-    }
-    // A number for a field of the range lo..hi: taken when the value parses;
-    // a number outside the range makes the file bad.
-    template <class T>
-    void numIn(const QString& sec, const QString& key, T& field, std::int64_t lo, std::int64_t hi) const {
-        std::int64_t v = 0;
-        if (!TryStrToInt64(str(sec, key), v)) return;
-        if (v < lo || v > hi) stop(sec, key);
-        field = static_cast<T>(v);
-    }
-    std::int32_t count(const QString& sec, const QString& key) const {
-        std::int32_t v = 0;
-        return TryStrToInt(str(sec, key), v) ? v : 0;
-    }
-    // rowSec: the section that holds the rows, when another one keeps their count.
-    std::int32_t rows(const QString& sec, const QString& key, const QString& rowSec = QString()) const {
-        const std::int32_t n = std::max(count(sec, key), 0);
-        if (!fits(rowSec.isEmpty() ? sec : rowSec, n)) stop(sec, key);
-        return n;
-    }
-    bool flag(const QString& sec, const QString& key) const {
-        std::int32_t v = 0;
-        return TryStrToInt(str(sec, key), v) && v == 1;
-    }
-    // An unsigned 32-bit ID. IDs are written unsigned, so a value above
-    // 2147483647 is an ID like any other; a negative one from an old file is
-    // handled as the table has always handled it.
-    // A number beyond 32 bits fits no ID: the file is bad.
-    void id(const QString& sec, const QString& key, std::uint32_t& field, NegativeId negative) const {
-        std::int64_t v = 0;
-        if (!TryStrToInt64(str(sec, key), v)) return;
-        if (v < INT32_MIN || v > 0xFFFFFFFFLL) stop(sec, key);
-        if (v >= 0 || negative == NegativeId::TwosComplement) field = static_cast<std::uint32_t>(v);
-        else if (negative == NegativeId::Stop) stop(sec, key);
-    }
-
-private:
-    const IniFile& ini_;
-    mutable QHash<QString, std::int32_t> keys_;
-};
+// An unsigned 32-bit ID. IDs are written unsigned, so a value above
+// 2147483647 is an ID like any other; a negative one from an old file is
+// handled as the table has always handled it (ignored, its 32-bit pattern, or
+// refused where the console software cannot take one).
+void readId(SpoReader& r, const QString& sec, const QString& key, std::uint32_t& field, NegativeId negative,
+            bool required) {
+    std::int64_t v = field;
+    if (!r.number(sec, key, kField32, v, required) || !r.has(sec, key)) return;
+    if (v >= 0 || negative == NegativeId::TwosComplement) field = static_cast<std::uint32_t>(v);
+    else if (negative == NegativeId::Stop) r.invalid(sec, key, QStringLiteral(u"отрицательный ID здесь недопустим"));
+}
 
 // The writer: keys in the console software's order, the progress window after
 // each row of the larger sections.
@@ -164,42 +98,41 @@ struct SpoField {
     std::optional<std::int32_t> blank = std::nullopt;
 };
 
+// Reads one field. In a row a count promises every key the writer writes is
+// required; the option flags, which older files lack, are not.
 template <class R>
-void readField(const SpoReader& r, const QString& sec, const QString& k, const SpoField<R>& f, R& rec) {
+void readField(SpoReader& r, const QString& sec, const QString& k, const SpoField<R>& f, R& rec, bool required) {
     std::visit(
         [&](auto m) {
             auto& v = rec.*m;
             using T = std::remove_reference_t<decltype(v)>;
             if constexpr (std::is_same_v<T, QString>) {
-                if (f.take == Take::AsRead) v = r.str(sec, k);
-                else if (f.take != Take::Never) r.text(sec, k, v);
+                if (f.take == Take::Never) return;
+                if (f.take == Take::AsRead && !required && !r.has(sec, k)) v = QStringLiteral("?");
+                else r.text(sec, k, v, required);
             } else if constexpr (std::is_same_v<T, bool>) {
-                v = r.flag(sec, k);
+                r.flag(sec, k, v, required);
             } else if constexpr (std::is_same_v<T, std::uint32_t>) {
                 const NegativeId negative = f.take == Take::IdAsPattern ? NegativeId::TwosComplement
                                             : f.take == Take::IdStops   ? NegativeId::Stop
                                                                         : NegativeId::Zero;
-                r.id(sec, k, v, negative);
+                readId(r, sec, k, v, negative, required);
             } else if constexpr (std::is_same_v<T, std::uint16_t>) {
-                r.numIn(sec, k, v, 0, 65535);
+                r.number(sec, k, kFieldU16, v, required);
             } else if (f.take == Take::RowCount) {
                 // Checked before it is stored: the record never claims rows it has not got.
-                std::int32_t n = 0;
-                r.num(sec, k, n);
-                if (!r.fits(sec, n)) r.stop(sec, k);
-                v = n;
+                if (r.has(sec, k) || required) v = r.count(sec, k, kMaxRows, {}, required);
             } else {
-                // Every other number is a group or a number in a group: the
-                // console software keeps it in a byte, -1 for no parameter.
-                r.numIn(sec, k, v, kNoGroup, kMaxGroup);
+                r.number(sec, k, kGroupField, v, required);
             }
         },
         f.member);
 }
 
+// A record: `row` names it in a report when all of its keys are absent.
 template <class R, class Table>
-void readRecord(const SpoReader& r, const QString& sec, const Table& fields, R& rec, const QString& head,
-                const QString& tail) {
+void readRecord(SpoReader& r, const QString& sec, const Table& fields, R& rec, const QString& head,
+                const QString& tail, bool required = true) {
     for (const SpoField<R>& f : fields) {
         if (!f.blank) continue;
         std::visit(
@@ -211,7 +144,13 @@ void readRecord(const SpoReader& r, const QString& sec, const Table& fields, R& 
             },
             f.member);
     }
-    for (const SpoField<R>& f : fields) readField(r, sec, head + QString::fromLatin1(f.name) + tail, f, rec);
+    if (required) {
+        QStringList keys;
+        for (const SpoField<R>& f : fields)
+            if (f.take != Take::Never) keys << head + QString::fromLatin1(f.name) + tail;
+        if (!r.rowPresent(sec, keys, head.isEmpty() ? tail : head)) return;
+    }
+    for (const SpoField<R>& f : fields) readField(r, sec, head + QString::fromLatin1(f.name) + tail, f, rec, required);
 }
 
 template <class R, class Table>
@@ -233,7 +172,7 @@ void writeRecord(SpoWriter& w, const QString& sec, const Table& fields, const R&
 
 // The rows of a list: the row number ends the key.
 template <class R, class Table>
-void readRow(const SpoReader& r, const QString& sec, const Table& fields, R& rec, int row) {
+void readRow(SpoReader& r, const QString& sec, const Table& fields, R& rec, int row) {
     readRecord(r, sec, fields, rec, QString(), QString::number(row));
 }
 template <class R, class Table>
@@ -438,12 +377,12 @@ const SpoField<TConsoleOptions> kOptionFields[] = {
 
 // --- reading ---------------------------------------------------------------
 
-void readGrn(const SpoReader& r, const QString& sec, TPrmGrnSPOZur07* rec, int capacity) {
-    const int n = std::min(capacity, r.count(sec, key(kCount)));
+void readGrn(SpoReader& r, const QString& sec, TPrmGrnSPOZur07* rec, int capacity) {
+    const int n = r.count(sec, key(kCount), capacity);
     for (int i = 0; i < n; ++i) readRow(r, sec, kGrnFields, rec[i], i);
 }
 
-void readStates(const SpoReader& r, TStructSlowSost& w, int word) {
+void readStates(SpoReader& r, TStructSlowSost& w, int word) {
     const auto states = static_cast<std::size_t>(w.CountRash);
     for (const StateField& f : kStateFields)
         std::visit([&](auto m) { (w.*m).assign(states, {}); }, f.list);
@@ -455,147 +394,163 @@ void readStates(const SpoReader& r, TStructSlowSost& w, int word) {
                 [&](auto m) {
                     auto& v = (w.*m)[js];
                     using T = std::remove_reference_t<decltype(v)>;
-                    if constexpr (std::is_same_v<T, QString>) {
-                        r.text(sSlowSost, k, v);
-                    } else {
-                        r.numIn(sSlowSost, k, v, 0, 65535);
-                    }
+                    if constexpr (std::is_same_v<T, QString>) r.text(sSlowSost, k, v, true);
+                    else r.number(sSlowSost, k, kFieldU16, v, true);
                 },
                 f.list);
         }
     }
 }
 
-void readAll(const IniFile& ini, ConsoleTables& t, const QString& progressText) {
-    const SpoReader r(ini);
-    int k = 1;
-    const auto step = [&] { mainSink().showProgress(progressText, ++k, 20); };
+// Puts back the tables a section reads, from `from`: a section with damage
+// and those after it keep what they held before the read.
+void restoreSection(const QString& sec, ConsoleTables& to, const ConsoleTables& from) {
+    if (sec == sFiltrTrend) to.FiltrTrend = from.FiltrTrend;
+    else if (sec == sDopPrm) to.DopPrmSPOZur07 = from.DopPrmSPOZur07;
+    else if (sec == sErrG) to.ErrGPrmSPOZur07 = from.ErrGPrmSPOZur07;
+    else if (sec == sPuskG) to.PuskGPrmSPOZur07 = from.PuskGPrmSPOZur07;
+    else if (sec == sPrmUF) to.PrmUF_SPOZur07 = from.PrmUF_SPOZur07;
+    else if (sec == sPlotter) to.MassPlotter = from.MassPlotter;
+    else if (sec == sLimitASU) to.MassLimitPrmASU_z = from.MassLimitPrmASU_z;
+    else if (sec == sNastrASU) to.NastrPolzProtASU = from.NastrPolzProtASU;
+    else if (sec == sIsxASU) to.MassPrmIsxPolzProtASU = from.MassPrmIsxPolzProtASU;
+    else if (sec == sNastrTMC) to.NastrPolzProtTMC = from.NastrPolzProtTMC;
+    else if (sec == sMassTMC) to.MassPolzProtTMC = from.MassPolzProtTMC;
+    else if (sec == sElectr) to.MassPrmElectr_z = from.MassPrmElectr_z;
+    else if (sec == sGurnal) to.GurnalElectr = from.GurnalElectr;
+    else if (sec == sXML) to.MassPrmXML_Mass = from.MassPrmXML_Mass;
+    else if (sec == sSlowSost) to.SlowSostSU = from.SlowSostSU;
+    else if (sec == sNameSlowSost) to.NameSlowSostSU = from.NameSlowSostSU;
+    else if (sec == sOptions) to.Options = from.Options;
+}
 
-    step();  // FiltrTrend
-    if (r.count(sFiltrTrend, key(kCount)) > 0) {
-        for (int i = 0; i < kFiltrCount; ++i) {
+void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText) {
+    int k = 1;
+    // Each section is read whole or not at all: damage in it ends the reading.
+    const auto section = [&](const QString& sec, const auto& body) {
+        mainSink().showProgress(progressText, ++k, 20);
+        const std::size_t mark = r.mark();
+        body();
+        r.endSection(sec, mark);
+    };
+    // The protocol set-ups: every key when the section stands (an older file
+    // without it keeps the blank set-up).
+    const auto hasSection = [&](const QString& sec) { return r.ini().sectionExists(sec); };
+
+    section(sFiltrTrend, [&] {
+        const int n = r.count(sFiltrTrend, key(kCount), kFiltrCount);
+        for (int i = 0; i < n; ++i) {
             TFiltr& f = t.FiltrTrend[i];
             readRow(r, sFiltrTrend, kFiltrFields, f, i);
-            if (r.count(sFiltrTrend, key(kFiltrCheckCount, i)) > 0)
-                for (int j = 0; j < kFiltrChecks; ++j) f.CheckFiltr[j] = r.flag(sFiltrTrend, key2(kFiltrCheck, i, j));
+            const int checks = r.count(sFiltrTrend, key(kFiltrCheckCount, i), kFiltrChecks, {}, true);
+            for (int j = 0; j < checks; ++j) r.flag(sFiltrTrend, key2(kFiltrCheck, i, j), f.CheckFiltr[j], true);
         }
-    }
-
-    step();  // DopPrmSPOZur07
-    {
-        const int n = std::min(kDopPrmCount, r.count(sDopPrm, key(kCount)));
+    });
+    section(sDopPrm, [&] {
+        const int n = r.count(sDopPrm, key(kCount), kDopPrmCount);
         for (int i = 0; i < n; ++i) readRow(r, sDopPrm, kDopPrmFields, t.DopPrmSPOZur07[i], i);
-    }
-
-    step();
-    readGrn(r, sErrG, t.ErrGPrmSPOZur07.data(), kErrGPrmCount);
-    step();
-    readGrn(r, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount);
-
-    step();  // PrmUF_SPOZur07: count is the number of points, two records each
-    {
-        const std::int64_t points = r.count(sPrmUF, key(kCount));
-        const int n = static_cast<int>(std::min<std::int64_t>(kPrmUFCount, 2 * points));
+    });
+    section(sErrG, [&] { readGrn(r, sErrG, t.ErrGPrmSPOZur07.data(), kErrGPrmCount); });
+    section(sPuskG, [&] { readGrn(r, sPuskG, t.PuskGPrmSPOZur07.data(), kPuskGPrmCount); });
+    section(sPrmUF, [&] {
+        // count is the number of points, two records each
+        const int n = 2 * r.count(sPrmUF, key(kCount), kPrmUFCount / 2);
         for (int i = 0; i < n; ++i) readRow(r, sPrmUF, kPrmUFFields, t.PrmUF_SPOZur07[i], i);
-    }
-
-    step();  // MassPlotter
-    {
-        const int n = std::min(kPlotterCount, r.count(sPlotter, key(kCount)));
+    });
+    section(sPlotter, [&] {
+        const int n = r.count(sPlotter, key(kCount), kPlotterCount);
         for (int i = 0; i < n; ++i) readRow(r, sPlotter, kPlotterFields, t.MassPlotter[i], i);
-    }
-
-    step();  // MassLimitPrmASU_z
-    {
-        const int n = r.rows(sLimitASU, key(kCount));
+    });
+    section(sLimitASU, [&] {
+        const int n = r.count(sLimitASU, key(kCount), kMaxRows);
         t.MassLimitPrmASU_z.assign(static_cast<std::size_t>(n), TPrmDop_type{});
         for (int i = 0; i < n; ++i) readRow(r, sLimitASU, kLimitASUFields, t.MassLimitPrmASU_z[static_cast<std::size_t>(i)], i);
-    }
-
-    step();  // NastrPolzProtASU
-    {
+    });
+    section(sNastrASU, [&] {
         TNastrPolzProtASU& a = t.NastrPolzProtASU;
-        a.countPrmIsxProt = r.rows(sNastrASU, key(kProtRows), sIsxASU);
+        a.countPrmIsxProt = r.count(sNastrASU, key(kProtRows), kMaxRows, sIsxASU);
         t.MassPrmIsxPolzProtASU.resize(static_cast<std::size_t>(a.countPrmIsxProt));
-        for (const ProtKey& pk : kProtKeys) readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), key(pk.name), QString());
-    }
-
-    step();  // MassPrmIsxPolzProtASU
-    for (int i = 0; i < t.NastrPolzProtASU.countPrmIsxProt; ++i)
-        readRow(r, sIsxASU, kIsxASUFields, t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)], i);
-
-    step();  // NastrPolzProtTMC with MassPolzProtTMC
-    for (const ProtKey& pk : kProtKeys)
-        readRecord(r, sNastrTMC, kProtTMCFields, t.NastrPolzProtTMC.*(pk.ref), key(pk.name), QString());
-    {
+        const bool stands = hasSection(sNastrASU);
+        for (const ProtKey& pk : kProtKeys)
+            readRecord(r, sNastrASU, kProtASUFields, a.*(pk.ref), key(pk.name), QString(), stands);
+    });
+    section(sIsxASU, [&] {
+        for (int i = 0; i < t.NastrPolzProtASU.countPrmIsxProt; ++i)
+            readRow(r, sIsxASU, kIsxASUFields, t.MassPrmIsxPolzProtASU[static_cast<std::size_t>(i)], i);
+    });
+    section(sNastrTMC, [&] {
+        const bool stands = hasSection(sNastrTMC);
+        for (const ProtKey& pk : kProtKeys)
+            readRecord(r, sNastrTMC, kProtTMCFields, t.NastrPolzProtTMC.*(pk.ref), key(pk.name), QString(), stands);
+    });
+    section(sMassTMC, [&] {
         TMassPolzProtTMC& m = t.MassPolzProtTMC;
-        m.countPrmIsxProt = r.rows(sMassTMC, key(kProtRows));
+        m.countPrmIsxProt = r.count(sMassTMC, key(kProtRows), kMaxRows);
         m.Rows.assign(static_cast<std::size_t>(m.countPrmIsxProt), TPolzProtTMCRow{});
         for (int i = 0; i < m.countPrmIsxProt; ++i) {
             TPolzProtTMCRow& row = m.Rows[static_cast<std::size_t>(i)];
             readRow(r, sMassTMC, kTmcSourceFields, row, i);
             readRow(r, sMassTMC, kTmcValueFields, row, i);
         }
-    }
-
-    step();  // MassPrmElectr_z
-    if (r.count(sElectr, key(kCount)) > 0) {
-        for (std::size_t a = 0; a < t.MassPrmElectr_z.size(); ++a) {
-            TMasPrmDop_type& arr = t.MassPrmElectr_z[a];
-            const int ai = static_cast<int>(a);
-            const int n = std::min<std::int64_t>(r.count(sElectr, rowKey(ai, kElectrRows)),
-                                                 static_cast<std::int64_t>(arr.size()));
+    });
+    section(sElectr, [&] {
+        const int arrays = r.count(sElectr, key(kCount), static_cast<std::int64_t>(t.MassPrmElectr_z.size()));
+        for (int ai = 0; ai < arrays; ++ai) {
+            TMasPrmDop_type& arr = t.MassPrmElectr_z[static_cast<std::size_t>(ai)];
+            const int n = r.count(sElectr, rowKey(ai, kElectrRows), static_cast<std::int64_t>(arr.size()), {}, true);
             for (int j = 0; j < n; ++j)
                 readRecord(r, sElectr, kElectrFields, arr[static_cast<std::size_t>(j)], rowKey(ai, kElectrRow, j), QString());
         }
-    }
-
-    step();  // GurnalElectr
-    if (r.count(sGurnal, key(kCount)) > 0)
-        for (std::size_t i = 0; i < t.GurnalElectr.size(); ++i)
-            t.GurnalElectr[i] = r.flag(sGurnal, key(kGurnalCheck, static_cast<int>(i)));
-
-    step();  // MassPrmXML_Mass
-    {
-        const int n = r.rows(sXML, key(kCount));
+    });
+    section(sGurnal, [&] {
+        const int n = r.count(sGurnal, key(kCount), static_cast<std::int64_t>(t.GurnalElectr.size()));
+        for (int i = 0; i < n; ++i) {
+            bool on = t.GurnalElectr[static_cast<std::size_t>(i)];
+            r.flag(sGurnal, key(kGurnalCheck, i), on, true);
+            t.GurnalElectr[static_cast<std::size_t>(i)] = on;
+        }
+    });
+    section(sXML, [&] {
+        const int n = r.count(sXML, key(kCount), kMaxRows);
         t.MassPrmXML_Mass.assign(static_cast<std::size_t>(n), TPrmDop_type{});
         for (int i = 0; i < n; ++i) readRow(r, sXML, kXMLFields, t.MassPrmXML_Mass[static_cast<std::size_t>(i)], i);
-    }
-
-    step();  // SlowSostSU: taken only when every word and its states were read
-    {
-        const int n = r.rows(sSlowSost, key(kWordCount));
-        if (n > 0) {
-            std::vector<TStructSlowSost> words(static_cast<std::size_t>(n));
-            std::int64_t states = 0;
-            for (int i = 0; i < n; ++i) {
-                TStructSlowSost& w = words[static_cast<std::size_t>(i)];
-                readRow(r, sSlowSost, kSlowSostFields, w, i);
-                states += w.CountRash;
-                if (!r.fits(sSlowSost, states)) r.stop(sSlowSost, key("CountRash_", i));
-                readStates(r, w, i);
+    });
+    section(sSlowSost, [&] {
+        // Taken only when every word and its states were read.
+        const int n = r.count(sSlowSost, key(kWordCount), kMaxRows);
+        if (n == 0) return;
+        std::vector<TStructSlowSost> words(static_cast<std::size_t>(n));
+        std::int64_t states = 0;
+        for (int i = 0; i < n; ++i) {
+            TStructSlowSost& w = words[static_cast<std::size_t>(i)];
+            const std::size_t mark = r.mark();
+            readRow(r, sSlowSost, kSlowSostFields, w, i);
+            states += w.CountRash;
+            if (states > r.keysIn(sSlowSost)) {
+                const QString k = key("CountRash_", i);
+                r.report().add(StrictIni::place(sSlowSost, k), r.raw(sSlowSost, k), FieldFault::OutOfRange,
+                               QStringLiteral(u"в секции [%1] столько состояний нет").arg(sSlowSost));
             }
-            t.SlowSostSU = std::move(words);
+            r.endSection(sSlowSost, mark);  // the states of a damaged word are not read
+            readStates(r, w, i);
         }
-    }
-
-    step();  // NameSlowSostSU
-    {
-        const int n = r.rows(sNameSlowSost, key(kWordCount));
+        t.SlowSostSU = std::move(words);
+    });
+    section(sNameSlowSost, [&] {
+        const int n = r.count(sNameSlowSost, key(kWordCount), kMaxRows);
         t.NameSlowSostSU.clear();
         if (n > 0) {
             t.NameSlowSostSU.resize(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
-                r.text(sNameSlowSost, rowKey(i, kStateName), t.NameSlowSostSU[static_cast<std::size_t>(i)]);
+                r.text(sNameSlowSost, rowKey(i, kStateName), t.NameSlowSostSU[static_cast<std::size_t>(i)], true);
         } else {
             for (const TStructSlowSost& w : t.SlowSostSU)
                 for (std::size_t j = 0; j < w.CombNamSost0.size() && j < w.CombNamSost1.size(); ++j)
                     t.NameSlowSostSU.push_back(w.CombNamSost0[j] + QStringLiteral("  /  ") + w.CombNamSost1[j]);
         }
-    }
-
-    step();  // YesReadFileUsr
-    readRecord(r, sOptions, kOptionFields, t.Options, QString(), QString());
+    });
+    // Options a file may lack (older files): each keeps its default.
+    section(sOptions, [&] { readRecord(r, sOptions, kOptionFields, t.Options, QString(), QString(), false); });
 }
 
 // --- writing ---------------------------------------------------------------
@@ -738,15 +693,24 @@ void ReadIniSPO() {
     mainSink().showProgress(text, 1, 20);
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+    FieldReport report(path);
+    SpoReader r(ini, report);
+    ConsoleTables& t = consoleTables();
+    ConsoleTables read = t;
     try {
-        readAll(ini, consoleTables(), text);
-    } catch (const StopReading& bad) {
-        // A bad value ends the reading; the sections not yet read keep their
-        // contents, and a save keeps them in the file as they are.
-        reportBadConsoleIni(path, bad.section, bad.key, bad.value, BadIniOutcome::SectionAndRestSkipped);
-        const auto at = std::find(std::begin(kReadOrder), std::end(kReadOrder), bad.section);
+        readAll(r, read, text);
+        t = std::move(read);
+    } catch (const ConsoleIniStop& stop) {
+        // The sections before the damaged one are taken; it and those after it
+        // keep what they held, and a save keeps them in the file as they are.
+        const auto at = std::find(std::begin(kReadOrder), std::end(kReadOrder), stop.section);
         QStringList unloaded;
-        for (auto it = at; it != std::end(kReadOrder); ++it) unloaded << *it;
+        for (auto it = at; it != std::end(kReadOrder); ++it) {
+            restoreSection(*it, read, t);
+            unloaded << *it;
+        }
+        t = std::move(read);
+        reportDamagedConsoleIni(path, report, stop.section, BadIniOutcome::SectionAndRestSkipped);
         noteUnloadedSections(kSpoSuffix, path, unloaded, [](IniFile& out) { writeAll(out, consoleTables(), {}); });
     }
 }

@@ -22,10 +22,6 @@ TEventU* entryAt(int entry) {
     return &list[static_cast<std::size_t>(entry)];
 }
 
-bool hasWindow(const TEventU& e, int number) {
-    return std::any_of(e.MassWind.begin(), e.MassWind.end(), [number](const TWindTr& w) { return w.IndWind == number; });
-}
-
 }  // namespace
 
 RouteWindowForm routeWindowForm(const TWindTr& w) {
@@ -43,6 +39,10 @@ RouteWindowForm routeWindowForm(const TWindTr& w) {
     f.ColorBrush = w.ColorBrush;
     f.ColorFont = w.ColorFont;
     return f;
+}
+
+bool routeHasWindow(const TEventU& e, int number) {
+    return std::any_of(e.MassWind.begin(), e.MassWind.end(), [number](const TWindTr& w) { return w.IndWind == number; });
 }
 
 int FindRouteWindow(int entry, int number) {
@@ -115,23 +115,37 @@ RouteSaveResult SaveRouteWindow(int entry, bool editMode, int curWindNum, const 
     d.ColorFont = f.ColorFont;
     if (!editMode && e->MassWind.size() == 1) d.NomWindParent = 0;
     if (f.transitions) {
-        for (const std::int32_t target : {f.NomWindYes, f.NomWindNot}) {
-            if (hasWindow(*e, target)) continue;
-            // The new window takes the next free number, not the one asked for.
+        // A target no window bears becomes a new window with the next free
+        // number, and the transition leads to that number: never to one the
+        // route does not have. The same target twice makes one window.
+        std::int32_t made[2] = {-1, -1};
+        const std::int32_t asked[2] = {f.NomWindYes, f.NomWindNot};
+        for (int i = 0; i < 2; ++i) {
+            if (routeHasWindow(*e, asked[i])) continue;
+            if (i == 1 && asked[1] == asked[0] && made[0] >= 0) {
+                made[1] = made[0];
+                continue;
+            }
             TWindTr n;
             n.IndWind = static_cast<std::int32_t>(e->MassWind.size());
             n.NomWindParent = w;
             n.ColorBrush = clWindow;
             n.ColorFont = clWindowText;
+            made[i] = n.IndWind;
             e->MassWind.push_back(n);
             e->contWind = static_cast<std::int32_t>(e->MassWind.size());
         }
+        // Looked up again: the pushes may have moved the window.
+        TWindTr& saved = e->MassWind[static_cast<std::size_t>(w)];
+        if (made[0] >= 0) saved.NomWindYes = made[0];
+        if (made[1] >= 0) saved.NomWindNot = made[1];
     }
     return RouteSaveResult::Saved;
 }
 
 QString deleteRouteQuestion(int w) {
-    return QStringLiteral(u"Начиная с № ") + QString::number(w) + QStringLiteral(u"все окна будут удалены!Продолжить?");
+    const QString tail = w > 0 ? QStringLiteral(u" Окна, ведущие к ним, станут последними.") : QString();
+    return QStringLiteral(u"Начиная с № %1 все окна будут удалены!%2 Продолжить?").arg(w).arg(tail);
 }
 
 void CutRouteWindows(int entry, int w) {
@@ -140,6 +154,14 @@ void CutRouteWindows(int entry, int w) {
     if (w == 0) e->YesMarsh = false;
     if (static_cast<std::size_t>(w) < e->MassWind.size()) e->MassWind.resize(static_cast<std::size_t>(w));
     e->contWind = w;
+    // A window left leading to a cut one would send the console nowhere: it
+    // becomes a last window, without transitions.
+    for (TWindTr& kept : e->MassWind) {
+        if (kept.WindEnd) continue;
+        if (routeHasWindow(*e, kept.NomWindYes) && routeHasWindow(*e, kept.NomWindNot)) continue;
+        kept.WindEnd = true;
+        kept.NomWindYes = kept.NomWindNot = 0;
+    }
 }
 
 }  // namespace movra

@@ -37,6 +37,7 @@ struct RouteWindowForm {
     bool YesNorm = false;         // CheBoxNormTr "Норма"
     std::int32_t ColorBrush = clSkyBlue;  // GroupBox50 "Заливка"
     std::int32_t ColorFont = clWindowText;  // GroupBox51 "Шрифт"
+    bool operator==(const RouteWindowForm&) const = default;
 };
 
 // The panel's contents for editing window w.
@@ -45,6 +46,8 @@ RouteWindowForm routeWindowForm(const TWindTr& w);
 // Array position of the first window of entry `entry` numbered `number`
 // (IndWind); -1 when the entry lies outside EventU or has no such window.
 int FindRouteWindow(int entry, int number);
+// Whether a window of the route bears the number.
+bool routeHasWindow(const TEventU& e, int number);
 
 // Text of an alarm-tree node as FillAlarmTree puts it, and as the tree's
 // selected-image request renames a node whose alarm got a route.

@@ -1,5 +1,7 @@
 #include "console/console_validity.h"
 
+#include "console/console_troubl.h"
+
 #include <algorithm>
 
 #include "console/console_polz_prot.h"
@@ -83,8 +85,9 @@ bool checkSpecialRows(std::span<const Row> rows, bool unsetIsMissing, QString& o
 
 const ValidityPage kEventPage{ValidityControl::Main, "TabSheet6", u"Перечень  событий"};
 const ValidityPage kDopPrmPage{ValidityControl::Main, "TabSheet_DopPrm", u"Дополнительное определение параметров"};
+const ValidityPage kRoutePage{ValidityControl::Main, "TabSh_TroublSut", u"Troubleshooting"};
 
-enum class SubCheck { Special, Alarm, Start, UF, Plotter, SlowSost, ProtASU, ProtTMC };
+enum class SubCheck { Special, Alarm, Start, UF, Plotter, LimitASU, SlowSost, ProtASU, ProtTMC };
 struct SubStop {
     ValidityPage page;
     SubCheck check;
@@ -95,6 +98,7 @@ const SubStop kSubStops[] = {
     {{ValidityControl::Sub, "TabSheet5", u"Пуск.журналы"}, SubCheck::Start},
     {{ValidityControl::Sub, "TabSheet8", u"Параметры UF"}, SubCheck::UF},
     {{ValidityControl::Sub, "TabSheet9", u"График самописца"}, SubCheck::Plotter},
+    {{ValidityControl::Sub, "TabSheet10", u"Доступ по АСУ"}, SubCheck::LimitASU},
     {{ValidityControl::Sub, "TabSheet13", u"Слово состояния"}, SubCheck::SlowSost},
     {{ValidityControl::Protocol, "TabSh_ProtASU", u"АСУ"}, SubCheck::ProtASU},
     {{ValidityControl::Protocol, "TabSh_ProtTMC", u"ТМС"}, SubCheck::ProtTMC},
@@ -109,6 +113,7 @@ QString runCheck(SubCheck c) {
     case SubCheck::Start: CheckPrmGrn(t.PuskGPrmSPOZur07, text); break;
     case SubCheck::UF: CheckPrmGrn(t.PrmUF_SPOZur07, text); break;
     case SubCheck::Plotter: CheckPlotter(text); break;
+    case SubCheck::LimitASU: CheckLimitASU(text); break;
     case SubCheck::SlowSost: CheckSlowSostSU(text); break;
     case SubCheck::ProtASU: CheckPolzProtASU(text); break;
     case SubCheck::ProtTMC: CheckPolzProtTMC(text); break;
@@ -191,6 +196,41 @@ bool CheckPlotter(QString& out) {
     return prm.any() || ust.any();
 }
 
+bool CheckLimitASU(QString& out) {
+    const Params params;
+    RowLists l;
+    for (const TPrmDop_type& r : consoleTables().MassLimitPrmASU_z) {
+        const QString label = r.Name.isEmpty() ? QString::number(r.Gr) + QLatin1Char('/') + QString::number(r.InGr) : r.Name;
+        judgeRow(params.find(r.ID, r.Gr, r.InGr), label, r.Sym, r.Name, l);
+    }
+    out = paramSections(l, validityKeyword());
+    return l.any();
+}
+
+bool CheckRoutes(QString& out) {
+    out.clear();
+    for (const TEventU& e : consoleTables().EventU) {
+        if (!e.YesMarsh) continue;
+        const QString route = QStringLiteral(u"Маршрут «%1»: ").arg(e.Name);
+        if (e.MassWind.empty() || e.contWind != std::int32_t(e.MassWind.size())) {
+            out += route + QStringLiteral(u"число окон %1, а окон в маршруте %2").arg(e.contWind).arg(e.MassWind.size()) + kNL;
+            continue;
+        }
+        for (const TWindTr& w : e.MassWind) {
+            if (w.WindEnd) continue;
+            const std::pair<const char16_t*, std::int32_t> targets[] = {{u"Да", w.NomWindYes}, {u"Нет", w.NomWindNot}};
+            for (const auto& [button, target] : targets)
+                if (target == 0 || !routeHasWindow(e, target))
+                    out += route + QStringLiteral(u"окно № %1: переход «%2» на окно № %3, которого нет")
+                                       .arg(w.IndWind)
+                                       .arg(QString::fromUtf16(button))
+                                       .arg(target) +
+                           kNL;
+        }
+    }
+    return !out.isEmpty();
+}
+
 QString CheckValidity(const ValidityPageSwitch& activate) {
     const QString tail(10, QLatin1Char(' '));
     const QString ok1 = QStringLiteral(u"Данные достоверные!");
@@ -212,6 +252,12 @@ QString CheckValidity(const ValidityPageSwitch& activate) {
             const QString text = runCheck(s.check);
             msg += (text.isEmpty() ? ok2 : text) + kNL;
         }
+    }
+    msg += header(kRoutePage) + tail;
+    if (activate(kRoutePage)) {
+        QString text;
+        CheckRoutes(text);
+        msg += (text.isEmpty() ? ok2 : text) + kNL;
     }
     activate(kEventPage);
     return msg;

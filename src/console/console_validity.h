@@ -23,6 +23,12 @@ bool CheckDopPrmSPO(QString& out);
 // One routine for the alarm-journal, start-journal and U/f tables.
 bool CheckPrmGrn(std::span<const TPrmGrnSPOZur07> rows, QString& out);
 bool CheckPlotter(QString& out);
+// The SCADA limit rows: each names a parameter the project has, under its names.
+bool CheckLimitASU(QString& out);
+// The troubleshooting routes: every transition of a window that is not the
+// last leads to a window of the same route, and the window count is the
+// windows' number.
+bool CheckRoutes(QString& out);
 
 // A page the walk makes active, on its page control.
 enum class ValidityControl {

@@ -208,12 +208,14 @@ void SavePultTreeOrder(const std::vector<int>& groupPositions) {
     CheckGroupNames(m.TblGroup, problems);
     if (m.ProjectNastr.YesPoliLang) {
         LinkJrnRecNToGroups(m.TblJrnRecN, m.TblGroup);
-        auto& langs = langTables().ListLang;
-        if (!langs.empty()) {
-            TListLang& first = langs.front();
-            const std::size_t n = std::min({std::size_t(std::max(first.CountGrp, 0)), first.GrpUni.size(),
+        // The group texts of TblGroup are the source language's: they go into
+        // the source language's record only. The first language may be
+        // another one (English first), whose own texts stay as they are.
+        for (TListLang& lang : langTables().ListLang) {
+            if (!isSourceLanguage(lang)) continue;
+            const std::size_t n = std::min({std::size_t(std::max(lang.CountGrp, 0)), lang.GrpUni.size(),
                                             m.TblGroup.size()});
-            for (std::size_t b = 0; b < n; ++b) first.GrpUni[b] = m.TblGroup[b];  // GroupToGroupUni
+            for (std::size_t b = 0; b < n; ++b) lang.GrpUni[b] = m.TblGroup[b];  // GroupToGroupUni
         }
     } else {
         LinkJrnRecToGroups(m.TblJrnRec, m.TblGroup);

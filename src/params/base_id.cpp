@@ -10,6 +10,7 @@
 
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/project_session.h"
 #include "core/project_settings.h"
 #include "core/shell_services.h"
 #include "lang/lang_lookups.h"
@@ -51,10 +52,27 @@ QString badCrcText(const QString& path) {
     return QStringLiteral(u"CRC файла базы данных ID параметров %1 некорректное!").arg(QDir::toNativeSeparators(path));
 }
 
-const QString& badStructureText() {
-    static const QString t =
-        QStringLiteral(u"Ошибка структуры файла базы данных ID параметров - некорректное количество параметров!");
-    return t;
+QString badStructureText(const QString& path) {
+    return QStringLiteral(u"Ошибка структуры файла базы данных ID параметров %1 - некорректное количество параметров!")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The Base ID file the last load found damaged, and why: its list was not
+// loaded, so a save must not replace it without a question.
+struct NotLoaded {
+    QString path;
+    QString reason;
+};
+NotLoaded& notLoaded() {
+    static NotLoaded n;
+    return n;
+}
+const ProjectStateRegistrar kNotLoadedUnit{"params.baseIdNotLoaded", session_order::BaseID + 1,
+                                           [] { notLoaded() = {}; }, [] { return notLoaded().path.isEmpty(); }};
+
+void refused(const QString& path, const QString& text) {
+    notLoaded() = {path, text};
+    dialogs().showMessage(text);
 }
 
 bool validType(int indexProj) { return indexProj >= 0 && indexProj < int(projectTypeNames().size()); }
@@ -159,27 +177,34 @@ BaseIDDecode DecodeBaseIDFile(const QByteArray& bytes, std::vector<TBaseIDParam>
 void LoadBaseIDFile(int indexProj) {
     const QString path = BaseIDFilePath(indexProj);
     if (path.isEmpty()) return;
+    notLoaded() = {};
     QFile f(path);
     if (!f.exists()) {
         dialogs().showMessage(missingText(path));
         return;
     }
-    // A file that exists but cannot be read is as good as missing.
+    // A file that exists but cannot be read is as good as missing, yet it
+    // holds what it holds: a save must not replace it unasked.
     if (!f.open(QIODevice::ReadOnly)) {
-        dialogs().showMessage(missingText(path));
+        refused(path, missingText(path));
         return;
     }
     // A file beyond the format's limits is refused before it is read whole.
     const qint64 limit = BaseIDHeaderSize + qint64(BaseIDMaxRecords + 1) * (BaseIDRecordFixed + 2 * BaseIDMaxNameLength);
     if (f.size() > limit) {
-        dialogs().showMessage(badStructureText());
+        refused(path, badStructureText(path));
         return;
     }
     switch (DecodeBaseIDFile(f.readAll(), baseID().BaseIDFile)) {
         case BaseIDDecode::Ok: break;
-        case BaseIDDecode::BadCrc: dialogs().showMessage(badCrcText(path)); break;
-        case BaseIDDecode::BadStructure: dialogs().showMessage(badStructureText()); break;
+        case BaseIDDecode::BadCrc: refused(path, badCrcText(path)); break;
+        case BaseIDDecode::BadStructure: refused(path, badStructureText(path)); break;
     }
+}
+
+QString BaseIDFileNotLoaded(int indexProj) {
+    const QString path = BaseIDFilePath(indexProj);
+    return !path.isEmpty() && notLoaded().path == path ? notLoaded().reason : QString();
 }
 
 BaseIDSave SaveBaseIDFile(int indexProj) {
@@ -193,6 +218,15 @@ BaseIDSave SaveBaseIDFile(int indexProj) {
     // project type's whole database with whatever was left in memory.
     if (!s.WorkFilled) return BaseIDSave::NotFilled;
     const QString path = BaseIDFilePath(indexProj);
+    // The file on disk was not loaded (damaged): its records are not in the
+    // working list, so writing it would lose them unless the user says so.
+    if (notLoaded().path == path && QFile::exists(path) &&
+        dialogs().messageBox(QStringLiteral(u"Файл базы данных ID параметров %1 поврежден и не был загружен.\n"
+                                            u"Заменить его списком из %2 записей?")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(s.BaseIDWork.size()),
+                             mainCaption(), mb::YesNo | mb::IconQuestion) != id::Yes)
+        return BaseIDSave::Declined;
     if (s.BaseIDWork.empty() && storedRecordCount(path) > 0 &&
         dialogs().messageBox(QStringLiteral(u"Список базы ID параметров пуст. Заменить файл базы данных ID параметров ") +
                                  QDir::toNativeSeparators(path) + QStringLiteral(u" пустым списком?"),
@@ -214,6 +248,7 @@ BaseIDSave SaveBaseIDFile(int indexProj) {
         dialogs().messageBox(failed + QStringLiteral(": ") + f.errorString(), mainCaption(), mb::Ok | mb::IconError);
         return BaseIDSave::Failed;
     }
+    if (notLoaded().path == path) notLoaded() = {};
     if (!cut.isEmpty())
         dialogs().messageBox(cutNamesText(cut, n.LengthName), mainCaption(), mb::Ok | mb::IconWarning);
     return BaseIDSave::Saved;

@@ -39,9 +39,12 @@ enum class BaseIDDecode { Ok, BadCrc, BadStructure };
 BaseIDDecode DecodeBaseIDFile(const QByteArray& bytes, std::vector<TBaseIDParam>& out);
 
 // Reads the Base ID file of a project type into BaseIDFile. A missing or
-// damaged file is told to the user and leaves the list as it was; a type
-// outside 0..5 reads nothing.
+// damaged file is told to the user (naming it) and leaves the list as it
+// was; a type outside 0..5 reads nothing.
 void LoadBaseIDFile(int indexProj);
+// Why the last load did not read the Base ID file of a project type that is
+// on disk (damaged, unreadable); empty when it was read or is missing.
+QString BaseIDFileNotLoaded(int indexProj);
 
 enum class BaseIDSave {
     Saved,
@@ -53,8 +56,9 @@ enum class BaseIDSave {
 // Writes BaseIDWork to the Base ID file of a project type through a temporary
 // file and a rename. Writes only with YesBaseID set, and only a working list
 // that the open project filled (MergeBaseIDFile or an editor through
-// NoteBaseIDWorkChanged); asks before an empty list replaces a file that
-// holds records.
+// NoteBaseIDWorkChanged); asks, naming the file, before an empty list
+// replaces a file that holds records and before any list replaces a file the
+// last load found damaged.
 BaseIDSave SaveBaseIDFile(int indexProj);
 
 // The working list from the file list when both the netlist's and the file's

@@ -21,6 +21,7 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -29,7 +30,6 @@ namespace {
 const ProjectStateRegistrar kRegMapUnit{"params.registerMaps", session_order::RegisterMaps, [] { regMap().reset(); },
                                         [] { return regMap().MassStrTab.empty() && regMap().CountStrTab == 0; }};
 
-const QString kMissing = QStringLiteral("?");
 const QString kSum = QStringLiteral("Mass_StrSum");
 
 QString tableSection(std::size_t i) { return QStringLiteral("Mass_StrSum__Mass_Str") + QString::number(i); }
@@ -37,18 +37,13 @@ QString entrySection(std::size_t i, std::size_t j) {
     return tableSection(i) + QStringLiteral("__SpisParam") + QString::number(j);
 }
 
-enum class Num { Missing, Bad, Ok };
-Num readNumber(const IniFile& ini, const QString& sec, const QString& key, std::int32_t& out) {
-    const QString v = ini.readString(sec, key, kMissing);
-    if (v == kMissing) return Num::Missing;
-    return TryStrToInt(v, out) ? Num::Ok : Num::Bad;
-}
+const QString kMapSuffix = QStringLiteral("KonfigMapeReg.ini");
+const QString kTablePrefix = QStringLiteral("Mass_StrSum__Mass_Str");
 
-// A count no file the writer produced can hold: every table and entry has a
-// section of its own, so no count exceeds the number of sections. Such a count
-// is treated as one that is not a number, so a hand-edited value cannot make
-// the reader allocate without bound.
-bool countFits(std::int32_t n, std::int32_t sections) { return n <= sections; }
+// Every table and entry has a section of its own, so no count exceeds the
+// number of sections: a larger one is damage, and a hand-edited value cannot
+// make the reader allocate without bound.
+FieldRange sectionCount(const IniFile& ini) { return countRange(std::int64_t(ini.sections().size())); }
 
 // The counts of a file together are bounded the same way: a file whose tables
 // claim more entries than it has sections for would have the reader allocate
@@ -57,10 +52,10 @@ bool countFits(std::int32_t n, std::int32_t sections) { return n <= sections; }
 QString oversizedCounts(const IniFile& ini, std::int32_t tables, std::int32_t sections) {
     std::int64_t entries = 0;
     for (std::int32_t i = 0; i < tables; ++i) {
-        std::int32_t m = 0;
-        // A count beyond the sections on its own is read as a bad number.
-        if (readNumber(ini, tableSection(std::size_t(i)), QStringLiteral("Cont_SpisParam"), m) == Num::Ok && m > 0 &&
-            countFits(m, sections))
+        std::int64_t m = 0;
+        // A count that is not one was reported on its own.
+        if (parseField(ini.readString(tableSection(std::size_t(i)), QStringLiteral("Cont_SpisParam"), QString()),
+                       countRange(sections), m) == FieldFault::None)
             entries += m;
     }
     if (std::int64_t(tables) + entries <= sections) return {};
@@ -70,6 +65,51 @@ QString oversizedCounts(const IniFile& ini, std::int32_t tables, std::int32_t se
         .arg(tables)
         .arg(entries)
         .arg(sections);
+}
+
+// The sections of the map in a file: the count's and every table's and entry's.
+QStringList mapSections(const IniFile& ini) {
+    QStringList out;
+    for (const QString& s : ini.sections())
+        if (s.compare(kSum, Qt::CaseInsensitive) == 0 || s.startsWith(kTablePrefix, Qt::CaseInsensitive)) out << s;
+    return out;
+}
+
+// The writer of the map's sections from MassStrTab.
+void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
+    const RegMapState& s = regMap();
+    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), s.CountStrTab);
+    if (s.CountStrTab <= 0) return;
+    for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
+        const TStr_tab& t = s.MassStrTab[i];
+        const QString sec = tableSection(i);
+        ini.writeString(sec, QStringLiteral("Name"), t.NameTab);
+        ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
+        for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
+            const QString es = entrySection(i, j);
+            ini.writeInteger(es, QStringLiteral("Gr"), t.SpisParam[j].Gr);
+            ini.writeInteger(es, QStringLiteral("NGr"), t.SpisParam[j].NGr);
+        }
+        if (ps) ps->step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), s.CountStrTab);
+    }
+}
+
+// A damaged file: nothing of the map is loaded, and its sections stay as
+// they are on disk at the next save unless the user replaces them.
+void mapNotLoaded(const IniFile& ini) {
+    noteUnloadedSections(kMapSuffix, ini.path(), mapSections(ini), [](IniFile& out) { writeMap(out, nullptr); });
+}
+
+// The table count: a file without the map's section has none; in the section
+// the writer always writes it.
+void readTableCount(StrictIni& strict, std::int32_t& n) {
+    const IniFile& ini = strict.ini();
+    if (ini.sectionExists(kSum)) strict.required(kSum, QStringLiteral("Cont_Str"), sectionCount(ini), n);
+}
+
+QString damagedMapText(const QString& path, const FieldReport& report) {
+    return QStringLiteral(u"Файл карты регистров %1 поврежден и не загружен:\n%2\nФайл сохранится таким, как он есть.")
+        .arg(QDir::toNativeSeparators(path), report.summary());
 }
 
 const TSpisParam* entryAt(int table, int entry) {
@@ -193,113 +233,107 @@ bool SaveKonfigMapeReg(ReadProgressView* progress) {
     // A project without the file gets one as soon as it has a table to keep;
     // with nothing to keep, no file is made.
     if (path.isEmpty() || (!QFileInfo::exists(path) && s.MassStrTab.empty() && s.CountStrTab <= 0)) return false;
-    IniFile ini(path);
-    ini.eraseSection(kSum);
-    ini.writeInteger(kSum, QStringLiteral("Cont_Str"), s.CountStrTab);
-    if (s.CountStrTab > 0) {
-        for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
-            const TStr_tab& t = s.MassStrTab[i];
-            const QString sec = tableSection(i);
-            ini.writeString(sec, QStringLiteral("Name"), t.NameTab);
-            ini.writeInteger(sec, QStringLiteral("Cont_SpisParam"), int(t.SpisParam.size()));
-            for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
-                const QString es = entrySection(i, j);
-                ini.writeInteger(es, QStringLiteral("Gr"), t.SpisParam[j].Gr);
-                ini.writeInteger(es, QStringLiteral("NGr"), t.SpisParam[j].NGr);
-            }
-            ps.step(QStringLiteral(u"Заполнение данных таблицы ") + t.NameTab, std::int64_t(i), s.CountStrTab);
-        }
-    }
-    // Through a temporary file and a rename: a failed save leaves the old file whole.
-    if (ini.save()) return true;
+    // Through the console files' saving path: the tables of a longer earlier
+    // save are erased, what the last read could not load is kept as it is on
+    // disk (or replaced after a question naming it), and a failed write
+    // leaves the old file whole.
+    QStringList owned = mapSections(IniFile(path));
+    if (!owned.contains(kSum, Qt::CaseInsensitive)) owned << kSum;
+    QString error;
+    if (saveConsoleIni(kMapSuffix, path, owned, [&](IniFile& out) { writeMap(out, &ps); }, error)) return true;
     dialogs().messageBox(QStringLiteral(u"Настройки карты регистров не сохранены!"), QStringLiteral(u"Предупреждение"),
                          mb::IconWarning);
     return false;
 }
 
 void ReadIniKonfigMapeReg() {
+    clearUnloadedSections(kMapSuffix);
     const QString path = KonfigMapeRegPath();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     auto& names = StrTabNamesBase();
     names.clear();
+    regMap().CountStrTab = 0;
+    FieldReport report(path);
+    StrictIni strict(ini, report);
     std::int32_t n = 0;
-    const auto sections = std::int32_t(ini.sections().size());
-    if (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n) != Num::Ok || n < 0 || !countFits(n, sections)) n = 0;
-    names.resize(std::size_t(n));
-    regMap().CountStrTab = n;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const QString v = ini.readString(tableSection(i), QStringLiteral("Name"), kMissing);
-        if (v != kMissing) names[i] = v;
+    readTableCount(strict, n);
+    std::vector<QString> read(std::size_t(report.clean() ? n : 0));
+    for (std::size_t i = 0; i < read.size(); ++i) strict.requiredString(tableSection(i), QStringLiteral("Name"), read[i]);
+    if (!report.clean()) {
+        // Reported once here; the build stops on it and the builder keeps the file.
+        dialogs().messageBox(damagedMapText(path, report), mainCaption(), mb::IconWarning);
+        mapNotLoaded(ini);
+        return;
     }
+    names = std::move(read);
+    regMap().CountStrTab = n;
 }
 
 void installRegMapIniHook() { consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); }; }
 
 bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
-    bool ok = true;
     RegMapState& s = regMap();
     s.MassStrTab.clear();
     s.CountStrTab = 0;
     s.loadRefused.clear();
+    s.loadNotes.clear();
+    clearUnloadedSections(kMapSuffix);
     const QString path = KonfigMapeRegPath();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const IniFile ini(path);
         ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
         const auto sections = std::int32_t(ini.sections().size());
+        FieldReport report(path);
+        StrictIni strict(ini, report);
         std::int32_t n = 0;
-        switch (readNumber(ini, kSum, QStringLiteral("Cont_Str"), n)) {
-        case Num::Missing: n = 0; break;
-        case Num::Bad: n = 0; ok = false; break;
-        case Num::Ok:
-            if (!countFits(n, sections)) {
-                n = 0;
-                ok = false;
-            }
-            n = std::max(n, 0);
-            break;
+        readTableCount(strict, n);
+        if (report.clean()) s.loadRefused = oversizedCounts(ini, n, sections);
+        if (!s.loadRefused.isEmpty()) {
+            mapNotLoaded(ini);
+            return false;
         }
-        s.loadRefused = oversizedCounts(ini, n, sections);
-        if (!s.loadRefused.isEmpty()) return false;
-        s.MassStrTab.resize(std::size_t(n));
-        s.CountStrTab = n;
-        for (std::size_t i = 0; i < s.MassStrTab.size(); ++i) {
-            TStr_tab& t = s.MassStrTab[i];
+        std::vector<TStr_tab> tables(std::size_t(report.clean() ? n : 0));
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            TStr_tab& t = tables[i];
             const QString sec = tableSection(i);
-            const QString name = ini.readString(sec, QStringLiteral("Name"), kMissing);
-            if (name != kMissing) t.NameTab = name;
+            strict.requiredString(sec, QStringLiteral("Name"), t.NameTab);
             std::int32_t m = 0;
-            switch (readNumber(ini, sec, QStringLiteral("Cont_SpisParam"), m)) {
-            case Num::Missing: m = 0; break;  // no count: no entries
-            case Num::Bad: m = -1; ok = false; break;
-            case Num::Ok:
-                if (!countFits(m, sections)) {
-                    m = -1;
-                    ok = false;
-                }
-                break;
-            }
-            if (m <= 0) continue;
+            if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) continue;
             t.SpisParam.resize(std::size_t(m));
             for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
                 TSpisParam& e = t.SpisParam[j];
                 const QString es = entrySection(i, j);
-                // A missing key leaves the entry unresolved rather than taking
-                // the value of the entry before it.
-                for (auto [key, field] : {std::pair{"Gr", &TSpisParam::Gr}, std::pair{"NGr", &TSpisParam::NGr}}) {
-                    std::int32_t v = -1;
-                    const Num r = readNumber(ini, es, QString::fromLatin1(key), v);
-                    if (r != Num::Ok) v = -1;
-                    if (r == Num::Bad) ok = false;
-                    e.*field = v;
-                }
-                e.IndexPrm = IndexPrmGrNum(e.Gr, e.NGr);
+                e.Gr = e.NGr = -1;
+                strict.required(es, QStringLiteral("Gr"), kFieldU16, e.Gr);
+                strict.required(es, QStringLiteral("NGr"), kFieldU16, e.NGr);
             }
         }
+        if (!report.clean()) {
+            // Nothing of a damaged file is offered as an edit, and the file is
+            // never rewritten from what could be read of it.
+            s.loadRefused = damagedMapText(path, report);
+            mapNotLoaded(ini);
+            return false;
+        }
+        s.MassStrTab = std::move(tables);
+        s.CountStrTab = n;
     }
     DecodeKonfigMapeReg(langIndex, progress);
-    return ok;
+    // An entry whose parameter the netlist no longer has is kept as the file
+    // has it, and named.
+    for (std::size_t i = 0; i < s.MassStrTab.size(); ++i)
+        for (std::size_t j = 0; j < s.MassStrTab[i].SpisParam.size(); ++j) {
+            const TSpisParam& e = s.MassStrTab[i].SpisParam[j];
+            if (e.IndexPrm < 0)
+                s.loadNotes << QStringLiteral(u"Таблица «%1», запись %2: параметра %3.%4 нет в проекте")
+                                   .arg(s.MassStrTab[i].NameTab)
+                                   .arg(j + 1)
+                                   .arg(e.Gr)
+                                   .arg(e.NGr);
+        }
+    return true;
 }
 
 void DecodeKonfigMapeReg(int langIndex, ReadProgressView* progress) {

@@ -4,6 +4,7 @@
 // <project>KonfigMapeReg.ini; everything else an entry shows is derived from
 // the parameter table and, in a multilingual project, from one language.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -84,9 +85,12 @@ struct RegMapState {
     std::vector<TSpisParamR> SpisParamTek;  // current values
     std::vector<TSpisParamR> SpisParamUst;  // every other parameter
     TmassR MassGrMenu;
-    // Why the last load read nothing (a file whose counts exceed what it
+    // Why the last load read nothing (a damaged file: a count, group or
+    // number that is not one, a missing key, counts that exceed what the file
     // holds); empty when it was read.
     QString loadRefused;
+    // Entries of the last load whose parameter the project lacks, one line each.
+    QStringList loadNotes;
     void reset() { *this = RegMapState{}; }
 };
 // Reset with the console tables whenever another project is opened.
@@ -99,19 +103,23 @@ std::vector<QString>& StrTabNamesBase();
 // <project path without extension>KonfigMapeReg.ini; empty without a project.
 QString KonfigMapeRegPath();
 
-// Writes MassStrTab; erases only "Mass_StrSum", so sections of a longer
-// earlier save stay (the counts hide them). A missing file is created when
-// there is a table to keep, else nothing is written. Written through a
-// temporary file; a failed write is reported with a warning. False when
-// nothing was written.
+// Writes MassStrTab through the console files' saving path: the map's
+// sections are replaced, except those of a file the last read refused, which
+// stay as on disk unless the user agrees to replace them. A missing file is
+// created when there is a table to keep, else nothing is written. Written
+// through a temporary file; a failed write is reported with a warning. False
+// when nothing was written.
 bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr);
 // Reads the file into MassStrTab and CountStrTab and decodes the entries in
-// language langIndex (-1: the base texts). False when a count, group or number
-// is not a number (what could be read is decoded all the same), and when the
-// counts together exceed what the file holds: then nothing is loaded and
-// regMap().loadRefused says why.
+// language langIndex (-1: the base texts). False when the file is damaged (a
+// count, group or number not one of its field, a key a count promises
+// missing, counts together beyond what the file holds): then nothing is
+// loaded, regMap().loadRefused says why, and the file is kept as it is.
+// Entries naming a parameter the project lacks are kept and listed in
+// regMap().loadNotes.
 bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress = nullptr);
-// Project load: the table count and names only. A missing file changes nothing.
+// Project load: the table count and names only. A missing file changes
+// nothing; a damaged one is reported once, loads no names and stops a build.
 void ReadIniKonfigMapeReg();
 // Has the project load read them (the console INI reader's hook): the
 // program and the headless build both install it.

@@ -25,6 +25,7 @@
 #include "compiler/plugin_loader.h"
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
+#include "console/console_scada_access.h"
 #include "consoleimage/pult_lang_sections.h"
 #include "consoleimage/pult_stream.h"
 #include "consoleimage/spo_data.h"
@@ -584,6 +585,12 @@ bool prepareSpoData() {
         for (const QString& path : bad) names << QFileInfo(path).fileName();
         return stopAfterAssembly(QStringLiteral(u"файлы данных пульта повреждены и загружены не полностью: ") +
                                  names.join(QStringLiteral(", ")));
+    }
+    // A SCADA access code is a parameter's address: one naming no parameter
+    // of this build would reach the console as a dead entry.
+    if (const QStringList dead = AccessCodesWithoutParameter(); !dead.isEmpty()) {
+        for (const QString& line : dead) mainSink().addLogLine(line, LogBlack);
+        return stopAfterAssembly(QStringLiteral(u"в списках доступа по АСУ есть адреса без параметров"));
     }
     QString reason;
     try {

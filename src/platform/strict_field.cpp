@@ -10,6 +10,13 @@
 namespace movra {
 
 FieldFault parseField(QStringView text, FieldRange range, std::int64_t& out) {
+    // Hexadecimal is "$" or "0x": a bare "x" ("x1", "-x1") is a typing slip,
+    // not a number, though the lenient parser below would take it.
+    {
+        QStringView t = text.trimmed();
+        if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) t = t.mid(1);
+        if (!t.isEmpty() && (t[0] == u'x' || t[0] == u'X')) return FieldFault::NotANumber;
+    }
     std::int64_t v = 0;
     if (!TryStrToInt64(text, v)) {
         // A number too long for 64 bits is still a number: it is past the field.

@@ -287,7 +287,7 @@ TEST(ConsoleEditorCopiesTest, MechanismMaskAfterShowing) {
     struct M {
         std::uint32_t in, out;
     };
-    for (const M m : {M{0x0403, 0x0403}, M{0x0050, 0}, M{0x07FF, 0x040F}, M{0xFFFFF800u, 0}})
+    for (const M m : {M{0x0403, 0x0403}, M{0x0050, 0x0010}, M{0x001C, 0x001C}, M{0x07FF, 0x041F}, M{0xFFFFF800u, 0}})
         EXPECT_EQ(mechanismMaskAfterShowing(m.in), m.out) << std::hex << m.in;
 }
 

@@ -104,8 +104,8 @@ TEST_F(ConsoleEditorStateTest, CloseAsksTheThreeQuestionsInOrder) {
     ui.dialogs.queue(id::No);
     ui.dialogs.queue(id::Yes);
     state.Close();
-    EXPECT_EQ(questions(), (QStringList{QString::fromUtf16(kAskTroublShuting), QString::fromUtf16(kAskDefaultASU),
-                                        QString::fromUtf16(kAskTrend)}));
+    EXPECT_EQ(questions(), (QStringList{askTroublShutingText(), askDefaultASUText(),
+                                        askTrendText()}));
     EXPECT_TRUE(QFileInfo::exists(troubl()));
     EXPECT_FALSE(QFileInfo::exists(dostup()));
     EXPECT_TRUE(QFileInfo::exists(trend()));

@@ -69,17 +69,15 @@ TEST_F(ConsoleFilesTest, TrendReaderRules) {
     ReadIniTrend();  // no file: the mask stays
     EXPECT_EQ(consoleTables().FiltrMexSPO, 5u);
 
-    writeAll(file, "[MassTrend_type]\r\ncount=1\r\nTyp0=x\r\nCountPrm0=1\r\nMassAdrPrm0NamCool0=?\r\n");
+    writeAll(file, "[MassTrend_type]\r\ncount=0\r\n");
     ReadIniTrend();
-    ASSERT_EQ(consoleTables().DMassTrend_type.size(), 1u);
-    EXPECT_EQ(consoleTables().DMassTrend_type[0].Typ, 0);
-    EXPECT_TRUE(consoleTables().DMassTrend_type[0].MassAdrPrm[0].NamCool.isEmpty());
     EXPECT_EQ(consoleTables().FiltrMexSPO, 0u);  // no [FiltrMexSPO]
 
     // Counts beyond what the file holds, values beyond their fields: reported,
     // nothing loaded.
     for (const char* bad : {"[MassTrend_type]\r\ncount=100000000\r\n", "[MassTrend_type]\r\ncount=1\r\nCountPrm0=60000\r\n",
                             "[MassTrend_type]\r\ncount=1\r\nTyp0=70000\r\n",
+                            "[MassTrend_type]\r\ncount=1\r\nTyp0=x\r\nCountPrm0=0\r\n",
                             "[MassTrend_type]\r\ncount=1\r\nCountPrm0=1\r\nMassAdrPrm0ID0=4294967296\r\n"}) {
         consoleTables().FiltrMexSPO = 9;
         writeAll(file, QByteArray(bad) + "[FiltrMexSPO]\r\nValue=1\r\n");
@@ -102,13 +100,14 @@ TEST_F(ConsoleFilesTest, ScadaAccessFile) {
     ASSERT_TRUE(SaveIniDostupASU());
     EXPECT_EQ(readAll(file), QByteArray("[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=277\r\nAdrPrmTek1=1034\r\nCountUst=0\r\n"));
 
-    writeAll(file, "[DefaultASU]\r\nCountTek=3\r\nAdrPrmTek0=5\r\nAdrPrmTek2=7\r\nCountUst=1\r\nAdrPrmUst0=x\r\n");
+    writeAll(file, "[DefaultASU]\r\nCountTek=3\r\nAdrPrmTek0=5\r\nAdrPrmTek1=0\r\nAdrPrmTek2=7\r\nCountUst=1\r\nAdrPrmUst0=0\r\n");
     ReadIniDostupASU();
     EXPECT_EQ(a.AdrPrmTek, (std::vector<std::uint16_t>{5, 0, 7}));
     EXPECT_EQ(a.AdrPrmUst, (std::vector<std::uint16_t>{0}));
 
     for (const char* bad : {"[DefaultASU]\r\nCountTek=0\r\nCountUst=70000\r\n", "[DefaultASU]\r\nCountTek=1\r\nAdrPrmTek0=-1\r\n",
-                            "[DefaultASU]\r\nCountTek=60000\r\n"}) {
+                            "[DefaultASU]\r\nCountTek=60000\r\n", "[DefaultASU]\r\nCountTek=2x\r\n",
+                            "[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=1\r\nCountUst=0\r\n"}) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniDostupASU();
@@ -181,17 +180,17 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     EXPECT_EQ(consoleTables().DlNameWind, 100);
     EXPECT_EQ(consoleTables().EventU.size(), 1u);
 
-    writeAll(file, "[DlNameInt]\r\nDlHelpWind=x\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=2\r\nInMegGr0=1\r\n"
-                   "InMegGr1=2\r\nFlgMenu1=x\r\ncontWind1=1\r\n1MassWind0NameWind=T\r\n");
+    writeAll(file, "[DlNameInt]\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=1\r\nName0=A\r\nFlgMenu0=0\r\nGr0=0\r\n"
+                   "InGr0=0\r\nAdrPrm0=0\r\nindex0=0\r\nLevel0=0\r\nInMegGr0=1\r\nYesMarsh0=0\r\ncontWind0=0\r\n"
+                   "Name1=B\r\n");
     ReadIniTroublShuting();
     const auto& t = consoleTables();
-    EXPECT_EQ(t.DlHelpWind, 400);
-    ASSERT_EQ(t.EventU.size(), 2u);
-    EXPECT_EQ(t.EventU[0].Name, QStringLiteral("?"));  // a missing text is stored as read
-    EXPECT_FALSE(t.EventU[1].InMegGr);
-    EXPECT_EQ(t.EventU[1].FlgMenu, 0);                // not a number
-    EXPECT_EQ(t.EventU[1].MassWind[0].countCharNameKnYes, 30);  // preset from the limit
+    EXPECT_EQ(t.DlHelpWind, 400);  // a limit an older file lacks keeps its default
+    EXPECT_EQ(t.DlNameKnWind, 30);
+    ASSERT_EQ(t.EventU.size(), 1u);
+    EXPECT_TRUE(t.EventU[0].InMegGr);
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    consoleTables().EventU.resize(2);
 
     // Counts beyond what the file holds, and alarm lists the program cannot
     // have written (an alarm before any word, an alarm away from its word's
@@ -203,7 +202,8 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
                             "[EventU]\r\nCount=1\r\nName0=a\r\nFlgMenu0=300\r\n",
                             "[EventU]\r\nCount=1\r\nName0=a\r\nAdrPrm0=70000\r\n",
                             "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=1\r\n0MassWind0NomWindYes=65536\r\n",
-                            "[DlNameInt]\r\nDlNameWind=70000\r\n"}) {
+                            "[DlNameInt]\r\nDlNameWind=70000\r\n", "[DlNameInt]\r\nDlHelpWind=x\r\n",
+                            "[EventU]\r\nCount=abc\r\n", "[EventU]\r\nCount=2\r\nName0=a\r\n"}) {
         writeAll(file, bad);
         ui.dialogs.clear();
         ReadIniTroublShuting();

@@ -260,6 +260,16 @@ TEST_F(PolzProtTest, AsuAssignWithBaseIdsNeedsAnId) {
     EXPECT_EQ(page.settingLabels[3], QStringLiteral(u"    4711(5 / 7)  Коэффициент"));
 }
 
+// "Адрес" refuses a parameter the project lacks, as "Добавить" does.
+TEST_F(PolzProtTest, AsuSettingRefusesAParameterThatDoesNotExist) {
+    PolzProtASUPage page(locks, box);
+    page.exchange.group.setValue(9);
+    page.exchange.number.setValue(99);
+    page.assignSetting(ProtSetting::Adr);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Параметр 9/99 не найден в проекте!")});
+    EXPECT_EQ(t().NastrPolzProtASU.PrmAdr, TPrmRef{});
+}
+
 TEST_F(PolzProtTest, AsuCheckReportsRowsFirstAndLeavesTheUnitsOut) {
     PolzProtASUPage page(locks, box);
     auto& n = t().NastrPolzProtASU;

@@ -264,6 +264,28 @@ TEST_F(LimitASUTest, AddEditDeleteAndUpdateInBothKeyModes) {
     }
 }
 
+// A row for a parameter the project lacks (Gr 9 / InGr 99) is refused, by
+// "Добавить" and by "Редактировать".
+TEST_F(LimitASUTest, ARowForAParameterThatDoesNotExistIsRefused) {
+    model().ProjectNastr.YesBaseID = 0;
+    consoleTables().MassLimitPrmASU_z.clear();
+    ConsoleLimitASUPage page(flags, [] { return false; });
+    page.RefrLimitPrmASU();
+    page.groupSpin().setValue(9);
+    page.numberSpin().setValue(99);
+    page.Butt21Click();
+    EXPECT_TRUE(consoleTables().MassLimitPrmASU_z.empty());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Параметр 9/99 не найден в проекте!")});
+    pick(page, 0);
+    page.Butt21Click();
+    ASSERT_EQ(consoleTables().MassLimitPrmASU_z.size(), 1u);
+    page.grid().setRow(1);
+    page.groupSpin().setValue(9);
+    page.numberSpin().setValue(99);
+    page.Butt22Click();
+    EXPECT_EQ(consoleTables().MassLimitPrmASU_z, TMasPrmDop_type{entry(0)});
+}
+
 TEST_F(LimitASUTest, DeleteKeepsTheOtherRowsAndEditFillsAnEmptyList) {
     model().ProjectNastr.YesBaseID = 1;
     auto& list = consoleTables().MassLimitPrmASU_z;

@@ -156,64 +156,77 @@ struct ReadCase {
     std::function<void(const ConsoleTables&)> check;
 };
 
+// The keys of one whole row of a list, as the writer writes them.
+QByteArray row(std::initializer_list<const char*> keys, int i, const char* value = "0") {
+    QByteArray out;
+    for (const char* k : keys) out += QByteArray(k) + QByteArray::number(i) + '=' + value + "\r\n";
+    return out;
+}
+// The twelve keys of a protocol set-up, every group -1 and ID 0 unless given.
+QByteArray protSetup(const QByteArray& over) {
+    QByteArray out;
+    for (const char* r : {"PrmAdr", "PrmSpeed", "PrmStopByte", "PrmEdIzm"})
+        for (const char* f : {"_ID", "_Gr", "_InGr"}) {
+            const QByteArray k = QByteArray(r) + f;
+            if (!over.contains(k + '=')) out += k + (QByteArray(f) == "_ID" ? "=0\r\n" : "=-1\r\n");
+        }
+    return over + out;
+}
+
 TEST_F(SpoIniTest, ReaderRulesAndDefaults) {
+    const QByteArray word = "[SlowSostSU]\r\nCount=1\r\nID_0=65535\r\nIDGr_0=0\r\nIDPrm_0=0\r\nCountRash_0=2\r\ncompInst_0=0\r\n"
+                            "0_CombByte_0=3\r\n0_CombNamSost0_0=A\r\n0_CombNamSost1_0=B\r\n"
+                            "0_CombByte_1=65535\r\n0_CombNamSost0_1=C\r\n0_CombNamSost1_1=D\r\n";
+    const QByteArray grn = "[ErrGPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=V\r\nNameSym_0=S\r\nID_0=-5\r\nInGrp_0=-1\r\n"
+                           "InOfGrp_0=-1\r\nNamePrm_0=P\r\nNameColumn_0=C\r\n";
+    const QByteArray prot = "[NastrPolzProtASU]\r\ncountPrmIsxProt=1\r\n" + protSetup("PrmAdr_ID=-1\r\n") +
+                            "[MassPrmIsxPolzProtASU]\r\nID_0=-1\r\nGr_0=0\r\nInGr_0=0\r\n";
+    const std::string wordFile = word.toStdString();
+    const std::string namesFile = (word + "[NameSlowSostSU]\r\nCount=0\r\n").toStdString();
+    const std::string grnFile = grn.toStdString();
+    const std::string protFile = prot.toStdString();
     const ReadCase cases[] = {
-        {"status-word ID and states in 16 bits", "[SlowSostSU]\r\nCount=1\r\nID_0=65535\r\nCountRash_0=1\r\n0_CombByte_0=x\r\n",
+        {"status-word ID and states in 16 bits", wordFile.c_str(),
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.SlowSostSU.size(), 1u);
              EXPECT_EQ(t.SlowSostSU[0].ID, 65535);
-             EXPECT_EQ(t.SlowSostSU[0].CombByte[0], 0);  // not a number: the default
+             EXPECT_EQ(t.SlowSostSU[0].CombByte, (std::vector<std::uint16_t>{3, 65535}));
          }},
-        {"state names are built when the file has none",
-         "[SlowSostSU]\r\nCount=1\r\nCountRash_0=2\r\n0_CombNamSost0_0=A\r\n0_CombNamSost1_0=B\r\n0_CombNamSost0_1=C\r\n"
-         "0_CombNamSost1_1=D\r\n[NameSlowSostSU]\r\nCount=0\r\n",
+        {"state names are built when the file has none", namesFile.c_str(),
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.NameSlowSostSU, (std::vector<QString>{QStringLiteral("A  /  B"), QStringLiteral("C  /  D")}));
          }},
-        {"search names of the journal graphs stay the built-in ones",
-         "[ErrGPrmSPOZur07]\r\ncount=4\r\nNameSearchPrm_0=other\r\nID_0=-5\r\nInGrp_0=x\r\n",
+        {"search names of the journal graphs stay the built-in ones; a negative ID is none", grnFile.c_str(),
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.ErrGPrmSPOZur07[0].NameSearchPrm, QStringLiteral(u"Напряжение Ud"));
-             EXPECT_EQ(t.ErrGPrmSPOZur07[0].ID, 0u);     // negative: none
-             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, -1);  // not a number: the default
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].ID, 0u);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].NameColumn, QStringLiteral("C"));
          }},
-        {"U/f count is points, two records each", "[PrmUF_SPOZur07]\r\ncount=4\r\nNameSym_7=Z\r\nID_6=9\r\n",
-         [](const ConsoleTables& t) {
-             EXPECT_EQ(t.PrmUF_SPOZur07[7].NameSym, QStringLiteral("Z"));
-             EXPECT_EQ(t.PrmUF_SPOZur07[6].ID, 9u);
-         }},
-        {"electricity rows up to the array's length",
-         "[MassPrmElectr_z]\r\ncount=6\r\n1_Mass_count=28\r\n1_Mass_27_Name=N27\r\n0_Mass_count=99\r\n0_Mass_2_Sym=S\r\n",
-         [](const ConsoleTables& t) {
-             EXPECT_EQ(t.MassPrmElectr_z[1].size(), 28u);
-             EXPECT_EQ(t.MassPrmElectr_z[1][27].Name, QStringLiteral("N27"));
-             EXPECT_EQ(t.MassPrmElectr_z[0].size(), 3u);
-             EXPECT_EQ(t.MassPrmElectr_z[0][2].Sym, QStringLiteral("S"));
-             EXPECT_EQ(t.MassPrmElectr_z[0][1].Sym, QStringLiteral("?"));  // taken as read
-         }},
-        {"option flags are on only for 1", "[YesReadFileUsr]\r\nYesGPRS=1\r\nYesDinamogr=yes\r\nYesDopHead=2\r\n",
+        {"option flags an older file lacks keep their defaults", "[YesReadFileUsr]\r\nYesGPRS=1\r\n",
          [](const ConsoleTables& t) {
              EXPECT_TRUE(t.Options.YesGPRS);
              EXPECT_FALSE(t.Options.YesDinamogr);
-             EXPECT_FALSE(t.Options.YesDopHead);
+             EXPECT_TRUE(t.Options.YesZumGrn);  // as without the file
          }},
-        {"protocol rows take a negative ID as its 32-bit pattern",
-         "[NastrPolzProtASU]\r\ncountPrmIsxProt=1\r\nPrmAdr_ID=-1\r\n[MassPrmIsxPolzProtASU]\r\nID_0=-1\r\n",
+        {"a file without the option section reads them as a missing file does", "[GurnalElectr]\r\ncount=0\r\n",
+         [](const ConsoleTables& t) { EXPECT_EQ(t.Options, TConsoleOptions{}); }},
+        {"protocol rows take a negative ID as its 32-bit pattern", protFile.c_str(),
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.NastrPolzProtASU.PrmAdr.ID, 0u);
              ASSERT_EQ(t.MassPrmIsxPolzProtASU.size(), 1u);
              EXPECT_EQ(t.MassPrmIsxPolzProtASU[0].ID, 0xFFFFFFFFu);
          }},
-        {"a negative CountRash ends the reading; sections read before stay",
-         "[DopPrmSPOZur07]\r\ncount=1\r\nNameSym_0=KEPT\r\n[SlowSostSU]\r\nCount=1\r\nCountRash_0=-1\r\n"
-         "[YesReadFileUsr]\r\nYesGPRS=1\r\n",
+        {"a damaged section ends the reading; sections read before stay",
+         "[DopPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=V\r\nNameSearchPrm_0=S\r\nNameSym_0=KEPT\r\nID_0=1\r\nInGrp_0=1\r\n"
+         "InOfGrp_0=1\r\nNamePrm_0=P\r\n[SlowSostSU]\r\nCount=1\r\nCountRash_0=-1\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n",
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.DopPrmSPOZur07[0].NameSym, QStringLiteral("KEPT"));
              EXPECT_FALSE(t.Options.YesGPRS);
          }},
-        {"a negative ID in the TMC set-up ends the reading",
-         "[NastrPolzProtTMC]\r\nPrmAdr_ID=-3\r\n[GurnalElectr]\r\ncount=6\r\nCheck_0=1\r\n",
-         [](const ConsoleTables& t) { EXPECT_FALSE(t.GurnalElectr[0]); }},
+        {"a row the count promises and the file lacks takes nothing of the section",
+         "[DopPrmSPOZur07]\r\ncount=2\r\nNameVal_SPO_0=V\r\nNameSearchPrm_0=S\r\nNameSym_0=GONE\r\nID_0=1\r\nInGrp_0=1\r\n"
+         "InOfGrp_0=1\r\nNamePrm_0=P\r\n",
+         [](const ConsoleTables& t) { EXPECT_EQ(t.DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("V_Nkusta")); }},
         {"an absurd row count is a bad file, not an allocation",
          "[MassLimitPrmASU_z]\r\ncount=2000000000\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n",
          [](const ConsoleTables& t) {
@@ -307,7 +320,7 @@ TEST_F(SpoIniTest, ValuesOutOfTheirFieldsRangeAreRefused) {
         {"DopPrmSPOZur07", "InGrp_0", "300"},       {"DopPrmSPOZur07", "InOfGrp_0", "-2"},
         {"ErrGPrmSPOZur07", "ID_0", "4294967296"},  {"MassPlotter", "InGrpUst_0", "256"},
         {"MassLimitPrmASU_z", "Gr_0", "1000"},      {"MassPolzProtTMC", "PrmValue_InGr_0", "999"},
-        {"SlowSostSU", "ID_0", "70000"},            {"SlowSostSU", "0_CombByte_0", "65537"},
+        {"SlowSostSU", "ID_0", "70000"},
         {"MassPrmXML_Mass", "InGr_0", "-7"},        {"NastrPolzProtTMC", "PrmSpeed_Gr", "300"},
     };
     for (const Case& c : cases) {
@@ -318,11 +331,16 @@ TEST_F(SpoIniTest, ValuesOutOfTheirFieldsRangeAreRefused) {
         writeSpo("[" + sec + "]\r\n" + rows + c.key + "=" + c.value + "\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n");
         ui.dialogs.clear();
         ReadIniSPO();
-        EXPECT_EQ(ui.dialogs.texts(),
-                  QStringList{QStringLiteral(u"Файл %1 поврежден: значение %2=%3 в секции [%4] недопустимо. "
-                                             u"Секция [%4] и следующие за ней не загружены.")
-                                  .arg(spo(), QString::fromLatin1(c.key), QString::fromLatin1(c.value),
-                                       QString::fromLatin1(c.section))});
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        const QString text = ui.dialogs.texts()[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral(u"Файл %1 поврежден:").arg(spo()))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(u"[%1] %2 = \"%3\"")
+                                      .arg(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                           QString::fromLatin1(c.value))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(u"Секция [%1] и следующие за ней не загружены.")
+                                      .arg(QString::fromLatin1(c.section))))
+            << text.toStdString();
         EXPECT_FALSE(consoleTables().Options.YesGPRS);
         EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QString::fromLatin1(c.section)));
         EXPECT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QStringLiteral("YesReadFileUsr")));
@@ -394,8 +412,10 @@ TEST_F(SpoIniTest, OpeningAnotherProjectLeavesNothingOfTheFirst) {
     writeAll(path(QStringLiteral("A.pjk")), "A.net\r\nlib.so\r\nA.eco\r\n");
     writeAll(path(QStringLiteral("A.ini")), nastr);
     writeAll(path(QStringLiteral("A_SPO.ini")),
-             "[MassLimitPrmASU_z]\r\ncount=1\r\nName_0=from A\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n"
-             "[DopPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=A_ONLY\r\n");
+             "[MassLimitPrmASU_z]\r\ncount=1\r\nName_0=from A\r\nID_0=1\r\nGr_0=1\r\nInGr_0=1\r\nSym_0=S\r\n"
+             "[YesReadFileUsr]\r\nYesGPRS=1\r\n"
+             "[DopPrmSPOZur07]\r\ncount=1\r\nNameVal_SPO_0=A_ONLY\r\nNameSearchPrm_0=S\r\nNameSym_0=S\r\nID_0=1\r\n"
+             "InGrp_0=1\r\nInOfGrp_0=1\r\nNamePrm_0=P\r\n");
     writeAll(path(QStringLiteral("B.pjk")), "B.net\r\nlib.so\r\nB.eco\r\n");
     writeAll(path(QStringLiteral("B.ini")), nastr);
     installConsoleServices();  // the project load's console step

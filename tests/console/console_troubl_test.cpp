@@ -95,13 +95,28 @@ TEST_F(ConsoleTroublTest, FirstWindowWithTransitionsMakesItsTargets) {
 TEST_F(ConsoleTroublTest, TargetsBeyondTheRouteTakeTheNextNumber) {
     ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 1)), RouteSaveResult::Saved);
     EXPECT_EQ(numbers(), (std::vector<int>{0, 1}));
-    // Window 1 asks for 5 and 1: one window is appended, numbered 2.
+    // Window 1 asks for 5 and 1: one window is appended, numbered 2, and the
+    // transition leads to it, never to a number no window bears.
     ASSERT_EQ(SaveRouteWindow(1, true, 1, form(5, 1)), RouteSaveResult::Saved);
     EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(alarm().MassWind[1].NomWindYes, 5);
+    EXPECT_EQ(alarm().MassWind[1].NomWindYes, 2);
+    EXPECT_EQ(alarm().MassWind[1].NomWindNot, 1);
     EXPECT_EQ(alarm().MassWind[2].NomWindParent, 1);
     EXPECT_EQ(FindRouteWindow(1, 5), -1);
     EXPECT_EQ(FindRouteWindow(1, 2), 2);
+}
+
+TEST_F(ConsoleTroublTest, ANewRouteLeadsToTheWindowsItMakes) {
+    // Да -> 5, Нет -> 7 on a new route: windows 1 and 2, and window 0 leads to them.
+    ASSERT_EQ(SaveRouteWindow(1, false, -1, form(5, 7)), RouteSaveResult::Saved);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(alarm().MassWind[0].NomWindYes, 1);
+    EXPECT_EQ(alarm().MassWind[0].NomWindNot, 2);
+    // The same new target twice makes one window.
+    ASSERT_EQ(SaveRouteWindow(1, true, 1, form(9, 9)), RouteSaveResult::Saved);
+    EXPECT_EQ(numbers(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(alarm().MassWind[1].NomWindYes, 3);
+    EXPECT_EQ(alarm().MassWind[1].NomWindNot, 3);
 }
 
 TEST_F(ConsoleTroublTest, RefusedSavesLeaveTheRoute) {
@@ -118,12 +133,15 @@ TEST_F(ConsoleTroublTest, RefusedSavesLeaveTheRoute) {
 
 TEST_F(ConsoleTroublTest, CuttingFromAMiddleWindowAndFromWindowZero) {
     ASSERT_EQ(SaveRouteWindow(1, false, -1, form(1, 2)), RouteSaveResult::Saved);
-    EXPECT_EQ(deleteRouteQuestion(1), QStringLiteral(u"Начиная с № 1все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(deleteRouteQuestion(1), QStringLiteral(u"Начиная с № 1 все окна будут удалены! Окна, ведущие к ним, станут последними. Продолжить?"));
     CutRouteWindows(1, 1);
     EXPECT_EQ(alarm().contWind, 1);
     EXPECT_EQ(numbers(), (std::vector<int>{0}));
     EXPECT_TRUE(alarm().YesMarsh);
-    EXPECT_EQ(alarm().MassWind[0].NomWindYes, 1);  // keeps a number no window bears now
+    // Window 0 led to the cut windows: it ends the route now.
+    EXPECT_TRUE(alarm().MassWind[0].WindEnd);
+    EXPECT_EQ(alarm().MassWind[0].NomWindYes, 0);
+    EXPECT_EQ(alarm().MassWind[0].NomWindNot, 0);
     CutRouteWindows(1, 0);
     EXPECT_EQ(alarm().contWind, 0);
     EXPECT_TRUE(alarm().MassWind.empty());
@@ -185,7 +203,7 @@ TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
     ASSERT_EQ(SaveRouteWindow(1, false, -1, f), RouteSaveResult::Saved);
     ui.dialogs.queue(id::Yes);
     state.Close();
-    ASSERT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(kAskTroublShuting)});
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{askTroublShutingText()});
 
     QProcess p;
     p.start(py, {QStringLiteral("-c"),

@@ -51,7 +51,7 @@ QString message(const QString& events, const std::map<QString, QString>& sub) {
                 (events.isEmpty() ? QStringLiteral(u"Данные достоверные!") : events) + NL + H +
                 QStringLiteral(u"Дополнительное определение параметров->");
     for (const char16_t* c : {u"Специальные", u"Авар.журналы", u"Пуск.журналы", u"Параметры UF", u"График самописца",
-                              u"Слово состояния", u"АСУ", u"ТМС"}) {
+                              u"Доступ по АСУ", u"Слово состояния", u"АСУ", u"ТМС", u"Troubleshooting"}) {
         const auto it = sub.find(QString::fromUtf16(c));
         m += H + QString::fromUtf16(c) + T10 +
              (it == sub.end() ? QStringLiteral(u" Данные достоверные!") : it->second) + NL;
@@ -116,17 +116,56 @@ TEST_F(ValidityTest, ConsistentTablesInBothModesAndThePageOrder) {
         QStringLiteral(u"     Вкладка: Пуск.журналы          ") + ok +
         QStringLiteral(u"     Вкладка: Параметры UF          ") + ok +
         QStringLiteral(u"     Вкладка: График самописца          ") + ok +
+        QStringLiteral(u"     Вкладка: Доступ по АСУ          ") + ok +
         QStringLiteral(u"     Вкладка: Слово состояния          ") + ok +
         QStringLiteral(u"     Вкладка: АСУ          ") + ok +
-        QStringLiteral(u"     Вкладка: ТМС          ") + ok;
+        QStringLiteral(u"     Вкладка: ТМС          ") + ok +
+        QStringLiteral(u"     Вкладка: Troubleshooting          ") + ok;
     for (int ids : {0, 1}) {
         model().ProjectNastr.YesBaseID = std::uint8_t(ids);
         EXPECT_EQ(walk(), expected) << "YesBaseID " << ids;
     }
-    const std::vector<QString> order = {"TabSheet6",     "TabSheet_DopPrm", "TabSheet3", "TabSheet4",
-                                        "TabSheet5",     "TabSheet8",       "TabSheet9", "TabSheet13",
-                                        "TabSh_ProtASU", "TabSh_ProtTMC",   "TabSheet6"};
+    const std::vector<QString> order = {"TabSheet6",     "TabSheet_DopPrm", "TabSheet3",       "TabSheet4",
+                                        "TabSheet5",     "TabSheet8",       "TabSheet9",       "TabSheet10",
+                                        "TabSheet13",    "TabSh_ProtASU",   "TabSh_ProtTMC",   "TabSh_TroublSut",
+                                        "TabSheet6"};
     EXPECT_EQ(visited, order);
+}
+
+// The SCADA limits and the routes have their lines: a limit row for a
+// parameter the project lacks, a transition to a window the route has not.
+TEST_F(ValidityTest, LimitRowsAndRouteTransitionsAreChecked) {
+    model().ProjectNastr.YesBaseID = 0;
+    TPrmDop_type ok;
+    ok.Name = QStringLiteral(u"Напряжение");
+    ok.Sym = QStringLiteral("Ub");
+    ok.ID = 6;
+    ok.Gr = 1;
+    ok.InGr = 2;
+    TPrmDop_type gone = ok;
+    gone.Gr = 9;
+    gone.InGr = 99;
+    gone.Name = QStringLiteral("Lost");
+    T().MassLimitPrmASU_z = {ok, gone};
+    QString text;
+    EXPECT_TRUE(CheckLimitASU(text));
+    EXPECT_EQ(text, QStringLiteral(u"Отсутствие  Gr/InGr  параметров: \n\rLost,"));
+
+    TEventU e;
+    e.Name = QStringLiteral("Alarm");
+    e.YesMarsh = true;
+    e.contWind = 3;
+    e.MassWind.resize(3);
+    for (int i = 0; i < 3; ++i) e.MassWind[std::size_t(i)].IndWind = i;
+    e.MassWind[0].NomWindYes = 1;
+    e.MassWind[0].NomWindNot = 7;
+    e.MassWind[1].WindEnd = e.MassWind[2].WindEnd = true;
+    T().EventU = {e};
+    EXPECT_TRUE(CheckRoutes(text));
+    EXPECT_EQ(text, QStringLiteral(u"Маршрут «Alarm»: окно № 0: переход «Нет» на окно № 7, которого нет\n\r"));
+    T().EventU[0].MassWind[0].NomWindNot = 2;
+    EXPECT_FALSE(CheckRoutes(text));
+    EXPECT_TRUE(walk().contains(QStringLiteral(u"Вкладка: Доступ по АСУ          Отсутствие")));
 }
 
 TEST_F(ValidityTest, EachKindOfFindingInItsPage) {
@@ -246,7 +285,8 @@ TEST_F(ValidityTest, PagesThatDoNotBecomeActiveAreNotChecked) {
     EXPECT_EQ(CheckValidity([](const ValidityPage& p) { return QByteArray(p.objectName) != "TabSheet_DopPrm"; }),
               H + QStringLiteral(u"Перечень  событий") + T10 +
                   QStringLiteral(u"\n\r\n\rНесоответствие  Gr/InGr  в параметрах трендов: \n\r12,\n\r\n\r") + H +
-                  QStringLiteral(u"Дополнительное определение параметров->"));
+                  QStringLiteral(u"Дополнительное определение параметров->") + H + QStringLiteral("Troubleshooting") +
+                  T10 + QStringLiteral(u" Данные достоверные!") + NL);
 }
 
 TEST_F(ValidityTest, TableChecksReportWhetherTheyFoundSomething) {

@@ -122,21 +122,29 @@ TEST_F(PultTreeTest, RefusalsLeaveTheTreeAsItWas) {
     }
 }
 
-TEST_F(PultTreeTest, SaveNumbersGroupsInTreeOrderAndRefreshesTheFirstLanguage) {
+TEST_F(PultTreeTest, SaveNumbersGroupsInTreeOrderAndRefreshesTheSourceLanguageOnly) {
     auto& m = model();
     m.TblGroup = {grp(1, u"A"), grp(2, u"B"), grp(3, u"C")};
     m.ProjectNastr.YesPoliLang = 1;
-    TListLang lang;
-    lang.CountGrp = 2;
-    lang.GrpUni.resize(3);
-    langTables().ListLang = {lang};
+    // English first: its group texts are its own and stay.
+    TListLang english;
+    english.PageHead.NameLang = QStringLiteral("English");
+    english.CountGrp = 2;
+    english.GrpUni.resize(3);
+    english.GrpUni[0].Name = QStringLiteral("drive");
+    TListLang source;
+    source.PageHead.NameLang = QStringLiteral(u"Русский");
+    source.CountGrp = 2;
+    source.GrpUni.resize(3);
+    langTables().ListLang = {english, source};
     SavePultTreeOrder({2, 0, 1, 7});
     ASSERT_EQ(m.TblGroup.size(), 3u);
     EXPECT_EQ(m.TblGroup[0].Name, QStringLiteral("C"));
     EXPECT_EQ(m.TblGroup[1].Name, QStringLiteral("A"));
     EXPECT_EQ(m.TblGroup[2].Name, QStringLiteral("B"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(m.TblGroup[std::size_t(i)].Order, i + 1);
-    const auto& uni = langTables().ListLang[0].GrpUni;
+    EXPECT_EQ(langTables().ListLang[0].GrpUni, english.GrpUni);
+    const auto& uni = langTables().ListLang[1].GrpUni;
     EXPECT_EQ(uni[0], m.TblGroup[0]);
     EXPECT_EQ(uni[1], m.TblGroup[1]);
     EXPECT_EQ(uni[2], TGroupUni{});  // beyond the language's group count

@@ -171,9 +171,9 @@ TEST_F(BaseIDTest, LoadTellsEachRefusalAndKeepsTheList) {
     install("badcount.bin", 1);
     LoadBaseIDFile(1);
     EXPECT_EQ(ui.dialogs.texts(),
-              (QStringList{missing, S(u"CRC файла базы данных ID параметров ") + QDir::toNativeSeparators(BaseIDFilePath(1)) +
-                               S(u" некорректное!"),
-                           S(u"Ошибка структуры файла базы данных ID параметров - некорректное количество параметров!")}));
+              (QStringList{missing, S(u"CRC файла базы данных ID параметров %1 некорректное!").arg(QDir::toNativeSeparators(BaseIDFilePath(1))),
+                           S(u"Ошибка структуры файла базы данных ID параметров %1 - некорректное количество параметров!")
+                               .arg(QDir::toNativeSeparators(BaseIDFilePath(1)))}));
     EXPECT_EQ(baseID().BaseIDFile, kept);
 
     // Type 0 reads "Not_BaseID_Prm.bin"; a type beyond the table reads nothing.
@@ -184,6 +184,35 @@ TEST_F(BaseIDTest, LoadTellsEachRefusalAndKeepsTheList) {
     ui.dialogs.clear();
     LoadBaseIDFile(6);
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+// After the build's load found the file damaged, an edit ("+ ID") and a
+// close must not write a short list over it unasked: the question names the
+// file, "Нет" leaves it byte for byte, and the window's note says why the base
+// is empty.
+TEST_F(BaseIDTest, ADamagedFileIsReplacedOnlyAfterAQuestion) {
+    if (!writeFiles()) return;
+    model().ProjectNastr.YesBaseID = 1;
+    install("badcrc.bin", 1);
+    const QString path = BaseIDFilePath(1);
+    const QByteArray before = readAll(path);
+    LoadBaseIDFile(1);
+    EXPECT_FALSE(BaseIDFileNotLoaded(1).isEmpty());
+    EXPECT_TRUE(BaseIDFileNotLoaded(1).contains(QDir::toNativeSeparators(path)));
+    baseID().BaseIDWork = {entry(1, S(u"Новый"))};
+    NoteBaseIDWorkChanged();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    EXPECT_EQ(SaveBaseIDFile(1), BaseIDSave::Declined);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(readAll(path), before);
+    ui.dialogs.queue(id::Yes);
+    EXPECT_EQ(SaveBaseIDFile(1), BaseIDSave::Saved);
+    EXPECT_TRUE(BaseIDFileNotLoaded(1).isEmpty());
+    std::vector<TBaseIDParam> list;
+    ASSERT_EQ(DecodeBaseIDFile(readAll(path), list), BaseIDDecode::Ok);
+    EXPECT_EQ(list.size(), 1u);
 }
 
 TEST_F(BaseIDTest, SaveWritesOnlyAListThisProjectFilled) {

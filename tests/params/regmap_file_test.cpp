@@ -43,29 +43,24 @@ TEST_F(RegMapFileTest, FileLiesBesideTheProjectWithItsExtensionReplaced) {
     EXPECT_EQ(KonfigMapeRegPath(), mapPath());
 }
 
-// Hand-written in CP1251: a stale third table from a longer save, a bad
-// number, a missing key, an unresolved entry and a table without a count.
+// Hand-written in CP1251: two tables, an entry whose parameter the netlist no
+// longer has, and a list parameter.
 const QByteArray kHandFile =
-    "[Mass_StrSum]\r\nCont_Str=3\r\n"
-    "[Mass_StrSum__Mass_Str0]\r\nName=\xCD\xE0\xF1\xEE\xF1\r\nCont_SpisParam=4\r\n"
+    "[Mass_StrSum]\r\nCont_Str=2\r\n"
+    "[Mass_StrSum__Mass_Str0]\r\nName=\xCD\xE0\xF1\xEE\xF1\r\nCont_SpisParam=2\r\n"
     "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=2\r\nNGr=5\r\n"
-    "[Mass_StrSum__Mass_Str0__SpisParam1]\r\nGr=3\r\nNGr=7a\r\n"
-    "[Mass_StrSum__Mass_Str0__SpisParam2]\r\nGr=2\r\n"
-    "[Mass_StrSum__Mass_Str0__SpisParam3]\r\nGr=9\r\nNGr=9\r\n"
-    "[Mass_StrSum__Mass_Str1]\r\nName=B\r\n"
-    "[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=6\r\n"
-    "[Mass_StrSum__Mass_Str2]\r\nName=C\r\nCont_SpisParam=1\r\n"
-    "[Mass_StrSum__Mass_Str2__SpisParam0]\r\nGr=2\r\nNGr=6\r\n"
-    "[Mass_StrSum__Mass_Str3]\r\nName=Stale\r\nCont_SpisParam=0\r\n";
+    "[Mass_StrSum__Mass_Str0__SpisParam1]\r\nGr=9\r\nNGr=9\r\n"
+    "[Mass_StrSum__Mass_Str1]\r\nName=C\r\nCont_SpisParam=1\r\n"
+    "[Mass_StrSum__Mass_Str1__SpisParam0]\r\nGr=2\r\nNGr=6\r\n";
 
-TEST_F(RegMapFileTest, LoadReadsWhatTheCountsCoverAndMarksBadNumbers) {
+TEST_F(RegMapFileTest, LoadDecodesTheEntriesAndNamesThoseWithoutAParameter) {
     writeAll(mapPath(), kHandFile);
-    EXPECT_FALSE(LoadKonfigMapeReg(-1));  // "7a" is not a number
+    EXPECT_TRUE(LoadKonfigMapeReg(-1));
     const auto& tabs = regMap().MassStrTab;
-    ASSERT_EQ(tabs.size(), 3u);
-    EXPECT_EQ(regMap().CountStrTab, 3);
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(regMap().CountStrTab, 2);
     EXPECT_EQ(tabs[0].NameTab, QStringLiteral(u"Насос"));
-    ASSERT_EQ(tabs[0].SpisParam.size(), 4u);
+    ASSERT_EQ(tabs[0].SpisParam.size(), 2u);
     const TSpisParam& e = tabs[0].SpisParam[0];
     EXPECT_EQ(e.IndexPrm, 0);
     EXPECT_EQ(e.AdrReg, 261);
@@ -84,53 +79,84 @@ TEST_F(RegMapFileTest, LoadReadsWhatTheCountsCoverAndMarksBadNumbers) {
     EXPECT_EQ(e.HelpPrm, QStringLiteral(u"Справка"));
     EXPECT_EQ(e.CountText, 1);
     EXPECT_EQ(e.MassText, std::vector<QString>{QString()});
-    // Not a number, and a missing key: unresolved (-1), never the value before.
-    for (int j : {1, 2}) {
-        const TSpisParam& bad = tabs[0].SpisParam[std::size_t(j)];
-        EXPECT_EQ(bad.NGr, -1) << j;
-        EXPECT_EQ(bad.IndexPrm, -1) << j;
-        EXPECT_EQ(bad.Frmt, 0) << j;
-        EXPECT_TRUE(bad.TextPrm.isEmpty()) << j;
-    }
-    EXPECT_EQ(tabs[0].SpisParam[1].Gr, 3);
-    EXPECT_EQ(tabs[0].SpisParam[2].Gr, 2);
-    // A parameter gone from the netlist keeps its group and number only.
-    EXPECT_EQ(tabs[0].SpisParam[3], (TSpisParam{.Gr = 9, .NGr = 9, .IndexPrm = -1}));
-    // No count: no entries; the list parameter of table 2 gets its texts.
-    EXPECT_TRUE(tabs[1].SpisParam.empty());
-    ASSERT_EQ(tabs[2].SpisParam.size(), 1u);
-    const TSpisParam& l = tabs[2].SpisParam[0];
+    // A parameter gone from the netlist keeps its group and number, and is named.
+    EXPECT_EQ(tabs[0].SpisParam[1], (TSpisParam{.Gr = 9, .NGr = 9, .IndexPrm = -1}));
+    EXPECT_EQ(regMap().loadNotes,
+              QStringList{QStringLiteral(u"Таблица «Насос», запись 2: параметра 9.9 нет в проекте")});
+    ASSERT_EQ(tabs[1].SpisParam.size(), 1u);
+    const TSpisParam& l = tabs[1].SpisParam[0];
     EXPECT_EQ(l.NameText, QStringLiteral("Modes"));
     EXPECT_EQ(l.CountText, 3);
     EXPECT_EQ(l.MassText, (std::vector<QString>{QStringLiteral(u"Стоп"), QStringLiteral(u"Пуск"), QStringLiteral(u"Авто")}));
 
     // Project load: the count and names only.
     ReadIniKonfigMapeReg();
-    EXPECT_EQ(StrTabNamesBase(), (std::vector<QString>{QStringLiteral(u"Насос"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(StrTabNamesBase(), (std::vector<QString>{QStringLiteral(u"Насос"), QStringLiteral("C")}));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// Every number of the good file mutated, and every key removed: the load is
+// refused naming the place, nothing is offered as an edit, the project load
+// reports a bad count or name once, and the builder's save (its close) leaves
+// the file byte for byte.
+TEST_F(RegMapFileTest, EveryDamageRefusesTheLoadAndKeepsTheFile) {
+    const QList<QByteArray> lines = kHandFile.split('\n');
+    int cases = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        const QByteArray key = line.left(eq);
+        QList<QByteArray> mutations;
+        if (key != "Name") mutations = {"2x", "1.5", "99999999999", "-1", ""};
+        mutations << QByteArray();  // a null array: the key removed
+        for (const QByteArray& m : mutations) {
+            QList<QByteArray> out = lines;
+            if (m.isNull()) out.removeAt(i);
+            else out[i] = key + '=' + m + '\r';
+            const QByteArray file = out.join('\n');
+            SCOPED_TRACE(line.toStdString() + " -> " + (m.isNull() ? std::string("removed") : m.toStdString()));
+            writeAll(mapPath(), file);
+            ui.dialogs.clear();
+            EXPECT_FALSE(LoadKonfigMapeReg(-1));
+            EXPECT_TRUE(regMap().MassStrTab.empty());
+            EXPECT_TRUE(regMap().loadRefused.contains(QString::fromLatin1(key))) << regMap().loadRefused.toStdString();
+            // The builder's close of an unchanged window: no save at all, and a
+            // save that runs anyway keeps the file.
+            EXPECT_FALSE(SaveKonfigMapeReg() && readAll(mapPath()) != file);
+            EXPECT_EQ(readAll(mapPath()), file);
+            ++cases;
+        }
+    }
+    EXPECT_GT(cases, 30);
+
+    // At project open a bad count is reported once and loads no names.
+    writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2x\r\n");
+    StrTabNamesBase() = {QStringLiteral("old")};
+    ui.dialogs.clear();
+    ReadIniKonfigMapeReg();
+    EXPECT_TRUE(StrTabNamesBase().empty());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"[Mass_StrSum] Cont_Str = \"2x\": не число")));
+    EXPECT_EQ(damagedConsoleIniFiles(), QStringList{mapPath()});
 }
 
 TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
     const struct {
         const char* file;
         bool ok;
-        std::size_t tables;
-        std::size_t names;
     } cases[] = {
-        {"[Mass_StrSum]\r\nCont_Str=two\r\n", false, 0, 0},
-        {"[Mass_StrSum]\r\nCont_Str=2000000000\r\n", false, 0, 0},
-        {"[Other]\r\nx=1\r\n", true, 0, 0},
-        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nCont_SpisParam=many\r\n", false, 1, 1},
-        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nCont_SpisParam=1999999999\r\n", false, 1, 1},
+        {"[Mass_StrSum]\r\nCont_Str=two\r\n", false},
+        {"[Mass_StrSum]\r\nCont_Str=2000000000\r\n", false},
+        {"[Other]\r\nx=1\r\n", true},
+        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=many\r\n", false},
+        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=1999999999\r\n", false},
     };
     for (const auto& c : cases) {
         writeAll(mapPath(), c.file);
-        StrTabNamesBase() = {QStringLiteral("old")};
         EXPECT_EQ(LoadKonfigMapeReg(-1), c.ok) << c.file;
-        ASSERT_EQ(regMap().MassStrTab.size(), c.tables) << c.file;
-        for (const TStr_tab& t : regMap().MassStrTab) EXPECT_TRUE(t.SpisParam.empty()) << c.file;
-        ReadIniKonfigMapeReg();
-        EXPECT_EQ(StrTabNamesBase().size(), c.names) << c.file;
-        EXPECT_EQ(regMap().CountStrTab, int(c.names)) << c.file;
+        EXPECT_TRUE(regMap().MassStrTab.empty()) << c.file;
+        EXPECT_EQ(regMap().loadRefused.isEmpty(), c.ok) << c.file;
     }
 }
 
@@ -168,7 +194,8 @@ TEST_F(RegMapFileTest, MissingFileLoadsNothingAndIsCreatedForATable) {
 // is allocated for it.
 TEST_F(RegMapFileTest, CountsTogetherBeyondTheFileAreRefused) {
     QByteArray text = "[Mass_StrSum]\r\nCont_Str=3\r\n";
-    for (int i = 0; i < 3; ++i) text += "[Mass_StrSum__Mass_Str" + QByteArray::number(i) + "]\r\nCont_SpisParam=3\r\n";
+    for (int i = 0; i < 3; ++i)
+        text += "[Mass_StrSum__Mass_Str" + QByteArray::number(i) + "]\r\nName=T\r\nCont_SpisParam=3\r\n";
     writeAll(mapPath(), text);
     EXPECT_FALSE(LoadKonfigMapeReg(-1));
     EXPECT_TRUE(regMap().MassStrTab.empty());
@@ -189,7 +216,8 @@ TEST_F(RegMapFileTest, CountsTogetherBeyondTheFileAreRefused) {
 TEST_F(RegMapFileTest, ProjectLoadReadsTheNamesAndAnotherProjectForgetsThem) {
     installConsoleServices();
     consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); };
-    writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\n");
+    writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\n"
+                        "[Mass_StrSum__Mass_Str1]\r\nName=\r\n");
     ReadConsoleIni();
     EXPECT_EQ(StrTabNamesBase(), (std::vector<QString>{QStringLiteral("A"), QString()}));
     EXPECT_EQ(regMap().CountStrTab, 2);
@@ -199,11 +227,13 @@ TEST_F(RegMapFileTest, ProjectLoadReadsTheNamesAndAnotherProjectForgetsThem) {
     consoleIniHooks().readIniKonfigMapeReg = nullptr;
 }
 
-// Worked out from the file rules: only "Mass_StrSum" is erased, so the
-// sections of the third table of the earlier save stay; a name outside the
-// code page gets "?"; a table without entries has no entry sections.
-TEST_F(RegMapFileTest, SaveKeepsStaleSectionsAndWritesOnlyGroupAndNumber) {
+// Worked out from the file rules: the map's sections are replaced whole, so
+// the third table of a longer earlier save goes; sections that are not the
+// map's stay; a name outside the code page gets "?"; a table without entries
+// has no entry sections.
+TEST_F(RegMapFileTest, SaveReplacesTheMapsSectionsAndWritesOnlyGroupAndNumber) {
     writeAll(mapPath(),
+             "[Other]\r\nx=1\r\n"
              "[Mass_StrSum]\r\nCont_Str=3\r\n"
              "[Mass_StrSum__Mass_Str2]\r\nName=Old\r\nCont_SpisParam=1\r\n"
              "[Mass_StrSum__Mass_Str2__SpisParam0]\r\nGr=1\r\nNGr=1\r\n");
@@ -213,8 +243,7 @@ TEST_F(RegMapFileTest, SaveKeepsStaleSectionsAndWritesOnlyGroupAndNumber) {
     regMap().CountStrTab = 2;
     ASSERT_TRUE(SaveKonfigMapeReg());
     const QByteArray expected =
-        "[Mass_StrSum__Mass_Str2]\r\nName=Old\r\nCont_SpisParam=1\r\n"
-        "[Mass_StrSum__Mass_Str2__SpisParam0]\r\nGr=1\r\nNGr=1\r\n"
+        "[Other]\r\nx=1\r\n"
         "[Mass_StrSum]\r\nCont_Str=2\r\n"
         "[Mass_StrSum__Mass_Str0]\r\nName=\xCD\xE0\xF1\xEE\xF1 ?\r\nCont_SpisParam=2\r\n"
         "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=2\r\nNGr=5\r\n"
@@ -222,7 +251,6 @@ TEST_F(RegMapFileTest, SaveKeepsStaleSectionsAndWritesOnlyGroupAndNumber) {
         "[Mass_StrSum__Mass_Str1]\r\nName=Empty\r\nCont_SpisParam=0\r\n";
     EXPECT_EQ(readAll(mapPath()), expected);
 
-    // Reading it back ignores the stale third table.
     ASSERT_TRUE(LoadKonfigMapeReg(-1));
     ASSERT_EQ(regMap().MassStrTab.size(), 2u);
     EXPECT_EQ(regMap().MassStrTab[0].SpisParam.size(), 2u);

@@ -120,15 +120,15 @@ TEST_F(ConsoleDemoBuildTest, BuildEnablesTheEditorAndPutsTheRouteIntoTheImage) {
 // image is made from what could be loaded.
 TEST_F(ConsoleDemoBuildTest, BadValueInAConsoleFileStopsTheBuildBeforeAnyImage) {
     const QString path = copyDemo();
-    writeAll(file("demo_console_SPO.ini"), "[DopPrmSPOZur07]\r\ncount=45\r\nID_0=7\r\nInGrp_0=300\r\n");
+    writeAll(file("demo_console_SPO.ini"), "[DopPrmSPOZur07]\r\ncount=1\r\nID_0=7\r\nInGrp_0=300\r\n");
     ASSERT_TRUE(OpenProjectFile(path));
     ui.dialogs.clear();
     N29Click();
     EXPECT_FALSE(ProjectBuilt());
-    EXPECT_EQ(messagesWith(QStringLiteral("InGrp_0=300")),
-              QStringList{QStringLiteral(u"Файл %1 поврежден: значение InGrp_0=300 в секции [DopPrmSPOZur07] "
-                                         u"недопустимо. Секция [DopPrmSPOZur07] и следующие за ней не загружены.")
-                              .arg(file("demo_console_SPO.ini"))});
+    const QStringList bad = messagesWith(QStringLiteral(u"[DopPrmSPOZur07] InGrp_0 = \"300\": вне пределов поля"));
+    ASSERT_EQ(bad.size(), 1) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(bad[0].startsWith(QStringLiteral(u"Файл %1 поврежден:").arg(file("demo_console_SPO.ini"))));
+    EXPECT_TRUE(bad[0].endsWith(QStringLiteral(u"Секция [DopPrmSPOZur07] и следующие за ней не загружены.")));
     EXPECT_EQ(messages().size(), 1) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(ui.sink.logLines().contains(
         QStringLiteral(u"Сборка прервана: файлы данных пульта повреждены и загружены не полностью: demo_console_SPO.ini")))
@@ -138,13 +138,57 @@ TEST_F(ConsoleDemoBuildTest, BadValueInAConsoleFileStopsTheBuildBeforeAnyImage) 
     EXPECT_TRUE(PrmSPOZur07().MassAppend.empty());
 }
 
+// Console values that are not numbers, rows a count promises that are gone,
+// numbers inside their field that name nothing: each stops the build with no
+// image, naming the file, key and value.
+TEST_F(ConsoleDemoBuildTest, ConsoleValuesThatMeanNothingStopTheBuild) {
+    const QByteArray troubl = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
+    const struct {
+        const char* file;
+        QByteArray text;
+        const char16_t* named;
+    } cases[] = {
+        {"demo_consoleTroublShuting.ini", QByteArray(troubl).replace("Count=4", "Count=abc"), u"[EventU] Count = \"abc\""},
+        {"demo_consoleTroublShuting.ini", QByteArray(troubl).replace("1MassWind0NomWindNot=2", "1MassWind0NomWindNot=7"),
+         u"[EventU] 1MassWind0NomWindNot = \"7\""},
+        {"demo_consoleTroublShuting.ini", QByteArray(troubl).replace("contWind1=3", "contWind1=5"), u"[EventU]"},
+        {"demo_console_Trend.ini", "[MassTrend_type]\r\ncount=1\r\nID0=0\r\nnGr0=0\r\nInGr0=0\r\nTyp0=99\r\n"
+                                   "TypIndEvent0=1\r\nMaskFiltr0=0\r\nCountPrm0=0\r\n", u"Typ0 = \"99\""},
+        {"demo_consoleDostup_ASU.ini", "[DefaultASU]\r\nCountTek=2x\r\nCountUst=0\r\n", u"CountTek = \"2x\""},
+        {"demo_consoleDostup_ASU.ini", "[DefaultASU]\r\nCountTek=1\r\nAdrPrmTek0=9999\r\nCountUst=0\r\n",
+         u"AdrPrmTek0 = \"9999\""},
+        {"demo_console_SPO.ini", "[SlowSostSU]\r\nCount=x1\r\n", u"[SlowSostSU] Count = \"x1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + std::string(" ") + QString::fromUtf16(c.named).toStdString());
+        for (const char* f : {"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"})
+            QFile::remove(file(f));
+        const QString path = copyDemo();
+        writeAll(file(c.file), c.text);
+        ui.dialogs.clear();
+        ui.sink.clear();
+        ASSERT_TRUE(OpenProjectFile(path));
+        N29Click();
+        EXPECT_FALSE(ProjectBuilt());
+        const QString all = messages().join(QLatin1Char('|')) + QLatin1Char('|') + ui.sink.logLines().join(QLatin1Char('|'));
+        EXPECT_TRUE(all.contains(QString::fromUtf16(c.named))) << all.toStdString();
+        expectNoImage();
+        EXPECT_EQ(readAll(file(c.file)), c.text);  // nothing rewrote the file
+        QFile::remove(file(c.file));
+    }
+}
+
 // Data the reader takes but the console software's record cannot hold (more
 // than 255 status words): one box, the reason in the log pane, no image, and
 // neither the image blocks nor the memory layout report it again.
 TEST_F(ConsoleDemoBuildTest, ConsoleDataTheRecordCannotHoldStopsTheBuildWithOneMessage) {
     const QString path = copyDemo();
     QByteArray spo = "[SlowSostSU]\r\nCount=256\r\n";
-    for (int i = 0; i < 256; ++i) spo += "ID_" + QByteArray::number(i) + "=" + QByteArray::number(i + 1) + "\r\n";
+    for (int i = 0; i < 256; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        spo += "ID_" + n + "=" + QByteArray::number(i + 1) + "\r\nIDGr_" + n + "=0\r\nIDPrm_" + n + "=0\r\nCountRash_" + n +
+               "=0\r\ncompInst_" + n + "=\r\n";
+    }
     writeAll(file("demo_console_SPO.ini"), spo);
     ASSERT_TRUE(OpenProjectFile(path));
     ui.dialogs.clear();

@@ -33,6 +33,7 @@
 #include "core/ui/qt_dialogs.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -335,10 +336,19 @@ void ConsoleEditorWindow::setMechanismBoxes(std::uint32_t mask) {
 }
 
 void ConsoleEditorWindow::FillMechanismBoxes() {
-    // The mechanisms whose pages have no data behind them yet are switched
-    // off at every showing: the mask keeps only what the boxes can show.
+    // The mechanisms this editor cannot set up (their boxes are disabled) are
+    // switched off at showing; each one switched off is named once. Every
+    // mechanism whose box the user can tick keeps its bit and its page.
     std::uint32_t& mask = consoleTables().FiltrMexSPO;
-    mask = mechanismMaskAfterShowing(mask);
+    const std::uint32_t kept = mechanismMaskAfterShowing(mask);
+    QStringList cleared;
+    for (int tag = 0; tag < kMechanismBoxes; ++tag)
+        if (((mask & ~kept) >> tag) & 1u) cleared << QString::fromUtf16(kMechanisms[tag].caption);
+    if (!cleared.isEmpty())
+        mainSink().addLogLine(QStringLiteral(u"Механизмы, которые этот редактор не настраивает, отключены: ") +
+                                  cleared.join(QStringLiteral(", ")),
+                              LogBlack);
+    mask = kept;
     setMechanismBoxes(mask);
 }
 
@@ -389,10 +399,23 @@ void ConsoleEditorWindow::ButCanselClick() {
 
 void ConsoleEditorWindow::done(int r) {
     if (open_) {
+        if (!confirmClose()) return;
         open_ = false;
         FormClose();
     }
     QDialog::done(r);
+}
+
+bool ConsoleEditorWindow::confirmClose() {
+    // A route window open in its panel first: its text belongs to the routes
+    // the questions at close save.
+    if (hooks_.routePanelPending && hooks_.routePanelPending()) {
+        const int answer = dialogs().messageBox(QStringLiteral(u"Окно маршрута не сохранено! Сохранить его?"),
+                                                QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        if (answer != id::Yes && answer != id::No) return false;
+        if (answer == id::Yes && !(hooks_.saveRoutePanel && hooks_.saveRoutePanel())) return false;
+    }
+    return state_.ConfirmUnapplied();
 }
 
 void ConsoleEditorWindow::FormClose() {

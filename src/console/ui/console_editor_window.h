@@ -80,6 +80,10 @@ struct ConsoleEditorPageHooks {
     std::function<void()> focusEventGrid;
     // At close: the route-window panel, when it is open.
     std::function<void()> closeRoutePanel;
+    // The route window panel holds text not yet saved into its route; saving
+    // it (false when the panel refused, its message shown).
+    std::function<bool()> routePanelPending;
+    std::function<bool()> saveRoutePanel;
     // After the workbook import has refilled the other grids: the status-word
     // grid refilled, its click, then the status words rebuilt from it.
     std::function<void()> afterImport;
@@ -110,6 +114,9 @@ public:
     // The Part's handlers.
     void FormShow();
     void FormClose();
+    // The questions before a close: a route window open in its panel, then
+    // unapplied edits. False when the user keeps the window.
+    bool confirmClose();
     void FormResize();
     void Timer1Timer();
     void But_OKClick();

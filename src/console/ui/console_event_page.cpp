@@ -245,7 +245,8 @@ void ConsoleEventPageView::build() {
     connect(button6, &QPushButton::clicked, this, [this] { run([&] { page_.Button6Click(); }); });
     connect(button25, &QPushButton::clicked, this, [this] { run([&] { page_.Button25Click(); }); });
     connect(button61, &QPushButton::clicked, this, [this] { run([&] { page_.Button61Click(); }); });
-    connect(edit1_, &QLineEdit::textEdited, this, [this](const QString& t) { page_.columnEdit = t; });
+    connect(edit1_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { page_.columnEdit = limitedText(edit1_, t, kColumnNameLength); });
     const auto spin = [this](QSpinBox* box, ConsoleSpin& model) {
         connect(box, &QSpinBox::valueChanged, this, [this, &model](int v) {
             if (!syncing_) run([&] { model.setValue(v); });

@@ -149,6 +149,16 @@ QCheckBox* ConsoleFilterPage::kindBox(int filter, int kind) const {
     return nullptr;
 }
 
+namespace {
+
+// A filter without a name keeps its title's room (a blank title), so that a
+// name typed later does not push the ticks down under the pointer.
+const QString kNoName = QStringLiteral(" ");
+void setFilterTitle(QGroupBox* g, const QString& name) { g->setTitle(name.isEmpty() ? kNoName : name); }
+QString filterName(const QGroupBox* g) { return g->title() == kNoName ? QString() : g->title(); }
+
+}  // namespace
+
 void ConsoleFilterPage::RefrFiltr() {
     try {
         auto& filters = consoleTables().FiltrTrend;
@@ -156,7 +166,7 @@ void ConsoleFilterPage::RefrFiltr() {
             const int f = g->property(kTag).isValid() ? tagOf(g) : 99;
             if (f > 9) continue;
             const TFiltr& flt = filters.at(std::size_t(f));
-            g->setTitle(flt.Name);
+            setFilterTitle(g, flt.Name);
             for (QCheckBox* b : g->findChildren<QCheckBox*>()) {
                 const int k = tagOf(b);
                 if (k <= 18) b->setChecked(flt.CheckFiltr.at(std::size_t(k)));
@@ -174,7 +184,7 @@ void ConsoleFilterPage::ReadFiltrPage() {
         const int f = g->property(kTag).isValid() ? tagOf(g) : 99;
         if (f > 9) continue;
         TFiltr& flt = filters[std::size_t(f)];
-        flt.Name = g->title();
+        flt.Name = filterName(g);
         for (QCheckBox* b : g->findChildren<QCheckBox*>()) {
             const int k = tagOf(b);
             if (k <= 18) flt.CheckFiltr[std::size_t(k)] = b->isChecked();
@@ -183,7 +193,7 @@ void ConsoleFilterPage::ReadFiltrPage() {
 }
 
 void ConsoleFilterPage::FiltrNameFromEdit(int filter) {
-    groups_[std::size_t(filter)]->setTitle(edits_[std::size_t(filter)]->text());
+    setFilterTitle(groups_[std::size_t(filter)], edits_[std::size_t(filter)]->text());
 }
 
 void ConsoleFilterPage::Button1Click() {

@@ -82,6 +82,10 @@ QGroupBox* PolzProtPageBase::makePicker(PolzProtPicker& model, const QString& ti
     p.w.name = namedLabel(n[3], box);
     p.w.sym = namedLabel(n[4], box);
     p.w.idLabel = namedLabel(n[5], box);
+    // The names written beside the spins take the room left, whatever their
+    // text: the other picker's spins never move under the pointer.
+    for (QLabel* l : {p.w.name, p.w.sym}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    p.w.idLabel->setMinimumWidth(p.w.idLabel->fontMetrics().horizontalAdvance(QStringLiteral("(255, 255)")));
     auto* idCap = new QLabel(QStringLiteral("ID"), box);
     auto* grCap = new QLabel(QStringLiteral(u"Группа"), box);
     auto* numCap = new QLabel(QStringLiteral(u"В группе"), box);

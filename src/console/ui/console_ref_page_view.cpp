@@ -34,9 +34,13 @@ ConsoleRefPageView::ConsoleRefPageView(RefTableKind kind, const RefPageNames& n,
     groupBox_ = namedSpinBox(n.groupSpin, 99, lower, hint);
     numberBox_ = namedSpinBox(n.numberSpin, 99, lower);
     idBox_ = namedSpinBox(n.idSpin, n.idMax, lower, hint);
-    fullLabel_ = namedLabel(n.fullLabel, lower, 160);
-    symLabel_ = namedLabel(n.symLabel, lower, 160);
-    grNumLabel_ = namedLabel(n.grNumLabel, lower, 160);
+    // The name labels take the room left, whatever their text (so a name
+    // written later moves nothing), and give way first: the buttons stay
+    // whole at the editor's opening size, two pages side by side.
+    fullLabel_ = namedLabel(n.fullLabel, lower);
+    symLabel_ = namedLabel(n.symLabel, lower);
+    grNumLabel_ = namedLabel(n.grNumLabel, lower);
+    for (QLabel* l : {fullLabel_, symLabel_, grNumLabel_}) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* grCap = new QLabel(QStringLiteral(u"Группа"), lower);
     auto* numCap = new QLabel(QStringLiteral(u"В группе"), lower);
     auto* idCap = new QLabel(QStringLiteral("ID"), lower);
@@ -54,17 +58,21 @@ ConsoleRefPageView::ConsoleRefPageView(RefTableKind kind, const RefPageNames& n,
     idEditors_ = {idCap, idBox_, grNumLabel_};
     int col = 5;
     if (n.columnEdit) {
-        g->addWidget(new QLabel(QStringLiteral(u"Наименование столбца (до 20 симв.)"), lower), 0, col);
+        // The caption spans the field and the buttons: whole at the opening size.
+        g->addWidget(new QLabel(QStringLiteral(u"Наименование столбца (до 20 симв.)"), lower), 0, col, 1, 3);
         columnLine_ = new QLineEdit(lower);
         columnLine_->setObjectName(QString::fromLatin1(n.columnEdit));
         g->addWidget(columnLine_, 1, col++);
-        connect(columnLine_, &QLineEdit::textEdited, this, [this](const QString& t) { columnEdit_ = t; });
+        connect(columnLine_, &QLineEdit::textEdited, this,
+                [this](const QString& t) { columnEdit_ = limitedText(columnLine_, t, kColumnNameLength); });
     }
     auto* write = new QPushButton(QStringLiteral(u"Редактировать"), lower);
     write->setObjectName(QString::fromLatin1(n.writeButton));
     auto* update = new QPushButton(QStringLiteral(u"Обновить"), lower);
     update->setObjectName(QString::fromLatin1(n.updateButton));
     update->setToolTip(QStringLiteral(u"Обновление по ID"));
+    // Never narrower than their captions.
+    for (QPushButton* b : {write, update}) b->setMinimumWidth(b->sizeHint().width());
     g->addWidget(write, 1, col);
     g->addWidget(update, 1, col + 1);
     v->addWidget(lower);

@@ -508,6 +508,7 @@ void ConsoleTroublPage::ButtNowMarshClick() {
     cheBoxNormTr_->setChecked(false);
     WindEditMode = false;
     panelEntry_ = entry;
+    panelOpened_ = panelForm();
     panel_->show();
     panel_->raise();
     CurWindNum = -1;
@@ -538,6 +539,7 @@ void ConsoleTroublPage::ButtTrEditClick() {
         cheBoxNormTr_->setChecked(win.YesNorm);
         WindEditMode = true;
         panelEntry_ = entry;
+        panelOpened_ = panelForm();
         panel_->show();
         panel_->raise();
     }
@@ -560,7 +562,7 @@ void ConsoleTroublPage::ButtTrDelClick() {
 // ---------------------------------------------------------------------------
 // The window panel
 
-void ConsoleTroublPage::Button84Click() {
+RouteWindowForm ConsoleTroublPage::panelForm() const {
     RouteWindowForm f;
     f.NameWind = memo5_->toPlainText();
     f.NameHelp = memo6_->toPlainText();
@@ -574,6 +576,20 @@ void ConsoleTroublPage::Button84Click() {
     f.YesNorm = cheBoxNormTr_->isChecked();
     f.ColorBrush = fillSample_;
     f.ColorFont = fontSample_;
+    return f;
+}
+
+bool ConsoleTroublPage::routePanelPending() const {
+    return panel_->isVisibleTo(panel_->parentWidget()) && panelForm() != panelOpened_;
+}
+
+bool ConsoleTroublPage::saveRoutePanel() {
+    Button84Click();
+    return !panel_->isVisibleTo(panel_->parentWidget());
+}
+
+void ConsoleTroublPage::Button84Click() {
+    const RouteWindowForm f = panelForm();
     switch (SaveRouteWindow(selectedEntry(), WindEditMode, CurWindNum, f)) {
     case RouteSaveResult::NoTarget: dialogs().showMessage(QString::fromUtf16(kNoTargetText)); return;
     case RouteSaveResult::NoWindow: return;
@@ -719,6 +735,8 @@ ConsoleTroublPage* installTroublPage(ConsoleEditorWindow& w) {
     };
     h.cancelTroubl = [page] { page->cancelRestored(); };
     h.closeRoutePanel = [page] { page->Panel34Click(); };
+    h.routePanelPending = [page] { return page->routePanelPending(); };
+    h.saveRoutePanel = [page] { return page->saveRoutePanel(); };
     return page;
 }
 

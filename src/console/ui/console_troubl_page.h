@@ -58,6 +58,12 @@ public:
     void ButtTrEditClick();
     void ButtTrDelClick();
     void Memo9Click(int box);
+    // The panel's contents as "Сохранить" would store them.
+    RouteWindowForm panelForm() const;
+    // The panel is open with text or settings not yet stored in the route.
+    bool routePanelPending() const;
+    // "Сохранить" of the panel; false when it refused and stays open.
+    bool saveRoutePanel();
     void Button84Click();
     void Panel34Click();
     void SpEdMacCountWindChange();
@@ -91,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    RouteWindowForm panelOpened_;  // the panel as it was opened
     void buildWindowPanel();
     void layoutRouteBoxes();
     void setSamples(std::int32_t fill, std::int32_t font);

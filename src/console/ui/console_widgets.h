@@ -5,6 +5,8 @@
 // chaining of the editor's fill hooks.
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolTip>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -33,11 +35,32 @@ inline QSpinBox* namedSpinBox(const char* name, int max, QWidget* parent, const 
 }
 
 // A label the page writes into (a parameter's name, symbol, group number).
+// With a width its room is reserved: a text written later never widens it,
+// so the fields beside it stay where the pointer expects them.
 inline QLabel* namedLabel(const QString& name, QWidget* parent, int minWidth = 0) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    if (minWidth > 0) l->setMinimumWidth(minWidth);
+    if (minWidth > 0) {
+        l->setMinimumWidth(minWidth);
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+    }
     return l;
+}
+
+// The journal column names and XML names the console keeps.
+inline constexpr int kColumnNameLength = 20;
+
+// A text typed into a field of `most` characters: what fits is kept, and a
+// longer text is cut with a word beside the field instead of silently.
+inline QString limitedText(QLineEdit* edit, const QString& typed, int most) {
+    if (typed.size() <= most) return typed;
+    const QString kept = typed.left(most);
+    const int cursor = std::min(edit->cursorPosition(), int(most));
+    edit->setText(kept);
+    edit->setCursorPosition(cursor);
+    QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                       QStringLiteral(u"Не более %1 символов: лишнее отброшено.").arg(most), edit);
+    return kept;
 }
 inline QLabel* namedLabel(const char* name, QWidget* parent, int minWidth = 0) {
     return namedLabel(QString::fromLatin1(name), parent, minWidth);

@@ -258,7 +258,8 @@ ConsoleXmlPageView::ConsoleXmlPageView(ConsoleFillingFlags& locks, std::function
     connect(groupBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.groupSpin().setValue(x); }); });
     connect(numberBox_, &QSpinBox::valueChanged, this,
             [this](int x) { run([&] { page_.numberSpin().setValue(x); }); });
-    connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& t) { page_.xmlName() = t; });
+    connect(nameEdit_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { page_.xmlName() = limitedText(nameEdit_, t, kColumnNameLength); });
     connect(add, &QPushButton::clicked, this, [this] { run([this] { page_.Add(); }); });
     connect(edit, &QPushButton::clicked, this, [this] { run([this] { page_.Edit(); }); });
     connect(del, &QPushButton::clicked, this, [this] { run([this] { page_.Delete(); }); });

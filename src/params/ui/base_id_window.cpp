@@ -325,7 +325,11 @@ void BaseIDWindow::showEvent(QShowEvent* e) {
     wholeSelection_ = false;
     settingFilters_ = false;
     netBox_->setTitle(QStringLiteral(u"Система параметров проекта"));
-    baseBox_->setTitle(QStringLiteral(u"База ID параметров ") + ProjectTypeName(model().ProjectNastr.IndexProj));
+    // An empty base because its file is damaged says so, rather than look empty.
+    const QString notLoadedWhy = BaseIDFileNotLoaded(model().ProjectNastr.IndexProj);
+    baseBox_->setTitle(QStringLiteral(u"База ID параметров ") + ProjectTypeName(model().ProjectNastr.IndexProj) +
+                       (notLoadedWhy.isEmpty() ? QString() : QStringLiteral(u" — не загружена: файл поврежден")));
+    baseBox_->setToolTip(notLoadedWhy);
     compare();
     layoutControls();
     netModel_->syncRows();

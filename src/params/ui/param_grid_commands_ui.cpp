@@ -195,7 +195,7 @@ void ParamGridCommands::ExportDocument() {
     };
     if (!langsLoaded && !model().ProjectNastr.YesPoliLang) {
         const int answer = dialogs().messageBox(
-            QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметро."),
+            QStringLiteral(u"Сформировать карту регистров? Иначе будет подготовлен полный перечень параметров."),
             mainCaption(), mb::YesNo | mb::IconQuestion);
         if (answer == id::Yes) {
             openRegisterMap(-1);
@@ -209,7 +209,7 @@ void ParamGridCommands::ExportDocument() {
         const int lang = h.chooseLanguage ? h.chooseLanguage(true) : -1;
         if (lang < 0) return;
         const int answer = dialogs().messageBox(
-            QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметров."),
+            QStringLiteral(u"Сформировать карту регистров? Иначе будет подготовлен полный перечень параметров."),
             mainCaption(), mb::YesNo | mb::IconQuestion);
         if (answer == id::Yes) openRegisterMap(lang);
         else exportDoc(lang);

@@ -110,11 +110,11 @@ ParamPickerWindow::ParamPickerWindow(PickerKind kind, QWidget* parent) : QDialog
     add_ = new QPushButton(QStringLiteral(u"Добавить"), toolBar_);
     if (tek) add_->setToolTip(QStringLiteral(u"Cохранить карту регистров в файл Excel"));  // Latin C, as it always read
     toolBar_->addWidget(add_);
-    auto* note = new QPlainTextEdit(toolBar_);
-    note->setReadOnly(true);
-    note->setPlainText(QStringLiteral(u"Выделение единичние -  клик Left мыши \nили фрагмента -  Shift+ колесиком  мыши"));
-    note->setMaximumHeight(44);
-    note->setMinimumWidth(260);
+    // Both lines whole at the opening size: sized to its text, not to a figure.
+    auto* note = new QLabel(QStringLiteral(u"Выделение единичное - клик левой кнопкой мыши\n"
+                                           u"или фрагмента - Shift + колесико мыши"),
+                            toolBar_);
+    note->setMinimumSize(note->sizeHint());
     toolBar_->addWidget(note);
 
     model_ = new PickerModel(this);

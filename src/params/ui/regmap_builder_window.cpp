@@ -48,7 +48,7 @@ T* startupWindow(const QString& objectName) {
 RegMapBuilderWindow::RegMapBuilderWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_ShowKartReg"));
     // The caption would go on with the device's name; the project keeps none.
-    setWindowTitle(QStringLiteral(u"Создание карты регистров устройтва"));
+    setWindowTitle(QStringLiteral(u"Создание карты регистров устройства"));
     setModal(true);
     resize(1100, 640);
     // Recorded for the help command; the window itself opens no help.
@@ -170,6 +170,9 @@ void RegMapBuilderWindow::opening() {
             return;
         }
         open_ = true;
+        if (!regMap().loadNotes.isEmpty())
+            dialogs().showMessage(regMap().loadNotes.join(QLatin1Char('\n')) +
+                                  QStringLiteral(u"\nЭти записи сохранятся как есть; удалите их, если они не нужны."));
         if (regMap().CountStrTab != 0 && !regMap().MassStrTab.empty()) {
             createTabs();
             tabChanged();
@@ -209,8 +212,9 @@ void RegMapBuilderWindow::layoutWindow() {
 }
 
 void RegMapBuilderWindow::tabChanged() {
-    layoutWindow();
+    // Filled first: the columns are fitted to the values the tab shows.
     ShowTabKart(tabs_->currentIndex());
+    layoutWindow();
 }
 
 void RegMapBuilderWindow::SelectTabKart(int tab) {
@@ -258,6 +262,14 @@ void RegMapBuilderWindow::fillRow(int row, int table, int entry) {
     for (int c = 0; c < 15; ++c) grid_->setItem(row, c, new QTableWidgetItem(texts[c]));
 }
 
+// An entry whose parameter the project lacks: its group and number as the
+// file has them, and why the rest is blank.
+void RegMapBuilderWindow::fillMissingRow(int row, const TSpisParam& e) {
+    grid_->setItem(row, 0, new QTableWidgetItem(QString::number(e.Gr)));
+    grid_->setItem(row, 1, new QTableWidgetItem(QString::number(e.NGr)));
+    grid_->setItem(row, 6, new QTableWidgetItem(QStringLiteral(u"<параметр отсутствует в проекте>")));
+}
+
 void RegMapBuilderWindow::ShowTabKart(int table) {
     if (table == -1 || table < 0 || table >= tabs_->count()) return;
     grid_->clearContents();
@@ -268,7 +280,8 @@ void RegMapBuilderWindow::ShowTabKart(int table) {
     if (entries.empty()) return;
     grid_->setRowCount(int(entries.size()));
     for (int i = 0; i < int(entries.size()); ++i)
-        if (entries[std::size_t(i)].Frmt != 0) fillRow(i, table, i);  // an unresolved entry stays an empty row
+        if (entries[std::size_t(i)].Frmt != 0) fillRow(i, table, i);
+        else fillMissingRow(i, entries[std::size_t(i)]);
 }
 
 bool RegMapBuilderWindow::StrTabChanged() const {

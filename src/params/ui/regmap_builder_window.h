@@ -59,6 +59,7 @@ public:
     // What the pickers are offered.
     void SelectTabKart(int tab);
     void ShowTabKart(int table);
+    void fillMissingRow(int row, const TSpisParam& e);
     bool StrTabChanged() const;
 
     void deleteSelectedRows();

@@ -148,7 +148,7 @@ TableNamesWindow::TableNamesWindow(QWidget* parent) : QDialog(parent) {
     addAllDefault_ = new QPushButton(QStringLiteral("Add all default"), defBox);
     addAllDefault_->setVisible(false);  // kept hidden
     clearAll_ = new QPushButton(QStringLiteral("Clear all"), defBox);
-    clearAll_->setToolTip(QStringLiteral(u"Удаление выбранной таблицы из списка  таблиц"));
+    clearAll_->setToolTip(QStringLiteral(u"Удаление всех таблиц карты регистров вместе с их записями"));
     addTree_ = new QPushButton(QStringLiteral("Add Tree"), defBox);
     addTree_->setToolTip(QStringLiteral(u"Добавление таблицы в список таблиц"));
     bRow->addWidget(addAllDefault_);
@@ -289,6 +289,10 @@ void TableNamesWindow::addAllDefault() {
 }
 
 void TableNamesWindow::clearAll() {
+    if (regMap().MassStrTab.empty()) return;
+    const QString question = QStringLiteral(u"Удалить все таблицы карты регистров (%1) вместе с их записями?")
+                                 .arg(regMap().MassStrTab.size());
+    if (dialogs().messageBox(question, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) != id::Yes) return;
     regMap().MassStrTab.clear();
     syncCount();
     refresh();

@@ -25,7 +25,7 @@ TEST_F(ConsoleEditorOpenTest, SpoShowsTheEditorModallyWithTheFileRead) {
     QTemporaryDir dir;
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("Pump.pjk"));
     writeAll(dir.filePath(QStringLiteral("Pump_SPO.ini")),
-             QByteArray("[FiltrTrend]\r\ncount=10\r\nName0=Start\r\n"));
+             QByteArray("[FiltrTrend]\r\ncount=1\r\nName0=Start\r\nCountCheckFiltr0=0\r\n"));
     resetConsoleTables();
     model().ProjectNastr.YesSPO_Zuro07 = 1;
 

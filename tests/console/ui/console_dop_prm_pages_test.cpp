@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -72,6 +73,19 @@ TEST_F(ConsoleDopPrmPagesTest, FilledAtShowAndEditedThroughTheGrid) {
     window.ButCanselClick();
     EXPECT_EQ(consoleTables().ErrGPrmSPOZur07[0].InGrp, -1);
     EXPECT_TRUE(alarm->item(0, 4)->text().isEmpty());
+    window.reject();
+}
+
+// A column name keeps its 20 characters: a longer text typed or pasted is cut
+// there, and the field says so instead of taking 24 or 31.
+TEST_F(ConsoleDopPrmPagesTest, AColumnNameKeepsItsTwentyCharacters) {
+    window.show();
+    auto* edit = child<QLineEdit>("EditPuskColumn");
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("123456789012345678901234"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12345678901234567890"));
     window.reject();
 }
 

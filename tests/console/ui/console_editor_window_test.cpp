@@ -75,13 +75,20 @@ TEST_F(ConsoleEditorWindowTest, MechanismBoxesAfterShowing) {
         const char* value;
         std::uint32_t after;
     };
-    for (const Case c : {Case{"1027", 0x0403}, Case{"80", 0}, Case{"2047", 0x040F}}) {
+    // "Доступ по АСУ" (bit 4) can be ticked: it stays, with its page; the
+    // disabled boxes' mechanisms are switched off and named in the log.
+    for (const Case c : {Case{"1027", 0x0403}, Case{"80", 0x0010}, Case{"28", 0x001C}, Case{"2047", 0x041F}}) {
         SCOPED_TRACE(c.value);
+        const qsizetype logBefore = ui.sink.logLines().size();
         writeAll(dir.path() + QStringLiteral("/Pump_Trend.ini"),
                  QByteArray("[FiltrMexSPO]\r\nValue=") + c.value + "\r\n");
         ReadIniTrend();
         showEditor();
         EXPECT_EQ(consoleTables().FiltrMexSPO, c.after);
+        const QString log = ui.sink.logLines().mid(logBefore).join(QLatin1Char('\n'));
+        EXPECT_EQ(log.contains(QStringLiteral(u"Счетчик электричества")), QByteArray(c.value) != "1027" &&
+                                                                            QByteArray(c.value) != "28")
+            << log.toStdString();
         for (int tag = 0; tag < kMechanismBoxes; ++tag) {
             const bool on = (c.after >> tag) & 1u;
             EXPECT_EQ(window.mechanismBox(tag)->isChecked(), on) << tag;
@@ -94,15 +101,46 @@ TEST_F(ConsoleEditorWindowTest, MechanismBoxesAfterShowing) {
         EXPECT_TRUE(ui.dialogs.records().empty());
     }
 
-    showEditor();
-    window.mechanismBox(4)->click();  // "Доступ по АСУ"
-    EXPECT_TRUE(consoleTables().FiltrMexSPO & 0x10);
-    EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheet10")));
+    showEditor();  // "Доступ по АСУ" kept ticked from the last showing
     window.mechanismBox(4)->click();
     EXPECT_FALSE(consoleTables().FiltrMexSPO & 0x10);
     EXPECT_FALSE(window.pageShown(QStringLiteral("TabSheet10")));
+    window.mechanismBox(4)->click();
+    EXPECT_TRUE(consoleTables().FiltrMexSPO & 0x10);
+    EXPECT_TRUE(window.pageShown(QStringLiteral("TabSheet10")));
     EXPECT_FALSE(window.mechanismBox(5)->isEnabled());
     window.reject();
+}
+
+// Esc or × with an edit of the settings tables not applied: asked, naming the
+// project's file; "Отмена" keeps the window and the edit, "Нет" drops it,
+// "Да" writes it.
+TEST_F(ConsoleEditorWindowTest, CloseAsksForUnappliedEditsNamingTheFile) {
+    showEditor();
+    consoleTables().FiltrTrend[0].Name = QStringLiteral("Edited");
+    const QString spo = consoleIniPath(QStringLiteral("_SPO.ini"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], askUnappliedText());
+    EXPECT_TRUE(askUnappliedText().contains(QFileInfo(spo).fileName()));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(consoleTables().FiltrTrend[0].Name, QStringLiteral("Edited"));
+
+    ui.dialogs.queue(id::No);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_NE(consoleTables().FiltrTrend[0].Name, QStringLiteral("Edited"));
+    EXPECT_FALSE(QFile::exists(spo) && readAll(spo).contains("Edited"));
+
+    showEditor();
+    consoleTables().FiltrTrend[0].Name = QStringLiteral("Edited");
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(readAll(spo).contains("Name0=Edited"));
 }
 
 TEST_F(ConsoleEditorWindowTest, OptionBoxesFollowTheFlags) {

@@ -98,7 +98,7 @@ TEST_F(ConsoleScadaAccessPageTest, ListsPageEditsAndTheFileAfterTheCloseQuestion
     pressDelete(tek, 0, 0);
     ui.dialogs.queue(id::Yes);
     window.reject();
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(kAskDefaultASU)});
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{askDefaultASUText()});
     const QString file = dir.path() + QStringLiteral("/PumpDostup_ASU.ini");
     QProcess py;
     py.start(QStringLiteral("python3"),

@@ -44,6 +44,34 @@ protected:
     QColor boxBase(int k) { return page()->routeBoxes()[std::size_t(k)]->palette().color(QPalette::Base); }
 };
 
+// A route window typed into the open panel is not dropped by Esc or ×: the
+// close asks; "Отмена" keeps the window and the text, "Да" stores the window
+// into its route, and the route's file is then asked about by name.
+TEST_F(ConsoleTroublPageTest, CloseAsksForTheOpenRouteWindow) {
+    showPage();
+    page()->tree()->setCurrentItem(alarmNode(0));
+    click("ButtNowMarsh");
+    ASSERT_TRUE(child<QWidget>("Pan_AddWind")->isVisibleTo(page()));
+    child<QPlainTextEdit>("Memo5")->setPlainText(QStringLiteral(u"Проверьте питание"));
+    child<QCheckBox>("CheckBox160")->setChecked(false);  // the last window of its route
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    window.close();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Окно маршрута не сохранено! Сохранить его?"));
+    EXPECT_TRUE(window.isVisible());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);  // the window
+    ui.dialogs.queue(id::No);   // the routes' file
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_GE(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(ui.dialogs.texts()[1], askTroublShutingText());
+    const TEventU& e = consoleTables().EventU[1];
+    ASSERT_EQ(e.MassWind.size(), 1u);
+    EXPECT_EQ(e.MassWind[0].NameWind, QStringLiteral(u"Проверьте питание"));
+}
+
 TEST_F(ConsoleTroublPageTest, ShowFillsTheTreeTheBoxesAndTheLimits) {
     showPage();
     QTreeWidget* tree = page()->tree();
@@ -211,7 +239,7 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     QTest::mouseClick(p->routeBoxes()[1]->viewport(), Qt::LeftButton);
     ui.dialogs.queue(id::Yes);
     click("ButtTrDel");
-    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 1все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 1 все окна будут удалены! Окна, ведущие к ним, станут последними. Продолжить?"));
     EXPECT_EQ(e.MassWind.size(), 1u);
     EXPECT_FALSE(p->routeBoxes()[1]->isVisibleTo(p));
     click("ButtTrEdit");  // no window bears the number any more
@@ -230,7 +258,7 @@ TEST_F(ConsoleTroublPageTest, RouteWrittenEditedAndCutThroughThePanel) {
     QTest::mouseClick(p->routeBoxes()[0]->viewport(), Qt::LeftButton);
     ui.dialogs.queue(id::Yes);
     click("ButtTrDel");
-    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 0все окна будут удалены!Продолжить?"));
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Начиная с № 0 все окна будут удалены! Продолжить?"));
     EXPECT_TRUE(e.MassWind.empty());
     EXPECT_FALSE(e.YesMarsh);
     EXPECT_FALSE(p->routeBoxes()[0]->isVisibleTo(p));

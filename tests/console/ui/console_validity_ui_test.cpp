@@ -60,8 +60,9 @@ TEST_F(ConsoleValidityUiTest, ButtonShowsTheMessageAndLeavesThePages) {
         QStringLiteral(u"     Вкладка: Специальные") + subOk +
         QStringLiteral(u"     Вкладка: Авар.журналы          Отсутствие  ID  параметров: \n\rАвар,\n\r") +
         QStringLiteral(u"     Вкладка: Пуск.журналы") + subOk + QStringLiteral(u"     Вкладка: Параметры UF") + subOk +
-        QStringLiteral(u"     Вкладка: График самописца") + subOk + QStringLiteral(u"     Вкладка: Слово состояния") +
-        subOk + QStringLiteral(u"     Вкладка: АСУ") + subOk + QStringLiteral(u"     Вкладка: ТМС") + subOk;
+        QStringLiteral(u"     Вкладка: График самописца") + subOk + QStringLiteral(u"     Вкладка: Доступ по АСУ") + subOk +
+        QStringLiteral(u"     Вкладка: Слово состояния") + subOk + QStringLiteral(u"     Вкладка: АСУ") + subOk +
+        QStringLiteral(u"     Вкладка: ТМС") + subOk + QStringLiteral(u"     Вкладка: Troubleshooting") + subOk;
     EXPECT_EQ(records[0].text, expected);
 
     EXPECT_EQ(window.PageControl1()->currentWidget(), window.page(QStringLiteral("TabSheet6")));

@@ -62,10 +62,11 @@ TEST_F(DopPrmImportButtonTest, TheRefreshKeepsWhatWasImportedAndLeavesTheRoutesA
     EXPECT_TRUE(t.MassPlotter[1].NamePar.isEmpty());
     EXPECT_EQ(t.EventU, events);
 
-    // The next showing still narrows the mask and puts the purposes back.
+    // The next showing keeps the mechanisms the user can tick (SCADA access
+    // among them) and puts the purposes back.
     window.reject();
     window.show();
-    EXPECT_EQ(t.FiltrMexSPO, 3u);
+    EXPECT_EQ(t.FiltrMexSPO, 19u);
     EXPECT_EQ(t.PrmUF_SPOZur07[0].NameSearchPrm, QStringLiteral(u"Частота точки 1"));
     window.reject();
 }

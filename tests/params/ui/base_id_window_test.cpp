@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -272,6 +274,32 @@ TEST_F(BaseIDWindowTest, ClosingSavesAListThisProjectFilled) {
         w.close();
     }
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A base whose file failed its check: the window says it was not loaded, and
+// "+ ID" then close asks before replacing the file, which "Нет" keeps.
+TEST_F(BaseIDWindowTest, ADamagedBaseIsNamedAndNotReplacedUnasked) {
+    const QString file = dir.filePath(QStringLiteral("RV57_BaseID_Prm.bin"));
+    QByteArray bytes = EncodeBaseIDFile(std::vector<TBaseIDParam>(18, E(5, QStringLiteral("r"))), 1, 16);
+    bytes[0] = char(bytes[0] ^ 0x5A);  // the check word no longer matches
+    writeAll(file, bytes);
+    baseID().BaseIDWork.clear();
+    LoadBaseIDFile(1);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(file)));
+    ui.dialogs.clear();
+    {
+        BaseIDWindow w;
+        w.show();
+        auto* box = child<QGroupBox>(w, "TntGrBoxBaseID");
+        EXPECT_TRUE(box->title().contains(QStringLiteral(u"не загружена"))) << box->title().toStdString();
+        w.addClick();
+        ui.dialogs.queue(id::No);
+        w.close();
+    }
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(readAll(file), bytes);
 }
 
 }  // namespace

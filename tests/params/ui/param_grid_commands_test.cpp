@@ -260,8 +260,8 @@ TEST_F(ParamGridCommandsTest, DocumentCommandByLanguageState) {
     const QString close = QStringLiteral(u"Закройте все файлы открытые в Word-е  и потом нажмите OK!!!    ");
     const QString none = QStringLiteral(u"Нет выбора языка!");
     const QString notDone = QStringLiteral(u"Система параметров не экспортирована в файл DOC !");
-    const QString askBase = QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметро.");
-    const QString askLang = QStringLiteral(u"Сформировать карту регистров? Иначе буде подготовлен полный перечень параметров.");
+    const QString askBase = QStringLiteral(u"Сформировать карту регистров? Иначе будет подготовлен полный перечень параметров.");
+    const QString askLang = QStringLiteral(u"Сформировать карту регистров? Иначе будет подготовлен полный перечень параметров.");
     std::vector<int> docs;
     bool docResult = false;
     mainState().WordGridOption = 0;

@@ -68,10 +68,15 @@ TEST_F(BuilderTest, RegisteredAsStartUpWindows) {
     }
 }
 
-TEST_F(BuilderTest, OpensWithTabsGridAndUnresolvedEntryAsEmptyRow) {
+TEST_F(BuilderTest, OpensWithTabsGridAndNamesAnEntryWithoutItsParameter) {
     RegMapBuilderWindow w;
     w.resize(800, 500);
     w.show();
+    // The entry whose parameter the project lacks is named at opening, and its
+    // row shows its group and number and why the rest is blank.
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"нет в проекте"))) << ui.dialogs.texts()[0].toStdString();
+    ui.dialogs.clear();
     EXPECT_EQ(w.width(), 1010);  // narrower springs back
     ASSERT_EQ(w.tabs()->count(), 2);
     EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral(u"Сеть"));
@@ -80,7 +85,10 @@ TEST_F(BuilderTest, OpensWithTabsGridAndUnresolvedEntryAsEmptyRow) {
     EXPECT_EQ(w.cellText(0, 0), QStringLiteral(u"Группа"));
     EXPECT_EQ(w.cellText(0, 14), QStringLiteral("Help"));
     ASSERT_EQ(w.gridRows(), 4);
-    EXPECT_EQ(column(w, 0), (QStringList{"2", "", "2"}));
+    EXPECT_EQ(column(w, 0)[0], QStringLiteral("2"));
+    EXPECT_EQ(column(w, 0)[2], QStringLiteral("2"));
+    EXPECT_FALSE(column(w, 0)[1].isEmpty());
+    EXPECT_EQ(column(w, 6)[1], QStringLiteral(u"<параметр отсутствует в проекте>"));
     EXPECT_EQ(column(w, 2), (QStringList{"257", "", "259"}));
     EXPECT_EQ(column(w, 3), (QStringList{"$0101", "", "$0103"}));
     EXPECT_EQ(column(w, 4), (QStringList{"1", "", "1"}));
@@ -181,6 +189,7 @@ TEST_F(BuilderTest, WorkbookAfterARenameIsRefusedClosesAndSavesTheName) {
     w.editNames();
     EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral("Renamed"));
     EXPECT_TRUE(w.StrTabChanged());
+    ui.dialogs.clear();
     w.makeWorkbook();
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"В списке наименований таблиц есть изменения!\n\r"
@@ -213,10 +222,14 @@ TEST_F(BuilderTest, AFileThatDoesNotDecodeLeavesTheWindowWithoutTabs) {
     writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=two\r\n");
     RegMapBuilderWindow w;
     w.show();
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Ошибка расшифровки ИНИ файла карты регистров! ")});
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"[Mass_StrSum] Cont_Str = \"two\": не число")))
+        << ui.dialogs.texts()[0].toStdString();
     EXPECT_EQ(w.tabs()->count(), 0);
     w.showKartRegCtl(1, 0);  // the outside program's close request
     EXPECT_FALSE(w.isVisible());
+    // Closing the unchanged window leaves the file as it was.
+    EXPECT_EQ(readAll(mapPath()), QByteArray("[Mass_StrSum]\r\nCont_Str=two\r\n"));
 }
 
 }  // namespace

@@ -173,6 +173,15 @@ TEST_F(TableNamesTest, DefaultNamesMenuTablesAndClearAll) {
     EXPECT_EQ(regMap().CountStrTab, 50);
     EXPECT_EQ(w.tables()->currentIndex(), 49);
 
+    // "Clear all" says what it does and asks first: "Нет" keeps every table.
+    EXPECT_TRUE(w.clearAllButton()->toolTip().contains(QStringLiteral(u"всех таблиц")));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    w.clearAllButton()->click();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Удалить все таблицы карты регистров (50) вместе с их записями?"));
+    EXPECT_EQ(names().size(), 50);
+    ui.dialogs.queue(id::Yes);
     w.clearAllButton()->click();
     EXPECT_TRUE(names().isEmpty());
     EXPECT_EQ(regMap().CountStrTab, 0);

@@ -1,0 +1,88 @@
+#pragma once
+// The one way the console INI files (_SPO.ini, TroublShuting.ini, _Trend.ini,
+// Dostup_ASU.ini) read their keys: every number through the strict field
+// reader, so that a value that is not a number of its field, is past it, or a
+// row that a count promises and the file lacks is noted as damage with its
+// section, key and value, never replaced by a default. A file's reader reads
+// section by section; the first section with damage ends the reading, and
+// that section and the later ones stay unloaded (kept as on disk at the next
+// save).
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <limits>
+
+#include "console/console_ini.h"
+#include "platform/strict_field.h"
+
+namespace movra {
+
+class IniFile;
+
+// A signed 32-bit number of the tables (colours, parent windows, groups).
+inline constexpr FieldRange kInt32Field{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+
+// Thrown to end a file's reading at the section named.
+struct ConsoleIniStop {
+    QString section;
+};
+
+class ConsoleIniReader {
+public:
+    ConsoleIniReader(const IniFile& ini, FieldReport& report);
+
+    FieldReport& report() { return report_; }
+    const IniFile& ini() const { return ini_; }
+    bool has(const QString& sec, const QString& key) const;
+    // The text of a key, empty when absent.
+    QString raw(const QString& sec, const QString& key) const;
+    // How many keys a section has (cached): every counted row writes at least
+    // one key of its own, so no well-formed section counts more rows.
+    qsizetype keysIn(const QString& sec) const;
+
+    // A count of rows in 0..most. Absent: 0 when the section is absent too
+    // (an older file without it) and not `required`; damage otherwise. A count beyond the keys of `rowSec` (the
+    // section holding the rows, `sec` when empty) is damage: a file cannot
+    // hold it. Damage gives 0.
+    int count(const QString& sec, const QString& key, std::int64_t most, const QString& rowSec = {},
+              bool required = false);
+    // A number of the field. A present key must be a number of the field; an
+    // absent one is damage when `required`, else it keeps `out`.
+    bool number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out, bool required);
+    template <class T>
+    bool number(const QString& sec, const QString& key, FieldRange range, T& out, bool required) {
+        std::int64_t v = static_cast<std::int64_t>(out);
+        if (!number(sec, key, range, v, required)) return false;
+        out = static_cast<T>(v);
+        return true;
+    }
+    // 0 or 1.
+    bool flag(const QString& sec, const QString& key, bool& out, bool required);
+    // A text: taken when present; absent is damage when `required`.
+    bool text(const QString& sec, const QString& key, QString& out, bool required);
+    // A counted row whose keys are all absent is noted once as missing
+    // ("[sec] строка N"), and false tells the caller to read none of its keys.
+    bool rowPresent(const QString& sec, const QStringList& keys, const QString& row);
+    // A value inside its field that names nothing.
+    void invalid(const QString& sec, const QString& key, const QString& reason);
+
+    // The damage noted so far, to tell whether a section added any.
+    std::size_t mark() const { return report_.size(); }
+    // Ends the reading at `sec` when the section noted damage since `mark`.
+    void endSection(const QString& sec, std::size_t mark) const;
+
+private:
+    const IniFile& ini_;
+    FieldReport& report_;
+    StrictIni strict_;
+    mutable QHash<QString, qsizetype> keys_;
+};
+
+// Reports a damaged console INI file once: its damage, and what was not
+// loaded (the whole file, or the section named and those after it).
+void reportDamagedConsoleIni(const QString& path, const FieldReport& report, const QString& section,
+                             BadIniOutcome outcome);
+
+}  // namespace movra

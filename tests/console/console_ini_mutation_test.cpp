@@ -1,0 +1,205 @@
+// Every console INI reader against its good file mutated value by value: a
+// number that is not one, a fraction, a value past every field, a key of a
+// counted row removed. Each mutation is reported once naming its section and
+// key (or the row), nothing of the damaged section is taken, and a save right
+// after keeps what was not loaded byte for byte; a removed key that the reader
+// may do without loads as the good file does.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <set>
+
+#include "console/console_ini.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "platform/ini_file.h"
+#include "console_fixture.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+struct Reader {
+    const char* id;
+    const char* name;
+    const char* suffix;
+    std::function<QByteArray()> goodFile;
+    std::function<void()> read;
+    std::function<bool()> save;
+    // Sections whose keys older files may lack: without one the reader takes
+    // its default, without a word.
+    QStringList optionalSections = {};
+};
+
+struct Line {
+    QString section;
+    QString key;
+    QString value;
+    int index;  // line number in the file
+};
+
+std::vector<Line> keyLines(const QList<QByteArray>& lines) {
+    std::vector<Line> out;
+    QString section;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString l = QString::fromLatin1(lines[i]).trimmed();
+        if (l.startsWith(QLatin1Char('['))) {
+            section = l.mid(1, l.size() - 2);
+            continue;
+        }
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        out.push_back({section, l.left(eq), l.mid(eq + 1), i});
+    }
+    return out;
+}
+
+// One key of each shape per section (digits stand for any row): the mutation
+// of row 0 and of the last row covers every field without reading the file a
+// thousand times.
+QString shape(const Line& l) {
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QString k = l.key;
+    return l.section + QLatin1Char('/') + k.replace(digits, QStringLiteral("#"));
+}
+
+bool isNumber(const QString& v) {
+    bool ok = false;
+    v.toLongLong(&ok);
+    return ok;
+}
+
+class ConsoleIniMutationTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        resetConsoleState();
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("Pump.pjk"));
+    }
+    QString path(const char* suffix) const { return dir.filePath(QStringLiteral("Pump") + QLatin1String(suffix)); }
+
+    // Reads `bytes`; the dialogs it showed.
+    QStringList readFile(const Reader& r, const QByteArray& bytes) {
+        resetConsoleTables();
+        clearUnloadedSections();
+        writeAll(path(r.suffix), bytes);
+        ui.dialogs.clear();
+        r.read();
+        return ui.dialogs.texts();
+    }
+    // What a save of the tables as read writes (into a fresh file).
+    QByteArray savedTables(const Reader& r) {
+        const QString p = path(r.suffix);
+        QFile::remove(p);
+        clearUnloadedSections();
+        EXPECT_TRUE(r.save());
+        return readAll(p);
+    }
+
+    void runMutations(const Reader& r) {
+        const QByteArray good = r.goodFile();
+        ASSERT_FALSE(good.isEmpty());
+        ASSERT_TRUE(readFile(r, good).isEmpty()) << readFile(r, good).join(QLatin1Char('\n')).toStdString();
+        const QByteArray baseline = savedTables(r);
+
+        const QList<QByteArray> lines = good.split('\n');
+        std::set<QString> seen;
+        int mutated = 0;
+        std::vector<Line> keys = keyLines(lines);
+        // Row 0 and the last row of each shape.
+        // Values are mutated in the first row of each shape; keys are removed
+        // from the first and the last row.
+        std::vector<std::pair<Line, bool>> chosen;
+        for (const Line& l : keys)
+            if (seen.insert(shape(l)).second) chosen.push_back({l, true});
+        seen.clear();
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            if (seen.insert(shape(*it)).second) chosen.push_back({*it, false});
+
+        for (const auto& [l, values] : chosen) {
+            const auto mutatedFile = [&](const QByteArray* value) {
+                QList<QByteArray> m = lines;
+                if (value) m[l.index] = l.key.toLatin1() + '=' + *value + '\r';
+                else m.removeAt(l.index);
+                return m.join('\n');
+            };
+            const auto expectReported = [&](const QByteArray& file, const QStringList& dialogs, const char* what) {
+                SCOPED_TRACE(QStringLiteral("%1 [%2] %3 %4").arg(QLatin1String(r.name), l.section, l.key,
+                                                                  QLatin1String(what)).toStdString());
+                ASSERT_EQ(dialogs.size(), 1) << dialogs.join(QLatin1Char('\n')).toStdString();
+                const QString text = dialogs[0];
+                EXPECT_TRUE(text.contains(QLatin1Char('[') + l.section + QLatin1Char(']'))) << text.toStdString();
+                EXPECT_TRUE(text.contains(l.key) || text.contains(QStringLiteral(u"строка"))) << text.toStdString();
+                const QStringList unloaded = unloadedSections(QLatin1String(r.suffix));
+                EXPECT_TRUE(unloaded.contains(l.section, Qt::CaseInsensitive)) << unloaded.join(u',').toStdString();
+                // A save right after keeps what was not loaded as the file has it.
+                ui.dialogs.clear();
+                ASSERT_TRUE(r.save());
+                EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+                const IniFile before = IniFile::fromBytes(file);
+                const IniFile after(path(r.suffix));
+                for (const QString& s : unloaded)
+                    EXPECT_EQ(after.readSectionRaw(s), before.readSectionRaw(s)) << s.toStdString();
+                ++mutated;
+            };
+            if (values && isNumber(l.value)) {
+                for (const QByteArray v : {QByteArray("x1"), l.value.toLatin1() + ".5", QByteArray("99999999999"),
+                                           QByteArray("-99999999999"), QByteArray()}) {
+                    const QByteArray file = mutatedFile(&v);
+                    expectReported(file, readFile(r, file), v.constData());
+                }
+            }
+            // The key removed: reported, or (a key the reader can do without)
+            // a load identical to the good one.
+            const QByteArray file = mutatedFile(nullptr);
+            const QStringList dialogs = readFile(r, file);
+            if (dialogs.isEmpty() && r.optionalSections.contains(l.section)) continue;
+            if (dialogs.isEmpty()) {
+                EXPECT_EQ(savedTables(r), baseline) << r.name << " without " << l.section.toStdString() << " "
+                                                    << l.key.toStdString();
+            } else {
+                expectReported(file, dialogs, "removed");
+            }
+        }
+        EXPECT_GT(mutated, 20);
+    }
+
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+const Reader kReaders[] = {
+    {"Spo", "_SPO.ini", "_SPO.ini", [] { return readAll(fixturePath(QStringLiteral("console/full_SPO.ini"))); },
+     [] { ReadIniSPO(); }, [] { return SaveIniSPO(); }, {QStringLiteral("YesReadFileUsr")}},
+    {"Troubleshooting", "TroublShuting.ini", "TroublShuting.ini",
+     [] { return readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini")); },
+     [] { ReadIniTroublShuting(); }, [] { return SaveIniTroublShuting(); }, {QStringLiteral("DlNameInt")}},
+    {"Trend", "_Trend.ini", "_Trend.ini",
+     [] {
+         return QByteArray(
+             "[MassTrend_type]\r\ncount=2\r\n"
+             "ID0=0\r\nnGr0=3\r\nInGr0=0\r\nTyp0=7\r\nTypIndEvent0=1\r\nMaskFiltr0=128\r\nCountPrm0=0\r\n"
+             "ID1=1\r\nnGr1=3\r\nInGr1=1\r\nTyp1=13\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=2\r\n"
+             "MassAdrPrm1Gr0=2\r\nMassAdrPrm1InGr0=5\r\nMassAdrPrm1ID0=3000000000\r\nMassAdrPrm1NamCool0=Tok\r\n"
+             "MassAdrPrm1Gr1=1\r\nMassAdrPrm1InGr1=1\r\nMassAdrPrm1ID1=7\r\nMassAdrPrm1NamCool1=Ud\r\n"
+             "[FiltrMexSPO]\r\nValue=1027\r\n");
+     },
+     [] { ReadIniTrend(); }, [] { return SaveIniTrend(); }, {QStringLiteral("FiltrMexSPO")}},
+    {"ScadaAccess", "Dostup_ASU.ini", "Dostup_ASU.ini",
+     [] {
+         return QByteArray("[DefaultASU]\r\nCountTek=2\r\nAdrPrmTek0=261\r\nAdrPrmTek1=262\r\n"
+                           "CountUst=1\r\nAdrPrmUst0=517\r\n");
+     },
+     [] { ReadIniDostupASU(); }, [] { return SaveIniDostupASU(); }},
+};
+
+TEST_P(ConsoleIniMutationTest, EveryValueAndRowMutated) { runMutations(kReaders[GetParam()]); }
+
+INSTANTIATE_TEST_SUITE_P(Readers, ConsoleIniMutationTest, ::testing::Range(0, int(std::size(kReaders))),
+                         [](const ::testing::TestParamInfo<int>& i) { return std::string(kReaders[i.param].id); });
+
+}  // namespace
+}  // namespace movra::test
