@@ -17,6 +17,7 @@
 #include "core/value_format.h"
 #include "lang/lang_tables.h"
 #include "office/office_conventions.h"
+#include "params/param_cell_edit.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/delphi_numerics.h"
@@ -426,7 +427,7 @@ namespace {
 
 // 1-based columns of the parameter sheet without the address column.
 enum ImportCol : int {
-    kMin = 4, kMax = 5, kUnit = 6, kPower = 7, kBase = 8, kNonVol = 9, kEditType = 12, kFormat = 13, kDefVal = 15,
+    kFullName = 3, kMin = 4, kMax = 5, kUnit = 6, kPower = 7, kBase = 8, kNonVol = 9, kEditType = 12, kFormat = 13, kDefVal = 15,
     kHelp = 16, kGroup = 18, kInGroup = 19, kId = 20, kMasterView = 21, kMasterEdit = 22, kTechnView = 23,
     kTechnEdit = 24, kUserView = 25, kUserEdit = 26, kShortName = 29
 };
@@ -473,7 +474,8 @@ public:
 private:
     QString V(int k) const { return s_.text(r_, col(k)); }
     QString H(int k) const { return s_.text(1, col(k)); }
-    int col(int k) const { return k == -kAddrPar ? kAddrPar : k + shift_; }
+    // The columns before the address column never shift.
+    int col(int k) const { return k == -kAddrPar ? kAddrPar : k < kMin ? k : k + shift_; }
     // The cell still holds what the export wrote for the value the project
     // has: the value stays as it is (a text rounded to the display, a base
     // scaled back, a text another language wrote would not come back whole).
@@ -484,11 +486,17 @@ private:
         return cell == expected_[c] || cell.trimmed() == expected_[c].trimmed();
     }
     QString head(int k) const { return QString::number(j_) + QStringLiteral(". ") + H(k); }
+    // The report lists changes and refusals only: a cell that still holds
+    // what the export wrote is neither.
     void notTaken(int k, const QString& tail = {}) {
+        if (unchanged(k)) return;
         report_ << head(k) + QStringLiteral(u"не заменен на ") + V(k) + tail;
-        if (!unchanged(k)) ++tally_.refusedChanged;
+        ++tally_.refusedChanged;
     }
-    void taken(int k) { report_ << head(k) + QStringLiteral(u"заменен на ") + V(k); }
+    void taken(int k) {
+        if (!unchanged(k)) report_ << head(k) + QStringLiteral(u"заменен на ") + V(k);
+    }
+    void defaultRule();
     void bitRule(int k, std::uint32_t bit, bool report);
     void valueRule(int k, ParamWord field, bool decimalPoint);
     void listRule();
@@ -504,6 +512,7 @@ private:
     QStringList expected_;
     std::size_t j_ = 0;
     std::uint32_t rowFlags_ = 0;  // the format word before the row's rules
+    TParam before_, beforeHigh_;  // the record (and its second word) before the row's rules
     int f_ = 0;
     bool tek_ = false;
 };
@@ -561,6 +570,28 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
     }
     tbl[j_].*field = std::uint16_t(v & 0xFFFF);
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
+}
+
+// A default outside [Min, Max] is refused where the row changed it or a
+// limit: the three values go back to what they were and each changed cell is
+// refused with the reason. A row left as it was is not judged here.
+void RowImport::defaultRule() {
+    auto& tbl = model().TblParam;
+    const int row = int(j_);
+    if (unchanged(kMin) && unchanged(kMax) && unchanged(kDefVal)) return;
+    const bool second = hasSecondWord(tbl, row);
+    auto value = [&](ParamWord f) {
+        return second ? pair32(tbl[j_].*f, tbl[j_ + 1].*f) : std::uint32_t(tbl[j_].*f);
+    };
+    const QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, value(&TParam::DEFAULTSET), V(kDefVal));
+    if (why.isEmpty()) return;
+    for (ParamWord f : {&TParam::LOWLIM, &TParam::HIGHLIM, &TParam::DEFAULTSET}) {
+        tbl[j_].*f = before_.*f;
+        if (second) tbl[j_ + 1].*f = beforeHigh_.*f;
+    }
+    QString reason = why;
+    reason.remove(QStringLiteral(u": не сохранено."));
+    for (int k : {kMin, kMax, kDefVal}) notTaken(k, QStringLiteral(" (") + reason + u')');
 }
 
 // A list parameter's default: its position in the value texts the workbook
@@ -625,19 +656,17 @@ void RowImport::run(std::size_t j) {
     j_ = j;
     expected_ = sheetRow(v_, j);
     TParam& p = prm(j);
+    before_ = p;
+    beforeHigh_ = j + 1 < model().TblParam.size() ? prm(j + 1) : TParam{};
     rowFlags_ = p.FLGPRM;
     f_ = flgFormat(p.FLGPRM);
     tek_ = isTekKind(p.Kind);
     const bool f0 = f_ == sec2Frmt;
     const bool editable = !tek_ && !f0;
 
-    // 1. Format: rewritten with the same code (the row matched by it).
-    if (f_ == sec2Frmt || f_ == NtxtFrmt || f_ == floatFrmt) {
-        report_ << QString::number(j) + QStringLiteral(u".незаменен");
-    } else if (flgBase(p.FLGPRM) == 0) {
-        p.FLGPRM = flgWithFormat(p.FLGPRM, f_);
-        report_ << head(kFormat) + QStringLiteral(u"  заменен на ") + V(kFormat);
-    }
+    // 1. Format: the row is matched by it, so it is what the table holds.
+    // The name comes from the netlist: a new one in the workbook is refused.
+    notTaken(kFullName, QStringLiteral(u" наименование задается в схеме, в книге не меняется"));
     // 2-7. Access rights.
     bitRule(kMasterView, flg::MasterView, true);
     bitRule(kMasterEdit, flg::MasterEdit, true);
@@ -712,7 +741,7 @@ void RowImport::run(std::size_t j) {
                 }
             p.UNITRAZM = u;
         }
-        report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
+        if (!unchanged(kUnit)) report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
     } else {
         notTaken(kUnit);
     }
@@ -725,6 +754,7 @@ void RowImport::run(std::size_t j) {
     } else {
         notTaken(kDefVal, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
     }
+    defaultRule();
     // 16. The second word of a 32-bit value ends here.
     if (f0) {
         for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));

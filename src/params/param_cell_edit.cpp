@@ -165,6 +165,15 @@ bool limitsCrossed(const std::vector<TParam>& tbl, int row, ParamWord field, std
     return low > high;
 }
 
+// The value of a field as text, as the grid shows it.
+QString wordText(const std::vector<TParam>& tbl, int row, ParamWord field) {
+    const std::size_t i = std::size_t(row);
+    if (flgFormat(tbl[i].FLGPRM) == NtxtFrmt) return QString::number(tbl[i].*field);
+    QString text;
+    PrmValueToStr(text, tbl[i].*field, i + 1 < tbl.size() ? tbl[i + 1].*field : std::uint16_t(0), row, true);
+    return text;
+}
+
 QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field, const QString& text) {
     const std::size_t i = std::size_t(row);
     const ParamWord other = field == &TParam::LOWLIM ? &TParam::HIGHLIM : &TParam::LOWLIM;
@@ -176,7 +185,49 @@ QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field,
     return QStringLiteral(u"Max «%1» меньше Min «%2»: не сохранено.").arg(text, otherText);
 }
 
+// Where the default stands against the limits, with `field` given `value`.
+enum class DefaultPlace { Inside, Below, Above };
+DefaultPlace defaultPlace(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value) {
+    const std::size_t i = std::size_t(row);
+    const bool second = hasSecondWord(tbl, row);
+    auto word = [&](ParamWord f, bool high) -> std::uint16_t {
+        if (f == field) return std::uint16_t(high ? value >> 16 : value);
+        return high ? (second ? tbl[i + 1].*f : 0) : tbl[i].*f;
+    };
+    auto ordered = [&](ParamWord f) { return orderedLimit(tbl, row, word(f, false), word(f, true)); };
+    const double def = ordered(&TParam::DEFAULTSET);
+    if (def < ordered(&TParam::LOWLIM)) return DefaultPlace::Below;
+    if (def > ordered(&TParam::HIGHLIM)) return DefaultPlace::Above;
+    return DefaultPlace::Inside;
+}
+
 }  // namespace
+
+QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
+                             const QString& text) {
+    if (row < 0 || std::size_t(row) >= tbl.size()) return {};
+    const TParam& p = tbl[std::size_t(row)];
+    // Limits the firmware supplies are not the table's to check against.
+    if (flgVarLimits(p.FLGPRM) || flgFormat(p.FLGPRM) == sec2Frmt) return {};
+    if (field != &TParam::DEFAULTSET && field != &TParam::LOWLIM && field != &TParam::HIGHLIM) return {};
+    const DefaultPlace after = defaultPlace(tbl, row, field, value);
+    if (after == DefaultPlace::Inside) return {};
+    // A limit edit is refused only when it would put a default that stands
+    // inside the limits outside them: a pair already apart in the data can
+    // still be mended one value at a time.
+    if (field != &TParam::DEFAULTSET) {
+        const std::uint32_t now = hasSecondWord(tbl, row) ? pair32(p.*field, tbl[std::size_t(row) + 1].*field) : p.*field;
+        if (defaultPlace(tbl, row, field, now) != DefaultPlace::Inside) return {};
+    }
+    const QString def = wordText(tbl, row, &TParam::DEFAULTSET), low = wordText(tbl, row, &TParam::LOWLIM),
+                  high = wordText(tbl, row, &TParam::HIGHLIM);
+    if (field == &TParam::DEFAULTSET)
+        return after == DefaultPlace::Below ? QStringLiteral(u"DefVal «%1» меньше Min «%2»: не сохранено.").arg(text, low)
+                                            : QStringLiteral(u"DefVal «%1» больше Max «%2»: не сохранено.").arg(text, high);
+    return field == &TParam::LOWLIM
+               ? QStringLiteral(u"Min «%1» больше DefVal «%2»: не сохранено.").arg(text, def)
+               : QStringLiteral(u"Max «%1» меньше DefVal «%2»: не сохранено.").arg(text, def);
+}
 
 bool isCurrentValue(const TParam& p) { return isTekKind(p.Kind); }
 bool hasTekInKind(const TParam& p) { return p.Kind.contains(QLatin1String("TEK")); }
@@ -396,6 +447,9 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
             return refuse(why, valueRefusal(text, flgFormat(p.FLGPRM)));
         if (checkLimits && limitsCrossed(tbl, row, field, v))
             return refuse(why, crossedRefusal(tbl, row, field, text));
+        if (checkLimits)
+            if (const QString outside = defaultOutsideLimits(tbl, row, field, v, text); !outside.isEmpty())
+                return refuse(why, outside);
         const bool second = hasSecondWord(tbl, row);
         if (p.*field == std::uint16_t(v) && (!second || tbl[std::size_t(row) + 1].*field == std::uint16_t(v >> 16)))
             return CommitResult::Unchanged;
@@ -447,6 +501,9 @@ CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int i
         const ParamWord field = valueField(column);
         if (limitsCrossed(tbl, row, field, std::uint32_t(item)))
             return refuse(why, crossedRefusal(tbl, row, field, QString::number(item)));
+        if (const QString outside = defaultOutsideLimits(tbl, row, field, std::uint32_t(item), itemText);
+            !outside.isEmpty())
+            return refuse(why, outside);
         p.*field = std::uint16_t(item);
         break;
     }

@@ -563,14 +563,14 @@ TEST_F(AsuWorkbookTest, RefusedCellsAreLoggedAndTheRowsAfterThemKept) {
         const char* what;
     } cases[] = {
         {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 1, 11], [0, 3, 5, 12], [1, 1, 0, ' $1F '], [0, 3, -1, 13])",
-         {3, {10, 11, 12}, 1, {31}}, {S(u"ячейка D3 («слово»)"), S(u"ячейка C7 («-1»)")},
+         {3, {10, 11, 12}, 1, {31}}, {S(u"ячейка D3 = \"слово\""), S(u"ячейка C7 = \"-1\"")},
          "a word or a negative index leaves its row out; the entries follow their indexes without gaps"},
-        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {2, {10, 11}, 0, {}}, {S(u"ячейка D3 («70000»)")},
+        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {2, {10, 11}, 0, {}}, {S(u"ячейка D3 = \"70000\"")},
          "an address beyond 16 bits leaves its row out, the next rows are kept"},
-        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 2])", {0, {}, 2, {10, 2}}, {S(u"ячейка B3 («65536»)")},
+        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 2])", {0, {}, 2, {10, 2}}, {S(u"ячейка B3 = \"65536\"")},
          "a count beyond 16 bits is reported and not used; a repeated index takes the later row"},
         {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, {}, "a row without A ends the list"},
-        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}}, {S(u"ячейка A3 («2»)")},
+        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}}, {S(u"ячейка A3 = \"2\"")},
          "a list number other than 0 and 1 is refused; the count is the list's length"},
     };
     for (const auto& c : cases) {

@@ -246,6 +246,15 @@ void fillLanguageTexts() {
     langTables().MasMessPult = {1, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
 }
 
+// The fixed text whose source holds a carriage return.
+int crItem() {
+    const auto& d = DopInfDefault();
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (d[i].contains(u'\r')) return int(i);
+    ADD_FAILURE() << "no fixed text with a carriage return";
+    return 0;
+}
+
 class NoProgress : public LangImportProgress {
 public:
     void setStatusText(const QString&) override {}
@@ -257,9 +266,12 @@ public:
 void langRoundTrip(const QString& dir, int lang) {
     const QString abbrev = langTables().ListLang[std::size_t(lang)].PageHead.Abbrev;
     const QString file = QDir(dir).filePath(QStringLiteral("driveLanguage") + abbrev + QStringLiteral(".xls"));
-    ASSERT_TRUE(ExportLangToExcel(lang, file));
+    // A workbook of that name from an earlier case stays: the export goes
+    // beside it, and the import reads the one it wrote.
+    QString written;
+    ASSERT_TRUE(ExportLangToExcel(lang, file, &written));
     NoProgress progress;
-    ASSERT_TRUE(ImportLangFromExcel(workbookSaveName(file), progress));
+    ASSERT_TRUE(ImportLangFromExcel(written, progress));
 }
 
 // Console tables with IDs at and above 2^31 wherever a sheet carries an ID.
@@ -530,6 +542,36 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
          [](const QString& dir) { langRoundTrip(dir, 1); }},
         {"language, Russian", fillLanguageTexts,
          [](const QString& dir) { langRoundTrip(dir, 0); }},
+        // Texts holding a carriage return and a text that looks like the
+        // workbook format's own escape, brought back by the workbook alone.
+        {"language, texts with control characters",
+         [] {
+             fillLanguageTexts();
+             for (TListLang& l : langTables().ListLang) {
+                 l.PrmNameSrc[1] = S(u"Значение\rпараметра:");
+                 l.MessPultSrc.Items[1].Text = S(u"Код_x0041_");
+             }
+             langTables().MasMessPult.Items[1].Text = S(u"Код_x0041_");
+             TListLang& en = langTables().ListLang[1];
+             en.PrmUni[1].FullName = QStringLiteral("Value\rof prm:");
+             en.MessPult.Items[1].Text = QStringLiteral("Code_x0041_\x01");
+             en.DopInf[std::size_t(crItem())] = QStringLiteral("Value\r\nof parameter:");
+         },
+         [](const QString& dir) {
+             const QString file = QDir(dir).filePath(QStringLiteral("driveLanguageENU.xls"));
+             QString written;
+             ASSERT_TRUE(ExportLangToExcel(1, file, &written));
+             TListLang& en = langTables().ListLang[1];
+             const TListLang kept = en;
+             en.PrmUni[1].FullName.clear();
+             en.MessPult.Items[1].Text.clear();
+             en.DopInf[std::size_t(crItem())].clear();
+             NoProgress progress;
+             ASSERT_TRUE(ImportLangFromExcel(written, progress));
+             EXPECT_EQ(en.PrmUni[1].FullName, kept.PrmUni[1].FullName);
+             EXPECT_EQ(en.MessPult.Items[1].Text, kept.MessPult.Items[1].Text);
+             EXPECT_EQ(en.DopInf[std::size_t(crItem())], kept.DopInf[std::size_t(crItem())]);
+         }},
     };
     // Every workbook in every view of based values the parameter window may be in.
     const std::pair<int, const char*> views[] = {

@@ -281,6 +281,41 @@ TEST_F(LangPagesWindowTest, TextsCp1251CannotHoldAreNamedWithoutUnicode) {
         << hint.toStdString();
 }
 
+// The usual ways an edit ends, Enter and a click on another cell, move the
+// focus back to the grid, whose column names its keyboard layout: the
+// warning stays beside it until the next edit begins.
+TEST_F(LangPagesWindowTest, TheCodePageWarningStaysUntilTheNextEdit) {
+    open();
+    model().ProjectNastr.YesUnicod = 0;
+    LangGrid* units = grid("strngrdLangEdIzm");
+    const int english = units->FixedCols() + 1;
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "click");
+        enter(units, english, 2);
+        QLineEdit* edt = box(units, "edtEdIzm");
+        ASSERT_NE(edt, nullptr);
+        edt->selectAll();
+        type(edt, S(u"Ωμ"));
+        if (byEnter) {
+            QTest::keyClick(edt, Qt::Key_Return);
+        } else {
+            const QPoint at = units->visualRect(units->model()->index(0, english)).center();
+            QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, at);
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(units->editing());
+        EXPECT_EQ(work().EdIzmText[1], S(u"Ωμ"));
+        const QString hint = w->hintPanel()->text();
+        EXPECT_TRUE(hint.contains(QStringLiteral("1251")) && hint.contains(S(u"«Ωμ»"))) << hint.toStdString();
+        // The next edit begins: the warning has done its work.
+        enter(units, english, 1);
+        ASSERT_TRUE(units->editing());
+        EXPECT_FALSE(w->hintPanel()->text().contains(QStringLiteral("1251"))) << w->hintPanel()->text().toStdString();
+        QTest::keyClick(box(units, "edtEdIzm"), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(LangPagesWindowTest, RegisterMapAndTroubleshootingEditOnlyByDoubleClick) {
     open();
     for (const char* name : {"strngrdLangMapeReg", "strngrdLangTrShut"}) {

@@ -224,6 +224,7 @@ TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
     EXPECT_EQ(rec(0).SHORTNAME, 0xABCDu);
 
     rec(0).HIGHLIM = 20;
+    rec(0).DEFAULTSET = 10;
     enter(0, PgMin);
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("0-5"));
@@ -252,6 +253,50 @@ TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
     EXPECT_FALSE(e->isVisible());
     EXPECT_EQ(rec(0).LOWLIM, 7);
     EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
+}
+
+// Enter on a value the cell cannot take says why on the status line, and
+// the reason stays there once the editor is back over its cell: a value past
+// its format, a default outside [Min, Max], a limit that would leave the
+// default outside.
+TEST_F(ParamCellEditingTest, EnterOnARefusedValueShowsTheReason) {
+    rec(0).LOWLIM = 0;
+    rec(0).HIGHLIM = 1500;
+    rec(0).DEFAULTSET = 100;
+    QLineEdit* e = edit->editors()->edit();
+    const struct {
+        int column;
+        const char* typed;
+        const char16_t* reason;
+    } cases[] = {
+        {PgMax, "1000900", u"вне диапазона формата"},
+        {PgDefault, "5000", u"DefVal «5000» больше Max «1500»"},
+        {PgMin, "200", u"Min «200» больше DefVal «100»"},
+        {PgMax, "50", u"Max «50» меньше DefVal «100»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(0, c.column);
+        ASSERT_TRUE(e->isVisible());
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_TRUE(w->statusBar()->currentMessage().contains(QString::fromUtf16(c.reason)))
+            << w->statusBar()->currentMessage().toStdString();
+        QTest::keyClick(e, Qt::Key_Escape);
+    }
+    EXPECT_EQ(rec(0).HIGHLIM, 1500);
+    EXPECT_EQ(rec(0).DEFAULTSET, 100);
+    EXPECT_EQ(rec(0).LOWLIM, 0);
+    // A default inside the limits is taken.
+    enter(0, PgDefault);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("1500"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(rec(0).DEFAULTSET, 1500);
 }
 
 // The number list of "В группе" opens on the parameter's own number: leaving
