@@ -578,13 +578,26 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
 void RowImport::defaultRule() {
     auto& tbl = model().TblParam;
     const int row = int(j_);
-    if (unchanged(kMin) && unchanged(kMax) && unchanged(kDefVal)) return;
     const bool second = hasSecondWord(tbl, row);
+    // Only values the row took are judged.
+    bool took = false;
+    for (ParamWord f : {&TParam::LOWLIM, &TParam::HIGHLIM, &TParam::DEFAULTSET})
+        took |= tbl[j_].*f != before_.*f || (second && tbl[j_ + 1].*f != beforeHigh_.*f);
+    if (!took) return;
     auto value = [&](ParamWord f) {
         return second ? pair32(tbl[j_].*f, tbl[j_ + 1].*f) : std::uint32_t(tbl[j_].*f);
     };
     const QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, value(&TParam::DEFAULTSET), V(kDefVal));
     if (why.isEmpty()) return;
+    // A default the row left as it was, already outside the limits before,
+    // is not the row's doing: its new limits are judged as the grid judges
+    // a limit typed there.
+    if (unchanged(kDefVal)) {
+        std::vector<TParam> was{before_};
+        if (second) was.push_back(beforeHigh_);
+        const std::uint32_t def = second ? pair32(before_.DEFAULTSET, beforeHigh_.DEFAULTSET) : before_.DEFAULTSET;
+        if (!defaultOutsideLimits(was, 0, &TParam::DEFAULTSET, def, QString()).isEmpty()) return;
+    }
     for (ParamWord f : {&TParam::LOWLIM, &TParam::HIGHLIM, &TParam::DEFAULTSET}) {
         tbl[j_].*f = before_.*f;
         if (second) tbl[j_ + 1].*f = beforeHigh_.*f;

@@ -604,6 +604,122 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
     }
 }
 
+// Runs `edit` (Python over the open workbook `wb`) on a written workbook.
+void editBook(const QString& path, const QString& edit) {
+    ASSERT_FALSE(runPython(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n") + edit +
+                               QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                           {path})
+                     .isNull());
+}
+
+// Python that sets column `col` of the row whose column `keyCol` holds `key`
+// on the sheet the Python expression `sheet` names.
+QString setWhere(const QString& sheet, int keyCol, const QString& key, int col, const QString& value) {
+    return QStringLiteral("ws = %1\nfor r in range(1, ws.max_row + 1):\n"
+                          "    if str(ws.cell(row=r, column=%2).value).strip() == %3:\n"
+                          "        ws.cell(row=r, column=%4).value = %5\n")
+        .arg(sheet)
+        .arg(keyCol)
+        .arg(pyText(key))
+        .arg(col)
+        .arg(value);
+}
+
+// Every importer against a workbook it wrote, with cells a user may type
+// that no field of it holds: each is refused, counted with its reason, and
+// never taken as another value.
+TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
+    const struct {
+        const char* importer;
+        std::function<void()> prepare;
+        std::function<void(const QString& dir)> run;  // exports, edits, imports
+        const char16_t* logged;                        // in the log
+    } cases[] = {
+        {"parameters: a default past Max, a new name", [] { model().BaseViewMode = BaseViewRaw; },
+         [](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcel(&path));
+             const QString sheet = QStringLiteral("wb.worksheets[1]");
+             editBook(path, setWhere(sheet, 2, QStringLiteral("U_INT"), 15, QStringLiteral("'200'")) +
+                                setWhere(sheet, 2, QStringLiteral("U_INT"), 3, QStringLiteral("'Other'")));
+             EXPECT_TRUE(ImportParamFromExcel(path));
+         },
+         u"измененных ячеек не принято: 2"},
+        {"extra flags: masks past 32 bits, negative, a word",
+         [] {},
+         [](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportDopFlagPrmExcel(&path));
+             const QString sheet = QStringLiteral("wb[%1]").arg(pyText(DopFlagMaskSheetName));
+             editBook(path, setWhere(sheet, 1, QStringLiteral("0"), 7, QStringLiteral("4294967297")) +
+                                setWhere(sheet, 1, QStringLiteral("1"), 7, QStringLiteral("-1")) +
+                                setWhere(sheet, 1, QStringLiteral("2"), 7, QStringLiteral("'abc'")));
+             EXPECT_TRUE(ImportDopFlagPrmExcel(path));
+         },
+         u"ячеек не принято: 3"},
+        {"event list: a word as a kind", [] {},
+         [](const QString&) {
+             exportTrendListWorkbook();
+             editBook(trendListWorkbookFile(), QStringLiteral("wb['Список трендов']['G2'] = 'abc'"));
+             importTrendListWorkbook(QStringLiteral("t"));
+         },
+         u"ячеек не принято: 1"},
+        {"troubleshooting: a word as an address", [] {},
+         [](const QString&) {
+             exportTroublWorkbook();
+             editBook(workbookSaveName(troublWorkbookFile()), QStringLiteral("wb['Маршруты TroublShuting']['F4'] = 'abc'"));
+             importTroublWorkbook(QStringLiteral("t"));
+         },
+         u"маршруты не изменены"},
+        {"SCADA access: an address past 16 bits", [] {},
+         [](const QString&) {
+             exportDostupASUWorkbook();
+             editBook(workbookSaveName(dostupASUWorkbookFile()),
+                      QStringLiteral("wb['Параметры доступа по АСУ']['D2'] = 70000"));
+             importDostupASUWorkbook(QStringLiteral("t"));
+         },
+         u"ячеек не принято: 1"},
+        {"extra parameters: a word as a group", [] {},
+         [](const QString&) {
+             ASSERT_TRUE(ExportDopPrmExcel());
+             editBook(workbookSaveName(dopPrmWorkbookName()), QStringLiteral("wb['Список специальных параметров']['F2'] = 'x'"));
+             EXPECT_THROW(ImportDopPrmExcel(nullptr, dopPrmWorkbookName()), DopPrmImportError);
+         },
+         u"таблицы не изменены"},
+        {"language: a translation of a second register", fillLanguageTexts,
+         [](const QString& dir) {
+             QString written;
+             ASSERT_TRUE(ExportLangToExcel(1, QDir(dir).filePath(QStringLiteral("driveLanguageENU.xls")), &written));
+             editBook(written, setWhere(QStringLiteral("wb[%1]").arg(pyText(S(u"Наименование параметров"))), 1, QStringLiteral("U_H32_H"), 5,
+                                        QStringLiteral("'high word'")));
+             NoProgress progress;
+             EXPECT_TRUE(ImportLangFromExcel(written, progress));
+         },
+         u"второй регистр 32-битного параметра не переводится"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.importer);
+        SetUp();
+        ui.dialogs.clear();
+        ui.sink.clear();
+        c.prepare();
+        const std::vector<TParam> params = model().TblParam;
+        const ConsoleTables console = consoleTables();
+        const std::vector<TListLang> langs = langTables().ListLang;
+        c.run(dir.path());
+        // No value became another: what was refused kept what it was.
+        EXPECT_EQ(paramDiff(params).toStdString(), "");
+        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(),
+                  std::string(c.importer).rfind("SCADA", 0) == 0 ? "DefaultASU" : "");
+        if (std::string(c.importer).rfind("SCADA", 0) == 0)
+            for (std::uint16_t a : consoleTables().DefaultASU.AdrPrmTek) EXPECT_NE(a, 70000 & 0xFFFF);
+        EXPECT_EQ(langDiff(langs).join(u"; ").toStdString(), "");
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf16(c.logged))) << log.toStdString();
+        TearDown();
+    }
+}
+
 // Cells put into a parameter workbook's parameter sheet.
 void editSheet(const QString& path, const QString& cells) {
     runPython(QStringLiteral(R"(
