@@ -572,39 +572,23 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
 }
 
-// A default outside [Min, Max] is refused where the row changed it or a
-// limit: the three values go back to what they were and each changed cell is
-// refused with the reason. A row left as it was is not judged here.
+// A new default outside [Min, Max] (the row's own limits) is refused: the
+// default goes back to what it was and its cell is counted with the reason.
 void RowImport::defaultRule() {
     auto& tbl = model().TblParam;
     const int row = int(j_);
     const bool second = hasSecondWord(tbl, row);
-    // Only values the row took are judged.
-    bool took = false;
-    for (ParamWord f : {&TParam::LOWLIM, &TParam::HIGHLIM, &TParam::DEFAULTSET})
-        took |= tbl[j_].*f != before_.*f || (second && tbl[j_ + 1].*f != beforeHigh_.*f);
-    if (!took) return;
-    auto value = [&](ParamWord f) {
-        return second ? pair32(tbl[j_].*f, tbl[j_ + 1].*f) : std::uint32_t(tbl[j_].*f);
-    };
-    const QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, value(&TParam::DEFAULTSET), V(kDefVal));
+    // Only a default the row took is judged.
+    if (unchanged(kDefVal) || (tbl[j_].DEFAULTSET == before_.DEFAULTSET &&
+                               (!second || tbl[j_ + 1].DEFAULTSET == beforeHigh_.DEFAULTSET)))
+        return;
+    const std::uint32_t def = second ? pair32(tbl[j_].DEFAULTSET, tbl[j_ + 1].DEFAULTSET) : tbl[j_].DEFAULTSET;
+    QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, def, V(kDefVal).trimmed());
     if (why.isEmpty()) return;
-    // A default the row left as it was, already outside the limits before,
-    // is not the row's doing: its new limits are judged as the grid judges
-    // a limit typed there.
-    if (unchanged(kDefVal)) {
-        std::vector<TParam> was{before_};
-        if (second) was.push_back(beforeHigh_);
-        const std::uint32_t def = second ? pair32(before_.DEFAULTSET, beforeHigh_.DEFAULTSET) : before_.DEFAULTSET;
-        if (!defaultOutsideLimits(was, 0, &TParam::DEFAULTSET, def, QString()).isEmpty()) return;
-    }
-    for (ParamWord f : {&TParam::LOWLIM, &TParam::HIGHLIM, &TParam::DEFAULTSET}) {
-        tbl[j_].*f = before_.*f;
-        if (second) tbl[j_ + 1].*f = beforeHigh_.*f;
-    }
-    QString reason = why;
-    reason.remove(QStringLiteral(u": не сохранено."));
-    for (int k : {kMin, kMax, kDefVal}) notTaken(k, QStringLiteral(" (") + reason + u')');
+    tbl[j_].DEFAULTSET = before_.DEFAULTSET;
+    if (second) tbl[j_ + 1].DEFAULTSET = beforeHigh_.DEFAULTSET;
+    why.remove(QStringLiteral(u": не сохранено."));
+    notTaken(kDefVal, QStringLiteral(" (") + why + u')');
 }
 
 // A list parameter's default: its position in the value texts the workbook

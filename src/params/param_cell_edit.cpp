@@ -205,28 +205,18 @@ DefaultPlace defaultPlace(const std::vector<TParam>& tbl, int row, ParamWord fie
 
 QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
                              const QString& text) {
-    if (row < 0 || std::size_t(row) >= tbl.size()) return {};
+    if (field != &TParam::DEFAULTSET || row < 0 || std::size_t(row) >= tbl.size()) return {};
     const TParam& p = tbl[std::size_t(row)];
     // Limits the firmware supplies are not the table's to check against.
     if (flgVarLimits(p.FLGPRM) || flgFormat(p.FLGPRM) == sec2Frmt) return {};
-    if (field != &TParam::DEFAULTSET && field != &TParam::LOWLIM && field != &TParam::HIGHLIM) return {};
-    const DefaultPlace after = defaultPlace(tbl, row, field, value);
-    if (after == DefaultPlace::Inside) return {};
-    // A limit edit is refused only when it would put a default that stands
-    // inside the limits outside them: a pair already apart in the data can
-    // still be mended one value at a time.
-    if (field != &TParam::DEFAULTSET) {
-        const std::uint32_t now = hasSecondWord(tbl, row) ? pair32(p.*field, tbl[std::size_t(row) + 1].*field) : p.*field;
-        if (defaultPlace(tbl, row, field, now) != DefaultPlace::Inside) return {};
+    switch (defaultPlace(tbl, row, field, value)) {
+    case DefaultPlace::Below:
+        return QStringLiteral(u"DefVal «%1» меньше Min «%2»: не сохранено.").arg(text, wordText(tbl, row, &TParam::LOWLIM));
+    case DefaultPlace::Above:
+        return QStringLiteral(u"DefVal «%1» больше Max «%2»: не сохранено.").arg(text, wordText(tbl, row, &TParam::HIGHLIM));
+    case DefaultPlace::Inside: break;
     }
-    const QString def = wordText(tbl, row, &TParam::DEFAULTSET), low = wordText(tbl, row, &TParam::LOWLIM),
-                  high = wordText(tbl, row, &TParam::HIGHLIM);
-    if (field == &TParam::DEFAULTSET)
-        return after == DefaultPlace::Below ? QStringLiteral(u"DefVal «%1» меньше Min «%2»: не сохранено.").arg(text, low)
-                                            : QStringLiteral(u"DefVal «%1» больше Max «%2»: не сохранено.").arg(text, high);
-    return field == &TParam::LOWLIM
-               ? QStringLiteral(u"Min «%1» больше DefVal «%2»: не сохранено.").arg(text, def)
-               : QStringLiteral(u"Max «%1» меньше DefVal «%2»: не сохранено.").arg(text, def);
+    return {};
 }
 
 bool isCurrentValue(const TParam& p) { return isTekKind(p.Kind); }

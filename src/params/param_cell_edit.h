@@ -109,11 +109,10 @@ enum class CommitResult { Stored, Unchanged, Refused };
 // crossed in the data stays so rather than being refused.
 CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text,
                             QString* why = nullptr, bool checkLimits = true);
-// Why `field` (Min, Max or DefVal) of record `row` may not take `value` (the
-// 32-bit value; `text` as typed): the default would lie outside [Min, Max].
-// Empty when it may, and for a record whose limits the firmware supplies. A
-// limit edit is refused only when the default stands inside the limits
-// before it, so data already out of order can be mended value by value.
+// Why the default (`field` DEFAULTSET) of record `row` may not take `value`
+// (the 32-bit value; `text` as typed): it would lie outside [Min, Max]. Empty
+// when it may, for another field, and for a record whose limits the firmware
+// supplies.
 QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
                              const QString& text);
 // List editor: the selected item (-1 none: nothing is written) of the items

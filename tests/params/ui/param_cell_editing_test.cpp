@@ -224,7 +224,6 @@ TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
     EXPECT_EQ(rec(0).SHORTNAME, 0xABCDu);
 
     rec(0).HIGHLIM = 20;
-    rec(0).DEFAULTSET = 10;
     enter(0, PgMin);
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("0-5"));
@@ -257,8 +256,7 @@ TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
 
 // Enter on a value the cell cannot take says why on the status line, and
 // the reason stays there once the editor is back over its cell: a value past
-// its format, a default outside [Min, Max], a limit that would leave the
-// default outside.
+// its format, a default outside [Min, Max].
 TEST_F(ParamCellEditingTest, EnterOnARefusedValueShowsTheReason) {
     rec(0).LOWLIM = 0;
     rec(0).HIGHLIM = 1500;
@@ -271,8 +269,7 @@ TEST_F(ParamCellEditingTest, EnterOnARefusedValueShowsTheReason) {
     } cases[] = {
         {PgMax, "1000900", u"вне диапазона формата"},
         {PgDefault, "5000", u"DefVal «5000» больше Max «1500»"},
-        {PgMin, "200", u"Min «200» больше DefVal «100»"},
-        {PgMax, "50", u"Max «50» меньше DefVal «100»"},
+        {PgDefault, "-5", u"DefVal «-5» меньше Min «0»"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
