@@ -281,6 +281,40 @@ TEST_F(LangPagesWindowTest, TextsCp1251CannotHoldAreNamedWithoutUnicode) {
         << hint.toStdString();
 }
 
+// The name and help of a second register (format code 0, as "F" here) are no
+// texts of their own: the cell refuses an edit and says why.
+TEST_F(LangPagesWindowTest, ASecondRegisterSaysWhyItIsNotEdited) {
+    open();
+    for (const char* name : {"strngrdLangNamePar", "strngrdLangHelpPar"}) {
+        SCOPED_TRACE(name);
+        LangGrid* g = grid(name);
+        w->showHint(QString());
+        enter(g, g->FixedCols() + 1, 1);
+        EXPECT_FALSE(g->editing());
+        EXPECT_TRUE(w->hintPanel()->text().contains(S(u"Второй регистр"))) << w->hintPanel()->text().toStdString();
+        // The parameter after it is edited as before.
+        enter(g, g->FixedCols() + 1, 2);
+        EXPECT_TRUE(g->editing());
+        g->commitOpenEdit();
+    }
+}
+
+// The status line names a language column's keyboard layout while the focus
+// is there; a page change takes it away with the page.
+TEST_F(LangPagesWindowTest, APageChangeTakesTheLayoutTextAway) {
+    open();
+    LangGrid* names = grid("strngrdLangNamePar");
+    names->setFocus();
+    names->setCurrentIndex(names->model()->index(1, names->FixedCols() + 1));
+    QApplication::processEvents();
+    w->followColumnKeyboard(names->Heading(names->FixedCols() + 1));
+    ASSERT_TRUE(w->hintPanel()->text().contains(S(u"Раскладка"))) << w->hintPanel()->text().toStdString();
+    LangGrid* units = grid("strngrdLangEdIzm");
+    units->setCurrentIndex(units->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->hintPanel()->text().contains(S(u"Раскладка"))) << w->hintPanel()->text().toStdString();
+}
+
 // The usual ways an edit ends, Enter and a click on another cell, move the
 // focus back to the grid, whose column names its keyboard layout: the
 // warning stays beside it until the next edit begins.
