@@ -185,6 +185,12 @@ wb['Фильтры событий']['B3'] = 'Аварии'
     EXPECT_EQ(t().FiltrTrend[1].Name, S(u"Аварии"));
     EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("F2"));
     EXPECT_TRUE(t().DMassTrend_type.empty());
+    // The names come from the netlist: the summary says the two edited ones
+    // were not taken.
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"наименования событий и параметров берутся из схемы, их изменения в книге не "
+                               u"принимаются (изменено в книге: 2)")))
+        << log.toStdString();
 }
 
 TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
