@@ -90,6 +90,8 @@ TEST_F(ExtraFlagsWindowTest, NamesAreWholeAtOpening) {
     model().TblParamRes = model().TblParam;
     open();
     QTableView* g = w.flagGrid();
+    w.pages()->setCurrentIndex(0);
+    QApplication::processEvents();
     const QFontMetrics fm(g->font());
     EXPECT_GE(g->columnWidth(2), fm.horizontalAdvance(model().TblParam[0].FullName));
     EXPECT_GE(g->columnWidth(1), fm.horizontalAdvance(QStringLiteral("UST_C")));
