@@ -76,14 +76,29 @@ QSet<QString> xkbRuleNames() {
     return names;
 }
 
-TEST(SessionLayoutTest, EveryCatalogueLanguageNamesLayoutsXkbHas) {
-    const QSet<QString> xkb = xkbRuleNames();
-    if (xkb.isEmpty()) GTEST_SKIP() << "the XKB rules (xkb-data) are not installed";
+// Each language of the catalogue: its layout id and the layouts listed for it.
+struct CatalogueLanguage {
+    QString id;
+    QStringList layouts;
+    std::string name;  // for the trace
+};
+std::vector<CatalogueLanguage> catalogueLanguages() {
+    std::vector<CatalogueLanguage> out;
     for (std::size_t i = 0; i < LangLayoutTable.size(); ++i) {
         const auto locale = std::uint16_t(LangLayoutTable[i] & 0xFFFF);
         const QString id = QStringLiteral("0000%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper();
-        const QStringList names = sessionLayoutNames(id);
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(i).arg(localeInfo(locale).Name).toStdString());
+        out.push_back({id, sessionLayoutNames(id), QStringLiteral("%1 %2").arg(i).arg(localeInfo(locale).Name).toStdString()});
+    }
+    return out;
+}
+
+TEST(SessionLayoutTest, EveryCatalogueLanguageNamesLayoutsXkbHas) {
+    const QSet<QString> xkb = xkbRuleNames();
+    if (xkb.isEmpty()) GTEST_SKIP() << "the XKB rules (xkb-data) are not installed";
+    for (const CatalogueLanguage& l : catalogueLanguages()) {
+        const QString& id = l.id;
+        const QStringList& names = l.layouts;
+        SCOPED_TRACE(l.name);
         EXPECT_FALSE(names.isEmpty());
         for (const QString& n : names) EXPECT_TRUE(xkb.contains(n)) << n.toStdString();
         // A session holding only that layout serves the language.
@@ -95,11 +110,10 @@ TEST(SessionLayoutTest, EveryCatalogueLanguageNamesLayoutsXkbHas) {
 // each of its layouts before the layout itself: the layout itself is taken,
 // as an exact match; without it, the variant, said to be one.
 TEST(SessionLayoutTest, AnExactLayoutWinsOverAVariantWhereverItStands) {
-    for (std::size_t i = 0; i < LangLayoutTable.size(); ++i) {
-        const auto locale = std::uint16_t(LangLayoutTable[i] & 0xFFFF);
-        const QString id = QStringLiteral("0000%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper();
-        const QStringList names = sessionLayoutNames(id);
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(i).arg(localeInfo(locale).Name).toStdString());
+    for (const CatalogueLanguage& l : catalogueLanguages()) {
+        const QString& id = l.id;
+        const QStringList& names = l.layouts;
+        SCOPED_TRACE(l.name);
         ASSERT_FALSE(names.isEmpty());
         const QString want = names.front();
         const QString layout = want.section(QLatin1Char('('), 0, 0);
