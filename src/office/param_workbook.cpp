@@ -545,19 +545,13 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
         return;
     }
     if (f_ == NtxtFrmt) {
-        ToLocalDecimalSeparator(text);
-        QString c = text.trimmed();
-        const qsizetype p = c.indexOf(workstation().decimalSeparator);
-        if (p >= 0) c[p] = u'.';
-        bool ok = false;
-        const double x = c.toDouble(&ok);
-        if (ok && std::isfinite(x)) {
-            const double t = std::trunc(x);
-            if (t >= 0 && t <= 65535) {
-                tbl[j_].*field = std::uint16_t(t);
-                if (pair) tbl[j_ + 1].*field = 0;
-                return;
-            }
+        // A position in the list of texts: a whole number, never a fraction
+        // cut to one.
+        std::int64_t n = 0;
+        if (parseField(text, kFieldU16, n) == FieldFault::None) {
+            tbl[j_].*field = std::uint16_t(n);
+            if (pair) tbl[j_ + 1].*field = 0;
+            return;
         }
         notTaken(k);
         return;
@@ -679,7 +673,7 @@ void RowImport::run(std::size_t j) {
         long long power = flgDecimals(p.FLGPRM);
         if (!unchanged(kPower)) {
             power = 0;
-            if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToInt(*cell, power))
+            if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToWholeInt(*cell, power))
                 throw ParamImportError(QStringLiteral(u"ячейка %1: «%2» не целое число")
                                            .arg(ExcelCellName(col(kPower) - 1, r_), V(kPower)));
         }

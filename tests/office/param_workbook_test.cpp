@@ -485,7 +485,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         {"P2", S(u"  Новая помощь ")},
         {"R2", "5"}, {"S2", "7"}, {"T2", "4000000000"}, {"AC2", "0000000A"},
         {"C2", S(u"Новое имя")},     // the name comes from the netlist: refused
-        // P_LIST (row 3): limits truncated, default through the text sheet's group
+        // P_LIST (row 3): limits are whole positions, default through the text sheet's group
         {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")},
         // P_LIST2 (row 4): no group of its net: default 0
         {"O4", S(u"А")},
@@ -527,7 +527,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(std::uint32_t(a.ID), 4000000000u);
     EXPECT_EQ(a.SHORTNAME, 10u);
 
-    EXPECT_EQ(t[iList].LOWLIM, 1);
+    EXPECT_EQ(t[iList].LOWLIM, 0);    // a fraction is no position: kept
     EXPECT_EQ(t[iList].HIGHLIM, 2);  // beyond 65535: kept
     EXPECT_EQ(t[iList].DEFAULTSET, 2);
     EXPECT_EQ(flgBase(t[iList].FLGPRM), 2);
@@ -565,7 +565,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         S(u"0. Просм. Masterзаменен на да"), S(u"0. Просм. Technзаменен на "), S(u"0. Степеньзаменен на 2"),
         S(u"0. Энергонез.заменен на Нет"), S(u"0. Maxне заменен на abc"), S(u"0. Размерностьзаменен на 2")}));
     EXPECT_EQ(a.FullName, S(u"P_INT полное"));
-    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Maxне заменен на 70000")}));
+    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Minне заменен на 1.9"), S(u"1. Maxне заменен на 70000")}));
     EXPECT_EQ(linesOf(report, iBase), (QStringList{
         S(u"3. Степеньне заменен на 9"), S(u"3. № базыне заменен на Iном , непеременная степень единицы измерения"),
         S(u"3. Размерностьзаменен на 0"), S(u"3. Группане заменен на 300")}));
@@ -583,7 +583,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     // The log counts the changed cells that were not taken and the rows of no parameter;
     // the report names those rows.
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); измененных ячеек не "
-                                              u"принято: 8; строк с неизвестным параметром: 2")
+                                              u"принято: 9; строк с неизвестным параметром: 2")
                                                 .arg(path)))
         << ui.sink.logLines().join(u'\n').toStdString();
     // The report is CP1251 with CR LF.
