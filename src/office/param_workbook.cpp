@@ -15,6 +15,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
+#include "lang/code_page_check.h"
 #include "lang/lang_tables.h"
 #include "office/office_conventions.h"
 #include "params/param_cell_edit.h"
@@ -617,7 +618,14 @@ void RowImport::listRule() {
 // not convert is reported and ends the rule, the rest keep their values.
 void RowImport::tailRule() {
     TParam& p = prm(j_);
-    if (!unchanged(kHelp)) p.OFSHLP = V(kHelp).trimmed().left(255);
+    // The help goes to the ECO file, in CP1251: a character it cannot hold is refused.
+    if (!unchanged(kHelp)) {
+        const QString help = V(kHelp).trimmed().left(255);
+        if (const QString lost = charsOutsideCp1251(help); lost.isEmpty())
+            p.OFSHLP = help;
+        else
+            notTaken(kHelp, QStringLiteral(u" (знаки «%1» не помещаются в кодовую страницу 1251)").arg(lost));
+    }
     std::int64_t n = 0;
     auto byteAt = [&](int k, std::uint8_t& out) {
         if (unchanged(k)) return true;

@@ -7,6 +7,7 @@
 #include "compiler/derived_tables.h"
 #include "compiler/param_builder.h"
 #include "core/value_format.h"
+#include "lang/code_page_check.h"
 #include "params/param_grid_model.h"
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
@@ -202,6 +203,15 @@ DefaultPlace defaultPlace(const std::vector<TParam>& tbl, int row, ParamWord fie
 }
 
 }  // namespace
+
+QString cp1251FieldName(int column) {
+    switch (column) {
+    case PgFullName: return QStringLiteral(u"Наименование");
+    case PgAddrPar: return QStringLiteral(u"Адрес пар.");
+    case PgHelp: return QStringLiteral("Help");
+    default: return QString();
+    }
+}
 
 QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
                              const QString& text) {
@@ -425,6 +435,11 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
     TParam& p = tbl[std::size_t(row)];
     const TParam before = p;
     int n = 0;
+    // The texts go to the ECO file, which is CP1251: a character it cannot
+    // hold would come back as "?".
+    if (column == PgFullName || column == PgAddrPar || column == PgHelp)
+        if (const QString lost = cp1251FieldRefusal(text, cp1251FieldName(column)); !lost.isEmpty())
+            return refuse(why, lost);
     switch (column) {
     case PgFullName: p.FullName = text; break;
     case PgAddrPar: p.ADDRPAR = text.left(kAddrParMax); break;

@@ -109,6 +109,10 @@ enum class CommitResult { Stored, Unchanged, Refused };
 // crossed in the data stays so rather than being refused.
 CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text,
                             QString* why = nullptr, bool checkLimits = true);
+// The head of a text column whose text the ECO file keeps in CP1251
+// (Наименование, Адрес пар., Help); empty for any other column. A character
+// CP1251 cannot hold is refused in those columns where it is typed.
+QString cp1251FieldName(int column);
 // Why the default (`field` DEFAULTSET) of record `row` may not take `value`
 // (the 32-bit value; `text` as typed): it would lie outside [Min, Max]. Empty
 // when it may, for another field, and for a record whose limits the firmware

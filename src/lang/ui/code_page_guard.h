@@ -12,15 +12,22 @@ class QLineEdit;
 namespace movra {
 
 // Refuses an input holding a character outside CP1251 and passes the
-// message to `tell` (by default a tool tip at the box it validates).
+// message to `tell` (by default a tool tip at the box it validates). Such
+// characters a box was opened with (a text from an older file) stay until
+// the user deletes them: only new ones are refused.
 class Cp1251Validator : public QValidator {
 public:
     Cp1251Validator(QObject* parent, QString field, std::function<void(const QString&)> tell = {});
     State validate(QString& input, int& pos) const override;
+    // The field the message names (a box shared by several columns).
+    void setField(const QString& field) { field_ = field; }
+    // The text the box was opened with.
+    void setBase(const QString& text);
 
 private:
     QString field_;
     std::function<void(const QString&)> tell_;
+    int baseLost_ = 0;  // characters outside CP1251 in the opening text
 };
 
 // Puts the validator on a box; `field` names it in the message.

@@ -6,17 +6,23 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
 
 #include <functional>
+#include <memory>
 
 #include "core/project_model.h"
 #include "core/value_format.h"
 #include "lang/code_page_check.h"
 #include "params/extra_flags.h"
+#include "params/param_cell_edit.h"
+#include "params/param_grid_model.h"
 #include "params/ui/extra_flags_window.h"
+#include "params/ui/param_cell_editing.h"
+#include "params/ui/param_grid_window.h"
 #include "params/ui/regmap_names_window.h"
 #include "../regmap_fixture.h"
 
@@ -60,7 +66,24 @@ TEST_F(CodePageFieldsTest, CharactersOutsideCp1251AreRefusedWhereTyped) {
     };
     ExtraFlagsWindow flags;
     TableNamesWindow tables;
+    std::unique_ptr<ParamGridWindow> grid(makeEditableParamGridWindow(nullptr));
+    // A text column of the parameter grid (saved in the ECO file).
+    const auto gridColumn = [&](int column) {
+        return [&, column](std::function<QString()>& message) {
+            grid->resize(1400, 500);
+            grid->show();
+            QApplication::processEvents();
+            grid->grid()->setCurrentIndex(grid->gridModel()->index(0, column));
+            grid->grid()->setFocus();
+            QTest::keyClick(grid->grid(), Qt::Key_Return);
+            message = [&] { return grid->statusBar()->currentMessage(); };
+            QLineEdit* box = grid->findChild<ParamGridCellEditing*>()->editors()->edit();
+            return box->isVisible() ? box : nullptr;
+        };
+    };
     const Field fields[] = {
+        {"parameter name", gridColumn(PgFullName)},
+        {"parameter help", gridColumn(PgHelp)},
         {"extra flag name",
          [&](std::function<QString()>& message) {
              flags.resize(900, 500);
@@ -98,7 +121,17 @@ TEST_F(CodePageFieldsTest, CharactersOutsideCp1251AreRefusedWhereTyped) {
         box->insert(typed);
         EXPECT_TRUE(box->text().isEmpty()) << box->text().toStdString();
         type(box, typed);
+        if (grid->isVisible()) {
+            // The grid stores the text as it stands in the box.
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_FALSE(box->isVisible());
+            grid->hide();
+        }
     }
+    EXPECT_EQ(model().TblParam[0].FullName, kept);
+    EXPECT_EQ(model().TblParam[0].OFSHLP, kept);
+    // A text that holds one all the same (pasted past the box) is not stored.
+    EXPECT_EQ(commitCellText(model().TblParam, 0, PgHelp, typed), CommitResult::Refused);
     // The flag name the window stores is the text as it stands in the box.
     flags.nameGrid()->setCurrentCell(0, 0);
     QApplication::processEvents();
