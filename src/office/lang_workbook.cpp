@@ -371,7 +371,7 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
             // block goes to every list of the name.
             std::vector<TTextUni*> takers = *it;
             std::int64_t number = -1;
-            if (TryStrToInt64(trimBlanks(s.text(r, 1)), number) && number >= 0 && std::size_t(number) < lists.size() &&
+            if (parseField(trimBlanks(s.text(r, 1)), countRange(std::int64_t(lists.size()) - 1), number) == FieldFault::None &&
                 std::find(takers.begin(), takers.end(), &lists[std::size_t(number)]) != takers.end())
                 takers = {&lists[std::size_t(number)]};
             for (TTextUni* list : takers) {

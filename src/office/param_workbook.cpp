@@ -629,7 +629,7 @@ void RowImport::tailRule() {
     std::int64_t n = 0;
     auto byteAt = [&](int k, std::uint8_t& out) {
         if (unchanged(k)) return true;
-        if (!TryStrToInt64(V(k), n) || n < 0 || n > 255) return false;
+        if (parseField(V(k), kFieldU8, n) != FieldFault::None) return false;
         out = std::uint8_t(n);
         return true;
     };
@@ -637,14 +637,14 @@ void RowImport::tailRule() {
     if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup);
     // The sheet shows the ID unsigned, so all 32 bits come back.
     if (!unchanged(kId)) {
-        if (!TryStrToInt64(V(kId), n) || n < 0 || n > 0xFFFFFFFFll) return notTaken(kId);
+        if (parseField(V(kId), kFieldU32, n) != FieldFault::None) return notTaken(kId);
         p.ID = std::int32_t(std::uint32_t(n));
     }
     if (unchanged(kShortName)) return;
     const QString sn = V(kShortName);
     if (sn.trimmed().isEmpty()) {
         p.SHORTNAME = 0;
-    } else if (TryStrToInt64(QString(QStringLiteral("$") + sn), n) && n >= 0 && n < 0x80000000ll) {
+    } else if (parseField(QString(QStringLiteral("$") + sn.trimmed()), FieldRange{0, 0x7FFFFFFF}, n) == FieldFault::None) {
         p.SHORTNAME = std::uint32_t(n);
     } else {
         notTaken(kShortName);
