@@ -154,6 +154,32 @@ TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
     EXPECT_EQ(DopFlagNames()[31], QString());
 }
 
+// A mask that is no whole number of 32 bits is refused and counted, the
+// parameter keeping its flags; a name CP1251 cannot hold (the names are
+// saved in the project's INI file) is refused the same way.
+TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefused) {
+    DopFlagNames()[6] = QStringLiteral("old");
+    const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral(u""
+        "[('Список масок параметров', ["
+        "  ['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
+        "  [0, 7, 1, 2, 'UST_A', 'UST_A full', 4294967297],"
+        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', -1],"
+        "  [2, 9, 2, 0, 'TEK_C', 'TEK_C full', 2.5]]),"
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [6, 'Flag2 ✓ x'], [7, 'Flag7']])]"));
+    ASSERT_TRUE(ImportDopFlagPrmExcel(path));
+    const auto& t = model().TblParam;
+    EXPECT_EQ(t[0].SHORTNAME, 0x9u);
+    EXPECT_EQ(t[1].SHORTNAME, 0u);
+    EXPECT_EQ(t[2].SHORTNAME, 0x80000002u);
+    EXPECT_EQ(DopFlagNames()[6], QStringLiteral("old"));
+    EXPECT_EQ(DopFlagNames()[7], QStringLiteral("Flag7"));
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* cell : {u"ячейка G2 = \"4294967297\": вне пределов поля", u"ячейка G3 = \"-1\": вне пределов поля",
+                                 u"ячейка G4 = \"2.5\": не число", u"ячейка B2 = \"Flag2 ✓ x\""})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(cell))) << QString::fromUtf16(cell).toStdString() << "\n" << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(u"ячеек не принято: 4")));
+}
+
 TEST_F(DopFlagWorkbookTest, ImportReadsTheNewerOfTheTwoFormats) {
     if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice is not installed: no .xls can be made";
     QTemporaryDir work;
