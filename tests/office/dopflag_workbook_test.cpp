@@ -64,6 +64,12 @@ wb.save(sys.argv[1])
                   {path});
         return path;
     }
+    // The flag words of the table's records, in order.
+    static std::vector<std::uint32_t> words() {
+        std::vector<std::uint32_t> w;
+        for (const TParam& p : model().TblParam) w.push_back(p.SHORTNAME);
+        return w;
+    }
     QTemporaryDir dir;
 };
 
@@ -144,10 +150,7 @@ TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(dopFlagWorkbookPath(), path);
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
-    const auto& t = model().TblParam;
-    EXPECT_EQ(t[0].SHORTNAME, 0xFFFFFFFFu);
-    EXPECT_EQ(t[1].SHORTNAME, 0u);
-    EXPECT_EQ(t[2].SHORTNAME, 0x80000002u);
+    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0xFFFFFFFFu, 0u, 0x80000002u}));
     EXPECT_EQ(DopFlagNames()[0], QStringLiteral("A0"));
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("B1"));
     EXPECT_EQ(DopFlagNames()[5], QString());
@@ -159,18 +162,24 @@ TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
 // saved in the project's INI file) is refused the same way.
 TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefused) {
     DopFlagNames()[6] = QStringLiteral("old");
-    const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral(u""
-        "[('Список масок параметров', ["
-        "  ['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
-        "  [0, 7, 1, 2, 'UST_A', 'UST_A full', 4294967297],"
-        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', -1],"
-        "  [2, 9, 2, 0, 'TEK_C', 'TEK_C full', 2.5]]),"
-        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [6, 'Flag2 ✓ x'], [7, 'Flag7']])]"));
+    // The masks of the three records: past 32 bits, negative, a fraction.
+    QStringList rows;
+    const char* masks[] = {"4294967297", "-1", "2.5"};
+    for (int i = 0; i < 3; ++i) {
+        const TParam& p = model().TblParam[std::size_t(i)];
+        rows << QStringLiteral("[%1, %2, %3, %4, '%5', '%6', %7]")
+                    .arg(i)
+                    .arg(std::uint32_t(p.ID))
+                    .arg(p.IDGR)
+                    .arg(p.IDPRM)
+                    .arg(p.Name, p.FullName, QString::fromLatin1(masks[i]));
+    }
+    const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"),
+                                  QStringLiteral(u"[('Список масок параметров', [['№'], %1]), ('Наимен.доп.флагов "
+                                                 u"параметров', [['№'], [6, 'Flag2 ✓ x'], [7, 'Flag7']])]")
+                                      .arg(rows.join(u", ")));
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
-    const auto& t = model().TblParam;
-    EXPECT_EQ(t[0].SHORTNAME, 0x9u);
-    EXPECT_EQ(t[1].SHORTNAME, 0u);
-    EXPECT_EQ(t[2].SHORTNAME, 0x80000002u);
+    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));  // every flag word kept
     EXPECT_EQ(DopFlagNames()[6], QStringLiteral("old"));
     EXPECT_EQ(DopFlagNames()[7], QStringLiteral("Flag7"));
     const QString log = ui.sink.logLines().join(u'\n');
