@@ -91,6 +91,14 @@ BENCHMARK(BM_CellBlanks)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_StringBlanks(benchmark::State& state) { readSheets(state, "string_blanks_400mb.xlsx"); }
 BENCHMARK(BM_StringBlanks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One cell's text in 62 runs of a million characters: refused once the
+// whole passes what a cell holds, before the rest is gathered.
+void BM_StringRuns(benchmark::State& state) { readSheets(state, "string_runs_62m.xlsx"); }
+BENCHMARK(BM_StringRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_InlineRuns(benchmark::State& state) { readSheets(state, "inline_runs_62m.xlsx"); }
+BENCHMARK(BM_InlineRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_StringEntityBomb(benchmark::State& state) { readSheets(state, "strings_entity_bomb.xlsx"); }
 BENCHMARK(BM_StringEntityBomb)->Iterations(1)->Unit(benchmark::kMillisecond);
 

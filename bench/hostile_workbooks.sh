@@ -10,7 +10,7 @@
 set -eu
 new=$1
 old=${2:-}
-cases="BM_BlanksSheet BM_CellBlanks BM_StringBlanks BM_StringEntityBomb BM_MillionStrings BM_UnderstatedSize BM_MillionMessageRows BM_ParamMillionRows BM_XlsFullRows BM_XlsCodepageOverread"
+cases="BM_BlanksSheet BM_CellBlanks BM_StringBlanks BM_StringRuns BM_InlineRuns BM_StringEntityBomb BM_MillionStrings BM_UnderstatedSize BM_MillionMessageRows BM_ParamMillionRows BM_XlsFullRows BM_XlsCodepageOverread"
 export MOVRA_HOSTILE_DIR="${MOVRA_HOSTILE_DIR:-$(dirname "$new")/hostile-workbooks}"
 /usr/bin/python3 "$(dirname "$0")/make_hostile_workbooks.py" "$MOVRA_HOSTILE_DIR" >/dev/null
 one() {  # binary case -> "seconds cpu_seconds peak_MB read" ("- - - -" when it did not end)

@@ -118,6 +118,22 @@ def make(folder):
         strings = iter(['<sst %s><si><t>' % NS] + list(blanks) + ['x</t></si></sst>'])
         workbook(p, [('Sheet', sheet(rows))], strings=strings)
 
+    # One shared string of 62 million characters in 62 rich-text runs, each
+    # run below what a single run may hold: only the whole cell is too long.
+    p = want('string_runs_62m.xlsx')
+    if p:
+        rows = ['<row r="1"><c r="A1" t="s"><v>0</v></c></row>']
+        run = '<r><t>' + 'a' * 1000000 + '</t></r>'
+        strings = iter(['<sst %s><si>' % NS] + [run] * 62 + ['</si></sst>'])
+        workbook(p, [('Sheet', sheet(rows))], strings=strings)
+
+    # The same as the inline text of one cell.
+    p = want('inline_runs_62m.xlsx')
+    if p:
+        run = '<r><t>' + 'a' * 1000000 + '</t></r>'
+        rows = iter(['<row r="1"><c r="A1" t="inlineStr"><is>'] + [run] * 62 + ['</is></c></row>'])
+        workbook(p, [('Sheet', sheet(rows))])
+
     # Shared strings whose one entity expands to 10^9 characters.
     p = want('strings_entity_bomb.xlsx')
     if p:

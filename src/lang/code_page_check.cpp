@@ -1,5 +1,7 @@
 #include "lang/code_page_check.h"
 
+#include <algorithm>
+
 #include "core/project_model.h"
 #include "lang/lang_tables.h"
 #include "platform/cp1251.h"
@@ -16,6 +18,17 @@ QString charsOutsideCp1251(const QString& text) {
         i += n - 1;
     }
     return out;
+}
+
+QString codePageMessage(const QString& text, const QString& field, const QString& tail, int shown) {
+    const QString lost = charsOutsideCp1251(text);
+    if (lost.isEmpty()) return {};
+    const QString start = text.size() > shown ? text.left(std::max(shown - 1, 0)) + QChar(0x2026) : text;
+    return QStringLiteral(u"«%1» (%2): знаки «%3» не помещаются в кодовую страницу 1251").arg(start, field, lost) + tail;
+}
+
+QString cp1251FieldRefusal(const QString& text, const QString& field) {
+    return codePageMessage(text, field, QStringLiteral(u" файла проекта и стали бы «?»: не приняты."));
 }
 
 CodePageLoss textsOutsideCp1251() {

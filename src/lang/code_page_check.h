@@ -9,6 +9,15 @@ namespace movra {
 // The characters of text that CP1251 cannot hold, each once, in order.
 QString charsOutsideCp1251(const QString& text);
 
+// The code-page message for a text that does not fit: "«text» (field): знаки
+// «…» не помещаются в кодовую страницу 1251" and `tail` after it (what
+// becomes of them), a text longer than `shown` named by its start. Empty when
+// every character fits.
+QString codePageMessage(const QString& text, const QString& field, const QString& tail, int shown = 40);
+// The same for a field saved in CP1251 itself (a project INI file), where
+// such a character is refused where it is typed.
+QString cp1251FieldRefusal(const QString& text, const QString& field);
+
 // One text that does not fit and where it goes.
 struct CodePageLoss {
     int count = 0;   // texts that do not fit

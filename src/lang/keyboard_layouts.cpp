@@ -206,12 +206,13 @@ const XkbLayoutRow* xkbRow(const QString& layoutId) {
 
 QString layoutPart(const QString& xkbName) { return xkbName.section(QLatin1Char('('), 0, 0).trimmed().toLower(); }
 
-// Whether the session layout `have` types what `want` names: the same layout
-// and variant, or, where `want` names no variant, any variant of the layout
-// ("us(intl)" still types English).
-bool serves(const QString& have, const QString& want) {
-    if (want.contains(QLatin1Char('('))) return have.trimmed().toLower() == want;
-    return layoutPart(have) == want;
+// Whether the session layout `have` is what `want` names: the same layout
+// and variant ("ca" is not "ca(eng)").
+bool exactly(const QString& have, const QString& want) { return have.trimmed().toLower() == want; }
+// Whether it types it at least as a variant: `want` names no variant and
+// `have` is a variant of the layout ("us(intl)" still types English).
+bool asVariant(const QString& have, const QString& want) {
+    return !want.contains(QLatin1Char('(')) && layoutPart(have) == want;
 }
 
 }  // namespace
@@ -240,11 +241,21 @@ QString languageScript(int charset) {
 
 QString sessionLayoutName(const QString& layoutId) { return sessionLayoutNames(layoutId).value(0); }
 
-int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts) {
-    for (const QString& want : sessionLayoutNames(layoutId))
+SessionLayoutMatch matchSessionLayout(const QString& layoutId, const QStringList& sessionLayouts) {
+    const QStringList wanted = sessionLayoutNames(layoutId);
+    // An exact match wins wherever it stands in the session's list: the
+    // French (Canada) layout "ca" comes before "ca(eng)" listed ahead of it.
+    for (const QString& want : wanted)
         for (int i = 0; i < sessionLayouts.size(); ++i)
-            if (serves(sessionLayouts.at(i), want)) return i;
-    return -1;
+            if (exactly(sessionLayouts.at(i), want)) return {i, true, want};
+    for (const QString& want : wanted)
+        for (int i = 0; i < sessionLayouts.size(); ++i)
+            if (asVariant(sessionLayouts.at(i), want)) return {i, false, want};
+    return {};
+}
+
+int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts) {
+    return matchSessionLayout(layoutId, sessionLayouts).index;
 }
 
 void installKeyboardLayoutServices() {

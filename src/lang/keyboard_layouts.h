@@ -55,9 +55,17 @@ QString sessionLayoutName(const QString& layoutId);
 // The writing system of a font character set ("кириллица" for 204), named
 // where no keyboard layout is known for a language.
 QString languageScript(int charset);
-// The index of the session layout that types the language: the first listed
-// layout the session has (a listed layout without a variant is served by any
-// variant of it), else -1.
+// The session layout that types the language. A layout the session has
+// exactly as listed (layout and variant) wins, the first listed first,
+// wherever it stands in the session's list; only when there is none, a
+// variant of a listed layout that names no variant ("us(intl)" for "us").
+struct SessionLayoutMatch {
+    int index = -1;      // in the session's list; -1 for none
+    bool exact = false;  // the layout as listed, not a variant of it
+    QString wanted;      // the listed layout it stands for
+};
+SessionLayoutMatch matchSessionLayout(const QString& layoutId, const QStringList& sessionLayouts);
+// Its index alone.
 int sessionLayoutFor(const QString& layoutId, const QStringList& sessionLayouts);
 
 // Sets ShellServices::SaveKeyboardLayouts and RestoreKeyboardLayouts.

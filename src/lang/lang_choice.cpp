@@ -284,7 +284,7 @@ void NewLangFile() {
         const QString path = langFilePath(h.Abbrev);
         if (!QFile::exists(path)) continue;
         const int answer = dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" уже существует!") +
-                                                    QStringLiteral(u"Подхватить данные?"),
+                                                    QStringLiteral(u" Подхватить данные?"),
                                                 mainCaption(), mb::YesNo | mb::IconQuestion);
         if (answer != id::Yes) continue;
         try {

@@ -51,6 +51,13 @@ const QString& textAt(const V& v, std::int64_t i) {
     return (i >= 0 && std::size_t(i) < v.size()) ? v[std::size_t(i)] : empty;
 }
 
+// A value the file holds that its field cannot: the reason, in words for the
+// user, names where it stands.
+struct LangFieldDamage : std::range_error {
+    explicit LangFieldDamage(const QString& text) : std::range_error(text.toStdString()), reason(text) {}
+    QString reason;
+};
+
 // Everything ends with a terminated text, so a file cut anywhere fails a read.
 class LangReader {
 public:
@@ -77,6 +84,13 @@ public:
         const std::uint32_t v = d();
         if (v >= 0x80000000u || (limit >= 0 && std::int64_t(v) > limit)) throw std::range_error(what);
         return std::int32_t(v);
+    }
+    // A 32-bit field that holds a smaller value: never cut to it unchecked.
+    std::uint32_t upTo(std::uint32_t most, const QString& place) {
+        const std::uint32_t v = d();
+        if (v > most)
+            throw LangFieldDamage(QStringLiteral(u"%1 = %2: вне пределов поля (допустимо 0..%3)").arg(place).arg(v).arg(most));
+        return v;
     }
     std::uint8_t b() {
         need(1);
@@ -125,11 +139,15 @@ void addKeyed(FirstIndex<Key>& index, const Key& key, int i) {
 }
 // The stored item for the project's item i with key `key`; storedKey(i) is
 // the key of the stored item i, or nothing when the file holds no item i.
+// The item at the same place comes first when its key agrees: source texts
+// repeat (two parameters of one group with one name), and the first match
+// alone would give every repeat the first one's translation.
 template <class Key, class StoredKey>
 int findKeyed(const FirstIndex<Key>& index, const Key& key, std::size_t i, StoredKey storedKey) {
-    if (!blankKey(key)) return index.find(key);
     const std::optional<Key> stored = storedKey(i);
-    return stored && sameBlankKey(*stored, key) ? int(i) : -1;
+    if (blankKey(key)) return stored && sameBlankKey(*stored, key) ? int(i) : -1;
+    if (stored && *stored == key) return int(i);
+    return index.find(key);
 }
 
 }  // namespace
@@ -266,7 +284,9 @@ void SaveLangFile(const QString& path, int row) {
     if (!writeFileAtomic(path, bytes, &error)) throw std::runtime_error(error.toStdString());
 }
 
-bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
+// The reader itself; *damage gets the reason in words for the user when a
+// value stands past its field or the file goes on past its end.
+static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QString* damage) {
     const ProjectModel& m = model();
     const ConsoleTables& c = consoleTables();
     const LangTables& t = langTables();
@@ -330,8 +350,10 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
         // Groups.
         s.GrpUni.assign(std::size_t(s.CountGrp), TGroupUni{});
         if (s.CountGrp > 0) {
-            for (TGroupUni& g : s.GrpUni) g.Gr = std::uint8_t(rd.d());
-            for (TGroupUni& g : s.GrpUni) g.IsMenu = rd.d() == 1 ? 1 : 0;
+            for (std::size_t i = 0; i < s.GrpUni.size(); ++i)
+                s.GrpUni[i].Gr = std::uint8_t(rd.upTo(255, QStringLiteral(u"группа %1: номер группы").arg(i)));
+            for (std::size_t i = 0; i < s.GrpUni.size(); ++i)
+                s.GrpUni[i].IsMenu = std::uint8_t(rd.upTo(1, QStringLiteral(u"группа %1: признак меню").arg(i)));
             for (TGroupUni& g : s.GrpUni) g.Name = rd.w();
             for (TGroupUni& g : s.GrpUni) g.Parent = std::int32_t(rd.d());
             s.GrpNameSrc = readRun(rd, s.CountGrp);
@@ -341,7 +363,8 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
         // Journal records.
         s.JrnUni.assign(std::size_t(s.CountJrn), TJrnRecNUni{});
         if (s.CountJrn > 0) {
-            for (TJrnRecNUni& j : s.JrnUni) j.Num = std::uint16_t(rd.d());
+            for (std::size_t i = 0; i < s.JrnUni.size(); ++i)
+                s.JrnUni[i].Num = std::uint16_t(rd.upTo(65535, QStringLiteral(u"запись журнала %1: номер").arg(i)));
             for (TJrnRecNUni& j : s.JrnUni) j.Name = rd.w();
             s.JrnNameSrc = readRun(rd, s.CountJrn);
             for (TJrnRecNUni& j : s.JrnUni) j.Help = rd.w();
@@ -352,7 +375,8 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
             const std::int32_t n = rd.count(255, "message count");
             mp->Count = std::uint8_t(n);
             mp->Items.assign(std::size_t(n), TDescriptorMessPultUni{});
-            for (auto& e : mp->Items) e.Code = std::uint8_t(rd.d());
+            for (std::size_t i = 0; i < mp->Items.size(); ++i)
+                mp->Items[i].Code = std::uint8_t(rd.upTo(255, QStringLiteral(u"сообщение %1: код").arg(i)));
             for (auto& e : mp->Items) e.Text = rd.w();
         }
         s.CountMess = s.MessPult.Count;
@@ -378,12 +402,24 @@ bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) {
         pair(s.CountTrShut, s.TrShutText, s.TrShutTextSrc);
         // Fixed texts.
         for (QString& d : s.DopInf) d = rd.w();
+        // The file ends there: bytes after it mean a count the file does not
+        // match (a lowered filter count reads everything after it shifted).
+        if (rd.remaining() != 0)
+            throw LangFieldDamage(QStringLiteral(u"после конца данных еще %1 байт: число записей в заголовке не "
+                                                 u"соответствует файлу")
+                                      .arg(rd.remaining()));
+    } catch (const LangFieldDamage& e) {
+        if (why) *why = e.reason;
+        if (damage) *damage = e.reason;
+        return false;
     } catch (const std::exception& e) {
         if (why) *why = QString::fromUtf8(e.what());
         return false;
     }
     return true;
 }
+
+bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why) { return parseLang(bytes, s, why, nullptr); }
 
 void mergeLangRow(const TListLang& s, int row) {
     const ProjectModel& m = model();
@@ -425,10 +461,15 @@ void mergeLangRow(const TListLang& s, int row) {
     // Parameters: names by group and source full name, helps by group and source help.
     {
         FirstIndex<QPair<int, QString>> byName, byHelp;
+        // The component a stored item was made for names it best: a
+        // parameter moved in the table keeps its own translation even when
+        // another of its group has the same source text.
+        FirstIndex<QString> byInst;
         if (translate)
             for (std::size_t k = 0; k < s.PrmUni.size(); ++k) {
                 addKeyed(byName, {s.PrmUni[k].IDGR, textAt(s.PrmNameSrc, std::int64_t(k))}, int(k));
                 addKeyed(byHelp, {s.PrmUni[k].IDGR, textAt(s.PrmHelpSrc, std::int64_t(k))}, int(k));
+                if (!s.PrmUni[k].Name.isEmpty()) byInst.add(s.PrmUni[k].Name, int(k));
             }
         const std::size_t n = upTo(m.TblParam.size(), r.CountPrm);
         for (std::size_t i = 0; i < n; ++i) {
@@ -447,9 +488,16 @@ void mergeLangRow(const TListLang& s, int row) {
                     return QPair<int, QString>{s.PrmUni[k].IDGR, src[k]};
                 };
             };
-            if (const int k = findKeyed(byName, {p.IDGR, p.FullName}, i, stored(s.PrmNameSrc)); k >= 0)
+            const int inst = p.Name.isEmpty() ? -1 : byInst.find(p.Name);
+            const auto find = [&](const FirstIndex<QPair<int, QString>>& index, const QPair<int, QString>& key,
+                                  const std::vector<QString>& src) {
+                const auto storedKey = stored(src);
+                if (inst >= 0 && !blankKey(key) && storedKey(std::size_t(inst)) == key) return inst;
+                return findKeyed(index, key, i, storedKey);
+            };
+            if (const int k = find(byName, {p.IDGR, p.FullName}, s.PrmNameSrc); k >= 0)
                 u.FullName = s.PrmUni[std::size_t(k)].FullName;
-            if (const int k = findKeyed(byHelp, {p.IDGR, p.OFSHLP}, i, stored(s.PrmHelpSrc)); k >= 0)
+            if (const int k = find(byHelp, {p.IDGR, p.OFSHLP}, s.PrmHelpSrc); k >= 0)
                 u.OFSHLP = s.PrmUni[std::size_t(k)].OFSHLP;
         }
     }
@@ -623,8 +671,12 @@ bool LoadLangFile(const QString& path, int row) {
     noteFileLoaded(path, bytes);  // its save asks before replacing another program's change
     TListLang s;
     s.PageHead.RowLang = row;
-    if (row < 0 || !parseLangFile(bytes, s)) {
-        dialogs().messageBox(langFileRefusal(path), mainCaption(), mb::Ok | mb::IconError);
+    QString damage;
+    if (row < 0 || !parseLang(bytes, s, nullptr, &damage)) {
+        // A value past its field is named; a cut or otherwise broken file
+        // gets the refusal alone.
+        dialogs().messageBox(langFileRefusal(path) + (damage.isEmpty() ? QString() : QStringLiteral("\n") + damage),
+                             mainCaption(), mb::Ok | mb::IconError);
         return false;
     }
     mainSink().showProgress(progress, 25, 50);

@@ -18,7 +18,9 @@ QByteArray langFileBytes(const TListLang& r);
 void SaveLangFile(const QString& path, int row);
 
 // Reads the bytes into s with the checks against the project; false with the
-// reason when the file is to be refused.
+// reason when the file is to be refused: a file cut short, a count past the
+// project's, a group number, journal number or message code past its field
+// (never cut to it), or bytes after the end (a count lowered by hand).
 bool parseLangFile(const QByteArray& bytes, TListLang& s, QString* why = nullptr);
 // Rebuilds ListLang[row] from the project and takes from s the translations
 // whose keys still match (nothing in the source language's row).

@@ -313,6 +313,13 @@ bool langCellEditable(const LangPage& p, int l, int item, int list) {
     return true;
 }
 
+bool langCellIsSecondRegister(const LangPage& p, int l, int item) {
+    auto& v = langTables().ListLang;
+    if (!p.formatGuard || l < 0 || std::size_t(l) >= v.size()) return false;
+    const TParamUni* u = itemOf(v[std::size_t(l)].PrmUni, item);
+    return u && formatCode(u->FLGPRM) == 0;
+}
+
 bool writeLangCell(const LangPage& p, int l, int item, int list, const QString& text) {
     auto& v = langTables().ListLang;
     if (!p.slot || l < 0 || std::size_t(l) >= v.size()) return false;

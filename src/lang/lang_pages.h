@@ -49,6 +49,9 @@ bool langCellMarked(const LangPage& p, int lang, int item, int list = -1);
 // Whether the cell may be edited (a built language, an existing item, and on
 // the parameter pages a parameter whose format code is not 0).
 bool langCellEditable(const LangPage& p, int lang, int item, int list = -1);
+// Whether the item is the second register of a 32-bit parameter on a page of
+// parameter texts: it has no text of its own to translate.
+bool langCellIsSecondRegister(const LangPage& p, int lang, int item);
 // Writes an ended edit into ListLang; the text-list page then copies the
 // value along its list key. False when the cell takes no text.
 bool writeLangCell(const LangPage& p, int lang, int item, int list, const QString& text);

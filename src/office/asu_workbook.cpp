@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -22,48 +23,26 @@ namespace {
 
 const QString kSheet = QStringLiteral(u"Параметры доступа по АСУ");
 
-// A cell as the text-to-integer conversion takes it (blanks, a sign, decimal
-// or "$"/"0x" hexadecimal, 32 bits); false when it is no number.
-bool cellNumber(const SheetBlock& b, int row, int col, std::int32_t& v) { return TryStrToInt(b.text(row, col), v); }
-
 // Reads the sheet's rows up to the first without a list number in A. A row
 // whose list, index or address cell is refused is left out (each refused cell
-// is logged), the rows after it are kept; the addresses of a list follow their
-// index order (a repeated index takes the later row), so a left-out row
-// leaves no empty entry.
+// is logged with its reason), the rows after it are kept; the addresses of a
+// list follow their index order (a repeated index takes the later row), so a
+// left-out row leaves no empty entry.
 void readSheet(const SheetBlock& b, TDefaultASU& asu, const QString& path) {
     std::map<std::int32_t, std::uint16_t> lists[2];
-    int refused = 0;
-    auto report = [&](int r, int c, const QString& why) {
-        mainSink().showLogPanel();
-        mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2», строка %3, ячейка %4 («%5»): %6")
-                                  .arg(path, kSheet)
-                                  .arg(r)
-                                  .arg(ExcelCellName(c - 1, r), b.text(r, c), why),
-                              0xFFFF0000);
-    };
-    auto refuse = [&](int r, int c, const QString& why) {
-        ++refused;
-        report(r, c, why + QStringLiteral(u", строка не принята"));
+    FieldReport damage(path);
+    auto cell = [&](int r, int c, FieldRange range, std::int64_t& v) {
+        return readCellField(damage, kSheet, r, c, b.cell(r, c), range, v, false);
     };
     for (int r = 2; r <= kReadRows && !b.isEmpty(r, 1); ++r) {
-        std::int32_t list = 0, count = 0, index = 0, adr = 0;
-        if (!cellNumber(b, r, 1, list) || (list != 0 && list != 1)) {
-            refuse(r, 1, QStringLiteral(u"номер списка не 0 и не 1"));
+        std::int64_t list = 0, count = 0, index = 0, adr = 0;
+        // The count is taken from the list's length: a bad count cell is
+        // refused, the row's address still taken.
+        cell(r, 2, kFieldU16, count);
+        if (!cell(r, 1, kFieldBool, list) || !cell(r, 3, countRange(std::numeric_limits<std::int32_t>::max()), index) ||
+            !cell(r, 4, kFieldU16, adr))
             continue;
-        }
-        // The count is taken from the list's length; a bad count cell is only reported.
-        if (!cellNumber(b, r, 2, count) || count < 0 || count > 0xFFFF)
-            report(r, 2, QStringLiteral(u"количество не число 0..65535, оно не использовано"));
-        if (!cellNumber(b, r, 3, index) || index < 0) {
-            refuse(r, 3, QStringLiteral(u"индекс не число 0 и больше"));
-            continue;
-        }
-        if (!cellNumber(b, r, 4, adr) || adr < 0 || adr > 0xFFFF) {
-            refuse(r, 4, QStringLiteral(u"адрес не число 0..65535"));
-            continue;
-        }
-        lists[list].insert_or_assign(index, std::uint16_t(adr));
+        lists[list].insert_or_assign(std::int32_t(index), std::uint16_t(adr));
     }
     asu.AdrPrmTek.clear();
     asu.AdrPrmUst.clear();
@@ -74,8 +53,7 @@ void readSheet(const SheetBlock& b, TDefaultASU& asu, const QString& path) {
     // would make it read addresses that are not there.
     asu.CountTek = std::uint16_t(std::min<std::size_t>(asu.AdrPrmTek.size(), 0xFFFF));
     asu.CountUst = std::uint16_t(std::min<std::size_t>(asu.AdrPrmUst.size(), 0xFFFF));
-    if (refused > 0)
-        mainSink().addLogLine(QStringLiteral(u"Книга %1: строк не принято: %2").arg(path).arg(refused), 0xFFFF0000);
+    logRefusedCells(path, damage, QStringLiteral(u"строки с ними не приняты (количество берется по списку)"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -260,33 +261,34 @@ void writeSheets(WorkbookWriter& book) {
                                 .toStdString());
 }
 
-// One worksheet's block as the rules read it: texts, and numbers by the
-// platform's text-to-integer conversion.
+// One worksheet's block as the rules read it: texts, and numbers read
+// strictly (platform/strict_field.h): a cell that holds a value but no whole
+// number of its field is damage, noted in the report; the caller then keeps
+// every table as it was.
+constexpr FieldRange kInt32{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
 class SheetRows {
 public:
-    SheetRows(const SheetBlock& block, Sheet sheet) : b_(block), sheet_(sheet) {}
+    SheetRows(const SheetBlock& block, Sheet sheet, FieldReport& damage) : b_(block), sheet_(sheet), d_(damage) {}
     QString text(int row, int col) const { return b_.text(row, col); }
     bool empty(int row, int col) const { return text(row, col).isEmpty(); }
-    bool number(int row, int col, std::int32_t& v) const { return TryStrToInt(text(row, col), v); }
-    // The number in a cell, else `onEmpty` for an empty cell and `onBad` for any other text.
+    // A signed 32-bit number; false for an empty cell, and (noted as damage)
+    // for one that holds no such number.
+    bool number(int row, int col, std::int32_t& v) const { return read(row, col, kInt32, v); }
+    // The number in a cell, else `onEmpty` for an empty cell and `onBad` for
+    // a damaged one (noted).
     std::int32_t num(int row, int col, std::int32_t onEmpty, std::int32_t onBad) const {
         if (empty(row, col)) return onEmpty;
         std::int32_t v = 0;
         return number(row, col, v) ? v : onBad;
     }
     std::int32_t num(int row, int col, std::int32_t def) const { return num(row, col, def, def); }
-    // An ID as the sheet shows it, unsigned 32-bit; false for an empty cell,
-    // a text that is no number and a number outside 0..4294967295.
-    bool unsignedId(int row, int col, std::int64_t& v) const {
-        return TryStrToInt64(text(row, col), v) && v >= 0 && v <= 0xFFFFFFFFll;
-    }
-    // A parameter ID: 0 when empty or not a number; one outside the 32 bits
-    // (a negative one) is refused.
+    // An ID as the sheet shows it, unsigned 32-bit; false for an empty cell
+    // and (noted) a text that is no number or a number outside 0..4294967295.
+    bool unsignedId(int row, int col, std::int64_t& v) const { return read(row, col, kFieldU32, v); }
+    // A parameter ID: 0 when empty or damaged (noted).
     std::uint32_t id(int row, int col) const {
         std::int64_t v = 0;
-        if (!TryStrToInt64(text(row, col), v)) return 0;
-        if (v < 0 || v > 0xFFFFFFFFll) fail(sheet_, row, col, text(row, col), QStringLiteral(u"ID вне 0..4294967295"));
-        return std::uint32_t(v);
+        return unsignedId(row, col, v) ? std::uint32_t(v) : 0;
     }
     // A count or index (read from the cell at col) that is not allowed below 0 or above `max`.
     std::int32_t bounded(int row, int col, std::int32_t v, std::int32_t max, const char16_t* what) const {
@@ -302,8 +304,14 @@ public:
     }
 
 private:
+    template <class T>
+    bool read(int row, int col, FieldRange range, T& v) const {
+        if (empty(row, col)) return false;
+        return readCellField(d_, sheetName(sheet_), row, col, b_.cell(row, col), range, v, false);
+    }
     const SheetBlock& b_;
     Sheet sheet_;
+    FieldReport& d_;
 };
 
 template <typename Entry, std::size_t Size, typename Fill>
@@ -333,9 +341,9 @@ void readParamCells(const SheetRows& s, int r, int first, std::int32_t onEmpty, 
     sym = s.text(r, first + 4);
 }
 
-void readSheet(Sheet sheet, const SheetBlock& block) {
+void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
     ConsoleTables& t = consoleTables();
-    const SheetRows s(block, sheet);
+    const SheetRows s(block, sheet, damage);
     switch (sheet) {
     case SpecialSheet:
         readFixed(s, t.DopPrmSPOZur07, [&](int r, TDopPrmSPOZur07& p) { readRefRow(s, r, p, 0); });
@@ -527,8 +535,8 @@ void readSheet(Sheet sheet, const SheetBlock& block) {
         for (int r = 2; r <= kReadRows; ++r) {
             if (s.text(r, 1) != u"FiltrMexSPO") continue;
             t.FiltrMexSPO = 0;
-            std::int32_t v = 0;
-            if (!s.empty(r, 2) && s.number(r, 2, v) && v >= 0) {
+            std::int64_t v = 0;
+            if (s.unsignedId(r, 2, v)) {
                 t.FiltrMexSPO = std::uint32_t(v);
                 break;
             }
@@ -565,16 +573,30 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
         logUnreadWorkbook(QDir::toNativeSeparators(path), why);
         return false;
     }
-    for (int i = 1; i <= book.sheetCount(); ++i) {
-        SheetBlock block;
-        if (!book.readBlock(i, 1, 1, kReadRows, kReadCols, block, &why))
-            throw DopPrmImportError(why.toStdString());
-        const QString name = book.sheetName(i);
-        for (int s = SpecialSheet; s <= MechanismSheet; ++s)
-            if (name == sheetName(Sheet(s))) {
-                readSheet(Sheet(s), block);
-                warnTextsNot8Bit(path, name, block);
-            }
+    // A workbook is taken whole or not at all: a refused cell or a stop
+    // leaves every table as it was.
+    const ConsoleTables before = consoleTables();
+    FieldReport damage(path);
+    try {
+        for (int i = 1; i <= book.sheetCount(); ++i) {
+            SheetBlock block;
+            if (!book.readBlock(i, 1, 1, kReadRows, kReadCols, block, &why))
+                throw DopPrmImportError(why.toStdString());
+            const QString name = book.sheetName(i);
+            for (int s = SpecialSheet; s <= MechanismSheet; ++s)
+                if (name == sheetName(Sheet(s))) {
+                    readSheet(Sheet(s), block, damage);
+                    warnTextsNot8Bit(path, name, block);
+                }
+        }
+    } catch (...) {
+        consoleTables() = before;
+        throw;
+    }
+    if (!damage.clean()) {
+        consoleTables() = before;
+        logRefusedCells(path, damage, QStringLiteral(u"книга не принята, таблицы не изменены"));
+        throw DopPrmImportError(damage.summary(5).toStdString());
     }
     return true;
 }

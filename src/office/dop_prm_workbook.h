@@ -34,8 +34,9 @@ public:
 // Reads the workbook `file` (or, when it does not exist, its ".xlsx" twin)
 // into the console tables. activeChild is the caller's window and is not
 // used. False when neither file can be read as a workbook; then no table
-// changes. Throws DopPrmImportError at a forbidden cell, the sheets and rows
-// read before it staying imported.
+// changes. Throws DopPrmImportError at a forbidden cell, and for cells that
+// hold no whole number of their field (each named in the log pane); then no
+// table changes either.
 bool ImportDopPrmExcel(QObject* activeChild, const QString& file);
 
 // Sets the console layer's workbook hooks to these routines.

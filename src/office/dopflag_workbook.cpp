@@ -5,6 +5,7 @@
 
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "lang/code_page_check.h"
 #include "office/office_conventions.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
@@ -72,44 +73,59 @@ bool ExportDopFlagPrmExcel(QString* written) {
 
 QString dopFlagWorkbookPath() { return findWorkbookFile(inFolder(QStringLiteral("DopFlagPrm.xls"))); }
 
-bool ImportDopFlagPrmExcel(const QString& fileName) {
+bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     if (!QFileInfo::exists(fileName)) return false;
     WorkbookReader book;
     QString why;
     if (!book.open(fileName, &why)) throw DopFlagImportError(why);
     auto& tbl = model().TblParam;
     DopFlagNameList& names = DopFlagNames();
+    FieldReport damage(fileName);
     for (int s = 1; s <= book.sheetCount(); ++s) {
         const QString name = book.sheetName(s);
         const bool masks = name == DopFlagMaskSheetName;
         if (!masks && name != DopFlagNameSheetName) continue;
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, DopFlagImportRows, DopFlagImportCols, b, &why)) throw DopFlagImportError(why);
+        // Row 1 of the mask sheet is its header; a row whose first cell holds
+        // no number is no row of ours.
         for (int r = masks ? 1 : 2; r <= DopFlagImportRows; ++r) {
             const SheetCell* first = b.cell(r, 1);
             if (!first) continue;
             long long index = 0;
-            if (!sheetCellToInt(*first, index)) continue;
+            if (!sheetCellToWholeInt(*first, index)) continue;
             if (!masks) {
-                if (index >= 0 && index < DopFlagCount) names[std::size_t(index)] = b.text(r, 2);
+                if (index < 0 || index >= DopFlagCount) continue;
+                // The names are saved in CP1251: one that it cannot hold is
+                // refused rather than saved with "?".
+                const QString text = b.text(r, 2);
+                if (const QString lost = charsOutsideCp1251(text); !lost.isEmpty())
+                    damage.invalid(cellPlace(name, r, 2), text,
+                                   QStringLiteral(u"знаки «%1» не помещаются в кодовую страницу 1251").arg(lost));
+                else
+                    names[std::size_t(index)] = text;
                 continue;
             }
-            long long id = 0, group = 0, number = 0, word = 0;
-            const SheetCell* c2 = b.cell(r, 2);
-            const SheetCell* c3 = b.cell(r, 3);
-            const SheetCell* c4 = b.cell(r, 4);
-            const SheetCell* c7 = b.cell(r, 7);
-            if (!c2 || !c3 || !c4 || !c7 || !sheetCellToInt(*c2, id) || !sheetCellToInt(*c3, group) ||
-                !sheetCellToInt(*c4, number) || !sheetCellToInt(*c7, word))
-                continue;
             if (index < 0 || std::size_t(index) >= tbl.size()) continue;
+            // The row names its parameter by ID, group, number and name: a
+            // row naming another is not ours to apply.
             TParam& p = tbl[std::size_t(index)];
-            if (std::uint32_t(id) != std::uint32_t(p.ID) || group != p.IDGR || number != p.IDPRM ||
+            std::int64_t id = 0, group = 0, number = 0;
+            FieldReport keys;
+            if (!readCellField(keys, name, r, 2, b.cell(r, 2), kField32, id, false) ||
+                !readCellField(keys, name, r, 3, b.cell(r, 3), kFieldU8, group, false) ||
+                !readCellField(keys, name, r, 4, b.cell(r, 4), kFieldU8, number, false) ||
+                std::uint32_t(id) != std::uint32_t(p.ID) || group != p.IDGR || number != p.IDPRM ||
                 b.text(r, 6).trimmed() != p.FullName)
                 continue;
-            p.SHORTNAME = std::uint32_t(word);
+            // The mask is the parameter's 32 flag bits: a value past them,
+            // negative or no number is refused, the flags kept.
+            std::int64_t word = p.SHORTNAME;
+            if (readCellField(damage, name, r, 7, b.cell(r, 7), kFieldU32, word, false)) p.SHORTNAME = std::uint32_t(word);
         }
     }
+    logRefusedCells(fileName, damage, QStringLiteral(u"флаги и наименования в них не изменены"));
+    if (refused) refused->merge(damage);
     return true;
 }
 

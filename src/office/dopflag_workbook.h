@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/strict_field.h"
+
 namespace movra {
 
 inline const QString DopFlagMaskSheetName = QStringLiteral(u"Список масок параметров");
@@ -43,7 +45,10 @@ private:
 };
 
 // Reads the flag words and names back. False when the file does not exist;
-// throws DopFlagImportError when it is no readable workbook.
-bool ImportDopFlagPrmExcel(const QString& fileName);
+// throws DopFlagImportError when it is no readable workbook. A mask that is no
+// whole number of 32 bits (a fraction, a text, a negative value or one past
+// 2^32-1) is refused: the parameter keeps its flags, and the cell is listed in
+// the log pane and in *refused.
+bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused = nullptr);
 
 }  // namespace movra

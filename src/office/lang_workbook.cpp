@@ -17,6 +17,7 @@
 #include "office/workbook_writer.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 #include "platform/text_trim.h"
 
 namespace movra {
@@ -290,12 +291,17 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
     // is no number ends the import when an item's scan reaches it.
     const int last = s.usableRows([&](int r) { return s.filled(r, 2); }, [&](int r) { return !s.filled(r, 1); });
     int bad = 0;
+    QString badText;
     QHash<QString, int> rows;
     std::vector<QString> keys(std::size_t(std::max(last + 1, 0)));
     for (int r = 2; r <= last; ++r) {
-        long long code = 0;
-        if (!sheetCellToInt(*b.cell(r, 1), code)) {
+        // A code is a whole number 0..255: anything else matches no message
+        // and is not taken for another code.
+        std::int64_t code = 0;
+        FieldReport damage;
+        if (!readCellField(damage, kMess, r, 1, b.cell(r, 1), kFieldU8, code, false)) {
             bad = r;
+            badText = damage.damages().front().message();
             break;
         }
         const QString k = QString::number(code) + QChar(u'\n') + s.text(r, 2);
@@ -312,11 +318,7 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
             const int row = itemRow(i, lastKeyed, [&](int r) { return keys[std::size_t(r)] == key; }, {},
                                     [&] { return rows.value(key, 0); });
             if (!row) {
-                if (bad)
-                    throw BadMessageCode(QStringLiteral(u"Лист «%1», строка %2: «%3» не является целым числом")
-                                             .arg(kMess)
-                                             .arg(bad)
-                                             .arg(s.text(bad, 1)));
+                if (bad) throw BadMessageCode(badText);
                 continue;
             }
             s.show(i);
@@ -369,7 +371,7 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
             // block goes to every list of the name.
             std::vector<TTextUni*> takers = *it;
             std::int64_t number = -1;
-            if (TryStrToInt64(trimBlanks(s.text(r, 1)), number) && number >= 0 && std::size_t(number) < lists.size() &&
+            if (parseField(trimBlanks(s.text(r, 1)), countRange(std::int64_t(lists.size()) - 1), number) == FieldFault::None &&
                 std::find(takers.begin(), takers.end(), &lists[std::size_t(number)]) != takers.end())
                 takers = {&lists[std::size_t(number)]};
             for (TTextUni* list : takers) {
@@ -384,7 +386,42 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
     });
 }
 
-void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImportProgress& progress) {
+// The name and help of the second register of a 32-bit parameter are no
+// texts of their own (the editor does not let them be edited): a workbook row
+// that changes one is refused and counted, the text kept.
+class SecondRegisterGuard {
+public:
+    SecondRegisterGuard(QString TParamUni::*field, const QString& sheet, FieldReport& refused)
+        : field_(field), sheet_(sheet), refused_(refused) {
+        for (const TListLang& l : langTables().ListLang) {
+            std::vector<QString> kept;
+            for (const TParamUni& p : l.PrmUni) kept.push_back(p.*field_);
+            before_.push_back(std::move(kept));
+        }
+    }
+    ~SecondRegisterGuard() {
+        auto& langs = langTables().ListLang;
+        for (std::size_t k = 0; k < langs.size() && k < before_.size(); ++k) {
+            TListLang& l = langs[k];
+            for (std::size_t i = 0; i < l.PrmUni.size() && i < before_[k].size(); ++i) {
+                TParamUni& p = l.PrmUni[i];
+                if ((p.FLGPRM & flg::FormatMask) != 0 || p.*field_ == before_[k][i]) continue;
+                refused_.invalid(QStringLiteral(u"лист «%1», %2 (%3)").arg(sheet_, p.Name, l.PageHead.NameLang),
+                                 p.*field_, QStringLiteral(u"второй регистр 32-битного параметра не переводится"));
+                p.*field_ = before_[k][i];
+            }
+        }
+    }
+
+private:
+    QString TParamUni::*field_;
+    QString sheet_;
+    FieldReport& refused_;
+    std::vector<std::vector<QString>> before_;
+};
+
+void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImportProgress& progress,
+                 FieldReport& refused) {
     const auto& langs = langTables().ListLang;
     const TListLang& first = langs.front();
     const TProjectNastr& n = model().ProjectNastr;
@@ -428,12 +465,15 @@ void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImpor
     auto jrnName = [](TJrnRecNUni& j) -> QString& { return j.Name; };
     auto jrnHelp = [](TJrnRecNUni& j) -> QString& { return j.Help; };
 
-    if (name == kPrmName)
+    if (name == kPrmName) {
+        const SecondRegisterGuard guard(&TParamUni::FullName, name, refused);
         importKeyed(s, 5, {1, 2, 4, 5, true, n.LengthName, true},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmNameSrc, l.PrmUni, prm); });
-    else if (name == kPrmHelp)
+    } else if (name == kPrmHelp) {
+        const SecondRegisterGuard guard(&TParamUni::OFSHLP, name, refused);
         importKeyed(s, 6, {1, 1, 5, 6, true, n.LengthHelp},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmHelpSrc, l.PrmUni, prmHelp); });
+    }
     else if (name == kGrpName)
         importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthName},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountGrp, l.GrpNameSrc, l.GrpUni, grpName); });
@@ -490,21 +530,27 @@ QString TruncLangText(int maxLength, const QString& text) {
     return text.left(maxLength);
 }
 
-bool ExportLangToExcel(int language, const QString& file) {
+bool ExportLangToExcel(int language, const QString& file, QString* written) {
     const auto& langs = langTables().ListLang;
     if (file.isEmpty() || language < 0 || std::size_t(language) >= langs.size()) return false;
     const TListLang& l = langs[std::size_t(language)];
-    const QString path = workbookSaveName(file);
     // The abbreviation comes from a language file and names the workbook.
     if (!isSafeLangAbbrev(l.PageHead.Abbrev)) {
         logWorkbookFailure(QStringLiteral(u"Книга %1 не записана: сокращение языка «%2» не может быть частью имени файла")
-                               .arg(path, l.PageHead.Abbrev));
+                               .arg(workbookSaveName(file), l.PageHead.Abbrev));
         return true;
     }
+    // A workbook of that name may hold translations typed in a spreadsheet
+    // program since the last export: a new one goes beside it, never over it.
+    const QFileInfo asked(workbookSaveName(file));
+    const QString path = unusedWorkbookName(asked.absolutePath(), asked.completeBaseName());
     LangBookBuilder b(l.PageHead.NameLang);
     buildLangWorkbook(l, b);
     b.book.activate(1);
-    saveWorkbookOrLog(b.book, path);
+    if (!saveWorkbookOrLog(b.book, path)) return true;
+    if (written) *written = path;
+    mainSink().showLogPanel();
+    mainSink().addLogLine(QStringLiteral(u"Шаблон языка «%1» записан в файл %2").arg(l.PageHead.NameLang, path), LogBlack);
     return true;
 }
 
@@ -519,22 +565,25 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     WorkbookReader book;
     if (!openWorkbookOrLog(book, path)) return false;
     // Without languages no header can name one.
+    FieldReport refused(path);
     if (!langTables().ListLang.empty()) {
         try {
-            for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress);
+            for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, refused);
         } catch (const BadMessageCode& e) {
             progress.clear();
+            logRefusedCells(path, refused, QStringLiteral(u"тексты не изменены"));
             dialogs().messageBox(e.message, mainCaption(), mb::Ok | mb::IconError);
             return true;
         }
     }
     progress.clear();
+    logRefusedCells(path, refused, QStringLiteral(u"тексты не изменены"));
     return true;
 }
 
 void installLangWorkbookHooks() {
     LangWorkbookHooks& h = langWorkbookHooks();
-    h.exportLanguage = ExportLangToExcel;
+    h.exportLanguage = [](int language, const QString& file) { return ExportLangToExcel(language, file); };
     h.importLanguage = ImportLangFromExcel;
 }
 

@@ -15,12 +15,14 @@ class LangImportProgress;
 const QStringList& langWorkbookSheetNames();
 
 // Writes the workbook of language `language` (a row of ListLang) under `file`
-// with its extension made ".xlsx". False only for an empty file name or a
-// language that does not exist. A workbook that cannot be saved, or a language
+// with its extension made ".xlsx", or, when a file of that name exists (it may
+// hold translations typed since), under the first free "<name> (N).xlsx"
+// beside it; the log pane says where it went, and `written` gets the path.
+// False only for an empty file name or a language that does not exist. A workbook that cannot be saved, or a language
 // abbreviation that would lead out of the project folder, is reported in the
 // log pane naming the file; the result is then still true, so the caller adds
 // no message of its own.
-bool ExportLangToExcel(int language, const QString& file);
+bool ExportLangToExcel(int language, const QString& file, QString* written = nullptr);
 
 // Reads the translations of a language workbook into every language whose
 // name heads the language column of a sheet; only language texts change.

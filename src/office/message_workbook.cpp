@@ -26,10 +26,20 @@ bool ReadMessagePultExcel(const QString& path) {
         return true;
     }
     std::vector<TDescriptorMessPultUni> items;
+    FieldReport damage(path);
+    const QString sheet = QStringLiteral("1");
     for (int row = 3; row <= 65002; ++row) {
         const auto a = cells.find({row, 1});
-        long long code = 0;
-        if (a == cells.end() || !sheetCellToInt(a->second, code)) break;
+        // The table ends at the first code cell that holds no number (empty,
+        // or a word); a number that is not a whole one of 0..255 is damage,
+        // never taken as another code.
+        if (a == cells.end() || a->second.kind == SheetCell::Empty) break;
+        double any = 0;
+        if (a->second.kind == SheetCell::Text &&
+            parseRealField(a->second.text, -1e300, 1e300, any) == FieldFault::NotANumber)
+            break;
+        std::int64_t code = 0;
+        if (!readCellField(damage, sheet, row, 1, &a->second, kFieldU8, code, false)) continue;
         if (items.size() == 255) {
             dialogs().messageBox(QStringLiteral(u"В файле ") + path +
                                      QStringLiteral(u" больше 255 сообщений пульта! Сборка прервана."),
@@ -38,9 +48,16 @@ bool ReadMessagePultExcel(const QString& path) {
         }
         const auto b = cells.find({row, 2});
         TDescriptorMessPultUni d;
-        d.Code = (code >= 0 && code <= 255) ? std::uint8_t(code) : 0;
+        d.Code = std::uint8_t(code);
         d.Text = b == cells.end() ? QString() : sheetCellText(b->second);
         items.push_back(d);
+    }
+    if (!damage.clean()) {
+        logRefusedCells(path, damage, QStringLiteral(u"сборка прервана"));
+        dialogs().messageBox(QStringLiteral(u"В файле %1 коды сообщений пульта не прочитаны:\n%2\nСборка прервана.")
+                                 .arg(path, damage.summary()),
+                             mainCaption(), mb::Ok | mb::IconError);
+        return false;
     }
     mp.Count = std::uint8_t(items.size());
     mp.Items = std::move(items);

@@ -9,8 +9,9 @@ namespace movra {
 // "MessagePult.xls".
 QString messagePultPath(const QString& projectPath);
 // Reads the first worksheet (code in A, text in B, from row 3 down to the first
-// row whose A is no integer) into MasMessPult. False when more than 255 rows
-// hold messages (reported; the table stays empty). A file that cannot be
+// row whose A holds no number) into MasMessPult. False when more than 255 rows hold
+// messages, or when a code is no whole number 0..255 (each such cell named in
+// the log pane and the message; the table stays empty). A file that cannot be
 // opened is reported and read as no messages.
 bool ReadMessagePultExcel(const QString& path);
 // The console message texts of a multilingual project: MasMessPult from the

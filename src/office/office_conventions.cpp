@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <cmath>
 
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
@@ -123,6 +124,85 @@ QString unusedWorkbookName(const QString& folder, const QString& stem) {
 OfficeHooks& officeHooks() {
     static OfficeHooks hooks;
     return hooks;
+}
+
+QString undoCellTextEscapes(const QString& text) {
+    const qsizetype first = text.indexOf(QStringLiteral("_x"));
+    if (first < 0) return text;
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    QString out;
+    out.reserve(text.size());
+    out += QStringView(text).left(first);
+    for (qsizetype i = first; i < text.size();) {
+        if (i + 7 <= text.size() && text[i] == u'_' && text[i + 1] == u'x' && hex(text[i + 2]) && hex(text[i + 3]) &&
+            hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == u'_') {
+            out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 7;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+QString escapeCellText(const QString& text) {
+    // A control character (but tab and line feed) cannot stand in the XML of
+    // a sheet; a text that looks like an escape gets its "_" escaped, so it
+    // reads back as it was written.
+    bool needed = false;
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c == u'_') needed = true;
+    if (!needed) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n')
+            out += QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
+        else if (c == u'_' && i + 7 <= text.size() && undoCellTextEscapes(text.mid(i, 7)).size() == 1)
+            out += QStringLiteral("_x005F_");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString cellPlace(const QString& sheet, int row, int col) {
+    return QStringLiteral(u"лист «%1», ячейка %2").arg(sheet, ExcelCellName(col - 1, row));
+}
+
+bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
+                   FieldRange range, std::int64_t& out, bool blankKeeps) {
+    if (!cell || cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty())) {
+        if (blankKeeps) return true;
+        report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);
+        return false;
+    }
+    if (cell->kind == SheetCell::Text) return report.read(cellPlace(sheet, row, col), cell->text, range, out);
+    // A number cell: whole and inside the field, compared before any cast.
+    const double x = cell->number;
+    const QString shown = sheetCellText(*cell);
+    if (!std::isfinite(x) || std::trunc(x) != x) {
+        report.add(cellPlace(sheet, row, col), shown, FieldFault::NotANumber);
+        return false;
+    }
+    if (x < double(range.min) || x > double(range.max)) {
+        report.add(cellPlace(sheet, row, col), shown, FieldFault::OutOfRange, fieldRangeText(range));
+        return false;
+    }
+    out = std::int64_t(x);
+    return true;
+}
+
+void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome) {
+    if (report.clean()) return;
+    mainSink().showLogPanel();
+    for (const QString& line : report.messages()) mainSink().addLogLine(line, 0xFFFF0000);
+    mainSink().addLogLine(QStringLiteral(u"Книга %1: ячеек не принято: %2; %3").arg(path).arg(report.size()).arg(outcome),
+                          0xFFFF0000);
 }
 
 }  // namespace movra

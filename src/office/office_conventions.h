@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/strict_field.h"
+
 namespace movra {
 
 // The column letters of a 0-based column index: 0 is A, 25 Z, 26 AA, 51 AZ
@@ -19,6 +21,18 @@ QString ExcelCellName(int column, int row);
 
 // Every workbook is written as `.xlsx`: the name with its extension changed.
 QString workbookSaveName(const QString& name);
+
+// The most characters one cell's text takes, as the spreadsheet programs
+// count them (runs of rich text together); no cell of our sheets needs more.
+// A text read past it is refused before more of it is gathered.
+constexpr qsizetype kCellTextMax = 32767;
+
+// The escapes of a sheet's XML text ("_x000D_" for a carriage return, which
+// XML cannot hold as it is; "_x005F_" for a "_" that would start one) undone,
+// and made: escapeCellText writes them only where they are needed, so that
+// undoCellTextEscapes(escapeCellText(t)) == t for every text.
+QString undoCellTextEscapes(const QString& text);
+QString escapeCellText(const QString& text);
 
 // The block the console-data workbooks read each sheet in (rows, columns from A1).
 constexpr int kReadRows = 6500;
@@ -69,6 +83,32 @@ bool openWorkbookOrLog(WorkbookReader& book, const QString& path);
 bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path);
 // Saves a workbook; one that cannot be saved is logged with the reason.
 bool saveWorkbookOrLog(WorkbookWriter& book, const QString& path);
+
+// Numbers read from a workbook's cells, by the one strict rule of every
+// file a user edits (platform/strict_field.h): a whole number of the field,
+// as a number cell or a text holding one; a fraction, a text that is no
+// number or a value past the field is damage, noted with the sheet and the
+// cell and the value as it stands, and never replaced, wrapped or cut.
+struct SheetCell;
+// "лист «Маски», ячейка G5"
+QString cellPlace(const QString& sheet, int row, int col);
+// Reads the cell (null: empty) into `out`. An empty cell keeps `out` and is
+// true when `blankKeeps` (a cell our own writer may leave empty), else it is
+// damage. False, `out` kept, on damage.
+bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
+                   FieldRange range, std::int64_t& out, bool blankKeeps = true);
+template <class T>
+bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
+                   FieldRange range, T& out, bool blankKeeps = true) {
+    std::int64_t v = static_cast<std::int64_t>(out);
+    if (!readCellField(report, sheet, row, col, cell, range, v, blankKeeps)) return false;
+    out = static_cast<T>(v);
+    return true;
+}
+// Shows the cells an import refused in the log pane: one line per cell
+// (its place, value and reason), then "Книга <path>: ячеек не принято: N"
+// and what became of them (`outcome`). Nothing when the report is clean.
+void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome);
 
 // Whether a text read from a language file (an abbreviation, a language
 // name) can be part of a file name in the project folder: no path separator

@@ -15,8 +15,10 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
+#include "lang/code_page_check.h"
 #include "lang/lang_tables.h"
 #include "office/office_conventions.h"
+#include "params/param_cell_edit.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/delphi_numerics.h"
@@ -426,7 +428,7 @@ namespace {
 
 // 1-based columns of the parameter sheet without the address column.
 enum ImportCol : int {
-    kMin = 4, kMax = 5, kUnit = 6, kPower = 7, kBase = 8, kNonVol = 9, kEditType = 12, kFormat = 13, kDefVal = 15,
+    kFullName = 3, kMin = 4, kMax = 5, kUnit = 6, kPower = 7, kBase = 8, kNonVol = 9, kEditType = 12, kFormat = 13, kDefVal = 15,
     kHelp = 16, kGroup = 18, kInGroup = 19, kId = 20, kMasterView = 21, kMasterEdit = 22, kTechnView = 23,
     kTechnEdit = 24, kUserView = 25, kUserEdit = 26, kShortName = 29
 };
@@ -473,7 +475,8 @@ public:
 private:
     QString V(int k) const { return s_.text(r_, col(k)); }
     QString H(int k) const { return s_.text(1, col(k)); }
-    int col(int k) const { return k == -kAddrPar ? kAddrPar : k + shift_; }
+    // The columns before the address column never shift.
+    int col(int k) const { return k == -kAddrPar ? kAddrPar : k < kMin ? k : k + shift_; }
     // The cell still holds what the export wrote for the value the project
     // has: the value stays as it is (a text rounded to the display, a base
     // scaled back, a text another language wrote would not come back whole).
@@ -484,11 +487,17 @@ private:
         return cell == expected_[c] || cell.trimmed() == expected_[c].trimmed();
     }
     QString head(int k) const { return QString::number(j_) + QStringLiteral(". ") + H(k); }
+    // The report lists changes and refusals only: a cell that still holds
+    // what the export wrote is neither.
     void notTaken(int k, const QString& tail = {}) {
+        if (unchanged(k)) return;
         report_ << head(k) + QStringLiteral(u"не заменен на ") + V(k) + tail;
-        if (!unchanged(k)) ++tally_.refusedChanged;
+        ++tally_.refusedChanged;
     }
-    void taken(int k) { report_ << head(k) + QStringLiteral(u"заменен на ") + V(k); }
+    void taken(int k) {
+        if (!unchanged(k)) report_ << head(k) + QStringLiteral(u"заменен на ") + V(k);
+    }
+    void defaultRule();
     void bitRule(int k, std::uint32_t bit, bool report);
     void valueRule(int k, ParamWord field, bool decimalPoint);
     void listRule();
@@ -504,6 +513,7 @@ private:
     QStringList expected_;
     std::size_t j_ = 0;
     std::uint32_t rowFlags_ = 0;  // the format word before the row's rules
+    TParam before_, beforeHigh_;  // the record (and its second word) before the row's rules
     int f_ = 0;
     bool tek_ = false;
 };
@@ -536,19 +546,13 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
         return;
     }
     if (f_ == NtxtFrmt) {
-        ToLocalDecimalSeparator(text);
-        QString c = text.trimmed();
-        const qsizetype p = c.indexOf(workstation().decimalSeparator);
-        if (p >= 0) c[p] = u'.';
-        bool ok = false;
-        const double x = c.toDouble(&ok);
-        if (ok && std::isfinite(x)) {
-            const double t = std::trunc(x);
-            if (t >= 0 && t <= 65535) {
-                tbl[j_].*field = std::uint16_t(t);
-                if (pair) tbl[j_ + 1].*field = 0;
-                return;
-            }
+        // A position in the list of texts: a whole number, never a fraction
+        // cut to one.
+        std::int64_t n = 0;
+        if (parseField(text, kFieldU16, n) == FieldFault::None) {
+            tbl[j_].*field = std::uint16_t(n);
+            if (pair) tbl[j_ + 1].*field = 0;
+            return;
         }
         notTaken(k);
         return;
@@ -561,6 +565,25 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
     }
     tbl[j_].*field = std::uint16_t(v & 0xFFFF);
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
+}
+
+// A new default outside [Min, Max] (the row's own limits) is refused: the
+// default goes back to what it was and its cell is counted with the reason.
+void RowImport::defaultRule() {
+    auto& tbl = model().TblParam;
+    const int row = int(j_);
+    const bool second = hasSecondWord(tbl, row);
+    // Only a default the row took is judged.
+    if (unchanged(kDefVal) || (tbl[j_].DEFAULTSET == before_.DEFAULTSET &&
+                               (!second || tbl[j_ + 1].DEFAULTSET == beforeHigh_.DEFAULTSET)))
+        return;
+    const std::uint32_t def = second ? pair32(tbl[j_].DEFAULTSET, tbl[j_ + 1].DEFAULTSET) : tbl[j_].DEFAULTSET;
+    QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, def, V(kDefVal).trimmed());
+    if (why.isEmpty()) return;
+    tbl[j_].DEFAULTSET = before_.DEFAULTSET;
+    if (second) tbl[j_ + 1].DEFAULTSET = beforeHigh_.DEFAULTSET;
+    why.remove(QStringLiteral(u": не сохранено."));
+    notTaken(kDefVal, QStringLiteral(" (") + why + u')');
 }
 
 // A list parameter's default: its position in the value texts the workbook
@@ -595,11 +618,18 @@ void RowImport::listRule() {
 // not convert is reported and ends the rule, the rest keep their values.
 void RowImport::tailRule() {
     TParam& p = prm(j_);
-    if (!unchanged(kHelp)) p.OFSHLP = V(kHelp).trimmed().left(255);
+    // The help goes to the ECO file, in CP1251: a character it cannot hold is refused.
+    if (!unchanged(kHelp)) {
+        const QString help = V(kHelp).trimmed().left(255);
+        if (const QString lost = charsOutsideCp1251(help); lost.isEmpty())
+            p.OFSHLP = help;
+        else
+            notTaken(kHelp, QStringLiteral(u" (знаки «%1» не помещаются в кодовую страницу 1251)").arg(lost));
+    }
     std::int64_t n = 0;
     auto byteAt = [&](int k, std::uint8_t& out) {
         if (unchanged(k)) return true;
-        if (!TryStrToInt64(V(k), n) || n < 0 || n > 255) return false;
+        if (parseField(V(k), kFieldU8, n) != FieldFault::None) return false;
         out = std::uint8_t(n);
         return true;
     };
@@ -607,14 +637,14 @@ void RowImport::tailRule() {
     if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup);
     // The sheet shows the ID unsigned, so all 32 bits come back.
     if (!unchanged(kId)) {
-        if (!TryStrToInt64(V(kId), n) || n < 0 || n > 0xFFFFFFFFll) return notTaken(kId);
+        if (parseField(V(kId), kFieldU32, n) != FieldFault::None) return notTaken(kId);
         p.ID = std::int32_t(std::uint32_t(n));
     }
     if (unchanged(kShortName)) return;
     const QString sn = V(kShortName);
     if (sn.trimmed().isEmpty()) {
         p.SHORTNAME = 0;
-    } else if (TryStrToInt64(QString(QStringLiteral("$") + sn), n) && n >= 0 && n < 0x80000000ll) {
+    } else if (parseField(QString(QStringLiteral("$") + sn.trimmed()), FieldRange{0, 0x7FFFFFFF}, n) == FieldFault::None) {
         p.SHORTNAME = std::uint32_t(n);
     } else {
         notTaken(kShortName);
@@ -625,19 +655,17 @@ void RowImport::run(std::size_t j) {
     j_ = j;
     expected_ = sheetRow(v_, j);
     TParam& p = prm(j);
+    before_ = p;
+    beforeHigh_ = j + 1 < model().TblParam.size() ? prm(j + 1) : TParam{};
     rowFlags_ = p.FLGPRM;
     f_ = flgFormat(p.FLGPRM);
     tek_ = isTekKind(p.Kind);
     const bool f0 = f_ == sec2Frmt;
     const bool editable = !tek_ && !f0;
 
-    // 1. Format: rewritten with the same code (the row matched by it).
-    if (f_ == sec2Frmt || f_ == NtxtFrmt || f_ == floatFrmt) {
-        report_ << QString::number(j) + QStringLiteral(u".незаменен");
-    } else if (flgBase(p.FLGPRM) == 0) {
-        p.FLGPRM = flgWithFormat(p.FLGPRM, f_);
-        report_ << head(kFormat) + QStringLiteral(u"  заменен на ") + V(kFormat);
-    }
+    // 1. Format: the row is matched by it, so it is what the table holds.
+    // The name comes from the netlist: a new one in the workbook is refused.
+    notTaken(kFullName, QStringLiteral(u" наименование задается в схеме, в книге не меняется"));
     // 2-7. Access rights.
     bitRule(kMasterView, flg::MasterView, true);
     bitRule(kMasterEdit, flg::MasterEdit, true);
@@ -653,7 +681,7 @@ void RowImport::run(std::size_t j) {
         long long power = flgDecimals(p.FLGPRM);
         if (!unchanged(kPower)) {
             power = 0;
-            if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToInt(*cell, power))
+            if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToWholeInt(*cell, power))
                 throw ParamImportError(QStringLiteral(u"ячейка %1: «%2» не целое число")
                                            .arg(ExcelCellName(col(kPower) - 1, r_), V(kPower)));
         }
@@ -712,7 +740,7 @@ void RowImport::run(std::size_t j) {
                 }
             p.UNITRAZM = u;
         }
-        report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
+        if (!unchanged(kUnit)) report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
     } else {
         notTaken(kUnit);
     }
@@ -725,6 +753,7 @@ void RowImport::run(std::size_t j) {
     } else {
         notTaken(kDefVal, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
     }
+    defaultRule();
     // 16. The second word of a 32-bit value ends here.
     if (f0) {
         for (int k : {kHelp, kGroup, kInGroup}) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));

@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "core/console_tables.h"
@@ -9,6 +12,7 @@
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 #include "platform/text_trim.h"
 
 namespace movra {
@@ -23,32 +27,31 @@ struct FormatError {
     QString reason;
 };
 
-// A whole number, or a text holding a decimal integer. A fraction typed into
-// the sheet is no integer: rounding it would slip a 2.5 group through as 2.
-bool cellInt(const SheetBlock& b, int row, int col, long long& v) {
-    const SheetCell* c = b.cell(row, col);
-    return c && sheetCellToWholeInt(*c, v);
+// A number cell of a sheet read strictly into `v`: a whole number of the
+// field, else damage noted in `d` (v kept). An empty cell keeps v when
+// `blankKeeps`.
+bool cellInt(FieldReport& d, const SheetBlock& b, const QString& sheet, int row, int col, FieldRange range,
+             long long& v, bool blankKeeps = true) {
+    std::int64_t x = v;
+    if (!readCellField(d, sheet, row, col, b.cell(row, col), range, x, blankKeeps)) return false;
+    v = x;
+    return true;
 }
-
-bool in16(long long v) { return v >= 0 && v <= 0xFFFF; }
 
 // ---------------------------------------------------------------- sheets
 
-void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf) {
+void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldReport& d) {
     buf.clear();
     for (int r = 2; r <= kReadRows; ++r) {
         if (b.isEmpty(r, 1)) continue;
         long long id = 0, gr = 0, inGr = 0, count = 0, typ = 0, typInd = 0;
-        if (!cellInt(b, r, 1, id)) id = 0;
-        if (!cellInt(b, r, 2, gr) || !cellInt(b, r, 3, inGr))
-            throw FormatError{
-                QStringLiteral(u"строка %1 листа «%2»: группа или номер в группе не число").arg(r).arg(kTrendSheet)};
-        if (!cellInt(b, r, 6, count)) count = 0;
-        if (!cellInt(b, r, 7, typ)) typ = 0;
-        if (!cellInt(b, r, 8, typInd)) typInd = 0;
-        for (long long v : {id, gr, inGr, count, typ, typInd})
-            if (!in16(v))
-                throw FormatError{QStringLiteral(u"строка %1 листа «%2»: число вне 0..65535").arg(r).arg(kTrendSheet)};
+        bool ok = cellInt(d, b, kTrendSheet, r, 1, kFieldU16, id);
+        ok = cellInt(d, b, kTrendSheet, r, 2, kFieldU16, gr, false) && ok;
+        ok = cellInt(d, b, kTrendSheet, r, 3, kFieldU16, inGr, false) && ok;
+        ok = cellInt(d, b, kTrendSheet, r, 6, kFieldU16, count) && ok;
+        ok = cellInt(d, b, kTrendSheet, r, 7, kFieldU16, typ) && ok;
+        ok = cellInt(d, b, kTrendSheet, r, 8, kFieldU16, typInd) && ok;
+        if (!ok) continue;
         TTrend_type e;
         e.ID = std::uint16_t(id);
         e.nGr = std::uint16_t(gr);
@@ -62,7 +65,7 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf) {
     }
 }
 
-void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf) {
+void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldReport& d) {
     bool inList = false;
     int event = -1;
     for (int r = 2; r <= kReadRows; ++r) {
@@ -78,21 +81,20 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf) {
             if (a.contains(u'}')) inList = false;
             continue;
         }
-        long long j = 0;
-        if (!cellInt(b, r, 2, j) || j < 0) continue;
         // A list holds at most one parameter per row of the sheet: a larger
         // number would only make a huge list of empty entries.
-        if (j >= kReadRows)
-            throw FormatError{QStringLiteral(u"строка %1 листа «%2»: номер параметра %3 больше числа строк листа")
-                                  .arg(r).arg(kPrmSheet).arg(j)};
-        if (event < 0) continue;
+        long long j = 0, id = 0, gr = 0, inGr = 0;
+        if (!cellInt(d, b, kPrmSheet, r, 2, countRange(kReadRows - 1), j, false)) continue;
+        bool ok = cellInt(d, b, kPrmSheet, r, 3, kFieldU32, id);
+        ok = cellInt(d, b, kPrmSheet, r, 4, kFieldU16, gr) && ok;
+        ok = cellInt(d, b, kPrmSheet, r, 5, kFieldU16, inGr) && ok;
+        if (event < 0 || !ok) continue;
         TTrend_type& e = buf[std::size_t(event)];
         e.MassAdrPrm.resize(std::size_t(j) + 1);
         TPrm_type& p = e.MassAdrPrm[std::size_t(j)];
-        long long v = 0;
-        if (cellInt(b, r, 3, v) && v >= 0 && v <= 0xFFFFFFFFLL) p.ID = std::uint32_t(v);
-        if (cellInt(b, r, 4, v) && in16(v)) p.Gr = std::uint16_t(v);
-        if (cellInt(b, r, 5, v) && in16(v)) p.InGr = std::uint16_t(v);
+        p.ID = std::uint32_t(id);
+        p.Gr = std::uint16_t(gr);
+        p.InGr = std::uint16_t(inGr);
         p.Name = b.text(r, 6);
         p.Sym = b.text(r, 7);
         p.NamCool = b.text(r, 8);
@@ -100,14 +102,42 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf) {
     }
 }
 
-void readFiltrSheet(const SheetBlock& b) {
-    auto& filters = consoleTables().FiltrTrend;
+// The filter names by number, into `names` (applied only when the workbook is read whole).
+void readFiltrSheet(const SheetBlock& b, std::array<std::optional<QString>, kFiltrCount>& names, FieldReport& d) {
     for (int r = 2; r <= kReadRows; ++r) {
         if (b.isEmpty(r, 1)) continue;
         long long f = 0;
-        if (!cellInt(b, r, 1, f) || f < 0) return;
-        if (f < kFiltrCount) filters[std::size_t(f)].Name = b.text(r, 2);
+        if (!cellInt(d, b, kFiltrSheet, r, 1, kFieldU16, f, false)) continue;
+        if (f < kFiltrCount) names[std::size_t(f)] = b.text(r, 2);
     }
+}
+
+// The events and parameters take their names from the netlist: a name
+// changed in the workbook is not taken. The summary says so, with how many.
+void logEventNameEdits(const QString& path, const std::vector<TTrend_type>& read) {
+    const auto& now = consoleTables().MassTrend_type;
+    int edited = 0;
+    for (const TTrend_type& e : read) {
+        const auto it = std::find_if(now.begin(), now.end(), [&](const TTrend_type& c) {
+            return c.ID == e.ID && c.nGr == e.nGr && c.InGr == e.InGr;
+        });
+        if (it == now.end()) continue;
+        if (it->Name != e.Name) ++edited;
+        for (const TPrm_type& p : e.MassAdrPrm) {
+            const auto q = std::find_if(it->MassAdrPrm.begin(), it->MassAdrPrm.end(), [&](const TPrm_type& x) {
+                return x.ID == p.ID && x.Gr == p.Gr && x.InGr == p.InGr;
+            });
+            if (q != it->MassAdrPrm.end() && q->Name != p.Name) ++edited;
+        }
+    }
+    mainSink().showLogPanel();
+    mainSink().addLogLine(QStringLiteral(u"Книга %1: прочитано событий: %2. Приняты типы событий, наименования "
+                                         u"столбцов журнала и фильтров; наименования событий и параметров берутся из "
+                                         u"схемы, их изменения в книге не принимаются (изменено в книге: %3)")
+                              .arg(path)
+                              .arg(read.size())
+                              .arg(edited),
+                          edited > 0 ? LogColor(0xFFFF0000) : LogBlack);
 }
 
 }  // namespace
@@ -186,21 +216,35 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     if (!openWorkbookOrLog(book, path)) return ConsoleWorkbookRead::BadFormat;
     auto& buf = consoleTables().DMassTrend_type;
     buf.clear();
+    FieldReport damage(path);
+    std::array<std::optional<QString>, kFiltrCount> filters;
     try {
         for (int s = 1; s <= book.sheetCount(); ++s) {
             SheetBlock b;
             if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) throw FormatError{why};
             const QString name = book.sheetName(s);
-            if (name == kTrendSheet) readTrendSheet(b, buf);
-            else if (name == kPrmSheet) readPrmSheet(b, buf);
-            else if (name == kFiltrSheet) readFiltrSheet(b);
+            if (name == kTrendSheet) readTrendSheet(b, buf, damage);
+            else if (name == kPrmSheet) readPrmSheet(b, buf, damage);
+            else if (name == kFiltrSheet) readFiltrSheet(b, filters, damage);
             else continue;
             warnTextsNot8Bit(path, name, b);
         }
     } catch (const FormatError& e) {
         logUnreadWorkbook(path, e.reason);
+        buf.clear();
         return ConsoleWorkbookRead::BadFormat;
     }
+    // A list read in part would replace the whole one: a damaged cell keeps
+    // every event and filter as it was.
+    if (!damage.clean()) {
+        logRefusedCells(path, damage, QStringLiteral(u"книга не принята, список событий не изменен"));
+        buf.clear();
+        return ConsoleWorkbookRead::BadFormat;
+    }
+    auto& names = consoleTables().FiltrTrend;
+    for (int f = 0; f < kFiltrCount; ++f)
+        if (filters[std::size_t(f)]) names[std::size_t(f)].Name = *filters[std::size_t(f)];
+    logEventNameEdits(path, buf);
     return ConsoleWorkbookRead::Read;
 }
 

@@ -32,7 +32,8 @@ void windowCells(QStringList& row, int k, const TWindTr& w) {
 }
 
 // The cell as a 32-bit integer: a whole number or a text holding a decimal
-// integer. A fraction is none, so a 1.5 in "№ Wind" ends the windows.
+// integer. Used for the cells that say which rows are events and windows (a
+// row without one is no row of the table), not for their values.
 bool cellInt(const SheetBlock& b, int row, int col, std::int32_t& v) {
     const SheetCell* c = b.cell(row, col);
     long long x = 0;
@@ -41,15 +42,36 @@ bool cellInt(const SheetBlock& b, int row, int col, std::int32_t& v) {
     v = std::int32_t(x);
     return true;
 }
-std::int32_t intOr(const SheetBlock& b, int row, int col, std::int32_t def) {
-    std::int32_t v = def;
-    return cellInt(b, row, col, v) ? v : def;
-}
-bool isOne(const SheetBlock& b, int row, int col) { return intOr(b, row, col, 0) == 1; }
+
+// The signed 32-bit fields of the table (group, number, window numbers,
+// colours as the program writes them).
+constexpr FieldRange kInt32{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+
+// A value cell read strictly: a whole number of the field, else damage noted
+// in `d` and the value kept. An empty cell keeps the value (older workbooks
+// and our own writer leave some empty).
+class Cells {
+public:
+    Cells(const SheetBlock& b, FieldReport& d) : b_(b), d_(d) {}
+    template <class T>
+    bool read(int row, int col, FieldRange range, T& out) {
+        return readCellField(d_, kSheet, row, col, b_.cell(row, col), range, out);
+    }
+    bool flag(int row, int col, bool& out) {
+        std::int64_t v = out ? 1 : 0;
+        if (!read(row, col, kFieldBool, v)) return false;
+        out = v == 1;
+        return true;
+    }
+
+private:
+    const SheetBlock& b_;
+    FieldReport& d_;
+};
 
 // The windows of one event from the rows under its event row (the event
 // row holds window 0); they end at the first row that does not hold one.
-void readWindows(const SheetBlock& b, int row, TEventU& e, const ConsoleTables& t) {
+void readWindows(const SheetBlock& b, Cells& c, int row, TEventU& e, const ConsoleTables& t) {
     for (int k = 0; k < e.contWind; ++k) {
         const int r = row + k;
         std::int32_t v = 0;
@@ -63,29 +85,36 @@ void readWindows(const SheetBlock& b, int row, TEventU& e, const ConsoleTables& 
         w.countCharNameWind = t.DlNameWind;
         w.countCharHelp = t.DlHelpWind;
         w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
-        w.NomWindYes = intOr(b, r, 15, 0);
-        w.NomWindNot = intOr(b, r, 16, 0);
-        if (cellInt(b, r, 17, v)) w.WindEnd = v == 1;
-        w.YesKnESC = isOne(b, r, 18);
-        w.YesNorm = isOne(b, r, 19);
-        if (!cellInt(b, r, 20, w.NomWindParent)) return;
-        w.IndWind = intOr(b, r, 21, 0);
-        w.ColorBrush = intOr(b, r, 22, 0);
-        w.ColorFont = intOr(b, r, 23, 0);
+        w.NomWindYes = w.NomWindNot = 0;
+        w.YesKnESC = w.YesNorm = false;
+        w.IndWind = w.ColorBrush = w.ColorFont = 0;
+        c.read(r, 15, kInt32, w.NomWindYes);
+        c.read(r, 16, kInt32, w.NomWindNot);
+        c.flag(r, 17, w.WindEnd);
+        c.flag(r, 18, w.YesKnESC);
+        c.flag(r, 19, w.YesNorm);
+        c.read(r, 20, kInt32, w.NomWindParent);
+        c.read(r, 21, kInt32, w.IndWind);
+        c.read(r, 22, kInt32, w.ColorBrush);
+        c.read(r, 23, kInt32, w.ColorFont);
     }
 }
 
-// Walks the sheet's rows; returns at the first event row whose signal
-// address or window count cannot be taken (the rows before stay read).
-void readSheet(const SheetBlock& b, ConsoleTables& t) {
+// Walks the sheet's rows into `t`, every damaged value cell noted in `d`.
+void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
+    Cells c(b, d);
     for (int r = 1; r <= kReadRows; ++r) {
         if (b.text(r, 1).trimmed() == kNastr) {
-            t.DlNameWind = intOr(b, r, 2, 100);
-            t.DlHelpWind = intOr(b, r, 3, 400);
-            t.DlNameKnWind = intOr(b, r, 4, 20);
+            t.DlNameWind = 100;
+            t.DlHelpWind = 400;
+            t.DlNameKnWind = 20;
+            c.read(r, 2, countRange(65535), t.DlNameWind);
+            c.read(r, 3, countRange(65535), t.DlHelpWind);
+            c.read(r, 4, countRange(65535), t.DlNameKnWind);
             continue;
         }
-        const std::int32_t index = intOr(b, r, 1, -1);
+        std::int32_t index = -1;
+        if (!cellInt(b, r, 1, index)) index = -1;
         // Event 0's rows are written like every other's, so they are read too.
         if (index < 0 || std::size_t(index) >= t.EventU.size() || b.text(r, 2) != kEventU + num(index)) continue;
         TEventU& e = t.EventU[std::size_t(index)];
@@ -93,18 +122,18 @@ void readSheet(const SheetBlock& b, ConsoleTables& t) {
         // unnamed event for a damaged list and rebuilds it from the netlist,
         // which would lose every route.
         if (!b.text(r, 3).trimmed().isEmpty()) e.Name = b.text(r, 3);
-        e.Gr = intOr(b, r, 4, 0);
-        e.InGr = intOr(b, r, 5, 0);
-        const std::int32_t adr = intOr(b, r, 6, 0);
-        if (adr < 0 || adr > 0xFFFF) return;
-        e.AdrPrm = std::uint16_t(adr);
-        const std::int32_t n = intOr(b, r, 7, 0);
+        e.Gr = e.InGr = 0;
+        c.read(r, 4, kInt32, e.Gr);
+        c.read(r, 5, kInt32, e.InGr);
+        std::int64_t adr = 0, n = 0;
         // A route has no more windows than rows are left in the sheet for them.
-        if (n < 0 || n > kReadRows - r + 1) return;
+        if (!c.read(r, 6, kFieldU16, adr) || !c.read(r, 7, countRange(kReadRows - r + 1), n)) continue;
+        e.AdrPrm = std::uint16_t(adr);
         e.MassWind.resize(std::size_t(n));
-        e.contWind = n;
-        e.YesMarsh = isOne(b, r, 8);
-        readWindows(b, r, e, t);
+        e.contWind = int(n);
+        e.YesMarsh = false;
+        c.flag(r, 8, e.YesMarsh);
+        readWindows(b, c, r, e, t);
     }
 }
 
@@ -162,7 +191,10 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
         dialogs().showMessage(QStringLiteral("Error "));
         return ConsoleWorkbookRead::Read;
     }
+    // Read into a copy: a damaged cell keeps every route as it was.
     ConsoleTables& t = consoleTables();
+    ConsoleTables read = t;
+    FieldReport damage(path);
     for (int s = 1; s <= book.sheetCount(); ++s) {
         if (book.sheetName(s) != kSheet) continue;
         SheetBlock b;
@@ -171,9 +203,17 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
             dialogs().showMessage(QStringLiteral("Error "));
             return ConsoleWorkbookRead::Read;
         }
-        readSheet(b, t);
+        readSheet(b, read, damage);
         warnTextsNot8Bit(path, kSheet, b);
     }
+    if (!damage.clean()) {
+        logRefusedCells(path, damage, QStringLiteral(u"книга не принята, маршруты не изменены"));
+        return ConsoleWorkbookRead::BadFormat;
+    }
+    t.EventU = std::move(read.EventU);
+    t.DlNameWind = read.DlNameWind;
+    t.DlHelpWind = read.DlHelpWind;
+    t.DlNameKnWind = read.DlNameKnWind;
     return ConsoleWorkbookRead::Read;
 }
 

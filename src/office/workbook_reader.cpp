@@ -147,23 +147,33 @@ bool cellRef(QStringView r, int& row, int& col) {
     return ok && col > 0 && row > 0;
 }
 
-// Every text of the element the reader stands on (its <t> children, runs included).
-QString elementText(QXmlStreamReader& x) {
-    QString s;
+// Every text of the element the reader stands on (its <t> children, runs
+// included), its escapes undone; false (text dropped) as soon as the text
+// grows past what one cell can hold, before any more of it is gathered.
+bool elementText(QXmlStreamReader& x, QString& s) {
+    s.clear();
     int depth = 1;
     bool inPhonetic = false;
     while (depth > 0 && !x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
             ++depth;
-            if (x.name() == u"rPh") inPhonetic = true;
-            else if (x.name() == u"t" && !inPhonetic) s += x.readElementText(QXmlStreamReader::IncludeChildElements), --depth;
+            if (x.name() == u"rPh") {
+                inPhonetic = true;
+            } else if (x.name() == u"t" && !inPhonetic) {
+                s += undoCellTextEscapes(x.readElementText(QXmlStreamReader::IncludeChildElements));
+                --depth;
+                if (s.size() > kCellTextMax) {
+                    s.clear();
+                    return false;
+                }
+            }
         } else if (x.isEndElement()) {
             --depth;
             if (x.name() == u"rPh") inPhonetic = false;
         }
     }
-    return s;
+    return true;
 }
 
 // The cell of an `.xlsx` sheet that the reader stands on (a <c> element), its
@@ -171,6 +181,8 @@ QString elementText(QXmlStreamReader& x) {
 // *shared (the cell's text comes later from the strings the block refers to);
 // an index that is no number, or a negative one, gives *shared = BadShared.
 constexpr int BadShared = -2;
+// A cell whose text is longer than a cell holds gives *shared = LongText.
+constexpr int LongText = -3;
 SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     QString value;
     bool inlineText = false;
@@ -181,8 +193,17 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
         if (x.isStartElement()) {
             if (x.name() == u"v") {
                 value = x.readElementText();
+                if (value.size() > kCellTextMax) {
+                    *shared = LongText;
+                    return SheetCell();
+                }
+                // A formula's text result carries the same escapes as a string.
+                if (type == u"str" || type == u"e" || type == u"inlineStr") value = undoCellTextEscapes(value);
             } else if (x.name() == u"is") {
-                value = elementText(x);
+                if (!elementText(x, value)) {
+                    *shared = LongText;
+                    return SheetCell();
+                }
                 inlineText = true;
             } else {
                 ++depth;
@@ -480,7 +501,14 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
         if (!x.isStartElement() || x.name() != u"si") continue;
         ++index;
         if (index == *next) {
-            strings[index] = elementText(x);
+            if (!elementText(x, strings[index])) {
+                setError(error, tooLargeText(dev.fault() != ZipMemberDevice::None
+                                                 ? what
+                                                 : QStringLiteral(u"строка книги %1 длиннее %2 знаков")
+                                                       .arg(index)
+                                                       .arg(kCellTextMax)));
+                return false;
+            }
             ++next;
         } else {
             x.skipCurrentElement();
@@ -544,6 +572,14 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                 if (k == BadShared) {
                     setError(error, damagedText(QStringLiteral(u"лист «%1», ячейка %2")
                                                     .arg(name, ExcelCellName(c - 1, r))));
+                    return false;
+                }
+                if (k == LongText) {
+                    setError(error, tooLargeText(dev.fault() != ZipMemberDevice::None
+                                                     ? QStringLiteral(u"лист «%1»").arg(name)
+                                                     : QStringLiteral(u"лист «%1», ячейка %2 длиннее %3 знаков")
+                                                           .arg(name, ExcelCellName(c - 1, r))
+                                                           .arg(kCellTextMax)));
                     return false;
                 }
                 if (k >= 0) {

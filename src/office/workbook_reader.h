@@ -104,6 +104,7 @@ bool sheetCellToWholeInt(const SheetCell& cell, long long& value);
 // The cell as text (numbers without a needless fraction).
 QString sheetCellText(const SheetCell& cell);
 
+
 // The workbook a reader is pointed at: the file itself or its twin with the
 // other extension (".xls" <-> ".xlsx"), whichever exists, the newer of the two
 // when both do (letter case looked up as well), else the name unchanged.

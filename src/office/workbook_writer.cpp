@@ -255,9 +255,12 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
         formats[index] = f;
         return f;
     };
-    // Each text as UTF-8 in one buffer kept across cells.
+    // Each text as UTF-8 in one buffer kept across cells, escaped where the
+    // sheet's XML needs it (a control character; a "_" that would read as
+    // the start of an escape).
     std::vector<char> utf8;
-    auto toUtf8 = [&utf8](const QString& text) -> const char* {
+    auto toUtf8 = [&utf8](const QString& plain) -> const char* {
+        const QString text = escapeCellText(plain);
         utf8.resize(std::size_t(text.size()) * 3 + 1);
         QStringEncoder encoder(QStringEncoder::Utf8);
         char* end = encoder.appendToBuffer(utf8.data(), text);

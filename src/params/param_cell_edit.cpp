@@ -7,6 +7,7 @@
 #include "compiler/derived_tables.h"
 #include "compiler/param_builder.h"
 #include "core/value_format.h"
+#include "lang/code_page_check.h"
 #include "params/param_grid_model.h"
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
@@ -153,6 +154,15 @@ bool limitsCrossed(const std::vector<TParam>& tbl, int row, ParamWord field, std
     return low > high;
 }
 
+// The value of a field as text, as the grid shows it.
+QString wordText(const std::vector<TParam>& tbl, int row, ParamWord field) {
+    const std::size_t i = std::size_t(row);
+    if (flgFormat(tbl[i].FLGPRM) == NtxtFrmt) return QString::number(tbl[i].*field);
+    QString text;
+    PrmValueToStr(text, tbl[i].*field, i + 1 < tbl.size() ? tbl[i + 1].*field : std::uint16_t(0), row, true);
+    return text;
+}
+
 QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field, const QString& text) {
     const std::size_t i = std::size_t(row);
     const ParamWord other = field == &TParam::LOWLIM ? &TParam::HIGHLIM : &TParam::LOWLIM;
@@ -164,7 +174,48 @@ QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field,
     return QStringLiteral(u"Max «%1» меньше Min «%2»: не сохранено.").arg(text, otherText);
 }
 
+// Where the default stands against the limits, with `field` given `value`.
+enum class DefaultPlace { Inside, Below, Above };
+DefaultPlace defaultPlace(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value) {
+    const std::size_t i = std::size_t(row);
+    const bool second = hasSecondWord(tbl, row);
+    auto word = [&](ParamWord f, bool high) -> std::uint16_t {
+        if (f == field) return std::uint16_t(high ? value >> 16 : value);
+        return high ? (second ? tbl[i + 1].*f : 0) : tbl[i].*f;
+    };
+    auto ordered = [&](ParamWord f) { return orderedLimit(tbl, row, word(f, false), word(f, true)); };
+    const double def = ordered(&TParam::DEFAULTSET);
+    if (def < ordered(&TParam::LOWLIM)) return DefaultPlace::Below;
+    if (def > ordered(&TParam::HIGHLIM)) return DefaultPlace::Above;
+    return DefaultPlace::Inside;
+}
+
 }  // namespace
+
+QString cp1251FieldName(int column) {
+    switch (column) {
+    case PgFullName: return QStringLiteral(u"Наименование");
+    case PgAddrPar: return QStringLiteral(u"Адрес пар.");
+    case PgHelp: return QStringLiteral("Help");
+    default: return QString();
+    }
+}
+
+QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
+                             const QString& text) {
+    if (field != &TParam::DEFAULTSET || row < 0 || std::size_t(row) >= tbl.size()) return {};
+    const TParam& p = tbl[std::size_t(row)];
+    // Limits the firmware supplies are not the table's to check against.
+    if (flgVarLimits(p.FLGPRM) || flgFormat(p.FLGPRM) == sec2Frmt) return {};
+    switch (defaultPlace(tbl, row, field, value)) {
+    case DefaultPlace::Below:
+        return QStringLiteral(u"DefVal «%1» меньше Min «%2»: не сохранено.").arg(text, wordText(tbl, row, &TParam::LOWLIM));
+    case DefaultPlace::Above:
+        return QStringLiteral(u"DefVal «%1» больше Max «%2»: не сохранено.").arg(text, wordText(tbl, row, &TParam::HIGHLIM));
+    case DefaultPlace::Inside: break;
+    }
+    return {};
+}
 
 bool isCurrentValue(const TParam& p) { return isTekKind(p.Kind); }
 bool hasTekInKind(const TParam& p) { return p.Kind.contains(QLatin1String("TEK")); }
@@ -372,6 +423,11 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
     TParam& p = tbl[std::size_t(row)];
     const TParam before = p;
     int n = 0;
+    // The texts go to the ECO file, which is CP1251: a character it cannot
+    // hold would come back as "?".
+    if (column == PgFullName || column == PgAddrPar || column == PgHelp)
+        if (const QString lost = cp1251FieldRefusal(text, cp1251FieldName(column)); !lost.isEmpty())
+            return refuse(why, lost);
     switch (column) {
     case PgFullName: p.FullName = text; break;
     case PgAddrPar: p.ADDRPAR = text.left(kAddrParMax); break;
@@ -384,6 +440,9 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
             return refuse(why, valueRefusal(text, flgFormat(p.FLGPRM)));
         if (checkLimits && limitsCrossed(tbl, row, field, v))
             return refuse(why, crossedRefusal(tbl, row, field, text));
+        if (checkLimits)
+            if (const QString outside = defaultOutsideLimits(tbl, row, field, v, text); !outside.isEmpty())
+                return refuse(why, outside);
         const bool second = hasSecondWord(tbl, row);
         if (p.*field == std::uint16_t(v) && (!second || tbl[std::size_t(row) + 1].*field == std::uint16_t(v >> 16)))
             return CommitResult::Unchanged;
@@ -435,6 +494,9 @@ CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int i
         const ParamWord field = valueField(column);
         if (limitsCrossed(tbl, row, field, std::uint32_t(item)))
             return refuse(why, crossedRefusal(tbl, row, field, QString::number(item)));
+        if (const QString outside = defaultOutsideLimits(tbl, row, field, std::uint32_t(item), itemText);
+            !outside.isEmpty())
+            return refuse(why, outside);
         p.*field = std::uint16_t(item);
         break;
     }

@@ -109,6 +109,16 @@ enum class CommitResult { Stored, Unchanged, Refused };
 // crossed in the data stays so rather than being refused.
 CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const QString& text,
                             QString* why = nullptr, bool checkLimits = true);
+// The head of a text column whose text the ECO file keeps in CP1251
+// (Наименование, Адрес пар., Help); empty for any other column. A character
+// CP1251 cannot hold is refused in those columns where it is typed.
+QString cp1251FieldName(int column);
+// Why the default (`field` DEFAULTSET) of record `row` may not take `value`
+// (the 32-bit value; `text` as typed): it would lie outside [Min, Max]. Empty
+// when it may, for another field, and for a record whose limits the firmware
+// supplies.
+QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
+                             const QString& text);
 // List editor: the selected item (-1 none: nothing is written) of the items
 // shown; formatList as opened. A list limit above the other is refused.
 CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int item, const QString& itemText,

@@ -273,7 +273,7 @@ TEST_F(LangChoiceTest, NewLangFileOffersAnExistingFileOfANewLanguage) {
     // German was saved before with its translation.
     SaveLangFile(langFilePath(QStringLiteral("DEU")), 1);
     const QString path = langFilePath(QStringLiteral("DEU"));
-    const QString question = S(u"Файл ") + path + S(u" уже существует!Подхватить данные?");
+    const QString question = S(u"Файл ") + path + S(u" уже существует! Подхватить данные?");
     for (const int answer : {id::No, id::Yes}) {
         SCOPED_TRACE(answer);
         // German is removed and chosen again: it comes back empty.

@@ -1,6 +1,8 @@
 // The language file: bytes, refusals, and the merge of a file into a project.
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
 #include "lang/text_lists.h"
@@ -368,6 +370,93 @@ TEST_F(LangMergeTest, TranslationsOfBlankSourceTextsStayWithTheirPosition) {
     const TListLang moved = reload(r);
     for (const TParamUni& p : moved.PrmUni) EXPECT_NE(p.OFSHLP, QStringLiteral("Voltage help")) << p.Name.toStdString();
     for (const auto& m : moved.MessPult.Items) EXPECT_NE(m.Text, QStringLiteral("Message 10"));
+}
+
+TEST_F(LangMergeTest, RepeatedSourceTextsKeepTheirOwnTranslations) {
+    // Two parameters of one group with one name and one help, each translated
+    // on its own; a third one later of the same name and group.
+    ProjectModel& m = model();
+    m.TblParam.push_back(makeParam(QStringLiteral("CA"), S(u"Ток огр."), 1, 2, S(u"Ограничение тока")));
+    m.TblParam.push_back(makeParam(QStringLiteral("CB"), S(u"Ток огр."), 1, 3, S(u"Ограничение тока")));
+    TListLang r = translated();
+    r.PrmUni[3].FullName = QStringLiteral("curlima");
+    r.PrmUni[4].FullName = QStringLiteral("curlimb");
+    r.PrmUni[3].OFSHLP = QStringLiteral("help a");
+    r.PrmUni[4].OFSHLP = QStringLiteral("help b");
+    const TListLang back = reload(r);
+    EXPECT_EQ(back.PrmUni[3].FullName, QStringLiteral("curlima"));
+    EXPECT_EQ(back.PrmUni[4].FullName, QStringLiteral("curlimb"));
+    EXPECT_EQ(back.PrmUni[3].OFSHLP, QStringLiteral("help a"));
+    EXPECT_EQ(back.PrmUni[4].OFSHLP, QStringLiteral("help b"));
+    // The next save and load (as a build does) keeps both.
+    const TListLang again = reload(back);
+    EXPECT_EQ(again.PrmUni[4].FullName, QStringLiteral("curlimb"));
+    // Moved in the table, each is found again by its component.
+    m.TblParam.insert(m.TblParam.begin(), makeParam(QStringLiteral("N"), S(u"Новый"), 3, 0));
+    std::swap(m.TblParam[4], m.TblParam[5]);
+    const TListLang moved = reload(r);
+    EXPECT_EQ(moved.PrmUni[4].FullName, QStringLiteral("curlimb"));
+    EXPECT_EQ(moved.PrmUni[5].FullName, QStringLiteral("curlima"));
+    EXPECT_EQ(moved.PrmUni[5].OFSHLP, QStringLiteral("help a"));
+
+}
+
+// A value the file holds past its field is refused naming it, never cut to
+// the field; a count lowered by hand is refused, not read shifted; bytes after
+// the end are refused. Each mutation from a good file the writer made.
+TEST_F(LangMergeTest, ValuesPastTheirFieldsAndBytesAfterTheEndAreRefused) {
+    const TListLang r = translated();
+    const QByteArray good = langFileBytes(r);
+    // Where a field stands: the first byte two files differing in it differ at.
+    auto offsetOf = [&](const std::function<void(TListLang&)>& change) {
+        TListLang o = r;
+        change(o);
+        const QByteArray b = langFileBytes(o);
+        qsizetype i = 0;
+        while (i < b.size() && i < good.size() && b[i] == good[i]) ++i;
+        return i;
+    };
+    auto patched = [&](qsizetype at, std::uint32_t v) {
+        QByteArray b = good;
+        for (int k = 0; k < 4; ++k) b[at + k] = char((v >> (8 * k)) & 0xFF);
+        return b;
+    };
+    const qsizetype group = offsetOf([](TListLang& o) { o.GrpUni[0].Gr ^= 1; });
+    const qsizetype menu = offsetOf([](TListLang& o) { o.GrpUni[0].IsMenu ^= 1; });
+    const qsizetype journal = offsetOf([](TListLang& o) { o.JrnUni[0].Num ^= 1; });
+    const qsizetype code = offsetOf([](TListLang& o) { o.MessPult.Items[0].Code ^= 1; });
+    const qsizetype filters = offsetOf([](TListLang& o) { o.CountFiltr -= 1; });
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char16_t* named;  // in the refusal; null: the file is read
+    } cases[] = {
+        {"group number 255", patched(group, 255), nullptr},
+        {"group number 256", patched(group, 256), u"группа 0: номер группы = 256"},
+        {"group number 2^32-1", patched(group, 0xFFFFFFFFu), u"группа 0: номер группы = 4294967295"},
+        {"menu mark 2", patched(menu, 2), u"группа 0: признак меню = 2"},
+        {"journal number 65535", patched(journal, 65535), nullptr},
+        {"journal number 65536", patched(journal, 65536), u"запись журнала 0: номер = 65536"},
+        {"message code 256", patched(code, 256), u"сообщение 0: код = 256"},
+        {"filter count lowered", patched(filters, std::uint32_t(r.CountFiltr - 1)), u"после конца данных"},
+        {"two bytes after the end", good + QByteArray(2, '\0'), u"после конца данных еще 2 байт"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("LanguageENU.lng"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.dialogs.clear();
+        writeAll(path, c.bytes);
+        langTables().ListLang.assign(1, TListLang{});
+        langTables().ListLang[0].PageHead.NameLang = QStringLiteral("kept");
+        const bool read = LoadLangFile(path, 0);
+        EXPECT_EQ(read, c.named == nullptr);
+        if (read) continue;
+        EXPECT_EQ(langTables().ListLang[0].PageHead.NameLang, QStringLiteral("kept"));
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QString::fromUtf16(c.named)))
+            << ui.dialogs.records()[0].text.toStdString();
+    }
 }
 
 TEST_F(LangMergeTest, FewerParametersInTheFileLoad) {

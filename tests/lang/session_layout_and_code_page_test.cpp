@@ -30,6 +30,9 @@ TEST(SessionLayoutTest, FirstListedLayoutTheSessionHas) {
         {"00000C0C", {"us", "ca"}, 1},         // French (Canada)
         {"0000100C", {"ch", "ch(fr)"}, 1},     // French (Switzerland) before German (Switzerland)
         {"0000100C", {"ch", "fr"}, 1},
+        {"00000C0C", {"us", "ca(eng)", "ca"}, 2},  // the exact layout, though a variant of it stands first
+        {"00000807", {"ch(fr)", "ch"}, 1},         // German (Switzerland) is "ch" itself, not French
+        {"00000409", {"us(intl)", "ru", "us"}, 2},
         {"0000080A", {"us", "es", "latam"}, 2},  // Mexico: Latin American Spanish first
         {"00002409", {"ru", "us"}, 1},         // English (Caribbean)
         {"00000403", {"es(cat)"}, 0},
@@ -73,18 +76,60 @@ QSet<QString> xkbRuleNames() {
     return names;
 }
 
-TEST(SessionLayoutTest, EveryCatalogueLanguageNamesLayoutsXkbHas) {
-    const QSet<QString> xkb = xkbRuleNames();
-    if (xkb.isEmpty()) GTEST_SKIP() << "the XKB rules (xkb-data) are not installed";
+// Each language of the catalogue: its layout id and the layouts listed for it.
+struct CatalogueLanguage {
+    QString id;
+    QStringList layouts;
+    std::string name;  // for the trace
+};
+std::vector<CatalogueLanguage> catalogueLanguages() {
+    std::vector<CatalogueLanguage> out;
     for (std::size_t i = 0; i < LangLayoutTable.size(); ++i) {
         const auto locale = std::uint16_t(LangLayoutTable[i] & 0xFFFF);
         const QString id = QStringLiteral("0000%1").arg(locale, 4, 16, QLatin1Char('0')).toUpper();
-        const QStringList names = sessionLayoutNames(id);
-        SCOPED_TRACE(QStringLiteral("%1 %2").arg(i).arg(localeInfo(locale).Name).toStdString());
+        out.push_back({id, sessionLayoutNames(id), QStringLiteral("%1 %2").arg(i).arg(localeInfo(locale).Name).toStdString()});
+    }
+    return out;
+}
+
+TEST(SessionLayoutTest, EveryCatalogueLanguageNamesLayoutsXkbHas) {
+    const QSet<QString> xkb = xkbRuleNames();
+    if (xkb.isEmpty()) GTEST_SKIP() << "the XKB rules (xkb-data) are not installed";
+    for (const CatalogueLanguage& l : catalogueLanguages()) {
+        const QString& id = l.id;
+        const QStringList& names = l.layouts;
+        SCOPED_TRACE(l.name);
         EXPECT_FALSE(names.isEmpty());
         for (const QString& n : names) EXPECT_TRUE(xkb.contains(n)) << n.toStdString();
         // A session holding only that layout serves the language.
         for (const QString& n : names) EXPECT_EQ(sessionLayoutFor(id, {QStringLiteral("xx"), n}), 1) << n.toStdString();
+    }
+}
+
+// Every language of the catalogue against a session that lists a variant of
+// each of its layouts before the layout itself: the layout itself is taken,
+// as an exact match; without it, the variant, said to be one.
+TEST(SessionLayoutTest, AnExactLayoutWinsOverAVariantWhereverItStands) {
+    for (const CatalogueLanguage& l : catalogueLanguages()) {
+        const QString& id = l.id;
+        const QStringList& names = l.layouts;
+        SCOPED_TRACE(l.name);
+        ASSERT_FALSE(names.isEmpty());
+        const QString want = names.front();
+        const QString layout = want.section(QLatin1Char('('), 0, 0);
+        // A variant of the wanted layout first, then the layout as listed.
+        const QString variant = layout + QStringLiteral("(zz)");
+        const QStringList session{QStringLiteral("xx"), variant, want};
+        const SessionLayoutMatch m = matchSessionLayout(id, session);
+        EXPECT_EQ(m.index, 2) << want.toStdString();
+        EXPECT_TRUE(m.exact);
+        EXPECT_EQ(m.wanted, want);
+        // Without the layout itself, a variant serves only a layout listed without one.
+        const SessionLayoutMatch v = matchSessionLayout(id, {QStringLiteral("xx"), variant});
+        bool someWithoutVariant = false;
+        for (const QString& n : names) someWithoutVariant |= !n.contains(QLatin1Char('(')) && n == layout;
+        EXPECT_EQ(v.index, someWithoutVariant ? 1 : -1) << want.toStdString();
+        EXPECT_FALSE(v.exact);
     }
 }
 

@@ -185,23 +185,28 @@ wb['Фильтры событий']['B3'] = 'Аварии'
     EXPECT_EQ(t().FiltrTrend[1].Name, S(u"Аварии"));
     EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("F2"));
     EXPECT_TRUE(t().DMassTrend_type.empty());
+    // The names come from the netlist: the summary says the two edited ones
+    // were not taken.
+    const QString log = ui.sink.logLines().join(u'\n');
+    EXPECT_TRUE(log.contains(S(u"наименования событий и параметров берутся из схемы, их изменения в книге не "
+                               u"принимаются (изменено в книге: 2)")))
+        << log.toStdString();
 }
 
 TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     // Lists: a symbol with blanks and a tab at its ends finds its event; a
-    // smaller "№" shortens the list; an unknown symbol's list stores nothing;
-    // a bad ID keeps the entry's previous one, a group beyond 16 bits too; a
-    // fraction in ID or a kind gives 0; a sheet whose name ends in a blank is
-    // not the event list.
+    // smaller "№" shortens the list, a later row of a number replaces its
+    // entry; an unknown symbol's list stores nothing; empty ID, count and
+    // kinds give 0; a sheet whose name ends in a blank is not the event list.
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
- ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [10, 'X'], [None, None], [2, 'C'], [-1, 'Z'], [4, 'D']]),
- ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], ['x', 0, 0],
-                     [7.5, 0, 0, 'f', 'F', 1.5, 2.5, 3.5]]),
+ ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [10, 'X'], [None, None], [2, 'C']]),
+ ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], [0, 0, 0],
+                     [' ', 0, 0, 'f', 'F']]),
  ('Параметры трендов', [[], [],
    ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [None, 2, 13, 1, 1, 'b', 's', 'c2'],
-   [None, 1, 12, 1, 2, 'c', 's', 'c1'], [None, 1, 'id', 70000, 3, 'c', 's', 'c1b'], ['}'],
+   [None, 1, 12, 1, 2, 'c', 's', 'c1'], [None, 1, 12, 1, 3, 'c', 's', 'c1b'], ['}'],
    ['Nobody{'], [None, 0, 1, 1, 1, 'x', 'x', 'x'], ['}'],
-   [None, 5, 1, 1, 1], ['Q{', 'not a row'], [None, -1, 1], [None, 'w', 1], [None, 3, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
+   [None, 5, 1, 1, 1], ['Q{', 'not a row'], [None, 3, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
  ('Список трендов ', [[], [9, 9, 9]]),
 ])")));
     ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
@@ -218,9 +223,9 @@ TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
     EXPECT_EQ(buf[1].CountPrm, 4);
     ASSERT_EQ(buf[1].MassAdrPrm.size(), 4u);
     EXPECT_EQ(buf[1].MassAdrPrm[3].NamCool, QStringLiteral("cq"));
-    EXPECT_EQ(buf[2].ID, 0);  // a word in A gives 0
+    EXPECT_EQ(buf[2].ID, 0);  // an empty ID gives 0
     EXPECT_EQ(std::tuple(buf[3].ID, buf[3].CountPrm, buf[3].Typ, buf[3].TypIndEvent), std::tuple(0, 0, 0, 0));
-    // Filters: 10 is passed over, a negative index ends the sheet.
+    // Filters: 10 is passed over, the others keep their names.
     EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
     EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
     EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("C"));
@@ -248,18 +253,36 @@ TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
         {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
              ('Параметры трендов', [[], [], ['Ust{'], [None, 100000000, 1, 1, 1]])])",
          "a parameter number no list can hold"},
+        {uR"([('Список трендов', [[], ['x', 3, 1, 'n', 'Ust', 0, 9, 9]])])", "a word as ID"},
+        {uR"([('Список трендов', [[], [7.5, 3, 1, 'n', 'Ust', 1.5, 9, 9]])])", "fractions as ID and count"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, 1, 'id', 70000, 3]])])",
+         "a word as a parameter's ID, its group beyond 16 bits"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, -1, 1], [None, 'w', 1]])])",
+         "a negative or a word as a parameter's number"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+             ('Фильтры событий', [['N', 'Name'], [0, 'A'], [-1, 'Z'], [4294967297, 'D']])])",
+         "a negative filter number and one past 32 bits"},
     };
     const std::vector<TTrend_type> before = t().MassTrend_type;
+    const auto filters = t().FiltrTrend;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(c.sheets)));
         ui.dialogs.clear();
+        ui.sink.clear();
         importTrendListWorkbook(kCaption);
         EXPECT_EQ(t().MassTrend_type, before);
+        EXPECT_TRUE(t().FiltrTrend == filters);
         EXPECT_TRUE(t().DMassTrend_type.empty());
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
         EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
         EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
+        // Each refused cell is named in the log with its value, and counted.
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(S(u"ячейка"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(S(u"ячеек не принято"))) << log.toStdString();
     }
     // Not a workbook at all.
     QFile f(workbook());
@@ -393,7 +416,7 @@ TEST_F(TroublWorkbookTest, ReimportRestoresEveryRouteIncludingTheFirstEvents) {
         e.contWind = 0;
     }
     t().EventU[1] = want[1];  // no row: keeps its route
-    ASSERT_TRUE(editBook(path("TroublShuting.xlsx"), QString::fromUtf16(u"wb['Маршруты TroublShuting']['C3'] = 'x'")));
+    ASSERT_TRUE(editBook(path("TroublShuting.xlsx"), QString::fromUtf16(u"wb['Маршруты TroublShuting']['C3'] = 400")));
     // The import button names the ".xls" file; the ".xlsx" twin is read.
     importTroublWorkbook(kCaption);
     EXPECT_TRUE(ui.dialogs.records().empty());
@@ -406,17 +429,17 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     const std::vector<TEventU> before = t().EventU;
     // Event 8's row naming event 2, event 1's row naming "EventU01": passed
     // over. Event 2: its second window row lacks "№ Wind", so the windows
-    // end there while the list keeps the three of cell 7; a word in
-    // "WindEnd" keeps the value, one in "NomWindParent" ends the windows.
-    // Event 0: a fraction is no integer, so 2.5 in "NomWindYes" gives 0 and
-    // 1.5 in "№ Wind" ends the windows.
+    // end there while the list keeps the three of cell 7; an empty "InGr"
+    // or "NomWindNot" gives 0, an empty "WindEnd" or "NomWindParent" keeps
+    // the value. Event 0: 1.5 in "№ Wind" is no window number: the windows
+    // end there.
     ASSERT_TRUE(sheet(QString::fromUtf16(uR"(
         [8, 'EventU2', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
         [1, 'EventU01', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
-        [2, 'EventU2', 'Новое', 7, 'x', 9, 3, 1, 0, 'A', 'h', 'y', 'n', 'e', 4, 'x', 'w', 1, 0, 'p'],
+        [2, 'EventU2', 'Новое', 7, None, 9, 3, 1, 0, 'A', 'h', 'y', 'n', 'e', 4, None, None, 1, 0, None],
         [None, None, None, None, None, None, None, None, None, 'B'],
         [0, 'EventU0', 'Первое', 1, 1, 1, 3, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
-        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', 2.5, 0, 0, 0, 0, 0, 0, 0, 0],
+        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', None, 0, 0, 0, 0, 0, 0, 0, 0],
         [None, None, None, None, None, None, None, None, 1.5, 'E', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
     )")));
     importTroublWorkbook(kCaption);
@@ -428,8 +451,8 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     EXPECT_EQ(w.NameWind, QStringLiteral("A"));
     EXPECT_EQ(std::tuple(w.NomWindYes, w.NomWindNot, w.WindEnd, w.YesKnESC, w.YesNorm),
               std::tuple(4, 0, false, true, false));
-    EXPECT_EQ(w.NomWindParent, before[2].MassWind[0].NomWindParent);  // not a number: kept, windows end
-    EXPECT_EQ(w.IndWind, before[2].MassWind[0].IndWind);
+    EXPECT_EQ(w.NomWindParent, before[2].MassWind[0].NomWindParent);  // empty: kept
+    EXPECT_EQ(w.IndWind, 0);
     EXPECT_EQ(e2.MassWind[1], before[2].MassWind[1]);
     // Event 0's rows are read like the others.
     const TEventU& e0 = t().EventU[0];
@@ -465,28 +488,37 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
               std::tuple(S(u"Новое"), 7, 9));
 }
 
-TEST_F(TroublWorkbookTest, AnAddressOrWindowCountOutOfRangeEndsTheSheet) {
+// A value cell that holds no whole number of its field refuses the
+// workbook: every route stays as it was, each such cell named in the log.
+TEST_F(TroublWorkbookTest, ADamagedValueLeavesEveryRouteAsItWas) {
     const std::vector<TEventU> before = t().EventU;
     const struct {
         const char16_t* row;
+        const char* cell;
         const char* what;
     } cases[] = {
-        {uR"([1, 'EventU1', 'Новое', 4, 4, 70000, 1, 1, 0, 'X'])", "an address beyond 16 bits"},
-        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, -1, 1, 0, 'X'])", "a negative window count"},
-        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 2000000000, 1, 0, 'X'])", "more windows than rows"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 70000, 1, 1, 0, 'X'])", "F5", "an address beyond 16 bits"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, -1, 1, 0, 'X'])", "G5", "a negative window count"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 2000000000, 1, 0, 'X'])", "G5", "more windows than rows"},
+        {uR"([1, 'EventU1', 'Новое', 'x', 4, 9, 1, 1, 0, 'X'])", "D5", "a word as group"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 1, 2, 0, 'X'])", "H5", "2 as a yes/no mark"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 1, 1, 0, 'X', '', '', '', '', 2.5])", "O5", "a fraction as a window number"},
+        {uR"([1, 'EventU1', 'Новое', 4, 4, 9, 1, 1, 0, 'X', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 4294967296])", "V5",
+         "a colour past 32 bits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         t().EventU = before;
+        ui.sink.clear();
         ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 'EventU0', 'Раньше', 1, 1, 1, 0, 1], )") +
                           QString::fromUtf16(c.row) +
                           QString::fromUtf16(uR"(, [2, 'EventU2', 'Позже', 1, 1, 1, 0, 1])")));
         importTroublWorkbook(kCaption);
         EXPECT_TRUE(ui.dialogs.records().empty());
-        EXPECT_EQ(t().EventU[0].Name, S(u"Раньше"));  // rows before stay read
-        EXPECT_EQ(t().EventU[1].Name, S(u"Новое"));   // fields before the failure are taken
-        EXPECT_EQ(t().EventU[1].MassWind, before[1].MassWind);
-        EXPECT_EQ(t().EventU[2], before[2]);  // the rest of the sheet is not read
+        EXPECT_EQ(t().EventU, before);
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(S(u"ячейка ") + QString::fromLatin1(c.cell))) << log.toStdString();
+        EXPECT_TRUE(log.contains(S(u"маршруты не изменены"))) << log.toStdString();
     }
 }
 
@@ -563,14 +595,14 @@ TEST_F(AsuWorkbookTest, RefusedCellsAreLoggedAndTheRowsAfterThemKept) {
         const char* what;
     } cases[] = {
         {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 1, 11], [0, 3, 5, 12], [1, 1, 0, ' $1F '], [0, 3, -1, 13])",
-         {3, {10, 11, 12}, 1, {31}}, {S(u"ячейка D3 («слово»)"), S(u"ячейка C7 («-1»)")},
+         {3, {10, 11, 12}, 1, {31}}, {S(u"ячейка D3 = \"слово\""), S(u"ячейка C7 = \"-1\"")},
          "a word or a negative index leaves its row out; the entries follow their indexes without gaps"},
-        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {2, {10, 11}, 0, {}}, {S(u"ячейка D3 («70000»)")},
+        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {2, {10, 11}, 0, {}}, {S(u"ячейка D3 = \"70000\"")},
          "an address beyond 16 bits leaves its row out, the next rows are kept"},
-        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 2])", {0, {}, 2, {10, 2}}, {S(u"ячейка B3 («65536»)")},
+        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 2])", {0, {}, 2, {10, 2}}, {S(u"ячейка B3 = \"65536\"")},
          "a count beyond 16 bits is reported and not used; a repeated index takes the later row"},
         {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, {}, "a row without A ends the list"},
-        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}}, {S(u"ячейка A3 («2»)")},
+        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}}, {S(u"ячейка A3 = \"2\"")},
          "a list number other than 0 and 1 is refused; the count is the list's length"},
     };
     for (const auto& c : cases) {

@@ -322,6 +322,9 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         Sheets sheets;
         std::function<void(ConsoleTables&)> before;
         std::function<void(const ConsoleTables&)> check;
+        // A cell holds no whole number of its field: the workbook is
+        // refused and every table stays as `before` left it.
+        bool refused = false;
     };
     const auto many = [](int n, int cols) {
         std::vector<QStringList> rows = {{"head"}};
@@ -329,6 +332,8 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
             QStringList r = {N(i)};
             for (int c = 1; c < cols; ++c) r << QStringLiteral("r%1c%2").arg(i).arg(c);
             r[4] = QStringLiteral("#%1").arg(i);  // a numeric ID cell
+            r[5] = QStringLiteral("#%1").arg(i % 7);  // group and number in group
+            r[6] = QStringLiteral("#1");
             rows.push_back(r);
         }
         return rows;
@@ -339,7 +344,8 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.DopPrmSPOZur07[44].NameVal_SPO, QStringLiteral("r44c1"));
              EXPECT_EQ(t.DopPrmSPOZur07[44].ID, 44u);
-             EXPECT_EQ(t.DopPrmSPOZur07[0].InGrp, 0);  // a text that is no number
+             EXPECT_EQ(t.DopPrmSPOZur07[0].InGrp, 0);
+             EXPECT_EQ(t.DopPrmSPOZur07[44].InGrp, 2);
          }},
         {"start journal: 7 rows fill 6 entries", {{sheetName(Start), many(7, 9)}}, nothing,
          [](const ConsoleTables& t) { EXPECT_EQ(t.PuskGPrmSPOZur07[5].NameColumn, QStringLiteral("r5c8")); }},
@@ -354,16 +360,20 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(t.PuskGPrmSPOZur07[1].NameColumn, QStringLiteral("r1c8"));
              EXPECT_EQ(t.PuskGPrmSPOZur07[2].NameColumn, QStringLiteral("keep"));
          }},
-        {"alarm journal: bad group -1, empty group 0",
-         {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "x", "", "n"}, {"1", "", "", "", "", "#3", "y"}}}},
+        {"alarm journal: empty group and number 0, empty ID 0",
+         {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "", "", "n"}, {"1", "", "", "", "", "#3", ""}}}},
          nothing,
          [](const ConsoleTables& t) {
-             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, -1);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, 0);
              EXPECT_EQ(t.ErrGPrmSPOZur07[0].InOfGrp, 0);
              EXPECT_EQ(t.ErrGPrmSPOZur07[1].InGrp, 3);
-             EXPECT_EQ(t.ErrGPrmSPOZur07[1].InOfGrp, -1);
+             EXPECT_EQ(t.ErrGPrmSPOZur07[1].InOfGrp, 0);
              EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 0u);
          }},
+        {"alarm journal: a word as group refuses the workbook",
+         {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "x", "", "n"}}}},
+         [](ConsoleTables& t) { t.ErrGPrmSPOZur07[0].InGrp = 4; },
+         [](const ConsoleTables& t) { EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, 4); }, true},
         {"U/f: empty group -1, the console name kept",
          {{sheetName(UF), {{"h"}, {"0", "srch", "nm", "0x10", "", " 4", "sym"}}}},
          [](ConsoleTables& t) { t.PrmUF_SPOZur07[0].NameVal_SPO = QStringLiteral("keep"); },
@@ -376,7 +386,7 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(p.NameSym, QStringLiteral("sym"));
          }},
         {"SCADA limits: emptied, rows without A skipped, defaults -1",
-         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"", "skip"}, {"x", "b", "", "z", "", "B"}}}},
+         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"", "skip"}, {"x", "b", "", "", "", "B"}}}},
          [](ConsoleTables& t) { t.MassLimitPrmASU_z.resize(5); },
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.MassLimitPrmASU_z.size(), 2u);
@@ -385,7 +395,7 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          }},
         {"meter: a band's rows past its group's last entry are passed over",
          {{sheetName(Electr), {{"h"},
-                               {"0", "a", "#1", "#1", "A", "", "", "", "", "", "0", "c", "x", "", "C"},
+                               {"0", "a", "#1", "#1", "A", "", "", "", "", "", "0", "c", "", "", "C"},
                                {"", "", "", "", "", "", "", "", "", "", "1", "d", "", "", "D"},
                                {"", "", "", "", "", "", "", "", "", "", "2", "e", "", "", "E"}}}},
          [](ConsoleTables& t) { t.MassPrmElectr_z[2][0].ID = 77; },
@@ -410,7 +420,7 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          [](ConsoleTables& t) { t.GurnalElectr.assign(6, true); },
          [](const ConsoleTables& t) { EXPECT_EQ(t.GurnalElectr, std::vector<bool>(6, true)); }},
         {"XML: rows keep the IDs of their entries (the sheet has none), new ones get 0",
-         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "q", "A", "xa"}, {"1", "b", "", "", "B", "xb"}}}},
+         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "", "A", "xa"}, {"1", "b", "", "", "B", "xb"}}}},
          [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}, {7, 1, 1, {}, {}, {}}}; },
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.MassPrmXML_Mass.size(), 2u);
@@ -423,16 +433,16 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          [](const ConsoleTables& t) { EXPECT_EQ(t.MassPrmXML_Mass.size(), 2u); }},
         {"status words: the index sizes the list, states by their index",
          {{sheetName(SlowSost), {{"h"},
-                                 {"2", "#300", "", "x", "I", "#2", "1", "$FF", "on", "off"},
+                                 {"2", "#300", "", "", "I", "#2", "1", "$FF", "on", "off"},
                                  {"", "", "", "", "", "", "5", "#9", "ignored"},
-                                 {"", "", "", "", "", "", "z", "#3", "zero"},
-                                 {"q", "#9", "", "", "", "", "0", "#1"},
+                                 {"", "", "", "", "", "", "", "#3", "zero"},
+                                 {"#2", "#9", "", "", "", "", "0", "#1"},
                                  {"#254", "", "", "", "", "#1"}}}},
          nothing,
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.SlowSostSU.size(), 255u);
              const TStructSlowSost& w = t.SlowSostSU[2];
-             EXPECT_EQ(w.ID, 9);  // the row with "q" in A writes word 2 again
+             EXPECT_EQ(w.ID, 9);  // the second row of word 2 writes it again
              EXPECT_EQ(w.IDPrm, 0);
              EXPECT_EQ(w.CountRash, 0);
              EXPECT_EQ(t.SlowSostSU[0], TStructSlowSost{});
@@ -442,7 +452,7 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          {{sheetName(SlowSost), {{"h"},
                                  {"0", "#65535", "#1", "#2", "I", "#2", "1", "$FF", "on", "off"},
                                  {"", "", "", "", "", "", "5", "#9", "ignored"},
-                                 {"", "", "", "", "", "", "z", "#3", "zero"}}}},
+                                 {"", "", "", "", "", "", "#0", "#3", "zero"}}}},
          nothing,
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.SlowSostSU.size(), 1u);
@@ -452,11 +462,11 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          {{sheetName(ProtASU), {{"h"},
                                 {"MassPrmIsxPolzProtASU_0", "#0", "#99", "#1", "#1"},
                                 {"countPrmIsxProt", "#5"},
-                                {"PrmAdr", "#-4", "x", ""},
+                                {"PrmAdr", "#4", "", ""},
                                 {"PrmEdIzm", "#6", "", ""},
                                 {"MassPrmIsxPolzProtASU_7", "#7", "#1", "#1", "#1"},
                                 {"xMassPrmIsxPolzProtASU_1", "#1", "#8", "#2", "#3"},
-                                {"MassPrmIsxPolzProtASU_2", "#2", "#-8", "#2", "#3"},
+                                {"MassPrmIsxPolzProtASU_2", "#2", "", "#2", "#3"},
                                 {"MassPrmIsxPolzProtASU_3", "#3", "#8", "", "#3"}}}},
          [](ConsoleTables& t) {
              t.NastrPolzProtASU.PrmEdIzm = {1, 2, 3};
@@ -465,14 +475,14 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          },
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, 5);
-             EXPECT_EQ(t.NastrPolzProtASU.PrmAdr, (TPrmRef{0, 0, 0}));
+             EXPECT_EQ(t.NastrPolzProtASU.PrmAdr, (TPrmRef{4, 0, 0}));
              EXPECT_EQ(t.NastrPolzProtASU.PrmEdIzm, (TPrmRef{6, 2, 3}));
              EXPECT_EQ(t.MassPrmIsxPolzProtASU,
                        (std::vector<TPrmIsxPolzProt>{{0, 0, 0}, {8, 2, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
          }},
         {"TMC protocol: new pairs (0, -1, -1), sources and values by index",
          {{sheetName(ProtTMC), {{"h"},
-                                {"PrmEdIzm", "#6", "", "x"},
+                                {"PrmEdIzm", "#6", "", ""},
                                 {"countPrmIsxProt", "#2"},
                                 {"MassPolzProtTMC_PrmIst1", "#1", "#5", "#6", "#7"},
                                 {"MassPolzProtTMC_PrmValue0", "#0", "#8", "#9", "#10"},
@@ -484,14 +494,17 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
              EXPECT_EQ(t.MassPolzProtTMC.Rows,
                        (std::vector<TPolzProtTMCRow>{{0, -1, -1, 8, 9, 10}, {5, 6, 7, 0, -1, -1}}));
          }},
-        {"mechanisms: a negative or too large mask reads 0 and the scan goes on",
-         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#-1"}, {"FiltrMexSPO", "#4000000000"}, {"FiltrMexSPO", "#7"},
-                                  {"FiltrMexSPO", "#9"}}}},
-         nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 7u); }},
-        {"mechanisms: a bad value last leaves 0",
-         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "x"}}}},
+        {"mechanisms: the first mask of 32 bits is taken",
+         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", ""}, {"FiltrMexSPO", "#4000000000"}, {"FiltrMexSPO", "#9"}}}},
+         nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 4000000000u); }},
+        {"mechanisms: a negative mask refuses the workbook",
+         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#-1"}, {"FiltrMexSPO", "#7"}}}},
          [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
-         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 0u); }},
+         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 5u); }, true},
+        {"mechanisms: a mask past 32 bits or a word refuses the workbook",
+         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#4294967297"}, {"FiltrMexSPO", "x"}}}},
+         [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
+         [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 5u); }, true},
         {"a name with a trailing blank is not a sheet of the workbook",
          {{sheetName(Mechanism) + QStringLiteral(" "), {{}, {"FiltrMexSPO", "#3"}}},
           {QStringLiteral("other"), {{}, {"FiltrMexSPO", "#4"}}}},
@@ -506,13 +519,14 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         SCOPED_TRACE(c.name);
         resetConsoleTables();
         c.before(consoleTables());
-        ASSERT_EQ(import(files.value(int(i))), Read);
+        ASSERT_EQ(import(files.value(int(i))), c.refused ? Aborted : Read);
         c.check(consoleTables());
     }
 }
 
-// A cell the format forbids stops the import; what was read before it stays.
-TEST_F(DopPrmWorkbookTest, AbortsKeepWhatWasReadBefore) {
+// A cell the format forbids, or one that holds no whole number of its field,
+// refuses the workbook: no table changes, not even those read before it.
+TEST_F(DopPrmWorkbookTest, AbortsChangeNoTable) {
     struct Case {
         const char* name;
         int sheet;
@@ -533,8 +547,8 @@ TEST_F(DopPrmWorkbookTest, AbortsKeepWhatWasReadBefore) {
         {"negative SCADA protocol count", ProtASU, {{"h"}, {"countPrmIsxProt", "#-1"}}},
         {"negative TMC pair count", ProtTMC, {{"h"}, {"countPrmIsxProt", "#-1"}}},
     };
-    // The mechanism sheet comes first and stays read; then the rows of an
-    // aborted sheet read before the bad one stay too.
+    // The mechanism sheet comes first and is read, yet it is not kept; nor
+    // are the rows of the aborted sheet read before the bad one.
     std::vector<Sheets> sets;
     for (const Case& c : cases) sets.push_back({{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#6"}}}, {sheetName(c.sheet), c.rows}});
     sets.push_back({{sheetName(LimitASU), {{"h"}, {"0", "a", "#1"}, {"1", "b", "#-1"}, {"2", "c", "#3"}}}});
@@ -546,24 +560,23 @@ TEST_F(DopPrmWorkbookTest, AbortsKeepWhatWasReadBefore) {
         resetConsoleTables();
         consoleTables().FiltrMexSPO = 1;
         EXPECT_EQ(import(files[int(i)]), Aborted);
-        EXPECT_EQ(consoleTables().FiltrMexSPO, 6u);
+        EXPECT_EQ(consoleTables().FiltrMexSPO, 1u);
     }
     resetConsoleTables();
+    const ConsoleTables fresh = consoleTables();
     ASSERT_EQ(import(files[files.size() - 2]), Aborted);
-    ASSERT_EQ(consoleTables().MassLimitPrmASU_z.size(), 1u);
-    EXPECT_EQ(consoleTables().MassLimitPrmASU_z[0].Name, QStringLiteral("a"));
+    EXPECT_EQ(consoleTables().MassLimitPrmASU_z, fresh.MassLimitPrmASU_z);
     resetConsoleTables();
-    // The abort names the sheet, the row and the cell with its text.
+    // The abort names the sheet and the cell with its text.
     try {
         ImportDopPrmExcel(nullptr, files.back());
         ADD_FAILURE() << "not aborted";
     } catch (const DopPrmImportError& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(
-            S(u"лист «%1», строка 3, ячейка E3 («-1»)").arg(sheetName(Special))))
+            S(u"лист «%1», ячейка E3 = \"-1\"").arg(sheetName(Special))))
             << e.what();
     }
-    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].NameVal_SPO, QStringLiteral("a"));
-    EXPECT_EQ(consoleTables().DopPrmSPOZur07[0].ID, 1u);
+    EXPECT_EQ(consoleTables().DopPrmSPOZur07, fresh.DopPrmSPOZur07);
 }
 
 TEST_F(DopPrmWorkbookTest, AFileThatCannotBeReadChangesNoTable) {

@@ -64,6 +64,12 @@ wb.save(sys.argv[1])
                   {path});
         return path;
     }
+    // The flag words of the table's records, in order.
+    static std::vector<std::uint32_t> words() {
+        std::vector<std::uint32_t> w;
+        for (const TParam& p : model().TblParam) w.push_back(p.SHORTNAME);
+        return w;
+    }
     QTemporaryDir dir;
 };
 
@@ -144,14 +150,43 @@ TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(dopFlagWorkbookPath(), path);
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
-    const auto& t = model().TblParam;
-    EXPECT_EQ(t[0].SHORTNAME, 0xFFFFFFFFu);
-    EXPECT_EQ(t[1].SHORTNAME, 0u);
-    EXPECT_EQ(t[2].SHORTNAME, 0x80000002u);
+    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0xFFFFFFFFu, 0u, 0x80000002u}));
     EXPECT_EQ(DopFlagNames()[0], QStringLiteral("A0"));
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("B1"));
     EXPECT_EQ(DopFlagNames()[5], QString());
     EXPECT_EQ(DopFlagNames()[31], QString());
+}
+
+// A mask that is no whole number of 32 bits is refused and counted, the
+// parameter keeping its flags; a name CP1251 cannot hold (the names are
+// saved in the project's INI file) is refused the same way.
+TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefused) {
+    DopFlagNames()[6] = QStringLiteral("old");
+    // The masks of the three records: past 32 bits, negative, a fraction.
+    QStringList rows;
+    const char* masks[] = {"4294967297", "-1", "2.5"};
+    for (int i = 0; i < 3; ++i) {
+        const TParam& p = model().TblParam[std::size_t(i)];
+        rows << QStringLiteral("[%1, %2, %3, %4, '%5', '%6', %7]")
+                    .arg(i)
+                    .arg(std::uint32_t(p.ID))
+                    .arg(p.IDGR)
+                    .arg(p.IDPRM)
+                    .arg(p.Name, p.FullName, QString::fromLatin1(masks[i]));
+    }
+    const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"),
+                                  QStringLiteral(u"[('Список масок параметров', [['№'], %1]), ('Наимен.доп.флагов "
+                                                 u"параметров', [['№'], [6, 'Flag2 ✓ x'], [7, 'Flag7']])]")
+                                      .arg(rows.join(u", ")));
+    ASSERT_TRUE(ImportDopFlagPrmExcel(path));
+    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));  // every flag word kept
+    EXPECT_EQ(DopFlagNames()[6], QStringLiteral("old"));
+    EXPECT_EQ(DopFlagNames()[7], QStringLiteral("Flag7"));
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* cell : {u"ячейка G2 = \"4294967297\": вне пределов поля", u"ячейка G3 = \"-1\": вне пределов поля",
+                                 u"ячейка G4 = \"2.5\": не число", u"ячейка B2 = \"Flag2 ✓ x\""})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(cell))) << QString::fromUtf16(cell).toStdString() << "\n" << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(u"ячеек не принято: 4")));
 }
 
 TEST_F(DopFlagWorkbookTest, ImportReadsTheNewerOfTheTwoFormats) {

@@ -6,6 +6,7 @@
 
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/value_format.h"
 #include "lang/lang_data.h"
 #include "lang/lang_editor.h"
 #include "lang/lang_tables.h"
@@ -42,6 +43,7 @@ TListLang makeLang(const QString& name, const QString& abbrev, bool own) {
         p.Name = QString::fromLatin1(syms[i]);
         p.IDGR = 1;
         p.IDPRM = std::uint8_t(i);
+        p.FLGPRM = int16Frmt;
         p.FullName = own ? l.PrmNameSrc[std::size_t(i)] : QString();
         p.OFSHLP = own ? l.PrmHelpSrc[std::size_t(i)] : QString();
         l.PrmUni.push_back(p);
@@ -131,7 +133,9 @@ TEST_F(LangWorkbookTest, ExportWritesEverySheetInReverseOrderWithItsHeadersAndRo
     const QString path = exportEnglish();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_TRUE(ui.dialogs.records().empty());
-    EXPECT_TRUE(ui.sink.logLines().isEmpty());
+    // One log line: where the workbook went.
+    ASSERT_EQ(ui.sink.logLines().size(), 1);
+    EXPECT_TRUE(ui.sink.logLines()[0].endsWith(path)) << ui.sink.logLines()[0].toStdString();
     const WorkbookDump d = langDump(path);
     EXPECT_EQ(d.sheets, (QStringList{S(u"TroublShuting"), S(u"Карта регистров"), S(u"Состояние СУ"), S(u"Фильтры событий"),
                                      S(u"Столбцы таблицы параметров"), S(u"Наименование параметров"), S(u"Help параметров"),
@@ -227,6 +231,31 @@ TEST_F(LangWorkbookTest, ExportRefusalsAndFailures) {
     EXPECT_TRUE(ExportLangToExcel(1, missing));
     ASSERT_EQ(ui.sink.logLines().size(), before + 1);
     EXPECT_TRUE(ui.sink.logLines().last().contains(workbookSaveName(missing)));
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+TEST_F(LangWorkbookTest, ExportNeverReplacesAWorkbookOfItsNameAndLogsWhereEachWent) {
+    // A workbook of the name already there holds what a translator typed.
+    const QString first = dir.filePath(QStringLiteral("driveLanguageENU.xlsx"));
+    {
+        QFile f(first);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("typed by hand");
+    }
+    QString written;
+    ASSERT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &written));
+    EXPECT_EQ(written, dir.filePath(QStringLiteral("driveLanguageENU (2).xlsx")));
+    ASSERT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &written));
+    EXPECT_EQ(written, dir.filePath(QStringLiteral("driveLanguageENU (3).xlsx")));
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("typed by hand"));
+    // Each export says where its workbook went, naming the language.
+    const QStringList log = ui.sink.logLines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_TRUE(log[log.size() - 2].contains(QStringLiteral("driveLanguageENU (2).xlsx"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().contains(QStringLiteral("driveLanguageENU (3).xlsx")));
+    EXPECT_TRUE(log.last().contains(kEng));
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 

@@ -48,7 +48,7 @@ ws = wb.active
 ws.title = 'Msg'
 ws['A1'] = 'Код'; ws['B1'] = 'Сообщение'
 ws['A2'] = 99; ws['B2'] = 'никогда не читается'
-rows = [(1, 'Пуск'), (300, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'после')]
+rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'после')]
 for i, (a, b) in enumerate(rows):
     ws.cell(row=3 + i, column=1, value=a); ws.cell(row=3 + i, column=2, value=b)
 ws2 = wb.create_sheet('Other')
@@ -65,11 +65,32 @@ TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheFirstNonInteger) 
     ASSERT_EQ(mp.Count, 5);
     ASSERT_EQ(mp.Items.size(), 5u);
     EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
-    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{0, S(u"Авария")}));  // outside 0..255: code 0
+    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{255, S(u"Авария")}));
     EXPECT_EQ(mp.Items[2], (TDescriptorMessPultUni{5, S(u"Текст")}));   // a decimal text converts
     EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));  // kept wide
     EXPECT_EQ(mp.Items[4], (TDescriptorMessPultUni{7, QStringLiteral("12.5")}));
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// A code that is a number but no whole one of 0..255 ends the build naming
+// its cell; it is never taken as another code.
+TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
+    const std::pair<const char*, const char*> codes[] = {
+        {"300", "вне пределов"}, {"-1", "вне пределов"}, {"2.5", "не число"}, {"'2.5'", "не число"},
+        {"'4294967297'", "вне пределов"}};
+    for (const auto& [code, fault] : codes) {
+        SCOPED_TRACE(code);
+        ui.dialogs.clear();
+        ui.sink.clear();
+        langTables().MasMessPult = {1, 1, {{9, QStringLiteral("kept")}}};
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                      "ws['A3'] = 1\nws['B3'] = 'a'\nws['A4'] = %1\nws['B4'] = 'b'\nwb.save('%2')\n")
+                           .arg(QString::fromLatin1(code), workbook())));
+        EXPECT_FALSE(ImportMessagePultXls());
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("A4"))) << ui.dialogs.texts()[0].toStdString();
+        EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(QString::fromUtf8(fault)));
+    }
 }
 
 TEST_F(MessageWorkbookTest, AtMost255Messages) {
@@ -122,7 +143,7 @@ TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
         "wb = xlwt.Workbook(encoding='utf-8')\n"
         "ws = wb.add_sheet('Msg')\n"
         "ws.write(0, 0, 'Код'); ws.write(1, 0, 99)\n"
-        "rows = [(1, 'Пуск'), (300, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'x')]\n"
+        "rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'x')]\n"
         "for i, (a, b) in enumerate(rows):\n"
         "    ws.write(2 + i, 0, a); ws.write(2 + i, 1, b)\n"
         "wb.add_sheet('Other').write(2, 0, 4)\n"
@@ -132,7 +153,7 @@ TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
     const TMasMessPult& mp = langTables().MasMessPult;
     ASSERT_EQ(mp.Count, 5);
     EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
-    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{0, S(u"Авария")}));
+    EXPECT_EQ(mp.Items[1], (TDescriptorMessPultUni{255, S(u"Авария")}));
     EXPECT_EQ(mp.Items[2], (TDescriptorMessPultUni{5, S(u"Текст")}));
     EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));
     EXPECT_EQ(mp.Items[4], (TDescriptorMessPultUni{7, QStringLiteral("12.5")}));
@@ -152,7 +173,7 @@ TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbook) {
     const TMasMessPult& mp = langTables().MasMessPult;
     ASSERT_EQ(mp.Count, 5);
     EXPECT_EQ(mp.Items[0], (TDescriptorMessPultUni{1, S(u"Пуск")}));
-    EXPECT_EQ(mp.Items[1].Code, 0);
+    EXPECT_EQ(mp.Items[1].Code, 255);
     EXPECT_EQ(mp.Items[3], (TDescriptorMessPultUni{2, S(u"Ωμέγα")}));
 }
 

@@ -465,6 +465,9 @@ QStringList linesOf(const QStringList& report, int j) {
 }
 
 TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
+    // Limits that hold the new defaults of the date and the address.
+    model().TblParam[iMD].HIGHLIM = 0xFFFF;
+    model().TblParam[iIp].HIGHLIM = model().TblParam[iIpHi].HIGHLIM = 0xFFFF;
     const QString path = exportBase();
     const std::vector<std::pair<QString, QString>> cells = {
         // P_INT (row 2)
@@ -481,7 +484,8 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         {"O2", "1,25"},               // default 125
         {"P2", S(u"  Новая помощь ")},
         {"R2", "5"}, {"S2", "7"}, {"T2", "4000000000"}, {"AC2", "0000000A"},
-        // P_LIST (row 3): limits truncated, default through the text sheet's group
+        {"C2", S(u"Новое имя")},     // the name comes from the netlist: refused
+        // P_LIST (row 3): limits are whole positions, default through the text sheet's group
         {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")},
         // P_LIST2 (row 4): no group of its net: default 0
         {"O4", S(u"А")},
@@ -523,7 +527,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(std::uint32_t(a.ID), 4000000000u);
     EXPECT_EQ(a.SHORTNAME, 10u);
 
-    EXPECT_EQ(t[iList].LOWLIM, 1);
+    EXPECT_EQ(t[iList].LOWLIM, 0);    // a fraction is no position: kept
     EXPECT_EQ(t[iList].HIGHLIM, 2);  // beyond 65535: kept
     EXPECT_EQ(t[iList].DEFAULTSET, 2);
     EXPECT_EQ(flgBase(t[iList].FLGPRM), 2);
@@ -555,35 +559,21 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
 
     // The report, worked out by hand from the rules.
     const QStringList report = reportOf(path);
+    // Changes and refusals only: a cell left as the export wrote it is neither.
     EXPECT_EQ(linesOf(report, iInt), (QStringList{
-        S(u"0. Тип  заменен на int16Frmt"), S(u"0. Просм. Masterзаменен на да"),
-        S(u"0. Редакт. Masterзаменен на Да"), S(u"0. Просм. Technзаменен на "), S(u"0. Степеньзаменен на 2"),
+        S(u"0. Наименованиене заменен на Новое имя наименование задается в схеме, в книге не меняется"),
+        S(u"0. Просм. Masterзаменен на да"), S(u"0. Просм. Technзаменен на "), S(u"0. Степеньзаменен на 2"),
         S(u"0. Энергонез.заменен на Нет"), S(u"0. Maxне заменен на abc"), S(u"0. Размерностьзаменен на 2")}));
-    EXPECT_EQ(linesOf(report, iList), (QStringList{
-        S(u"1.незаменен"), S(u"1. Просм. Masterзаменен на Да"), S(u"1. Редакт. Masterзаменен на Нет"),
-        S(u"1. Просм. Technзаменен на Нет"), S(u"1. Степеньне заменен на 0"),
-        S(u"1. Энергонез.заменен на Нет"), S(u"1. Maxне заменен на 70000"), S(u"1. Размерностьне заменен на ")}));
+    EXPECT_EQ(a.FullName, S(u"P_INT полное"));
+    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Minне заменен на 1.9"), S(u"1. Maxне заменен на 70000")}));
     EXPECT_EQ(linesOf(report, iBase), (QStringList{
-        S(u"3. Просм. Masterзаменен на Нет"), S(u"3. Редакт. Masterзаменен на Нет"),
-        S(u"3. Просм. Technзаменен на Нет"), S(u"3. Степеньне заменен на 9"),
-        S(u"3. № базыне заменен на Iном , непеременная степень единицы измерения"),
-        S(u"3. Энергонез.заменен на Нет"), S(u"3. Размерностьзаменен на 0"), S(u"3. Группане заменен на 300")}));
+        S(u"3. Степеньне заменен на 9"), S(u"3. № базыне заменен на Iном , непеременная степень единицы измерения"),
+        S(u"3. Размерностьзаменен на 0"), S(u"3. Группане заменен на 300")}));
     EXPECT_EQ(linesOf(report, iTek), (QStringList{
-        S(u"4. Тип  заменен на uns16Frmt"), S(u"4. Просм. Masterзаменен на Да"),
-        S(u"4. Редакт. Masterзаменен на Нет"), S(u"4. Просм. Technзаменен на Нет"),
-        S(u"4. Степеньзаменен на 0"), S(u"4. Энергонез.заменен на Нет"),
         S(u"4. Тип редак.не заменен на Ред всегда тип переменной sec2Frmt или это параметр ТЕК"),
-        S(u"4. Размерностьзаменен на 0"),
         S(u"4. DefValне заменен на 9 тип переменной sec2Frmt или это параметр ТЕК")}));
-    // The second record of a 32-bit value: every rule in order.
-    const QString tail2 = S(u" тип переменной sec2Frmt"), tail3 = S(u" тип переменной sec2Frmt или это параметр ТЕК");
-    EXPECT_EQ(linesOf(report, iI32Hi), (QStringList{
-        S(u"6.незаменен"), S(u"6. Просм. Masterне заменен на ") + tail2, S(u"6. Редакт. Masterне заменен на ") + tail2,
-        S(u"6. Просм. Technне заменен на ") + tail2, S(u"6. Степеньне заменен на "),
-        S(u"6. Энергонез.не заменен на ") + tail2, S(u"6. Тип редак.не заменен на ") + tail3,
-        S(u"6. Размерностьне заменен на "), S(u"6. DefValне заменен на ") + tail3,
-        S(u"6. Helpне заменен на ") + tail2, S(u"6. Группане заменен на 2") + tail2,
-        S(u"6. В группене заменен на 0") + tail2}));
+    // The second record of a 32-bit value, left as it was, gives no line.
+    EXPECT_TRUE(linesOf(report, iI32Hi).isEmpty());
     EXPECT_TRUE(linesOf(report, iHM).isEmpty());
     EXPECT_TRUE(linesOf(report, iMS).isEmpty());
     EXPECT_TRUE(report.contains(S(u"Строка 10: параметра P_HM с типом int16Frmt нет в таблице, строка не принята")));
@@ -593,12 +583,13 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     // The log counts the changed cells that were not taken and the rows of no parameter;
     // the report names those rows.
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); измененных ячеек не "
-                                              u"принято: 7; строк с неизвестным параметром: 2")
+                                              u"принято: 9; строк с неизвестным параметром: 2")
                                                 .arg(path)))
         << ui.sink.logLines().join(u'\n').toStdString();
     // The report is CP1251 with CR LF.
     const QByteArray bytes = readAll(paramImportReportPath(path));
-    EXPECT_TRUE(bytes.startsWith(QByteArray("0. \xD2\xE8\xEF  \xE7\xE0\xEC\xE5\xED\xE5\xED \xED\xE0 int16Frmt\r\n")));
+    EXPECT_TRUE(bytes.startsWith(QByteArray("0. \xCD\xE0\xE8\xEC\xE5\xED\xEE\xE2\xE0\xED\xE8\xE5")));
+    EXPECT_TRUE(bytes.contains("\xED\xE5 \xEC\xE5\xED\xFF\xE5\xF2\xF1\xFF\r\n0. "));
 }
 
 // A new power alone: the limits and the default the user left as they were
@@ -626,7 +617,8 @@ TEST_F(ParamWorkbookTest, TheAddressColumnIsReadWhenTheProjectHasIt) {
     EXPECT_EQ(model().TblParam[iInt].ADDRPAR, "0x9000");
     EXPECT_EQ(model().TblParam[iInt].LOWLIM, std::uint16_t(-30));
     EXPECT_EQ(model().TblParam[iList].ADDRPAR, "A");
-    EXPECT_EQ(linesOf(reportOf(path), iInt).first(), S(u"0. Тип  заменен на int16Frmt"));
+    // Nothing the rules report changed or was refused in that row.
+    EXPECT_TRUE(linesOf(reportOf(path), iInt).isEmpty()) << linesOf(reportOf(path), iInt).join(u'\n').toStdString();
 }
 
 // A workbook made by openpyxl from scratch: sheets and rows given.

@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include "office/office_conventions.h"
 #include "office/workbook_reader.h"
 #include "office_fixture.h"
 
@@ -254,6 +255,14 @@ TEST_F(WorkbookReaderTest, ABlockWhoseStringsCannotBeHadIsRefusedAsDamaged) {
          R"(<row r="2"><c r="B2" t="inlineStr"><is><t>)" + QByteArray(2 << 20, ' ') + "x</t></is></c></row>", sst, tooLong},
         {"an attribute of 2 MB", R"(<row r="2"><c r="B2" s=")" + QByteArray(2 << 20, '1') + R"("><v>1</v></c></row>)", sst,
          tooLong},
+        {"a shared string whose runs together pass what a cell holds", strRow("0"),
+         "<sst><si><r><t>" + QByteArray(20000, 'a') + "</t></r><r><t>" + QByteArray(20000, 'a') +
+             "</t></r></si><si><t>b</t></si></sst>",
+         S(u"файл слишком велик или повреждён (строка книги 0 длиннее 32767 знаков)")},
+        {"an inline text whose runs together pass what a cell holds",
+         R"(<row r="2"><c r="B2" t="inlineStr"><is><r><t>)" + QByteArray(20000, 'a') + "</t></r><r><t>" +
+             QByteArray(20000, 'a') + "</t></r></is></c></row>",
+         sst, S(u"файл слишком велик или повреждён (лист «Лист», ячейка B2 длиннее 32767 знаков)")},
         {"the index of a string that is there", strRow("1"), sst, {}},
     };
     for (const Case& c : cases) {
@@ -275,6 +284,36 @@ TEST_F(WorkbookReaderTest, ABlockWhoseStringsCannotBeHadIsRefusedAsDamaged) {
         EXPECT_EQ(why, c.error);
         EXPECT_TRUE(b.cells().empty());
     }
+}
+
+// The longest text a cell holds is read whole, runs together; the format's
+// escapes are undone ("_x000D_" a carriage return, "_x005F_" a "_" that
+// would start one), in shared and inline texts alike.
+TEST_F(WorkbookReaderTest, TextsAreReadWholeWithTheirEscapesUndone) {
+    const QByteArray rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>)"
+                            R"(<c r="C1" t="inlineStr"><is><t>Tab_x0009_and_x000d_CR</t></is></c>)"
+                            R"(<c r="D1" t="str"><v>f_x000A_</v></c></row>)";
+    const QByteArray strings = "<sst><si><r><t>" + QByteArray(30000, 'a') + "</t></r><r><t>" + QByteArray(2767, 'b') +
+                               "</t></r></si><si><t>Value_x000D_of _x005F_x0041_ and _x41_</t></si></sst>";
+    const QString path = dir.filePath(QStringLiteral("escapes.xlsx"));
+    writeXlsx(path, sheetXml(rows), strings);
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 1, 4, b, &why)) << why.toStdString();
+    EXPECT_EQ(b.text(1, 1).size(), 32767);
+    EXPECT_EQ(b.text(1, 2), QStringLiteral("Value\rof _x0041_ and _x41_"));
+    EXPECT_EQ(b.text(1, 3), QStringLiteral("Tab\tand\rCR"));
+    EXPECT_EQ(b.text(1, 4), QStringLiteral("f\n"));
+    // The writer escapes only what the format needs, and every text reads back.
+    for (const QString& t : {QStringLiteral("plain"), QStringLiteral("a\rb"), QStringLiteral("_x0041_"),
+                             QStringLiteral("__x000D__"), QStringLiteral("x\x01\x1F\ty\n"), QStringLiteral("_x12")}) {
+        EXPECT_EQ(undoCellTextEscapes(escapeCellText(t)), t) << t.toStdString();
+    }
+    EXPECT_EQ(escapeCellText(QStringLiteral("plain_text\tline\n")), QStringLiteral("plain_text\tline\n"));
+    EXPECT_EQ(escapeCellText(QStringLiteral("a\rb")), QStringLiteral("a_x000D_b"));
+    EXPECT_EQ(escapeCellText(QStringLiteral("_x0041_")), QStringLiteral("_x005F_x0041_"));
 }
 
 TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {

@@ -246,6 +246,15 @@ void fillLanguageTexts() {
     langTables().MasMessPult = {1, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
 }
 
+// The fixed text whose source holds a carriage return.
+int crItem() {
+    const auto& d = DopInfDefault();
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (d[i].contains(u'\r')) return int(i);
+    ADD_FAILURE() << "no fixed text with a carriage return";
+    return 0;
+}
+
 class NoProgress : public LangImportProgress {
 public:
     void setStatusText(const QString&) override {}
@@ -257,9 +266,12 @@ public:
 void langRoundTrip(const QString& dir, int lang) {
     const QString abbrev = langTables().ListLang[std::size_t(lang)].PageHead.Abbrev;
     const QString file = QDir(dir).filePath(QStringLiteral("driveLanguage") + abbrev + QStringLiteral(".xls"));
-    ASSERT_TRUE(ExportLangToExcel(lang, file));
+    // A workbook of that name from an earlier case stays: the export goes
+    // beside it, and the import reads the one it wrote.
+    QString written;
+    ASSERT_TRUE(ExportLangToExcel(lang, file, &written));
     NoProgress progress;
-    ASSERT_TRUE(ImportLangFromExcel(workbookSaveName(file), progress));
+    ASSERT_TRUE(ImportLangFromExcel(written, progress));
 }
 
 // Console tables with IDs at and above 2^31 wherever a sheet carries an ID.
@@ -530,6 +542,36 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
          [](const QString& dir) { langRoundTrip(dir, 1); }},
         {"language, Russian", fillLanguageTexts,
          [](const QString& dir) { langRoundTrip(dir, 0); }},
+        // Texts holding a carriage return and a text that looks like the
+        // workbook format's own escape, brought back by the workbook alone.
+        {"language, texts with control characters",
+         [] {
+             fillLanguageTexts();
+             for (TListLang& l : langTables().ListLang) {
+                 l.PrmNameSrc[1] = S(u"Значение\rпараметра:");
+                 l.MessPultSrc.Items[1].Text = S(u"Код_x0041_");
+             }
+             langTables().MasMessPult.Items[1].Text = S(u"Код_x0041_");
+             TListLang& en = langTables().ListLang[1];
+             en.PrmUni[1].FullName = QStringLiteral("Value\rof prm:");
+             en.MessPult.Items[1].Text = QStringLiteral("Code_x0041_\x01");
+             en.DopInf[std::size_t(crItem())] = QStringLiteral("Value\r\nof parameter:");
+         },
+         [](const QString& dir) {
+             const QString file = QDir(dir).filePath(QStringLiteral("driveLanguageENU.xls"));
+             QString written;
+             ASSERT_TRUE(ExportLangToExcel(1, file, &written));
+             TListLang& en = langTables().ListLang[1];
+             const TListLang kept = en;
+             en.PrmUni[1].FullName.clear();
+             en.MessPult.Items[1].Text.clear();
+             en.DopInf[std::size_t(crItem())].clear();
+             NoProgress progress;
+             ASSERT_TRUE(ImportLangFromExcel(written, progress));
+             EXPECT_EQ(en.PrmUni[1].FullName, kept.PrmUni[1].FullName);
+             EXPECT_EQ(en.MessPult.Items[1].Text, kept.MessPult.Items[1].Text);
+             EXPECT_EQ(en.DopInf[std::size_t(crItem())], kept.DopInf[std::size_t(crItem())]);
+         }},
     };
     // Every workbook in every view of based values the parameter window may be in.
     const std::pair<int, const char*> views[] = {
@@ -559,6 +601,122 @@ TEST_F(WorkbookRoundTripTest, AnUnchangedWorkbookLeavesTheProjectAsItWas) {
                 << ui.sink.logLines().join(u'\n').toStdString();
             TearDown();
         }
+    }
+}
+
+// Runs `edit` (Python over the open workbook `wb`) on a written workbook.
+void editBook(const QString& path, const QString& edit) {
+    ASSERT_FALSE(runPython(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n") + edit +
+                               QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                           {path})
+                     .isNull());
+}
+
+// Python that sets column `col` of the row whose column `keyCol` holds `key`
+// on the sheet the Python expression `sheet` names.
+QString setWhere(const QString& sheet, int keyCol, const QString& key, int col, const QString& value) {
+    return QStringLiteral("ws = %1\nfor r in range(1, ws.max_row + 1):\n"
+                          "    if str(ws.cell(row=r, column=%2).value).strip() == %3:\n"
+                          "        ws.cell(row=r, column=%4).value = %5\n")
+        .arg(sheet)
+        .arg(keyCol)
+        .arg(pyText(key))
+        .arg(col)
+        .arg(value);
+}
+
+// Every importer against a workbook it wrote, with cells a user may type
+// that no field of it holds: each is refused, counted with its reason, and
+// never taken as another value.
+TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
+    const struct {
+        const char* importer;
+        std::function<void()> prepare;
+        std::function<void(const QString& dir)> run;  // exports, edits, imports
+        const char16_t* logged;                        // in the log
+    } cases[] = {
+        {"parameters: a default past Max, a new name", [] { model().BaseViewMode = BaseViewRaw; },
+         [](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportParamToExcel(&path));
+             const QString sheet = QStringLiteral("wb.worksheets[1]");
+             editBook(path, setWhere(sheet, 2, QStringLiteral("U_INT"), 15, QStringLiteral("'200'")) +
+                                setWhere(sheet, 2, QStringLiteral("U_INT"), 3, QStringLiteral("'Other'")));
+             EXPECT_TRUE(ImportParamFromExcel(path));
+         },
+         u"измененных ячеек не принято: 2"},
+        {"extra flags: masks past 32 bits, negative, a word",
+         [] {},
+         [](const QString&) {
+             QString path;
+             ASSERT_TRUE(ExportDopFlagPrmExcel(&path));
+             const QString sheet = QStringLiteral("wb[%1]").arg(pyText(DopFlagMaskSheetName));
+             editBook(path, setWhere(sheet, 1, QStringLiteral("0"), 7, QStringLiteral("4294967297")) +
+                                setWhere(sheet, 1, QStringLiteral("1"), 7, QStringLiteral("-1")) +
+                                setWhere(sheet, 1, QStringLiteral("2"), 7, QStringLiteral("'abc'")));
+             EXPECT_TRUE(ImportDopFlagPrmExcel(path));
+         },
+         u"ячеек не принято: 3"},
+        {"event list: a word as a kind", [] {},
+         [](const QString&) {
+             exportTrendListWorkbook();
+             editBook(trendListWorkbookFile(), QStringLiteral("wb['Список трендов']['G2'] = 'abc'"));
+             importTrendListWorkbook(QStringLiteral("t"));
+         },
+         u"ячеек не принято: 1"},
+        {"troubleshooting: a word as an address", [] {},
+         [](const QString&) {
+             exportTroublWorkbook();
+             editBook(workbookSaveName(troublWorkbookFile()), QStringLiteral("wb['Маршруты TroublShuting']['F4'] = 'abc'"));
+             importTroublWorkbook(QStringLiteral("t"));
+         },
+         u"маршруты не изменены"},
+        {"SCADA access: an address past 16 bits", [] {},
+         [](const QString&) {
+             exportDostupASUWorkbook();
+             editBook(workbookSaveName(dostupASUWorkbookFile()),
+                      QStringLiteral("wb['Параметры доступа по АСУ']['D2'] = 70000"));
+             importDostupASUWorkbook(QStringLiteral("t"));
+         },
+         u"ячеек не принято: 1"},
+        {"extra parameters: a word as a group", [] {},
+         [](const QString&) {
+             ASSERT_TRUE(ExportDopPrmExcel());
+             editBook(workbookSaveName(dopPrmWorkbookName()), QStringLiteral("wb['Список специальных параметров']['F2'] = 'x'"));
+             EXPECT_THROW(ImportDopPrmExcel(nullptr, dopPrmWorkbookName()), DopPrmImportError);
+         },
+         u"таблицы не изменены"},
+        {"language: a translation of a second register", fillLanguageTexts,
+         [](const QString& dir) {
+             QString written;
+             ASSERT_TRUE(ExportLangToExcel(1, QDir(dir).filePath(QStringLiteral("driveLanguageENU.xls")), &written));
+             editBook(written, setWhere(QStringLiteral("wb[%1]").arg(pyText(S(u"Наименование параметров"))), 1, QStringLiteral("U_H32_H"), 5,
+                                        QStringLiteral("'high word'")));
+             NoProgress progress;
+             EXPECT_TRUE(ImportLangFromExcel(written, progress));
+         },
+         u"второй регистр 32-битного параметра не переводится"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.importer);
+        SetUp();
+        ui.dialogs.clear();
+        ui.sink.clear();
+        c.prepare();
+        const std::vector<TParam> params = model().TblParam;
+        const ConsoleTables console = consoleTables();
+        const std::vector<TListLang> langs = langTables().ListLang;
+        c.run(dir.path());
+        // No value became another: what was refused kept what it was.
+        EXPECT_EQ(paramDiff(params).toStdString(), "");
+        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(),
+                  std::string(c.importer).rfind("SCADA", 0) == 0 ? "DefaultASU" : "");
+        if (std::string(c.importer).rfind("SCADA", 0) == 0)
+            for (std::uint16_t a : consoleTables().DefaultASU.AdrPrmTek) EXPECT_NE(a, 70000 & 0xFFFF);
+        EXPECT_EQ(langDiff(langs).join(u"; ").toStdString(), "");
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf16(c.logged))) << log.toStdString();
+        TearDown();
     }
 }
 

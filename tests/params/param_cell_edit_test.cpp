@@ -184,6 +184,50 @@ TEST_F(ParamCellEditTest, A32BitValueTypedWithAndWithoutASecondWord) {
     }
 }
 
+// A default outside [Min, Max] is refused, compared as the format orders its
+// values (signed, unsigned, 32 bits over two records); a record whose
+// limits the firmware supplies is not judged.
+TEST_F(ParamCellEditTest, ADefaultOutsideItsLimitsIsRefused) {
+    const struct {
+        const char* what;
+        int format;
+        std::uint16_t low, high, lowHi, highHi;  // limits; the high words on a second record
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {"int16 below a negative Min", int16Frmt, std::uint16_t(-10), 10, 0, 0, "-11", true},
+        {"int16 at a negative Min", int16Frmt, std::uint16_t(-10), 10, 0, 0, "-10", false},
+        {"uns16 above Max", uns16Frmt, 0, 1500, 0, 0, "5000", true},
+        {"uns16 at Max", uns16Frmt, 0, 1500, 0, 0, "1500", false},
+        {"int32 above Max 100000", int32Frmt, 0, 0x86A0, 0, 1, "100001", true},
+        {"int32 below Min -1", int32Frmt, 0xFFFF, 0x86A0, 0xFFFF, 1, "-2", true},
+        {"int32 inside", int32Frmt, 0xFFFF, 0x86A0, 0xFFFF, 1, "99999", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TParam> tbl{prm("UST", c.format)};
+        if (GetFrmtRegCount(c.format) == 2) tbl.push_back(prm("UST_4BYTE", sec2Frmt));
+        tbl[0].LOWLIM = c.low;
+        tbl[0].HIGHLIM = c.high;
+        if (tbl.size() > 1) {
+            tbl[1].LOWLIM = c.lowHi;
+            tbl[1].HIGHLIM = c.highHi;
+        }
+        model().TblParam = tbl;
+        const std::vector<TParam> before = tbl;
+        QString why;
+        EXPECT_EQ(commitCellText(tbl, 0, PgDefault, QString::fromLatin1(c.typed), &why) == CommitResult::Refused, c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(why.startsWith(QStringLiteral(u"DefVal «%1»").arg(QString::fromLatin1(c.typed)))) << why.toStdString();
+            EXPECT_EQ(tbl, before);
+        }
+    }
+    // Limits the firmware supplies: not the table's to judge by.
+    std::vector<TParam> var{prm("UST", uns16Frmt)};
+    var[0].FLGPRM |= flg::VarLimits;
+    EXPECT_EQ(commitCellText(var, 0, PgDefault, QStringLiteral("5000")), CommitResult::Stored);
+}
+
 TEST_F(ParamCellEditTest, ValueEditorsByFormat) {
     // 2021-03-04 05:06:07 = 1614834367 s = 24640:27327.
     std::vector<TParam> tbl{prm("UST_4BYTE", UTimeFrmt), prm("UST_4BYTE", sec2Frmt), prm("UST_INT", adrFrmt),

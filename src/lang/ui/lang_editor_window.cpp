@@ -213,7 +213,13 @@ LangEditorWindow::LangEditorWindow(QWidget* parent) : QWidget(parent) {
     connect(btnNastLaung_, &QToolButton::clicked, this, [this] { btnNastLaungClick(); });
     connect(tmrName1_, &QTimer::timeout, this, [this] { tmrName1Timer(); });
     // A page change ends an open cell edit (pgcParam and pgcGrp have no handler).
-    connect(pgcLang_, &QTabWidget::currentChanged, this, [this] { CommitPendingEdit(); });
+    connect(pgcLang_, &QTabWidget::currentChanged, this, [this] {
+        CommitPendingEdit();
+        // The layout named before belongs to the page left: the new page's
+        // focus names its own, a fixed column none.
+        if (layoutHintShown_) showHint(warning_);
+        followFocus(QApplication::focusWidget());
+    });
     connect(pgcJrn_, &QTabWidget::currentChanged, this, [this] { CommitPendingEdit(); });
     for (LangGrid* g : grids_) {
         connect(g, &LangGrid::cellSelected, this, [this, g](int column, int) {
@@ -252,8 +258,20 @@ int LangEditorWindow::statusHeight(int w) const {
 }
 
 void LangEditorWindow::showLayoutHint(const QString& text) {
-    showHint(text);
+    showHint(warning_.isEmpty() ? text : warning_ + QStringLiteral(u"  •  ") + text);
     layoutHintShown_ = true;
+}
+
+void LangEditorWindow::showWarning(const QString& text) {
+    warning_ = text;
+    showHint(text);
+}
+
+void LangEditorWindow::clearWarning() {
+    if (warning_.isEmpty()) return;
+    const bool shown = statHint_->text().startsWith(warning_);
+    warning_.clear();
+    if (shown) showHint(QString());
 }
 
 void LangEditorWindow::followFocus(QWidget* now) {
@@ -285,12 +303,16 @@ void LangEditorWindow::followColumnKeyboard(const QString& name) {
         return;
     }
     const QStringList session = SessionKeyboard::layouts();
-    const int group = sessionLayoutFor(id, session);
+    const SessionLayoutMatch match = matchSessionLayout(id, session);
+    const int group = match.index;
     if (group >= 0) {
         const int now = SessionKeyboard::group();
         if (keyboardGroupBefore_ < 0) keyboardGroupBefore_ = now;
         if (now == group || SessionKeyboard::lockGroup(group)) {
-            showLayoutHint(QStringLiteral(u"Раскладка клавиатуры: ") + session.at(group));
+            // A variant stands in only where the session lacks the layout itself: say so.
+            showLayoutHint(QStringLiteral(u"Раскладка клавиатуры: ") + session.at(group) +
+                           (match.exact ? QString()
+                                        : QStringLiteral(u" (вариант «%1», самой «%1» в системе нет)").arg(match.wanted)));
             return;
         }
     }
@@ -306,8 +328,8 @@ void LangEditorWindow::restoreSessionKeyboard() {
     if (keyboardGroupBefore_ < 0) return;
     SessionKeyboard::lockGroup(keyboardGroupBefore_);
     keyboardGroupBefore_ = -1;
-    // The status line no longer names the column's layout.
-    if (layoutHintShown_) showHint(QString());
+    // The status line no longer names the column's layout (a warning stays).
+    if (layoutHintShown_) showHint(warning_);
 }
 
 LangEditorWindow::~LangEditorWindow() {
@@ -460,18 +482,33 @@ void LangEditorWindow::BuildLanguageMask() {
     t.LangNamesExcluded.clear();
     // Below the group box's caption.
     const int top = std::max(grpMultiiLang_->y() + 10, grpMultiiLang_->fontMetrics().height());
-    int x = 0;
+    std::vector<QCheckBox*> boxes;
+    int natural = 0;
     for (std::size_t k = 0; k < t.ListLang.size(); ++k) {
         const TLangPageHead& h = t.ListLang[k].PageHead;
-        auto* b = new QCheckBox(h.Abbrev + QStringLiteral("(%1)").arg(k), grpMultiiLang_);
-        // 60 pixels, or wider where the font needs it to show the caption whole.
-        b->setGeometry(x + 5, top, std::max(kMaskBoxWidth, b->sizeHint().width()), b->sizeHint().height());
+        boxes.push_back(new QCheckBox(h.Abbrev + QStringLiteral("(%1)").arg(k), grpMultiiLang_));
+        natural += std::max(kMaskBoxWidth, boxes.back()->sizeHint().width()) + 15;
+    }
+    // Each box 60 pixels (wider where the font needs it) 15 apart; when that
+    // would push the mask off the tool bar (into its overflow menu, out of
+    // sight), each box as wide as its caption and closer together.
+    int room = width();
+    for (QAction* a : tlbLang_->actions())
+        if (QWidget* wgt = tlbLang_->widgetForAction(a); wgt && wgt != grpMultiiLang_ && wgt != panel1_)
+            room -= wgt->sizeHint().width() + 6;
+    const bool compact = natural > room - 40;
+    int x = 0;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const TLangPageHead& h = t.ListLang[k].PageHead;
+        QCheckBox* b = boxes[k];
+        const int bw = compact ? b->sizeHint().width() : std::max(kMaskBoxWidth, b->sizeHint().width());
+        b->setGeometry(x + (compact ? 3 : 5), top, bw, b->sizeHint().height());
         b->setProperty("tag", int(k));
         b->setChecked(h.Shown != 0);
         b->setToolTip(h.NameLang);
         connect(b, &QCheckBox::clicked, this, [this, b] { chkMLangRClick(b); });
         b->show();
-        x += b->width() + 15;
+        x += b->width() + (compact ? 4 : 15);
         grpMultiiLang_->setFixedWidth(x);
         t.LangNamesExcluded << h.NameLang;
     }

@@ -92,6 +92,11 @@ public:
     // column expects.
     QLabel* hintPanel() const { return statHint_; }
     void showHint(const QString& text);
+    // A warning about the edit that just ended (characters the code page
+    // cannot hold): it stays, the layout hint beside it, until the next edit
+    // begins.
+    void showWarning(const QString& text);
+    void clearWarning();
     // Switches the session's keyboard to the layout of the language `name`
     // when the session has it, else says in the hint which one the column
     // expects. The layout before the first switch comes back when the
@@ -139,6 +144,7 @@ private:
     QLabel* statHint_ = nullptr;
     int keyboardGroupBefore_ = -1;  // the session's group before the editor switched it
     bool layoutHintShown_ = false;  // the hint names the column's keyboard layout
+    QString warning_;               // shown until the next edit begins
     int statLineHeight_ = 0;         // the status line's height with a one-line hint
     // The status line's height at window width w: taller by the lines a long hint wraps into.
     int statusHeight(int w) const;

@@ -69,19 +69,19 @@ private:
 };
 
 // A long text named in a hint: its beginning says which one it is.
-QString elided(const QString& text) {
-    constexpr int kShown = 24;
-    return text.size() <= kShown ? text : text.left(kShown - 1) + QChar(0x2026);
-}
+// The start of a long text that the status line names.
+constexpr int kElided = 24;
 
 }  // namespace
 
-void langEditorHint(QWidget* from, const QString& text) {
+static LangEditorWindow* editorOf(QWidget* from) {
     for (QWidget* w = from; w; w = w->parentWidget())
-        if (auto* editor = qobject_cast<LangEditorWindow*>(w)) {
-            editor->showHint(text);
-            return;
-        }
+        if (auto* editor = qobject_cast<LangEditorWindow*>(w)) return editor;
+    return nullptr;
+}
+
+void langEditorHint(QWidget* from, const QString& text) {
+    if (LangEditorWindow* editor = editorOf(from)) editor->showHint(text);
 }
 
 bool LangPageCells::drawn() const { return !langTablesBusy() && (page_.fixedWithoutLangs || langCount() > 0); }
@@ -132,10 +132,11 @@ bool LangPageCells::write(LangGrid& grid, int column, int row, const QString& te
     // Without Unicode the console image holds CP1251 only: say so while the
     // translator can still choose other characters.
     if (!model().ProjectNastr.YesUnicod) {
-        if (const QString lost = charsOutsideCp1251(text); !lost.isEmpty())
-            langEditorHint(&grid, QStringLiteral(u"«%1» (%2): знаки «%3» не помещаются в кодовую страницу 1251 образа "
-                                                 u"пульта и станут «?». Включите «ФОП с Unicode» в настройках проекта.")
-                                      .arg(elided(text), grid.Heading(column), lost));
+        const QString warning = codePageMessage(text, grid.Heading(column),
+                                                QStringLiteral(u" образа пульта и станут «?». Включите «ФОП с Unicode» "
+                                                               u"в настройках проекта."),
+                                                kElided);
+        if (LangEditorWindow* editor = editorOf(&grid); editor && !warning.isEmpty()) editor->showWarning(warning);
     }
     return true;
 }
@@ -144,6 +145,8 @@ LangCellDelegate::LangCellDelegate(LangGrid* grid, const LangPage& page)
     : QStyledItemDelegate(grid), grid_(grid), page_(page) {}
 
 QWidget* LangCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
+    // The warning about the last edit has been seen: the next one begins.
+    if (LangEditorWindow* editor = editorOf(grid_)) editor->clearWarning();
     auto* box = new QLineEdit(parent);
     box->setObjectName(page_.editBox);
     box->setFrame(false);
@@ -211,7 +214,15 @@ bool LangCellDelegate::eventFilter(QObject* object, QEvent* event) {
 }
 
 bool BeginLangCellEdit(LangGrid* grid, int column, int row) {
-    if (!grid || !grid->cells() || !grid->cells()->editable(*grid, column, row)) return false;
+    if (!grid || !grid->cells()) return false;
+    if (!grid->cells()->editable(*grid, column, row)) {
+        // Say why, as the source column does.
+        const LangPage* page = langPage(grid->objectName());
+        if (page && row >= 1 && langCellIsSecondRegister(*page, column - grid->FixedCols(), row - 1))
+            langEditorHint(grid, QStringLiteral(u"Второй регистр 32-битного параметра не переводится: его "
+                                                u"наименование и помощь задает первый регистр."));
+        return false;
+    }
     const QModelIndex index = grid->model()->index(row - 1, column);
     grid->setCurrentIndex(index);
     grid->edit(index);

@@ -5,9 +5,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -16,14 +18,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/ui/shell_window.h"
 #include "core/value_format.h"
+#include "lang/ui/code_page_guard.h"
 #include "params/param_grid_commands.h"
 #include "params/param_grid_model.h"
+#include "params/ui/column_fit.h"
 #include "params/ui/param_grid_window.h"
 #include "platform/dialogs.h"
 
@@ -36,6 +41,22 @@ const TParam* reserveOf(std::size_t i) {
     const auto& res = model().TblParamRes;
     return i < res.size() ? &res[i] : nullptr;
 }
+
+// The flag names are saved in the project's INI file, in CP1251: a character
+// it cannot hold is refused where it is typed, and the info box says why.
+class FlagNameDelegate : public QStyledItemDelegate {
+public:
+    FlagNameDelegate(QObject* parent, std::function<void(const QString&)> tell)
+        : QStyledItemDelegate(parent), tell_(std::move(tell)) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* box = qobject_cast<QLineEdit*>(w)) guardCp1251(box, QStringLiteral(u"назначение флага"), tell_);
+        return w;
+    }
+
+private:
+    std::function<void(const QString&)> tell_;
+};
 
 }  // namespace
 
@@ -173,6 +194,13 @@ ExtraFlagsWindow::ExtraFlagsWindow(QWidget* parent) : QDialog(parent) {
     nameGrid_->setHorizontalHeaderLabels({QStringLiteral(u"№ бита"), QStringLiteral(u"Назначение флага")});
     nameGrid_->verticalHeader()->hide();
     nameGrid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    nameGrid_->setItemDelegateForColumn(1, new FlagNameDelegate(nameGrid_, [this](const QString& why) {
+        info_->setText(why);
+        info_->adjustSize();
+        info_->move(std::max(0, toolBar_->width() - info_->width() - 4), 2);
+        info_->show();
+        info_->raise();
+    }));
     auto* nl = new QVBoxLayout(namePage);
     nl->setContentsMargins(2, 2, 2, 2);
     nl->addWidget(nameGrid_);
@@ -227,6 +255,11 @@ void ExtraFlagsWindow::opening() {
     names[0] = dopFlagAsuName();
     names[1] = dopFlagUsbName();
     refreshGrids();
+    // No name cut at opening ("Коэффициен…"): the value columns are fitted
+    // to what the rows first shown hold, as the parameter grid's are.
+    fittedName_ = fittedColumnWidth(flagGrid_, 1, true);
+    fittedFullName_ = fittedColumnWidth(flagGrid_, 2, true);
+    LayoutDopFlagForm();
 }
 
 void ExtraFlagsWindow::showEvent(QShowEvent* e) {
@@ -241,7 +274,11 @@ void ExtraFlagsWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void ExtraFlagsWindow::LayoutDopFlagForm() {
-    const std::vector<int> w = dopFlagColumnWidths(flagGrid_->width(), dopFlagShownBits(DopFlagNames()));
+    std::vector<int> w = dopFlagColumnWidths(flagGrid_->width(), dopFlagShownBits(DopFlagNames()));
+    if (w.size() > 2) {
+        w[1] = std::max(w[1], fittedName_);
+        w[2] = std::max(w[2], fittedFullName_);
+    }
     for (std::size_t c = 0; c < w.size() && int(c) < model_->columnCount(); ++c) flagGrid_->setColumnWidth(int(c), w[c]);
     const std::vector<int> n = dopFlagNameColumnWidths(nameGrid_->width());
     nameGrid_->setColumnWidth(0, n[0]);

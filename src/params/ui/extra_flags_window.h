@@ -101,6 +101,9 @@ private:
     DopFlagNameList copy_;
     bool filling_ = false;
     QPoint dragFrom_;
+    // The widths "compInst" and "Наименование" need to show their values,
+    // measured as the window opens; the proportional layout never gives less.
+    int fittedName_ = 0, fittedFullName_ = 0;
 };
 
 using TForm27 = ExtraFlagsWindow;

@@ -12,6 +12,7 @@
 #include "compiler/ui/project_windows.h"
 #include "core/project_model.h"
 #include "core/ui/main_window.h"
+#include "lang/ui/code_page_guard.h"
 #include "params/param_grid_commands.h"
 #include "params/ui/param_grid_window.h"
 
@@ -25,6 +26,7 @@ ParamGridCellEditing::DialogRunner& ParamGridCellEditing::dialogRunner() {
 ParamGridCellEditing::ParamGridCellEditing(ParamGridWindow* window)
     : QObject(window), window_(window), host_(new CellEditorHost(window, window->grid(), true)) {
     host_->commit = [this](CellEditorHost::Kind kind, QString* why) { return commit(kind, why); };
+    cp1251_ = new Cp1251Validator(this, QString(), [this](const QString& why) { window_->statusBar()->showMessage(why); });
     host_->closed = [this] {
         row_ = column_ = -1;
         window_->ShowStringGrid1();
@@ -60,6 +62,7 @@ void ParamGridCellEditing::RoundCell(int row, int column) {
     column_ = column;
     keys_ = KeyClass::All;
     QLineEdit* e = host_->edit();
+    e->setValidator(nullptr);
     e->setMaxLength(32767);
     e->setText(RoundCellText(model().TblParam, row, column));
     host_->open(CellEditorHost::Text);
@@ -79,8 +82,15 @@ void ParamGridCellEditing::StartCellEdit(int row, int column) {
     case CellEditor::Text: {
         QLineEdit* e = host_->edit();
         keys_ = plan.keys;
+        // The texts the ECO file keeps in CP1251 refuse a character it cannot
+        // hold as it is typed or pasted; the other columns take what their
+        // key class lets through.
+        const QString field = cp1251FieldName(column);
+        cp1251_->setField(field);
+        e->setValidator(field.isEmpty() ? nullptr : cp1251_);
         // A limit holds the typing back; it never cuts the value shown.
         e->setMaxLength(plan.maxLength > 0 ? std::max<int>(plan.maxLength, int(plan.text.size())) : 32767);
+        cp1251_->setBase(plan.text);
         e->setText(plan.text);
         host_->open(CellEditorHost::Text);
         break;

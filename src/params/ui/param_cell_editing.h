@@ -17,6 +17,7 @@ class QDialog;
 namespace movra {
 
 class ParamGridWindow;
+class Cp1251Validator;
 
 class ParamGridCellEditing : public QObject {
     Q_OBJECT
@@ -48,6 +49,7 @@ private:
 
     ParamGridWindow* window_;
     CellEditorHost* host_;
+    Cp1251Validator* cp1251_ = nullptr;  // on the text box of the columns kept in CP1251
     int row_ = -1;
     int column_ = -1;
     int formatList_ = 0;

@@ -13,6 +13,7 @@
 #include "core/param_lookup.h"
 #include "core/ui/dialog_buttons.h"
 #include "params/record_edit.h"
+#include "params/ui/column_fit.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -123,7 +124,10 @@ void setColumnUnits(QTableWidget* grid, const QList<int>& units) {
     int sum = 0;
     for (int u : units) sum += u;
     const int u = std::max(1, (grid->width() - 25) / std::max(1, sum));
-    for (int c = 0; c < units.size() && c < grid->columnCount(); ++c) grid->setColumnWidth(c, units[c] * u);
+    // A share never cuts what the column holds ("Коэффициен…"): it is
+    // widened to its values, as the parameter grid's columns are.
+    for (int c = 0; c < units.size() && c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, widenToValues(grid, c, units[c] * u));
 }
 
 int currentGridRow(const QTableWidget* grid) { return grid->currentRow() + 1; }

@@ -78,7 +78,8 @@ private:
 // A grid of parameter codes: row selection, read-only cells; grid rows are
 // counted from 1 under the head row, as the windows name them.
 QTableWidget* makeCodeGrid(QWidget* parent, const QString& name, const QStringList& heads);
-// Column widths in units of (width - 25) / sum of the units.
+// Column widths in units of (width - 25) / sum of the units, each widened so
+// that no value of its column is cut.
 void setColumnUnits(QTableWidget* grid, const QList<int>& units);
 int currentGridRow(const QTableWidget* grid);  // 1.. ; 0 when none
 QString gridCell(const QTableWidget* grid, int row, int column);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/ui/dialog_buttons.h"
+#include "lang/ui/code_page_guard.h"
 #include "params/regmap_model.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
@@ -125,6 +126,7 @@ TableNamesWindow::TableNamesWindow(QWidget* parent) : QDialog(parent) {
     auto* nameBox = new QGroupBox(QStringLiteral(u"Ввод / редактирование наменования таблицы"), frame_);
     auto* nl = new QHBoxLayout(nameBox);
     name_ = new QLineEdit(nameBox);
+    guardCp1251(name_, QStringLiteral(u"наименование таблицы"));
     auto* add = new QPushButton(QStringLiteral("Add"), nameBox);
     add->setToolTip(QStringLiteral(u"Добавление таблицы в список таблиц"));
     auto* edit = new QPushButton(QStringLiteral("Edit"), nameBox);

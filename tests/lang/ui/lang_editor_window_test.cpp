@@ -106,6 +106,34 @@ TEST_F(LangEditorWindowTest, PartsGridsAndLanguageColumns) {
     EXPECT_FALSE(w->grid(QStringLiteral("strngrdLangTextEdit"))->isVisibleTo(w.get()));
 }
 
+// Nine languages at the window's opening size: the mask stays on the tool
+// bar, not in its overflow menu, every box in sight; the heads of languages of
+// one name with different variants say the variant in their tool tip.
+TEST_F(LangEditorWindowTest, NineLanguagesKeepTheMaskInSight) {
+    const TListLang en = langTables().ListLang[1];
+    for (int k = 2; k < 9; ++k) {
+        TListLang l = en;
+        l.PageHead.NameLang = QStringLiteral(u"Английский (вариант %1)").arg(k);
+        l.PageHead.Abbrev = QStringLiteral("E%1").arg(k);
+        langTables().ListLang.push_back(l);
+    }
+    w = std::make_unique<LangEditorWindow>();
+    w->resize(900, 560);
+    w->show();
+    QApplication::processEvents();
+    QGroupBox* mask = w->languageMask();
+    EXPECT_TRUE(mask->isVisible());
+    ASSERT_EQ(w->maskBoxes().size(), 9u);
+    const QWidget* bar = mask->parentWidget();
+    EXPECT_LE(mask->geometry().right(), bar->width());
+    for (QCheckBox* b : w->maskBoxes()) EXPECT_LE(b->geometry().right(), mask->width()) << b->text().toStdString();
+    for (QCheckBox* b : w->maskBoxes()) b->click();
+    LangGrid* names = w->grid(QStringLiteral("strngrdLangNamePar"));
+    const int last = names->FixedCols() + 8;
+    EXPECT_EQ(names->model()->headerData(last, Qt::Horizontal, Qt::ToolTipRole).toString(),
+              QStringLiteral(u"Английский (вариант 8)"));
+}
+
 TEST_F(LangEditorWindowTest, MaskTicksShowLanguagesOnEveryPage) {
     open();
     const auto boxes = w->maskBoxes();

@@ -281,6 +281,75 @@ TEST_F(LangPagesWindowTest, TextsCp1251CannotHoldAreNamedWithoutUnicode) {
         << hint.toStdString();
 }
 
+// The name and help of a second register (format code 0, as "F" here) are no
+// texts of their own: the cell refuses an edit and says why.
+TEST_F(LangPagesWindowTest, ASecondRegisterSaysWhyItIsNotEdited) {
+    open();
+    for (const char* name : {"strngrdLangNamePar", "strngrdLangHelpPar"}) {
+        SCOPED_TRACE(name);
+        LangGrid* g = grid(name);
+        w->showHint(QString());
+        enter(g, g->FixedCols() + 1, 1);
+        EXPECT_FALSE(g->editing());
+        EXPECT_TRUE(w->hintPanel()->text().contains(S(u"Второй регистр"))) << w->hintPanel()->text().toStdString();
+        // The parameter after it is edited as before.
+        enter(g, g->FixedCols() + 1, 2);
+        EXPECT_TRUE(g->editing());
+        g->commitOpenEdit();
+    }
+}
+
+// The status line names a language column's keyboard layout while the focus
+// is there; a page change takes it away with the page.
+TEST_F(LangPagesWindowTest, APageChangeTakesTheLayoutTextAway) {
+    open();
+    LangGrid* names = grid("strngrdLangNamePar");
+    names->setFocus();
+    names->setCurrentIndex(names->model()->index(1, names->FixedCols() + 1));
+    QApplication::processEvents();
+    w->followColumnKeyboard(names->Heading(names->FixedCols() + 1));
+    ASSERT_TRUE(w->hintPanel()->text().contains(S(u"Раскладка"))) << w->hintPanel()->text().toStdString();
+    LangGrid* units = grid("strngrdLangEdIzm");
+    units->setCurrentIndex(units->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(w->hintPanel()->text().contains(S(u"Раскладка"))) << w->hintPanel()->text().toStdString();
+}
+
+// The usual ways an edit ends, Enter and a click on another cell, move the
+// focus back to the grid, whose column names its keyboard layout: the
+// warning stays beside it until the next edit begins.
+TEST_F(LangPagesWindowTest, TheCodePageWarningStaysUntilTheNextEdit) {
+    open();
+    model().ProjectNastr.YesUnicod = 0;
+    LangGrid* units = grid("strngrdLangEdIzm");
+    const int english = units->FixedCols() + 1;
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "click");
+        enter(units, english, 2);
+        QLineEdit* edt = box(units, "edtEdIzm");
+        ASSERT_NE(edt, nullptr);
+        edt->selectAll();
+        type(edt, S(u"Ωμ"));
+        if (byEnter) {
+            QTest::keyClick(edt, Qt::Key_Return);
+        } else {
+            const QPoint at = units->visualRect(units->model()->index(0, english)).center();
+            QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, at);
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(units->editing());
+        EXPECT_EQ(work().EdIzmText[1], S(u"Ωμ"));
+        const QString hint = w->hintPanel()->text();
+        EXPECT_TRUE(hint.contains(QStringLiteral("1251")) && hint.contains(S(u"«Ωμ»"))) << hint.toStdString();
+        // The next edit begins: the warning has done its work.
+        enter(units, english, 1);
+        ASSERT_TRUE(units->editing());
+        EXPECT_FALSE(w->hintPanel()->text().contains(QStringLiteral("1251"))) << w->hintPanel()->text().toStdString();
+        QTest::keyClick(box(units, "edtEdIzm"), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(LangPagesWindowTest, RegisterMapAndTroubleshootingEditOnlyByDoubleClick) {
     open();
     for (const char* name : {"strngrdLangMapeReg", "strngrdLangTrShut"}) {

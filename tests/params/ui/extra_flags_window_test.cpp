@@ -83,6 +83,20 @@ protected:
     ExtraFlagsWindow w;
 };
 
+// At its opening size no name is cut: the name columns are as wide as the
+// names the rows first shown hold.
+TEST_F(ExtraFlagsWindowTest, NamesAreWholeAtOpening) {
+    model().TblParam[0].FullName = QStringLiteral(u"Коэффициент усиления регулятора скорости");
+    model().TblParamRes = model().TblParam;
+    open();
+    QTableView* g = w.flagGrid();
+    w.pages()->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QFontMetrics fm(g->font());
+    EXPECT_GE(g->columnWidth(2), fm.horizontalAdvance(model().TblParam[0].FullName));
+    EXPECT_GE(g->columnWidth(1), fm.horizontalAdvance(QStringLiteral("UST_C")));
+}
+
 TEST_F(ExtraFlagsWindowTest, FirstCloseAsksWithoutEditsAndNoRestoresTheBuiltInNames) {
     EXPECT_EQ(w.objectName(), QStringLiteral("Form27"));
     open();

@@ -254,6 +254,48 @@ TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
     EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty());
 }
 
+// Enter on a value the cell cannot take says why on the status line, and
+// the reason stays there once the editor is back over its cell: a value past
+// its format, a default outside [Min, Max].
+TEST_F(ParamCellEditingTest, EnterOnARefusedValueShowsTheReason) {
+    rec(0).LOWLIM = 0;
+    rec(0).HIGHLIM = 1500;
+    rec(0).DEFAULTSET = 100;
+    QLineEdit* e = edit->editors()->edit();
+    const struct {
+        int column;
+        const char* typed;
+        const char16_t* reason;
+    } cases[] = {
+        {PgMax, "1000900", u"вне диапазона формата"},
+        {PgDefault, "5000", u"DefVal «5000» больше Max «1500»"},
+        {PgDefault, "-5", u"DefVal «-5» меньше Min «0»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        enter(0, c.column);
+        ASSERT_TRUE(e->isVisible());
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_TRUE(w->statusBar()->currentMessage().contains(QString::fromUtf16(c.reason)))
+            << w->statusBar()->currentMessage().toStdString();
+        QTest::keyClick(e, Qt::Key_Escape);
+    }
+    EXPECT_EQ(rec(0).HIGHLIM, 1500);
+    EXPECT_EQ(rec(0).DEFAULTSET, 100);
+    EXPECT_EQ(rec(0).LOWLIM, 0);
+    // A default inside the limits is taken.
+    enter(0, PgDefault);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("1500"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(rec(0).DEFAULTSET, 1500);
+}
+
 // The number list of "В группе" opens on the parameter's own number: leaving
 // it without a choice keeps the number.
 TEST_F(ParamCellEditingTest, LeavingTheNumberListKeepsTheNumber) {
