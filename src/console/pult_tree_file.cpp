@@ -32,12 +32,18 @@ const QString kDamaged = QStringLiteral(u"файл повреждён");
 // A failure carries the reason; the first one wins.
 class Reader {
 public:
-    explicit Reader(QByteArrayView data) : d_(data) {}
+    // `base`: the offset of the data in the file, for the place a failure names.
+    explicit Reader(QByteArrayView data, qsizetype base = 0) : d_(data), base_(base) {}
+    qsizetype offset() const { return base_ + pos_; }
 
     bool failed() const { return !error_.isEmpty(); }
     const QString& error() const { return error_; }
     void fail(const QString& why) {
-        if (error_.isEmpty()) error_ = why;
+        if (error_.isEmpty()) error_ = why + QStringLiteral(u" (байт %1)").arg(offset());
+    }
+    // A failure of a reader of a part of this one: its text already names the byte.
+    void failWith(const QString& text) {
+        if (error_.isEmpty()) error_ = text;
     }
     qsizetype left() const { return d_.size() - pos_; }
 
@@ -77,6 +83,7 @@ public:
 
 private:
     QByteArrayView d_;
+    qsizetype base_ = 0;
     qsizetype pos_ = 0;
     QString error_;
 };
@@ -159,8 +166,9 @@ bool readNodes(Reader& r, int count, int depth, std::vector<PultTreeNode>& out) 
             r.fail(kDamaged);
             return false;
         }
+        const qsizetype at = r.offset();
         if (!r.take(size, &rec)) return false;
-        Reader f(rec);
+        Reader f(rec, at);
         PultTreeNode n;
         n.imageIndex = f.i32();
         n.selectedIndex = f.i32();
@@ -215,13 +223,14 @@ void readComponent(Reader& r, int depth, std::optional<std::vector<PultTreeNode>
                 r.fail(kDamaged);
                 return;
             }
+            const qsizetype at = r.offset();
             if (!r.take(len, &bin)) return;
-            Reader b(bin);
+            Reader b(bin, at);
             std::vector<PultTreeNode> nodes;
             const std::int32_t count = b.i32();
             if (!b.failed()) readNodes(b, count, 0, nodes);
             if (b.failed()) {
-                r.fail(b.error());
+                r.failWith(b.error());
                 return;
             }
             tree = std::move(nodes);
@@ -273,9 +282,12 @@ bool ReadPultTreeStream(const QByteArray& stream, std::vector<PultTreeNode>& roo
         return false;
     };
     if (!stream.startsWith("TPF0")) return refuse(QStringLiteral(u"это не сохранённое дерево"));
-    Reader r(QByteArrayView(stream).sliced(4));
+    Reader r(QByteArrayView(stream).sliced(4), 4);
     std::optional<std::vector<PultTreeNode>> tree;
     readComponent(r, 0, tree);
+    // The stream ends with its component: more bytes mean the file is not
+    // the tree that was written (two files run together, a half overwrite).
+    if (!r.failed() && r.left() > 0) r.fail(QStringLiteral(u"после конца дерева лишние байты"));
     if (r.failed()) return refuse(r.error());
     if (!tree) return refuse(QStringLiteral(u"в файле нет дерева"));
     roots = std::move(*tree);

@@ -15,6 +15,7 @@
 #include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -115,14 +116,48 @@ void applyBlankLineRule(QStringList& lines) {
     }
 }
 
+QString projectFileDamage(const QString& path, const QByteArray& bytes) {
+    // Members read in the wrong encoding would name files that do not exist,
+    // and a save would write the misread names back.
+    const QString enc = foreignTextEncoding(bytes);
+    if (!enc.isEmpty()) return foreignEncodingMessage(path, enc);
+    const QStringList lines = splitTextLines(bytes);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        // A file cut short by a failed copy is often filled up with zero bytes.
+        const bool control = std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        if (control)
+            return QStringLiteral(u"Файл проекта %1 поврежден: строка %2 \"%3\" содержит управляющие символы.")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(i + 1)
+                .arg(QString(line).replace(QChar(0), QLatin1Char('?')));
+    }
+    // The program ends every line: a last line without its end that names no
+    // file is the rest of a file cut short.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r')) {
+        const QString last = lines.constLast();
+        if (!last.trimmed().isEmpty() && !QFileInfo::exists(GetFullFileName(path, last)))
+            return QStringLiteral(u"Файл проекта %1 оборван: последняя строка %2 \"%3\" не закончена "
+                                  u"и такого файла нет.")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(lines.size())
+                .arg(last);
+    }
+    return QString();
+}
+
 bool loadProjectLines(const QString& path, QStringList& lines, QString* error) {
     QStringList tmp;
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        if (error) *error = QStringLiteral("no such file");
         return false;
     }
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
+    const QString damage = projectFileDamage(path, bytes);
+    if (!damage.isEmpty()) {
+        if (error) *error = damage;
+        return false;
+    }
     // The whole list is taken from this read: a save compares with it.
     noteFileLoaded(path, bytes);
     tmp = splitTextLines(bytes);
@@ -227,9 +262,11 @@ bool openProjectFile(const QString& path, bool freshSession) {
     // The list is read into a copy first: a file that cannot be read leaves
     // the open project as it was, so a later save cannot empty it.
     QStringList lines;
-    if (!loadProjectLines(path, lines)) {
-        dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не прочитан."), kErrorTitle,
-                             mb::IconError);
+    QString why;
+    if (!loadProjectLines(path, lines, &why)) {
+        dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не прочитан.") +
+                                 (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
+                             kErrorTitle, mb::IconError);
         return false;
     }
     if (freshSession) {

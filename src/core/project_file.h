@@ -71,8 +71,15 @@ QString changeFileExt(const QString& name, const QString& ext);
 void applyBlankLineRule(QStringList& lines);
 
 // Reads a project file into lines (blank-line rule applied). False with the
-// reason in *error when the file cannot be read.
+// reason in *error when the file cannot be read or is damaged
+// (projectFileDamage): then nothing of it is taken.
 bool loadProjectLines(const QString& path, QStringList& lines, QString* error = nullptr);
+// Why the bytes of a project file cannot be taken as its member list, or ""
+// when they can: saved in another encoding than CP1251 (UTF-8 with Cyrillic,
+// UTF-16, a byte-order mark); a line holding control characters (a cut file
+// filled up with zero bytes); a last line without its line end naming no
+// existing file (the file was cut mid-name).
+QString projectFileDamage(const QString& path, const QByteArray& bytes);
 
 // The folder the project's members are resolved against: the project file's
 // folder, or for a new project the projects folder of the program.

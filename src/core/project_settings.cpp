@@ -120,71 +120,76 @@ void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     if (!st.NastrDamage.clean()) mainSink().addLogLine(st.NastrDamage.summary(), 0xFFFF0000);
 }
 
-// A 16-bit unsigned value; 0 when missing, not a number or out of range.
-std::uint16_t readWord(const IniFile& ini, const QString& section, const char* name) {
-    const QString v = ini.readString(section, key(name), kMissing);
-    std::int32_t x = 0;
-    if (isMissing(v) || !TryStrToInt(v, x) || x < 0 || x > 65535) return 0;
-    return static_cast<std::uint16_t>(x);
+const QString kSpezPrm = QStringLiteral("SpezPrm");
+const QString kPrmVelmar = QStringLiteral("PrmVelmar");
+const QString kPrmVelmarMonitor = QStringLiteral("PrmVelmarCountMonitorPrm");
+const QString kPrmVelmarEdit = QStringLiteral("PrmVelmarCountEditPrm");
+
+// A word of [SpezPrm]: a code or an address of the console image, 0 when the
+// key is missing (an older file); a damaged value leaves 0 and is noted.
+void readSpezWord(StrictIni& ini, const char* name, std::uint16_t& field) {
+    field = 0;
+    ini.optional(kSpezPrm, key(name), kFieldU16, field);
 }
 
-void readSpezPrm(const IniFile& ini, ProjectModel& m) {
-    const QString s = QStringLiteral("SpezPrm");
-    if (m.ProjectNastr.IndexProj == 5 || m.ProjectNastr.IndexProj == 6) {
-        auto& u = m.SpezPrmU07;
-        u.RECORDTYPELIST = readWord(ini, s, "RecordTypeList");
-        u.EVENTGROUPLIST = readWord(ini, s, "EventGroupList");
-        u.EVENTCOLORLIST = readWord(ini, s, "EventColorList");
-        u.EDITSOURCELIST = readWord(ini, s, "EditSourceList");
-        u.EVENTCAUSELIST = readWord(ini, s, "EventCauseList");
-        u.STATUSZURO = readWord(ini, s, "StatusZuro");
-        u.VSDFULLCURRENT = readWord(ini, s, "VsdFullCurrent");
-        u.VSDACTIVECURRENT = readWord(ini, s, "VsdActiveCurrent");
-        u.OUTPUTFREQUENCY = readWord(ini, s, "OutputFrequency");
-        u.MOTORCURRENTU = readWord(ini, s, "MotorCurrentU");
-        u.MOTORCURRENTV = readWord(ini, s, "MotorCurrentV");
-        u.MOTORCURRENTW = readWord(ini, s, "MotorCurrentW");
-        u.OUTPUTVOLTAGE = readWord(ini, s, "OutputVoltage");
-        u.DCLINKVOLTAGE = readWord(ini, s, "DcLinkVoltage");
-        u.TRANSFORMERRATIO = readWord(ini, s, "TransformerRatio");
+void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r) {
+    if (indexProj == 5 || indexProj == 6) {
+        readSpezWord(ini, "RecordTypeList", u.RECORDTYPELIST);
+        readSpezWord(ini, "EventGroupList", u.EVENTGROUPLIST);
+        readSpezWord(ini, "EventColorList", u.EVENTCOLORLIST);
+        readSpezWord(ini, "EditSourceList", u.EDITSOURCELIST);
+        readSpezWord(ini, "EventCauseList", u.EVENTCAUSELIST);
+        readSpezWord(ini, "StatusZuro", u.STATUSZURO);
+        readSpezWord(ini, "VsdFullCurrent", u.VSDFULLCURRENT);
+        readSpezWord(ini, "VsdActiveCurrent", u.VSDACTIVECURRENT);
+        readSpezWord(ini, "OutputFrequency", u.OUTPUTFREQUENCY);
+        readSpezWord(ini, "MotorCurrentU", u.MOTORCURRENTU);
+        readSpezWord(ini, "MotorCurrentV", u.MOTORCURRENTV);
+        readSpezWord(ini, "MotorCurrentW", u.MOTORCURRENTW);
+        readSpezWord(ini, "OutputVoltage", u.OUTPUTVOLTAGE);
+        readSpezWord(ini, "DcLinkVoltage", u.DCLINKVOLTAGE);
+        readSpezWord(ini, "TransformerRatio", u.TRANSFORMERRATIO);
     } else {
-        auto& r = m.SpezPrmRV57;
-        r.SwapDan = readWord(ini, s, "SwapDan");
-        r.numLogFile = readWord(ini, s, "numLogFile");
-        r.KodPuskStop = readWord(ini, s, "KodPuskStop");
-        r.KodBeginEndLog1 = readWord(ini, s, "KodBeginEndLog1");
-        r.KodBeginEndLog2 = readWord(ini, s, "KodBeginEndLog2");
-        r.KodBeginEndLog3 = readWord(ini, s, "KodBeginEndLog3");
-        r.KodBeginEndLog4 = readWord(ini, s, "KodBeginEndLog4");
-        r.KodBeginEndLog5 = readWord(ini, s, "KodBeginEndLog5");
-        r.MaskLogN = readWord(ini, s, "MaskLogN");
+        readSpezWord(ini, "SwapDan", r.SwapDan);
+        readSpezWord(ini, "numLogFile", r.numLogFile);
+        readSpezWord(ini, "KodPuskStop", r.KodPuskStop);
+        readSpezWord(ini, "KodBeginEndLog1", r.KodBeginEndLog1);
+        readSpezWord(ini, "KodBeginEndLog2", r.KodBeginEndLog2);
+        readSpezWord(ini, "KodBeginEndLog3", r.KodBeginEndLog3);
+        readSpezWord(ini, "KodBeginEndLog4", r.KodBeginEndLog4);
+        readSpezWord(ini, "KodBeginEndLog5", r.KodBeginEndLog5);
+        readSpezWord(ini, "MaskLogN", r.MaskLogN);
     }
 }
 
-// Line k of the form key=value stores value into word k; a line without "="
-// leaves its word; a line past the list or a bad number ends the section.
-void readWordList(const IniFile& ini, const QString& section, std::vector<std::uint16_t>& list) {
-    const QStringList lines = ini.readSectionRaw(section);
-    for (int k = 0; k < lines.size(); ++k) {
-        if (k >= static_cast<int>(list.size())) return;
-        const QString& line = lines.at(k);
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        std::int32_t x = 0;
-        if (!TryStrToInt(line.mid(eq + 1).trimmed(), x) || x < 0 || x > 65535) return;
-        list[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(x);
-    }
+// A list of [PrmVelmar]: the count its head promises, then that many rows
+// keyed 0, 1, ... (as the list window writes them). A missing count (an
+// older file) is an empty list; a row the count promises and the section
+// lacks is damage, as is a value that is not a 16-bit word.
+void readPrmVelmarList(StrictIni& ini, const char* countKey, const QString& section,
+                       std::vector<std::uint16_t>& list) {
+    std::int64_t count = 0;
+    list.clear();
+    // The count is a word of the console image.
+    if (!ini.optional(kPrmVelmar, key(countKey), countRange(65535), count)) return;
+    list.assign(static_cast<std::size_t>(count), 0);
+    for (std::int64_t k = 0; k < count; ++k)
+        ini.required(section, QString::number(k), kFieldU16, list[static_cast<std::size_t>(k)]);
 }
 
-void readPrmVelmar(const IniFile& ini, ProjectSettingsState& st) {
-    const QString s = QStringLiteral("PrmVelmar");
-    const std::uint16_t countEdit = readWord(ini, s, "countEditPrm");
-    const std::uint16_t countMonitor = readWord(ini, s, "countMonitorPrm");
-    st.PrmVelmarMonitor.assign(countMonitor, 0);
-    readWordList(ini, QStringLiteral("PrmVelmarCountMonitorPrm"), st.PrmVelmarMonitor);
-    mainSink().showProgress(QStringLiteral(u"Чтение данных настроек проекта"), 4, 6);
-    st.PrmVelmarEdit.assign(countEdit, 0);
-    readWordList(ini, QStringLiteral("PrmVelmarCountEditPrm"), st.PrmVelmarEdit);
+void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {
+    readPrmVelmarList(ini, "countMonitorPrm", kPrmVelmarMonitor, monitor);
+    readPrmVelmarList(ini, "countEditPrm", kPrmVelmarEdit, edit);
+}
+
+// [SpezPrm] and [PrmVelmar] of the file into scratch records: the damage only.
+void readSpezAndVelmar(const IniFile& file, int indexProj, FieldReport& report) {
+    StrictIni ini(file, report);
+    TSpezPrmU07 u;
+    TSpezPrmRV57 r;
+    std::vector<std::uint16_t> monitor, edit;
+    readSpezPrm(ini, indexProj, u, r);
+    readPrmVelmar(ini, monitor, edit);
 }
 
 }  // namespace
@@ -261,9 +266,20 @@ void ReadProjectIni(const QString& projectPath) {
         // A file in another encoding gives nothing: its keys would be read wrongly.
         if (!ini.foreignEncoding().isEmpty()) return;
         mainSink().showProgress(text, 2, 6);
-        readSpezPrm(ini, m);
+        ProjectSettingsState& st = projectSettings();
+        st.SpezPrmDamage = FieldReport(path);
+        StrictIni spez(ini, st.SpezPrmDamage);
+        readSpezPrm(spez, m.ProjectNastr.IndexProj, m.SpezPrmU07, m.SpezPrmRV57);
         mainSink().showProgress(text, 3, 6);
-        readPrmVelmar(ini, projectSettings());
+        FieldReport velmar(path);
+        StrictIni velmarIni(ini, velmar);
+        readPrmVelmar(velmarIni, st.PrmVelmarMonitor, st.PrmVelmarEdit);
+        mainSink().showProgress(text, 4, 6);
+        // Lists read only in part are not offered for an edit, and their
+        // sections stay as on disk (WritePrmVelmarIni refuses).
+        st.PrmVelmarRefused = !velmar.clean();
+        st.SpezPrmDamage.merge(velmar);
+        if (!st.SpezPrmDamage.clean()) mainSink().addLogLine(st.SpezPrmDamage.summary(), 0xFFFF0000);
         mainSink().showProgress(text, 5, 6);
     } catch (...) {
         // A settings file that cannot be read leaves the rest as it is.
@@ -354,6 +370,8 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
         TProjectNastr scratch;
         FieldReport report(path);
         readNastr(ini, scratch, NastrReader::Loader, report);
+        // The special words and the PC tool's lists go into the console image.
+        readSpezAndVelmar(ini, scratch.IndexProj, report);
         if (report.clean()) return false;
         text = report.summary();
     }
@@ -421,6 +439,15 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) 
     return false;
 }
 
+QString spezPrmKeptText(const QString& key) {
+    const ProjectSettingsState& st = projectSettings();
+    if (st.SpezPrmDamage.file() != projectIniPath()) return QString();
+    const QString place = StrictIni::place(kSpezPrm, key);
+    for (const FieldDamage& d : st.SpezPrmDamage.damages())
+        if (d.place.compare(place, Qt::CaseInsensitive) == 0) return d.value.isNull() ? QStringLiteral("") : d.value;
+    return QString();
+}
+
 QStringList projectTypeNames() {
     return {QStringLiteral("Not"), QStringLiteral("RV57"), QStringLiteral("RV62"),
             QStringLiteral("OSK"), QStringLiteral("Pelta"), QStringLiteral("Zuro07_universal")};
@@ -441,7 +468,8 @@ const ProjectStateRegistrar kProjectSettingsUnit{
     [] {
         const ProjectSettingsState& s = projectSettings();
         return s.PrmVelmarMonitor.empty() && s.PrmVelmarEdit.empty() && s.MassFileGrafPrm.empty() &&
-               s.CurrIndexFile == 0 && s.NastrDamage.clean() && s.ProjectIniEncoding.isEmpty();
+               s.CurrIndexFile == 0 && s.NastrDamage.clean() && s.ProjectIniEncoding.isEmpty() &&
+               s.SpezPrmDamage.clean() && !s.PrmVelmarRefused;
     }};
 }  // namespace
 

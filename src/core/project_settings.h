@@ -3,8 +3,8 @@
 // - <exe>.ini (movra.ini in the workstation folder), section [Common];
 // - <project>.ini: [Nastr] (the project settings), [SpezPrm] (special
 //   parameters), [PrmVelmar] with its two list sections, [FileData] (drive
-//   files), read in a fixed order; a missing key keeps its default. [Nastr]
-//   and [FileData] are read strictly: a value that is not a number of its
+//   files), read in a fixed order; a missing key keeps its default. Every
+//   section is read strictly: a value that is not a number of its
 //   field, or past what the project window can set, is damage (named with
 //   file, key and value, kept as on disk by the saves, and the build stops);
 //   a <project>.ini saved in UTF-8 or UTF-16 is not read at all;
@@ -64,6 +64,12 @@ struct ProjectSettingsState {
     FieldReport FileDataDamage;
     bool FileDataRefused = false;
     QString CurrIndexFileUnloaded;
+    // What the last read of [SpezPrm] and [PrmVelmar] could not take (a
+    // damaged [SpezPrm] word is 0 in the model and keeps its text on disk).
+    // PrmVelmarRefused: a list or its count was damaged, so the lists hold
+    // only part of the file and no save may write them.
+    FieldReport SpezPrmDamage;
+    bool PrmVelmarRefused = false;
 };
 ProjectSettingsState& projectSettings();
 void resetProjectSettings();
@@ -110,7 +116,13 @@ QString projectSettingsDamageText();
 // Reads [Nastr] of the project's INI file afresh and, when a value is
 // damaged (or the file is in another encoding), says so naming file, key and
 // value and returns true: the build stops before it uses a substitute.
+// [SpezPrm] and [PrmVelmar], which go into the console image, are checked too.
 bool refuseDamagedProjectSettings(const QString& projectPath);
+
+// The text on disk of a [SpezPrm] key the last read of the open project's
+// INI file found damaged (a save writes it back as it stands); a null string
+// when the key was read.
+QString spezPrmKeptText(const QString& key);
 
 // The project types of the project window's list, IndexProj order.
 QStringList projectTypeNames();  // "Not", "RV57", "RV62", "OSK", "Pelta", "Zuro07_universal"

@@ -158,21 +158,28 @@ void ToggleDayOff(int yearIndex, int month, int day) {
 }
 
 bool applyStateHolidays(QString* error) {
-    const IniFile ini(stateHolidayPath());
+    // The same strict reading as the holiday window's: an entry that is not
+    // a date is named and left out, every other one is applied.
+    const HolidayList list = loadStateHolidays(stateHolidayPath());
     CalendarState& s = calendarState();
-    for (const QString& section : ini.sections()) {
-        const int month = ini.readInteger(section, QStringLiteral("Month"), 0);
-        const int day = ini.readInteger(section, QStringLiteral("Day"), 0);
-        if (month < 1 || month > 12 || day < 1 || day > 31) {
-            if (error)
-                *error = QStringLiteral(u"Неверная дата праздника \"") + section + QStringLiteral(u"\": день ") +
-                         QString::number(day) + QStringLiteral(u", месяц ") + QString::number(month) +
-                         QLatin1Char('!');
-            return false;
+    QStringList bad;
+    if (!list.error.isEmpty()) bad = list.error.split(QLatin1Char('\n')).mid(0, list.error.count(QLatin1Char('\n')));
+    for (const HolidayRow& row : list.rows) {
+        int day = 0, month = 0;
+        // A day past its month in every year ("31 Апреля") marks nothing.
+        if (!holidayRowDate(row, day, month) || day > DaysInMonth(2000, month)) {
+            bad << QStringLiteral(u"Неверный день праздника \"") + row.name + QStringLiteral(u"\" (") + row.date +
+                       QStringLiteral(u") в файле ") + stateHolidayPath() + QLatin1Char('!');
+            continue;
         }
-        for (CalendarTable& t : s.CalendarDays) t[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)] = 1;
+        // 29 February is marked in a leap year only.
+        for (int y = 0; y < 2; ++y)
+            if (day <= DaysInMonth(s.CalendarYear + y, month))
+                s.CalendarDays[std::size_t(y)][static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)] = 1;
     }
-    return true;
+    if (bad.isEmpty()) return true;
+    if (error) *error = bad.join(QLatin1Char('\n')) + QLatin1Char('\n') + holidaySkippedText();
+    return false;
 }
 
 QString monthName(int month) { return nominativeMonths().value(month - 1); }

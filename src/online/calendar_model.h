@@ -73,8 +73,9 @@ QString saveCalendarFile(const QString& path, QString* error = nullptr);
 void ToggleDayOff(int yearIndex, int month, int day);
 
 // StateHoliday.ini beside the program: every section's Month and Day marks a
-// day off in both tables. A month outside 1..12 or a day outside 1..31 stops
-// it with *error (the days marked before stay). CalendarModified is left alone.
+// day off in both tables. A section whose month is not a number 1..12 or
+// whose day is not a number 1..31 is not applied: false, each such section
+// named in *error, every other holiday applied. CalendarModified is left alone.
 bool applyStateHolidays(QString* error = nullptr);
 
 // "Январь" ... "Декабрь", month 1..12.

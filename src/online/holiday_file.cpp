@@ -51,6 +51,22 @@ QString holidayKeptText() {
     return QStringLiteral(u"Записи с ошибками не загружены и остаются в файле как есть.");
 }
 
+QString holidaySkippedText() {
+    return QStringLiteral(u"Праздники с ошибками в календаре не отмечены, остальные отмечены.");
+}
+
+bool holidayRowDate(const HolidayRow& row, int& day, int& month) {
+    const qsizetype blank = row.date.indexOf(QLatin1Char(' '));
+    if (blank <= 0) return false;
+    bool ok = false;
+    const int d = row.date.left(blank).toInt(&ok);
+    const int m = monthFromGenitive(row.date.mid(blank + 1));
+    if (!ok || d < 1 || d > 31 || m < 1) return false;
+    day = d;
+    month = m;
+    return true;
+}
+
 HolidayList loadStateHolidays(const QString& path) {
     HolidayList out;
     const IniFile ini(path);

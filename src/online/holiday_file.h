@@ -35,6 +35,12 @@ struct HolidayList {
 // whose Day is not a number 1..31, is not loaded: it is named in `error` and
 // left out of `sections`, so the next save keeps it in the file as it is.
 HolidayList loadStateHolidays(const QString& path);
+// The day and month of a loaded row ("9 Мая" gives 9 and 5); false for a
+// row without a date.
+bool holidayRowDate(const HolidayRow& row, int& day, int& month);
+// The last line of a report of holidays not marked in the calendar:
+// "Праздники с ошибками не отмечены, остальные отмечены."
+QString holidaySkippedText();
 // The last line of `error`: "Записи с ошибками не загружены и остаются в файле как есть."
 QString holidayKeptText();
 

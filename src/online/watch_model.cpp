@@ -1,6 +1,7 @@
 #include "online/watch_model.h"
 #include "core/project_session.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "gen/mem_image.h"
 #include "link/link_state.h"
 #include "platform/delphi_numerics.h"
+#include "platform/main_sink.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
 
@@ -334,6 +337,8 @@ void resetWatchLists() {
     w.ListWatch().clear();
     w.ListWatchState.clear();
     w.watchStateExists = false;
+    w.unloadedNames.clear();
+    w.refusedReason.clear();
 }
 
 QString watchListPath(const QString& projectPath) {
@@ -342,32 +347,74 @@ QString watchListPath(const QString& projectPath) {
 }
 
 void loadWatchList(const QString& projectPath) {
-    std::vector<int>& list = watchLists().ListWatch();
+    WatchLists& w = watchLists();
+    std::vector<int>& list = w.ListWatch();
     const QString path = watchListPath(projectPath);
     if (!list.empty() || !QFileInfo::exists(path)) return;
-    QStringList lines;
-    if (!readTextLines(path, lines)) return;
-    const std::vector<WatchVar> vars = projectNetVars();
-    for (const QString& line : lines) {
-        const int k = findNetVar(vars, line);
-        if (k >= 0) list.push_back(k);
+    w.unloadedNames.clear();
+    w.refusedReason.clear();
+    QByteArray bytes;
+    QString why;
+    if (!readFileBytes(path, bytes, &why)) {
+        // Not read: no save may replace what could not be read.
+        w.refusedReason = why;
+    } else if (const QString enc = foreignTextEncoding(bytes); !enc.isEmpty()) {
+        // Names read in the wrong encoding match no variable: none is taken
+        // and the file is kept as it is.
+        w.refusedReason = foreignEncodingMessage(path, enc);
     }
+    if (!w.refusedReason.isEmpty()) {
+        mainSink().addLogLine(QStringLiteral(u"Список наблюдения не загружен: ") + w.refusedReason, 0xFFFF0000);
+        return;
+    }
+    const std::vector<WatchVar> vars = projectNetVars();
+    QStringList unknown;
+    int lineNo = 0;
+    for (const QString& line : splitTextLines(bytes)) {
+        ++lineNo;
+        if (line.trimmed().isEmpty()) continue;
+        const int k = findNetVar(vars, line);
+        if (k >= 0) {
+            list.push_back(k);
+            continue;
+        }
+        // A name the build does not know (renamed, or the netlist not yet
+        // built) is kept for the next save, not dropped.
+        w.unloadedNames << line;
+        unknown << QStringLiteral(u"строка %1 \"%2\"").arg(lineNo).arg(line);
+    }
+    if (!unknown.isEmpty())
+        mainSink().addLogLine(QStringLiteral(u"Файл %1: нет таких переменных (оставлены в файле): ")
+                                      .arg(QDir::toNativeSeparators(path)) +
+                                  unknown.join(QStringLiteral(", ")),
+                              0xFFFF0000);
 }
 
 bool saveWatchList(const QString& projectPath) {
-    const std::vector<int>& list = watchLists().ListWatch();
+    WatchLists& w = watchLists();
+    const std::vector<int>& list = w.ListWatch();
+    if (!w.refusedReason.isEmpty()) {
+        if (!list.empty())
+            mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
+                                                 u"как есть.")
+                                      .arg(QDir::toNativeSeparators(watchListPath(projectPath))),
+                                  0xFFFF0000);
+        return false;
+    }
     if (list.empty()) return true;
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList lines;
     for (int k : list)
         if (k >= 0 && std::size_t(k) < vars.size()) lines << vars[std::size_t(k)].name;
+    lines << w.unloadedNames;
     return writeTextLines(watchListPath(projectPath), lines);
 }
 
 namespace {
 const ProjectStateRegistrar kWatchListsUnit{"online.watchLists", session_order::WatchLists, resetWatchLists, [] {
     WatchLists& w = watchLists();
-    return w.ListWatch().empty() && w.ListWatchState.empty() && !w.watchStateExists;
+    return w.ListWatch().empty() && w.ListWatchState.empty() && !w.watchStateExists && w.unloadedNames.isEmpty() &&
+           w.refusedReason.isEmpty();
 }};
 }  // namespace
 

@@ -93,17 +93,26 @@ struct WatchLists {
     std::vector<int>& ListWatch();
     std::vector<int> ListWatchState;
     bool watchStateExists = false;
+    // The lines of <project>.wt that name no variable of the build: kept and
+    // written back after the list. refusedReason: the file could not be
+    // read (or is in another encoding): nothing was taken and no save
+    // replaces it.
+    QStringList unloadedNames;
+    QString refusedReason;
 };
 WatchLists& watchLists();
 void resetWatchLists();
 
 // <project>.wt: one variable name per line.
 QString watchListPath(const QString& projectPath);
-// Appends the variables named in the file (first exact match; unknown names
-// are dropped). Only when ListWatch is empty and the file exists.
+// Appends the variables named in the file (first exact match). A name no
+// variable has is logged with its line and kept in unloadedNames; a file in
+// another encoding is logged and not taken at all. Only when ListWatch is
+// empty and the file exists.
 void loadWatchList(const QString& projectPath);
-// Writes the names of ListWatch, replacing the file; nothing for an empty list.
-// False when the write failed.
+// Writes the names of ListWatch, then the names not loaded, replacing the
+// file; nothing for an empty list (the file is kept). False when the write failed or the file
+// was refused at the load (it is left as it is).
 bool saveWatchList(const QString& projectPath);
 
 }  // namespace movra

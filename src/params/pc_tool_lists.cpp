@@ -2,6 +2,7 @@
 
 #include "core/project_settings.h"
 #include "params/record_edit.h"
+#include "platform/dialogs.h"
 #include "platform/ini_file.h"
 
 namespace movra {
@@ -17,6 +18,14 @@ bool WritePrmVelmarIni() {
     const QString head = QStringLiteral("PrmVelmar");
     const QString edit = QStringLiteral("PrmVelmarCountEditPrm");
     const QString monitor = QStringLiteral("PrmVelmarCountMonitorPrm");
+    // Lists read only in part would be written without what was not read.
+    if (projectSettings().PrmVelmarRefused) {
+        dialogs().messageBox(QStringLiteral(u"Списки [PrmVelmar] не записаны: в файле настроек проекта они повреждены "
+                                            u"и прочитаны не полностью.\n") +
+                                 projectSettings().SpezPrmDamage.summary(),
+                             QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
     return writeProjectIniSections({head, monitor, edit}, [&](IniFile& ini) {
         const auto& s = projectSettings();
         ini.writeInteger(head, QStringLiteral("countEditPrm"), int(s.PrmVelmarEdit.size()));

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "core/param_lookup.h"
+#include "core/project_settings.h"
 #include "gen/eco_file.h"
 #include "gen/special_param_table.h"
 #include "params/base_id.h"
@@ -77,7 +78,12 @@ bool WriteSpezPrmIni() {
     const QString s = QStringLiteral("SpezPrm");
     return writeProjectIniSections({s}, [&s](IniFile& ini) {
         const ProjectModel& m = model();
-        const auto put = [&](const char* key, std::uint16_t v) { ini.writeInteger(s, QLatin1String(key), v); };
+        const auto put = [&](const char* key, std::uint16_t v) {
+            // A word the last read could not take stays as it stands on disk.
+            const QString kept = spezPrmKeptText(QLatin1String(key));
+            if (kept.isNull()) ini.writeInteger(s, QLatin1String(key), v);
+            else ini.writeString(s, QLatin1String(key), kept);
+        };
         if (isU07Project(m.ProjectNastr.IndexProj)) {
             for (const SpezU07Row& r : kSpezU07Rows) put(r.iniKey, m.SpezPrmU07.*r.field);
             return;

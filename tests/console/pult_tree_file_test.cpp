@@ -118,13 +118,16 @@ TEST(PultTreeFile, DamagedStreamsAreRefusedWithTheirReason) {
         {"child count beyond the data", patched(text - 4, hex("05000000")), cut},
         {"binary longer than the file", patched(good.indexOf(hex("67000000")), hex("67010000")), cut},
         {"endless children list", good.left(good.size() - 1), cut},
+        {"bytes after the end", good + QByteArray("\0\x01", 2), QStringLiteral(u"после конца дерева лишние байты")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<PultTreeNode> roots{{QStringLiteral("kept"), -1, -1, 0, {}}};
         QString why;
         EXPECT_FALSE(ReadPultTreeStream(c.bytes, roots, &why));
-        EXPECT_EQ(why, c.reason);
+        // The reason, then the byte where the stream stopped making sense.
+        EXPECT_TRUE(why.startsWith(c.reason)) << why.toStdString();
+        if (c.reason == cut || c.reason == damaged) EXPECT_TRUE(why.contains(QStringLiteral(u"(байт "))) << why.toStdString();
         ASSERT_EQ(roots.size(), 1u);
         EXPECT_EQ(roots[0].text, QStringLiteral("kept"));
     }
@@ -139,7 +142,7 @@ TEST(PultTreeFile, DamagedStreamsAreRefusedWithTheirReason) {
     std::vector<PultTreeNode> roots;
     QString why;
     EXPECT_FALSE(ReadPultTreeStream(WritePultTreeStream({deep}), roots, &why));
-    EXPECT_EQ(why, QStringLiteral(u"слишком глубокое дерево"));
+    EXPECT_TRUE(why.startsWith(QStringLiteral(u"слишком глубокое дерево"))) << why.toStdString();
 }
 
 TEST(PultTreeFile, SynchronisationReplacesTopGroupNodesAndKeepsTheOthers) {

@@ -78,6 +78,48 @@ TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {
     EXPECT_EQ(read(QStringLiteral("p.pjk")), bytes);
 }
 
+// A good project file, damaged in the ways a file is: each refused whole
+// with its reason, the project open before and its file untouched.
+TEST_F(ProjectFileTest, ADamagedProjectFileIsRefusedNamingFileAndLine) {
+    write(QStringLiteral("a.net"), "x");
+    write(QStringLiteral("LanguageENU.lng"), "x");
+    const QByteArray open = "a.net\r\n";
+    write(QStringLiteral("open.pjk"), open);
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("open.pjk"))));
+    const QByteArray good = "a.net\r\n\r\n\r\nLanguageENU.lng\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;  // nullptr: taken
+    } cases[] = {
+        {"good", good, nullptr},
+        {"last line end missing, the file exists", "a.net\r\n\r\n\r\nLanguageENU.lng", nullptr},
+        {"cut mid-name", "a.net\r\n\r\n\r\nLanguage", "строка 4 \"Language\""},
+        {"filled up with zero bytes", good + QByteArray(6, '\0'), "управляющие символы"},
+        {"a member in UTF-8", "a.net\r\n\r\n\r\n\xD0\xAF\xD0\xB7\xD1\x8B\xD0\xBA.lng\r\n", "UTF-8"},
+        {"UTF-16", QByteArray("\xFF\xFE" "a\0.\0n\0e\0t\0\r\0\n\0", 16), "UTF-16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(QStringLiteral("p.pjk"), c.bytes);
+        ui.dialogs.clear();
+        const bool opened = OpenProjectFile(path(QStringLiteral("p.pjk")));
+        EXPECT_EQ(opened, c.says == nullptr);
+        if (opened) {
+            EXPECT_EQ(projectFileState().ProjectFileList.value(3), QStringLiteral("LanguageENU.lng"));
+            ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("open.pjk"))));
+            continue;
+        }
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        const QString text = ui.dialogs.records()[0].text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("p.pjk"))) << text.toStdString();
+        EXPECT_EQ(projectFileState().ProjectPath, path(QStringLiteral("open.pjk")));
+        EXPECT_EQ(projectFileState().ProjectFileList, QStringList{QStringLiteral("a.net")});
+        EXPECT_EQ(read(QStringLiteral("p.pjk")), c.bytes);
+    }
+}
+
 TEST_F(ProjectFileTest, StartupLoadThatFailsChangesNothing) {
     EXPECT_FALSE(loadProjectAtStartup(path(QStringLiteral("none.pjk"))));
     EXPECT_EQ(projectFileState().ProjectPath, newProjectName());

@@ -241,19 +241,19 @@ TEST_F(ProjectSettingsTest, NastrIsWrittenOnlyIntoAnExistingFile) {
 }
 
 TEST_F(ProjectSettingsTest, SpezPrmFillsTheBlockOfTheProjectType) {
-    openWithIni("[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=12\r\nEventGroupList=65536\r\n"
-                "StatusZuro=-1\r\nTransformerRatio=7\r\nSwapDan=3\r\n");
+    openWithIni("[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=12\r\nStatusZuro=65535\r\n"
+                "TransformerRatio=7\r\nSwapDan=3\r\n");
     const auto& u = model().SpezPrmU07;
     EXPECT_EQ(u.RECORDTYPELIST, 12);
-    EXPECT_EQ(u.EVENTGROUPLIST, 0);  // above 65535
-    EXPECT_EQ(u.STATUSZURO, 0);
-    EXPECT_EQ(u.EVENTCOLORLIST, 0);  // missing: cleared
+    EXPECT_EQ(u.STATUSZURO, 65535);
+    EXPECT_EQ(u.EVENTCOLORLIST, 0);  // missing (an older file): cleared
     EXPECT_EQ(u.TRANSFORMERRATIO, 7);
-    EXPECT_EQ(model().SpezPrmRV57.SwapDan, 0);
+    EXPECT_EQ(model().SpezPrmRV57.SwapDan, 0);  // a key of the other type is not read
+    EXPECT_TRUE(projectSettings().SpezPrmDamage.clean());
 
     model().reset();
     openWithIni("[Nastr]\r\nIndexProj=1\r\n[SpezPrm]\r\nSwapDan=3\r\nnumLogFile=4\r\nKodPuskStop=5\r\n"
-                "KodBeginEndLog1=6\r\nKodBeginEndLog5=10\r\nMaskLogN=abc\r\n");
+                "KodBeginEndLog1=6\r\nKodBeginEndLog5=10\r\n");
     const auto& r = model().SpezPrmRV57;
     EXPECT_EQ(r.SwapDan, 3);
     EXPECT_EQ(r.numLogFile, 4);
@@ -264,13 +264,73 @@ TEST_F(ProjectSettingsTest, SpezPrmFillsTheBlockOfTheProjectType) {
     EXPECT_EQ(r.ADR_STAT1, NoPrmCode);  // the netlist's codes are not touched
 }
 
-TEST_F(ProjectSettingsTest, PrmVelmarListsFollowTheirLines) {
-    openWithIni("[PrmVelmar]\r\ncountEditPrm=3\r\ncountMonitorPrm=4\r\n"
-                "[PrmVelmarCountMonitorPrm]\r\nP0=10\r\nnoequals\r\nP2=12\r\nP3=x\r\n"
-                "[PrmVelmarCountEditPrm]\r\nA=1\r\nB=2\r\nC=3\r\nD=4\r\n");
-    const auto& st = projectSettings();
-    EXPECT_EQ(st.PrmVelmarMonitor, (std::vector<std::uint16_t>{10, 0, 12, 0}));
-    EXPECT_EQ(st.PrmVelmarEdit, (std::vector<std::uint16_t>{1, 2, 3}));
+// A good [SpezPrm] and [PrmVelmar] as the program writes them; each value
+// mutated in turn, and each counted row removed.
+TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTheBuild) {
+    const QByteArray good =
+        "[Nastr]\r\nIndexProj=1\r\n"
+        "[SpezPrm]\r\nSwapDan=1\r\nnumLogFile=2\r\nKodPuskStop=3\r\nKodBeginEndLog1=4\r\nKodBeginEndLog2=5\r\n"
+        "KodBeginEndLog3=6\r\nKodBeginEndLog4=7\r\nKodBeginEndLog5=8\r\nMaskLogN=9\r\n"
+        "[PrmVelmar]\r\ncountEditPrm=2\r\ncountMonitorPrm=3\r\n"
+        "[PrmVelmarCountMonitorPrm]\r\n0=100\r\n1=101\r\n2=102\r\n"
+        "[PrmVelmarCountEditPrm]\r\n0=200\r\n1=201\r\n";
+    openWithIni(good);
+    ASSERT_TRUE(projectSettings().SpezPrmDamage.clean()) << projectSettings().SpezPrmDamage.summary().toStdString();
+    EXPECT_EQ(projectSettings().PrmVelmarMonitor, (std::vector<std::uint16_t>{100, 101, 102}));
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, (std::vector<std::uint16_t>{200, 201}));
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 9);
+    EXPECT_FALSE(refuseDamagedProjectSettings(pjk()));
+
+    const struct {
+        const char* line;   // as in the good file
+        const char* place;  // what the message names
+        bool velmar;
+    } values[] = {
+        {"SwapDan=1", "[SpezPrm] SwapDan", false},
+        {"KodPuskStop=3", "[SpezPrm] KodPuskStop", false},
+        {"MaskLogN=9", "[SpezPrm] MaskLogN", false},
+        {"countEditPrm=2", "[PrmVelmar] countEditPrm", true},
+        {"countMonitorPrm=3", "[PrmVelmar] countMonitorPrm", true},
+        {"1=101", "[PrmVelmarCountMonitorPrm] 1", true},
+        {"0=200", "[PrmVelmarCountEditPrm] 0", true},
+    };
+    const char* const bad[] = {"abc", "1.5", "65536", "-1", ""};
+    const auto check = [&](const QByteArray& bytes, const char* place, bool velmar, const std::string& what) {
+        SCOPED_TRACE(what);
+        model().reset();
+        resetProjectSettings();
+        ui.dialogs.clear();
+        openWithIni(bytes);
+        const FieldReport& d = projectSettings().SpezPrmDamage;
+        ASSERT_EQ(d.size(), 1u) << d.summary().toStdString();
+        EXPECT_TRUE(d.messages().front().contains(QString::fromLatin1(place))) << d.summary().toStdString();
+        EXPECT_EQ(projectSettings().PrmVelmarRefused, velmar);
+        // The build stops, naming it.
+        EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+        ASSERT_FALSE(ui.dialogs.records().empty());
+        EXPECT_TRUE(ui.dialogs.records().back().text.startsWith(QStringLiteral(u"Проект не собран")));
+        EXPECT_TRUE(ui.dialogs.records().back().text.contains(QString::fromLatin1(place)));
+        if (!velmar) {
+            // The damaged word is kept on disk as it stands.
+            const QString keyName = QString::fromLatin1(place).section(QLatin1Char(' '), 1);
+            EXPECT_FALSE(spezPrmKeptText(keyName).isNull());
+        }
+    };
+    for (const auto& v : values)
+        for (const char* b : bad) {
+            const QByteArray line(v.line);
+            const QByteArray mutated = line.left(line.indexOf('=') + 1) + b;
+            QByteArray bytes = good;
+            bytes.replace(line + "\r\n", mutated + "\r\n");
+            check(bytes, v.place, v.velmar, mutated.toStdString());
+        }
+    // A row the count promises and the file lacks.
+    for (const char* row : {"2=102", "1=201"}) {
+        QByteArray bytes = good;
+        bytes.replace(QByteArray(row) + "\r\n", "");
+        const char* place = QByteArray(row) == "2=102" ? "[PrmVelmarCountMonitorPrm] 2" : "[PrmVelmarCountEditPrm] 1";
+        check(bytes, place, true, std::string("without ") + row);
+    }
 }
 
 TEST_F(ProjectSettingsTest, FileDataEntriesReadStrictly) {

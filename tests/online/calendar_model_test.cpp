@@ -137,19 +137,60 @@ TEST_F(CalendarModelTest, AShortFileOrOneWithoutAYearIsRefused) {
     }
 }
 
-TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndStopAtABadDate) {
-    newCalendar(2025);
-    calendarState().CalendarModified = false;
-    writeAll(stateHolidayPath(), QByteArray("[New year]\r\nDay=1\r\nMonth=1\r\n[Victory]\r\nDay=9\r\nMonth=5\r\n"
-                                            "[Bad]\r\nDay=1\r\nMonth=13\r\n[Late]\r\nDay=4\r\nMonth=11\r\n"));
-    QString error;
-    EXPECT_FALSE(applyStateHolidays(&error));
-    EXPECT_FALSE(error.isEmpty());
-    const CalendarState& s = calendarState();
-    EXPECT_EQ(s.CalendarDays[0][4][9], 1);
-    EXPECT_EQ(s.CalendarDays[1][4][9], 1);
-    EXPECT_EQ(s.CalendarDays[0][10][4], 0);  // after the bad one: not applied
-    EXPECT_FALSE(s.CalendarModified);
+TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndNameEveryBadEntry) {
+    // A good file, then each entry damaged in turn: the damaged one is named
+    // and marks nothing, every other one is marked, the file is untouched.
+    const QByteArray good("[New year]\r\nDay=1\r\nMonth=1\r\n[Victory]\r\nDay=8\r\nMonth=5\r\n"
+                          "[Late]\r\nDay=4\r\nMonth=11\r\n");
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {"none", "", "", nullptr},
+        {"month past 12", "Month=5", "Month=13", "Victory"},
+        {"month not a number", "Month=5", "Month=May", "Victory"},
+        {"month a fraction", "Month=5", "Month=5.0", "Victory"},
+        {"month missing", "Month=5\r\n", "", "Victory"},
+        {"day not a number", "Day=8", "Day=8x", "Victory"},
+        {"day negative", "Day=8", "Day=-8", "Victory"},
+        {"day past every month", "Day=8", "Day=32", "Victory"},
+        {"day past its month", "Day=4\r\nMonth=11", "Day=31\r\nMonth=11", "Late"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        newCalendar(2025);
+        calendarState().CalendarModified = false;
+        QByteArray bytes = good;
+        if (*c.from) bytes.replace(QByteArray(c.from), QByteArray(c.to));
+        writeAll(stateHolidayPath(), bytes);
+        QString error;
+        EXPECT_EQ(applyStateHolidays(&error), c.named == nullptr);
+        const CalendarState& s = calendarState();
+        const bool victory = c.named == nullptr || QByteArray(c.named) != "Victory";
+        const bool late = c.named == nullptr || QByteArray(c.named) != "Late";
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(s.CalendarDays[y][0][1], 1);
+            EXPECT_EQ(s.CalendarDays[y][4][8], victory ? 1 : 0);  // 8 May 2025 and 2026: working days
+            EXPECT_EQ(s.CalendarDays[y][10][4], late ? 1 : 0);
+        }
+        EXPECT_EQ(s.CalendarDays[0][10][31], 0);
+        if (c.named) {
+            EXPECT_TRUE(error.contains(QString::fromLatin1(c.named))) << error.toStdString();
+            EXPECT_EQ(error.count(QLatin1Char('\n')), 1) << error.toStdString();
+        }
+        EXPECT_FALSE(s.CalendarModified);
+        EXPECT_EQ(readAll(stateHolidayPath()), bytes);
+    }
+}
+
+TEST_F(CalendarModelTest, StateHolidayOnTwentyNinthFebruaryMarksTheLeapYearOnly) {
+    newCalendar(2027);  // 2027, 2028
+    writeAll(stateHolidayPath(), QByteArray("[Leap]\r\nDay=29\r\nMonth=2\r\n"));
+    EXPECT_TRUE(applyStateHolidays());
+    EXPECT_EQ(calendarState().CalendarDays[0][1][29], 0);
+    EXPECT_EQ(calendarState().CalendarDays[1][1][29], 1);
 }
 
 // Python's calendar module gives the weekends of a year; the script lays them

@@ -61,27 +61,45 @@ TEST_F(PcToolListsTest, SectionsWrittenAndReadBack) {
     EXPECT_EQ(projectSettings().PrmVelmarMonitor, (std::vector<std::uint16_t>{263, 1}));
 }
 
-TEST_F(PcToolListsTest, LoaderTakesLinesInOrderUpToTheCountAndTheFirstBadValue) {
-    struct Case {
+TEST_F(PcToolListsTest, ListsReadOnlyInPartAreNotWrittenBack) {
+    // Rows are read by their keys, each as many as the count promises.
+    const struct {
         QByteArray monitorSection;
         int count;
         std::vector<std::uint16_t> expected;
+        bool damaged;
+    } cases[] = {
+        {"1=20\r\n0=10\r\n", 2, {10, 20}, false},       // keys, not line order
+        {"0=10\r\n1=20\r\n2=30\r\n", 2, {10, 20}, false},  // keys past the count are not read
+        {"", 0, {}, false},
+        {"0=10\r\n1=x\r\n2=30\r\n", 3, {}, true},      // not a number
+        {"0=10\r\n", 3, {}, true},                       // rows the count promises are missing
+        {"0=70000\r\n1=5\r\n", 2, {}, true},            // past 16 bits
+        {"5=10\r\n0=20\r\n", 2, {}, true},              // row 1 missing
     };
-    const Case cases[] = {
-        {"5=10\r\n0=20\r\n", 2, {10, 20}},          // keys are not looked at
-        {"0=10\r\n1=x\r\n2=30\r\n", 3, {10, 0, 0}},  // a bad value ends the section
-        {"0=10\r\n1=20\r\n2=30\r\n", 2, {10, 20}},   // lines beyond the count are not read
-        {"0=10\r\n", 3, {10, 0, 0}},                 // entries not read stay 0
-        {"0=70000\r\n1=5\r\n", 2, {0, 0}},           // a value beyond 16 bits is bad
-        {"", 0, {}},
-    };
-    for (const Case& c : cases) {
-        writeIni("[PrmVelmar]\r\ncountMonitorPrm=" + QByteArray::number(c.count) + "\r\n[PrmVelmarCountMonitorPrm]\r\n" +
-                 c.monitorSection);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.monitorSection.toStdString());
+        const QByteArray bytes = "[PrmVelmar]\r\ncountMonitorPrm=" + QByteArray::number(c.count) +
+                                 "\r\n[PrmVelmarCountMonitorPrm]\r\n" + c.monitorSection;
+        writeIni(bytes);
         resetProjectSettings();
         ReadProjectIni();
-        EXPECT_EQ(projectSettings().PrmVelmarMonitor, c.expected) << c.monitorSection.toStdString();
+        EXPECT_EQ(projectSettings().PrmVelmarRefused, c.damaged);
         EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+        if (!c.damaged) {
+            EXPECT_EQ(projectSettings().PrmVelmarMonitor, c.expected);
+            continue;
+        }
+        EXPECT_FALSE(projectSettings().SpezPrmDamage.clean());
+        // An apply refuses, naming the damage; the file stays as it is.
+        ui.dialogs.clear();
+        PcToolListsEditor e;
+        e.begin();
+        e.add(PcList::Edit, prmCode(1, 2));
+        EXPECT_FALSE(e.apply());
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QStringLiteral("[PrmVelmarCountMonitorPrm]")));
+        EXPECT_EQ(readAll(iniPath()), bytes);
     }
 }
 

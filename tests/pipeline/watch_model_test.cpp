@@ -208,11 +208,30 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
 
     watchLists().ListWatch().push_back(findNetVar(vars, QStringLiteral("N_DONE")));
     ASSERT_TRUE(saveWatchList(demo.path));
-    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\n"));
+    // The name no variable has is named in the log and kept after the list.
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+    EXPECT_EQ(watchLists().unloadedNames, QStringList{QStringLiteral("NO_SUCH_NET")});
     // An empty list keeps the file.
     watchLists().ListWatch().clear();
     EXPECT_TRUE(saveWatchList(demo.path));
-    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\n"));
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+}
+
+TEST_F(WatchDemoTest, AWatchListInAnotherEncodingIsNotTakenNorReplaced) {
+    const QString wt = watchListPath(demo.path);
+    // UTF-8 with Cyrillic (a comment line a user typed), and UTF-16.
+    for (const QByteArray& bytes : {QByteArray("N_SUM\r\n\xD0\x9F\xD1\x83\xD1\x81\xD0\xBA\r\n"),
+                                    QByteArray("\xFF\xFEN\0_\0S\0U\0M\0\r\0\n\0", 16)}) {
+        resetWatchLists();
+        test::writeAll(wt, bytes);
+        loadWatchList(demo.path);
+        EXPECT_TRUE(watchLists().ListWatch().empty());
+        EXPECT_FALSE(watchLists().refusedReason.isEmpty());
+        watchLists().ListWatch().push_back(findNetVar(vars, QStringLiteral("N_DONE")));
+        EXPECT_FALSE(saveWatchList(demo.path));
+        EXPECT_EQ(test::readAll(wt), bytes);
+    }
+    resetWatchLists();
 }
 
 TEST_F(WatchDemoTest, LocalWatchFollowsTheRunner) {

@@ -109,7 +109,9 @@ TEST_F(StoredTreeCommandsTest, DamagedOrMissingFilesAreRefused) {
         for (void (*command)(MainWindow&) : {&N6Click, &N31Click}) {
             ui.dialogs.clear();
             command(w);
-            EXPECT_EQ(ui.dialogs.texts(), QStringList{text});
+            // A damaged stream also names the byte where it stopped making sense.
+            ASSERT_EQ(ui.dialogs.texts().size(), 1);
+            EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(text)) << ui.dialogs.texts()[0].toStdString();
             EXPECT_EQ(w.ListWin().size(), 0);
         }
     }

@@ -263,7 +263,8 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     ASSERT_EQ(g->rowCount(), 3);
 
     main->ListWin().items()[0]->close();
-    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\n"));
+    // The name no variable has stays in the file, after the list.
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\nNO_SUCH\r\n"));
 }
 
 // The Watch window a build restores shows the list of the project's .wt file,
