@@ -251,11 +251,14 @@ bool assemble() {
         b.EcoList = lines;
     }
 
-    // The compilation.
+    // The compilation. Each of its stages names what stopped it (a damaged
+    // attribute, a prototype the library lacks, a duplicate number) in the
+    // log pane, or the user cancelled its dialog: nothing is added here, since
+    // a general verdict would blame a mismatch of netlist and library that is
+    // often not there. The stage resets the project; the reset here covers
+    // the stages that only report (it finds nothing left to undo otherwise).
     const bool compiled = adr32 ? PrepareStructAdr32(0) : PrepareStructAdr16(0);
     if (!compiled) {
-        message(adr32 ? QStringLiteral(u"Файлы проекта не соответствуют друг другу(Net and Lib)!")
-                      : QStringLiteral(u"Файлы проекта не соответствуют друг другу (Net and Lib)!"));
         resetProjectNoCheck(false);
         return false;
     }

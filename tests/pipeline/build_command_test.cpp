@@ -457,3 +457,50 @@ TEST_F(BuildCommandTest, NumberingReportJoinsItsParagraphs) {
 
 }  // namespace
 }  // namespace movra
+
+namespace movra {
+namespace {
+
+// A compile stage that stops on damaged netlist data says what it found and
+// nothing else: no verdict blaming the library, no second load of it, no file.
+TEST_F(BuildCommandTest, ACompileFailureTellsOnlyItsOwnReason) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"\"IDGR\" \"1\"", "\"IDGR\" \"abc\"", u"Файл p.net: компонент UST1, атрибут IDGR = \"abc\": не число"},
+        {"\"IDGR\" \"2\"", "\"IDGR\" \"256\"", u"Файл p.net: компонент TEK1, атрибут IDGR = \"256\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+        QByteArray net = test::readAll(dir.filePath(QStringLiteral("p.net")));
+        ASSERT_TRUE(net.contains(c.from));
+        net.replace(c.from, c.to);
+        test::writeAll(dir.filePath(QStringLiteral("p.net")), net);
+        QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        ASSERT_TRUE(open(path));
+        ui.dialogs.clear();
+        QStringList added;
+        ui.sink.onLogLine = [&](const QString& l) { added << l; };
+        N29Click();
+        ui.sink.onLogLine = nullptr;
+        EXPECT_TRUE(messageTexts(ui).isEmpty()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(ui.sink.logLines().size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ui.sink.logLines()[0].startsWith(QString::fromUtf16(c.reason))) << ui.sink.logLines()[0].toStdString();
+        EXPECT_EQ(added.filter(QStringLiteral(u"Загрузка библиотеки")).size(), 1);
+        EXPECT_FALSE(ProjectBuilt());
+        EXPECT_FALSE(BuildBusy());
+        EXPECT_EQ(pluginState().HDllLib, nullptr);
+        // Only the compile log, which holds the same reasons.
+        QStringList after = QDir(dir.path()).entryList(QDir::Files);
+        after.removeAll(QStringLiteral("p.log"));
+        before.removeAll(QStringLiteral("p.log"));
+        EXPECT_EQ(after, before);
+    }
+}
+
+}  // namespace
+}  // namespace movra
