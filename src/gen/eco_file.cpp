@@ -18,7 +18,7 @@
 #include "core/project_model.h"
 #include "gen/journal_headers.h"
 #include "lang/code_page_check.h"
-#include "gen/special_param_table.h"
+#include "core/special_param_table.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
