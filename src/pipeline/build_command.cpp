@@ -23,6 +23,7 @@
 #include "compiler/netlist_events.h"
 #include "compiler/netlist_trends.h"
 #include "compiler/plugin_loader.h"
+#include "compiler/ram_var_name.h"
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
 #include "consoleimage/pult_lang_sections.h"
@@ -629,6 +630,26 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
 }
 
+// While it lives, the work-memory header a failed firmware start names a
+// variable from is read from the files the build holds, not from disk.
+class HeldHeaderScope {
+public:
+    explicit HeldHeaderScope(const BuildOutputs& outputs) {
+        heldHeaderReader() = [&outputs](const QString& path, QStringList& lines) {
+            const QString wanted = QFileInfo(path).absoluteFilePath();
+            for (const QString& p : outputs.paths())
+                if (QFileInfo(p).absoluteFilePath() == wanted) {
+                    lines = splitTextLines(*outputs.held(p));
+                    return true;
+                }
+            return false;
+        };
+    }
+    ~HeldHeaderScope() { heldHeaderReader() = nullptr; }
+    HeldHeaderScope(const HeldHeaderScope&) = delete;
+    HeldHeaderScope& operator=(const HeldHeaderScope&) = delete;
+};
+
 // Without an initialised firmware only the debugging that needs no firmware
 // stays available, and the project counts as not built.
 void keepOfflineDebuggingOnly() {
@@ -676,16 +697,23 @@ void N29Click() {
     if (!prepareSpoData()) return;
     if (!allocateSectionsAndMemory()) return;
     if (!createJournalHeaders()) return;
-    // The firmware library reads the headers of the project folder (variable
-    // names in its messages): they are written before it starts.
-    if (!commitBuildOutputs(outputs)) return;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
     initPause(buildSettings().initPauseMs);
     enableDebugCommands();
     mainSink().showProgress(QStringLiteral("ResetMicroProg"), 1, 1);
-    initialisePlugin();
+    // The firmware starts on the image in memory, before the files are
+    // written: a start that fails leaves the project folder as it was. The
+    // variable its failure names is looked up in the header the build holds.
+    {
+        const HeldHeaderScope heldHeaders(outputs);
+        initialisePlugin();
+    }
     if (!pluginState().DllInitOK) {
         keepOfflineDebuggingOnly();
+        return;
+    }
+    if (!commitBuildOutputs(outputs)) {
+        disableBuiltProjectCommands();
         return;
     }
     restoreWindowsAfterBuild();

@@ -14,6 +14,8 @@
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/plugin_loader.h"
+#include "compiler/ram_var_name.h"
+#include "platform/text_file.h"
 #include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -345,6 +347,46 @@ TEST_F(BuildCommandTest, FailedInitLeavesTheProjectUnbuilt) {
     EXPECT_TRUE(enabled[cmd::UserFunc2]);
     EXPECT_FALSE(enabled[cmd::Templates]);
     EXPECT_FALSE(enabled[cmd::CreateEco]);
+}
+
+// The firmware starts on the image in memory before the build writes its
+// files: a start that fails writes none, and the variable its failure names
+// is found in the work-memory header the build held.
+TEST_F(BuildCommandTest, AFailedFirmwareStartWritesNoFile) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    baseID().BaseIDNet.resize(2);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    // A variable of the header the good build wrote, and that build's files.
+    QStringList header;
+    ASSERT_TRUE(readTextLines(tmsRamHeaderPath(path), header));
+    qint64 offset = -1;
+    QString name;
+    for (const QString& line : header) {
+        const qsizetype at = line.indexOf(QStringLiteral("/* 0x"));
+        if (at < 0) continue;
+        offset = line.mid(at + 5, line.indexOf(QStringLiteral("*/"), at) - at - 5).toLongLong(nullptr, 16);
+        name = FindRamVarName(path, offset);
+        if (name.endsWith(QLatin1Char(';'))) break;
+    }
+    ASSERT_TRUE(name.endsWith(QLatin1Char(';'))) << name.toStdString();
+    QStringList made;
+    for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+        if (f != QLatin1String("p.pjk") && f != QLatin1String("p.net") && f != QLatin1String("p.ini") &&
+            f != QLatin1String("p.log"))
+            made << f;
+    ASSERT_FALSE(made.isEmpty());
+    for (const QString& f : made) ASSERT_TRUE(QFile::remove(dir.filePath(f)));
+
+    qputenv("MOVRA_SIMFW_INIT_FAIL", "num:" + QByteArray::number(offset));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(pluginState().DllInitOK, 0);
+    for (const QString& f : made) EXPECT_FALSE(QFile::exists(dir.filePath(f))) << f.toStdString();
+    EXPECT_EQ(messageTexts(ui), QStringList{QStringLiteral(u"Ошибка инициализации переменной  Имя = ") + name});
+    EXPECT_FALSE(bool(heldHeaderReader()));
 }
 
 // A console project with Base ID support reads its type's Base ID file when it
