@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/app_wiring.h"
+#include "app/command_line.h"
 #include "core/ui/gui_sink.h"
 #include "app/startup_hooks.h"
 #include "core/main_state.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     movra::QtDialogs dialogs;
     movra::setDialogs(&dialogs);
     movra::installApplicationServices(dialogs);
+    // A project named on the command line opens in place of the last one.
+    movra::MainWindow::setStartupProject(movra::projectArgument(app.arguments()));
     int rc = 0;
     {
         movra::MainWindow w;

@@ -11,6 +11,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/special_param_table.h"
 #include "core/units_constants.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
@@ -332,34 +333,23 @@ void ResetSpezPrm() {
 namespace {
 
 struct SpezField {
-    const char* name;
+    QString name;  // the netlist attribute
     std::uint16_t* field;
     bool password;
 };
 
+// The special parameters of the project's family, from the one table.
 std::vector<SpezField> spezFields(bool u07) {
     ProjectModel& m = model();
+    std::vector<SpezField> out;
     if (u07) {
-        TSpezPrmU07& s = m.SpezPrmU07;
-        return {{"RECORDTYPELIST", &s.RECORDTYPELIST, false},   {"EVENTGROUPLIST", &s.EVENTGROUPLIST, false},
-                {"EVENTCOLORLIST", &s.EVENTCOLORLIST, false},   {"EDITSOURCELIST", &s.EDITSOURCELIST, false},
-                {"EVENTCAUSELIST", &s.EVENTCAUSELIST, false},   {"STATUSZURO", &s.STATUSZURO, false},
-                {"VSDFULLCURRENT", &s.VSDFULLCURRENT, false},   {"VSDACTIVECURRENT", &s.VSDACTIVECURRENT, false},
-                {"OUTPUTFREQUENCY", &s.OUTPUTFREQUENCY, false}, {"MOTORCURRENTU", &s.MOTORCURRENTU, false},
-                {"MOTORCURRENTV", &s.MOTORCURRENTV, false},     {"MOTORCURRENTW", &s.MOTORCURRENTW, false},
-                {"OUTPUTVOLTAGE", &s.OUTPUTVOLTAGE, false},     {"DCLINKVOLTAGE", &s.DCLINKVOLTAGE, false},
-                {"TRANSFORMERRATIO", &s.TRANSFORMERRATIO, false}};
+        for (const SpezU07Row& r : kSpezU07Rows)
+            out.push_back({QString::fromLatin1(r.netName), &(m.SpezPrmU07.*r.field), false});
+    } else {
+        for (const SpezRV57Row& r : kSpezRV57Rows)
+            out.push_back({QString::fromLatin1(r.netName), &(m.SpezPrmRV57.*r.field), r.password});
     }
-    TSpezPrmRV57& s = m.SpezPrmRV57;
-    return {{"ADR_STAT1", &s.ADR_STAT1, false},          {"ADR_STAT2", &s.ADR_STAT2, false},
-            {"ADR_PASSUSER", &s.ADR_PassUser, true},     {"ADR_EPASSUSER", &s.ADR_EPassUser, true},
-            {"ADR_PASSTEXN", &s.ADR_PassTexn, true},     {"ADR_EPASSTEXN", &s.ADR_EPassTexn, true},
-            {"ADR_PASSMASTER", &s.ADR_PassMaster, true}, {"ADR_EPASSMASTER", &s.ADR_EPassMaster, true},
-            {"ADR_MULTILANG", &s.ADR_Multilang, false},  {"ADR_ERRORTEK", &s.ADR_ErrorTek, false},
-            {"ADR_ERRORFICT", &s.ADR_ErrorFict, false},  {"NABPARAM", &s.NabParam, false},
-            {"SAVENAB1", &s.SaveNab1, false},            {"SAVENAB2", &s.SaveNab2, false},
-            {"RECOVNAB1", &s.RecovNab1, false},          {"RECOVNAB2", &s.RecovNab2, false},
-            {"ADR_STATLOG", &s.ADR_STATLOG, false}};
+    return out;
 }
 
 std::uint16_t wordValue(int value, const QString& line) {
@@ -405,7 +395,7 @@ void RestoreSpezPrm() {
             if (ParseAttrAddrValue(QStringLiteral("LOGIC_SUB_VERSION"), line, index, value))
                 d.LogicSubVersion = wordValue(value, line);
             for (const SpezField& f : fields) {
-                if (!ParseAttrAddrValue(QString::fromLatin1(f.name), line, index, value)) continue;
+                if (!ParseAttrAddrValue(f.name, line, index, value)) continue;
                 *f.field = wordValue(value, line);
                 if (f.password) m.SpezPrmRV57.YesPass = 1;
             }

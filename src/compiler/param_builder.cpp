@@ -13,6 +13,7 @@
 #include "core/build_state.h"
 #include "core/value_format.h"
 #include "compiler/component_model.h"
+#include "compiler/eco_line.h"
 #include "compiler/net_compiler.h"
 #include "compiler/number_gaps.h"
 #include "compiler/plugin_loader.h"
@@ -215,14 +216,6 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
     return true;
 }
 
-// The quoted fields of an ECO line: the texts between a double quote and the next.
-QStringList quotedFields(const QString& line) {
-    QStringList out;
-    const QStringList parts = line.split(u'"');
-    for (qsizetype k = 1; k + 1 < parts.size(); k += 2) out << parts[k];
-    return out;
-}
-
 bool parseNonNegative(const QString& s, std::uint32_t& out) {
     std::int64_t v = 0;
     if (!TryStrToInt64(s, v) || v < 0 || v > 0xFFFFFFFFll) return false;
@@ -292,13 +285,9 @@ void applyEcoAttr(std::vector<TParam>& tbl, std::size_t i, const QString& attr, 
 
 void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList) {
     for (const QString& raw : ecoList) {
-        QString line = raw;
-        const qsizetype semi = line.indexOf(u';');
-        if (semi >= 0) line.truncate(semi);
-        line = line.trimmed();
-        if (line.isEmpty()) continue;
-        const QStringList f = quotedFields(line);
-        if (line.contains(u"RefdesChange")) {
+        const EcoLine line = parseEcoLine(raw);
+        const QStringList& f = line.fields;
+        if (line.kind == EcoLine::Kind::Rename) {
             if (f.size() < 2 || f[0].isEmpty() || f[1].isEmpty()) continue;
             const int i = findByName(tbl, f[0]);
             if (i < 0) continue;
@@ -309,8 +298,10 @@ void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList) 
             if (hasSecondEntry(tbl, static_cast<std::size_t>(i)) && flgFormat(tbl[k].FLGPRM) == 0 &&
                 tbl[k].Name == f[0])
                 tbl[k].Name = f[1];
-        } else if (line.contains(u"CompAttrModify") || line.contains(u"CompAttrAdd")) {
-            if (f.size() < 3 || f[0].isEmpty() || f[1].isEmpty() || f[2].isEmpty()) continue;
+        } else if (line.kind == EcoLine::Kind::Attribute) {
+            // An empty value is a text emptied by an editor (a help text, an
+            // address text); a number's attribute leaves it, as any non-number.
+            if (f.size() < 3 || f[0].isEmpty() || f[1].isEmpty()) continue;
             const int i = findByName(tbl, f[0]);
             if (i < 0) continue;
             applyEcoAttr(tbl, static_cast<std::size_t>(i), f[1], f[2]);

@@ -42,11 +42,18 @@ QString declaredName(QString text, qsizetype searchEnd) {
 
 }  // namespace
 
+HeldHeaderReader& heldHeaderReader() {
+    static HeldHeaderReader reader;
+    return reader;
+}
+
 QString FindRamVarName(const QString& projectPath, qint64 address) {
     const QString search = searchText(address, 4);
     // A header is small, so it is searched whole.
     QStringList lines;
-    if (!readTextLines(tmsRamHeaderPath(projectPath), lines)) return search;
+    const QString path = tmsRamHeaderPath(projectPath);
+    const HeldHeaderReader& held = heldHeaderReader();
+    if (!(held && held(path, lines)) && !readTextLines(path, lines)) return search;
     // The 32-bit layouts write the addresses with eight digits.
     for (const QString& s : {search, searchText(address, 8)}) {
         for (const QString& text : lines) {

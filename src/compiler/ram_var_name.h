@@ -3,8 +3,10 @@
 // TMS320 work-memory header of the last build. Used to turn the plug-in's
 // "Num = <offset>" error texts into variable names.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace movra {
 
@@ -22,5 +24,12 @@ QString tmsRamHeaderPath(const QString& projectPath);
 // and including its first ";" (the declared name and ";"). Without such a line
 // (or without the file) the result is the search text itself.
 QString FindRamVarName(const QString& projectPath, qint64 address);
+
+// While a build holds the files it made (the firmware starts before they are
+// written, so a failed start writes none), the header it is about to write is
+// the one searched: the reader gives its lines and true, or false when it
+// holds no such file and the one on disk is read.
+using HeldHeaderReader = std::function<bool(const QString& path, QStringList& lines)>;
+HeldHeaderReader& heldHeaderReader();
 
 }  // namespace movra

@@ -11,12 +11,14 @@
 
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
+#include "compiler/eco_line.h"
 #include "compiler/func_order.h"
 #include "compiler/param_builder.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/journal_headers.h"
-#include "gen/special_param_table.h"
+#include "lang/code_page_check.h"
+#include "core/special_param_table.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
@@ -71,8 +73,8 @@ public:
 private:
     // Rule A: a line only when the component's stored attribute differs.
     void attr(const QString& comp, const QString& name, const QString& value, int compIndex) {
-        if (comp.contains(QLatin1Char('"'))) throw EcoValueError(comp, QString());
-        if (value.contains(QLatin1Char('"'))) throw EcoValueError(comp, name);
+        EcoValueError::check(comp, QString(), comp);
+        EcoValueError::check(comp, name, value);
         const auto& comps = netlist().TblOpisComponentAll;
         const QString key = quoted(name);
         const QString* stored = nullptr;
@@ -117,7 +119,7 @@ private:
         for (std::size_t i = 0; i < tbl.size(); ++i) {
             const TParam& p = tbl[i];
             if (flgFormat(p.FLGPRM) == 0) continue;
-            if (p.Name.contains(QLatin1Char('"'))) throw EcoValueError(p.Name, QString());
+            EcoValueError::check(p.Name, QString(), p.Name);
             lines_ << QStringLiteral(";  ") + p.Name + QLatin1Char(' ') + kHyphens;
             const bool pair = i + 1 < tbl.size() && flgFormat(tbl[i + 1].FLGPRM) == 0;
             auto word = [&](std::uint16_t TParam::*f) {
@@ -323,14 +325,6 @@ std::optional<FieldRange> paramAttrField(const QString& attr, bool pair32) {
     return std::nullopt;
 }
 
-// The texts between a double quote and the next, as the compiler takes them.
-QStringList ecoQuotedFields(const QString& line) {
-    QStringList out;
-    const QStringList parts = line.split(QLatin1Char('"'));
-    for (qsizetype k = 1; k + 1 < parts.size(); k += 2) out << parts[k];
-    return out;
-}
-
 }  // namespace
 
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file) {
@@ -347,20 +341,17 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file) {
     for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const int n = int(k) + 1;
-        QString line = lines.at(k);
-        const qsizetype semi = line.indexOf(QLatin1Char(';'));
-        if (semi >= 0) line.truncate(semi);
-        line = line.trimmed();
-        if (line.isEmpty()) continue;
-        // The commands are recognised as the compiler recognises them.
-        const bool rename = line.contains(u"RefdesChange");
-        if (!rename && !line.contains(u"CompAttrModify") && !line.contains(u"CompAttrAdd")) {
-            notApplied(n, QStringLiteral(u"неизвестная команда: ") + line);
+        // The line is read as the compiler reads it.
+        const EcoLine line = parseEcoLine(lines.at(k));
+        if (line.kind == EcoLine::Kind::Blank) continue;
+        const bool rename = line.kind == EcoLine::Kind::Rename;
+        if (line.kind == EcoLine::Kind::Unknown) {
+            notApplied(n, QStringLiteral(u"неизвестная команда: ") + line.text);
             continue;
         }
-        const QStringList f = ecoQuotedFields(line);
+        const QStringList& f = line.fields;
         if (f.size() < (rename ? 2 : 3) || f[0].isEmpty() || f[1].isEmpty()) {
-            notApplied(n, QStringLiteral(u"строка оборвана: ") + line);
+            notApplied(n, QStringLiteral(u"строка оборвана: ") + line.text);
             continue;
         }
         const auto it = byName.constFind(f[0]);
@@ -400,12 +391,21 @@ bool& PultTreeChanged() {
     return changed;
 }
 
-EcoValueError::EcoValueError(const QString& component, const QString& attribute)
-    : std::runtime_error("double quote in an ECO value"),
+EcoValueError::EcoValueError(const QString& component, const QString& attribute, const QString& fault)
+    : std::runtime_error("a text the ECO file cannot carry"),
       message_(attribute.isEmpty()
-                   ? QStringLiteral(u"ECO файл не создан: имя %1 содержит двойную кавычку.").arg(component)
-                   : QStringLiteral(u"ECO файл не создан: значение атрибута %1 параметра %2 содержит двойную кавычку.")
-                         .arg(attribute, component)) {}
+                   ? QStringLiteral(u"ECO файл не создан: имя %1 содержит %2.").arg(component, fault)
+                   : QStringLiteral(u"ECO файл не создан: значение атрибута %1 параметра %2 содержит %3.")
+                         .arg(attribute, component, fault)) {}
+
+void EcoValueError::check(const QString& component, const QString& attribute, const QString& text) {
+    if (text.contains(QLatin1Char('"'))) throw EcoValueError(component, attribute, QStringLiteral(u"двойную кавычку"));
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        throw EcoValueError(component, attribute, QStringLiteral(u"перевод строки"));
+    if (const QString lost = charsOutsideCp1251(text); !lost.isEmpty())
+        throw EcoValueError(component, attribute,
+                            QStringLiteral(u"знаки «%1», которых нет в кодировке Windows-1251").arg(lost));
+}
 
 QString ecoIntText(std::uint32_t v) { return QString::number(v); }
 

@@ -22,11 +22,17 @@ namespace movra {
 // ECO file; cleared when the file has been saved.
 bool& PultTreeChanged();
 
-// A value the ECO format cannot carry: it has no escapes, so a double quote
-// inside a field would end it early.
+// A name or value the ECO format cannot carry, so the file would not read
+// back as written: the format has no escapes, so a double quote would end the
+// field early and a line break would cut the line; the file is CP1251, so a
+// character outside it would come back as "?". A semicolon, blanks at either
+// end and any CP1251 text are carried whole.
 class EcoValueError : public std::runtime_error {
 public:
-    EcoValueError(const QString& component, const QString& attribute);
+    // attribute empty: the component's name is at fault.
+    EcoValueError(const QString& component, const QString& attribute, const QString& fault);
+    // Throws when text cannot be written as a field.
+    static void check(const QString& component, const QString& attribute, const QString& text);
     QString message() const { return message_; }
 
 private:

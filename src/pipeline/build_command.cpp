@@ -23,6 +23,7 @@
 #include "compiler/netlist_events.h"
 #include "compiler/netlist_trends.h"
 #include "compiler/plugin_loader.h"
+#include "compiler/ram_var_name.h"
 #include "console/console_build_steps.h"
 #include "console/console_ini.h"
 #include "console/console_scada_access.h"
@@ -253,11 +254,14 @@ bool assemble() {
         b.EcoList = lines;
     }
 
-    // The compilation.
+    // The compilation. Each of its stages names what stopped it (a damaged
+    // attribute, a prototype the library lacks, a duplicate number) in the
+    // log pane, or the user cancelled its dialog: nothing is added here, since
+    // a general verdict would blame a mismatch of netlist and library that is
+    // often not there. The stage resets the project; the reset here covers
+    // the stages that only report (it finds nothing left to undo otherwise).
     const bool compiled = adr32 ? PrepareStructAdr32(0) : PrepareStructAdr16(0);
     if (!compiled) {
-        message(adr32 ? QStringLiteral(u"Файлы проекта не соответствуют друг другу(Net and Lib)!")
-                      : QStringLiteral(u"Файлы проекта не соответствуют друг другу (Net and Lib)!"));
         resetProjectNoCheck(false);
         return false;
     }
@@ -635,6 +639,26 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
     return stopAfterAssembly(QStringLiteral(u"файлы сборки не записаны"));
 }
 
+// While it lives, the work-memory header a failed firmware start names a
+// variable from is read from the files the build holds, not from disk.
+class HeldHeaderScope {
+public:
+    explicit HeldHeaderScope(const BuildOutputs& outputs) {
+        heldHeaderReader() = [&outputs](const QString& path, QStringList& lines) {
+            const QString wanted = QFileInfo(path).absoluteFilePath();
+            for (const QString& p : outputs.paths())
+                if (QFileInfo(p).absoluteFilePath() == wanted) {
+                    lines = splitTextLines(*outputs.held(p));
+                    return true;
+                }
+            return false;
+        };
+    }
+    ~HeldHeaderScope() { heldHeaderReader() = nullptr; }
+    HeldHeaderScope(const HeldHeaderScope&) = delete;
+    HeldHeaderScope& operator=(const HeldHeaderScope&) = delete;
+};
+
 // Without an initialised firmware only the debugging that needs no firmware
 // stays available, and the project counts as not built.
 void keepOfflineDebuggingOnly() {
@@ -684,16 +708,23 @@ void N29Click() {
     if (!prepareSpoData()) return;
     if (!allocateSectionsAndMemory()) return;
     if (!createJournalHeaders()) return;
-    // The firmware library reads the headers of the project folder (variable
-    // names in its messages): they are written before it starts.
-    if (!commitBuildOutputs(outputs)) return;
     if (buildUiHooks().newWatchStateList) buildUiHooks().newWatchStateList();
     initPause(buildSettings().initPauseMs);
     enableDebugCommands();
     mainSink().showProgress(QStringLiteral("ResetMicroProg"), 1, 1);
-    initialisePlugin();
+    // The firmware starts on the image in memory, before the files are
+    // written: a start that fails leaves the project folder as it was. The
+    // variable its failure names is looked up in the header the build holds.
+    {
+        const HeldHeaderScope heldHeaders(outputs);
+        initialisePlugin();
+    }
     if (!pluginState().DllInitOK) {
         keepOfflineDebuggingOnly();
+        return;
+    }
+    if (!commitBuildOutputs(outputs)) {
+        disableBuiltProjectCommands();
         return;
     }
     restoreWindowsAfterBuild();

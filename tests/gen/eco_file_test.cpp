@@ -8,6 +8,7 @@
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/func_order.h"
+#include "compiler/param_builder.h"
 #include "core/project_session.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -231,11 +232,10 @@ TEST_F(EcoFile, EverySectionOfASmallProject) {
         ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i;
     EXPECT_EQ(got.size(), want.size());
     // The build's check takes the file as it is (UST5 is a 32-bit setpoint),
-    // but for the help text holding a semicolon: the reader takes it for the
-    // start of a comment, and says so rather than apply a cut line.
+    // the help text with its semicolon included.
     netlist().TblOpisComponentAll[0].originalName = QStringLiteral("UST_4BYTE");
     const EcoCheck own = checkEcoLines(got, QStringLiteral("drive.eco"));
-    EXPECT_EQ(own.notApplied, QStringList{QStringLiteral(u"Файл drive.eco: строка 8: строка оборвана: CompAttrAdd \"UST5\" \"OFSHLP\" \"Help")});
+    EXPECT_TRUE(own.notApplied.isEmpty()) << own.notApplied.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(own.damage.clean()) << own.damage.summary().toStdString();
     // The journal-parameter table is left sorted.
     EXPECT_EQ(model().TblJrnPrm[0].Name, QStringLiteral("JPRM1"));
@@ -332,6 +332,72 @@ TEST_F(EcoFile, AValueWithADoubleQuoteIsRefusedNamingTheParameter) {
     EXPECT_EQ(ui.dialogs.records()[1].text,
               S(u"ECO файл не создан: значение атрибута OFSHLP параметра UST2 содержит двойную кавычку."));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.eco"))));
+}
+
+// Every text the writer writes reads back as it was, through the file, the
+// build's check and the compiler's application of the lines; a text the file
+// cannot carry is refused, naming it, and no file is written.
+TEST_F(EcoFile, EveryTextWrittenReadsBackWhole) {
+    const char16_t* const kept[] = {
+        u"a;b", u";", u"; at the start", u"at the end;", u"  blanks at both ends  ", u"\ttab",
+        u"Справка; с точкой с запятой", u"", u"'single' quotes", u"see RefdesChange \\ CompAttrAdd",
+        u"ёЁ №5 «угловые» — €",
+    };
+    for (const char16_t* raw : kept) {
+        const QString text = QString::fromUtf16(raw);
+        SCOPED_TRACE(text.toStdString());
+        install();
+        model().TblParam[2].OFSHLP = text;
+        model().TblParam[2].ADDRPAR = text;
+        const QString path = dir.filePath(QStringLiteral("round.eco"));
+        ui.dialogs.queue(path);
+        ASSERT_TRUE(WriteEcoFile(false));
+        QStringList lines;
+        QString error;
+        ASSERT_TRUE(readEcoFile(path, lines, &error)) << error.toStdString();
+        netlist().TblOpisComponentAll[0].originalName = QStringLiteral("UST_4BYTE");
+        const EcoCheck check = checkEcoLines(lines, path);
+        EXPECT_TRUE(check.notApplied.isEmpty()) << check.notApplied.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(check.damage.clean()) << check.damage.summary().toStdString();
+        // The netlist's texts, as a build has them before the file is applied.
+        std::vector<TParam> built = model().TblParam;
+        built[2].Name = QStringLiteral("UST2");
+        built[2].OFSHLP = QStringLiteral("old help");
+        built[2].ADDRPAR = QStringLiteral("old address");
+        ApplyEcoParamChanges(built, lines);
+        EXPECT_EQ(built[2].OFSHLP, text);
+        EXPECT_EQ(built[2].ADDRPAR, text);
+    }
+
+    const std::pair<const char16_t*, const char16_t*> refused[] = {
+        {u"say \"hi\"", u"двойную кавычку"},
+        {u"two\nlines", u"перевод строки"},
+        {u"cr\rhere", u"перевод строки"},
+        {u"Ω and ✓", u"знаки «Ω✓», которых нет в кодировке Windows-1251"},
+    };
+    for (const auto& [raw, fault] : refused) {
+        const QString text = QString::fromUtf16(raw);
+        SCOPED_TRACE(text.toStdString());
+        install();
+        ui.dialogs.clear();
+        model().TblParam[2].OFSHLP = text;
+        const QString path = dir.filePath(QStringLiteral("refused.eco"));
+        ui.dialogs.queue(path);
+        EXPECT_FALSE(WriteEcoFile(false));
+        ASSERT_EQ(ui.dialogs.records().size(), 2u);
+        EXPECT_EQ(ui.dialogs.records()[1].text,
+                  QStringLiteral(u"ECO файл не создан: значение атрибута OFSHLP параметра UST2 содержит ") +
+                      QString::fromUtf16(fault) + QLatin1Char('.'));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // A name is held to the same rule.
+    install();
+    ui.dialogs.clear();
+    model().TblParam[2].Name = QStringLiteral("UST\n2");
+    ui.dialogs.queue(dir.filePath(QStringLiteral("refused.eco")));
+    EXPECT_FALSE(WriteEcoFile(false));
+    ASSERT_EQ(ui.dialogs.records().size(), 2u);
+    EXPECT_EQ(ui.dialogs.records()[1].text, QStringLiteral(u"ECO файл не создан: имя UST\n2 содержит перевод строки."));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
 #include "compiler/plugin_loader.h"
+#include "compiler/ram_var_name.h"
+#include "platform/text_file.h"
 #include "core/project_session.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -347,6 +349,46 @@ TEST_F(BuildCommandTest, FailedInitLeavesTheProjectUnbuilt) {
     EXPECT_FALSE(enabled[cmd::CreateEco]);
 }
 
+// The firmware starts on the image in memory before the build writes its
+// files: a start that fails writes none, and the variable its failure names
+// is found in the work-memory header the build held.
+TEST_F(BuildCommandTest, AFailedFirmwareStartWritesNoFile) {
+    const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+    ASSERT_TRUE(open(path));
+    baseID().BaseIDNet.resize(2);
+    N29Click();
+    ASSERT_TRUE(ProjectBuilt()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    // A variable of the header the good build wrote, and that build's files.
+    QStringList header;
+    ASSERT_TRUE(readTextLines(tmsRamHeaderPath(path), header));
+    qint64 offset = -1;
+    QString name;
+    for (const QString& line : header) {
+        const qsizetype at = line.indexOf(QStringLiteral("/* 0x"));
+        if (at < 0) continue;
+        offset = line.mid(at + 5, line.indexOf(QStringLiteral("*/"), at) - at - 5).toLongLong(nullptr, 16);
+        name = FindRamVarName(path, offset);
+        if (name.endsWith(QLatin1Char(';'))) break;
+    }
+    ASSERT_TRUE(name.endsWith(QLatin1Char(';'))) << name.toStdString();
+    QStringList made;
+    for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+        if (f != QLatin1String("p.pjk") && f != QLatin1String("p.net") && f != QLatin1String("p.ini") &&
+            f != QLatin1String("p.log"))
+            made << f;
+    ASSERT_FALSE(made.isEmpty());
+    for (const QString& f : made) ASSERT_TRUE(QFile::remove(dir.filePath(f)));
+
+    qputenv("MOVRA_SIMFW_INIT_FAIL", "num:" + QByteArray::number(offset));
+    ui.dialogs.clear();
+    N29Click();
+    EXPECT_FALSE(ProjectBuilt());
+    EXPECT_EQ(pluginState().DllInitOK, 0);
+    for (const QString& f : made) EXPECT_FALSE(QFile::exists(dir.filePath(f))) << f.toStdString();
+    EXPECT_EQ(messageTexts(ui), QStringList{QStringLiteral(u"Ошибка инициализации переменной  Имя = ") + name});
+    EXPECT_FALSE(bool(heldHeaderReader()));
+}
+
 // A console project with Base ID support reads its type's Base ID file when it
 // is loaded (the build loads it again) and takes the file's list as its
 // working list once the parameters are compiled.
@@ -453,6 +495,53 @@ TEST_F(BuildCommandTest, NumberingReportJoinsItsParagraphs) {
     EXPECT_EQ(NumberingReportText(),
               QStringLiteral(u"Изменился порядок функций. Проведена сортировка!!!\n\r\n\r"
                              u" Необходимо сохранить ECO файл, подтятуть его в схему и сгенерировать NET!!"));
+}
+
+}  // namespace
+}  // namespace movra
+
+namespace movra {
+namespace {
+
+// A compile stage that stops on damaged netlist data says what it found and
+// nothing else: no verdict blaming the library, no second load of it, no file.
+TEST_F(BuildCommandTest, ACompileFailureTellsOnlyItsOwnReason) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"\"IDGR\" \"1\"", "\"IDGR\" \"abc\"", u"Файл p.net: компонент UST1, атрибут IDGR = \"abc\": не число"},
+        {"\"IDGR\" \"2\"", "\"IDGR\" \"256\"", u"Файл p.net: компонент TEK1, атрибут IDGR = \"256\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const QString path = makeProject({QStringLiteral("p.net"), kSimFw});
+        QByteArray net = test::readAll(dir.filePath(QStringLiteral("p.net")));
+        ASSERT_TRUE(net.contains(c.from));
+        net.replace(c.from, c.to);
+        test::writeAll(dir.filePath(QStringLiteral("p.net")), net);
+        QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        ASSERT_TRUE(open(path));
+        ui.dialogs.clear();
+        QStringList added;
+        ui.sink.onLogLine = [&](const QString& l) { added << l; };
+        N29Click();
+        ui.sink.onLogLine = nullptr;
+        EXPECT_TRUE(messageTexts(ui).isEmpty()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(ui.sink.logLines().size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ui.sink.logLines()[0].startsWith(QString::fromUtf16(c.reason))) << ui.sink.logLines()[0].toStdString();
+        EXPECT_EQ(added.filter(QStringLiteral(u"Загрузка библиотеки")).size(), 1);
+        EXPECT_FALSE(ProjectBuilt());
+        EXPECT_FALSE(BuildBusy());
+        EXPECT_EQ(pluginState().HDllLib, nullptr);
+        // Only the compile log, which holds the same reasons.
+        QStringList after = QDir(dir.path()).entryList(QDir::Files);
+        after.removeAll(QStringLiteral("p.log"));
+        before.removeAll(QStringLiteral("p.log"));
+        EXPECT_EQ(after, before);
+    }
 }
 
 }  // namespace

@@ -66,8 +66,15 @@ QString warningTitle() { return QStringLiteral(u"Предупреждение");
 
 constexpr LogColor kErrorLogColor = 0xFFFF0000;
 
-// Why the project named at start-up could not be read, for the user.
-QString whyNotOpened(const QString& path) {
+// The project named on the command line, if any.
+QString& startupProject() {
+    static QString path;
+    return path;
+}
+
+// Why the project named at start-up could not be read, for the user: the
+// last project of <exe>.ini, or the one named on the command line.
+QString whyNotOpened(const QString& path, bool named) {
     const QFileInfo info(path);
     QString reason;
     if (!info.absoluteDir().exists())
@@ -78,7 +85,8 @@ QString whyNotOpened(const QString& path) {
         reason = QStringLiteral(u"это не файл");
     else
         reason = QStringLiteral(u"файл не прочитан");
-    return QStringLiteral(u"Последний проект %1 не открыт: %2. Открыт новый проект.")
+    return (named ? QStringLiteral(u"Проект %1 не открыт: %2. Открыт новый проект.")
+                  : QStringLiteral(u"Последний проект %1 не открыт: %2. Открыт новый проект."))
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -201,6 +209,8 @@ QString timeText() {
 }  // namespace
 
 MainWindow* MainWindow::instance() { return g_form1; }
+
+void MainWindow::setStartupProject(const QString& path) { startupProject() = path; }
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     g_form1 = this;
@@ -509,9 +519,12 @@ void MainWindow::FormCreate() {
     // <exe>.ini: [Common] and the project it names.
     if (sv.ReadLinkIni) sv.ReadLinkIni();
     bool loaded = false;
-    const QString path = readWorkstationCommon();
+    const QString last = readWorkstationCommon();
+    const bool named = !startupProject().isEmpty();
+    const QString path = named ? startupProject() : last;
     if (!path.isEmpty()) loaded = loadProjectAtStartup(path);
-    const QString notOpened = loaded || path.isEmpty() || path == newProjectName() ? QString() : whyNotOpened(path);
+    const QString notOpened =
+        loaded || path.isEmpty() || (!named && path == newProjectName()) ? QString() : whyNotOpened(path, named);
     commands_.value(cmd::ReadByGroups)->setChecked(projectSettings().ReadGroup);
     commands_.value(cmd::Read67)->setChecked(projectSettings().Read67Command);
     if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);

@@ -44,6 +44,9 @@ public:
 
     // Form1: the main window of the process (nullptr before it exists).
     static MainWindow* instance();
+    // A project named on the command line: the next main window opens it at
+    // start in place of the last project of <exe>.ini. Empty: the last one.
+    static void setStartupProject(const QString& path);
 
     QMdiArea* mdiArea() const { return mdi_; }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The special parameters of the two project families, one row each in the
 // order of the special-parameters window: the member of the record, the
-// attribute the ECO change file gives it, the window's caption and (project
-// types 5 and 6) the key of [SpezPrm] in the project settings. The ECO writer
-// and the special-parameters window both walk these rows, so a parameter
-// added to a record is added once.
+// netlist attribute the build reads it from, the attribute the ECO change
+// file gives it, the window's caption and (project types 5 and 6) the key of
+// [SpezPrm] in the project settings; for the others, whether it is a password
+// (which marks the project as having passwords). The build's reader, the ECO
+// writer and the special-parameters window all walk these rows, so a
+// parameter added to a record is added once.
 #include <array>
 #include <cstdint>
 
@@ -14,6 +16,7 @@ namespace movra {
 
 struct SpezU07Row {
     std::uint16_t TSpezPrmU07::*field;
+    const char* netName;
     const char* ecoName;
     const char16_t* caption;
     const char* iniKey;
@@ -23,8 +26,10 @@ extern const std::array<SpezU07Row, 15> kSpezU07Rows;
 
 struct SpezRV57Row {
     std::uint16_t TSpezPrmRV57::*field;
+    const char* netName;
     const char* ecoName;
     const char16_t* caption;
+    bool password;
 };
 // Other project types: rows 1..17; the log state word comes last although
 // the record keeps it third.
