@@ -154,7 +154,13 @@ bool applyStateHolidays(QString* error) {
                          QLatin1Char('!');
             return false;
         }
-        for (CalendarTable& t : s.CalendarDays) t[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)] = 1;
+        // A holiday that turns a working day off is a change of the calendar:
+        // it is saved and sent as shown.
+        for (CalendarTable& t : s.CalendarDays) {
+            std::int32_t& flag = t[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)];
+            if (flag != 1) s.CalendarModified = true;
+            flag = 1;
+        }
     }
     return true;
 }

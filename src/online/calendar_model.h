@@ -65,7 +65,8 @@ void ToggleDayOff(int yearIndex, int month, int day);
 
 // StateHoliday.ini beside the program: every section's Month and Day marks a
 // day off in both tables. A month outside 1..12 or a day outside 1..31 stops
-// it with *error (the days marked before stay). CalendarModified is left alone.
+// it with *error (the days marked before stay). CalendarModified is set when a
+// day was working before.
 bool applyStateHolidays(QString* error = nullptr);
 
 // "Январь" ... "Декабрь", month 1..12.

@@ -50,6 +50,18 @@ QString graphNetVarName(int index) {
 
 std::vector<int> graphNetVarList() { return projectListNetVar(); }
 
+QString graphChannelProblem(int index, bool runnerRunning, bool hasPoints) {
+    if (index < 0) return {};
+    double v = 0;
+    if (!readGraphValue(index, v))
+        return QStringLiteral(u"%1 не читается: нет рабочей памяти симуляции (соберите проект или включите отладку)")
+            .arg(graphNetVarName(index));
+    if (!runnerRunning && !hasPoints)
+        return QStringLiteral(u"Нет отсчётов: графики снимаются с симуляции на шагах микропрограммы, "
+                              u"запустите её (значения привода по связи читает окно Watch)");
+    return {};
+}
+
 bool readGraphValue(int index, double& value) {
     NetInfo n;
     if (!netInfo(index, n)) return false;

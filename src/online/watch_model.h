@@ -54,6 +54,9 @@ QString watchEditText(const WatchVar& v, const WatchMemory& m, bool hex);
 int watchEditMaxLength(int type, bool hex);
 bool watchEditCharAllowed(int type, bool hex, QChar c);
 bool watchWriteValue(const WatchVar& v, const WatchMemory& m, bool hex, const QString& text);
+// What a value editor of the type takes, for the message on a refused text
+// ("число S16 от -32768 до 32767"); a state word takes what an S16 takes.
+QString watchValueRangeText(int type, bool hex);
 
 // Bits of the bit area (GetBitInWordArray / SetBitInWordArray).
 bool watchBitInRange(const WatchMemory& m, std::uint32_t bit);
@@ -93,6 +96,10 @@ struct WatchLists {
     std::vector<int>& ListWatch();
     std::vector<int> ListWatchState;
     bool watchStateExists = false;
+    // ListWatch holds the user's list: read from <project>.wt (or there was
+    // none), or edited since. An empty list is then saved as one; before it,
+    // an empty ListWatch says nothing and the file is kept.
+    bool listKnown = false;
 };
 WatchLists& watchLists();
 void resetWatchLists();
@@ -102,7 +109,8 @@ QString watchListPath(const QString& projectPath);
 // Appends the variables named in the file (first exact match; unknown names
 // are dropped). Only when ListWatch is empty and the file exists.
 void loadWatchList(const QString& projectPath);
-// Writes the names of ListWatch, replacing the file; nothing for an empty list.
+// Writes the names of ListWatch, replacing the file; an empty list is written
+// as an empty file once the list is known (listKnown), else the file is kept.
 // False when the write failed.
 bool saveWatchList(const QString& projectPath);
 

@@ -137,7 +137,8 @@ TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndStopAtABadDate) {
     EXPECT_EQ(s.CalendarDays[0][4][9], 1);
     EXPECT_EQ(s.CalendarDays[1][4][9], 1);
     EXPECT_EQ(s.CalendarDays[0][10][4], 0);  // after the bad one: not applied
-    EXPECT_FALSE(s.CalendarModified);
+    // Days turned off are a change of the calendar.
+    EXPECT_TRUE(s.CalendarModified);
 }
 
 // Python's calendar module gives the weekends of a year; the script lays them

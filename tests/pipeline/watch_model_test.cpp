@@ -209,10 +209,18 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
     watchLists().ListWatch().push_back(findNetVar(vars, QStringLiteral("N_DONE")));
     ASSERT_TRUE(saveWatchList(demo.path));
     EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\n"));
-    // An empty list keeps the file.
-    watchLists().ListWatch().clear();
+    // A list never read says nothing about the file: it is kept.
+    resetWatchLists();
     EXPECT_TRUE(saveWatchList(demo.path));
     EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\n"));
+    // The user's list emptied is a list: saved empty, and it stays empty.
+    loadWatchList(demo.path);
+    watchLists().ListWatch().clear();
+    EXPECT_TRUE(saveWatchList(demo.path));
+    EXPECT_EQ(test::readAll(wt), QByteArray());
+    resetWatchLists();
+    loadWatchList(demo.path);
+    EXPECT_TRUE(watchLists().ListWatch().empty());
 }
 
 TEST_F(WatchDemoTest, LocalWatchFollowsTheRunner) {

@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -347,10 +348,13 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_TRUE(info->isVisible());
     EXPECT_TRUE(info->toPlainText().startsWith(QStringLiteral("WriteValue=")));
 
-    // Closing the editor ends the offline mode.
+    // Closing the editor asks about the changed values ("Нет" drops them) and ends the offline mode.
+    ui.dialogs.queue(id::No);
     w->parentWidget()->close();
     QApplication::processEvents();
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"));
     EXPECT_FALSE(FirmwareOff());
+    EXPECT_EQ(tbl[3].ValFile, 122);  // back as it opened: 30 of base 1000 is 122.88 image units, cut to 122
 }
 
 // A based setpoint's slot holds image units unsigned (0..65535, 4096 = the
@@ -488,6 +492,90 @@ TEST_F(SetpointWindowTest, DriveButtonsStoreAValueStillBeingTyped) {
     EXPECT_FALSE(f->editors()->isOpen());
     EXPECT_EQ(model().TblParam[5].ValFile, 77);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// Edits made in the window while a slow drive still answers the first write
+// are written after it, each counted as the drive's only by its own confirmed
+// answer; the values shown meanwhile are the drive's, and a read then shows
+// what the drive holds.
+class SetpointWriteQueueTest : public SetpointWindowTest {
+protected:
+    // A drive that waits 300 ms before each answer: a write and its read-back
+    // take 600 ms per value.
+    SetpointWindow* openOnSlowDrive() {
+        serialLink().timing.readConstantMs = 1000;  // the answer comes within it
+        if (!startSim({QStringLiteral("--delay"), QStringLiteral("300")}) || !linkUpOn(link)) return nullptr;
+        demoProject();
+        mainState().ProjectBuilt = 1;
+        window->setDebugEnabled(true);
+        SetpointWindow* w = openSetpointWindow();
+        if (!w) return nullptr;
+        for (int p : {1, 5, 6}) w->addParameter(p);
+        readOnce(w);
+        return w;
+    }
+    static void readOnce(SetpointWindow* w) {
+        w->readOnce();
+        WaitReadUstFromControll();
+        QApplication::processEvents();
+    }
+    static void edit(SetpointWindow* w, int row, const QString& text) {
+        ASSERT_TRUE(w->startEdit(row));
+        w->editors()->textEdit()->setText(text);
+        w->editors()->finish(UstCellEditors::End::Enter);
+    }
+    static QStringList shown(SetpointWindow* w) {
+        return {w->cellText(0, 6), w->cellText(1, 6), w->cellText(2, 6)};
+    }
+};
+
+TEST_F(SetpointWriteQueueTest, SecondAndThirdEditDuringAWriteAreWrittenAfterIt) {
+    SetpointWindow* w = openOnSlowDrive();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
+    // While UST_1 -> 111 is being written: UST_5 -> 77, then UST_1 again -> 112.
+    QStringList whileRunning;
+    QTimer::singleShot(100, w, [&] {
+        edit(w, 1, QStringLiteral("77"));
+        whileRunning << w->cellText(1, 6) << w->statusPanel()->text();
+    });
+    QTimer::singleShot(250, w, [&] { edit(w, 0, QStringLiteral("112")); });
+    edit(w, 0, QStringLiteral("111"));
+    ASSERT_TRUE(waitUntil([&] { return whileRunning.size() == 2 && !setpointWriteRunning(); }));
+    // The queued edit was not shown as written while it waited, and said it waits.
+    EXPECT_EQ(whileRunning, (QStringList{"6000", setpointWriteQueuedText()}));
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_EQ(shown(w), (QStringList{"112", "77", "7000"}));
+    for (const TParam& p : model().TblParam) EXPECT_EQ(p.Changed, 0) << p.Name.toStdString();
+
+    // The drive holds what the window shows.
+    for (TParam& p : model().TblParam) p.ValDrive = 0;
+    readOnce(w);
+    EXPECT_EQ(shown(w), (QStringList{"112", "77", "7000"}));
+}
+
+TEST_F(SetpointWriteQueueTest, ALinkLostMidWriteMarksNothingWrittenAndDropsTheQueuedEdit) {
+    SetpointWindow* w = openOnSlowDrive();
+    ASSERT_NE(w, nullptr);
+    QTimer::singleShot(100, w, [&] { edit(w, 1, QStringLiteral("77")); });
+    QTimer::singleShot(200, w, [&] { sim.stop(); });
+    edit(w, 0, QStringLiteral("111"));
+    ASSERT_TRUE(waitUntil([] { return !setpointWriteRunning(); }));
+    // Neither the unanswered write nor the edit queued behind it counts as the
+    // drive's; the queued one is named.
+    EXPECT_EQ(setpointWriter().LastResultText,
+              QStringLiteral(u"Не получен ответ от контроллера; не записаны: UST_5"));
+    EXPECT_EQ(w->statusPanel()->text(), setpointWriter().LastResultText);
+    EXPECT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
+    for (const TParam& p : model().TblParam) EXPECT_EQ(p.Changed, 0) << p.Name.toStdString();
+
+    // The drive back (a new one, on its own values): a read shows what it holds.
+    QFile::remove(link);
+    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }));
+    for (TParam& p : model().TblParam) p.ValDrive = 0;
+    readOnce(w);
+    EXPECT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
 }
 
 }  // namespace

@@ -261,7 +261,8 @@ TEST_F(GraphWindowsTest, QuickGraphsOverTheSimulatedChannels) {
     w.command(cmd::QuickGraphs)->trigger();
     auto* q = child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph"));
     ASSERT_NE(q, nullptr);
-    EXPECT_TRUE(q->windowTitle().startsWith(QStringLiteral(u"График файла: ")));
+    // The simulation's channels come from no graph file: the caption names none.
+    EXPECT_EQ(q->windowTitle(), QStringLiteral(u"Быстрые графики"));
     EXPECT_EQ(quickGraphState().QuickChannelCount, 4);
     ASSERT_EQ(q->selectBox()->count(), 4);
     EXPECT_EQ(q->selectBox()->itemText(0), QStringLiteral("speed"));
