@@ -142,6 +142,7 @@ void WatchGridWindow::showEditor(int row, int col, const QString& text, int maxL
     editCol_ = col;
     editor_->setMaxLength(maxLength > 0 ? maxLength : 32767);
     editor_->setText(text);
+    editStart_ = editor_->text();
     placeOverCell(grid_, editor_, row, col, 2);
     editor_->show();
     editor_->setFocus();
@@ -153,10 +154,15 @@ void WatchGridWindow::acceptEdit() {
     exiting_ = true;
     // A value that does not fit is not written and the cell goes back to the
     // memory's value: the panel says so rather than revert without a word.
+    // An editor left as it opened writes nothing (and keeps what the panel says).
     QString why;
     const QString typed = editor_->text();
-    if (written(editRow_, editCol_, typed, why)) status_->clear();
-    else status_->setText(QStringLiteral(u"Значение \"%1\" не записано: %2").arg(typed, why));
+    if (typed == editStart_) {
+    } else if (written(editRow_, editCol_, typed, why)) {
+        status_->clear();
+    } else {
+        status_->setText(QStringLiteral(u"Значение \"%1\" не записано: %2").arg(typed, why));
+    }
     editRow_ = editCol_ = -1;
     editor_->hide();
     exiting_ = false;

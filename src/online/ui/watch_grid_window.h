@@ -62,6 +62,7 @@ protected:
     QComboBox* chooser_ = nullptr;
     QLineEdit* editor_ = nullptr;
     QLabel* status_ = nullptr;
+    QString editStart_;  // the editor's text when it opened
     int editRow_ = -1;
     int editCol_ = -1;
     bool exiting_ = false;  // keeps the editors' exit handlers from re-entering
