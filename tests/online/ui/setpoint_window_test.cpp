@@ -31,6 +31,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
+#include "online/runner_function_table.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/setpoint_base_params_window.h"
 #include "online/ui/setpoint_cell_editors.h"
@@ -492,6 +493,79 @@ TEST_F(SetpointWindowTest, DriveButtonsStoreAValueStillBeingTyped) {
     EXPECT_FALSE(f->editors()->isOpen());
     EXPECT_EQ(model().TblParam[5].ValFile, 77);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// The file editor's file is the table it shows: "Сохранить" saves a typed
+// value; "Открыть" of another file asks before it replaces one ("Отмена"
+// keeps it), as the window's close does.
+TEST_F(SetpointWindowTest, FileEditorSavesWhatItShowsAndAsksBeforeOpen) {
+    ASSERT_TRUE(builtAndLinked());
+    window->command(cmd::CreateFileUst)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    ASSERT_NE(w, nullptr);
+    const QString other = dir.filePath(QStringLiteral("other.dtu"));
+    ASSERT_TRUE(WriteUstImage(other));  // the values as read: UST_5 6000
+
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("61"));
+    w->editors()->finish(UstCellEditors::End::Escape);
+    ASSERT_EQ(w->cellText(5, 3), QStringLiteral("61"));
+    const QString mine = dir.filePath(QStringLiteral("mine.dtu"));
+    ui.dialogs.queue(mine);
+    w->saveFile();
+    // Slot 5 holds 61 = 0x003D, the value shown, not the drive's 6000.
+    EXPECT_EQ(readAll(mine).mid(128 + 4 * 5, 4).toHex(), QByteArray("003d0000"));
+
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("62"));
+    w->editors()->finish(UstCellEditors::End::Escape);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w->openFile();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?")});
+    EXPECT_EQ(w->cellText(5, 3), QStringLiteral("62"));
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(other);
+    w->openFile();
+    EXPECT_EQ(w->cellText(5, 3), QStringLiteral("6000"));
+    // Opened as it is on disk: the close asks nothing.
+    ui.dialogs.clear();
+    EXPECT_TRUE(w->parentWidget()->close());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// "Прочитать и сохранить" saves what a read gave, or nothing: with the drive
+// gone no save dialog opens, and the message names the values not read.
+TEST_F(SetpointWindowTest, ReadAndSaveSavesNothingAfterAFailedRead) {
+    ASSERT_TRUE(builtAndLinked());
+    window->command(cmd::CreateFileUst)->trigger();
+    QApplication::processEvents();
+    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    ASSERT_NE(w, nullptr);
+    const QString good = dir.filePath(QStringLiteral("good.dtu"));
+    ui.dialogs.queue(good);
+    w->readCurrentAndSave();
+    WaitThreadCycleFun();
+    // The drive's 1000 = 0x03E8 and 8000 = 0x1F40 in the first and last slot.
+    const QByteArray image = readAll(good);
+    ASSERT_EQ(image.size(), 128 + 4 * 8) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(image.mid(128, 4).toHex(), QByteArray("03e80000"));
+    EXPECT_EQ(image.mid(128 + 4 * 7, 4).toHex(), QByteArray("1f400000"));
+
+    sim.stop();
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 0; }));
+    ui.dialogs.clear();
+    const QString bad = dir.filePath(QStringLiteral("bad.dtu"));
+    ui.dialogs.queue(bad);  // a save dialog would take it
+    w->readCurrentAndSave();
+    WaitThreadCycleFun();
+    EXPECT_FALSE(QFile::exists(bad));
+    for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("saveFileName"));
+    const QString said = QStringLiteral(u"Уставки не прочитаны из привода (8 из 8): UST_0, UST_1, UST_2, UST_3, "
+                                        u"UST_4, UST_5, UST_6, UST_7. Файл уставок не сохранён.");
+    EXPECT_TRUE(ui.dialogs.texts().contains(said)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w->statusPanel()->text(), said);
 }
 
 // Edits made in the window while a slow drive still answers the first write
