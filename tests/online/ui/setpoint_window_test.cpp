@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "compiler/derived_tables.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/shell_services.h"
@@ -417,6 +418,26 @@ TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
     FirmwareOff() = true;
     EXPECT_FALSE(none.startEdit(0));
     FirmwareOff() = false;
+}
+
+// A value the drive refuses goes back in the base-parameter dialog, and the
+// dialog says why (the writer's own status goes to the window behind it).
+TEST_F(SetpointWindowTest, BaseParameterDialogSaysWhenTheDriveRefusesAValue) {
+    ASSERT_TRUE(startSim({QStringLiteral("--exception"), QStringLiteral("6:4")}) && linkUpOn(link));
+    demoProject();
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    derivedTables().BasePrmIdx = {2};
+    model().TblParam[2].ValFile = 3000;
+    SetpointBaseParamsWindow w;
+    ASSERT_EQ(w.recordOfRow(0), 2);
+    ASSERT_TRUE(w.startEdit(0));
+    w.editors()->textEdit()->setText(QStringLiteral("3100"));
+    w.editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(w.statusPanel()->text(), QStringLiteral(u"Значение не записано в привод: Отказ записи"));
+    EXPECT_EQ(model().TblParam[2].ValFile, 3000);
+    EXPECT_EQ(model().TblParam[2].Changed, 0);
+    derivedTables().BasePrmIdx.clear();
 }
 
 TEST_F(SetpointWindowTest, DateEditorOfTwoPickersCommitsWhenTheFocusLeavesBoth) {
