@@ -5,6 +5,7 @@
 #include "../setpoint_drivesim.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 
 #include "compiler/derived_tables.h"
+#include "core/build_state.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/shell_services.h"
@@ -438,6 +440,18 @@ TEST_F(SetpointWindowTest, BaseParameterDialogSaysWhenTheDriveRefusesAValue) {
     EXPECT_EQ(model().TblParam[2].ValFile, 3000);
     EXPECT_EQ(model().TblParam[2].Changed, 0);
     derivedTables().BasePrmIdx.clear();
+}
+
+// "Проект → Открыть файл уставок" shows nothing by itself: the log says which
+// file the simulation will start from.
+TEST_F(SetpointWindowTest, OpeningASetpointFileForTheBuildIsLogged) {
+    const QString file = dir.filePath(QStringLiteral("plant.dtu"));
+    ui.dialogs.queue(file);
+    window->command(cmd::OpenFileUst)->trigger();
+    EXPECT_EQ(buildState().UstFileName, file);
+    ASSERT_FALSE(mainSink().logLines().isEmpty());
+    EXPECT_TRUE(mainSink().logLines().last().startsWith(QStringLiteral(u"Файл уставок ") +
+                                                         QDir::toNativeSeparators(file) + QStringLiteral(u" выбран")));
 }
 
 TEST_F(SetpointWindowTest, DateEditorOfTwoPickersCommitsWhenTheFocusLeavesBoth) {
