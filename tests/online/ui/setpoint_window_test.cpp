@@ -91,6 +91,11 @@ protected:
         window->setDebugEnabled(true);
         return true;
     }
+    SetpointFileWindow* openFileEditor() {
+        window->command(cmd::CreateFileUst)->trigger();
+        QApplication::processEvents();
+        return qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    }
     SetpointWindow* openSetpointWindow() {
         window->command(cmd::Setpoints)->trigger();
         QApplication::processEvents();
@@ -266,9 +271,7 @@ TEST_F(SetpointWindowTest, ListFileLinesThatDoNotParseArePassedOver) {
 
 TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {
     ASSERT_TRUE(builtAndLinked());
-    window->command(cmd::CreateFileUst)->trigger();
-    QApplication::processEvents();
-    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    SetpointFileWindow* w = openFileEditor();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->grid()->rowCount(), 8);
     EXPECT_FALSE(w->firmwareOffBox()->isVisible());
@@ -535,9 +538,7 @@ TEST_F(SetpointWindowTest, DriveButtonsStoreAValueStillBeingTyped) {
 // keeps it), as the window's close does.
 TEST_F(SetpointWindowTest, FileEditorSavesWhatItShowsAndAsksBeforeOpen) {
     ASSERT_TRUE(builtAndLinked());
-    window->command(cmd::CreateFileUst)->trigger();
-    QApplication::processEvents();
-    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    SetpointFileWindow* w = openFileEditor();
     ASSERT_NE(w, nullptr);
     const QString other = dir.filePath(QStringLiteral("other.dtu"));
     ASSERT_TRUE(WriteUstImage(other));  // the values as read: UST_5 6000
@@ -574,9 +575,7 @@ TEST_F(SetpointWindowTest, FileEditorSavesWhatItShowsAndAsksBeforeOpen) {
 // gone no save dialog opens, and the message names the values not read.
 TEST_F(SetpointWindowTest, ReadAndSaveSavesNothingAfterAFailedRead) {
     ASSERT_TRUE(builtAndLinked());
-    window->command(cmd::CreateFileUst)->trigger();
-    QApplication::processEvents();
-    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    SetpointFileWindow* w = openFileEditor();
     ASSERT_NE(w, nullptr);
     const QString good = dir.filePath(QStringLiteral("good.dtu"));
     ui.dialogs.queue(good);
