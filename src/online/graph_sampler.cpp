@@ -57,8 +57,8 @@ QString graphChannelProblem(int index, bool runnerRunning, bool hasPoints) {
         return QStringLiteral(u"%1 не читается: нет рабочей памяти симуляции (соберите проект или включите отладку)")
             .arg(graphNetVarName(index));
     if (!runnerRunning && !hasPoints)
-        return QStringLiteral(u"Нет отсчётов: графики снимаются с симуляции на шагах микропрограммы, "
-                              u"запустите её (значения привода по связи читает окно Watch)");
+        return QStringLiteral(u"Нет отсчётов: графики строятся по шагам симуляции микропрограммы; "
+                              u"привод по связи читает Watch");
     return {};
 }
 

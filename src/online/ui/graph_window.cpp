@@ -372,7 +372,10 @@ void GraphWindow::timerTick() {
         const QString why = views_[i]->isHidden() ? QString()
                                                    : graphChannelProblem(ch.channel, busy, !ch.points.isEmpty());
         QChart* chart = views_[i]->chart();
-        if (chart && chart->title() != why) chart->setTitle(why);
+        if (!chart || chart->title() == why) continue;
+        chart->setTitle(why);
+        // In the colour of the axis labels, which follows the background.
+        chart->setTitleBrush(QBrush(axisY_[i]->labelsColor()));
     }
 }
 

@@ -38,6 +38,7 @@ SetpointBaseParamsWindow::SetpointBaseParamsWindow(QWidget* parent) : QDialog(pa
     status_->setObjectName(QStringLiteral("StatusText"));
     status_->setWordWrap(true);
     lay->addWidget(status_);
+    status_->hide();  // shown with a refusal only
     ShowStringGrid1();
     int w = 0;
     for (int c = 0; c < kBaseParamsColumns; ++c) w += grid_->columnWidth(c);
@@ -121,6 +122,7 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
 
 void SetpointBaseParamsWindow::StartWriteUst() {
     status_->clear();
+    status_->hide();
     if (StartWriteUstToControl(1)) {
         ustStartMicroProgAndRead(false);
         ShowStringGrid1();
@@ -132,6 +134,7 @@ void SetpointBaseParamsWindow::StartWriteUst() {
     status_->setText(setpointWriteRunning() ? setpointWriteQueuedText()
                                             : QStringLiteral(u"Значение не записано в привод: ") +
                                                   setpointWriter().LastResultText);
+    status_->show();
     ShowStringGrid1();
 }
 

@@ -95,6 +95,7 @@ WatchGridWindow::WatchGridWindow(QWidget* parent, const QString& name, const QSt
     status_->setWordWrap(true);
     status_->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
     layout_->addWidget(status_);
+    status_->hide();  // the grid keeps its room until there is something to say
     QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
 
@@ -163,6 +164,7 @@ void WatchGridWindow::acceptEdit() {
     } else {
         status_->setText(QStringLiteral(u"Значение \"%1\" не записано: %2").arg(typed, why));
     }
+    status_->setVisible(!status_->text().isEmpty());
     editRow_ = editCol_ = -1;
     editor_->hide();
     exiting_ = false;
