@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -832,9 +833,16 @@ bool textToValue(QStringView s, std::uint32_t& value, int index, bool useBase, b
         return true;
     }
     case Hex32Frmt: {
-        if (s.startsWith(u'$')) return false;
-        std::int32_t n = 0;
-        if (!parseDollarHex(s, n) || n < 0) return false;
+        // The text as the value is shown ("$" and up to 8 digits, 80000000 and
+        // above included) converts back: an editor opened on a value must
+        // take its own text.
+        const QStringView h = trimmed(s.startsWith(u'$') ? s.mid(1) : s);
+        if (h.isEmpty() || h.size() > 8) return false;
+        for (QChar c : h)
+            if (!std::isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0)) return false;
+        bool ok = false;
+        const std::uint32_t n = h.toUInt(&ok, 16);
+        if (!ok) return false;
         const std::int64_t v = std::int64_t(n) * std::int64_t(kPow10[size_t(std::min(d, 9))]);
         if (d > 9 && n != 0) return false;
         if (v > 0xFFFFFFFFll) return false;
@@ -915,6 +923,29 @@ bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, 
     return valueToTextMain(text, Lo, Hi, Index, UseBase, true, ByDrive, true);
 }
 
+
+bool PrmLimitToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool ByDrive) {
+    clearText(text);
+    const ProjectModel& m = model();
+    if (Index < 0 || size_t(Index) >= m.TblParam.size()) return false;
+    const TParam& p = m.TblParam[size_t(Index)];
+    const int b = flgBase(p.FLGPRM);
+    if (flgFormat(p.FLGPRM) != int16Frmt || b < 1 || size_t(b) > m.BaseSpoValue.size())
+        return valueToTextMain(text, Lo, Hi, Index, false, ByDrive, false);
+    const int d = ByDrive ? decimalsFromDrive(m, Index, p.FLGPRM) : flgDecimals(p.FLGPRM);
+    const std::int32_t x = std::int16_t(Lo);
+    const QChar sep = workstation().decimalSeparator;
+    double base = ByDrive ? double(m.BaseSpoValue[size_t(b - 1)]) : 0.0;
+    if (base == 0 && !baseCoefficient(m, b, base)) base = 0;
+    TextBuf out;
+    // The word is in the drive's units, as the value the drive compares it
+    // with: "по Base" shows it as it is; the other views relate it to its base.
+    if (m.BaseViewMode == BaseViewPercent && base != 0) appendScaledInt(out, Round(double(x) * 1000.0 / base), 1, sep);
+    else if (m.BaseViewMode == BaseViewRaw && base != 0) appendScaledInt(out, Round(double(x) * 4096.0 / base), 0, sep);
+    else appendScaledInt(out, x, d, sep);
+    out.flushTo(text);
+    return true;
+}
 
 bool StrToPrmValue(QStringView text, std::uint32_t& Value, std::uint16_t Index, bool UseBase) {
     std::uint32_t v = Value;

@@ -65,6 +65,18 @@ bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int In
 bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
                              bool ByDrive);
 
+// A limit word (LOWLIM, HIGHLIM; also a default) of a parameter as every
+// window shows it. The drive compares its register with the word as it is, so
+// for a base-referenced int16Frmt parameter the word is in the drive's units:
+// the view "по Base" shows it as it is, "Проценты" as a percentage of the base
+// with one decimal (word x 1000 / base, in tenths), "Без пересчета" in image
+// units (word x 4096 / base, no decimals); rounding to nearest, ties to even.
+// The base is the drive's live value (BaseSpoValue) with ByDrive when it is
+// not 0, else the netlist's coefficient; without either the word is shown as
+// it is. ByDrive also takes the decimal power from TblPrmUnitPow (as
+// PrmValueToStrEx). Every other record: as PrmValueToStr(Ex) without the view.
+bool PrmLimitToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool ByDrive);
+
 // ---------------------------------------------------------------------------
 // Text to raw value. False for a bad index, an empty text, a text that does
 // not convert, or a value that does not fit the register(s) of the format;

@@ -18,6 +18,8 @@ const QString kPoolRefused = QStringLiteral(u"Проблемы сетевой с
 const QString kVerifyFailed = QStringLiteral(u"Ошибка контроля записи");
 const QString kNoAnswer = QStringLiteral(u"Не получен ответ от контроллера");
 const QString kStopped = QStringLiteral(u"Запись прервана пользователем");
+const QString kQueued = QStringLiteral(u"Идёт запись: значение будет записано после неё");
+const QString kNotWritten = QStringLiteral(u"; не записаны: ");
 
 QString valueLine(std::size_t index, std::uint16_t value) {
     return QString::number(index) + QLatin1Char(';') + QString::number(value);
@@ -42,8 +44,13 @@ TThreadWriteUstToControl::TThreadWriteUstToControl(bool byGroups, bool verify)
     const std::vector<TParam>& tbl = model().TblParam;
     for (std::size_t i = 0; i < tbl.size(); ++i) {
         if (tbl[i].Changed != 1) continue;
-        WorkList << valueLine(i, tbl[i].ValNew);
-        if (hasHighWord(tbl, i)) WorkList << QLatin1Char('+') + QString::number(tbl[i + 1].ValNew);
+        Value v{i, tbl[i].ValNew, hasHighWord(tbl, i), 0};
+        WorkList << valueLine(i, v.lo);
+        if (v.pair) {
+            v.hi = tbl[i + 1].ValNew;
+            WorkList << QLatin1Char('+') + QString::number(v.hi);
+        }
+        Taken.push_back(v);
     }
 }
 
@@ -131,6 +138,7 @@ void TThreadWriteUstToControl::Execute() {
                 break;
             }
         }
+        Confirmed.push_back(Value{std::size_t(i), std::uint16_t(v), pair, std::uint16_t(w)});
         WorkList.removeFirst();
         if (!WorkList.isEmpty() && WorkList.first().startsWith(QLatin1Char('+'))) WorkList.removeFirst();
     }
@@ -152,6 +160,8 @@ void resetSetpointWriter() {
         s.thread.reset();
     }
     s.WriteUstMode = 0;
+    s.Queued = false;
+    s.QueuedMode = 0;
     s.ShowResult = nullptr;
     s.LastResultText.clear();
 }
@@ -159,50 +169,93 @@ void resetSetpointWriter() {
 namespace {
 
 // The end handler, on the main thread once the writer has ended: true when
-// every marked parameter was written.
-bool writerEnded() {
+// every value it took was written. Only a value the drive confirmed becomes
+// the drive's (or the file's); a mark whose value the writer took goes either
+// way; a mark set or changed while the writer ran stays for the next round.
+bool writerEnded(int mode) {
     SetpointWriterState& s = setpointWriter();
     if (!s.thread) return false;
     TThreadWriteUstToControl& t = *s.thread;
     const bool written = t.WorkList.isEmpty() && t.ResultText == kWriteDone;
     s.LastResultText = t.ResultText;
-    if (s.ShowResult) s.ShowResult(t.ResultText);
     std::vector<TParam>& tbl = model().TblParam;
-    const bool toFile = s.WriteUstMode != 0;
-    for (std::size_t i = 0; i < tbl.size(); ++i) {
-        if (tbl[i].Changed != 1) continue;
-        if (!t.WorkList.contains(valueLine(i, tbl[i].ValNew))) {
-            // Written: the drive now holds the value.
-            const bool pair = hasHighWord(tbl, i);
-            if (toFile) {
-                tbl[i].ValFile = tbl[i].ValNew;
-                if (pair) tbl[i + 1].ValFile = tbl[i + 1].ValNew;
-            } else {
-                tbl[i].ValDrive = tbl[i].ValNew;
-                if (pair) tbl[i + 1].ValDrive = tbl[i + 1].ValNew;
-            }
-        }
-        tbl[i].Changed = 0;
+    const bool toFile = mode != 0;
+    const auto sameAsMark = [&tbl](const TThreadWriteUstToControl::Value& v) {
+        return v.index < tbl.size() && tbl[v.index].ValNew == v.lo &&
+               (!v.pair || (v.index + 1 < tbl.size() && tbl[v.index + 1].ValNew == v.hi));
+    };
+    for (const TThreadWriteUstToControl::Value& v : t.Confirmed) {
+        if (v.index >= tbl.size()) continue;
+        std::uint16_t TParam::*field = toFile ? &TParam::ValFile : &TParam::ValDrive;
+        tbl[v.index].*field = v.lo;
+        if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].*field = v.hi;
     }
+    for (const TThreadWriteUstToControl::Value& v : t.Taken)
+        if (sameAsMark(v)) tbl[v.index].Changed = 0;
     s.thread.reset();
     mainSink().post(WM_UstWritten, 0, 0);
     return written;
+}
+
+// The names of the marked parameters, and their marks taken off: the edits a
+// failed write leaves unwritten.
+QString dropMarks() {
+    QStringList names;
+    for (TParam& p : model().TblParam) {
+        if (p.Changed != 1) continue;
+        p.Changed = 0;
+        names << p.Name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+bool anyMarked() {
+    const std::vector<TParam>& tbl = model().TblParam;
+    return std::any_of(tbl.begin(), tbl.end(), [](const TParam& p) { return p.Changed == 1; });
 }
 
 }  // namespace
 
 bool StartWriteUstToControl(int mode) {
     SetpointWriterState& s = setpointWriter();
-    if (s.thread) return false;
-    const std::vector<TParam>& tbl = model().TblParam;
-    const bool anyMarked = std::any_of(tbl.begin(), tbl.end(), [](const TParam& p) { return p.Changed == 1; });
-    if (!anyMarked) return true;
-    s.thread = std::make_unique<TThreadWriteUstToControl>(mode == 0 ? projectSettings().ReadGroup : false, true);
-    s.WriteUstMode = mode;
-    s.thread->Start();
-    s.thread->WaitFor();
-    return writerEnded();
+    if (s.thread) {
+        // Called from the running write's wait: the marks wait for their own round.
+        s.Queued = true;
+        s.QueuedMode = mode;
+        const int running = s.WriteUstMode.exchange(mode);
+        if (s.ShowResult) s.ShowResult(kQueued);
+        s.WriteUstMode = running;
+        return false;
+    }
+    bool ok = true;
+    bool wrote = false;
+    while (anyMarked()) {
+        if (!ok) {
+            // Edits made while a write that failed ran are not sent after it.
+            s.LastResultText += kNotWritten + dropMarks();
+            break;
+        }
+        if (wrote) {
+            // A further round only for the edits queued while this one ran.
+            if (!s.Queued) break;
+            mode = s.QueuedMode;
+            s.Queued = false;
+        }
+        s.thread = std::make_unique<TThreadWriteUstToControl>(mode == 0 ? projectSettings().ReadGroup : false, true);
+        s.WriteUstMode = mode;
+        s.thread->Start();
+        s.thread->WaitFor(true);
+        ok = writerEnded(mode);
+        wrote = true;
+    }
+    s.Queued = false;
+    if (wrote && s.ShowResult) s.ShowResult(s.LastResultText);
+    return ok;
 }
+
+bool setpointWriteRunning() { return static_cast<bool>(setpointWriter().thread); }
+
+QString setpointWriteQueuedText() { return kQueued; }
 
 void StopWriteUstToControl() {
     SetpointWriterState& s = setpointWriter();

@@ -2,7 +2,8 @@
 // The setpoint writer: writes every marked parameter (Changed = 1) to the
 // drive, one parameter per request: function 0x06 for a 16-bit value, 0x10
 // with two registers for a 32-bit value, each followed by a read-back with
-// 0x03. Its end handler copies the written values into the parameter table.
+// 0x03. Its end handler copies into the parameter table only the values the
+// drive confirmed; an edit marked while a write runs is written after it.
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "link/drive_frames.h"
 #include "link/serial_link.h"
@@ -30,6 +32,20 @@ public:
     // What the user is told; read after the thread ended.
     QString ResultText;
 
+    // One value of the work list: the record, its low word and, for a 32-bit
+    // pair, the high word of the next record.
+    struct Value {
+        std::size_t index = 0;
+        std::uint16_t lo = 0;
+        bool pair = false;
+        std::uint16_t hi = 0;
+    };
+    // Every value the writer took, in order, and those the drive confirmed
+    // (its write answered and, with Verify, read back equal). Read after the
+    // thread ended.
+    std::vector<Value> Taken;
+    std::vector<Value> Confirmed;
+
 protected:
     void Execute() override;
 
@@ -49,6 +65,10 @@ struct SetpointWriterState {
     std::function<void(const QString&)> ShowResult;
     // The outcome of the last write.
     QString LastResultText;
+    // An edit was marked while a write ran: it is written after the running
+    // one, in this mode.
+    bool Queued = false;
+    int QueuedMode = 0;
 };
 // Every hook of SetpointWriterState by name, for the start-up check.
 HookList hookList(const SetpointWriterState& s);
@@ -56,11 +76,21 @@ SetpointWriterState& setpointWriter();
 void resetSetpointWriter();
 
 // Writes the marked parameters and waits for the writer (keeping the main
-// thread's messages flowing). True when every marked parameter was written,
-// and at once when nothing is marked; false when a writer is registered, or
-// when the write failed or was stopped (LastResultText says why), so that
-// nothing that follows a write runs after a failed one.
+// thread's messages flowing). A value counts as written (ValDrive, or ValFile
+// for mode != 0, takes it and its mark goes) only when the drive confirmed
+// that very value; an edit marked while the write ran keeps its mark and is
+// written by the next round, after the running one. True when every marked
+// parameter was written, and at once when nothing is marked; false when the
+// write failed or was stopped (LastResultText says why, and names the edits
+// then left unwritten), so that nothing that follows a write runs after a
+// failed one. Called while a write runs (from the message loop of its wait),
+// it queues the marks for the running call and returns false at once:
+// setpointWriteRunning() tells the caller so.
 bool StartWriteUstToControl(int mode);
+// A write runs (the marks are being written or wait for the running round).
+bool setpointWriteRunning();
+// The text shown for an edit that waits for the running write.
+QString setpointWriteQueuedText();
 // Asks a running writer to stop (it then reports "Запись прервана пользователем").
 void StopWriteUstToControl();
 

@@ -172,10 +172,14 @@ bool applyStateHolidays(QString* error) {
                        QStringLiteral(u") в файле ") + stateHolidayPath() + QLatin1Char('!');
             continue;
         }
-        // 29 February is marked in a leap year only.
-        for (int y = 0; y < 2; ++y)
-            if (day <= DaysInMonth(s.CalendarYear + y, month))
-                s.CalendarDays[std::size_t(y)][static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)] = 1;
+        // 29 February is marked in a leap year only. A holiday that turns a
+        // working day off is a change of the calendar: it is saved and sent as shown.
+        for (int y = 0; y < 2; ++y) {
+            if (day > DaysInMonth(s.CalendarYear + y, month)) continue;
+            std::int32_t& flag = s.CalendarDays[std::size_t(y)][static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(day)];
+            if (flag != 1) s.CalendarModified = true;
+            flag = 1;
+        }
     }
     if (bad.isEmpty()) return true;
     if (error) *error = bad.join(QLatin1Char('\n')) + QLatin1Char('\n') + holidaySkippedText();

@@ -75,7 +75,8 @@ void ToggleDayOff(int yearIndex, int month, int day);
 // StateHoliday.ini beside the program: every section's Month and Day marks a
 // day off in both tables. A section whose month is not a number 1..12 or
 // whose day is not a number 1..31 is not applied: false, each such section
-// named in *error, every other holiday applied. CalendarModified is left alone.
+// named in *error, every other holiday applied. CalendarModified is set when
+// a day was working before.
 bool applyStateHolidays(QString* error = nullptr);
 
 // "Январь" ... "Декабрь", month 1..12.

@@ -50,6 +50,18 @@ QString graphNetVarName(int index) {
 
 std::vector<int> graphNetVarList() { return projectListNetVar(); }
 
+QString graphChannelProblem(int index, bool runnerRunning, bool hasPoints) {
+    if (index < 0) return {};
+    double v = 0;
+    if (!readGraphValue(index, v))
+        return QStringLiteral(u"%1 не читается: нет рабочей памяти симуляции (соберите проект или включите отладку)")
+            .arg(graphNetVarName(index));
+    if (!runnerRunning && !hasPoints)
+        return QStringLiteral(u"Нет отсчётов: графики строятся по шагам симуляции микропрограммы; "
+                              u"привод по связи читает Watch");
+    return {};
+}
+
 bool readGraphValue(int index, double& value) {
     NetInfo n;
     if (!netInfo(index, n)) return false;

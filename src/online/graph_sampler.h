@@ -29,6 +29,12 @@ int graphNetVarCount();
 // or it lies outside the work memory.
 bool readGraphValue(int index, double& value);
 
+// Why a chart of net variable `index` has no trace, or "" when it can have
+// one: the samples are the simulation's work memory, taken at each step of
+// the function runner, so without a running runner (a drive on the link does
+// not step it) or without a readable variable nothing is drawn.
+QString graphChannelProblem(int index, bool runnerRunning, bool hasPoints);
+
 // Points of one chart.
 inline constexpr int OscilloscopePoints = 20;
 inline constexpr int HistoryPoints = 2000;

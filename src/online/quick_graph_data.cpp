@@ -4,6 +4,7 @@
 #include "link/drive_file_list.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -143,6 +144,16 @@ bool callIndividualFunc(const QString& path) {
 
 QString graphFilePath() {
     return projectFolder() + QLatin1Char('/') + driveFileSelection().graphName + QStringLiteral(".bin");
+}
+
+QString quickGraphCaption() {
+    const QString& name = driveFileSelection().graphName;
+    if (!name.isEmpty()) {
+        const QString plain = projectFolder() + QLatin1Char('/') + name;
+        for (const QString& path : {plain, plain + QStringLiteral(".bin")})
+            if (QFileInfo(path).isFile()) return QStringLiteral(u"График файла: ") + QDir::toNativeSeparators(path);
+    }
+    return QStringLiteral(u"Быстрые графики");
 }
 
 bool sbIndFuncClick() {

@@ -62,6 +62,10 @@ bool ValidateQuickGraphData();
 bool callIndividualFunc(const QString& path);
 // <project folder><driveFileSelection().graphName>.bin
 QString graphFilePath();
+// The caption of the quick-graph window: "График файла: " and the graph file
+// the data came from, when a name is known and such a file exists (the name
+// as chosen, or with ".bin"); else "Быстрые графики", naming no file.
+QString quickGraphCaption();
 // sbIndFuncClick: the user function on graphFilePath(). A graph file name that is
 // not a plain file name (isPlainFileName: a folder, a drive or "..") is refused
 // with its message and never reaches the plug-in.

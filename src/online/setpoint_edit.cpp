@@ -120,10 +120,10 @@ QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi) {
 }
 
 QString ustDriveWordText(int index, std::uint16_t driveWord, std::uint16_t hi) {
-    const std::uint16_t image = ustImageUnits(index, driveWord);
+    // One conversion for every window that shows such a word: no detour
+    // through image units, which clamp at 65535 and round twice.
     QString t;
-    if (std::int16_t(driveWord) >= 0 && ustImageUnsigned(index)) PrmUnsignedValueToStrEx(t, image, hi, index, true, true);
-    else PrmValueToStrEx(t, image, hi, index, true, true);
+    PrmLimitToStr(t, driveWord, hi, index, true);
     return t;
 }
 
@@ -144,6 +144,7 @@ bool ustEditKeyAllowed(int format, int decimals, QChar ch) {
     const bool point = ch == QLatin1Char(',') || ch == QLatin1Char('.');
     switch (format) {
     case Hex16Frmt:
+    case Hex32Frmt:
         return ch == QLatin1Char('$') || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F')) ||
                (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'));
     case int16Frmt:
@@ -155,11 +156,16 @@ bool ustEditKeyAllowed(int format, int decimals, QChar ch) {
     case MonDayFrmt: return ch == ws.dateSeparator;
     case uns16Frmt:
     case uns32Frmt:
-    case Hex32Frmt:
     case ConfigFrmt:
     case OsUpdateFrmt: return point && decimals >= 1;
     default: return false;
     }
+}
+
+int ustEditMaxLength(int format) {
+    if (format == IPv4Frmt) return 15;
+    if (format == floatFrmt) return 48;
+    return GetFrmtRegCount(format) == 2 ? 12 : 10;
 }
 
 QString ustIPv4EditText(const QString& typed) {

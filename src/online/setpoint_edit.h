@@ -18,6 +18,11 @@ UstEditor ustEditorFor(int index);
 // A typed character the text editor lets through for the format (backspace and
 // the clipboard keys are the caller's). `decimals` is the record's decimal power.
 bool ustEditKeyAllowed(int format, int decimals, QChar ch);
+// The characters a value editor of the format takes when typing a new value:
+// room for the longest text of a 16-bit (10), 32-bit (12) or float value (48:
+// its fixed-point text), an IPv4 text 15. An editor opening with a longer
+// text takes that text's length.
+int ustEditMaxLength(int format);
 // Format 18: the text as four groups of three digits joined by "." (missing
 // digits "0"), built from the digits typed so far.
 QString ustIPv4EditText(const QString& typed);
@@ -70,9 +75,9 @@ bool ustImageUnsigned(int index);
 // shows it by the view: a based setpoint's word read unsigned, as the drive
 // reads it, every other word as its format says.
 QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi);
-// A word in the drive's units (a limit, the default, the value read) shown in
-// image units, as ustImageValueText shows the image value; a negative limit
-// of a based setpoint stays negative.
+// A word in the drive's units (a limit, the default, the value read) as the
+// view shows it (PrmLimitToStr with the drive's bases): in the scale of the
+// image value ustImageValueText shows; a negative limit stays negative.
 QString ustDriveWordText(int index, std::uint16_t driveWord, std::uint16_t hi);
 
 // The setpoint file editor's box "Отключена микропрограмма" is ticked: values

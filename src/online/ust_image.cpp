@@ -317,12 +317,11 @@ void snapshotImageValues() {
 
 bool WriteUstImage(const QString& fileName) {
     ProjectModel& m = model();
+    // The file values the editor shows (a typed value is stored there), not
+    // the values last read from or written to the drive.
+    std::vector<std::uint16_t> values(m.TblParam.size());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = m.TblParam[i].ValFile;
     UstRangeError err;
-    const std::vector<std::uint16_t> values = ustFileValues(m.TblParam, m.BaseSpoValue, &err);
-    if (!err.text.isEmpty()) {
-        rangeErrorBox(err.text);
-        return false;
-    }
     const QByteArray image = buildUstImage(currentUstHeader(), m.TblParam, values, &err);
     if (image.isEmpty()) {
         rangeErrorBox(err.text);

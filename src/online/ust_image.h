@@ -101,12 +101,14 @@ std::optional<UstImageContents> parseUstImage(const QByteArray& image, const Ust
 
 // --- The three routines of the tools; each reports its failures itself. -----
 
-// Writes the image of the parameter table; the table's image values then count
-// as saved (TblParamRes). False when nothing was written.
+// Writes the image of the parameter table as the setpoint file editor shows
+// it: every record's image value (ValFile), a based one already in image
+// units; the table's image values then count as saved (TblParamRes). False
+// when nothing was written.
 bool WriteUstImage(const QString& fileName);
 // Writes the values last read from the drive, without console block (the
 // setpoint read/write window); a based value goes into image units by the
-// drive's bases as in WriteUstImage, so the file opens with the values read.
+// drive's bases (ustFileValues), so the file opens with the values read.
 // Those bases are read from the drive first (they also become BaseSpoValue);
 // when they cannot be read, or a base a setpoint needs is 0, nothing is
 // written and a message says why. No snapshot is taken.

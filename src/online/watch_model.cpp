@@ -255,6 +255,20 @@ bool watchStateCharAllowed(bool hex, QChar c) {
     return hex && isHexDigit(c);
 }
 
+QString watchValueRangeText(int type, bool hex) {
+    switch (type) {
+    case watchtype::Float: return QStringLiteral(u"нужно число FLOAT (до ±3.4E38)");
+    case watchtype::S32:
+        return hex ? QStringLiteral(u"нужно шестнадцатеричное число S32 от 0 до 7FFFFFFF")
+                   : QStringLiteral(u"нужно число S32 от -2147483648 до 2147483647");
+    case watchtype::S16:
+        return hex ? QStringLiteral(u"нужно шестнадцатеричное число S16 от 0 до FFFF")
+                   : QStringLiteral(u"нужно число S16 от -32768 до 32767");
+    case watchtype::Bit: return QStringLiteral(u"нужно 0 или 1");
+    default: return QStringLiteral(u"значение этого типа не записывается");
+    }
+}
+
 bool watchStateWrite(const WatchMemory& m, std::uint32_t stateOffset, int k, bool hex, const QString& text) {
     std::uint32_t at = 0;
     if (!stateWordAt(m, stateOffset, k, at)) return false;
@@ -339,6 +353,7 @@ void resetWatchLists() {
     w.watchStateExists = false;
     w.unloadedNames.clear();
     w.refusedReason.clear();
+    w.listKnown = false;
 }
 
 QString watchListPath(const QString& projectPath) {
@@ -350,7 +365,10 @@ void loadWatchList(const QString& projectPath) {
     WatchLists& w = watchLists();
     std::vector<int>& list = w.ListWatch();
     const QString path = watchListPath(projectPath);
-    if (!list.empty() || !QFileInfo::exists(path)) return;
+    if (!list.empty() || !QFileInfo::exists(path)) {
+        w.listKnown = true;
+        return;
+    }
     w.unloadedNames.clear();
     w.refusedReason.clear();
     QByteArray bytes;
@@ -367,6 +385,7 @@ void loadWatchList(const QString& projectPath) {
         mainSink().addLogLine(QStringLiteral(u"Список наблюдения не загружен: ") + w.refusedReason, 0xFFFF0000);
         return;
     }
+    w.listKnown = true;
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList unknown;
     int lineNo = 0;
@@ -401,7 +420,7 @@ bool saveWatchList(const QString& projectPath) {
                                   0xFFFF0000);
         return false;
     }
-    if (list.empty()) return true;
+    if (list.empty() && w.unloadedNames.isEmpty() && !w.listKnown) return true;
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList lines;
     for (int k : list)

@@ -54,6 +54,9 @@ QString watchEditText(const WatchVar& v, const WatchMemory& m, bool hex);
 int watchEditMaxLength(int type, bool hex);
 bool watchEditCharAllowed(int type, bool hex, QChar c);
 bool watchWriteValue(const WatchVar& v, const WatchMemory& m, bool hex, const QString& text);
+// What a value editor of the type takes, for the message on a refused text
+// ("число S16 от -32768 до 32767"); a state word takes what an S16 takes.
+QString watchValueRangeText(int type, bool hex);
 
 // Bits of the bit area (GetBitInWordArray / SetBitInWordArray).
 bool watchBitInRange(const WatchMemory& m, std::uint32_t bit);
@@ -99,6 +102,10 @@ struct WatchLists {
     // replaces it.
     QStringList unloadedNames;
     QString refusedReason;
+    // ListWatch holds the user's list: read from <project>.wt (or there was
+    // none), or edited since. An empty list is then saved as one; before it,
+    // an empty ListWatch says nothing and the file is kept.
+    bool listKnown = false;
 };
 WatchLists& watchLists();
 void resetWatchLists();
@@ -111,7 +118,8 @@ QString watchListPath(const QString& projectPath);
 // empty and the file exists.
 void loadWatchList(const QString& projectPath);
 // Writes the names of ListWatch, then the names not loaded, replacing the
-// file; nothing for an empty list (the file is kept). False when the write failed or the file
+// file; an empty list is written as an empty file once the list is known
+// (listKnown), else the file is kept. False when the write failed or the file
 // was refused at the load (it is left as it is).
 bool saveWatchList(const QString& projectPath);
 

@@ -456,12 +456,15 @@ TEST_F(ValueFormatTest, TextsReadBackIntoRawValues) {
         {F(13, 2), u"1,999", 199},
         {F(13, 2), u"0,29", 29},
         {F(13, 0), u"99999999999999999999", kUntouched},
-        // Hex32Frmt: no "$" of its own; below hexadecimal 80000000.
+        // Hex32Frmt: the text as shown ("$" optional), up to FFFFFFFF.
         {F(15, 0), u"1F", 0x1F},
         {F(15, 1), u"1F", 310},
         {F(15, 0), u"7FFFFFFF", 0x7FFFFFFF},
-        {F(15, 0), u"80000000", kUntouched},
-        {F(15, 0), u"$1F", kUntouched},
+        {F(15, 0), u"80000000", 0x80000000u},
+        {F(15, 0), u"$FFFFFFFF", 0xFFFFFFFFu},
+        {F(15, 0), u"$1F", 0x1F},
+        {F(15, 0), u"100000000", kUntouched},
+        {F(15, 0), u"-1", kUntouched},
         {F(15, 0), u"G", kUntouched},
         // IPv4Frmt: a missing "." reads as 0; a part beyond one byte fails.
         {F(18), u"192.168.1.10", 0xC0A8010A},

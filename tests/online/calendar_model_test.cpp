@@ -180,7 +180,8 @@ TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndNameEveryBadEntry) {
             EXPECT_TRUE(error.contains(QString::fromLatin1(c.named))) << error.toStdString();
             EXPECT_EQ(error.count(QLatin1Char('\n')), 1) << error.toStdString();
         }
-        EXPECT_FALSE(s.CalendarModified);
+        // 1 January 2025 was a working day: the calendar is changed.
+        EXPECT_TRUE(s.CalendarModified);
         EXPECT_EQ(readAll(stateHolidayPath()), bytes);
     }
 }

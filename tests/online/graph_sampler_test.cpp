@@ -78,6 +78,19 @@ TEST_F(GraphSamplerTest, SampleReadByType) {
     EXPECT_FALSE(readGraphValue(0, v));
 }
 
+// An empty chart says what it lacks: a variable without work memory to read
+// it from, or samples that only the running function runner takes.
+TEST_F(GraphSamplerTest, EmptyChartSaysWhatIsMissing) {
+    addNet("N_GAIN", nettype::Float, 0);
+    EXPECT_EQ(graphChannelProblem(-1, false, false), QString());
+    EXPECT_EQ(graphChannelProblem(0, true, false),
+              QStringLiteral(u"N_GAIN не читается: нет рабочей памяти симуляции (соберите проект или включите отладку)"));
+    workMemory(4 + 16, 4);
+    EXPECT_TRUE(graphChannelProblem(0, false, false).startsWith(QStringLiteral(u"Нет отсчётов: ")));
+    EXPECT_EQ(graphChannelProblem(0, true, false), QString());
+    EXPECT_EQ(graphChannelProblem(0, false, true), QString());  // a trace drawn stays without a word
+}
+
 TEST(GraphPoints, OscilloscopeKeepsTheNewestTwenty) {
     GraphChannel ch;
     for (int i = 1; i <= 25; ++i) appendGraphSample(ch, i, i * 10.0, true);

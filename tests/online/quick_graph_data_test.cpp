@@ -304,6 +304,22 @@ protected:
     test::ScopedUi ui;
 };
 
+// The quick-graph caption names the graph file only when there is one: no
+// "<project>/.bin" for data without a file; the name as chosen or with ".bin".
+TEST_F(QuickGraphFiles, CaptionNamesAnExistingGraphFileOnly) {
+    driveFileSelection().graphName.clear();
+    EXPECT_EQ(quickGraphCaption(), QStringLiteral(u"Быстрые графики"));
+    driveFileSelection().graphName = QStringLiteral("F7");
+    EXPECT_EQ(quickGraphCaption(), QStringLiteral(u"Быстрые графики"));  // no F7 nor F7.bin
+    test::writeAll(dir.filePath(QStringLiteral("F7.bin")), QByteArray(8, '\0'));
+    EXPECT_EQ(quickGraphCaption(),
+              QStringLiteral(u"График файла: ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("F7.bin"))));
+    driveFileSelection().graphName = QStringLiteral("F7.bin");
+    EXPECT_EQ(quickGraphCaption(),
+              QStringLiteral(u"График файла: ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("F7.bin"))));
+    driveFileSelection().graphName.clear();
+}
+
 TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
     QuickGraphSettings s;
     // No <project>.ini: nothing is written, defaults are read.

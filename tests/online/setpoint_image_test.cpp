@@ -61,8 +61,9 @@ TEST_F(SetpointTest, SlotsOfPlainBasedAndPairSetpoints) {
     add(QStringLiteral("UST_C"), 7, 0x5678);
     add(QStringLiteral("UST_Ch"), 0, 0x1234);
     add(QStringLiteral("TEK_X"), 3, 7);
-    model().BaseSpoValue[0] = 4096;  // a based value then keeps its number
     setCount(5);
+    // The file editor's file holds the values it shows: the image values.
+    for (TParam& p : model().TblParam) p.ValFile = p.ValDrive;
     const QString f = dir.filePath(QStringLiteral("b.dtu"));
     ASSERT_TRUE(WriteUstImage(f));
     QByteArray body = header(0x0102, 5);
@@ -95,15 +96,31 @@ TEST_F(SetpointTest, BasedValuesAreCutToTenthsAndRounded) {
     EXPECT_EQ(ustFileValues(model().TblParam, {}, &err)[0], 77);
 }
 
-TEST_F(SetpointTest, ScaledValueAbove65535IsARangeErrorAndNothingIsWritten) {
+TEST_F(SetpointTest, ScaledValueAbove65535IsARangeError) {
     add(QStringLiteral("UST"), 3, 2000, 1);
-    model().BaseSpoValue[0] = 100;  // 2000 / 100 * 4096 = 81920
-    setCount(1);
+    std::array<std::uint16_t, BaseSlotCount> bases{};
+    bases[0] = 100;  // 2000 / 100 * 4096 = 81920
+    UstRangeError err;
+    EXPECT_TRUE(ustFileValues(model().TblParam, bases, &err).empty());
+    EXPECT_TRUE(err.text.startsWith(QStringLiteral(u"Ошибка диапазона")));
+}
+
+// The file editor saves the values it shows (ValFile), a value typed there
+// included, not the value last read from or written to the drive.
+TEST_F(SetpointTest, WriteUstImageSavesTheShownFileValues) {
+    const int plain = add(QStringLiteral("UST5"), 3, 65);
+    const int based = add(QStringLiteral("UST_B"), 3, 2000, 1);
+    model().BaseSpoValue[0] = 100;  // the drive value would be 81920 image units
+    model().TblParam[std::size_t(plain)].ValFile = 61;
+    model().TblParam[std::size_t(based)].ValFile = 0x0800;
+    setCount(2);
     const QString f = dir.filePath(QStringLiteral("c.dtu"));
-    EXPECT_FALSE(WriteUstImage(f));
-    EXPECT_FALSE(QFile::exists(f));
-    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
-    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Ошибка диапазона")));
+    ASSERT_TRUE(WriteUstImage(f));
+    QByteArray body = header(0x0102, 2);
+    body += bytes({0x00, 0x3D, 0, 0});           // 61
+    body += bytes({0x00, 0x00, 0x00, 0x80});     // 0x0800 << 12 = 0x00800000: low word 0, high word 0x80
+    EXPECT_EQ(readAll(f), withFileCrc(body));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 }
 
 TEST_F(SetpointTest, ConsoleBlockAndTheReadWindowsVariant) {
@@ -114,6 +131,7 @@ TEST_F(SetpointTest, ConsoleBlockAndTheReadWindowsVariant) {
     model().BaseSpoValue[14] = 0xA0B0;
     model().MassBaseSpo[14].AdrPrm = 0xC0D0;
     add(QStringLiteral("UST"), 3, 0x0042);
+    model().TblParam[0].ValFile = 0x0042;
     setCount(1);
     const QString f = dir.filePath(QStringLiteral("d.dtu"));
     ASSERT_TRUE(WriteUstImage(f));

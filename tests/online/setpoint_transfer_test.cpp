@@ -46,7 +46,7 @@ TEST_F(SetpointDrivesimTest, WritesVerifiesAndReadsBackWithThePeriodicReaderRunn
     ASSERT_TRUE(startSimLinked());
     demoProject();
     // The setpoint image of the simulator's firmware: 8 setpoints.
-    for (std::size_t i = 0; i < 8; ++i) model().TblParam[i].ValDrive = std::uint16_t(100 + i);
+    for (std::size_t i = 0; i < 8; ++i) model().TblParam[i].ValFile = std::uint16_t(100 + i);
     const QString f = dir.filePath(QStringLiteral("set.dtu"));
     ASSERT_TRUE(WriteUstImage(f));
     const QByteArray image = readAll(f);

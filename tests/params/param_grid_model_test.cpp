@@ -479,7 +479,9 @@ TEST_F(ParamGridTest, SwitchingTheViewChangesValuesButNotMarks) {
         return all;
     };
     const std::vector<CellMark> before = marks();
-    const char16_t* want[] = {u"500", u"50,0", u"2048"};
+    // A limit is a word in the drive's units (the drive compares its register
+    // with it as it is): 2048 of base 1000 is 204,8 % and 8389 image units.
+    const char16_t* want[] = {u"2048", u"204,8", u"8389"};
     for (int view : {BaseViewByBase, BaseViewPercent, BaseViewRaw}) {
         model().BaseViewMode = view;
         EXPECT_EQ(m.cellText(0, PgMin), QString::fromUtf16(want[view])) << "view " << view;

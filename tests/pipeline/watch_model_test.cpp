@@ -211,10 +211,15 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
     // The name no variable has is named in the log and kept after the list.
     EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
     EXPECT_EQ(watchLists().unloadedNames, QStringList{QStringLiteral("NO_SUCH_NET")});
-    // An empty list keeps the file.
-    watchLists().ListWatch().clear();
+    // A list never read says nothing about the file: it is kept.
+    resetWatchLists();
     EXPECT_TRUE(saveWatchList(demo.path));
     EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+    // The user's list emptied is a list: saved with only the names not loaded.
+    loadWatchList(demo.path);
+    watchLists().ListWatch().clear();
+    EXPECT_TRUE(saveWatchList(demo.path));
+    EXPECT_EQ(test::readAll(wt), QByteArray("NO_SUCH_NET\r\n"));
 }
 
 TEST_F(WatchDemoTest, AWatchListInAnotherEncodingIsNotTakenNorReplaced) {

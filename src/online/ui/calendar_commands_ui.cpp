@@ -38,13 +38,17 @@ void N48Click(MainWindow& w) {
     ask->spin()->setValue(QDate::currentDate().year());
     if (ask->exec() != QDialog::Accepted) return;
     CalendarWindow* cal = calendarWindow(w);
-    if (!cal) return;
+    if (!cal || !cal->askSaveChanges()) return;
     newCalendar(ask->spin()->value());
     cal->calendarLoaded();
     cal->applyHolidays();
 }
 
 void N49Click(MainWindow& w) {
+    // The shown calendar's change is asked about before another replaces it.
+    if (auto* open = qobject_cast<CalendarWindow*>(w.childWindow(QStringLiteral("Movra_FormCalendar")));
+        open && !open->askSaveChanges())
+        return;
     const QString proposed = proposedCalendarPath();
     const QString start = QFileInfo(QFileInfo(proposed).absolutePath()).isDir()
                               ? proposed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -276,6 +277,9 @@ QString CalendarWindow::save() {
     if (written.isEmpty())
         dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не записан: ") + error,
                              drivefiletext::errorTitle(), mb::IconError);
+    // The file now holds what the window shows: a write sends it as it is and
+    // the close has nothing to ask.
+    else s.CalendarModified = false;
     return written;
 }
 
@@ -289,6 +293,25 @@ void CalendarWindow::writeYear(bool next) {
     if (modified && path.isEmpty()) return;
     if (driveFileThreads().WriteForPultRunning) return;
     if (StartCalendarWrite(path, next)) s.CalendarModified = false;
+}
+
+bool CalendarWindow::askSaveChanges() {
+    CalendarState& s = calendarState();
+    if (!s.CalendarModified) return true;
+    const int answer = dialogs().messageBox(QStringLiteral(u"Календарь изменён. Сохранить изменения?"),
+                                            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    if (answer == id::Cancel) return false;
+    if (answer == id::Yes) return !save().isEmpty();
+    s.CalendarModified = false;
+    return true;
+}
+
+void CalendarWindow::closeEvent(QCloseEvent* e) {
+    if (!askSaveChanges()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 bool CalendarWindow::eventFilter(QObject* watched, QEvent* e) {

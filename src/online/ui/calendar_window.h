@@ -42,6 +42,10 @@ public:
     QString save();
     // SpeedButton3 (false) / SpeedButton2 (true).
     void writeYear(bool next);
+    // Before the shown calendar is replaced or closed: a changed calendar asks
+    // whether to save it ("Отмена", or a cancelled save dialog: false, keep it).
+    // "Нет" drops the change.
+    bool askSaveChanges();
 
     QLabel* cell(int row, int col) const;  // row 1 heads, 2..7 days; col 1..7
     QLabel* monthLabel() const { return labelMonth_; }
@@ -50,6 +54,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void showMonth();

@@ -77,8 +77,7 @@ void quickGraphCommand(MainWindow& w) {
     }
     // The window, titled with the file it shows.
     auto* q = new QuickGraphWindow;
-    q->setWindowTitle(QStringLiteral(u"График файла: ") + projectFolder() + QLatin1Char('/') +
-                      driveFileSelection().graphName + QStringLiteral(".bin"));
+    q->setWindowTitle(quickGraphCaption());
     QMdiSubWindow* frame = w.addChild(q);
     if (frame) frame->resize(1100, 700);
     q->setupFromStreams();

@@ -366,6 +366,17 @@ void GraphWindow::timerTick() {
     // ThreadCycleFun: passes run on the runner's thread.
     const bool busy = functionRunnerRegistered();
     for (QComboBox* b : boxes_) b->setEnabled(!busy);
+    // An empty chart says what it lacks instead of a bare 0..1 plot.
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        const GraphChannel& ch = channels_[i];
+        const QString why = views_[i]->isHidden() ? QString()
+                                                   : graphChannelProblem(ch.channel, busy, !ch.points.isEmpty());
+        QChart* chart = views_[i]->chart();
+        if (!chart || chart->title() == why) continue;
+        chart->setTitle(why);
+        // In the colour of the axis labels, which follows the background.
+        chart->setTitleBrush(QBrush(axisY_[i]->labelsColor()));
+    }
 }
 
 void GraphWindow::resizeEvent(QResizeEvent* e) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +34,11 @@ SetpointBaseParamsWindow::SetpointBaseParamsWindow(QWidget* parent) : QDialog(pa
     editors_->editOnDoubleClick(3, [this](int row) { startEdit(row); });
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(grid_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("StatusText"));
+    status_->setWordWrap(true);
+    lay->addWidget(status_);
+    status_->hide();  // shown with a refusal only
     ShowStringGrid1();
     int w = 0;
     for (int c = 0; c < kBaseParamsColumns; ++c) w += grid_->columnWidth(c);
@@ -81,6 +87,12 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
     const auto kind = UstEditor(kindValue);
     const auto how = UstCellEditors::End(howValue);
     const int p = editors_->record();
+    // An editor left as it opened changes nothing (its text is the value as shown).
+    if (editors_->unchanged()) {
+        ShowStringGrid1();
+        grid_->setFocus();
+        return;
+    }
     bool sendNow = false;
     switch (kind) {
     case UstEditor::Text:
@@ -109,10 +121,21 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
 }
 
 void SetpointBaseParamsWindow::StartWriteUst() {
+    status_->clear();
+    status_->hide();
     if (StartWriteUstToControl(1)) {
         ustStartMicroProgAndRead(false);
         ShowStringGrid1();
+        return;
     }
+    // A refused or unanswered value goes back to what the drive holds: say why
+    // here, where it was typed (the writer's own status goes to the window
+    // behind this dialog).
+    status_->setText(setpointWriteRunning() ? setpointWriteQueuedText()
+                                            : QStringLiteral(u"Значение не записано в привод: ") +
+                                                  setpointWriter().LastResultText);
+    status_->show();
+    ShowStringGrid1();
 }
 
 bool SetpointBaseParamsWindow::eventFilter(QObject* watched, QEvent* e) {

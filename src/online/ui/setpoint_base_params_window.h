@@ -4,6 +4,7 @@
 // once and the drive's setpoints, base table and units are read again.
 #include <QDialog>
 
+class QLabel;
 class QTableWidget;
 
 namespace movra {
@@ -26,6 +27,8 @@ public:
 
     QTableWidget* grid() const { return grid_; }
     UstCellEditors* editors() const { return editors_; }
+    // What the last write from this dialog came to, when it did not succeed.
+    QLabel* statusPanel() const { return status_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -35,6 +38,7 @@ private:
 
     QTableWidget* grid_ = nullptr;
     UstCellEditors* editors_ = nullptr;
+    QLabel* status_ = nullptr;
 };
 
 using TFormSetParams = SetpointBaseParamsWindow;

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+
 #include "core/project_model.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
@@ -94,8 +96,9 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
         active_ = mask_;
         break;
     default:
-        // An IPv4 text keeps its four groups of three digits.
-        edit_->setMaxLength(flgFormat(p.FLGPRM) == IPv4Frmt ? 15 : 10);
+        // An IPv4 text keeps its four groups of three digits; every other
+        // editor opens with the whole value, however long its text.
+        edit_->setMaxLength(std::max(ustEditMaxLength(flgFormat(p.FLGPRM)), int(text.size())));
         edit_->setText(flgFormat(p.FLGPRM) == IPv4Frmt ? ustIPv4StartText(text) : text);
         edit_->setGeometry(cell.adjusted(2, 0, 0, 0));
         active_ = edit_;
@@ -105,6 +108,9 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
     record_ = record;
     row_ = row;
     column_ = column;
+    startText_ = this->text();
+    startItem_ = listItem();
+    startSeconds_ = unixSeconds();
     active_->show();
     active_->raise();
     active_->setFocus();
@@ -124,6 +130,14 @@ void UstCellEditors::editOnDoubleClick(int column, std::function<void(int row)> 
 QString UstCellEditors::text() const {
     if (kind_ == UstEditor::Mask) return mask_->text();
     return edit_->text();
+}
+
+bool UstCellEditors::unchanged() const {
+    switch (kind_) {
+    case UstEditor::List: return listItem() == startItem_;
+    case UstEditor::DateTime: return unixSeconds() == startSeconds_;
+    default: return text() == startText_;
+    }
 }
 
 int UstCellEditors::listItem() const {

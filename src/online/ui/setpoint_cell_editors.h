@@ -44,6 +44,10 @@ public:
 
     // What the editor holds.
     QString text() const;
+    // The editor still holds what it opened with: ending it changes nothing
+    // (a shown text need not convert back to the very value, e.g. a float
+    // shown with fewer decimals than it has).
+    bool unchanged() const;
     int listItem() const;          // the selected item, or the item equal to the typed text, or -1
     std::uint32_t unixSeconds() const;
 
@@ -78,6 +82,9 @@ private:
     int record_ = -1;
     int row_ = -1;
     int column_ = -1;
+    QString startText_;
+    int startItem_ = -1;
+    std::uint32_t startSeconds_ = 0;
 };
 
 }  // namespace movra

@@ -1,6 +1,7 @@
 #include "core/commands.h"
 #include "online/ui/setpoint_commands_ui.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -18,6 +19,7 @@
 #include "online/ui/setpoint_file_window.h"
 #include "online/ui/setpoint_window.h"
 #include "online/ust_image.h"
+#include "platform/main_sink.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -56,19 +58,27 @@ void chooseSetpointFile() {
     const QFileInfo pf(projectFileState().ProjectPath);
     const QString file = dialogs().openFileName(QStringLiteral(u"Открыть файл уставок"), pf.path(),
                                                 QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
-    if (!file.isEmpty()) buildState().UstFileName = file;
+    if (file.isEmpty()) return;
+    buildState().UstFileName = file;
+    // Opening the file shows nothing by itself: the log says what it did.
+    mainSink().addLogLine(QStringLiteral(u"Файл уставок %1 выбран: симуляция микропрограммы начнёт с него "
+                                         u"при следующей сборке или включении отладки.")
+                              .arg(QDir::toNativeSeparators(file)),
+                          LogBlack);
 }
 
-// The setpoint writer's result goes to the status panel of the setpoint
-// read/write window or of the setpoint file editor, whichever is found first.
+// The setpoint writer's result goes to the status panel of the window that
+// asked for the write: the setpoint read/write window for mode 0, the setpoint
+// file editor (and the base-parameter dialog over it) otherwise.
 void showWriteResult(MainWindow& w, const QString& text) {
+    const bool fromFileEditor = setpointWriter().WriteUstMode != 0;
     for (QMdiSubWindow* f : w.ListWin().items()) {
         QWidget* child = f ? f->widget() : nullptr;
-        if (auto* s = qobject_cast<SetpointWindow*>(child)) {
+        if (auto* s = qobject_cast<SetpointWindow*>(child); s && !fromFileEditor) {
             s->statusPanel()->setText(text);
             return;
         }
-        if (auto* e = qobject_cast<SetpointFileWindow*>(child)) {
+        if (auto* e = qobject_cast<SetpointFileWindow*>(child); e && fromFileEditor) {
             e->statusPanel()->setText(text);
             return;
         }

@@ -25,6 +25,8 @@
 #include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
 #include "gen/mem_image.h"
+#include "link/scale_readers.h"
+#include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
 #include "link/ust_transfer.h"
 #include "online/setpoint_edit.h"
@@ -334,6 +336,12 @@ void SetpointFileWindow::endEdit(int kindValue, int howValue) {
     const auto kind = UstEditor(kindValue);
     const auto how = UstCellEditors::End(howValue);
     const int p = editors_->record();
+    // An editor left as it opened changes nothing (its text is the value as shown).
+    if (editors_->unchanged()) {
+        refreshGrid();
+        grid_->setFocus();
+        return;
+    }
     const bool off = FirmwareOff();
     bool sendNow = false;
     switch (kind) {
@@ -394,7 +402,58 @@ void SetpointFileWindow::saveFile() {
     refreshGrid();
 }
 
+namespace {
+
+bool anyFileValueChanged() {
+    for (int i = 0; i < int(model().TblParam.size()); ++i)
+        if (ustFileChanged(i)) return true;
+    return false;
+}
+
+// Setpoints whose shown file value is not the one the last read gave: the
+// value itself was not answered, or the bases it is scaled by were not read.
+QStringList setpointsNotRead() {
+    const ProjectModel& m = model();
+    QStringList names;
+    for (std::size_t i = 0; i < m.TblParam.size(); ++i) {
+        const TParam& p = m.TblParam[i];
+        // The setpoints the read rescales into file values (rescaleZavSet).
+        if (!p.Kind.contains(QStringLiteral("UST"))) continue;
+        bool read = setpointValueRefreshed(int(i));
+        const int k = flgBase(p.FLGPRM);
+        if (read && k == 0) read = p.ValFile == p.ValDrive;
+        else if (read) {
+            const std::uint16_t base = k <= int(m.BaseSpoValue.size()) ? m.BaseSpoValue[std::size_t(k - 1)] : 0;
+            read = base != 0 && p.ValFile == scaledZavSet(p.ValDrive, base);
+        }
+        if (!read) names << p.Name;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool SetpointFileWindow::askSaveChanges(bool dropOnNo) {
+    if (!anyFileValueChanged()) return true;
+    const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
+                                            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    if (answer == id::Cancel) return false;
+    if (answer == id::Yes) {
+        const QString file = chooseSetpointFile(true);
+        if (file.isEmpty() || !WriteUstImage(file)) return false;
+        buildState().UstFileName = file;
+        return true;
+    }
+    if (dropOnNo) {
+        ProjectModel& m = model();
+        for (std::size_t i = 0; i < std::min(m.TblParam.size(), m.TblParamRes.size()); ++i)
+            m.TblParam[i].ValFile = m.TblParamRes[i].ValFile;
+    }
+    return true;
+}
+
 void SetpointFileWindow::openFile() {
+    if (!askSaveChanges(false)) return;
     const QString file = chooseSetpointFile(false);
     if (file.isEmpty()) return;
     ReadUstImage(file, FirmwareOff());
@@ -418,10 +477,24 @@ void SetpointFileWindow::writeFileToDrive() {
 }
 
 void SetpointFileWindow::readCurrentAndSave() {
-    ustStartMicroProgAndRead(true);
+    // Without a link the check says so and nothing is read or saved.
+    if (!ustStartMicroProgAndRead(true)) return;
+    refreshGrid();
+    // The file holds what was read, or nothing: a value the drive did not
+    // give would be saved as an old one.
+    const QStringList notRead = setpointsNotRead();
+    if (!notRead.isEmpty()) {
+        const QString text = QStringLiteral(u"Уставки не прочитаны из привода (%1 из %2): %3. Файл уставок не сохранён.")
+                                 .arg(notRead.size())
+                                 .arg(ustRecordCount(model().TblParam))
+                                 .arg(notRead.join(QStringLiteral(", ")));
+        status_->setText(text);
+        dialogs().messageBox(text, QStringLiteral(u"Ошибка"), mb::IconError);
+        return;
+    }
     const QString file = chooseSetpointFile(true);
     if (file.isEmpty()) return;
-    WriteUstImage(file);
+    if (WriteUstImage(file)) buildState().UstFileName = file;
     refreshGrid();
 }
 
@@ -465,6 +538,10 @@ bool SetpointFileWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void SetpointFileWindow::closeEvent(QCloseEvent* e) {
+    if (!askSaveChanges(true)) {
+        e->ignore();
+        return;
+    }
     storeColumnWidths(grid_, kFileWidths);
     saveWindowPlacement(this);
     FirmwareOff() = false;

@@ -69,6 +69,11 @@ protected:
 private:
     void endEdit(int kind, int how);
     QString chooseSetpointFile(bool forSave);
+    // Before the shown file values are replaced ("Открыть") or dropped (the
+    // window's close): asks whether to save them when they differ from the
+    // file last opened or saved. False when the user cancelled (also the save
+    // dialog). With dropOnNo, "Нет" puts the saved values back.
+    bool askSaveChanges(bool dropOnNo);
 
     QTableWidget* grid_ = nullptr;
     UstCellEditors* editors_ = nullptr;

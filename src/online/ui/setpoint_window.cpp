@@ -279,11 +279,11 @@ QString SetpointWindow::cellText(int row, int column) const {
     case 1: return r->Name;
     case 2: return r->FullName;
     case 3: return unitText(p);
-    // The limits are words in the drive's units, like the value beside them:
-    // both without the value view, so a based setpoint's limits and value
-    // read in one scale.
-    case 4: PrmValueToStrEx(t, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM), p, false, false); return t;
-    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM), p, false, false); return t;
+    // The limits are words in the drive's units, like the value beside them,
+    // shown by the one limit conversion every window uses ("по Base": as
+    // they are, so beside the value in one scale).
+    case 4: PrmLimitToStr(t, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM), p, true); return t;
+    case 5: PrmLimitToStr(t, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM), p, true); return t;
     case 6:
         if (!readFlag_) return QString(10, QLatin1Char(' '));
         PrmValueToStrEx(t, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), p, false, false);
@@ -445,6 +445,13 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
     const auto kind = UstEditor(kindValue);
     const auto how = UstCellEditors::End(howValue);
     const int p = editors_->record();
+    // An editor left as it opened writes nothing: its text is the value as
+    // shown, which need not convert back to the very value the drive holds.
+    if (editors_->unchanged()) {
+        refreshGrid();
+        grid_->setFocus();
+        return;
+    }
     // Esc keeps what the text editors hold; the list and date editors then change nothing.
     const bool commit = how != UstCellEditors::End::Escape || kind == UstEditor::Text || kind == UstEditor::Mask;
     if (commit) {

@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -89,6 +90,12 @@ WatchGridWindow::WatchGridWindow(QWidget* parent, const QString& name, const QSt
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(2, 2, 2, 2);
     layout_->addWidget(grid_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("StatusText"));
+    status_->setWordWrap(true);
+    status_->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    layout_->addWidget(status_);
+    status_->hide();  // the grid keeps its room until there is something to say
     QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
 
@@ -136,6 +143,7 @@ void WatchGridWindow::showEditor(int row, int col, const QString& text, int maxL
     editCol_ = col;
     editor_->setMaxLength(maxLength > 0 ? maxLength : 32767);
     editor_->setText(text);
+    editStart_ = editor_->text();
     placeOverCell(grid_, editor_, row, col, 2);
     editor_->show();
     editor_->setFocus();
@@ -145,7 +153,18 @@ void WatchGridWindow::showEditor(int row, int col, const QString& text, int maxL
 void WatchGridWindow::acceptEdit() {
     if (exiting_ || editRow_ < 0) return;
     exiting_ = true;
-    written(editRow_, editCol_, editor_->text());
+    // A value that does not fit is not written and the cell goes back to the
+    // memory's value: the panel says so rather than revert without a word.
+    // An editor left as it opened writes nothing (and keeps what the panel says).
+    QString why;
+    const QString typed = editor_->text();
+    if (typed == editStart_) {
+    } else if (written(editRow_, editCol_, typed, why)) {
+        status_->clear();
+    } else {
+        status_->setText(QStringLiteral(u"Значение \"%1\" не записано: %2").arg(typed, why));
+    }
+    status_->setVisible(!status_->text().isEmpty());
     editRow_ = editCol_ = -1;
     editor_->hide();
     exiting_ = false;

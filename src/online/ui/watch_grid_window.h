@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QVBoxLayout;
@@ -22,6 +23,8 @@ public:
     QComboBox* chooser() const { return chooser_; }
     QLineEdit* editor() const { return editor_; }
     QCheckBox* decBox() const { return dec_; }
+    // Says why the last typed value was not written (empty after one that was).
+    QLabel* statusPanel() const { return status_; }
 
     virtual void rebuild() = 0;        // rows from the list, then the values
     virtual void repaintValues() = 0;  // the texts of every row
@@ -44,7 +47,9 @@ protected:
     void resetItems(int rows);
 
     virtual void added(const QString& item) = 0;
-    virtual void written(int row, int col, const QString& text) = 0;
+    // Writes a typed value; false when it does not convert or does not fit
+    // (nothing written), with `why` naming what the cell takes.
+    virtual bool written(int row, int col, const QString& text, QString& why) = 0;
     virtual bool editCharAllowed(QChar c) const = 0;
     virtual void cellSelected(int row, int col) = 0;
 
@@ -56,6 +61,8 @@ protected:
     QTableWidget* grid_ = nullptr;
     QComboBox* chooser_ = nullptr;
     QLineEdit* editor_ = nullptr;
+    QLabel* status_ = nullptr;
+    QString editStart_;  // the editor's text when it opened
     int editRow_ = -1;
     int editCol_ = -1;
     bool exiting_ = false;  // keeps the editors' exit handlers from re-entering

@@ -117,9 +117,12 @@ void WatchStateWindow::beginEdit(int row, int col) {
     showEditor(row, col, watchStateEditText(workMemVars(), b.stateOffset, col - 2, hex()), hex() ? 4 : 5);
 }
 
-void WatchStateWindow::written(int row, int col, const QString& text) {
+bool WatchStateWindow::written(int row, int col, const QString& text, QString& why) {
     Block b;
-    if (blockOfRow(row, b)) watchStateWrite(workMemVars(), b.stateOffset, col - 2, hex(), text);
+    if (!blockOfRow(row, b)) return true;
+    if (watchStateWrite(workMemVars(), b.stateOffset, col - 2, hex(), text)) return true;
+    why = watchValueRangeText(watchtype::S16, hex());
+    return false;
 }
 
 bool WatchStateWindow::editCharAllowed(QChar c) const { return watchStateCharAllowed(hex(), c); }

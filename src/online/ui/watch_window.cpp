@@ -129,6 +129,7 @@ void WatchWindow::added(const QString& item) {
     const int k = findNetVar(vars_, item);
     if (k < 0) return;
     watchLists().ListWatch().push_back(k);
+    watchLists().listKnown = true;
     rebuild();
 }
 
@@ -137,6 +138,7 @@ void WatchWindow::removeRow(int row) {
     if (row < 0 || std::size_t(row) >= list.size()) return;
     cancelEdit();
     list.erase(list.begin() + row);
+    watchLists().listKnown = true;
     rebuild();
 }
 
@@ -151,8 +153,12 @@ void WatchWindow::beginEdit(int row) {
     showEditor(row, 3, watchEditText(*v, workMemVars(), hex()), watchEditMaxLength(v->type, hex()));
 }
 
-void WatchWindow::written(int row, int, const QString& text) {
-    if (const WatchVar* v = varOfRow(row)) watchWriteValue(*v, workMemVars(), hex(), text);
+bool WatchWindow::written(int row, int, const QString& text, QString& why) {
+    const WatchVar* v = varOfRow(row);
+    if (!v) return true;
+    if (watchWriteValue(*v, workMemVars(), hex(), text)) return true;
+    why = watchValueRangeText(v->type, hex());
+    return false;
 }
 
 bool WatchWindow::editCharAllowed(QChar c) const {

@@ -40,7 +40,7 @@ public:
 
 protected:
     void added(const QString& item) override;
-    void written(int row, int col, const QString& text) override;
+    bool written(int row, int col, const QString& text, QString& why) override;
     bool editCharAllowed(QChar c) const override;
     void cellSelected(int row, int col) override;
     void closeEvent(QCloseEvent* e) override;

@@ -131,8 +131,10 @@ TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndACancelledSaveCancelsThe
     EXPECT_EQ(ui.dialogs.records().back().caption, QStringLiteral(u"Сохранить файл"));
     EXPECT_EQ(QFile(dir.filePath(QStringLiteral("mine.dta"))).size(), kCalendarFileBytes);
 
+    EXPECT_FALSE(calendarState().CalendarModified);
+    ToggleDayOff(0, 1, 3);
     ui.dialogs.clear();
-    w.writeYear(false);  // still modified: the save dialog comes first, and is cancelled
+    w.writeYear(false);  // modified again: the save dialog comes first, and is cancelled
     WaitCalendarWrite();
     // Nothing is written and the calendar still counts as unsaved, so the next
     // write (and "Сохранить") offer to save it again.
@@ -147,16 +149,50 @@ TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndACancelledSaveCancelsThe
     EXPECT_EQ(ui.dialogs.records().front().kind, QStringLiteral("saveFileName"));
 }
 
-TEST_F(CalendarWindowTest, HolidaysAfterOpenLeaveTheCalendarUnchanged) {
+// A holiday the calendar shows is a change: "Сохранить" saves it, a write
+// sends the saved bytes (never the old file's), and closing asks about it.
+TEST_F(CalendarWindowTest, HolidaysShownAreSavedAndAskedAbout) {
     newCalendar(2025);
     const QString path = saveCalendarFile(dir.filePath(QStringLiteral("c.dta")));
     ASSERT_TRUE(openCalendarFile(path));
-    writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=2\r\nMonth=1\r\n"));
+    const QByteArray before = readAll(path);
+    writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=2\r\nMonth=1\r\n[Saturday]\r\nDay=4\r\nMonth=1\r\n"));
+    {
+        CalendarWindow w;
+        w.calendarLoaded();
+        w.applyHolidays();
+        EXPECT_TRUE(w.cell(2, 4)->styleSheet().contains(kOff));  // 2 January 2025
+        EXPECT_TRUE(calendarState().CalendarModified);
+        ui.dialogs.queue(path);
+        EXPECT_EQ(w.save(), path);
+        // 2 January is day 2 of the map: bit 2 of its first byte, in both years
+        // (2 January 2026 is a Friday too); 4 January was off already.
+        QByteArray expected = before;
+        expected[2] = char(std::uint8_t(expected[2]) | 0x04);
+        expected[2 + kDayMapBytes] = char(std::uint8_t(expected[2 + kDayMapBytes]) | 0x04);
+        EXPECT_EQ(readAll(path), expected);
+        EXPECT_FALSE(calendarState().CalendarModified);
+
+        // Nothing new: applying them again changes nothing and the close asks nothing.
+        w.applyHolidays();
+        EXPECT_FALSE(calendarState().CalendarModified);
+        ui.dialogs.clear();
+        EXPECT_TRUE(w.close());
+        EXPECT_TRUE(ui.dialogs.records().empty());
+    }
+    // A change not saved: the close asks; "Отмена" keeps the window, "Нет" drops it.
+    ASSERT_TRUE(openCalendarFile(path));
     CalendarWindow w;
     w.calendarLoaded();
-    w.applyHolidays();
-    EXPECT_TRUE(w.cell(2, 4)->styleSheet().contains(kOff));  // 2 January 2025
+    ToggleDayOff(0, 1, 3);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Календарь изменён. Сохранить изменения?")});
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(w.close());
     EXPECT_FALSE(calendarState().CalendarModified);
+    EXPECT_EQ(readAll(path).size(), kCalendarFileBytes);
 }
 
 TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {

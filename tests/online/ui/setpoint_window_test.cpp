@@ -5,6 +5,7 @@
 #include "../setpoint_drivesim.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,15 +22,19 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "compiler/derived_tables.h"
+#include "core/build_state.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/shell_services.h"
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
+#include "online/runner_function_table.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/setpoint_base_params_window.h"
 #include "online/ui/setpoint_cell_editors.h"
@@ -85,6 +90,11 @@ protected:
         mainState().ProjectBuilt = 1;
         window->setDebugEnabled(true);
         return true;
+    }
+    SetpointFileWindow* openFileEditor() {
+        window->command(cmd::CreateFileUst)->trigger();
+        QApplication::processEvents();
+        return qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
     }
     SetpointWindow* openSetpointWindow() {
         window->command(cmd::Setpoints)->trigger();
@@ -293,9 +303,7 @@ TEST_F(SetpointWindowTest, ClosingTheWindowKeepsTheLinesItCouldNotRead) {
 
 TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTheTables) {
     ASSERT_TRUE(builtAndLinked());
-    window->command(cmd::CreateFileUst)->trigger();
-    QApplication::processEvents();
-    auto* w = qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    SetpointFileWindow* w = openFileEditor();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->grid()->rowCount(), 8);
     EXPECT_FALSE(w->firmwareOffBox()->isVisible());
@@ -379,10 +387,13 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_TRUE(info->isVisible());
     EXPECT_TRUE(info->toPlainText().startsWith(QStringLiteral("WriteValue=")));
 
-    // Closing the editor ends the offline mode.
+    // Closing the editor asks about the changed values ("Нет" drops them) and ends the offline mode.
+    ui.dialogs.queue(id::No);
     w->parentWidget()->close();
     QApplication::processEvents();
+    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"));
     EXPECT_FALSE(FirmwareOff());
+    EXPECT_EQ(tbl[3].ValFile, 122);  // back as it opened: 30 of base 1000 is 122.88 image units, cut to 122
 }
 
 // A based setpoint's slot holds image units unsigned (0..65535, 4096 = the
@@ -444,6 +455,38 @@ TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
     FirmwareOff() = true;
     EXPECT_FALSE(none.startEdit(0));
     FirmwareOff() = false;
+}
+
+// A value the drive refuses goes back in the base-parameter dialog, and the
+// dialog says why (the writer's own status goes to the window behind it).
+TEST_F(SetpointWindowTest, BaseParameterDialogSaysWhenTheDriveRefusesAValue) {
+    ASSERT_TRUE(startSim({QStringLiteral("--exception"), QStringLiteral("6:4")}) && linkUpOn(link));
+    demoProject();
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    derivedTables().BasePrmIdx = {2};
+    model().TblParam[2].ValFile = 3000;
+    SetpointBaseParamsWindow w;
+    ASSERT_EQ(w.recordOfRow(0), 2);
+    ASSERT_TRUE(w.startEdit(0));
+    w.editors()->textEdit()->setText(QStringLiteral("3100"));
+    w.editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(w.statusPanel()->text(), QStringLiteral(u"Значение не записано в привод: Отказ записи"));
+    EXPECT_EQ(model().TblParam[2].ValFile, 3000);
+    EXPECT_EQ(model().TblParam[2].Changed, 0);
+    derivedTables().BasePrmIdx.clear();
+}
+
+// "Проект → Открыть файл уставок" shows nothing by itself: the log says which
+// file the simulation will start from.
+TEST_F(SetpointWindowTest, OpeningASetpointFileForTheBuildIsLogged) {
+    const QString file = dir.filePath(QStringLiteral("plant.dtu"));
+    ui.dialogs.queue(file);
+    window->command(cmd::OpenFileUst)->trigger();
+    EXPECT_EQ(buildState().UstFileName, file);
+    ASSERT_FALSE(mainSink().logLines().isEmpty());
+    EXPECT_TRUE(mainSink().logLines().last().startsWith(QStringLiteral(u"Файл уставок ") +
+                                                         QDir::toNativeSeparators(file) + QStringLiteral(u" выбран")));
 }
 
 TEST_F(SetpointWindowTest, DateEditorOfTwoPickersCommitsWhenTheFocusLeavesBoth) {
@@ -520,6 +563,159 @@ TEST_F(SetpointWindowTest, DriveButtonsStoreAValueStillBeingTyped) {
     EXPECT_FALSE(f->editors()->isOpen());
     EXPECT_EQ(model().TblParam[5].ValFile, 77);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// The file editor's file is the table it shows: "Сохранить" saves a typed
+// value; "Открыть" of another file asks before it replaces one ("Отмена"
+// keeps it), as the window's close does.
+TEST_F(SetpointWindowTest, FileEditorSavesWhatItShowsAndAsksBeforeOpen) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    const QString other = dir.filePath(QStringLiteral("other.dtu"));
+    ASSERT_TRUE(WriteUstImage(other));  // the values as read: UST_5 6000
+
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("61"));
+    w->editors()->finish(UstCellEditors::End::Escape);
+    ASSERT_EQ(w->cellText(5, 3), QStringLiteral("61"));
+    const QString mine = dir.filePath(QStringLiteral("mine.dtu"));
+    ui.dialogs.queue(mine);
+    w->saveFile();
+    // Slot 5 holds 61 = 0x003D, the value shown, not the drive's 6000.
+    EXPECT_EQ(readAll(mine).mid(128 + 4 * 5, 4).toHex(), QByteArray("003d0000"));
+
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("62"));
+    w->editors()->finish(UstCellEditors::End::Escape);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w->openFile();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?")});
+    EXPECT_EQ(w->cellText(5, 3), QStringLiteral("62"));
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(other);
+    w->openFile();
+    EXPECT_EQ(w->cellText(5, 3), QStringLiteral("6000"));
+    // Opened as it is on disk: the close asks nothing.
+    ui.dialogs.clear();
+    EXPECT_TRUE(w->parentWidget()->close());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// "Прочитать и сохранить" saves what a read gave, or nothing: with the drive
+// gone no save dialog opens, and the message names the values not read.
+TEST_F(SetpointWindowTest, ReadAndSaveSavesNothingAfterAFailedRead) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    const QString good = dir.filePath(QStringLiteral("good.dtu"));
+    ui.dialogs.queue(good);
+    w->readCurrentAndSave();
+    WaitThreadCycleFun();
+    // The drive's 1000 = 0x03E8 and 8000 = 0x1F40 in the first and last slot.
+    const QByteArray image = readAll(good);
+    ASSERT_EQ(image.size(), 128 + 4 * 8) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(image.mid(128, 4).toHex(), QByteArray("03e80000"));
+    EXPECT_EQ(image.mid(128 + 4 * 7, 4).toHex(), QByteArray("1f400000"));
+
+    sim.stop();
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 0; }));
+    ui.dialogs.clear();
+    const QString bad = dir.filePath(QStringLiteral("bad.dtu"));
+    ui.dialogs.queue(bad);  // a save dialog would take it
+    w->readCurrentAndSave();
+    WaitThreadCycleFun();
+    EXPECT_FALSE(QFile::exists(bad));
+    for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("saveFileName"));
+    const QString said = QStringLiteral(u"Уставки не прочитаны из привода (8 из 8): UST_0, UST_1, UST_2, UST_3, "
+                                        u"UST_4, UST_5, UST_6, UST_7. Файл уставок не сохранён.");
+    EXPECT_TRUE(ui.dialogs.texts().contains(said)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w->statusPanel()->text(), said);
+}
+
+// Edits made in the window while a slow drive still answers the first write
+// are written after it, each counted as the drive's only by its own confirmed
+// answer; the values shown meanwhile are the drive's, and a read then shows
+// what the drive holds.
+class SetpointWriteQueueTest : public SetpointWindowTest {
+protected:
+    // A drive that waits 300 ms before each answer: a write and its read-back
+    // take 600 ms per value.
+    SetpointWindow* openOnSlowDrive() {
+        serialLink().timing.readConstantMs = 1000;  // the answer comes within it
+        if (!startSim({QStringLiteral("--delay"), QStringLiteral("300")}) || !linkUpOn(link)) return nullptr;
+        demoProject();
+        mainState().ProjectBuilt = 1;
+        window->setDebugEnabled(true);
+        SetpointWindow* w = openSetpointWindow();
+        if (!w) return nullptr;
+        for (int p : {1, 5, 6}) w->addParameter(p);
+        readOnce(w);
+        return w;
+    }
+    static void readOnce(SetpointWindow* w) {
+        w->readOnce();
+        WaitReadUstFromControll();
+        QApplication::processEvents();
+    }
+    static void edit(SetpointWindow* w, int row, const QString& text) {
+        ASSERT_TRUE(w->startEdit(row));
+        w->editors()->textEdit()->setText(text);
+        w->editors()->finish(UstCellEditors::End::Enter);
+    }
+    static QStringList shown(SetpointWindow* w) {
+        return {w->cellText(0, 6), w->cellText(1, 6), w->cellText(2, 6)};
+    }
+};
+
+TEST_F(SetpointWriteQueueTest, SecondAndThirdEditDuringAWriteAreWrittenAfterIt) {
+    SetpointWindow* w = openOnSlowDrive();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
+    // While UST_1 -> 111 is being written: UST_5 -> 77, then UST_1 again -> 112.
+    QStringList whileRunning;
+    QTimer::singleShot(100, w, [&] {
+        edit(w, 1, QStringLiteral("77"));
+        whileRunning << w->cellText(1, 6) << w->statusPanel()->text();
+    });
+    QTimer::singleShot(250, w, [&] { edit(w, 0, QStringLiteral("112")); });
+    edit(w, 0, QStringLiteral("111"));
+    ASSERT_TRUE(waitUntil([&] { return whileRunning.size() == 2 && !setpointWriteRunning(); }));
+    // The queued edit was not shown as written while it waited, and said it waits.
+    EXPECT_EQ(whileRunning, (QStringList{"6000", setpointWriteQueuedText()}));
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_EQ(shown(w), (QStringList{"112", "77", "7000"}));
+    for (const TParam& p : model().TblParam) EXPECT_EQ(p.Changed, 0) << p.Name.toStdString();
+
+    // The drive holds what the window shows.
+    for (TParam& p : model().TblParam) p.ValDrive = 0;
+    readOnce(w);
+    EXPECT_EQ(shown(w), (QStringList{"112", "77", "7000"}));
+}
+
+TEST_F(SetpointWriteQueueTest, ALinkLostMidWriteMarksNothingWrittenAndDropsTheQueuedEdit) {
+    SetpointWindow* w = openOnSlowDrive();
+    ASSERT_NE(w, nullptr);
+    QTimer::singleShot(100, w, [&] { edit(w, 1, QStringLiteral("77")); });
+    QTimer::singleShot(200, w, [&] { sim.stop(); });
+    edit(w, 0, QStringLiteral("111"));
+    ASSERT_TRUE(waitUntil([] { return !setpointWriteRunning(); }));
+    // Neither the unanswered write nor the edit queued behind it counts as the
+    // drive's; the queued one is named.
+    EXPECT_EQ(setpointWriter().LastResultText,
+              QStringLiteral(u"Не получен ответ от контроллера; не записаны: UST_5"));
+    EXPECT_EQ(w->statusPanel()->text(), setpointWriter().LastResultText);
+    EXPECT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
+    for (const TParam& p : model().TblParam) EXPECT_EQ(p.Changed, 0) << p.Name.toStdString();
+
+    // The drive back (a new one, on its own values): a read shows what it holds.
+    QFile::remove(link);
+    ASSERT_TRUE(startSim());
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }));
+    for (TParam& p : model().TblParam) p.ValDrive = 0;
+    readOnce(w);
+    EXPECT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
 }
 
 }  // namespace

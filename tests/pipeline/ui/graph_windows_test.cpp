@@ -149,6 +149,9 @@ TEST_F(GraphWindowsTest, GraphsWindowSamplesEveryRunnerStep) {
     EXPECT_TRUE(g->chartView(1)->isHidden());
     EXPECT_LT(g->chartView(0)->y(), g->chartView(2)->y());
     EXPECT_EQ(g->chartView(0)->height(), g->chartView(2)->height());
+    // Before any runner step an empty chart says what it lacks.
+    g->timerTick();
+    EXPECT_EQ(g->chartView(0)->chart()->title().left(13), QStringLiteral(u"Нет отсчётов:"));
 
     // A regulator that integrates: Ki and the limit set as the user would.
     setFloatNet("N_KI", 0.01f);
@@ -261,7 +264,8 @@ TEST_F(GraphWindowsTest, QuickGraphsOverTheSimulatedChannels) {
     w.command(cmd::QuickGraphs)->trigger();
     auto* q = child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph"));
     ASSERT_NE(q, nullptr);
-    EXPECT_TRUE(q->windowTitle().startsWith(QStringLiteral(u"График файла: ")));
+    // The simulation's channels come from no graph file: the caption names none.
+    EXPECT_EQ(q->windowTitle(), QStringLiteral(u"Быстрые графики"));
     EXPECT_EQ(quickGraphState().QuickChannelCount, 4);
     ASSERT_EQ(q->selectBox()->count(), 4);
     EXPECT_EQ(q->selectBox()->itemText(0), QStringLiteral("speed"));

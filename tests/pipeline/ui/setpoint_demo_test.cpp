@@ -110,8 +110,11 @@ TEST_F(SetpointDemoTest, FirmwareStartsFromTheFilesTheProgramWrites) {
         for (std::size_t i = 0, k = 0; i < tbl.size(); ++i)
             if (isUstRecord(tbl[i])) tbl[i].ValDrive = expected[k++];
         const QString file = demo.dir.filePath(readWindow ? QStringLiteral("read.dtu") : QStringLiteral("file.dtu"));
-        // The read/write window saves in a session that read no base yet: it reads them itself.
+        // The read/write window saves in a session that read no base yet: it
+        // reads them itself. The file editor saves the file values it shows:
+        // those a read gives, in image units (the base reader's rescale).
         if (readWindow) model().BaseSpoValue.fill(0);
+        else rescaleZavSet();
         ASSERT_TRUE(readWindow ? SaveReadUstImage(file) : WriteUstImage(file));
         restartFrom(file);
         EXPECT_EQ(setpointWords(), expected);

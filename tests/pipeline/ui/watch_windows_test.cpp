@@ -220,6 +220,15 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("$FFFF"));
     w->decBox()->setChecked(true);
     EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("-1"));
+    // A value the variable cannot hold is not written, and the window says so.
+    g->setCurrentCell(1, 0);
+    g->setCurrentCell(0, 3);
+    ASSERT_TRUE(w->editor()->isVisible());
+    w->editor()->setText(QStringLiteral("70000"));
+    QTest::keyClick(w->editor(), Qt::Key_Return);
+    EXPECT_EQ(g->item(0, 3)->text(), QStringLiteral("-1"));
+    EXPECT_EQ(w->statusPanel()->text(),
+              QStringLiteral(u"Значение \"70000\" не записано: нужно число S16 от -32768 до 32767"));
 
     // "по СОМ": no editor.
     w->driveBox()->setChecked(true);
@@ -265,6 +274,20 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     main->ListWin().items()[0]->close();
     // The name no variable has stays in the file, after the list.
     EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\nNO_SUCH\r\n"));
+
+    // Removing the last variable is saved too: the list comes back empty.
+    w = open<WatchWindow>(cmd::Watch, "Form10");
+    ASSERT_NE(w, nullptr);
+    for (int r : {1, 0}) {
+        w->grid()->setCurrentCell(r, 0);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+    }
+    main->ListWin().items()[0]->close();
+    // Only the name no variable has is left.
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("NO_SUCH\r\n"));
+    w = open<WatchWindow>(cmd::Watch, "Form10");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->grid()->rowCount(), 1);
 }
 
 // The Watch window a build restores shows the list of the project's .wt file,
@@ -336,6 +359,15 @@ TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
     w->editor()->setText(QStringLiteral("1234"));
     QTest::keyClick(w->editor(), Qt::Key_Return);
     EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("1234"));
+    g->setCurrentCell(0, 3);
+    g->setCurrentCell(0, 2);
+    ASSERT_TRUE(w->editor()->isVisible());
+    w->editor()->setText(QStringLiteral("70000"));
+    ASSERT_EQ(w->editor()->text(), QStringLiteral("70000"));
+    QTest::keyClick(w->editor(), Qt::Key_Return);
+    EXPECT_EQ(g->item(0, 2)->text(), QStringLiteral("1234"));
+    EXPECT_EQ(w->statusPanel()->text(),
+              QStringLiteral(u"Значение \"70000\" не записано: нужно число S16 от -32768 до 32767"));
     g->setCurrentCell(0, 4);  // beyond the TON's state: no editor
     EXPECT_FALSE(w->editor()->isVisible());
 
