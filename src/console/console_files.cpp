@@ -175,11 +175,16 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
         if (!changed.isEmpty() && !askReplaceUnloaded(path, changed)) keep += changed;
     }
     IniFile ini(path);
+    const QByteArray before = ini.fileExisted() ? ini.toBytes() : QByteArray();
     for (const QString& s : owned)
         if (!containsSection(keep, s)) ini.eraseSection(s);
     for (const QString& s : fresh.sections())
         if (!containsSection(keep, s)) ini.writeSectionRaw(s, fresh.readSectionRaw(s));
-    if (!ini.save()) {
+    // Nothing to change (every section kept as the file has it, as for a file
+    // refused whole): the file is left alone, even one this program would
+    // not write over (another encoding).
+    const bool unchanged = ini.fileExisted() && ini.toBytes() == before;
+    if (!unchanged && !ini.save()) {
         error = ini.errorString();
         return false;
     }
@@ -268,6 +273,7 @@ void ReadIniTrend() {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+    if (refuseForeignConsoleIni(ini, kTrendSuffix, kTrendSections, [](IniFile& out) { writeTrend(out, {}); })) return;
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
     const QString sec = QStringLiteral("MassTrend_type");
@@ -377,6 +383,7 @@ void ReadIniDostupASU() {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+    if (refuseForeignConsoleIni(ini, kAsuSuffix, kAsuSections, writeDostupASU)) return;
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
     const QString sec = QStringLiteral("DefaultASU");
@@ -503,6 +510,9 @@ void ReadIniTroublShuting() {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+    if (refuseForeignConsoleIni(ini, kTroublSuffix, kTroublSections,
+                                [](IniFile& out) { writeTroublShuting(out, {}); }))
+        return;
     FieldReport report(path);
     ConsoleIniReader r(ini, report);
     const QString sec = QStringLiteral("EventU");

@@ -78,4 +78,23 @@ void reportDamagedConsoleIni(const QString& path, const FieldReport& report, con
                          mainCaption(), mb::IconWarning);
 }
 
+bool refuseForeignConsoleIni(const IniFile& ini, const QString& suffix, const QStringList& sections,
+                             const ConsoleIniWrite& write, QString* text) {
+    if (ini.foreignEncoding().isEmpty()) return false;
+    const QString what = foreignEncodingMessage(ini.path(), ini.foreignEncoding()) +
+                         QStringLiteral(u"\nДанные из файла не загружены.");
+    if (text) *text = what;
+    else dialogs().messageBox(what, mainCaption(), mb::IconWarning);
+    // The file's and the writer's sections too: one the reader does not name
+    // would otherwise be erased or written over at the next save.
+    IniFile written;
+    write(written);
+    QStringList all = sections;
+    for (const QStringList& more : {ini.sections(), written.sections()})
+        for (const QString& s : more)
+            if (!all.contains(s, Qt::CaseInsensitive)) all << s;
+    noteUnloadedSections(suffix, ini.path(), all, write);
+    return true;
+}
+
 }  // namespace movra

@@ -85,4 +85,13 @@ private:
 void reportDamagedConsoleIni(const QString& path, const FieldReport& report, const QString& section,
                              BadIniOutcome outcome);
 
+// A console INI file saved in UTF-8 or UTF-16 would read as CP1251 mojibake
+// and go into the console image: such a file is refused whole. False for a
+// CP1251 file. Otherwise nothing is loaded, the file is named once (a message
+// box, or `text` when the caller shows it itself) and every section of the
+// file, of its writer and of `sections` is noted unloaded: kept as on disk
+// at the next save, and the build stops on it.
+bool refuseForeignConsoleIni(const IniFile& ini, const QString& suffix, const QStringList& sections,
+                             const ConsoleIniWrite& write, QString* text = nullptr);
+
 }  // namespace movra

@@ -693,6 +693,9 @@ void ReadIniSPO() {
     mainSink().showProgress(text, 1, 20);
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+    if (refuseForeignConsoleIni(ini, kSpoSuffix, QStringList(std::begin(kReadOrder), std::end(kReadOrder)),
+                                [](IniFile& out) { writeAll(out, consoleTables(), {}); }))
+        return;
     FieldReport report(path);
     SpoReader r(ini, report);
     ConsoleTables& t = consoleTables();

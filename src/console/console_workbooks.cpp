@@ -30,6 +30,15 @@ void showImportError(const QString& text, const QString& caption) {
     dialogs().messageBox(text, caption, mb::Ok | mb::IconError);
 }
 
+// A read that did not take the workbook says why, the same for every import.
+void tellImport(ConsoleWorkbookRead r, const QString& file, const QString& caption) {
+    switch (r) {
+    case ConsoleWorkbookRead::NotFound: showImportError(workbookMissingText(file), caption); break;
+    case ConsoleWorkbookRead::BadFormat: showImportError(workbookFormatText(), caption); break;
+    case ConsoleWorkbookRead::Read: break;
+    }
+}
+
 // Without the office layer (tests of the editor alone) a workbook counts as missing.
 ConsoleWorkbookRead runImport(const std::function<ConsoleWorkbookRead(const QString&)>& hook, const QString& file) {
     return hook ? hook(file) : ConsoleWorkbookRead::NotFound;
@@ -57,30 +66,24 @@ void importTrendListWorkbook(const QString& caption) {
     const QString file = trendListWorkbookFile();
     auto& t = consoleTables();
     const ConsoleWorkbookRead r = runImport(consoleWorkbookHooks().importTrendList, file);
+    tellImport(r, file, caption);
     if (r == ConsoleWorkbookRead::BadFormat) {
         // The half-read list must not reach the next rebuild's merge either.
         t.DMassTrend_type.clear();
-        showImportError(workbookFormatText(), caption);
         return;
     }
-    if (r == ConsoleWorkbookRead::NotFound) showImportError(workbookMissingText(file), caption);
     AddMassTend();
     t.DMassTrend_type.clear();
 }
 
 void importTroublWorkbook(const QString& caption) {
     const QString file = troublWorkbookFile();
-    if (runImport(consoleWorkbookHooks().importTroubl, file) == ConsoleWorkbookRead::NotFound)
-        showImportError(workbookMissingText(file), caption);
+    tellImport(runImport(consoleWorkbookHooks().importTroubl, file), file, caption);
 }
 
 void importDostupASUWorkbook(const QString& caption) {
     const QString file = dostupASUWorkbookFile();
-    switch (runImport(consoleWorkbookHooks().importDostupASU, file)) {
-    case ConsoleWorkbookRead::NotFound: showImportError(workbookMissingText(file), caption); break;
-    case ConsoleWorkbookRead::BadFormat: showImportError(workbookFormatText(), caption); break;
-    case ConsoleWorkbookRead::Read: break;
-    }
+    tellImport(runImport(consoleWorkbookHooks().importDostupASU, file), file, caption);
 }
 
 }  // namespace movra

@@ -86,14 +86,18 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
     WorkbookReader book;
     QString why;
     if (!openWorkbookOrLog(book, path)) return ConsoleWorkbookRead::BadFormat;
+    // Taken when every sheet was read: a sheet that cannot be read keeps the
+    // lists as they were.
+    TDefaultASU read = consoleTables().DefaultASU;
     for (int s = 1; s <= book.sheetCount(); ++s) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
             logUnreadWorkbook(path, why);
             return ConsoleWorkbookRead::BadFormat;
         }
-        if (book.sheetName(s) == kSheet) readSheet(b, consoleTables().DefaultASU, path);
+        if (book.sheetName(s) == kSheet) readSheet(b, read, path);
     }
+    consoleTables().DefaultASU = std::move(read);
     return ConsoleWorkbookRead::Read;
 }
 

@@ -78,8 +78,12 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     WorkbookReader book;
     QString why;
     if (!book.open(fileName, &why)) throw DopFlagImportError(why);
-    auto& tbl = model().TblParam;
-    DopFlagNameList& names = DopFlagNames();
+    // Read into copies, taken when every sheet was read: a sheet that cannot
+    // be read leaves every flag and name as it was.
+    std::vector<std::uint32_t> masks(model().TblParam.size());
+    for (std::size_t i = 0; i < masks.size(); ++i) masks[i] = model().TblParam[i].SHORTNAME;
+    const auto& tbl = model().TblParam;
+    DopFlagNameList names = DopFlagNames();
     FieldReport damage(fileName);
     for (int s = 1; s <= book.sheetCount(); ++s) {
         const QString name = book.sheetName(s);
@@ -109,7 +113,7 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
             if (index < 0 || std::size_t(index) >= tbl.size()) continue;
             // The row names its parameter by ID, group, number and name: a
             // row naming another is not ours to apply.
-            TParam& p = tbl[std::size_t(index)];
+            const TParam& p = tbl[std::size_t(index)];
             std::int64_t id = 0, group = 0, number = 0;
             FieldReport keys;
             if (!readCellField(keys, name, r, 2, b.cell(r, 2), kField32, id, false) ||
@@ -120,10 +124,13 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                 continue;
             // The mask is the parameter's 32 flag bits: a value past them,
             // negative or no number is refused, the flags kept.
-            std::int64_t word = p.SHORTNAME;
-            if (readCellField(damage, name, r, 7, b.cell(r, 7), kFieldU32, word, false)) p.SHORTNAME = std::uint32_t(word);
+            std::int64_t word = masks[std::size_t(index)];
+            if (readCellField(damage, name, r, 7, b.cell(r, 7), kFieldU32, word, false))
+                masks[std::size_t(index)] = std::uint32_t(word);
         }
     }
+    for (std::size_t i = 0; i < masks.size(); ++i) model().TblParam[i].SHORTNAME = masks[i];
+    DopFlagNames() = std::move(names);
     logRefusedCells(fileName, damage, QStringLiteral(u"флаги и наименования в них не изменены"));
     if (refused) refused->merge(damage);
     return true;

@@ -567,9 +567,13 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     // Without languages no header can name one.
     FieldReport refused(path);
     if (!langTables().ListLang.empty()) {
+        // A refused message code refuses the workbook: the sheets read before
+        // it are not kept either.
+        const auto before = langTables().ListLang;
         try {
             for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, refused);
         } catch (const BadMessageCode& e) {
+            langTables().ListLang = before;
             progress.clear();
             logRefusedCells(path, refused, QStringLiteral(u"тексты не изменены"));
             dialogs().messageBox(e.message, mainCaption(), mb::Ok | mb::IconError);

@@ -20,10 +20,14 @@ bool ReadMessagePultExcel(const QString& path) {
     SheetCells cells;
     QString why;
     if (!readFirstSheet(path, 65002, 3, cells, &why)) {
+        // The messages the language files were made with stay: a build
+        // without them would make the console image and the language files
+        // lose every message the user has.
         logUnreadWorkbook(path, why);
-        dialogs().messageBox(QStringLiteral(u"Файл") + path + QStringLiteral(u" не открыт!"), QString(),
-                             mb::Ok | mb::IconInformation);
-        return true;
+        dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не открыт!\n") + why +
+                                 QStringLiteral(u"\nСборка прервана."),
+                             mainCaption(), mb::Ok | mb::IconError);
+        return false;
     }
     std::vector<TDescriptorMessPultUni> items;
     FieldReport damage(path);
@@ -59,6 +63,7 @@ bool ReadMessagePultExcel(const QString& path) {
                              mainCaption(), mb::Ok | mb::IconError);
         return false;
     }
+    mp.Flag = model().ProjectNastr.YesMessPult;
     mp.Count = std::uint8_t(items.size());
     mp.Items = std::move(items);
     return true;
@@ -66,15 +71,24 @@ bool ReadMessagePultExcel(const QString& path) {
 
 bool ImportMessagePultXls() {
     TMasMessPult& mp = langTables().MasMessPult;
-    mp.Flag = model().ProjectNastr.YesMessPult;
-    mp.Count = 0;
-    mp.Items.clear();
-    if (mp.Flag == 0) return true;
+    // No messages when the project has none or no workbook; a workbook that
+    // is refused or cannot be read leaves the table as it was (see
+    // ReadMessagePultExcel), never emptied before it is read.
+    const auto none = [&] {
+        mp.Flag = model().ProjectNastr.YesMessPult;
+        mp.Count = 0;
+        mp.Items.clear();
+    };
+    if (model().ProjectNastr.YesMessPult == 0) {
+        none();
+        return true;
+    }
     const QString named = messagePultPath(projectFileState().ProjectPath);
     // Projects come from Windows machines: a workbook whose name differs only in
     // letter case is the one, and so is one saved as ".xlsx".
     const QString path = findWorkbookFile(named);
     if (!QFileInfo::exists(path)) {
+        none();
         dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не найден!"), mainCaption(),
                              mb::Ok | mb::IconError);
         return true;

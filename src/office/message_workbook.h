@@ -10,14 +10,15 @@ namespace movra {
 QString messagePultPath(const QString& projectPath);
 // Reads the first worksheet (code in A, text in B, from row 3 down to the first
 // row whose A holds no number) into MasMessPult. False when more than 255 rows hold
-// messages, or when a code is no whole number 0..255 (each such cell named in
-// the log pane and the message; the table stays empty). A file that cannot be
-// opened is reported and read as no messages.
+// messages, when a code is no whole number 0..255 (each such cell named in
+// the log pane and the message) or when the file cannot be read (reported):
+// the table then stays as it was, so a failed read loses no message.
 bool ReadMessagePultExcel(const QString& path);
 // The console message texts of a multilingual project: MasMessPult from the
 // workbook when YesMessPult is set (the ".xlsx" twin of the name is taken when
-// only it exists). False only when the workbook holds more than 255 messages:
-// that ends the build.
+// only it exists). False when the workbook is refused or cannot be read (the
+// table stays as it was): that ends the build. A missing workbook is reported
+// and gives no messages.
 bool ImportMessagePultXls();
 
 }  // namespace movra

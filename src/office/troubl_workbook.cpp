@@ -187,10 +187,9 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     if (!QFileInfo::exists(path)) return ConsoleWorkbookRead::NotFound;
     WorkbookReader book;
     QString why;
-    if (!openWorkbookOrLog(book, path)) {
-        dialogs().showMessage(QStringLiteral("Error "));
-        return ConsoleWorkbookRead::Read;
-    }
+    // A workbook that cannot be read is refused like a malformed one (the
+    // caller tells it; the log pane says why), the routes kept.
+    if (!openWorkbookOrLog(book, path)) return ConsoleWorkbookRead::BadFormat;
     // Read into a copy: a damaged cell keeps every route as it was.
     ConsoleTables& t = consoleTables();
     ConsoleTables read = t;
@@ -200,8 +199,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
             logUnreadWorkbook(path, why);
-            dialogs().showMessage(QStringLiteral("Error "));
-            return ConsoleWorkbookRead::Read;
+            return ConsoleWorkbookRead::BadFormat;
         }
         readSheet(b, read, damage);
         warnTextsNot8Bit(path, kSheet, b);

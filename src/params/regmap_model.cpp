@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "console/console_ini.h"
+#include "console/console_ini_reader.h"
 #include "core/console_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
@@ -98,6 +99,13 @@ void writeMap(IniFile& ini, regmap_detail::ProgressScope* ps) {
 // they are on disk at the next save unless the user replaces them.
 void mapNotLoaded(const IniFile& ini) {
     noteUnloadedSections(kMapSuffix, ini.path(), mapSections(ini), [](IniFile& out) { writeMap(out, nullptr); });
+}
+
+// A map file saved in UTF-8 or UTF-16 would give tables of mojibake names:
+// it is refused whole like a damaged one (see refuseForeignConsoleIni).
+bool mapInForeignEncoding(const IniFile& ini, QString* text = nullptr) {
+    return refuseForeignConsoleIni(ini, kMapSuffix, mapSections(ini), [](IniFile& out) { writeMap(out, nullptr); },
+                                   text);
 }
 
 // The table count: a file without the map's section has none; in the section
@@ -255,6 +263,7 @@ void ReadIniKonfigMapeReg() {
     auto& names = StrTabNamesBase();
     names.clear();
     regMap().CountStrTab = 0;
+    if (mapInForeignEncoding(ini)) return;
     FieldReport report(path);
     StrictIni strict(ini, report);
     std::int32_t n = 0;
@@ -284,6 +293,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const IniFile ini(path);
         ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
+        if (mapInForeignEncoding(ini, &s.loadRefused)) return false;
         const auto sections = std::int32_t(ini.sections().size());
         FieldReport report(path);
         StrictIni strict(ini, report);

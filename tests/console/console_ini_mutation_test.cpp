@@ -16,7 +16,9 @@
 #include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
+#include "platform/cp1251.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 #include "console_fixture.h"
 #include "test_support.h"
 
@@ -197,6 +199,43 @@ const Reader kReaders[] = {
 };
 
 TEST_P(ConsoleIniMutationTest, EveryValueAndRowMutated) { runMutations(kReaders[GetParam()]); }
+
+// The good file saved in UTF-8 (with and without a byte-order mark) or
+// UTF-16 would read as CP1251 mojibake: it is refused whole, named once with
+// its encoding, nothing of it is loaded, the build stops on it, and a save
+// right after leaves the file as it is.
+TEST_P(ConsoleIniMutationTest, FileInAnotherEncodingRefusedWhole) {
+    const Reader& r = kReaders[GetParam()];
+    // A Cyrillic comment: a file in UTF-8 is told by its Cyrillic letters.
+    const QString text = QStringLiteral(u"; Данные пульта\r\n") + fromCp1251(r.goodFile());
+    const QByteArray empty = savedTables(r);
+    const QString utf16(QStringLiteral("UTF-16"));
+    const std::pair<QByteArray, QString> cases[] = {
+        {text.toUtf8(), QStringLiteral("UTF-8")},
+        {"\xEF\xBB\xBF" + text.toUtf8(), QStringLiteral("UTF-8")},
+        {QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), utf16},
+    };
+    for (const auto& [bytes, encoding] : cases) {
+        SCOPED_TRACE(encoding.toStdString() + (bytes.startsWith("\xEF") ? " BOM" : ""));
+        const QStringList shown = readFile(r, bytes);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].contains(foreignEncodingMessage(path(r.suffix), encoding))) << shown[0].toStdString();
+        EXPECT_EQ(damagedConsoleIniFiles(), QStringList{path(r.suffix)});
+        // Nothing loaded: the tables save as the empty ones do.
+        const QByteArray asRead = [&] {
+            const QStringList keep = unloadedSections(QLatin1String(r.suffix));
+            const QByteArray saved = savedTables(r);
+            readFile(r, bytes);
+            EXPECT_EQ(unloadedSections(QLatin1String(r.suffix)), keep);
+            return saved;
+        }();
+        EXPECT_EQ(asRead, empty);
+        ui.dialogs.clear();
+        EXPECT_TRUE(r.save());
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
+        EXPECT_EQ(readAll(path(r.suffix)), bytes);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Readers, ConsoleIniMutationTest, ::testing::Range(0, int(std::size(kReaders))),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(kReaders[i.param].id); });

@@ -513,8 +513,11 @@ TEST_F(TroublWorkbookTest, ADamagedValueLeavesEveryRouteAsItWas) {
         ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 'EventU0', 'Раньше', 1, 1, 1, 0, 1], )") +
                           QString::fromUtf16(c.row) +
                           QString::fromUtf16(uR"(, [2, 'EventU2', 'Позже', 1, 1, 1, 0, 1])")));
+        ui.dialogs.clear();
         importTroublWorkbook(kCaption);
-        EXPECT_TRUE(ui.dialogs.records().empty());
+        // Told like the other imports' refusals, not only in the log pane.
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
         EXPECT_EQ(t().EventU, before);
         const QString log = ui.sink.logLines().join(u'\n');
         EXPECT_TRUE(log.contains(S(u"ячейка ") + QString::fromLatin1(c.cell))) << log.toStdString();
@@ -536,8 +539,8 @@ TEST_F(TroublWorkbookTest, MissingOrUnreadableWorkbook) {
     const std::vector<TEventU> before = t().EventU;
     importTroublWorkbook(kCaption);
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
-    EXPECT_EQ(ui.dialogs.records()[0].kind, QStringLiteral("showMessage"));
-    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral("Error "));
+    EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
+    EXPECT_EQ(ui.dialogs.records()[0].caption, kCaption);
     EXPECT_EQ(t().EventU, before);
 }
 

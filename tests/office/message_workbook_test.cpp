@@ -87,6 +87,8 @@ TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
                                       "ws['A3'] = 1\nws['B3'] = 'a'\nws['A4'] = %1\nws['B4'] = 'b'\nwb.save('%2')\n")
                            .arg(QString::fromLatin1(code), workbook())));
         EXPECT_FALSE(ImportMessagePultXls());
+        // The messages the language files were made with stay.
+        EXPECT_EQ(langTables().MasMessPult, (TMasMessPult{1, 1, {{9, QStringLiteral("kept")}}}));
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
         EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("A4"))) << ui.dialogs.texts()[0].toStdString();
         EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(QString::fromUtf8(fault)));
@@ -107,9 +109,9 @@ TEST_F(MessageWorkbookTest, AtMost255Messages) {
     EXPECT_EQ(langTables().MasMessPult.Items[254].Text, QStringLiteral("m254"));
 
     ASSERT_TRUE(sheet(256));
-    EXPECT_FALSE(ImportMessagePultXls());  // ends the build
-    EXPECT_EQ(langTables().MasMessPult.Count, 0);
-    EXPECT_TRUE(langTables().MasMessPult.Items.empty());
+    EXPECT_FALSE(ImportMessagePultXls());  // ends the build, the 255 read before kept
+    EXPECT_EQ(langTables().MasMessPult.Count, 255);
+    EXPECT_EQ(langTables().MasMessPult.Items.size(), 255u);
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("255")));
 }
@@ -124,13 +126,17 @@ TEST_F(MessageWorkbookTest, NameDifferingInLetterCaseIsFound) {
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
-TEST_F(MessageWorkbookTest, AFileThatIsNoWorkbookIsReportedAndGivesNoMessages) {
+// A workbook that cannot be read ends the build and loses no message: the
+// table keeps what the last good read gave.
+TEST_F(MessageWorkbookTest, AFileThatIsNoWorkbookEndsTheBuildAndKeepsTheMessages) {
     writeAll(workbook(), QByteArray("not a workbook at all"));
-    EXPECT_TRUE(ImportMessagePultXls());
-    EXPECT_EQ(langTables().MasMessPult.Count, 0);
+    const TMasMessPult kept{1, 2, {{1, S(u"Пуск")}, {2, S(u"Стоп")}}};
+    langTables().MasMessPult = kept;
+    EXPECT_FALSE(ImportMessagePultXls());
+    EXPECT_EQ(langTables().MasMessPult, kept);
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
-    EXPECT_EQ(ui.dialogs.records()[0].text, S(u"Файл") + workbook() + S(u" не открыт!"));
-    EXPECT_TRUE(ui.dialogs.records()[0].caption.isEmpty());
+    EXPECT_TRUE(ui.dialogs.records()[0].text.startsWith(S(u"Файл ") + workbook() + S(u" не открыт!")));
+    EXPECT_TRUE(ui.dialogs.records()[0].text.endsWith(S(u"Сборка прервана.")));
     // The log pane says why.
     ASSERT_FALSE(ui.sink.logLines().isEmpty());
     EXPECT_TRUE(ui.sink.logLines().last().contains(workbook()));

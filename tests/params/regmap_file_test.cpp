@@ -8,6 +8,8 @@
 
 #include "console/console_ini.h"
 #include "core/value_format.h"
+#include "platform/cp1251.h"
+#include "platform/strict_field.h"
 #include "params/regmap_model.h"
 #include "regmap_fixture.h"
 
@@ -139,6 +141,41 @@ TEST_F(RegMapFileTest, EveryDamageRefusesTheLoadAndKeepsTheFile) {
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"[Mass_StrSum] Cont_Str = \"2x\": не число")));
     EXPECT_EQ(damagedConsoleIniFiles(), QStringList{mapPath()});
+}
+
+// The map saved in UTF-8 (its table names become mojibake) or UTF-16 is
+// refused whole by both readers, named once with its encoding; the build
+// stops on it and a save keeps the file as it is.
+TEST_F(RegMapFileTest, FileInAnotherEncodingIsRefusedWhole) {
+    const QString text = fromCp1251(kHandFile);
+    const std::pair<QByteArray, const char*> cases[] = {
+        {text.toUtf8(), "UTF-8"},
+        {"\xEF\xBB\xBF" + text.toUtf8(), "UTF-8"},
+        {QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), "UTF-16"},
+    };
+    for (const auto& [file, encoding] : cases) {
+        SCOPED_TRACE(encoding);
+        const QString message = foreignEncodingMessage(mapPath(), QLatin1String(encoding));
+        writeAll(mapPath(), file);
+        ui.dialogs.clear();
+        EXPECT_FALSE(LoadKonfigMapeReg(-1));
+        EXPECT_TRUE(regMap().MassStrTab.empty());
+        EXPECT_TRUE(regMap().loadRefused.contains(message)) << regMap().loadRefused.toStdString();
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty());  // the window shows loadRefused
+        EXPECT_EQ(damagedConsoleIniFiles(), QStringList{mapPath()});
+        EXPECT_TRUE(SaveKonfigMapeReg());
+        EXPECT_EQ(readAll(mapPath()), file);
+
+        StrTabNamesBase() = {QStringLiteral("old")};
+        ReadIniKonfigMapeReg();
+        EXPECT_TRUE(StrTabNamesBase().empty());
+        EXPECT_EQ(regMap().CountStrTab, 0);
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(message)) << ui.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(damagedConsoleIniFiles(), QStringList{mapPath()});
+        EXPECT_TRUE(SaveKonfigMapeReg());
+        EXPECT_EQ(readAll(mapPath()), file);
+    }
 }
 
 TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
