@@ -22,10 +22,21 @@ TEST_F(MainWindowStartTest, ALastProjectThatIsGoneIsNamedWithTheReason) {
         QString reason;
     };
     const QString gone = dir.filePath(QStringLiteral("gone"));
+    // A project file that is there but damaged: the reason is its damage.
+    const QString utf8 = dir.filePath(QStringLiteral("utf8.pjk"));
+    const QString zeros = dir.filePath(QStringLiteral("zeros.pjk"));
+    writeAll(utf8, QStringLiteral(u"схема.net\r\n").toUtf8());
+    writeAll(zeros, QByteArray("demo.net\r\nde\0\0\0\r\n", 15));
     const Case cases[] = {
         {"folder gone", gone + QStringLiteral("/demo.pjk"),
          QStringLiteral(u"папка %1 не найдена").arg(QDir::toNativeSeparators(gone))},
         {"file gone", dir.filePath(QStringLiteral("demo.pjk")), QStringLiteral(u"файл не найден")},
+        {"another encoding", utf8,
+         QStringLiteral(u"Файл utf8.pjk сохранен в кодировке UTF-8, а читается в Windows-1251: сохраните его в "
+                        u"кодировке Windows-1251 (ANSI) и повторите")},
+        {"zero bytes", zeros,
+         QStringLiteral(u"Файл проекта %1 поврежден: строка 2 \"de???\" содержит управляющие символы")
+             .arg(QDir::toNativeSeparators(zeros))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -38,31 +49,6 @@ TEST_F(MainWindowStartTest, ALastProjectThatIsGoneIsNamedWithTheReason) {
         EXPECT_TRUE(window->logPanel()->isVisible());
         EXPECT_EQ(window->statusPanel(3)->text(), said);
         EXPECT_TRUE(ui.dialogs.records().empty());  // nothing to answer at start
-        window->close();
-        window.reset();
-    }
-    // A project file that is there but damaged: the reason is its damage.
-    const QString utf8 = dir.filePath(QStringLiteral("utf8.pjk"));
-    const QString zeros = dir.filePath(QStringLiteral("zeros.pjk"));
-    writeAll(utf8, QStringLiteral(u"схема.net\r\n").toUtf8());
-    writeAll(zeros, QByteArray("demo.net\r\nde\0\0\0\r\n", 15));
-    const Case damaged[] = {
-        {"another encoding", utf8,
-         QStringLiteral(u"Файл utf8.pjk сохранен в кодировке UTF-8, а читается в Windows-1251: сохраните его в "
-                        u"кодировке Windows-1251 (ANSI) и повторите")},
-        {"zero bytes", zeros,
-         QStringLiteral(u"Файл проекта %1 поврежден: строка 2 \"de???\" содержит управляющие символы")
-             .arg(QDir::toNativeSeparators(zeros))},
-    };
-    for (const Case& c : damaged) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeWorkstationCommon(c.path));
-        start();
-        EXPECT_EQ(projectFileState().ProjectPath, newProjectName());
-        const QString said = QStringLiteral(u"Последний проект %1 не открыт: %2. Открыт новый проект.")
-                                 .arg(QDir::toNativeSeparators(c.path), c.reason);
-        EXPECT_EQ(window->logEdit()->toPlainText(), said);
-        EXPECT_EQ(window->statusPanel(3)->text(), said);
         window->close();
         window.reset();
     }
