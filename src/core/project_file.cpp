@@ -241,9 +241,9 @@ QString GetFileNameBin(bool cut, const QString& name) {
     }
 }
 
-bool loadProjectAtStartup(const QString& path) {
+bool loadProjectAtStartup(const QString& path, QString* error) {
     QStringList lines;
-    if (!loadProjectLines(path, lines)) return false;
+    if (!loadProjectLines(path, lines, error)) return false;
     auto& st = projectFileState();
     st.ProjectFileList = lines;
     st.ProjectPath = path;

@@ -107,8 +107,9 @@ QString GetFileNameBin(bool cut, const QString& name);
 
 // Loads the project named in [Common] Path at start-up: the list, the
 // blank-line rule, ProjectPath and ProjectFiles. False (nothing changed) when
-// the file cannot be read.
-bool loadProjectAtStartup(const QString& path);
+// the file cannot be read; *error then says why when the file is there but
+// unreadable or damaged (projectFileDamage).
+bool loadProjectAtStartup(const QString& path, QString* error = nullptr);
 
 // OpenProjectFile: loads a project and its settings. False, with the message
 // shown and nothing changed, when the file cannot be read.

@@ -448,6 +448,41 @@ QString spezPrmKeptText(const QString& key) {
     return QString();
 }
 
+namespace {
+// The damage of the last read of the open project's INI file whose place is
+// (or is not) in [SpezPrm].
+std::vector<FieldDamage> spezDamages(bool spez) {
+    const ProjectSettingsState& st = projectSettings();
+    std::vector<FieldDamage> out;
+    if (st.SpezPrmDamage.file() != projectIniPath()) return out;
+    const QString head = QLatin1Char('[') + kSpezPrm + QLatin1Char(']');
+    for (const FieldDamage& d : st.SpezPrmDamage.damages())
+        if (d.place.startsWith(head, Qt::CaseInsensitive) == spez) out.push_back(d);
+    return out;
+}
+
+QString sectionDamageText(bool spez) {
+    const ProjectSettingsState& st = projectSettings();
+    if (!st.ProjectIniEncoding.isEmpty())
+        return foreignEncodingMessage(st.NastrDamage.file(), st.ProjectIniEncoding);
+    FieldReport part(st.SpezPrmDamage.file());
+    for (const FieldDamage& d : spezDamages(spez)) part.add(d.place, d.value, d.fault, d.reason);
+    return part.summary();
+}
+}  // namespace
+
+QStringList spezPrmDamagedKeys() {
+    QStringList keys;
+    for (const FieldDamage& d : spezDamages(true)) {
+        const qsizetype sp = d.place.indexOf(QLatin1Char(' '));
+        if (sp > 0) keys << d.place.mid(sp + 1);
+    }
+    return keys;
+}
+
+QString spezPrmDamageText() { return sectionDamageText(true); }
+QString prmVelmarDamageText() { return sectionDamageText(false); }
+
 QStringList projectTypeNames() {
     return {QStringLiteral("Not"), QStringLiteral("RV57"), QStringLiteral("RV62"),
             QStringLiteral("OSK"), QStringLiteral("Pelta"), QStringLiteral("Zuro07_universal")};

@@ -123,6 +123,14 @@ bool refuseDamagedProjectSettings(const QString& projectPath);
 // INI file found damaged (a save writes it back as it stands); a null string
 // when the key was read.
 QString spezPrmKeptText(const QString& key);
+// The [SpezPrm] keys the last read of the open project's INI file could not
+// take (their words are not offered for an edit).
+QStringList spezPrmDamagedKeys();
+// What the windows of [SpezPrm] and of the [PrmVelmar] lists show of the last
+// read: the encoding message when the file was not read at all, else one line
+// per damaged value of those sections; "" when the read was sound.
+QString spezPrmDamageText();
+QString prmVelmarDamageText();
 
 // The project types of the project window's list, IndexProj order.
 QStringList projectTypeNames();  // "Not", "RV57", "RV62", "OSK", "Pelta", "Zuro07_universal"

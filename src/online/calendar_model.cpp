@@ -8,6 +8,7 @@
 #include "online/holiday_file.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -91,6 +92,38 @@ QByteArray calendarFileBytes(const CalendarState& s) {
     return out;
 }
 
+namespace {
+// What in 94 bytes with a sound year no calendar this program writes holds:
+// bytes past the 94, or a day-off bit at a position that is no date of its
+// year (0, 367, and 29 February of a common year). Such a file is refused
+// whole: its days would show without the bit, and a save would drop it.
+FieldReport calendarFileDamage(const QString& path, const QByteArray& bytes, int year) {
+    FieldReport report(path);
+    if (bytes.size() > kCalendarFileBytes)
+        report.invalid(QStringLiteral(u"длина файла"), QString::number(bytes.size()),
+                       QStringLiteral(u"файл календаря — ровно %1 байта").arg(kCalendarFileBytes));
+    const int feb29 = dayMapPosition(2, 29);
+    const int last = kDayMapBytes * 8 - 1;
+    for (int y = 0; y < 2; ++y) {
+        const int mapYear = year + y;
+        const int start = 2 + y * kDayMapBytes;
+        for (const int p : {0, feb29, last}) {
+            if (p == feb29 && DaysInMonth(mapYear, 2) == 29) continue;
+            const auto byte = static_cast<std::uint8_t>(bytes[start + p / 8]);
+            if (!((byte >> (p % 8)) & 1u)) continue;
+            const QString why = p == feb29 ? QStringLiteral(u"29 февраля в %1 году нет").arg(mapYear)
+                                           : QStringLiteral(u"позиция %1 карты %2 года не обозначает дня")
+                                                 .arg(p)
+                                                 .arg(mapYear);
+            report.invalid(QStringLiteral(u"байт %1, бит %2").arg(start + p / 8).arg(p % 8),
+                           QStringLiteral("0x") + QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')),
+                           why);
+        }
+    }
+    return report;
+}
+}  // namespace
+
 bool openCalendarFile(const QString& path, QString* error) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
@@ -111,6 +144,10 @@ bool openCalendarFile(const QString& path, QString* error) {
         if (error) *error = calendarYearOutsideText(path, year);
         return false;
     }
+    if (const FieldReport damage = calendarFileDamage(path, bytes, year); !damage.clean()) {
+        if (error) *error = damage.summary() + QLatin1Char('\n') + calendarFileDamagedText();
+        return false;
+    }
     noteFileLoaded(path, bytes);
     CalendarState& s = calendarState();
     s.CalendarFileKnown = true;
@@ -120,6 +157,10 @@ bool openCalendarFile(const QString& path, QString* error) {
     applyDayMap(s.CalendarDays[0], s.CalendarYear, bytes.mid(2, kDayMapBytes));
     applyDayMap(s.CalendarDays[1], s.CalendarYear + 1, bytes.mid(2 + kDayMapBytes, kDayMapBytes));
     return true;
+}
+
+QString calendarFileDamagedText() {
+    return QStringLiteral(u"Календарь не открыт: файл поврежден и остается как есть.");
 }
 
 QString calendarFileNoYearText() {

@@ -52,8 +52,13 @@ QByteArray calendarFileBytes(const CalendarState& s);
 // Loads a calendar file into the state. False with *error, the state
 // untouched, when the file cannot be read, is shorter than its 94 bytes or
 // holds no calendar year (year 0) or a year the drive's calendar cannot hold
-// (a flipped byte: 2026 read as 1770).
+// (a flipped byte: 2026 read as 1770); and when it is damaged: longer than
+// 94 bytes, or a day off marked where there is no date (29 February of a
+// common year, the map's positions 0 and 367), each named with its byte and
+// bit, then calendarFileDamagedText().
 bool openCalendarFile(const QString& path, QString* error = nullptr);
+// "Календарь не открыт: файл поврежден и остается как есть."
+QString calendarFileDamagedText();
 // "Файл календаря короче 94 байт.": a file too short for what is asked of it.
 QString calendarFileShortText();
 // A calendar file whose year (its first two bytes) is 0.

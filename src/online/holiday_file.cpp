@@ -71,6 +71,13 @@ HolidayList loadStateHolidays(const QString& path) {
     HolidayList out;
     const IniFile ini(path);
     ini.noteLoaded();
+    // Names read in the wrong encoding would come back misread at the next
+    // save: nothing is loaded, and the file (which IniFile never overwrites
+    // then) stays as it is.
+    if (!ini.foreignEncoding().isEmpty()) {
+        out.error = foreignEncodingMessage(path, ini.foreignEncoding()) + QLatin1Char('\n') + holidayKeptText();
+        return out;
+    }
     QStringList bad;
     for (const QString& s : ini.sections()) {
         // A month 1..12 and a day 1..31, each a number as it stands: "1 2"

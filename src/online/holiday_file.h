@@ -33,7 +33,9 @@ struct HolidayList {
 };
 // Reads the file; a section whose Month is missing or not a number 1..12, or
 // whose Day is not a number 1..31, is not loaded: it is named in `error` and
-// left out of `sections`, so the next save keeps it in the file as it is.
+// left out of `sections`, so the next save keeps it in the file as it is. A
+// file saved in UTF-8 or UTF-16 loads nothing and `error` says so (a save
+// does not overwrite it).
 HolidayList loadStateHolidays(const QString& path);
 // The day and month of a loaded row ("9 Мая" gives 9 and 5); false for a
 // row without a date.

@@ -39,6 +39,13 @@ bool WritePrmVelmarIni() {
 
 void PcToolListsEditor::begin() { backup_ = current(); }
 
+bool PcToolListsEditor::refused() const {
+    const auto& s = projectSettings();
+    return s.PrmVelmarRefused || !s.ProjectIniEncoding.isEmpty();
+}
+
+QString PcToolListsEditor::damageText() const { return prmVelmarDamageText(); }
+
 std::vector<std::uint16_t>& PcToolListsEditor::list(PcList which) {
     auto& s = projectSettings();
     return which == PcList::Edit ? s.PrmVelmarEdit : s.PrmVelmarMonitor;
@@ -46,19 +53,19 @@ std::vector<std::uint16_t>& PcToolListsEditor::list(PcList which) {
 
 void PcToolListsEditor::add(PcList which, std::uint16_t code) {
     // The count is a 16-bit word of the INI file and the console image.
-    if (list(which).size() < 65535) list(which).push_back(code);
+    if (!refused() && list(which).size() < 65535) list(which).push_back(code);
 }
 
 bool PcToolListsEditor::edit(PcList which, int index, std::uint16_t code) {
     auto& l = list(which);
-    if (index < 0 || index >= int(l.size())) return false;
+    if (refused() || index < 0 || index >= int(l.size())) return false;
     l[std::size_t(index)] = code;
     return true;
 }
 
 bool PcToolListsEditor::remove(PcList which, int index) {
     auto& l = list(which);
-    if (index < 0 || index >= int(l.size())) return false;
+    if (refused() || index < 0 || index >= int(l.size())) return false;
     l.erase(l.begin() + index);
     return true;
 }

@@ -3,6 +3,8 @@
 // kept in projectSettings()), their editor's backup, apply and close, and the
 // writer of [PrmVelmar], [PrmVelmarCountEditPrm] and
 // [PrmVelmarCountMonitorPrm].
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -24,10 +26,16 @@ class PcToolListsEditor {
 public:
     // The window's show: the backup copy of both lists.
     void begin();
+    // The lists were read only in part (a count or a row of them damaged, or
+    // the file in another encoding): they are neither shown nor edited, and
+    // their sections stay as on disk.
+    bool refused() const;
+    // The window's red line: file, place and value of each damaged one.
+    QString damageText() const;
     std::vector<std::uint16_t>& list(PcList which);
     int count(PcList which) { return int(list(which).size()); }
 
-    // "Добавить": a new entry at the end.
+    // "Добавить": a new entry at the end (nothing while refused, as for the two below).
     void add(PcList which, std::uint16_t code);
     // "Редактировать": entry index (from 0) gets the code; false when there is none.
     bool edit(PcList which, int index, std::uint16_t code);

@@ -100,6 +100,26 @@ void SpecialParamsEditor::begin() {
     rv57_.take();
     applied_ = false;
     ecoPending_ = false;
+    damagedWords_ = spezPrmDamagedKeys();
+    iniRefused_ = !projectSettings().ProjectIniEncoding.isEmpty();
+    damageText_ = spezPrmDamageText();
+}
+
+bool SpecialParamsEditor::wordDamaged(const QString& iniKey) const {
+    return iniRefused_ || damagedWords_.contains(iniKey, Qt::CaseInsensitive);
+}
+
+bool SpecialParamsEditor::rowLocked(int row) const {
+    if (!u07() || row < 1 || row > fixedRows()) return false;
+    return wordDamaged(QLatin1String(kSpezU07Rows[std::size_t(row - 1)].iniKey));
+}
+
+bool SpecialParamsEditor::logLocked(int log) const {
+    return validLog(log) && wordDamaged(QStringLiteral("KodBeginEndLog%1").arg(log));
+}
+
+bool SpecialParamsEditor::logMaskLocked() const {
+    return wordDamaged(QStringLiteral("MaskLogN")) || wordDamaged(QStringLiteral("numLogFile"));
 }
 
 std::uint16_t& SpecialParamsEditor::countRef() { return u07() ? model().SpezPrmU07.CountWork : rv().CountWork; }
@@ -135,6 +155,7 @@ void SpecialParamsEditor::sizeWork(int n) {
 }
 
 void SpecialParamsEditor::setRowCode(int row, std::uint16_t code) {
+    if (rowLocked(row)) return;
     if (std::uint16_t* f = fixedField(row)) {
         *f = code;
         return;
@@ -176,11 +197,12 @@ std::uint16_t SpecialParamsEditor::logCode(int log) const {
 }
 
 void SpecialParamsEditor::setStartBit(int bit, bool on) {
-    if (validBit(bit)) rv().KodPuskStop = withBit(rv().KodPuskStop, bit, on);
+    if (validBit(bit) && !wordDamaged(QStringLiteral("KodPuskStop"))) rv().KodPuskStop = withBit(rv().KodPuskStop, bit, on);
 }
 
 void SpecialParamsEditor::setLogPresent(int log, bool on) {
-    if (!validLog(log)) return;
+    // Taking a log away clears its word too.
+    if (!validLog(log) || logMaskLocked() || logLocked(log)) return;
     TSpezPrmRV57& r = rv();
     r.MaskLogN = withBit(r.MaskLogN, log - 1, on);
     r.numLogFile = std::uint16_t(std::popcount(r.MaskLogN));
@@ -189,7 +211,7 @@ void SpecialParamsEditor::setLogPresent(int log, bool on) {
 }
 
 void SpecialParamsEditor::setLogBit(int log, int bit, bool on) {
-    if (validLog(log) && validBit(bit)) logWord(log) = withBit(logWord(log), bit, on);
+    if (validLog(log) && validBit(bit) && !logLocked(log)) logWord(log) = withBit(logWord(log), bit, on);
 }
 
 void SpecialParamsEditor::setLogInformational(int log, bool informational) { setLogBit(log, 15, informational); }

@@ -5,6 +5,7 @@
 // the other types (start mask, five logs, byte swap); apply, cancel and the
 // close question with the ECO file and the Base ID file.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,18 @@ public:
     std::uint16_t rowCode(int row) const;
     int workCount() const;
 
+    // The [SpezPrm] words the last read of the project's INI file could not
+    // take (begin() looks): their rows and controls are not offered for an
+    // edit, and a save writes their text back as it stands on disk. All are
+    // so when the file was not read at all (another encoding).
+    bool wordDamaged(const QString& iniKey) const;
+    // A fixed row whose word is damaged (types 5 and 6 keep each row in a key).
+    bool rowLocked(int row) const;
+    bool logLocked(int log) const;  // the log's word
+    bool logMaskLocked() const;     // which logs there are, and how many
+    // The window's red line: file, key and value of each damaged word.
+    const QString& damageText() const { return damageText_; }
+
     // "Изменить": the row's code (a fixed field or a work-list entry).
     void setRowCode(int row, std::uint16_t code);
     // "Добавить": a new work-list entry at the end.
@@ -66,7 +79,9 @@ public:
     void setLogBit(int log, int bit, bool on);
     void setLogInformational(int log, bool informational);
     std::uint16_t logCode(int log) const;
-    void setSwap(bool swap) { rv().SwapDan = swap ? 1 : 0; }
+    void setSwap(bool swap) {
+        if (!wordDamaged(QStringLiteral("SwapDan"))) rv().SwapDan = swap ? 1 : 0;
+    }
 
     bool changed() const;
     bool applied() const { return applied_; }
@@ -99,6 +114,9 @@ private:
     int indexProj_ = 0;
     bool applied_ = false;
     bool ecoPending_ = false;
+    QStringList damagedWords_;
+    bool iniRefused_ = false;
+    QString damageText_;
     RecordBackup<TSpezPrmU07> u07_;
     RecordBackup<TSpezPrmRV57> rv57_;
 };

@@ -1,7 +1,7 @@
 # Runs movra-build on a copy of a project folder and checks its exit code and
 # output. Variables: TOOL, SOURCE_DIR (the project folder), PROJECT (file name
 # of the .pjk), WORK_DIR, EXPECT_RC, EXPECT_TEXT (a text the output must
-# hold), FORBID_TEXT (a pattern the output must not hold), LIBRARY (when set,
+# hold), FORBID_TEXT (a pattern the output, stdout and stderr, must not hold), LIBRARY (when set,
 # member line 1 of the copy names it), EXPECT_FILE and EXPECT_FILE_SIZE (a file
 # the build must leave in the project folder, and its size in bytes),
 # INI_FILE and INI_LINE (a "Key=value" line set in the [Nastr] section of that
@@ -102,7 +102,7 @@ endif()
 if(EXPECT_TEXT AND NOT out MATCHES "${EXPECT_TEXT}")
   message(FATAL_ERROR "movra-build output lacks: ${EXPECT_TEXT}")
 endif()
-if(FORBID_TEXT AND out MATCHES "${FORBID_TEXT}")
+if(FORBID_TEXT AND "${out}${err}" MATCHES "${FORBID_TEXT}")
   message(FATAL_ERROR "movra-build output holds: ${CMAKE_MATCH_0}")
 endif()
 if(EXPECT_FILE)

@@ -128,13 +128,61 @@ TEST_F(CalendarModelTest, AShortFileOrOneWithoutAYearIsRefused) {
         EXPECT_TRUE(calendarState().CalendarModified);
         EXPECT_FALSE(calendarState().CalendarFileKnown);
     }
-    // 94 bytes and more open (what follows the 94 is not the calendar's).
-    for (const int extra : {0, 3}) {
-        const QString path = dir.filePath(QStringLiteral("full.dta"));
-        ASSERT_TRUE(writeFileAtomic(path, year2025 + QByteArray(92 + extra, '\0')));
-        EXPECT_TRUE(openCalendarFile(path)) << extra;
-        EXPECT_EQ(calendarState().CalendarYear, 2025);
+    // Exactly 94 bytes open.
+    const QString path = dir.filePath(QStringLiteral("full.dta"));
+    ASSERT_TRUE(writeFileAtomic(path, year2025 + QByteArray(92, '\0')));
+    EXPECT_TRUE(openCalendarFile(path));
+    EXPECT_EQ(calendarState().CalendarYear, 2025);
+}
+
+// A good file with one mutation each: bytes past the 94, or a day off marked
+// where its year has no date. The file is refused whole with byte, bit and
+// value named, the calendar open before stays, the file stays as it is.
+TEST_F(CalendarModelTest, BitsNoDateHasAndBytesPastTheFileAreDamage) {
+    newCalendar(2024);  // 2024 leap, 2025 common
+    const QByteArray good = calendarFileBytes(calendarState());
+    ASSERT_EQ(good.size(), 94);
+    newCalendar(2030);
+    const CalendarState before = calendarState();
+    const auto withBit = [&](int offset, int bit) {
+        QByteArray b = good;
+        b[offset] = char(std::uint8_t(b[offset]) | (1u << bit));
+        return b;
+    };
+    const QString kept = QStringLiteral(u"\nКалендарь не открыт: файл поврежден и остается как есть.");
+    // 29 February is position 60: byte 7, bit 4 of a map; the second map starts at byte 48.
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"three bytes more", good + QByteArray("\0\0\x01", 3),
+         QStringLiteral(u"Файл cal.dta: длина файла = \"97\": недопустимо (файл календаря — ровно 94 байта)")},
+        {"29 February 2025", withBit(48 + 7, 4),
+         QStringLiteral(u"Файл cal.dta: байт 55, бит 4 = \"0x%1\": недопустимо (29 февраля в 2025 году нет)")
+             .arg(QString::number(std::uint8_t(good[55]) | 0x10, 16).toUpper().rightJustified(2, QLatin1Char('0')))},
+        {"position 0 of 2024", withBit(2, 0),
+         QStringLiteral(u"Файл cal.dta: байт 2, бит 0 = \"0x%1\": недопустимо (позиция 0 карты 2024 года не обозначает дня)")
+             .arg(QString::number(std::uint8_t(good[2]) | 0x01, 16).toUpper().rightJustified(2, QLatin1Char('0')))},
+        {"position 367 of 2025", withBit(93, 7),
+         QStringLiteral(u"Файл cal.dta: байт 93, бит 7 = \"0x%1\": недопустимо (позиция 367 карты 2025 года не обозначает дня)")
+             .arg(QString::number(std::uint8_t(good[93]) | 0x80, 16).toUpper().rightJustified(2, QLatin1Char('0')))},
+    };
+    const QString path = dir.filePath(QStringLiteral("cal.dta"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFileAtomic(path, c.bytes));
+        QString error;
+        EXPECT_FALSE(openCalendarFile(path, &error));
+        EXPECT_EQ(error, c.error + kept);
+        EXPECT_EQ(calendarState().CalendarYear, 2030);
+        EXPECT_EQ(calendarState().CalendarDays, before.CalendarDays);
+        EXPECT_EQ(readAll(path), c.bytes);
     }
+    // 29 February of the leap year is a date: the good file opens with it.
+    ASSERT_TRUE(writeFileAtomic(path, withBit(2 + 7, 4)));
+    ASSERT_TRUE(openCalendarFile(path));
+    EXPECT_EQ(calendarState().CalendarDays[0][1][29], 1);
 }
 
 TEST_F(CalendarModelTest, StateHolidaysMarkBothYearsAndNameEveryBadEntry) {

@@ -45,6 +45,34 @@ TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndNamesABadMonth) {
     EXPECT_TRUE(loadStateHolidays(stateHolidayPath() + QStringLiteral(".none")).rows.empty());
 }
 
+// A file saved in UTF-8 (Cyrillic names) or UTF-16 loads nothing, says so,
+// and a save leaves it as it is on disk.
+TEST_F(HolidayFileTest, AFileInAnotherEncodingIsRefusedAndKept) {
+    const QString text = QStringLiteral(u"[День Победы]\r\nDay=9\r\nMonth=5\r\n");
+    QByteArray utf16;
+    for (const QChar c : text) utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const struct {
+        const char* encoding;
+        QByteArray bytes;
+    } cases[] = {{"UTF-8", text.toUtf8()}, {"UTF-16", QByteArray("\xFF\xFE") + utf16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        writeAll(stateHolidayPath(), c.bytes);
+        const HolidayList l = loadStateHolidays(stateHolidayPath());
+        EXPECT_TRUE(l.rows.empty());
+        EXPECT_TRUE(l.sections.isEmpty());
+        EXPECT_EQ(l.error, QStringLiteral(u"Файл StateHoliday.ini сохранен в кодировке %1, а читается в Windows-1251: "
+                                          u"сохраните его в кодировке Windows-1251 (ANSI) и повторите.\n")
+                                   .arg(QLatin1String(c.encoding)) +
+                               holidayKeptText());
+        QString error;
+        EXPECT_FALSE(saveStateHolidays(stateHolidayPath(), l.sections, {{QStringLiteral("A"), QStringLiteral(u"1 Мая")}},
+                                       &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(readAll(stateHolidayPath()), c.bytes);
+    }
+}
+
 // Each value of a good file mutated in turn: the entry is named and not
 // loaded, and the next save of the window keeps it in the file as it stands.
 TEST_F(HolidayFileTest, ABadEntryIsNamedAndKeptAtTheNextSave) {

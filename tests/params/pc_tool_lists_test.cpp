@@ -96,6 +96,7 @@ TEST_F(PcToolListsTest, ListsReadOnlyInPartAreNotWrittenBack) {
         PcToolListsEditor e;
         e.begin();
         e.add(PcList::Edit, prmCode(1, 2));
+        EXPECT_FALSE(e.changed()) << "lists read in part take no edit";
         EXPECT_FALSE(e.apply());
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
         EXPECT_TRUE(ui.dialogs.records()[0].text.contains(QStringLiteral("[PrmVelmarCountMonitorPrm]")));

@@ -8,10 +8,11 @@
 // The project's plug-in library is loaded without a question, wherever it
 // lies: the user runs this tool on purpose on a project, and the scripted
 // answers would say "yes" to any question anyway (and must not leave a
-// consent behind for the window). Its full path is printed on stderr before
-// it is loaded, so a run on a project from elsewhere shows what code it ran.
+// consent behind for the window). Its full path is printed before it is
+// loaded, once, as the log line "Загрузка библиотеки: <path>" (each printed
+// line is flushed at once), so a run on a project from elsewhere shows what
+// code it ran even when that code ends the run.
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
         "Builds the project as \"Собрать все\" does, without a window: every question\n"
         "takes its default answer; the log lines and messages are printed.\n"
         "The project's plug-in library is loaded wherever it lies; its path is\n"
-        "printed on stderr before it is loaded.\n"
+        "printed before it is loaded (\"Загрузка библиотеки: PATH\").\n"
         "Exit code: 0 built, 1 not built, 2 bad arguments.\n";
     if (args.size() == 2 && (args.at(1) == QLatin1StringView("--help") || args.at(1) == QLatin1StringView("-h"))) {
         std::fputs(kUsage, stdout);
@@ -72,13 +73,11 @@ int main(int argc, char** argv) {
     movra::setDialogs(&dialogs);
     movra::setMainSink(&sink);
 
+    // The loader's log line names the library before its code runs and is
+    // printed (and flushed) at once: a second line on stderr would read as a
+    // second load.
     movra::PluginLoadGuard& guard = movra::pluginLoadGuard();
     guard.policy = movra::PluginLoadPolicy::LoadNamed;
-    guard.announce = [](const QString& path) {
-        const QByteArray line = QStringLiteral(u"Загрузка библиотеки: ").toUtf8() + QFile::encodeName(path) + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
-    };
 
     movra::buildSettings().initPauseMs = 0;
     movra::installBuildServices();

@@ -74,10 +74,14 @@ QString& startupProject() {
 
 // Why the project named at start-up could not be read, for the user: the
 // last project of <exe>.ini, or the one named on the command line.
-QString whyNotOpened(const QString& path, bool named) {
+// `error`: what the read said (a damaged file names its damage).
+QString whyNotOpened(const QString& path, bool named, const QString& error) {
     const QFileInfo info(path);
     QString reason;
-    if (!info.absoluteDir().exists())
+    if (!error.isEmpty()) {
+        reason = error;
+        if (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+    } else if (!info.absoluteDir().exists())
         reason = QStringLiteral(u"папка %1 не найдена").arg(QDir::toNativeSeparators(info.absolutePath()));
     else if (!info.exists())
         reason = QStringLiteral(u"файл не найден");
@@ -522,9 +526,11 @@ void MainWindow::FormCreate() {
     const QString last = readWorkstationCommon();
     const bool named = !startupProject().isEmpty();
     const QString path = named ? startupProject() : last;
-    if (!path.isEmpty()) loaded = loadProjectAtStartup(path);
-    const QString notOpened =
-        loaded || path.isEmpty() || (!named && path == newProjectName()) ? QString() : whyNotOpened(path, named);
+    QString loadError;
+    if (!path.isEmpty()) loaded = loadProjectAtStartup(path, &loadError);
+    const QString notOpened = loaded || path.isEmpty() || (!named && path == newProjectName())
+                                  ? QString()
+                                  : whyNotOpened(path, named, loadError);
     commands_.value(cmd::ReadByGroups)->setChecked(projectSettings().ReadGroup);
     commands_.value(cmd::Read67)->setChecked(projectSettings().Read67Command);
     if (loaded) setWindowTitle(mainCaption() + QStringLiteral(" - ") + projectFileState().ProjectPath);

@@ -22,6 +22,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/ui/damage_label.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -135,11 +136,7 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
 
     // The values of <project>.ini that the read could not take: named here,
     // never shown in a control as if they were the project's.
-    damage_ = new QLabel(this);
-    damage_->setObjectName(QStringLiteral("NastrDamage"));
-    damage_->setWordWrap(true);
-    damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
-    damage_->hide();
+    damage_ = makeDamageLabel(this, QStringLiteral("NastrDamage"));
     settings_ = group;
 
     auto* gl = new QVBoxLayout(group);
@@ -215,11 +212,10 @@ void ProjectWindow::loadSettings() {
     const QString damage = projectSettingsDamageText();
     refused_ = !projectSettings().ProjectIniEncoding.isEmpty();
     damagedKeys_ = nastrDamagedKeys();
-    damage_->setVisible(!damage.isEmpty());
-    damage_->setText(refused_ ? damage
-                              : QStringLiteral(u"Значения файла настроек, которые не загружены (при OK они "
-                                               u"останутся в файле как есть):\n") +
-                                    damage);
+    showDamage(damage_, damage,
+               refused_ ? QString()
+                        : QStringLiteral(u"Значения файла настроек, которые не загружены (при OK они "
+                                         u"останутся в файле как есть):"));
     followMultilang();
 }
 

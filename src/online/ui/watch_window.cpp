@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
@@ -16,6 +17,7 @@
 
 #include "core/build_state.h"
 #include "core/project_file.h"
+#include "core/ui/damage_label.h"
 #include "core/ui/open_cell_edits.h"
 #include "link/dump_reader.h"
 #include "link/scale_readers.h"
@@ -53,6 +55,8 @@ WatchWindow::WatchWindow(QWidget* parent)
     top->addWidget(dec_);
     top->addStretch();
     layout_->insertLayout(0, top);
+    listNotice_ = makeDamageLabel(this, QStringLiteral("WatchListNotice"));
+    layout_->insertWidget(1, listNotice_);
     connect(local_, &QRadioButton::toggled, this, [this] {
         cancelEdit();
         repaintValues();
@@ -92,6 +96,16 @@ void WatchWindow::rebuild() {
     // Without a build there is no list: the add row alone.
     resetItems(vars_.empty() ? 1 : int(watchLists().ListWatch().size()) + 1);
     repaintValues();
+    // The load's word on <project>.wt stays in view, not in the log alone.
+    const WatchLists& w = watchLists();
+    const QString file = QDir::toNativeSeparators(watchListPath(projectFileState().ProjectPath));
+    showDamage(listNotice_, !w.refusedReason.isEmpty()
+                                ? QStringLiteral(u"Список наблюдения не загружен (файл оставлен как есть): ") +
+                                      w.refusedReason
+                            : !w.unloadedNames.isEmpty()
+                                ? QStringLiteral(u"Файл %1: нет таких переменных (оставлены в файле): %2")
+                                      .arg(file, w.unloadedNames.join(QStringLiteral(", ")))
+                                : QString());
 }
 
 void WatchWindow::repaintValues() {

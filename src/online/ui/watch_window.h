@@ -6,6 +6,7 @@
 #include "online/ui/watch_grid_window.h"
 #include "online/watch_model.h"
 
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -37,6 +38,9 @@ public:
     QRadioButton* driveBox() const { return drive_; }
     QSpinBox* periodEdit() const { return period_; }
     QPushButton* button(int i) const { return buttons_[i]; }  // read once, periodic, stop
+    // What the load of <project>.wt did not take (names kept in the file, or
+    // the whole file refused); hidden when it took everything.
+    QLabel* listNotice() const { return listNotice_; }
 
 protected:
     void added(const QString& item) override;
@@ -57,6 +61,7 @@ private:
     QRadioButton* local_ = nullptr;
     QRadioButton* drive_ = nullptr;
     QTimer* timer1_ = nullptr;
+    QLabel* listNotice_ = nullptr;
 };
 
 }  // namespace movra

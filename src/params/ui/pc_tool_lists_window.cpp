@@ -12,6 +12,8 @@
 
 #include "core/param_lookup.h"
 #include "core/project_model.h"
+#include "core/project_settings.h"
+#include "core/ui/damage_label.h"
 
 namespace movra {
 
@@ -38,7 +40,11 @@ PcToolListsWindow::PcToolListsWindow(QWidget* parent) : RecordEditorDialog(paren
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(control_);
     bottom->addWidget(buttonBar(), 1);
+    // Lists read only in part are named here and shown empty and locked:
+    // the rows that were read are not the list the file holds.
+    damage_ = makeDamageLabel(this, QStringLiteral("PrmVelmarDamage"));
     auto* v = new QVBoxLayout(this);
+    v->addWidget(damage_);
     v->addWidget(pages, 1);
     v->addLayout(bottom);
     connect(control_, &QCheckBox::clicked, this, [this] { setRanges(); });
@@ -87,6 +93,16 @@ void PcToolListsWindow::prepareShow() {
     filling_ = true;
     editor_.begin();
     for (Half& h : halves_) h.grid->setRowCount(0);
+    const bool refused = editor_.refused();
+    showDamage(damage_, editor_.damageText(),
+               refused && projectSettings().ProjectIniEncoding.isEmpty()
+                   ? QStringLiteral(u"Списки не загружены и не изменяются (в файле они останутся как есть):")
+                   : QString());
+    for (Half& h : halves_)
+        for (QWidget* w : {static_cast<QWidget*>(h.add), static_cast<QWidget*>(h.edit),
+                           static_cast<QWidget*>(h.remove), static_cast<QWidget*>(h.picker->group()),
+                           static_cast<QWidget*>(h.picker->number())})
+            w->setEnabled(!refused);
     fillGrid(PcList::Edit);
     fillGrid(PcList::Monitor);
     setRanges();
@@ -103,7 +119,8 @@ void PcToolListsWindow::fillGrid(PcList which, bool spinsFromRow) {
     const int keep = currentGridRow(h.grid);
     const bool was = filling_;
     filling_ = true;
-    const auto& list = editor_.list(which);
+    static const std::vector<std::uint16_t> kNone;
+    const auto& list = editor_.refused() ? kNone : editor_.list(which);
     const int rows = std::max<int>(1, int(list.size()));  // an empty list shows one blank row
     h.grid->setRowCount(0);
     h.grid->setRowCount(rows);

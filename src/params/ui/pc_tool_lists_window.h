@@ -25,6 +25,7 @@ public:
     const Half& halfOf(PcList which) const { return halves_[which == PcList::Edit ? 0 : 1]; }
     PcToolListsEditor& editor() { return editor_; }
     QCheckBox* numberingControl() const { return control_; }
+    QLabel* damageLabel() const { return damage_; }
 
     void selectRow(PcList which, int row);
     void addClick(PcList which);
@@ -58,6 +59,7 @@ private:
     PcToolListsEditor editor_;
     std::array<Half, 2> halves_;
     QCheckBox* control_;
+    QLabel* damage_ = nullptr;
     bool filling_ = false;
 };
 

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "core/param_lookup.h"
+#include "core/project_settings.h"
+#include "core/ui/damage_label.h"
 
 namespace movra {
 
@@ -25,6 +27,18 @@ void setQuietly(QCheckBox* b, bool on) {
     b->setChecked(on);
     b->blockSignals(was);
 }
+
+// Both buttons of a pair unchecked when there is no value to show.
+void setPair(QRadioButton* a, bool onA, QRadioButton* b, bool onB) {
+    a->setAutoExclusive(false);
+    b->setAutoExclusive(false);
+    a->setChecked(onA);
+    b->setChecked(onB);
+    a->setAutoExclusive(true);
+    b->setAutoExclusive(true);
+}
+
+const QString kUnknown = QStringLiteral("?");
 }  // namespace
 
 SpecialParamsWindow::SpecialParamsWindow(QWidget* parent) : RecordEditorDialog(parent) {
@@ -65,7 +79,11 @@ SpecialParamsWindow::SpecialParamsWindow(QWidget* parent) : RecordEditorDialog(p
     secondPage_ = buildSecondPage();
     pages_->addTab(secondPage_, QStringLiteral(u"Команда 5 и логи"));
 
+    // The [SpezPrm] words the read could not take: named here, their rows and
+    // boxes locked rather than showing 0 as if it were the file's.
+    damage_ = makeDamageLabel(this, QStringLiteral("SpezPrmDamage"));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(damage_);
     layout->addWidget(pages_, 1);
     layout->addWidget(buttonBar());
 
@@ -173,6 +191,11 @@ void SpecialParamsWindow::prepareShow() {
     filling_ = true;
     grid_->setRowCount(0);
     filling_ = false;
+    showDamage(damage_, editor_.damageText(),
+               projectSettings().ProjectIniEncoding.isEmpty()
+                   ? QStringLiteral(u"Значения файла настроек, которые не загружены (при сохранении они "
+                                    u"останутся в файле как есть):")
+                   : QString());
     fillGrid();
     setRanges();
     refreshSecondPage();
@@ -195,10 +218,11 @@ void SpecialParamsWindow::fillGrid() {
     for (int r = 1; r <= rows; ++r) {
         const std::uint16_t code = editor_.rowCode(r);
         const int g = prmCodeGroup(code), n = prmCodeNumber(code);
+        const bool locked = editor_.rowLocked(r);
         setGridCell(grid_, r, 0, QString::number(r));
-        setGridCell(grid_, r, 1, QString::number(g));
-        setGridCell(grid_, r, 2, QString::number(n));
-        setGridCell(grid_, r, 3, GetTextPrmGrNum(g, n));
+        setGridCell(grid_, r, 1, locked ? kUnknown : QString::number(g));
+        setGridCell(grid_, r, 2, locked ? kUnknown : QString::number(n));
+        setGridCell(grid_, r, 3, locked ? QString() : GetTextPrmGrNum(g, n));
         setGridCell(grid_, r, 4, spezRowCaption(editor_.indexProj(), r));
     }
     const int row = keep >= 1 && keep <= rows ? keep : 1;
@@ -212,40 +236,46 @@ void SpecialParamsWindow::setRanges() { picker_->setControl(control_->isChecked(
 void SpecialParamsWindow::refreshSecondPage() {
     if (editor_.u07()) return;
     const TSpezPrmRV57& r = editor_.rv();
-    for (int b = 0; b < 16; ++b) setQuietly(startBits_[std::size_t(b)], (r.KodPuskStop >> b) & 1u);
-    kodPusk_->setText(hex4(r.KodPuskStop));
+    const bool startLocked = editor_.wordDamaged(QStringLiteral("KodPuskStop"));
+    for (int b = 0; b < 16; ++b) {
+        setQuietly(startBits_[std::size_t(b)], !startLocked && ((r.KodPuskStop >> b) & 1u));
+        startBits_[std::size_t(b)]->setEnabled(!startLocked);
+    }
+    kodPusk_->setText(startLocked ? kUnknown : hex4(r.KodPuskStop));
     for (int n = 1; n <= 5; ++n) {
-        setQuietly(logs_[std::size_t(n - 1)].present, (r.MaskLogN >> (n - 1)) & 1u);
+        QCheckBox* present = logs_[std::size_t(n - 1)].present;
+        setQuietly(present, !editor_.logMaskLocked() && ((r.MaskLogN >> (n - 1)) & 1u));
+        present->setEnabled(!editor_.logMaskLocked() && !editor_.logLocked(n));
         refreshLog(n);
     }
-    swapYes_->setChecked(r.SwapDan == 1);
-    swapNo_->setChecked(r.SwapDan != 1);
+    const bool swapLocked = editor_.wordDamaged(QStringLiteral("SwapDan"));
+    setPair(swapYes_, !swapLocked && r.SwapDan == 1, swapNo_, !swapLocked && r.SwapDan != 1);
+    swapYes_->setEnabled(!swapLocked);
+    swapNo_->setEnabled(!swapLocked);
 }
 
 void SpecialParamsWindow::refreshLog(int n) {
     LogRow& row = logs_[std::size_t(n - 1)];
-    const bool on = row.present->isChecked();
-    const std::uint16_t code = editor_.logCode(n);
+    // A damaged word shows no bits and no type, and takes no edit.
+    const bool locked = editor_.logLocked(n);
+    const bool on = row.present->isChecked() && !locked;
+    const std::uint16_t code = locked ? 0 : editor_.logCode(n);
     for (int b = 0; b < 16; ++b) {
         setQuietly(row.bits[std::size_t(b)], (code >> b) & 1u);
         row.bits[std::size_t(b)]->setEnabled(on);
     }
     row.emergency->setEnabled(on);
     row.informational->setEnabled(on);
-    row.label->setEnabled(on);
+    row.label->setEnabled(on || locked);
     // A log that is not there shows no type.
-    row.emergency->setAutoExclusive(false);
-    row.informational->setAutoExclusive(false);
-    row.emergency->setChecked(on && !(code & 0x8000u));
-    row.informational->setChecked(on && (code & 0x8000u));
-    row.emergency->setAutoExclusive(true);
-    row.informational->setAutoExclusive(true);
-    row.label->setText(hex4(code));
+    setPair(row.emergency, on && !(code & 0x8000u), row.informational, on && (code & 0x8000u));
+    row.label->setText(locked ? kUnknown : hex4(code));
 }
 
 void SpecialParamsWindow::rowSelected() {
     const int r = currentGridRow(grid_);
-    if (r < 1) return;
+    edit_->setEnabled(!editor_.rowLocked(r));
+    if (r < 1 || editor_.rowLocked(r)) return;
     picker_->setValues(gridInt(grid_, r, 1), gridInt(grid_, r, 2));
 }
 
@@ -277,7 +307,11 @@ void SpecialParamsWindow::deleteClick() {
     selectRow(std::min(r, grid_->rowCount()));
 }
 
-void SpecialParamsWindow::onTimer() { delete_->setEnabled(editor_.isWorkRow(currentGridRow(grid_))); }
+void SpecialParamsWindow::onTimer() {
+    const int r = currentGridRow(grid_);
+    delete_->setEnabled(editor_.isWorkRow(r));
+    edit_->setEnabled(!editor_.rowLocked(r));
+}
 
 void SpecialParamsWindow::applySettings() {
     editor_.apply();

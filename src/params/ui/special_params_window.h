@@ -35,6 +35,7 @@ public:
     QLabel* logLabel(int log) const { return logs_[std::size_t(log - 1)].label; }
     QRadioButton* swapYes() const { return swapYes_; }
     QRadioButton* swapNo() const { return swapNo_; }
+    QLabel* damageLabel() const { return damage_; }
 
     void selectRow(int row);
     void addClick();
@@ -68,6 +69,7 @@ private:
     void rowSelected();
 
     SpecialParamsEditor editor_;
+    QLabel* damage_ = nullptr;
     QTabWidget* pages_;
     QTableWidget* grid_;
     GroupNumberPicker* picker_;

@@ -69,10 +69,15 @@ TEST_F(StartupProjectTest, ANamedProjectThatCannotBeOpenedIsNamedWithTheReason) 
         {"folder gone", gone + QStringLiteral("/demo.pjk"),
          QStringLiteral(u"папка %1 не найдена").arg(QDir::toNativeSeparators(gone))},
         {"a folder", dir.filePath(QStringLiteral("folder.pjk")), QStringLiteral(u"это не файл")},
+        // A file cut mid-name: the reason is its damage.
+        {"cut short", dir.filePath(QStringLiteral("cut.pjk")),
+         QStringLiteral(u"Файл проекта %1 оборван: последняя строка 2 \"dem\" не закончена и такого файла нет")
+             .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("cut.pjk"))))},
         // The name of a new project is still a name the user gave.
         {"the new project's name", dir.filePath(newProjectName()), QStringLiteral(u"файл не найден")},
     };
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder.pjk"))));
+    writeAll(dir.filePath(QStringLiteral("cut.pjk")), QByteArray("last.net\r\ndem"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeWorkstationCommon(last));

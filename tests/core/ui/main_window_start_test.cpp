@@ -22,10 +22,21 @@ TEST_F(MainWindowStartTest, ALastProjectThatIsGoneIsNamedWithTheReason) {
         QString reason;
     };
     const QString gone = dir.filePath(QStringLiteral("gone"));
+    // A project file that is there but damaged: the reason is its damage.
+    const QString utf8 = dir.filePath(QStringLiteral("utf8.pjk"));
+    const QString zeros = dir.filePath(QStringLiteral("zeros.pjk"));
+    writeAll(utf8, QStringLiteral(u"схема.net\r\n").toUtf8());
+    writeAll(zeros, QByteArray("demo.net\r\nde\0\0\0\r\n", 15));
     const Case cases[] = {
         {"folder gone", gone + QStringLiteral("/demo.pjk"),
          QStringLiteral(u"папка %1 не найдена").arg(QDir::toNativeSeparators(gone))},
         {"file gone", dir.filePath(QStringLiteral("demo.pjk")), QStringLiteral(u"файл не найден")},
+        {"another encoding", utf8,
+         QStringLiteral(u"Файл utf8.pjk сохранен в кодировке UTF-8, а читается в Windows-1251: сохраните его в "
+                        u"кодировке Windows-1251 (ANSI) и повторите")},
+        {"zero bytes", zeros,
+         QStringLiteral(u"Файл проекта %1 поврежден: строка 2 \"de???\" содержит управляющие символы")
+             .arg(QDir::toNativeSeparators(zeros))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -362,5 +362,149 @@ TEST_F(ParamEditorsWindowTest, PcToolListsCloseAnswers) {
     }
 }
 
+// Words of [SpezPrm] the read could not take: the window names them (file,
+// key, value) and shows no substitute 0 for them, their rows and boxes take
+// no edit, and an apply of the rest keeps their text on disk. The damage of
+// the PC-tool lists belongs to their own window.
+TEST_F(ParamEditorsWindowTest, SpecialParamsShowDamagedWordsAndLockThem) {
+    writeIni("[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nRecordTypeList=130\r\nEventGroupList=70000\r\n"
+             "StatusZuro=abc\r\n[PrmVelmar]\r\ncountEditPrm=x\r\n");
+    ReadProjectIni();
+    ASSERT_EQ(model().ProjectNastr.IndexProj, 5);
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    const QString text = w->damageLabel()->text();
+    EXPECT_TRUE(w->damageLabel()->isVisibleTo(w.get()));
+    EXPECT_TRUE(text.contains(QStringLiteral("Файл Drive.ini: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[SpezPrm] StatusZuro")) && text.contains(QStringLiteral("abc")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[SpezPrm] EventGroupList")) && text.contains(QStringLiteral("70000")));
+    EXPECT_FALSE(text.contains(QStringLiteral("PrmVelmar")));
+    // Rows 2 and 6 hold the damaged words: no number, no name, no edit.
+    for (const int r : {2, 6}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(row(w->grid(), r).mid(1, 3), (QStringList{QStringLiteral("?"), QStringLiteral("?"), QString()}));
+        w->selectRow(r);
+        w->timerTick();
+        EXPECT_FALSE(w->editButton()->isEnabled());
+        w->picker()->setValues(3, 5);
+        w->editClick();
+        EXPECT_EQ(gridCell(w->grid(), r, 1), QStringLiteral("?"));
+    }
+    EXPECT_EQ(model().SpezPrmU07.STATUSZURO, 0);
+    EXPECT_EQ(model().SpezPrmU07.EVENTGROUPLIST, 0);
+    // A sound row is edited and applied; the damaged keys stay as they stand.
+    w->selectRow(1);
+    w->timerTick();
+    EXPECT_TRUE(w->editButton()->isEnabled());
+    EXPECT_EQ(row(w->grid(), 1).mid(1, 2), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    w->picker()->setValues(3, 5);
+    w->editClick();
+    w->timerTick();
+    w->applyButton()->click();
+    const QByteArray disk = readAll(iniPath());
+    EXPECT_TRUE(disk.contains("RecordTypeList=389\r\n")) << disk.toStdString();
+    EXPECT_TRUE(disk.contains("EventGroupList=70000\r\n"));
+    EXPECT_TRUE(disk.contains("StatusZuro=abc\r\n"));
+    EXPECT_TRUE(disk.contains("countEditPrm=x\r\n"));
+
+    // A sound file: no red line, every row editable.
+    writeIni("[Nastr]\r\nIndexProj=5\r\n[SpezPrm]\r\nStatusZuro=7\r\n");
+    ReadProjectIni();
+    auto sound = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_FALSE(sound->damageLabel()->isVisibleTo(sound.get()));
+    EXPECT_EQ(gridCell(sound->grid(), 6, 1), QStringLiteral("0"));
+    EXPECT_EQ(gridCell(sound->grid(), 6, 2), QStringLiteral("7"));
+}
+
+TEST_F(ParamEditorsWindowTest, SpecialParamsSecondPageLocksDamagedWords) {
+    writeIni("[Nastr]\r\nIndexProj=2\r\n[SpezPrm]\r\nSwapDan=x\r\nKodPuskStop=1.5\r\nKodBeginEndLog1=3\r\n"
+             "KodBeginEndLog2=-1\r\nMaskLogN=3\r\nnumLogFile=2\r\n");
+    ReadProjectIni();
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_TRUE(w->damageLabel()->text().contains(QStringLiteral("KodBeginEndLog2")));
+    EXPECT_EQ(w->startLabel()->text(), QStringLiteral("?"));
+    EXPECT_FALSE(w->startBit(0)->isEnabled());
+    EXPECT_EQ(w->logLabel(2)->text(), QStringLiteral("?"));
+    EXPECT_FALSE(w->logBox(2)->isEnabled());
+    EXPECT_FALSE(w->logBit(2, 0)->isEnabled());
+    EXPECT_FALSE(w->logEmergency(2)->isChecked());
+    EXPECT_FALSE(w->swapYes()->isEnabled());
+    EXPECT_FALSE(w->swapYes()->isChecked() || w->swapNo()->isChecked());
+    // The sound log stays editable.
+    EXPECT_EQ(w->logLabel(1)->text(), QStringLiteral("0x0003"));
+    EXPECT_TRUE(w->logBit(1, 4)->isEnabled());
+    w->logBit(1, 4)->click();
+    // The editor refuses the damaged words whatever asks.
+    w->editor().setStartBit(3, true);
+    w->editor().setLogBit(2, 3, true);
+    w->editor().setLogPresent(2, false);
+    w->editor().setSwap(true);
+    EXPECT_EQ(model().SpezPrmRV57.KodPuskStop, 0);
+    EXPECT_EQ(model().SpezPrmRV57.KodBeginEndLog2, 0);
+    EXPECT_EQ(model().SpezPrmRV57.MaskLogN, 3);
+    w->timerTick();
+    w->applyButton()->click();
+    const QByteArray disk = readAll(iniPath());
+    for (const char* kept : {"SwapDan=x\r\n", "KodPuskStop=1.5\r\n", "KodBeginEndLog1=19\r\n", "KodBeginEndLog2=-1\r\n",
+                             "MaskLogN=3\r\n"}) {
+        EXPECT_TRUE(disk.contains(kept)) << kept << "\n" << disk.toStdString();
+    }
+}
+
+// Lists read only in part are named, shown empty and take no edit; a sound
+// file opens them as before.
+TEST_F(ParamEditorsWindowTest, PcToolListsRefusedAreShownReadOnly) {
+    writeIni("[PrmVelmar]\r\ncountMonitorPrm=3\r\n[PrmVelmarCountMonitorPrm]\r\n0=10\r\n1=x\r\n");
+    ReadProjectIni();
+    ASSERT_TRUE(projectSettings().PrmVelmarRefused);
+    auto w = open<PcToolListsWindow>(QStringLiteral("TFormDLL"));
+    const QString text = w->damageLabel()->text();
+    EXPECT_TRUE(w->damageLabel()->isVisibleTo(w.get()));
+    EXPECT_TRUE(text.contains(QStringLiteral("Файл Drive.ini: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[PrmVelmarCountMonitorPrm] 1")) && text.contains(QStringLiteral("\"x\"")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[PrmVelmarCountMonitorPrm] 2")));
+    const auto& mon = w->halfOf(PcList::Monitor);
+    ASSERT_EQ(mon.grid->rowCount(), 1);
+    EXPECT_EQ(row(mon.grid, 1), (QStringList{QString(), QString(), QString(), QString()}));
+    for (const PcList which : {PcList::Edit, PcList::Monitor}) {
+        const auto& h = w->halfOf(which);
+        EXPECT_FALSE(h.add->isEnabled());
+        EXPECT_FALSE(h.edit->isEnabled());
+        EXPECT_FALSE(h.remove->isEnabled());
+        EXPECT_FALSE(h.picker->group()->isEnabled());
+    }
+    w->addClick(PcList::Edit);
+    w->deleteClick(PcList::Monitor);
+    w->timerTick();
+    EXPECT_FALSE(w->applyButton()->isEnabled());
+    EXPECT_EQ(projectSettings().PrmVelmarMonitor.size(), 3u) << "the part read stays as read";
+    EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+    w->close();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+
+    writeIni("[PrmVelmar]\r\ncountMonitorPrm=1\r\n[PrmVelmarCountMonitorPrm]\r\n0=263\r\n");
+    resetProjectSettings();
+    ReadProjectIni();
+    auto sound = open<PcToolListsWindow>(QStringLiteral("TFormDLL"));
+    EXPECT_FALSE(sound->damageLabel()->isVisibleTo(sound.get()));
+    EXPECT_TRUE(sound->halfOf(PcList::Monitor).add->isEnabled());
+    EXPECT_EQ(gridCell(sound->halfOf(PcList::Monitor).grid, 1, 1), QStringLiteral("2"));
+}
+
+// A <project>.ini saved in UTF-8 is not read: both windows say so and lock
+// what the file would hold.
+TEST_F(ParamEditorsWindowTest, WindowsOfAProjectIniInAnotherEncodingAreLocked) {
+    writeIni(QStringLiteral(u"[Nastr]\r\nIndexProj=5\r\n; Проект\r\n[SpezPrm]\r\nStatusZuro=7\r\n").toUtf8());
+    ReadProjectIni();
+    ASSERT_FALSE(projectSettings().ProjectIniEncoding.isEmpty());
+    model().ProjectNastr.IndexProj = 5;
+    auto spez = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    EXPECT_TRUE(spez->damageLabel()->text().contains(QStringLiteral("UTF-8")));
+    EXPECT_EQ(gridCell(spez->grid(), 6, 1), QStringLiteral("?"));
+    auto lists = open<PcToolListsWindow>(QStringLiteral("TFormDLL"));
+    EXPECT_TRUE(lists->damageLabel()->text().contains(QStringLiteral("UTF-8")));
+    EXPECT_FALSE(lists->halfOf(PcList::Edit).add->isEnabled());
+}
+
 }  // namespace
 }  // namespace movra::test

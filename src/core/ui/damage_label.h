@@ -1,0 +1,18 @@
+#pragma once
+// The red line over a window that names what the read of a user's file could
+// not take (file, place and value), so that the window never shows a
+// substitute as if it were the file's value. Hidden while there is nothing
+// to say.
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace movra {
+
+QLabel* makeDamageLabel(QWidget* parent, const QString& objectName);
+// Shows `damage` under `lead` (the window's word on what happens to it), or
+// hides the label when `damage` is empty.
+void showDamage(QLabel* label, const QString& damage, const QString& lead = QString());
+
+}  // namespace movra
