@@ -80,8 +80,8 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     if (!book.open(fileName, &why)) throw DopFlagImportError(why);
     // Read into copies, taken when every sheet was read: a sheet that cannot
     // be read leaves every flag and name as it was.
-    std::vector<std::uint32_t> masks(model().TblParam.size());
-    for (std::size_t i = 0; i < masks.size(); ++i) masks[i] = model().TblParam[i].SHORTNAME;
+    std::vector<std::uint32_t> flagWords(model().TblParam.size());
+    for (std::size_t i = 0; i < flagWords.size(); ++i) flagWords[i] = model().TblParam[i].SHORTNAME;
     const auto& tbl = model().TblParam;
     DopFlagNameList names = DopFlagNames();
     FieldReport damage(fileName);
@@ -124,12 +124,12 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                 continue;
             // The mask is the parameter's 32 flag bits: a value past them,
             // negative or no number is refused, the flags kept.
-            std::int64_t word = masks[std::size_t(index)];
+            std::int64_t word = flagWords[std::size_t(index)];
             if (readCellField(damage, name, r, 7, b.cell(r, 7), kFieldU32, word, false))
-                masks[std::size_t(index)] = std::uint32_t(word);
+                flagWords[std::size_t(index)] = std::uint32_t(word);
         }
     }
-    for (std::size_t i = 0; i < masks.size(); ++i) model().TblParam[i].SHORTNAME = masks[i];
+    for (std::size_t i = 0; i < flagWords.size(); ++i) model().TblParam[i].SHORTNAME = flagWords[i];
     DopFlagNames() = std::move(names);
     logRefusedCells(fileName, damage, QStringLiteral(u"флаги и наименования в них не изменены"));
     if (refused) refused->merge(damage);

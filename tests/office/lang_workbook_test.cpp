@@ -423,9 +423,11 @@ TEST_F(LangWorkbookTest, AMessageCodeThatIsNoNumberEndsTheImport) {
     EXPECT_TRUE(ImportLangFromExcel(path, progress));
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(S(u"семь"))) << ui.dialogs.texts()[0].toStdString();
-    EXPECT_EQ(eng().PrmUni[0].FullName, S(u"Frequency"));  // stored before: stays
-    EXPECT_EQ(eng().MessPult.Items[0].Text, S(u"Overheat"));  // its row comes before the bad one
-    EXPECT_EQ(eng().EdIzmText[0], QString());                // after: never read
+    // A refused import takes nothing: the sheets read before the bad row
+    // are put back too, so no half of the workbook is kept.
+    EXPECT_EQ(eng().PrmUni[0].FullName, QString());
+    EXPECT_EQ(eng().MessPult.Items[0].Text, QString());
+    EXPECT_EQ(eng().EdIzmText[0], QString());
     EXPECT_EQ(progress.status.last(), QString());
 }
 

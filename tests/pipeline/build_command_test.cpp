@@ -536,10 +536,11 @@ TEST_F(BuildCommandTest, ACompileFailureTellsOnlyItsOwnReason) {
         EXPECT_FALSE(ProjectBuilt());
         EXPECT_FALSE(BuildBusy());
         EXPECT_EQ(pluginState().HDllLib, nullptr);
-        // Only the compile log, which holds the same reasons.
+        // Only the compile log, which holds the same reasons (and the lock
+        // of the open project).
         QStringList after = QDir(dir.path()).entryList(QDir::Files);
-        after.removeAll(QStringLiteral("p.log"));
-        before.removeAll(QStringLiteral("p.log"));
+        for (QStringList* l : {&after, &before})
+            for (const char* name : {"p.log", "p.pjk.lock"}) l->removeAll(QString::fromLatin1(name));
         EXPECT_EQ(after, before);
     }
 }
