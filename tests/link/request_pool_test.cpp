@@ -118,11 +118,12 @@ TEST_F(RequestPoolTest, FramesByLinkType) {
     EXPECT_EQ(slot(s).TxLen, 12u);
     EXPECT_EQ(Bytes(slot(s).Tx.begin(), slot(s).Tx.begin() + 12),
               Bytes({0, 0, 0, 0, 0, 6, 1, 3, 0x40, 0x00, 0x00, 0x02}));
-    // With a CRC on the TCP header, the CRC covers the request only.
+    // A Modbus TCP socket never carries an RTU checksum, whatever the requester asked.
     s = queueOnLink(req, 9, true, false, true);
-    Bytes expect = {0, 0, 0, 0, 0, 6};
-    for (auto b : withCrc(req)) expect.push_back(b);
-    EXPECT_EQ(Bytes(slot(s).Tx.begin(), slot(s).Tx.begin() + 14), expect);
+    EXPECT_EQ(slot(s).TxLen, 12u);
+    EXPECT_EQ(slot(s).AddCRC, 0);
+    EXPECT_EQ(Bytes(slot(s).Tx.begin(), slot(s).Tx.begin() + 12),
+              Bytes({0, 0, 0, 0, 0, 6, 1, 3, 0x40, 0x00, 0x00, 0x02}));
 
     // A frame that cannot fit 256 bytes is refused.
     Bytes big(255, 0);

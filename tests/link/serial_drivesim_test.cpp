@@ -19,7 +19,7 @@ namespace {
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     ASSERT_TRUE(startSim());
     ASSERT_TRUE(linkUpOn(link));
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("Movra DRIVESIM ver 1.00"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес 1"));
     EXPECT_EQ(linkState().DevAddr, 1);
     EXPECT_EQ(linkState().DevRevision, 100);
 

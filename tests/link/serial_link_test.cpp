@@ -69,7 +69,7 @@ TEST_F(SerialTest, SeventeenByteIdentificationBringsTheLinkUp) {
     ASSERT_TRUE(linkUpOn(peer.path()));
     EXPECT_EQ(linkState().DevAddr, 5);
     EXPECT_EQ(linkState().DevRevision, 7);
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("  7"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"  7, адрес 5"));
     // The probe: Read Device Identification to address 0.
     const Frame probe = peer.requests().front();
     EXPECT_EQ(probe, (Frame{0x00, 0x2B, 0x0E, 0x01, 0x00, 0x4D, 0xB7}));
