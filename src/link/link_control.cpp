@@ -70,9 +70,6 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         ls.LastExchangeAlive = true;
         panel(2, QStringLiteral(u"Устройство на связи"));
         showLinkPanels();
-        // Which drive answers, and where: after a change of port or server it may be another one.
-        LogLinkNote(QStringLiteral(u"На связи привод: ") + mainState().statusText() +
-                    QStringLiteral(u"; ") + linkPanelText(0) + QLatin1Char(' ') + linkPanelText(1));
         if (hooks.processEvents) hooks.processEvents();
         // The block time of a lost link counts from here; nothing acts on it yet.
         state.foundStampMs = nowMs();

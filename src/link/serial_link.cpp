@@ -568,9 +568,7 @@ void TTreadCommunication::search() {
             serialLink().Unanswered = 0;
             showLinkPanel(kLinkOn);
             ls.LinkUp = 1;
-            // Which drive answers, on which port: every request goes to it.
-            LogLinkNote(QStringLiteral(u"На связи привод: ") +
-                        mainState().statusText() + QStringLiteral(u"; порт ") + portName_);
+            // The status bar shows the drive and the unit it answered from (every request goes to it).
             return;
         }
         if (portError_ == 0) {

@@ -93,7 +93,7 @@ TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
     EXPECT_EQ(back, want);
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("NumBits"), QStringLiteral("Edit3"), QString()), QStringLiteral("1F"));
     // A key that holds no coil number opens with its default.
-    ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[NumBits]\r\nEdit1=1A\r\nEdit2=XYZ\r\nEdit3=12345\r\n")));
+    ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[Other]\r\nA=1\r\n[NumBits]\r\nEdit1=1A\r\nEdit2=XYZ\r\nEdit3=12345\r\n")));
     const CoilTexts read = readNumBits(ini);
     EXPECT_EQ(read[0], QStringLiteral("1A"));
     EXPECT_EQ(read[1], QStringLiteral("1"));

@@ -47,7 +47,7 @@ TEST_F(DumpDrivesimTest, LogAndWorkMemoryDumpsAndTheScaleReaders) {
     EXPECT_EQ(h.ringPosition, 0);
     EXPECT_EQ(buffer[10] | buffer[11] << 8, 3009);
     EXPECT_EQ(buffer[10 + 2 * 41] | buffer[11 + 2 * 41] << 8, 3000);
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Drive_Dump.bin"))).size(), 100);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Drive_Dump.bin"))).size(), 110);  // the header and 50 entries
 
     // The watch's read of the work memory: the setpoints' values are in it.
     std::vector<std::uint8_t> mem(200, 0xEE);

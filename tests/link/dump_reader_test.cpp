@@ -4,6 +4,7 @@
 // the checks of a bad position or count, and <project>_Dump.bin.
 #include "link_fixture.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -35,6 +36,7 @@ struct FakeLog {
         (void)len;
         std::lock_guard lock(mutex);
         if (silent) return 0;
+        if (f[1] == 0x66 && f[1] == refuse) reads.emplace_back(f[4] << 8 | f[5], f[2]);
         if (f[1] == refuse) {
             f[1] |= 0x80;
             f[2] = 4;
@@ -292,6 +294,8 @@ TEST_F(DumpReaderTest, PeriodicReaderRunsUntilStoppedAndResetLogIsQueued) {
             std::lock_guard lock(drive.mutex);
             if (drive.commands.size() >= 6) break;
         }
+        // Each cycle ends on the main thread, which must take its events.
+        QCoreApplication::processEvents();
         QThread::msleep(2);
     }
     StopReadDump();

@@ -163,6 +163,8 @@ TEST_F(SerialSupervisionTest, PortThatCanNotBeOpenedIsSaidOnceWithoutABox) {
                                             QStringLiteral(u"2Связь с приводом ВЫКЛ"), QStringLiteral("3")}));
     const QString line = QStringLiteral(u"Порт ") + port + QStringLiteral(u" не открывается: устройство не найдено");
     EXPECT_EQ(memoTexts(), (std::vector<QString>{line}));
+    // The log pane takes the note on the main thread.
+    ASSERT_TRUE(waitUntil([&] { return !ui.sink.logLines().isEmpty(); }));
     EXPECT_EQ(ui.sink.logLines(), QStringList{line});
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>

@@ -67,12 +67,6 @@ TEST_F(RealSinkTest, LinkAndDumpThreadsReachTheMainWindowThroughTheOnePath) {
     projectFileState().ProjectPath = dir.filePath(QStringLiteral("Drive.pjk"));  // the window started a new project
     ASSERT_TRUE(startSim());
     ASSERT_TRUE(linkUpOn(link));
-    // The link thread's note of the drive it found lands in the log pane.
-    ASSERT_TRUE(waitUntil([&] {
-        for (const QString& l : sink->logLines())
-            if (l.startsWith(QStringLiteral(u"На связи привод: Movra DRIVESIM ver 1.00, адрес 1"))) return true;
-        return false;
-    }));
     // The dump reader's end of a cycle runs on the main thread and waits for it.
     std::vector<std::uint8_t> buffer(16400, 0xEE);
     ASSERT_TRUE(StartReadDump(kDumpKindLog, buffer.data(), buffer.size(), 0, 3));
