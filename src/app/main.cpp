@@ -1,12 +1,6 @@
 // Start-up: the application object, the Qt dialogs and the main window with
 // the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
-#include <QDialog>
-#include <QPointer>
-#include <QTimer>
-
-#include <functional>
-
 #include "app/app_wiring.h"
 #include "app/command_line.h"
 #include "core/ui/gui_sink.h"
@@ -25,37 +19,9 @@ int main(int argc, char** argv) {
     movra::installRussianQtTranslations();
 
     // A stop signal (logout, Ctrl+C, a closed terminal) closes the main window
-    // as the user would, so the orderly stop writes the settings. While a build
-    // runs, or the close itself asks the user something, the close is tried
-    // again later rather than refused. A modal window open before the signal
-    // is closed first, as Esc closes it: one left open (perhaps behind another
-    // window) would otherwise hold the stop back for good. A signal that comes
-    // before the window exists is kept until it is shown.
-    QPointer<movra::MainWindow> mainWindow;
-    bool stopPending = false;
-    bool closing = false;
-    std::function<void()> requestStop = [&] {
-        if (!mainWindow) {
-            stopPending = true;
-            return;
-        }
-        if (!mainWindow->isVisible()) return;
-        if (movra::mainState().BuildBusy || closing) {
-            QTimer::singleShot(200, mainWindow.data(), requestStop);
-            return;
-        }
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            else modal->close();
-            // Its event loop returns first; the close follows.
-            QTimer::singleShot(50, mainWindow.data(), requestStop);
-            return;
-        }
-        closing = true;
-        mainWindow->close();
-        closing = false;
-    };
-    movra::installStopSignalHandlers(&app, [&] { requestStop(); });
+    // as the user would, so the orderly stop writes the settings, whatever box is open.
+    movra::SignalStop stop([] { return movra::mainState().BuildBusy != 0; });
+    movra::installStopSignalHandlers(&app, [&stop] { stop.request(); });
 
     movra::QtDialogs dialogs;
     movra::setDialogs(&dialogs);
@@ -71,8 +37,7 @@ int main(int argc, char** argv) {
         movra::setMainSink(&sink);
         movra::checkStartupHooks();
         w.show();
-        mainWindow = &w;
-        if (stopPending) QTimer::singleShot(0, &w, requestStop);
+        stop.setWindow(&w);
         rc = app.exec();
         movra::setMainSink(nullptr);
     }

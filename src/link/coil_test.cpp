@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 
+#include "link/block_transfer.h"
 #include "link/drive_frames.h"
+#include "link/dump_thread_slot.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
 #include "platform/ini_file.h"
@@ -17,12 +19,68 @@ QString editKey(int i) { return QStringLiteral("Edit") + QString::number(i + 1);
 
 }  // namespace
 
-bool SendWriteCoil(std::uint16_t coil, std::uint16_t value) {
+namespace {
+
+// Waits for one coil write's answer.
+class CoilWriter : public DriveThread {
+public:
+    explicit CoilWriter(DriveRequest req) : req_(req) {}
+    ~CoilWriter() override { TerminateAndWait(); }
+    CoilWriteResult result;
+
+protected:
+    void Execute() override {
+        movra::Event event(false, false);
+        PoolAnswer a;
+        const ExchangeOutcome o = exchangeRequest(req_, linkRow(), event, a, &terminateFlag());
+        if (o == ExchangeOutcome::Refused) {
+            result.text = QStringLiteral(u"Запрос не отправлен: нет связи с приводом");
+        } else if (o == ExchangeOutcome::Stopped) {
+            result.text = QStringLiteral(u"Ответ не дождались");
+        } else if (a.RxLen != 0) {
+            result.confirmed = true;
+            result.text = QStringLiteral(u"Запись подтверждена приводом");
+        } else if (a.refused()) {
+            result.refused = true;
+            result.text = a.ErrorText;
+        } else {
+            result.text = QStringLiteral(u"Ошибка: привод не ответил");
+        }
+    }
+
+private:
+    DriveRequest req_;
+};
+
+DriveThreadSlot<CoilWriter>& coilWriter() {
+    static DriveThreadSlot<CoilWriter> slot;
+    return slot;
+}
+
+bool dropOutcome = false;
+
+}  // namespace
+
+bool SendWriteCoil(std::uint16_t coil, std::uint16_t value, std::function<void(const CoilWriteResult&)> done) {
     const DriveRequest req = writeCoilRequest(linkState().DevAddr, coil, value);
-    const LinkRow row = linkRow();
-    QueueRequest(nullptr, req.txLen, req.rxExpected, req.bytes(), req.exactLen, req.acceptErr, row.timeoutMs,
-                 row.addCRC);
-    return true;
+    if (!done) {
+        const LinkRow row = linkRow();
+        QueueRequest(nullptr, req.txLen, req.rxExpected, req.bytes(), req.exactLen, req.acceptErr, row.timeoutMs,
+                     row.addCRC);
+        return true;
+    }
+    dropOutcome = false;
+    return coilWriter().start(std::make_unique<CoilWriter>(req), [done = std::move(done)](CoilWriter& w) {
+        if (!dropOutcome) done(w.result);
+    });
+}
+
+bool coilWriteRunning() { return coilWriter().registered(); }
+
+void stopCoilWrite() {
+    dropOutcome = true;
+    coilWriter().stop();
+    dropOutcome = false;
 }
 
 void SendWriteRegister(std::uint16_t reg, std::uint16_t value) {
@@ -46,8 +104,11 @@ CoilTexts readNumBits(const QString& iniPath) {
     CoilTexts out;
     const bool exists = QFileInfo::exists(iniPath);
     const IniFile ini = exists ? IniFile(iniPath) : IniFile();
-    for (int i = 0; i < kCoilEdits; ++i)
-        out[static_cast<std::size_t>(i)] = QString::number(exists ? ini.readInteger(kSection, editKey(i), i) : i);
+    for (int i = 0; i < kCoilEdits; ++i) {
+        const QString text = exists ? ini.readString(kSection, editKey(i), QString()).trimmed() : QString();
+        std::uint16_t coil = 0;
+        out[static_cast<std::size_t>(i)] = parseCoilText(text, &coil) ? text : QString::number(i);
+    }
     return out;
 }
 
@@ -57,10 +118,11 @@ bool writeNumBits(const QString& iniPath, const CoilTexts& texts, QString* error
     const CoilTexts old = readNumBits(iniPath);
     ini.eraseSection(kSection);
     for (int i = 0; i < kCoilEdits; ++i) {
-        bool ok = false;
-        int v = texts[static_cast<std::size_t>(i)].trimmed().toInt(&ok, 10);
-        if (!ok) v = old[static_cast<std::size_t>(i)].toInt();
-        ini.writeInteger(kSection, editKey(i), v);
+        // The window's edits hold hexadecimal digits: saved as typed, so
+        // what opens next time is what was sent.
+        const QString text = texts[static_cast<std::size_t>(i)].trimmed();
+        std::uint16_t coil = 0;
+        ini.writeString(kSection, editKey(i), parseCoilText(text, &coil) ? text : old[static_cast<std::size_t>(i)]);
     }
     if (ini.save()) return true;
     if (error) *error = ini.errorString();

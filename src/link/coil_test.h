@@ -7,15 +7,31 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace movra {
 
 constexpr int kCoilEdits = 8;
 using CoilTexts = std::array<QString, kCoilEdits>;
 
+// What became of one coil write, in the test window's words.
+struct CoilWriteResult {
+    bool confirmed = false;  // the drive echoed the write
+    bool refused = false;    // it answered with an exception
+    QString text;
+};
+
 // SendWriteCoil: queues 0x05 (coil, value) for DevAddr on the current link
-// row; the pool frees the slot once the exchange completed. Always true.
-bool SendWriteCoil(std::uint16_t coil, std::uint16_t value);
+// row. Without `done` nobody waits and the pool frees the slot once the
+// exchange completed (always true). With `done`, a thread of its own waits
+// for the answer and `done` gets the outcome on the main thread; false, with
+// nothing sent, while an earlier write still waits.
+bool SendWriteCoil(std::uint16_t coil, std::uint16_t value,
+                   std::function<void(const CoilWriteResult&)> done = {});
+// A coil write still waits for its answer.
+bool coilWriteRunning();
+// Waits for a running coil write and drops its outcome (window closed, tests).
+void stopCoilWrite();
 // SendWriteRegister: queues 0x06 (register, value) for unit 254 on the serial
 // row whatever the link (CRC unless a Modbus TCP link is up, 5000 ms).
 void SendWriteRegister(std::uint16_t reg, std::uint16_t value);
@@ -25,12 +41,15 @@ bool parseCoilText(const QString& text, std::uint16_t* coil);
 // The value a send button writes: 0 or 0xFF00.
 constexpr std::uint16_t coilValue(bool on) { return on ? 0xFF00 : 0x0000; }
 
-// [NumBits] Edit1..Edit8 as the window shows them (decimal text, default N - 1);
-// the defaults when the file does not exist.
+// [NumBits] Edit1..Edit8 as the window shows them: the coil number's text as
+// it was typed (1..4 hexadecimal digits; older files hold the same digits),
+// default N - 1; the defaults when the file does not exist, and for a key
+// that holds no coil number.
 CoilTexts readNumBits(const QString& iniPath);
-// Rewrites [NumBits] with every key when the file exists. A text that is not a
-// decimal number keeps the key's old value (or its default) rather than ending
-// the writing. False when there is no file or it could not be written.
+// Rewrites [NumBits] with every key when the file exists, each coil number as
+// typed ("1A" stays "1A"). A text that is no coil number keeps the key's old
+// text (or its default) rather than ending the writing. False when there is
+// no file or it could not be written.
 bool writeNumBits(const QString& iniPath, const CoilTexts& texts, QString* error = nullptr);
 
 }  // namespace movra

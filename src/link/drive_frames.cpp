@@ -85,10 +85,11 @@ std::uint16_t groupRegister(std::uint8_t group, std::uint8_t number) {
 LinkRow linkRow(bool serialEverywhere) {
     const LinkState& ls = linkState();
     const int type = ls.TipProtocolConect;
-    const std::uint32_t tcpTimeout = static_cast<std::uint32_t>(std::max(0, ls.Pause_CommTCP.load())) * 1000u;
+    // Each TCP link kind waits as long as its own settings page says.
+    const auto seconds = [](int s) { return static_cast<std::uint32_t>(std::max(0, s)) * 1000u; };
     if (!serialEverywhere) {
-        if (ls.TcpLinkUp && type == 1) return {false, tcpTimeout};
-        if (ls.RtuTcpLinkUp && type == 2) return {true, tcpTimeout};
+        if (ls.TcpLinkUp && type == 1) return {false, seconds(ls.Pause_CommTCP.load())};
+        if (ls.RtuTcpLinkUp && type == 2) return {true, seconds(ls.Pause_CommTCPz.load())};
     }
     return {ls.TcpLinkUp == 0, 5000};
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/project_file.h"
+#include "link/block_transfer.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
-#include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"
 
@@ -102,89 +102,126 @@ void TTread_ReadDump::Execute() {
     }
 }
 
-bool TTread_ReadDump::ask(const DriveRequest& req, std::uint32_t& rxLen, std::uint8_t* rx) {
-    rxLen = 0;
+bool TTread_ReadDump::ask(const DriveRequest& req, PoolAnswer& answer, QString& failure) {
     movra::Event event(false, false);
-    const LinkRow row = linkRow();
-    const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
-    if (slot == 0) return false;
-    bool answered = false;
-    while (!(answered = event.wait(Millis(100))))
-        if (Terminated()) break;
-    if (answered) {
-        const PoolAnswer a = ReadAnswer(slot);
-        rxLen = a.RxLen;
-        std::memcpy(rx, a.Rx.data(), a.Rx.size());
-    }
-    std::lock_guard lock(requestPool().PoolLock);
-    ReleaseRequest(slot);
-    return answered && rxLen != 0;
+    const ExchangeOutcome o = exchangeRequest(req, linkRow(), event, answer, &terminateFlag());
+    if (o == ExchangeOutcome::Stopped || Terminated()) return false;
+    if (o == ExchangeOutcome::Answered && answer.RxLen != 0) return true;
+    if (o == ExchangeOutcome::Refused) failure = QStringLiteral(u"Нет связи с приводом");
+    else if (answer.refused()) failure = answer.ErrorText;
+    else failure = QStringLiteral(u"Привод не ответил");
+    return false;
+}
+
+bool TTread_ReadDump::finishCycle(const std::vector<std::uint8_t>& scratch, std::uint32_t shownBytes,
+                                  const QString& failure) {
+    const bool fresh = failure.isEmpty();
+    const std::uint8_t kind = kind_;
+    std::uint8_t* target = buffer_;
+    const std::size_t targetLen = bufferLen_;
+    // The target is copied on the main thread, which paints from it: the grid
+    // never sees half of a read.
+    return callOnMainThread(
+        [&] {
+            DumpReport& r = dumpReader().report(kind);
+            ++r.reads;
+            r.fresh = fresh;
+            if (fresh) {
+                const std::size_t n = std::min<std::size_t>(shownBytes, std::min(targetLen, scratch.size()));
+                if (kind == kDumpKindLog && n >= std::size_t(kDumpHeaderBytes)) {
+                    // The header's spare words (6..9) are not the reader's.
+                    std::memcpy(target, scratch.data(), 6);
+                    std::memcpy(target + kDumpHeaderBytes, scratch.data() + kDumpHeaderBytes, n - kDumpHeaderBytes);
+                } else if (kind != kDumpKindLog) {
+                    std::memcpy(target, scratch.data(), n);
+                }
+                r.text.clear();
+                r.lastGood = QDateTime::currentDateTime();
+            } else {
+                ++r.failures;
+                r.text = failure;
+            }
+            mainSink().send(WM_RefreshDebugGrid, kind, fresh ? 0 : kDumpNotRefreshed);
+        },
+        &terminateFlag());
 }
 
 void TTread_ReadDump::cycle() {
     if (!Pause(dumpReader().cyclePauseMs)) return;
     const std::uint8_t addr = linkState().DevAddr;
     std::uint32_t length = 0, q = 0;
-    std::uint8_t rx[kFrameMax] = {};
-    std::uint32_t rxLen = 0;
+    PoolAnswer a;
+    QString failure;
     DumpHeader header;
+    std::vector<std::uint8_t> scratch(bufferLen_, 0);
+    bool logTaken = false;  // the drive gave its LOG's layout: it is released at the end
     if (kind_ == kDumpKindLog) {
+        q = kDumpHeaderBytes;
+        if (bufferLen_ < std::size_t(kDumpHeaderBytes)) return;
+        // The header's spare words are saved as they stand in the target, which
+        // only this reader's end of a cycle writes.
+        std::memcpy(scratch.data() + 6, buffer_ + 6, 4);
         const DriveRequest req = logControlRequest(addr, std::uint8_t(lengthOrLog_), 2);
-        if (ask(req, rxLen, rx)) {
-            const LogLayout layout = parseLogLayout(rx, rxLen);
+        if (ask(req, a, failure)) {
+            logTaken = true;
+            const LogLayout layout = parseLogLayout(a.Rx.data(), a.RxLen);
             // The count is taken only when the data it names fits the buffer:
             // the grid must never show rows past what was read.
             if (!layout.ok || layout.length + kDumpHeaderBytes > bufferLen_) {
-                writeDumpHeader(buffer_, bufferLen_, DumpHeader{layout.header.entryKind, 0, 0});
-                return;
+                failure = QStringLiteral(u"Неверный ответ привода: LOG из %1 записей вида %2 не помещается в буфер")
+                              .arg(layout.header.count)
+                              .arg(layout.header.entryKind);
+            } else {
+                header = layout.header;
+                length = layout.length;
             }
-            header = layout.header;
-            writeDumpHeader(buffer_, bufferLen_, header);
-            length = layout.length;
         }
-        q = kDumpHeaderBytes;
     } else {
         length = std::uint32_t(std::max(0, lengthOrLog_));
-        if (length > kMaxDumpBytes) return;
+        if (length > kMaxDumpBytes || length > bufferLen_) return;
     }
     if (Terminated()) return;
 
-    for (const MemoryChunk& c : memoryReadChunks(length)) {
-        if (Terminated()) break;
-        const DriveRequest req = readMemoryRequest(addr, c.words, kind_, c.wordOffset);
-        if (ask(req, rxLen, rx) && q < bufferLen_) storeMemoryAnswer(buffer_ + q, bufferLen_ - q, c, rx, rxLen);
-        if (Terminated()) break;
+    // A block that fails ends the read: the cycle shows nothing of it.
+    if (failure.isEmpty()) {
+        for (const MemoryChunk& c : memoryReadChunks(length)) {
+            const DriveRequest req = readMemoryRequest(addr, c.words, kind_, c.wordOffset);
+            if (!ask(req, a, failure)) break;
+            storeMemoryAnswer(scratch.data() + q, scratch.size() - q, c, a.Rx.data(), a.RxLen);
+        }
     }
-
-    if (kind_ == kDumpKindLog) {
+    if (logTaken) {
         const DriveRequest done = logControlRequest(addr, std::uint8_t(lengthOrLog_), 3);
         const LinkRow row = linkRow();
         QueueRequest(nullptr, done.txLen, done.rxExpected, done.bytes(), true, false, row.timeoutMs, row.addCRC);
+    }
+    if (Terminated()) return;
+
+    if (kind_ == kDumpKindLog && failure.isEmpty()) {
         const std::uint32_t pos = std::uint32_t(header.ringPosition) * std::uint32_t(dumpEntryBytes(header.entryKind));
-        if (pos > 0 && length > 0) {
-            if (turnLogRing(buffer_ + kDumpHeaderBytes, length, pos)) {
-                header.ringPosition = 0;
-                writeDumpHeader(buffer_, bufferLen_, header);
-            } else {
-                // The drive named an entry outside its own LOG: nothing read can be ordered.
-                writeDumpHeader(buffer_, bufferLen_, DumpHeader{header.entryKind, 0, 0});
-                dialogs().messageBox(QStringLiteral(u"Неверный ответ привода: начало кольца LOG (запись %1) "
-                                                    u"вне данных (%2 записей). Данные LOG не показаны.")
-                                         .arg(header.ringPosition)
-                                         .arg(header.count),
-                                     QStringLiteral(u"Ошибка"), mb::IconError);
-            }
+        if (pos > 0 && length > 0 && !turnLogRing(scratch.data() + kDumpHeaderBytes, length, pos)) {
+            // The drive named an entry outside its own LOG: nothing read can be ordered.
+            failure = QStringLiteral(u"Неверный ответ привода: начало кольца LOG (запись %1) вне данных (%2 записей)")
+                          .arg(header.ringPosition)
+                          .arg(header.count);
+        } else {
+            header.ringPosition = 0;
+            writeDumpHeader(scratch.data(), scratch.size(), header);
         }
     }
 
-    mainSink().send(WM_RefreshDebugGrid, kind_, 0);
-
-    // The first L bytes of the buffer: for a LOG the header and L - 10 data bytes.
-    QSaveFile f(dumpFilePath(projectFileState().ProjectPath));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(reinterpret_cast<const char*>(buffer_), qint64(std::min<std::size_t>(length, bufferLen_)));
-        f.commit();
-    }
+    const std::uint32_t shown = q + length;
+    if (!finishCycle(scratch, shown, failure)) return;
+    // Only a whole LOG read is saved, and all of it: the header and every entry
+    // the grid shows. The watch's reads of the work memory are not a LOG and
+    // leave the LOG's file alone.
+    if (kind_ != kDumpKindLog || !failure.isEmpty()) return;
+    const QString path = dumpFilePath(projectFileState().ProjectPath);
+    QSaveFile f(path);
+    const qint64 n = qint64(std::min<std::size_t>(shown, scratch.size()));
+    if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(scratch.data()), n) != n || !f.commit())
+        addLogLineFromAnyThread(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не записан: ") + f.errorString(),
+                                0xFFFF0000u);
 }
 
 // ---------------------------------------------------------------------------

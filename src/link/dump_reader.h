@@ -1,21 +1,27 @@
 #pragma once
 // The memory-dump reader (TTread_ReadDump): copies a block of the drive's
 // memory into a PC buffer with the drive's function 0x66, once or
-// periodically, saves it as <project>_Dump.bin and asks the owning window to
-// repaint (WM_RefreshDebugGrid with the dump kind).
+// periodically, and asks the owning window to repaint (WM_RefreshDebugGrid
+// with the dump kind). A LOG read is saved as <project>_Dump.bin. A cycle
+// reads into a buffer of its own: only a whole read replaces what the window
+// shows and saves; a refused, unanswered or bad one leaves the last good read
+// and the last good file, and the window is told it was not refreshed.
 //
 // Kind 33 reads a LOG: the drive first gives the LOG's layout (0x72 command
 // 2), the LOG is read, released (command 3), and the ring is turned so that
 // the oldest entry comes first. Kind 32 reads the firmware's work memory for
 // the watch window.
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "link/drive_frames.h"
 #include "link/dump_thread_slot.h"
+#include "link/request_pool.h"
 #include "link/serial_link.h"
 
 namespace movra {
@@ -55,6 +61,20 @@ int dumpRowsShown(const std::uint8_t* buffer, std::size_t len);
 // <project>_Dump.bin beside the project file.
 QString dumpFilePath(const QString& projectPath);
 
+// lParam of WM_RefreshDebugGrid when the cycle did not refresh what the
+// window shows: the target keeps the last good read, which the window marks.
+constexpr std::intptr_t kDumpNotRefreshed = 1;
+
+// What the reads of one dump kind gave, for the window that shows them (main
+// thread only: the reader sets it there with its refresh message).
+struct DumpReport {
+    int reads = 0;      // cycles that ended (read or failed)
+    int failures = 0;   // cycles that were refused, unanswered or bad
+    bool fresh = false; // the target holds the last cycle's read
+    QString text;       // why the last cycle did not refresh; empty when it did
+    QDateTime lastGood; // when the target was last refreshed (invalid: never)
+};
+
 class TTread_ReadDump : public DriveThread {
 public:
     // kind 33: lengthOrLog is the LOG number; kind 32: the byte count.
@@ -66,9 +86,14 @@ protected:
 
 private:
     void cycle();
-    // Queues one request with an event and waits for it; the answer, or an
-    // empty one when refused, unanswered or stopped.
-    bool ask(const DriveRequest& req, std::uint32_t& rxLen, std::uint8_t* rx);
+    // Queues one request and waits for it: true with the answer in `answer`;
+    // false when stopped, or with `failure` set when refused or unanswered.
+    bool ask(const DriveRequest& req, PoolAnswer& answer, QString& failure);
+    // Ends a cycle on the main thread: a whole read (empty `failure`) replaces
+    // the target's [0, shownBytes) from `scratch` (the LOG header's spare words
+    // excepted); a failed one leaves the target alone. Either way the report
+    // and the window are told. False when stopped before that.
+    bool finishCycle(const std::vector<std::uint8_t>& scratch, std::uint32_t shownBytes, const QString& failure);
 
     std::uint8_t kind_;
     std::uint8_t* buffer_;
@@ -81,6 +106,10 @@ struct DumpReaderState {
     DriveThreadSlot<TTread_ReadDump> thread;  // Tread_ReadDump
     // The pause of a cycle before its first request.
     int cyclePauseMs = 50;
+    // Main thread: what the LOG reads and the watch's reads gave.
+    DumpReport logReport;
+    DumpReport watchReport;
+    DumpReport& report(std::uint8_t kind) { return kind == kDumpKindLog ? logReport : watchReport; }
 };
 DumpReaderState& dumpReader();
 

@@ -1,4 +1,5 @@
 #include "link/exchange_journal.h"
+#include "link/request_pool.h"
 
 #include "link/link_state.h"
 #include "platform/cp1251.h"
@@ -178,6 +179,7 @@ QString JournalStatusText(bool good, int code, const QString& text) {
         case 65: return QStringLiteral("Ошибка контрольной суммы matbus");
         case 66: return QStringLiteral("Ошибка записи данных в сервер");
         case 128: return QStringLiteral("Сервер") + text;
+        case int(kRefusedErrorCode): return text;  // the drive's refusal, with its exception code
         case 252: return QStringLiteral("Error пинг");
         case 253: return QStringLiteral("Error 2B");
         case 254: return QStringLiteral("Error ");

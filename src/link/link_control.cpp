@@ -69,6 +69,7 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         CancelAllRequests(0);
         ls.LastExchangeAlive = true;
         panel(2, QStringLiteral(u"Устройство на связи"));
+        showLinkPanels();
         if (hooks.processEvents) hooks.processEvents();
         // The block time of a lost link counts from here; nothing acts on it yet.
         state.foundStampMs = nowMs();
@@ -115,7 +116,9 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         }
         break;
     case LinkEventReconnected:
-        panel(2, QString());
+        // The drive answers again: the panels say so, as after the first connection.
+        panel(2, QStringLiteral(u"Устройство на связи"));
+        showLinkPanels();
         state.LinkLost = 0;
         if (hooks.closeLinkWait) hooks.closeLinkWait();
         break;
@@ -199,10 +202,51 @@ void LinkControl::CheckConcurrentPolling() {
 void LinkControl::linkTypeChosen(int type) {
     LinkState& ls = linkState();
     if (ls.TipProtocolConect == type) return;
+    // The old link is closed under the old type (its own framing and stop).
+    closeLinks(QStringLiteral(u"Связь закрыта: выбран другой тип связи"));
     ls.TipProtocolConect = type;
     // Choosing another link type switches off a link the program had taken
     // down: nothing of it is left running for the user to switch off.
     if (!serialLinkRunning() && !tcpLinkRunning()) ls.LinkSwitchedOn = false;
+    showLinkPanels();
+    SetModemButtons(tcpLinkUp() ? 1 : 0);
+}
+
+void LinkControl::closeLinks(const QString& why) {
+    const LinkState& ls = linkState();
+    const bool tcpOn = tcpLinkRunning() || ls.TcpLinkUp || ls.RtuTcpLinkUp;
+    const bool serialOn = serialLinkRunning();
+    if (!tcpOn && !serialOn) return;
+    if (tcpOn) {
+        if (tcpLinkUp()) StopWorkerThreads();  // the drive operations, then the link
+        if (ShellServices& sv = shellServices(); sv.StopLinkThreads) sv.StopLinkThreads();
+        state.LinkFound = 0;
+        state.LinkLost = 0;
+    }
+    StopSerialLink();
+    linkState().LinkUp = 0;
+    linkState().LinkSwitchedOn = false;
+    if (!why.isEmpty()) LogLinkNote(why);
+}
+
+QString linkPanelText(int index) {
+    const LinkState& ls = linkState();
+    const TcpLinkSettings& t = tcpLink().settings;
+    switch (int(ls.TipProtocolConect)) {
+    case 1:
+        return index == 0 ? QStringLiteral("Modbus TCP")
+                          : t.Adres + QLatin1Char(':') + QString::number(t.NomPort);
+    case 2:
+        return index == 0 ? QStringLiteral("Modbus RTU TCP")
+                          : t.AdresZ + QLatin1Char(':') + QString::number(t.NomPortZ);
+    default:
+        return index == 0 ? serialLink().ComPortName : serialLink().BaudText;
+    }
+}
+
+void LinkControl::showLinkPanels() {
+    panel(0, linkPanelText(0));
+    panel(1, linkPanelText(1));
 }
 
 void LinkControl::EnableLinkControls() {

@@ -90,8 +90,15 @@ public:
     // The link-wait window closed (by "Прервать" or its frame): with a
     // reconnection in progress the link goes down as a lost link does.
     void linkWaitClosed();
-    // The link settings window chose a link type.
+    // The link settings window chose a link type. A link that is on (of the
+    // old type) is closed first: nothing is asked on it under the new type.
     void linkTypeChosen(int type);
+    // Closes every link that is on, with the drive operations that use it;
+    // `why` is said in the log pane when something was closed.
+    void closeLinks(const QString& why);
+    // Status-bar panels 0 and 1: the serial port and its speed, or the TCP
+    // link type and its server, as the chosen link type is.
+    void showLinkPanels();
     // The configured TCP link is up.
     bool tcpLinkUp() const;
     // The connect button can work: a TCP link service exists.
@@ -104,6 +111,10 @@ private:
     // Stops the drive operations and takes the TCP link down, leaving it switched on.
     void disconnectTcp();
 };
+
+// What status-bar panel 0 (port or link type) and 1 (speed or server) say
+// for the chosen link type.
+QString linkPanelText(int index);
 
 // Kept across projects on purpose: the connection and the main window's hooks.
 LinkControl& linkControl();

@@ -4,6 +4,7 @@
 #include "link/drive_frames.h"
 #include "link/exchange_journal.h"
 #include "link/link_state.h"
+#include "link/serial_link.h"
 #include "core/main_state.h"
 #include "platform/modbus_crc.h"
 #include "platform/main_sink.h"
@@ -48,11 +49,24 @@ bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
     return fnOk && answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len);
 }
 
+// An exception answer of the unit asked to the function asked: the drive
+// refused the request.
+bool driveRefused(const TPool& s, std::uint32_t crcLen) {
+    const std::uint32_t h = s.HeaderLen;
+    const std::uint8_t addr = s.Tx[h];
+    const std::uint8_t fn = s.Tx[h + 1];
+    return s.RxLen == 3 + crcLen && s.Rx[1] == (fn | 0x80) && (addr == 0 || s.Rx[0] == addr);
+}
+
 std::int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
 }
 
 }  // namespace
+
+QString refusalText(int exceptionCode) {
+    return QStringLiteral(u"Отказ привода: исключение ") + QString::number(exceptionCode);
+}
 
 RequestPool& requestPool() {
     static RequestPool p;
@@ -88,6 +102,9 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
     {
         Lock lock(p.PoolLock);
         const bool tcp = ls.TcpLinkUp != 0;
+        // A Modbus TCP socket carries no RTU checksum, whatever link type the
+        // requester took its row from (a type switched while connected).
+        if (tcp) AddCRC = false;
         const std::uint32_t header = tcp ? 6 : 0;
         const std::uint32_t frameLen = header + TxLen + (AddCRC ? 2 : 0);
         // A frame must carry an address and a function code and fit the slot; the
@@ -132,7 +149,7 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
             s.ErrorCode = 0;
         }
     }
-    mainSink().send(WM_ExchangeMode, 1, linkUp || driveUnreached ? 1 : 0);
+    notifyMainWindow(WM_ExchangeMode, 1, linkUp || driveUnreached ? 1 : 0);
     if (taken && driveUnreached) {
         Lock lock(p.PoolLock);
         TPool& s = p.slots[static_cast<std::size_t>(taken)];
@@ -164,7 +181,17 @@ void CompleteRequest(int slot) {
         check = true;
         crcLen = 0;
     }
-    if (check) {
+    const bool refusal = check && driveRefused(s, crcLen);
+    if (refusal && ls.LinkUp) {
+        // The drive took the request and refused it: an error of the exchange,
+        // told as a refusal rather than as a missing answer.
+        ++mainState().ExchCounters[(ls.TcpLinkUp || ls.RtuTcpLinkUp) ? 5u : 2u];
+    }
+    if (refusal && !s.AcceptErr) {
+        if (s.ErrorText.isEmpty()) s.ErrorText = refusalText(s.Rx[2]);
+        s.RxLen = 0;
+        s.ErrorCode = kRefusedErrorCode;
+    } else if (check) {
         if (s.RxLen > 0 && answerAccepted(s, crcLen)) {
             if (ls.LastExchangeAlive) ls.LastExchangeStampMs = steadyMs();
         } else {
@@ -176,7 +203,9 @@ void CompleteRequest(int slot) {
     if (ls.TcpLinkUp || ls.RtuTcpLinkUp) {
         std::unique_lock jl(exchangeJournal().ExchJournalLock);
         const QString* text = s.ErrorText.isEmpty() ? nullptr : &s.ErrorText;
-        const int len = static_cast<int>(lenBefore);
+        // A received frame is counted whole, as a sent one is: the Modbus TCP
+        // header the link took off is counted back.
+        const int len = static_cast<int>(lenBefore) + (lenBefore > 0 ? s.HeaderLen : 0);
         if (s.RxLen > 0 && s.ErrorCode == 0) {
             JournalExchange(JournalDirection::Answer, s.Rx[1], len, text);
             // An exception answer reaches its requester, but the drive refused the command.
@@ -242,7 +271,7 @@ void LocalExchange(int slot) {
         len = -1;
     }
     if (len < 0) {
-        mainSink().send(WM_ExchangeMode, 0, 0);
+        notifyMainWindow(WM_ExchangeMode, 0, 0);
         len = 0;
         CancelAllRequests(0);
     }
@@ -297,7 +326,9 @@ bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
     // asks unit 0: address 0 is the broadcast, which no drive answers, so every
     // later request would go unanswered. The drive's address stays as it was.
     if (a[0] != 0) ls.DevAddr = a[0];
-    mainState().setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2);
+    // The unit that answered: every later request goes to it.
+    mainState().setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2 + QStringLiteral(u", адрес ") +
+                              QString::number(int(ls.DevAddr)));
     mainSink().post(WM_StatusText, 0, 0);
     return true;
 }

@@ -69,6 +69,11 @@ RequestPool& requestPool();
 void resetRequestPool();
 void setLocalExchangeEntry(LocalExchangeEntry entry);
 
+// ErrorCode of a request the drive refused with an exception answer when the
+// requester did not ask for exception answers; ErrorText says "отказ" and the code.
+constexpr std::uint32_t kRefusedErrorCode = 129;
+QString refusalText(int exceptionCode);
+
 // Queues a request (Data: unit address, function code, fields; TxLen bytes, no
 // header and no CRC). Returns the slot 1..200, or 0 when nothing was queued
 // (no link and no simulation, pool full, or a frame that would not fit).
@@ -119,6 +124,8 @@ struct PoolAnswer {
     std::array<std::uint8_t, kFrameMax> Rx{};
     std::uint32_t ErrorCode = 0;
     QString ErrorText;
+
+    bool refused() const { return ErrorCode == kRefusedErrorCode; }
 
     // Register j of a read-registers answer (high byte first, after the unit,
     // function and byte-count bytes). The caller checks RxLen.

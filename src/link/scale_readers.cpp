@@ -157,7 +157,7 @@ bool TThreadReadVariableParams::cycle() {
     }
     if (!outstanding.empty()) flush();
     if (bad) return false;
-    if (!Terminated()) mainSink().send(WM_RefreshDebugGrid, 1, 0);
+    if (!Terminated()) sendToMainWindow(WM_RefreshDebugGrid, 1, 0, &terminateFlag());
     return true;
 }
 

@@ -139,6 +139,59 @@ void postToMainThread(std::function<void()> f) {
     QMetaObject::invokeMethod(app, &runOneMainThreadCall, Qt::QueuedConnection);
 }
 
+bool callOnMainThread(std::function<void()> f, const std::atomic<bool>* giveUp) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return true;
+    }
+    // The waiter and the call share this; the call runs under its mutex, so a
+    // waiter that gives up either finds it done or keeps it from running.
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ran = false;
+        bool cancelled = false;
+        std::function<void()> f;
+    };
+    auto call = std::make_shared<Call>();
+    call->f = std::move(f);
+    postToMainThread([call] {
+        std::lock_guard lock(call->mutex);
+        if (call->cancelled) return;
+        call->f();
+        call->ran = true;
+        call->done.notify_all();
+    });
+    std::unique_lock lock(call->mutex);
+    while (!call->ran) {
+        if (giveUp && giveUp->load()) {
+            call->cancelled = true;
+            return false;
+        }
+        call->done.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::intptr_t sendToMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam, const std::atomic<bool>* giveUp) {
+    std::intptr_t result = 0;
+    callOnMainThread([&result, msg, wParam, lParam] { result = mainSink().send(msg, wParam, lParam); }, giveUp);
+    return result;
+}
+
+void notifyMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) mainSink().send(msg, wParam, lParam);
+    else postToMainThread([msg, wParam, lParam] { mainSink().send(msg, wParam, lParam); });
+}
+
+void addLogLineFromAnyThread(const QString& line, std::uint32_t color) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) mainSink().addLogLine(line, color);
+    else postToMainThread([line, color] { mainSink().addLogLine(line, color); });
+}
+
 // ---------------------------------------------------------------------------
 // Settings and helpers
 
@@ -233,7 +286,7 @@ void LogExchange(const QString& kind, const QString& text) {
 void LogLinkNote(const QString& text) {
     logEntry(QString(), text, mainState().ExchangeLogOn == 1);
     // The protocol pane shows lines only while it is open: the log pane keeps them too.
-    mainSink().addLogLine(text, 0xFFFF0000u);
+    addLogLineFromAnyThread(text, 0xFFFF0000u);
 }
 
 QString serialPortErrorText(int error) {
@@ -401,7 +454,7 @@ bool TTreadCommunication::configurePort() {
             const QString text = QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u" не принимает скорость ") +
                                  QString::number(baud);
             LogExchange(QString(), text);
-            postToMainThread([text] { mainSink().addLogLine(text, 0xFFFF0000u); });
+            addLogLineFromAnyThread(text, 0xFFFF0000u);
             // Said above in its own words: the link does not say it again.
             portDownReported_ = true;
             showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
@@ -495,6 +548,14 @@ void TTreadCommunication::search() {
         int got = 0;
         ::tcflush(fd_, TCIFLUSH);
         if (writePort(probe, 7)) got = readPort(rx, 255);
+        // An answer that came in pieces (a converter that forwards in parts) is
+        // joined as an ordinary read joins its rest.
+        for (int piece = 0; piece < 4 && got > 0 && got < 255 && !crcGood(rx, got) && portError_ == 0; ++piece) {
+            Pause(timing_.rereadPauseMs);
+            const int more = readPort(rx + got, 255 - got);
+            if (more <= 0) break;
+            got += more;
+        }
         if (portError_ == 0 && portDownReported_) {
             // The port is back: said once, and the status bar shows the link on again.
             portDownReported_ = false;
@@ -503,14 +564,19 @@ void TTreadCommunication::search() {
         }
         Pause(timing_.probePauseMs);
         if (Terminated()) return;
-        if (got > 16) {
-            if (crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got))) {
-                serialLink().Unanswered = 0;
-                showLinkPanel(kLinkOn);
-                ls.LinkUp = 1;
-                return;
-            }
-        } else {
+        if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got))) {
+            serialLink().Unanswered = 0;
+            showLinkPanel(kLinkOn);
+            ls.LinkUp = 1;
+            // The status bar shows the drive and the unit it answered from (every request goes to it).
+            return;
+        }
+        if (portError_ == 0) {
+            // The link is on but no drive is: the panel says why.
+            showLinkPanel(kLinkOn + (got > 0 ? QStringLiteral(u": ответ привода с ошибкой")
+                                             : QStringLiteral(u": привод не отвечает")));
+        }
+        if (got <= 16) {
             mainState().setStatusText(QString());
             mainSink().post(WM_StatusText, 0, 0);
         }

@@ -74,6 +74,22 @@ private:
 // Queues `f` to the main thread's event loop when there is an application
 // object; otherwise nothing happens (the owner reaps the thread when it waits).
 void postToMainThread(std::function<void()> f);
+// The blocking form (SendMessage): queues `f` the same way and waits until the
+// main thread ran it. On the main thread, or without an application object,
+// `f` runs at once. With `giveUp`, the wait ends when the flag is set, and `f`
+// then never runs; false when `f` did not run.
+bool callOnMainThread(std::function<void()> f, const std::atomic<bool>* giveUp = nullptr);
+// A window message sent to the main window through that path, and its answer
+// (0 when it was given up).
+std::intptr_t sendToMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam,
+                               const std::atomic<bool>* giveUp = nullptr);
+// A window message whose answer nobody needs, handled on the main thread as
+// a sent one is, without the caller waiting for it (a requester's note of the
+// exchange mode must not hold the request up, nor wait for a main thread that
+// waits for the requester).
+void notifyMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam);
+// A log-pane line from any thread, through the same path.
+void addLogLineFromAnyThread(const QString& line, std::uint32_t color);
 
 // ---------------------------------------------------------------------------
 // Port time-outs of the serial link, derived from the speed: the pause allowed

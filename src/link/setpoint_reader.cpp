@@ -181,7 +181,7 @@ void TTreadReadUstFromControll::endUnserved(const std::vector<ReadBatch>& rest) 
     if (!outstanding_.empty()) flush();
     if (Terminated()) return;
     for (const ReadBatch& b : rest) markRead(b.reg, b.count, false);
-    mainSink().send(WM_RefreshDebugGrid, 1, 0);
+    sendToMainWindow(WM_RefreshDebugGrid, 1, 0);
 }
 
 void TTreadReadUstFromControll::afterRefusal() {
@@ -295,7 +295,7 @@ void TTreadReadUstFromControll::store() {
             }
         }
     }
-    mainSink().send(WM_RefreshDebugGrid, 1, 0);
+    sendToMainWindow(WM_RefreshDebugGrid, 1, 0);
 }
 
 // ---------------------------------------------------------------------------

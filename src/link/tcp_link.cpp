@@ -343,13 +343,14 @@ bool ProbeDrive(const std::atomic<bool>& terminated) {
     ls.LastExchangeStampMs = now;
 
     const std::uint8_t request[5] = {static_cast<std::uint8_t>(tl.settings.Adr2B.load()), 0x2B, 0x0E, 0x01, 0x00};
-    const int type = ls.TipProtocolConect;
+    // The probe goes on the link that is up, framed and timed as that link
+    // is, even when the chosen link type changed meanwhile.
     std::uint32_t timeout = 5000;
     bool crc = true;
-    if (type == 1 && tcpUp) {
+    if (tcpUp) {
         timeout = static_cast<std::uint32_t>(std::max(0, ls.Pause_CommTCP.load())) * 2000u;
         crc = false;
-    } else if (type == 2 && rtuUp) {
+    } else if (rtuUp) {
         timeout = static_cast<std::uint32_t>(std::max(0, ls.Pause_CommTCPz.load())) * 2000u;
     }
     if (tl.timing.probeTimeoutMs > 0) timeout = static_cast<std::uint32_t>(tl.timing.probeTimeoutMs);
@@ -367,7 +368,7 @@ bool ProbeDrive(const std::atomic<bool>& terminated) {
     if (signalled) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
-        if (!ok && ls.LastExchangeAlive && !(ls.TipProtocolConect == 1 && ls.TcpLinkUp)) {
+        if (!ok && ls.LastExchangeAlive && !tcpUp) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
             mainSink().post(WM_LinkState, 0, 7);

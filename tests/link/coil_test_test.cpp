@@ -2,6 +2,8 @@
 // coil numbers of the test window and the [NumBits] section.
 #include "drive_file_fixture.h"
 
+#include <optional>
+
 #include "link/coil_test.h"
 #include "link/link_state.h"
 #include "platform/ini_file.h"
@@ -85,10 +87,48 @@ TEST_F(CoilTest, NumBitsKeepsEveryKeyAndTheOldValueOfABadText) {
              QStringLiteral(""),   QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17")};
     ASSERT_TRUE(writeNumBits(ini, texts));
     const CoilTexts back = readNumBits(ini);
-    const CoilTexts want = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("42"), QStringLiteral("13"),
+    // A number typed in hexadecimal is saved as typed; an empty edit keeps the old text.
+    const CoilTexts want = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("1F"), QStringLiteral("13"),
                             QStringLiteral("4"),  QStringLiteral("15"), QStringLiteral("16"), QStringLiteral("17")};
     EXPECT_EQ(back, want);
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("NumBits"), QStringLiteral("Edit3"), QString()), QStringLiteral("1F"));
+    // A key that holds no coil number opens with its default.
+    ASSERT_TRUE(writeFileAtomic(ini, QByteArray("[Other]\r\nA=1\r\n[NumBits]\r\nEdit1=1A\r\nEdit2=XYZ\r\nEdit3=12345\r\n")));
+    const CoilTexts read = readNumBits(ini);
+    EXPECT_EQ(read[0], QStringLiteral("1A"));
+    EXPECT_EQ(read[1], QStringLiteral("1"));
+    EXPECT_EQ(read[2], QStringLiteral("2"));
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("Other"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+}
+
+// The test window waits for the drive's answer: an echo is confirmed, an
+// exception answer is an error in words (and counted), silence is said.
+TEST_F(CoilTest, CoilWriteOutcomeIsTold) {
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> answer;
+        bool confirmed, refused;
+        const char16_t* text;
+    } cases[] = {
+        {"echo", nullptr, true, false, u"Запись подтверждена приводом"},
+        {"exception", [](const Bytes& f) { return Bytes{f[0], 0x85, 0x04}; }, false, true,
+         u"Отказ привода: исключение 4"},
+        {"silence", [](const Bytes&) { return Bytes{}; }, false, false, u"Ошибка: привод не ответил"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrive drive;
+        drive.answerOverride = c.answer;
+        const unsigned errors = mainState().ExchCounters[2];
+        std::optional<CoilWriteResult> got;
+        ASSERT_TRUE(SendWriteCoil(0x1A, coilValue(true), [&got](const CoilWriteResult& r) { got = r; }));
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 10000));
+        EXPECT_EQ(got->confirmed, c.confirmed);
+        EXPECT_EQ(got->refused, c.refused);
+        EXPECT_EQ(got->text, QString::fromUtf16(c.text));
+        EXPECT_EQ(mainState().ExchCounters[2], errors + (c.refused ? 1u : 0u));  // "Ошибок="
+        EXPECT_EQ(drive.frames().back(), bytesOf({1, 0x05, 0x00, 0x1A, 0xFF, 0x00}));
+    }
 }
 
 TEST_F(CoilTest, EthernetCheckRefusesATcpTypeWithoutConnection) {

@@ -117,7 +117,14 @@ TEST_F(LinkTest, LinkRowsAndBatchSizes) {
     ls.TipProtocolConect = 2;
     ls.RtuTcpLinkUp = 1;
     EXPECT_TRUE(linkRow().addCRC);
-    EXPECT_EQ(linkRow().timeoutMs, 3000u);
+    // RTU over TCP waits as long as its own page says, not the Modbus TCP page.
+    ls.Pause_CommTCPz = 1;
+    ls.Pause_CommTCP = 10;
+    EXPECT_EQ(linkRow().timeoutMs, 1000u);
+    ls.TcpLinkUp = 1;
+    ls.RtuTcpLinkUp = 0;
+    ls.TipProtocolConect = 1;
+    EXPECT_EQ(linkRow().timeoutMs, 10000u);
 }
 
 TEST(DriveFrames, ExceptionTexts) {

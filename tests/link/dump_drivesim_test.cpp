@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <signal.h>
+
 #include "core/project_file.h"
 #include "link/dump_reader.h"
 #include "link/scale_readers.h"
@@ -45,7 +47,7 @@ TEST_F(DumpDrivesimTest, LogAndWorkMemoryDumpsAndTheScaleReaders) {
     EXPECT_EQ(h.ringPosition, 0);
     EXPECT_EQ(buffer[10] | buffer[11] << 8, 3009);
     EXPECT_EQ(buffer[10 + 2 * 41] | buffer[11 + 2 * 41] << 8, 3000);
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Drive_Dump.bin"))).size(), 100);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Drive_Dump.bin"))).size(), 110);  // the header and 50 entries
 
     // The watch's read of the work memory: the setpoints' values are in it.
     std::vector<std::uint8_t> mem(200, 0xEE);
@@ -65,6 +67,53 @@ TEST_F(DumpDrivesimTest, LogAndWorkMemoryDumpsAndTheScaleReaders) {
     WaitReadVariableParams();
     for (const TPrmUnitPow& u : model().TblPrmUnitPow) EXPECT_EQ(u.Unit, 0);
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// A drive that starts refusing (an exception to the memory read, then to the
+// LOG command) or falls silent after a good read: the grid's buffer and the
+// saved file stay the good read, the status bar counts the refusals as errors,
+// and the window is told the cycle did not refresh it.
+TEST_F(DumpDrivesimTest, RefusedAndUnansweredLogReadsKeepTheLastGoodRead) {
+    for (const char* fn : {"66", "72"}) {
+        SCOPED_TRACE(fn);
+        QFile::remove(dir.filePath(QStringLiteral("drive-tty")));  // the last run's link
+        ASSERT_TRUE(startSim({QStringLiteral("--exception"), QString::fromLatin1(fn) + QStringLiteral(":4"),
+                              QStringLiteral("--faults-on-signal")}));
+        ASSERT_TRUE(linkUpOn(link));
+        std::vector<std::uint8_t> buffer(16400, 0xEE);
+        ASSERT_TRUE(StartReadDump(kDumpKindLog, buffer.data(), buffer.size(), 0, 3));
+        WaitReadDump();
+        ASSERT_TRUE(dumpReader().logReport.fresh);
+        const std::vector<std::uint8_t> good = buffer;
+        const QString file = dir.filePath(QStringLiteral("Drive_Dump.bin"));
+        const QByteArray goodFile = readAll(file);
+        ASSERT_EQ(goodFile.size(), 10 + 100);  // the header and all 50 entries
+        const unsigned errorsBefore = counter(2);
+
+        sim.signal(SIGUSR1);  // the drive refuses from now on
+        ASSERT_TRUE(StartReadDump(kDumpKindLog, buffer.data(), buffer.size(), 0, 3));
+        WaitReadDump();
+        EXPECT_EQ(buffer, good);
+        EXPECT_EQ(readAll(file), goodFile);
+        EXPECT_FALSE(dumpReader().logReport.fresh);
+        EXPECT_EQ(dumpReader().logReport.text, QStringLiteral(u"Отказ привода: исключение 4"));
+        EXPECT_GT(counter(2), errorsBefore);  // "Ошибок="
+
+        sim.signal(SIGUSR2);
+        sim.signal(SIGSTOP);  // a drive that stops answering
+        ASSERT_TRUE(StartReadDump(kDumpKindLog, buffer.data(), buffer.size(), 0, 3));
+        WaitReadDump();
+        sim.signal(SIGCONT);
+        EXPECT_EQ(buffer, good);
+        EXPECT_EQ(readAll(file), goodFile);
+        EXPECT_EQ(dumpReader().logReport.text, QStringLiteral(u"Привод не ответил"));
+        EXPECT_EQ(dumpReader().logReport.failures, 2);
+
+        resetDumpReader();
+        StopSerialLink();
+        linkState().LinkUp = 0;
+        sim.stop();
+    }
 }
 
 }  // namespace

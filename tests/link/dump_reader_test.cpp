@@ -4,6 +4,8 @@
 // the checks of a bad position or count, and <project>_Dump.bin.
 #include "link_fixture.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -24,6 +26,8 @@ struct FakeLog {
     int kind = 1;
     int count = 100;
     int position = 0;
+    int refuse = 0;       // a function code answered with exception 4
+    bool silent = false;  // nothing is answered
     std::mutex mutex;
     std::vector<std::pair<int, int>> reads;  // word offset, words
     std::vector<int> commands;                // 0x72 commands in order
@@ -31,6 +35,14 @@ struct FakeLog {
     int answer(std::uint8_t* f, std::uint8_t len) {
         (void)len;
         std::lock_guard lock(mutex);
+        if (silent) return 0;
+        if (f[1] == 0x66 && f[1] == refuse) reads.emplace_back(f[4] << 8 | f[5], f[2]);
+        if (f[1] == refuse) {
+            f[1] |= 0x80;
+            f[2] = 4;
+            appendModbusCRC(f, 3);
+            return 5;
+        }
         if (f[1] == 0x72) {
             commands.push_back(f[3]);
             const int words[] = {position, count, kind};
@@ -109,14 +121,94 @@ TEST_F(DumpReaderTest, LogOfHundredEntriesIsReadInTwoBlocksAndTurned) {
     for (const auto& m : ui.sink.messages()) refresh += m.msg == WM_RefreshDebugGrid && m.wParam == 33;
     EXPECT_EQ(refresh, 1);
 
-    // <project>_Dump.bin: the first L = 200 bytes: the header and 190 data bytes.
+    // <project>_Dump.bin: the 10-byte header and every one of the 100 entries
+    // the grid shows (L = 200 data bytes).
     const QByteArray file = readAll(dir.filePath(QStringLiteral("Drive_Dump.bin")));
-    ASSERT_EQ(file.size(), 200);
+    ASSERT_EQ(file.size(), 210);
     const std::uint8_t head[10] = {1, 0, 100, 0, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(std::memcmp(file.constData(), head, 10), 0);
     EXPECT_EQ(std::uint8_t(file[10]), 1030 & 0xFF);
     EXPECT_EQ(std::uint8_t(file[11]), 1030 >> 8);
-    EXPECT_EQ(std::memcmp(file.constData(), buffer.data(), 200), 0);
+    EXPECT_EQ(std::uint8_t(file[208]), 1029 & 0xFF);
+    EXPECT_EQ(std::uint8_t(file[209]), 1029 >> 8);
+    EXPECT_EQ(std::memcmp(file.constData(), buffer.data(), 210), 0);
+    EXPECT_TRUE(dumpReader().logReport.fresh);
+    EXPECT_EQ(dumpReader().logReport.reads, 1);
+}
+
+// After a good read the drive refuses the layout, refuses a memory block, or
+// falls silent: what the grid shows and the saved file stay the last good
+// read (the ring is not turned again), and the window is told the cycle did
+// not refresh it, with the reason.
+TEST_F(DumpReaderTest, FailedCycleKeepsTheLastGoodReadAndFile) {
+    drive.position = 30;
+    readOnce();
+    const std::vector<std::uint8_t> good = buffer;
+    const QString path = dir.filePath(QStringLiteral("Drive_Dump.bin"));
+    const QByteArray goodFile = readAll(path);
+    ASSERT_EQ(goodFile.size(), 210);
+    struct Case {
+        int refuse;
+        bool silent;
+        const char16_t* says;
+    } cases[] = {
+        {0x72, false, u"Отказ привода: исключение 4"},
+        {0x66, false, u"Отказ привода: исключение 4"},
+        {0, true, u"Привод не ответил"},
+    };
+    int failures = 0;
+    for (const Case& c : cases) {
+        drive.refuse = c.refuse;
+        drive.silent = c.silent;
+        ui.sink.clear();
+        readOnce();
+        ++failures;
+        EXPECT_EQ(buffer, good) << c.refuse;
+        EXPECT_EQ(readAll(path), goodFile) << c.refuse;
+        const DumpReport& r = dumpReader().logReport;
+        EXPECT_FALSE(r.fresh);
+        EXPECT_EQ(r.failures, failures);
+        EXPECT_EQ(r.text, QString::fromUtf16(c.says));
+        int notRefreshed = 0;
+        for (const auto& m : ui.sink.messages())
+            notRefreshed += m.msg == WM_RefreshDebugGrid && m.wParam == 33 && m.lParam == kDumpNotRefreshed;
+        EXPECT_EQ(notRefreshed, 1) << c.refuse;
+    }
+    // A refused block ends the read; the LOG the drive gave is released all the same.
+    drive.refuse = 0x66;
+    drive.silent = false;
+    drive.commands.clear();
+    drive.reads.clear();
+    readOnce();
+    EXPECT_EQ(drive.reads.size(), 1u);
+    EXPECT_EQ(drive.commands, (std::vector<int>{2, 3}));
+
+    // The next whole read refreshes and saves again.
+    drive.refuse = 0;
+    drive.position = 0;
+    readOnce();
+    EXPECT_TRUE(dumpReader().logReport.fresh);
+    EXPECT_TRUE(dumpReader().logReport.text.isEmpty());
+    EXPECT_EQ(dataWord(0), 1000);
+    EXPECT_EQ(readAll(path).mid(10, 2), QByteArray("\xE8\x03", 2));
+}
+
+// The watch's read of the work memory fills its target and leaves the LOG's file alone.
+TEST_F(DumpReaderTest, WatchReadWritesNoDumpFile) {
+    std::vector<std::uint8_t> mem(200, 0xEE);
+    ASSERT_TRUE(StartReadDump(kDumpKindWatch, mem.data(), mem.size(), 0, 200));
+    WaitReadDump();
+    EXPECT_EQ(mem[0] | mem[1] << 8, 1000);
+    EXPECT_EQ(mem[198] | mem[199] << 8, 1099);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Drive_Dump.bin"))));
+    EXPECT_TRUE(dumpReader().watchReport.fresh);
+
+    drive.refuse = 0x66;
+    mem.assign(200, 0x11);
+    ASSERT_TRUE(StartReadDump(kDumpKindWatch, mem.data(), mem.size(), 0, 200));
+    WaitReadDump();
+    EXPECT_EQ(mem, std::vector<std::uint8_t>(200, 0x11));
+    EXPECT_FALSE(dumpReader().watchReport.fresh);
 }
 
 TEST_F(DumpReaderTest, RingPositionZeroInsideAndPastTheData) {
@@ -134,14 +226,17 @@ TEST_F(DumpReaderTest, RingPositionZeroInsideAndPastTheData) {
     EXPECT_EQ(dumpRowsShown(buffer.data(), buffer.size()), 100);
     EXPECT_TRUE(texts().isEmpty());
 
-    // The drive names an entry past its LOG: the answer is bad, nothing is shown.
+    // The drive names an entry past its LOG: the answer is bad, the last good
+    // read stays, marked as not refreshed, with the reason in the window (no box).
     drive.kind = 1;
     drive.position = 100;
+    const std::vector<std::uint8_t> before = buffer;
     readOnce();
-    EXPECT_EQ(readDumpHeader(buffer.data(), buffer.size()).count, 0);
-    EXPECT_EQ(dumpRowsShown(buffer.data(), buffer.size()), 0);
-    ASSERT_EQ(texts().size(), 1);
-    EXPECT_TRUE(texts()[0].contains(QStringLiteral(u"вне данных"))) << texts()[0].toStdString();
+    EXPECT_EQ(buffer, before);
+    EXPECT_FALSE(dumpReader().logReport.fresh);
+    EXPECT_TRUE(dumpReader().logReport.text.contains(QStringLiteral(u"вне данных")))
+        << dumpReader().logReport.text.toStdString();
+    EXPECT_TRUE(texts().isEmpty());
 }
 
 TEST_F(DumpReaderTest, OverLongLogIsNotReadAndShowsNoRows) {
@@ -149,8 +244,9 @@ TEST_F(DumpReaderTest, OverLongLogIsNotReadAndShowsNoRows) {
     drive.count = 2100;  // L = 16,800
     readOnce();
     EXPECT_TRUE(drive.reads.empty());
-    EXPECT_EQ(readDumpHeader(buffer.data(), buffer.size()).count, 0);
     EXPECT_EQ(dumpRowsShown(buffer.data(), buffer.size()), 0);
+    EXPECT_FALSE(dumpReader().logReport.fresh);
+    EXPECT_TRUE(dumpReader().logReport.text.contains(QStringLiteral(u"не помещается")));
 
     // A header whose count exceeds the buffer never shows more rows than it holds.
     writeDumpHeader(buffer.data(), buffer.size(), DumpHeader{4, 60000, 0});
@@ -198,6 +294,8 @@ TEST_F(DumpReaderTest, PeriodicReaderRunsUntilStoppedAndResetLogIsQueued) {
             std::lock_guard lock(drive.mutex);
             if (drive.commands.size() >= 6) break;
         }
+        // Each cycle ends on the main thread, which must take its events.
+        QCoreApplication::processEvents();
         QThread::msleep(2);
     }
     StopReadDump();

@@ -1,5 +1,7 @@
 #include "link_fixture.h"
 
+#include <string>
+
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -118,11 +120,12 @@ TEST_F(RequestPoolTest, FramesByLinkType) {
     EXPECT_EQ(slot(s).TxLen, 12u);
     EXPECT_EQ(Bytes(slot(s).Tx.begin(), slot(s).Tx.begin() + 12),
               Bytes({0, 0, 0, 0, 0, 6, 1, 3, 0x40, 0x00, 0x00, 0x02}));
-    // With a CRC on the TCP header, the CRC covers the request only.
+    // A Modbus TCP socket never carries an RTU checksum, whatever the requester asked.
     s = queueOnLink(req, 9, true, false, true);
-    Bytes expect = {0, 0, 0, 0, 0, 6};
-    for (auto b : withCrc(req)) expect.push_back(b);
-    EXPECT_EQ(Bytes(slot(s).Tx.begin(), slot(s).Tx.begin() + 14), expect);
+    EXPECT_EQ(slot(s).TxLen, 12u);
+    EXPECT_EQ(slot(s).AddCRC, 0);
+    EXPECT_EQ(Bytes(slot(s).Tx.begin(), slot(s).Tx.begin() + 12),
+              Bytes({0, 0, 0, 0, 0, 6, 1, 3, 0x40, 0x00, 0x00, 0x02}));
 
     // A frame that cannot fit 256 bytes is refused.
     Bytes big(255, 0);
@@ -176,7 +179,9 @@ TEST_F(RequestPoolTest, ValidatesAnswers) {
         EXPECT_TRUE(ev.isSet());
         EXPECT_EQ(slot(s).Signalled, 1);
         EXPECT_EQ(slot(s).RxLen, c.accepted ? c.answer.size() : 0u);
-        EXPECT_EQ(slot(s).ErrorCode, c.accepted ? 0u : 255u);
+        // The drive's own exception to a request that takes none is a refusal, said as such.
+        const bool refusal = std::string(c.name) == "exception refused";
+        EXPECT_EQ(slot(s).ErrorCode, c.accepted ? 0u : refusal ? kRefusedErrorCode : 255u);
     }
 }
 
@@ -200,7 +205,9 @@ TEST_F(RequestPoolTest, ModbusTcpAnswersAreCheckedWithoutCrc) {
         const int s = queueOnLink(c.request, c.rxExpected, c.exact, c.acceptErr, c.crc, &ev);
         serve(c.answer);
         EXPECT_EQ(slot(s).RxLen, c.accepted ? c.answer.size() : 0u);
-        EXPECT_EQ(slot(s).ErrorCode, c.accepted ? 0u : 255u);
+        // The drive's own exception to a request that takes none is a refusal, said as such.
+        const bool refusal = std::string(c.name) == "exception refused";
+        EXPECT_EQ(slot(s).ErrorCode, c.accepted ? 0u : refusal ? kRefusedErrorCode : 255u);
     }
 }
 
@@ -312,7 +319,7 @@ Bytes identAnswer(std::uint8_t addr, const QByteArray& s0, const QByteArray& s1,
 TEST_F(RequestPoolTest, ParsesIdentification) {
     const Bytes a = identAnswer(7, "VEND", "PROD", "ver 1.02");
     ASSERT_TRUE(ParseDeviceIdent(a.data(), static_cast<std::uint32_t>(a.size())));
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("VEND PROD ver 1.02"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"VEND PROD ver 1.02, адрес 7"));
     EXPECT_EQ(linkState().DevRevision, 102);
     EXPECT_EQ(linkState().DevAddr, 7);
     ASSERT_FALSE(ui.sink.messages().empty());

@@ -19,7 +19,7 @@ namespace {
 TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     ASSERT_TRUE(startSim());
     ASSERT_TRUE(linkUpOn(link));
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("Movra DRIVESIM ver 1.00"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес 1"));
     EXPECT_EQ(linkState().DevAddr, 1);
     EXPECT_EQ(linkState().DevRevision, 100);
 
@@ -44,7 +44,7 @@ TEST_F(DrivesimSerialTest, IdentifiesReadsAndWritesSetpoints) {
     model().TblParam[9].ValNew = 5;
     EXPECT_FALSE(StartWriteUstToControl(0));
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Неверный адрес"));
-    EXPECT_EQ(counter(2), 0u);  // no bad answer on the line
+    EXPECT_EQ(counter(2), 1u);  // the refusal is counted as an error of the exchange
 }
 
 TEST_F(DrivesimSerialTest, AnswersSplitInTwoAreJoined) {

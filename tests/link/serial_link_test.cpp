@@ -69,7 +69,7 @@ TEST_F(SerialTest, SeventeenByteIdentificationBringsTheLinkUp) {
     ASSERT_TRUE(linkUpOn(peer.path()));
     EXPECT_EQ(linkState().DevAddr, 5);
     EXPECT_EQ(linkState().DevRevision, 7);
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("  7"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"  7, адрес 5"));
     // The probe: Read Device Identification to address 0.
     const Frame probe = peer.requests().front();
     EXPECT_EQ(probe, (Frame{0x00, 0x2B, 0x0E, 0x01, 0x00, 0x4D, 0xB7}));
@@ -178,7 +178,7 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
         return {};
     });
     ASSERT_TRUE(linkUpOn(peer.path()));
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("VEND PROD ver 1.02"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"VEND PROD ver 1.02, адрес 1"));
     mainState().ExchangeControl = 1;
     mainState().ExchangeLogOn = 1;
 
@@ -199,8 +199,9 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
          " Длина 6 вместо 9 - не дочитано!!!"},
         {"first piece only", Reply::FirstPieceOnly, Reply::FirstPieceOnly, false, 0, 255, 2, 2, 2, "Длина 0 вместо 4"},
         {"silence", Reply::Silence, Reply::Silence, false, 0, 255, 2, 0, 0, nullptr},
-        {"exception accepted", Reply::Exception, Reply::Whole, true, 5, 0, 1, 1, 0, nullptr},
-        {"exception refused", Reply::Exception, Reply::Exception, false, 0, 255, 1, 1, 0, nullptr},
+        // An exception answer is the drive's refusal: an error of the exchange, counted.
+        {"exception accepted", Reply::Exception, Reply::Whole, true, 5, 0, 1, 1, 1, nullptr},
+        {"exception refused", Reply::Exception, Reply::Exception, false, 0, kRefusedErrorCode, 1, 1, 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

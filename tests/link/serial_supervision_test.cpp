@@ -92,7 +92,7 @@ TEST_F(SerialSupervisionTest, PortThatWentAwayIsReportedAndReopenedWhenTheDriveI
         ASSERT_TRUE(peer->ok());
         pointAt(*peer);
         ASSERT_TRUE(linkUpOn(portLink));
-        EXPECT_EQ(mainState().statusText(), QStringLiteral("VEND PROD ver 1.02"));
+        EXPECT_EQ(mainState().statusText(), QStringLiteral(u"VEND PROD ver 1.02, адрес 1"));
 
         PoolAnswer pending;
         std::thread requester;
@@ -136,7 +136,7 @@ TEST_F(SerialSupervisionTest, PortThatWentAwayIsReportedAndReopenedWhenTheDriveI
         pointAt(back);
         ASSERT_TRUE(waitUntil([&] { return linkState().LinkUp == 1 && lastPanel2() == kOn; }, 3000));
         EXPECT_GE(back.probes(), 1);
-        EXPECT_EQ(mainState().statusText(), QStringLiteral("VEND PROD ver 1.02"));
+        EXPECT_EQ(mainState().statusText(), QStringLiteral(u"VEND PROD ver 1.02, адрес 1"));
         const std::vector<QString> lines = memoTexts();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1], QStringLiteral(u"Порт ") + portLink + QStringLiteral(u" снова открыт"));
@@ -163,6 +163,8 @@ TEST_F(SerialSupervisionTest, PortThatCanNotBeOpenedIsSaidOnceWithoutABox) {
                                             QStringLiteral(u"2Связь с приводом ВЫКЛ"), QStringLiteral("3")}));
     const QString line = QStringLiteral(u"Порт ") + port + QStringLiteral(u" не открывается: устройство не найдено");
     EXPECT_EQ(memoTexts(), (std::vector<QString>{line}));
+    // The log pane takes the note on the main thread.
+    ASSERT_TRUE(waitUntil([&] { return !ui.sink.logLines().isEmpty(); }));
     EXPECT_EQ(ui.sink.logLines(), QStringList{line});
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 }

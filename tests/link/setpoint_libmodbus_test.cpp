@@ -91,7 +91,7 @@ TEST_F(SerialTest, LibmodbusServerAnswersReaderAndWriter) {
     for (int i = 0; i < 10; ++i) drive.reg(0x4000 + i) = static_cast<std::uint16_t>(100 + i);
     drive.reg(3 * 128 + 7) = 0xBEEF;
     ASSERT_TRUE(linkUpOn(drive.linkPath()));
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("LIBMODBUS PEER 3.1.6"));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"LIBMODBUS PEER 3.1.6, адрес 1"));
 
     makeParams(10);
     auto& tbl = model().TblParam;

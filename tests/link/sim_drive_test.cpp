@@ -266,7 +266,8 @@ TEST_F(SimDriveTest, FunctionalWordNeedsItsCrc) {
     bad[3] ^= 0x01;
     a = run(writeFileRequest(1, drivefile::Functional, 0, bad.data(), 2));
     EXPECT_EQ(a.RxLen, 0u);
-    EXPECT_EQ(a.ErrorCode, 255u);
+    EXPECT_TRUE(a.refused());  // an exception answer: the drive refused it
+    EXPECT_EQ(a.ErrorText, QStringLiteral(u"Отказ привода: исключение 3"));
     a = run(writeFileRequest(1, drivefile::Functional, 0, bad.data(), 2), true);
     ASSERT_EQ(a.RxLen, 5u);
     EXPECT_EQ(a.Rx[1], 0xE9);

@@ -221,10 +221,10 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
         EXPECT_EQ(panels[5], QStringLiteral(u"Сокет подключен "));
         EXPECT_EQ(identification(), 6);
         EXPECT_EQ(panels[5], QStringLiteral(u"СУ обнаружено."));
-        EXPECT_EQ(mainState().statusText(), QStringLiteral("Movra DRIVESIM ver 1.00"));
+        EXPECT_TRUE(mainState().statusText().startsWith(QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес "))) << mainState().statusText().toStdString();
         EXPECT_TRUE(tcpLink().Supervision != nullptr);
         readAndWriteSetpoints();
-        EXPECT_EQ(tcpCounter(2), 0u);
+        EXPECT_EQ(tcpCounter(2), 1u);  // the one write the drive refused
         const QString protocol = protocolFilePath();
         StopLink();
         EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
@@ -423,7 +423,7 @@ TEST_F(TcpLinkTest, ThroughASocatBridgeToTheSimulatorsTerminal) {
     ASSERT_TRUE(waitUntil([&] { return listening(port); }, 5000));
     ASSERT_TRUE(connect(2, port));
     EXPECT_EQ(identification(), 6);
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("Movra DRIVESIM ver 1.00"));
+    EXPECT_TRUE(mainState().statusText().startsWith(QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес "))) << mainState().statusText().toStdString();
     readAndWriteSetpoints();
     StopLink();
 }
@@ -453,7 +453,7 @@ TEST_F(TcpLinkTest, PymodbusAsAnIndependentServer) {
         ASSERT_TRUE(connect(type, port));
         EXPECT_EQ(identification(), 6) << tcpCounter(0) << " " << tcpCounter(1) << " " << tcpCounter(2) << " "
                                        << protocolText().toStdString();
-        EXPECT_EQ(mainState().statusText(), QStringLiteral("PyMod PM 3.0.0"));
+        EXPECT_TRUE(mainState().statusText().startsWith(QStringLiteral(u"PyMod PM 3.0.0, адрес "))) << mainState().statusText().toStdString();
         EXPECT_EQ(linkState().DevRevision, 300);
         const LinkRow row = linkRow();
         const PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x03}, 11, row.timeoutMs, row.addCRC, true);
@@ -546,7 +546,7 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
     tcpLink().timing.probeAgeTcpMs = 60000;
     ASSERT_TRUE(connect(1, server.port()));
     EXPECT_EQ(identification(), 6);
-    EXPECT_EQ(mainState().statusText(), QStringLiteral("Fake GW ver 2.05"));
+    EXPECT_TRUE(mainState().statusText().startsWith(QStringLiteral(u"Fake GW ver 2.05, адрес "))) << mainState().statusText().toStdString();
 
     server.mode = FakeTcpServer::Mode::Pieces;
     PoolAnswer a = request({1, 0x03, 0x40, 0x00, 0x00, 0x02}, 9, 1000, false, true);

@@ -209,15 +209,16 @@ bool DriveServer::flushClient(Client& c) {
 }
 
 void DriveServer::send(Client& c, const std::uint8_t* data, std::size_t len) {
-    if (faults_.silence || len == 0) return;
-    long long at = nowMs() + faults_.delayMs;
+    const bool on = faults_.on();
+    if ((on && faults_.silence) || len == 0) return;
+    long long at = nowMs() + (on ? faults_.delayMs : 0);
     if (!c.out.empty()) at = std::max(at, c.out.back().notBeforeMs);
     std::size_t first = len;
-    if (faults_.split && len > 1) first = len / 2;
+    if (on && faults_.split && len > 1) first = len / 2;
     c.out.push_back({std::vector<std::uint8_t>(data, data + first), at});
     if (first < len) c.out.push_back({std::vector<std::uint8_t>(data + first, data + len), at + faults_.splitPauseMs});
     c.outBytes += len;
-    if (faults_.repeatMs >= 0) {
+    if (on && faults_.repeatMs >= 0) {
         // A gateway that passes a late answer on twice.
         c.out.push_back({std::vector<std::uint8_t>(data, data + len), c.out.back().notBeforeMs + faults_.repeatMs});
         c.outBytes += len;
@@ -304,7 +305,7 @@ void DriveServer::serveRtu(Client& c, long long now) {
             c.in.erase(c.in.begin(), c.in.begin() + long(len));
             const int n = answerRtu(buf, len);
             if (n < 5) continue;
-            if (faults_.badCrc) buf[n - 1] ^= 0xFF;
+            if (faults_.badCrc && faults_.on()) buf[n - 1] ^= 0xFF;
             send(c, buf, static_cast<std::size_t>(n));
             continue;
         }

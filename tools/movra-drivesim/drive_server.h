@@ -18,6 +18,10 @@ struct Faults {
     bool badCrc = false;    // RTU answers carry a wrong CRC
     int delayMs = 0;        // wait before each answer
     int repeatMs = -1;      // send each answer again this long after it (-1: once only)
+    // When set, the faults above hold only while it is true (a drive that
+    // starts failing, or recovers, while the program talks to it).
+    const std::atomic<bool>* active = nullptr;
+    bool on() const { return !active || active->load(); }
 };
 
 // Runs one RTU request (with its CRC) in `buf` (256 bytes); the answer (with its

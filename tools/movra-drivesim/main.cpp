@@ -24,6 +24,10 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 void onSignal(int) { g_stop = true; }
+// --faults-on-signal: SIGUSR1 turns the fault switches on, SIGUSR2 off.
+std::atomic<bool> g_faultsOn{true};
+void onFaultsOn(int) { g_faultsOn = true; }
+void onFaultsOff(int) { g_faultsOn = false; }
 
 const char* kHelp =
     "Usage: movra-drivesim [PROJECT.pjk] [options]\n"
@@ -46,6 +50,8 @@ const char* kHelp =
     "  --exception FN:CODE answer function FN (hex, or *) with exception CODE (hex)\n"
     "  --delay MS          wait MS before every answer\n"
     "  --repeat MS         send every answer a second time MS after it\n"
+    "  --faults-on-signal  the fault switches above start off; SIGUSR1 turns them\n"
+    "                      on, SIGUSR2 off again\n"
     "  --help              this text\n"
     "Registers: 0x4000 + i is parameter i of the image (setpoints first, then\n"
     "current values); below 0x4000, group * 128 + number in group; a 32-bit value\n"
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
     QString project, library, imagePath, portFile, ptyPath;
     long tcpPort = -1, rtuPort = -1, unit = 1;
     Faults faults;
+    std::string exceptionSwitch;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -129,11 +136,14 @@ int main(int argc, char** argv) {
         } else if (a == "--repeat") {
             if (!toInt(value("--repeat"), 0, 600000, v)) return usage("bad --repeat");
             faults.repeatMs = int(v);
+        } else if (a == "--faults-on-signal") {
+            g_faultsOn = false;
+            faults.active = &g_faultsOn;
         } else if (a == "--exception") {
             // The firmware's own switch answers with the exception.
             const char* v = value("--exception");
             if (!exceptionSwitchValid(v)) return usage("bad --exception (FN:CODE, hexadecimal, FN may be *)");
-            setenv("MOVRA_SIMFW_EXCEPTION", v, 1);
+            exceptionSwitch = v;
         } else if (!a.empty() && a[0] == '-') {
             return usage(("unknown option " + a).c_str());
         } else if (project.isEmpty()) {
@@ -227,7 +237,11 @@ int main(int argc, char** argv) {
     }
 
     DriveServer server(
-        [unit](std::uint8_t* buf, std::uint8_t len) {
+        [unit, exceptionSwitch, faults](std::uint8_t* buf, std::uint8_t len) {
+            // The firmware reads its exception switch at every request: it is
+            // there only while the faults are on.
+            if (!exceptionSwitch.empty() && faults.on()) setenv("MOVRA_SIMFW_EXCEPTION", exceptionSwitch.c_str(), 1);
+            else unsetenv("MOVRA_SIMFW_EXCEPTION");
             QString error;
             const int n = pluginExchange(buf, len, static_cast<std::uint8_t>(unit), &error);
             if (n < 0 && !error.isEmpty()) std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(error));
@@ -276,6 +290,8 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGUSR1, onFaultsOn);
+    std::signal(SIGUSR2, onFaultsOff);
     server.run(g_stop);
     ReleaseDllIFace(PluginRelease::Reset);
     setDialogs(nullptr);

@@ -1,7 +1,10 @@
 #include "core/ui/stop_signals.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -67,6 +70,49 @@ bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop
         }
     }
     return true;
+}
+
+void SignalStop::setWindow(QWidget* window) {
+    window_ = window;
+    if (window_ && pending_) {
+        pending_ = false;
+        retry(0);
+    }
+}
+
+void SignalStop::retry(int ms) {
+    if (window_) QTimer::singleShot(ms, window_.data(), [this] { request(); });
+}
+
+void SignalStop::request() {
+    if (!window_) {
+        pending_ = true;
+        return;
+    }
+    if (!window_->isVisible()) return;
+    // A box is answered first, whether it was open before the signal or the
+    // close opened it: its event loop returns, then the stop goes on.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+        retry(50);
+        return;
+    }
+    if (closing_) {
+        retry(50);
+        return;
+    }
+    if (busy_ && busy_()) {
+        retry(200);
+        return;
+    }
+    if (++attempts_ > kCloseAttempts) return;
+    closing_ = true;
+    // Keeps looking while the close runs: a box it opens is answered, and a
+    // close that was cancelled is tried again once this one returned.
+    retry(50);
+    window_->close();
+    closing_ = false;
 }
 
 }  // namespace movra

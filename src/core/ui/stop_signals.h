@@ -4,6 +4,9 @@
 // the project's settings are written. A signal handler may do next to nothing:
 // it writes one byte into a pipe, and the event loop reads it and asks for the
 // stop on the main thread.
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 
 class QObject;
@@ -16,5 +19,30 @@ namespace movra {
 // the signals have their default effect again. False when the pipe or the
 // handlers could not be set up (the program then runs without them).
 bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop);
+
+// The stop one signal asks for: the main window is closed as the user would
+// close it, so the orderly stop writes the settings. A box open at the signal,
+// or one the close itself opens (a question, a file that could not be read
+// after the link-wait window went), is answered as Esc answers it, for as
+// long as the stop goes on; while a build runs the close waits for it; a close
+// a dismissed question cancelled is tried again. A request made before the
+// window exists is kept until it is set.
+class SignalStop {
+public:
+    // `busy`: a build runs (the close is tried again later).
+    explicit SignalStop(std::function<bool()> busy = {}) : busy_(std::move(busy)) {}
+    void setWindow(QWidget* window);
+    void request();
+    // How often a cancelled close is tried again before the stop gives up.
+    static constexpr int kCloseAttempts = 50;
+
+private:
+    void retry(int ms);
+    QPointer<QWidget> window_;
+    std::function<bool()> busy_;
+    bool pending_ = false;
+    bool closing_ = false;
+    int attempts_ = 0;
+};
 
 }  // namespace movra

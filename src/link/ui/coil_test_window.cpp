@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
@@ -40,15 +41,39 @@ CoilTestWindow::CoilTestWindow(QWidget* parent) : QWidget(parent) {
         grid->addWidget(zero, i + 1, 1);
         grid->addWidget(one, i + 1, 2);
     }
-    resize(320, 300);
+    // What became of the last write: the drive's confirmation, its refusal or no answer.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("CoilStatus"));
+    status_->setWordWrap(true);
+    grid->addWidget(status_, kCoilEdits + 1, 0, 1, 3);
+    resize(320, 330);
 }
 
 bool CoilTestWindow::send(int tag, bool on) {
     if (tag < 0 || tag >= kCoilEdits) return false;
     if (!CheckEthernet()) return false;
     std::uint16_t coil = 0;
-    if (!parseCoilText(edits_[static_cast<std::size_t>(tag)]->text(), &coil)) return false;
-    return SendWriteCoil(coil, coilValue(on));
+    const QString text = edits_[static_cast<std::size_t>(tag)]->text().trimmed();
+    if (!parseCoilText(text, &coil)) {
+        status_->setText(QStringLiteral(u"Номер «") + text + QStringLiteral(u"» не шестнадцатеричное число 0..FFFF"));
+        return false;
+    }
+    const QString what = QStringLiteral(u"Катушка ") + text.toUpper() + (on ? QStringLiteral(" = 1: ") : QStringLiteral(" = 0: "));
+    if (coilWriteRunning()) {
+        status_->setText(QStringLiteral(u"Предыдущая запись еще ждет ответа привода"));
+        return false;
+    }
+    QPointer<QLabel> status(status_);
+    const bool sent = SendWriteCoil(coil, coilValue(on), [status, what](const CoilWriteResult& r) {
+        if (!status) return;
+        status->setText(what + r.text);
+        status->setStyleSheet(r.confirmed ? QString() : QStringLiteral("color: #b00000"));
+    });
+    if (sent) {
+        status_->setText(what + QStringLiteral(u"отправлено, ждем ответа"));
+        status_->setStyleSheet(QString());
+    }
+    return sent;
 }
 
 void CoilTestWindow::showEvent(QShowEvent* e) {
@@ -68,6 +93,7 @@ void CoilTestWindow::closeEvent(QCloseEvent* e) {
     CoilTexts texts;
     for (int i = 0; i < kCoilEdits; ++i) texts[static_cast<std::size_t>(i)] = edits_[static_cast<std::size_t>(i)]->text();
     writeNumBits(projectIniPath(), texts);
+    stopCoilWrite();
     QWidget::closeEvent(e);
 }
 

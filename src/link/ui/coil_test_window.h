@@ -8,6 +8,7 @@
 #include "core/ui/shell_window.h"
 #include "link/coil_test.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace movra {
@@ -19,6 +20,7 @@ public:
     QLineEdit* edit(int tag) const { return edits_[static_cast<std::size_t>(tag)]; }
     // A send button: false when nothing was sent.
     bool send(int tag, bool on);
+    QLabel* statusLine() const { return status_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -27,6 +29,7 @@ protected:
 
 private:
     std::array<QLineEdit*, kCoilEdits> edits_{};
+    QLabel* status_ = nullptr;
 };
 
 }  // namespace movra

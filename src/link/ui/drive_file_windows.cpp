@@ -32,6 +32,15 @@ namespace movra {
 
 namespace {
 
+// The file is saved as <name>.bin: a name typed with its ".bin" keeps one.
+QString withoutBinExtension(const QString& name) {
+    return name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
+}
+
+}  // namespace
+
+namespace {
+
 QString yesNo(bool v) { return v ? QStringLiteral(u"Да") : QStringLiteral(u"Нет"); }
 
 QLineEdit* digitsEdit(QWidget* parent, const char* name) {
@@ -89,7 +98,7 @@ DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("StringGrid1"));
     grid_->setColumnCount(7);
-    grid_->setHorizontalHeaderLabels({QStringLiteral(u"№"), QStringLiteral(u"Номер "), QStringLiteral(u"Кол-во байт"),
+    grid_->setHorizontalHeaderLabels({QStringLiteral(u"№"), QStringLiteral(u"Номер "), QStringLiteral(u"Кол-во слов"),
                                       QStringLiteral(u"Имя"), QStringLiteral(u"Индексация"),
                                       QStringLiteral(u"Not UserFunc"), QStringLiteral(u"Not Graf")});
     grid_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter) | Qt::Alignment(Qt::TextWordWrap));
@@ -305,7 +314,7 @@ bool DriveFileReadWindow::startRead() {
             dialogs().showMessage(QStringLiteral(u"Введите достоверные данные!"));
             return false;
         }
-        sel.name = name_->text().trimmed();
+        sel.name = withoutBinExtension(name_->text().trimmed());
         sel.fileNo = fileNo;
         sel.words = words;
     }

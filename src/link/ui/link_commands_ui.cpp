@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
@@ -36,6 +35,9 @@ void installLinkServices() {
     installSerialLinkServices();
     installTcpLinkServices();  // the stop of every link thread at exit
     ShellServices& sv = shellServices();
+    // The status bar shows the chosen link: the serial port and speed, or the TCP server.
+    sv.ComPortName = [] { return linkPanelText(0); };
+    sv.BaudText = [] { return linkPanelText(1); };
     sv.SetDefaultLinkSettings = [] { SetDefaultLinkSettings(); };
     sv.ReadLinkIni = [] {
         // Said once at start: the settings that keep their values instead.
@@ -70,10 +72,10 @@ void connectLinkCommands(MainWindow& w) {
     };
     lc.hooks.setPanel = setPanel;
     serialLink().StatusPanel = setPanel;
-    // The protocol pane gets the exchange-log lines from the link thread.
+    // The protocol pane gets the exchange-log lines from the link thread,
+    // through the one path by which link threads reach the main thread.
     serialLink().ExchangeMemo = [main](const QStringList& lines) {
-        if (!main) return;
-        QMetaObject::invokeMethod(main, [main, lines] {
+        postToMainThread([main, lines] {
             if (!main || !main->exchangeMemo()->isVisible()) return;
             QPlainTextEdit* memo = main->exchangeMemo();
             // Above 200 lines the oldest entry below the three head lines goes.

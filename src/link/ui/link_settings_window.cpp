@@ -36,7 +36,8 @@ const QStringList kSpeeds = {QStringLiteral("9600"),   QStringLiteral("19200"), 
                              QStringLiteral("57600"),  QStringLiteral("115200"), QStringLiteral("230400"),
                              QStringLiteral("250000"), QStringLiteral("460800"), QStringLiteral("921600")};
 
-const QString kTimeoutLabel = QStringLiteral(u"Максимальное время ожидание ответа (1-20сек)");
+// The field takes 1..40 seconds (30 by default): the label says so.
+const QString kTimeoutLabel = QStringLiteral(u"Максимальное время ожидание ответа (1-40сек)");
 const QString kPauseLabel = QStringLiteral(u"Максимальная пауза между запросами (1-100мсек)");
 
 // A field of whole numbers lo..hi that, left with no number, comes back to
@@ -66,7 +67,7 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     // Enter in an editor ends the edit and presses no button.
     enterPressesNoButton(this);
     setObjectName(QStringLiteral("Form15"));
-    setWindowTitle(QStringLiteral(u"Настрoйки связи"));
+    setWindowTitle(QStringLiteral(u"Настройки связи"));
     pages_ = new QTabWidget(this);
 
     // Page "Последовательный порт".
@@ -93,7 +94,12 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     sf->addRow(QStringLiteral(u"Порт"), boxNumPort_);
     sf->addRow(QStringLiteral(u"Скорость"), boxSpeed_);
     sf->addRow(QStringLiteral(u"Стоповые биты"), boxStopBit_);
-    auto* adrLabel = new QLabel(QStringLiteral(u"Адрес автоопределения для 2B (1 - Ethernet, 0 - RS485, RS232)"), serial);
+    // The serial link finds its drive by a broadcast probe and then talks to
+    // whichever unit answered; the address is the probe's of RTU over TCP.
+    auto* adrLabel = new QLabel(QStringLiteral(u"Адрес автоопределения для 2B (1 - Ethernet, 0 - RS485, RS232)\n"
+                                               u"Используется связью Modbus RTU TCP; по RS-485, RS-232 "
+                                               u"работа идет с ответившим приводом"),
+                                serial);
     adrLabel->setWordWrap(true);
     sf->addRow(adrLabel, spinEdit2_);
     auto* tdLabel = new QLabel(QStringLiteral(u"ВЗ обмена по СОМ для 2В (1000-Ethernet,2- RS485, RS232)"), serial);
@@ -280,7 +286,7 @@ void LinkSettingsWindow::checkAddress() {
         if (!label) return;
         for (const QHostAddress& a : info.addresses()) {
             if (a.protocol() != QAbstractSocket::IPv4Protocol) continue;
-            label->setText(QStringLiteral(u"Сервер") + a.toString() + QStringLiteral(u" cуществует"));
+            label->setText(QStringLiteral(u"Сервер ") + a.toString() + QStringLiteral(u" существует"));
             return;
         }
         // The number of the resolver's "host not found".
@@ -308,12 +314,11 @@ bool LinkSettingsWindow::apply() {
     // The probe address 0 (serial links) is the broadcast: requests to it are
     // never answered, so the drive's address is taken only when it is one.
     if (spinEdit2_->value() != 0) ls.DevAddr = std::uint8_t(spinEdit2_->value());
-    LinkControl& lc = linkControl();
-    if (lc.hooks.setPanel) {
-        lc.hooks.setPanel(0, sl.ComPortName);
-        lc.hooks.setPanel(1, sl.BaudText);
-    }
-    // The two TCP endpoints: a port that does not parse is kept.
+    // The two TCP endpoints: a port that does not parse is kept. A TCP link
+    // connected to a server that changes is closed first: its answers would
+    // come from the old drive under the new settings.
+    const QString tcpBefore = t.Adres + QLatin1Char(':') + QString::number(t.NomPort);
+    const QString rtuBefore = t.AdresZ + QLatin1Char(':') + QString::number(t.NomPortZ);
     bool ok = false;
     if (const int p = portTcp_->text().toInt(&ok); ok) t.NomPort = p;
     t.Adres = addrTcp_->text();
@@ -323,6 +328,15 @@ bool LinkSettingsWindow::apply() {
     t.AdresZ = addrRtu_->text();
     NormaliseIPv4(t.AdresZ);
     s.MaskZ = maskRtu_->text();
+    LinkControl& lc = linkControl();
+    const int type = ls.TipProtocolConect;
+    const QString tcpAfter = t.Adres + QLatin1Char(':') + QString::number(t.NomPort);
+    const QString rtuAfter = t.AdresZ + QLatin1Char(':') + QString::number(t.NomPortZ);
+    if ((type == 1 && tcpAfter != tcpBefore) || (type == 2 && rtuAfter != rtuBefore)) {
+        lc.closeLinks(QStringLiteral(u"Связь закрыта: изменен адрес или порт сервера"));
+        lc.SetModemButtons(0);
+    }
+    lc.showLinkPanels();
     QString err;
     const bool written = WriteLinkIni(QString(), &err);
     // The identification probe's address and time-out fields show the values

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -51,6 +52,12 @@ public:
         empty_ = rows <= 0;
         endResetModel();
     }
+    // A grid whose data did not come from the last read is drawn grey.
+    void setStale(bool stale) {
+        stale_ = stale;
+        repaint();
+    }
+    bool stale() const { return stale_; }
     void repaint() {
         if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
     }
@@ -64,6 +71,7 @@ public:
         return section >= 0 && section < 9 ? QString::fromLatin1(texts[section]) : QString();
     }
     QVariant data(const QModelIndex& i, int role) const override {
+        if (role == Qt::ForegroundRole && stale_ && !empty_) return QColor(Qt::gray);
         if (role != Qt::DisplayRole || empty_) return {};
         const int r = i.row(), c = i.column(), perRow = cols_ / 2;
         if (c == 0) return dollarHex(std::uint32_t(r * perRow), 4);
@@ -81,6 +89,7 @@ private:
     const QCheckBox* dec_;
     int rows_ = 1, cols_ = 3;
     bool empty_ = true;
+    bool stale_ = true;
 };
 
 DumpWindow::DumpWindow(QWidget* parent) : QWidget(parent) {
@@ -126,9 +135,14 @@ DumpWindow::DumpWindow(QWidget* parent) : QWidget(parent) {
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addLayout(top);
     lay->addWidget(grid_);
+    status_ = new QLabel(this);
+    lay->addWidget(status_);
 
     setReading(dumpReaderKind() == kDumpKindLog);
     ShowDumpGrid();
+    // What the buffer holds at opening is an earlier read (perhaps of a drive
+    // since restarted): shown, but marked until this window reads again.
+    showReport(false);
     resize(sizeHint());
     QTimer::singleShot(0, this, [this] { restoreWindowPlacement(this); });
 }
@@ -137,8 +151,30 @@ DumpWindow::~DumpWindow() = default;
 
 void DumpWindow::ShowDumpGrid() { model_->relayout(); }
 
-void DumpWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
-    if (msg == WM_RefreshDebugGrid && wParam == kDumpKindLog) ShowDumpGrid();
+void DumpWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) {
+    if (msg != WM_RefreshDebugGrid || wParam != kDumpKindLog) return;
+    ShowDumpGrid();
+    showReport(lParam != kDumpNotRefreshed);
+}
+
+bool DumpWindow::showsFreshRead() const { return !model_->stale(); }
+
+void DumpWindow::showReport(bool fresh) {
+    model_->setStale(!fresh);
+    const DumpReport& r = dumpReader().logReport;
+    QString text = QStringLiteral(u"Чтений=%1; Ошибок=%2").arg(r.reads).arg(r.failures);
+    if (!fresh && dumpRowsShown(dumpBuffer().data(), dumpBuffer().size()) > 0) {
+        text += QStringLiteral(u". Данные не обновлены");
+        if (!r.text.isEmpty()) text += QStringLiteral(u": ") + r.text;
+        if (r.lastGood.isValid())
+            text += QStringLiteral(u" (показано чтение ") + r.lastGood.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                    QLatin1Char(')');
+        else text += QStringLiteral(u" (показано прежнее чтение)");
+    } else if (!fresh && !r.text.isEmpty()) {
+        text += QStringLiteral(u". ") + r.text;
+    }
+    status_->setText(text);
+    status_->setStyleSheet(fresh ? QString() : QStringLiteral("color: #b00000"));
 }
 
 void DumpWindow::setReading(bool on) {

@@ -7,6 +7,7 @@
 #include "core/ui/shell_window.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableView;
@@ -37,6 +38,9 @@ public:
     QSpinBox* scaleEdit() const { return scale_; }
     QCheckBox* decBox() const { return dec_; }
     QPushButton* button(int i) const { return buttons_[i]; }  // read, periodic, stop, reset LOG
+    // Whether the grid shows the last read of this window's reader, and the line that says so.
+    bool showsFreshRead() const;
+    QLabel* statusLine() const { return status_; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -44,6 +48,7 @@ protected:
 private:
     void startReading(int periodMs);
     void setReading(bool on);
+    void showReport(bool fresh);
 
     QPushButton* buttons_[4] = {};
     QSpinBox* period_ = nullptr;
@@ -52,6 +57,7 @@ private:
     QCheckBox* dec_ = nullptr;
     QTableView* grid_ = nullptr;
     DumpGridModel* model_ = nullptr;
+    QLabel* status_ = nullptr;
 };
 
 }  // namespace movra

@@ -56,6 +56,8 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
     passes_ = new QSpinBox(this);
     passes_->setRange(1, 1000000000);
     passes_->setValue(1000000);
+    // The widest count (1000000000) stays whole however the tool bar is squeezed.
+    passes_->setMinimumWidth(passes_->sizeHint().width());
     label1_ = new QLabel(this);
     label2_ = new QLabel(this);
     top->addWidget(passes_);

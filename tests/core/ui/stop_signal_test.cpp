@@ -3,7 +3,14 @@
 // once it has its handlers, and must have written movra.ini when it ends.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,10 +19,52 @@
 
 #include <csignal>
 
+#include "core/ui/stop_signals.h"
 #include "platform/ini_file.h"
 
 namespace movra::test {
 namespace {
+
+// A main window whose close opens a box of its own (a file that could not be
+// read, told once the link-wait window went), as a box is open at the signal:
+// one request answers both and the window closes.
+class BoxOnClose : public QWidget {
+public:
+    int closes = 0;
+    bool boxAnswered = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (++closes == 1) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral(u"Ошибка"), QStringLiteral(u"Файл F7.bin  не прочитан!"),
+                            QMessageBox::Ok, this);
+            box.exec();
+            boxAnswered = true;
+        }
+        e->accept();
+    }
+};
+
+TEST(SignalStopTest, OneRequestEndsWhateverBoxIsOpen) {
+    BoxOnClose w;
+    SignalStop stop;
+    stop.request();  // before the window exists: kept
+    w.show();
+    QDialog linkWait(&w);
+    linkWait.setModal(true);
+    bool waitAnswered = false;
+    QTimer::singleShot(0, &w, [&] {
+        linkWait.exec();
+        waitAnswered = true;
+    });
+    QTimer::singleShot(20, &w, [&] { stop.setWindow(&w); });
+    const QDeadlineTimer limit(10000);
+    while (w.isVisible() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(waitAnswered);
+    EXPECT_TRUE(w.boxAnswered);
+    EXPECT_EQ(w.closes, 1);
+}
 
 #ifdef MOVRA_APP_PATH
 // True once the process catches the signal: the handler is in place, so the

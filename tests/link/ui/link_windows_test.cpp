@@ -137,7 +137,7 @@ TEST_F(LinkWindowsTest, AltCOnARussianLayoutAndTheButtonSwitchTheSerialLinkFromM
     press(&w, 0x0421, 54, QStringLiteral(u"с"));
     EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Связь с приводом ВКЛ"));
     ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 1; }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(3)->text() == QStringLiteral("Movra DRIVESIM ver 1.00"); }));
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel(3)->text() == QStringLiteral(u"Movra DRIVESIM ver 1.00, адрес 1"); }));
 
     // The tool bar's button switches it off again.
     w.linkButton()->click();
@@ -409,7 +409,7 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     MainWindow& w = start();
     auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->windowTitle(), QStringLiteral(u"Настрoйки связи"));
+    EXPECT_EQ(s->windowTitle(), QStringLiteral(u"Настройки связи"));  // every letter Cyrillic
     serialLink().BaudText = QStringLiteral("12345");
     s->show();
     // A speed the list does not hold shows 230400; the current port is offered though no system lists it.
@@ -425,10 +425,11 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     s->addressEdit(1)->setText(QStringLiteral("127.000.000.001"));
     s->portEdit(1)->setText(QStringLiteral("1502"));
     s->checkAddress();
-    EXPECT_EQ(s->addressCheckLabel()->text(), QStringLiteral(u"Сервер127.0.0.1 cуществует"));
+    EXPECT_EQ(s->addressCheckLabel()->text(), QStringLiteral(u"Сервер 127.0.0.1 существует"));
     ASSERT_TRUE(s->apply());
-    EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("/tmp/my-tty"));
-    EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("250000"));
+    // The status bar shows the chosen link: Modbus TCP and its server, not the serial port.
+    EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("Modbus TCP"));
+    EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("127.0.0.1:1502"));
     EXPECT_EQ(linkState().DevAddr, 3);
     EXPECT_EQ(tcpLink().settings.Adres, QStringLiteral("127.0.0.1"));
     const QByteArray ini = readAll(exeIniPath());
@@ -497,7 +498,7 @@ TEST_F(LinkWindowsTest, LinkWaitWindowShowsDuringReconnectionAndBreakTakesTheLin
     EXPECT_EQ(currentLinkWait(), nullptr);
     EXPECT_FALSE(stopped);
     EXPECT_EQ(linkControl().state.LinkLost, 0);
-    EXPECT_TRUE(w.statusPanel(2)->text().isEmpty());
+    EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral(u"Устройство на связи"));
 
     // "Прервать" takes the link down.
     QTimer::singleShot(50, [&] { currentLinkWait()->breakButton()->click(); });
