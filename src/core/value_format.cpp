@@ -924,26 +924,28 @@ bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, 
 }
 
 
-bool PrmLimitToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool ByDrive) {
-    clearText(text);
+bool StrToPrmValueByDrive(QStringView text, std::uint32_t& Value, std::uint16_t Index, bool UnsignedWord) {
     const ProjectModel& m = model();
-    if (Index < 0 || size_t(Index) >= m.TblParam.size()) return false;
+    if (Index >= m.TblParam.size()) return false;
     const TParam& p = m.TblParam[size_t(Index)];
-    const int b = flgBase(p.FLGPRM);
-    if (flgFormat(p.FLGPRM) != int16Frmt || b < 1 || size_t(b) > m.BaseSpoValue.size())
-        return valueToTextMain(text, Lo, Hi, Index, false, ByDrive, false);
-    const int d = ByDrive ? decimalsFromDrive(m, Index, p.FLGPRM) : flgDecimals(p.FLGPRM);
-    const std::int32_t x = std::int16_t(Lo);
-    const QChar sep = workstation().decimalSeparator;
-    double base = ByDrive ? double(m.BaseSpoValue[size_t(b - 1)]) : 0.0;
-    if (base == 0 && !baseCoefficient(m, b, base)) base = 0;
-    TextBuf out;
-    // The word is in the drive's units, as the value the drive compares it
-    // with: "по Base" shows it as it is; the other views relate it to its base.
-    if (m.BaseViewMode == BaseViewPercent && base != 0) appendScaledInt(out, Round(double(x) * 1000.0 / base), 1, sep);
-    else if (m.BaseViewMode == BaseViewRaw && base != 0) appendScaledInt(out, Round(double(x) * 4096.0 / base), 0, sep);
-    else appendScaledInt(out, x, d, sep);
-    out.flushTo(text);
+    if (flgFormat(p.FLGPRM) != int16Frmt || flgBase(p.FLGPRM) < 1) return StrToPrmValueEx(text, Value, Index, true);
+    if (trimmed(text).isEmpty()) return false;
+    // The scale the text was shown with: the same view, the same bases, the
+    // same product rule of base 4, the same decimals.
+    const BaseScale scale = baseScaleFor(m, p.FLGPRM, p.IDGR, p.IDPRM, true, BaseRule::DriveProduct, true);
+    int d = decimalsFromDrive(m, Index, p.FLGPRM);
+    if (scale.decimals >= 0) d = scale.decimals;
+    double x = 0;
+    if (!parseFloatLocalised(text, workstation().decimalSeparator, x)) return false;
+    double word = x * double(kPow10[size_t(clampDecimals(d))]);
+    if (scale.scaled) {
+        if (scale.num == 0) return false;
+        word = word * double(kPow10[size_t(scale.extraShift)]) * 4096.0 / scale.num;
+    }
+    if (!std::isfinite(word) || std::fabs(word) > 1e9) return false;
+    const std::int64_t v = Round(word);
+    if (UnsignedWord ? (v < 0 || v > 0xFFFF) : (v < -32768 || v > 32767)) return false;
+    Value = std::uint32_t(v);
     return true;
 }
 

@@ -65,18 +65,6 @@ bool PrmValueToWideStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int In
 bool PrmUnsignedValueToStrEx(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool UseBase,
                              bool ByDrive);
 
-// A limit word (LOWLIM, HIGHLIM; also a default) of a parameter as every
-// window shows it. The drive compares its register with the word as it is, so
-// for a base-referenced int16Frmt parameter the word is in the drive's units:
-// the view "по Base" shows it as it is, "Проценты" as a percentage of the base
-// with one decimal (word x 1000 / base, in tenths), "Без пересчета" in image
-// units (word x 4096 / base, no decimals); rounding to nearest, ties to even.
-// The base is the drive's live value (BaseSpoValue) with ByDrive when it is
-// not 0, else the netlist's coefficient; without either the word is shown as
-// it is. ByDrive also takes the decimal power from TblPrmUnitPow (as
-// PrmValueToStrEx). Every other record: as PrmValueToStr(Ex) without the view.
-bool PrmLimitToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index, bool ByDrive);
-
 // ---------------------------------------------------------------------------
 // Text to raw value. False for a bad index, an empty text, a text that does
 // not convert, or a value that does not fit the register(s) of the format;
@@ -86,6 +74,13 @@ bool PrmLimitToStr(QString& text, std::uint16_t Lo, std::uint16_t Hi, int Index,
 bool StrToPrmValue(QStringView text, std::uint32_t& Value, std::uint16_t Index, bool UseBase);
 // Decimal power from TblPrmUnitPow; base values from the drive's live values.
 bool StrToPrmValueEx(QStringView text, std::uint32_t& Value, std::uint16_t Index, bool UseBase);
+// The inverse of PrmValueToStrEx with the view and the drive's live bases
+// (UseBase and ByDrive set; with UnsignedWord, of PrmUnsignedValueToStrEx):
+// a based int16Frmt text is taken back through the same view, base (the
+// product rule of base 4 included) and decimals it was shown with, rounded to
+// the nearest word (ties to even), which must fit 0..65535 with UnsignedWord,
+// else -32768..32767. Every other record as StrToPrmValueEx with the view.
+bool StrToPrmValueByDrive(QStringView text, std::uint32_t& Value, std::uint16_t Index, bool UnsignedWord);
 
 // A base-referenced int16Frmt value as the drive sees it once its base is
 // applied (value * coefficient / 4096, rounded, kept in the signed 16-bit

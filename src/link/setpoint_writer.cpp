@@ -7,6 +7,7 @@
 #include "core/project_settings.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
+#include "link/scale_readers.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"
 
@@ -167,6 +168,16 @@ void resetSetpointWriter() {
 }
 
 namespace {
+// A setpoint's image value from the word its register holds, by the rule of
+// the base reader's rescale: a based setpoint's word is in its base's units;
+// a word whose base value is not known (0) is taken as it is.
+std::uint16_t imageOfDriveWord(const TParam& p, std::uint16_t word) {
+    const int b = flgBase(p.FLGPRM);
+    const ProjectModel& m = model();
+    if (b < 1 || !p.Kind.contains(QStringLiteral("UST")) || std::size_t(b) > m.BaseSpoValue.size()) return word;
+    return scaledZavSet(word, m.BaseSpoValue[std::size_t(b - 1)]);
+}
+
 
 // The end handler, on the main thread once the writer has ended: true when
 // every value it took was written. Only a value the drive confirmed becomes
@@ -186,9 +197,15 @@ bool writerEnded(int mode) {
     };
     for (const TThreadWriteUstToControl::Value& v : t.Confirmed) {
         if (v.index >= tbl.size()) continue;
-        std::uint16_t TParam::*field = toFile ? &TParam::ValFile : &TParam::ValDrive;
-        tbl[v.index].*field = v.lo;
-        if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].*field = v.hi;
+        if (!toFile) {
+            tbl[v.index].ValDrive = v.lo;
+            if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValDrive = v.hi;
+            continue;
+        }
+        // The file editor's image value follows the drive's word by the base
+        // reader's rule (a based setpoint's register is in its base's units).
+        tbl[v.index].ValFile = imageOfDriveWord(tbl[v.index], v.lo);
+        if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValFile = v.hi;
     }
     for (const TThreadWriteUstToControl::Value& v : t.Taken)
         if (sameAsMark(v)) tbl[v.index].Changed = 0;

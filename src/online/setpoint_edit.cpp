@@ -30,38 +30,6 @@ QString blanksToZeros(QString text) {
     return text;
 }
 
-// The image value of `v` by the view (offline edits of the file editor).
-bool toImageUnits(int index, std::uint32_t v, bool truncate, std::uint16_t& out) {
-    const ProjectModel& m = model();
-    const TParam& p = m.TblParam[std::size_t(index)];
-    const int k = flgBase(p.FLGPRM);
-    double r = double(v & 0xFFFF);
-    bool converted = false;
-    if (k != 0 && m.BaseViewMode == BaseViewByBase) {
-        if (IsSpecPrmKind4(p.IDGR, p.IDPRM)) {
-            const double d = double(m.BaseSpoValue[1]) * double(m.BaseSpoValue[2]);
-            if (d == 0) return false;
-            r = double(v) / d * 10000.0 * 4096.0;
-        } else {
-            const double b = m.BaseSpoValue[std::size_t(k - 1)];
-            if (b == 0) return false;
-            r = double(v) / b * 4096.0;
-        }
-        converted = true;
-    } else if (k != 0 && m.BaseViewMode == BaseViewPercent) {
-        r = double(v) * 4096.0 / 1000.0;
-        converted = true;
-    }
-    if (!converted) {
-        out = std::uint16_t(v & 0xFFFF);
-        return true;
-    }
-    const std::int64_t n = truncate ? Trunc(r) : Round(r);
-    if (n < 0 || n > 0xFFFF) return false;
-    out = std::uint16_t(n);
-    return true;
-}
-
 // A base-selecting parameter moves its console base (offline).
 void followBase(int index) {
     const TParam& p = model().TblParam[std::size_t(index)];
@@ -71,14 +39,17 @@ void followBase(int index) {
         model().BaseSpoValue[std::size_t(slot)] = std::uint16_t(value);
 }
 
-// Offline the drive value of a based setpoint follows its image value in the
-// base's units (as a file read offline gives it), so a file saved from the
-// table carries the value once converted.
+// The word the drive holds for an image value: a based setpoint's register is
+// in the base's units (the base reader rescales it to image units by the
+// same rule), every other word is the image value itself, and so is a word
+// whose base value is not known (0).
 std::uint16_t driveValueOf(int index, std::uint16_t image) {
     const ProjectModel& m = model();
     const int k = flgBase(m.TblParam[std::size_t(index)].FLGPRM);
-    if (k == 0) return image;
-    const std::uint32_t v = imageToBaseUnits(image, m.BaseSpoValue[std::size_t(k - 1)]);
+    if (k < 1 || k > BaseSlotCount) return image;
+    const std::uint16_t base = m.BaseSpoValue[std::size_t(k - 1)];
+    if (base == 0) return image;
+    const std::uint32_t v = imageToBaseUnits(image, base);
     return v > 0xFFFF ? std::uint16_t(0xFFFF) : std::uint16_t(v);
 }
 
@@ -86,24 +57,6 @@ std::uint16_t driveValueOf(int index, std::uint16_t image) {
 
 std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base) {
     return std::uint32_t(Round(double(image) * double(base) / 4096.0));
-}
-
-std::uint16_t ustImageUnits(int index, std::uint16_t driveWord) {
-    if (!validIndex(index) || hasHighRecord(index)) return driveWord;
-    const ProjectModel& m = model();
-    const TParam& p = m.TblParam[std::size_t(index)];
-    const int k = flgBase(p.FLGPRM);
-    // Only the signed 16-bit format is shown by the views.
-    if (k < 1 || k > BaseSlotCount || flgFormat(p.FLGPRM) != int16Frmt) return driveWord;
-    const std::uint16_t base = m.BaseSpoValue[std::size_t(k - 1)];
-    if (base == 0) return driveWord;
-    // A word of 0 and above becomes image units as the file holds them
-    // (0..65535). Limits may be negative: such a word stays a signed word,
-    // which ustDriveWordText shows as signed.
-    const std::int16_t x = std::int16_t(driveWord);
-    if (x >= 0) return scaledZavSet(driveWord, base);
-    const std::int32_t image = -std::int32_t(scaledZavSet(std::uint16_t(-std::int32_t(x)), base));
-    return std::uint16_t(std::int16_t(std::max<std::int32_t>(image, -32768)));
 }
 
 bool ustImageUnsigned(int index) {
@@ -119,12 +72,19 @@ QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi) {
     return t;
 }
 
-QString ustDriveWordText(int index, std::uint16_t driveWord, std::uint16_t hi) {
-    // One conversion for every window that shows such a word: no detour
-    // through image units, which clamp at 65535 and round twice.
+QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi) {
     QString t;
-    PrmLimitToStr(t, driveWord, hi, index, true);
+    PrmValueToStrEx(t, word, hi, index, true, true);
     return t;
+}
+
+bool ustImageValueFromText(int index, const QString& text, std::uint32_t& value) {
+    if (!validIndex(index)) return false;
+    return StrToPrmValueByDrive(text, value, std::uint16_t(index), ustImageUnsigned(index));
+}
+
+std::uint16_t ustDriveWordOf(int index, std::uint16_t image) {
+    return validIndex(index) ? driveValueOf(index, image) : image;
 }
 
 UstEditor ustEditorFor(int index) {
@@ -234,38 +194,38 @@ bool ustFileChanged(int index) {
 UstFileEditResult fileTextEdit(int index, const QString& text, bool firmwareOff) {
     UstFileEditResult r;
     if (!validIndex(index)) return r;
-    std::uint32_t v = 0;
-    if (!StrToPrmValue(text, v, std::uint16_t(index), false)) return r;
     ProjectModel& m = model();
     auto& tbl = m.TblParam;
     const std::size_t i = std::size_t(index);
     const bool pair = hasHighRecord(index);
+    // The text as the value is shown beside it: an unchanged text keeps the
+    // word (a coarse view need not take a text back to the very word).
+    if (text.trimmed() == ustImageValueText(index, tbl[i].ValFile, pair ? tbl[i + 1].ValFile : 0).trimmed()) return r;
+    // The text goes back through the view, bases and decimals it is shown
+    // with: the image value (4096 = the base).
+    std::uint32_t v = 0;
+    if (!ustImageValueFromText(index, text, v)) {
+        std::uint32_t any = 0;
+        // A number the view cannot take back into 16 bits is a range error.
+        r.rangeError = StrToPrmValueEx(text, any, std::uint16_t(index), false) ||
+                       StrToPrmValue(text, any, std::uint16_t(index), false);
+        return r;
+    }
     const std::uint16_t lo = std::uint16_t(v & 0xFFFF), hi = std::uint16_t(v >> 16);
     if (i < m.TblParamRes.size()) {
         const bool sameLo = lo == m.TblParamRes[i].ValFile;
         const bool sameHi = !pair || i + 1 >= m.TblParamRes.size() || hi == m.TblParamRes[i + 1].ValFile;
         if (sameLo && sameHi) return r;
     }
-    std::uint16_t imageLo = lo, imageHi = hi;
-    if (firmwareOff) {
-        if (!toImageUnits(index, lo, false, imageLo) || (pair && !toImageUnits(index, hi, true, imageHi))) {
-            r.rangeError = true;
-            return r;
-        }
-    }
+    // The drive holds a based setpoint in its base's units: what is sent is
+    // the word the drive reads back as the value shown.
+    const std::uint16_t driveLo = driveValueOf(index, lo);
     tbl[i].ValFile = lo;
-    if (pair) {
-        tbl[i + 1].ValFile = hi;
-        tbl[i + 1].ValNew = hi;
-    }
-    tbl[i].ValNew = lo;
+    tbl[i].ValNew = driveLo;
+    if (pair) tbl[i + 1].ValFile = tbl[i + 1].ValNew = hi;
     if (firmwareOff) {
-        tbl[i].ValFile = imageLo;
-        tbl[i].ValDrive = driveValueOf(index, imageLo);
-        if (pair) {
-            tbl[i + 1].ValFile = imageHi;
-            tbl[i + 1].ValDrive = imageHi;
-        }
+        tbl[i].ValDrive = driveLo;
+        if (pair) tbl[i + 1].ValDrive = hi;
     }
     tbl[i].Changed = 1;
     if (firmwareOff) followBase(index);

@@ -47,10 +47,12 @@ struct UstFileEditResult {
     bool changed = false;    // the image value changed (and the value was marked)
     bool rangeError = false; // an offline conversion did not fit 16 bits
 };
-// Text editor commit of the file editor: StrToPrmValue without the view; a
-// value equal to the snapshot changes nothing. Offline (firmwareOff) the value
-// is converted to image units by the view and the drive value follows in the
-// base's units; a base-selecting parameter moves its base.
+// Text editor commit of the file editor: the text goes back through the view
+// it is shown with (ustImageValueFromText) into the image value; the text
+// shown, or a value equal to the snapshot, changes nothing. The word marked
+// for the drive is the image value in the drive's units (ustDriveWordOf),
+// online and offline; offline the drive value takes it at once and a
+// base-selecting parameter moves its base.
 UstFileEditResult fileTextEdit(int index, const QString& text, bool firmwareOff);
 // The other editors of the file editor (offline they change the values directly
 // and leave nothing marked).
@@ -62,12 +64,6 @@ bool ustFileChanged(int index);
 
 // A based value in image units (4096 = the base) to the base's units, ties to even.
 std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base);
-// A word of a based setpoint in the drive's units (a value as the drive holds
-// it, a limit, a default) in the image units of the setpoint file, by the rule
-// the base reader rescales a value read from the drive with, so that the value
-// formatter shows it in the same scale as the image value in every view. The
-// word as it is for any other record, and while the base value is 0.
-std::uint16_t ustImageUnits(int index, std::uint16_t driveWord);
 // A based setpoint (not the low word of a pair): its slot of a setpoint file
 // holds image units unsigned, 0..65535, and the drive reads them so.
 bool ustImageUnsigned(int index);
@@ -75,10 +71,17 @@ bool ustImageUnsigned(int index);
 // shows it by the view: a based setpoint's word read unsigned, as the drive
 // reads it, every other word as its format says.
 QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi);
-// A word in the drive's units (a limit, the default, the value read) as the
-// view shows it (PrmLimitToStr with the drive's bases): in the scale of the
-// image value ustImageValueText shows; a negative limit stays negative.
-QString ustDriveWordText(int index, std::uint16_t driveWord, std::uint16_t hi);
+// A limit or default (an image word like the value, read signed) as the file
+// editor shows it: the same view, the drive's bases and decimals as the value.
+QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi);
+// The inverse of ustImageValueText: a text typed in the file editor back
+// into the image value, through the view, bases and decimals it is shown
+// with. False when it does not convert or does not fit the image word.
+bool ustImageValueFromText(int index, const QString& text, std::uint32_t& value);
+// The word the drive holds for an image value: a based setpoint's register is
+// in its base's units (image x base / 4096, ties to even), with the drive's
+// live base; every other word, and one whose base is not known, unchanged.
+std::uint16_t ustDriveWordOf(int index, std::uint16_t image);
 
 // The setpoint file editor's box "Отключена микропрограмма" is ticked: values
 // then go to and come from files only. Cleared when the editor closes.

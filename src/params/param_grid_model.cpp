@@ -84,13 +84,6 @@ QString valueText(const ParamGridRow& r, ParamWord field) {
     return t;
 }
 
-// A limit as the setpoint windows show it too (one conversion for all).
-QString limitText(const ParamGridRow& r, ParamWord field) {
-    QString t;
-    PrmLimitToStr(t, r.rec->*field, r.next ? r.next->*field : std::uint16_t(0), r.index, false);
-    return t;
-}
-
 // The records of row i, without its change bits.
 ParamGridRow rowRecords(const std::vector<TParam>& tbl, const std::vector<TParam>& res, int i) {
     auto at = [](const std::vector<TParam>& t, int k) -> const TParam* {
@@ -235,8 +228,10 @@ QString paramCellText(const ParamGridRow& row, int column) {
     case PgFullName: return p.FullName;
     case PgAddrPar: return p.ADDRPAR;
     // A list parameter's limits are list indexes.
-    case PgMin: return format == NtxtFrmt ? QString::number(p.LOWLIM) : limitText(row, &TParam::LOWLIM);
-    case PgMax: return format == NtxtFrmt ? QString::number(p.HIGHLIM) : limitText(row, &TParam::HIGHLIM);
+    // The limits are words of the default's kind (image units, 4096 = the
+    // base): shown, and typed back, by the very conversion of the default.
+    case PgMin: return format == NtxtFrmt ? QString::number(p.LOWLIM) : valueText(row, &TParam::LOWLIM);
+    case PgMax: return format == NtxtFrmt ? QString::number(p.HIGHLIM) : valueText(row, &TParam::HIGHLIM);
     case PgUnit: {
         const auto& units = model().TblEdIzm;
         return p.UNITRAZM < units.size() ? units[p.UNITRAZM].Text : QString();

@@ -100,17 +100,22 @@ TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
         bool offline;
         int view;
         const char16_t* text;
-        std::uint16_t file, drive;
+        std::uint16_t file, drive, sent;
         int mark;
     } cases[] = {
-        // Online the number goes to the image value and is marked for the writer.
-        {false, BaseViewByBase, u"12.5", 125, 0, 1},
-        // Offline "по Base": Round(125 / 1000 * 4096) = 512; the drive value keeps base units.
-        {true, BaseViewByBase, u"12,5", 512, 125, 1},
-        // Offline "Проценты": Round(500 * 4096 / 1000) = 2048.
-        {true, BaseViewPercent, u"50,0", 2048, 500, 1},
-        // Offline "Без пересчета": read without decimals, stays as typed.
-        {true, BaseViewRaw, u"300", 300, 73, 1},
+        // Online the text goes back through the view into the image value
+        // (Round(125 / 1000 * 4096) = 512), and the word marked for the
+        // writer is in the drive's units (the base's), 125: the drive reads
+        // it back as the value shown. The drive's value waits for the write.
+        {false, BaseViewByBase, u"12.5", 512, 0, 125, 1},
+        {false, BaseViewPercent, u"50,0", 2048, 0, 500, 1},
+        {false, BaseViewRaw, u"300", 300, 0, 73, 1},
+        // Offline the same, and the drive value takes the word at once.
+        {true, BaseViewByBase, u"12,5", 512, 125, 125, 1},
+        // "Проценты": Round(500 * 4096 / 1000) = 2048.
+        {true, BaseViewPercent, u"50,0", 2048, 500, 500, 1},
+        // "Без пересчета": read without decimals, stays as typed.
+        {true, BaseViewRaw, u"300", 300, 73, 73, 1},
     };
     for (const auto& c : cases) {
         model().TblParam.clear();
@@ -123,6 +128,7 @@ TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
         EXPECT_TRUE(r.changed) << c.view;
         EXPECT_EQ(t.ValFile, c.file) << c.view;
         EXPECT_EQ(t.ValDrive, c.drive) << c.view;
+        EXPECT_EQ(t.ValNew, c.sent) << c.view;
         EXPECT_EQ(t.Changed, c.mark) << c.view;
         EXPECT_TRUE(ustFileChanged(p));
     }

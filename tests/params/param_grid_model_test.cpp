@@ -479,9 +479,9 @@ TEST_F(ParamGridTest, SwitchingTheViewChangesValuesButNotMarks) {
         return all;
     };
     const std::vector<CellMark> before = marks();
-    // A limit is a word in the drive's units (the drive compares its register
-    // with it as it is): 2048 of base 1000 is 204,8 % and 8389 image units.
-    const char16_t* want[] = {u"2048", u"204,8", u"8389"};
+    // A limit is an image word like the default (4096 = the base): 2048 of
+    // base 1000 is 500, 50,0 in per mille tenths, 2048 without conversion.
+    const char16_t* want[] = {u"500", u"50,0", u"2048"};
     for (int view : {BaseViewByBase, BaseViewPercent, BaseViewRaw}) {
         model().BaseViewMode = view;
         EXPECT_EQ(m.cellText(0, PgMin), QString::fromUtf16(want[view])) << "view " << view;

@@ -70,18 +70,12 @@ std::vector<TPrmUnitPow>& unitSnapshot() {
 }
 bool unitChanged(int i) { return unitOf(model().TblPrmUnitPow, i) != unitOf(unitSnapshot(), i); }
 
-// A word in the drive's units (a limit, the default, the value read) shown
-// as the image value is: a based setpoint's word is first brought into image
-// units, so value, limits and default read alike in every view.
-QString driveWordText(int p, std::uint16_t TParam::*field) {
-    const TParam& r = model().TblParam[std::size_t(p)];
-    return ustDriveWordText(p, r.*field, nextRecordWord(p, field));
-}
-
+// A limit or the default: a word in image units (4096 = the base) like the
+// value beside it, shown by the same view, the drive's bases and decimals.
 QString limitText(int p, std::uint16_t TParam::*field) {
     const TParam& r = model().TblParam[std::size_t(p)];
-    if (flgFormat(r.FLGPRM) == NtxtFrmt) return QString::number(r.*field);
-    return driveWordText(p, field);
+    if (flgFormat(r.FLGPRM) == NtxtFrmt && field != &TParam::DEFAULTSET) return QString::number(r.*field);
+    return ustImageWordText(p, r.*field, nextRecordWord(p, field));
 }
 
 int setpointRows() { return std::min<int>(int(ustSetpointCount()), int(model().TblParam.size())); }
@@ -106,7 +100,7 @@ QString ustFileCellText(int p, int column) {
     case 6: return limitText(p, &TParam::HIGHLIM);
     case 7: return QString::number(r->IDGR);
     case 8: return QString::number(r->IDPRM);
-    case 9: return driveWordText(p, &TParam::DEFAULTSET);
+    case 9: return limitText(p, &TParam::DEFAULTSET);
     default: return {};
     }
 }
@@ -252,10 +246,8 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
             p.ValDrive = p.DEFAULTSET;
             SetSpecPrmValue(p.IDGR, p.IDPRM, p.ValDrive);
         }
-        // The defaults are in the drive's units; the image value of a based
-        // setpoint is relative to its base, once the bases followed the defaults.
-        for (std::size_t i = 0; i < m.TblParam.size(); ++i)
-            m.TblParam[i].ValFile = ustImageUnits(int(i), m.TblParam[i].DEFAULTSET);
+        // A default is an image word (4096 = the base), as the value is.
+        for (TParam& p : m.TblParam) p.ValFile = p.DEFAULTSET;
         setView(BaseViewByBase);
     }
     restoreColumnWidths(grid_, kFileWidths, 12);
@@ -291,16 +283,22 @@ QString SetpointFileWindow::infoText() const {
     const TParam* r = setpointRecord(p);
     if (!r) return {};
     const ProjectModel& m = model();
-    auto fmt = [&](std::uint16_t TParam::*field) {
+    // WriteValue and Curr are the drive's words (a based setpoint's in its
+    // base's units), shown as the drive holds them; the image value and the
+    // limits by the view, as the grid shows them.
+    auto driveWord = [&](std::uint16_t TParam::*field) {
         QString t;
-        PrmValueToStrEx(t, r->*field, nextRecordWord(p, field), p, true, true);
+        PrmValueToStrEx(t, r->*field, nextRecordWord(p, field), p, false, false);
         return t;
     };
-    QString s = QStringLiteral("WriteValue=") + fmt(&TParam::ValNew) + QLatin1Char('\r') + QStringLiteral("Curr=") +
-                driveWordText(p, &TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") +
-                ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile)) + QLatin1Char('\r') + QStringLiteral("LowLim=") +
-                driveWordText(p, &TParam::LOWLIM) + QLatin1Char('\r') + QStringLiteral("HighLim=") +
-                driveWordText(p, &TParam::HIGHLIM) + QStringLiteral("\n\r");
+    auto imageWord = [&](std::uint16_t TParam::*field) {
+        return ustImageWordText(p, r->*field, nextRecordWord(p, field));
+    };
+    QString s = QStringLiteral("WriteValue=") + driveWord(&TParam::ValNew) + QLatin1Char('\r') +
+                QStringLiteral("Curr=") + driveWord(&TParam::ValDrive) + QLatin1Char('\r') + QStringLiteral("ZavSet=") +
+                ustImageValueText(p, r->ValFile, nextRecordWord(p, &TParam::ValFile)) + QLatin1Char('\r') +
+                QStringLiteral("LowLim=") + imageWord(&TParam::LOWLIM) + QLatin1Char('\r') +
+                QStringLiteral("HighLim=") + imageWord(&TParam::HIGHLIM) + QStringLiteral("\n\r");
     if (FirmwareOff()) {
         s += QStringLiteral(u"Реальные значения баз:\r");
         for (int i = 0; i < BaseSlotCount; ++i)

@@ -279,11 +279,11 @@ QString SetpointWindow::cellText(int row, int column) const {
     case 1: return r->Name;
     case 2: return r->FullName;
     case 3: return unitText(p);
-    // The limits are words in the drive's units, like the value beside them,
-    // shown by the one limit conversion every window uses ("по Base": as
-    // they are, so beside the value in one scale).
-    case 4: PrmLimitToStr(t, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM), p, true); return t;
-    case 5: PrmLimitToStr(t, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM), p, true); return t;
+    // The value beside them is the drive's word as it is (no view, no base):
+    // the limits are shown by the same conversion, so the view and the
+    // bases change nothing in this window.
+    case 4: PrmValueToStrEx(t, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM), p, false, false); return t;
+    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM), p, false, false); return t;
     case 6:
         if (!readFlag_) return QString(10, QLatin1Char(' '));
         PrmValueToStrEx(t, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), p, false, false);

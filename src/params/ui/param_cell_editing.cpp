@@ -65,6 +65,8 @@ void ParamGridCellEditing::RoundCell(int row, int column) {
     e->setValidator(nullptr);
     e->setMaxLength(32767);
     e->setText(RoundCellText(model().TblParam, row, column));
+    // Round writes its text back even where it reads as the cell does.
+    startText_.clear();
     host_->open(CellEditorHost::Text);
 }
 
@@ -92,6 +94,7 @@ void ParamGridCellEditing::StartCellEdit(int row, int column) {
         e->setMaxLength(plan.maxLength > 0 ? std::max<int>(plan.maxLength, int(plan.text.size())) : 32767);
         cp1251_->setBase(plan.text);
         e->setText(plan.text);
+        startText_ = plan.text;
         host_->open(CellEditorHost::Text);
         break;
     }
@@ -141,7 +144,12 @@ bool ParamGridCellEditing::commit(CellEditorHost::Kind kind, QString* refusal) {
     QString why;
     CommitResult r = CommitResult::Unchanged;
     switch (kind) {
-    case CellEditorHost::Text: r = commitCellText(tbl, row_, column_, host_->edit()->text(), &why); break;
+    case CellEditorHost::Text:
+        // A text left as the cell showed it keeps the word: a view coarser
+        // than the word (by a base, in per mille) need not take it back to it.
+        if (startText_.isNull() || host_->edit()->text() != startText_)
+            r = commitCellText(tbl, row_, column_, host_->edit()->text(), &why);
+        break;
     case CellEditorHost::List: {
         QComboBox* c = host_->combo();
         QStringList items;

@@ -53,6 +53,7 @@ private:
     int row_ = -1;
     int column_ = -1;
     int formatList_ = 0;
+    QString startText_;  // the text editor's opening text (null for Round)
     PickerField field_ = PickerField::Default;
     KeyClass keys_ = KeyClass::All;
 };

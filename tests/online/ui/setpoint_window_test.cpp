@@ -349,6 +349,7 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     auto& tbl = model().TblParam;
     for (std::size_t i = 0; i < 8; ++i) tbl[i].DEFAULTSET = std::uint16_t(10 * i);
     tbl[3].FLGPRM = flgWithBase(flgWithDecimals(3, 1), 1);
+    model().TblPrmUnitPow[3].Pow = 1;
     model().ProjectNastr.VerForZuro07 = 1;
     model().BaseNames.assign(15, TBaseName{QString(), 1000});
     mainState().ProjectBuilt = 1;
@@ -366,11 +367,12 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     EXPECT_TRUE(FirmwareOff());
     EXPECT_EQ(tbl[5].ValFile, 50);
     EXPECT_EQ(model().BaseSpoValue[0], 1000);
-    // A based setpoint starts on its default in the default's scale: 30 of
-    // base 1000 reads 30 as value and as default (not 30 image units, 7).
-    EXPECT_EQ(tbl[3].ValDrive, 30);
-    EXPECT_EQ(ustFileCellText(3, 3), QStringLiteral("30"));
-    EXPECT_EQ(ustFileCellText(3, 9), QStringLiteral("30"));
+    // A based setpoint starts on its default, an image word like the value
+    // (4096 = the base): the word 30 of base 1000 (one
+    // decimal: 3,0 x 1000 / 4096 = 0,7) as value and as default.
+    EXPECT_EQ(tbl[3].ValFile, 30);
+    EXPECT_EQ(ustFileCellText(3, 3), QStringLiteral("0,7"));
+    EXPECT_EQ(ustFileCellText(3, 9), QStringLiteral("0,7"));
 
     // Offline, 12.5 of a setpoint with one decimal on base 1000 is 512 image units; nothing is written.
     ASSERT_TRUE(w->startEdit(3));
@@ -393,7 +395,7 @@ TEST_F(SetpointWindowTest, ConsoleProjectEditorStartsOfflineOnTheDefaults) {
     QApplication::processEvents();
     EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"));
     EXPECT_FALSE(FirmwareOff());
-    EXPECT_EQ(tbl[3].ValFile, 122);  // back as it opened: 30 of base 1000 is 122.88 image units, cut to 122
+    EXPECT_EQ(tbl[3].ValFile, 30);  // back as it opened
 }
 
 // A based setpoint's slot holds image units unsigned (0..65535, 4096 = the
@@ -438,12 +440,12 @@ TEST_F(SetpointWindowTest, FileEditorShowsBasedImageValuesAsTheDriveTakesThem) {
     tbl[6].ValFile = 0xFFF6;
     model().BaseViewMode = BaseViewByBase;
     EXPECT_EQ(ustFileCellText(6, 3), QStringLiteral("-10"));
-    // Limits in the drive's units read alike: 1234 beyond 8 bases, and a
-    // negative limit stays negative.
-    tbl[7].HIGHLIM = 1234;
-    tbl[7].LOWLIM = std::uint16_t(-50);
-    EXPECT_EQ(ustFileCellText(7, 6), QStringLiteral("1234"));
-    EXPECT_EQ(ustFileCellText(7, 5), QStringLiteral("-50"));
+    // Limits are image words like the value (a limit read signed): 4096 is
+    // the base, 100, and -4096 minus the base.
+    tbl[7].HIGHLIM = 4096;
+    tbl[7].LOWLIM = std::uint16_t(-4096);
+    EXPECT_EQ(ustFileCellText(7, 6), QStringLiteral("100"));
+    EXPECT_EQ(ustFileCellText(7, 5), QStringLiteral("-100"));
     model().BaseViewMode = savedView;
 }
 

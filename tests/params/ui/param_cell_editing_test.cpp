@@ -113,6 +113,40 @@ TEST_F(ParamCellEditingTest, TextEditorStoresOnEnterAndLeavingEscCancels) {
     EXPECT_EQ(flgDecimals(rec(0).FLGPRM), 3);
 }
 
+// A based limit or default opened and left as it showed keeps its word in every
+// view, however coarse (1500 / 4096 per word "по Base"); a typed text goes
+// back through the view it is shown with.
+TEST_F(ParamCellEditingTest, BasedLimitsShownAndEnteredUnchangedKeepTheirWords) {
+    ASSERT_NE(edit, nullptr);
+    model().BaseNames = {{QStringLiteral("Base1"), 1500}};
+    rec(0).FLGPRM = flgWithBase(std::uint32_t(int16Frmt), 1);
+    rec(0).LOWLIM = 7;
+    rec(0).HIGHLIM = 30001;
+    rec(0).DEFAULTSET = 2049;
+    QLineEdit* e = edit->editors()->edit();
+    for (int view : {BaseViewByBase, BaseViewPercent, BaseViewRaw}) {
+        model().BaseViewMode = view;
+        for (int column : {PgMin, PgMax, PgDefault}) {
+            SCOPED_TRACE(QStringLiteral("view %1 column %2").arg(view).arg(column).toStdString());
+            const TParam before = rec(0);
+            enter(0, column);
+            ASSERT_TRUE(e->isVisible());
+            EXPECT_EQ(e->text(), w->gridModel()->data(w->gridModel()->index(0, column)).toString());
+            QTest::keyClick(e, Qt::Key_Return);
+            EXPECT_FALSE(e->isVisible());
+            EXPECT_TRUE(rec(0) == before);
+        }
+    }
+    // Typed: 375 "по Base" is 375 x 4096 / 1500 = 1024 image units.
+    model().BaseViewMode = BaseViewByBase;
+    enter(0, PgDefault);
+    e->selectAll();
+    QTest::keyClicks(e, QStringLiteral("375"));
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(rec(0).DEFAULTSET, 1024);
+    model().BaseViewMode = BaseViewByBase;
+}
+
 TEST_F(ParamCellEditingTest, ListEditorStoresOnEnterAndLeavingNotOnEsc) {
     QComboBox* c = edit->editors()->combo();
     enter(0, PgUnit);

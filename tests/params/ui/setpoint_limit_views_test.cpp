@@ -1,9 +1,11 @@
-// One limit conversion: the parameter grid ("Система параметров"), the
-// setpoint read/write window and the setpoint file editor show the limits of
-// the same based setpoint alike in every view. A limit is a word in the
-// drive's units (the drive compares its register with it as it is): "по Base"
-// shows it as it is, "Проценты" relative to the base, "Без пересчета" in image
-// units (4096 = the base). Texts worked out by hand; separators pinned.
+// One limit, one scale per window: the parameter grid ("Система параметров"),
+// the setpoint read/write window and the setpoint file editor show a limit
+// and the default by the very conversion of the value beside them, and take a
+// typed text back through its inverse. Limits, defaults and image values are
+// words in image units (4096 = the base): the grid shows them by the view
+// with the netlist's coefficients, the file editor by the view with the
+// drive's bases, the read/write window shows the drive's words as they are.
+// Texts worked out by hand; separators pinned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,8 +13,10 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/value_format.h"
+#include "online/setpoint_edit.h"
 #include "online/ui/setpoint_file_window.h"
 #include "online/ui/setpoint_window.h"
+#include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
 #include "platform/workstation.h"
 #include "test_support.h"
@@ -25,19 +29,24 @@ protected:
     void SetUp() override {
         resetProjectSession();
         setWorkstation(Workstation::pinned());
-        // UST8 on base 1 (1500) up to 30000, UST4 on base 2 (200) up to 200.
-        auto add = [](const char* name, int base, std::uint16_t high) {
+        // The demo's UST8 on base 1 (netlist 1500) up to 30000, UST4 on base 2
+        // (netlist 200) up to 200, both without decimals.
+        auto add = [](const char* name, int base, std::uint16_t high, std::uint16_t def) {
             TParam p;
             p.Name = QString::fromLatin1(name);
             p.Kind = QStringLiteral("UST");
             p.FLGPRM = flgWithBase(std::uint32_t(int16Frmt), base);
+            p.IDGR = 1;
+            p.IDPRM = std::uint8_t(model().TblParam.size() + 1);
             p.LOWLIM = 0;
             p.HIGHLIM = high;
+            p.DEFAULTSET = def;
+            p.ValFile = def;
             model().TblParam.push_back(p);
             model().TblPrmUnitPow.push_back({0, 0});
         };
-        add("UST8", 1, 30000);
-        add("UST4", 2, 200);
+        add("UST8", 1, 30000, 2048);
+        add("UST4", 2, 200, 100);
         model().TblParamRes = model().TblParam;
         model().BaseNames = {{QStringLiteral("Base1"), 1500}, {QStringLiteral("Base2"), 200}};
     }
@@ -45,45 +54,163 @@ protected:
         model().BaseViewMode = BaseViewByBase;
         resetProjectSession();
     }
-    // The maximum of record i in each window.
-    static QStringList maxima(SetpointWindow& w, int i) {
+    static void setDriveBases(std::uint16_t b1, std::uint16_t b2) {
+        model().BaseSpoValue.fill(0);
+        model().BaseSpoValue[0] = b1;
+        model().BaseSpoValue[1] = b2;
+    }
+    static QString gridText(int i, int column) {
         const ProjectModel& m = model();
-        return {paramCellText(paramGridRow(m.TblParam, m.TblParamRes, i, false), PgMax), w.cellText(i, 5),
-                ustFileCellText(i, 6)};
+        return paramCellText(paramGridRow(m.TblParam, m.TblParamRes, i, false), column);
     }
     ScopedUi ui;
 };
 
-TEST_F(SetpointLimitViewsTest, TheThreeWindowsShowOneRecordAlikeInEveryView) {
+TEST_F(SetpointLimitViewsTest, EachWindowShowsLimitsAndDefaultInTheScaleOfItsValues) {
     SetpointWindow w;
     w.addParameter(0);
     w.addParameter(1);
+    // The drive's base 1 is 100 (not the netlist's 1500), base 2 is 200.
+    setDriveBases(100, 200);
     const struct {
         int view;
-        const char* ust8;
-        const char* ust4;
+        const char* gridMax8;  // 30000 x 1500 / 4096 = 10986,3; x 1000 / 4096 = 7324,2 (one decimal: 732,4)
+        const char* fileMax8;  // 30000 x 100 / 4096 = 732,4
+        const char* gridMax4;  // 200 x 200 / 4096 = 9,8; x 1000 / 4096 = 48,8 (4,9)
+        const char* file8Default;  // 2048 x 100 / 4096 = 50
+        const char* grid8Default;  // 2048 x 1500 / 4096 = 750
     } views[] = {
-        {BaseViewByBase, "30000", "200"},
-        // 30000 of 1500 is 2000 %, 200 of 200 is 100 %.
-        {BaseViewPercent, "2000,0", "100,0"},
-        // 30000 / 1500 x 4096 = 81920 (beyond a 16-bit image value, shown whole).
-        {BaseViewRaw, "81920", "4096"},
+        {BaseViewByBase, "10986", "732", "10", "50", "750"},
+        {BaseViewPercent, "732,4", "732,4", "4,9", "50,0", "50,0"},
+        {BaseViewRaw, "30000", "30000", "200", "2048", "2048"},
     };
-    // The drive's bases not read yet (the netlist's), then read and equal to them.
-    for (const bool basesRead : {false, true}) {
-        SCOPED_TRACE(basesRead ? "the drive's bases" : "the netlist's bases");
-        model().BaseSpoValue.fill(0);
-        if (basesRead) {
-            model().BaseSpoValue[0] = 1500;
-            model().BaseSpoValue[1] = 200;
-        }
-        for (const auto& v : views) {
-            model().BaseViewMode = v.view;
-            const QString a = QString::fromLatin1(v.ust8), b = QString::fromLatin1(v.ust4);
-            EXPECT_EQ(maxima(w, 0), (QStringList{a, a, a})) << "view " << v.view;
-            EXPECT_EQ(maxima(w, 1), (QStringList{b, b, b})) << "view " << v.view;
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        model().BaseViewMode = v.view;
+        const QString g8 = QString::fromLatin1(v.gridMax8), f8 = QString::fromLatin1(v.fileMax8);
+        const QString g4 = QString::fromLatin1(v.gridMax4);
+        // The parameter grid: limits and default by the netlist's coefficient.
+        EXPECT_EQ(gridText(0, PgMax), g8);
+        EXPECT_EQ(gridText(1, PgMax), g4);
+        EXPECT_EQ(gridText(0, PgDefault), QString::fromLatin1(v.grid8Default));
+        // The file editor: by the drive's bases, like the image value beside them.
+        EXPECT_EQ(ustFileCellText(0, 6), f8);
+        EXPECT_EQ(ustFileCellText(1, 6), g4);  // base 2 equal in both
+        EXPECT_EQ(ustFileCellText(0, 9), QString::fromLatin1(v.file8Default));
+        EXPECT_EQ(ustFileCellText(0, 3), ustFileCellText(0, 9));  // value = default word
+        // The read/write window: the drive's words as they are, in every view.
+        EXPECT_EQ(w.cellText(0, 5), QStringLiteral("30000"));
+        EXPECT_EQ(w.cellText(1, 5), QStringLiteral("200"));
+    }
+    // With the drive's bases equal to the netlist's, grid and file editor agree.
+    setDriveBases(1500, 200);
+    for (int view : {BaseViewByBase, BaseViewPercent, BaseViewRaw}) {
+        model().BaseViewMode = view;
+        for (int i : {0, 1}) {
+            EXPECT_EQ(gridText(i, PgMax), ustFileCellText(i, 6)) << "view " << view;
+            EXPECT_EQ(gridText(i, PgMin), ustFileCellText(i, 5)) << "view " << view;
+            EXPECT_EQ(gridText(i, PgDefault), ustFileCellText(i, 9)) << "view " << view;
         }
     }
+}
+
+// A limit, default or value shown and typed back unchanged keeps its word in
+// every view, and a typed text goes back through the inverse of the display.
+TEST_F(SetpointLimitViewsTest, ShownTextsTypedBackKeepTheirWords) {
+    setDriveBases(100, 200);
+    for (int view : {BaseViewByBase, BaseViewPercent, BaseViewRaw}) {
+        SCOPED_TRACE(view);
+        model().BaseViewMode = view;
+        for (int i : {0, 1}) {
+            // The grid's editor keeps a word its text was left as (the grid's
+            // own editing test); its inverse is checked by hand below.
+            // The file editor's value: its shown text writes nothing.
+            const std::uint16_t image = model().TblParam[std::size_t(i)].ValFile;
+            EXPECT_FALSE(fileTextEdit(i, ustFileCellText(i, 3), false).changed);
+            EXPECT_EQ(model().TblParam[std::size_t(i)].ValFile, image);
+            EXPECT_EQ(model().TblParam[std::size_t(i)].Changed, 0);
+            // The file editor's default converts back to its word wherever the
+            // view tells words apart (UST8: 100 / 4096 per word is coarse, but
+            // 2048 is 50 exactly; UST4's 100 only without conversion).
+            if (i == 0 || view == BaseViewRaw) {
+                std::uint32_t v = 0;
+                ASSERT_TRUE(ustImageValueFromText(i, ustFileCellText(i, 9), v));
+                EXPECT_EQ(v, model().TblParam[std::size_t(i)].DEFAULTSET);
+            }
+        }
+    }
+    // Inverses by hand: the grid by the netlist's coefficients, the file
+    // editor by the drive's bases.
+    const struct {
+        int view;
+        int record;
+        int column;
+        const char* text;
+        std::uint16_t gridWord;
+        std::uint32_t fileWord;
+    } typed[] = {
+        // "по Base": 375 x 4096 / 1500 = 1024; 375 x 4096 / 100 = 15360.
+        {BaseViewByBase, 0, PgDefault, "375", 1024, 15360},
+        // "Проценты", per mille in tenths: 25,0 -> 250 x 4096 / 1000 = 1024.
+        {BaseViewPercent, 0, PgDefault, "25,0", 1024, 1024},
+        {BaseViewPercent, 1, PgMax, "100,0", 4096, 4096},
+        // "Без пересчета": the word itself.
+        {BaseViewRaw, 1, PgDefault, "150", 150, 150},
+    };
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.text);
+        model().BaseViewMode = t.view;
+        auto tbl = model().TblParam;
+        ASSERT_EQ(commitCellText(tbl, t.record, t.column, QString::fromLatin1(t.text)), CommitResult::Stored);
+        EXPECT_EQ(tbl[std::size_t(t.record)].*(t.column == PgMax ? &TParam::HIGHLIM : &TParam::DEFAULTSET), t.gridWord);
+        std::uint32_t v = 0;
+        ASSERT_TRUE(ustImageValueFromText(t.record, QString::fromLatin1(t.text), v));
+        EXPECT_EQ(v, t.fileWord);
+    }
+}
+
+// Online, what the file editor marks for the drive is the word the drive
+// reads back as the value shown: a based setpoint's register is in its base's
+// units (image x base / 4096), whatever view the value was typed in.
+TEST_F(SetpointLimitViewsTest, TheFileEditorSendsTheTypedValueInTheDrivesUnits) {
+    setDriveBases(100, 200);
+    const struct {
+        int view;
+        int record;
+        const char* text;
+        std::uint16_t image;
+        std::uint16_t sent;
+    } cases[] = {
+        // UST8, base 100: 500 in "по Base" is 500 x 4096 / 100 = 20480 image units.
+        {BaseViewByBase, 0, "500", 20480, 500},
+        // UST4, base 200: 50,0 per mille-tenths is half the base: image 2048, 100 sent.
+        {BaseViewPercent, 1, "50,0", 2048, 100},
+        // "Без пересчета" takes the image value: 1024 of 4096 is a quarter of 200.
+        {BaseViewRaw, 1, "1024", 1024, 50},
+    };
+    for (const bool off : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + (off ? " offline" : " online"));
+            model().TblParam = model().TblParamRes;
+            model().BaseViewMode = c.view;
+            const UstFileEditResult r = fileTextEdit(c.record, QString::fromLatin1(c.text), off);
+            ASSERT_TRUE(r.changed);
+            const TParam& p = model().TblParam[std::size_t(c.record)];
+            EXPECT_EQ(p.ValFile, c.image);
+            EXPECT_EQ(p.ValNew, c.sent);
+            EXPECT_EQ(p.Changed, 1);
+            // The value shown now is the text typed.
+            EXPECT_EQ(ustFileCellText(c.record, 3), QString::fromLatin1(c.text));
+            if (off) EXPECT_EQ(p.ValDrive, c.sent);
+        }
+    }
+    // A number beyond the image word is refused with a range error, nothing marked.
+    model().TblParam = model().TblParamRes;
+    model().BaseViewMode = BaseViewByBase;
+    const UstFileEditResult r = fileTextEdit(0, QStringLiteral("2000"), false);  // 81920 image units
+    EXPECT_FALSE(r.changed);
+    EXPECT_TRUE(r.rangeError);
+    EXPECT_EQ(model().TblParam[0].Changed, 0);
 }
 
 }  // namespace

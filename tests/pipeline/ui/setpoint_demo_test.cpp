@@ -171,9 +171,12 @@ TEST_F(SetpointDemoTest, BasedSetpointReadsInOneScaleInEveryViewAndAfterOpeningA
         int view;
         QStringList valueMinMaxDefault;
     } views[] = {
-        {BaseViewByBase, {"100", "0", "200", "100"}},
-        {BaseViewPercent, {"50.0", "0.0", "100.0", "50.0"}},
-        {BaseViewRaw, {"2048", "0", "4096", "2048"}},
+        // The value read (100 of base 200) is image 2048; the limits and the
+        // default are image words (4096 = the base) shown by the same view:
+        // 200 x 200 / 4096 = 9,8 and 100 x 200 / 4096 = 4,9 "по Base".
+        {BaseViewByBase, {"100", "0", "10", "5"}},
+        {BaseViewPercent, {"50.0", "0.0", "4.9", "2.4"}},
+        {BaseViewRaw, {"2048", "0", "200", "100"}},
     };
     auto cells = [p] {
         QStringList c;
