@@ -41,12 +41,23 @@ void setStatus(const BlockTransferOptions& opt, int v) {
     if (opt.status) opt.status->store(v);
 }
 
+void fail(const BlockTransferOptions& opt, const QString& why) {
+    if (opt.failure) *opt.failure = why;
+}
+
 void progressStep(const BlockTransferOptions& opt, std::size_t blocks) {
     if (opt.progressBar >= 0)
         mainSink().post(WM_ProgressStep, opt.progressBar, static_cast<std::intptr_t>(blocks));
 }
 
 }  // namespace
+
+QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer) {
+    if (outcome == ExchangeOutcome::Refused) return QStringLiteral(u"Нет связи с приводом");
+    if (outcome == ExchangeOutcome::Stopped) return QStringLiteral(u"Обмен остановлен");
+    if (answer.refused()) return answer.ErrorText;
+    return QStringLiteral(u"Привод не ответил");
+}
 
 int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
     const std::vector<FileBlock> blocks = fileWriteBlocks(static_cast<std::size_t>(source.size()));
@@ -63,8 +74,11 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
                                                   reinterpret_cast<const std::uint8_t*>(data.constData()),
                                                   static_cast<std::uint8_t>(b.words));
         PoolAnswer answer;
-        if (exchangeRequest(req, linkRow(), event, answer, opt.stop) != ExchangeOutcome::Answered) return -1;
-        if (answer.RxLen == 0) return -1;
+        const ExchangeOutcome o = exchangeRequest(req, linkRow(), event, answer, opt.stop);
+        if (o != ExchangeOutcome::Answered || answer.RxLen == 0) {
+            fail(opt, exchangeFailureText(o, answer));
+            return -1;
+        }
         progressStep(opt, count);
     }
 
@@ -74,11 +88,17 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
         const QByteArray data = blockBytes(source, b);
         const DriveRequest req = readFileRequest(addr, opt.file, b.wordOffset, static_cast<std::uint8_t>(b.words));
         PoolAnswer answer;
-        if (exchangeRequest(req, linkRow(opt.readSerialEverywhere), event, answer, opt.stop) !=
-            ExchangeOutcome::Answered)
+        const ExchangeOutcome o = exchangeRequest(req, linkRow(opt.readSerialEverywhere), event, answer, opt.stop);
+        if (o != ExchangeOutcome::Answered || answer.RxLen == 0) {
+            fail(opt, exchangeFailureText(o, answer));
             return -2;
-        if (answer.RxLen == 0 || answer.RxLen < 8 + 2 * b.words) return -2;
-        if (std::memcmp(answer.Rx.data() + 8, data.constData(), 2 * b.words) != 0) return -2;
+        }
+        if (answer.RxLen < 8 + 2 * b.words ||
+            std::memcmp(answer.Rx.data() + 8, data.constData(), 2 * b.words) != 0)
+            {
+            fail(opt, QStringLiteral(u"прочитанный блок (слово %1) не совпал с записанным").arg(b.wordOffset));
+            return -2;
+        }
         progressStep(opt, count);
         if (opt.pauseAfterVerifyMs > 0) clock().sleepFor(Millis(opt.pauseAfterVerifyMs));
     }

@@ -3,6 +3,7 @@
 // files: a whole file written with 0x69 in blocks of 66 words and verified by
 // reading each block back with 0x68; and a file read with 0x68.
 #include <QByteArray>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +38,14 @@ struct BlockTransferOptions {
     int pauseAfterVerifyMs = 0;
     // Receives the status as it moves: -1 writing, -2 verifying, 0 done.
     std::atomic<int>* status = nullptr;
+    // Receives why the transfer ended short (no link, the drive's refusal, no
+    // answer, a block read back different); set by the transfer's own thread,
+    // read once it was joined.
+    QString* failure = nullptr;
 };
+
+// Why one exchange gave no usable answer, for a transfer's failure text.
+QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer);
 
 // Writes `source` into the drive file and reads it back. Result: 0 written and
 // verified; -2 written but the read-back failed or stopped; -1 the write pass did

@@ -165,8 +165,9 @@ void TThread_WriteFunctional::Execute() {
     // Only the drive's acknowledgement of the write counts: an exception answer
     // (0xE9) or nothing at all leaves the file unwritten.
     if (answer.RxLen >= 2 && answer.Rx[1] == fn::WriteFile) Status = 0;
-    // A failure is told by the end handler of the command (status -1).
-    if (Status == 0) dialogs().messageBox(drivefiletext::written(), QString(), mb::Ok);
+    // A failure is told by the end handler of the command (status -1); the
+    // success box is shown by the main thread while this thread waits.
+    if (Status == 0) messageBoxFromAnyThread(drivefiletext::written(), QString(), mb::Ok, &terminateFlag());
 }
 
 TTread_WriteForPult::TTread_WriteForPult(const QString& path) : Path(path) {}

@@ -118,7 +118,7 @@ bool TThreadReadVariableParams::cycle() {
                 if (a.RxLen == 0) continue;
                 const QString text = storePowersUnits(o.batch, a.Rx.data(), a.RxLen);
                 if (!text.isEmpty()) {
-                    dialogs().messageBox(text, projectCaption(), mb::IconError);
+                    messageBoxFromAnyThread(text, projectCaption(), mb::IconError, &terminateFlag());
                     bad = true;
                     break;
                 }

@@ -22,6 +22,7 @@
 #include "core/shell_services.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
+#include "platform/dialogs.h"
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "link/serial_speed.h"
@@ -190,6 +191,12 @@ void addLogLineFromAnyThread(const QString& line, std::uint32_t color) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) mainSink().addLogLine(line, color);
     else postToMainThread([line, color] { mainSink().addLogLine(line, color); });
+}
+
+int messageBoxFromAnyThread(const QString& text, const QString& caption, int flags, const std::atomic<bool>* giveUp) {
+    int answer = 0;
+    callOnMainThread([&answer, text, caption, flags] { answer = dialogs().messageBox(text, caption, flags); }, giveUp);
+    return answer;
 }
 
 // ---------------------------------------------------------------------------

@@ -90,6 +90,12 @@ std::intptr_t sendToMainWindow(int msg, std::intptr_t wParam, std::intptr_t lPar
 void notifyMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam);
 // A log-pane line from any thread, through the same path.
 void addLogLineFromAnyThread(const QString& line, std::uint32_t color);
+// A message box asked from any thread: shown on the main thread while the
+// caller waits for the answer (a dialog is a widget, and widgets live on the
+// GUI thread only). With `giveUp` set meanwhile the box is never shown and the
+// answer is 0.
+int messageBoxFromAnyThread(const QString& text, const QString& caption, int flags,
+                            const std::atomic<bool>* giveUp = nullptr);
 
 // ---------------------------------------------------------------------------
 // Port time-outs of the serial link, derived from the speed: the pause allowed

@@ -112,6 +112,7 @@ void TTreadReadUstFromControll::Execute() {
             SetpointReaderState& st = setpointReader();
             std::lock_guard lk(st.refreshMutex);
             st.cycleNotRefreshed = 0;
+            st.cycleRefused = 0;
         }
         if (!Pause(50)) break;
         if (byGroups_) groupCycle();
@@ -152,7 +153,7 @@ bool TTreadReadUstFromControll::noLinkToServe() {
     return ls.LinkUp == 0 && !ls.DebugEnabled;
 }
 
-void TTreadReadUstFromControll::markRead(std::uint16_t reg, std::uint8_t count, bool refreshed) {
+void TTreadReadUstFromControll::markRead(std::uint16_t reg, std::uint8_t count, bool refreshed, const QString& refusal) {
     std::vector<int> indices;
     if (byGroups_) {
         const int g = reg >> 7;
@@ -174,7 +175,9 @@ void TTreadReadUstFromControll::markRead(std::uint16_t reg, std::uint8_t count, 
         if (i < 0 || static_cast<std::size_t>(i) >= size) continue;
         st.notRefreshed[static_cast<std::size_t>(i)] = refreshed ? 0 : 1;
         if (!refreshed) ++st.cycleNotRefreshed;
+        if (!refreshed && !refusal.isEmpty()) ++st.cycleRefused;
     }
+    if (!refreshed && !refusal.isEmpty()) st.refusalText = refusal;
 }
 
 void TTreadReadUstFromControll::endUnserved(const std::vector<ReadBatch>& rest) {
@@ -274,7 +277,8 @@ void TTreadReadUstFromControll::store() {
     std::vector<TParam>& tbl = model().TblParam;
     for (const Outstanding& o : outstanding_) {
         const PoolAnswer a = ReadAnswer(o.slot);
-        markRead(o.reg, o.count, a.RxLen != 0);
+        // A refused read is told apart from a missing answer.
+        markRead(o.reg, o.count, a.RxLen != 0, a.refused() ? a.ErrorText : QString());
         if (a.RxLen == 0) continue;
         if (byGroups_) {
             const int g = o.reg >> 7;
@@ -326,6 +330,8 @@ void resetSetpointReader() {
     std::lock_guard lk(s.refreshMutex);
     s.notRefreshed.clear();
     s.cycleNotRefreshed = 0;
+    s.cycleRefused = 0;
+    s.refusalText.clear();
 }
 
 bool StartReadUstFromControll(int periodMs) {
@@ -372,6 +378,13 @@ int setpointValuesNotRefreshed() {
     return s.cycleNotRefreshed;
 }
 
+int setpointValuesRefused(QString* refusalText) {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    if (refusalText) *refusalText = s.refusalText;
+    return s.cycleRefused;
+}
+
 void markSetpointValuesOld() {
     SetpointReaderState& s = setpointReader();
     {
@@ -379,6 +392,7 @@ void markSetpointValuesOld() {
         const std::size_t size = model().TblParam.size();
         s.notRefreshed.assign(size, 1);
         s.cycleNotRefreshed = static_cast<int>(size);
+        s.cycleRefused = 0;
     }
     mainSink().post(WM_RefreshDebugGrid, 1, kSetpointValuesLeftOld);
 }
@@ -420,6 +434,8 @@ const ProjectStateRegistrar kSetpointReaderUnit{"link.setpointReader", session_o
                                                     std::lock_guard lk(s.refreshMutex);
                                                     s.notRefreshed.clear();
                                                     s.cycleNotRefreshed = 0;
+                                                    s.cycleRefused = 0;
+                                                    s.refusalText.clear();
                                                 },
                                                 [] {
                                                     SetpointReaderState& s = setpointReader();

@@ -75,7 +75,7 @@ private:
     // cycle can not be served now.
     static bool noLinkToServe();
     // Marks the parameters of one read refreshed or not (the answer came or not).
-    void markRead(std::uint16_t reg, std::uint8_t count, bool refreshed);
+    void markRead(std::uint16_t reg, std::uint8_t count, bool refreshed, const QString& refusal = QString());
     // Ends a cycle the link can not serve: what was queued is waited for, the
     // rest is marked not refreshed, and the window is told.
     void endUnserved(const std::vector<ReadBatch>& rest);
@@ -118,6 +118,10 @@ struct SetpointReaderState {
     std::vector<std::uint8_t> notRefreshed;
     // Parameters the current (or last) cycle could not refresh.
     int cycleNotRefreshed = 0;
+    // Of those, the ones the drive refused with an exception answer, and the
+    // last refusal's text (the exception code).
+    int cycleRefused = 0;
+    QString refusalText;
 };
 // Every hook of SetpointReaderState by name, for the start-up check.
 HookList hookList(const SetpointReaderState& s);
@@ -138,6 +142,9 @@ bool setpointReaderRegistered();
 bool setpointValueRefreshed(int index);
 // Parameters the reader's current or last cycle could not refresh (0: all came).
 int setpointValuesNotRefreshed();
+// Of the values not refreshed, how many the drive refused (an exception answer)
+// in the current or last cycle, and the last refusal's text.
+int setpointValuesRefused(QString* refusalText = nullptr);
 // The link to the drive was lost: every value read before is an old one now.
 // The setpoint window is told with WM_RefreshDebugGrid (wParam 1, lParam
 // kSetpointValuesLeftOld), which repaints without counting as a read.

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include "link/block_transfer.h"
+#include "link/drive_file_threads.h"
 #include "link/setpoint_reader.h"
 #include "platform/dialogs.h"
 #include "platform/text_file.h"
@@ -13,11 +14,15 @@ namespace movra {
 void TTread_WriteUst::Execute() {
     Status = -1;
     QByteArray source;
-    if (!readFileBytes(FileName, source) || source.isEmpty()) return;
+    if (!readFileBytes(FileName, source) || source.isEmpty()) {
+        Failure = QStringLiteral(u"файл %1 не прочитан или пуст").arg(FileName);
+        return;
+    }
     BlockTransferOptions opt;
     opt.file = static_cast<std::uint8_t>(UstFileNo);
     opt.stop = &terminateFlag();
     opt.status = &Status;
+    opt.failure = &Failure;
     Status = writeFileBlocks(source, opt);
 }
 
@@ -65,6 +70,7 @@ void UstFileWritten() {
     UstTransferState& s = ustTransfer();
     if (!s.Tread_WriteUst) return;
     const int status = s.Tread_WriteUst->Status;
+    const QString why = s.Tread_WriteUst->Failure.isEmpty() ? QString() : QLatin1Char('\n') + s.Tread_WriteUst->Failure;
     s.lastWriteStatus = status;
     s.Tread_WriteUst.reset();
     // The reader goes on before any box waits for the user.
@@ -72,10 +78,11 @@ void UstFileWritten() {
         ResumeSetpointReader();
         g_readerPaused = false;
     }
-    if (status == -1)
-        dialogs().messageBox(QStringLiteral(u"Файл в привод не записан!"), kError, mb::IconError);
-    else if (status == -2)
-        dialogs().messageBox(QStringLiteral(u"Не прошло контроль чтением!"), kError, mb::IconError);
+    // Each end is told: the success as the other file writers tell it, a
+    // failure with why.
+    if (status == 0) dialogs().messageBox(drivefiletext::written(), QString(), mb::Ok);
+    else if (status == -1) dialogs().messageBox(drivefiletext::notWritten() + why, kError, mb::IconError);
+    else if (status == -2) dialogs().messageBox(drivefiletext::verifyFailed() + why, kError, mb::IconError);
 }
 
 void UstFileRead() {

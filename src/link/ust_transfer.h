@@ -33,6 +33,7 @@ public:
     // -1 running or the write pass did not complete; -2 written but not
     // verified; 0 written and verified.
     std::atomic<int> Status{-1};
+    QString Failure;  // why it ended short (read once the thread was joined)
 
 protected:
     void Execute() override;

@@ -94,7 +94,8 @@ void TTreadCalendar::Execute() {
     if (answer.RxLen < 8u + kDayMapBytes) return;
     if (std::memcmp(answer.Rx.data() + 8, swapped.constData(), kDayMapBytes) != 0) return;
     Status = 0;
-    dialogs().messageBox(drivefiletext::written(), QString(), mb::Ok);
+    // Shown by the main thread while this thread waits.
+    messageBoxFromAnyThread(drivefiletext::written(), QString(), mb::Ok, &terminateFlag());
 }
 
 CalendarWriterState& calendarWriter() {

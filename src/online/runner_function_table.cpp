@@ -66,8 +66,10 @@ PluginBlock blockOf(const PluginProject& p, int index) {
     return p.block((*p.listFuncNum)[std::size_t(index)]);
 }
 
-void showNullResult(const PluginProject& p, int index) {
-    dialogs().messageBox(nullResultText(blockOf(p, index).originalName), QStringLiteral(u"Ошибка"), mb::IconError);
+// From the runner thread too: the box is shown by the main thread.
+void showNullResult(const PluginProject& p, int index, const std::atomic<bool>* giveUp = nullptr) {
+    messageBoxFromAnyThread(nullResultText(blockOf(p, index).originalName), QStringLiteral(u"Ошибка"), mb::IconError,
+                            giveUp);
 }
 
 // CycleStep one further; at the table's end back to 0 with one more pass.
@@ -198,7 +200,7 @@ void TThreadCycleFun::Execute() {
             }
             if (result == 0) {
                 refreshDebug();
-                showNullResult(p, step);
+                showNullResult(p, step, &terminateFlag());
                 return;
             }
             c.CycleFunStep = step + 1;

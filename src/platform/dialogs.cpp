@@ -1,5 +1,8 @@
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
 
 namespace movra {
@@ -67,7 +70,10 @@ bool ScriptedDialogs::takeAnswer(QVariant& out) {
     return true;
 }
 
-void ScriptedDialogs::add(const DialogRecord& r) {
+void ScriptedDialogs::add(const DialogRecord& record) {
+    DialogRecord r = record;
+    const QCoreApplication* app = QCoreApplication::instance();
+    r.offMainThread = app && QThread::currentThread() != app->thread();
     {
         std::lock_guard lock(mutex_);
         records_.push_back(r);

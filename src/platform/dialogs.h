@@ -65,6 +65,9 @@ struct DialogRecord {
     QString caption;  // caption or title
     int flags = 0;    // mb:: flags, btn:: buttons, or DlgKind as int
     int result = 0;   // what was answered (id:: value or 1/0)
+    // Asked from a thread other than the application's: a real dialog there
+    // would be a widget made off the GUI thread (tests check none is).
+    bool offMainThread = false;
 };
 
 // Records every call; answers from a queue, or with the default: the first

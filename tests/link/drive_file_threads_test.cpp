@@ -3,6 +3,7 @@
 // saved files and the outcomes the windows report.
 #include "drive_file_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,9 @@
 #include "link/drive_file_list.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "serial_fixture.h"
+
+#include <thread>
 
 namespace movra::test {
 namespace {
@@ -67,6 +71,27 @@ TEST_F(DriveFileThreadsTest, FunctionalWordFrameAndAcknowledgement) {
     EXPECT_EQ(drive.frames()[0], bytesOf({0x01, 0x69, 0x12, 0, 0, 0, 0, 0x02, 0x01, 0x02, 0xC1, 0x10}));
     EXPECT_EQ(t.Status, 0);
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл успешно записан!")});
+}
+
+TEST_F(DriveFileThreadsTest, AMessageBoxAskedFromAWorkerIsShownByTheMainThread) {
+    ui.dialogs.queue(id::No);
+    int answer = 0;
+    std::thread worker([&answer] { answer = messageBoxFromAnyThread(QStringLiteral("?"), QString(), mb::YesNo); });
+    // The worker waits for the main thread, which shows the box when it handles its events.
+    ASSERT_TRUE(waitUntil([&] { return !ui.dialogs.records().empty(); }));
+    worker.join();
+    EXPECT_EQ(answer, id::No);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_FALSE(ui.dialogs.records()[0].offMainThread);
+
+    // Given up before the main thread got to it: never shown.
+    std::atomic<bool> giveUp{true};
+    answer = -1;
+    std::thread late([&] { answer = messageBoxFromAnyThread(QStringLiteral("!"), QString(), mb::Ok, &giveUp); });
+    late.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ui.dialogs.records().size(), 1u);
 }
 
 TEST_F(DriveFileThreadsTest, FunctionalWordRefusedOrUnansweredIsNotReportedAsWritten) {

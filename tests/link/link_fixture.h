@@ -25,6 +25,9 @@ protected:
         mainState().setStatusText(QString());
     }
     void TearDown() override {
+        // A dialog is a widget: a thread of the link asks the main thread to show it.
+        for (const DialogRecord& r : ui.dialogs.records())
+            EXPECT_FALSE(r.offMainThread) << "dialog asked off the main thread: " << r.text.toStdString();
         resetRequestPool();
         resetExchangeJournalState();
         resetLinkState();

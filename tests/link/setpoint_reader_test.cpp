@@ -33,6 +33,7 @@ public:
     }
     static std::uint16_t valueOf(std::uint16_t reg) { return static_cast<std::uint16_t>(reg ^ 0x5A00); }
     std::atomic<bool> silent{false};
+    std::atomic<bool> refuse{false};  // answers with exception 2 (illegal address)
 
 private:
     int answer(std::uint8_t* buf, std::uint8_t len) {
@@ -44,6 +45,12 @@ private:
             reads_.push_back({reg, n});
         }
         if (silent) return 0;
+        if (refuse) {
+            buf[1] = 0x83;
+            buf[2] = 0x02;
+            appendModbusCRC(buf, 3);
+            return 5;
+        }
         buf[2] = static_cast<std::uint8_t>(2 * n);
         for (int i = 0; i < n; ++i) {
             const std::uint16_t v = valueOf(static_cast<std::uint16_t>(reg + i));
@@ -199,6 +206,29 @@ TEST_F(SetpointReaderTest, UnansweredReadsLeaveValuesAndPeriodicReadingStops) {
     EXPECT_EQ(model().TblParam[3].ValDrive, RecordedDrive::valueOf(0x4003));
     EXPECT_TRUE(setpointValueRefreshed(3));
     EXPECT_EQ(setpointValuesNotRefreshed(), 0);
+}
+
+TEST_F(SetpointReaderTest, RefusedReadsAreToldApartFromMissingAnswers) {
+    RecordedDrive drive;
+    makeParams(10);
+    model().TblParam[3].ValDrive = 777;
+    drive.refuse = true;
+    ASSERT_TRUE(StartReadUstFromControll(0));
+    WaitReadUstFromControll();
+    EXPECT_EQ(model().TblParam[3].ValDrive, 777);
+    EXPECT_FALSE(setpointValueRefreshed(3));
+    EXPECT_EQ(setpointValuesNotRefreshed(), 10);
+    QString why;
+    EXPECT_EQ(setpointValuesRefused(&why), 10);
+    EXPECT_EQ(why, QStringLiteral(u"Отказ привода: исключение 2"));
+
+    // A silent drive is no refusal.
+    drive.refuse = false;
+    drive.silent = true;
+    ASSERT_TRUE(StartReadUstFromControll(0));
+    WaitReadUstFromControll();
+    EXPECT_EQ(setpointValuesNotRefreshed(), 10);
+    EXPECT_EQ(setpointValuesRefused(), 0);
 }
 
 TEST_F(SetpointReaderTest, WithoutALinkACycleEndsWithItsValuesNotRefreshed) {

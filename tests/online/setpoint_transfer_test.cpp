@@ -38,7 +38,8 @@ TEST_F(SetpointDrivesimTest, RefusedFirstRequestReportsNotWritten) {
     writeAll(f, QByteArray(528, 'x'));
     ASSERT_TRUE(StartWriteUstFile(ustfile::User1, f));
     EXPECT_EQ(ustTransfer().lastWriteStatus, -1);
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл в привод не записан!")});
+    // The failure says why.
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл в привод не записан!\nНет связи с приводом")});
     EXPECT_FALSE(ustTransfer().Tread_WriteUst);
 }
 
@@ -56,7 +57,8 @@ TEST_F(SetpointDrivesimTest, WritesVerifiesAndReadsBackWithThePeriodicReaderRunn
     ASSERT_TRUE(waitUntil([] { return model().TblParam[0].ValDrive == 1000; }));
     ASSERT_TRUE(StartWriteUstFile(ustfile::User2, f));
     EXPECT_EQ(ustTransfer().lastWriteStatus, 0);
-    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    // Told as the other file writers tell it.
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл успешно записан!")});
     // The reader goes on after the transfer.
     ASSERT_TRUE(setpointReaderRegistered());
     EXPECT_FALSE(setpointReader().thread->PauseRequested());

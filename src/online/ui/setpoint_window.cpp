@@ -55,6 +55,7 @@ constexpr int kSetpointColumns = 7;
 const QString kSetpointWidths = QStringLiteral("Form17ColWidths");
 // The status panel after a read the drive did not answer, and the hint of a value it left old.
 const QString kNoAnswerText = QStringLiteral(u"Привод не ответил, не обновлено значений: ");
+const QString kRefusedText = QStringLiteral(u"Отказ привода");
 const QString kOldValueHint = QStringLiteral(u"Значение не обновлено: привод не ответил");
 
 
@@ -238,9 +239,14 @@ void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t l
         readFlag_ = true;
         refreshGrid();
         // A read without an answer says so; the next one that got everything clears it.
+        // A refusal (an exception answer) is told as such, with its code.
         const int missed = setpointValuesNotRefreshed();
-        if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
-        else if (status_->text().startsWith(kNoAnswerText)) status_->clear();
+        QString refusal;
+        const int refused = setpointValuesRefused(&refusal);
+        if (refused > 0)
+            status_->setText(refusal + QStringLiteral(u", не обновлено значений: ") + QString::number(missed));
+        else if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
+        else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText)) status_->clear();
     }
 }
 

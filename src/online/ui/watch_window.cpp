@@ -57,6 +57,8 @@ WatchWindow::WatchWindow(QWidget* parent)
     layout_->insertLayout(0, top);
     listNotice_ = makeDamageLabel(this, QStringLiteral("WatchListNotice"));
     layout_->insertWidget(1, listNotice_);
+    readNotice_ = makeDamageLabel(this, QStringLiteral("WatchReadNotice"));
+    layout_->insertWidget(2, readNotice_);
     connect(local_, &QRadioButton::toggled, this, [this] {
         cancelEdit();
         repaintValues();
@@ -108,10 +110,30 @@ void WatchWindow::rebuild() {
                                 : QString());
 }
 
+bool WatchWindow::driveValuesOld() const {
+    // The reader keeps the last good read when a read fails: what is shown
+    // then is not the drive's now.
+    const DumpReport& r = dumpReader().watchReport;
+    return !local() && r.reads > 0 && !r.fresh;
+}
+
 void WatchWindow::repaintValues() {
     const WatchMemory m = local() ? workMemVars() : driveMemVars();
     const std::uint32_t start = imageVarAreaStart();
     const bool h = hex();
+    const bool old = driveValuesOld();
+    const DumpReport& report = dumpReader().watchReport;
+    QString why;
+    if (old) {
+        why = QStringLiteral(u"Значения не обновлены");
+        if (!report.text.isEmpty()) why += QStringLiteral(u": ") + report.text;
+        why += report.lastGood.isValid()
+                   ? QStringLiteral(u" (показано чтение ") +
+                         report.lastGood.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(')')
+                   : QStringLiteral(u" (показано прежнее чтение)");
+    }
+    showDamage(readNotice_, why);
+    const QBrush valueBrush = old ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush(Qt::black);
     for (int r = 0; r + 1 < grid_->rowCount(); ++r) {
         const WatchVar* v = varOfRow(r);
         if (!v) continue;
@@ -122,6 +144,11 @@ void WatchWindow::repaintValues() {
         grid_->item(r, 2)->setText(watchAddressText(*v, start, h));
         grid_->item(r, 3)->setText(watchValueText(*v, m, h));
         grid_->item(r, 4)->setText(watchIqText(*v, m, h));
+        for (int c = 3; c <= 4; ++c) {
+            QTableWidgetItem* it = grid_->item(r, c);
+            it->setForeground(valueBrush);
+            it->setToolTip(why);
+        }
     }
 }
 

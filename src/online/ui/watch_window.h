@@ -41,6 +41,11 @@ public:
     // What the load of <project>.wt did not take (names kept in the file, or
     // the whole file refused); hidden when it took everything.
     QLabel* listNotice() const { return listNotice_; }
+    // Why the values "по СОМ" are not the drive's now (the last read was
+    // refused or unanswered); hidden while they are, and for local values.
+    QLabel* readNotice() const { return readNotice_; }
+    // The values "по СОМ" shown are an earlier read: greyed and told.
+    bool driveValuesOld() const;
 
 protected:
     void added(const QString& item) override;
@@ -62,6 +67,7 @@ private:
     QRadioButton* drive_ = nullptr;
     QTimer* timer1_ = nullptr;
     QLabel* listNotice_ = nullptr;
+    QLabel* readNotice_ = nullptr;
 };
 
 }  // namespace movra

@@ -322,6 +322,27 @@ TEST_F(DebugWindowsTest, WatchWindowReadsTheDriveCopy) {
     EXPECT_TRUE(w->button(0)->isEnabled());
     w->repaintValues();
     EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+    EXPECT_EQ(w->grid()->item(0, 3)->foreground().color(), QColor(Qt::black));
+    EXPECT_FALSE(w->readNotice()->isVisibleTo(w));
+
+    // A read the drive refused keeps the last good values: greyed, and told why.
+    DumpReport& report = dumpReader().watchReport;
+    ++report.reads;
+    report.fresh = false;
+    report.text = QStringLiteral(u"Отказ привода: исключение 2");
+    w->shellMessage(WM_RefreshDebugGrid, kDumpKindWatch, kDumpNotRefreshed);
+    EXPECT_TRUE(w->driveValuesOld());
+    EXPECT_EQ(w->grid()->item(0, 3)->text(), QStringLiteral("321"));
+    EXPECT_NE(w->grid()->item(0, 3)->foreground().color(), QColor(Qt::black));
+    EXPECT_TRUE(w->readNotice()->isVisibleTo(w));
+    EXPECT_TRUE(w->readNotice()->text().startsWith(QStringLiteral(u"Значения не обновлены: Отказ привода: исключение 2")))
+        << w->readNotice()->text().toStdString();
+    EXPECT_EQ(w->grid()->item(0, 3)->toolTip(), w->readNotice()->text());
+    // Local values are the program's own: nothing to mark.
+    w->localBox()->setChecked(true);
+    EXPECT_FALSE(w->readNotice()->isVisibleTo(w));
+    EXPECT_EQ(w->grid()->item(0, 3)->foreground().color(), QColor(Qt::black));
+    w->driveBox()->setChecked(true);
 
     // Closing during a periodic read stops the reader first, then closes.
     w->periodEdit()->setValue(100);
