@@ -24,6 +24,8 @@ namespace {
 // At most this many requests of one cycle wait at a time (the outstanding
 // list holds 65 entries).
 constexpr std::size_t kMaxOutstanding = 64;
+// The least time a refused request is offered again before the reader gives up.
+constexpr int kMinRefusalWaitMs = 1000;
 
 
 bool onTcpLink() {
@@ -137,6 +139,7 @@ bool TThreadReadVariableParams::cycle() {
         return std::size_t(i) < tbl.size() ? int(tbl[std::size_t(i)].FLGPRM & flg::FormatMask) : 1;
     });
     std::size_t k = 0;
+    int refusedMs = 0;
     while (k < batches.size() && !Terminated() && !bad) {
         const PowUnitBatch& b = batches[k];
         DriveRequest req = readPowersUnitsRequest(linkState().DevAddr, b.first, b.count);
@@ -147,10 +150,20 @@ bool TThreadReadVariableParams::cycle() {
         o.slot = QueueRequest(o.event.get(), req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
         if (o.slot == 0) {
             // Refused: free this cycle's answered requests, or wait a little, then retry the same batch.
-            if (!outstanding.empty()) flush();
-            else Pause(10);
+            // With nothing of its own outstanding the refusal is not the reader's to wait out for
+            // ever: it ends once the request's own time-out has passed.
+            if (!outstanding.empty()) {
+                flush();
+            } else if (refusedMs >= std::max<int>(int(row.timeoutMs), kMinRefusalWaitMs)) {
+                refused_ = true;
+                return false;
+            } else {
+                Pause(10);
+                refusedMs += 10;
+            }
             continue;
         }
+        refusedMs = 0;
         outstanding.push_back(std::move(o));
         ++k;
         if (outstanding.size() >= kMaxOutstanding) flush();
@@ -226,9 +239,17 @@ void resetScaleState() {
     scaleState() = ScaleState{};
 }
 
+QString powersUnitsNotReadText() {
+    return QStringLiteral(u"Степени и единицы измерения параметров не прочитаны из привода: запросы не приняты "
+                          u"(нет связи с приводом и не включена отладка, или очередь запросов занята).");
+}
+
 bool StartReadVariableParams(int periodMs) {
     return scaleState().powersReader.start(std::make_unique<TThreadReadVariableParams>(periodMs),
-                                           [](TThreadReadVariableParams&) {
+                                           [](TThreadReadVariableParams& t) {
+                                               if (t.refused())
+                                                   dialogs().messageBox(powersUnitsNotReadText(), projectCaption(),
+                                                                        mb::IconWarning);
                                                if (scaleState().CheckConcurrentPolling) scaleState().CheckConcurrentPolling();
                                            });
 }

@@ -44,15 +44,22 @@ QString storePowersUnits(const PowUnitBatch& batch, const std::uint8_t* answer, 
 class TThreadReadVariableParams : public DriveThread {
 public:
     explicit TThreadReadVariableParams(int periodMs) : periodMs_(periodMs) {}
+    // Whether the reader ended because nothing would take its requests (no
+    // link and no simulation, or the request pool stayed full): the powers
+    // and units were not read. Read by the end handler, on the main thread.
+    bool refused() const { return refused_; }
 
 protected:
     void Execute() override;
 
 private:
-    // One cycle; false when the thread must end (bad data).
+    // One cycle; false when the thread must end (bad data, or refused).
     bool cycle();
     int periodMs_ = 0;
+    std::atomic<bool> refused_{false};
 };
+// What the end handler says when the reader was refused.
+QString powersUnitsNotReadText();
 
 // --- base reader -----------------------------------------------------------
 

@@ -182,10 +182,12 @@ QString calendarFileShortText() {
 
 QString saveCalendarFile(const QString& path, QString* error) {
     CalendarState& s = calendarState();
-    s.CalendarFileName = path;
     QString target = path;
     if (!target.contains(QStringLiteral(".dta"))) target += QStringLiteral(".dta");
     if (!writeFileAtomic(target, calendarFileBytes(s), error)) return QString();
+    // Only a file that was written becomes the calendar's file: a failed save
+    // keeps the name of the one the table still matches.
+    s.CalendarFileName = path;
     return target;
 }
 

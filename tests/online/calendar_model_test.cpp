@@ -2,6 +2,8 @@
 // of two years against Python's calendar module as an independent peer.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,6 +84,21 @@ TEST_F(CalendarModelTest, SaveOpenRoundTrip) {
     EXPECT_TRUE(calendarState().CalendarFileKnown);
     EXPECT_FALSE(calendarState().CalendarModified);
     EXPECT_FALSE(openCalendarFile(dir.filePath(QStringLiteral("missing.dta"))));
+}
+
+// A save that fails (a folder where the file would go) leaves the calendar's
+// file name as it was: the next save offers the file the table came from,
+// and nothing of the folder is touched.
+TEST_F(CalendarModelTest, AFailedSaveKeepsTheFileNameItHad) {
+    newCalendar(2025);
+    const QString good = dir.filePath(QStringLiteral("good"));
+    ASSERT_FALSE(saveCalendarFile(good).isEmpty());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken.dta/inside")));
+    QString error;
+    EXPECT_TRUE(saveCalendarFile(dir.filePath(QStringLiteral("taken")), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(calendarState().CalendarFileName, good);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.dta/inside"))).isDir());
 }
 
 // A file shorter than 94 bytes is refused as short whatever its year (a cut

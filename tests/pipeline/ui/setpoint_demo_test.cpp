@@ -125,6 +125,21 @@ TEST_F(SetpointDemoTest, FirmwareStartsFromTheFilesTheProgramWrites) {
     }
 }
 
+// The file editor's start-up read with nothing to take the power and unit
+// requests (no link, no simulation): the reader gives up after the request
+// time-out instead of offering the same request for ever, says why, and the
+// editor opens.
+TEST_F(SetpointDemoTest, FileEditorOpensWhenThePowerAndUnitRequestsAreRefused) {
+    linkState().DebugEnabled = false;
+    ASSERT_TRUE(ustStartMicroProgAndRead(false));
+    WaitThreadCycleFun();
+    EXPECT_FALSE(variableParamsReaderRegistered());
+    EXPECT_TRUE(texts().contains(powersUnitsNotReadText())) << texts().join(QLatin1Char('|')).toStdString();
+    SetpointFileWindow editor;
+    editor.show();
+    EXPECT_TRUE(editor.isVisible());
+}
+
 TEST_F(SetpointDemoTest, FirmwareRefusesAFileWithABadChecksum) {
     readDrive();
     const QString file = demo.dir.filePath(QStringLiteral("bad.dtu"));
