@@ -188,8 +188,17 @@ void TTreadReadUstFromControll::endUnserved(const std::vector<ReadBatch>& rest) 
 }
 
 void TTreadReadUstFromControll::afterRefusal() {
-    if (!outstanding_.empty()) flush();
-    else Pause(setpointReader().refusalPauseMs);
+    if (!outstanding_.empty()) {
+        flush();
+        return;
+    }
+    const int pause = setpointReader().refusalPauseMs;
+    Pause(pause);
+    refusedMs_ += std::max(pause, 1);
+}
+
+bool TTreadReadUstFromControll::refusalsOutlasted() const {
+    return outstanding_.empty() && refusedMs_ >= setpointReader().giveUpAfterRefusalsMs;
 }
 
 void TTreadReadUstFromControll::linearCycle() {
@@ -204,7 +213,7 @@ void TTreadReadUstFromControll::linearCycle() {
             if (s + n < count_ && next < tbl.size() && flgFormat(tbl[next].FLGPRM) == 0 && n > 1) --n;
         }
         if (!queueRead(linearRegister(s), static_cast<std::uint8_t>(n), 2u * static_cast<std::uint32_t>(n) + 5)) {
-            if (noLinkToServe()) {
+            if (noLinkToServe() || refusalsOutlasted()) {
                 // The serial port failed and the link searches for the drive:
                 // this cycle ends with its values marked as not refreshed.
                 std::vector<ReadBatch> rest;
@@ -220,6 +229,7 @@ void TTreadReadUstFromControll::linearCycle() {
             afterRefusal();  // the same registers are asked for again
             continue;
         }
+        refusedMs_ = 0;
         s += n;
         if (outstanding_.size() >= kLinearFlushAt) flush();
     }
@@ -235,7 +245,7 @@ void TTreadReadUstFromControll::groupCycle() {
             // A refused run is asked for again on its own: joined to the next run
             // across the gap it would name registers the answer does not carry.
             while (!Terminated() && !queueRead(b.reg, b.count, b.rxExpected)) {
-                if (noLinkToServe()) {
+                if (noLinkToServe() || refusalsOutlasted()) {
                     // No link to serve the cycle: the rest of it is not refreshed.
                     std::vector<ReadBatch> rest(batches.begin() + static_cast<long>(k), batches.end());
                     for (int h = g + 1; h < kReadGroups; ++h) {
@@ -247,6 +257,7 @@ void TTreadReadUstFromControll::groupCycle() {
                 }
                 afterRefusal();
             }
+            refusedMs_ = 0;
             if (Terminated()) break;
             if (outstanding_.size() >= kGroupFlushAt) flush();
         }
@@ -327,6 +338,7 @@ void resetSetpointReader() {
     if (s.thread) StopReadUstFromControll();
     s.CheckConcurrentPolling = nullptr;
     s.refusalPauseMs = 10;
+    s.giveUpAfterRefusalsMs = 5000;
     std::lock_guard lk(s.refreshMutex);
     s.notRefreshed.clear();
     s.cycleNotRefreshed = 0;

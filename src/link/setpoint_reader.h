@@ -87,6 +87,11 @@ private:
     void store();
     // After a refusal: frees the pool of this reader's own answered requests, or waits a little.
     void afterRefusal();
+    // The pool has refused this cycle's requests, with none of its own to
+    // free, for as long as SetpointReaderState::giveUpAfterRefusalsMs: the
+    // cycle ends unserved rather than asking for ever (a full pool, or no
+    // link and no simulation to take them).
+    bool refusalsOutlasted() const;
 
     // Waits while a pause is requested; false when told to stop meanwhile.
     bool holdWhilePaused();
@@ -98,6 +103,7 @@ private:
     int periodMs_ = 0;
     ReadGroupLists groups_;
     std::vector<Outstanding> outstanding_;
+    int refusedMs_ = 0;  // time spent waiting out refusals since the last accepted request
 };
 
 struct SetpointReaderState {
@@ -110,6 +116,8 @@ struct SetpointReaderState {
     bool waiting = false;
     // Pause after a refused request before it is queued again.
     int refusalPauseMs = 10;
+    // How long refusals may last before a cycle gives up on them.
+    int giveUpAfterRefusalsMs = 5000;
 
     // Which values the last read of each parameter left unrefreshed (no
     // answer, or no link): by index into the parameter table. The reader

@@ -277,6 +277,13 @@ TEST_F(SetpointReaderTest, RefusedRequestsAreRetriedUntilStopped) {
     EXPECT_FALSE(setpointReaderRegistered());
     EXPECT_EQ(polls, 1);
     EXPECT_TRUE(drive.reads().empty());
+    // Refusals that outlast their bound end the cycle with its values not
+    // refreshed: a window waiting for the read opens instead of hanging.
+    setpointReader().giveUpAfterRefusalsMs = 200;
+    ASSERT_TRUE(StartReadUstFromControll(0));
+    ASSERT_TRUE(waitUntil([] { return !setpointReaderRegistered(); }, 5000));
+    EXPECT_EQ(setpointValuesNotRefreshed(), 5);
+    EXPECT_TRUE(drive.reads().empty());
     // Once the slots are free, the same reader goes through.
     for (int slot : held) ReleaseRequest(slot);
     ASSERT_TRUE(StartReadUstFromControll(0));
