@@ -1,5 +1,8 @@
 #include "console/pult_tree.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <QStringList>
 
 #include <algorithm>
@@ -211,11 +214,33 @@ void SavePultTreeOrder(const std::vector<int>& groupPositions) {
         // The group texts of TblGroup are the source language's: they go into
         // the source language's record only. The first language may be
         // another one (English first), whose own texts stay as they are.
+        // Another language's texts keep their own words, but follow their
+        // group (by number and kind) to its new place, so that each
+        // translation stands beside its group until the next build reads the
+        // languages again; a text no group of the new order has stays where
+        // it was.
         for (TListLang& lang : langTables().ListLang) {
-            if (!isSourceLanguage(lang)) continue;
             const std::size_t n = std::min({std::size_t(std::max(lang.CountGrp, 0)), lang.GrpUni.size(),
                                             m.TblGroup.size()});
-            for (std::size_t b = 0; b < n; ++b) lang.GrpUni[b] = m.TblGroup[b];  // GroupToGroupUni
+            if (isSourceLanguage(lang)) {
+                for (std::size_t b = 0; b < n; ++b) lang.GrpUni[b] = m.TblGroup[b];  // GroupToGroupUni
+                continue;
+            }
+            QHash<QPair<int, int>, std::size_t> at;
+            for (std::size_t k = 0; k < n; ++k) {
+                const QPair<int, int> key{lang.GrpUni[k].Gr, lang.GrpUni[k].IsMenu ? 1 : 0};
+                if (!at.contains(key)) at.insert(key, k);
+            }
+            const std::vector<TGroupUni> oldUni = lang.GrpUni;
+            const std::vector<QString> oldName = lang.GrpNameSrc, oldHelp = lang.GrpHelpSrc;
+            for (std::size_t b = 0; b < n; ++b) {
+                const TGroup& g = m.TblGroup[b];
+                const auto it = at.constFind(QPair<int, int>{g.Gr, g.IsMenu ? 1 : 0});
+                if (it == at.constEnd()) continue;
+                lang.GrpUni[b] = oldUni[*it];
+                if (b < lang.GrpNameSrc.size()) lang.GrpNameSrc[b] = *it < oldName.size() ? oldName[*it] : g.Name;
+                if (b < lang.GrpHelpSrc.size()) lang.GrpHelpSrc[b] = *it < oldHelp.size() ? oldHelp[*it] : g.Help;
+            }
         }
     } else {
         LinkJrnRecToGroups(m.TblJrnRec, m.TblGroup);

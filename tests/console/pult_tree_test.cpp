@@ -150,6 +150,40 @@ TEST_F(PultTreeTest, SaveNumbersGroupsInTreeOrderAndRefreshesTheSourceLanguageOn
     EXPECT_EQ(uni[2], TGroupUni{});  // beyond the language's group count
 }
 
+// A translation follows its group to the group's new place: after a reorder
+// the second language's texts stand beside the groups they translate.
+TEST_F(PultTreeTest, ReorderCarriesEachTranslationWithItsGroup) {
+    auto& m = model();
+    m.TblGroup = {grp(1, u"Привод"), grp(2, u"Уставки"), grp(3, u"Текущие")};
+    m.ProjectNastr.YesPoliLang = 1;
+    TListLang source;
+    source.PageHead.NameLang = QStringLiteral(u"Русский");
+    TListLang english;
+    english.PageHead.NameLang = QStringLiteral("English");
+    for (TListLang* l : {&source, &english}) {
+        l->CountGrp = 3;
+        l->GrpUni.resize(3);
+        for (int i = 0; i < 3; ++i) l->GrpUni[std::size_t(i)].Gr = i + 1;
+        l->GrpNameSrc = {QStringLiteral(u"Привод"), QStringLiteral(u"Уставки"), QStringLiteral(u"Текущие")};
+        l->GrpHelpSrc = {QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3")};
+    }
+    english.GrpUni[0].Name = QStringLiteral("drive");
+    english.GrpUni[1].Name = QStringLiteral("sets");
+    english.GrpUni[2].Name = QStringLiteral("curr");
+    langTables().ListLang = {source, english};
+    SavePultTreeOrder({2, 0, 1});
+    const TListLang& en = langTables().ListLang[1];
+    ASSERT_EQ(m.TblGroup[0].Gr, 3);
+    for (std::size_t b = 0; b < 3; ++b) {
+        EXPECT_EQ(en.GrpUni[b].Gr, m.TblGroup[b].Gr) << b;
+        EXPECT_EQ(en.GrpNameSrc[b], m.TblGroup[b].Name) << b;
+    }
+    EXPECT_EQ(en.GrpUni[0].Name, QStringLiteral("curr"));
+    EXPECT_EQ(en.GrpUni[1].Name, QStringLiteral("drive"));
+    EXPECT_EQ(en.GrpUni[2].Name, QStringLiteral("sets"));
+    EXPECT_EQ(en.GrpHelpSrc[0], QStringLiteral("h3"));
+}
+
 // The functional word goes to the parameters of the group's number, not of
 // its position in the group table.
 TEST_F(PultTreeTest, GroupVerpoGoesToTheParametersOfItsNumber) {
