@@ -335,7 +335,7 @@ void resetTcpLink() {
 // ---------------------------------------------------------------------------
 // The identification probe
 
-bool ProbeDrive(const std::atomic<bool>& terminated) {
+bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal) {
     LinkState& ls = linkState();
     TcpLinkState& tl = tcpLink();
     const bool tcpUp = ls.TcpLinkUp != 0, rtuUp = ls.RtuTcpLinkUp != 0;
@@ -371,6 +371,7 @@ bool ProbeDrive(const std::atomic<bool>& terminated) {
     if (signalled) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
+        if (refusal && a.refused()) *refusal = a.ErrorText;
         if (!ok && ls.LastExchangeAlive && !tcpUp) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
@@ -1073,9 +1074,14 @@ void TTheadSocketTCP::Execute() {
         std::lock_guard lk(mutex_);
         result_ = QStringLiteral(u"Брак опроса (2В) СУ");
     }
-    if (ProbeDrive(terminateFlag())) {
+    QString refusal;
+    if (ProbeDrive(terminateFlag(), &refusal)) {
         std::lock_guard lk(mutex_);
         result_ = QStringLiteral("OK");
+    } else if (!refusal.isEmpty()) {
+        // The drive answered, refusing: not a silence.
+        std::lock_guard lk(mutex_);
+        result_ = refusal;
     }
 }
 
@@ -1147,7 +1153,9 @@ void jobThreadEnded() {
         if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
         linkEvent(6);
     } else {
-        panel(5, QStringLiteral(u"СУ не обнаружена"));
+        // A refusal of the probe is told with its exception code.
+        const bool refused = result.startsWith(QStringLiteral(u"Отказ привода"));
+        panel(5, refused ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
         linkEvent(27);
     }
 }
