@@ -579,25 +579,31 @@ std::vector<ExchJournalEntry> journalledExchanges() {
 // movra-drivesim answering 80 ms late while the link thread rests 400 ms
 // between its rounds: the journal shows when the request went out and when
 // its answer came in, not when the thread next looked. And with the answer
-// later than the time-out, the request goes out again before the answer
-// comes: the journal pairs the answer with the transmission it answers (the
-// first), and the repetition stays unanswered.
+// (300 ms) later than the time-out (120 ms), the request goes out again
+// before the answer comes: the journal pairs the answer with the
+// transmission it answers (the first), and the repetitions stay unanswered.
 TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmission) {
     noProbes();
-    Drivesim sim;
-    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
-                                                QStringLiteral("0"), QStringLiteral("--delay"), QStringLiteral("80")}));
+    const auto simulator = [](Drivesim& sim, const char* delay) {
+        return sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                               QStringLiteral("0"), QStringLiteral("--delay"), QLatin1String(delay)});
+    };
+    Drivesim fast, slow;
+    ASSERT_TRUE(simulator(fast, "80"));
+    ASSERT_TRUE(simulator(slow, "300"));
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
-        events.clear();
-        linkState().LastExchangeStampMs = 0;
-        tcpLink().settings.Pause_CommTCP_G = 400;
-        tcpLink().settings.Pause_CommTCPz_G = 400;
-        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
-        ASSERT_EQ(identification(), 6);
         const bool crc = type == 2;
         const std::vector<std::uint8_t> read = {1, 0x03, 0x40, 0x00, 0x00, 0x02};
         const std::uint32_t answerLen = crc ? 9u : 7u;
+        const auto connectResting = [&](Drivesim& sim, int restMs) {
+            events.clear();
+            linkState().LastExchangeStampMs = 0;
+            tcpLink().settings.Pause_CommTCP_G = restMs;
+            tcpLink().settings.Pause_CommTCPz_G = restMs;
+            return connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()) && identification() == 6;
+        };
+        ASSERT_TRUE(connectResting(fast, 400));
         // Each answer seen at its arrival: never the thread's 400 ms rest.
         for (int i = 0; i < 3; ++i) {
             ResetExchJournal();
@@ -612,21 +618,14 @@ TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmissio
         }
         StopLink();
 
-        // Rounds every 2 ms, the answer 80 ms late, the time-out 50 ms: the
-        // request goes out again before its first answer comes in.
-        events.clear();
-        linkState().LastExchangeStampMs = 0;
-        tcpLink().settings.Pause_CommTCP_G = 2;
-        tcpLink().settings.Pause_CommTCPz_G = 2;
-        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
-        ASSERT_EQ(identification(), 6);
+        ASSERT_TRUE(connectResting(slow, 2));
         ResetExchJournal();
-        const PoolAnswer a = request(read, 9, 50, crc, true);
+        const PoolAnswer a = request(read, 9, 120, crc, true);
         ASSERT_EQ(a.RxLen, answerLen);
         const std::vector<ExchJournalEntry> e = journalledExchanges();
         ASSERT_GE(e.size(), 2u);
         ASSERT_TRUE(e[0].answerStored);
-        EXPECT_GE(e[0].requestTime.msecsTo(e[0].answerTime), 70);
+        EXPECT_GE(e[0].requestTime.msecsTo(e[0].answerTime), 290);
         EXPECT_EQ(e[0].statusText, QStringLiteral(u"Норма"));
         for (std::size_t i = 1; i < e.size(); ++i) {
             EXPECT_FALSE(e[i].answerStored) << i;
