@@ -115,10 +115,15 @@ bool readFileBlocks(std::uint32_t words, QByteArray& target, const BlockTransfer
         if (stopped(opt)) return false;
         const DriveRequest req = readFileRequest(addr, opt.file, b.wordOffset, static_cast<std::uint8_t>(b.words));
         PoolAnswer answer;
-        if (exchangeRequest(req, linkRow(opt.readSerialEverywhere), event, answer, opt.stop) !=
-            ExchangeOutcome::Answered)
+        const ExchangeOutcome o = exchangeRequest(req, linkRow(opt.readSerialEverywhere), event, answer, opt.stop);
+        if (o != ExchangeOutcome::Answered || answer.RxLen == 0) {
+            fail(opt, exchangeFailureText(o, answer));
             return false;
-        if (answer.RxLen == 0 || answer.RxLen < 8 + 2 * b.words) return false;
+        }
+        if (answer.RxLen < 8 + 2 * b.words) {
+            fail(opt, QStringLiteral(u"Неверный ответ привода: блок короче запрошенного"));
+            return false;
+        }
         appendFileWords(target, opt.file, answer.Rx.data() + 8, b.words);
         progressStep(opt, blocks.size());
     }

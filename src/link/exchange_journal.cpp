@@ -49,11 +49,13 @@ void writeProtocolLine(const QString& line) {
     if (p.file.write(bytes) == bytes.size()) p.file.flush();
 }
 
-void requestWriter(ExchJournal& r, int function, int length) {
+std::uint64_t requestWriter(ExchJournal& r, int function, int length, const QDateTime& at) {
     r.outcomeAwaited = false;
     r.current = r.writePos;
     ExchJournalEntry& e = r.entries[static_cast<std::size_t>(r.writePos)];
-    e.requestTime = journalNow();
+    static std::atomic<std::uint64_t> nextSerial{1};  // one count for all rings
+    e.serial = nextSerial++;
+    e.requestTime = at.isValid() ? at : journalNow();
     e.requestStored = true;
     e.answerStored = false;
     e.requestLength = length;
@@ -61,13 +63,19 @@ void requestWriter(ExchJournal& r, int function, int length) {
     e.answerText = QStringLiteral("Ожидание ответа");
     r.writePos = r.writePos >= kJournalSize - 1 ? 0 : r.writePos + 1;
     if (r.fillCount < kJournalSize) ++r.fillCount;
+    return e.serial;
 }
 
-void answerWriter(ExchJournal& r, int function, int length, const QString* text) {
+void answerWriter(ExchJournal& r, int function, int length, const QString* text, const QDateTime& at,
+                  std::uint64_t serial) {
+    if (serial != 0) {
+        for (int i = 0; i < r.fillCount; ++i)
+            if (r.entries[static_cast<std::size_t>(i)].serial == serial) r.current = i;
+    }
     if (r.current < 0 || r.current >= kJournalSize) return;
     r.outcomeAwaited = true;
     ExchJournalEntry& e = r.entries[static_cast<std::size_t>(r.current)];
-    e.answerTime = journalNow();
+    e.answerTime = at.isValid() ? at : journalNow();
     e.answerStored = true;
     e.answerLength = length;
     e.answerText = cut(text ? *text : QStringLiteral("  ") + FunctionText(function));
@@ -188,16 +196,19 @@ QString JournalStatusText(bool good, int code, const QString& text) {
     }
 }
 
-void JournalExchange(JournalDirection dir, int function, int length, const QString* text) {
+std::uint64_t JournalExchange(JournalDirection dir, int function, int length, const QString* text,
+                              const QDateTime& at, std::uint64_t serial) {
     ExchangeJournalState& s = exchangeJournal();
+    std::uint64_t written = 0;
     if (dir == JournalDirection::Request) {
-        requestWriter(s.rings[function == 0x2B ? DrivePing : DriveExchange], function, length);
+        written = requestWriter(s.rings[function == 0x2B ? DrivePing : DriveExchange], function, length, at);
     } else {
         ExchJournal& r = s.rings[(function == 0x2B || function == 0x6F) ? DrivePing : DriveExchange];
-        answerWriter(r, function, length, nullptr);
-        if (text) answerWriter(r, function, static_cast<int>(text->size()), text);
+        answerWriter(r, function, length, nullptr, at, serial);
+        if (text) answerWriter(r, function, static_cast<int>(text->size()), text, at, serial);
     }
     s.JournalChanged = true;
+    return written;
 }
 
 void JournalResult(bool good, int code, const QString& text) {

@@ -29,6 +29,8 @@ struct ExchJournalEntry {
     QString answerText;  // at most 50 characters
     int requestLength = 0;
     QString statusText;  // at most 50 characters
+    // Names the exchange for the answer that belongs to it (never 0 once used).
+    std::uint64_t serial = 0;
 };
 
 constexpr int kJournalSize = 20;
@@ -95,7 +97,12 @@ QString FunctionText(int code);
 QString JournalStatusText(bool good, int code, const QString& text);
 
 // Journal writers; the caller holds ExchJournalLock exclusively. `text` null means none.
-void JournalExchange(JournalDirection dir, int function, int length, const QString* text = nullptr);
+// `at` is when the frame went out or came in (null: now). A request returns
+// the serial of its entry; an answer given a serial goes to that request's
+// entry while the ring still holds it (a late answer to an earlier
+// transmission), else to the latest request.
+std::uint64_t JournalExchange(JournalDirection dir, int function, int length, const QString* text = nullptr,
+                              const QDateTime& at = QDateTime(), std::uint64_t serial = 0);
 void JournalResult(bool good, int code, const QString& text);
 // Empties the rings; takes ExchJournalLock itself.
 void ResetExchJournal();

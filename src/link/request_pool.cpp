@@ -127,6 +127,8 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
             s.Seq = ++p.nextSeq;
             s.InService = 0;
             s.Abandoned = 0;
+            s.AnswerTime = QDateTime();
+            s.JournalEntry = 0;
             s.HeaderLen = static_cast<std::uint8_t>(header);
             if (tcp) {
                 s.Tx[0] = 0;
@@ -207,15 +209,15 @@ void CompleteRequest(int slot) {
         // header the link took off is counted back.
         const int len = static_cast<int>(lenBefore) + (lenBefore > 0 ? s.HeaderLen : 0);
         if (s.RxLen > 0 && s.ErrorCode == 0) {
-            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text);
+            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text, s.AnswerTime, s.JournalEntry);
             // An exception answer reaches its requester, but the drive refused the command.
             if (s.Rx[1] & 0x80) JournalResult(false, 255, s.ErrorText);
             else JournalResult(true, 0, s.ErrorText);
         } else if (s.ErrorCode == 64 || s.ErrorCode == 66 || s.ErrorCode == 128) {
-            JournalExchange(JournalDirection::Answer, s.Tx[s.HeaderLen + 1u], len, text);
+            JournalExchange(JournalDirection::Answer, s.Tx[s.HeaderLen + 1u], len, text, s.AnswerTime, s.JournalEntry);
             JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
         } else {
-            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text);
+            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text, s.AnswerTime, s.JournalEntry);
             JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
         }
     }
@@ -351,6 +353,8 @@ bool TakePendingRequest(ServedRequest& out) {
         out.TimeoutMs = s.TimeoutMs;
         out.AddCRC = s.AddCRC;
         out.HeaderLen = s.HeaderLen;
+        out.AnswerTime = QDateTime();
+        out.JournalEntry = 0;
         return true;
     }
     return false;
@@ -375,6 +379,8 @@ void FinishServedRequest(const ServedRequest& req, const std::uint8_t* rx, std::
     s.RxLen = rx ? rxLen : 0;
     s.ErrorCode = errorCode;
     s.ErrorText = errorText;
+    s.AnswerTime = req.AnswerTime;
+    s.JournalEntry = req.JournalEntry;
     s.Answered = 1;
     CompleteRequest(req.slot);
 }

@@ -3,6 +3,7 @@
 // through. A requester queues a frame and waits on its event; the running link
 // thread (or, without a link, the firmware plug-in) serves the slot, and
 // CompleteRequest validates the answer, journals it and wakes the requester.
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -41,6 +42,10 @@ struct TPool {
     std::uint8_t HeaderLen = 0;    // 6 when queued with the Modbus TCP header
     std::uint8_t InService = 0;    // the link thread took the request and has not finished it
     std::uint8_t Abandoned = 0;    // the requester gave the slot up while the link served it
+    // For the exchange journal: when the answer's bytes came in, and the
+    // journal entry of the transmission it answers (null / 0: now, the latest).
+    QDateTime AnswerTime;
+    std::uint64_t JournalEntry = 0;
 };
 
 // Runs one RTU frame on the firmware plug-in's exchange entry: `buf` (256 bytes)
@@ -107,6 +112,9 @@ struct ServedRequest {
     std::uint32_t TimeoutMs = 0;
     bool AddCRC = false;
     std::uint8_t HeaderLen = 0;
+    // Set by the link before it finishes the request: see TPool.
+    QDateTime AnswerTime;
+    std::uint64_t JournalEntry = 0;
 };
 // Takes the pending request with the lowest slot number (copying its frame out)
 // and marks it in service. False when nothing is pending.

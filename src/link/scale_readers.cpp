@@ -7,6 +7,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/shell_services.h"
+#include "link/block_transfer.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
@@ -42,9 +43,10 @@ void baseReaderEnded(TThread_ReadBase& t) {
         rescaleZavSet();
         return;
     }
-    dialogs().messageBox(
-        QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны."),
-        projectCaption(), mb::IconWarning);
+    QString text =
+        QStringLiteral(u"Таблица базовых величин не прочитана из привода: значения Base и уставки не пересчитаны.");
+    if (!t.failure().isEmpty()) text += QLatin1Char('\n') + t.failure();
+    dialogs().messageBox(text, projectCaption(), mb::IconWarning);
 }
 
 }  // namespace
@@ -187,17 +189,23 @@ bool takeBaseValues(const std::uint8_t* answer, std::uint32_t answerLen, std::ar
 void TThread_ReadBase::Execute() {
     const PollingOperationGuard polling;  // the TCP link supervision waits meanwhile
     complete_ = false;
+    failure_.clear();
     movra::Event event(false, false);
     const DriveRequest req = readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount);
     const LinkRow row = linkRow();
     const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
-    if (slot == 0) return;
+    if (slot == 0) {
+        failure_ = exchangeFailureText(ExchangeOutcome::Refused, PoolAnswer{});
+        return;
+    }
     bool answered = false;
     while (!(answered = event.wait(Millis(100))))
         if (Terminated()) break;
     if (answered) {
         const PoolAnswer a = ReadAnswer(slot);
         if (takeBaseValues(a.Rx.data(), a.RxLen, bases_)) complete_ = true;
+        else if (a.RxLen == 0) failure_ = exchangeFailureText(ExchangeOutcome::Answered, a);
+        else failure_ = QStringLiteral(u"Неверный ответ привода: таблица короче 15 базовых величин");
     }
     std::lock_guard lock(requestPool().PoolLock);
     ReleaseRequest(slot);
@@ -257,11 +265,12 @@ void WaitReadVariableParams() { scaleState().powersReader.wait(); }
 void StopReadVariableParams() { scaleState().powersReader.stop(); }
 bool variableParamsReaderRegistered() { return scaleState().powersReader.registered(); }
 
-std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases() {
+std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* failure) {
     TThread_ReadBase reader;
     reader.Start();
     // The caller's window waits for the answer: its clicks wait too.
     reader.WaitFor(false);
+    if (failure) *failure = reader.failure();
     if (!reader.complete()) return std::nullopt;
     return reader.bases();
 }

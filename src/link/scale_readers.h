@@ -70,6 +70,9 @@ public:
     // hands them to the project model.
     bool complete() const { return complete_; }
     const std::array<std::uint16_t, kBaseCount>& bases() const { return bases_; }
+    // Why the bases were not taken (no answer, the drive's refusal, a short
+    // answer); read after the end.
+    const QString& failure() const { return failure_; }
 
 protected:
     void Execute() override;
@@ -77,6 +80,7 @@ protected:
 private:
     std::atomic<bool> complete_{false};
     std::array<std::uint16_t, kBaseCount> bases_{};
+    QString failure_;
 };
 
 // Takes the 15 bases from a 0x68 answer of file 14 (bytes 8..37, each high
@@ -121,7 +125,7 @@ bool variableParamsReaderRegistered();
 // Reads the drive's table of bases once and waits for it (the main thread
 // keeps its messages flowing meanwhile): the 15 bases, or nothing when no
 // complete answer came. Only the caller learns them; nothing else changes.
-std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases();
+std::optional<std::array<std::uint16_t, kBaseCount>> ReadDriveBases(QString* failure = nullptr);
 
 bool StartReadBase();
 void StopReadBase();

@@ -580,8 +580,11 @@ void TTreadCommunication::search() {
         }
         if (portError_ == 0) {
             // The link is on but no drive is: the panel says why.
-            showLinkPanel(kLinkOn + (got > 0 ? QStringLiteral(u": ответ привода с ошибкой")
-                                             : QStringLiteral(u": привод не отвечает")));
+            // A drive that refused the identification answered: its exception is told.
+            const bool refused = got == 5 && crcGood(rx, got) && (rx[1] & 0x80) != 0;
+            showLinkPanel(kLinkOn + (refused    ? QStringLiteral(": ") + refusalText(rx[2])
+                                     : got > 0 ? QStringLiteral(u": ответ привода с ошибкой")
+                                               : QStringLiteral(u": привод не отвечает")));
         }
         if (got <= 16) {
             mainState().setStatusText(QString());

@@ -174,6 +174,8 @@ void TTreadReadUstFromControll::markRead(std::uint16_t reg, std::uint8_t count, 
     for (int i : indices) {
         if (i < 0 || static_cast<std::size_t>(i) >= size) continue;
         st.notRefreshed[static_cast<std::size_t>(i)] = refreshed ? 0 : 1;
+        if (!refreshed && !refusal.isEmpty()) st.refusedValues[i] = refusal;
+        else st.refusedValues.erase(i);
         if (!refreshed) ++st.cycleNotRefreshed;
         if (!refreshed && !refusal.isEmpty()) ++st.cycleRefused;
     }
@@ -341,6 +343,7 @@ void resetSetpointReader() {
     s.giveUpAfterRefusalsMs = 5000;
     std::lock_guard lk(s.refreshMutex);
     s.notRefreshed.clear();
+    s.refusedValues.clear();
     s.cycleNotRefreshed = 0;
     s.cycleRefused = 0;
     s.refusalText.clear();
@@ -384,6 +387,13 @@ bool setpointValueRefreshed(int index) {
            s.notRefreshed[static_cast<std::size_t>(index)] == 0;
 }
 
+QString setpointValueRefusal(int index) {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    const auto it = s.refusedValues.find(index);
+    return it == s.refusedValues.end() ? QString() : it->second;
+}
+
 int setpointValuesNotRefreshed() {
     SetpointReaderState& s = setpointReader();
     std::lock_guard lk(s.refreshMutex);
@@ -403,6 +413,7 @@ void markSetpointValuesOld() {
         std::lock_guard lk(s.refreshMutex);
         const std::size_t size = model().TblParam.size();
         s.notRefreshed.assign(size, 1);
+        s.refusedValues.clear();
         s.cycleNotRefreshed = static_cast<int>(size);
         s.cycleRefused = 0;
     }
@@ -445,6 +456,7 @@ const ProjectStateRegistrar kSetpointReaderUnit{"link.setpointReader", session_o
                                                     if (s.thread) StopReadUstFromControll();
                                                     std::lock_guard lk(s.refreshMutex);
                                                     s.notRefreshed.clear();
+                                                    s.refusedValues.clear();
                                                     s.cycleNotRefreshed = 0;
                                                     s.cycleRefused = 0;
                                                     s.refusalText.clear();

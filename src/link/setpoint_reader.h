@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -130,6 +131,9 @@ struct SetpointReaderState {
     // last refusal's text (the exception code).
     int cycleRefused = 0;
     QString refusalText;
+    // The values the last read left old because the drive refused it, with
+    // the refusal's text (the exception code), by index.
+    std::map<int, QString> refusedValues;
 };
 // Every hook of SetpointReaderState by name, for the start-up check.
 HookList hookList(const SetpointReaderState& s);
@@ -148,6 +152,9 @@ bool setpointReaderRegistered();
 // False when the last read of the parameter got no answer: its value is an
 // old one. True for a value that was never asked for.
 bool setpointValueRefreshed(int index);
+// The refusal that left the value old ("Отказ привода: исключение N"); empty
+// when it is fresh or old for another reason (no answer, no link).
+QString setpointValueRefusal(int index);
 // Parameters the reader's current or last cycle could not refresh (0: all came).
 int setpointValuesNotRefreshed();
 // Of the values not refreshed, how many the drive refused (an exception answer)

@@ -270,6 +270,9 @@ bool connectImpl(TServSock& sock, int port, const QString& addressIn, bool ui) {
         }
         const int one = 1;
         ::setsockopt(sock.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // The kernel stamps what comes in: the journal shows when an answer
+        // arrived, not when the link thread next looked.
+        ::setsockopt(sock.fd, SOL_SOCKET, SO_TIMESTAMP, &one, sizeof one);
         if (ui) panel(5, QStringLiteral(u"Сокет подключен "));
         return true;
     } catch (...) {
@@ -332,7 +335,7 @@ void resetTcpLink() {
 // ---------------------------------------------------------------------------
 // The identification probe
 
-bool ProbeDrive(const std::atomic<bool>& terminated) {
+bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal) {
     LinkState& ls = linkState();
     TcpLinkState& tl = tcpLink();
     const bool tcpUp = ls.TcpLinkUp != 0, rtuUp = ls.RtuTcpLinkUp != 0;
@@ -368,6 +371,7 @@ bool ProbeDrive(const std::atomic<bool>& terminated) {
     if (signalled) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
+        if (refusal && a.refused()) *refusal = a.ErrorText;
         if (!ok && ls.LastExchangeAlive && !tcpUp) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
@@ -412,6 +416,36 @@ void TReceiveDataServerTCP::Execute() {
     CancelAllRequests(0);
 }
 
+namespace {
+
+// One non-blocking read; `arrived` becomes the journal time at which the
+// kernel received the bytes (the time of the read when it gave none).
+ssize_t receiveStamped(int fd, std::uint8_t* buf, std::size_t len, QDateTime& arrived) {
+    iovec iov{buf, len};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
+    if (n <= 0) return n;
+    const QDateTime now = journalNow();
+    arrived = now;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMP) continue;
+        timeval tv{};
+        std::memcpy(&tv, CMSG_DATA(c), sizeof tv);
+        const std::int64_t stampMs = std::int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+        // The bytes' age, taken off the journal's own clock (which tests replace).
+        const std::int64_t age = QDateTime::currentMSecsSinceEpoch() - stampMs;
+        if (age > 0 && age < 3600 * 1000) arrived = now.addMSecs(-age);
+    }
+    return n;
+}
+
+}  // namespace
+
 bool TReceiveDataServerTCP::socketQuery(int& waiting) {
     std::unique_lock lock(shellLocks().SocketLock);
     const int fd = tcpLink().ServSock.fd;
@@ -441,7 +475,7 @@ int TReceiveDataServerTCP::readSome(std::uint8_t* buf, int want, int timeoutMs) 
             std::unique_lock lock(shellLocks().SocketLock);
             const int fd = tcpLink().ServSock.fd;
             if (fd < 0) break;
-            const ssize_t n = ::recv(fd, buf + got, static_cast<std::size_t>(want - got), MSG_DONTWAIT);
+            const ssize_t n = receiveStamped(fd, buf + got, static_cast<std::size_t>(want - got), lastBytesAt_);
             if (n > 0) {
                 got += static_cast<int>(n);
                 continue;
@@ -476,6 +510,8 @@ bool TReceiveDataServerTCP::SendRequest() {
     }
     const int len = static_cast<int>(current_.TxLen);
     requestText_ = exchangeHexText(current_.Tx.data(), len);
+    if (transmissions_ == 0) sentEntries_.clear();
+    QDateTime sentAt;
     try {
         std::unique_lock lock(shellLocks().SocketLock);
         ProtLine(QStringLiteral(u"Запрос: "), requestText_);
@@ -497,6 +533,7 @@ bool TReceiveDataServerTCP::SendRequest() {
             }
             break;
         }
+        sentAt = journalNow();
         countTcp(0);
         sent = fd >= 0 && done == len;
         sendTimeMs_ = nowMs();
@@ -511,7 +548,7 @@ bool TReceiveDataServerTCP::SendRequest() {
     {
         std::unique_lock jl(exchangeJournal().ExchJournalLock);
         const int fn = type_ == 1 ? current_.Tx[7] : current_.Tx[1];
-        JournalExchange(JournalDirection::Request, fn, len);
+        sentEntries_.push_back(JournalExchange(JournalDirection::Request, fn, len, nullptr, sentAt));
     }
     return sent;
 }
@@ -700,6 +737,8 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             std::memcpy(rx_, buf + 6, len);
             rxCount_ = static_cast<int>(len);
             lastAnswerLength_ = static_cast<int>(len);
+            // Its transaction names the transmission it answers.
+            stampAnswer(lastBytesAt_, static_cast<std::uint16_t>(id - firstTxId_));
             return Received::Answer;
         }
         // RTU frames over TCP: what is waiting is cut into frames; the last one
@@ -710,6 +749,9 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         std::uint8_t buf[4 * kFrameMax];
         const int cap = int(sizeof buf);
         int got = readSome(buf, std::min(std::max(waiting, 1), cap), 0);
+        // When each stretch of the buffer came in (its end, its time).
+        std::vector<std::pair<int, QDateTime>> arrivals;
+        if (got > 0) arrivals.emplace_back(got, lastBytesAt_);
         const std::uint32_t expected = current_.ExactLen ? current_.RxExpected : 255;
         RtuSplit split;
         int pick = -1;
@@ -729,6 +771,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                                       restOpen ? std::min(timing_.rtuPieceGapMs, timeLeft) : timing_.rtuRepeatSettleMs);
             if (more > 0) {
                 got += more;
+                arrivals.emplace_back(got, lastBytesAt_);
                 continue;
             }
             if (restOpen) break;
@@ -759,6 +802,14 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
             std::memcpy(rx_, buf + f.offset, f.length);
             rxCount_ = int(f.length);
             lastAnswerLength_ = rxCount_;
+            // RTU frames name no transmission: answers come in the order the
+            // requests went out, so each frame of this request before the one
+            // taken answered one transmission, and the one taken the next.
+            int earlier = 0;
+            for (int i = 0; i < pick; ++i)
+                if (answersCurrent(buf + split.frames[std::size_t(i)].offset, int(split.frames[std::size_t(i)].length)))
+                    ++earlier;
+            stampAnswer(arrivalOf(arrivals, int(f.offset + f.length)), earlier);
             return Received::Answer;
         }
         if (split.restAt >= std::size_t(got)) {
@@ -775,11 +826,26 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         std::memcpy(rx_, buf, std::size_t(got));
         rxCount_ = got;
         lastAnswerLength_ = got;
+        stampAnswer(arrivalOf(arrivals, got), 0);
         return Received::Answer;
     } catch (...) {
         code = 61;
         return Received::Failed;
     }
+}
+
+QDateTime TReceiveDataServerTCP::arrivalOf(const std::vector<std::pair<int, QDateTime>>& arrivals, int end) {
+    for (const auto& [upTo, at] : arrivals)
+        if (upTo >= end) return at;
+    return arrivals.empty() ? QDateTime() : arrivals.back().second;
+}
+
+void TReceiveDataServerTCP::stampAnswer(const QDateTime& at, int transmission) {
+    current_.AnswerTime = at;
+    current_.JournalEntry = 0;
+    if (sentEntries_.empty()) return;
+    const std::size_t i = std::min<std::size_t>(std::size_t(std::max(0, transmission)), sentEntries_.size() - 1);
+    current_.JournalEntry = sentEntries_[i];
 }
 
 // The link gives up: what is pending fails, and the main window takes the link down.
@@ -1008,9 +1074,14 @@ void TTheadSocketTCP::Execute() {
         std::lock_guard lk(mutex_);
         result_ = QStringLiteral(u"Брак опроса (2В) СУ");
     }
-    if (ProbeDrive(terminateFlag())) {
+    QString refusal;
+    if (ProbeDrive(terminateFlag(), &refusal)) {
         std::lock_guard lk(mutex_);
         result_ = QStringLiteral("OK");
+    } else if (!refusal.isEmpty()) {
+        // The drive answered, refusing: not a silence.
+        std::lock_guard lk(mutex_);
+        result_ = refusal;
     }
 }
 
@@ -1082,7 +1153,9 @@ void jobThreadEnded() {
         if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
         linkEvent(6);
     } else {
-        panel(5, QStringLiteral(u"СУ не обнаружена"));
+        // A refusal of the probe is told with its exception code.
+        const bool refused = result.startsWith(QStringLiteral(u"Отказ привода"));
+        panel(5, refused ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
         linkEvent(27);
     }
 }

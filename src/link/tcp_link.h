@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <netinet/in.h>
@@ -163,7 +164,8 @@ void ProtLine(const QString& text1, const QString& text2);
 
 // The identification probe of the TCP links (shared by the job and the
 // supervision threads); `terminated` ends its wait.
-bool ProbeDrive(const std::atomic<bool>& terminated);
+// `refusal` (when given) gets the drive's refusal of the probe, else stays empty.
+bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal = nullptr);
 
 // The link thread: serves the request pool over the socket.
 class TReceiveDataServerTCP : public DriveThread {
@@ -211,6 +213,11 @@ private:
     void dropStray();
     int dropWaiting(int maxBytes);
     int readSome(std::uint8_t* buf, int want, int timeoutMs);
+    // The answer taken came in at `at` and answers the current request's
+    // transmission of that index (0 the first): the journal pairs them.
+    void stampAnswer(const QDateTime& at, int transmission);
+    // The time of the read that brought the byte before `end` in.
+    static QDateTime arrivalOf(const std::vector<std::pair<int, QDateTime>>& arrivals, int end);
 
     int type_;          // 1 Modbus TCP, 2 RTU over TCP
     int pauseMs_;
@@ -237,6 +244,10 @@ private:
     // The peer was caught sending an answer twice (RTU over TCP).
     bool repeats_ = false;
     std::vector<std::uint8_t> lastAnswer_;
+    // Journal entries of the current request's transmissions on this connection, in order.
+    std::vector<std::uint64_t> sentEntries_;
+    // When the bytes of the last read came in (journal time).
+    QDateTime lastBytesAt_;
     std::vector<std::uint8_t> lastRequest_;
     std::uint32_t lastExpected_ = 255;  // the answer length the last answered request expected
     std::uint8_t rx_[kFrameMax] = {};

@@ -31,6 +31,7 @@ void TTread_ReadUst::Execute() {
     BlockTransferOptions opt;
     opt.file = static_cast<std::uint8_t>(UstFileNo);
     opt.stop = &terminateFlag();
+    opt.failure = &Failure;
     QByteArray image;
     image.reserve(static_cast<qsizetype>(ImageBytes));
     // Files 4, 5 and 6 are kept in the order received.
@@ -91,6 +92,7 @@ void UstFileRead() {
     s.Tread_ReadUst->WaitFor();
     const int status = s.Tread_ReadUst->Status;
     const QString saveError = s.Tread_ReadUst->SaveError;
+    const QString failure = s.Tread_ReadUst->Failure;
     s.lastReadStatus = status;
     s.Tread_ReadUst.reset();
     if (status == 0) return;
@@ -98,7 +100,9 @@ void UstFileRead() {
         dialogs().messageBox(QStringLiteral(u"Файл уставок прочитан с привода, но не записан на диск: ") + saveError,
                              kError, mb::IconError);
     else
-        dialogs().messageBox(QStringLiteral(u"Файл уставок с привода не прочитан!"), kError, mb::IconError);
+        dialogs().messageBox(QStringLiteral(u"Файл уставок с привода не прочитан!") +
+                                 (failure.isEmpty() ? QString() : QLatin1Char('\n') + failure),
+                             kError, mb::IconError);
 }
 
 bool StartWriteUstFile(int fileNo, const QString& fileName) {

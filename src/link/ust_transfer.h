@@ -50,6 +50,8 @@ public:
     std::atomic<int> Status{-1};
     // Why the disk file was not written (read on the main thread after the end).
     QString SaveError;
+    // Why the drive's file was not read: no answer, or the drive's refusal.
+    QString Failure;
 
 protected:
     void Execute() override;

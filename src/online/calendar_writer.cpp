@@ -87,10 +87,19 @@ void TTreadCalendar::Execute() {
         Detail = QStringLiteral(u"Проблемы сетевой службы");
         return;
     }
+    // A write the drive refused or never answered is not written: said so, with why.
+    if (answer.RxLen == 0) {
+        Detail = exchangeFailureText(ExchangeOutcome::Answered, answer);
+        return;
+    }
     Status = -2;
 
     const DriveRequest read = readFileRequest(addr, driveFile, 0, kDayMapWords);
-    if (exchangeRequest(read, linkRow(), event, answer, nullptr) != ExchangeOutcome::Answered) return;
+    const ExchangeOutcome readOutcome = exchangeRequest(read, linkRow(), event, answer, nullptr);
+    if (readOutcome != ExchangeOutcome::Answered || answer.RxLen == 0) {
+        Detail = exchangeFailureText(readOutcome, answer);
+        return;
+    }
     if (answer.RxLen < 8u + kDayMapBytes) return;
     if (std::memcmp(answer.Rx.data() + 8, swapped.constData(), kDayMapBytes) != 0) return;
     Status = 0;

@@ -341,11 +341,13 @@ bool SaveReadUstImage(const QString& fileName) {
     const std::vector<std::size_t> based = basedSlotRecords(tbl);
     std::array<std::uint16_t, BaseSlotCount> driveBases = m.BaseSpoValue;
     if (!based.empty()) {
-        const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases();
+        QString why;
+        const std::optional<std::array<std::uint16_t, kBaseCount>> bases = ReadDriveBases(&why);
         if (!bases) {
             notSavedBox(QStringLiteral(u"Файл уставок не сохранён: таблица базовых величин не прочитана из привода, "
                                        u"а уставка %1 хранится в файле в долях своей базы.")
-                            .arg(tbl[based.front()].Name));
+                            .arg(tbl[based.front()].Name) +
+                        (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
             return false;
         }
         for (std::size_t i = 0; i < bases->size() && i < driveBases.size(); ++i) driveBases[i] = (*bases)[i];

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include "link/drive_file_list.h"
+#include "link/scale_readers.h"
+#include "link/ust_transfer.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "serial_fixture.h"
@@ -92,6 +94,39 @@ TEST_F(DriveFileThreadsTest, AMessageBoxAskedFromAWorkerIsShownByTheMainThread) 
     QCoreApplication::processEvents();
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(ui.dialogs.records().size(), 1u);
+}
+
+// The setpoint file's read and the base table's read say why they failed:
+// the drive's refusal with its exception code, or its silence.
+TEST_F(DriveFileThreadsTest, RefusedReadsAreToldAsRefusalsNotAsSilence) {
+    const struct Case {
+        const char* name;
+        bool refuse;
+        const char16_t* why;
+    } cases[] = {
+        {"refused", true, u"Отказ привода: исключение 2"},
+        {"silent", false, u"Привод не ответил"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrive drive;
+        if (c.refuse) drive.answerOverride = [](const Bytes& f) { return Bytes{f[0], std::uint8_t(f[1] | 0x80), 0x02}; };
+        else drive.silent = true;
+        TTread_ReadUst ust(4, dir.filePath(QStringLiteral("ust.bin")), 40);
+        ust.Start();
+        ust.WaitFor();
+        EXPECT_EQ(ust.Status, -1);
+        EXPECT_EQ(ust.Failure, QString::fromUtf16(c.why));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ust.bin"))));
+        TThread_ReadBase bases;
+        bases.Start();
+        bases.WaitFor();
+        EXPECT_FALSE(bases.complete());
+        EXPECT_EQ(bases.failure(), QString::fromUtf16(c.why));
+        QString why;
+        EXPECT_FALSE(ReadDriveBases(&why));
+        EXPECT_EQ(why, QString::fromUtf16(c.why));
+    }
 }
 
 TEST_F(DriveFileThreadsTest, FunctionalWordRefusedOrUnansweredIsNotReportedAsWritten) {

@@ -135,6 +135,41 @@ TEST_F(SerialTest, IdentificationWithABadCrcIsRefused) {
     StopSerialLink();
 }
 
+// A drive that refuses the identification answered: the status bar tells
+// its refusal, a damaged answer stays "с ошибкой", and neither connects.
+TEST_F(SerialTest, RefusedIdentificationIsToldAsARefusal) {
+    Frame bad = identAnswer(1, "VEND", "PROD", "ver 1.02");
+    bad.back() ^= 0x55;
+    const struct Case {
+        const char* name;
+        Frame answer;
+        const char16_t* panel;
+    } cases[] = {
+        {"refused", crcFrame({0x01, 0xAB, 0x01}), u"2Связь с приводом ВКЛ: Отказ привода: исключение 1"},
+        {"damaged", bad, u"2Связь с приводом ВКЛ: ответ привода с ошибкой"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex m;
+        std::vector<QString> panels;
+        serialLink().StatusPanel = [&](int i, const QString& t) {
+            std::lock_guard lk(m);
+            panels.push_back(QString::number(i) + t);
+        };
+        PtyPeer peer([&](const Frame&, int) { return std::vector<AnswerPiece>{{c.answer, 0}}; });
+        serialLink().ComPortName = peer.path();
+        StartSerialLink();
+        const QString want = QString::fromUtf16(c.panel);
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard lk(m);
+            return std::find(panels.begin(), panels.end(), want) != panels.end();
+        }));
+        EXPECT_EQ(linkState().LinkUp, 0);
+        StopSerialLink();
+        serialLink().StatusPanel = nullptr;
+    }
+}
+
 TEST_F(SerialTest, StopWhileSearchingAMissingPort) {
     serialLink().ComPortName = QStringLiteral("/nonexistent/movra-port");
     std::vector<QString> panels;

@@ -221,6 +221,8 @@ TEST_F(SetpointReaderTest, RefusedReadsAreToldApartFromMissingAnswers) {
     QString why;
     EXPECT_EQ(setpointValuesRefused(&why), 10);
     EXPECT_EQ(why, QStringLiteral(u"Отказ привода: исключение 2"));
+    // Each value the refusal left old says so (the window's tooltip).
+    EXPECT_EQ(setpointValueRefusal(3), QStringLiteral(u"Отказ привода: исключение 2"));
 
     // A silent drive is no refusal.
     drive.refuse = false;
@@ -229,6 +231,7 @@ TEST_F(SetpointReaderTest, RefusedReadsAreToldApartFromMissingAnswers) {
     WaitReadUstFromControll();
     EXPECT_EQ(setpointValuesNotRefreshed(), 10);
     EXPECT_EQ(setpointValuesRefused(), 0);
+    EXPECT_TRUE(setpointValueRefusal(3).isEmpty());
 }
 
 TEST_F(SetpointReaderTest, WithoutALinkACycleEndsWithItsValuesNotRefreshed) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <shared_mutex>
 #include <thread>
 
 #include "core/shell_services.h"
@@ -18,6 +19,7 @@
 #include "fake_tcp_server.h"
 #include "link/drive_file_threads.h"
 #include "link/drive_frames.h"
+#include "link/exchange_journal.h"
 #include "link/link_control.h"
 #include "link/tcp_link.h"
 #include "platform/cp1251.h"
@@ -561,6 +563,76 @@ TEST_F(TcpLinkTest, ModbusTcpAnswersInPiecesAndFromAnotherTransaction) {
     EXPECT_EQ(a.ErrorCode, 64u);
     EXPECT_EQ(postedWhen(1), std::vector<int>{7});
     StopLink();
+}
+
+// The journal's exchanges of the drive ring, oldest first.
+std::vector<ExchJournalEntry> journalledExchanges() {
+    ExchangeJournalState& j = exchangeJournal();
+    std::shared_lock lock(j.ExchJournalLock);
+    const ExchJournal& r = j.rings[DriveExchange];
+    std::vector<ExchJournalEntry> out;
+    for (int i = 0; i < r.fillCount; ++i) out.push_back(r.entries[std::size_t(i)]);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.serial < b.serial; });
+    return out;
+}
+
+// movra-drivesim answering 80 ms late while the link thread rests 400 ms
+// between its rounds: the journal shows when the request went out and when
+// its answer came in, not when the thread next looked. And with the answer
+// (300 ms) later than the time-out (120 ms), the request goes out again
+// before the answer comes: the journal pairs the answer with the
+// transmission it answers (the first), and the repetitions stay unanswered.
+TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmission) {
+    noProbes();
+    const auto simulator = [](Drivesim& sim, const char* delay) {
+        return sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                               QStringLiteral("0"), QStringLiteral("--delay"), QLatin1String(delay)});
+    };
+    Drivesim fast, slow;
+    ASSERT_TRUE(simulator(fast, "80"));
+    ASSERT_TRUE(simulator(slow, "300"));
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        const bool crc = type == 2;
+        const std::vector<std::uint8_t> read = {1, 0x03, 0x40, 0x00, 0x00, 0x02};
+        const std::uint32_t answerLen = crc ? 9u : 7u;
+        const auto connectResting = [&](Drivesim& sim, int restMs) {
+            events.clear();
+            linkState().LastExchangeStampMs = 0;
+            tcpLink().settings.Pause_CommTCP_G = restMs;
+            tcpLink().settings.Pause_CommTCPz_G = restMs;
+            return connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()) && identification() == 6;
+        };
+        ASSERT_TRUE(connectResting(fast, 400));
+        // Each answer seen at its arrival: never the thread's 400 ms rest.
+        for (int i = 0; i < 3; ++i) {
+            ResetExchJournal();
+            const PoolAnswer a = request(read, 9, 2000, crc, true);
+            ASSERT_EQ(a.RxLen, answerLen);
+            const std::vector<ExchJournalEntry> e = journalledExchanges();
+            ASSERT_EQ(e.size(), 1u);
+            ASSERT_TRUE(e[0].answerStored);
+            const qint64 shown = e[0].requestTime.msecsTo(e[0].answerTime);
+            EXPECT_GE(shown, 70) << i;
+            EXPECT_LT(shown, 300) << i;  // generous under load, yet short of the rest
+        }
+        StopLink();
+
+        ASSERT_TRUE(connectResting(slow, 2));
+        ResetExchJournal();
+        const PoolAnswer a = request(read, 9, 120, crc, true);
+        ASSERT_EQ(a.RxLen, answerLen);
+        const std::vector<ExchJournalEntry> e = journalledExchanges();
+        ASSERT_GE(e.size(), 2u);
+        ASSERT_TRUE(e[0].answerStored);
+        EXPECT_GE(e[0].requestTime.msecsTo(e[0].answerTime), 290);
+        EXPECT_EQ(e[0].statusText, QStringLiteral(u"Норма"));
+        for (std::size_t i = 1; i < e.size(); ++i) {
+            EXPECT_FALSE(e[i].answerStored) << i;
+            EXPECT_EQ(e[i].answerText, QStringLiteral(u"Ожидание ответа")) << i;
+        }
+        StopLink();
+    }
 }
 
 // A peer that answers after the time-out: the late copy of a repeated

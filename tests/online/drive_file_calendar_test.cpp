@@ -65,7 +65,7 @@ TEST_F(CalendarWriterTest, FailedReadBackAndNoWrite) {
         };
         EXPECT_EQ(write(path, false), -2);
     }
-    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Не прошло контроль чтением!"));
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Не прошло контроль чтением!\nПривод не ответил"));
     EXPECT_EQ(ui.dialogs.records().back().caption, QStringLiteral(u"Ошибка"));
 
     linkState().LinkUp = 0;  // no link
@@ -73,6 +73,32 @@ TEST_F(CalendarWriterTest, FailedReadBackAndNoWrite) {
     EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод не записан!"));
     linkState().LinkUp = 1;
     EXPECT_EQ(write(QString(), false), -1);  // a cancelled save gives no path
+}
+
+// A drive that refuses the write or the read-back answered: the box says
+// "Отказ привода" with the exception code, not that the drive was silent.
+TEST_F(CalendarWriterTest, RefusalsAreToldWithTheirException) {
+    const struct Case {
+        const char* name;
+        std::uint8_t refusedFunction;
+        int status;
+        const char16_t* text;
+    } cases[] = {
+        {"write refused", 0x69, -1, u"Файл в привод не записан!\nОтказ привода: исключение 4"},
+        {"read-back refused", 0x68, -2, u"Не прошло контроль чтением!\nОтказ привода: исключение 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrive drive;
+        drive.answerOverride = [&c](const Bytes& f) -> Bytes {
+            if (f[1] == c.refusedFunction) return {f[0], std::uint8_t(f[1] | 0x80), 0x04};
+            if (f[1] == 0x69) return {f[0], 0x69, 23};
+            return {};
+        };
+        EXPECT_EQ(write(path, false), c.status);
+        ASSERT_FALSE(ui.dialogs.records().empty());
+        EXPECT_EQ(ui.dialogs.records().back().text, QString::fromUtf16(c.text));
+    }
 }
 
 TEST_F(CalendarWriterTest, ShortFileAndFullPoolEndWithoutWaiting) {

@@ -106,7 +106,7 @@ TEST_F(SetpointDrivesimTest, ReadWithoutAnAnswerFailsWithoutTouchingTheDisk) {
     WaitReadUstFile();
     EXPECT_EQ(ustTransfer().lastReadStatus, -1);
     EXPECT_FALSE(QFile::exists(out));
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл уставок с привода не прочитан!")});
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл уставок с привода не прочитан!\nНет связи с приводом")});
 }
 
 #endif

@@ -323,7 +323,12 @@ void SetpointWindow::markOldValue(QTableWidgetItem* it, int row) {
         f.setItalic(old);
         it->setFont(f);
     }
-    const QString hint = old ? kOldValueHint : QString();
+    QString hint;
+    if (old) {
+        // A refusal is not a silence: the drive answered, with its exception code.
+        const QString refusal = setpointValueRefusal(list_[std::size_t(row)]);
+        hint = refusal.isEmpty() ? kOldValueHint : refusal + QStringLiteral(u", значение не обновлено");
+    }
     if (it->toolTip() != hint) it->setToolTip(hint);
 }
 
