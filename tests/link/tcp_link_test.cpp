@@ -603,18 +603,18 @@ TEST_F(TcpLinkTest, JournalShowsTheWireTimeAndPairsALateAnswerWithItsTransmissio
             tcpLink().settings.Pause_CommTCPz_G = restMs;
             return connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()) && identification() == 6;
         };
-        ASSERT_TRUE(connectResting(fast, 400));
-        // Each answer seen at its arrival: never the thread's 400 ms rest.
+        ASSERT_TRUE(connectResting(fast, 1000));
+        // Each answer seen at its arrival: never the thread's 1000 ms rest.
         for (int i = 0; i < 3; ++i) {
             ResetExchJournal();
-            const PoolAnswer a = request(read, 9, 2000, crc, true);
+            const PoolAnswer a = request(read, 9, 3000, crc, true);
             ASSERT_EQ(a.RxLen, answerLen);
             const std::vector<ExchJournalEntry> e = journalledExchanges();
             ASSERT_EQ(e.size(), 1u);
             ASSERT_TRUE(e[0].answerStored);
             const qint64 shown = e[0].requestTime.msecsTo(e[0].answerTime);
             EXPECT_GE(shown, 70) << i;
-            EXPECT_LT(shown, 300) << i;  // generous under load, yet short of the rest
+            EXPECT_LT(shown, 700) << i;  // generous under load (and the thread checker), yet short of the rest
         }
         StopLink();
 
