@@ -124,7 +124,10 @@ void runOneMainThreadCall() {
 
 }  // namespace
 
-void postToMainThread(std::function<void()> f) {
+// Never inlined: the thread checker's suppression of Qt's uninstrumented
+// hand-off names this function, which must therefore stay on the stack of
+// every caller (callOnMainThread, the notifications, the log lines).
+__attribute__((noinline)) void postToMainThread(std::function<void()> f) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     std::deque<std::function<void()>> stale;
