@@ -2,6 +2,8 @@
 #include "core/ui/dialog_buttons.h"
 #include "link/ui/drive_file_windows.h"
 
+#include "core/ui/damage_label.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QColor>
@@ -108,11 +110,7 @@ DriveFileReadWindow::DriveFileReadWindow(QWidget* parent) : QDialog(parent) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* hint = new QLabel(QStringLiteral(u"(Для файлов № 4,5,6 переворачивание байт!!!)"), this);
-    damage_ = new QLabel(this);
-    damage_->setObjectName(QStringLiteral("FileDataDamage"));
-    damage_->setWordWrap(true);
-    damage_->setStyleSheet(QStringLiteral("color: #b00000;"));
-    damage_->hide();
+    damage_ = makeDamageLabel(this, QStringLiteral("FileDataDamage"));
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("ProgressBar1"));
     bar_->hide();
@@ -202,9 +200,8 @@ void DriveFileReadWindow::fillGrid() {
     const int current = projectSettings().CurrIndexFile;
     if (current >= 0 && current < grid_->rowCount()) grid_->selectRow(current);
     const FieldReport& damage = projectSettings().FileDataDamage;
-    damage_->setVisible(!damage.clean());
-    damage_->setText(QStringLiteral(u"Не загружено из файла настроек проекта (сохраняется как есть):\n") +
-                     damage.summary(5));
+    showDamage(damage_, damage.clean() ? QString() : damage.summary(5),
+               QStringLiteral(u"Не загружено из файла настроек проекта (сохраняется как есть):"));
     layoutColumns();
 }
 
