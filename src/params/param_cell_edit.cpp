@@ -133,25 +133,20 @@ QString valueRefusal(const QString& text, int format) {
     return QStringLiteral(u"«%1» не является значением в формате %2: не сохранено.").arg(text, GetFrmtName(format));
 }
 
-// A limit as a number that orders as its text does: signed, floating-point or
-// unsigned by the format, the high word from the second-word record.
-double orderedLimit(const std::vector<TParam>& tbl, int row, std::uint16_t lo, std::uint16_t hi) {
-    return orderedParamValue(tbl, row, lo, hi);
+// Field f of record `row` as a number that orders as its text does (signed,
+// floating-point or unsigned by the format, the high word from the
+// second-word record), with `field` given `value`: the new 32-bit value (low
+// word only for a record without a second word).
+double orderedWith(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value, ParamWord f) {
+    const std::size_t i = std::size_t(row);
+    if (f == field) return orderedParamValue(tbl, row, std::uint16_t(value), std::uint16_t(value >> 16));
+    return orderedParamValue(tbl, row, tbl[i].*f, hasSecondWord(tbl, row) ? tbl[i + 1].*f : std::uint16_t(0));
 }
 
-// Min above Max (either being written) is refused; value is the new 32-bit
-// value of `field` (low word only for a record without a second word).
+// Min above Max (either being written) is refused.
 bool limitsCrossed(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value) {
     if (field != &TParam::LOWLIM && field != &TParam::HIGHLIM) return false;
-    const std::size_t i = std::size_t(row);
-    const bool second = hasSecondWord(tbl, row);
-    auto word = [&](ParamWord f, bool high) -> std::uint16_t {
-        if (f == field) return std::uint16_t(high ? value >> 16 : value);
-        return high ? (second ? tbl[i + 1].*f : 0) : tbl[i].*f;
-    };
-    const double low = orderedLimit(tbl, row, word(&TParam::LOWLIM, false), word(&TParam::LOWLIM, true));
-    const double high = orderedLimit(tbl, row, word(&TParam::HIGHLIM, false), word(&TParam::HIGHLIM, true));
-    return low > high;
+    return orderedWith(tbl, row, field, value, &TParam::LOWLIM) > orderedWith(tbl, row, field, value, &TParam::HIGHLIM);
 }
 
 // The value of a field as text, as the grid shows it.
@@ -164,11 +159,8 @@ QString wordText(const std::vector<TParam>& tbl, int row, ParamWord field) {
 }
 
 QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field, const QString& text) {
-    const std::size_t i = std::size_t(row);
     const ParamWord other = field == &TParam::LOWLIM ? &TParam::HIGHLIM : &TParam::LOWLIM;
-    QString otherText;
-    if (flgFormat(tbl[i].FLGPRM) == NtxtFrmt) otherText = QString::number(tbl[i].*other);
-    else PrmValueToStr(otherText, tbl[i].*other, i + 1 < tbl.size() ? tbl[i + 1].*other : std::uint16_t(0), row, true);
+    const QString otherText = wordText(tbl, row, other);
     if (field == &TParam::LOWLIM)
         return QStringLiteral(u"Min «%1» больше Max «%2»: не сохранено.").arg(text, otherText);
     return QStringLiteral(u"Max «%1» меньше Min «%2»: не сохранено.").arg(text, otherText);
@@ -177,13 +169,7 @@ QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field,
 // Where the default stands against the limits, with `field` given `value`.
 enum class DefaultPlace { Inside, Below, Above };
 DefaultPlace defaultPlace(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value) {
-    const std::size_t i = std::size_t(row);
-    const bool second = hasSecondWord(tbl, row);
-    auto word = [&](ParamWord f, bool high) -> std::uint16_t {
-        if (f == field) return std::uint16_t(high ? value >> 16 : value);
-        return high ? (second ? tbl[i + 1].*f : 0) : tbl[i].*f;
-    };
-    auto ordered = [&](ParamWord f) { return orderedLimit(tbl, row, word(f, false), word(f, true)); };
+    auto ordered = [&](ParamWord f) { return orderedWith(tbl, row, field, value, f); };
     const double def = ordered(&TParam::DEFAULTSET);
     if (def < ordered(&TParam::LOWLIM)) return DefaultPlace::Below;
     if (def > ordered(&TParam::HIGHLIM)) return DefaultPlace::Above;
