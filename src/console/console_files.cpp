@@ -298,11 +298,7 @@ void ReadIniTrend() {
             const QString key = QStringLiteral("CountPrm") + QString::number(i);
             word(key, e.CountPrm);
             params += e.CountPrm;
-            if (params > r.keysIn(sec)) {
-                report.add(StrictIni::place(sec, key), r.raw(sec, key), FieldFault::OutOfRange,
-                           QStringLiteral(u"в секции столько параметров нет"));
-                e.CountPrm = 0;
-            }
+            if (!r.fitsKeys(sec, key, params, QStringLiteral(u"в секции столько параметров нет"))) e.CountPrm = 0;
             maximum += e.CountPrm;
         }
         ThrottledProgress progress(QStringLiteral(u"Чтение данных настройки трендов СПО Зуро 07 "), maximum);
@@ -554,11 +550,7 @@ void ReadIniTroublShuting() {
             e.contWind = 0;
             if (!r.number(sec, windKey, kFieldU16, e.contWind, true)) continue;
             windows += e.contWind;
-            if (windows > r.keysIn(sec)) {
-                report.add(StrictIni::place(sec, windKey), r.raw(sec, windKey), FieldFault::OutOfRange,
-                           QStringLiteral(u"в секции столько окон нет"));
-                r.endSection(sec, mark);
-            }
+            if (!r.fitsKeys(sec, windKey, windows, QStringLiteral(u"в секции столько окон нет"))) r.endSection(sec, mark);
             e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});
             for (int j = 0; j < e.contWind; ++j) {
                 TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];

@@ -32,12 +32,15 @@ int ConsoleIniReader::count(const QString& sec, const QString& key, std::int64_t
     std::int64_t n = 0;
     if (!number(sec, key, countRange(most), n, required || ini_.sectionExists(sec))) return 0;
     const QString rows = rowSec.isEmpty() ? sec : rowSec;
-    if (n > keysIn(rows)) {
-        report_.add(StrictIni::place(sec, key), raw(sec, key), FieldFault::OutOfRange,
-                    QStringLiteral(u"в секции [%1] столько строк нет").arg(rows));
-        return 0;
-    }
+    if (!fitsKeys(sec, key, n, QStringLiteral(u"в секции [%1] столько строк нет").arg(rows), rows)) return 0;
     return static_cast<int>(n);
+}
+
+bool ConsoleIniReader::fitsKeys(const QString& sec, const QString& key, std::int64_t total, const QString& reason,
+                                const QString& rowSec) {
+    if (total <= keysIn(rowSec.isEmpty() ? sec : rowSec)) return true;
+    report_.add(StrictIni::place(sec, key), raw(sec, key), FieldFault::OutOfRange, reason);
+    return false;
 }
 
 bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out,

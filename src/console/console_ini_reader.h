@@ -41,6 +41,11 @@ public:
     // How many keys a section has (cached): every counted row writes at least
     // one key of its own, so no well-formed section counts more rows.
     qsizetype keysIn(const QString& sec) const;
+    // Whether the keys of `rowSec` (`sec` when empty) can hold `total` rows
+    // (or states, windows) counted so far; when not, damage at the count's
+    // key, with `reason`.
+    bool fitsKeys(const QString& sec, const QString& key, std::int64_t total, const QString& reason,
+                  const QString& rowSec = {});
 
     // A count of rows in 0..most. Absent: 0 when the section is absent too
     // (an older file without it) and not `required`; damage otherwise. A count beyond the keys of `rowSec` (the

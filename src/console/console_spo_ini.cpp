@@ -526,11 +526,8 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText) {
             const std::size_t mark = r.mark();
             readRow(r, sSlowSost, kSlowSostFields, w, i);
             states += w.CountRash;
-            if (states > r.keysIn(sSlowSost)) {
-                const QString k = key("CountRash_", i);
-                r.report().add(StrictIni::place(sSlowSost, k), r.raw(sSlowSost, k), FieldFault::OutOfRange,
-                               QStringLiteral(u"в секции [%1] столько состояний нет").arg(sSlowSost));
-            }
+            r.fitsKeys(sSlowSost, key("CountRash_", i), states,
+                       QStringLiteral(u"в секции [%1] столько состояний нет").arg(sSlowSost));
             r.endSection(sSlowSost, mark);  // the states of a damaged word are not read
             readStates(r, w, i);
         }
