@@ -575,12 +575,10 @@ void ReadIniTroublShuting() {
                 const TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
                 if (w.WindEnd) continue;
                 const QString base = n + QStringLiteral("MassWind") + QString::number(j);
-                for (const char* k : {"NomWindYes", "NomWindNot"}) {
-                    const std::int32_t target = QLatin1String(k) == QLatin1String("NomWindYes") ? w.NomWindYes : w.NomWindNot;
+                for (const auto& [k, target] : {std::pair{"NomWindYes", w.NomWindYes}, std::pair{"NomWindNot", w.NomWindNot}})
                     if (target == 0 || !routeHasWindow(e, target))
                         r.invalid(sec, base + QString::fromLatin1(k),
                                   QStringLiteral(u"в маршруте нет окна с этим номером"));
-                }
             }
         }
         // An alarm before any alarm word, or away from its word's address, is
