@@ -159,7 +159,7 @@ QStringList damagedConsoleIniFiles() {
 }
 
 bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
-                    QString& error) {
+                    QString& error, const std::function<bool(const QString&)>& alsoOwned) {
     IniFile fresh;
     write(fresh);
     // The sections the last read did not load stay as the file has them,
@@ -176,7 +176,11 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
     }
     IniFile ini(path);
     const QByteArray before = ini.fileExisted() ? ini.toBytes() : QByteArray();
-    for (const QString& s : owned)
+    QStringList erased = owned;
+    if (alsoOwned)
+        for (const QString& s : ini.sections())
+            if (alsoOwned(s)) erased << s;
+    for (const QString& s : erased)
         if (!containsSection(keep, s)) ini.eraseSection(s);
     for (const QString& s : fresh.sections())
         if (!containsSection(keep, s)) ini.writeSectionRaw(s, fresh.readSectionRaw(s));

@@ -87,8 +87,10 @@ QStringList damagedConsoleIniFiles();
 // last read did not load. Those stay as they are in the file; when the user
 // changed their data since, a question naming them asks whether the editor's
 // data is to replace them. The rest of the file is kept, and a failed write
-// leaves the old file whole: false with the reason in `error`.
+// leaves the old file whole: false with the reason in `error`. `alsoOwned`
+// names further owned sections among those the file has (numbered ones whose
+// count changes), so the file is read once.
 bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
-                    QString& error);
+                    QString& error, const std::function<bool(const QString&)>& alsoOwned = {});
 
 }  // namespace movra

@@ -69,10 +69,13 @@ QString oversizedCounts(const IniFile& ini, std::int32_t tables, std::int32_t se
 }
 
 // The sections of the map in a file: the count's and every table's and entry's.
+bool isMapSection(const QString& s) {
+    return s.compare(kSum, Qt::CaseInsensitive) == 0 || s.startsWith(kTablePrefix, Qt::CaseInsensitive);
+}
 QStringList mapSections(const IniFile& ini) {
     QStringList out;
     for (const QString& s : ini.sections())
-        if (s.compare(kSum, Qt::CaseInsensitive) == 0 || s.startsWith(kTablePrefix, Qt::CaseInsensitive)) out << s;
+        if (isMapSection(s)) out << s;
     return out;
 }
 
@@ -245,10 +248,9 @@ bool SaveKonfigMapeReg(ReadProgressView* progress) {
     // save are erased, what the last read could not load is kept as it is on
     // disk (or replaced after a question naming it), and a failed write
     // leaves the old file whole.
-    QStringList owned = mapSections(IniFile(path));
-    if (!owned.contains(kSum, Qt::CaseInsensitive)) owned << kSum;
     QString error;
-    if (saveConsoleIni(kMapSuffix, path, owned, [&](IniFile& out) { writeMap(out, &ps); }, error)) return true;
+    if (saveConsoleIni(kMapSuffix, path, {kSum}, [&](IniFile& out) { writeMap(out, &ps); }, error, isMapSection))
+        return true;
     dialogs().messageBox(QStringLiteral(u"Настройки карты регистров не сохранены!"), QStringLiteral(u"Предупреждение"),
                          mb::IconWarning);
     return false;
