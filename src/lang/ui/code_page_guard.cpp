@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "lang/code_page_check.h"
+#include "platform/cp1251.h"
 
 namespace movra {
 
@@ -17,7 +18,7 @@ int lostCount(const QString& text) {
     int n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        if (!charsOutsideCp1251(text.mid(i, len)).isEmpty()) ++n;
+        if (!fitsCp1251(QStringView(text).mid(i, len))) ++n;
         i += len - 1;
     }
     return n;
