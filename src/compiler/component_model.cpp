@@ -148,9 +148,10 @@ bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& ou
     return true;
 }
 
-bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
-    bool found = false;
-    QString v = attrValue(name, attrs, found);
+namespace {
+
+// An attribute's value text read as a real, as GetAttrFloat reads it.
+bool floatValue(QString v, float& out) {
     if (v.isEmpty()) return false;
     // A point or a comma, whichever the workstation that drew the schematic
     // used, and the workstation's own separator: a netlist reads the same on
@@ -165,6 +166,13 @@ bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
     if (!ok) return false;
     out = static_cast<float>(d);
     return true;
+}
+
+}  // namespace
+
+bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
+    bool found = false;
+    return floatValue(attrValue(name, attrs, found), out);
 }
 
 void GetAttrStr(const QString& name, const QStringList& attrs, QString& out) {
@@ -203,7 +211,7 @@ bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out,
     const QString v = attrValue(name, c.ListAttr, found);
     if (v.isEmpty()) return true;
     float f = 0.0f;
-    if (!GetAttrFloat(name, c.ListAttr, f)) {
+    if (!floatValue(v, f)) {
         report.add(AttrPlace(c.compInst, name), v, FieldFault::NotANumber);
         return false;
     }

@@ -378,8 +378,8 @@ void RestoreSpezPrm() {
     ProgressThrottle throttle(mainSink());
     // A value that is there but no decimal number of an int is damage: the
     // special parameter would otherwise keep its reset value unseen.
-    const auto ParseAttrAddrValue = [](const QString& name, const QString& line, int& index, int& value) {
-        if (movra::ParseAttrAddrValue(name, line, index, value)) return true;
+    const auto readAddrValue = [](const QString& name, const QString& line, int& index, int& value) {
+        if (ParseAttrAddrValue(name, line, index, value)) return true;
         if (line.contains(name) && !betweenQuotes(line, 3).trimmed().isEmpty())
             throw AssemblyError(attrError(QStringLiteral(u"Значение не является целым числом"), line));
         return false;
@@ -390,16 +390,16 @@ void RestoreSpezPrm() {
         if (c.KindComp != kind::Attr) continue;
         for (const QString& line : c.ListAttr) {
             int index = -1, value = 0;
-            if (ParseAttrAddrValue(QStringLiteral("LOGIC_VERSION"), line, index, value))
+            if (readAddrValue(QStringLiteral("LOGIC_VERSION"), line, index, value))
                 d.LogicVersion = wordValue(value, line);
-            if (ParseAttrAddrValue(QStringLiteral("LOGIC_SUB_VERSION"), line, index, value))
+            if (readAddrValue(QStringLiteral("LOGIC_SUB_VERSION"), line, index, value))
                 d.LogicSubVersion = wordValue(value, line);
             for (const SpezField& f : fields) {
-                if (!ParseAttrAddrValue(f.name, line, index, value)) continue;
+                if (!readAddrValue(f.name, line, index, value)) continue;
                 *f.field = wordValue(value, line);
                 if (f.password) m.SpezPrmRV57.YesPass = 1;
             }
-            if (ParseAttrAddrValue(workName, line, index, value)) {
+            if (readAddrValue(workName, line, index, value)) {
                 const std::uint16_t v = wordValue(value, line);
                 // The position sizes the list: it must be there and fit the count.
                 if (index < 0 || index > MaxWorkPrmPosition)

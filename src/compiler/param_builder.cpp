@@ -127,17 +127,11 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
         fatal = fatalTypeLine(proto);
         return false;
     }
-    std::uint32_t w = 0;
-    bool wordGiven = false;
-    {
-        std::int64_t v = -1;
-        ReadAttrField(c, QStringLiteral(u"FLGPRM"), kFieldU32, v, damage);
-        if (v >= 0) {
-            w = static_cast<std::uint32_t>(v);
-            wordGiven = true;
-        }
-    }
-    if (wordGiven) {
+    // -1 stays when the schematic gives no word (or a damaged one).
+    std::int64_t given = -1;
+    ReadAttrField(c, QStringLiteral(u"FLGPRM"), kFieldU32, given, damage);
+    std::uint32_t w = static_cast<std::uint32_t>(given);
+    if (given >= 0) {
         if (proto.startsWith(u"TEK")) w &= ~(EditRights | EditTypeLow2 | flg::NonVolatile);
         w = applyPinTypeToWord(w, type, second != nullptr, true);
     } else {
