@@ -218,20 +218,20 @@ std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base) {
     return std::uint16_t(std::clamp<std::int64_t>(v, 0, 65535));
 }
 
+std::optional<std::uint16_t> zavSetImage(const TParam& p, std::uint16_t word) {
+    if (!p.Kind.contains(QStringLiteral("UST"))) return std::nullopt;
+    const int b = flgBase(p.FLGPRM);
+    if (b == 0) return word;
+    const ProjectModel& m = model();
+    if (b > kBaseCount || std::size_t(b) > m.BaseSpoValue.size()) return std::nullopt;
+    const std::uint16_t base = m.BaseSpoValue[std::size_t(b - 1)];
+    if (base == 0) return std::nullopt;
+    return scaledZavSet(word, base);
+}
+
 void rescaleZavSet() {
-    ProjectModel& m = model();
-    for (TParam& p : m.TblParam) {
-        if (!p.Kind.contains(QStringLiteral("UST"))) continue;
-        const int b = flgBase(p.FLGPRM);
-        if (b == 0) {
-            p.ValFile = p.ValDrive;
-            continue;
-        }
-        if (b > kBaseCount || std::size_t(b) > m.BaseSpoValue.size()) continue;
-        const std::uint16_t base = m.BaseSpoValue[std::size_t(b - 1)];
-        if (base == 0) continue;
-        p.ValFile = scaledZavSet(p.ValDrive, base);
-    }
+    for (TParam& p : model().TblParam)
+        if (const std::optional<std::uint16_t> v = zavSetImage(p, p.ValDrive)) p.ValFile = *v;
 }
 
 // ---------------------------------------------------------------------------
