@@ -107,9 +107,7 @@ bool TTread_ReadDump::ask(const DriveRequest& req, PoolAnswer& answer, QString& 
     const ExchangeOutcome o = exchangeRequest(req, linkRow(), event, answer, &terminateFlag());
     if (o == ExchangeOutcome::Stopped || Terminated()) return false;
     if (o == ExchangeOutcome::Answered && answer.RxLen != 0) return true;
-    if (o == ExchangeOutcome::Refused) failure = QStringLiteral(u"Нет связи с приводом");
-    else if (answer.refused()) failure = answer.ErrorText;
-    else failure = QStringLiteral(u"Привод не ответил");
+    failure = exchangeFailureText(o, answer);
     return false;
 }
 
