@@ -191,24 +191,13 @@ void TThread_ReadBase::Execute() {
     complete_ = false;
     failure_.clear();
     movra::Event event(false, false);
-    const DriveRequest req = readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount);
-    const LinkRow row = linkRow();
-    const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
-    if (slot == 0) {
-        failure_ = exchangeFailureText(ExchangeOutcome::Refused, PoolAnswer{});
-        return;
-    }
-    bool answered = false;
-    while (!(answered = event.wait(Millis(100))))
-        if (Terminated()) break;
-    if (answered) {
-        const PoolAnswer a = ReadAnswer(slot);
-        if (takeBaseValues(a.Rx.data(), a.RxLen, bases_)) complete_ = true;
-        else if (a.RxLen == 0) failure_ = exchangeFailureText(ExchangeOutcome::Answered, a);
-        else failure_ = QStringLiteral(u"Неверный ответ привода: таблица короче 15 базовых величин");
-    }
-    std::lock_guard lock(requestPool().PoolLock);
-    ReleaseRequest(slot);
+    PoolAnswer a;
+    const ExchangeOutcome o = exchangeRequest(readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount),
+                                              linkRow(), event, a, &terminateFlag());
+    if (o == ExchangeOutcome::Stopped) return;
+    if (o == ExchangeOutcome::Answered && takeBaseValues(a.Rx.data(), a.RxLen, bases_)) complete_ = true;
+    else if (o == ExchangeOutcome::Refused || a.RxLen == 0) failure_ = exchangeFailureText(o, a);
+    else failure_ = QStringLiteral(u"Неверный ответ привода: таблица короче 15 базовых величин");
 }
 
 std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base) {
