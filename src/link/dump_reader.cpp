@@ -102,14 +102,22 @@ void TTread_ReadDump::Execute() {
     }
 }
 
+QString dumpStaleText(const DumpReport& r) {
+    QString text;
+    if (!r.text.isEmpty()) text += QStringLiteral(u": ") + r.text;
+    if (r.lastGood.isValid())
+        text += QStringLiteral(u" (показано чтение ") + r.lastGood.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                QLatin1Char(')');
+    else text += QStringLiteral(u" (показано прежнее чтение)");
+    return text;
+}
+
 bool TTread_ReadDump::ask(const DriveRequest& req, PoolAnswer& answer, QString& failure) {
     movra::Event event(false, false);
     const ExchangeOutcome o = exchangeRequest(req, linkRow(), event, answer, &terminateFlag());
     if (o == ExchangeOutcome::Stopped || Terminated()) return false;
     if (o == ExchangeOutcome::Answered && answer.RxLen != 0) return true;
-    if (o == ExchangeOutcome::Refused) failure = QStringLiteral(u"Нет связи с приводом");
-    else if (answer.refused()) failure = answer.ErrorText;
-    else failure = QStringLiteral(u"Привод не ответил");
+    failure = exchangeFailureText(o, answer);
     return false;
 }
 

@@ -74,6 +74,10 @@ struct DumpReport {
     QString text;       // why the last cycle did not refresh; empty when it did
     QDateTime lastGood; // when the target was last refreshed (invalid: never)
 };
+// What a window says after "not refreshed" when the last cycle failed: why
+// (": <text>", when known), then which read is shown (" (показано чтение
+// <date time>)", or " (показано прежнее чтение)" before any good one).
+QString dumpStaleText(const DumpReport& r);
 
 class TTread_ReadDump : public DriveThread {
 public:

@@ -191,24 +191,13 @@ void TThread_ReadBase::Execute() {
     complete_ = false;
     failure_.clear();
     movra::Event event(false, false);
-    const DriveRequest req = readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount);
-    const LinkRow row = linkRow();
-    const int slot = QueueRequest(&event, req.txLen, req.rxExpected, req.bytes(), true, false, row.timeoutMs, row.addCRC);
-    if (slot == 0) {
-        failure_ = exchangeFailureText(ExchangeOutcome::Refused, PoolAnswer{});
-        return;
-    }
-    bool answered = false;
-    while (!(answered = event.wait(Millis(100))))
-        if (Terminated()) break;
-    if (answered) {
-        const PoolAnswer a = ReadAnswer(slot);
-        if (takeBaseValues(a.Rx.data(), a.RxLen, bases_)) complete_ = true;
-        else if (a.RxLen == 0) failure_ = exchangeFailureText(ExchangeOutcome::Answered, a);
-        else failure_ = QStringLiteral(u"Неверный ответ привода: таблица короче 15 базовых величин");
-    }
-    std::lock_guard lock(requestPool().PoolLock);
-    ReleaseRequest(slot);
+    PoolAnswer a;
+    const ExchangeOutcome o = exchangeRequest(readFileRequest(linkState().DevAddr, drivefile::BaseTable, 1, kBaseCount),
+                                              linkRow(), event, a, &terminateFlag());
+    if (o == ExchangeOutcome::Stopped) return;
+    if (o == ExchangeOutcome::Answered && takeBaseValues(a.Rx.data(), a.RxLen, bases_)) complete_ = true;
+    else if (o == ExchangeOutcome::Refused || a.RxLen == 0) failure_ = exchangeFailureText(o, a);
+    else failure_ = QStringLiteral(u"Неверный ответ привода: таблица короче 15 базовых величин");
 }
 
 std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base) {
@@ -218,20 +207,20 @@ std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base) {
     return std::uint16_t(std::clamp<std::int64_t>(v, 0, 65535));
 }
 
+std::optional<std::uint16_t> zavSetImage(const TParam& p, std::uint16_t word) {
+    if (!p.Kind.contains(QStringLiteral("UST"))) return std::nullopt;
+    const int b = flgBase(p.FLGPRM);
+    if (b == 0) return word;
+    const ProjectModel& m = model();
+    if (b > kBaseCount || std::size_t(b) > m.BaseSpoValue.size()) return std::nullopt;
+    const std::uint16_t base = m.BaseSpoValue[std::size_t(b - 1)];
+    if (base == 0) return std::nullopt;
+    return scaledZavSet(word, base);
+}
+
 void rescaleZavSet() {
-    ProjectModel& m = model();
-    for (TParam& p : m.TblParam) {
-        if (!p.Kind.contains(QStringLiteral("UST"))) continue;
-        const int b = flgBase(p.FLGPRM);
-        if (b == 0) {
-            p.ValFile = p.ValDrive;
-            continue;
-        }
-        if (b > kBaseCount || std::size_t(b) > m.BaseSpoValue.size()) continue;
-        const std::uint16_t base = m.BaseSpoValue[std::size_t(b - 1)];
-        if (base == 0) continue;
-        p.ValFile = scaledZavSet(p.ValDrive, base);
-    }
+    for (TParam& p : model().TblParam)
+        if (const std::optional<std::uint16_t> v = zavSetImage(p, p.ValDrive)) p.ValFile = *v;
 }
 
 // ---------------------------------------------------------------------------

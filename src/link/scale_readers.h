@@ -22,6 +22,7 @@
 namespace movra {
 
 constexpr int kBaseCount = 15;
+struct TParam;
 
 // --- power and unit reader -------------------------------------------------
 
@@ -91,6 +92,12 @@ bool takeBaseValues(const std::uint8_t* answer, std::uint32_t answerLen, std::ar
 // T(R(curr / base * 4096 * 10) / 10), curr taken as unsigned; values above
 // 65535 are held at 65535.
 std::uint16_t scaledZavSet(std::uint16_t curr, std::uint16_t base);
+
+// The image value ValFile of a setpoint (kind containing "UST") whose
+// register holds `word`: the word itself without a base index, scaled by its
+// base value in BaseSpoValue; none (the image is kept) for any other
+// parameter, a base index out of the table or a base value of 0.
+std::optional<std::uint16_t> zavSetImage(const TParam& p, std::uint16_t word);
 
 // The base end handler's rescale, on the project model: every setpoint (kind
 // containing "UST") gets its image value ValFile from its current value

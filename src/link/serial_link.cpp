@@ -184,16 +184,23 @@ std::intptr_t sendToMainWindow(int msg, std::intptr_t wParam, std::intptr_t lPar
     return result;
 }
 
-void notifyMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam) {
+namespace {
+// Runs `f` at once on the main thread (or without an application), else
+// hands it to the main thread without waiting.
+template <class F>
+void runOrPostToMainThread(F&& f) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) mainSink().send(msg, wParam, lParam);
-    else postToMainThread([msg, wParam, lParam] { mainSink().send(msg, wParam, lParam); });
+    if (!app || QThread::currentThread() == app->thread()) f();
+    else postToMainThread(std::function<void()>(std::forward<F>(f)));
+}
+}  // namespace
+
+void notifyMainWindow(int msg, std::intptr_t wParam, std::intptr_t lParam) {
+    runOrPostToMainThread([msg, wParam, lParam] { mainSink().send(msg, wParam, lParam); });
 }
 
 void addLogLineFromAnyThread(const QString& line, std::uint32_t color) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) mainSink().addLogLine(line, color);
-    else postToMainThread([line, color] { mainSink().addLogLine(line, color); });
+    runOrPostToMainThread([line, color] { mainSink().addLogLine(line, color); });
 }
 
 int messageBoxFromAnyThread(const QString& text, const QString& caption, int flags, const std::atomic<bool>* giveUp) {

@@ -333,6 +333,16 @@ void reapSetpointReader() {
     if (s.CheckConcurrentPolling) s.CheckConcurrentPolling();
 }
 
+// What the reader found stale or refused, forgotten.
+void forgetFindings(SetpointReaderState& s) {
+    std::lock_guard lk(s.refreshMutex);
+    s.notRefreshed.clear();
+    s.refusedValues.clear();
+    s.cycleNotRefreshed = 0;
+    s.cycleRefused = 0;
+    s.refusalText.clear();
+}
+
 }  // namespace
 
 void resetSetpointReader() {
@@ -341,12 +351,7 @@ void resetSetpointReader() {
     s.CheckConcurrentPolling = nullptr;
     s.refusalPauseMs = 10;
     s.giveUpAfterRefusalsMs = 5000;
-    std::lock_guard lk(s.refreshMutex);
-    s.notRefreshed.clear();
-    s.refusedValues.clear();
-    s.cycleNotRefreshed = 0;
-    s.cycleRefused = 0;
-    s.refusalText.clear();
+    forgetFindings(s);
 }
 
 bool StartReadUstFromControll(int periodMs) {
@@ -454,12 +459,7 @@ const ProjectStateRegistrar kSetpointReaderUnit{"link.setpointReader", session_o
                                                 [] {
                                                     SetpointReaderState& s = setpointReader();
                                                     if (s.thread) StopReadUstFromControll();
-                                                    std::lock_guard lk(s.refreshMutex);
-                                                    s.notRefreshed.clear();
-                                                    s.refusedValues.clear();
-                                                    s.cycleNotRefreshed = 0;
-                                                    s.cycleRefused = 0;
-                                                    s.refusalText.clear();
+                                                    forgetFindings(s);
                                                 },
                                                 [] {
                                                     SetpointReaderState& s = setpointReader();

@@ -168,17 +168,6 @@ void resetSetpointWriter() {
 }
 
 namespace {
-// A setpoint's image value from the word its register holds, by the rule of
-// the base reader's rescale: a based setpoint's word is in its base's units;
-// a word whose base value is not known (0) is taken as it is.
-std::uint16_t imageOfDriveWord(const TParam& p, std::uint16_t word) {
-    const int b = flgBase(p.FLGPRM);
-    const ProjectModel& m = model();
-    if (b < 1 || !p.Kind.contains(QStringLiteral("UST")) || std::size_t(b) > m.BaseSpoValue.size()) return word;
-    return scaledZavSet(word, m.BaseSpoValue[std::size_t(b - 1)]);
-}
-
-
 // The end handler, on the main thread once the writer has ended: true when
 // every value it took was written. Only a value the drive confirmed becomes
 // the drive's (or the file's); a mark whose value the writer took goes either
@@ -204,7 +193,9 @@ bool writerEnded(int mode) {
         }
         // The file editor's image value follows the drive's word by the base
         // reader's rule (a based setpoint's register is in its base's units).
-        tbl[v.index].ValFile = imageOfDriveWord(tbl[v.index], v.lo);
+        // A word with no image rule of its own (no setpoint, no known base
+        // value) is taken as it is.
+        tbl[v.index].ValFile = zavSetImage(tbl[v.index], v.lo).value_or(v.lo);
         if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValFile = v.hi;
     }
     for (const TThreadWriteUstToControl::Value& v : t.Taken)

@@ -265,7 +265,6 @@ void writeSheets(WorkbookWriter& book) {
 // strictly (platform/strict_field.h): a cell that holds a value but no whole
 // number of its field is damage, noted in the report; the caller then keeps
 // every table as it was.
-constexpr FieldRange kInt32{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
 class SheetRows {
 public:
     SheetRows(const SheetBlock& block, Sheet sheet, FieldReport& damage) : b_(block), sheet_(sheet), d_(damage) {}
@@ -273,7 +272,7 @@ public:
     bool empty(int row, int col) const { return text(row, col).isEmpty(); }
     // A signed 32-bit number; false for an empty cell, and (noted as damage)
     // for one that holds no such number.
-    bool number(int row, int col, std::int32_t& v) const { return read(row, col, kInt32, v); }
+    bool number(int row, int col, std::int32_t& v) const { return read(row, col, kCellInt32, v); }
     // The number in a cell, else `onEmpty` for an empty cell and `onBad` for
     // a damaged one (noted).
     std::int32_t num(int row, int col, std::int32_t onEmpty, std::int32_t onBad) const {

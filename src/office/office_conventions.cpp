@@ -126,19 +126,26 @@ OfficeHooks& officeHooks() {
     return hooks;
 }
 
-QString undoCellTextEscapes(const QString& text) {
-    const qsizetype first = text.indexOf(QStringLiteral("_x"));
-    if (first < 0) return text;
+namespace {
+// Whether an escape ("_x" four hex digits "_") starts at text[i].
+bool escapeAt(QStringView text, qsizetype i) {
     auto hex = [](QChar c) {
         const char16_t u = c.unicode();
         return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
     };
+    return i + 7 <= text.size() && text[i] == u'_' && text[i + 1] == u'x' && hex(text[i + 2]) && hex(text[i + 3]) &&
+           hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == u'_';
+}
+}  // namespace
+
+QString undoCellTextEscapes(const QString& text) {
+    const qsizetype first = text.indexOf(QStringLiteral("_x"));
+    if (first < 0) return text;
     QString out;
     out.reserve(text.size());
     out += QStringView(text).left(first);
     for (qsizetype i = first; i < text.size();) {
-        if (i + 7 <= text.size() && text[i] == u'_' && text[i + 1] == u'x' && hex(text[i + 2]) && hex(text[i + 3]) &&
-            hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == u'_') {
+        if (escapeAt(text, i)) {
             out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUShort(nullptr, 16)));
             i += 7;
         } else {
@@ -162,7 +169,7 @@ QString escapeCellText(const QString& text) {
         const QChar c = text[i];
         if (c.unicode() < 0x20 && c != u'\t' && c != u'\n')
             out += QStringLiteral("_x") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
-        else if (c == u'_' && i + 7 <= text.size() && undoCellTextEscapes(text.mid(i, 7)).size() == 1)
+        else if (c == u'_' && escapeAt(text, i))
             out += QStringLiteral("_x005F_");
         else
             out += c;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/strict_field.h"
 
@@ -90,6 +91,9 @@ bool saveWorkbookOrLog(WorkbookWriter& book, const QString& path);
 // number or a value past the field is damage, noted with the sheet and the
 // cell and the value as it stands, and never replaced, wrapped or cut.
 struct SheetCell;
+// A signed 32-bit field of the console tables.
+inline constexpr FieldRange kCellInt32{std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max()};
 // "лист «Маски», ячейка G5"
 QString cellPlace(const QString& sheet, int row, int col);
 // Reads the cell (null: empty) into `out`. An empty cell keeps `out` and is

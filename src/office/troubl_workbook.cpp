@@ -43,10 +43,6 @@ bool cellInt(const SheetBlock& b, int row, int col, std::int32_t& v) {
     return true;
 }
 
-// The signed 32-bit fields of the table (group, number, window numbers,
-// colours as the program writes them).
-constexpr FieldRange kInt32{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-
 // A value cell read strictly: a whole number of the field, else damage noted
 // in `d` and the value kept. An empty cell keeps the value (older workbooks
 // and our own writer leave some empty).
@@ -88,15 +84,15 @@ void readWindows(const SheetBlock& b, Cells& c, int row, TEventU& e, const Conso
         w.NomWindYes = w.NomWindNot = 0;
         w.YesKnESC = w.YesNorm = false;
         w.IndWind = w.ColorBrush = w.ColorFont = 0;
-        c.read(r, 15, kInt32, w.NomWindYes);
-        c.read(r, 16, kInt32, w.NomWindNot);
+        c.read(r, 15, kCellInt32, w.NomWindYes);
+        c.read(r, 16, kCellInt32, w.NomWindNot);
         c.flag(r, 17, w.WindEnd);
         c.flag(r, 18, w.YesKnESC);
         c.flag(r, 19, w.YesNorm);
-        c.read(r, 20, kInt32, w.NomWindParent);
-        c.read(r, 21, kInt32, w.IndWind);
-        c.read(r, 22, kInt32, w.ColorBrush);
-        c.read(r, 23, kInt32, w.ColorFont);
+        c.read(r, 20, kCellInt32, w.NomWindParent);
+        c.read(r, 21, kCellInt32, w.IndWind);
+        c.read(r, 22, kCellInt32, w.ColorBrush);
+        c.read(r, 23, kCellInt32, w.ColorFont);
     }
 }
 
@@ -123,8 +119,8 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
         // which would lose every route.
         if (!b.text(r, 3).trimmed().isEmpty()) e.Name = b.text(r, 3);
         e.Gr = e.InGr = 0;
-        c.read(r, 4, kInt32, e.Gr);
-        c.read(r, 5, kInt32, e.InGr);
+        c.read(r, 4, kCellInt32, e.Gr);
+        c.read(r, 5, kCellInt32, e.InGr);
         std::int64_t adr = 0, n = 0;
         // A route has no more windows than rows are left in the sheet for them.
         if (!c.read(r, 6, kFieldU16, adr) || !c.read(r, 7, countRange(kReadRows - r + 1), n)) continue;

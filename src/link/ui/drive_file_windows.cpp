@@ -39,10 +39,6 @@ QString withoutBinExtension(const QString& name) {
     return name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
 }
 
-}  // namespace
-
-namespace {
-
 QString yesNo(bool v) { return v ? QStringLiteral(u"Да") : QStringLiteral(u"Нет"); }
 
 QLineEdit* digitsEdit(QWidget* parent, const char* name) {

@@ -317,8 +317,8 @@ bool LinkSettingsWindow::apply() {
     // The two TCP endpoints: a port that does not parse is kept. A TCP link
     // connected to a server that changes is closed first: its answers would
     // come from the old drive under the new settings.
-    const QString tcpBefore = t.Adres + QLatin1Char(':') + QString::number(t.NomPort);
-    const QString rtuBefore = t.AdresZ + QLatin1Char(':') + QString::number(t.NomPortZ);
+    // The status bar's "address:port" of the chosen TCP link names its server.
+    const QString serverBefore = linkPanelText(1);
     bool ok = false;
     if (const int p = portTcp_->text().toInt(&ok); ok) t.NomPort = p;
     t.Adres = addrTcp_->text();
@@ -330,9 +330,7 @@ bool LinkSettingsWindow::apply() {
     s.MaskZ = maskRtu_->text();
     LinkControl& lc = linkControl();
     const int type = ls.TipProtocolConect;
-    const QString tcpAfter = t.Adres + QLatin1Char(':') + QString::number(t.NomPort);
-    const QString rtuAfter = t.AdresZ + QLatin1Char(':') + QString::number(t.NomPortZ);
-    if ((type == 1 && tcpAfter != tcpBefore) || (type == 2 && rtuAfter != rtuBefore)) {
+    if ((type == 1 || type == 2) && linkPanelText(1) != serverBefore) {
         lc.closeLinks(QStringLiteral(u"Связь закрыта: изменен адрес или порт сервера"));
         lc.SetModemButtons(0);
     }

@@ -164,12 +164,7 @@ void DumpWindow::showReport(bool fresh) {
     const DumpReport& r = dumpReader().logReport;
     QString text = QStringLiteral(u"Чтений=%1; Ошибок=%2").arg(r.reads).arg(r.failures);
     if (!fresh && dumpRowsShown(dumpBuffer().data(), dumpBuffer().size()) > 0) {
-        text += QStringLiteral(u". Данные не обновлены");
-        if (!r.text.isEmpty()) text += QStringLiteral(u": ") + r.text;
-        if (r.lastGood.isValid())
-            text += QStringLiteral(u" (показано чтение ") + r.lastGood.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                    QLatin1Char(')');
-        else text += QStringLiteral(u" (показано прежнее чтение)");
+        text += QStringLiteral(u". Данные не обновлены") + dumpStaleText(r);
     } else if (!fresh && !r.text.isEmpty()) {
         text += QStringLiteral(u". ") + r.text;
     }

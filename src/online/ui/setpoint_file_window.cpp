@@ -417,13 +417,8 @@ QStringList setpointsNotRead() {
         const TParam& p = m.TblParam[i];
         // The setpoints the read rescales into file values (rescaleZavSet).
         if (!p.Kind.contains(QStringLiteral("UST"))) continue;
-        bool read = setpointValueRefreshed(int(i));
-        const int k = flgBase(p.FLGPRM);
-        if (read && k == 0) read = p.ValFile == p.ValDrive;
-        else if (read) {
-            const std::uint16_t base = k <= int(m.BaseSpoValue.size()) ? m.BaseSpoValue[std::size_t(k - 1)] : 0;
-            read = base != 0 && p.ValFile == scaledZavSet(p.ValDrive, base);
-        }
+        // No image rule (a base value not read) is no read either.
+        const bool read = setpointValueRefreshed(int(i)) && zavSetImage(p, p.ValDrive) == p.ValFile;
         if (!read) names << p.Name;
     }
     return names;

@@ -124,14 +124,7 @@ void WatchWindow::repaintValues() {
     const bool old = driveValuesOld();
     const DumpReport& report = dumpReader().watchReport;
     QString why;
-    if (old) {
-        why = QStringLiteral(u"Значения не обновлены");
-        if (!report.text.isEmpty()) why += QStringLiteral(u": ") + report.text;
-        why += report.lastGood.isValid()
-                   ? QStringLiteral(u" (показано чтение ") +
-                         report.lastGood.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(')')
-                   : QStringLiteral(u" (показано прежнее чтение)");
-    }
+    if (old) why = QStringLiteral(u"Значения не обновлены") + dumpStaleText(report);
     showDamage(readNotice_, why);
     const QBrush valueBrush = old ? palette().brush(QPalette::Disabled, QPalette::Text) : QBrush(Qt::black);
     for (int r = 0; r + 1 < grid_->rowCount(); ++r) {
