@@ -329,15 +329,20 @@ void ReadFileDataIni() {
     }
 }
 
-QStringList nastrDamagedKeys() {
+namespace {
+// The keys the damages name ("[Section] Key"); a whole section's damage
+// ("[Nastr]" repeated) names none.
+QStringList damagedKeysOf(const std::vector<FieldDamage>& damages) {
     QStringList keys;
-    for (const FieldDamage& d : projectSettings().NastrDamage.damages()) {
-        // "[Nastr] Key"; the whole section's repetition names no key.
+    for (const FieldDamage& d : damages) {
         const qsizetype sp = d.place.indexOf(QLatin1Char(' '));
         if (sp > 0) keys << d.place.mid(sp + 1);
     }
     return keys;
 }
+}  // namespace
+
+QStringList nastrDamagedKeys() { return damagedKeysOf(projectSettings().NastrDamage.damages()); }
 
 QString projectSettingsDamageText() {
     const ProjectSettingsState& st = projectSettings();
@@ -459,14 +464,7 @@ QString sectionDamageText(bool spez) {
 }
 }  // namespace
 
-QStringList spezPrmDamagedKeys() {
-    QStringList keys;
-    for (const FieldDamage& d : spezDamages(true)) {
-        const qsizetype sp = d.place.indexOf(QLatin1Char(' '));
-        if (sp > 0) keys << d.place.mid(sp + 1);
-    }
-    return keys;
-}
+QStringList spezPrmDamagedKeys() { return damagedKeysOf(spezDamages(true)); }
 
 QString spezPrmDamageText() { return sectionDamageText(true); }
 QString prmVelmarDamageText() { return sectionDamageText(false); }
