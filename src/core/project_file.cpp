@@ -116,12 +116,11 @@ void applyBlankLineRule(QStringList& lines) {
     }
 }
 
-QString projectFileDamage(const QString& path, const QByteArray& bytes) {
+QString projectFileDamage(const QString& path, const QByteArray& bytes, const QStringList& lines) {
     // Members read in the wrong encoding would name files that do not exist,
     // and a save would write the misread names back.
     const QString enc = foreignTextEncoding(bytes);
     if (!enc.isEmpty()) return foreignEncodingMessage(path, enc);
-    const QStringList lines = splitTextLines(bytes);
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         // A file cut short by a failed copy is often filled up with zero bytes.
@@ -153,14 +152,14 @@ bool loadProjectLines(const QString& path, QStringList& lines, QString* error) {
     }
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
-    const QString damage = projectFileDamage(path, bytes);
+    tmp = splitTextLines(bytes);
+    const QString damage = projectFileDamage(path, bytes, tmp);
     if (!damage.isEmpty()) {
         if (error) *error = damage;
         return false;
     }
     // The whole list is taken from this read: a save compares with it.
     noteFileLoaded(path, bytes);
-    tmp = splitTextLines(bytes);
     applyBlankLineRule(tmp);
     lines = tmp;
     return true;

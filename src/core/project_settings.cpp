@@ -7,6 +7,7 @@
 
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/special_param_table.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -134,21 +135,8 @@ void readSpezWord(StrictIni& ini, const char* name, std::uint16_t& field) {
 
 void readSpezPrm(StrictIni& ini, int indexProj, TSpezPrmU07& u, TSpezPrmRV57& r) {
     if (indexProj == 5 || indexProj == 6) {
-        readSpezWord(ini, "RecordTypeList", u.RECORDTYPELIST);
-        readSpezWord(ini, "EventGroupList", u.EVENTGROUPLIST);
-        readSpezWord(ini, "EventColorList", u.EVENTCOLORLIST);
-        readSpezWord(ini, "EditSourceList", u.EDITSOURCELIST);
-        readSpezWord(ini, "EventCauseList", u.EVENTCAUSELIST);
-        readSpezWord(ini, "StatusZuro", u.STATUSZURO);
-        readSpezWord(ini, "VsdFullCurrent", u.VSDFULLCURRENT);
-        readSpezWord(ini, "VsdActiveCurrent", u.VSDACTIVECURRENT);
-        readSpezWord(ini, "OutputFrequency", u.OUTPUTFREQUENCY);
-        readSpezWord(ini, "MotorCurrentU", u.MOTORCURRENTU);
-        readSpezWord(ini, "MotorCurrentV", u.MOTORCURRENTV);
-        readSpezWord(ini, "MotorCurrentW", u.MOTORCURRENTW);
-        readSpezWord(ini, "OutputVoltage", u.OUTPUTVOLTAGE);
-        readSpezWord(ini, "DcLinkVoltage", u.DCLINKVOLTAGE);
-        readSpezWord(ini, "TransformerRatio", u.TRANSFORMERRATIO);
+        // The keys are those the special-parameters window writes.
+        for (const SpezU07Row& row : kSpezU07Rows) readSpezWord(ini, row.iniKey, u.*row.field);
     } else {
         readSpezWord(ini, "SwapDan", r.SwapDan);
         readSpezWord(ini, "numLogFile", r.numLogFile);
@@ -341,15 +329,20 @@ void ReadFileDataIni() {
     }
 }
 
-QStringList nastrDamagedKeys() {
+namespace {
+// The keys the damages name ("[Section] Key"); a whole section's damage
+// ("[Nastr]" repeated) names none.
+QStringList damagedKeysOf(const std::vector<FieldDamage>& damages) {
     QStringList keys;
-    for (const FieldDamage& d : projectSettings().NastrDamage.damages()) {
-        // "[Nastr] Key"; the whole section's repetition names no key.
+    for (const FieldDamage& d : damages) {
         const qsizetype sp = d.place.indexOf(QLatin1Char(' '));
         if (sp > 0) keys << d.place.mid(sp + 1);
     }
     return keys;
 }
+}  // namespace
+
+QStringList nastrDamagedKeys() { return damagedKeysOf(projectSettings().NastrDamage.damages()); }
 
 QString projectSettingsDamageText() {
     const ProjectSettingsState& st = projectSettings();
@@ -471,14 +464,7 @@ QString sectionDamageText(bool spez) {
 }
 }  // namespace
 
-QStringList spezPrmDamagedKeys() {
-    QStringList keys;
-    for (const FieldDamage& d : spezDamages(true)) {
-        const qsizetype sp = d.place.indexOf(QLatin1Char(' '));
-        if (sp > 0) keys << d.place.mid(sp + 1);
-    }
-    return keys;
-}
+QStringList spezPrmDamagedKeys() { return damagedKeysOf(spezDamages(true)); }
 
 QString spezPrmDamageText() { return sectionDamageText(true); }
 QString prmVelmarDamageText() { return sectionDamageText(false); }

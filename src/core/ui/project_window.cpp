@@ -225,6 +225,8 @@ void ProjectWindow::lockDamaged() {
             if (w != damage_) w->setEnabled(false);
         return;
     }
+    // Runs on every tick of the state timer; a sound read locks nothing.
+    if (damagedKeys_.isEmpty()) return;
     // The console-software choice and the type set each other: a damaged one
     // locks both.
     const QHash<QString, QList<QWidget*>> controls = {
