@@ -33,14 +33,31 @@ QString writeFailure(const QString& path, const QString& why) {
     return QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
+// The process's file-creation mask, read without changing it: setting it to
+// 0 for a moment (the only other way to read it) would give a file another
+// thread creates meanwhile open permissions. The kernel reports it in
+// /proc/self/status; only where that cannot be read is it set and put back.
+mode_t processUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // A new file gets the permissions a plain create would give it (0666 less the
 // process's umask); a replaced one keeps its own.
 QFileDevice::Permissions permissionsFor(const QString& target) {
     const QFileInfo info(target);
     if (info.exists()) return info.permissions();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
+    const mode_t mode = 0666 & ~processUmask();
     QFileDevice::Permissions p;
     if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
     if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
