@@ -724,13 +724,9 @@ bool textToValue(QStringView s, std::uint32_t& value, int index, bool useBase, b
         if (y < std::numeric_limits<std::int32_t>::min() || y > std::numeric_limits<std::int32_t>::max())
             return false;
         std::int64_t v = Round(double(y) / 10.0);
-        if (ex) {
-            if (v < -32768 || v > 32767) return false;
-        } else {
-            // Beyond the register the value would be stored cut to 16 bits.
-            if (v < -32768 || v > 0xFFFF) return false;
-            if (scaled > 0 && (v & 0x8000)) v = 32767;
-        }
+        // The word is read back signed: 32768 and above would come back as
+        // another number, so they are refused like anything past the register.
+        if (v < -32768 || v > 32767) return false;
         value = std::uint32_t(v);
         return true;
     }
@@ -1043,6 +1039,38 @@ void CommaToPoint(QString& text) {
     if (p >= 0) text[p] = u'.';
 }
 
+
+bool sameDecimalNumber(QStringView a, QStringView b) {
+    // Value = digits × 10^(exponent − fractionDigits), brought to its
+    // significant digits so that "5", "5,00" and "0,5e1" compare equal.
+    struct Canonical {
+        bool negative = false;
+        QByteArray digits;
+        std::int64_t exponent = 0;
+    };
+    const auto canonical = [](QStringView s, Canonical& c) {
+        QVarLengthArray<QChar, 64> buf(s.begin(), s.end());
+        for (QChar& ch : buf)
+            if (ch == u',') ch = u'.';
+        DecimalText t;
+        if (!scanDecimal(QStringView(buf.data(), buf.size()), u'.', t)) return false;
+        int first = 0;
+        while (first < t.count && t.digits[first] == '0') ++first;
+        int last = t.count;
+        std::int64_t exponent = t.exponent - t.fractionDigits;
+        while (last > first && t.digits[last - 1] == '0') {
+            --last;
+            ++exponent;
+        }
+        c.digits = QByteArray(t.digits + first, last - first);
+        c.negative = t.negative && !c.digits.isEmpty();
+        c.exponent = c.digits.isEmpty() ? 0 : exponent;
+        return true;
+    };
+    Canonical x, y;
+    if (!canonical(a, x) || !canonical(b, y)) return false;
+    return x.negative == y.negative && x.digits == y.digits && x.exponent == y.exponent;
+}
 
 double orderedParamValue(const std::vector<TParam>& tbl, int row, std::uint16_t lo, std::uint16_t hi) {
     const std::size_t i = std::size_t(row);

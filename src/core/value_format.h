@@ -87,6 +87,11 @@ bool StrToPrmValueByDrive(QStringView text, std::uint32_t& Value, std::uint16_t 
 // range); every other value unchanged.
 std::uint16_t ScalePrmValue(std::uint16_t Value, int Index);
 
+// Whether two decimal texts ("." or "," as the point, an exponent allowed)
+// stand for the same number: "5", "5,00" and "0,5e1" do, "-0" and "0" do. A
+// text that is not a decimal number matches nothing.
+bool sameDecimalNumber(QStringView a, QStringView b);
+
 // ---------------------------------------------------------------------------
 // "sec2Frmt" .. "IPv4Frmt"; empty for codes outside 0..18.
 QString GetFrmtName(int code);

@@ -6,6 +6,7 @@
 
 #include "compiler/derived_tables.h"
 #include "compiler/param_builder.h"
+#include "core/special_param_table.h"
 #include "core/value_format.h"
 #include "lang/code_page_check.h"
 #include "params/param_grid_model.h"
@@ -167,16 +168,129 @@ QString crossedRefusal(const std::vector<TParam>& tbl, int row, ParamWord field,
 }
 
 // Where the default stands against the limits, with `field` given `value`.
+// Limits the firmware supplies, a current value (whose default nothing uses)
+// and limits 0..0 (no limits, as the firmware and the setpoint files read
+// them) leave the default free.
 enum class DefaultPlace { Inside, Below, Above };
 DefaultPlace defaultPlace(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value) {
+    const TParam& p = tbl[std::size_t(row)];
+    if (flgVarLimits(p.FLGPRM) || flgFormat(p.FLGPRM) == sec2Frmt || hasTekInKind(p)) return DefaultPlace::Inside;
     auto ordered = [&](ParamWord f) { return orderedWith(tbl, row, field, value, f); };
+    const double low = ordered(&TParam::LOWLIM);
+    const double high = ordered(&TParam::HIGHLIM);
+    if (low == 0 && high == 0) return DefaultPlace::Inside;
     const double def = ordered(&TParam::DEFAULTSET);
-    if (def < ordered(&TParam::LOWLIM)) return DefaultPlace::Below;
-    if (def > ordered(&TParam::HIGHLIM)) return DefaultPlace::Above;
+    if (def < low) return DefaultPlace::Below;
+    if (def > high) return DefaultPlace::Above;
     return DefaultPlace::Inside;
 }
 
+// Why moving a limit (`field` LOWLIM or HIGHLIM given `value`, `text` as
+// typed) may not be taken: it would leave the default outside. Empty when it
+// may.
+QString limitPassesDefault(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
+                           const QString& text) {
+    if (field != &TParam::LOWLIM && field != &TParam::HIGHLIM) return {};
+    const QString def = wordText(tbl, row, &TParam::DEFAULTSET);
+    switch (defaultPlace(tbl, row, field, value)) {
+    case DefaultPlace::Below:
+        return QStringLiteral(u"Min «%1» больше DefVal «%2»: не сохранено. Сначала измените DefVal.").arg(text, def);
+    case DefaultPlace::Above:
+        return QStringLiteral(u"Max «%1» меньше DefVal «%2»: не сохранено. Сначала измените DefVal.").arg(text, def);
+    case DefaultPlace::Inside: break;
+    }
+    return {};
+}
+
+// Formats whose text is a plain decimal number.
+bool decimalFormat(int format) {
+    switch (format) {
+    case int16Frmt:
+    case int32Frmt:
+    case uns16Frmt:
+    case uns32Frmt:
+    case ConfigFrmt:
+    case OsUpdateFrmt: return true;
+    default: return false;
+    }
+}
+
+
+// The decimals the grid shows for a record: a based int16Frmt value has the
+// view's (one in per mille, none without conversion).
+int shownDecimals(const TParam& rec) {
+    const int d = flgDecimals(rec.FLGPRM);
+    if (flgFormat(rec.FLGPRM) != int16Frmt || flgBase(rec.FLGPRM) < 1) return d;
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return 1;
+    case BaseViewRaw: return 0;
+    default: return d;
+    }
+}
+
+// The record holding group/number (group, number) in the numbering space of
+// record `row` (journal references apart), other than `row` and its second
+// word; -1 when none. Number 99 of group 99 is the shared "no address".
+int addressHolder(const std::vector<TParam>& tbl, int row, int group, int number) {
+    if (group == NoGroup && number == 99) return -1;
+    const bool selfJrn = flgFormat(tbl[std::size_t(row)].FLGPRM) == refJrnFmt;
+    for (std::size_t j = 0; j < tbl.size(); ++j) {
+        if (int(j) == row) continue;
+        const TParam& o = tbl[j];
+        const int fo = flgFormat(o.FLGPRM);
+        if (fo == sec2Frmt || o.IDGR != group || (fo == refJrnFmt) != selfJrn) continue;
+        if (o.IDPRM == number || (hasSecondWord(tbl, int(j)) && o.IDPRM + 1 == number)) return int(j);
+    }
+    return -1;
+}
+
+// Why record `row` may not move to group `group`: its number (both numbers
+// of a 32-bit value) is another record's there. Empty when it may.
+QString groupMoveRefusal(const std::vector<TParam>& tbl, int row, int group) {
+    const TParam& p = tbl[std::size_t(row)];
+    const int count = hasSecondWord(tbl, row) ? 2 : 1;
+    for (int k = 0; k < count; ++k) {
+        const int number = p.IDPRM + k;
+        const int holder = addressHolder(tbl, row, group, number);
+        if (holder < 0) continue;
+        return QStringLiteral(u"Адрес %1/%2 занят параметром %3: группа не изменена. Сначала выберите свободный номер.")
+            .arg(group)
+            .arg(number)
+            .arg(tbl[std::size_t(holder)].Name);
+    }
+    return {};
+}
+
+// A parameter that moved keeps what refers to it by address: the special
+// parameters and the work list follow it from `from` to `to` (each a code
+// and the code after it for a 32-bit value), so the ECO file does not drop
+// them as references to nothing.
+void followAddress(const std::vector<TParam>& tbl, int from, int to, bool twoWords) {
+    ProjectModel& m = model();
+    if (&tbl != &m.TblParam || from == to) return;
+    const auto move = [&](std::uint16_t& code) {
+        if (code == from) code = std::uint16_t(to);
+        else if (twoWords && code == from + 1) code = std::uint16_t(to + 1);
+    };
+    for (const SpezU07Row& r : kSpezU07Rows) move(m.SpezPrmU07.*r.field);
+    for (const SpezRV57Row& r : kSpezRV57Rows) move(m.SpezPrmRV57.*r.field);
+    for (std::uint16_t& code : m.SpezPrmU07.ADR_WORK) move(code);
+    for (std::uint16_t& code : m.SpezPrmRV57.ADR_WORK) move(code);
+}
+
 }  // namespace
+
+QString valueNotShownBack(int row, std::uint32_t value, const QString& text) {
+    if (row < 0 || std::size_t(row) >= model().TblParam.size()) return {};
+    const int format = flgFormat(model().TblParam[std::size_t(row)].FLGPRM);
+    if (!decimalFormat(format)) return {};
+    QString shown;
+    // A value of two registers is shown whole even where the table lost its
+    // second word: only the low word is stored then, as before.
+    const std::uint16_t hi = GetFrmtRegCount(format) == 2 ? std::uint16_t(value >> 16) : std::uint16_t(0);
+    if (!PrmValueToStr(shown, std::uint16_t(value), hi, row, true) || sameDecimalNumber(text, shown)) return {};
+    return QStringLiteral(u"«%1» нельзя сохранить точно: показано было бы «%2»").arg(text.trimmed(), shown);
+}
 
 QString cp1251FieldName(int column) {
     switch (column) {
@@ -190,9 +304,6 @@ QString cp1251FieldName(int column) {
 QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
                              const QString& text) {
     if (field != &TParam::DEFAULTSET || row < 0 || std::size_t(row) >= tbl.size()) return {};
-    const TParam& p = tbl[std::size_t(row)];
-    // Limits the firmware supplies are not the table's to check against.
-    if (flgVarLimits(p.FLGPRM) || flgFormat(p.FLGPRM) == sec2Frmt) return {};
     switch (defaultPlace(tbl, row, field, value)) {
     case DefaultPlace::Below:
         return QStringLiteral(u"DefVal «%1» меньше Min «%2»: не сохранено.").arg(text, wordText(tbl, row, &TParam::LOWLIM));
@@ -331,7 +442,8 @@ bool keyAccepted(KeyClass keys, QChar ch, const TParam& rec) {
     }
     if (digit || backspace) return true;
     const int format = flgFormat(rec.FLGPRM);
-    const bool decimals = flgDecimals(rec.FLGPRM) != 0;
+    // The point is offered where the cell shows decimals, in the view shown.
+    const bool decimals = shownDecimals(rec) != 0;
     const bool point = ch == QLatin1Char(',') || ch == QLatin1Char('.');
     const Workstation& ws = workstation();
     switch (format) {
@@ -424,11 +536,15 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
         std::uint32_t v = 0;
         if (text.trimmed().isEmpty() || !StrToPrmValue(text, v, std::uint16_t(row), true))
             return refuse(why, valueRefusal(text, flgFormat(p.FLGPRM)));
-        if (checkLimits && limitsCrossed(tbl, row, field, v))
-            return refuse(why, crossedRefusal(tbl, row, field, text));
-        if (checkLimits)
+        if (checkLimits) {
+            if (const QString back = valueNotShownBack(row, v, text); !back.isEmpty())
+                return refuse(why, back + QStringLiteral(u". Не сохранено."));
+            if (limitsCrossed(tbl, row, field, v)) return refuse(why, crossedRefusal(tbl, row, field, text));
             if (const QString outside = defaultOutsideLimits(tbl, row, field, v, text); !outside.isEmpty())
                 return refuse(why, outside);
+            if (const QString passed = limitPassesDefault(tbl, row, field, v, text); !passed.isEmpty())
+                return refuse(why, passed);
+        }
         const bool second = hasSecondWord(tbl, row);
         if (p.*field == std::uint16_t(v) && (!second || tbl[std::size_t(row) + 1].*field == std::uint16_t(v >> 16)))
             return CommitResult::Unchanged;
@@ -448,8 +564,12 @@ CommitResult commitCellText(std::vector<TParam>& tbl, int row, int column, const
         // A journal reference names an existing journal.
         if (flgFormat(p.FLGPRM) == refJrnFmt && !JrnKeyExists(unsigned(n)))
             return refuse(why, QStringLiteral(u"Журнала с номером %1 нет: группа не изменена.").arg(n));
+        if (n == p.IDGR) return CommitResult::Unchanged;
+        if (const QString taken = groupMoveRefusal(tbl, row, n); !taken.isEmpty()) return refuse(why, taken);
+        const bool second = hasSecondWord(tbl, row);
+        if (flgFormat(p.FLGPRM) != refJrnFmt) followAddress(tbl, prmCode(p.IDGR, p.IDPRM), prmCode(n, p.IDPRM), second);
         p.IDGR = std::uint8_t(n);
-        if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].IDGR = std::uint8_t(n);
+        if (second) tbl[std::size_t(row) + 1].IDGR = std::uint8_t(n);
         break;
     }
     case PgMask:
@@ -483,19 +603,43 @@ CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int i
         if (const QString outside = defaultOutsideLimits(tbl, row, field, std::uint32_t(item), itemText);
             !outside.isEmpty())
             return refuse(why, outside);
+        if (const QString passed = limitPassesDefault(tbl, row, field, std::uint32_t(item), itemText);
+            !passed.isEmpty())
+            return refuse(why, passed);
         p.*field = std::uint16_t(item);
         break;
     }
     case PgUnit: p.UNITRAZM = std::uint16_t(item); break;
     case PgBase: p.FLGPRM = flgWithBase(p.FLGPRM, item + 1); break;
     case PgEditType: p.FLGPRM = flgWithEditType(p.FLGPRM, item); break;
-    case PgFormat:
+    case PgFormat: {
         if (formatList != 1 && formatList != 2) return CommitResult::Unchanged;
+        // The words stay; read in the new format they must still be limits
+        // around the default.
+        const std::uint32_t before = p.FLGPRM;
         p.FLGPRM = flgWithFormat(p.FLGPRM, FrmtIndexToCode(formatList, item));
+        QString broken;
+        if (orderedWith(tbl, row, nullptr, 0, &TParam::LOWLIM) > orderedWith(tbl, row, nullptr, 0, &TParam::HIGHLIM))
+            broken = QStringLiteral(u"Min «%1» больше Max «%2»")
+                         .arg(wordText(tbl, row, &TParam::LOWLIM), wordText(tbl, row, &TParam::HIGHLIM));
+        else if (const DefaultPlace place = defaultPlace(tbl, row, nullptr, 0); place != DefaultPlace::Inside)
+            broken = QStringLiteral(u"DefVal «%1» %2 «%3»")
+                         .arg(wordText(tbl, row, &TParam::DEFAULTSET),
+                              place == DefaultPlace::Below ? QStringLiteral(u"меньше Min") : QStringLiteral(u"больше Max"),
+                              wordText(tbl, row, place == DefaultPlace::Below ? &TParam::LOWLIM : &TParam::HIGHLIM));
+        if (!broken.isEmpty()) {
+            const QString name = itemText.isEmpty() ? GetFrmtName(flgFormat(p.FLGPRM)) : itemText;
+            p.FLGPRM = before;
+            return refuse(why, QStringLiteral(u"В формате %1 %2: формат не изменен. Сначала измените Min, Max или DefVal.")
+                                   .arg(name, broken));
+        }
         break;
+    }
     case PgNumber: {
         int n = 0;
         if (!parseNumber(itemText, n) || n < 0 || n > 99) return CommitResult::Unchanged;
+        if (flgFormat(p.FLGPRM) != refJrnFmt)
+            followAddress(tbl, prmCode(p.IDGR, p.IDPRM), prmCode(p.IDGR, n), hasSecondWord(tbl, row));
         p.IDPRM = std::uint8_t(n);
         if (hasSecondWord(tbl, row)) tbl[std::size_t(row) + 1].IDPRM = std::uint8_t(n > 98 ? n : n + 1);
         break;

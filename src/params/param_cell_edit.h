@@ -119,6 +119,12 @@ QString cp1251FieldName(int column);
 // supplies.
 QString defaultOutsideLimits(const std::vector<TParam>& tbl, int row, ParamWord field, std::uint32_t value,
                              const QString& text);
+// Why a value converted from `text` for record `row` of the parameter table
+// may not be taken as typed: shown back in the current view it would be
+// another number (more decimals than the view shows, a text between two steps
+// of a base). Empty when the text comes back, and for formats whose text is
+// no plain decimal number.
+QString valueNotShownBack(int row, std::uint32_t value, const QString& text);
 // List editor: the selected item (-1 none: nothing is written) of the items
 // shown; formatList as opened. A list limit above the other is refused.
 CommitResult commitCellList(std::vector<TParam>& tbl, int row, int column, int item, const QString& itemText,

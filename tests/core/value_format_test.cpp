@@ -229,8 +229,8 @@ TEST_F(ValueFormatTest, OtherSeparatorsComeFromTheWorkstation) {
     EXPECT_EQ(show(add(F(18)), 0x0001, 0x0A00), QStringLiteral("010.000.000.001"));
 
     const int i16 = add(F(3, 1));
-    EXPECT_EQ(parse(i16, QStringLiteral("3276.8")), 32767u);
-    EXPECT_EQ(parse(i16, QStringLiteral("3276,8")), 32767u);  // "," becomes "."
+    EXPECT_EQ(parse(i16, QStringLiteral("3276.7")), 32767u);
+    EXPECT_EQ(parse(i16, QStringLiteral("3276,7")), 32767u);  // "," becomes "."
     EXPECT_EQ(parse(add(F(5)), QStringLiteral("62-05")), 3725u);
     EXPECT_EQ(parse(add(F(11)), QStringLiteral("01/02")), 32u);
     EXPECT_EQ(parse(add(F(9)), QStringLiteral("14/11/2023 22-13-20")), 1700000000u);
@@ -361,12 +361,13 @@ TEST_F(ValueFormatTest, TextsReadBackIntoRawValues) {
         {F(2), u"-5", kUntouched},
         {F(2), u"0x10", kUntouched},
         {F(2), u"$FFFFFFFF", kUntouched},
-        // int16Frmt: ties to even in both roundings; 32768..65535 become 32767;
-        // beyond the register the text fails.
-        {F(3, 1), u"3276.8", 32767},
-        {F(3, 1), u"3276,8", 32767},
-        {F(3, 1), u"4000", 32767},
-        {F(3, 1), u"6553,5", 32767},
+        // int16Frmt: ties to even in both roundings; a value past the signed
+        // word (32768..65535 too, which would read back negative) fails.
+        {F(3, 1), u"3276,7", 32767},
+        {F(3, 1), u"3276.8", kUntouched},
+        {F(3, 1), u"3276,8", kUntouched},
+        {F(3, 1), u"4000", kUntouched},
+        {F(3, 1), u"6553,5", kUntouched},
         {F(3, 1), u"6553,6", kUntouched},
         {F(3, 1), u"7000", kUntouched},
         {F(3, 1), u"-4000", kUntouched},
@@ -503,7 +504,7 @@ TEST_F(ValueFormatTest, ListTextsEmptyTextsAndFormatsWithoutText) {
 }
 
 TEST_F(ValueFormatTest, DriveReaderDiffers) {
-    // Power from the drive; no 32767 rule, so 32768 does not fit and fails.
+    // Power from the drive instead of the format word.
     const int i16 = add(F(3, 0), {}, 1);
     EXPECT_EQ(parseEx(i16, QStringLiteral("3276,7")), 32767u);
     EXPECT_EQ(parseEx(i16, QStringLiteral("3276,8")), kUntouched);
@@ -618,6 +619,21 @@ TEST_F(ValueFormatTest, DecimalSeparatorHelpers) {
     s = QStringLiteral("15");
     CommaToPoint(s);
     EXPECT_EQ(s, QStringLiteral("15"));
+}
+
+TEST_F(ValueFormatTest, SameDecimalNumberComparesValuesNotSpellings) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"5", "5,00", true},      {"50.3", "50,3", true},  {"0,5e1", "5", true},  {"-0", "0,0", true},
+        {"007", "7", true},       {"1500", "15e2", true},  {"50.3", "503,0", false},
+        {"5,55", "5,6", false},   {"-1", "1", false},      {"abc", "abc", false}, {"", "", false},
+        {"1,2,3", "1,2,3", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sameDecimalNumber(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " " << c.b;
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ TEST_F(ParamCellEditTest, A32BitValueTypedWithAndWithoutASecondWord) {
         // Max 0x7FFF'FFFF (and 32767 without a second word): Min 70000 fits under it.
         tbl[0].HIGHLIM = tbl[1].HIGHLIM = tbl[2].HIGHLIM = 0x7FFF;
         tbl[0].HIGHLIM = 0xFFFF;
+        // A Min may not pass the default: for that column the default is Max.
+        if (column == PgMin)
+            for (TParam& r : tbl) r.DEFAULTSET = r.HIGHLIM;
         model().TblParam = tbl;
         ASSERT_EQ(commitCellText(tbl, 0, column, QStringLiteral("70000")), CommitResult::Stored);
         const ParamWord f = column == PgMin ? &TParam::LOWLIM : column == PgMax ? &TParam::HIGHLIM : &TParam::DEFAULTSET;
@@ -226,6 +229,151 @@ TEST_F(ParamCellEditTest, ADefaultOutsideItsLimitsIsRefused) {
     std::vector<TParam> var{prm("UST", uns16Frmt)};
     var[0].FLGPRM |= flg::VarLimits;
     EXPECT_EQ(commitCellText(var, 0, PgDefault, QStringLiteral("5000")), CommitResult::Stored);
+}
+
+// A limit may not pass the default, nor may a new format leave the words it
+// keeps crossed; limits 0..0 are "no limits" and leave the default free.
+TEST_F(ParamCellEditTest, EditsThatWouldLeaveTheDefaultOutsideAreRefused) {
+    std::vector<TParam> tbl{prm("UST", uns16Frmt), prm("UST", int16Frmt), prm("UST", int16Frmt)};
+    tbl[0].HIGHLIM = 1500;
+    tbl[0].DEFAULTSET = 50;
+    tbl[1].LOWLIM = std::uint16_t(-100);
+    tbl[1].HIGHLIM = 1500;
+    tbl[2].HIGHLIM = 1500;
+    tbl[2].DEFAULTSET = std::uint16_t(-5);
+    model().TblParam = tbl;
+    const struct {
+        int row, column;
+        const char* text;
+        const char* says;
+    } texts[] = {
+        {0, PgMin, "100", "Min «100» больше DefVal «50»"},
+        {0, PgMax, "40", "Max «40» меньше DefVal «50»"},
+    };
+    for (const auto& c : texts) {
+        SCOPED_TRACE(c.text);
+        QString why;
+        EXPECT_EQ(commitCellText(tbl, c.row, c.column, QString::fromUtf8(c.text), &why), CommitResult::Refused);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+    }
+    EXPECT_EQ(tbl, model().TblParam);
+    EXPECT_EQ(commitCellText(tbl, 0, PgMin, QStringLiteral("50")), CommitResult::Stored);
+
+    // int16 → uns16 (list 1, item 6): Min -100 would read 65436, above Max
+    // 1500; a default of -5 would read 65531, above Max.
+    const int uns16Item = FrmtCodeToIndex(1, uns16Frmt);
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        QString why;
+        EXPECT_EQ(commitCellList(tbl, row, PgFormat, uns16Item, QStringLiteral("uns16Frmt"), 1, &why),
+                  CommitResult::Refused);
+        EXPECT_TRUE(why.contains(QStringLiteral(u"формат не изменен"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(row == 1 ? QStringLiteral(u"больше Max") : QStringLiteral(u"DefVal"))) << why.toStdString();
+        EXPECT_EQ(flgFormat(tbl[std::size_t(row)].FLGPRM), int16Frmt);
+    }
+    tbl[2].DEFAULTSET = 5;
+    EXPECT_EQ(commitCellList(tbl, 2, PgFormat, uns16Item, QStringLiteral("uns16Frmt"), 1), CommitResult::Stored);
+    EXPECT_EQ(flgFormat(tbl[2].FLGPRM), uns16Frmt);
+
+    // No limits: any default; a first limit must then hold it.
+    std::vector<TParam> free{prm("UST", uns16Frmt)};
+    model().TblParam = free;
+    EXPECT_EQ(commitCellText(free, 0, PgDefault, QStringLiteral("5000")), CommitResult::Stored);
+    EXPECT_EQ(commitCellText(free, 0, PgMax, QStringLiteral("1500")), CommitResult::Refused);
+    EXPECT_EQ(commitCellText(free, 0, PgMax, QStringLiteral("6000")), CommitResult::Stored);
+}
+
+// A parameter moved to another group may not land on an address another
+// parameter holds; what refers to it by address follows it.
+TEST_F(ParamCellEditTest, AGroupMoveKeepsAddressesApartAndReferencesFollow) {
+    auto& tbl = model().TblParam;
+    tbl = {prm("UST_INT", int16Frmt, 1, 1), prm("TEK_INT", int16Frmt, 2, 1), prm("UST_4BYTE", int32Frmt, 1, 5),
+           prm("UST_4BYTE", sec2Frmt, 1, 6), prm("TEK_INT", int16Frmt, 3, 6)};
+    tbl[1].Name = QStringLiteral("TEK1");
+    tbl[4].Name = QStringLiteral("TEK6");
+    model().SpezPrmRV57.ADR_WORK = {std::uint16_t(prmCode(1, 1)), std::uint16_t(prmCode(7, 7))};
+    model().SpezPrmRV57.ADR_STAT1 = std::uint16_t(prmCode(1, 1));
+    const struct {
+        int row;
+        const char* group;
+        const char* says;  // empty: stored
+    } cases[] = {
+        {0, "2", "Адрес 2/1 занят параметром TEK1"},
+        {2, "3", "Адрес 3/6 занят параметром TEK6"},  // the second word's number
+        {0, "99", ""},
+        {2, "2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        const std::vector<TParam> before = tbl;
+        QString why;
+        const CommitResult r = commitCellText(tbl, c.row, PgGroup, QString::fromLatin1(c.group), &why);
+        if (*c.says) {
+            EXPECT_EQ(r, CommitResult::Refused);
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+            EXPECT_EQ(tbl, before);
+        } else {
+            EXPECT_EQ(r, CommitResult::Stored) << why.toStdString();
+        }
+    }
+    EXPECT_EQ(tbl[0].IDGR, 99);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_WORK, (std::vector<std::uint16_t>{std::uint16_t(prmCode(99, 1)), std::uint16_t(prmCode(7, 7))}));
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, prmCode(99, 1));
+    // A new number moves the references too.
+    commitCellList(tbl, 0, PgNumber, 0, QStringLiteral("4"), 0);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_WORK[0], prmCode(99, 4));
+}
+
+// In every view a typed text is stored only when the cell shows it back: a
+// based int16 value of base 2000 with one decimal; in per mille 4096 is
+// "100,0", without conversion the word itself.
+TEST_F(ParamCellEditTest, ATypedValueIsShownBackAsTypedInEveryView) {
+    model().BaseNames = {{QStringLiteral("I"), 2000}};
+    std::vector<TParam> tbl{prm("UST", int16Frmt)};
+    tbl[0].FLGPRM = flgWithBase(flgWithDecimals(int16Frmt, 1), 1);
+    tbl[0].HIGHLIM = 30000;
+    model().TblParam = tbl;
+    const struct {
+        int view;
+        const char* typed;
+        int stored;  // -1: refused
+    } cases[] = {
+        // 50.3 × 4096 / 2000 × 10 = 1030.1; 1030 shows 50.29 → "50,3".
+        {BaseViewByBase, "50,3", 1030},
+        {BaseViewByBase, "50.3", 1030},
+        {BaseViewByBase, "50,35", -1},  // 1031 shows "50,3"
+        // 50.3 × 4096 / 1000 × 10 = 2060.3 → 2060; shows 50.29 → "50,3".
+        {BaseViewPercent, "50.3", 2060},
+        {BaseViewPercent, "100", 4096},
+        {BaseViewPercent, "50,35", -1},  // 2062 shows "50,3"
+        {BaseViewRaw, "2060", 2060},
+        {BaseViewRaw, "12,3", -1},  // no decimals: 12
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.view) + " " + c.typed);
+        model().BaseViewMode = c.view;
+        tbl[0].HIGHLIM = 30000;
+        QString why;
+        const CommitResult r = commitCellText(tbl, 0, PgMax, QString::fromLatin1(c.typed), &why);
+        if (c.stored < 0) {
+            EXPECT_EQ(r, CommitResult::Refused);
+            EXPECT_TRUE(why.contains(QStringLiteral(u"нельзя сохранить точно"))) << why.toStdString();
+            EXPECT_EQ(tbl[0].HIGHLIM, 30000);
+        } else {
+            EXPECT_EQ(r, CommitResult::Stored) << why.toStdString();
+            EXPECT_EQ(tbl[0].HIGHLIM, c.stored);
+        }
+    }
+    // The point key follows the view's decimals, not the format word's.
+    TParam d0 = prm("UST", int16Frmt);
+    d0.FLGPRM = flgWithBase(int16Frmt, 1);
+    model().BaseViewMode = BaseViewPercent;
+    EXPECT_TRUE(keyAccepted(KeyClass::Value, QLatin1Char('.'), d0));
+    model().BaseViewMode = BaseViewRaw;
+    EXPECT_FALSE(keyAccepted(KeyClass::Value, QLatin1Char(','), tbl[0]));
+    model().BaseViewMode = BaseViewByBase;
+    EXPECT_FALSE(keyAccepted(KeyClass::Value, QLatin1Char('.'), d0));
+    EXPECT_TRUE(keyAccepted(KeyClass::Value, QLatin1Char(','), tbl[0]));
 }
 
 TEST_F(ParamCellEditTest, ValueEditorsByFormat) {
@@ -352,6 +500,9 @@ TEST_F(ParamCellEditTest, RefusedTextsSayWhyAndChangeNothing) {
     } cases[] = {
         {0, PgMin, "0-5", "не является значением в формате int16Frmt"},
         {0, PgMax, "99999999999", "вне диапазона формата int16Frmt"},
+        // Read back signed, 32768 would be another number.
+        {0, PgMax, "32768", "вне диапазона формата int16Frmt"},
+        {0, PgDefault, "65535", "вне диапазона формата int16Frmt"},
         {1, PgDefault, "$12345", "вне диапазона формата Hex16Frmt"},
         {0, PgDefault, "", "Пустое значение"},
         {0, PgMin, "21", "Min «21» больше Max «20»"},
@@ -374,12 +525,14 @@ TEST_F(ParamCellEditTest, RefusedTextsSayWhyAndChangeNothing) {
         EXPECT_EQ(tbl, before);
     }
     // Within the limits, and equal limits, are taken.
+    tbl[0].DEFAULTSET = 20;
     EXPECT_EQ(commitCellText(tbl, 0, PgMin, QStringLiteral("20")), CommitResult::Stored);
     EXPECT_EQ(commitCellText(tbl, 2, PgMax, QStringLiteral("70000")), CommitResult::Stored);
     // A list parameter's limits are item indexes.
     std::vector<TParam> list{prm("UST_TEXT", NtxtFrmt)};
     list[0].Texts = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     list[0].HIGHLIM = 1;
+    list[0].DEFAULTSET = 1;
     QString why;
     EXPECT_EQ(commitCellList(list, 0, PgMin, 2, QStringLiteral("c"), 0, &why), CommitResult::Refused);
     EXPECT_EQ(list[0].LOWLIM, 0);

@@ -224,6 +224,7 @@ TEST_F(ParamCellEditingTest, MaskEditorStoresOnEnterNotOnEsc) {
 
 TEST_F(ParamCellEditingTest, TwelveDigitsIntoTheIPv4Entry) {
     rec(1).HIGHLIM = rec(2).HIGHLIM = 0xFFFF;  // Max 255.255.255.255
+    rec(1).DEFAULTSET = rec(2).DEFAULTSET = 0xFFFF;  // and the default with it, above any Min
     enter(1, PgMin);
     QLineEdit* e = edit->editors()->edit();
     ASSERT_TRUE(e->isVisible());
@@ -258,6 +259,7 @@ TEST_F(ParamCellEditingTest, RefusedTextKeepsItsEditorOpenAndSaysWhy) {
     EXPECT_EQ(rec(0).SHORTNAME, 0xABCDu);
 
     rec(0).HIGHLIM = 20;
+    rec(0).DEFAULTSET = 10;
     enter(0, PgMin);
     e->selectAll();
     QTest::keyClicks(e, QStringLiteral("0-5"));
