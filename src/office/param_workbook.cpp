@@ -498,10 +498,15 @@ private:
         if (!unchanged(k)) report_ << head(k) + QStringLiteral(u"заменен на ") + V(k);
     }
     void defaultRule();
+    void limitsRule();
     void bitRule(int k, std::uint32_t bit, bool report);
     void valueRule(int k, ParamWord field, bool decimalPoint);
     void listRule();
     void tailRule();
+    // The words of `field` of the record and its second word back to what
+    // they were before the row.
+    void restore(ParamWord field);
+    bool changed(ParamWord field) const;
 
     const SheetBlock& s_;
     int r_;
@@ -520,13 +525,31 @@ private:
 
 TParam& prm(std::size_t j) { return model().TblParam[j]; }
 
+// A yes/no cell takes the workbook's "Да" or "Нет" in any letter case; any
+// other text (an empty cell too) is refused rather than read as "Нет".
 void RowImport::bitRule(int k, std::uint32_t bit, bool report) {
-    if (f_ != sec2Frmt) {
-        if (!unchanged(k)) prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, V(k) == v_.texts.yes);
-        if (report) taken(k);
-    } else if (report) {
-        notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
+    if (f_ == sec2Frmt) {
+        if (report) notTaken(k, QStringLiteral(u" тип переменной sec2Frmt"));
+        return;
     }
+    if (unchanged(k)) return;
+    const QString t = V(k).trimmed();
+    const bool yes = t.compare(v_.texts.yes.trimmed(), Qt::CaseInsensitive) == 0;
+    if (!yes && t.compare(v_.texts.no.trimmed(), Qt::CaseInsensitive) != 0)
+        return notTaken(k, QStringLiteral(u" (ожидается «%1» или «%2»)").arg(v_.texts.yes, v_.texts.no));
+    prm(j_).FLGPRM = flgWithBit(prm(j_).FLGPRM, bit, yes);
+    if (report) taken(k);
+}
+
+void RowImport::restore(ParamWord field) {
+    auto& tbl = model().TblParam;
+    tbl[j_].*field = before_.*field;
+    if (hasSecondWord(tbl, int(j_))) tbl[j_ + 1].*field = beforeHigh_.*field;
+}
+
+bool RowImport::changed(ParamWord field) const {
+    const auto& tbl = model().TblParam;
+    return tbl[j_].*field != before_.*field || (hasSecondWord(tbl, int(j_)) && tbl[j_ + 1].*field != beforeHigh_.*field);
 }
 
 // A limit or the default: an empty cell gives 0 (the next record's high word
@@ -540,11 +563,8 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
     auto& tbl = model().TblParam;
     const bool pair = j_ + 1 < tbl.size() && flgFormat(tbl[j_ + 1].FLGPRM) == sec2Frmt;
     QString text = V(k);
-    if (text.trimmed().isEmpty()) {
-        tbl[j_].*field = 0;
-        if (pair) tbl[j_ + 1].*field = 0;
-        return;
-    }
+    // An emptied cell holds no value: it is not read as 0.
+    if (text.trimmed().isEmpty()) return notTaken(k, QStringLiteral(u" (пустая ячейка)"));
     if (f_ == NtxtFrmt) {
         // A position in the list of texts: a whole number, never a fraction
         // cut to one.
@@ -554,46 +574,84 @@ void RowImport::valueRule(int k, ParamWord field, bool decimalPoint) {
             if (pair) tbl[j_ + 1].*field = 0;
             return;
         }
-        notTaken(k);
+        notTaken(k, QStringLiteral(u" (не номер значения списка от 0 до 65535)"));
         return;
     }
     if (decimalPoint && !keepsPoint(f_)) ToLocalDecimalSeparator(text);
     std::uint32_t v = 0;
     if (!StrToPrmValue(text, v, std::uint16_t(j_), true)) {
-        notTaken(k);
+        notTaken(k, QStringLiteral(u" (не является значением в формате %1 или вне его диапазона)").arg(GetFrmtName(f_)));
         return;
     }
+    // A text with more decimals than the view shows, or between two steps
+    // of a base, would come back as another number.
+    if (const QString back = valueNotShownBack(int(j_), v, text); !back.isEmpty())
+        return notTaken(k, QStringLiteral(" (") + back + u')');
     tbl[j_].*field = std::uint16_t(v & 0xFFFF);
     if (pair) tbl[j_ + 1].*field = std::uint16_t(v >> 16);
 }
 
+// The limits the row took: Min above Max is refused, both new limits going
+// back to what they were, as the grid refuses it.
+void RowImport::limitsRule() {
+    auto& tbl = model().TblParam;
+    const int row = int(j_);
+    if (!changed(&TParam::LOWLIM) && !changed(&TParam::HIGHLIM)) return;
+    const bool second = hasSecondWord(tbl, row);
+    auto value = [&](ParamWord f) {
+        return orderedParamValue(tbl, row, tbl[j_].*f, second ? tbl[j_ + 1].*f : std::uint16_t(0));
+    };
+    if (value(&TParam::LOWLIM) <= value(&TParam::HIGHLIM)) return;
+    const QString why = QStringLiteral(u" (Min «%1» больше Max «%2»)").arg(V(kMin).trimmed(), V(kMax).trimmed());
+    for (const auto& [k, field] : {std::pair{int(kMin), &TParam::LOWLIM}, std::pair{int(kMax), &TParam::HIGHLIM}}) {
+        if (!changed(field)) continue;
+        restore(field);
+        notTaken(k, why);
+    }
+}
+
 // A new default outside [Min, Max] (the row's own limits) is refused: the
 // default goes back to what it was and its cell is counted with the reason.
+// Then new limits that leave the default outside go back the same way.
 void RowImport::defaultRule() {
     auto& tbl = model().TblParam;
     const int row = int(j_);
     const bool second = hasSecondWord(tbl, row);
-    // Only a default the row took is judged.
-    if (unchanged(kDefVal) || (tbl[j_].DEFAULTSET == before_.DEFAULTSET &&
-                               (!second || tbl[j_ + 1].DEFAULTSET == beforeHigh_.DEFAULTSET)))
-        return;
-    const std::uint32_t def = second ? pair32(tbl[j_].DEFAULTSET, tbl[j_ + 1].DEFAULTSET) : tbl[j_].DEFAULTSET;
-    QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, def, V(kDefVal).trimmed());
-    if (why.isEmpty()) return;
-    tbl[j_].DEFAULTSET = before_.DEFAULTSET;
-    if (second) tbl[j_ + 1].DEFAULTSET = beforeHigh_.DEFAULTSET;
-    why.remove(QStringLiteral(u": не сохранено."));
-    notTaken(kDefVal, QStringLiteral(" (") + why + u')');
+    auto outside = [&] {
+        const std::uint32_t def = second ? pair32(tbl[j_].DEFAULTSET, tbl[j_ + 1].DEFAULTSET) : tbl[j_].DEFAULTSET;
+        QString why = defaultOutsideLimits(tbl, row, &TParam::DEFAULTSET, def, V(kDefVal).trimmed());
+        why.remove(QStringLiteral(u": не сохранено."));
+        return why;
+    };
+    if (changed(&TParam::DEFAULTSET)) {
+        const QString why = outside();
+        if (why.isEmpty()) return;
+        restore(&TParam::DEFAULTSET);
+        notTaken(kDefVal, QStringLiteral(" (") + why + u')');
+    }
+    if (outside().isEmpty()) return;
+    // The limit the default lies beyond goes back, when the row moved it.
+    auto value = [&](ParamWord f) {
+        return orderedParamValue(tbl, row, tbl[j_].*f, second ? tbl[j_ + 1].*f : std::uint16_t(0));
+    };
+    const bool below = value(&TParam::DEFAULTSET) < value(&TParam::LOWLIM);
+    const int k = below ? kMin : kMax;
+    const ParamWord field = below ? &TParam::LOWLIM : &TParam::HIGHLIM;
+    if (!changed(field)) return;
+    QString def;
+    PrmValueToStr(def, tbl[j_].DEFAULTSET, second ? tbl[j_ + 1].DEFAULTSET : std::uint16_t(0), row, true);
+    restore(field);
+    notTaken(k, QStringLiteral(u" (DefVal «%1» оказался бы %2)")
+                    .arg(def, below ? QStringLiteral(u"меньше Min") : QStringLiteral(u"больше Max")));
 }
 
 // A list parameter's default: its position in the value texts the workbook
 // was written with (the netlist-text sheet, or the language's list of that
-// name), 0 when the text is not among them.
+// name). A text not among them is refused, the default kept.
 void RowImport::listRule() {
     if (unchanged(kDefVal)) return;
     TParam& p = prm(j_);
     const QString text = V(kDefVal);
-    p.DEFAULTSET = 0;
     if (v_.lang) {
         for (const TTextUni& list : v_.lang->ListTextUni.MListUni) {
             if (list.Name != p.TextNet) continue;
@@ -602,16 +660,20 @@ void RowImport::listRule() {
                     p.DEFAULTSET = std::uint16_t(i);
                     return;
                 }
-            return;
+            break;
         }
-        return;
+    } else {
+        for (const QStringList& g : groups_) {
+            if (g.front() != p.TextNet) continue;
+            const qsizetype at = g.indexOf(text, 1);
+            if (at > 0) {
+                p.DEFAULTSET = std::uint16_t(at - 1);
+                return;
+            }
+            break;
+        }
     }
-    for (const QStringList& g : groups_) {
-        if (g.front() != p.TextNet) continue;
-        const qsizetype at = g.indexOf(text, 1);
-        if (at > 0) p.DEFAULTSET = std::uint16_t(at - 1);
-        return;
-    }
+    notTaken(kDefVal, QStringLiteral(u" (такого значения нет в списке %1)").arg(p.TextNet));
 }
 
 // Help, group, number, ID and short name, in this order: the first that does
@@ -620,8 +682,11 @@ void RowImport::tailRule() {
     TParam& p = prm(j_);
     // The help goes to the ECO file, in CP1251: a character it cannot hold is refused.
     if (!unchanged(kHelp)) {
-        const QString help = V(kHelp).trimmed().left(255);
-        if (const QString lost = charsOutsideCp1251(help); lost.isEmpty())
+        constexpr qsizetype kHelpMax = 255;
+        const QString help = V(kHelp).trimmed();
+        if (help.size() > kHelpMax)
+            notTaken(kHelp, QStringLiteral(u" (длиннее %1 знаков: %2)").arg(kHelpMax).arg(help.size()));
+        else if (const QString lost = charsOutsideCp1251(help); lost.isEmpty())
             p.OFSHLP = help;
         else
             notTaken(kHelp, QStringLiteral(u" (знаки «%1» не помещаются в кодовую страницу 1251)").arg(lost));
@@ -633,11 +698,12 @@ void RowImport::tailRule() {
         out = std::uint8_t(n);
         return true;
     };
-    if (!byteAt(kGroup, p.IDGR)) return notTaken(kGroup);
-    if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup);
+    const QString notNumber = QStringLiteral(u" (не число от 0 до %1)");
+    if (!byteAt(kGroup, p.IDGR)) return notTaken(kGroup, notNumber.arg(255));
+    if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup, notNumber.arg(255));
     // The sheet shows the ID unsigned, so all 32 bits come back.
     if (!unchanged(kId)) {
-        if (parseField(V(kId), kFieldU32, n) != FieldFault::None) return notTaken(kId);
+        if (parseField(V(kId), kFieldU32, n) != FieldFault::None) return notTaken(kId, notNumber.arg(4294967295u));
         p.ID = std::int32_t(std::uint32_t(n));
     }
     if (unchanged(kShortName)) return;
@@ -647,7 +713,7 @@ void RowImport::tailRule() {
     } else if (parseField(QString(QStringLiteral("$") + sn.trimmed()), FieldRange{0, 0x7FFFFFFF}, n) == FieldFault::None) {
         p.SHORTNAME = std::uint32_t(n);
     } else {
-        notTaken(kShortName);
+        notTaken(kShortName, QStringLiteral(u" (не шестнадцатеричное число до 7FFFFFFF)"));
     }
 }
 
@@ -679,25 +745,27 @@ void RowImport::run(std::size_t j) {
     if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
         const SheetCell* cell = s_.cell(r_, col(kPower));
         long long power = flgDecimals(p.FLGPRM);
-        if (!unchanged(kPower)) {
-            power = 0;
-            if (cell && !V(kPower).trimmed().isEmpty() && !sheetCellToWholeInt(*cell, power))
-                throw ParamImportError(QStringLiteral(u"ячейка %1: «%2» не целое число")
-                                           .arg(ExcelCellName(col(kPower) - 1, r_), V(kPower)));
-        }
-        if (power >= 0 && power <= 7) {
+        const bool empty = !cell || V(kPower).trimmed().isEmpty();
+        if (!unchanged(kPower) && !empty && !sheetCellToWholeInt(*cell, power))
+            throw ParamImportError(QStringLiteral(u"ячейка %1: «%2» не целое число")
+                                       .arg(ExcelCellName(col(kPower) - 1, r_), V(kPower)));
+        if (!unchanged(kPower) && empty) {
+            notTaken(kPower, QStringLiteral(u" (пустая ячейка)"));
+        } else if (power >= 0 && power <= 7) {
             p.FLGPRM = flgWithDecimals(p.FLGPRM, int(power));
             taken(kPower);
         } else {
-            notTaken(kPower);
+            notTaken(kPower, QStringLiteral(u" (степень от 0 до 7)"));
         }
     } else {
         notTaken(kPower);
     }
     // 9. Base: only a parameter without one gets one.
     if (flgBase(p.FLGPRM) == 0) {
-        const int b = unchanged(kBase) ? -1 : BaseIndexByName(V(kBase).trimmed());
+        const QString name = V(kBase).trimmed();
+        const int b = unchanged(kBase) || name.isEmpty() ? -1 : BaseIndexByName(name);
         if (b != -1) p.FLGPRM = flgWithBase(p.FLGPRM, b);
+        else if (!name.isEmpty()) notTaken(kBase, QStringLiteral(u" (базы с таким именем нет)"));
     } else {
         notTaken(kBase, QStringLiteral(u" , непеременная степень единицы измерения"));
     }
@@ -707,13 +775,16 @@ void RowImport::run(std::size_t j) {
     if (editable) {
         if (!unchanged(kEditType)) {
             const QString t = V(kEditType).trimmed();
-            int et = 0;
-            for (int e = 0; e < 4; ++e)
-                if (t == v_.texts.editTypes[std::size_t(e)].trimmed()) {
-                    et = e;
-                    break;
-                }
-            p.FLGPRM = flgWithEditType(p.FLGPRM, et);
+            int et = -1;
+            for (int e = 0; e < 4 && et < 0; ++e)
+                if (t.compare(v_.texts.editTypes[std::size_t(e)].trimmed(), Qt::CaseInsensitive) == 0) et = e;
+            if (et >= 0) {
+                p.FLGPRM = flgWithEditType(p.FLGPRM, et);
+            } else {
+                QStringList names;
+                for (const QString& e : v_.texts.editTypes) names << QStringLiteral(u"«%1»").arg(e.trimmed());
+                notTaken(kEditType, QStringLiteral(u" (ожидается один из типов %1)").arg(names.join(QStringLiteral(", "))));
+            }
         }
     } else {
         notTaken(kEditType, QStringLiteral(u" тип переменной sec2Frmt или это параметр ТЕК"));
@@ -722,6 +793,9 @@ void RowImport::run(std::size_t j) {
     if (!f0 && !flgVarLimits(p.FLGPRM)) {
         valueRule(kMin, &TParam::LOWLIM, true);
         valueRule(kMax, &TParam::HIGHLIM, true);
+        limitsRule();
+    } else if (!f0) {
+        for (int k : {kMin, kMax}) notTaken(k, QStringLiteral(u" (пределы задаются переменными)"));
     }
     // 14. Units, by the names the workbook was written with.
     if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
@@ -732,15 +806,16 @@ void RowImport::run(std::size_t j) {
                 for (const QString& u : v_.lang->EdIzmText) names << u;
             else
                 for (const auto& u : model().TblEdIzm) names << u.Text;
-            std::uint16_t u = 0;
-            for (qsizetype i = 0; i < names.size(); ++i)
-                if (names[i].trimmed() == t) {
-                    u = std::uint16_t(i);
-                    break;
-                }
-            p.UNITRAZM = u;
+            const qsizetype u = std::find_if(names.cbegin(), names.cend(),
+                                             [&](const QString& n) { return n.trimmed() == t; }) -
+                                names.cbegin();
+            if (u < names.size()) {
+                p.UNITRAZM = std::uint16_t(u);
+                report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
+            } else {
+                notTaken(kUnit, QStringLiteral(u" (такой размерности нет)"));
+            }
         }
-        if (!unchanged(kUnit)) report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
     } else {
         notTaken(kUnit);
     }

@@ -471,13 +471,13 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     const QString path = exportBase();
     const std::vector<std::pair<QString, QString>> cells = {
         // P_INT (row 2)
-        {"U2", S(u"да")},            // master view: lower case clears
+        {"U2", S(u"да")},            // master view: "Да" in any letter case
         {"V2", S(u"Да")},            // master edit stays set
-        {"W2", ""},                   // techn view: empty clears
+        {"W2", ""},                   // techn view: neither "Да" nor "Нет": refused
         {"Z2", S(u"Нет")},           // user edit cleared
         {"G2", "2"},                  // power 2 (before the limits are converted)
         {"I2", S(u"Нет")},           // not non-volatile
-        {"L2", S(u"Ред всегда")},    // edit type 2
+        {"L2", S(u"ред всегда")},    // edit type 2, in any letter case
         {"D2", "-2.5"},               // with power 2: -250
         {"E2", "abc"},                // not a number: kept, reported
         {"F2", S(u" мА ")},          // units 2
@@ -486,15 +486,17 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         {"R2", "5"}, {"S2", "7"}, {"T2", "4000000000"}, {"AC2", "0000000A"},
         {"C2", S(u"Новое имя")},     // the name comes from the netlist: refused
         // P_LIST (row 3): limits are whole positions, default through the text sheet's group
-        {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")},
-        // P_LIST2 (row 4): no group of its net: default 0
-        {"O4", S(u"А")},
+        {"D3", "1.9"}, {"E3", "70000"}, {"O3", S(u"Авто")}, {"H3", S(u"Iном")}, {"U3", "Yes"},
+        // P_LIST2 (row 4): no group of its net: the default is refused; a help
+        // longer than the ECO file holds is refused, not cut
+        {"O4", S(u"А")}, {"P4", QString(303, QChar(u'п'))},
         // P_BASE (row 5): power out of range, base kept, unknown unit, group 300
         {"G5", "9"}, {"H5", S(u"Iном")}, {"F5", S(u"нет такой")}, {"P5", "H"}, {"R5", "300"}, {"S5", "9"},
         // T_CUR (row 6): rights and default of a current value are not taken
         {"X6", S(u"Да")}, {"L6", S(u"Ред всегда")}, {"O6", "9"},
-        // P_I32 (row 7): empty low limit clears both words; 200000 = 0x00030D40
-        {"D7", ""}, {"E7", "200000"},
+        // P_I32 (row 7): an emptied low limit is refused; 700000 = 0x000AAE60
+        // lies above the default 9 << 16
+        {"D7", ""}, {"E7", "700000"},
         // P_VL (row 9): variable limits
         {"D9", "$0020"},
         // P_HM (row 10): another format's name: the row is skipped
@@ -505,6 +507,11 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
         {"O19", "06.03"},
         // P_IP (row 25): an address keeps its points
         {"O25", "10.0.0.2"},
+        // P_CFG (row 23): Min above Max: both refused
+        {"D23", "10"}, {"E23", "5"},
+        // P_OS (row 24): a default below the new Min is refused, and then the
+        // Min that would leave the old default outside; the new Max is taken
+        {"D24", "60"}, {"E24", "100"}, {"O24", "50"},
     };
     edit(path, cells);
     const auto before = model().TblParam;
@@ -512,7 +519,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     const auto& t = model().TblParam;
 
     const TParam& a = t[iInt];
-    EXPECT_EQ(a.FLGPRM & (MV | ME | TV | TE | UV | UE | NV), ME | TE | UV);
+    EXPECT_EQ(a.FLGPRM & (MV | ME | TV | TE | UV | UE | NV), MV | ME | TV | TE | UV);
     EXPECT_EQ(flgDecimals(a.FLGPRM), 2);
     EXPECT_EQ(flgBase(a.FLGPRM), 0);
     EXPECT_EQ(flgEditType(a.FLGPRM), 2);
@@ -531,7 +538,9 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(t[iList].HIGHLIM, 2);  // beyond 65535: kept
     EXPECT_EQ(t[iList].DEFAULTSET, 2);
     EXPECT_EQ(flgBase(t[iList].FLGPRM), 2);
-    EXPECT_EQ(t[iList2].DEFAULTSET, 0);
+    EXPECT_EQ(t[iList].FLGPRM & MV, MV);  // "Yes" is not "Да"
+    EXPECT_EQ(t[iList2].DEFAULTSET, 1);
+    EXPECT_EQ(t[iList2].OFSHLP, QString());
 
     const TParam& b = t[iBase];
     EXPECT_EQ(flgDecimals(b.FLGPRM), 0);
@@ -545,10 +554,10 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
 
     EXPECT_EQ(t[iTek].FLGPRM, before[iTek].FLGPRM);
     EXPECT_EQ(t[iTek].DEFAULTSET, 7);
-    EXPECT_EQ(t[iI32].LOWLIM, 0);
-    EXPECT_EQ(t[iI32Hi].LOWLIM, 0);
-    EXPECT_EQ(t[iI32].HIGHLIM, 0x0D40);
-    EXPECT_EQ(t[iI32Hi].HIGHLIM, 0x0003);
+    EXPECT_EQ(t[iI32].LOWLIM, 0xFFFF);
+    EXPECT_EQ(t[iI32Hi].LOWLIM, 0xFFFF);
+    EXPECT_EQ(t[iI32].HIGHLIM, 0xAE60);
+    EXPECT_EQ(t[iI32Hi].HIGHLIM, 0x000A);
     EXPECT_EQ(t[iI32Hi].DEFAULTSET, 9);  // the second record's own row changes nothing
     EXPECT_EQ(t[iVarLim].LOWLIM, 0x10);
     EXPECT_EQ(t[iHM], before[iHM]);
@@ -556,22 +565,41 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(t[iMD].DEFAULTSET, 66);
     EXPECT_EQ(t[iIp].DEFAULTSET, 0x0002);
     EXPECT_EQ(t[iIpHi].DEFAULTSET, 0x0A00);
+    EXPECT_EQ(t[iCfg], before[iCfg]);
+    EXPECT_EQ(t[iOs].LOWLIM, 0);
+    EXPECT_EQ(t[iOs].HIGHLIM, 100);
+    EXPECT_EQ(t[iOs].DEFAULTSET, 0);
 
     // The report, worked out by hand from the rules.
     const QStringList report = reportOf(path);
     // Changes and refusals only: a cell left as the export wrote it is neither.
     EXPECT_EQ(linesOf(report, iInt), (QStringList{
         S(u"0. Наименованиене заменен на Новое имя наименование задается в схеме, в книге не меняется"),
-        S(u"0. Просм. Masterзаменен на да"), S(u"0. Просм. Technзаменен на "), S(u"0. Степеньзаменен на 2"),
-        S(u"0. Энергонез.заменен на Нет"), S(u"0. Maxне заменен на abc"), S(u"0. Размерностьзаменен на 2")}));
+        S(u"0. Просм. Masterзаменен на да"), S(u"0. Просм. Technне заменен на  (ожидается «Да» или «Нет»)"),
+        S(u"0. Степеньзаменен на 2"), S(u"0. Энергонез.заменен на Нет"),
+        S(u"0. Maxне заменен на abc (не является значением в формате int16Frmt или вне его диапазона)"),
+        S(u"0. Размерностьзаменен на 2")}));
     EXPECT_EQ(a.FullName, S(u"P_INT полное"));
-    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Minне заменен на 1.9"), S(u"1. Maxне заменен на 70000")}));
+    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Просм. Masterне заменен на Yes (ожидается «Да» или «Нет»)"),
+                                                   S(u"1. Minне заменен на 1.9 (не номер значения списка от 0 до 65535)"),
+                                                   S(u"1. Maxне заменен на 70000 (не номер значения списка от 0 до 65535)")}));
+    EXPECT_EQ(linesOf(report, iList2),
+              (QStringList{S(u"2. DefValне заменен на А (такого значения нет в списке NET_NONE)"),
+                           S(u"2. Helpне заменен на ") + QString(303, QChar(u'п')) + S(u" (длиннее 255 знаков: 303)")}));
     EXPECT_EQ(linesOf(report, iBase), (QStringList{
-        S(u"3. Степеньне заменен на 9"), S(u"3. № базыне заменен на Iном , непеременная степень единицы измерения"),
-        S(u"3. Размерностьзаменен на 0"), S(u"3. Группане заменен на 300")}));
+        S(u"3. Степеньне заменен на 9 (степень от 0 до 7)"),
+        S(u"3. № базыне заменен на Iном , непеременная степень единицы измерения"),
+        S(u"3. Размерностьне заменен на нет такой (такой размерности нет)"),
+        S(u"3. Группане заменен на 300 (не число от 0 до 255)")}));
     EXPECT_EQ(linesOf(report, iTek), (QStringList{
         S(u"4. Тип редак.не заменен на Ред всегда тип переменной sec2Frmt или это параметр ТЕК"),
         S(u"4. DefValне заменен на 9 тип переменной sec2Frmt или это параметр ТЕК")}));
+    EXPECT_EQ(linesOf(report, iI32), (QStringList{S(u"5. Minне заменен на  (пустая ячейка)")}));
+    EXPECT_EQ(linesOf(report, iVarLim), (QStringList{S(u"7. Minне заменен на $0020 (пределы задаются переменными)")}));
+    EXPECT_EQ(linesOf(report, iCfg), (QStringList{S(u"21. Minне заменен на 10 (Min «10» больше Max «5»)"),
+                                                  S(u"21. Maxне заменен на 5 (Min «10» больше Max «5»)")}));
+    EXPECT_EQ(linesOf(report, iOs), (QStringList{S(u"22. DefValне заменен на 50 (DefVal «50» меньше Min «60»)"),
+                                                 S(u"22. Minне заменен на 60 (DefVal «0» оказался бы меньше Min)")}));
     // The second record of a 32-bit value, left as it was, gives no line.
     EXPECT_TRUE(linesOf(report, iI32Hi).isEmpty());
     EXPECT_TRUE(linesOf(report, iHM).isEmpty());
@@ -583,7 +611,7 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     // The log counts the changed cells that were not taken and the rows of no parameter;
     // the report names those rows.
     EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято строк: 24 (строки 2–27); измененных ячеек не "
-                                              u"принято: 9; строк с неизвестным параметром: 2")
+                                              u"принято: 20; строк с неизвестным параметром: 2")
                                                 .arg(path)))
         << ui.sink.logLines().join(u'\n').toStdString();
     // The report is CP1251 with CR LF.
