@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "core/project_file.h"
 #include "lang/lang_tables.h"
 #include "office/office_conventions.h"
@@ -32,18 +34,25 @@ bool ReadMessagePultExcel(const QString& path) {
     std::vector<TDescriptorMessPultUni> items;
     FieldReport damage(path);
     const QString sheet = QStringLiteral("1");
-    for (int row = 3; row <= 65002; ++row) {
-        const auto a = cells.find({row, 1});
-        // The table ends at the first code cell that holds no number (empty,
-        // or a word); a number that is not a whole one of 0..255 is damage,
-        // never taken as another code.
-        if (a == cells.end() || a->second.kind == SheetCell::Empty) break;
+    // A code cell reads as a number (a whole one of 0..255 or not).
+    const auto numbered = [](const SheetCell& c) {
+        if (c.noValue || c.kind == SheetCell::Empty) return false;
         double any = 0;
-        if (a->second.kind == SheetCell::Text &&
-            parseRealField(a->second.text, -1e300, 1e300, any) == FieldFault::NotANumber)
-            break;
+        return c.kind == SheetCell::Number ||
+               parseRealField(c.text, -1e300, 1e300, any) != FieldFault::NotANumber;
+    };
+    // The table ends below its last numbered row: a heading or a note further
+    // down is no message, but anything above it that is no code (an empty
+    // row, a word, an error, a formula without its value) is damage, so that
+    // no message below it is lost.
+    int last = 2;
+    for (const auto& [at, cell] : cells)
+        if (at.second == 1 && at.first >= 3 && numbered(cell)) last = std::max(last, at.first);
+    for (int row = 3; row <= last; ++row) {
+        const auto a = cells.find({row, 1});
         std::int64_t code = 0;
-        if (!readCellField(damage, sheet, row, 1, &a->second, kFieldU8, code, false)) continue;
+        if (!readCellField(damage, sheet, row, 1, a == cells.end() ? nullptr : &a->second, kFieldU8, code, false))
+            continue;
         if (items.size() == 255) {
             dialogs().messageBox(QStringLiteral(u"В файле ") + path +
                                      QStringLiteral(u" больше 255 сообщений пульта! Сборка прервана."),
@@ -51,6 +60,10 @@ bool ReadMessagePultExcel(const QString& path) {
             return false;
         }
         const auto b = cells.find({row, 2});
+        if (b != cells.end() && b->second.noValue) {
+            damage.invalid(cellPlace(sheet, row, 2), b->second.text, noValueText());
+            continue;
+        }
         TDescriptorMessPultUni d;
         d.Code = std::uint8_t(code);
         d.Text = b == cells.end() ? QString() : sheetCellText(b->second);

@@ -8,11 +8,13 @@ namespace movra {
 // The message workbook of a project: its path without the extension, then
 // "MessagePult.xls".
 QString messagePultPath(const QString& projectPath);
-// Reads the first worksheet (code in A, text in B, from row 3 down to the first
-// row whose A holds no number) into MasMessPult. False when more than 255 rows hold
-// messages, when a code is no whole number 0..255 (each such cell named in
-// the log pane and the message) or when the file cannot be read (reported):
-// the table then stays as it was, so a failed read loses no message.
+// Reads the first worksheet (code in A, text in B, from row 3 down to the last
+// row whose A holds a number) into MasMessPult. False when more than 255 rows hold
+// messages, when a row up to the last numbered one holds no whole number
+// 0..255 in A (an empty row, a word, an error value, a formula without its
+// result) or an error in B (each such cell named in the log pane and the
+// message), or when the file cannot be read (reported): the table then stays
+// as it was, so a failed read loses no message.
 bool ReadMessagePultExcel(const QString& path);
 // The console message texts of a multilingual project: MasMessPult from the
 // workbook when YesMessPult is set (the ".xlsx" twin of the name is taken when

@@ -181,8 +181,14 @@ QString cellPlace(const QString& sheet, int row, int col) {
     return QStringLiteral(u"лист «%1», ячейка %2").arg(sheet, ExcelCellName(col - 1, row));
 }
 
+QString noValueText() { return QStringLiteral(u"ошибка или формула без сохраненного значения"); }
+
 bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
                    FieldRange range, std::int64_t& out, bool blankKeeps) {
+    if (cell && cell->noValue) {
+        report.invalid(cellPlace(sheet, row, col), cell->text, noValueText());
+        return false;
+    }
     if (!cell || cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty())) {
         if (blankKeeps) return true;
         report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);

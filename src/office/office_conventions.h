@@ -96,7 +96,10 @@ inline constexpr FieldRange kCellInt32{std::numeric_limits<std::int32_t>::min(),
                                        std::numeric_limits<std::int32_t>::max()};
 // "лист «Маски», ячейка G5"
 QString cellPlace(const QString& sheet, int row, int col);
-// Reads the cell (null: empty) into `out`. An empty cell keeps `out` and is
+// Why a cell that holds no value (SheetCell::noValue) is refused.
+QString noValueText();
+// Reads the cell (null: empty) into `out`. A cell that holds no value (an
+// error, a formula without its result) is damage. An empty cell keeps `out` and is
 // true when `blankKeeps` (a cell our own writer may leave empty), else it is
 // damage. False, `out` kept, on damage.
 bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,

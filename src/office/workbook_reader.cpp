@@ -186,12 +186,14 @@ constexpr int LongText = -3;
 SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     QString value;
     bool inlineText = false;
+    bool formula = false, cached = false;
     int depth = 1;
     *shared = -1;
     while (depth > 0 && !x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
             if (x.name() == u"v") {
+                cached = true;
                 value = x.readElementText();
                 if (value.size() > kCellTextMax) {
                     *shared = LongText;
@@ -206,6 +208,7 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
                 }
                 inlineText = true;
             } else {
+                if (x.name() == u"f") formula = true;
                 ++depth;
             }
         } else if (x.isEndElement()) {
@@ -230,6 +233,9 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
         if (!ok) cell.text = value;
     }
     if (cell.kind == SheetCell::Text && cell.text.isEmpty()) cell.kind = SheetCell::Empty;
+    // A formula whose result the file keeps as a text may give an empty one;
+    // any other formula without a value was never worked out.
+    cell.noValue = type == u"e" || (formula && !inlineText && (!cached || (value.isEmpty() && type != u"str")));
     return cell;
 }
 
@@ -585,7 +591,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                 if (k >= 0) {
                     shared.push_back({at, k});
                     wanted.insert(k);
-                } else if (cell.kind != SheetCell::Empty) {
+                } else if (cell.kind != SheetCell::Empty || cell.noValue) {
                     out[at] = cell;
                 } else {
                     out.erase(at);

@@ -26,6 +26,10 @@ struct SheetCell {
     enum Kind { Empty, Number, Text } kind = Empty;
     double number = 0.0;
     QString text;
+    // The cell holds no value the sheet meant: an error value (Text, the
+    // error's text such as "#DIV/0!") or a formula whose result the file does
+    // not keep (Empty, kept in the block all the same). `.xlsx` only.
+    bool noValue = false;
 };
 
 // Cells by (row, column), both from 1; empty cells are absent.

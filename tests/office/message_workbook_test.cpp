@@ -48,7 +48,8 @@ ws = wb.active
 ws.title = 'Msg'
 ws['A1'] = 'Код'; ws['B1'] = 'Сообщение'
 ws['A2'] = 99; ws['B2'] = 'никогда не читается'
-rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'после')]
+rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (None, ''),
+        ('Итого', 'после'), ('#N/A', 'ошибка')]
 for i, (a, b) in enumerate(rows):
     ws.cell(row=3 + i, column=1, value=a); ws.cell(row=3 + i, column=2, value=b)
 ws2 = wb.create_sheet('Other')
@@ -56,7 +57,8 @@ ws2['A3'] = 4; ws2['B3'] = 'second sheet'
 wb.save(sys.argv[1] if len(sys.argv) > 1 else PATH)
 )";
 
-TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheFirstNonInteger) {
+// Below the last numbered row, words, empty rows and errors are no messages.
+TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheLastNumberedRow) {
     const QString script = QStringLiteral("PATH = %1\n").arg(QStringLiteral("'") + workbook() + QStringLiteral("'")) +
                            QString::fromUtf8(kSheet);
     ASSERT_TRUE(py(script));
@@ -73,24 +75,30 @@ TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheFirstNonInteger) 
 }
 
 // A code that is a number but no whole one of 0..255 ends the build naming
-// its cell; it is never taken as another code.
+// its cell; it is never taken as another code. Above a numbered row, a code
+// cell that is no number (a word, an empty cell, an error, a formula without
+// its value) is damage too, and so is an error in place of a text.
 TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
     const std::pair<const char*, const char*> codes[] = {
         {"300", "вне пределов"}, {"-1", "вне пределов"}, {"2.5", "не число"}, {"'2.5'", "не число"},
-        {"'4294967297'", "вне пределов"}};
+        {"'4294967297'", "вне пределов"}, {"'1O'", "не число"}, {"None", "не число"},
+        {"'#DIV/0!'", "ошибка или формула"}, {"'=1/0'", "ошибка или формула"},
+        {"3\nws['B4'] = '#N/A'", "ошибка или формула"}};
     for (const auto& [code, fault] : codes) {
         SCOPED_TRACE(code);
         ui.dialogs.clear();
         ui.sink.clear();
         langTables().MasMessPult = {1, 1, {{9, QStringLiteral("kept")}}};
         ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
-                                      "ws['A3'] = 1\nws['B3'] = 'a'\nws['A4'] = %1\nws['B4'] = 'b'\nwb.save('%2')\n")
+                                      "ws['A3'] = 1\nws['B3'] = 'a'\nws['B4'] = 'b'\nws['A4'] = %1\n"
+                                      "ws['A5'] = 2\nws['B5'] = 'c'\nwb.save('%2')\n")
                            .arg(QString::fromLatin1(code), workbook())));
         EXPECT_FALSE(ImportMessagePultXls());
         // The messages the language files were made with stay.
         EXPECT_EQ(langTables().MasMessPult, (TMasMessPult{1, 1, {{9, QStringLiteral("kept")}}}));
         ASSERT_EQ(ui.dialogs.records().size(), 1u);
-        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("A4"))) << ui.dialogs.texts()[0].toStdString();
+        const QString cell = QString::fromLatin1(code).contains(QLatin1Char('B')) ? QStringLiteral("B4") : QStringLiteral("A4");
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(cell)) << ui.dialogs.texts()[0].toStdString();
         EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(QString::fromUtf8(fault)));
     }
 }
@@ -149,7 +157,7 @@ TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
         "wb = xlwt.Workbook(encoding='utf-8')\n"
         "ws = wb.add_sheet('Msg')\n"
         "ws.write(0, 0, 'Код'); ws.write(1, 0, 99)\n"
-        "rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (8, 'x')]\n"
+        "rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), ('Итого', 'x')]\n"
         "for i, (a, b) in enumerate(rows):\n"
         "    ws.write(2 + i, 0, a); ws.write(2 + i, 1, b)\n"
         "wb.add_sheet('Other').write(2, 0, 4)\n"
