@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -194,21 +195,67 @@ struct BadMessageCode : std::runtime_error {
     QString message;
 };
 
+// What an import did with the cells of a workbook: the texts it changed, and
+// every translation it did not take, with its sheet and cell and why.
+struct LangImportTally {
+    explicit LangImportTally(const QString& path) : refused(path) {}
+    FieldReport refused;
+    int taken = 0;
+};
+
 class SheetImport {
 public:
-    SheetImport(const QString& name, const SheetBlock& block, LangImportProgress& progress)
-        : name_(name), b_(block), progress_(progress) {}
+    SheetImport(const QString& name, const SheetBlock& block, LangImportProgress& progress, LangImportTally& tally)
+        : name_(name), b_(block), progress_(progress), tally_(tally) {}
 
-    // Rows 2..n+1 while the count test holds, cut before the first row the stop
-    // test holds for: the rows every item's scan can reach. The last usable row.
-    int usableRows(const std::function<bool(int)>& counted, const std::function<bool(int)>& stops) const {
+    // The rows an item's scan reaches: 2 down to the last row of the block
+    // that holds anything. A row with an empty source text, or one empty in
+    // every column, ends nothing: the program's own export writes rows whose
+    // source is empty, and the rows below them are texts like the others.
+    int usableRows() const {
         int last = 1;
-        for (int r = 2; r <= b_.rows() && counted(r); ++r) last = r;
-        for (int r = 2; r <= last; ++r)
-            if (stops(r)) return r - 1;
+        for (const auto& [at, cell] : b_.cells())
+            if (at.first > last && (cell.kind != SheetCell::Empty || cell.noValue)) last = at.first;
         return last;
     }
+    // Takes the text of cell (r, c) into `dst` (limit < 0: no limit on its
+    // length). A text longer than the language file holds, an error value or
+    // a formula without its result is refused and counted, `dst` kept.
+    bool take(QString& dst, int r, int c, int limit) {
+        used_.insert(r);
+        const SheetCell* cell = b_.cell(r, c);
+        const QString place = cellPlace(name_, r, c);
+        if (cell && cell->noValue) {
+            tally_.refused.invalid(place, cell->text, noValueText());
+            return false;
+        }
+        const QString t = text(r, c);
+        if (limit >= 0 && t.size() > limit) {
+            tally_.refused.invalid(place, t, QStringLiteral(u"длиннее %1 знаков (%2)").arg(limit).arg(t.size()));
+            return false;
+        }
+        if (dst != t) {
+            dst = t;
+            ++tally_.taken;
+        }
+        return true;
+    }
+    // Rows 2..last with a translation in column `col` that no item took: their
+    // source text is not the project's (edited, or with blanks the sheet does
+    // not trim).
+    void reportUntaken(int last, int col) {
+        if (!anyLanguage_) return;  // the sheet was not read: said once by its header
+        for (int r = 2; r <= last; ++r)
+            if (!used_.contains(r) && !trimBlanks(text(r, col)).isEmpty())
+                tally_.refused.invalid(cellPlace(name_, r, col), text(r, col),
+                                       QStringLiteral(u"исходный текст строки не найден в проекте"));
+    }
     bool filled(int r, int c) const { return !b_.isEmpty(r, c); }
+    bool rowEmpty(int r) const {
+        for (int c = 1; c <= b_.cols(); ++c)
+            if (filled(r, c)) return false;
+        return true;
+    }
     QString text(int r, int c) const { return b_.text(r, c); }
     // The first row for each key among rows 2..last (keys of empty text included).
     QHash<QString, int> firstRows(int last, const std::function<QString(int)>& key) const {
@@ -221,17 +268,29 @@ public:
         return rows;
     }
     void show(int item) { progress_.show(name_ + QStringLiteral("  ") + QString::number(b_.rows() - item)); }
-    // The languages whose name equals the header.
+    // The languages whose name equals the header of column `col` (blanks
+    // around either do not count); a header naming no language of the
+    // project is reported, its column taken by none.
     template <class F>
-    void forLanguages(const QString& header, F f) {
+    void forLanguages(int col, F f) {
+        const QString header = trimBlanks(text(1, col));
         for (TListLang& l : langTables().ListLang)
-            if (l.PageHead.NameLang == header) f(l);
+            if (trimBlanks(l.PageHead.NameLang) == header) {
+                anyLanguage_ = true;
+                f(l);
+            }
+        if (!anyLanguage_)
+            tally_.refused.invalid(cellPlace(name_, 1, col), text(1, col),
+                                   QStringLiteral(u"такого языка в проекте нет: лист не прочитан"));
     }
 
 private:
     QString name_;
     const SheetBlock& b_;
     LangImportProgress& progress_;
+    LangImportTally& tally_;
+    QSet<int> used_;
+    bool anyLanguage_ = false;
 };
 
 // A sheet whose items are found by one key column.
@@ -258,13 +317,12 @@ int itemRow(int i, int last, const std::function<bool(int)>& keyMatches, const Q
 }
 
 void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::function<void(TListLang&, ItemList&)>& items) {
-    const int last = s.usableRows([&](int r) { return s.filled(r, k.countCol); },
-                                  [&](int r) { return !s.filled(r, k.stopCol); });
+    const int last = s.usableRows();
     auto key = [&](int r) { return k.trimmed ? trimBlanks(s.text(r, k.keyCol)) : s.text(r, k.keyCol); };
     const auto rows = s.firstRows(last, key);
     const QHash<QString, int> indexRows =
         k.indexInA ? s.firstRows(last, [&](int r) { return trimBlanks(s.text(r, 1)); }) : QHash<QString, int>();
-    s.forLanguages(s.text(1, langCol), [&](TListLang& l) {
+    s.forLanguages(langCol, [&](TListLang& l) {
         ItemList list;
         items(l, list);
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -274,9 +332,10 @@ void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::fu
                                     [&] { return rows.value(source, 0); });
             if (!row) continue;
             if (!k.showBeforeScan) s.show(int(i));
-            *list[i].second = k.limit >= 0 ? TruncLangText(k.limit, s.text(row, k.transCol)) : s.text(row, k.transCol);
+            s.take(*list[i].second, row, k.transCol, k.limit);
         }
     });
+    s.reportUntaken(last, k.transCol);
 }
 
 template <class V, class F>
@@ -289,12 +348,13 @@ QString& self(QString& s) { return s; }
 void importMessages(SheetImport& s, const SheetBlock& b) {
     // Key: A equal in value to the code and B exactly the text. A code cell that
     // is no number ends the import when an item's scan reaches it.
-    const int last = s.usableRows([&](int r) { return s.filled(r, 2); }, [&](int r) { return !s.filled(r, 1); });
+    const int last = s.usableRows();
     int bad = 0;
     QString badText;
     QHash<QString, int> rows;
     std::vector<QString> keys(std::size_t(std::max(last + 1, 0)));
     for (int r = 2; r <= last; ++r) {
+        if (s.rowEmpty(r)) continue;
         // A code is a whole number 0..255: anything else matches no message
         // and is not taken for another code.
         std::int64_t code = 0;
@@ -309,7 +369,7 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
         if (!rows.contains(k)) rows.insert(k, r);
     }
     const int lastKeyed = bad ? bad - 1 : last;
-    s.forLanguages(s.text(1, 3), [&](TListLang& l) {
+    s.forLanguages(3, [&](TListLang& l) {
         for (int i = 0; i < l.MessPult.Count && std::size_t(i) < l.MessPultSrc.Items.size() &&
                         std::size_t(i) < l.MessPult.Items.size();
              ++i) {
@@ -322,20 +382,18 @@ void importMessages(SheetImport& s, const SheetBlock& b) {
                 continue;
             }
             s.show(i);
-            l.MessPult.Items[std::size_t(i)].Text = s.text(row, 3);
+            s.take(l.MessPult.Items[std::size_t(i)].Text, row, 3, -1);
         }
     });
+    s.reportUntaken(lastKeyed, 3);
 }
 
 void importHeads(SheetImport& s) {
     // Column A names the parameter; a row without it is found by its symbol in B.
-    const int last = s.usableRows([&](int r) { return s.filled(r, 1) || s.filled(r, 4); },
-                                  [&](int r) { return !s.filled(r, 1) && !s.filled(r, 2); });
+    const int last = s.usableRows();
     const auto byName = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? trimBlanks(s.text(r, 1)) : QString(QChar(0)); });
     const auto bySymbol = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? QString(QChar(0)) : trimBlanks(s.text(r, 2)); });
-    const QString header = trimBlanks(s.text(1, 4));
-    for (TListLang& l : langTables().ListLang) {
-        if (trimBlanks(l.PageHead.NameLang) != header) continue;
+    s.forLanguages(4, [&](TListLang& l) {
         for (std::size_t i = 0; i < l.HeadTab.Count && i < l.HeadTab.Items.size() && i < l.HeadTabSrc.Items.size(); ++i) {
             const THeadTableLUni& src = l.HeadTabSrc.Items[i];
             const QString name = trimBlanks(src.FullName), symbol = trimBlanks(src.Key);
@@ -348,15 +406,16 @@ void importHeads(SheetImport& s) {
             });
             if (!row) continue;
             s.show(int(i));
-            l.HeadTab.Items[i].Heading = s.text(row, 4);
+            s.take(l.HeadTab.Items[i].Heading, row, 4, -1);
         }
-    }
+    });
+    s.reportUntaken(last, 4);
 }
 
 void importLists(SheetImport& s, const SheetBlock& b, int T) {
     const int lengthName = model().ProjectNastr.LengthName;
-    const int lastRow = std::min(T + 1, b.rows());
-    s.forLanguages(s.text(1, 5), [&](TListLang& l) {
+    const int lastRow = std::max(std::min(T + 1, b.rows()), s.usableRows());
+    s.forLanguages(5, [&](TListLang& l) {
         auto& lists = l.ListTextUni.MListUni;
         QHash<QString, std::vector<TTextUni*>> byName;
         for (TTextUni& list : lists) byName[trimBlanks(list.Name)].push_back(&list);
@@ -379,11 +438,12 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
                 for (int t = 0; t < n && t < blockRows; ++t) {
                     if (trimBlanks(s.text(r + t, 4)) != trimBlanks(list->TextsSrc[std::size_t(t)])) continue;
                     s.show(r + t);
-                    list->Texts[std::size_t(t)] = TruncLangText(lengthName, s.text(r + t, 5));
+                    s.take(list->Texts[std::size_t(t)], r + t, 5, lengthName);
                 }
             }
         }
     });
+    s.reportUntaken(lastRow, 5);
 }
 
 // The name and help of the second register of a 32-bit parameter are no
@@ -391,8 +451,8 @@ void importLists(SheetImport& s, const SheetBlock& b, int T) {
 // that changes one is refused and counted, the text kept.
 class SecondRegisterGuard {
 public:
-    SecondRegisterGuard(QString TParamUni::*field, const QString& sheet, FieldReport& refused)
-        : field_(field), sheet_(sheet), refused_(refused) {
+    SecondRegisterGuard(QString TParamUni::*field, const QString& sheet, LangImportTally& tally)
+        : field_(field), sheet_(sheet), tally_(tally) {
         for (const TListLang& l : langTables().ListLang) {
             std::vector<QString> kept;
             for (const TParamUni& p : l.PrmUni) kept.push_back(p.*field_);
@@ -406,9 +466,10 @@ public:
             for (std::size_t i = 0; i < l.PrmUni.size() && i < before_[k].size(); ++i) {
                 TParamUni& p = l.PrmUni[i];
                 if ((p.FLGPRM & flg::FormatMask) != 0 || p.*field_ == before_[k][i]) continue;
-                refused_.invalid(QStringLiteral(u"лист «%1», %2 (%3)").arg(sheet_, p.Name, l.PageHead.NameLang),
-                                 p.*field_, QStringLiteral(u"второй регистр 32-битного параметра не переводится"));
+                tally_.refused.invalid(QStringLiteral(u"лист «%1», %2 (%3)").arg(sheet_, p.Name, l.PageHead.NameLang),
+                                       p.*field_, QStringLiteral(u"второй регистр 32-битного параметра не переводится"));
                 p.*field_ = before_[k][i];
+                --tally_.taken;
             }
         }
     }
@@ -416,12 +477,15 @@ public:
 private:
     QString TParamUni::*field_;
     QString sheet_;
-    FieldReport& refused_;
+    LangImportTally& tally_;
     std::vector<std::vector<QString>> before_;
 };
 
-void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImportProgress& progress,
-                 FieldReport& refused) {
+void importSheet(WorkbookReader& book, int sheet, const QString& sheetName, LangImportProgress& progress,
+                 LangImportTally& tally) {
+    FieldReport& refused = tally.refused;
+    // A name the sheet was given with blanks around it is still the sheet.
+    const QString name = trimBlanks(sheetName);
     const auto& langs = langTables().ListLang;
     const TListLang& first = langs.front();
     const TProjectNastr& n = model().ProjectNastr;
@@ -448,8 +512,15 @@ void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImpor
     else if (name == kLists) {
         for (const TTextUni& list : first.ListTextUni.MListUni) T += int(list.TextsSrc.size());
         read(T + 5, 7);
-    } else
+    } else {
+        // A sheet of another name that holds anything (a sheet renamed by
+        // hand) is said; an empty one, as a new workbook has, is not.
+        SheetBlock head;
+        if (book.readBlock(sheet, 1, 1, 20, 10, head) && !head.cells().empty())
+            refused.invalid(QStringLiteral(u"лист «%1»").arg(sheetName), QString(),
+                            QStringLiteral(u"лист с таким именем не относится к книге языка: не прочитан"));
         return;
+    }
 
     SheetBlock b;
     QString why;
@@ -457,7 +528,7 @@ void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImpor
         logWorkbookFailure(QStringLiteral(u"Лист «%1» не прочитан: %2").arg(name, why));
         return;
     }
-    SheetImport s(name, b, progress);
+    SheetImport s(sheetName, b, progress, tally);
     auto prm = [](TParamUni& p) -> QString& { return p.FullName; };
     auto prmHelp = [](TParamUni& p) -> QString& { return p.OFSHLP; };
     auto grpName = [](TGroupUni& g) -> QString& { return g.Name; };
@@ -466,11 +537,11 @@ void importSheet(WorkbookReader& book, int sheet, const QString& name, LangImpor
     auto jrnHelp = [](TJrnRecNUni& j) -> QString& { return j.Help; };
 
     if (name == kPrmName) {
-        const SecondRegisterGuard guard(&TParamUni::FullName, name, refused);
+        const SecondRegisterGuard guard(&TParamUni::FullName, name, tally);
         importKeyed(s, 5, {1, 2, 4, 5, true, n.LengthName, true},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmNameSrc, l.PrmUni, prm); });
     } else if (name == kPrmHelp) {
-        const SecondRegisterGuard guard(&TParamUni::OFSHLP, name, refused);
+        const SecondRegisterGuard guard(&TParamUni::OFSHLP, name, tally);
         importKeyed(s, 6, {1, 1, 5, 6, true, n.LengthHelp},
                     [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmHelpSrc, l.PrmUni, prmHelp); });
     }
@@ -565,23 +636,24 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     WorkbookReader book;
     if (!openWorkbookOrLog(book, path)) return false;
     // Without languages no header can name one.
-    FieldReport refused(path);
+    LangImportTally tally(path);
     if (!langTables().ListLang.empty()) {
         // A refused message code refuses the workbook: the sheets read before
         // it are not kept either.
         const auto before = langTables().ListLang;
         try {
-            for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, refused);
+            for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, tally);
         } catch (const BadMessageCode& e) {
             langTables().ListLang = before;
             progress.clear();
-            logRefusedCells(path, refused, QStringLiteral(u"тексты не изменены"));
+            logRefusedCells(path, tally.refused, QStringLiteral(u"тексты книги не приняты"));
             dialogs().messageBox(e.message, mainCaption(), mb::Ok | mb::IconError);
             return true;
         }
     }
     progress.clear();
-    logRefusedCells(path, refused, QStringLiteral(u"тексты не изменены"));
+    logRefusedCells(path, tally.refused,
+                    QStringLiteral(u"эти тексты не изменены; принято текстов: %1").arg(tally.taken));
     return true;
 }
 

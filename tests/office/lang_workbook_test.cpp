@@ -294,20 +294,21 @@ TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_TRUE(ui.dialogs.records().empty());
     const TListLang& l = eng();
-    // Parameter names: cut to LengthName (16); of two parameters with the same
-    // source name each takes its own row (the second one's left empty).
+    // Parameter names: longer than LengthName (16) refused, not cut; of two
+    // parameters with the same source name each takes its own row (the
+    // second one's left empty).
     EXPECT_EQ(l.PrmUni[0].FullName, S(u"Συχνότητα"));
     EXPECT_EQ(l.PrmUni[2].FullName, QString());
-    EXPECT_EQ(l.PrmUni[1].FullName, S(u"模式运行超长的名称文本测试超出限制").left(16));
+    EXPECT_EQ(l.PrmUni[1].FullName, QString());
     EXPECT_EQ(l.PrmUni[0].OFSHLP, S(u"Έξοδος"));
-    EXPECT_EQ(l.PrmUni[1].OFSHLP, S(u"Λειτουργία λειτουργίας μεγάλη βοήθεια").left(24));
+    EXPECT_EQ(l.PrmUni[1].OFSHLP, QString());  // past LengthHelp (24)
     EXPECT_EQ(l.DopInf[0], S(u"参数表"));  // wide, not through an 8-bit code page
     EXPECT_EQ(l.DopInf[1], S(u"Ελληνικά"));
-    EXPECT_EQ(l.EdIzmText, (std::vector<QString>{QStringLiteral("ms"), QStringLiteral("Hert")}));  // LengthEdIzm 4
+    EXPECT_EQ(l.EdIzmText, (std::vector<QString>{QStringLiteral("ms"), QString()}));  // "Hertz" past LengthEdIzm 4
     EXPECT_EQ(l.GrpUni[0].Help, S(u"电机数据"));
     EXPECT_EQ(l.GrpUni[0].Name, S(u"Motor"));
     EXPECT_EQ(l.JrnUni[0].Help, S(u"Fault log"));
-    EXPECT_EQ(l.JrnUni[0].Name, S(u"Fault that i"));  // LengthMess 12
+    EXPECT_EQ(l.JrnUni[0].Name, QString());  // past LengthMess 12
     EXPECT_EQ(l.MessPult.Items[0].Text, S(u"Overheat"));
     EXPECT_EQ(l.MessPult.Items[1].Text, QString());  // " Пуск" is not "Пуск" here
     EXPECT_EQ(l.FiltrName, (std::vector<QString>{QStringLiteral("All"), QString()}));
@@ -327,6 +328,15 @@ TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
     EXPECT_TRUE(progress.status.contains(S(u"Наименование параметров  8")));
     EXPECT_EQ(progress.status, progress.panel);
     EXPECT_EQ(progress.status.last(), QString());
+    // What was not taken is named by sheet and cell, with the reason.
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* line : {u"лист «Наименование параметров», ячейка E3", u"длиннее 16 знаков (17)",
+                                 u"лист «Help параметров», ячейка F3", u"лист «Единицы измерения», ячейка D3",
+                                 u"лист «Наименования журналов», ячейка C2", u"лист «Сообщения», ячейка C3",
+                                 u"лист «Фильтры событий», ячейка C3", u"лист «Карта регистров», ячейка C2",
+                                 u"исходный текст строки не найден в проекте", u"ячеек не принято: 7",
+                                 u"эти тексты не изменены; принято текстов: 17"})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
 }
 
 // Source texts repeat (the fixed texts "Да", "Min", two parameters of one
@@ -380,17 +390,21 @@ wb.save(sys.argv[1])
     EXPECT_EQ(l.FiltrName, (std::vector<QString>{QStringLiteral("All 1"), QStringLiteral("All 2")}));
 }
 
-TEST_F(LangWorkbookTest, ImportIgnoresWhatNoRuleReaches) {
+// What the import cannot take is said, by sheet and cell: a header naming no
+// language, a sheet of another name, an error value. Blanks around a sheet's
+// name or its language header, and an empty row, change nothing.
+TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
     const QString path = exportEnglish();
     const QString script = QStringLiteral(
         "import openpyxl, sys\n"
         "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        // A header that names no language of the project.
         "ws = wb['Help параметров']; ws['F1'] = 'Klingon'; ws['F2'] = 'nope'\n"
-        // A sheet name with an extra blank is no sheet of the workbook.
+        "wb['Карта регистров'].title = 'Регистры'\n"
+        "wb['Регистры'].cell(row=2, column=3, value='Registers')\n"
+        "wb['Фильтры событий'].cell(row=2, column=3, value='#DIV/0!')\n"
         "wb['Сообщения'].title = 'Сообщения '\n"
         "wb['Сообщения '].cell(row=2, column=3, value='Overheat')\n"
-        // An empty row ends the scan: the rows below it are not used.
+        "ws = wb['Help групп']; ws['D1'] = ws['D1'].value + ' '; ws['D2'] = 'Motor data'\n"
         "ws = wb['Наименование параметров']\n"
         "ws.insert_rows(3)\n"
         "ws.cell(row=2, column=5, value='Frequency')\n"
@@ -400,9 +414,55 @@ TEST_F(LangWorkbookTest, ImportIgnoresWhatNoRuleReaches) {
     RecordingProgress progress;
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_EQ(eng().PrmUni[0].OFSHLP, QString());
-    EXPECT_EQ(eng().MessPult.Items[0].Text, QString());
+    EXPECT_EQ(eng().MapeRegName[0], QString());
+    EXPECT_EQ(eng().FiltrName[0], QString());
+    EXPECT_EQ(eng().MessPult.Items[0].Text, S(u"Overheat"));
+    EXPECT_EQ(eng().GrpUni[0].Help, S(u"Motor data"));
     EXPECT_EQ(eng().PrmUni[0].FullName, S(u"Frequency"));
-    EXPECT_EQ(eng().PrmUni[1].FullName, QString());
+    EXPECT_EQ(eng().PrmUni[1].FullName, S(u"Mode"));
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* line : {u"лист «Help параметров», ячейка F1", u"такого языка в проекте нет",
+                                 u"лист «Регистры»", u"не относится к книге языка",
+                                 u"лист «Фильтры событий», ячейка C2", u"ошибка или формула",
+                                 u"ячеек не принято: 3", u"принято текстов: 5"})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
+}
+
+// The program's own export of a language of a three-language project comes
+// back whole: a row whose source text is empty ends nothing, so a text edited
+// below it is taken, and only the language the workbook names changes.
+TEST_F(LangWorkbookTest, AnExportComesBackWholeBelowARowWithAnEmptySource) {
+    const QString kDeu = QStringLiteral(u"Немецкий (Германия)");
+    langTables().ListLang.push_back(makeLang(kDeu, QStringLiteral("DEU"), false));
+    for (TListLang& l : langTables().ListLang) {
+        l.FiltrNameSrc = {QString(), S(u"Аварии")};
+        l.JrnHelpSrc = {QString()};
+        l.CountJrn = 2;
+        l.JrnUni.push_back(l.JrnUni[0]);
+        l.JrnNameSrc.push_back(S(u"Пуски"));
+        l.JrnHelpSrc.push_back(S(u"Журнал пусков"));
+    }
+    const auto english = eng();
+    const QString file = langWorkbookPath(QStringLiteral("DEU"));
+    ASSERT_TRUE(ExportLangToExcel(2, file));
+    const QString path = dir.filePath(QStringLiteral("driveLanguageDEU.xlsx"));
+    ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\n"
+                                  "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                  "ws = wb['Фильтры событий']\n"
+                                  "assert ws.cell(row=2, column=2).value in (None, '')\n"
+                                  "ws.cell(row=3, column=3, value='Störungen')\n"
+                                  "ws = wb['Help журналов']\n"
+                                  "ws.cell(row=3, column=3, value='Startprotokoll')\n"
+                                  "wb.save(sys.argv[1])\n"),
+                   path));
+    RecordingProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(path, progress));
+    const TListLang& deu = langTables().ListLang[2];
+    EXPECT_EQ(deu.FiltrName, (std::vector<QString>{QString(), S(u"Störungen")}));
+    EXPECT_EQ(deu.JrnUni[1].Help, S(u"Startprotokoll"));
+    EXPECT_EQ(eng().FiltrName, english.FiltrName);
+    EXPECT_EQ(eng().JrnUni[1].Help, english.JrnUni[1].Help);
+    EXPECT_TRUE(ui.sink.logLines().filter(S(u"не принято")).isEmpty()) << ui.sink.logLines().join(u'\n').toStdString();
 }
 
 TEST_F(LangWorkbookTest, AMessageCodeThatIsNoNumberEndsTheImport) {
