@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <set>
+
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "lang/code_page_check.h"
@@ -91,15 +93,15 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
         if (!masks && name != DopFlagNameSheetName) continue;
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, DopFlagImportRows, DopFlagImportCols, b, &why)) throw DopFlagImportError(why);
-        // Row 1 of the mask sheet is its header; a row whose first cell holds
-        // no number is no row of ours.
-        for (int r = masks ? 1 : 2; r <= DopFlagImportRows; ++r) {
-            const SheetCell* first = b.cell(r, 1);
-            if (!first) continue;
-            long long index = 0;
-            if (!sheetCellToWholeInt(*first, index)) continue;
+        // Rows that hold anything, below the header row.
+        std::set<int> rows;
+        for (const auto& [at, cell] : b.cells())
+            if (at.first >= 2) rows.insert(at.first);
+        for (const int r : rows) {
+            std::int64_t index = 0;
+            const FieldRange indexes = masks ? countRange(std::int64_t(tbl.size()) - 1) : FieldRange{0, DopFlagCount - 1};
+            if (!readCellField(damage, name, r, 1, b.cell(r, 1), indexes, index, false)) continue;
             if (!masks) {
-                if (index < 0 || index >= DopFlagCount) continue;
                 // The names are saved in CP1251: one that it cannot hold is
                 // refused rather than saved with "?".
                 const QString text = b.text(r, 2);
@@ -110,29 +112,40 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                     names[std::size_t(index)] = text;
                 continue;
             }
-            if (index < 0 || std::size_t(index) >= tbl.size()) continue;
             // The row names its parameter by ID, group, number and name: a
-            // row naming another is not ours to apply.
+            // row naming another (a workbook of another build) is refused.
             const TParam& p = tbl[std::size_t(index)];
             std::int64_t id = 0, group = 0, number = 0;
-            FieldReport keys;
-            if (!readCellField(keys, name, r, 2, b.cell(r, 2), kField32, id, false) ||
-                !readCellField(keys, name, r, 3, b.cell(r, 3), kFieldU8, group, false) ||
-                !readCellField(keys, name, r, 4, b.cell(r, 4), kFieldU8, number, false) ||
-                std::uint32_t(id) != std::uint32_t(p.ID) || group != p.IDGR || number != p.IDPRM ||
-                b.text(r, 6).trimmed() != p.FullName)
+            if (!readCellField(damage, name, r, 2, b.cell(r, 2), kField32, id, false) ||
+                !readCellField(damage, name, r, 3, b.cell(r, 3), kFieldU8, group, false) ||
+                !readCellField(damage, name, r, 4, b.cell(r, 4), kFieldU8, number, false))
                 continue;
+            if (std::uint32_t(id) != std::uint32_t(p.ID) || group != p.IDGR || number != p.IDPRM ||
+                b.text(r, 6).trimmed() != p.FullName) {
+                damage.invalid(cellPlace(name, r, 1), b.text(r, 1),
+                               QStringLiteral(u"строка не совпадает с параметром %1 (%2/%3) по ID, группе, номеру "
+                                              u"или наименованию")
+                                   .arg(p.Name)
+                                   .arg(p.IDGR)
+                                   .arg(p.IDPRM));
+                continue;
+            }
             // The mask is the parameter's 32 flag bits: a value past them,
-            // negative or no number is refused, the flags kept.
+            // negative or no number is refused.
             std::int64_t word = flagWords[std::size_t(index)];
             if (readCellField(damage, name, r, 7, b.cell(r, 7), kFieldU32, word, false))
                 flagWords[std::size_t(index)] = std::uint32_t(word);
         }
     }
+    // The book is taken whole or not at all: half of it would leave flags of
+    // one build beside names of another.
+    if (!damage.clean()) {
+        logRefusedCells(fileName, damage, QStringLiteral(u"книга не принята, флаги и наименования не изменены"));
+        if (refused) refused->merge(damage);
+        throw DopFlagImportError(damage.summary(5));
+    }
     for (std::size_t i = 0; i < flagWords.size(); ++i) model().TblParam[i].SHORTNAME = flagWords[i];
     DopFlagNames() = std::move(names);
-    logRefusedCells(fileName, damage, QStringLiteral(u"флаги и наименования в них не изменены"));
-    if (refused) refused->merge(damage);
     return true;
 }
 

@@ -45,10 +45,12 @@ private:
 };
 
 // Reads the flag words and names back. False when the file does not exist;
-// throws DopFlagImportError when it is no readable workbook. A mask that is no
-// whole number of 32 bits (a fraction, a text, a negative value or one past
-// 2^32-1) is refused: the parameter keeps its flags, and the cell is listed in
-// the log pane and in *refused.
+// throws DopFlagImportError when it is no readable workbook, and when any row
+// is damaged: an index, ID, group or number that is no whole number of its
+// field, a row that no longer names its parameter, a mask that is no whole
+// number of 32 bits, a name CP1251 cannot hold. The book is then taken not at
+// all (every flag and name kept), each refused cell is listed in the log pane
+// and in *refused.
 bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused = nullptr);
 
 }  // namespace movra

@@ -134,31 +134,59 @@ print('|'.join(wb.sheetnames), wb.worksheets[0].cell(2, 2).value)
     EXPECT_EQ(out.trimmed(), DopFlagNameSheetName + QStringLiteral(" ASU Wr"));
 }
 
-TEST_F(DopFlagWorkbookTest, ImportTakesOnlyRowsThatStillNameTheirParameter) {
+TEST_F(DopFlagWorkbookTest, ImportTakesABookWhoseRowsStillNameTheirParameters) {
     DopFlagNames()[5] = QStringLiteral("old");
     // Index, ID, group, number, name, full name, word.
     const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral(u""
         "[('Лист1', [['x']]),"
         " ('Список масок параметров', ["
         "  ['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
-        "  ['0', '7', '1', '2', 'UST_A', 'UST_A full', '4294967295'],"   // taken, as text
-        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B changed', 5],"          // full name changed
-        "  [2, 9, 2, 1, 'TEK_C', 'TEK_C full', 5],"                      // number differs
-        "  [3, 9, 2, 0, 'TEK_C', 'TEK_C full', 5],"                      // index beyond the table
-        "  [2, 9, 2, 0, 'TEK_C', '  TEK_C full ', 'abc']]),"             // word does not convert
-        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [1, 'B1'], [5, None], [32, 'no'], ['x', 'no']])]"));
+        "  ['0', '7', '1', '2', 'UST_A', 'UST_A full', '4294967295'],"   // as text
+        "  [2, 9, 2, 0, 'TEK_C', '  TEK_C full ', 5]]),"                  // the full name trimmed
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [1, 'B1'], [5, None]])]"));
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(dopFlagWorkbookPath(), path);
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
-    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0xFFFFFFFFu, 0u, 0x80000002u}));
+    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0xFFFFFFFFu, 0u, 5u}));
     EXPECT_EQ(DopFlagNames()[0], QStringLiteral("A0"));
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("B1"));
     EXPECT_EQ(DopFlagNames()[5], QString());
     EXPECT_EQ(DopFlagNames()[31], QString());
 }
 
+// A row that names no parameter of the table, or whose index or keys are
+// damaged, refuses the book: nothing of it is taken, and every such row is
+// named in the log pane.
+TEST_F(DopFlagWorkbookTest, ABookWithADamagedRowIsTakenNotAtAll) {
+    DopFlagNames()[5] = QStringLiteral("old");
+    const DopFlagNameList names = DopFlagNames();
+    const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"), QStringLiteral(u""
+        "[('Список масок параметров', ["
+        "  ['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
+        "  ['0', '7', '1', '2', 'UST_A', 'UST_A full', '4294967295'],"   // fine
+        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B changed', 5],"          // full name changed
+        "  [2, 9, 2, 1, 'TEK_C', 'TEK_C full', 5],"                      // number differs
+        "  [3, 9, 2, 0, 'TEK_C', 'TEK_C full', 5],"                      // index beyond the table
+        "  ['2x', 9, 2, 0, 'TEK_C', 'TEK_C full', 5],"                   // index no number
+        "  [2, 'nine', 2, 0, 'TEK_C', 'TEK_C full', 5],"                 // ID no number
+        "  [2, 9, 2, 0, 'TEK_C', 'TEK_C full', 'abc']]),"                // word no number
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [32, 'no'], ['x', 'no']])]"));
+    FieldReport refused;
+    EXPECT_THROW(ImportDopFlagPrmExcel(path, &refused), DopFlagImportError);
+    EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));
+    EXPECT_EQ(DopFlagNames(), names);
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* cell : {u"«Список масок параметров», ячейка A3", u"«Список масок параметров», ячейка A4",
+                                 u"«Список масок параметров», ячейка A5", u"«Список масок параметров», ячейка A6",
+                                 u"«Список масок параметров», ячейка B7", u"«Список масок параметров», ячейка G8",
+                                 u"«Наимен.доп.флагов параметров», ячейка A3", u"«Наимен.доп.флагов параметров», ячейка A4",
+                                 u"ячеек не принято: 8", u"книга не принята"})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(cell))) << QString::fromUtf16(cell).toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(refused.size(), 8u);
+}
+
 // A mask that is no whole number of 32 bits is refused and counted, the
-// parameter keeping its flags; a name CP1251 cannot hold (the names are
+// parameters keeping their flags; a name CP1251 cannot hold (the names are
 // saved in the project's INI file) is refused the same way.
 TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefused) {
     DopFlagNames()[6] = QStringLiteral("old");
@@ -178,10 +206,10 @@ TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefu
                                   QStringLiteral(u"[('Список масок параметров', [['№'], %1]), ('Наимен.доп.флагов "
                                                  u"параметров', [['№'], [6, 'Flag2 ✓ x'], [7, 'Flag7']])]")
                                       .arg(rows.join(u", ")));
-    ASSERT_TRUE(ImportDopFlagPrmExcel(path));
+    EXPECT_THROW(ImportDopFlagPrmExcel(path), DopFlagImportError);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));  // every flag word kept
     EXPECT_EQ(DopFlagNames()[6], QStringLiteral("old"));
-    EXPECT_EQ(DopFlagNames()[7], QStringLiteral("Flag7"));
+    EXPECT_EQ(DopFlagNames()[7], QString());  // the book is taken whole or not at all
     const QString log = ui.sink.logLines().join(u'\n');
     for (const char16_t* cell : {u"ячейка G2 = \"4294967297\": вне пределов поля", u"ячейка G3 = \"-1\": вне пределов поля",
                                  u"ячейка G4 = \"2.5\": не число", u"ячейка B2 = \"Flag2 ✓ x\""})
@@ -194,7 +222,7 @@ TEST_F(DopFlagWorkbookTest, ImportReadsTheNewerOfTheTwoFormats) {
     QTemporaryDir work;
     const QString sheets = QStringLiteral(u""
         "[('Список масок параметров', [['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
-        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', 6], [0, 7, 1, 2, 'UST_A', 'UST_A other', 6]]),"
+        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', 6]]),"
         " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [1, 'from xls']])]");
     const QString xlsx = makeXlsx(QStringLiteral("source.xlsx"), sheets);
     const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), work.path());
@@ -215,7 +243,6 @@ TEST_F(DopFlagWorkbookTest, ImportReadsTheNewerOfTheTwoFormats) {
     EXPECT_EQ(path, dir.filePath(QStringLiteral("DopFlagPrm.xls")));
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
     EXPECT_EQ(model().TblParam[1].SHORTNAME, 6u);
-    EXPECT_EQ(model().TblParam[0].SHORTNAME, 9u);  // its full name changed
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("from xls"));
 
     // A fresher export as .xlsx is what the next import reads.

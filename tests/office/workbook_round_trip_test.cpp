@@ -654,7 +654,8 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
              editBook(path, setWhere(sheet, 1, QStringLiteral("0"), 7, QStringLiteral("4294967297")) +
                                 setWhere(sheet, 1, QStringLiteral("1"), 7, QStringLiteral("-1")) +
                                 setWhere(sheet, 1, QStringLiteral("2"), 7, QStringLiteral("'abc'")));
-             EXPECT_TRUE(ImportDopFlagPrmExcel(path));
+             // Taken whole or not at all: the book is refused.
+             EXPECT_THROW(ImportDopFlagPrmExcel(path), DopFlagImportError);
          },
          u"ячеек не принято: 3"},
         {"event list: a word as a kind", [] {},
