@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "console/console_event_page.h"
+#include "console/console_events.h"
 #include "core/console_tables.h"
 #include "office/office_conventions.h"
 #include "office/workbook_reader.h"
@@ -49,8 +51,10 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldRep
         ok = cellInt(d, b, kTrendSheet, r, 2, kFieldU16, gr, false) && ok;
         ok = cellInt(d, b, kTrendSheet, r, 3, kFieldU16, inGr, false) && ok;
         ok = cellInt(d, b, kTrendSheet, r, 6, kFieldU16, count) && ok;
-        ok = cellInt(d, b, kTrendSheet, r, 7, kFieldU16, typ) && ok;
-        ok = cellInt(d, b, kTrendSheet, r, 8, kFieldU16, typInd) && ok;
+        // The kinds name a filter kind and a decoding kind the console has, as
+        // the event list's own file is read.
+        ok = cellInt(d, b, kTrendSheet, r, 7, countRange(kTrendKinds - 1), typ) && ok;
+        ok = cellInt(d, b, kTrendSheet, r, 8, countRange(kRashKinds - 1), typInd) && ok;
         if (!ok) continue;
         TTrend_type e;
         e.ID = std::uint16_t(id);

@@ -246,24 +246,28 @@ TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
         const char16_t* sheets;
         const char* what;
     } cases[] = {
-        {uR"([('Список трендов', [[], [0, 'три', 1, 'n', 'Ust', 0, 9, 9]])])", "a word as group"},
-        {uR"([('Список трендов', [[], [0, 2.5, 1, 'n', 'Ust', 0, 9, 9]])])", "a fraction as group"},
-        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 70000, 9]])])", "a kind beyond 16 bits"},
-        {uR"([('Список трендов', [[], [-1, 3, 1, 'n', 'Ust', 0, 9, 9]])])", "a negative ID"},
-        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+        {uR"([('Список трендов', [[], [0, 'три', 1, 'n', 'Ust', 0, 9, 3]])])", "a word as group"},
+        {uR"([('Список трендов', [[], [0, 2.5, 1, 'n', 'Ust', 0, 9, 3]])])", "a fraction as group"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 70000, 3]])])", "a kind beyond 16 bits"},
+        {uR"([('Список трендов', [[], [-1, 3, 1, 'n', 'Ust', 0, 9, 3]])])", "a negative ID"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
              ('Параметры трендов', [[], [], ['Ust{'], [None, 100000000, 1, 1, 1]])])",
          "a parameter number no list can hold"},
-        {uR"([('Список трендов', [[], ['x', 3, 1, 'n', 'Ust', 0, 9, 9]])])", "a word as ID"},
-        {uR"([('Список трендов', [[], [7.5, 3, 1, 'n', 'Ust', 1.5, 9, 9]])])", "fractions as ID and count"},
-        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+        {uR"([('Список трендов', [[], ['x', 3, 1, 'n', 'Ust', 0, 9, 3]])])", "a word as ID"},
+        {uR"([('Список трендов', [[], [7.5, 3, 1, 'n', 'Ust', 1.5, 9, 3]])])", "fractions as ID and count"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
              ('Параметры трендов', [[], [], ['Ust{'], [None, 1, 'id', 70000, 3]])])",
          "a word as a parameter's ID, its group beyond 16 bits"},
-        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
              ('Параметры трендов', [[], [], ['Ust{'], [None, -1, 1], [None, 'w', 1]])])",
          "a negative or a word as a parameter's number"},
-        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 9]]),
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
              ('Фильтры событий', [['N', 'Name'], [0, 'A'], [-1, 'Z'], [4294967297, 'D']])])",
          "a negative filter number and one past 32 bits"},
+        // Kinds the console has not, as the event list's own file refuses them.
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 99, 3]])])", "filter kind 99"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 14, 77]])])", "decoding kind 77"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 15, 5]])])", "both one past their last kind"},
     };
     const std::vector<TTrend_type> before = t().MassTrend_type;
     const auto filters = t().FiltrTrend;
