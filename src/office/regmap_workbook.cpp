@@ -18,6 +18,7 @@
 #include "online/microprog_start.h"
 #include "params/regmap_model.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -95,6 +96,8 @@ public:
         return writeMap(why);
     }
     WorkbookWriter& book() { return book_; }
+    // The entries written as missing, one line each.
+    const QStringList& missing() const { return missing_; }
 
 private:
     const QString& T(int i) const { return texts_[std::size_t(i)]; }
@@ -266,7 +269,27 @@ private:
         return text;
     }
 
+    // An entry whose parameter the project no longer has: its group and
+    // number and that it is missing, in red where cells are framed; no
+    // address, register count or access, which would state a register the
+    // drive does not have.
+    void writeMissing(int row, int table, const TSpisParam& e) {
+        putValue(row, 1, QString::number(e.Gr));
+        putValue(row, 2, QString::number(e.NGr));
+        QString text = QStringLiteral(u"Параметр %1.%2 отсутствует в проекте").arg(e.Gr).arg(e.NGr);
+        if (!e.TextPrm.isEmpty()) text += QStringLiteral(" (") + e.TextPrm + u')';
+        book_.setText(1, row, 7, text);
+        wrap(row, 7);
+        for (int c = 1; c <= 15; ++c) dataCellStyle(row, c, c == 7);
+        missing_ << QStringLiteral(u"таблица «%1»: параметра %2.%3 нет в проекте, строка %4 записана без адреса")
+                        .arg(regMap().MassStrTab[std::size_t(table)].NameTab)
+                        .arg(e.Gr)
+                        .arg(e.NGr)
+                        .arg(row);
+    }
+
     void writeEntry(int row, int table, int entry, const TSpisParam& e) {
+        if (e.IndexPrm < 0 || std::size_t(e.IndexPrm) >= model().TblParam.size()) return writeMissing(row, table, e);
         const bool varUnit = IsVarUnitKart(table, entry);
         const bool varLimit = IsVarLimitKart(table, entry);
         auto put = [&](int col, const QString& text) {
@@ -350,6 +373,7 @@ private:
     const std::array<QString, DopInfCount>& texts_;
     Progress progress_;
     WorkbookWriter book_;
+    QStringList missing_;
 };
 
 void reportFailure(const QString& reason) {
@@ -390,11 +414,13 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
     const auto& texts = langIndex >= 0 ? langs[std::size_t(langIndex)].DopInf : DopInfDefault();
     QString why;
     bool ok = false;
+    QStringList missing;
     {
         MapWorkbook map(langIndex, frameCells, texts, progress);
         if (map.build(&why)) {
             map.book().activate(1);
             ok = map.book().save(path, &why);
+            missing = map.missing();
         } else {
             why = QStringLiteral(u"Книга %1 не записана: %2").arg(QDir::toNativeSeparators(path), why);
         }
@@ -402,6 +428,12 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
     if (!ok) {
         reportFailure(why);
         return false;
+    }
+    if (!missing.isEmpty()) {
+        mainSink().showLogPanel();
+        for (const QString& line : missing)
+            mainSink().addLogLine(QStringLiteral(u"Карта регистров %1: ").arg(QDir::toNativeSeparators(path)) + line,
+                                  LogColor(0xFFFF0000));
     }
     dialogs().showMessage(QStringLiteral(u"Файл карты регистров ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(u" сохранен! "));

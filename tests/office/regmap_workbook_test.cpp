@@ -86,6 +86,13 @@ protected:
         // 3: a current value with the variable-limit bit, itself a base parameter.
         TParam tek = param(QStringLiteral("TekI"), QStringLiteral("TEK_FLOAT"), 3, 7, floatFrmt | flg::VarLimits);
         m.TblParam = {u, mode, five, tek};
+        // 4..8: the lists of the entries below, without limits of their own.
+        const std::pair<int, int> lists[] = {{2, 8}, {2, 9}, {3, 9}, {3, 10}, {3, 11}};
+        for (const auto& [gr, num] : lists) {
+            TParam l = param(QStringLiteral("L%1_%2").arg(gr).arg(num), QStringLiteral("UST_TEXT"), gr, num, NtxtFrmt);
+            l.HIGHLIM = 7;
+            m.TblParam.push_back(l);
+        }
         m.BaseNames = {{QStringLiteral("b1"), 1}, {QStringLiteral("b2"), 2}};
         m.MassBaseSpo[0].Gr = 3;
         m.MassBaseSpo[0].Num = 7;
@@ -100,17 +107,17 @@ protected:
         TSpisParam e1 = entry(2, 6, 1, QStringLiteral(u"Режим"), NtxtFrmt, {S(u"Стоп"), S(u"Пуск"), S(u"Авто")},
                               QStringLiteral("Modes"));
         e1.YesUst = 1;
-        TSpisParam one = entry(2, 8, -1, QStringLiteral("One"), NtxtFrmt, {S(u"Вкл")}, QStringLiteral("OneList"));
+        TSpisParam one = entry(2, 8, 4, QStringLiteral("One"), NtxtFrmt, {S(u"Вкл")}, QStringLiteral("OneList"));
         TSpisParam e5 = entry(2, 7, 2, QStringLiteral("Five"), NtxtFrmt, numbered(QStringLiteral("f"), 5));
-        TSpisParam six = entry(2, 9, -1, QStringLiteral("Six"), NtxtFrmt, numbered(QStringLiteral("s"), 6), QStringLiteral("Big"));
+        TSpisParam six = entry(2, 9, 5, QStringLiteral("Six"), NtxtFrmt, numbered(QStringLiteral("s"), 6), QStringLiteral("Big"));
         TSpisParam cur = entry(3, 7, 3, QStringLiteral("Ток"), floatFrmt);
         cur.EdIzm = QStringLiteral("A");
         cur.AdrReg = 0x12345;
-        TSpisParam shared = entry(3, 9, -1, QStringLiteral("Six again"), NtxtFrmt, numbered(QStringLiteral("t"), 6),
+        TSpisParam shared = entry(3, 9, 6, QStringLiteral("Six again"), NtxtFrmt, numbered(QStringLiteral("t"), 6),
                                   QStringLiteral("Big"));
-        TSpisParam blank = entry(3, 10, -1, QStringLiteral("Blank list"), NtxtFrmt, numbered(QStringLiteral("b"), 7),
+        TSpisParam blank = entry(3, 10, 7, QStringLiteral("Blank list"), NtxtFrmt, numbered(QStringLiteral("b"), 7),
                                  QStringLiteral("  "));
-        TSpisParam other = entry(3, 11, -1, QStringLiteral("Other"), NtxtFrmt, numbered(QStringLiteral("o"), 8),
+        TSpisParam other = entry(3, 11, 8, QStringLiteral("Other"), NtxtFrmt, numbered(QStringLiteral("o"), 8),
                                  QStringLiteral("Other"));
         regMap().MassStrTab = {{0, S(u"Уставки"), {e0, e1, one, e5, six}},
                                {1, S(u"Пустая"), {}},
@@ -333,6 +340,28 @@ TEST_F(RegMapWorkbookTest, ALanguageGivesItsTextsTableNamesAndFileName) {
     // The first language: its abbreviation names the file.
     ASSERT_TRUE(CreateMapRegExcel(nullptr, 0, false));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Drive_RUS_MapReg.xlsx"))));
+}
+
+// An entry whose parameter the project no longer has is written as missing,
+// with no address, register count or access, and named in the log pane.
+TEST_F(RegMapWorkbookTest, AnEntryWhoseParameterIsGoneIsWrittenAsMissing) {
+    TSpisParam gone = entry(4, 1, -1, QStringLiteral("Gone"), int16Frmt);
+    gone.YesUst = 1;
+    regMap().MassStrTab[0].SpisParam.push_back(gone);
+    ASSERT_TRUE(CreateMapRegExcel(nullptr, -1, true));
+    const QJsonObject b = dump(dir.filePath(QStringLiteral("Drive__MapReg.xlsx")));
+    ASSERT_FALSE(b.isEmpty());
+    // Rows 17..21 hold the five entries before it.
+    EXPECT_EQ(textOf(b, Map, "A22"), QStringLiteral("4"));
+    EXPECT_EQ(textOf(b, Map, "B22"), QStringLiteral("1"));
+    for (const char* a : {"C22", "D22", "E22", "F22", "H22", "I22", "J22", "M22", "N22"})
+        EXPECT_TRUE(cellOf(b, Map, a)[QStringLiteral("v")].isNull()) << a;
+    EXPECT_EQ(textOf(b, Map, "G22"), S(u"Параметр 4.1 отсутствует в проекте (Gone)"));
+    EXPECT_EQ(cellOf(b, Map, "G22")[QStringLiteral("color")].toString(), QStringLiteral("FFFF0000"));
+    EXPECT_EQ(cellOf(b, Map, "C22")[QStringLiteral("border")].toString(), QStringLiteral("thin"));
+    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(S(u"таблица «Уставки»: параметра 4.1 нет в проекте, строка 22 "
+                                                           u"записана без адреса")))
+        << ui.sink.logLines().join(u'\n').toStdString();
 }
 
 TEST_F(RegMapWorkbookTest, LibreOfficeOpensTheWorkbook) {
