@@ -1120,14 +1120,11 @@ void TCheckControll::Execute() {
 
 namespace {
 
-// Terminates a link thread, waits for it and releases it; false when none ran.
+// Terminates a link thread, waits for it and releases it; false when none ran
+// (or another stop of it is already waiting: that stop finishes the job).
 template <typename T>
 bool releaseThread(std::unique_ptr<T>& thread) {
-    if (!thread) return false;
-    thread->Terminate();
-    thread->WaitFor();
-    thread.reset();
-    return true;
+    return stopAndRelease(thread);
 }
 
 void stopReceiveThread() {
@@ -1145,9 +1142,10 @@ void stopReceiveThread() {
 void jobThreadEnded() {
     TcpLinkState& tl = tcpLink();
     if (!tl.JobThread || !tl.JobThread->Finished()) return;
-    tl.JobThread->WaitFor();
-    const QString result = tl.JobThread->ResultText();
-    tl.JobThread.reset();
+    // Out of the registration before the wait (see stopAndRelease).
+    const std::unique_ptr<TTheadSocketTCP> job = std::move(tl.JobThread);
+    job->WaitFor();
+    const QString result = job->ResultText();
     if (result == QStringLiteral("OK")) {
         panel(5, QStringLiteral(u"СУ обнаружено."));
         if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
