@@ -55,7 +55,8 @@ void progressStep(const BlockTransferOptions& opt, std::size_t blocks) {
 QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer) {
     if (outcome == ExchangeOutcome::Refused) return QStringLiteral(u"Нет связи с приводом");
     if (outcome == ExchangeOutcome::Stopped) return QStringLiteral(u"Обмен остановлен");
-    if (answer.refused()) return answer.ErrorText;
+    // A refusal, or an answer that was not the request's, says what it was.
+    if (!answer.ErrorText.isEmpty()) return answer.ErrorText;
     return QStringLiteral(u"Привод не ответил");
 }
 

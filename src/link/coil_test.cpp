@@ -43,6 +43,8 @@ protected:
         } else if (a.refused()) {
             result.refused = true;
             result.text = a.ErrorText;
+        } else if (!a.ErrorText.isEmpty()) {
+            result.text = QStringLiteral(u"Ошибка: ") + a.ErrorText;
         } else {
             result.text = QStringLiteral(u"Ошибка: привод не ответил");
         }

@@ -8,6 +8,7 @@
 #include "core/main_state.h"
 #include "platform/modbus_crc.h"
 #include "platform/main_sink.h"
+#include "platform/delphi_numerics.h"
 
 #include <chrono>
 #include <cstring>
@@ -22,14 +23,18 @@ bool validSlot(int slot) { return slot >= 1 && slot <= kPoolSlots; }
 const QString kDriveUnreachedText = QStringLiteral(u"Нет связи с приводом");
 
 // Answer checks of a request sent with a CRC (crcLen 2) or of a Modbus TCP
-// request whose answer was stored without header and CRC (crcLen 0).
-bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
+// request whose answer was stored without header and CRC (crcLen 0): empty
+// when the answer is this request's, else what is wrong with it.
+QString answerFault(const TPool& s, std::uint32_t crcLen) {
     const std::uint32_t h = s.HeaderLen;
     const std::uint8_t addr = s.Tx[h];
     const std::uint8_t fn = s.Tx[h + 1];
     const std::uint32_t len = s.RxLen;
-    if (len >= 255) return false;
-    if (len < 2) return false;
+    const auto lengthFault = [&] {
+        return QStringLiteral(u"длина ответа %1 байт").arg(len + (2 - crcLen)) +
+               (s.ExactLen ? QStringLiteral(u" вместо %1").arg(s.RxExpected) : QString());
+    };
+    if (len >= 255 || len < 2) return lengthFault();
     const std::uint8_t rxFn = s.Rx[1];
     // An exception answer has bit 7 of its function code set.
     const bool exceptionLen = len == 3 + crcLen && s.AcceptErr && (rxFn & 0x80) && (rxFn & 0x7F) == fn;
@@ -39,14 +44,18 @@ bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
     } else {
         lengthOk = len > 3 + crcLen || exceptionLen;
     }
-    if (!lengthOk) return false;
-    if (addr == 0 && rxFn != 0x2B) return false;
     // A request to one drive is answered by that drive only: an answer from
     // another unit (a gateway with several drives behind it) is refused.
-    if (addr != 0 && s.Rx[0] != addr) return false;
+    if (addr != 0 && s.Rx[0] != addr)
+        return QStringLiteral(u"ответил адрес %1 вместо %2").arg(int(s.Rx[0])).arg(int(addr));
     const bool fnOk = (rxFn == fn && !s.AcceptErr) || ((rxFn & 0x7F) == fn && s.AcceptErr);
+    if (!fnOk || (addr == 0 && rxFn != 0x2B))
+        return QStringLiteral(u"функция %1 вместо %2").arg(IntToHex(rxFn, 2), IntToHex(fn, 2));
+    if (!lengthOk) return lengthFault();
     // An answer whose echoed fields are another request's never completes this one.
-    return fnOk && answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len);
+    if (!answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len))
+        return QStringLiteral(u"ответ на другой запрос");
+    return QString();
 }
 
 // An exception answer of the unit asked to the function asked: the drive
@@ -63,6 +72,8 @@ std::int64_t steadyMs() {
 }
 
 }  // namespace
+
+QString badAnswerText(const QString& fault) { return QStringLiteral(u"Неверный ответ привода: ") + fault; }
 
 QString refusalText(int exceptionCode) {
     return QStringLiteral(u"Отказ привода: исключение ") + QString::number(exceptionCode);
@@ -194,9 +205,17 @@ void CompleteRequest(int slot) {
         s.RxLen = 0;
         s.ErrorCode = kRefusedErrorCode;
     } else if (check) {
-        if (s.RxLen > 0 && answerAccepted(s, crcLen)) {
+        const QString fault = s.RxLen > 0 ? answerFault(s, crcLen) : QString();
+        if (s.RxLen > 0 && fault.isEmpty()) {
             if (ls.LastExchangeAlive) ls.LastExchangeStampMs = steadyMs();
         } else {
+            if (s.RxLen > 0) {
+                // Something came back, but not this request's answer: an error
+                // of the exchange, counted and named, never taken as data nor
+                // told as silence.
+                if (ls.LinkUp) ++mainState().ExchCounters[(ls.TcpLinkUp || ls.RtuTcpLinkUp) ? 5u : 2u];
+                if (s.ErrorText.isEmpty()) s.ErrorText = badAnswerText(fault);
+            }
             s.RxLen = 0;
             if (s.ErrorCode == 0) s.ErrorCode = 255;
         }

@@ -78,6 +78,9 @@ void setLocalExchangeEntry(LocalExchangeEntry entry);
 // requester did not ask for exception answers; ErrorText says "отказ" and the code.
 constexpr std::uint32_t kRefusedErrorCode = 129;
 QString refusalText(int exceptionCode);
+// ErrorText of a request that got an answer which is not its own (another
+// unit, another function, a wrong length, another request's echo).
+QString badAnswerText(const QString& fault);
 
 // Queues a request (Data: unit address, function code, fields; TxLen bytes, no
 // header and no CRC). Returns the slot 1..200, or 0 when nothing was queued

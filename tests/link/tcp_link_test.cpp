@@ -243,6 +243,27 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
     }
 }
 
+// A drive that refuses the identification answered: on both framings the
+// refusal is told with its code, the journal's probe holds the answer rather
+// than waiting for one, and the refused answer counts as an error.
+TEST_F(TcpLinkTest, RefusedIdentificationIsToldOnBothFramings) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                                QStringLiteral("0"), QStringLiteral("--exception"), QStringLiteral("2B:4")}));
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));  // counters start anew
+        EXPECT_EQ(identification(), 27);
+        EXPECT_EQ(panels[5], QStringLiteral(u"СУ не обнаружена: Отказ привода: исключение 4"));
+        EXPECT_EQ(tcpCounter(2), 1u);
+        const QString protocol = protocolText();
+        StopLink();
+        EXPECT_FALSE(protocol.contains(QStringLiteral("Ожидание ответа"))) << protocol.toStdString();
+    }
+}
+
 // movra-drivesim answering 150 ms late and sending every answer again 20 ms
 // later, in both framings: setpoints read, written and verified, and a file
 // of 400 words written in blocks, read back and read whole, each request with
