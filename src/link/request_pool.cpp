@@ -55,6 +55,12 @@ QString answerFault(const TPool& s, std::uint32_t crcLen) {
     // An answer whose echoed fields are another request's never completes this one.
     if (!answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len))
         return QStringLiteral(u"ответ на другой запрос");
+    // An identification that does not read is no answer to it either.
+    if (fn == 0x2B && !(rxFn & 0x80)) {
+        DeviceIdent id;
+        const QString why = decodeDeviceIdent(s.Rx.data(), len, crcLen, id);
+        if (!why.isEmpty()) return QStringLiteral(u"опознание не разобрано: ") + why;
+    }
     return QString();
 }
 
@@ -308,50 +314,70 @@ void LocalExchange(int slot) {
     CompleteRequest(slot);
 }
 
-bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
-    LinkState& ls = linkState();
-    auto fail = [] {
-        mainState().setStatusText(QString());
-        return false;
-    };
-    if (!a || len < 16) return fail();
+QString decodeDeviceIdent(const std::uint8_t* a, std::uint32_t len, std::uint32_t crcLen, DeviceIdent& out) {
+    out = DeviceIdent{};
+    if (!a || len < 14 + crcLen) return QStringLiteral(u"ответ короче %1 байт").arg(14 + crcLen);
     // Every object length comes from the peer: each one is read only where the
     // answer has a byte, and the total is checked before any text is taken.
+    const QString lengths = QStringLiteral(u"длины объектов не сходятся с длиной ответа %1").arg(len);
     const std::uint32_t l0 = a[9];
-    if (l0 + 11 >= len) return fail();
+    if (l0 + 11 >= len) return lengths;
     const std::uint32_t l1 = a[l0 + 11];
-    if (l0 + l1 + 13 >= len) return fail();
+    if (l0 + l1 + 13 >= len) return lengths;
     const std::uint32_t l2 = a[l0 + l1 + 13];
-    const std::uint32_t tail = ls.TipProtocolConect == 1 ? 14 : 16;
-    if (len != l0 + l1 + l2 + tail) return fail();
+    if (len != l0 + l1 + l2 + 14 + crcLen) return lengths;
     auto text = [a](std::uint32_t from, std::uint32_t n) {
         QString s;
         s.reserve(static_cast<qsizetype>(n));
         for (std::uint32_t i = 0; i < n; ++i) s.append(QChar(static_cast<char16_t>(a[from + i])));
         return s;
     };
-    const QString s0 = text(10, l0);
-    const QString s1 = text(l0 + 12, l1);
-    const QString s2 = text(l0 + l1 + 14, l2);
+    out.vendor = text(10, l0);
+    out.product = text(l0 + 12, l1);
+    out.version = text(l0 + l1 + 14, l2);
     std::int64_t rev = 0;
     int digits = 0;
-    for (QChar c : s2) {
+    for (QChar c : out.version) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
         rev = rev * 10 + (c.unicode() - '0');
         ++digits;
-        if (rev > 0x7FFFFFFF) return fail();
+        if (rev > 0x7FFFFFFF) return QStringLiteral(u"номер версии \"%1\" слишком велик").arg(out.version);
     }
-    if (digits == 0) return fail();
-    ls.DevRevision = static_cast<int>(rev);
+    if (digits == 0) return QStringLiteral(u"в версии \"%1\" нет цифр").arg(out.version);
+    out.revision = static_cast<int>(rev);
+    out.unit = a[0];
+    return QString();
+}
+
+bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len, QString* why) {
+    LinkState& ls = linkState();
+    DeviceIdent id;
+    const QString fault = decodeDeviceIdent(a, len, ls.TipProtocolConect == 1 ? 0 : 2, id);
+    if (!fault.isEmpty()) {
+        mainState().setStatusText(QString());
+        if (why) *why = fault;
+        return false;
+    }
+    ls.DevRevision = id.revision;
     // A Modbus TCP server answers with the unit it was asked, and the probe
-    // asks unit 0: address 0 is the broadcast, which no drive answers, so every
-    // later request would go unanswered. The drive's address stays as it was.
-    if (a[0] != 0) ls.DevAddr = a[0];
+    // asks unit 0: address 0 is the broadcast, which no drive answers. The
+    // address then is the configured one (set when the identification began).
+    if (id.unit != 0) ls.DevAddr = id.unit;
     // The unit that answered: every later request goes to it.
-    mainState().setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2 + QStringLiteral(u", адрес ") +
-                              QString::number(int(ls.DevAddr)));
+    mainState().setStatusText(id.vendor + QLatin1Char(' ') + id.product + QLatin1Char(' ') + id.version +
+                              QStringLiteral(u", адрес ") + QString::number(int(ls.DevAddr)));
     mainSink().post(WM_StatusText, 0, 0);
     return true;
+}
+
+void beginIdentification() {
+    LinkState& ls = linkState();
+    ls.DevAddr = ls.ConfiguredDevAddr.load();
+    ls.DevRevision = 0;
+    if (!mainState().statusText().isEmpty()) {
+        mainState().setStatusText(QString());
+        mainSink().post(WM_StatusText, 0, 0);
+    }
 }
 
 bool TakePendingRequest(ServedRequest& out) {

@@ -98,9 +98,22 @@ void CompleteRequest(int slot);
 void CancelAllRequests(int spare);
 // Runs the slot's request on the plug-in at once; called by QueueRequest.
 void LocalExchange(int slot);
-// Decodes a Read Device Identification answer (0x2B/0x0E, three objects):
-// sets DevAddr, DevRevision and StatusText and posts WM_StatusText.
-bool ParseDeviceIdent(const std::uint8_t* answer, std::uint32_t len);
+// The three objects of a Read Device Identification answer (0x2B/0x0E).
+struct DeviceIdent {
+    QString vendor, product, version;
+    int revision = 0;
+    std::uint8_t unit = 0;  // the answer's first byte
+};
+// Decodes an answer of `len` bytes ending in `crcLen` CRC bytes (0 or 2):
+// empty when it reads, else what is wrong with it.
+QString decodeDeviceIdent(const std::uint8_t* answer, std::uint32_t len, std::uint32_t crcLen, DeviceIdent& out);
+// Decodes the answer (with a CRC unless the link type is Modbus TCP): sets
+// DevAddr, DevRevision and StatusText and posts WM_StatusText. A bad answer
+// clears StatusText, leaves the rest and says why in `why`.
+bool ParseDeviceIdent(const std::uint8_t* answer, std::uint32_t len, QString* why = nullptr);
+// Every identification starts from nothing: the configured unit address, no
+// revision, no drive named on the status bar.
+void beginIdentification();
 
 // --- The link thread's side of the serving contract ---------------------------
 

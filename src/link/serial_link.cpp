@@ -571,6 +571,7 @@ void TTreadCommunication::search() {
     closePort();
     portError_ = 0;
     if (openPort() && configurePort()) {
+        beginIdentification();
         std::uint8_t probe[8] = {0x00, 0x2B, 0x0E, 0x01, 0x00};
         appendModbusCRC(probe, 5);
         std::uint8_t rx[256] = {};
@@ -593,7 +594,8 @@ void TTreadCommunication::search() {
         }
         Pause(timing_.probePauseMs);
         if (Terminated()) return;
-        if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got))) {
+        QString why;
+        if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got), &why)) {
             serialLink().Unanswered = 0;
             showLinkPanel(kLinkOn);
             ls.LinkUp = 1;
@@ -605,6 +607,7 @@ void TTreadCommunication::search() {
             // A drive that refused the identification answered: its exception is told.
             const bool refused = got == 5 && crcGood(rx, got) && (rx[1] & 0x80) != 0;
             showLinkPanel(kLinkOn + (refused    ? QStringLiteral(": ") + refusalText(rx[2])
+                                     : !why.isEmpty() ? QStringLiteral(u": ответ на опознание не разобран: ") + why
                                      : got > 0 ? QStringLiteral(u": ответ привода с ошибкой")
                                                : QStringLiteral(u": привод не отвечает")));
         }

@@ -371,7 +371,9 @@ bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal) {
     if (signalled) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
-        if (refusal && a.refused()) *refusal = a.ErrorText;
+        // A refusal or an answer that did not read says what it was.
+        if (refusal && !ok && (a.refused() || a.ErrorText.startsWith(badAnswerText(QString()))))
+            *refusal = a.ErrorText;
         if (!ok && ls.LastExchangeAlive && !tcpUp) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
@@ -1151,9 +1153,11 @@ void jobThreadEnded() {
         if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
         linkEvent(6);
     } else {
-        // A refusal of the probe is told with its exception code.
-        const bool refused = result.startsWith(QStringLiteral(u"Отказ привода"));
-        panel(5, refused ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
+        // A refusal of the probe is told with its exception code, an answer
+        // that did not read with what was wrong with it.
+        const bool told = result.startsWith(QStringLiteral(u"Отказ привода")) ||
+                          result.startsWith(QStringLiteral(u"Неверный ответ привода"));
+        panel(5, told ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
         linkEvent(27);
     }
 }
@@ -1181,6 +1185,7 @@ bool StartTcpLink() {
     ls.LinkSwitchedOn = true;
     ls.LastExchangeAlive = false;
     CancelAllRequests(0);
+    beginIdentification();
     hook(tl.CloseLinkSettingsWindow);
     hook(tl.ProcessMessages);
     if (type == 1) ls.TcpLinkUp = 1;
