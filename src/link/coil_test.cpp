@@ -37,6 +37,10 @@ protected:
             result.text = QStringLiteral(u"Запрос не отправлен: нет связи с приводом");
         } else if (o == ExchangeOutcome::Stopped) {
             result.text = QStringLiteral(u"Ответ не дождались");
+        } else if (a.RxLen != 0 && a.simulated) {
+            // No drive was on the link: the simulation took the write.
+            result.simulated = true;
+            result.text = QStringLiteral(u"Записано в симуляцию микропрограммы: привод не на связи");
         } else if (a.RxLen != 0) {
             result.confirmed = true;
             result.text = QStringLiteral(u"Запись подтверждена приводом");

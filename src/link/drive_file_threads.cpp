@@ -121,6 +121,12 @@ TTread_ReadFile::TTread_ReadFile(int fileNo, const QString& path, std::uint32_t 
 
 void TTread_ReadFile::Execute() {
     Status = -1;
+    // The file is the drive's: without a drive on the link there is nothing
+    // to read (the simulation's file is never saved as the drive's).
+    if (!linkState().LinkUp) {
+        Failure = QStringLiteral(u"Нет связи с приводом");
+        return;
+    }
     BlockTransferOptions opt;
     opt.file = static_cast<std::uint8_t>(FileNo);
     opt.progressBar = 1;

@@ -144,6 +144,7 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
             s.Seq = ++p.nextSeq;
             s.InService = 0;
             s.Abandoned = 0;
+            s.Simulated = 0;
             s.AnswerTime = QDateTime();
             s.JournalEntry = 0;
             s.HeaderLen = static_cast<std::uint8_t>(header);
@@ -310,6 +311,7 @@ void LocalExchange(int slot) {
     TPool& s = p.slots[static_cast<std::size_t>(slot)];
     std::memcpy(s.Rx.data(), buf.data(), static_cast<std::size_t>(len));
     s.RxLen = static_cast<std::uint32_t>(len);
+    s.Simulated = 1;
     s.Answered = 1;
     CompleteRequest(slot);
 }
@@ -440,6 +442,7 @@ PoolAnswer ReadAnswer(int slot) {
     std::memcpy(a.Rx.data(), s.Rx.data(), std::min<std::size_t>(s.RxLen, kFrameMax));
     a.ErrorCode = s.ErrorCode;
     a.ErrorText = s.ErrorText;
+    a.simulated = s.Simulated != 0;
     return a;
 }
 

@@ -42,6 +42,7 @@ struct TPool {
     std::uint8_t HeaderLen = 0;    // 6 when queued with the Modbus TCP header
     std::uint8_t InService = 0;    // the link thread took the request and has not finished it
     std::uint8_t Abandoned = 0;    // the requester gave the slot up while the link served it
+    std::uint8_t Simulated = 0;    // answered by the firmware simulation, not by a drive
     // For the exchange journal: when the answer's bytes came in, and the
     // journal entry of the transmission it answers (null / 0: now, the latest).
     QDateTime AnswerTime;
@@ -148,6 +149,9 @@ struct PoolAnswer {
     std::array<std::uint8_t, kFrameMax> Rx{};
     std::uint32_t ErrorCode = 0;
     QString ErrorText;
+    // The firmware simulation answered (no link to a drive was up): whoever
+    // shows the answer says it is the simulation's.
+    bool simulated = false;
 
     bool refused() const { return ErrorCode == kRefusedErrorCode; }
 

@@ -521,6 +521,9 @@ bool TReceiveDataServerTCP::SendRequest() {
         int done = 0;
         int err = EBADF;
         const std::int64_t deadline = nowMs() + 1000;
+        // Stamped before the write: the kernel may stamp the answer's arrival
+        // before a stamp taken after the write returned.
+        sentAt = journalNow();
         while (fd >= 0 && done < len) {
             const ssize_t n = ::send(fd, current_.Tx.data() + done, static_cast<std::size_t>(len - done), MSG_NOSIGNAL);
             if (n > 0) {
@@ -535,7 +538,6 @@ bool TReceiveDataServerTCP::SendRequest() {
             }
             break;
         }
-        sentAt = journalNow();
         countTcp(0);
         sent = fd >= 0 && done == len;
         sendTimeMs_ = nowMs();
@@ -545,6 +547,7 @@ bool TReceiveDataServerTCP::SendRequest() {
     } catch (...) {
         sendTimeMs_ = nowMs();
         sent = false;
+        if (!sentAt.isValid()) sentAt = journalNow();
     }
     ++transmissions_;
     {

@@ -227,6 +227,7 @@ TEST_F(LinkControlTest, OnlyTheUserSwitchesALostLinkOff) {
     lc.linkTypeChosen(0);
     EXPECT_FALSE(ls.LinkSwitchedOn);
     EXPECT_EQ(ls.TipProtocolConect, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("panel5=")));  // no socket state left under a serial link
     setLocalExchangeEntry(nullptr);
     model().TblParam.clear();
     resetSetpointReader();
