@@ -344,6 +344,49 @@ TEST_F(TcpLinkTest, VanishedDriveIsNeverServedByTheSimulation) {
     setLocalExchangeEntry(nullptr);
 }
 
+// Another link type chosen while a periodic setpoint read runs, with the
+// link-down messages of the loss queued behind it (so the stop is asked again
+// from inside its own wait): the switch returns, every thread of the link and
+// the reader has ended, and the next connection works.
+TEST_F(TcpLinkTest, SwitchingTheLinkTypeDuringAPeriodicReadNeitherHangsNorAborts) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                                QStringLiteral("0")}));
+    noProbes();
+    resetLinkControl();
+    mainState().ProjectBuilt = 1;
+    installTcpLinkServices();
+    shellServices().StartTcpLink = [] { return StartTcpLink(); };
+    shellServices().HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
+    makeParams(12);
+    for (const int type : {2, 1}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+        ASSERT_EQ(identification(), 6);
+        linkControl().state.LinkFound = 1;
+        ASSERT_TRUE(StartReadUstFromControll(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        postToMainThread([] { linkControl().WMLinkState(0, LinkEventDown); });
+        postToMainThread([] { linkControl().WMLinkState(0, LinkEventLost); });
+        linkControl().linkTypeChosen(0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tcpLinkRunning());
+        EXPECT_FALSE(setpointReaderRegistered());
+        EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
+        linkState().TipProtocolConect = type;
+    }
+    // A connection after the switches serves requests again.
+    events.clear();
+    linkState().LastExchangeStampMs = 0;
+    ASSERT_TRUE(connect(1, sim.tcpPort()));
+    EXPECT_EQ(identification(), 6);
+    StopLink();
+    resetLinkControl();
+    model().TblParam.clear();
+}
+
 // The simulator stops in the middle of a session and the program itself takes
 // the link down, by "Прервать" in the link-wait window or once the
 // reconnection gave up: the link stays switched on, so a setpoint write fails
