@@ -35,6 +35,9 @@ QString answerFault(const TPool& s, std::uint32_t crcLen) {
                (s.ExactLen ? QStringLiteral(u" вместо %1").arg(s.RxExpected) : QString());
     };
     if (len >= 255 || len < 2) return lengthFault();
+    // Bytes that came damaged (an RTU frame over TCP that made no whole frame).
+    if (crcLen == 2 && (len < 4 || !checkModbusCRC(s.Rx.data(), len)))
+        return QStringLiteral(u"контрольная сумма не сошлась");
     const std::uint8_t rxFn = s.Rx[1];
     // An exception answer has bit 7 of its function code set.
     const bool exceptionLen = len == 3 + crcLen && s.AcceptErr && (rxFn & 0x80) && (rxFn & 0x7F) == fn;

@@ -172,6 +172,7 @@ TEST_F(RequestPoolTest, ValidatesAnswers) {
          withCrc({9, 0x2B, 0x0E, 1, 1, 0, 0, 3, 0, 1, 'V', 1, 1, 'P', 2, 1, 'x'}), false},
         {"probe refuses other functions", {0, 3, 0, 0, 0, 1}, 7, true, false, true, withCrc({9, 3, 2, 0, 1}), false},
         {"no CRC check on a serial request without CRC", rd, 9, true, false, false, {1, 3}, true},
+        {"damaged bytes of the right length", rd, 9, true, false, true, {1, 3, 4, 0, 1, 0, 2, 0x12, 0x34}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
