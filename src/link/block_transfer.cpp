@@ -55,8 +55,21 @@ void progressStep(const BlockTransferOptions& opt, std::size_t blocks) {
 QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer) {
     if (outcome == ExchangeOutcome::Refused) return QStringLiteral(u"Нет связи с приводом");
     if (outcome == ExchangeOutcome::Stopped) return QStringLiteral(u"Обмен остановлен");
-    if (answer.refused()) return answer.ErrorText;
+    // A refusal, or an answer that was not the request's, says what it was.
+    if (!answer.ErrorText.isEmpty()) return answer.ErrorText;
     return QStringLiteral(u"Привод не ответил");
+}
+
+QString partialWriteText(std::size_t confirmed, std::size_t blocks, std::size_t confirmedBytes, std::size_t bytes) {
+    if (confirmed == 0)
+        return QStringLiteral(u"Привод не подтвердил ни одного блока из %1: файл в приводе, вероятно, прежний.")
+            .arg(blocks);
+    return QStringLiteral(u"Подтверждено блоков: %1 из %2 (%3 из %4 байт). Файл в приводе теперь смешанный: "
+                          u"начало новое, остальное прежнее.")
+        .arg(confirmed)
+        .arg(blocks)
+        .arg(confirmedBytes)
+        .arg(bytes);
 }
 
 int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
@@ -76,7 +89,10 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
         PoolAnswer answer;
         const ExchangeOutcome o = exchangeRequest(req, linkRow(), event, answer, opt.stop);
         if (o != ExchangeOutcome::Answered || answer.RxLen == 0) {
-            fail(opt, exchangeFailureText(o, answer));
+            fail(opt, exchangeFailureText(o, answer) + QLatin1Char('\n') +
+                          partialWriteText(static_cast<std::size_t>(&b - blocks.data()), count,
+                                           static_cast<std::size_t>(b.byteOffset),
+                                           static_cast<std::size_t>(source.size())));
             return -1;
         }
         progressStep(opt, count);

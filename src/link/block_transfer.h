@@ -47,6 +47,10 @@ struct BlockTransferOptions {
 // Why one exchange gave no usable answer, for a transfer's failure text.
 QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer);
 
+// How far a write pass got that ended at block `confirmed` (0-based) of
+// `blocks`: the drive's file is then partly new.
+QString partialWriteText(std::size_t confirmed, std::size_t blocks, std::size_t confirmedBytes, std::size_t bytes);
+
 // Writes `source` into the drive file and reads it back. Result: 0 written and
 // verified; -2 written but the read-back failed or stopped; -1 the write pass did
 // not complete.

@@ -37,12 +37,18 @@ protected:
             result.text = QStringLiteral(u"Запрос не отправлен: нет связи с приводом");
         } else if (o == ExchangeOutcome::Stopped) {
             result.text = QStringLiteral(u"Ответ не дождались");
+        } else if (a.RxLen != 0 && a.simulated) {
+            // No drive was on the link: the simulation took the write.
+            result.simulated = true;
+            result.text = QStringLiteral(u"Записано в симуляцию микропрограммы: привод не на связи");
         } else if (a.RxLen != 0) {
             result.confirmed = true;
             result.text = QStringLiteral(u"Запись подтверждена приводом");
         } else if (a.refused()) {
             result.refused = true;
             result.text = a.ErrorText;
+        } else if (!a.ErrorText.isEmpty()) {
+            result.text = QStringLiteral(u"Ошибка: ") + a.ErrorText;
         } else {
             result.text = QStringLiteral(u"Ошибка: привод не ответил");
         }

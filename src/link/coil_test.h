@@ -18,6 +18,7 @@ using CoilTexts = std::array<QString, kCoilEdits>;
 struct CoilWriteResult {
     bool confirmed = false;  // the drive echoed the write
     bool refused = false;    // it answered with an exception
+    bool simulated = false;  // no drive was on the link: the simulation answered
     QString text;
 };
 

@@ -62,13 +62,18 @@ bool WriteFileDataIni(bool onlyCurrent, QString* error) {
     return false;
 }
 
+QString withoutBinExtension(const QString& name) {
+    return name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
+}
+
 bool selectFileEntry(int index) {
     const ProjectSettingsState& st = projectSettings();
     if (index < 0 || index >= static_cast<int>(st.MassFileGrafPrm.size())) return false;
     const TFileGrafPrm& f = st.MassFileGrafPrm[static_cast<std::size_t>(index)];
     if (f.Damaged) return false;  // its values were not read
     DriveFileSelection& sel = driveFileSelection();
-    sel.name = f.NameFileForWrite;
+    // The entry's name may carry the ".bin" the saved file gets anyway.
+    sel.name = withoutBinExtension(f.NameFileForWrite);
     sel.words = f.KolWord;
     sel.fileNo = f.NumFile;
     sel.indexed = f.YesFileIndex;

@@ -38,6 +38,8 @@ bool WriteFileDataIni(bool onlyCurrent = false, QString* error = nullptr);
 // The selection from an entry of MassFileGrafPrm (false when out of range or
 // damaged).
 bool selectFileEntry(int index);
+// The file is saved as <name>.bin: a name given with its ".bin" keeps one.
+QString withoutBinExtension(const QString& name);
 
 // The .bin path of a read: the project folder, the name and ".bin". Empty with
 // *error when the name is not a plain file name.

@@ -45,6 +45,7 @@ void reap(std::unique_ptr<T>& slot, T* which, std::function<void(int)>& handler)
     std::unique_ptr<T> thread = std::move(slot);
     thread->WaitFor();
     const int status = thread->Status;
+    driveFileThreads().LastFailure = status == 0 ? QString() : thread->Failure;
     thread.reset();
     std::function<void(int)> done = std::move(handler);
     handler = nullptr;
@@ -120,15 +121,25 @@ TTread_ReadFile::TTread_ReadFile(int fileNo, const QString& path, std::uint32_t 
 
 void TTread_ReadFile::Execute() {
     Status = -1;
+    // The file is the drive's: without a drive on the link there is nothing
+    // to read (the simulation's file is never saved as the drive's).
+    if (!linkState().LinkUp) {
+        Failure = QStringLiteral(u"Нет связи с приводом");
+        return;
+    }
     BlockTransferOptions opt;
     opt.file = static_cast<std::uint8_t>(FileNo);
     opt.progressBar = 1;
     opt.stop = &terminateFlag();
     opt.readSerialEverywhere = true;
+    opt.failure = &Failure;
     QByteArray target;
     target.reserve(static_cast<qsizetype>(2 * static_cast<std::uint64_t>(Words)));
     if (!readFileBlocks(Words, target, opt)) return;
-    if (!writeFileAtomic(Path, target, &SaveError)) return;
+    if (!writeFileAtomic(Path, target, &SaveError)) {
+        Failure = SaveError;
+        return;
+    }
     Status = 0;
 }
 
@@ -138,7 +149,10 @@ TTread_WriteFile::TTread_WriteFile(int fileNo, const QByteArray& body, std::uint
 
 void TTread_WriteFile::Execute() {
     Status = -1;
-    if (!linkState().LinkUp) return;
+    if (!linkState().LinkUp) {
+        Failure = QStringLiteral(u"Нет связи с приводом");
+        return;
+    }
     const QByteArray source = userFileSource(FileNo, Body, Version, Signature);
     BlockTransferOptions opt;
     opt.file = static_cast<std::uint8_t>(FileNo);
@@ -147,6 +161,7 @@ void TTread_WriteFile::Execute() {
     opt.readSerialEverywhere = true;
     opt.pauseAfterVerifyMs = fileWriterPauseMs();
     opt.status = &Status;
+    opt.failure = &Failure;
     Status = writeFileBlocks(source, opt);
 }
 
@@ -174,7 +189,11 @@ TTread_WriteForPult::TTread_WriteForPult(const QString& path) : Path(path) {}
 
 void TTread_WriteForPult::Execute() {
     Status = -1;
-    if (!linkState().LinkUp || !QFileInfo::exists(Path)) return;
+    if (!linkState().LinkUp) {
+        Failure = QStringLiteral(u"Нет связи с приводом");
+        return;
+    }
+    if (!QFileInfo::exists(Path)) return;
     QByteArray image;
     if (!readFileBytes(Path, image)) return;
     BlockTransferOptions opt;
@@ -182,6 +201,7 @@ void TTread_WriteForPult::Execute() {
     opt.progressBar = 0;
     opt.stop = &terminateFlag();
     opt.status = &Status;
+    opt.failure = &Failure;
     Status = writeFileBlocks(image, opt);
 }
 

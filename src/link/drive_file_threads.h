@@ -52,6 +52,7 @@ public:
     const QString Path;
     const std::uint32_t Words;
     std::atomic<int> Status{-1};
+    QString Failure;  // why it ended short; set by the thread, read once it was joined
     QString SaveError;  // set when the blocks came but the file could not be written
 
 protected:
@@ -69,6 +70,7 @@ public:
     const std::uint32_t Signature;
     const std::uint32_t Version;
     std::atomic<int> Status{-1};
+    QString Failure;  // why it ended short; set by the thread, read once it was joined
 
 protected:
     void Execute() override;
@@ -82,6 +84,7 @@ public:
     explicit TThread_WriteFunctional(std::uint16_t word);
     const std::uint16_t Word;
     std::atomic<int> Status{-1};
+    QString Failure;  // why it ended short; set by the thread, read once it was joined
     std::atomic<bool> Queued{false};  // the request reached the pool
 
 protected:
@@ -94,6 +97,7 @@ public:
     explicit TTread_WriteForPult(const QString& path);
     const QString Path;
     std::atomic<int> Status{-1};
+    QString Failure;  // why it ended short; set by the thread, read once it was joined
 
 protected:
     void Execute() override;
@@ -106,6 +110,9 @@ struct DriveFileThreadsState {
     std::unique_ptr<TTread_WriteFile> Tread_WriteFile;
     std::unique_ptr<TThread_WriteFunctional> Thread_WriteFunctional;
     std::unique_ptr<TTread_WriteForPult> Tread_WriteForPult;
+    // Why the last drive-file thread whose end handler runs ended short (empty
+    // when it did not, or did not say); set just before the end handler.
+    QString LastFailure;
     // Read by the calendar writer, which refuses while the console image goes out.
     std::atomic<bool> WriteForPultRunning{false};
 };

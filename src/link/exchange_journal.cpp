@@ -140,10 +140,11 @@ QString FormatLogTime(const QDateTime& t) {
 }
 
 QString FormatLogDuration(std::int64_t ms) {
-    // A time of day: whole days drop out, a negative span reads from midnight back.
+    // A time of day: whole days drop out. A span below zero (two clocks a
+    // millisecond apart) is no span at all, never the end of a day.
     constexpr std::int64_t day = 24LL * 3600 * 1000;
+    if (ms < 0) ms = 0;
     ms %= day;
-    if (ms < 0) ms += day;
     return FormatLogTime(QDateTime(QDate(2000, 1, 1), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))));
 }
 

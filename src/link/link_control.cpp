@@ -205,6 +205,8 @@ void LinkControl::linkTypeChosen(int type) {
     // The old link is closed under the old type (its own framing and stop).
     closeLinks(QStringLiteral(u"Связь закрыта: выбран другой тип связи"));
     ls.TipProtocolConect = type;
+    // The socket panel belongs to the TCP links: the serial link leaves it blank.
+    if (type == 0) panel(5, QString());
     // Choosing another link type switches off a link the program had taken
     // down: nothing of it is left running for the user to switch off.
     if (!serialLinkRunning() && !tcpLinkRunning()) ls.LinkSwitchedOn = false;

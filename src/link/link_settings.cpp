@@ -121,9 +121,11 @@ std::vector<LinkKey> linkKeys() {
         textKey(kComPort, "Speed", sl.BaudText, std::nullopt),
         // Address 0, the broadcast, which an older "Применить" could store, keeps
         // the drive's address: requests to it are never answered.
-        intKey(kComPort, "Addr", kUnitAddress, [&ls] { return int(ls.DevAddr); },
+        intKey(kComPort, "Addr", kUnitAddress, [&ls] { return int(ls.ConfiguredDevAddr); },
                [&ls](int v) {
-                   if (v != 0) ls.DevAddr = std::uint8_t(v);
+                   if (v == 0) return;
+                   ls.ConfiguredDevAddr = std::uint8_t(v);
+                   ls.DevAddr = std::uint8_t(v);
                },
                std::nullopt),
         intKey(kComPort, "StopBit", kStopBits, [&sl] { return int(sl.StopBits); }, [&sl](int v) { sl.StopBits = v; },

@@ -17,6 +17,7 @@ void resetLinkState() {
     s.TcpLinkUp = 0;
     s.RtuTcpLinkUp = 0;
     s.DevAddr = 1;
+    s.ConfiguredDevAddr = 1;
     s.DevRevision = 0;
     s.DebugEnabled = false;
     s.CodAdrShbln = false;

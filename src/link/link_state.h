@@ -26,8 +26,13 @@ struct LinkState {
     std::atomic<bool> LinkSwitchedOn{false};
     std::atomic<std::uint8_t> TcpLinkUp{0};
     std::atomic<std::uint8_t> RtuTcpLinkUp{0};
-    // Unit address put first in every request.
+    // Unit address put first in every request: the configured one until an
+    // identification names the unit that answered.
     std::atomic<std::uint8_t> DevAddr{1};
+    // The unit address of the link settings ([COM-port] Addr): what each
+    // identification starts from, and what the settings save (never an
+    // address a drive gave).
+    std::atomic<std::uint8_t> ConfiguredDevAddr{1};
     std::atomic<int> DevRevision{0};
     // The "Отладка" menu is enabled (debugging switched on): without a link the
     // pool runs requests on the firmware plug-in.

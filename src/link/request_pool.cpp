@@ -8,6 +8,7 @@
 #include "core/main_state.h"
 #include "platform/modbus_crc.h"
 #include "platform/main_sink.h"
+#include "platform/delphi_numerics.h"
 
 #include <chrono>
 #include <cstring>
@@ -22,14 +23,21 @@ bool validSlot(int slot) { return slot >= 1 && slot <= kPoolSlots; }
 const QString kDriveUnreachedText = QStringLiteral(u"Нет связи с приводом");
 
 // Answer checks of a request sent with a CRC (crcLen 2) or of a Modbus TCP
-// request whose answer was stored without header and CRC (crcLen 0).
-bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
+// request whose answer was stored without header and CRC (crcLen 0): empty
+// when the answer is this request's, else what is wrong with it.
+QString answerFault(const TPool& s, std::uint32_t crcLen) {
     const std::uint32_t h = s.HeaderLen;
     const std::uint8_t addr = s.Tx[h];
     const std::uint8_t fn = s.Tx[h + 1];
     const std::uint32_t len = s.RxLen;
-    if (len >= 255) return false;
-    if (len < 2) return false;
+    const auto lengthFault = [&] {
+        return QStringLiteral(u"длина ответа %1 байт").arg(len + (2 - crcLen)) +
+               (s.ExactLen ? QStringLiteral(u" вместо %1").arg(s.RxExpected) : QString());
+    };
+    if (len >= 255 || len < 2) return lengthFault();
+    // Bytes that came damaged (an RTU frame over TCP that made no whole frame).
+    if (crcLen == 2 && (len < 4 || !checkModbusCRC(s.Rx.data(), len)))
+        return QStringLiteral(u"контрольная сумма не сошлась");
     const std::uint8_t rxFn = s.Rx[1];
     // An exception answer has bit 7 of its function code set.
     const bool exceptionLen = len == 3 + crcLen && s.AcceptErr && (rxFn & 0x80) && (rxFn & 0x7F) == fn;
@@ -39,14 +47,24 @@ bool answerAccepted(const TPool& s, std::uint32_t crcLen) {
     } else {
         lengthOk = len > 3 + crcLen || exceptionLen;
     }
-    if (!lengthOk) return false;
-    if (addr == 0 && rxFn != 0x2B) return false;
     // A request to one drive is answered by that drive only: an answer from
     // another unit (a gateway with several drives behind it) is refused.
-    if (addr != 0 && s.Rx[0] != addr) return false;
+    if (addr != 0 && s.Rx[0] != addr)
+        return QStringLiteral(u"ответил адрес %1 вместо %2").arg(int(s.Rx[0])).arg(int(addr));
     const bool fnOk = (rxFn == fn && !s.AcceptErr) || ((rxFn & 0x7F) == fn && s.AcceptErr);
+    if (!fnOk || (addr == 0 && rxFn != 0x2B))
+        return QStringLiteral(u"функция %1 вместо %2").arg(IntToHex(rxFn, 2), IntToHex(fn, 2));
+    if (!lengthOk) return lengthFault();
     // An answer whose echoed fields are another request's never completes this one.
-    return fnOk && answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len);
+    if (!answerEchoesRequest(s.Tx.data() + h, s.TxLen - h, s.Rx.data(), len))
+        return QStringLiteral(u"ответ на другой запрос");
+    // An identification that does not read is no answer to it either.
+    if (fn == 0x2B && !(rxFn & 0x80)) {
+        DeviceIdent id;
+        const QString why = decodeDeviceIdent(s.Rx.data(), len, crcLen, id);
+        if (!why.isEmpty()) return QStringLiteral(u"опознание не разобрано: ") + why;
+    }
+    return QString();
 }
 
 // An exception answer of the unit asked to the function asked: the drive
@@ -63,6 +81,8 @@ std::int64_t steadyMs() {
 }
 
 }  // namespace
+
+QString badAnswerText(const QString& fault) { return QStringLiteral(u"Неверный ответ привода: ") + fault; }
 
 QString refusalText(int exceptionCode) {
     return QStringLiteral(u"Отказ привода: исключение ") + QString::number(exceptionCode);
@@ -127,6 +147,7 @@ int QueueRequest(movra::Event* event, std::uint32_t TxLen, std::uint32_t RxExpec
             s.Seq = ++p.nextSeq;
             s.InService = 0;
             s.Abandoned = 0;
+            s.Simulated = 0;
             s.AnswerTime = QDateTime();
             s.JournalEntry = 0;
             s.HeaderLen = static_cast<std::uint8_t>(header);
@@ -194,9 +215,17 @@ void CompleteRequest(int slot) {
         s.RxLen = 0;
         s.ErrorCode = kRefusedErrorCode;
     } else if (check) {
-        if (s.RxLen > 0 && answerAccepted(s, crcLen)) {
+        const QString fault = s.RxLen > 0 ? answerFault(s, crcLen) : QString();
+        if (s.RxLen > 0 && fault.isEmpty()) {
             if (ls.LastExchangeAlive) ls.LastExchangeStampMs = steadyMs();
         } else {
+            if (s.RxLen > 0) {
+                // Something came back, but not this request's answer: an error
+                // of the exchange, counted and named, never taken as data nor
+                // told as silence.
+                if (ls.LinkUp) ++mainState().ExchCounters[(ls.TcpLinkUp || ls.RtuTcpLinkUp) ? 5u : 2u];
+                if (s.ErrorText.isEmpty()) s.ErrorText = badAnswerText(fault);
+            }
             s.RxLen = 0;
             if (s.ErrorCode == 0) s.ErrorCode = 255;
         }
@@ -285,54 +314,75 @@ void LocalExchange(int slot) {
     TPool& s = p.slots[static_cast<std::size_t>(slot)];
     std::memcpy(s.Rx.data(), buf.data(), static_cast<std::size_t>(len));
     s.RxLen = static_cast<std::uint32_t>(len);
+    s.Simulated = 1;
     s.Answered = 1;
     CompleteRequest(slot);
 }
 
-bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len) {
-    LinkState& ls = linkState();
-    auto fail = [] {
-        mainState().setStatusText(QString());
-        return false;
-    };
-    if (!a || len < 16) return fail();
+QString decodeDeviceIdent(const std::uint8_t* a, std::uint32_t len, std::uint32_t crcLen, DeviceIdent& out) {
+    out = DeviceIdent{};
+    if (!a || len < 14 + crcLen) return QStringLiteral(u"ответ короче %1 байт").arg(14 + crcLen);
     // Every object length comes from the peer: each one is read only where the
     // answer has a byte, and the total is checked before any text is taken.
+    const QString lengths = QStringLiteral(u"длины объектов не сходятся с длиной ответа %1").arg(len);
     const std::uint32_t l0 = a[9];
-    if (l0 + 11 >= len) return fail();
+    if (l0 + 11 >= len) return lengths;
     const std::uint32_t l1 = a[l0 + 11];
-    if (l0 + l1 + 13 >= len) return fail();
+    if (l0 + l1 + 13 >= len) return lengths;
     const std::uint32_t l2 = a[l0 + l1 + 13];
-    const std::uint32_t tail = ls.TipProtocolConect == 1 ? 14 : 16;
-    if (len != l0 + l1 + l2 + tail) return fail();
+    if (len != l0 + l1 + l2 + 14 + crcLen) return lengths;
     auto text = [a](std::uint32_t from, std::uint32_t n) {
         QString s;
         s.reserve(static_cast<qsizetype>(n));
         for (std::uint32_t i = 0; i < n; ++i) s.append(QChar(static_cast<char16_t>(a[from + i])));
         return s;
     };
-    const QString s0 = text(10, l0);
-    const QString s1 = text(l0 + 12, l1);
-    const QString s2 = text(l0 + l1 + 14, l2);
+    out.vendor = text(10, l0);
+    out.product = text(l0 + 12, l1);
+    out.version = text(l0 + l1 + 14, l2);
     std::int64_t rev = 0;
     int digits = 0;
-    for (QChar c : s2) {
+    for (QChar c : out.version) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
         rev = rev * 10 + (c.unicode() - '0');
         ++digits;
-        if (rev > 0x7FFFFFFF) return fail();
+        if (rev > 0x7FFFFFFF) return QStringLiteral(u"номер версии \"%1\" слишком велик").arg(out.version);
     }
-    if (digits == 0) return fail();
-    ls.DevRevision = static_cast<int>(rev);
+    if (digits == 0) return QStringLiteral(u"в версии \"%1\" нет цифр").arg(out.version);
+    out.revision = static_cast<int>(rev);
+    out.unit = a[0];
+    return QString();
+}
+
+bool ParseDeviceIdent(const std::uint8_t* a, std::uint32_t len, QString* why) {
+    LinkState& ls = linkState();
+    DeviceIdent id;
+    const QString fault = decodeDeviceIdent(a, len, ls.TipProtocolConect == 1 ? 0 : 2, id);
+    if (!fault.isEmpty()) {
+        mainState().setStatusText(QString());
+        if (why) *why = fault;
+        return false;
+    }
+    ls.DevRevision = id.revision;
     // A Modbus TCP server answers with the unit it was asked, and the probe
-    // asks unit 0: address 0 is the broadcast, which no drive answers, so every
-    // later request would go unanswered. The drive's address stays as it was.
-    if (a[0] != 0) ls.DevAddr = a[0];
+    // asks unit 0: address 0 is the broadcast, which no drive answers. The
+    // address then is the configured one (set when the identification began).
+    if (id.unit != 0) ls.DevAddr = id.unit;
     // The unit that answered: every later request goes to it.
-    mainState().setStatusText(s0 + QLatin1Char(' ') + s1 + QLatin1Char(' ') + s2 + QStringLiteral(u", адрес ") +
-                              QString::number(int(ls.DevAddr)));
+    mainState().setStatusText(id.vendor + QLatin1Char(' ') + id.product + QLatin1Char(' ') + id.version +
+                              QStringLiteral(u", адрес ") + QString::number(int(ls.DevAddr)));
     mainSink().post(WM_StatusText, 0, 0);
     return true;
+}
+
+void beginIdentification() {
+    LinkState& ls = linkState();
+    ls.DevAddr = ls.ConfiguredDevAddr.load();
+    ls.DevRevision = 0;
+    if (!mainState().statusText().isEmpty()) {
+        mainState().setStatusText(QString());
+        mainSink().post(WM_StatusText, 0, 0);
+    }
 }
 
 bool TakePendingRequest(ServedRequest& out) {
@@ -395,6 +445,7 @@ PoolAnswer ReadAnswer(int slot) {
     std::memcpy(a.Rx.data(), s.Rx.data(), std::min<std::size_t>(s.RxLen, kFrameMax));
     a.ErrorCode = s.ErrorCode;
     a.ErrorText = s.ErrorText;
+    a.simulated = s.Simulated != 0;
     return a;
 }
 

@@ -42,6 +42,7 @@ struct TPool {
     std::uint8_t HeaderLen = 0;    // 6 when queued with the Modbus TCP header
     std::uint8_t InService = 0;    // the link thread took the request and has not finished it
     std::uint8_t Abandoned = 0;    // the requester gave the slot up while the link served it
+    std::uint8_t Simulated = 0;    // answered by the firmware simulation, not by a drive
     // For the exchange journal: when the answer's bytes came in, and the
     // journal entry of the transmission it answers (null / 0: now, the latest).
     QDateTime AnswerTime;
@@ -78,6 +79,9 @@ void setLocalExchangeEntry(LocalExchangeEntry entry);
 // requester did not ask for exception answers; ErrorText says "отказ" and the code.
 constexpr std::uint32_t kRefusedErrorCode = 129;
 QString refusalText(int exceptionCode);
+// ErrorText of a request that got an answer which is not its own (another
+// unit, another function, a wrong length, another request's echo).
+QString badAnswerText(const QString& fault);
 
 // Queues a request (Data: unit address, function code, fields; TxLen bytes, no
 // header and no CRC). Returns the slot 1..200, or 0 when nothing was queued
@@ -95,9 +99,22 @@ void CompleteRequest(int slot);
 void CancelAllRequests(int spare);
 // Runs the slot's request on the plug-in at once; called by QueueRequest.
 void LocalExchange(int slot);
-// Decodes a Read Device Identification answer (0x2B/0x0E, three objects):
-// sets DevAddr, DevRevision and StatusText and posts WM_StatusText.
-bool ParseDeviceIdent(const std::uint8_t* answer, std::uint32_t len);
+// The three objects of a Read Device Identification answer (0x2B/0x0E).
+struct DeviceIdent {
+    QString vendor, product, version;
+    int revision = 0;
+    std::uint8_t unit = 0;  // the answer's first byte
+};
+// Decodes an answer of `len` bytes ending in `crcLen` CRC bytes (0 or 2):
+// empty when it reads, else what is wrong with it.
+QString decodeDeviceIdent(const std::uint8_t* answer, std::uint32_t len, std::uint32_t crcLen, DeviceIdent& out);
+// Decodes the answer (with a CRC unless the link type is Modbus TCP): sets
+// DevAddr, DevRevision and StatusText and posts WM_StatusText. A bad answer
+// clears StatusText, leaves the rest and says why in `why`.
+bool ParseDeviceIdent(const std::uint8_t* answer, std::uint32_t len, QString* why = nullptr);
+// Every identification starts from nothing: the configured unit address, no
+// revision, no drive named on the status bar.
+void beginIdentification();
 
 // --- The link thread's side of the serving contract ---------------------------
 
@@ -132,6 +149,9 @@ struct PoolAnswer {
     std::array<std::uint8_t, kFrameMax> Rx{};
     std::uint32_t ErrorCode = 0;
     QString ErrorText;
+    // The firmware simulation answered (no link to a drive was up): whoever
+    // shows the answer says it is the simulation's.
+    bool simulated = false;
 
     bool refused() const { return ErrorCode == kRefusedErrorCode; }
 

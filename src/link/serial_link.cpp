@@ -40,15 +40,20 @@ namespace movra {
 // DriveThread
 
 DriveThread::~DriveThread() {
-    if (thread_.joinable()) {
+    if (core_->thread.joinable()) {
         Terminate();
-        thread_.join();
+        core_->join();
     }
 }
 
+void DriveThread::Core::join() {
+    std::lock_guard lk(joinMutex);
+    if (thread.joinable()) thread.join();
+}
+
 void DriveThread::Start() {
-    if (thread_.joinable()) return;
-    thread_ = std::thread([this] { run(); });
+    if (core_->thread.joinable() || core_->finished) return;
+    core_->thread = std::thread([this] { run(); });
 }
 
 void DriveThread::run() {
@@ -57,26 +62,33 @@ void DriveThread::run() {
     } catch (...) {
         // A worker never takes the program down; it simply ends.
     }
+    // The end handler is taken before the end is told: once it is told, a
+    // waiter may free this object.
+    std::function<void()> afterEnd = std::move(AfterEnd);
+    std::shared_ptr<Core> core = core_;
     {
-        std::lock_guard lk(doneMutex_);
-        finished_ = true;
+        std::lock_guard lk(core->doneMutex);
+        core->finished = true;
     }
-    doneCv_.notify_all();
-    if (AfterEnd) AfterEnd();
+    core->doneCv.notify_all();
+    if (afterEnd) afterEnd();
 }
 
 void DriveThread::WaitFor(bool userInput) {
+    // Held for the whole wait: the events handled below may free this object.
+    const std::shared_ptr<Core> core = core_;
     QCoreApplication* app = QCoreApplication::instance();
     const bool mainThread = app && QThread::currentThread() == app->thread();
     for (;;) {
-        std::unique_lock lk(doneMutex_);
-        if (doneCv_.wait_for(lk, std::chrono::milliseconds(mainThread ? 5 : 100), [this] { return finished_.load(); }))
+        std::unique_lock lk(core->doneMutex);
+        if (core->doneCv.wait_for(lk, std::chrono::milliseconds(mainThread ? 5 : 100),
+                                  [&core] { return core->finished.load(); }))
             break;
         lk.unlock();
         if (mainThread)
             QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
-    if (thread_.joinable()) thread_.join();
+    core->join();
 }
 
 bool DriveThread::Pause(int ms) {
@@ -559,6 +571,7 @@ void TTreadCommunication::search() {
     closePort();
     portError_ = 0;
     if (openPort() && configurePort()) {
+        beginIdentification();
         std::uint8_t probe[8] = {0x00, 0x2B, 0x0E, 0x01, 0x00};
         appendModbusCRC(probe, 5);
         std::uint8_t rx[256] = {};
@@ -581,7 +594,8 @@ void TTreadCommunication::search() {
         }
         Pause(timing_.probePauseMs);
         if (Terminated()) return;
-        if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got))) {
+        QString why;
+        if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got), &why)) {
             serialLink().Unanswered = 0;
             showLinkPanel(kLinkOn);
             ls.LinkUp = 1;
@@ -593,6 +607,7 @@ void TTreadCommunication::search() {
             // A drive that refused the identification answered: its exception is told.
             const bool refused = got == 5 && crcGood(rx, got) && (rx[1] & 0x80) != 0;
             showLinkPanel(kLinkOn + (refused    ? QStringLiteral(": ") + refusalText(rx[2])
+                                     : !why.isEmpty() ? QStringLiteral(u": ответ на опознание не разобран: ") + why
                                      : got > 0 ? QStringLiteral(u": ответ привода с ошибкой")
                                                : QStringLiteral(u": привод не отвечает")));
         }
@@ -760,14 +775,17 @@ void TTreadCommunication::serveOne() {
 namespace {
 
 // The end handler: runs once on the main thread after the thread ended.
-void reapSerialLink() {
-    SerialLinkState& s = serialLink();
-    if (!s.TreadCommunication || !s.TreadCommunication->Finished()) return;
-    s.TreadCommunication->WaitFor();
-    s.TreadCommunication.reset();
+void serialLinkEnded() {
     linkState().LinkSwitchedOn = false;
     panel(2, QStringLiteral(u"Связь с приводом ВЫКЛ"));
     panel(3, QString());
+}
+
+void reapSerialLink() {
+    SerialLinkState& s = serialLink();
+    if (!s.TreadCommunication || !s.TreadCommunication->Finished()) return;
+    stopAndRelease(s.TreadCommunication);
+    serialLinkEnded();
 }
 
 }  // namespace
@@ -786,10 +804,7 @@ void StartSerialLink() {
 
 void StopSerialLink() {
     SerialLinkState& s = serialLink();
-    if (!s.TreadCommunication) return;
-    s.TreadCommunication->Terminate();
-    s.TreadCommunication->WaitFor();
-    reapSerialLink();
+    if (stopAndRelease(s.TreadCommunication)) serialLinkEnded();
 }
 
 bool serialLinkRunning() { return serialLink().TreadCommunication != nullptr; }

@@ -37,7 +37,7 @@ public:
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
     const std::atomic<bool>& terminateFlag() const { return terminated_; }
-    bool Finished() const { return finished_; }
+    bool Finished() const { return core_->finished; }
     // Terminate and WaitFor, unless it already ended: what every subclass's
     // destructor does before its own members go.
     void TerminateAndWait() {
@@ -51,6 +51,11 @@ public:
     // messages the thread sends to the main window are handled. With
     // `userInput` false, clicks and keys wait until it is over: a window
     // waiting for its own request is not re-entered by them.
+    //
+    // The events handled meanwhile may stop and free this same thread (a
+    // link-down message arriving while the link is being switched): the
+    // state the wait looks at is shared with the wait, so a wait whose thread
+    // was freed under it ends cleanly instead of touching freed memory.
     void WaitFor(bool userInput = true);
     // Called by the thread itself as its very last step (it queues the end
     // handler to the main thread); set before Start.
@@ -63,13 +68,33 @@ protected:
     bool Pause(int ms);
 
 private:
+    // What a waiter needs, kept alive by every wait in progress.
+    struct Core {
+        std::thread thread;
+        std::atomic<bool> finished{false};
+        std::mutex doneMutex;
+        std::condition_variable doneCv;
+        std::mutex joinMutex;  // one join, whoever comes first
+        void join();
+    };
     void run();
-    std::thread thread_;
+    std::shared_ptr<Core> core_ = std::make_shared<Core>();
     std::atomic<bool> terminated_{false};
-    std::atomic<bool> finished_{false};
-    std::mutex doneMutex_;
-    std::condition_variable doneCv_;
 };
+
+// Stops the thread a slot holds, waits for it and frees it. The slot is
+// emptied before the wait: a stop asked again from an event handled during
+// the wait finds nothing to stop, and nothing frees the thread under the
+// wait. False when the slot was empty. Every stop of a registered drive
+// thread goes through here.
+template <class T>
+bool stopAndRelease(std::unique_ptr<T>& slot) {
+    std::unique_ptr<T> thread = std::move(slot);
+    if (!thread) return false;
+    thread->Terminate();
+    thread->WaitFor();
+    return true;
+}
 
 // Queues `f` to the main thread's event loop when there is an application
 // object; otherwise nothing happens (the owner reaps the thread when it waits).

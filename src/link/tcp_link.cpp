@@ -371,7 +371,9 @@ bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal) {
     if (signalled) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
-        if (refusal && a.refused()) *refusal = a.ErrorText;
+        // A refusal or an answer that did not read says what it was.
+        if (refusal && !ok && (a.refused() || a.ErrorText.startsWith(badAnswerText(QString()))))
+            *refusal = a.ErrorText;
         if (!ok && ls.LastExchangeAlive && !tcpUp) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
@@ -519,6 +521,9 @@ bool TReceiveDataServerTCP::SendRequest() {
         int done = 0;
         int err = EBADF;
         const std::int64_t deadline = nowMs() + 1000;
+        // Stamped before the write: the kernel may stamp the answer's arrival
+        // before a stamp taken after the write returned.
+        sentAt = journalNow();
         while (fd >= 0 && done < len) {
             const ssize_t n = ::send(fd, current_.Tx.data() + done, static_cast<std::size_t>(len - done), MSG_NOSIGNAL);
             if (n > 0) {
@@ -533,7 +538,6 @@ bool TReceiveDataServerTCP::SendRequest() {
             }
             break;
         }
-        sentAt = journalNow();
         countTcp(0);
         sent = fd >= 0 && done == len;
         sendTimeMs_ = nowMs();
@@ -543,6 +547,7 @@ bool TReceiveDataServerTCP::SendRequest() {
     } catch (...) {
         sendTimeMs_ = nowMs();
         sent = false;
+        if (!sentAt.isValid()) sentAt = journalNow();
     }
     ++transmissions_;
     {
@@ -1120,14 +1125,11 @@ void TCheckControll::Execute() {
 
 namespace {
 
-// Terminates a link thread, waits for it and releases it; false when none ran.
+// Terminates a link thread, waits for it and releases it; false when none ran
+// (or another stop of it is already waiting: that stop finishes the job).
 template <typename T>
 bool releaseThread(std::unique_ptr<T>& thread) {
-    if (!thread) return false;
-    thread->Terminate();
-    thread->WaitFor();
-    thread.reset();
-    return true;
+    return stopAndRelease(thread);
 }
 
 void stopReceiveThread() {
@@ -1145,17 +1147,20 @@ void stopReceiveThread() {
 void jobThreadEnded() {
     TcpLinkState& tl = tcpLink();
     if (!tl.JobThread || !tl.JobThread->Finished()) return;
-    tl.JobThread->WaitFor();
-    const QString result = tl.JobThread->ResultText();
-    tl.JobThread.reset();
+    // Out of the registration before the wait (see stopAndRelease).
+    const std::unique_ptr<TTheadSocketTCP> job = std::move(tl.JobThread);
+    job->WaitFor();
+    const QString result = job->ResultText();
     if (result == QStringLiteral("OK")) {
         panel(5, QStringLiteral(u"СУ обнаружено."));
         if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
         linkEvent(6);
     } else {
-        // A refusal of the probe is told with its exception code.
-        const bool refused = result.startsWith(QStringLiteral(u"Отказ привода"));
-        panel(5, refused ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
+        // A refusal of the probe is told with its exception code, an answer
+        // that did not read with what was wrong with it.
+        const bool told = result.startsWith(QStringLiteral(u"Отказ привода")) ||
+                          result.startsWith(QStringLiteral(u"Неверный ответ привода"));
+        panel(5, told ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
         linkEvent(27);
     }
 }
@@ -1183,6 +1188,7 @@ bool StartTcpLink() {
     ls.LinkSwitchedOn = true;
     ls.LastExchangeAlive = false;
     CancelAllRequests(0);
+    beginIdentification();
     hook(tl.CloseLinkSettingsWindow);
     hook(tl.ProcessMessages);
     if (type == 1) ls.TcpLinkUp = 1;

@@ -164,7 +164,8 @@ void ProtLine(const QString& text1, const QString& text2);
 
 // The identification probe of the TCP links (shared by the job and the
 // supervision threads); `terminated` ends its wait.
-// `refusal` (when given) gets the drive's refusal of the probe, else stays empty.
+// `refusal` (when given) gets the drive's refusal of the probe, or what was
+// wrong with an answer that did not read; else it stays empty.
 bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal = nullptr);
 
 // The link thread: serves the request pool over the socket.

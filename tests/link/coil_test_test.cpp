@@ -5,6 +5,10 @@
 #include <optional>
 
 #include "link/coil_test.h"
+#include "link/drive_file_threads.h"
+#include "link/request_pool.h"
+
+#include <QFileInfo>
 #include "link/link_state.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
@@ -129,6 +133,30 @@ TEST_F(CoilTest, CoilWriteOutcomeIsTold) {
         EXPECT_EQ(mainState().ExchCounters[2], errors + (c.refused ? 1u : 0u));  // "Ошибок="
         EXPECT_EQ(drive.frames().back(), bytesOf({1, 0x05, 0x00, 0x1A, 0xFF, 0x00}));
     }
+}
+
+// No drive on the link, debugging on: the simulation takes the coil write,
+// and the window says so rather than "confirmed by the drive"; a drive file
+// is not read from the simulation at all.
+TEST_F(CoilTest, TheSimulationsAnswersAreNeverTheDrives) {
+    linkState().LinkUp = 0;
+    linkState().DebugEnabled = true;
+    setLocalExchangeEntry([](std::uint8_t* buf, std::uint8_t len, std::uint8_t) { return int(len); });  // echo
+    std::optional<CoilWriteResult> got;
+    ASSERT_TRUE(SendWriteCoil(0x20, coilValue(true), [&got](const CoilWriteResult& r) { got = r; }));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 10000));
+    EXPECT_FALSE(got->confirmed);
+    EXPECT_TRUE(got->simulated);
+    EXPECT_EQ(got->text, QStringLiteral(u"Записано в симуляцию микропрограммы: привод не на связи"));
+
+    const QString path = dir.filePath(QStringLiteral("F7.bin"));
+    TTread_ReadFile read(7, path, 10);
+    read.Start();
+    read.WaitFor();
+    EXPECT_EQ(read.Status, -1);
+    EXPECT_EQ(read.Failure, QStringLiteral(u"Нет связи с приводом"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    setLocalExchangeEntry(nullptr);
 }
 
 TEST_F(CoilTest, EthernetCheckRefusesATcpTypeWithoutConnection) {

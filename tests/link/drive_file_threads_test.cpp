@@ -185,6 +185,39 @@ TEST_F(DriveFileThreadsTest, ThousandByteBodyGoesToFile8InEightBlocksBehindItsHe
     EXPECT_EQ(toQBytes(Bytes(stored.begin() + 16, stored.end())), body);
 }
 
+// The drive falls silent at the fourth block of eight: the failure says why,
+// how far the write got and that the drive's file is now partly new; a drive
+// that refuses the first block leaves it as it was.
+TEST_F(DriveFileThreadsTest, AWriteThatStopsShortSaysHowFarItGot) {
+    const struct Case {
+        const char* name;
+        int failAt;  // the write frame that gets no good answer
+        bool refuse;
+        const char16_t* text;
+    } cases[] = {
+        {"silent at block 4", 3, false,
+         u"Привод не ответил\nПодтверждено блоков: 3 из 8 (396 из 1016 байт). Файл в приводе теперь смешанный: "
+         u"начало новое, остальное прежнее."},
+        {"first block refused", 0, true,
+         u"Отказ привода: исключение 4\nПривод не подтвердил ни одного блока из 8: файл в приводе, вероятно, прежний."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrive drive;
+        int writes = 0;
+        drive.answerOverride = [&](const Bytes& f) -> Bytes {
+            if (writes++ < c.failAt) return {f[0], 0x69, f[7]};  // acknowledged
+            if (c.refuse) return {f[0], 0xE9, 0x04};
+            return {};  // silent from here on
+        };
+        TTread_WriteFile t(8, thousandBytes(), 0, 0);
+        t.Start();
+        t.WaitFor();
+        EXPECT_EQ(t.Status, -1);
+        EXPECT_EQ(t.Failure, QString::fromUtf16(c.text));
+    }
+}
+
 TEST_F(DriveFileThreadsTest, ReadBackDifferenceAndEmptyBody) {
     FakeDrive drive;
     drive.answerOverride = [&](const Bytes& f) -> Bytes {

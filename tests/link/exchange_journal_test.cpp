@@ -55,6 +55,7 @@ TEST(JournalTexts, DatesTimesAndHexDumps) {
     EXPECT_EQ(FormatLogDate(t), QStringLiteral("2024.03.07"));
     EXPECT_EQ(FormatLogTime(t), QStringLiteral("09:05:03.007"));
     EXPECT_EQ(FormatLogDuration(61001), QStringLiteral("00:01:01.001"));
+    EXPECT_EQ(FormatLogDuration(-1), QStringLiteral("00:00:00.000"));  // never "23:59:59.999"
     const std::uint8_t b[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
                                 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xAB, 0xFF};
     EXPECT_EQ(HexText(b, 2), QStringLiteral(";;;00; 01; "));

@@ -227,6 +227,7 @@ TEST_F(LinkControlTest, OnlyTheUserSwitchesALostLinkOff) {
     lc.linkTypeChosen(0);
     EXPECT_FALSE(ls.LinkSwitchedOn);
     EXPECT_EQ(ls.TipProtocolConect, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("panel5=")));  // no socket state left under a serial link
     setLocalExchangeEntry(nullptr);
     model().TblParam.clear();
     resetSetpointReader();
@@ -367,7 +368,8 @@ TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     serialLink().ComPortName = QStringLiteral("ttyUSB0");
     serialLink().BaudText = QStringLiteral("250000");
     serialLink().StopBits = 0;
-    linkState().DevAddr = 17;
+    linkState().ConfiguredDevAddr = 17;
+    linkState().DevAddr = 9;  // the unit a drive answered from is not a setting
     linkState().TipProtocolConect = 2;
     tcpLink().settings.NomPortZ = 4001;
     linkSettings().Yes_BlocTimeCommTCP = true;
@@ -387,6 +389,7 @@ TEST_F(LinkIniTest, WrittenSectionsReadBackAndKeepOtherSections) {
     EXPECT_EQ(serialLink().BaudText, QStringLiteral("250000"));
     EXPECT_EQ(serialLink().StopBits, 0);
     EXPECT_EQ(linkState().DevAddr, 17);
+    EXPECT_EQ(linkState().ConfiguredDevAddr, 17);
     EXPECT_EQ(linkState().TipProtocolConect, 2);
     EXPECT_EQ(tcpLink().settings.NomPortZ, 4001);
     EXPECT_TRUE(linkSettings().Yes_BlocTimeCommTCP);

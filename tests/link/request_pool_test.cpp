@@ -165,14 +165,20 @@ TEST_F(RequestPoolTest, ValidatesAnswers) {
         {"five bytes not an exception", wr, 8, false, false, true, withCrc({1, 6, 0}), false},
         {"answer from another unit", rd, 9, true, false, true, withCrc({2, 3, 4, 0, 1, 0, 2}), false},
         {"exception from another unit", wr, 8, false, true, true, withCrc({7, 0x86, 2}), false},
-        {"probe answered from any address", ident, 255, false, false, true, withCrc({9, 0x2B, 0x0E, 1, 1, 0}), true},
+        {"probe answered from any address", ident, 255, false, false, true,
+         withCrc({9, 0x2B, 0x0E, 1, 1, 0, 0, 3, 0, 1, 'V', 1, 1, 'P', 2, 1, '1'}), true},
+        {"identification that does not read", ident, 255, false, false, true, withCrc({9, 0x2B, 0x0E, 1, 1, 0}), false},
+        {"identification without a digit in its version", ident, 255, false, false, true,
+         withCrc({9, 0x2B, 0x0E, 1, 1, 0, 0, 3, 0, 1, 'V', 1, 1, 'P', 2, 1, 'x'}), false},
         {"probe refuses other functions", {0, 3, 0, 0, 0, 1}, 7, true, false, true, withCrc({9, 3, 2, 0, 1}), false},
         {"no CRC check on a serial request without CRC", rd, 9, true, false, false, {1, 3}, true},
+        {"damaged bytes of the right length", rd, 9, true, false, true, {1, 3, 4, 0, 1, 0, 2, 0x12, 0x34}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetRequestPool();
         movra::Event ev;
+        const unsigned errorsBefore = mainState().ExchCounters[2];
         const int s = queueOnLink(c.request, c.rxExpected, c.exact, c.acceptErr, c.crc, &ev);
         ASSERT_EQ(s, 1);
         serve(c.answer);
@@ -182,6 +188,12 @@ TEST_F(RequestPoolTest, ValidatesAnswers) {
         // The drive's own exception to a request that takes none is a refusal, said as such.
         const bool refusal = std::string(c.name) == "exception refused";
         EXPECT_EQ(slot(s).ErrorCode, c.accepted ? 0u : refusal ? kRefusedErrorCode : 255u);
+        // Every answer not taken is an error of the exchange, and says what was
+        // wrong; so is a refusal its requester takes.
+        const bool counted = !c.accepted || std::string(c.name) == "exception accepted";
+        EXPECT_EQ(mainState().ExchCounters[2], errorsBefore + (counted ? 1u : 0u));
+        if (!c.accepted && !refusal)
+            EXPECT_TRUE(slot(s).ErrorText.startsWith(QStringLiteral(u"Неверный ответ привода: "))) << slot(s).ErrorText.toStdString();
     }
 }
 
@@ -338,6 +350,28 @@ TEST_F(RequestPoolTest, ParsesIdentification) {
     ASSERT_TRUE(ParseDeviceIdent(echo.data(), static_cast<std::uint32_t>(echo.size())));
     EXPECT_EQ(linkState().DevRevision, 13);
     EXPECT_EQ(linkState().DevAddr, 3);
+}
+
+// A drive that answered as unit 9, then another one: each identification
+// starts from the configured address and an empty status bar, so a Modbus TCP
+// server echoing the probe's unit 0 is not addressed as the previous drive.
+TEST_F(RequestPoolTest, EachIdentificationStartsFromNothing) {
+    linkState().ConfiguredDevAddr = 1;
+    const Bytes nine = identAnswer(9, "OLD", "DRIVE", "ver 1.00");
+    ASSERT_TRUE(ParseDeviceIdent(nine.data(), static_cast<std::uint32_t>(nine.size())));
+    EXPECT_EQ(linkState().DevAddr, 9);
+    beginIdentification();
+    EXPECT_EQ(linkState().DevAddr, 1);
+    EXPECT_EQ(linkState().DevRevision, 0);
+    EXPECT_TRUE(mainState().statusText().isEmpty());
+    linkState().TipProtocolConect = 1;
+    const Bytes echo = identAnswer(0, "NEW", "DRIVE", "ver 2.00", false);
+    ASSERT_TRUE(ParseDeviceIdent(echo.data(), static_cast<std::uint32_t>(echo.size())));
+    EXPECT_EQ(mainState().statusText(), QStringLiteral(u"NEW DRIVE ver 2.00, адрес 1"));
+    // A bad answer says why.
+    QString why;
+    EXPECT_FALSE(ParseDeviceIdent(echo.data(), 12, &why));
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST_F(RequestPoolTest, RefusesBadIdentification) {

@@ -243,6 +243,27 @@ TEST_F(TcpLinkTest, BothFramingsAgainstTheSimulator) {
     }
 }
 
+// A drive that refuses the identification answered: on both framings the
+// refusal is told with its code, the journal's probe holds the answer rather
+// than waiting for one, and the refused answer counts as an error.
+TEST_F(TcpLinkTest, RefusedIdentificationIsToldOnBothFramings) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                                QStringLiteral("0"), QStringLiteral("--exception"), QStringLiteral("2B:4")}));
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));  // counters start anew
+        EXPECT_EQ(identification(), 27);
+        EXPECT_EQ(panels[5], QStringLiteral(u"СУ не обнаружена: Отказ привода: исключение 4"));
+        EXPECT_EQ(tcpCounter(2), 1u);
+        const QString protocol = protocolText();
+        StopLink();
+        EXPECT_FALSE(protocol.contains(QStringLiteral("Ожидание ответа"))) << protocol.toStdString();
+    }
+}
+
 // movra-drivesim answering 150 ms late and sending every answer again 20 ms
 // later, in both framings: setpoints read, written and verified, and a file
 // of 400 words written in blocks, read back and read whole, each request with
@@ -321,6 +342,49 @@ TEST_F(TcpLinkTest, VanishedDriveIsNeverServedByTheSimulation) {
         StopLink();
     }
     setLocalExchangeEntry(nullptr);
+}
+
+// Another link type chosen while a periodic setpoint read runs, with the
+// link-down messages of the loss queued behind it (so the stop is asked again
+// from inside its own wait): the switch returns, every thread of the link and
+// the reader has ended, and the next connection works.
+TEST_F(TcpLinkTest, SwitchingTheLinkTypeDuringAPeriodicReadNeitherHangsNorAborts) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
+                                                QStringLiteral("0")}));
+    noProbes();
+    resetLinkControl();
+    mainState().ProjectBuilt = 1;
+    installTcpLinkServices();
+    shellServices().StartTcpLink = [] { return StartTcpLink(); };
+    shellServices().HandleTcpLinkDown = [] { HandleTcpLinkDown(); };
+    makeParams(12);
+    for (const int type : {2, 1}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));
+        ASSERT_EQ(identification(), 6);
+        linkControl().state.LinkFound = 1;
+        ASSERT_TRUE(StartReadUstFromControll(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        postToMainThread([] { linkControl().WMLinkState(0, LinkEventDown); });
+        postToMainThread([] { linkControl().WMLinkState(0, LinkEventLost); });
+        linkControl().linkTypeChosen(0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tcpLinkRunning());
+        EXPECT_FALSE(setpointReaderRegistered());
+        EXPECT_EQ(linkState().TcpLinkUp + linkState().RtuTcpLinkUp + linkState().LinkUp, 0);
+        linkState().TipProtocolConect = type;
+    }
+    // A connection after the switches serves requests again.
+    events.clear();
+    linkState().LastExchangeStampMs = 0;
+    ASSERT_TRUE(connect(1, sim.tcpPort()));
+    EXPECT_EQ(identification(), 6);
+    StopLink();
+    resetLinkControl();
+    model().TblParam.clear();
 }
 
 // The simulator stops in the middle of a session and the program itself takes

@@ -34,11 +34,6 @@ namespace movra {
 
 namespace {
 
-// The file is saved as <name>.bin: a name typed with its ".bin" keeps one.
-QString withoutBinExtension(const QString& name) {
-    return name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ? name.left(name.size() - 4) : name;
-}
-
 QString yesNo(bool v) { return v ? QStringLiteral(u"Да") : QStringLiteral(u"Нет"); }
 
 QLineEdit* digitsEdit(QWidget* parent, const char* name) {
@@ -322,16 +317,19 @@ bool DriveFileReadWindow::startRead() {
     bar_->setRange(0, static_cast<int>(std::min<std::uint32_t>(sel.words, 0x7FFFFFFF)));
     bar_->setValue(0);
     if (!StartReadFile(static_cast<int>(sel.fileNo), path, sel.words,
-                       [this, name](int status) { readDone(status, name); }))
+                       [this, name](int status) { readDone(status, name, driveFileThreads().LastFailure); }))
         return false;
     bar_->show();
     WriteFileDataIni(false);
     return true;
 }
 
-void DriveFileReadWindow::readDone(int status, const QString& name) {
-    if (status == -1)
-        errorBox(QStringLiteral(u"Файл ") + name + QStringLiteral(u".bin  не прочитан!"));
+void DriveFileReadWindow::readDone(int status, const QString& name, const QString& why) {
+    if (status == -1) {
+        bar_->hide();
+        errorBox(QStringLiteral(u"Файл ") + name + QStringLiteral(u".bin не прочитан!") +
+                 (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+    }
     bar_->hide();
     DriveFileSelection& sel = driveFileSelection();
     // The file just read is the one the user function and the quick graphs take.
@@ -543,17 +541,21 @@ bool DriveFileWriteWindow::startWrite() {
     }
     bar_->setRange(0, std::max<int>(1, static_cast<int>(body_.size())));
     bar_->setValue(0);
-    if (!StartWriteFile(static_cast<int>(fileNo), body_, signature, version, [this](int s) { writeDone(s); }))
+    if (!StartWriteFile(static_cast<int>(fileNo), body_, signature, version, [this](int s) { writeDone(s, driveFileThreads().LastFailure); }))
         return false;
     bar_->show();
     return true;
 }
 
-void DriveFileWriteWindow::writeDone(int status) {
+void DriveFileWriteWindow::writeDone(int status, const QString& why) {
+    // A failure says why, and how far the write got.
+    const QString reason = why.isEmpty() ? QString() : QLatin1Char('\n') + why;
+    // The bar goes before the verdict: a write that stopped short never stands full beside it.
+    bar_->hide();
     if (status == -1)
-        errorBox(drivefiletext::notWritten());
+        errorBox(drivefiletext::notWritten() + reason);
     else if (status == -2)
-        errorBox(drivefiletext::verifyFailed());
+        errorBox(drivefiletext::verifyFailed() + reason);
     else
         dialogs().messageBox(drivefiletext::writtenToDrive(), QString(), mb::IconInformation);
     bar_->hide();

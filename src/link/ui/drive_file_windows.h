@@ -58,7 +58,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void readDone(int status, const QString& name);
+    // `why`: what the thread said of a failure (empty when nothing).
+    void readDone(int status, const QString& name, const QString& why);
     bool entryFromEdits(TFileGrafPrm& out);
     void proposeName();
     void layoutColumns();
@@ -119,7 +120,7 @@ public:
     QLineEdit* signatureEdit() const { return signature_; }
 
 private:
-    void writeDone(int status);
+    void writeDone(int status, const QString& why = QString());
 
     QString path_;
     QByteArray body_;

@@ -313,7 +313,10 @@ bool LinkSettingsWindow::apply() {
     sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
     // The probe address 0 (serial links) is the broadcast: requests to it are
     // never answered, so the drive's address is taken only when it is one.
-    if (spinEdit2_->value() != 0) ls.DevAddr = std::uint8_t(spinEdit2_->value());
+    if (spinEdit2_->value() != 0) {
+        ls.ConfiguredDevAddr = std::uint8_t(spinEdit2_->value());
+        ls.DevAddr = std::uint8_t(spinEdit2_->value());
+    }
     // The two TCP endpoints: a port that does not parse is kept. A TCP link
     // connected to a server that changes is closed first: its answers would
     // come from the old drive under the new settings.

@@ -160,6 +160,18 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
         }
     });
 
+    // A periodic read ended by something else than its own stop button (the
+    // link closed or switched to another type): the window says it stopped
+    // rather than showing it running.
+    auto* readerWatch = new QTimer(this);
+    readerWatch->setInterval(500);
+    connect(readerWatch, &QTimer::timeout, this, [this] {
+        if (!stop_->isEnabled() || setpointReaderRegistered()) return;
+        setPolling(false);
+        status_->setText(QStringLiteral(u"Чтение по времени остановлено: связь с приводом закрыта"));
+    });
+    readerWatch->start();
+
     connect(readOnce_, &QToolButton::clicked, this, [this] {
         if (commitOpenEdits(this)) readOnce();
     });

@@ -168,7 +168,7 @@ TEST_F(DriveFileWindowTest, FailedReadIsReported) {
     fillEdits(w, QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("Gone"));
     ASSERT_TRUE(w.startRead());
     WaitReadFile();
-    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл Gone.bin  не прочитан!"));
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл Gone.bin не прочитан!\nПривод не ответил"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Gone.bin"))));
 }
 
@@ -213,7 +213,7 @@ TEST_F(DriveFileWindowTest, WriteWindowWithoutFileOrLink) {
     ASSERT_TRUE(w.setFile(src, 8));
     ASSERT_TRUE(w.startWrite());  // no link: the thread ends at once
     WaitWriteFile();
-    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод не записан!"));
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Файл в привод не записан!\nНет связи с приводом"));
 }
 
 TEST_F(DriveFileWindowTest, CoilWindowSendsTheHexNumberOfItsEdit) {

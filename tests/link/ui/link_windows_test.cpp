@@ -273,7 +273,7 @@ TEST_F(LinkWindowsTest, LinkLostWhileReadingADriveFileLeavesNoWindowWaitingBehin
     EXPECT_TRUE(dialogShownUnderWait);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(ui.dialogs.texts().last(), QStringLiteral(u"Файл F7.bin  не прочитан!"));
+    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Файл F7.bin не прочитан!\n"))) << ui.dialogs.texts().last().toStdString();
     EXPECT_TRUE(linkState().LinkSwitchedOn);
 
     // The link stays switched on: a request ends unanswered, never on the simulation.
