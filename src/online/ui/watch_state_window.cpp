@@ -7,6 +7,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/func_order.h"
+#include "link/link_state.h"
 #include "online/ui/runner_placement.h"
 #include "online/watch_model.h"
 #include "platform/main_sink.h"
@@ -62,6 +63,10 @@ void WatchStateWindow::rebuild() {
 }
 
 void WatchStateWindow::repaintValues() {
+    // The states are the simulated firmware's work memory: with a drive on
+    // the link they are not the drive's, and the caption says so.
+    const QString title = QStringLiteral("WatchState");
+    setWindowTitle(linkState().LinkUp ? title + QStringLiteral(u" — память симуляции, не привода") : title);
     const WatchMemory m = workMemVars();
     Block b;
     for (int r = 0; r + 1 < grid_->rowCount() && blockOfRow(r, b); ++r) {

@@ -396,6 +396,15 @@ TEST_F(DebugWindowsTest, WatchStateWordColumnsAndEdits) {
     QTest::keyClick(g, Qt::Key_Delete);
     EXPECT_EQ(g->rowCount(), 2);
     EXPECT_EQ(watchLists().ListWatchState.size(), 1u);
+
+    // The states are the simulation's: with a drive on the link the caption says so.
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("WatchState"));
+    linkState().LinkUp = 1;
+    w->repaintValues();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(u"WatchState — память симуляции, не привода"));
+    linkState().LinkUp = 0;
+    w->repaintValues();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("WatchState"));
 }
 
 TEST_F(DebugWindowsTest, DumpWindowShowsRawAndScaledWords) {
