@@ -89,10 +89,14 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
         PoolAnswer answer;
         const ExchangeOutcome o = exchangeRequest(req, linkRow(), event, answer, opt.stop);
         if (o != ExchangeOutcome::Answered || answer.RxLen == 0) {
-            fail(opt, exchangeFailureText(o, answer) + QLatin1Char('\n') +
-                          partialWriteText(static_cast<std::size_t>(&b - blocks.data()), count,
-                                           static_cast<std::size_t>(b.byteOffset),
-                                           static_cast<std::size_t>(source.size())));
+            const std::size_t confirmed = static_cast<std::size_t>(&b - blocks.data());
+            // Nothing went out at all: the drive's file is untouched, and the reason says so.
+            const bool nothingSent = confirmed == 0 && o == ExchangeOutcome::Refused;
+            fail(opt, exchangeFailureText(o, answer) +
+                          (nothingSent ? QString()
+                                       : QLatin1Char('\n') + partialWriteText(confirmed, count,
+                                                                               static_cast<std::size_t>(b.byteOffset),
+                                                                               static_cast<std::size_t>(source.size()))));
             return -1;
         }
         progressStep(opt, count);
