@@ -80,6 +80,7 @@ TEST_F(SetpointSaveTest, NothingIsSavedWithoutTheBases) {
     // Neither a link nor the simulation: the bases cannot be read.
     basedProject();
     model().TblParam[kBasedUst].ValDrive = 4000;
+    for (int i = 0; i < int(model().TblParam.size()); ++i) markSetpointValueConfirmed(i);  // as read
     const QString f = dir.filePath(QStringLiteral("read.dtu"));
     EXPECT_FALSE(SaveReadUstImage(f));
     EXPECT_FALSE(QFileInfo::exists(f));
