@@ -33,6 +33,16 @@ protected:
         model().TblParam[kBasedUst].FLGPRM = 3 | (8u << 20);
         model().BaseSpoValue.fill(0);
     }
+    // The simulator on both TCP framings, the link settings pointing at it.
+    static bool startTcpSim(Drivesim& tcp, const QStringList& extra = {}) {
+        useShortTcpTiming();
+        if (!tcp.start(MOVRA_DRIVESIM_PATH, QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                         QStringLiteral("--rtu-tcp"), QStringLiteral("0")} + extra))
+            return false;
+        tcpLink().settings.NomPort = tcp.tcpPort();
+        tcpLink().settings.NomPortZ = tcp.rtuPort();
+        return true;
+    }
     // Reads the setpoints only, saves them and opens the file as the file editor does.
     void readSaveAndOpen() {
         basedProject();
@@ -64,12 +74,8 @@ TEST_F(SetpointSaveTest, BasesAreReadBeforeSavingOverEveryLink) {
         readSaveAndOpen();
         StopSerialLink();
     }
-    useShortTcpTiming();
     Drivesim tcp;
-    ASSERT_TRUE(tcp.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
-                                                QStringLiteral("0")}));
-    tcpLink().settings.NomPort = tcp.tcpPort();
-    tcpLink().settings.NomPortZ = tcp.rtuPort();
+    ASSERT_TRUE(startTcpSim(tcp));
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
         linkState().TipProtocolConect = type;
@@ -128,13 +134,8 @@ TEST_F(SetpointSaveTest, ABasedDriveWordSurvivesReadSaveOpenAndWrite) {
 // refused leaves the value unknown, and no save takes it, until a read gives
 // the value the drive holds.
 TEST_F(SetpointSaveTest, AnUnconfirmedWriteIsNotSavedUntilReadOverTcp) {
-    useShortTcpTiming();
     Drivesim tcp;
-    ASSERT_TRUE(tcp.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--rtu-tcp"),
-                                                QStringLiteral("0"), QStringLiteral("--faults-on-signal"),
-                                                QStringLiteral("--exception"), QStringLiteral("3:4")}));
-    tcpLink().settings.NomPort = tcp.tcpPort();
-    tcpLink().settings.NomPortZ = tcp.rtuPort();
+    ASSERT_TRUE(startTcpSim(tcp, {QStringLiteral("--faults-on-signal"), QStringLiteral("--exception"), QStringLiteral("3:4")}));
     const QString f = dir.filePath(QStringLiteral("unknown.dtu"));
     for (const int type : {1, 2}) {
         SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");

@@ -87,8 +87,8 @@ protected:
         SetpointDrivesimTest::TearDown();
     }
     // The simulator's project as if built, with the serial link up to the simulator.
-    bool builtAndLinked() {
-        if (!startSimLinked()) return false;
+    bool builtAndLinked(const QStringList& simArgs = {}) {
+        if (!startSim(simArgs) || !linkUpOn(link)) return false;
         demoProject();
         mainState().ProjectBuilt = 1;
         window->setDebugEnabled(true);
@@ -98,6 +98,16 @@ protected:
         window->command(cmd::CreateFileUst)->trigger();
         QApplication::processEvents();
         return qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    }
+    // Saves from a window into `name`, which must not come to be; the last thing said.
+    template <typename Window>
+    QString refusedSave(Window* w, const QString& name) {
+        const QString f = dir.filePath(name);
+        ui.dialogs.clear();
+        ui.dialogs.queue(f);
+        w->saveFile();
+        EXPECT_FALSE(QFile::exists(f));
+        return ui.dialogs.texts().isEmpty() ? QString() : ui.dialogs.texts().last();
     }
     SetpointWindow* openSetpointWindow() {
         window->command(cmd::Setpoints)->trigger();
@@ -472,10 +482,7 @@ TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
 // A value the drive refuses goes back in the base-parameter dialog, and the
 // dialog says why (the writer's own status goes to the window behind it).
 TEST_F(SetpointWindowTest, BaseParameterDialogSaysWhenTheDriveRefusesAValue) {
-    ASSERT_TRUE(startSim({QStringLiteral("--exception"), QStringLiteral("6:4")}) && linkUpOn(link));
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("6:4")}));
     derivedTables().BasePrmIdx = {2};
     model().TblParam[2].ValFile = 3000;
     SetpointBaseParamsWindow w;
@@ -658,11 +665,7 @@ TEST_F(SetpointWindowTest, ReadAndSaveSavesNothingAfterAFailedRead) {
 // new value, the window does not know it. The value is shown unknown (greyed,
 // with the reason) and no save takes it, until a read gives it.
 TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
-    ASSERT_TRUE(startSim({QStringLiteral("--faults-on-signal"), QStringLiteral("--exception"), QStringLiteral("3:4")}) &&
-                linkUpOn(link));
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--faults-on-signal"), QStringLiteral("--exception"), QStringLiteral("3:4")}));
     SetpointWindow* w = openSetpointWindow();
     ASSERT_NE(w, nullptr);
     w->addParameter(1);
@@ -686,14 +689,10 @@ TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
     EXPECT_TRUE(w->grid()->item(0, 6)->font().italic());
 
     // "Сохранить" refuses, naming the value.
+    const QString said = refusedSave(w, QStringLiteral("unknown.dtu"));
+    EXPECT_TRUE(said.startsWith(QStringLiteral(u"Файл уставок не сохранён"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"UST_1 — Значение в приводе неизвестно")));
     const QString f = dir.filePath(QStringLiteral("unknown.dtu"));
-    ui.dialogs.clear();
-    ui.dialogs.queue(f);
-    w->saveFile();
-    EXPECT_FALSE(QFile::exists(f));
-    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
-    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Файл уставок не сохранён")));
-    EXPECT_TRUE(ui.dialogs.texts().last().contains(QStringLiteral(u"UST_1 — Значение в приводе неизвестно")));
 
     // The drive answers reads again: the read gives the value it took.
     sim.signal(SIGUSR2);
@@ -711,10 +710,7 @@ TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
 // The base table refused: the file editor's values were never read into it.
 // They are marked so and no save writes them; the drive's values are untouched.
 TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused) {
-    ASSERT_TRUE(startSim({QStringLiteral("--exception"), QStringLiteral("68:4")}) && linkUpOn(link));
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("68:4")}));
     SetpointFileWindow* w = openFileEditor();
     ASSERT_NE(w, nullptr);
     for (int r = 0; r < 8; ++r) {
@@ -723,14 +719,9 @@ TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused
         EXPECT_EQ(w->grid()->item(r, 3)->toolTip(),
                   QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода"));
     }
+    EXPECT_TRUE(refusedSave(w, QStringLiteral("zeros.dtu"))
+                    .startsWith(QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (8):\nUST_0 — ")));
     const QString f = dir.filePath(QStringLiteral("zeros.dtu"));
-    ui.dialogs.clear();
-    ui.dialogs.queue(f);
-    w->saveFile();
-    EXPECT_FALSE(QFile::exists(f));
-    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
-    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(
-        QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (8):\nUST_0 — ")));
     EXPECT_TRUE(w->statusPanel()->text().startsWith(QStringLiteral(u"Файл уставок не сохранён")));
 
     // A file opened gives the editor values of its own: they save.
@@ -747,10 +738,7 @@ TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused
 // A value the drive refuses does not become the file's: the cell keeps the
 // file's value and a save writes it.
 TEST_F(SetpointWindowTest, FileEditorKeepsTheFilesValueWhenTheDriveRefusesIt) {
-    ASSERT_TRUE(startSim({QStringLiteral("--exception"), QStringLiteral("6:4")}) && linkUpOn(link));
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("6:4")}));
     SetpointFileWindow* w = openFileEditor();
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->cellText(5, 3), QStringLiteral("6000"));
