@@ -106,7 +106,15 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
     // editor; the file value follows once the drive confirmed it.
     bool marked = false;
     switch (kind) {
-    case UstEditor::Text: marked = fileTextEdit(p, editors_->text(), UstFileEditTarget::Drive).changed; break;
+    case UstEditor::Text: {
+        const UstFileEditResult r = fileTextEdit(p, editors_->text(), UstFileEditTarget::Drive);
+        marked = r.changed;
+        if (r.rangeError) {
+            status_->setText(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."));
+            status_->show();
+        }
+        break;
+    }
     case UstEditor::Mask: marked = fileMaskEdit(p, editors_->text(), UstFileEditTarget::Drive); break;
     case UstEditor::List: marked = fileListEdit(p, editors_->listItem(), UstFileEditTarget::Drive); break;
     case UstEditor::DateTime:

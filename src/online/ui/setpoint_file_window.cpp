@@ -265,7 +265,8 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
 }
 
 void SetpointFileWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
-    if (msg == WM_UstWritten && wParam == 0) refreshGrid();
+    // A write's end, and a read or a lost link that changed what is known of the values.
+    if ((msg == WM_UstWritten && wParam == 0) || (msg == WM_RefreshDebugGrid && wParam == 1)) refreshGrid();
 }
 
 QString SetpointFileWindow::cellText(int row, int column) const { return ustFileCellText(row, column); }
