@@ -16,6 +16,7 @@
 // Answered: 0x03 read holding registers, 0x06 write one register, 0x10 write
 // registers, 0x2B/0x0E read device identification (the image's
 // identification block). Anything else gets exception 1.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -75,8 +76,19 @@ bool withinLimits(std::int64_t param, std::uint16_t value) {
         low = rd16(wordPtr(low));
         high = rd16(wordPtr(high));
     }
-    if (format == 3) return std::int16_t(value) >= std::int16_t(low) && std::int16_t(value) <= std::int16_t(high);
-    return value >= low && value <= high;
+    const bool isSigned = format == 3;
+    double lo = isSigned ? std::int16_t(low) : low, hi = isSigned ? std::int16_t(high) : high;
+    // A based setpoint's register holds its base's units while its limits are
+    // image words (4096 = the base): they are judged in the register's units,
+    // by the drive's base. A base the drive does not hold leaves them as words.
+    if (const std::uint32_t base = (flags >> 20) & 0xF; base != 0) {
+        if (const std::uint16_t bv = driveBaseValue(base); bv != 0) {
+            lo = std::nearbyint(lo * bv / 4096.0);
+            hi = std::nearbyint(hi * bv / 4096.0);
+        }
+    }
+    const double v = isSigned ? double(std::int16_t(value)) : double(value);
+    return v >= lo && v <= hi;
 }
 
 ExchangeHandler& handlerSlot(std::uint8_t function) {

@@ -289,6 +289,8 @@ std::uint32_t descriptorFlags(std::uint32_t r) {
     return rd32(d + (sim().adr32 ? 12 : 8));
 }
 
+std::uint16_t driveBaseValue(std::uint32_t k) { return baseValue(k); }
+
 bool descriptorLimits(std::uint32_t r, std::uint16_t& low, std::uint16_t& high) {
     const std::uint8_t* d = descriptor(r);
     if (!d) return false;

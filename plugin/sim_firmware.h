@@ -78,6 +78,8 @@ std::uint32_t descriptorAddress(std::uint32_t i);
 std::uint32_t descriptorFlags(std::uint32_t i);
 // The low and high limit words of descriptor i; false when it has none.
 bool descriptorLimits(std::uint32_t i, std::uint16_t& low, std::uint16_t& high);
+// The drive's value of base k (1..15) from its base table; 0 when it has none.
+std::uint16_t driveBaseValue(std::uint32_t k);
 // The descriptor that begins at an image offset, or -1.
 std::int64_t descriptorAtOffset(std::uint32_t offset);
 // The parameter whose code (group * 128 + number in group) is `code`, found

@@ -653,6 +653,8 @@ void TTreadCommunication::portFailed() {
     // The identification shown belongs to a drive that is no longer reached.
     mainState().setStatusText(QString());
     mainSink().post(WM_StatusText, 0, 0);
+    // The values read before the loss are old ones now, as on a TCP link.
+    markSetpointValuesOld();
 }
 
 void TTreadCommunication::showLinkPanel(const QString& text) {

@@ -171,9 +171,15 @@ void TTreadReadUstFromControll::markRead(std::uint16_t reg, std::uint8_t count, 
     std::lock_guard lk(st.refreshMutex);
     const std::size_t size = model().TblParam.size();
     if (st.notRefreshed.size() != size) st.notRefreshed.assign(size, 0);
+    if (st.everRead.size() != size) st.everRead.assign(size, 0);
     for (int i : indices) {
         if (i < 0 || static_cast<std::size_t>(i) >= size) continue;
         st.notRefreshed[static_cast<std::size_t>(i)] = refreshed ? 0 : 1;
+        if (refreshed) {
+            // A read gives the drive's value: whatever a write left unknown is known again.
+            st.everRead[static_cast<std::size_t>(i)] = 1;
+            st.unconfirmed.erase(i);
+        }
         if (!refreshed && !refusal.isEmpty()) st.refusedValues[i] = refusal;
         else st.refusedValues.erase(i);
         if (!refreshed) ++st.cycleNotRefreshed;
@@ -338,6 +344,8 @@ void forgetFindings(SetpointReaderState& s) {
     std::lock_guard lk(s.refreshMutex);
     s.notRefreshed.clear();
     s.refusedValues.clear();
+    s.everRead.clear();
+    s.unconfirmed.clear();
     s.cycleNotRefreshed = 0;
     s.cycleRefused = 0;
     s.refusalText.clear();
@@ -397,6 +405,50 @@ QString setpointValueRefusal(int index) {
     std::lock_guard lk(s.refreshMutex);
     const auto it = s.refusedValues.find(index);
     return it == s.refusedValues.end() ? QString() : it->second;
+}
+
+DriveValueState setpointValueState(int index, QString* why) {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    const auto say = [why](const QString& text) {
+        if (why) *why = text;
+    };
+    say(QString());
+    if (const auto it = s.unconfirmed.find(index); it != s.unconfirmed.end()) {
+        say(QStringLiteral(u"Значение в приводе неизвестно: запись не подтверждена (%1)").arg(it->second));
+        return DriveValueState::Unconfirmed;
+    }
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (index < 0 || i >= s.everRead.size() || s.everRead[i] == 0) {
+        say(QStringLiteral(u"Значение не прочитано из привода"));
+        return DriveValueState::NeverRead;
+    }
+    if (i < s.notRefreshed.size() && s.notRefreshed[i] != 0) {
+        const auto r = s.refusedValues.find(index);
+        say(r == s.refusedValues.end() ? QStringLiteral(u"Значение не обновлено: привод не ответил")
+                                       : r->second + QStringLiteral(u", значение не обновлено"));
+        return DriveValueState::Old;
+    }
+    return DriveValueState::Fresh;
+}
+
+void markSetpointValueUnconfirmed(int index, const QString& why) {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    s.unconfirmed[index] = why;
+}
+
+void markSetpointValueConfirmed(int index) {
+    SetpointReaderState& s = setpointReader();
+    std::lock_guard lk(s.refreshMutex);
+    s.unconfirmed.erase(index);
+    // The drive read the value back equal: it is known as a read would give it.
+    const std::size_t size = model().TblParam.size();
+    if (index < 0 || static_cast<std::size_t>(index) >= size) return;
+    if (s.everRead.size() != size) s.everRead.assign(size, 0);
+    s.everRead[static_cast<std::size_t>(index)] = 1;
+    if (static_cast<std::size_t>(index) < s.notRefreshed.size()) s.notRefreshed[static_cast<std::size_t>(index)] = 0;
+    s.refusedValues.erase(index);
 }
 
 int setpointValuesNotRefreshed() {
@@ -465,6 +517,7 @@ const ProjectStateRegistrar kSetpointReaderUnit{"link.setpointReader", session_o
                                                     SetpointReaderState& s = setpointReader();
                                                     std::lock_guard lk(s.refreshMutex);
                                                     return !s.thread && s.notRefreshed.empty() &&
+                                                           s.everRead.empty() && s.unconfirmed.empty() &&
                                                            s.cycleNotRefreshed == 0;
                                                 }};
 }  // namespace

@@ -134,6 +134,12 @@ struct SetpointReaderState {
     // The values the last read left old because the drive refused it, with
     // the refusal's text (the exception code), by index.
     std::map<int, QString> refusedValues;
+    // The values some read answered for since the project was loaded.
+    std::vector<std::uint8_t> everRead;
+    // The values whose write was sent but not confirmed (no answer, or the
+    // read-back failed): the drive may hold the new value or the old one
+    // until a read answers for it. By index, with the reason.
+    std::map<int, QString> unconfirmed;
 };
 // Every hook of SetpointReaderState by name, for the start-up check.
 HookList hookList(const SetpointReaderState& s);
@@ -155,6 +161,20 @@ bool setpointValueRefreshed(int index);
 // The refusal that left the value old ("Отказ привода: исключение N"); empty
 // when it is fresh or old for another reason (no answer, no link).
 QString setpointValueRefusal(int index);
+// What the program knows of the drive's value of a parameter.
+enum class DriveValueState {
+    Fresh,        // the last read answered for it
+    NeverRead,    // no read has answered for it yet
+    Old,          // the last read got no answer or a refusal: an old value
+    Unconfirmed,  // a write was sent and not confirmed: the drive's value is unknown
+};
+// The state and, unless Fresh, the reason the user is shown.
+DriveValueState setpointValueState(int index, QString* why = nullptr);
+// A write of the value was sent and not confirmed (`why` says how it failed):
+// the value counts as unknown until a read answers for it.
+void markSetpointValueUnconfirmed(int index, const QString& why);
+// A write of the value was confirmed by the drive: its value is known.
+void markSetpointValueConfirmed(int index);
 // Parameters the reader's current or last cycle could not refresh (0: all came).
 int setpointValuesNotRefreshed();
 // Of the values not refreshed, how many the drive refused (an exception answer)

@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/request_pool.h"
 #include "link/scale_readers.h"
+#include "link/setpoint_reader.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"
 
@@ -55,7 +56,8 @@ TThreadWriteUstToControl::TThreadWriteUstToControl(bool byGroups, bool verify)
     }
 }
 
-bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32_t* values) {
+TThreadWriteUstToControl::Outcome TThreadWriteUstToControl::exchange(const DriveRequest& request,
+                                                                      std::uint32_t* values) {
     DriveRequest req = request;
     const std::uint8_t function = req.data[1];
     const bool isRead = function == fn::ReadRegisters;
@@ -75,26 +77,26 @@ bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32
                                   row.timeoutMs, row.addCRC);
     if (slot == 0) {
         ResultText = kPoolRefused;
-        return false;
+        return Outcome::NotSent;
     }
     while (!event.wait(Millis(100))) {
         if (Terminated()) {
             ReleaseRequest(slot);
-            return false;
+            return Outcome::NoAnswer;
         }
     }
     const PoolAnswer a = ReadAnswer(slot);
     ReleaseRequest(slot);
     if (a.RxLen == 0) {
         ResultText = isRead ? kVerifyFailed : kNoAnswer;
-        return false;
+        return Outcome::NoAnswer;
     }
     const std::uint8_t answerFn = a.Rx[1];
     if (answerFn == 0x86 || answerFn == 0x90) {
         ResultText = writeExceptionText(a.Rx[2]);
-        return false;
+        return Outcome::Refused;
     }
-    if (answerFn == fn::WriteRegister || answerFn == fn::WriteRegisters) return true;
+    if (answerFn == fn::WriteRegister || answerFn == fn::WriteRegisters) return Outcome::Answered;
     if (answerFn == fn::ReadRegisters) {
         const int n = req.data[5];
         // Address, function, byte count and the registers; a CRC only where the
@@ -102,13 +104,16 @@ bool TThreadWriteUstToControl::exchange(const DriveRequest& request, std::uint32
         const std::uint32_t need = static_cast<std::uint32_t>(3 + 2 * n + (row.addCRC ? 2 : 0));
         if (a.RxLen < need) {
             ResultText = kVerifyFailed;
-            return false;
+            return Outcome::NoAnswer;
         }
         for (int i = 0; i < n && values; ++i)
             values[i] = a.word(i);
-        return true;
+        return Outcome::Answered;
     }
-    return false;
+    // An answer of another kind (a refused read-back among them) says nothing
+    // of what the drive now holds.
+    if (isRead) ResultText = kVerifyFailed;
+    return Outcome::NoAnswer;
 }
 
 void TThreadWriteUstToControl::Execute() {
@@ -128,18 +133,32 @@ void TThreadWriteUstToControl::Execute() {
         const std::uint32_t w = pair ? WorkList.at(1).mid(1).toUInt() : 0;
         const DriveRequest write = pair ? writeTwoRegistersRequest(addr, reg, (w << 16) | v)
                                         : writeRegisterRequest(addr, reg, static_cast<std::uint16_t>(v));
-        if (!exchange(write, nullptr)) break;
+        const Value value{std::size_t(i), std::uint16_t(v), pair, std::uint16_t(w)};
+        // A write sent without a confirmation may still be carried out (a
+        // drive that answers late, a link lost after the request left): its
+        // value is unknown. A refusal or a request never sent leaves the old one.
+        const Outcome wrote = exchange(write, nullptr);
+        if (wrote != Outcome::Answered) {
+            if (wrote == Outcome::NoAnswer) Unconfirmed.push_back(value);
+            break;
+        }
         clock().sleepFor(Millis(10));
         if (Verify) {
             std::uint32_t got[2] = {0, 0};
-            if (!exchange(readRegistersRequest(addr, reg, pair ? 2 : 1), got)) break;
+            if (exchange(readRegistersRequest(addr, reg, pair ? 2 : 1), got) != Outcome::Answered) {
+                ResultText = kVerifyFailed;
+                Unconfirmed.push_back(value);
+                break;
+            }
             const bool same = pair ? (got[0] + got[1] * 65536u == v + w * 65536u) : got[0] == v;
             if (!same) {
+                // The drive answered with what it holds: that value is read.
                 ResultText = kVerifyFailed;
+                ReadBack.push_back(Value{std::size_t(i), std::uint16_t(got[0]), pair, std::uint16_t(got[1])});
                 break;
             }
         }
-        Confirmed.push_back(Value{std::size_t(i), std::uint16_t(v), pair, std::uint16_t(w)});
+        Confirmed.push_back(value);
         WorkList.removeFirst();
         if (!WorkList.isEmpty() && WorkList.first().startsWith(QLatin1Char('+'))) WorkList.removeFirst();
     }
@@ -153,7 +172,10 @@ SetpointWriterState& setpointWriter() {
     return s;
 }
 
-void resetSetpointWriter() {
+namespace {
+// What a project reset clears: the running write and its outcome. The
+// window's hook is installed once at start-up and outlives every project.
+void resetWriterKeepingHook() {
     SetpointWriterState& s = setpointWriter();
     if (s.thread) {
         s.thread->Terminate();
@@ -163,8 +185,13 @@ void resetSetpointWriter() {
     s.WriteUstMode = 0;
     s.Queued = false;
     s.QueuedMode = 0;
-    s.ShowResult = nullptr;
     s.LastResultText.clear();
+}
+}  // namespace
+
+void resetSetpointWriter() {
+    resetWriterKeepingHook();
+    setpointWriter().ShowResult = nullptr;
 }
 
 namespace {
@@ -184,20 +211,26 @@ bool writerEnded(int mode) {
         return v.index < tbl.size() && tbl[v.index].ValNew == v.lo &&
                (!v.pair || (v.index + 1 < tbl.size() && tbl[v.index + 1].ValNew == v.hi));
     };
-    for (const TThreadWriteUstToControl::Value& v : t.Confirmed) {
-        if (v.index >= tbl.size()) continue;
-        if (!toFile) {
-            tbl[v.index].ValDrive = v.lo;
-            if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValDrive = v.hi;
-            continue;
-        }
+    // A value the drive confirmed, or gave back in place of the one written,
+    // is the drive's.
+    const auto takeDriveValue = [&tbl, toFile](const TThreadWriteUstToControl::Value& v) {
+        if (v.index >= tbl.size()) return;
+        tbl[v.index].ValDrive = v.lo;
+        if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValDrive = v.hi;
+        markSetpointValueConfirmed(int(v.index));
+        if (!toFile) return;
         // The file editor's image value follows the drive's word by the base
         // reader's rule (a based setpoint's register is in its base's units).
         // A word with no image rule of its own (no setpoint, no known base
         // value) is taken as it is.
         tbl[v.index].ValFile = zavSetImage(tbl[v.index], v.lo).value_or(v.lo);
         if (v.pair && v.index + 1 < tbl.size()) tbl[v.index + 1].ValFile = v.hi;
-    }
+    };
+    for (const TThreadWriteUstToControl::Value& v : t.Confirmed) takeDriveValue(v);
+    for (const TThreadWriteUstToControl::Value& v : t.ReadBack) takeDriveValue(v);
+    // Sent and not confirmed: neither the old value nor the new one is known.
+    for (const TThreadWriteUstToControl::Value& v : t.Unconfirmed)
+        if (v.index < tbl.size()) markSetpointValueUnconfirmed(int(v.index), t.ResultText);
     for (const TThreadWriteUstToControl::Value& v : t.Taken)
         if (sameAsMark(v)) tbl[v.index].Changed = 0;
     s.thread.reset();
@@ -272,9 +305,9 @@ void StopWriteUstToControl() {
 
 namespace {
 const ProjectStateRegistrar kSetpointWriterUnit{"link.setpointWriter", session_order::SetpointWriter,
-                                                resetSetpointWriter, [] {
+                                                resetWriterKeepingHook, [] {
                                                     const SetpointWriterState& s = setpointWriter();
-                                                    return !s.thread && s.WriteUstMode == 0 && !s.ShowResult &&
+                                                    return !s.thread && s.WriteUstMode == 0 &&
                                                            s.LastResultText.isEmpty();
                                                 }};
 }  // namespace

@@ -45,13 +45,22 @@ public:
     // thread ended.
     std::vector<Value> Taken;
     std::vector<Value> Confirmed;
+    // The value whose write was sent but not confirmed (its answer did not
+    // come, or its read-back failed): the drive may have carried it out, so
+    // its value is unknown. Empty when the round ended otherwise.
+    std::vector<Value> Unconfirmed;
+    // A read-back that answered with another value than the one written:
+    // the value the drive holds.
+    std::vector<Value> ReadBack;
 
 protected:
     void Execute() override;
 
 private:
+    // How a request ended.
+    enum class Outcome { Answered, NotSent, Refused, NoAnswer };
     // One request and its answer; `values` receives the registers of a read.
-    bool exchange(const DriveRequest& req, std::uint32_t* values);
+    Outcome exchange(const DriveRequest& req, std::uint32_t* values);
 };
 
 struct SetpointWriterState {
@@ -73,6 +82,8 @@ struct SetpointWriterState {
 // Every hook of SetpointWriterState by name, for the start-up check.
 HookList hookList(const SetpointWriterState& s);
 SetpointWriterState& setpointWriter();
+// Everything back to the start, the hook too (tests). A project reset keeps the
+// hook: the window installs it once at start-up.
 void resetSetpointWriter();
 
 // Writes the marked parameters and waits for the writer (keeping the main

@@ -2,12 +2,14 @@
 #include "core/project_session.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "compiler/derived_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_model.h"
 #include "core/value_format.h"
 #include "link/scale_readers.h"
+#include "link/setpoint_reader.h"
 #include "online/ust_image.h"
 #include "platform/delphi_numerics.h"
 #include "platform/workstation.h"
@@ -124,6 +126,8 @@ bool ustEditKeyAllowed(int format, int decimals, QChar ch) {
 
 int ustEditMaxLength(int format) {
     if (format == IPv4Frmt) return 15;
+    // Hours, minutes and seconds of 32-bit seconds: "1193046:28:15".
+    if (format == HmsFrmt) return 13;
     if (format == floatFrmt) return 48;
     return GetFrmtRegCount(format) == 2 ? 12 : 10;
 }
@@ -146,10 +150,98 @@ QString ustIPv4StartText(const QString& valueText) {
     return out.join(QLatin1Char('.'));
 }
 
+namespace {
+
+bool basedRegister(int index) {
+    if (!validIndex(index) || hasHighRecord(index)) return false;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    return isUstRecord(p) && flgBase(p.FLGPRM) != 0 && flgFormat(p.FLGPRM) == int16Frmt;
+}
+
+int decimalsOf(int index) {
+    const auto& t = model().TblPrmUnitPow;
+    return std::size_t(index) < t.size() ? std::clamp(int(t[std::size_t(index)].Pow), 0, 9) : 0;
+}
+
+// `units` of the last decimal shown with `decimals` decimals.
+QString fixedText(double units, int decimals) {
+    QString t = QString::number(units / std::pow(10.0, decimals), 'f', decimals);
+    if (t.startsWith(QLatin1Char('-')) && t.mid(1).toDouble() == 0) t.remove(0, 1);  // no "-0"
+    t.replace(QLatin1Char('.'), workstation().decimalSeparator);
+    return t;
+}
+
+QString plainText(int index, std::uint16_t lo, std::uint16_t hi) {
+    QString t;
+    PrmValueToStrEx(t, lo, hi, index, false, false);
+    return t;
+}
+
+}  // namespace
+
+std::uint16_t ustWindowBase(int index) {
+    if (!basedRegister(index)) return 0;
+    const ProjectModel& m = model();
+    const int k = flgBase(m.TblParam[std::size_t(index)].FLGPRM);
+    if (k > BaseSlotCount) return 0;
+    if (const std::uint16_t drive = m.BaseSpoValue[std::size_t(k - 1)]; drive != 0) return drive;
+    const std::size_t n = std::size_t(k - 1);
+    return n < m.BaseNames.size() ? std::uint16_t(std::clamp(m.BaseNames[n].Value, 0, 0xFFFF)) : 0;
+}
+
+QString ustRegisterText(int index, std::uint16_t lo, std::uint16_t hi) {
+    const std::uint16_t b = ustWindowBase(index);
+    if (b == 0) return plainText(index, lo, hi);
+    const double reg = std::int16_t(lo);
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return fixedText(reg * 1000.0 / b, 1);
+    case BaseViewRaw: return QString::number(Round(reg * 4096.0 / b));
+    default: return plainText(index, lo, hi);
+    }
+}
+
+QString ustLimitText(int index, std::uint16_t word, std::uint16_t hi) {
+    const std::uint16_t b = ustWindowBase(index);
+    if (b == 0) return plainText(index, word, hi);
+    const double w = std::int16_t(word);
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return fixedText(w * 1000.0 / 4096.0, 1);
+    case BaseViewRaw: return QString::number(std::int16_t(word));
+    default: return fixedText(w * b / 4096.0, decimalsOf(index));
+    }
+}
+
+QString ustWindowUnit(int index, const QString& ownUnit) {
+    if (ustWindowBase(index) == 0) return ownUnit;
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return QStringLiteral("%");
+    case BaseViewRaw: return QString();
+    default: return ownUnit;
+    }
+}
+
+bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg) {
+    if (!validIndex(index)) return false;
+    const std::uint16_t b = ustWindowBase(index);
+    const int view = model().BaseViewMode;
+    if (b == 0 || (view != BaseViewPercent && view != BaseViewRaw))
+        return StrToPrmValueEx(text, reg, std::uint16_t(index), false);
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double x = t.toDouble(&ok);
+    if (!ok || !std::isfinite(x)) return false;
+    const double units = view == BaseViewPercent ? x * b / 100.0 : x * b / 4096.0;
+    const std::int64_t r = Round(units);
+    if (r < -32768 || r > 32767) return false;
+    reg = std::uint32_t(std::uint16_t(std::int16_t(r)));
+    return true;
+}
+
 bool markTextEdit(int index, const QString& text) {
     if (!validIndex(index)) return false;
     std::uint32_t v = 0;
-    if (!StrToPrmValueEx(text, v, std::uint16_t(index), false)) return false;
+    if (!ustRegisterFromText(index, text, v)) return false;
     auto& tbl = model().TblParam;
     tbl[std::size_t(index)].ValNew = std::uint16_t(v & 0xFFFF);
     if (hasHighRecord(index)) tbl[std::size_t(index) + 1].ValNew = std::uint16_t(v >> 16);
@@ -191,11 +283,61 @@ bool ustFileChanged(int index) {
     return hasHighRecord(index) && i + 1 < m.TblParamRes.size() && m.TblParam[i + 1].ValFile != m.TblParamRes[i + 1].ValFile;
 }
 
-UstFileEditResult fileTextEdit(int index, const QString& text, bool firmwareOff) {
+namespace {
+
+std::vector<std::uint8_t>& ownFileValues() {
+    static std::vector<std::uint8_t> own;
+    return own;
+}
+
+// What a file-only or offline edit does beside the value itself.
+void afterFileEdit(int index, UstFileEditTarget target) {
+    if (target == UstFileEditTarget::FileOnly) markUstFileValueOwn(index, true);
+    if (target == UstFileEditTarget::Offline) followBase(index);
+}
+
+}  // namespace
+
+void markUstFileValueOwn(int index, bool own) {
+    if (!validIndex(index)) return;
+    auto& v = ownFileValues();
+    if (v.size() != model().TblParam.size()) v.assign(model().TblParam.size(), 0);
+    v[std::size_t(index)] = own ? 1 : 0;
+}
+
+void markAllUstFileValuesOwn(bool own) { ownFileValues().assign(model().TblParam.size(), own ? 1 : 0); }
+
+QString ustFileValueUnknown(int index, bool ignoreOwn) {
+    if (!validIndex(index) || FirmwareOff()) return {};
+    const auto& tbl = model().TblParam;
+    const TParam& p = tbl[std::size_t(index)];
+    // The high record of a pair goes with its low one.
+    if (!isUstRecord(p) || flgFormat(p.FLGPRM) == 0) return {};
+    const auto& own = ownFileValues();
+    if (!ignoreOwn && std::size_t(index) < own.size() && own[std::size_t(index)]) return {};
+    QString why;
+    if (setpointValueState(index, &why) != DriveValueState::Fresh) return why;
+    // Read, but the file value is not the one the read gives: its base was
+    // not read, so it was never rescaled.
+    if (zavSetImage(p, p.ValDrive) != std::optional<std::uint16_t>(p.ValFile))
+        return QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода");
+    return {};
+}
+
+QStringList ustFileValuesUnknown(bool ignoreOwn) {
+    QStringList out;
+    const auto& tbl = model().TblParam;
+    const int rows = std::min<int>(int(ustSetpointCount()), int(tbl.size()));
+    for (int i = 0; i < rows; ++i)
+        if (const QString why = ustFileValueUnknown(i, ignoreOwn); !why.isEmpty())
+            out << tbl[std::size_t(i)].Name + QStringLiteral(u" — ") + why;
+    return out;
+}
+
+UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget target) {
     UstFileEditResult r;
     if (!validIndex(index)) return r;
-    ProjectModel& m = model();
-    auto& tbl = m.TblParam;
+    auto& tbl = model().TblParam;
     const std::size_t i = std::size_t(index);
     const bool pair = hasHighRecord(index);
     // The text as the value is shown beside it: an unchanged text keeps the
@@ -212,66 +354,80 @@ UstFileEditResult fileTextEdit(int index, const QString& text, bool firmwareOff)
         return r;
     }
     const std::uint16_t lo = std::uint16_t(v & 0xFFFF), hi = std::uint16_t(v >> 16);
-    if (i < m.TblParamRes.size()) {
-        const bool sameLo = lo == m.TblParamRes[i].ValFile;
-        const bool sameHi = !pair || i + 1 >= m.TblParamRes.size() || hi == m.TblParamRes[i + 1].ValFile;
-        if (sameLo && sameHi) return r;
-    }
+    const bool sameLo = lo == tbl[i].ValFile;
+    const bool sameHi = !pair || hi == tbl[i + 1].ValFile;
+    if (sameLo && sameHi && target != UstFileEditTarget::Drive) return r;
     // The drive holds a based setpoint in its base's units: what is sent is
     // the word the drive reads back as the value shown.
     const std::uint16_t driveLo = driveValueOf(index, lo);
-    tbl[i].ValFile = lo;
-    tbl[i].ValNew = driveLo;
-    if (pair) tbl[i + 1].ValFile = tbl[i + 1].ValNew = hi;
-    if (firmwareOff) {
+    if (target != UstFileEditTarget::FileOnly) {
+        tbl[i].ValNew = driveLo;
+        if (pair) tbl[i + 1].ValNew = hi;
+        tbl[i].Changed = 1;
+    }
+    if (target != UstFileEditTarget::Drive) {
+        tbl[i].ValFile = lo;
+        if (pair) tbl[i + 1].ValFile = hi;
+    }
+    if (target == UstFileEditTarget::Offline) {
         tbl[i].ValDrive = driveLo;
         if (pair) tbl[i + 1].ValDrive = hi;
     }
-    tbl[i].Changed = 1;
-    if (firmwareOff) followBase(index);
+    afterFileEdit(index, target);
     r.changed = true;
     return r;
 }
 
-bool fileMaskEdit(int index, const QString& text, bool firmwareOff) {
+bool fileMaskEdit(int index, const QString& text, UstFileEditTarget target) {
     if (!validIndex(index)) return false;
     std::uint32_t v = 0;
     if (!StrToPrmValue(blanksToZeros(text), v, std::uint16_t(index), false)) return false;
     auto& p = model().TblParam[std::size_t(index)];
-    p.ValNew = std::uint16_t(v & 0xFFFF);
-    p.Changed = 1;
-    if (firmwareOff) {
-        p.ValFile = p.ValDrive = std::uint16_t(v & 0xFFFF);
-        p.Changed = 0;
+    const std::uint16_t w = std::uint16_t(v & 0xFFFF);
+    if (target == UstFileEditTarget::Drive) {
+        p.ValNew = w;
+        p.Changed = 1;
+        return true;
     }
+    p.ValFile = w;
+    if (target == UstFileEditTarget::Offline) p.ValDrive = p.ValNew = w;
+    afterFileEdit(index, target);
     return true;
 }
 
-bool fileListEdit(int index, int item, bool firmwareOff) {
+bool fileListEdit(int index, int item, UstFileEditTarget target) {
     if (!validIndex(index)) return false;
     auto& p = model().TblParam[std::size_t(index)];
     const bool committed = item >= 0;
-    if (committed) {
+    if (committed && target == UstFileEditTarget::Drive) {
         p.ValNew = std::uint16_t(item);
         p.Changed = 1;
-        if (firmwareOff) p.ValFile = p.ValDrive = std::uint16_t(item);
+        return true;
     }
-    if (firmwareOff) {
-        p.Changed = 0;
-        followBase(index);
+    if (committed) {
+        p.ValFile = std::uint16_t(item);
+        if (target == UstFileEditTarget::Offline) p.ValDrive = p.ValNew = std::uint16_t(item);
+        if (target == UstFileEditTarget::FileOnly) markUstFileValueOwn(index, true);
     }
+    if (target == UstFileEditTarget::Offline) followBase(index);
     return committed;
 }
 
-void fileDateEdit(int index, std::uint32_t unixSeconds, bool firmwareOff) {
+void fileDateEdit(int index, std::uint32_t unixSeconds, UstFileEditTarget target) {
     if (!validIndex(index)) return;
-    markDateEdit(index, unixSeconds);
-    if (!firmwareOff) return;
+    if (target == UstFileEditTarget::Drive) {
+        markDateEdit(index, unixSeconds);
+        return;
+    }
     auto& tbl = model().TblParam;
     const std::size_t i = std::size_t(index);
-    tbl[i].ValFile = tbl[i].ValDrive = std::uint16_t(unixSeconds & 0xFFFF);
-    if (nextExists(index)) tbl[i + 1].ValFile = tbl[i + 1].ValDrive = std::uint16_t(unixSeconds >> 16);
-    tbl[i].Changed = 0;
+    tbl[i].ValFile = std::uint16_t(unixSeconds & 0xFFFF);
+    if (nextExists(index)) tbl[i + 1].ValFile = std::uint16_t(unixSeconds >> 16);
+    if (target == UstFileEditTarget::Offline) {
+        tbl[i].ValDrive = tbl[i].ValNew = std::uint16_t(unixSeconds & 0xFFFF);
+        if (nextExists(index)) tbl[i + 1].ValDrive = tbl[i + 1].ValNew = std::uint16_t(unixSeconds >> 16);
+    }
+    afterFileEdit(index, target);
 }
 
 }  // namespace movra
@@ -290,7 +446,11 @@ bool IsBasePrm(int index) {
 
 namespace {
 const ProjectStateRegistrar kFirmwareOffUnit{"online.firmwareOff", session_order::FirmwareOff,
-                                             [] { FirmwareOff() = false; }, [] { return !FirmwareOff(); }};
+                                             [] {
+                                                 FirmwareOff() = false;
+                                                 ownFileValues().clear();
+                                             },
+                                             [] { return !FirmwareOff() && ownFileValues().empty(); }};
 }  // namespace
 
 }  // namespace movra

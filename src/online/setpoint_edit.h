@@ -5,6 +5,7 @@
 // (the setpoint file editor, online and offline).
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ UstEditor ustEditorFor(int index);
 bool ustEditKeyAllowed(int format, int decimals, QChar ch);
 // The characters a value editor of the format takes when typing a new value:
 // room for the longest text of a 16-bit (10), 32-bit (12) or float value (48:
-// its fixed-point text), an IPv4 text 15. An editor opening with a longer
+// its fixed-point text), an IPv4 text 15, an hours-minutes-seconds text 13. An editor opening with a longer
 // text takes that text's length.
 int ustEditMaxLength(int format);
 // Format 18: the text as four groups of three digits joined by "." (missing
@@ -30,10 +31,29 @@ QString ustIPv4EditText(const QString& typed);
 // three digits ("192.168.001.001").
 QString ustIPv4StartText(const QString& valueText);
 
+// --- The read/write window: the drive's registers in the view's unit ---
+// A based 16-bit setpoint (not a pair) holds its base's units in its register
+// while its limits and default are image words (4096 = the base). The window
+// shows both in one unit per view, by the drive's live base (the netlist's
+// while the drive's is not read): "по Base" the base's units (the register as
+// it stands), "Проценты" per cent of the base with one decimal, "Без
+// пересчета" image words. ustWindowBase is that base, 0 for every other
+// record, whose register and limits show as they stand.
+std::uint16_t ustWindowBase(int index);
+QString ustRegisterText(int index, std::uint16_t lo, std::uint16_t hi);
+QString ustLimitText(int index, std::uint16_t word, std::uint16_t hi);
+// The unit shown beside them: the parameter's own, "%" in "Проценты", none
+// in "Без пересчета" (for a based setpoint).
+QString ustWindowUnit(int index, const QString& ownUnit);
+// The inverse of ustRegisterText (rounded to the nearest register word);
+// false when the text does not convert or does not fit the register.
+bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg);
+
 // --- Marks for the setpoint writer (read/write window, base parameters) ---
-// The text through StrToPrmValueEx without the view: the low word to
-// WriteValue, the high word to the next record's when that is a high-word
-// record, and the mark set. False (nothing changed) when it does not parse.
+// The text back through the view it is shown in (ustRegisterFromText): the
+// low word to WriteValue, the high word to the next record's when that is a
+// high-word record, and the mark set. False (nothing changed) when it does
+// not parse.
 bool markTextEdit(int index, const QString& text);
 // Blanks of a masked text become "0"; then as markTextEdit for the low word.
 bool markMaskEdit(int index, const QString& text);
@@ -43,22 +63,44 @@ bool markListEdit(int index, int item);
 void markDateEdit(int index, std::uint32_t unixSeconds);
 
 // --- The setpoint file editor ---
+// Where a committed edit of the file editor goes.
+enum class UstFileEditTarget {
+    // The firmware is off: the file value and the drive value take it at once.
+    Offline,
+    // Online, the editor left without Enter: the file's value only; nothing is
+    // marked for the drive.
+    FileOnly,
+    // Online, by Enter: marked for the drive; the file value takes it only
+    // once the drive confirmed it (the writer's end), so a refused value never
+    // becomes the file's.
+    Drive,
+};
 struct UstFileEditResult {
-    bool changed = false;    // the image value changed (and the value was marked)
+    bool changed = false;    // the image value changed, or the value was marked
     bool rangeError = false; // an offline conversion did not fit 16 bits
 };
 // Text editor commit of the file editor: the text goes back through the view
 // it is shown with (ustImageValueFromText) into the image value; the text
-// shown, or a value equal to the snapshot, changes nothing. The word marked
-// for the drive is the image value in the drive's units (ustDriveWordOf),
-// online and offline; offline the drive value takes it at once and a
-// base-selecting parameter moves its base.
-UstFileEditResult fileTextEdit(int index, const QString& text, bool firmwareOff);
-// The other editors of the file editor (offline they change the values directly
-// and leave nothing marked).
-bool fileMaskEdit(int index, const QString& text, bool firmwareOff);
-bool fileListEdit(int index, int item, bool firmwareOff);
-void fileDateEdit(int index, std::uint32_t unixSeconds, bool firmwareOff);
+// shown, or the value the file holds, changes nothing. The word marked for
+// the drive is the image value in the drive's units (ustDriveWordOf);
+// offline a base-selecting parameter moves its base.
+UstFileEditResult fileTextEdit(int index, const QString& text, UstFileEditTarget target);
+// The other editors of the file editor; a list item below 0 changes nothing.
+bool fileMaskEdit(int index, const QString& text, UstFileEditTarget target);
+bool fileListEdit(int index, int item, UstFileEditTarget target);
+void fileDateEdit(int index, std::uint32_t unixSeconds, UstFileEditTarget target);
+
+// Which file values are the file's own (opened from a file, typed in without
+// sending, the console defaults) rather than the drive's as read.
+void markUstFileValueOwn(int index, bool own);
+void markAllUstFileValuesOwn(bool own);
+// Why the file editor's value of a record is not known (empty when it is):
+// online, a value that is not the file's own must be the drive's as last read
+// (read, with its base, and not written since without a confirmation).
+// `ignoreOwn` asks whether the value is the drive's, whatever the file holds.
+QString ustFileValueUnknown(int index, bool ignoreOwn = false);
+// The setpoints whose file value is not known, "name — why" each.
+QStringList ustFileValuesUnknown(bool ignoreOwn = false);
 // Whether a record's image value (or its pair's) differs from the snapshot.
 bool ustFileChanged(int index);
 

@@ -8,6 +8,8 @@
 #include "compiler/plugin_loader.h"
 #include "gen/mem_image.h"
 #include "link/scale_readers.h"
+#include "link/setpoint_reader.h"
+#include "online/setpoint_edit.h"
 #include "platform/modbus_crc.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -332,9 +334,36 @@ bool WriteUstImage(const QString& fileName) {
     return true;
 }
 
+namespace {
+
+// The setpoints whose drive value is not known as read (never read, left old
+// by a read, or written without a confirmation), each with why; the high
+// record of a pair goes with its low one.
+QStringList setpointsNotKnown(const std::vector<TParam>& tbl) {
+    QStringList out;
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        if (!isUstRecord(tbl[i])) continue;
+        QString why;
+        if (setpointValueState(int(i), &why) != DriveValueState::Fresh) out << tbl[i].Name + QStringLiteral(u" — ") + why;
+        if (isUstPairLow(tbl, i)) ++i;
+    }
+    return out;
+}
+
+}  // namespace
+
 bool SaveReadUstImage(const QString& fileName) {
     ProjectModel& m = model();
     const std::vector<TParam>& tbl = m.TblParam;
+    // The file holds what the drive gave, or nothing: an old value, one never
+    // read or one whose write the drive did not confirm is not the drive's.
+    if (const QStringList unknown = setpointsNotKnown(tbl); !unknown.isEmpty()) {
+        notSavedBox(QStringLiteral(u"Файл уставок не сохранён: значения уставок не прочитаны из привода (%1):\n%2\n"
+                                   u"Прочитайте уставки и сохраните снова.")
+                        .arg(unknown.size())
+                        .arg(unknown.join(QLatin1Char('\n'))));
+        return false;
+    }
     // A based slot holds image units (4096 = the base value): the drive's
     // bases are read first, and without them nothing is saved. They serve
     // this file only: the session's bases change only when the user reads them.
@@ -440,6 +469,8 @@ bool ReadUstImage(const QString& fileName, bool firmwareOff) {
         if (firmwareOff && s.based) m.TblParam[s.index].ValDrive = driveValues[j];
     }
     snapshotImageValues();
+    // The values are the file's now, not the drive's.
+    markAllUstFileValuesOwn(true);
     // Loaded as they stand (a save writes them back unchanged), but said:
     // the parameter cannot hold them.
     const FieldReport outside = slotsOutsideLimits(m.TblParam, c->values, fileName);

@@ -122,10 +122,26 @@ TEST_F(SetpointWriterTest, ThirtyTwoBitValueIsOneFunction16WriteAndATwoRegisterR
               (std::vector<Frame>{{0x01, 0x10, 0x40, 0x14, 0x00, 0x02, 0x04, 0x12, 0x34, 0x00, 0x01},
                                   {0x01, 0x03, 0x40, 0x14, 0x00, 0x02}}));
     EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
-    // Mode 1 keeps the values as the file's.
+    // Mode 1 keeps the values as the file's, and as the drive's: it confirmed them.
     EXPECT_EQ(model().TblParam[20].ValFile, 0x1234);
     EXPECT_EQ(model().TblParam[21].ValFile, 1);
-    EXPECT_EQ(model().TblParam[20].ValDrive, 0);
+    EXPECT_EQ(model().TblParam[20].ValDrive, 0x1234);
+    EXPECT_EQ(setpointValueState(20), DriveValueState::Fresh);
+}
+
+// The window's hook that shows a write's outcome is installed once at
+// start-up: opening another project keeps it.
+TEST_F(SetpointWriterTest, AProjectResetKeepsTheWindowsHook) {
+    RegisterDrive drive;
+    std::vector<QString> shown;
+    setpointWriter().ShowResult = [&](const QString& t) { shown.push_back(t); };
+    resetProjectSession();
+    ASSERT_TRUE(setpointWriter().ShowResult);
+    makeParams(12);
+    mark(3, 5);
+    drive.exceptionCode = 3;
+    EXPECT_FALSE(StartWriteUstToControl(0));
+    EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral(u"Неверные данные")}));
 }
 
 TEST_F(SetpointWriterTest, GroupAddressingInTheSetpointWindowOnly) {
@@ -152,17 +168,25 @@ TEST_F(SetpointWriterTest, RefusalsAndFailuresStopTheWriteWithTheirText) {
         bool noSimulation;
         const char* text;
         int framesSent;
+        // What is known of UST 3's value afterwards: a refusal or a request
+        // never sent leaves the old value; a write sent without a confirmation
+        // leaves it unknown; a read-back of another value gives that value.
+        DriveValueState state;
+        std::uint16_t valueAfter;
     } cases[] = {
-        {"exception 1", 1, 0, 0, false, "Недопустимая код функции", 1},
-        {"exception 2", 2, 0, 0, false, "Неверный адрес", 1},
-        {"exception 3", 3, 0, 0, false, "Неверные данные", 1},
-        {"exception 4", 4, 0, 0, false, "Отказ записи", 1},
-        {"exception 5", 5, 0, 0, false, "Код ошибки не расшифрован", 1},
-        {"exception 6", 6, 0, 0, false, "Устройство занято завершением предыдущей операции", 1},
-        {"no answer to the write", 0, 0x06, 0, false, "Не получен ответ от контроллера", 1},
-        {"no answer to the read-back", 0, 0x03, 0, false, "Ошибка контроля записи", 2},
-        {"read-back differs", 0, 0, 1, false, "Ошибка контроля записи", 2},
-        {"pool refuses", 0, 0, 0, true, "Проблемы сетевой службы", 0},
+        {"exception 1", 1, 0, 0, false, "Недопустимая код функции", 1, DriveValueState::Fresh, 33},
+        {"exception 2", 2, 0, 0, false, "Неверный адрес", 1, DriveValueState::Fresh, 33},
+        {"exception 3", 3, 0, 0, false, "Неверные данные", 1, DriveValueState::Fresh, 33},
+        {"exception 4", 4, 0, 0, false, "Отказ записи", 1, DriveValueState::Fresh, 33},
+        {"exception 5", 5, 0, 0, false, "Код ошибки не расшифрован", 1, DriveValueState::Fresh, 33},
+        {"exception 6", 6, 0, 0, false, "Устройство занято завершением предыдущей операции", 1,
+         DriveValueState::Fresh, 33},
+        {"no answer to the write", 0, 0x06, 0, false, "Не получен ответ от контроллера", 1,
+         DriveValueState::Unconfirmed, 33},
+        {"no answer to the read-back", 0, 0x03, 0, false, "Ошибка контроля записи", 2, DriveValueState::Unconfirmed,
+         33},
+        {"read-back differs", 0, 0, 1, false, "Ошибка контроля записи", 2, DriveValueState::Fresh, 2},
+        {"pool refuses", 0, 0, 0, true, "Проблемы сетевой службы", 0, DriveValueState::Fresh, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,8 +196,10 @@ TEST_F(SetpointWriterTest, RefusalsAndFailuresStopTheWriteWithTheirText) {
         drive.corruptReadBack = c.corrupt;
         if (c.noSimulation) linkState().DebugEnabled = false;
         makeParams(12);
+        resetSetpointReader();
         model().TblParam[3].ValDrive = 33;
         model().TblParam[7].ValDrive = 77;
+        for (int i : {3, 7}) markSetpointValueConfirmed(i);  // as read
         mark(3, 1);
         mark(7, 2);
         // A failed write says so to its caller, which then reads nothing after it.
@@ -182,8 +208,12 @@ TEST_F(SetpointWriterTest, RefusalsAndFailuresStopTheWriteWithTheirText) {
         EXPECT_EQ(setpointWriter().LastResultText, QString::fromUtf8(c.text));
         EXPECT_EQ(static_cast<int>(drive.frames().size()), c.framesSent);
         // Nothing counts as written; the marks are gone all the same.
-        EXPECT_EQ(model().TblParam[3].ValDrive, 33);
+        EXPECT_EQ(model().TblParam[3].ValDrive, c.valueAfter);
         EXPECT_EQ(model().TblParam[7].ValDrive, 77);
+        QString why;
+        EXPECT_EQ(setpointValueState(3, &why), c.state) << why.toStdString();
+        if (c.state == DriveValueState::Unconfirmed) EXPECT_TRUE(why.contains(QString::fromUtf8(c.text)));
+        EXPECT_EQ(setpointValueState(7), DriveValueState::Fresh);
         EXPECT_EQ(model().TblParam[3].Changed, 0);
         EXPECT_EQ(model().TblParam[7].Changed, 0);
     }

@@ -220,6 +220,30 @@ TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
     }
 }
 
+// A based setpoint's register holds its base's units while its limit words
+// are image units (4096 = the base): the drive judges a write against its
+// limits converted by its base. The built-in base 2 is 200, so the image's
+// -20000..20000 are -977..977 (20000 x 200 / 4096 = 976.6) in the register.
+TEST_F(SimDriveTest, BasedSetpointIsJudgedByItsLimitsInTheBasesUnits) {
+    // Setpoint 0 on base 2: its descriptor's flags (little-endian at +8) carry the base in bits 20..23.
+    constexpr std::size_t kFlagsOfSetpoint0 = 92 + 8;
+    image[kFlagsOfSetpoint0 + 2] = 0x20;
+    const struct {
+        std::uint16_t value;
+        bool taken;
+    } cases[] = {{977, true}, {978, false}, {std::uint16_t(-977), true}, {std::uint16_t(-978), false}};
+    const std::uint8_t* words = workMem.data() + 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::int16_t(c.value));
+        const PoolAnswer a = run(writeRegisterRequest(1, 0x4000, c.value), true);
+        ASSERT_GE(a.RxLen, 3u);
+        EXPECT_EQ(a.Rx[1], c.taken ? 0x06 : 0x86);
+        if (c.taken) EXPECT_EQ(std::uint16_t(words[0] | words[1] << 8), c.value);
+    }
+    // Setpoint 1 has no base: its limits stand as words.
+    EXPECT_EQ(run(writeRegisterRequest(1, 0x4001, 20000), true).Rx[1], 0x06);
+}
+
 TEST_F(SimDriveTest, FilesWrittenAndReadBack) {
     QByteArray body;
     for (int i = 0; i < 1001; ++i) body.append(static_cast<char>(i * 13 + 1));

@@ -96,51 +96,56 @@ TEST_F(SetpointEditTest, EditorsByFormat) {
 TEST_F(SetpointEditTest, FileEditorCommitsOnlineAndOffline) {
     // Base 1 is 1000; the setpoint has one decimal.
     model().BaseSpoValue[0] = 1000;
+    using T = UstFileEditTarget;
     const struct {
-        bool offline;
+        T target;
         int view;
         const char16_t* text;
         std::uint16_t file, drive, sent;
         int mark;
     } cases[] = {
-        // Online the text goes back through the view into the image value
-        // (Round(125 / 1000 * 4096) = 512), and the word marked for the
+        // Sent by Enter, the text goes back through the view into the image
+        // value (Round(125 / 1000 * 4096) = 512), and the word marked for the
         // writer is in the drive's units (the base's), 125: the drive reads
-        // it back as the value shown. The drive's value waits for the write.
-        {false, BaseViewByBase, u"12.5", 512, 0, 125, 1},
-        {false, BaseViewPercent, u"50,0", 2048, 0, 500, 1},
-        {false, BaseViewRaw, u"300", 300, 0, 73, 1},
-        // Offline the same, and the drive value takes the word at once.
-        {true, BaseViewByBase, u"12,5", 512, 125, 125, 1},
+        // it back as the value shown. The file value and the drive's value
+        // wait for the drive's confirmation.
+        {T::Drive, BaseViewByBase, u"12.5", 0, 0, 125, 1},
+        {T::Drive, BaseViewPercent, u"50,0", 0, 0, 500, 1},
+        {T::Drive, BaseViewRaw, u"300", 0, 0, 73, 1},
+        // Left without Enter: the file's value only, nothing marked.
+        {T::FileOnly, BaseViewByBase, u"12,5", 512, 0, 0, 0},
+        // Offline the file value and the drive value take it at once.
+        {T::Offline, BaseViewByBase, u"12,5", 512, 125, 125, 1},
         // "Проценты": Round(500 * 4096 / 1000) = 2048.
-        {true, BaseViewPercent, u"50,0", 2048, 500, 500, 1},
+        {T::Offline, BaseViewPercent, u"50,0", 2048, 500, 500, 1},
         // "Без пересчета": read without decimals, stays as typed.
-        {true, BaseViewRaw, u"300", 300, 73, 73, 1},
+        {T::Offline, BaseViewRaw, u"300", 300, 73, 73, 1},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         model().TblParam.clear();
         model().TblParamRes.clear();
         model().TblPrmUnitPow.clear();
         const int p = add(QStringLiteral("UST_B"), 3, 0, 1, 1);
         model().BaseViewMode = c.view;
-        const UstFileEditResult r = fileTextEdit(p, QString::fromUtf16(c.text), c.offline);
+        const UstFileEditResult r = fileTextEdit(p, QString::fromUtf16(c.text), c.target);
         const TParam& t = model().TblParam[std::size_t(p)];
-        EXPECT_TRUE(r.changed) << c.view;
-        EXPECT_EQ(t.ValFile, c.file) << c.view;
-        EXPECT_EQ(t.ValDrive, c.drive) << c.view;
-        EXPECT_EQ(t.ValNew, c.sent) << c.view;
-        EXPECT_EQ(t.Changed, c.mark) << c.view;
-        EXPECT_TRUE(ustFileChanged(p));
+        EXPECT_TRUE(r.changed);
+        EXPECT_EQ(t.ValFile, c.file);
+        EXPECT_EQ(t.ValDrive, c.drive);
+        EXPECT_EQ(t.ValNew, c.sent);
+        EXPECT_EQ(t.Changed, c.mark);
+        EXPECT_EQ(ustFileChanged(p), c.file != 0);
     }
 }
 
-TEST_F(SetpointEditTest, FileEditorValueEqualToTheSnapshotChangesNothing) {
+TEST_F(SetpointEditTest, FileEditorValueEqualToTheShownOneChangesNothing) {
     const int p = add(QStringLiteral("UST_A"), 3);
     model().TblParamRes[std::size_t(p)].ValFile = 40;
     model().TblParam[std::size_t(p)].ValFile = 40;
-    EXPECT_FALSE(fileTextEdit(p, QStringLiteral("40"), false).changed);
+    EXPECT_FALSE(fileTextEdit(p, QStringLiteral("40"), UstFileEditTarget::FileOnly).changed);
     EXPECT_EQ(model().TblParam[std::size_t(p)].Changed, 0);
-    EXPECT_FALSE(fileTextEdit(p, QStringLiteral("x"), false).changed);
+    EXPECT_FALSE(fileTextEdit(p, QStringLiteral("x"), UstFileEditTarget::Drive).changed);
 }
 
 TEST_F(SetpointEditTest, OfflineListEditMovesItsConsoleBase) {
@@ -151,13 +156,13 @@ TEST_F(SetpointEditTest, OfflineListEditMovesItsConsoleBase) {
     b.AdrPrm = std::uint16_t(prmCode(t.IDGR, t.IDPRM));
     b.Count = 3;
     b.Values = {100, 200, 300};
-    ASSERT_TRUE(fileListEdit(p, 2, true));
+    ASSERT_TRUE(fileListEdit(p, 2, UstFileEditTarget::Offline));
     EXPECT_EQ(t.ValFile, 2);
     EXPECT_EQ(t.ValDrive, 2);
     EXPECT_EQ(t.Changed, 0);
     EXPECT_EQ(model().BaseSpoValue[0], 300);
     // Esc changes nothing (but the base lookup still runs).
-    EXPECT_FALSE(fileListEdit(p, -1, true));
+    EXPECT_FALSE(fileListEdit(p, -1, UstFileEditTarget::Offline));
     EXPECT_EQ(t.ValFile, 2);
 }
 

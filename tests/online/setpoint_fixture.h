@@ -12,6 +12,7 @@
 
 #include "core/project_session.h"
 #include "core/project_model.h"
+#include "link/setpoint_reader.h"
 #include "online/setpoint_edit.h"
 #include "online/ust_image.h"
 #include "test_support.h"
@@ -64,6 +65,10 @@ protected:
         model().TblParamRes.push_back(p);
         model().TblPrmUnitPow.push_back({decimals, 0});
         return int(model().TblParam.size()) - 1;
+    }
+    // Every record's value counts as read from the drive.
+    static void markAllRead() {
+        for (int i = 0; i < int(model().TblParam.size()); ++i) markSetpointValueConfirmed(i);
     }
     static void setCount(std::uint32_t count) { overrideUstFirmwareIdent(UstFirmwareIdent{0x0102, count}); }
 

@@ -144,6 +144,7 @@ TEST_F(SetpointTest, ConsoleBlockAndTheReadWindowsVariant) {
 
     // The read/write window's variant writes no console block.
     const QString g = dir.filePath(QStringLiteral("e.dtu"));
+    markAllRead();
     ASSERT_TRUE(SaveReadUstImage(g));
     EXPECT_EQ(readAll(g), withFileCrc(header(0x0102, 1) + bytes({0x00, 0x42, 0, 0})));
     netlist().VerNumber = 0;
@@ -157,6 +158,7 @@ TEST_F(SetpointTest, SaveReadUstImageWritesBasedValuesInImageUnits) {
     add(QStringLiteral("UST_B"), 3, 0x0012, 1);
     add(QStringLiteral("UST_C"), 3, 0x0012, 2);
     setCount(2);
+    markAllRead();
     const QString f = dir.filePath(QStringLiteral("f.dtu"));
     model().BaseSpoValue[0] = 7;
     model().BaseSpoValue[1] = 9;
@@ -323,6 +325,7 @@ TEST_F(SetpointReadTest, WrittenFileReadsBack) {
     tbl[2].ValDrive = 0x5678;
     tbl[3].ValDrive = 0x0001;
     tbl[4].ValDrive = 0xFFFF;
+    markAllRead();
     const QString f = dir.filePath(QStringLiteral("round.dtu"));
     {
         const DriveBases drive({1000});

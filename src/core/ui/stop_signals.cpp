@@ -72,6 +72,17 @@ bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop
     return true;
 }
 
+namespace {
+bool& stopFlag() {
+    static bool on = false;
+    return on;
+}
+}  // namespace
+
+bool stopRequestedBySignal() { return stopFlag(); }
+
+void setStopRequestedBySignal(bool on) { stopFlag() = on; }
+
 void SignalStop::setWindow(QWidget* window) {
     window_ = window;
     if (window_ && pending_) {
@@ -81,15 +92,24 @@ void SignalStop::setWindow(QWidget* window) {
 }
 
 void SignalStop::retry(int ms) {
-    if (window_) QTimer::singleShot(ms, window_.data(), [this] { request(); });
+    if (window_) QTimer::singleShot(ms, window_.data(), [this] { attempt(); });
 }
 
 void SignalStop::request() {
+    setStopRequestedBySignal(true);
+    // A further signal starts the count again: the program never stops
+    // answering them.
+    attempts_ = 0;
+    gaveUp_ = false;
+    attempt();
+}
+
+void SignalStop::attempt() {
     if (!window_) {
         pending_ = true;
         return;
     }
-    if (!window_->isVisible()) return;
+    if (!window_->isVisible() || gaveUp_) return;
     // A box is answered first, whether it was open before the signal or the
     // close opened it: its event loop returns, then the stop goes on.
     if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -106,7 +126,16 @@ void SignalStop::request() {
         retry(200);
         return;
     }
-    if (++attempts_ > kCloseAttempts) return;
+    if (++attempts_ > kCloseAttempts) {
+        // Something refuses the close every time: the program ends without it
+        // rather than stop answering the signal.
+        gaveUp_ = true;
+        qWarning("movra: the main window refused to close %d times after a stop signal; ending without it",
+                 kCloseAttempts);
+        if (giveUp_) giveUp_();
+        else QCoreApplication::exit(1);
+        return;
+    }
     closing_ = true;
     // Keeps looking while the close runs: a box it opens is answered, and a
     // close that was cancelled is tried again once this one returned.

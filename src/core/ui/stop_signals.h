@@ -20,28 +20,42 @@ namespace movra {
 // handlers could not be set up (the program then runs without them).
 bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop);
 
+// A stop signal arrived: the program is ending unattended. A close that
+// would ask a question takes the exit's safe default instead (the setpoint
+// file editor keeps unsaved values in a recovery file beside the project).
+bool stopRequestedBySignal();
+void setStopRequestedBySignal(bool on);
+
 // The stop one signal asks for: the main window is closed as the user would
 // close it, so the orderly stop writes the settings. A box open at the signal,
 // or one the close itself opens (a question, a file that could not be read
 // after the link-wait window went), is answered as Esc answers it, for as
 // long as the stop goes on; while a build runs the close waits for it; a close
-// a dismissed question cancelled is tried again. A request made before the
-// window exists is kept until it is set.
+// a dismissed question cancelled is tried again. A close cancelled every time
+// ends the program without it (giveUp). Every signal starts the stop afresh.
+// A request made before the window exists is kept until it is set.
 class SignalStop {
 public:
     // `busy`: a build runs (the close is tried again later).
     explicit SignalStop(std::function<bool()> busy = {}) : busy_(std::move(busy)) {}
     void setWindow(QWidget* window);
+    // One signal delivered.
     void request();
+    // What ends the program when every close was cancelled; by default the
+    // event loop is left with exit code 1.
+    void setGiveUp(std::function<void()> giveUp) { giveUp_ = std::move(giveUp); }
     // How often a cancelled close is tried again before the stop gives up.
     static constexpr int kCloseAttempts = 50;
 
 private:
+    void attempt();
     void retry(int ms);
     QPointer<QWidget> window_;
     std::function<bool()> busy_;
+    std::function<void()> giveUp_;
     bool pending_ = false;
     bool closing_ = false;
+    bool gaveUp_ = false;
     int attempts_ = 0;
 };
 

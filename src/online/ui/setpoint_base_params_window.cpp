@@ -63,6 +63,8 @@ void SetpointBaseParamsWindow::ShowStringGrid1() {
             if (std::size_t(r) < rows.size()) {
                 const QColor bg = c == 3 ? QColor() : ustFileCellBackground(rows[std::size_t(r)], c, r == grid_->currentRow());
                 if (bg.isValid()) it->setBackground(bg);
+                // A value the drive has not given is greyed and says why, as in the file editor.
+                if (c == 3) markUnknownValueCell(it, ustFileValueUnknown(rows[std::size_t(r)]), palette());
             }
             grid_->setItem(r, c, it);
         }
@@ -93,31 +95,40 @@ void SetpointBaseParamsWindow::endEdit(int kindValue, int howValue) {
         grid_->setFocus();
         return;
     }
-    bool sendNow = false;
+    // A value reaches the drive only by Enter: Esc, or the focus leaving the
+    // editor, drops what was typed.
+    if (how != UstCellEditors::End::Enter) {
+        ShowStringGrid1();
+        grid_->setFocus();
+        return;
+    }
+    // The text goes back through the view it is shown in, as in the file
+    // editor; the file value follows once the drive confirmed it.
+    bool marked = false;
     switch (kind) {
-    case UstEditor::Text:
-        markTextEdit(p, editors_->text());
-        sendNow = how == UstCellEditors::End::Enter;
-        break;
-    case UstEditor::Mask:
-        markMaskEdit(p, editors_->text());
-        sendNow = how == UstCellEditors::End::Enter;
-        break;
-    case UstEditor::List:
-        if (how != UstCellEditors::End::Escape) markListEdit(p, editors_->listItem());
-        sendNow = how == UstCellEditors::End::Enter;
-        break;
-    case UstEditor::DateTime:
-        if (how != UstCellEditors::End::Escape) {
-            markDateEdit(p, editors_->unixSeconds());
-            sendNow = true;
+    case UstEditor::Text: {
+        const UstFileEditResult r = fileTextEdit(p, editors_->text(), UstFileEditTarget::Drive);
+        marked = r.changed;
+        if (r.rangeError) {
+            status_->setText(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."));
+            status_->show();
         }
+        break;
+    }
+    case UstEditor::Mask: marked = fileMaskEdit(p, editors_->text(), UstFileEditTarget::Drive); break;
+    case UstEditor::List: marked = fileListEdit(p, editors_->listItem(), UstFileEditTarget::Drive); break;
+    case UstEditor::DateTime:
+        fileDateEdit(p, editors_->unixSeconds(), UstFileEditTarget::Drive);
+        marked = true;
         break;
     default: break;
     }
     ShowStringGrid1();
     grid_->setFocus();
-    if (sendNow) StartWriteUst();
+    if (marked) {
+        markUstFileValueOwn(p, false);
+        StartWriteUst();
+    }
 }
 
 void SetpointBaseParamsWindow::StartWriteUst() {

@@ -15,8 +15,15 @@
 #include "core/project_model.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
+#include "platform/dialogs.h"
 
 namespace movra {
+
+namespace {
+// The range of a date value: unsigned 32-bit seconds since 1970.
+const QDateTime kFirstSecond = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+const QDateTime kLastSecond = QDateTime::fromSecsSinceEpoch(0xFFFFFFFFll, Qt::UTC);
+}  // namespace
 
 UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) {
     // A command that reads or writes the grid's values (a drive read or
@@ -39,6 +46,9 @@ UstCellEditors::UstCellEditors(QTableWidget* grid) : QObject(grid), grid_(grid) 
     date_->setObjectName(QStringLiteral("DateTimePicker1"));
     date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     date_->setCalendarPopup(true);
+    // The days the format's 32-bit seconds reach; the last one only up to
+    // its time (finish refuses a time past it).
+    date_->setDateRange(kFirstSecond.date(), kLastSecond.date());
     time_ = new QTimeEdit(vp);
     time_->setObjectName(QStringLiteral("DateTimePicker2"));
     time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -57,7 +67,7 @@ void UstCellEditors::followCell() {
     QRect r = active_->geometry();
     r.moveTopLeft(cell.topLeft() + QPoint(active_ == combo_ ? 1 : 2, active_ == combo_ ? 1 : 0));
     active_->setGeometry(r);
-    if (active_ == date_) time_->move(cell.x() + 82, cell.y());
+    if (active_ == date_) time_->move(cell.x() + date_->width() + 2, cell.y());
 }
 
 bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std::uint16_t hi, const QString& text) {
@@ -79,12 +89,17 @@ bool UstCellEditors::open(int row, int column, int record, std::uint16_t lo, std
             grid_->setColumnWidth(column, 160);
             cell = grid_->visualItemRect(grid_->item(row, column));
         }
-        // The date (80 pixels) and, 82 pixels right of the cell's edge, the time.
+        // The date, wide enough for its whole year, and the time beside it.
         const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(hi) * 65536 + lo, Qt::UTC);
         date_->setDate(at.date());
         time_->setTime(at.time());
-        date_->setGeometry(cell.x() + 2, cell.y(), 80, cell.height());
-        time_->setGeometry(cell.x() + 82, cell.y(), std::max(80, cell.width() - 82), cell.height());
+        const int dateWidth = std::max(80, date_->sizeHint().width());
+        if (cell.width() < dateWidth + 82) {
+            grid_->setColumnWidth(column, dateWidth + 82);
+            cell = grid_->visualItemRect(grid_->item(row, column));
+        }
+        date_->setGeometry(cell.x() + 2, cell.y(), dateWidth, cell.height());
+        time_->setGeometry(cell.x() + dateWidth + 2, cell.y(), std::max(80, cell.width() - dateWidth - 2), cell.height());
         time_->show();
         time_->raise();
         active_ = date_;
@@ -145,9 +160,16 @@ int UstCellEditors::listItem() const {
     return i >= 0 ? i : combo_->findText(combo_->currentText());
 }
 
-std::uint32_t UstCellEditors::unixSeconds() const {
+qint64 UstCellEditors::pickedSeconds() const {
     const QTime t = time_->time();
-    return std::uint32_t(QDateTime(date_->date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC).toSecsSinceEpoch());
+    return QDateTime(date_->date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC).toSecsSinceEpoch();
+}
+
+std::uint32_t UstCellEditors::unixSeconds() const { return std::uint32_t(std::clamp<qint64>(pickedSeconds(), 0, 0xFFFFFFFFll)); }
+
+bool UstCellEditors::dateInRange() const {
+    const qint64 s = pickedSeconds();
+    return s >= 0 && s <= 0xFFFFFFFFll;
 }
 
 bool UstCellEditors::isEditor(const QWidget* w) const {
@@ -160,6 +182,16 @@ void UstCellEditors::finish(End how) {
     if (!active_) return;
     QWidget* e = active_;
     const UstEditor kind = kind_;
+    if (kind == UstEditor::DateTime && how != End::Escape && !dateInRange()) {
+        // A date past the format's seconds would be sent wrapped round: the
+        // edit is dropped, and said so.
+        how = End::Escape;
+        dialogs().messageBox(QStringLiteral(u"Дата %1 вне диапазона значения (%2 — %3 UTC): значение не изменено.")
+                                 .arg(QDateTime(date_->date(), time_->time(), Qt::UTC).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                      kFirstSecond.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                      kLastSecond.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))),
+                             QStringLiteral(u"Ошибка"), mb::IconError);
+    }
     active_ = nullptr;  // hiding moves the focus: the edit ends once
     e->hide();
     time_->hide();
@@ -179,11 +211,13 @@ bool UstCellEditors::textKey(QKeyEvent* k) {
     const int decimals = std::size_t(record_) < m.TblPrmUnitPow.size() ? m.TblPrmUnitPow[std::size_t(record_)].Pow : 0;
     if (format == IPv4Frmt) {
         if (t.at(0).isDigit()) {
-            // The digits up to the caret, the typed one, then the rest shifted in.
-            const int pos = edit_->cursorPosition();
+            // The digits up to the caret, the typed one, then the rest shifted
+            // in; a selection (Ctrl+A among others) is replaced by the digit.
+            const bool selected = edit_->hasSelectedText();
+            const int pos = selected ? edit_->selectionStart() : edit_->cursorPosition();
             QString before = edit_->text().left(pos);
             before.remove(QLatin1Char('.'));
-            QString after = edit_->text().mid(pos);
+            QString after = selected ? QString() : edit_->text().mid(pos);
             after.remove(QLatin1Char('.'));
             edit_->setText(ustIPv4EditText(before + t.at(0) + after.mid(1)));
             int caret = pos + 1;

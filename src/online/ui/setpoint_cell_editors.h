@@ -49,7 +49,10 @@ public:
     // shown with fewer decimals than it has).
     bool unchanged() const;
     int listItem() const;          // the selected item, or the item equal to the typed text, or -1
+    // The date editor's seconds since 1970 (held within 32 bits), and whether
+    // the date and time picked lie within them.
     std::uint32_t unixSeconds() const;
+    bool dateInRange() const;
 
     // Rows as high as the list editor less 2 pixels, so every editor fits a cell.
     void fitRowHeight();
@@ -67,6 +70,7 @@ protected:
 
 private:
     bool textKey(QKeyEvent* k);
+    qint64 pickedSeconds() const;
     void followCell();
     // The widget belongs to the open editor (the two date pickers count as one).
     bool isEditor(const QWidget* w) const;

@@ -15,6 +15,7 @@
 #include "core/ui/shell_window.h"
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
+#include "online/setpoint_edit.h"
 #include "online/setpoint_services.h"
 #include "online/ui/setpoint_file_window.h"
 #include "online/ui/setpoint_window.h"
@@ -96,7 +97,18 @@ void connectOnlineSetpointCommands(MainWindow& window) {
     w->setCommand(cmd::CreateFileUst, [w] { openSetpointFileWindow(*w); });
     w->setCommand(cmd::OpenFileUst, [] { chooseSetpointFile(); });
     ShellServices& sv = shellServices();
-    sv.WriteUstImage = [](const QString& file) { return WriteUstImage(file); };
+    // The close's offer to save the setpoints saves what the file editor
+    // showed: not while any of it is a value the drive has not given.
+    sv.WriteUstImage = [](const QString& file) {
+        if (const QStringList unknown = ustFileValuesUnknown(); !unknown.isEmpty()) {
+            dialogs().messageBox(QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (%1):\n%2")
+                                     .arg(unknown.size())
+                                     .arg(unknown.join(QLatin1Char('\n'))),
+                                 QStringLiteral(u"Сохранение файла уставок"), mb::IconWarning);
+            return false;
+        }
+        return WriteUstImage(file);
+    };
     // The build and the orderly stop stop the setpoint reader with the other
     // readers: a rebuild must not reset the parameter table under a running one.
     sv.StopReaderThreads = [previous = sv.StopReaderThreads] {

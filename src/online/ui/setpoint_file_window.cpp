@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/ui/open_cell_edits.h"
+#include "core/ui/stop_signals.h"
 #include "core/value_format.h"
 #include "gen/mem_image.h"
 #include "link/scale_readers.h"
@@ -248,6 +251,7 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
         }
         // A default is an image word (4096 = the base), as the value is.
         for (TParam& p : m.TblParam) p.ValFile = p.DEFAULTSET;
+        markAllUstFileValuesOwn(true);
         setView(BaseViewByBase);
     }
     restoreColumnWidths(grid_, kFileWidths, 12);
@@ -261,7 +265,8 @@ void SetpointFileWindow::showEvent(QShowEvent* e) {
 }
 
 void SetpointFileWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t) {
-    if (msg == WM_UstWritten && wParam == 0) refreshGrid();
+    // A write's end, and a read or a lost link that changed what is known of the values.
+    if ((msg == WM_UstWritten && wParam == 0) || (msg == WM_RefreshDebugGrid && wParam == 1)) refreshGrid();
 }
 
 QString SetpointFileWindow::cellText(int row, int column) const { return ustFileCellText(row, column); }
@@ -275,7 +280,26 @@ void SetpointFileWindow::refreshGrid() {
             QTableWidgetItem* it = setCellText(grid_, r, c, r < setpointRows() ? cellText(r, c) : QString());
             const QColor bg = r < setpointRows() ? ustFileCellBackground(r, c, r == current) : QColor();
             it->setBackground(bg.isValid() ? QBrush(bg) : QBrush());
+            if (c == 3) markUnknownValueCell(it, r < setpointRows() ? ustFileValueUnknown(r) : QString(), palette());
         }
+}
+
+bool SetpointFileWindow::valueIsUnknown(int row) const { return !ustFileValueUnknown(row).isEmpty(); }
+
+bool SetpointFileWindow::saveImage(const QString& file) {
+    // Values the drive has not given would be saved as if they were its.
+    if (const QStringList unknown = ustFileValuesUnknown(); !unknown.isEmpty()) {
+        const QString text = QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (%1):\n%2\n"
+                                            u"Прочитайте уставки из привода или откройте файл уставок.")
+                                 .arg(unknown.size())
+                                 .arg(unknown.join(QLatin1Char('\n')));
+        status_->setText(text.section(QLatin1Char('\n'), 0, 0));
+        dialogs().messageBox(text, QStringLiteral(u"Сохранение файла уставок"), mb::IconWarning);
+        return false;
+    }
+    if (!WriteUstImage(file)) return false;
+    buildState().UstFileName = file;
+    return true;
 }
 
 QString SetpointFileWindow::infoText() const {
@@ -284,13 +308,9 @@ QString SetpointFileWindow::infoText() const {
     if (!r) return {};
     const ProjectModel& m = model();
     // WriteValue and Curr are the drive's words (a based setpoint's in its
-    // base's units), shown as the drive holds them; the image value and the
-    // limits by the view, as the grid shows them.
-    auto driveWord = [&](std::uint16_t TParam::*field) {
-        QString t;
-        PrmValueToStrEx(t, r->*field, nextRecordWord(p, field), p, false, false);
-        return t;
-    };
+    // base's units), the image value and the limits image words: each shown
+    // in the view's unit, as the grid shows them.
+    auto driveWord = [&](std::uint16_t TParam::*field) { return ustRegisterText(p, r->*field, nextRecordWord(p, field)); };
     auto imageWord = [&](std::uint16_t TParam::*field) {
         return ustImageWordText(p, r->*field, nextRecordWord(p, field));
     };
@@ -340,41 +360,42 @@ void SetpointFileWindow::endEdit(int kindValue, int howValue) {
         grid_->setFocus();
         return;
     }
+    // Esc drops what was typed. Online a value reaches the drive only by
+    // Enter; left otherwise, it is the file's value only.
+    if (how == UstCellEditors::End::Escape) {
+        refreshGrid();
+        grid_->setFocus();
+        return;
+    }
     const bool off = FirmwareOff();
-    bool sendNow = false;
+    const UstFileEditTarget target = off ? UstFileEditTarget::Offline
+                                     : how == UstCellEditors::End::Enter ? UstFileEditTarget::Drive
+                                                                         : UstFileEditTarget::FileOnly;
     switch (kind) {
     case UstEditor::Text: {
-        const UstFileEditResult r = fileTextEdit(p, editors_->text(), off);
+        const UstFileEditResult r = fileTextEdit(p, editors_->text(), target);
         if (r.rangeError)
             dialogs().messageBox(QStringLiteral(u"Ошибка диапазона: значение не помещается в 16 бит образа уставок."),
                                  QStringLiteral(u"Ошибка"), mb::IconError);
-        sendNow = how == UstCellEditors::End::Enter;
         break;
     }
-    case UstEditor::Mask:
-        fileMaskEdit(p, editors_->text(), off);
-        sendNow = how == UstCellEditors::End::Enter;
-        break;
-    case UstEditor::List:
-        fileListEdit(p, how == UstCellEditors::End::Escape ? -1 : editors_->listItem(), off);
-        sendNow = how == UstCellEditors::End::Enter;
-        break;
-    case UstEditor::DateTime:
-        if (how != UstCellEditors::End::Escape) {
-            fileDateEdit(p, editors_->unixSeconds(), off);
-            sendNow = true;
-        }
-        break;
+    case UstEditor::Mask: fileMaskEdit(p, editors_->text(), target); break;
+    case UstEditor::List: fileListEdit(p, editors_->listItem(), target); break;
+    case UstEditor::DateTime: fileDateEdit(p, editors_->unixSeconds(), target); break;
     default: break;
     }
     refreshGrid();
-    if (sendNow) send();
+    if (target == UstFileEditTarget::Drive) send();
     grid_->setFocus();
 }
 
 void SetpointFileWindow::send() {
     status_->clear();
     if (FirmwareOff()) return;
+    // The values being sent are the drive's from now on, not the file's own:
+    // the writer gives them to the file once the drive confirms them.
+    for (int i = 0; i < int(model().TblParam.size()); ++i)
+        if (model().TblParam[std::size_t(i)].Changed == 1) markUstFileValueOwn(i, false);
     if (StartWriteUstToControl(1)) ustStartMicroProgAndRead(false);
     refreshGrid();
 }
@@ -396,7 +417,7 @@ QString SetpointFileWindow::chooseSetpointFile(bool forSave) {
 void SetpointFileWindow::saveFile() {
     const QString file = chooseSetpointFile(true);
     if (file.isEmpty()) return;
-    if (WriteUstImage(file)) buildState().UstFileName = file;
+    saveImage(file);
     refreshGrid();
 }
 
@@ -408,34 +429,41 @@ bool anyFileValueChanged() {
     return false;
 }
 
-// Setpoints whose shown file value is not the one the last read gave: the
-// value itself was not answered, or the bases it is scaled by were not read.
-QStringList setpointsNotRead() {
-    const ProjectModel& m = model();
-    QStringList names;
-    for (std::size_t i = 0; i < m.TblParam.size(); ++i) {
-        const TParam& p = m.TblParam[i];
-        // The setpoints the read rescales into file values (rescaleZavSet).
-        if (!p.Kind.contains(QStringLiteral("UST"))) continue;
-        // No image rule (a base value not read) is no read either.
-        const bool read = setpointValueRefreshed(int(i)) && zavSetImage(p, p.ValDrive) == p.ValFile;
-        if (!read) names << p.Name;
-    }
-    return names;
-}
 
 }  // namespace
 
+bool SetpointFileWindow::keepInRecoveryFile() {
+    // Never over the user's own file: a file of its own beside the project.
+    const QFileInfo project(projectFileState().ProjectPath);
+    const QDir dir = projectFileState().ProjectPath.isEmpty() ? QDir::home() : project.dir();
+    const QString base = project.completeBaseName().isEmpty() ? QStringLiteral("setpoints") : project.completeBaseName();
+    const QString file = dir.filePath(base + QStringLiteral("_recovery_") +
+                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                                      QStringLiteral(".dtu"));
+    const bool kept = WriteUstImage(file);
+    const QString text = kept ? QStringLiteral(u"Несохранённые значения уставок сохранены в файл восстановления %1")
+                                    .arg(QDir::toNativeSeparators(file))
+                              : QStringLiteral(u"Несохранённые значения уставок не удалось сохранить в %1")
+                                    .arg(QDir::toNativeSeparators(file));
+    mainSink().addLogLine(text, LogBlack);
+    qWarning("movra: %s", qUtf8Printable(text));
+    return kept;
+}
+
 bool SetpointFileWindow::askSaveChanges(bool dropOnNo) {
     if (!anyFileValueChanged()) return true;
+    // The program ends on a stop signal: nobody answers a question, and the
+    // values are kept where nothing of the user's is overwritten.
+    if (stopRequestedBySignal()) {
+        keepInRecoveryFile();
+        return true;
+    }
     const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
                                             QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
     if (answer == id::Cancel) return false;
     if (answer == id::Yes) {
         const QString file = chooseSetpointFile(true);
-        if (file.isEmpty() || !WriteUstImage(file)) return false;
-        buildState().UstFileName = file;
-        return true;
+        return !file.isEmpty() && saveImage(file);
     }
     if (dropOnNo) {
         ProjectModel& m = model();
@@ -464,8 +492,9 @@ void SetpointFileWindow::writeFileToDrive() {
     for (int i = 0; i < int(model().TblParam.size()) && !changed; ++i) changed = ustFileChanged(i);
     if (file == buildState().UstFileName && changed &&
         dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
-                             QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes)
-        WriteUstImage(file);
+                             QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes &&
+        !saveImage(file))
+        return;
     StartWriteUstFile(fileNo, file);
 }
 
@@ -475,7 +504,8 @@ void SetpointFileWindow::readCurrentAndSave() {
     refreshGrid();
     // The file holds what was read, or nothing: a value the drive did not
     // give would be saved as an old one.
-    const QStringList notRead = setpointsNotRead();
+    QStringList notRead;
+    for (const QString& entry : ustFileValuesUnknown(true)) notRead << entry.section(QStringLiteral(u" — "), 0, 0);
     if (!notRead.isEmpty()) {
         const QString text = QStringLiteral(u"Уставки не прочитаны из привода (%1 из %2): %3. Файл уставок не сохранён.")
                                  .arg(notRead.size())
@@ -487,7 +517,7 @@ void SetpointFileWindow::readCurrentAndSave() {
     }
     const QString file = chooseSetpointFile(true);
     if (file.isEmpty()) return;
-    if (WriteUstImage(file)) buildState().UstFileName = file;
+    saveImage(file);
     refreshGrid();
 }
 

@@ -42,6 +42,8 @@ public:
     QString cellText(int row, int column) const;
     void refreshGrid();
     QString infoText() const;
+    // The value of a data row is not known (see ustFileValueUnknown): greyed, with the reason as its hint.
+    bool valueIsUnknown(int row) const;
     bool startEdit(int row);
     // Enter after an edit: the marked values go to the drive (online).
     void send();
@@ -68,12 +70,19 @@ protected:
 
 private:
     void endEdit(int kind, int how);
+    // Saves the shown values into the file; refuses, saying which, while any
+    // of them is not known. True when saved.
+    bool saveImage(const QString& file);
     QString chooseSetpointFile(bool forSave);
     // Before the shown file values are replaced ("Открыть") or dropped (the
     // window's close): asks whether to save them when they differ from the
     // file last opened or saved. False when the user cancelled (also the save
     // dialog). With dropOnNo, "Нет" puts the saved values back.
     bool askSaveChanges(bool dropOnNo);
+    // The exit's safe default for unsaved values (the program ends on a stop
+    // signal): they go into <project>_recovery_<time>.dtu beside the project,
+    // which the log names. False when that file could not be written.
+    bool keepInRecoveryFile();
 
     QTableWidget* grid_ = nullptr;
     UstCellEditors* editors_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPalette>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -43,6 +44,17 @@ QTableWidgetItem* setCellText(QTableWidget* grid, int row, int column, const QSt
     }
     if (it->text() != text) it->setText(text);
     return it;
+}
+
+void markUnknownValueCell(QTableWidgetItem* it, const QString& why, const QPalette& palette) {
+    const bool unknown = !why.isEmpty();
+    it->setForeground(unknown ? palette.brush(QPalette::Disabled, QPalette::Text) : palette.brush(QPalette::Text));
+    QFont f = it->font();
+    if (f.italic() != unknown) {
+        f.setItalic(unknown);
+        it->setFont(f);
+    }
+    if (it->toolTip() != why) it->setToolTip(why);
 }
 
 QToolButton* makeSetpointButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QLabel;
+class QPalette;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
@@ -29,6 +30,9 @@ QTableWidget* makeSetpointGrid(QWidget* parent, const QStringList& headers);
 QStringList setpointFileGridHeaders();
 // The item of a cell (made when missing) with its text set when it differs.
 QTableWidgetItem* setCellText(QTableWidget* grid, int row, int column, const QString& text);
+// A value cell whose value is not known (`why` says why; empty: it is) is
+// greyed and italic, with the reason as its hint; otherwise drawn plainly.
+void markUnknownValueCell(QTableWidgetItem* it, const QString& why, const QPalette& palette);
 QToolButton* makeSetpointButton(QWidget* parent, const QString& name, const QString& text, const QString& hint);
 QLabel* makeSetpointStatusPanel(QWidget* parent);
 

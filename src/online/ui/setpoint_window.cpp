@@ -56,7 +56,6 @@ const QString kSetpointWidths = QStringLiteral("Form17ColWidths");
 // The status panel after a read the drive did not answer, and the hint of a value it left old.
 const QString kNoAnswerText = QStringLiteral(u"Привод не ответил, не обновлено значений: ");
 const QString kRefusedText = QStringLiteral(u"Отказ привода");
-const QString kOldValueHint = QStringLiteral(u"Значение не обновлено: привод не ответил");
 
 
 
@@ -291,21 +290,19 @@ QString SetpointWindow::cellText(int row, int column) const {
     const int p = list_[std::size_t(row)];
     const TParam* r = setpointRecord(p);
     if (!r) return {};
-    QString t;
     switch (column) {
     case 0: return QStringLiteral("%1/%2").arg(r->IDGR, 2, 10, QLatin1Char('0')).arg(r->IDPRM, 2, 10, QLatin1Char('0'));
     case 1: return r->Name;
     case 2: return r->FullName;
-    case 3: return unitText(p);
-    // The value beside them is the drive's word as it is (no view, no base):
-    // the limits are shown by the same conversion, so the view and the
-    // bases change nothing in this window.
-    case 4: PrmValueToStrEx(t, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM), p, false, false); return t;
-    case 5: PrmValueToStrEx(t, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM), p, false, false); return t;
+    // The register and its limits in one unit: a based setpoint's register
+    // holds its base's units, its limits are image words; both go through
+    // the view by the same base (ustRegisterText, ustLimitText).
+    case 3: return ustWindowUnit(p, unitText(p));
+    case 4: return ustLimitText(p, r->LOWLIM, nextRecordWord(p, &TParam::LOWLIM));
+    case 5: return ustLimitText(p, r->HIGHLIM, nextRecordWord(p, &TParam::HIGHLIM));
     case 6:
         if (!readFlag_) return QString(10, QLatin1Char(' '));
-        PrmValueToStrEx(t, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), p, false, false);
-        return t;
+        return ustRegisterText(p, r->ValDrive, nextRecordWord(p, &TParam::ValDrive));
     default: return {};
     }
 }
@@ -321,27 +318,22 @@ void SetpointWindow::refreshGrid() {
         }
 }
 
-bool SetpointWindow::valueIsOld(int row) const {
-    if (!readFlag_ || row < 0 || std::size_t(row) >= list_.size()) return false;
-    return !setpointValueRefreshed(list_[std::size_t(row)]);
+bool SetpointWindow::valueIsOld(int row) const { return !valueUnknownReason(row).isEmpty(); }
+
+QString SetpointWindow::valueUnknownReason(int row) const {
+    if (row < 0 || std::size_t(row) >= list_.size()) return {};
+    QString why;
+    const DriveValueState state = setpointValueState(list_[std::size_t(row)], &why);
+    // Before the window's first read its values show blank: nothing to mark
+    // but a write whose outcome is unknown.
+    if (state == DriveValueState::Fresh || (!readFlag_ && state != DriveValueState::Unconfirmed)) return {};
+    return why;
 }
 
 void SetpointWindow::markOldValue(QTableWidgetItem* it, int row) {
-    // A value the last read did not refresh is greyed and says why.
-    const bool old = valueIsOld(row);
-    it->setForeground(old ? palette().brush(QPalette::Disabled, QPalette::Text) : palette().brush(QPalette::Text));
-    QFont f = it->font();
-    if (f.italic() != old) {
-        f.setItalic(old);
-        it->setFont(f);
-    }
-    QString hint;
-    if (old) {
-        // A refusal is not a silence: the drive answered, with its exception code.
-        const QString refusal = setpointValueRefusal(list_[std::size_t(row)]);
-        hint = refusal.isEmpty() ? kOldValueHint : refusal + QStringLiteral(u", значение не обновлено");
-    }
-    if (it->toolTip() != hint) it->setToolTip(hint);
+    // A value the drive has not given (the last read did not refresh it, or
+    // a write of it was not confirmed) is greyed and says why.
+    markUnknownValueCell(it, valueUnknownReason(row), palette());
 }
 
 void SetpointWindow::addParameter(int index) {
@@ -459,8 +451,7 @@ bool SetpointWindow::startEdit(int row) {
     const int p = list_[std::size_t(row)];
     const TParam* r = setpointRecord(p);
     if (!r) return false;
-    QString text;
-    PrmValueToStrEx(text, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), p, false, false);
+    const QString text = ustRegisterText(p, r->ValDrive, nextRecordWord(p, &TParam::ValDrive));
     return editors_->open(row, 6, p, r->ValDrive, nextRecordWord(p, &TParam::ValDrive), text);
 }
 
@@ -475,9 +466,15 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
         grid_->setFocus();
         return;
     }
-    // Esc keeps what the text editors hold; the list and date editors then change nothing.
-    const bool commit = how != UstCellEditors::End::Escape || kind == UstEditor::Text || kind == UstEditor::Mask;
-    if (commit) {
+    // A value reaches the running drive only by Enter: Esc, or the focus
+    // leaving the editor, drops what was typed.
+    const bool commit = how == UstCellEditors::End::Enter;
+    if (!commit) {
+        refreshGrid();
+        grid_->setFocus();
+        return;
+    }
+    {
         switch (kind) {
         case UstEditor::Text: markTextEdit(p, editors_->text()); break;
         case UstEditor::Mask: markMaskEdit(p, editors_->text()); break;

@@ -48,6 +48,9 @@ public:
     QString cellText(int row, int column) const;
     // The value of a data row is an old one: the last read got no answer for it.
     bool valueIsOld(int row) const;
+    // Why a data row's value is not the drive's as last read (empty when it is):
+    // never read, left old by a read, or its write not confirmed.
+    QString valueUnknownReason(int row) const;
     void refreshGrid();
 
     // The commands of the buttons.

@@ -64,6 +64,67 @@ TEST(SignalStopTest, OneRequestEndsWhateverBoxIsOpen) {
     EXPECT_TRUE(waitAnswered);
     EXPECT_TRUE(w.boxAnswered);
     EXPECT_EQ(w.closes, 1);
+    setStopRequestedBySignal(false);
+}
+
+// A window whose close asks a question with "Отмена" (unsaved values): the
+// stop answers it as Esc would, which cancels the close. A close that knows a
+// stop signal came takes the exit's default instead; one that never does is
+// given up on, and the program ends without it; each signal starts afresh.
+class AsksOnClose : public QWidget {
+public:
+    bool honoursTheStop = true;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (honoursTheStop && stopRequestedBySignal()) {
+            e->accept();
+            return;
+        }
+        ++asked;
+        QMessageBox box(QMessageBox::Question, QStringLiteral(u"Предупреждение"),
+                        QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        // Esc (a rejected box) is "Отмена" as much as the button is.
+        const int answer = box.exec();
+        if (answer == QMessageBox::Yes || answer == QMessageBox::No) e->accept();
+        else e->ignore();
+    }
+};
+
+TEST(SignalStopTest, AQuestionIsAnsweredByTheExitsDefaultOrTheStopEndsWithoutIt) {
+    setStopRequestedBySignal(false);
+    {
+        AsksOnClose w;
+        w.show();
+        SignalStop stop;
+        stop.setWindow(&w);
+        // A question already open when the signal comes: answered, the close
+        // then tried again takes the default.
+        QTimer::singleShot(0, &w, [&] { w.close(); });
+        QTimer::singleShot(30, &w, [&] { stop.request(); });
+        const QDeadlineTimer limit(10000);
+        while (w.isVisible() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.asked, 1);
+        setStopRequestedBySignal(false);
+    }
+    AsksOnClose w;
+    w.honoursTheStop = false;
+    w.show();
+    SignalStop stop;
+    int gaveUp = 0;
+    stop.setGiveUp([&] { ++gaveUp; });
+    stop.setWindow(&w);
+    for (int signal = 1; signal <= 2; ++signal) {
+        stop.request();
+        const QDeadlineTimer limit(30000);
+        while (gaveUp < signal && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(gaveUp, signal);
+        EXPECT_EQ(w.asked, signal * SignalStop::kCloseAttempts);
+    }
+    setStopRequestedBySignal(false);
 }
 
 #ifdef MOVRA_APP_PATH

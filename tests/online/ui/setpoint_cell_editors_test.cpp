@@ -4,7 +4,10 @@
 // addresses), and an editor left as it opened changes nothing.
 #include "../setpoint_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -122,6 +125,62 @@ TEST_F(SetpointCellEditorsTest, ListAndDateEditorsOpenOnTheValue) {
     ASSERT_TRUE(editors.open(0, 0, date, 0, 0, QString()));
     EXPECT_EQ(editors.unixSeconds(), 0u);
     EXPECT_TRUE(editors.unchanged());
+    // The date picker shows its whole year, the time beside it.
+    EXPECT_GE(editors.dateEdit()->width(), editors.dateEdit()->sizeHint().width());
+    EXPECT_GE(editors.timeEdit()->x(), editors.dateEdit()->geometry().right());
+    editors.finish(UstCellEditors::End::Escape);
+}
+
+// The date editor holds the format's 32-bit seconds: a year outside them
+// cannot be picked, and a time past the last second of its last day is
+// refused with a word and ends the edit as Esc would (nothing is sent).
+TEST_F(SetpointCellEditorsTest, TheDateEditorStaysWithinItsSeconds) {
+    const int date = add(QStringLiteral("UST_D"), UTimeFrmt);
+    add(QStringLiteral("UST_Dh"), 0);
+    UstCellEditors editors(&grid);
+    std::vector<UstCellEditors::End> ends;
+    editors.onEnd = [&](UstEditor, UstCellEditors::End how) { ends.push_back(how); };
+    ASSERT_TRUE(editors.open(0, 0, date, 0, 0, QString()));
+    editors.dateEdit()->setDate(QDate(2107, 1, 1));
+    EXPECT_EQ(editors.dateEdit()->date(), QDate(2106, 2, 7));
+    editors.dateEdit()->setDate(QDate(1969, 12, 31));
+    EXPECT_EQ(editors.dateEdit()->date(), QDate(1970, 1, 1));
+    EXPECT_TRUE(editors.dateInRange());
+    editors.dateEdit()->setDate(QDate(2106, 2, 7));
+    editors.timeEdit()->setTime(QTime(6, 28, 16));
+    EXPECT_FALSE(editors.dateInRange());
+    EXPECT_EQ(editors.unixSeconds(), 0xFFFFFFFFu);  // never wrapped round
+    editors.finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(ends, std::vector<UstCellEditors::End>{UstCellEditors::End::Escape});
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts().first(), QStringLiteral(u"Дата 07.02.2106 06:28:16 вне диапазона значения "
+                                                         u"(01.01.1970 00:00:00 — 07.02.2106 06:28:15 UTC): "
+                                                         u"значение не изменено."));
+}
+
+// An IPv4 value typed over a selection (Ctrl+A among others) replaces it.
+TEST_F(SetpointCellEditorsTest, AnAddressTypedOverASelectionReplacesIt) {
+    const int ip = add(QStringLiteral("UST_IP"), IPv4Frmt);
+    add(QStringLiteral("UST_IPh"), 0);
+    UstCellEditors editors(&grid);
+    ASSERT_TRUE(editors.open(0, 0, ip, 0x0101, 0xC0A8, QStringLiteral("192.168.1.1")));
+    editors.textEdit()->selectAll();
+    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QApplication::sendEvent(editors.textEdit(), &one);
+    EXPECT_EQ(editors.textEdit()->text(), QStringLiteral("100.000.000.000"));
+    editors.finish(UstCellEditors::End::Escape);
+}
+
+// The hours-minutes-seconds editor takes the longest text its 32 bits hold.
+TEST_F(SetpointCellEditorsTest, TheLongestHmsTextFitsItsEditor) {
+    const int hms = add(QStringLiteral("UST_T"), HmsFrmt);
+    add(QStringLiteral("UST_Th"), 0);
+    UstCellEditors editors(&grid);
+    ASSERT_TRUE(editors.open(0, 0, hms, 0, 0, QStringLiteral("00:00:00")));
+    // The line edit cuts anything past its length.
+    editors.textEdit()->setText(QStringLiteral("1193046:28:15"));
+    EXPECT_EQ(editors.textEdit()->text(), QStringLiteral("1193046:28:15"));
+    editors.finish(UstCellEditors::End::Escape);
 }
 
 }  // namespace

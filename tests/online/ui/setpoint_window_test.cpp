@@ -4,6 +4,8 @@
 #include "core/commands.h"
 #include "../setpoint_drivesim.h"
 
+#include <csignal>
+
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
+#include "core/ui/stop_signals.h"
 #include "online/runner_function_table.h"
 #include "online/setpoint_list_file.h"
 #include "online/ui/setpoint_base_params_window.h"
@@ -84,8 +87,8 @@ protected:
         SetpointDrivesimTest::TearDown();
     }
     // The simulator's project as if built, with the serial link up to the simulator.
-    bool builtAndLinked() {
-        if (!startSimLinked()) return false;
+    bool builtAndLinked(const QStringList& simArgs = {}) {
+        if (!startSim(simArgs) || !linkUpOn(link)) return false;
         demoProject();
         mainState().ProjectBuilt = 1;
         window->setDebugEnabled(true);
@@ -95,6 +98,16 @@ protected:
         window->command(cmd::CreateFileUst)->trigger();
         QApplication::processEvents();
         return qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
+    }
+    // Saves from a window into `name`, which must not come to be; the last thing said.
+    template <typename Window>
+    QString refusedSave(Window* w, const QString& name) {
+        const QString f = dir.filePath(name);
+        ui.dialogs.clear();
+        ui.dialogs.queue(f);
+        w->saveFile();
+        EXPECT_FALSE(QFile::exists(f));
+        return ui.dialogs.texts().isEmpty() ? QString() : ui.dialogs.texts().last();
     }
     SetpointWindow* openSetpointWindow() {
         window->command(cmd::Setpoints)->trigger();
@@ -317,12 +330,19 @@ TEST_F(SetpointWindowTest, FileEditorOnlineEditGoesToTheDriveAndOfflineStaysInTh
     EXPECT_EQ(model().TblParam[4].ValDrive, 4321);  // read again from the drive
     EXPECT_EQ(w->grid()->item(4, 3)->background().color(), QColor(157, 255, 189));
 
-    // Esc keeps the typed value but sends nothing.
+    // Esc drops what was typed; leaving the editor keeps it as the file's
+    // value only. Neither sends anything to the drive.
     ASSERT_TRUE(w->startEdit(5));
     w->editors()->textEdit()->setText(QStringLiteral("77"));
     w->editors()->finish(UstCellEditors::End::Escape);
-    EXPECT_EQ(model().TblParam[5].ValFile, 77);
-    EXPECT_EQ(model().TblParam[5].Changed, 1);
+    EXPECT_EQ(model().TblParam[5].ValFile, 6000);
+    EXPECT_EQ(model().TblParam[5].Changed, 0);
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("78"));
+    w->editors()->finish(UstCellEditors::End::Leave);
+    EXPECT_EQ(model().TblParam[5].ValFile, 78);
+    EXPECT_EQ(model().TblParam[5].Changed, 0);
+    EXPECT_FALSE(w->valueIsUnknown(5));  // the file's own value
 
     // Write the saved file into drive file 5 and read it back from there.
     setSetpointDriveFileChooser([](const QString&) { return int(ustfile::User1); });
@@ -462,10 +482,7 @@ TEST_F(SetpointWindowTest, BaseParameterWindowListsOnlyBaseParameters) {
 // A value the drive refuses goes back in the base-parameter dialog, and the
 // dialog says why (the writer's own status goes to the window behind it).
 TEST_F(SetpointWindowTest, BaseParameterDialogSaysWhenTheDriveRefusesAValue) {
-    ASSERT_TRUE(startSim({QStringLiteral("--exception"), QStringLiteral("6:4")}) && linkUpOn(link));
-    demoProject();
-    mainState().ProjectBuilt = 1;
-    window->setDebugEnabled(true);
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("6:4")}));
     derivedTables().BasePrmIdx = {2};
     model().TblParam[2].ValFile = 3000;
     SetpointBaseParamsWindow w;
@@ -535,23 +552,31 @@ TEST_F(SetpointWindowTest, ChoiceOfTheDriveFile) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral(u"Запись файла уставок"));
 }
 
-// The windows' own drive buttons store a value still being typed first: the
-// setpoint window's "Читать" writes it to the drive before reading it back,
-// the file editor's "Сохранить" has it in the file's values.
-TEST_F(SetpointWindowTest, DriveButtonsStoreAValueStillBeingTyped) {
+// The windows' own buttons end a value still being typed first: the setpoint
+// window's "Читать" drops it (only Enter writes to the drive), the file
+// editor's "Сохранить" has it in the file's values.
+TEST_F(SetpointWindowTest, ButtonsEndAValueStillBeingTyped) {
     ASSERT_TRUE(builtAndLinked());
     SetpointWindow* w = openSetpointWindow();
     ASSERT_NE(w, nullptr);
     w->addParameter(2);
+    // A value reaches the running drive only by Enter: a button that ends
+    // the edit drops what was typed, and the read shows the drive's value.
     ASSERT_TRUE(w->startEdit(0));
     w->editors()->textEdit()->setText(QStringLiteral("1234"));
     w->button(QStringLiteral("SpeedButton2"))->click();
     EXPECT_FALSE(w->editors()->isOpen());
-    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
     WaitReadUstFromControll();
     QApplication::processEvents();
-    EXPECT_EQ(model().TblParam[2].ValDrive, 1234);
-    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("1234"));
+    EXPECT_EQ(model().TblParam[2].ValDrive, 3000);
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("3000"));
+    // Esc too.
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("1235"));
+    w->editors()->finish(UstCellEditors::End::Escape);
+    EXPECT_EQ(model().TblParam[2].Changed, 0);
+    EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
 
     window->command(cmd::CreateFileUst)->trigger();
     QApplication::processEvents();
@@ -579,7 +604,7 @@ TEST_F(SetpointWindowTest, FileEditorSavesWhatItShowsAndAsksBeforeOpen) {
 
     ASSERT_TRUE(w->startEdit(5));
     w->editors()->textEdit()->setText(QStringLiteral("61"));
-    w->editors()->finish(UstCellEditors::End::Escape);
+    w->editors()->finish(UstCellEditors::End::Leave);
     ASSERT_EQ(w->cellText(5, 3), QStringLiteral("61"));
     const QString mine = dir.filePath(QStringLiteral("mine.dtu"));
     ui.dialogs.queue(mine);
@@ -589,7 +614,7 @@ TEST_F(SetpointWindowTest, FileEditorSavesWhatItShowsAndAsksBeforeOpen) {
 
     ASSERT_TRUE(w->startEdit(5));
     w->editors()->textEdit()->setText(QStringLiteral("62"));
-    w->editors()->finish(UstCellEditors::End::Escape);
+    w->editors()->finish(UstCellEditors::End::Leave);
     ui.dialogs.clear();
     ui.dialogs.queue(id::Cancel);
     w->openFile();
@@ -634,6 +659,156 @@ TEST_F(SetpointWindowTest, ReadAndSaveSavesNothingAfterAFailedRead) {
                                         u"UST_4, UST_5, UST_6, UST_7. Файл уставок не сохранён.");
     EXPECT_TRUE(ui.dialogs.texts().contains(said)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w->statusPanel()->text(), said);
+}
+
+// A write the drive took but whose read-back it refused: the drive holds the
+// new value, the window does not know it. The value is shown unknown (greyed,
+// with the reason) and no save takes it, until a read gives it.
+TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--faults-on-signal"), QStringLiteral("--exception"), QStringLiteral("3:4")}));
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->addParameter(1);
+    w->addParameter(2);
+    w->readOnce();
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    ASSERT_EQ(w->cellText(0, 6), QStringLiteral("2000"));
+    EXPECT_FALSE(w->valueIsOld(0));
+
+    sim.signal(SIGUSR1);  // reads refused from now on
+    ASSERT_TRUE(w->startEdit(0));
+    w->editors()->textEdit()->setText(QStringLiteral("400"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Ошибка контроля записи"));
+    EXPECT_TRUE(w->valueIsOld(0));
+    EXPECT_FALSE(w->valueIsOld(1));
+    EXPECT_EQ(w->valueUnknownReason(0),
+              QStringLiteral(u"Значение в приводе неизвестно: запись не подтверждена (Ошибка контроля записи)"));
+    EXPECT_EQ(w->grid()->item(0, 6)->toolTip(), w->valueUnknownReason(0));
+    EXPECT_TRUE(w->grid()->item(0, 6)->font().italic());
+
+    // "Сохранить" refuses, naming the value.
+    const QString said = refusedSave(w, QStringLiteral("unknown.dtu"));
+    EXPECT_TRUE(said.startsWith(QStringLiteral(u"Файл уставок не сохранён"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(u"UST_1 — Значение в приводе неизвестно")));
+    const QString f = dir.filePath(QStringLiteral("unknown.dtu"));
+
+    // The drive answers reads again: the read gives the value it took.
+    sim.signal(SIGUSR2);
+    w->readOnce();
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    EXPECT_EQ(w->cellText(0, 6), QStringLiteral("400"));
+    EXPECT_FALSE(w->valueIsOld(0));
+    ui.dialogs.queue(f);
+    w->saveFile();
+    // Slot 1 holds 400 = 0x0190.
+    EXPECT_EQ(readAll(f).mid(128 + 4, 4).toHex(), QByteArray("01900000"));
+}
+
+// The base table refused: the file editor's values were never read into it.
+// They are marked so and no save writes them; the drive's values are untouched.
+TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused) {
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("68:4")}));
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    for (int r = 0; r < 8; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(w->valueIsUnknown(r));
+        EXPECT_EQ(w->grid()->item(r, 3)->toolTip(),
+                  QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода"));
+    }
+    EXPECT_TRUE(refusedSave(w, QStringLiteral("zeros.dtu"))
+                    .startsWith(QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (8):\nUST_0 — ")));
+    const QString f = dir.filePath(QStringLiteral("zeros.dtu"));
+    EXPECT_TRUE(w->statusPanel()->text().startsWith(QStringLiteral(u"Файл уставок не сохранён")));
+
+    // A file opened gives the editor values of its own: they save.
+    const QString opened = dir.filePath(QStringLiteral("opened.dtu"));
+    ASSERT_TRUE(WriteUstImage(opened));
+    ui.dialogs.queue(opened);
+    w->openFile();
+    EXPECT_FALSE(w->valueIsUnknown(0));
+    ui.dialogs.queue(f);
+    w->saveFile();
+    EXPECT_TRUE(QFile::exists(f));
+}
+
+// A value the drive refuses does not become the file's: the cell keeps the
+// file's value and a save writes it.
+TEST_F(SetpointWindowTest, FileEditorKeepsTheFilesValueWhenTheDriveRefusesIt) {
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--exception"), QStringLiteral("6:4")}));
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->cellText(5, 3), QStringLiteral("6000"));
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("77"));
+    w->editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(w->statusPanel()->text(), QStringLiteral(u"Отказ записи"));
+    EXPECT_EQ(w->cellText(5, 3), QStringLiteral("6000"));
+    EXPECT_FALSE(w->valueIsUnknown(5));
+    EXPECT_EQ(model().TblParam[5].Changed, 0);
+    const QString f = dir.filePath(QStringLiteral("kept.dtu"));
+    ui.dialogs.queue(f);
+    w->saveFile();
+    // Slot 5 holds 6000 = 0x1770.
+    EXPECT_EQ(readAll(f).mid(128 + 4 * 5, 4).toHex(), QByteArray("17700000"));
+}
+
+// The base-parameter dialog takes a typed text back through the view it
+// shows: in "Проценты" 25,0 of UST_2 on the drive's base 8 (800) is a
+// quarter of it, 200 in the register, shown again as 25,0.
+TEST_F(SetpointWindowTest, BaseParameterDialogTakesTheTextThroughItsView) {
+    ASSERT_TRUE(startSimLinked());
+    demoProject();
+    model().TblParam[2].FLGPRM = flgWithBase(3, 8);
+    mainState().ProjectBuilt = 1;
+    window->setDebugEnabled(true);
+    SetpointFileWindow* f = openFileEditor();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(model().BaseSpoValue[7], 800);
+    f->setView(BaseViewPercent);
+    derivedTables().BasePrmIdx = {2};
+    SetpointBaseParamsWindow w;
+    ASSERT_TRUE(w.startEdit(0));
+    w.editors()->textEdit()->setText(QStringLiteral("25,0"));
+    w.editors()->finish(UstCellEditors::End::Enter);
+    EXPECT_EQ(setpointWriter().LastResultText, QStringLiteral(u"Запись успешна завершена"));
+    EXPECT_EQ(model().TblParam[2].ValDrive, 200);
+    EXPECT_EQ(w.grid()->item(0, 3)->text().trimmed(), QStringLiteral("25,0"));
+    // Esc and leaving the editor send nothing.
+    for (const auto how : {UstCellEditors::End::Escape, UstCellEditors::End::Leave}) {
+        ASSERT_TRUE(w.startEdit(0));
+        w.editors()->textEdit()->setText(QStringLiteral("50,0"));
+        setpointWriter().LastResultText.clear();
+        w.editors()->finish(how);
+        EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
+        EXPECT_EQ(model().TblParam[2].Changed, 0);
+    }
+    derivedTables().BasePrmIdx.clear();
+    f->setView(BaseViewByBase);
+}
+
+// A stop signal while the file editor holds unsaved values: nobody answers a
+// question, the values go into a recovery file beside the project (never over
+// the user's file) and the window closes.
+TEST_F(SetpointWindowTest, AStopSignalKeepsUnsavedValuesInARecoveryFile) {
+    ASSERT_TRUE(builtAndLinked());
+    SetpointFileWindow* w = openFileEditor();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->startEdit(5));
+    w->editors()->textEdit()->setText(QStringLiteral("61"));
+    w->editors()->finish(UstCellEditors::End::Leave);
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(w->parentWidget()->close());
+    setStopRequestedBySignal(false);
+    for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("p_recovery_*.dtu")});
+    ASSERT_EQ(kept.size(), 1);
+    // Slot 5 holds 61 = 0x003D.
+    EXPECT_EQ(readAll(dir.filePath(kept.first())).mid(128 + 4 * 5, 4).toHex(), QByteArray("003d0000"));
 }
 
 // Edits made in the window while a slow drive still answers the first write
@@ -710,6 +885,16 @@ TEST_F(SetpointWriteQueueTest, ALinkLostMidWriteMarksNothingWrittenAndDropsTheQu
     EXPECT_EQ(w->statusPanel()->text(), setpointWriter().LastResultText);
     EXPECT_EQ(shown(w), (QStringList{"2000", "6000", "7000"}));
     for (const TParam& p : model().TblParam) EXPECT_EQ(p.Changed, 0) << p.Name.toStdString();
+    // The write that went out unanswered may have been carried out: UST_1 is unknown.
+    EXPECT_EQ(w->valueUnknownReason(0),
+              QStringLiteral(u"Значение в приводе неизвестно: запись не подтверждена (Не получен ответ от контроллера)"));
+    // The serial link lost: the other values were read before the loss and say so.
+    ASSERT_TRUE(waitUntil([] { return linkState().LinkUp == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        return w->valueIsOld(1);
+    }));
+    EXPECT_EQ(w->valueUnknownReason(1), QStringLiteral(u"Значение не обновлено: привод не ответил"));
 
     // The drive back (a new one, on its own values): a read shows what it holds.
     QFile::remove(link);

@@ -3,8 +3,9 @@
 // and the default by the very conversion of the value beside them, and take a
 // typed text back through its inverse. Limits, defaults and image values are
 // words in image units (4096 = the base): the grid shows them by the view
-// with the netlist's coefficients, the file editor by the view with the
-// drive's bases, the read/write window shows the drive's words as they are.
+// with the netlist's coefficients, the file editor, the base-parameter
+// dialog and the read/write window by the view with the drive's bases; the
+// read/write window's register (in the base's units) in the same unit.
 // Texts worked out by hand; separators pinned.
 #include <gtest/gtest.h>
 
@@ -14,7 +15,10 @@
 #include "core/project_session.h"
 #include "core/value_format.h"
 #include "online/setpoint_edit.h"
+#include "compiler/derived_tables.h"
+#include "online/ui/setpoint_base_params_window.h"
 #include "online/ui/setpoint_file_window.h"
+#include "platform/main_sink.h"
 #include "online/ui/setpoint_window.h"
 #include "params/param_cell_edit.h"
 #include "params/param_grid_model.h"
@@ -98,9 +102,9 @@ TEST_F(SetpointLimitViewsTest, EachWindowShowsLimitsAndDefaultInTheScaleOfItsVal
         EXPECT_EQ(ustFileCellText(1, 6), g4);  // base 2 equal in both
         EXPECT_EQ(ustFileCellText(0, 9), QString::fromLatin1(v.file8Default));
         EXPECT_EQ(ustFileCellText(0, 3), ustFileCellText(0, 9));  // value = default word
-        // The read/write window: the drive's words as they are, in every view.
-        EXPECT_EQ(w.cellText(0, 5), QStringLiteral("30000"));
-        EXPECT_EQ(w.cellText(1, 5), QStringLiteral("200"));
+        // The read/write window: its limits in the unit of the file editor's.
+        EXPECT_EQ(w.cellText(0, 5), f8);
+        EXPECT_EQ(w.cellText(1, 5), g4);
     }
     // With the drive's bases equal to the netlist's, grid and file editor agree.
     setDriveBases(1500, 200);
@@ -112,6 +116,66 @@ TEST_F(SetpointLimitViewsTest, EachWindowShowsLimitsAndDefaultInTheScaleOfItsVal
             EXPECT_EQ(gridText(i, PgDefault), ustFileCellText(i, 9)) << "view " << view;
         }
     }
+}
+
+// One unit per based setpoint in each of the three windows and each view:
+// UST8 holds 50 in its register (base 1 = 100 in the drive), UST4 holds 100
+// (base 2 = 200); as image words both are 2048, half their base.
+TEST_F(SetpointLimitViewsTest, ValueLimitsAndDefaultShareOneUnitInEveryWindow) {
+    setDriveBases(100, 200);
+    auto& tbl = model().TblParam;
+    tbl[0].ValDrive = 50;
+    tbl[1].ValDrive = 100;
+    tbl[0].ValFile = tbl[1].ValFile = 2048;
+    SetpointWindow rw;
+    rw.addParameter(0);
+    rw.addParameter(1);
+    rw.shellMessage(WM_RefreshDebugGrid, 1, 0);  // as after a read
+    derivedTables().BasePrmIdx = {0, 1};
+    const struct {
+        int view;
+        const char* value[2];  // UST8, UST4
+        const char* max[2];    // 30000 and 200 image words
+        const char* def[2];    // 2048 and 100 image words
+        const char* unit;      // beside UST4 (unit 0 of no text elsewhere)
+    } views[] = {
+        // The base's units: 30000 x 100 / 4096 = 732,4; 200 x 200 / 4096 = 9,8; 100 x 200 / 4096 = 4,9.
+        {BaseViewByBase, {"50", "100"}, {"732", "10"}, {"50", "5"}, ""},
+        // Per cent of the base: 30000 / 40,96 = 732,4; 200 / 40,96 = 4,9; 100 / 40,96 = 2,4.
+        {BaseViewPercent, {"50,0", "50,0"}, {"732,4", "4,9"}, {"50,0", "2,4"}, "%"},
+        // Image words: 50 x 4096 / 100 = 2048, 100 x 4096 / 200 = 2048.
+        {BaseViewRaw, {"2048", "2048"}, {"30000", "200"}, {"2048", "100"}, ""},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.view);
+        model().BaseViewMode = v.view;
+        SetpointBaseParamsWindow dialog;
+        rw.refreshGrid();
+        for (int i : {0, 1}) {
+            SCOPED_TRACE(i == 0 ? "UST8" : "UST4");
+            const QString value = QString::fromLatin1(v.value[i]), max = QString::fromLatin1(v.max[i]);
+            // The file editor.
+            EXPECT_EQ(ustFileCellText(i, 3), value);
+            EXPECT_EQ(ustFileCellText(i, 6), max);
+            EXPECT_EQ(ustFileCellText(i, 9), QString::fromLatin1(v.def[i]));
+            // The base-parameter dialog (its value cell begins with a blank).
+            EXPECT_EQ(dialog.grid()->item(i, 3)->text().trimmed(), value);
+            EXPECT_EQ(dialog.grid()->item(i, 6)->text(), max);
+            // The read/write window: the register and the limits.
+            EXPECT_EQ(rw.cellText(i, 6), value);
+            EXPECT_EQ(rw.cellText(i, 5), max);
+            EXPECT_EQ(rw.cellText(i, 4), ustFileCellText(i, 5));
+        }
+        EXPECT_EQ(rw.cellText(1, 3), QString::fromLatin1(v.unit));
+        // A text typed in the read/write window goes back through the view
+        // into the register: the value shown is the register it was.
+        for (int i : {0, 1}) {
+            ASSERT_TRUE(markTextEdit(i, QString::fromLatin1(v.value[i])));
+            EXPECT_EQ(tbl[std::size_t(i)].ValNew, tbl[std::size_t(i)].ValDrive);
+            tbl[std::size_t(i)].Changed = 0;
+        }
+    }
+    derivedTables().BasePrmIdx.clear();
 }
 
 // A limit, default or value shown and typed back unchanged keeps its word in
@@ -126,7 +190,7 @@ TEST_F(SetpointLimitViewsTest, ShownTextsTypedBackKeepTheirWords) {
             // own editing test); its inverse is checked by hand below.
             // The file editor's value: its shown text writes nothing.
             const std::uint16_t image = model().TblParam[std::size_t(i)].ValFile;
-            EXPECT_FALSE(fileTextEdit(i, ustFileCellText(i, 3), false).changed);
+            EXPECT_FALSE(fileTextEdit(i, ustFileCellText(i, 3), UstFileEditTarget::FileOnly).changed);
             EXPECT_EQ(model().TblParam[std::size_t(i)].ValFile, image);
             EXPECT_EQ(model().TblParam[std::size_t(i)].Changed, 0);
             // The file editor's default converts back to its word wherever the
@@ -193,21 +257,26 @@ TEST_F(SetpointLimitViewsTest, TheFileEditorSendsTheTypedValueInTheDrivesUnits) 
             SCOPED_TRACE(std::string(c.text) + (off ? " offline" : " online"));
             model().TblParam = model().TblParamRes;
             model().BaseViewMode = c.view;
-            const UstFileEditResult r = fileTextEdit(c.record, QString::fromLatin1(c.text), off);
+            const UstFileEditResult r = fileTextEdit(c.record, QString::fromLatin1(c.text), off ? UstFileEditTarget::Offline : UstFileEditTarget::Drive);
             ASSERT_TRUE(r.changed);
             const TParam& p = model().TblParam[std::size_t(c.record)];
-            EXPECT_EQ(p.ValFile, c.image);
             EXPECT_EQ(p.ValNew, c.sent);
             EXPECT_EQ(p.Changed, 1);
-            // The value shown now is the text typed.
-            EXPECT_EQ(ustFileCellText(c.record, 3), QString::fromLatin1(c.text));
-            if (off) EXPECT_EQ(p.ValDrive, c.sent);
+            // Offline the value shown now is the text typed; online the file
+            // value waits for the drive's confirmation.
+            if (off) {
+                EXPECT_EQ(p.ValFile, c.image);
+                EXPECT_EQ(ustFileCellText(c.record, 3), QString::fromLatin1(c.text));
+                EXPECT_EQ(p.ValDrive, c.sent);
+            } else {
+                EXPECT_EQ(p.ValFile, model().TblParamRes[std::size_t(c.record)].ValFile);
+            }
         }
     }
     // A number beyond the image word is refused with a range error, nothing marked.
     model().TblParam = model().TblParamRes;
     model().BaseViewMode = BaseViewByBase;
-    const UstFileEditResult r = fileTextEdit(0, QStringLiteral("2000"), false);  // 81920 image units
+    const UstFileEditResult r = fileTextEdit(0, QStringLiteral("2000"), UstFileEditTarget::Drive);  // 81920 image units
     EXPECT_FALSE(r.changed);
     EXPECT_TRUE(r.rangeError);
     EXPECT_EQ(model().TblParam[0].Changed, 0);
