@@ -107,9 +107,8 @@ bool offerToSaveSetpoints(const QString& title, bool canCancel) {
     const QString projectPath = projectFileState().ProjectPath;
     const QString proposed =
         projectFolder(projectPath) + QLatin1Char('/') + QFileInfo(projectPath).completeBaseName() + QStringLiteral(".dtu");
-    QString file = dialogs().saveFileName(QString(), proposed, QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
+    const QString file = saveFileNameCompleted(QString(), proposed, QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
     if (file.isEmpty()) return !canCancel;
-    if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
     const bool written = shellServices().WriteUstImage && shellServices().WriteUstImage(file);
     return written || !canCancel;
 }

@@ -381,6 +381,105 @@ bool SaveProject() {
     return true;
 }
 
+std::vector<ProjectCompanion> projectCompanions(const QString& from, const QString& to) {
+    std::vector<ProjectCompanion> out;
+    if (from.isEmpty() || from == newProjectName()) return out;
+    const QFileInfo src(from), dst(to);
+    const QString fromFolder = src.absolutePath() + QLatin1Char('/');
+    const QString toFolder = dst.absolutePath() + QLatin1Char('/');
+    const QString fromStem = src.completeBaseName(), toStem = dst.completeBaseName();
+    auto add = [&](const QString& source, const QString& target) {
+        const QString found = resolvePathCase(source);
+        if (QFileInfo(found).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return;
+        if (!QFileInfo(found).isFile()) return;  // none, or no file to copy (a pipe, a folder)
+        for (const ProjectCompanion& c : out)
+            if (c.target == target) return;
+        out.push_back({found, target});
+    };
+    // Named after the project: its settings with the window sections, the
+    // console tables, the watch and setpoint lists, the calendar.
+    static const char16_t* const kByStem[] = {u".ini",        u"_Trend.ini",           u"_SPO.ini",
+                                              u"Dostup_ASU.ini", u"TroublShuting.ini", u"KonfigMapeReg.ini",
+                                              u".wt",          u".rwp",                 u"_Calendar.dta",
+                                              u".dtu"};
+    for (const char16_t* suffix : kByStem) {
+        const QString s = QString::fromUtf16(suffix);
+        add(fromFolder + fromStem + s, toFolder + toStem + s);
+    }
+    if (QDir(fromFolder) == QDir(toFolder)) return out;
+    // Named alike for every project of the folder: the language list, the
+    // Base ID file of the project's type, the workbooks the imports read and
+    // the document templates.
+    QStringList byName = {QStringLiteral("Language.ini")};
+    const QStringList types = projectTypeNames();
+    const int type = model().ProjectNastr.IndexProj;
+    if (type >= 0 && type < types.size()) byName << types[type] + QStringLiteral("_BaseID_Prm.bin");
+    for (const char* stem : {"SpisTrend", "TroublShuting", "Dostup_ASU", "DopFlagPrm", "DopPrmZuro07"})
+        for (const char* ext : {".xlsx", ".xls"}) byName << QString::fromLatin1(stem) + QLatin1String(ext);
+    byName << QStringLiteral("Param.docx") << QStringLiteral("Param.dot") << QStringLiteral("ParamN.dot")
+           << QStringLiteral("_ParamN.docx");
+    for (const QString& name : byName) add(fromFolder + name, toFolder + name);
+    return out;
+}
+
+namespace {
+
+// Copies the companions of the project saved as another. Targets already
+// there are asked about once, all named: "Да" replaces them, "Нет" keeps
+// them (the rest is copied), "Отмена" stops before anything is written.
+// What went where, and what was kept or failed, goes to the log. False when
+// the user cancelled.
+bool askAboutCompanions(const std::vector<ProjectCompanion>& companions, std::vector<bool>& copy) {
+    copy.assign(companions.size(), true);
+    QStringList taken;
+    for (std::size_t i = 0; i < companions.size(); ++i) {
+        const QFileInfo t(companions[i].target);
+        if (!t.exists() && !t.isSymLink()) continue;
+        // Only a regular file is replaced; anything else keeps its place.
+        if (!t.isFile() || t.isSymLink()) {
+            copy[i] = false;
+            continue;
+        }
+        taken << QDir::toNativeSeparators(companions[i].target);
+    }
+    if (taken.isEmpty()) return true;
+    const int answer = dialogs().messageBox(
+        QStringLiteral(u"Файлы проекта уже есть в папке сохранения:\n") + taken.join(QLatin1Char('\n')) +
+            QStringLiteral(u"\n\"Да\" - заменить их файлами этого проекта, \"Нет\" - оставить их как есть, "
+                           u"\"Отмена\" - не сохранять проект."),
+        QStringLiteral(u"Сохранить как"), mb::YesNoCancel | mb::IconWarning | mb::DefButton2);
+    if (answer == id::Cancel) return false;
+    if (answer == id::No)
+        for (std::size_t i = 0; i < companions.size(); ++i)
+            if (QFileInfo(companions[i].target).isFile()) copy[i] = false;
+    return true;
+}
+
+void copyCompanions(const std::vector<ProjectCompanion>& companions, const std::vector<bool>& copy) {
+    QStringList failed;
+    for (std::size_t i = 0; i < companions.size(); ++i) {
+        const QString src = QDir::toNativeSeparators(companions[i].source);
+        const QString dst = QDir::toNativeSeparators(companions[i].target);
+        if (!copy[i]) {
+            mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован: %2 оставлен как есть").arg(src, dst), LogBlack);
+            continue;
+        }
+        QByteArray bytes;
+        QString why;
+        if (!readFileBytes(companions[i].source, bytes, &why) || !writeFileAtomic(companions[i].target, bytes, &why)) {
+            mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован в %2: %3").arg(src, dst, why), 0xFFFF0000);
+            failed << dst;
+            continue;
+        }
+        mainSink().addLogLine(QStringLiteral(u"Файл %1 скопирован в %2").arg(src, dst), LogBlack);
+    }
+    if (!failed.isEmpty())
+        dialogs().messageBox(QStringLiteral(u"Не скопированы файлы проекта:\n") + failed.join(QLatin1Char('\n')),
+                             kErrorTitle, mb::IconError);
+}
+
+}  // namespace
+
 QString proposedSaveAsPath() {
     const auto& st = projectFileState();
     if (st.ProjectPath != newProjectName()) return st.ProjectPath;
@@ -393,9 +492,8 @@ QString proposedSaveAsPath() {
 
 bool SaveProjectAs() {
     auto& st = projectFileState();
-    QString file = dialogs().saveFileName(QString(), proposedSaveAsPath(), QStringLiteral(u"Файл проекта(*.pjk)|*.pjk"));
+    QString file = saveFileNameCompleted(QString(), proposedSaveAsPath(), QStringLiteral(u"Файл проекта(*.pjk)|*.pjk"));
     if (file.isEmpty()) return false;
-    if (fileExt(file).isEmpty()) file += QStringLiteral(".pjk");
     file = QFileInfo(file).absoluteFilePath();
     if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
     const QString newFolder = QFileInfo(file).absolutePath();
@@ -406,12 +504,21 @@ bool SaveProjectAs() {
         else lines << memberText(newFolder, GetFullFileName(st.ProjectPath, line));
     }
     if (refuseNonCp1251(file, lines)) return false;
+    // The project is the whole project: its companion files go with it.
+    const std::vector<ProjectCompanion> companions = projectCompanions(st.ProjectPath, file);
+    std::vector<bool> copy;
+    if (!askAboutCompanions(companions, copy)) return false;
     QString err;
     if (!writeTextLines(file, lines, &err)) {
         dialogs().messageBox(QStringLiteral(u"Файл - ") + file + QStringLiteral(u" не записан.\n") + err, kErrorTitle,
                              mb::IconError);
         return false;
     }
+    mainSink().showLogPanel();
+    mainSink().addLogLine(QStringLiteral(u"Проект %1 сохранен как %2")
+                              .arg(QDir::toNativeSeparators(st.ProjectPath), QDir::toNativeSeparators(file)),
+                          LogBlack);
+    copyCompanions(companions, copy);
     st.ProjectFileList = lines;
     st.ProjectPath = file;
     holdProjectLock(file);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <functional>
 
@@ -134,11 +135,26 @@ void NewProjectCommand();
 QString nonCp1251Message(const QString& text);
 bool SaveProject();
 // SaveProjectAs: asks for a file, rewrites the members relative to it, writes
-// it and makes it the project. False when cancelled or the write failed.
+// it with its companion files (projectCompanions; those already at the target
+// asked about once, all named; each copy logged) and makes it the project.
+// False when cancelled or the write failed.
 bool SaveProjectAs();
 // "Сохранить": SaveProject, or SaveProjectAs for a new project; the change
 // mark goes when the project was written.
 bool SaveCommand();
+// A file that belongs to a project without being a member of it, and where
+// it goes when the project is saved as another.
+struct ProjectCompanion {
+    QString source;
+    QString target;
+};
+// The companion files of project `from` that exist as files, each with its
+// name for project `to`: those named after the project (<project>.ini whole,
+// the console tables, .wt, .rwp, the calendar, the setpoint file) always;
+// when the folder changes also those named alike for the folder's projects
+// (Language.ini, the Base ID file of the project's type, the workbooks the
+// imports read, the document templates).
+std::vector<ProjectCompanion> projectCompanions(const QString& from, const QString& to);
 // The proposed file of the save-as dialog.
 QString proposedSaveAsPath();
 

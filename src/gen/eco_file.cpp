@@ -20,6 +20,7 @@
 #include "lang/code_page_check.h"
 #include "core/special_param_table.h"
 #include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
 
@@ -383,6 +384,9 @@ bool readEcoFile(const QString& path, QStringList& lines, QString* error) {
         return false;
     }
     lines = splitTextLines(bytes);
+    // "Создать ECO файл" asks before replacing a change made since by another
+    // program (the schematic editor).
+    noteFileLoaded(path, bytes);
     return true;
 }
 
@@ -440,10 +444,9 @@ QString proposedEcoPath() {
 
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
-    QString path = dialogs().saveFileName(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
-                                          QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
+    const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
+                                               QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
     if (path.isEmpty()) return false;
-    if (fileExt(path).isEmpty()) path += QStringLiteral(".eco");
     QStringList lines;
     try {
         lines = BuildEcoLines(multilingual);

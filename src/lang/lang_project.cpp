@@ -8,6 +8,7 @@
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
 
@@ -94,6 +95,11 @@ void CheckLangRow(int row, bool withSnapshot) {
 
 bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
     bool allRead = true;
+    // The project's languages are taken from here on: Language.ini as it is
+    // now is what its rewrite may replace unasked; a change another program
+    // makes after this is asked about.
+    const QString languageIni = languageIniPath();
+    if (!knownFileStamp(languageIni).taken) noteFileStamp(languageIni, FileStamp::ofDisk(languageIni));
     const TProjectNastr& n = model().ProjectNastr;
     if (!n.YesSPO_Zuro07 && n.VerForZuro07 && (n.IndexProj == 5 || n.IndexProj == 6)) {
         mainSink().showProgress(QStringLiteral(u"В настройках нет выбора подготовки данных для СПО Зуро 07!!!!") +
@@ -187,8 +193,12 @@ void SaveAllLangFiles() {
     }
 }
 
+QString languageIniPath() {
+    return projectFolder() + QLatin1Char('/') + QString::fromUtf16(LangFilePrefix) + QStringLiteral(".ini");
+}
+
 bool WriteLanguageIni() {
-    const QString path = projectFolder() + QLatin1Char('/') + QString::fromUtf16(LangFilePrefix) + QStringLiteral(".ini");
+    const QString path = languageIniPath();
     if (!QFileInfo::exists(path)) return true;
     IniFile ini(path);
     if (!ini.errorString().isEmpty()) return false;
@@ -198,7 +208,10 @@ bool WriteLanguageIni() {
     ini.writeInteger(QStringLiteral("KolLang"), QStringLiteral("0"), int(langs.size()));
     for (std::size_t i = 0; i < langs.size(); ++i)
         ini.writeString(QStringLiteral("PathLang"), QString::number(i), langs[i].FileName);
-    return ini.save();
+    if (ini.save()) return true;
+    mainSink().showLogPanel();
+    mainSink().addLogLine(ini.errorString(), 0xFFFF0000);
+    return false;
 }
 
 bool SaveLanguages() {

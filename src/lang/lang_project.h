@@ -38,6 +38,8 @@ QString langFilePath(const QString& abbrev);
 void SaveAllLangFiles();
 // Rewrites Language.ini when it exists; false when that failed.
 bool WriteLanguageIni();
+// Language.ini in the project folder.
+QString languageIniPath();
 // The language editor's save: every file, Language.ini, a reload of every
 // language not in LangNamesExcluded and of the project's list. False (and
 // "Ошибка сохранения языкового файла!" shown) when something failed.

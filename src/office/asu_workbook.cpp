@@ -77,7 +77,7 @@ bool ExportDostupASUExcel() {
         FormatSheetHeader(book, 1);
     }
     book.activate(1);
-    return saveWorkbookOrWarn(book, workbookSaveName(dostupASUWorkbookFile()));
+    return saveExportAsking(book, dostupASUWorkbookFile(), QStringLiteral(u"Доступ АСУ"), true);
 }
 
 ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {

@@ -553,9 +553,13 @@ bool ExportDopPrmExcel() {
     while (book.sheetCount() < kWorksheets) book.addSheet();
     writeSheets(book);
     book.activate(1);
-    const QString path = workbookSaveName(dopPrmWorkbookName());
+    const QString path = exportTargetAsking(workbookSaveName(dopPrmWorkbookName()));
+    if (path.isEmpty()) return false;
     QString why;
-    if (book.save(path, &why)) return true;
+    if (book.save(path, &why)) {
+        noteExportWritten(path, QStringLiteral(u"Дополнительные параметры"));
+        return true;
+    }
     logWorkbookFailure(why);
     dialogs().showMessage(QStringLiteral(u"Файл ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(u" не сохранен! Возможно, он открыт другой программой."));

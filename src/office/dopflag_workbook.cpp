@@ -65,12 +65,8 @@ bool ExportDopFlagPrmExcel(QString* written) {
     FormatSheetHeader(book, names);
     book.activate(1);
 
-    const QString path = workbookSaveName(inFolder(QStringLiteral("DopFlagPrm.xls")));
-    if (!saveWorkbookOrLog(book, path)) return false;
-    if (written) *written = path;
-    mainSink().showLogPanel();
-    mainSink().addLogLine(QStringLiteral(u"Дополнительные флаги параметров записаны в файл ") + path, LogBlack);
-    return true;
+    return saveExportAsking(book, inFolder(QStringLiteral("DopFlagPrm.xls")),
+                            QStringLiteral(u"Дополнительные флаги параметров"), false, written);
 }
 
 QString dopFlagWorkbookPath() { return findWorkbookFile(inFolder(QStringLiteral("DopFlagPrm.xls"))); }

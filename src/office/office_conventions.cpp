@@ -114,11 +114,17 @@ bool isSafeLangAbbrev(const QString& abbrev) {
 }
 
 QString unusedWorkbookName(const QString& folder, const QString& stem) {
-    const QDir dir(folder);
-    QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(stem + QStringLiteral(" (%1).xlsx").arg(n));
-    return path;
+    return unusedFileName(QDir(folder).filePath(stem + QStringLiteral(".xlsx")));
+}
+
+bool saveExportAsking(WorkbookWriter& book, const QString& name, const QString& what, bool warnInBox,
+                      QString* written) {
+    const QString path = exportTargetAsking(workbookSaveName(name));
+    if (path.isEmpty()) return false;
+    if (!(warnInBox ? saveWorkbookOrWarn(book, path) : saveWorkbookOrLog(book, path))) return false;
+    noteExportWritten(path, what);
+    if (written) *written = path;
+    return true;
 }
 
 OfficeHooks& officeHooks() {

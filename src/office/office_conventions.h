@@ -126,6 +126,14 @@ bool isSafeLangAbbrev(const QString& abbrev);
 // else <stem> (2).xlsx, <stem> (3).xlsx, … the first that does not exist.
 QString unusedWorkbookName(const QString& folder, const QString& stem);
 
+// Saves the export of a workbook that its import reads back under the same
+// name (saved as `.xlsx`): a file there that this process did not write is
+// asked about first (exportTargetAsking: replace, a free name or nothing);
+// the log says where it went. A failed save is reported in an error box
+// (warnInBox) or the log. False when cancelled or not saved.
+bool saveExportAsking(WorkbookWriter& book, const QString& name, const QString& what, bool warnInBox,
+                      QString* written = nullptr);
+
 // What the workbook routines ask of the desktop. Set by the office windows at
 // start-up; unset (tests, the headless build) a written workbook is only saved.
 struct OfficeHooks {

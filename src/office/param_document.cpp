@@ -461,7 +461,9 @@ bool ExportParamToWord(QString* written) {
     const ExportScope scope;
     const QString dir = projectFolder() + QLatin1Char('/');
     const QString tpl = dir + QStringLiteral("Param.docx");
-    const QString out = dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral("_Param.docx");
+    // A document written before (perhaps edited since) is kept: a free name beside it.
+    const QString out = unusedFileName(
+        QDir::cleanPath(dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral("_Param.docx")));
     if (!QFileInfo::exists(tpl)) {
         dialogs().showMessage(templateMissing(tpl));
         return false;
@@ -502,8 +504,8 @@ bool ExportParamToWordLang(int lang, QString* written) {
     const bool grid = mainState().WordGridOption.load() != 0;
     const QString dir = projectFolder() + QLatin1Char('/');
     const QString tpl = dir + (grid ? QStringLiteral("Param.dot") : QStringLiteral("ParamN.dot"));
-    const QString out = QDir::cleanPath(dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() +
-                                        QStringLiteral("_Param") + english + QStringLiteral(".docx"));
+    const QString out = unusedFileName(QDir::cleanPath(dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() +
+                                                       QStringLiteral("_Param") + english + QStringLiteral(".docx")));
     if (!QFileInfo::exists(tpl)) {
         dialogs().showMessage(templateMissing(tpl));
         return false;

@@ -403,7 +403,9 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
         reportFailure(QStringLiteral(u"Карта регистров не записана: нет языка с номером %1").arg(langIndex));
         return false;
     }
-    const QString path = MapRegWorkbookPath(langIndex);
+    // A map written before (perhaps edited since) is kept: the new one takes a free name beside it.
+    const QString named = MapRegWorkbookPath(langIndex);
+    const QString path = named.isEmpty() ? named : unusedFileName(named);
     if (path.isEmpty()) {
         reportFailure(langIndex >= 0 && !isSafeLangAbbrev(langs[std::size_t(langIndex)].PageHead.Abbrev)
                           ? QStringLiteral(u"Карта регистров не записана: недопустимое сокращение языка \"%1\"")
@@ -435,6 +437,7 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
             mainSink().addLogLine(QStringLiteral(u"Карта регистров %1: ").arg(QDir::toNativeSeparators(path)) + line,
                                   LogColor(0xFFFF0000));
     }
+    noteExportWritten(path, QStringLiteral(u"Карта регистров"));
     dialogs().showMessage(QStringLiteral(u"Файл карты регистров ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(u" сохранен! "));
     return true;

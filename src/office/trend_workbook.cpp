@@ -209,7 +209,7 @@ bool ExportSpisTrendExcel() {
     FormatSheetHeader(book, 4);
 
     book.activate(1);
-    return saveWorkbookOrWarn(book, trendListWorkbookFile());
+    return saveExportAsking(book, trendListWorkbookFile(), QStringLiteral(u"Список событий"), true);
 }
 
 ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {

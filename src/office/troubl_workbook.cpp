@@ -175,7 +175,7 @@ bool ExportTroublShutingExcel() {
         FormatSheetHeader(book, 1);
     }
     book.activate(1);
-    return saveWorkbookOrWarn(book, workbookSaveName(troublWorkbookFile()));
+    return saveExportAsking(book, troublWorkbookFile(), QStringLiteral(u"Маршруты поиска неисправностей"), true);
 }
 
 ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {

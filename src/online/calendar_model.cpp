@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "online/holiday_file.h"
+#include "platform/dialogs.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/strict_field.h"
@@ -182,12 +183,12 @@ QString calendarFileShortText() {
 
 QString saveCalendarFile(const QString& path, QString* error) {
     CalendarState& s = calendarState();
-    QString target = path;
-    if (!target.contains(QStringLiteral(".dta"))) target += QStringLiteral(".dta");
+    const QString target = completeSaveName(path, QStringLiteral("dta"));
     if (!writeFileAtomic(target, calendarFileBytes(s), error)) return QString();
     // Only a file that was written becomes the calendar's file: a failed save
-    // keeps the name of the one the table still matches.
-    s.CalendarFileName = path;
+    // keeps the name of the one the table still matches. It is the name
+    // written, which a later write to the drive reads.
+    s.CalendarFileName = target;
     return target;
 }
 

@@ -16,6 +16,7 @@
 #include "gen/mem_image.h"
 #include "link/link_state.h"
 #include "platform/delphi_numerics.h"
+#include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/strict_field.h"
 #include "platform/text_file.h"
@@ -365,7 +366,13 @@ void loadWatchList(const QString& projectPath) {
     WatchLists& w = watchLists();
     std::vector<int>& list = w.ListWatch();
     const QString path = watchListPath(projectPath);
-    if (!list.empty() || !QFileInfo::exists(path)) {
+    if (!list.empty()) {
+        w.listKnown = true;
+        return;
+    }
+    if (!QFileInfo::exists(path)) {
+        // A list another program writes there later is not replaced unasked.
+        noteFileStamp(path, FileStamp::absent());
         w.listKnown = true;
         return;
     }
@@ -386,6 +393,8 @@ void loadWatchList(const QString& projectPath) {
         return;
     }
     w.listKnown = true;
+    // Its save asks before replacing another program's change.
+    noteFileLoaded(path, bytes);
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList unknown;
     int lineNo = 0;
@@ -426,7 +435,10 @@ bool saveWatchList(const QString& projectPath) {
     for (int k : list)
         if (k >= 0 && std::size_t(k) < vars.size()) lines << vars[std::size_t(k)].name;
     lines << w.unloadedNames;
-    return writeTextLines(watchListPath(projectPath), lines);
+    QString why;
+    if (writeTextLines(watchListPath(projectPath), lines, &why)) return true;
+    mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: ") + why, 0xFFFF0000);
+    return false;
 }
 
 namespace {

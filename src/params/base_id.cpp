@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -15,8 +14,10 @@
 #include "core/shell_services.h"
 #include "lang/lang_lookups.h"
 #include "platform/dialogs.h"
+#include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/modbus_crc.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
@@ -180,6 +181,9 @@ void LoadBaseIDFile(int indexProj) {
     notLoaded() = {};
     QFile f(path);
     if (!f.exists()) {
+        // A file another program (another project of this type) writes
+        // there later is not replaced unasked.
+        noteFileStamp(path, FileStamp::absent());
         dialogs().showMessage(missingText(path));
         return;
     }
@@ -195,7 +199,11 @@ void LoadBaseIDFile(int indexProj) {
         refused(path, badStructureText(path));
         return;
     }
-    switch (DecodeBaseIDFile(f.readAll(), baseID().BaseIDFile)) {
+    const QByteArray bytes = f.readAll();
+    // Its save asks before replacing another program's change (the file is
+    // shared by every project of its type in the folder).
+    noteFileLoaded(path, bytes);
+    switch (DecodeBaseIDFile(bytes, baseID().BaseIDFile)) {
         case BaseIDDecode::Ok: break;
         case BaseIDDecode::BadCrc: refused(path, badCrcText(path)); break;
         case BaseIDDecode::BadStructure: refused(path, badStructureText(path)); break;
@@ -243,9 +251,13 @@ BaseIDSave SaveBaseIDFile(int indexProj) {
     }
     QStringList cut;
     const QByteArray bytes = EncodeBaseIDFile(s.BaseIDWork, indexProj, n.LengthName, &cut);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        dialogs().messageBox(failed + QStringLiteral(": ") + f.errorString(), mainCaption(), mb::Ok | mb::IconError);
+    // Changed by another program since it was read: the user decides, and
+    // "Отмена" keeps it. The answer holds for the file as it is now.
+    if (!confirmFileReplace(path)) return BaseIDSave::Declined;
+    noteFileStamp(path, FileStamp::ofDisk(path));
+    QString why;
+    if (!writeFileAtomic(path, bytes, &why)) {
+        dialogs().messageBox(failed + QStringLiteral(": ") + why, mainCaption(), mb::Ok | mb::IconError);
         return BaseIDSave::Failed;
     }
     if (notLoaded().path == path) notLoaded() = {};

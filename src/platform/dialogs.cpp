@@ -1,9 +1,15 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
+
+#include "platform/file_guard.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 namespace {
@@ -156,6 +162,88 @@ void ScriptedDialogs::clear() {
     std::lock_guard lock(mutex_);
     records_.clear();
     answers_.clear();
+}
+
+QString unusedFileName(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.absoluteDir();
+    const QString suffix = fi.suffix();
+    const QString stem = suffix.isEmpty() ? fi.fileName() : fi.completeBaseName();
+    const QString ext = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    for (int n = 2;; ++n) {
+        const QString candidate = dir.filePath(stem + QStringLiteral(" (%1)").arg(n) + ext);
+        // A dangling link counts as taken: a write there would follow it.
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+}
+
+QString filterDefaultSuffix(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QString patterns = parts.size() > 1 ? parts[1] : parts.value(0);
+    const QString first = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
+    static const QRegularExpression kOneExtension(QStringLiteral(R"(^\*\.([A-Za-z0-9_]+)$)"));
+    const QRegularExpressionMatch m = kOneExtension.match(first);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString completeSaveName(const QString& chosen, const QString& suffix) {
+    if (chosen.isEmpty() || suffix.isEmpty()) return chosen;
+    const QString ext = QLatin1Char('.') + suffix;
+    return chosen.endsWith(ext, Qt::CaseInsensitive) ? chosen : chosen + ext;
+}
+
+QString replaceExistingQuestion(const QString& path) {
+    return QStringLiteral(u"Файл %1 уже существует. Заменить его?").arg(QDir::toNativeSeparators(path));
+}
+
+QString saveFileNameCompleted(const QString& caption, const QString& dir, const QString& filter,
+                              const QString& suffix) {
+    const QString chosen = dialogs().saveFileName(caption, dir, filter);
+    const QString completed = completeSaveName(chosen, suffix.isEmpty() ? filterDefaultSuffix(filter) : suffix);
+    if (completed == chosen) return chosen;
+    const QFileInfo target(completed);
+    if (!target.exists() && !target.isSymLink()) return completed;
+    const int answer = dialogs().messageBox(replaceExistingQuestion(completed), caption.isEmpty() ? mainCaption() : caption,
+                                            mb::YesNo | mb::IconWarning | mb::DefButton2);
+    return answer == id::Yes ? completed : QString();
+}
+
+QString exportExistsQuestion(const QString& path, const QString& freeName) {
+    return QStringLiteral(u"Файл %1 уже существует.\n"
+                          u"\"Да\" - заменить его, \"Нет\" - записать новый файл %2, \"Отмена\" - ничего не записывать.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(QFileInfo(freeName).fileName()));
+}
+
+QString exportTargetAsking(const QString& path) {
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink()) return path;
+    // The export this process wrote there last, unchanged since: nothing of
+    // anyone else's is replaced.
+    const FileStamp known = knownFileStamp(path);
+    if (target.isFile() && !target.isSymLink() && known.taken && known.exists && known.sameAs(FileStamp::ofDisk(path)))
+        return path;
+    const QString freeName = unusedFileName(path);
+    // Only a regular file can be replaced; a link, a folder or a pipe keeps its place.
+    if (!target.isFile() || target.isSymLink()) return freeName;
+    const int answer = dialogs().messageBox(exportExistsQuestion(path, freeName), mainCaption(),
+                                            mb::YesNoCancel | mb::IconQuestion | mb::DefButton2);
+    if (answer == id::Yes) return path;
+    if (answer == id::No) return freeName;
+    logExportCancelled(path);
+    return QString();
+}
+
+void noteExportWritten(const QString& path, const QString& what) {
+    noteFileStamp(path, FileStamp::ofDisk(path));
+    mainSink().showLogPanel();
+    mainSink().addLogLine(what + QStringLiteral(u": записан файл ") + QDir::toNativeSeparators(path), LogBlack);
+}
+
+void logExportCancelled(const QString& path) {
+    mainSink().showLogPanel();
+    mainSink().addLogLine(QStringLiteral(u"Файл %1 не записан: замена отменена").arg(QDir::toNativeSeparators(path)),
+                          LogBlack);
 }
 
 }  // namespace movra

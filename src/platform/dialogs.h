@@ -100,6 +100,42 @@ private:
     std::vector<DialogRecord> records_;
 };
 
+// Names of files the program writes where the user may keep a file of his own.
+//
+// A free name for a new file: `path` itself when nothing is there, else
+// "<name> (2).<ext>", "<name> (3).<ext>", ... the first that does not exist.
+QString unusedFileName(const QString& path);
+// The extension of a filter's first pattern ("Файл ECO(*.eco)|*.eco" gives
+// "eco"); empty when the first pattern names no single extension ("*.*").
+QString filterDefaultSuffix(const QString& filter);
+// A name from a save dialog completed with `suffix` ("eco"): the name as it
+// is when it already ends with "." + suffix (in any letter case).
+QString completeSaveName(const QString& chosen, const QString& suffix);
+// "Файл X уже существует. Заменить его?"
+QString replaceExistingQuestion(const QString& path);
+// The save dialog for a file of one kind. Its answer is completed with
+// `suffix` (the filter's first extension when empty); a dialog that returned
+// the name without it asked about another file than the one written, so when
+// the completed name exists the user is asked here whether to replace it
+// ("Нет", the default, gives an empty result as a cancelled dialog does).
+QString saveFileNameCompleted(const QString& caption, const QString& dir, const QString& filter,
+                              const QString& suffix = QString());
+
+// How an export at a fixed name treats a file already there that this
+// process did not write (another export, an edit in an office program):
+// the user is asked, naming it, and "Да" replaces it, "Нет" (the default)
+// writes a new file under a free name beside it, "Отмена" writes nothing.
+// Returns the path to write, or empty when cancelled. A file this process
+// wrote there last (noteExportWritten) is replaced unasked.
+QString exportTargetAsking(const QString& path);
+// The question exportTargetAsking asks; `freeName` is the new file's name.
+QString exportExistsQuestion(const QString& path, const QString& freeName);
+// Notes a file an export wrote as this process's own, and says in the log
+// pane "<what>: записан файл <path>".
+void noteExportWritten(const QString& path, const QString& what);
+// Says in the log pane that an export wrote nothing to `path` (cancelled).
+void logExportCancelled(const QString& path);
+
 // The caption of the main window, the default title of message boxes.
 inline QString mainCaption() { return QStringLiteral(u"Мовра для создания микропрограмм"); }
 

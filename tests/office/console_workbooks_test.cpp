@@ -671,8 +671,9 @@ TEST_F(AsuWorkbookTest, OfAnXlsAndAnXlsxTheOneSavedLastIsRead) {
 
 // ---------------------------------------------------------------- all three
 
-TEST_F(ConsoleWorkbookTest, AFailedSaveIsReportedNamingTheFileAndKeepsTheOldOne) {
-    // A folder in the way of each workbook: the save cannot replace it.
+TEST_F(ConsoleWorkbookTest, WhatStandsAtAWorkbooksNameIsKept) {
+    // A folder in the way of each workbook stays as it is: the workbook goes
+    // to a free name beside it, unasked, and the log names it.
     for (const char* name : {"SpisTrend.xlsx", "TroublShuting.xlsx", "Dostup_ASU.xlsx"}) {
         ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
         ASSERT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/CMakeLists.txt"), path(name) + QStringLiteral("/old")));
@@ -682,14 +683,13 @@ TEST_F(ConsoleWorkbookTest, AFailedSaveIsReportedNamingTheFileAndKeepsTheOldOne)
     exportTrendListWorkbook();
     exportTroublWorkbook();
     exportDostupASUWorkbook();
-    const auto records = ui.dialogs.records();
-    ASSERT_EQ(records.size(), 3u);
-    int k = 0;
-    for (const char* name : {"SpisTrend.xlsx", "TroublShuting.xlsx", "Dostup_ASU.xlsx"}) {
-        const DialogRecord& r = records[std::size_t(k++)];
-        EXPECT_TRUE(r.text.contains(QDir::toNativeSeparators(path(name)))) << r.text.toStdString();
-        EXPECT_EQ(r.flags, mb::Ok | mb::IconError);
-        EXPECT_TRUE(QFileInfo::exists(path(name) + QStringLiteral("/old")));
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const char* stem : {"SpisTrend", "TroublShuting", "Dostup_ASU"}) {
+        const QString name = QString::fromLatin1(stem);
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".xlsx/old"))));
+        const QString beside = dir.filePath(name + QStringLiteral(" (2).xlsx"));
+        EXPECT_TRUE(QFileInfo(beside).isFile()) << stem;
+        EXPECT_EQ(ui.sink.logLines().filter(QDir::toNativeSeparators(beside)).size(), 1) << stem;
     }
 }
 

@@ -384,7 +384,10 @@ TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocum
     mainState().WordGridOption = 0;
 
     // Escape at the second copy (after the three polls of the value build):
-    // one card is made and filled, and the document is saved.
+    // one card is made and filled, and the document is saved. (Each export
+    // below reads the document at its own name: the one before is removed,
+    // as a new export never replaces it.)
+    QFile::remove(out());
     polls = 0;
     documentExportHooks().escapePressed = [&] { return ++polls == 5; };
     ASSERT_TRUE(ExportParamToWordLang(0));
@@ -394,6 +397,7 @@ TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocum
     EXPECT_EQ(cells.value(2), "Speed");
 
     // Escape during the fill: the cards filled so far, the rest as merged.
+    QFile::remove(out());
     polls = 0;
     documentExportHooks().escapePressed = [&] { return ++polls == 3 + 3 + 2; };
     ASSERT_TRUE(ExportParamToWordLang(0));
@@ -403,6 +407,7 @@ TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocum
     EXPECT_EQ(cells.value(36 + 2), "T3");
 
     documentExportHooks().escapePressed = {};
+    QFile::remove(out());
     QFile::remove(dir.filePath("_ParamN.docx"));
     EXPECT_TRUE(ExportParamToWordLang(0));
     EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + dir.path() + S(u"/_ParamN.docx!"));
@@ -440,10 +445,14 @@ TEST_F(ParamCardTest, ListParametersGiveOneLinePerValue) {
     EXPECT_EQ(cells.value(4 * 36 + 30), "T31");
 
     // The single table: the lines in cell 3, the default in cell 4.
+    // The cards' document is kept: the table goes to a free name beside it.
     writeDocx(dir.filePath("Param.dot"), singleTableBody());
     mainState().WordGridOption = 1;
-    ASSERT_TRUE(ExportParamToWordLang(0));
-    const QStringList rows = readDocx(out());
+    QString written;
+    ASSERT_TRUE(ExportParamToWordLang(0, &written));
+    EXPECT_EQ(written, dir.filePath("drive_ParamEnglish (2).docx"));
+    EXPECT_EQ(readCells(out()).size(), 5 * 36);
+    const QStringList rows = readDocx(written);
     ASSERT_EQ(rows.size(), 7);  // title, header, Speed, Mode, the two lists, zoom
     EXPECT_EQ(rows[4], S(u"R:06.01 | Start  | 1: Stop/2: Run | Run | Баз. / Польз. | Информ."));
     EXPECT_EQ(rows[5], S(u"R:06.02 | Brake  | 1: On | Off | Баз. / Польз. | Информ."));
@@ -630,6 +639,7 @@ TEST_F(ParamCardTest, ADotTemplateIsConvertedByLibreOffice) {
     EXPECT_EQ(cells.value(12), "05.04(05)");  // followed by a parameter without a low limit
 
     // The card document, read by LibreOffice as text: three cards in order.
+    QFile::remove(out());
     mainState().WordGridOption = 0;
     ASSERT_TRUE(ExportParamToWordLang(0));
     const QString txt = sofficeConvert(out(), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("txt"), work.path());

@@ -395,15 +395,15 @@ TEST_F(RegMapWorkbookTest, FailuresLeaveTheOldFileAndSayWhy) {
     EXPECT_EQ(ui.dialogs.records().back().text, S(u"Возможно открыт файл! "));
     EXPECT_EQ(old(), QByteArray("the old workbook"));
 
-    // A file that cannot be replaced: a folder holds the name.
+    // A folder holds the name: it stays, and the map goes to a free name
+    // beside it, named in the log.
     const QString base = dir.filePath(QStringLiteral("Drive__MapReg.xlsx"));
+    const QString beside = dir.filePath(QStringLiteral("Drive__MapReg (2).xlsx"));
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/inner")));
-    const std::size_t before = ui.dialogs.records().size();
-    EXPECT_FALSE(CreateMapRegExcel(nullptr, -1, false));
-    ASSERT_EQ(ui.dialogs.records().size(), before + 1);
-    EXPECT_EQ(ui.dialogs.records().back().text, S(u"Возможно открыт файл! "));
+    EXPECT_TRUE(CreateMapRegExcel(nullptr, -1, false));
     EXPECT_TRUE(QFileInfo(base + QStringLiteral("/inner")).isDir());
-    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(base)) << ui.sink.logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(beside).isFile());
+    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(beside)) << ui.sink.logLines().join(u'\n').toStdString();
 
     // An abbreviation that would lead out of the folder is refused; nothing is written.
     for (const char* abbrev : {"../x", "a/b", "a\\b", ".."}) {
@@ -415,7 +415,7 @@ TEST_F(RegMapWorkbookTest, FailuresLeaveTheOldFileAndSayWhy) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x_MapReg.xlsx"))));
     EXPECT_FALSE(QFile::exists(QFileInfo(dir.path()).absolutePath() + QStringLiteral("/x_MapReg.xlsx")));
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(left, QStringList{QStringLiteral("Drive_ENG_MapReg.xlsx")});
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Drive__MapReg (2).xlsx"), QStringLiteral("Drive_ENG_MapReg.xlsx")}));
     EXPECT_EQ(old(), QByteArray("the old workbook"));
 }
 

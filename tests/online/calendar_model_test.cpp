@@ -97,7 +97,7 @@ TEST_F(CalendarModelTest, AFailedSaveKeepsTheFileNameItHad) {
     QString error;
     EXPECT_TRUE(saveCalendarFile(dir.filePath(QStringLiteral("taken")), &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(calendarState().CalendarFileName, good);
+    EXPECT_EQ(calendarState().CalendarFileName, good + QStringLiteral(".dta"));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.dta/inside"))).isDir());
 }
 

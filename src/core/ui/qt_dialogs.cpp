@@ -187,8 +187,27 @@ QString QtDialogs::openFileName(const QString& caption, const QString& dir, cons
 }
 
 QString QtDialogs::saveFileName(const QString& caption, const QString& dir, const QString& filter) {
-    return onMainThread(
-        [&] { return QFileDialog::getSaveFileName(main_, caption, fileDialogStart(dir), qtFileFilter(filter)); });
+    return onMainThread([&] {
+        QFileDialog dlg(main_, caption, fileDialogStart(dir), qtFileFilter(filter));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        // A name typed without its extension gets the chosen kind's one
+        // before the dialog looks for it, so its own question about
+        // replacing a file sees the name that will be written.
+        const QStringList windowsParts = filter.split(QLatin1Char('|'));
+        auto suffixOfKind = [windowsParts](int kind) {
+            if (kind < 0 || 2 * kind + 1 >= windowsParts.size()) return QString();
+            return filterDefaultSuffix(QStringLiteral("|") + windowsParts[2 * kind + 1]);
+        };
+        dlg.setDefaultSuffix(suffixOfKind(0));
+        const QStringList kinds = dlg.nameFilters();
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                         [&dlg, kinds, suffixOfKind](const QString& kind) {
+                             dlg.setDefaultSuffix(suffixOfKind(int(kinds.indexOf(kind))));
+                         });
+        if (dlg.exec() != QDialog::Accepted) return QString();
+        return dlg.selectedFiles().value(0);
+    });
 }
 
 bool QtDialogs::inputQuery(const QString& caption, const QString& prompt, QString& value) {

@@ -270,7 +270,7 @@ QString CalendarWindow::save() {
     CalendarState& s = calendarState();
     if (!s.CalendarModified) return QString();
     const QString proposed = s.CalendarFileKnown ? s.CalendarFileName : proposedCalendarPath();
-    const QString path = dialogs().saveFileName(QStringLiteral(u"Сохранить файл"), proposed, kDtaFilter);
+    const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить файл"), proposed, kDtaFilter);
     if (path.isEmpty()) return QString();
     QString error;
     const QString written = saveCalendarFile(path, &error);

@@ -403,9 +403,7 @@ void SetpointFileWindow::send() {
 QString SetpointFileWindow::chooseSetpointFile(bool forSave) {
     const QString proposed = proposedSetpointFile();
     if (forSave) {
-        QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposed, kDtuFilter);
-        if (!file.isEmpty() && !file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
-        return file;
+        return saveFileNameCompleted(QStringLiteral(u"Сохранить файл уставок"), proposed, kDtuFilter);
     }
     const QString filter = model().ProjectNastr.VerForZuro07
                                ? QStringLiteral(u"Файл уставок (*.STTL)|*.STTL|Файл уставок (*.dtu)|*.dtu|"

@@ -436,10 +436,9 @@ void SetpointWindow::setRead67(bool on) {
 }
 
 void SetpointWindow::saveFile() {
-    QString file = dialogs().saveFileName(QStringLiteral(u"Сохранить файл уставок"), proposedSetpointFile(),
-                                          QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
+    const QString file = saveFileNameCompleted(QStringLiteral(u"Сохранить файл уставок"), proposedSetpointFile(),
+                                               QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
     if (file.isEmpty()) return;
-    if (!file.contains(QStringLiteral(".dtu"))) file += QStringLiteral(".dtu");
     SaveReadUstImage(file);
 }
 

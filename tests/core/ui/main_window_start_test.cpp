@@ -1,8 +1,11 @@
 // What a user meets first: the last project gone at start-up is named with
 // the reason, each project's log starts afresh, and a file dialog never opens
 // in the program's folder.
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextEdit>
 
 #include "core/ui/qt_dialogs.h"
@@ -82,6 +85,30 @@ TEST(FileDialogStart, NeverTheProgramsFolder) {
     EXPECT_EQ(fileDialogStart(dir.filePath(QStringLiteral("gone/demo.eco"))), home + QStringLiteral("/demo.eco"));
     EXPECT_EQ(fileDialogStart(QStringLiteral("demo.eco")), home + QStringLiteral("/demo.eco"));
     EXPECT_EQ(fileDialogStart(QString()), home);
+}
+
+// A name typed without its extension gets the kind's extension inside the
+// dialog, so the dialog's own question about an existing file sees the name
+// that is written.
+TEST(SaveFileDialog, ATypedNameGetsTheKindsExtension) {
+    QTemporaryDir dir;
+    QtDialogs dialogs(nullptr);
+    QString suffix;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fd) return;
+        poll.stop();
+        suffix = fd->defaultSuffix();
+        fd->selectFile(QStringLiteral("mine"));
+        static_cast<QDialog*>(fd)->accept();  // the dialog's own accept, as its button
+    });
+    poll.start();
+    const QString chosen =
+        dialogs.saveFileName(QStringLiteral("t"), dir.path(), QStringLiteral(u"Файл ECO(*.eco)|*.eco|Все|*.*"));
+    EXPECT_EQ(suffix, QStringLiteral("eco"));
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("mine.eco")));
 }
 
 }  // namespace
