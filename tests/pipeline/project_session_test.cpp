@@ -81,8 +81,11 @@ protected:
 
         // Setpoints and graph channels from the simulated firmware.
         const QString ust = dir.filePath(QStringLiteral("read.dtu"));
-        // The save reads the drive's bases: here from the simulation.
+        // The save takes values the drive gave and reads its bases: here from
+        // the simulation, after a read of the setpoints.
         linkState().DebugEnabled = true;
+        EXPECT_TRUE(StartReadUstFromControll(0));
+        WaitReadUstFromControll();
         const bool saved = SaveReadUstImage(ust);
         linkState().DebugEnabled = false;
         ASSERT_TRUE(saved);
