@@ -776,19 +776,13 @@ void TTreadCommunication::serveOne() {
 
 namespace {
 
-// The end handler: runs once on the main thread after the thread ended.
+// What the end of the serial link leaves: switched off, said on the status bar.
 void serialLinkEnded() {
     linkState().LinkSwitchedOn = false;
     panel(2, QStringLiteral(u"Связь с приводом ВЫКЛ"));
     panel(3, QString());
 }
 
-void reapSerialLink() {
-    SerialLinkState& s = serialLink();
-    if (!s.TreadCommunication || !s.TreadCommunication->Finished()) return;
-    stopAndRelease(s.TreadCommunication);
-    serialLinkEnded();
-}
 
 }  // namespace
 
