@@ -3,6 +3,7 @@
 
 #include "link/link_state.h"
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/workstation.h"
@@ -28,7 +29,11 @@ struct ProtocolFile {
     QFile file;
     bool open = false;
     std::function<bool(QFile&, QIODevice::OpenMode)> opener;
-    bool openFile(QIODevice::OpenMode mode) { return opener ? opener(file, mode) : file.open(mode); }
+    bool openFile(QIODevice::OpenMode mode) {
+        if (opener) return opener(file, mode);
+        const QString name = file.fileName();
+        return openUserFile(name, file, mode);
+    }
 };
 ProtocolFile& protocol() {
     static ProtocolFile p;
