@@ -27,11 +27,11 @@ std::function<QDateTime()>& clockFn() {
 struct ProtocolFile {
     std::mutex mutex;
     QFile file;
+    QString name;  // the file's path (a file opened through the door keeps no name)
     bool open = false;
     std::function<bool(QFile&, QIODevice::OpenMode)> opener;
     bool openFile(QIODevice::OpenMode mode) {
         if (opener) return opener(file, mode);
-        const QString name = file.fileName();
         return openUserFile(name, file, mode);
     }
 };
@@ -284,6 +284,7 @@ bool OpenProtocolFile() {
     {
         std::lock_guard lock(p.mutex);
         p.file.setFileName(name);
+        p.name = name;
     }
     if (QFileInfo::exists(name)) {
         const int answer = dialogs().messageDlg(
@@ -339,7 +340,7 @@ bool protocolFileOpen() {
 QString protocolFilePath() {
     ProtocolFile& p = protocol();
     std::lock_guard lock(p.mutex);
-    return p.file.fileName();
+    return p.name;
 }
 
 void SocketLog(const QString& text, const QDateTime& time) {

@@ -72,7 +72,8 @@ bool isTemporaryOf(const QString& name, const QString& targetName, qint64* pid =
 // lost report).
 bool replaceFileBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool sync = true);
 
-// Opens file (its name set here to path) through the door for a reader that
+// Opens file through the door (by its descriptor: QFile then keeps no file
+// name, so a caller that needs the path keeps it itself) for a reader that
 // streams, or for a log written in place: ReadOnly (a regular file only),
 // WriteOnly | Append (created when absent) or WriteOnly | Truncate (created
 // when absent, emptied only once it is known to be a regular file). Never

@@ -23,22 +23,6 @@
 namespace movra::test {
 namespace {
 
-// A second copy of this program: a child of the test process (the same
-// executable) that waits until it is ended.
-struct RunningCopy {
-    pid_t pid = ::fork();
-    RunningCopy() {
-        if (pid == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-    }
-    ~RunningCopy() {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
-
 class ProjectGuardTest : public ProjectFixture {
 protected:
     void SetUp() override {

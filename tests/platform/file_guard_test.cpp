@@ -27,26 +27,7 @@
 using namespace movra;
 using movra::test::readAll;
 using movra::test::writeAll;
-
-namespace {
-
-// A second copy of this program: a child of the test process (the same
-// executable) that waits until it is ended.
-struct RunningCopy {
-    pid_t pid = ::fork();
-    RunningCopy() {
-        if (pid == 0) {
-            ::pause();
-            ::_exit(0);
-        }
-    }
-    ~RunningCopy() {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
-
-}  // namespace
+using movra::test::RunningCopy;
 
 class FileGuardTest : public ::testing::Test {
 protected:
