@@ -12,6 +12,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/text_file.h"
@@ -44,20 +45,10 @@ constexpr std::uint8_t kModeOutput = MOVRA_PIN_OUTPUT;
 constexpr std::uint8_t kModePassive = MOVRA_PIN_PASSIVE;
 
 // The compile log and the absorption list are reports the compiler makes
-// afresh every time: the old file goes and the new one is written without the
-// sync a user's file gets (truncating a file in place would cost a flush).
+// afresh every time: the new one replaces the old without the sync a user's
+// file gets (truncating a file in place would cost a flush).
 bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
-    QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        error = f.errorString();
-        return false;
-    }
-    return true;
+    return replaceFileBytes(path, bytes, &error, false);
 }
 
 template <typename Net>

@@ -5,6 +5,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -92,7 +93,9 @@ QString text(Line s) {
 }
 
 // Failure inside the read: reported with the step reached.
-struct ReadFailure {};
+struct ReadFailure {
+    QString why;  // what the platform said of the file, when it refused it
+};
 
 // A block that a later component or net line, or the end of the file, finds
 // still open; or a line whose quoted text never closes. Both name the line
@@ -569,9 +572,9 @@ void logCutNames(const std::vector<OpisComponent_type>& comps, int lengthName) {
     }
 }
 
-void reportReadError(const QString& path, int step) {
+void reportReadError(const QString& path, int step, const QString& why = QString()) {
     dialogs().showMessage(QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(") +
-                          QString::number(step) + QStringLiteral(u")"));
+                          QString::number(step) + QStringLiteral(u")") + (why.isEmpty() ? QString() : u'\n' + why));
 }
 
 }  // namespace
@@ -646,8 +649,10 @@ bool ReadNetList(const QString& path) {
     t.SourcePath = path;
 
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw ReadFailure{};
+        // Through the door: a link, a FIFO or a folder at the name is refused, naming it.
+        QFile file;
+        QString why;
+        if (!openUserFile(path, file, QIODevice::ReadOnly | QIODevice::Unbuffered, &why)) throw ReadFailure{why};
         // A netlist saved as UTF-16 has no line the reader would know; one
         // saved as UTF-8 is told by its lines as they are read.
         if (foreignTextEncoding(file.peek(4096)) == QLatin1StringView("UTF-16")) {
@@ -845,8 +850,8 @@ bool ReadNetList(const QString& path) {
     } catch (const ShapeFailure& f) {
         reportShapeFailure(path, f);
         return false;
-    } catch (const ReadFailure&) {
-        reportReadError(path, step);
+    } catch (const ReadFailure& failure) {
+        reportReadError(path, step, failure.why);
         return false;
     } catch (const std::bad_alloc&) {
         reportReadError(path, step);

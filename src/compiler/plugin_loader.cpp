@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -13,6 +14,7 @@
 #include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
@@ -58,20 +60,29 @@ QByteArray projectDirBytes(const QString& projectPath) {
 }
 
 const QString kConsentKey = QStringLiteral("Library");
+const QString kConsentHashKey = QStringLiteral("Hash");
 
 QString consentSection() { return QString::fromUtf16(PluginConsentSection); }
 
-bool hasConsent(const QString& path) {
+// A consent is for a file at a path with a content: a library replaced at the
+// same path (a project received again, a file swapped in the folder) is asked
+// about again.
+bool hasConsent(const QString& path, const QString& hash) {
     const IniFile ini(exeIniPath());
     const QString section = consentSection();
-    for (const QString& key : ini.readSection(section))
-        if (ini.readString(section, key, QString()) == path) return true;  // exact: letter case names another file
+    for (const QString& key : ini.readSection(section)) {
+        if (!key.startsWith(kConsentKey, Qt::CaseInsensitive)) continue;
+        // exact: letter case names another file
+        if (ini.readString(section, key, QString()) != path) continue;
+        const QString n = key.mid(kConsentKey.size());
+        if (ini.readString(section, kConsentHashKey + n, QString()).compare(hash, Qt::CaseInsensitive) == 0) return true;
+    }
     return false;
 }
 
-// Keeps the consent for path; nothing when movra.ini could not hold the path
-// exactly (the question then comes again next time).
-void keepConsent(const QString& path) {
+// Keeps the consent for path with its content's hash; nothing when movra.ini
+// could not hold the path exactly (the question then comes again next time).
+void keepConsent(const QString& path, const QString& hash) {
     IniFile ini(exeIniPath());
     const QString section = consentSection();
     int n = 0;
@@ -79,6 +90,7 @@ void keepConsent(const QString& path) {
     const QString key = kConsentKey + QString::number(n);
     IniFile probe = ini;
     if (!probe.writeString(section, key, path) ||
+        !probe.writeString(section, kConsentHashKey + QString::number(n), hash) ||
         IniFile::fromBytes(probe.toBytes()).readString(section, key, QString()) != path)
         return;
     ini = probe;
@@ -101,6 +113,13 @@ bool loadInto(const QString& path, bool adr32) {
     // Always an absolute path: a bare name would make the loader search the
     // system's library folders instead of the project's file.
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // What a link leads to must be a library file: the loader would wait for
+    // ever on a FIFO.
+    const QString real = QFileInfo(absolute).canonicalFilePath();
+    if (const PathKind kind = pathKind(real.isEmpty() ? absolute : real); kind != PathKind::Regular) {
+        errorBox(notReadableMessage(absolute, kind));
+        return false;
+    }
     PluginState& s = pluginState();
     s.LastLoadRefused = false;
     if (!pluginLoadAllowed(absolute, projectFileState().ProjectPath)) {
@@ -157,21 +176,43 @@ PluginLoadGuard& pluginLoadGuard() {
     return g;
 }
 
+QString libraryContentHash(const QString& path, QString* error) {
+    QByteArray bytes;
+    if (readUserFile(path, bytes, error) != ReadOutcome::Read) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден");
+        return {};
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 bool pluginLoadAllowed(const QString& path, const QString& projectPath) {
     if (pluginLoadGuard().policy != PluginLoadPolicy::ConfirmOutside) return true;
-    if (!projectPath.isEmpty() && isInsideFolder(path, QFileInfo(projectPath).absolutePath())) return true;
+    // Installed with the program: trusted as the program is.
     if (isInsideFolder(path, programDir())) return true;
     // The consent is for the file itself, wherever links lead to it.
     const QString real = QFileInfo(path).canonicalFilePath();
     if (real.isEmpty()) return false;
-    if (hasConsent(real)) return true;
+    QString why;
+    const QString hash = libraryContentHash(real, &why);
+    if (hash.isEmpty()) {
+        mainSink().addLogLine(why, LogBlack);
+        return false;
+    }
+    if (hasConsent(real, hash)) return true;
+    // A library in the project's folder came with the project, from wherever
+    // the project came from: its code is as foreign as one elsewhere.
+    const bool inProject = !projectPath.isEmpty() && isInsideFolder(path, QFileInfo(projectPath).absolutePath());
+    const QString where = inProject ? QStringLiteral(u"Библиотека проекта находится в папке проекта и ещё не "
+                                                     u"загружалась из этого места с этим содержимым:\n")
+                                    : QStringLiteral(u"Библиотека проекта находится вне папки проекта и папки программы:\n");
     const int answer = dialogs().messageBox(
-        QStringLiteral(u"Библиотека проекта находится вне папки проекта и папки программы:\n") + real +
+        where + real +
             QStringLiteral(u"\n\nПри загрузке библиотеки выполняется её код. Загружайте только библиотеку, "
                            u"которой доверяете.\n\nЗагрузить библиотеку?"),
         projectCaption(), mb::YesNo | mb::IconWarning | mb::DefButton2);
     if (answer != id::Yes) return false;
-    keepConsent(real);
+    keepConsent(real, hash);
     return true;
 }
 

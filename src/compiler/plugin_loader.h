@@ -69,9 +69,9 @@ enum class PluginLoadPolicy {
     // purpose on a project, and their scripted dialogs would answer any
     // question with "yes") and for tests.
     LoadNamed,
-    // The window: a library outside the project's folder and the program's
-    // folder is loaded only after the user agreed to its path once; the
-    // consent is kept in the workstation file movra.ini.
+    // The window: a library outside the program's folder is loaded only after
+    // the user agreed to it at its path with its content once; the consent is
+    // kept in the workstation file movra.ini.
     ConfirmOutside,
 };
 // Kept across projects on purpose: it belongs to the front end, not to a project.
@@ -86,12 +86,16 @@ HookList hookList(const PluginLoadGuard& s);
 PluginLoadGuard& pluginLoadGuard();
 
 // Whether the library at path (absolute) may be loaded for the project under
-// the guard's policy: with ConfirmOutside, a library outside the project's
-// folder and the program's folder needs a consent kept in movra.ini or the
-// user's "Да" to the question, which is then kept. Paths are compared after
-// symbolic links are resolved.
+// the guard's policy: with ConfirmOutside, a library outside the program's
+// folder (one in the project's folder too: it came with the project) needs a
+// consent kept in movra.ini for that path with that content, or the user's
+// "Да" to the question, which is then kept. Paths are compared after symbolic
+// links are resolved; the content by its SHA-256.
 bool pluginLoadAllowed(const QString& path, const QString& projectPath);
-// The section of movra.ini that holds the consents, one "Library<n>=<path>" each.
+// The SHA-256 of the file, in hexadecimal; empty with *error when it cannot be read.
+QString libraryContentHash(const QString& path, QString* error = nullptr);
+// The section of movra.ini that holds the consents, one "Library<n>=<path>"
+// with its "Hash<n>=<sha256>" each.
 inline constexpr char16_t PluginConsentSection[] = u"PluginLibraries";
 
 // Loads the library at path and takes its record into IFaceGUI (16-bit) or

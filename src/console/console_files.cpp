@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
+#include "platform/file_guard.h"
 
 namespace movra {
 
@@ -274,7 +275,7 @@ void ReadIniTrend() {
     t.DMassTrend_type.clear();
     clearUnloadedSections(kTrendSuffix);
     const QString path = consoleIniPath(kTrendSuffix);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     if (refuseForeignConsoleIni(ini, kTrendSuffix, kTrendSections, [](IniFile& out) { writeTrend(out, {}); })) return;
@@ -380,7 +381,7 @@ void writeDostupASU(IniFile& ini) {
 void ReadIniDostupASU() {
     clearUnloadedSections(kAsuSuffix);
     const QString path = consoleIniPath(kAsuSuffix);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     if (refuseForeignConsoleIni(ini, kAsuSuffix, kAsuSections, writeDostupASU)) return;
@@ -507,7 +508,7 @@ void ReadIniTroublShuting() {
     t.DlNameKnWind = 20;
     clearUnloadedSections(kTroublSuffix);
     const QString path = consoleIniPath(kTroublSuffix);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     if (refuseForeignConsoleIni(ini, kTroublSuffix, kTroublSections,

@@ -83,8 +83,10 @@ void reportDamagedConsoleIni(const QString& path, const FieldReport& report, con
 
 bool refuseForeignConsoleIni(const IniFile& ini, const QString& suffix, const QStringList& sections,
                              const ConsoleIniWrite& write, QString* text) {
-    if (ini.foreignEncoding().isEmpty()) return false;
-    const QString what = foreignEncodingMessage(ini.path(), ini.foreignEncoding()) +
+    if (ini.foreignEncoding().isEmpty() && !ini.unreadable()) return false;
+    // A link, a FIFO or a folder in place of the file is refused like a file
+    // in another encoding: named, nothing taken, its sections kept.
+    const QString what = (ini.unreadable() ? ini.readError() : foreignEncodingMessage(ini.path(), ini.foreignEncoding())) +
                          QStringLiteral(u"\nДанные из файла не загружены.");
     if (text) *text = what;
     else dialogs().messageBox(what, mainCaption(), mb::IconWarning);

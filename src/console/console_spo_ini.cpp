@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
+#include "platform/file_guard.h"
 
 namespace movra {
 
@@ -685,7 +686,7 @@ void writeAll(IniFile& ini, const ConsoleTables& t, const IniSaveProgress& progr
 void ReadIniSPO() {
     clearUnloadedSections(kSpoSuffix);
     const QString path = consoleIniPath(kSpoSuffix);
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty() || noteIfAbsent(path)) return;
     const QString text = QStringLiteral(u"Чтение данных настройки СПО Зуро 07 ") + path;
     mainSink().showProgress(text, 1, 20);
     const IniFile ini(path);

@@ -8,6 +8,7 @@
 
 #include "core/setpoint_tree.h"
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -295,12 +296,15 @@ bool ReadPultTreeStream(const QByteArray& stream, std::vector<PultTreeNode>& roo
 }
 
 bool ReadPultTreeFile(const QString& path, std::vector<PultTreeNode>& roots, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral(u"файл не открывается");
+    QByteArray bytes;
+    if (readUserFile(path, bytes) != ReadOutcome::Read) {
+        const PathKind kind = pathKind(path);
+        if (error)
+            *error = kind == PathKind::Absent || kind == PathKind::Regular ? QStringLiteral(u"файл не открывается")
+                                                                           : QStringLiteral(u"это ") + pathKindDescription(path, kind);
         return false;
     }
-    return ReadPultTreeStream(f.readAll(), roots, error);
+    return ReadPultTreeStream(bytes, roots, error);
 }
 
 QByteArray WritePultTreeStream(const std::vector<PultTreeNode>& roots, const QString& name) {

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "platform/strict_field.h"
 #include "platform/text_file.h"
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -147,9 +148,10 @@ QString projectFileDamage(const QString& path, const QByteArray& bytes, const QS
 
 bool loadProjectLines(const QString& path, QStringList& lines, QString* error) {
     QStringList tmp;
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        return false;
-    }
+    // Nothing there, or a folder: the caller says so. A link or a FIFO is
+    // named by the read, which neither follows nor waits on it.
+    if (path.isEmpty()) return false;
+    if (const PathKind kind = pathKind(path); kind == PathKind::Absent || kind == PathKind::Folder) return false;
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
     tmp = splitTextLines(bytes);

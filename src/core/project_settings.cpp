@@ -16,6 +16,7 @@
 #include "platform/main_sink.h"
 #include "platform/paths.h"
 #include "platform/strict_field.h"
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -231,7 +232,7 @@ QString projectIniPath() { return projectIniPath(projectFileState().ProjectPath)
 void ReadNastr(const QString& projectPath) {
     if (projectPath.isEmpty()) return;
     const QString path = projectIniPath(projectPath);
-    if (!QFileInfo::exists(path)) return;
+    if (noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();
     readNastrNoting(ini, model().ProjectNastr, NastrReader::Table);
@@ -250,6 +251,8 @@ void ReadProjectIni(const QString& projectPath) {
         ProjectModel& m = model();
         projectSettings().NastrDamage = FieldReport(path);
         projectSettings().ProjectIniEncoding.clear();
+        // A link, a FIFO or a folder in its place is named, and nothing is taken from it.
+        if (ini.unreadable()) mainSink().addLogLine(ini.readError(), 0xFFFF0000);
         if (ini.fileExisted()) readNastrNoting(ini, m.ProjectNastr, NastrReader::Loader);
         // A file in another encoding gives nothing: its keys would be read wrongly.
         if (!ini.foreignEncoding().isEmpty()) return;
@@ -354,10 +357,13 @@ QString projectSettingsDamageText() {
 bool refuseDamagedProjectSettings(const QString& projectPath) {
     // Read again: the file may have been mended since the project was opened.
     const QString path = projectIniPath(projectPath);
-    if (!QFileInfo::exists(path)) return false;
+    // A dangling link is not absent: it is refused below like a FIFO or a folder.
+    if (pathKind(path) == PathKind::Absent) return false;
     const IniFile ini(path);
     QString text;
-    if (!ini.foreignEncoding().isEmpty()) {
+    if (ini.unreadable()) {
+        text = ini.readError();
+    } else if (!ini.foreignEncoding().isEmpty()) {
         text = foreignEncodingMessage(path, ini.foreignEncoding());
     } else {
         TProjectNastr scratch;

@@ -1,19 +1,8 @@
 #include "gen/build_output.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"
+#include "platform/file_access.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -27,72 +16,6 @@ BuildOutputs*& current() {
 
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
-}
-
-QString writeFailure(const QString& path, const QString& why) {
-    return QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why);
-}
-
-// The process's file-creation mask, read without changing it: setting it to
-// 0 for a moment (the only other way to read it) would give a file another
-// thread creates meanwhile open permissions. The kernel reports it in
-// /proc/self/status; only where that cannot be read is it set and put back.
-mode_t processUmask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (!line.startsWith("Umask:")) continue;
-            bool ok = false;
-            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok) return mode_t(mask & 0777);
-        }
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// A new file gets the permissions a plain create would give it (0666 less the
-// process's umask); a replaced one keeps its own.
-QFileDevice::Permissions permissionsFor(const QString& target) {
-    const QFileInfo info(target);
-    if (info.exists()) return info.permissions();
-    const mode_t mode = 0666 & ~processUmask();
-    QFileDevice::Permissions p;
-    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
-    return p;
-}
-
-// The bytes in a temporary file beside the target, synced; its name, or an
-// empty text after *error was set.
-QString writeTemporary(const QString& target, const QByteArray& bytes, QString* error) {
-    // A rename over a folder would fail only after other files were replaced.
-    if (QFileInfo(target).isDir()) {
-        setError(error, writeFailure(target, QStringLiteral(u"на месте файла папка")));
-        return {};
-    }
-    QTemporaryFile f(target + QStringLiteral(".XXXXXX"));
-    f.setAutoRemove(false);
-    if (!f.open()) {
-        setError(error, writeFailure(target, f.errorString()));
-        return {};
-    }
-    const QString name = f.fileName();
-    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0 &&
-                         f.setPermissions(permissionsFor(target));
-    if (!written) {
-        setError(error, writeFailure(target, f.errorString()));
-        f.close();
-        QFile::remove(name);
-        return {};
-    }
-    f.close();
-    return name;
 }
 
 }  // namespace
@@ -156,7 +79,7 @@ bool BuildOutputs::commit(QString* error) {
     };
     std::vector<Pending> pending;
     auto dropPending = [&pending] {
-        for (const Pending& p : pending) QFile::remove(p.temporary);
+        for (const Pending& p : pending) removeTemporary(p.temporary);
     };
     for (const Entry& e : entries) {
         if (e.path.isEmpty()) {
@@ -165,7 +88,15 @@ bool BuildOutputs::commit(QString* error) {
             return false;
         }
         if (e.rule == OutputRule::KeepIfSame && fileHoldsBytes(e.path, e.bytes)) continue;
-        const QString temporary = writeTemporary(e.path, e.bytes, error);
+        // A link, a FIFO or a folder at an output's name fails the build before
+        // any file is changed; temporaries of an earlier build that was killed
+        // while writing go.
+        if (!writableTarget(e.path, error)) {
+            dropPending();
+            return false;
+        }
+        removeStaleTemporaries(e.path);
+        const QString temporary = writeTemporaryBeside(e.path, e.bytes, error);
         if (temporary.isEmpty()) {
             dropPending();
             return false;
@@ -175,9 +106,8 @@ bool BuildOutputs::commit(QString* error) {
     // Every file is written; a rename replaces its target in one step.
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const Pending& p = pending[i];
-        if (std::rename(QFile::encodeName(p.temporary).constData(), QFile::encodeName(p.target).constData()) != 0) {
-            setError(error, writeFailure(p.target, QString::fromLocal8Bit(std::strerror(errno))));
-            for (std::size_t k = i; k < pending.size(); ++k) QFile::remove(pending[k].temporary);
+        if (!replaceWithTemporary(p.temporary, p.target, error)) {
+            for (std::size_t k = i + 1; k < pending.size(); ++k) removeTemporary(pending[k].temporary);
             return false;
         }
     }

@@ -1,29 +1,17 @@
 #include "gen/header_writer.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cstring>
-
+#include "platform/file_access.h"
 #include "platform/text_file.h"
 
 namespace movra {
 
 bool fileHoldsBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    // Unbuffered: the pieces go straight into the local block.
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || f.size() != bytes.size()) return false;
-    char piece[64 * 1024];
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        const qint64 want = std::min<qint64>(sizeof piece, bytes.size() - at);
-        const qint64 got = f.read(piece, want);
-        if (got <= 0 || std::memcmp(piece, bytes.constData() + at, std::size_t(got)) != 0) return false;
-        at += got;
-    }
-    // A file that grew since its size was taken differs too.
-    return f.read(piece, 1) == 0;
+    // Through the door (a FIFO or a link at the name holds nothing); a file
+    // bigger than the bytes differs, so no more is read.
+    QByteArray disk;
+    return readUserFile(path, disk, nullptr, bytes.size()) == ReadOutcome::Read && disk == bytes;
 }
 
 HeaderSave saveHeaderBytes(const QString& headerPath, const QByteArray& bytes, QString* error) {

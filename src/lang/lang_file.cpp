@@ -10,6 +10,7 @@
 #include "lang/lang_data.h"
 #include "lang/lang_lookups.h"
 #include "lang/text_lists.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/file_guard.h"
 #include "platform/main_sink.h"
@@ -661,13 +662,16 @@ void mergeLangRow(const TListLang& s, int row) {
 }
 
 bool LoadLangFile(const QString& path, int row) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error((QStringLiteral(u"Не открыт языковой файл ") + path).toStdString());
+    QByteArray bytes;
+    QString why;
+    if (readUserFile(path, bytes, &why) != ReadOutcome::Read) {
+        const PathKind kind = pathKind(path);
+        throw std::runtime_error((QStringLiteral(u"Не открыт языковой файл ") + path +
+                                  (kind == PathKind::Absent || kind == PathKind::Regular ? QString() : u'\n' + why))
+                                     .toStdString());
+    }
     const QString progress = QStringLiteral(u"Загрузка подключенного языка ") + QString::number(row);
     mainSink().showProgress(progress, 1, 50);
-    const QByteArray bytes = f.readAll();
-    f.close();
     noteFileLoaded(path, bytes);  // its save asks before replacing another program's change
     TListLang s;
     s.PageHead.RowLang = row;

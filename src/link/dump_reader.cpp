@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "link/drive_frames.h"
 #include "link/link_state.h"
 #include "link/request_pool.h"
+#include "platform/file_access.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"
 
@@ -225,11 +225,11 @@ void TTread_ReadDump::cycle() {
     // leave the LOG's file alone.
     if (kind_ != kDumpKindLog || !failure.isEmpty()) return;
     const QString path = dumpFilePath(projectFileState().ProjectPath);
-    QSaveFile f(path);
     const qint64 n = qint64(std::min<std::size_t>(shown, scratch.size()));
-    if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(scratch.data()), n) != n || !f.commit())
-        addLogLineFromAnyThread(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не записан: ") + f.errorString(),
-                                0xFFFF0000u);
+    QString why;
+    // No question from the link thread: the file is written whole or not at all.
+    if (!replaceFileBytes(path, QByteArray(reinterpret_cast<const char*>(scratch.data()), qsizetype(n)), &why))
+        addLogLineFromAnyThread(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не записан: ") + why, 0xFFFF0000u);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "link/link_state.h"
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/workstation.h"
@@ -26,9 +27,13 @@ std::function<QDateTime()>& clockFn() {
 struct ProtocolFile {
     std::mutex mutex;
     QFile file;
+    QString name;  // the file's path (a file opened through the door keeps no name)
     bool open = false;
     std::function<bool(QFile&, QIODevice::OpenMode)> opener;
-    bool openFile(QIODevice::OpenMode mode) { return opener ? opener(file, mode) : file.open(mode); }
+    bool openFile(QIODevice::OpenMode mode) {
+        if (opener) return opener(file, mode);
+        return openUserFile(name, file, mode);
+    }
 };
 ProtocolFile& protocol() {
     static ProtocolFile p;
@@ -280,6 +285,7 @@ bool OpenProtocolFile() {
     {
         std::lock_guard lock(p.mutex);
         p.file.setFileName(name);
+        p.name = name;
     }
     if (QFileInfo::exists(name)) {
         const int answer = dialogs().messageDlg(
@@ -335,7 +341,7 @@ bool protocolFileOpen() {
 QString protocolFilePath() {
     ProtocolFile& p = protocol();
     std::lock_guard lock(p.mutex);
-    return p.file.fileName();
+    return p.name;
 }
 
 void SocketLog(const QString& text, const QDateTime& time) {

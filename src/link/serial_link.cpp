@@ -22,6 +22,7 @@
 #include "core/shell_services.h"
 #include "link/drive_frames.h"
 #include "link/link_state.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
@@ -277,8 +278,8 @@ QString exchangeLogFile() {
 void appendExchangeLog(const QStringList& lines) {
     static std::mutex fileMutex;
     std::lock_guard lk(fileMutex);
-    QFile f(exchangeLogFile());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    QFile f;
+    if (!openUserFile(exchangeLogFile(), f, QIODevice::WriteOnly | QIODevice::Append)) return;
     for (const QString& line : lines) f.write(toCp1251(line) + QByteArrayLiteral("\r\n"));
 }
 

@@ -17,6 +17,7 @@
 #include "office/office_conventions.h"
 #include "office/param_workbook.h"
 #include "office/word_document.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -347,9 +348,13 @@ bool saveDocument(WordDocument& doc, const QString& path, const QString& statusT
 }  // namespace
 
 bool openWordTemplate(WordDocument& doc, const QString& path, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (why) *why = QStringLiteral(u"Файл шаблона ") + path + QStringLiteral(u" не читается!");
+    QFile f;
+    QString refused;
+    if (!openUserFile(path, f, QIODevice::ReadOnly, &refused)) {
+        if (why) {
+            *why = QStringLiteral(u"Файл шаблона ") + path + QStringLiteral(u" не читается!");
+            if (pathKind(path) != PathKind::Regular && pathKind(path) != PathKind::Absent) *why += u'\n' + refused;
+        }
         return false;
     }
     const bool package = f.read(4) == QByteArrayLiteral("PK\x03\x04");
@@ -372,7 +377,8 @@ bool openWordTemplate(WordDocument& doc, const QString& path, QString* why) {
     // LibreOffice names the result after the file; a copy under a plain name
     // keeps odd template names out of its command line.
     const QString input = work.filePath(QStringLiteral("template.") + QFileInfo(path).suffix().toLower());
-    if (!QFile::copy(path, input)) {
+    QByteArray templateBytes;
+    if (readUserFile(path, templateBytes) != ReadOutcome::Read || !replaceFileBytes(input, templateBytes, nullptr, false)) {
         if (why) *why = QStringLiteral(u"Файл шаблона ") + path + QStringLiteral(u" не читается!");
         return false;
     }

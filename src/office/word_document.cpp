@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_access.h"
+
 namespace movra {
 
 namespace {
@@ -632,30 +634,41 @@ bool WordDocument::save(const QString& path, QString* why) {
     };
     d->parts[kDocumentPart] = xmlBytes(d->doc);
 
-    const QFileInfo fi(path);
-    const QString tmp = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp").arg(fi.fileName()).arg(::getpid()));
+    // A link, a FIFO or a folder at the name is refused before anything is written.
+    QString refused;
+    if (const PathKind kind = pathKind(path); kind != PathKind::Absent && kind != PathKind::Regular)
+        return fail(QStringLiteral(u"на его месте ") + pathKindDescription(path, kind));
+    // The package goes into a temporary file created afresh beside the
+    // document (never an existing name or a link), which replaces it at the end.
+    removeStaleTemporaries(path);
+    const QString tmp = writeTemporaryBeside(path, QByteArray());
+    if (tmp.isEmpty()) return fail(QStringLiteral(u"папка недоступна для записи"));
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(tmp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!za) return fail(QStringLiteral(u"папка недоступна для записи"));
+    zip_t* za = zip_open(QFile::encodeName(tmp).constData(), ZIP_TRUNCATE, &err);
+    if (!za) {
+        removeTemporary(tmp);
+        return fail(QStringLiteral(u"папка недоступна для записи"));
+    }
     for (const std::string& name : d->order) {
         const QByteArray& data = d->parts[name];
         zip_source_t* src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
         if (!src || zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src) zip_source_free(src);
+            const QString reason = QString::fromUtf8(zip_strerror(za));
             zip_discard(za);
-            QFile::remove(tmp);
-            return fail(QString::fromUtf8(zip_strerror(za)));
+            removeTemporary(tmp);
+            return fail(reason);
         }
     }
     if (zip_close(za) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(za));
         zip_discard(za);
-        QFile::remove(tmp);
+        removeTemporary(tmp);
         return fail(reason);
     }
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!replaceWithTemporary(tmp, path, &refused)) {
+        if (why) *why = refused;
+        return false;
     }
     return true;
 }

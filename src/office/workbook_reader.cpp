@@ -22,6 +22,7 @@
 
 #include "core/project_file.h"
 #include "office/office_conventions.h"
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -661,11 +662,14 @@ WorkbookReader::~WorkbookReader() = default;
 
 bool WorkbookReader::open(const QString& path, QString* error) {
     close();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        // The reason in the user's language, not the system's English one.
-        setError(error, QFileInfo::exists(path) ? QStringLiteral(u"файл не открывается для чтения")
-                                                : QStringLiteral(u"файл не найден"));
+    QFile f;
+    if (!openUserFile(path, f, QIODevice::ReadOnly)) {
+        // The reason in the user's language, not the system's English one; a
+        // link, a FIFO or a folder is named as what it is.
+        const PathKind kind = pathKind(path);
+        setError(error, kind == PathKind::Absent    ? QStringLiteral(u"файл не найден")
+                        : kind == PathKind::Regular ? QStringLiteral(u"файл не открывается для чтения")
+                                                    : QStringLiteral(u"это ") + pathKindDescription(path, kind));
         return false;
     }
     const QByteArray magic = f.read(4);

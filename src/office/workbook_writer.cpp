@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include "office/office_conventions.h"
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -210,11 +211,19 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
 
     // The new workbook goes to a temporary file beside the old one, which it
     // replaces only once it is complete.
-    const QFileInfo target(path);
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) return fail(tmp.errorString());
-    const QString tmpName = tmp.fileName();
-    tmp.close();
+    // A link, a FIFO or a folder at the name is refused before anything is
+    // written; the temporary is created afresh (never an existing name or a
+    // link) with the permissions the workbook will have.
+    QString refused;
+    if (const PathKind kind = pathKind(path); kind != PathKind::Absent && kind != PathKind::Regular)
+        return fail(QStringLiteral(u"на его месте ") + pathKindDescription(path, kind));
+    removeStaleTemporaries(path);
+    const QString tmpName = writeTemporaryBeside(path, QByteArray(), &refused);
+    if (tmpName.isEmpty()) return fail(refused);
+    struct DropTemporary {
+        QString name;
+        ~DropTemporary() { removeTemporary(name); }
+    } tmp{tmpName};
 
     lxw_workbook_options options{};
     // Rows go out in order, so each row is written as it comes (texts inline):
@@ -341,13 +350,9 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
                          ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err))
                          : QString()));
     }
-    // The new file keeps the old one's permissions; a new one gets the usual ones.
-    QFile::setPermissions(tmpName, target.exists() ? QFile::permissions(path)
-                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                         QFile::ReadOther);
-    if (std::rename(tmpPath.constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    tmp.setAutoRemove(false);
+    // The temporary holds the old file's permissions (a new one the usual ones).
+    tmp.name.clear();
+    if (!replaceWithTemporary(tmpName, path, &refused)) return fail(refused);
     return true;
 }
 

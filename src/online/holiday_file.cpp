@@ -58,8 +58,9 @@ QString holidaySkippedText() {
 bool holidayRowDate(const HolidayRow& row, int& day, int& month) {
     const qsizetype blank = row.date.indexOf(QLatin1Char(' '));
     if (blank <= 0) return false;
-    bool ok = false;
-    const int d = row.date.left(blank).toInt(&ok);
+    std::int64_t day64 = 0;
+    const bool ok = parseField(QStringView(row.date).left(blank), FieldRange{1, 31}, day64) == FieldFault::None;
+    const int d = int(day64);
     const int m = monthFromGenitive(row.date.mid(blank + 1));
     if (!ok || d < 1 || d > 31 || m < 1) return false;
     day = d;

@@ -14,6 +14,7 @@
 #include "core/shell_services.h"
 #include "lang/lang_lookups.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "platform/file_guard.h"
 #include "platform/main_sink.h"
 #include "platform/modbus_crc.h"
@@ -81,8 +82,8 @@ bool validType(int indexProj) { return indexProj >= 0 && indexProj < int(project
 // The record count an existing file declares, or 0 when it holds none (or is
 // too short to tell).
 std::uint32_t storedRecordCount(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    QFile f;
+    if (!openUserFile(path, f, QIODevice::ReadOnly)) return 0;
     const QByteArray head = f.read(BaseIDHeaderSize);
     if (head.size() < BaseIDHeaderSize) return 0;
     return get32(head, 8);
@@ -179,8 +180,7 @@ void LoadBaseIDFile(int indexProj) {
     const QString path = BaseIDFilePath(indexProj);
     if (path.isEmpty()) return;
     notLoaded() = {};
-    QFile f(path);
-    if (!f.exists()) {
+    if (pathKind(path) == PathKind::Absent) {
         // A file another program (another project of this type) writes
         // there later is not replaced unasked.
         noteFileStamp(path, FileStamp::absent());
@@ -188,9 +188,12 @@ void LoadBaseIDFile(int indexProj) {
         return;
     }
     // A file that exists but cannot be read is as good as missing, yet it
-    // holds what it holds: a save must not replace it unasked.
-    if (!f.open(QIODevice::ReadOnly)) {
-        refused(path, missingText(path));
+    // holds what it holds: a save must not replace it unasked. A link, a FIFO
+    // or a folder in its place is named as such.
+    QFile f;
+    QString why;
+    if (!openUserFile(path, f, QIODevice::ReadOnly, &why)) {
+        refused(path, pathKind(path) == PathKind::Regular ? missingText(path) : why);
         return;
     }
     // A file beyond the format's limits is refused before it is read whole.
@@ -257,7 +260,7 @@ BaseIDSave SaveBaseIDFile(int indexProj) {
     noteFileStamp(path, FileStamp::ofDisk(path));
     QString why;
     if (!writeFileAtomic(path, bytes, &why)) {
-        dialogs().messageBox(failed + QStringLiteral(": ") + why, mainCaption(), mb::Ok | mb::IconError);
+        dialogs().messageBox(failed + QStringLiteral(":\n") + why, mainCaption(), mb::Ok | mb::IconError);
         return BaseIDSave::Failed;
     }
     if (notLoaded().path == path) notLoaded() = {};

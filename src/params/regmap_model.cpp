@@ -259,7 +259,7 @@ bool SaveKonfigMapeReg(ReadProgressView* progress) {
 void ReadIniKonfigMapeReg() {
     clearUnloadedSections(kMapSuffix);
     const QString path = KonfigMapeRegPath();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    if (path.isEmpty() || noteIfAbsent(path)) return;
     const IniFile ini(path);
     ini.noteLoaded();  // what it holds came from here: a later save asks if another program changed it
     auto& names = StrTabNamesBase();

@@ -89,14 +89,14 @@ void ScriptedDialogs::add(const DialogRecord& record) {
 
 int ScriptedDialogs::messageBox(const QString& text, const QString& caption, int flags) {
     QVariant a;
-    const int result = takeAnswer(a) ? a.toInt() : firstButtonOfFlags(flags);
+    const int result = takeAnswer(a) ? a.value<int>() : firstButtonOfFlags(flags);
     add({QStringLiteral("messageBox"), text, caption, flags, result});
     return result;
 }
 
 int ScriptedDialogs::messageDlg(const QString& text, DlgKind kind, int buttons) {
     QVariant a;
-    const int result = takeAnswer(a) ? a.toInt() : firstButtonOfSet(buttons);
+    const int result = takeAnswer(a) ? a.value<int>() : firstButtonOfSet(buttons);
     add({QStringLiteral("messageDlg"), text, dlgKindTitle(kind), buttons, result});
     return result;
 }

@@ -2,13 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <mutex>
 
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 
 namespace movra {
 namespace {
@@ -48,9 +48,19 @@ FileStamp FileStamp::absent() {
 }
 
 FileStamp FileStamp::ofDisk(const QString& path) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return absent();
-    return ofBytes(f.readAll());
+    QByteArray bytes;
+    switch (readUserFile(path, bytes)) {
+    case ReadOutcome::Read: return ofBytes(bytes);
+    case ReadOutcome::Absent: return absent();
+    case ReadOutcome::Refused: break;
+    }
+    // Something is there that cannot be read (a link, a FIFO, a folder): it
+    // matches no stamp, so nothing is taken as unchanged.
+    FileStamp s;
+    s.taken = true;
+    s.exists = true;
+    s.size = -1;
+    return s;
 }
 
 bool FileStamp::sameAs(const FileStamp& other) const {
@@ -67,6 +77,12 @@ void noteFileStamp(const QString& path, const FileStamp& stamp) {
     Registry& r = registry();
     std::lock_guard g(r.lock);
     r.files[fileGuardKey(path)].loaded = stamp;
+}
+
+bool noteIfAbsent(const QString& path) {
+    if (pathKind(path) != PathKind::Absent) return false;
+    noteFileStamp(path, FileStamp::absent());
+    return true;
 }
 
 void noteFileWritten(const QString& path, const QByteArray& bytes) {

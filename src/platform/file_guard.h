@@ -44,6 +44,10 @@ QString fileGuardKey(const QString& path);
 // A reader took the file whole (see above).
 void noteFileLoaded(const QString& path, const QByteArray& bytes);
 void noteFileStamp(const QString& path, const FileStamp& stamp);
+// For a reader that passes over a missing file: true when nothing stands at
+// path (a dangling link is something), which is then noted as loaded absent,
+// so that a file another program creates before this one saves is asked about.
+bool noteIfAbsent(const QString& path);
 // writeFileAtomic notes what it wrote: the file is this process's own, and
 // a loaded file is now as written.
 void noteFileWritten(const QString& path, const QByteArray& bytes);

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "platform/file_access.h"
+
 #include "platform/delphi_numerics.h"
 #include "platform/file_guard.h"
 #include "platform/strict_field.h"
@@ -68,17 +70,21 @@ qsizetype insertionPoint(const QStringList& lines) {
 
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path.isEmpty()) return;
-    if (!QFileInfo::exists(path)) {
+    QByteArray bytes;
+    switch (readUserFile(path, bytes, &error_)) {
+    case ReadOutcome::Absent:
         // A file another program creates before the save is not replaced unasked.
         read_ = FileStamp::absent();
         return;
+    case ReadOutcome::Refused:
+        // A link, a FIFO, a folder or an unreadable file: read as empty, never saved over.
+        existed_ = true;
+        readFailed_ = true;
+        readError_ = error_;
+        return;
+    case ReadOutcome::Read: break;
     }
     existed_ = true;
-    QByteArray bytes;
-    if (!readFileBytes(path, bytes, &error_)) {
-        readFailed_ = true;
-        return;
-    }
     foreign_ = foreignTextEncoding(bytes);
     read_ = FileStamp::ofBytes(bytes);
     IniFile parsed = fromBytes(bytes, path);
@@ -341,6 +347,7 @@ bool IniFile::save() {
     }
     if (readFailed_) {
         error_ = QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(path_);
+        if (!readError_.isEmpty()) error_ += QStringLiteral(u": ") + readError_;
         return false;
     }
     if (!foreign_.isEmpty()) {

@@ -33,6 +33,10 @@ public:
 
     const QString& path() const { return path_; }
     bool fileExisted() const { return existed_; }
+    // Something stood at the name that could not be read (a link, a FIFO, a
+    // folder, an unreadable file); readError() says what. It is never saved over.
+    bool unreadable() const { return readFailed_; }
+    const QString& readError() const { return readError_; }
     // The encoding of a file that was saved in UTF-8 or UTF-16 (see
     // foreignTextEncoding), "" for CP1251. Such a file is read as it stands
     // (its readers refuse it, naming the encoding) and never saved over.
@@ -41,7 +45,9 @@ public:
     const FileStamp& readStamp() const { return read_; }
     // Marks the file as loaded (file_guard.h): what the caller took from it
     // is held in memory, and a later save of it asks when the file changed.
-    void noteLoaded() const { noteFileStamp(path_, read_.exists ? read_ : FileStamp()); }
+    // A file that was absent is noted as absent: one that appears before the
+    // save was made by another program and is asked about.
+    void noteLoaded() const { noteFileStamp(path_, read_); }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -112,6 +118,7 @@ private:
     QString path_;
     bool existed_ = false;
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
+    QString readError_;        // why it could not be read (a link, a FIFO, a folder ...)
     QString foreign_;          // an existing file in another encoding is never overwritten
     FileStamp read_;           // the file as this object read it
     QStringList preamble_;  // lines before the first section

@@ -1,11 +1,9 @@
 #include "platform/text_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 #include "platform/file_guard.h"
 
 namespace movra {
@@ -50,17 +48,15 @@ QByteArray joinTextLines(const QStringList& lines, TextEncoding enc) {
 }
 
 bool readFileBytes(const QString& path, QByteArray& bytes, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral(u"Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    // Through the door: a link, a FIFO or a folder at the name is refused, naming it.
+    switch (readUserFile(path, bytes, error)) {
+    case ReadOutcome::Read: return true;
+    case ReadOutcome::Absent:
+        setError(error, QStringLiteral(u"Не удалось открыть файл %1: файл не найден").arg(QDir::toNativeSeparators(path)));
         return false;
+    case ReadOutcome::Refused: break;
     }
-    bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral(u"Ошибка чтения файла %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool readTextLines(const QString& path, QStringList& lines, QString* error, TextEncoding enc) {
@@ -75,29 +71,14 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
         setError(error, QStringLiteral(u"Не задано имя файла"));
         return false;
     }
+    // A link, a FIFO or a folder at the name is not replaced (and not asked about).
+    if (!writableTarget(path, error)) return false;
     // A file another program saved since this one read it is not replaced
     // without a question.
     if (!confirmFileReplace(path, read, error)) return false;
-    // QSaveFile writes a temporary file beside the target and renames it over the
-    // old one on commit; on any failure the old file is left as it was.
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-        return false;
-    }
-    // flush() before commit(): a buffered write that fails while commit() closes the
-    // file would otherwise still be renamed over the old one.
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why));
-        return false;
-    }
-    if (!f.commit()) {
-        setError(error, QStringLiteral(u"Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-        return false;
-    }
+    // A temporary file beside the target, renamed over it: on any failure the
+    // old file is left as it was.
+    if (!replaceFileBytes(path, bytes, error)) return false;
     noteFileWritten(path, bytes);
     return true;
 }

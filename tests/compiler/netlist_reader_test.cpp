@@ -158,7 +158,8 @@ TEST_F(NetlistReaderTest, UnreadableFileReportsTheStep) {
     const auto recs = ui.dialogs.records();
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].kind, QStringLiteral("showMessage"));
-    EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(0)"));
+    EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(0)\nФайл ") + path +
+                                QStringLiteral(u" не может быть прочитан: это папка."));
 }
 
 TEST_F(NetlistReaderTest, IncompleteNetlistsFailSilently) {

@@ -1,6 +1,7 @@
 // The firmware plug-in loader against the simulated firmware library.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -584,8 +585,21 @@ protected:
                QStringLiteral(u"\n\nПри загрузке библиотеки выполняется её код. Загружайте только библиотеку, "
                               u"которой доверяете.\n\nЗагрузить библиотеку?");
     }
+    QString insideQuestion(const QString& path) const {
+        return QStringLiteral(u"Библиотека проекта находится в папке проекта и ещё не загружалась из этого места с этим "
+                              u"содержимым:\n") +
+               path +
+               QStringLiteral(u"\n\nПри загрузке библиотеки выполняется её код. Загружайте только библиотеку, "
+                              u"которой доверяете.\n\nЗагрузить библиотеку?");
+    }
     QString consents() const {
         return QString::fromLatin1(test::readAll(home + QStringLiteral("/movra.ini")));
+    }
+    // "Library<n>=<path>\r\nHash<n>=<sha256 of the file>\r\n"
+    static QString consent(int n, const QString& path) {
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(test::readAll(path), QCryptographicHash::Sha256).toHex());
+        return QStringLiteral("Library%1=%2\r\nHash%1=%3\r\n").arg(n).arg(path, hash);
     }
 
     test::ScopedUi ui;
@@ -614,9 +628,8 @@ TEST_F(PluginConsent, HeadlessToolsLoadAnyLibraryButNameItFirst) {
 
 TEST_F(PluginConsent, WindowAsksOnceForALibraryOutsideTheKnownFolders) {
     pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
-    // The project's folder (any depth) and the program's folder need no question;
-    // the fixture library lies in the build folder beside the test program.
-    ASSERT_TRUE(LoadDllIFace(inside));
+    // The program's folder needs no question; the fixture library lies in the
+    // build folder beside the test program.
     ASSERT_TRUE(LoadDllIFace(kSimFw));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
 
@@ -642,10 +655,41 @@ TEST_F(PluginConsent, WindowAsksOnceForALibraryOutsideTheKnownFolders) {
     ASSERT_TRUE(LoadDllIFace(outside));
     EXPECT_EQ(ui.dialogs.texts(), QStringList{question(real)});
     EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Загрузка библиотеки: ") + outside});
-    EXPECT_EQ(consents(), QStringLiteral("[PluginLibraries]\r\nLibrary0=") + real + QStringLiteral("\r\n"));
+    EXPECT_EQ(consents(), QStringLiteral("[PluginLibraries]\r\n") + consent(0, real));
     ui.dialogs.clear();
     ASSERT_TRUE(LoadDllIFace(outside));
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+}
+
+TEST_F(PluginConsent, ALibraryInTheProjectFolderOrOneReplacedAtItsPathIsAskedAbout) {
+    pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
+    const QString realInside = QFileInfo(inside).canonicalFilePath();
+    // It came with the project: asked about, naming it, before its code runs.
+    ui.dialogs.queue(id::No);
+    EXPECT_FALSE(LoadDllIFace(inside));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{insideQuestion(realInside)});
+    EXPECT_EQ(pluginState().HDllLib, nullptr);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(LoadDllIFace(inside));
+    EXPECT_EQ(consents(), QStringLiteral("[PluginLibraries]\r\n") + consent(0, realInside));
+    ui.dialogs.clear();
+    ASSERT_TRUE(LoadDllIFace(inside));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    // Another library put in its place: the consent was for the other content.
+    resetPluginState();
+    test::writeAll(inside, test::readAll(QStringLiteral(MOVRA_SIMFW_NOINIT_PATH)));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    EXPECT_FALSE(LoadDllIFace(inside));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{insideQuestion(realInside)});
+    // A consent of the old form (a path without a content) is asked about again too.
+    test::writeAll(home + QStringLiteral("/movra.ini"),
+                   (QStringLiteral("[PluginLibraries]\r\nLibrary0=") + realInside + QStringLiteral("\r\n")).toLocal8Bit());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    EXPECT_FALSE(LoadDllIFace(inside));
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
 }
 
 TEST_F(PluginConsent, ConsentIsForTheRealFileWithItsExactName) {
@@ -667,6 +711,6 @@ TEST_F(PluginConsent, ConsentIsForTheRealFileWithItsExactName) {
     ui.dialogs.queue(id::Yes);
     ASSERT_TRUE(LoadDllIFace(link));
     EXPECT_EQ(ui.dialogs.texts(), QStringList{question(real)});
-    EXPECT_EQ(consents(), QStringLiteral("[PluginLibraries]\r\nLibrary0=") + upper + QStringLiteral("\r\nLibrary1=") +
-                              real + QStringLiteral("\r\n"));
+    EXPECT_EQ(consents(),
+              QStringLiteral("[PluginLibraries]\r\nLibrary0=") + upper + QStringLiteral("\r\n") + consent(1, real));
 }

@@ -13,6 +13,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "platform/cp1251.h"
+#include "platform/file_guard.h"
 #include "test_support.h"
 #include "console_fixture.h"
 
@@ -68,6 +69,40 @@ TEST_F(SpoIniTest, ASaveAsksBeforeReplacingAFileAnotherProgramChanged) {
     ASSERT_FALSE(ui.dialogs.texts().isEmpty());
     EXPECT_TRUE(ui.dialogs.texts().front().contains(QFileInfo(spo()).fileName()));
     EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"изменен другой программой")));
+}
+
+// A console file the project did not have: the first save creates it, and a
+// change another program (or another copy) makes after that is asked about
+// at the next save, as for a file that was there when it was read.
+TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
+    clearFileGuard();
+    struct Case {
+        const char* suffix;
+        void (*read)();
+        bool (*save)(const IniSaveProgress&);
+    };
+    for (const Case& c : {Case{"_SPO.ini", ReadIniSPO, SaveIniSPO}, Case{"_Trend.ini", ReadIniTrend, SaveIniTrend},
+                          Case{"Dostup_ASU.ini", ReadIniDostupASU, SaveIniDostupASU},
+                          Case{"TroublShuting.ini", ReadIniTroublShuting, SaveIniTroublShuting}}) {
+        SCOPED_TRACE(c.suffix);
+        const QString file = path(QStringLiteral("Pump") + QString::fromLatin1(c.suffix));
+        ASSERT_FALSE(QFileInfo::exists(file));
+        c.read();
+        ui.dialogs.clear();
+        ASSERT_TRUE(c.save({}));
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_TRUE(c.save({}));  // its own file: no question
+        EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
+        const QByteArray other = readAll(file) + "[Other]\r\nKey=1\r\n";
+        writeAll(file, other);
+        ui.dialogs.queue(id::Cancel);
+        EXPECT_FALSE(c.save({}));
+        EXPECT_EQ(readAll(file), other);
+        const QStringList asked = ui.dialogs.texts().filter(QStringLiteral(u"Заменить его"));
+        ASSERT_EQ(asked.size(), 1) << ui.dialogs.texts().join(u'|').toStdString();
+        EXPECT_TRUE(asked.front().contains(QFileInfo(file).fileName()));
+    }
+    clearFileGuard();
 }
 
 TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {

@@ -8,9 +8,15 @@
 #include <QSysInfo>
 
 #include <functional>
+#include <memory>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/project_lock.h"
 #include "platform/file_guard.h"
+#include "platform/main_sink.h"
 #include "platform/owner_lock.h"
 #include "project_fixture.h"
 
@@ -112,21 +118,77 @@ TEST_F(ProjectGuardTest, ALockOfARunningCopyIsNamedAndOneOfAnEndedCopyTakenOverS
     EXPECT_TRUE(readAll(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid())));
     resetProjectSession();
 
-    QProcess other;
-    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(other.waitForStarted(30000));
-    const QByteArray held = QByteArray::number(other.processId()) + "\r\n" + host + "\r\n";
+    // A live process that is not this program (its id handed on after a
+    // restart) holds nothing: taken over silently.
+    QProcess stranger;
+    stranger.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(stranger.waitForStarted(30000));
+    write(QStringLiteral("demo.pjk.lock"), QByteArray::number(stranger.processId()) + "\r\n" + host + "\r\n");
+    ui.dialogs.clear();
+    ASSERT_TRUE(OpenAnotherProject(pjk()));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(readAll(lock).startsWith(QByteArray::number(QCoreApplication::applicationPid())));
+    resetProjectSession();
+    stranger.kill();
+    stranger.waitForFinished(30000);
+
+    const RunningCopy other;
+    const QByteArray held = QByteArray::number(other.pid) + "\r\n" + host + "\r\n";
     write(QStringLiteral("demo.pjk.lock"), held);
     ui.dialogs.clear();
     ASSERT_TRUE(OpenAnotherProject(pjk()));  // it still opens
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"уже открыт другой копией")));
-    EXPECT_TRUE(ui.dialogs.texts().front().contains(QString::number(other.processId())));
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QString::number(other.pid)));
     // Not this copy's lock: closing leaves it to its holder.
     resetProjectSession();
     EXPECT_EQ(readAll(lock), held);
-    other.kill();
-    other.waitForFinished(30000);
+}
+
+TEST_F(ProjectGuardTest, TheCopyStillOpenTakesTheLockOverWhenTheHolderLeaves) {
+    const QString lock = path(QStringLiteral("demo.pjk.lock"));
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray mine = QByteArray::number(QCoreApplication::applicationPid());
+    // The holder closes the project (removing its lock), or ends without a word.
+    for (const bool holderRemovesItsLock : {true, false}) {
+        SCOPED_TRACE(holderRemovesItsLock ? "holder removed its lock" : "holder ended");
+        ui.dialogs.clear();
+        ui.sink.setLogLines({}, LogBlack);
+        auto copy = std::make_unique<RunningCopy>();
+        write(QStringLiteral("demo.pjk.lock"), QByteArray::number(copy->pid) + "\r\n" + host + "\r\n");
+        ASSERT_TRUE(OpenAnotherProject(pjk()));
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        // While the holder runs, it keeps the lock.
+        EXPECT_FALSE(retakeProjectLock());
+        EXPECT_FALSE(readAll(lock).startsWith(mine));
+        copy.reset();
+        if (holderRemovesItsLock) QFile::remove(lock);
+        EXPECT_TRUE(retakeProjectLock());
+        EXPECT_EQ(heldProjectLock(), QFileInfo(pjk()).absoluteFilePath());
+        EXPECT_TRUE(readAll(lock).startsWith(mine));
+        EXPECT_TRUE(ui.sink.logLines().join(u'|').contains(QStringLiteral(u"блокировка проекта перешла к этой копии")))
+            << ui.sink.logLines().join(u'|').toStdString();
+        // A third copy now hears of this one; this one's close removes the lock.
+        LockHolder h;
+        ASSERT_TRUE(readOwnerLock(QFileInfo(pjk()).absoluteFilePath(), h));
+        EXPECT_EQ(h.pid, QCoreApplication::applicationPid());
+        resetProjectSession();
+        EXPECT_FALSE(QFile::exists(lock));
+    }
+}
+
+TEST_F(ProjectGuardTest, ALockThatIsNotARegularFileIsNamedAtOpeningAndLeftAlone) {
+    const QString lock = path(QStringLiteral("demo.pjk.lock"));
+    write(QStringLiteral("notes.txt"), "the user's notes");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("notes.txt")), lock));
+    ASSERT_TRUE(OpenAnotherProject(pjk()));  // the project opens all the same
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QDir::toNativeSeparators(lock)));
+    EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"символическая ссылка")));
+    EXPECT_TRUE(heldProjectLock().isEmpty());
+    resetProjectSession();
+    EXPECT_EQ(read(QStringLiteral("notes.txt")), QByteArray("the user's notes"));
+    EXPECT_EQ(QFile::symLinkTarget(lock), path(QStringLiteral("notes.txt")));
 }
 
 }  // namespace

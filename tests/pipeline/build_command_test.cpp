@@ -205,6 +205,8 @@ TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
 }
 
 TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {
+    // Loaded as the headless tools load (a window's consent is another test's).
+    pluginLoadGuard() = PluginLoadGuard{};
     test::writeAll(dir.filePath(QStringLiteral("bad.so")), "not a library");
     const QString path = makeProject({QStringLiteral("p.net"), QStringLiteral("bad.so")});
     ASSERT_TRUE(open(path));

@@ -8,7 +8,16 @@
 
 #include <functional>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
 #include "platform/owner_lock.h"
@@ -18,6 +27,7 @@
 using namespace movra;
 using movra::test::readAll;
 using movra::test::writeAll;
+using movra::test::RunningCopy;
 
 class FileGuardTest : public ::testing::Test {
 protected:
@@ -224,21 +234,67 @@ TEST_F(FileGuardTest, OwnerLockCases) {
         EXPECT_EQ(h.pid, QCoreApplication::applicationPid());
     }
 
-    // A lock of a running process is left alone and its holder named.
-    QProcess running;
-    running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(running.waitForStarted(30000));
-    const QByteArray other = QByteArray::number(running.processId()) + "\r\n" + QSysInfo::machineHostName().toUtf8() + "\r\n";
+    // A lock of a running process that is not this program (its id handed on
+    // after a restart) holds nothing: taken over.
+    QProcess stranger;
+    stranger.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(stranger.waitForStarted(30000));
+    writeAll(lock, QByteArray::number(stranger.processId()) + "\r\n" + QSysInfo::machineHostName().toUtf8() + "\r\n");
+    EXPECT_EQ(takeOwnerLock(project, &h), LockTake::Taken);
+    ASSERT_TRUE(readOwnerLock(project, h));
+    EXPECT_EQ(h.pid, QCoreApplication::applicationPid());
+    stranger.kill();
+    stranger.waitForFinished(30000);
+
+    // A lock of a running copy of this program is left alone and its holder named.
+    const RunningCopy copy;
+    const QByteArray other = QByteArray::number(copy.pid) + "\r\n" + QSysInfo::machineHostName().toUtf8() + "\r\n";
     writeAll(lock, other);
     LockHolder holder;
     EXPECT_EQ(takeOwnerLock(project, &holder), LockTake::HeldByOther);
-    EXPECT_EQ(holder.pid, running.processId());
+    EXPECT_EQ(holder.pid, copy.pid);
     // Not this process's lock: a release leaves it.
     releaseOwnerLock(project);
     EXPECT_EQ(readAll(lock), other);
     // Another host's lock cannot be looked at: taken as held.
     writeAll(lock, "1\r\nsome-other-host\r\n");
     EXPECT_EQ(takeOwnerLock(project, &holder), LockTake::HeldByOther);
-    running.kill();
-    running.waitForFinished(30000);
+}
+
+TEST_F(FileGuardTest, ALockThatIsNotARegularFileIsNeverReadWrittenOrRemoved) {
+    struct Shape {
+        const char* name;
+        std::function<void(const QString& lock, const QString& target)> make;
+    };
+    const Shape shapes[] = {
+        {"link to the netlist", [](const QString& l, const QString& t) { ASSERT_TRUE(QFile::link(t, l)); }},
+        {"dangling link",
+         [](const QString& l, const QString& t) { ASSERT_TRUE(QFile::link(t + QStringLiteral(".new"), l)); }},
+        {"FIFO", [](const QString& l, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(l).constData(), 0644), 0); }},
+        {"folder", [](const QString& l, const QString&) { ASSERT_TRUE(QDir().mkpath(l)); }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QTemporaryDir sub;
+        const QString project = sub.filePath(QStringLiteral("demo.pjk"));
+        const QString net = sub.filePath(QStringLiteral("demo.net"));
+        writeAll(project, "demo.net\r\n");
+        writeAll(net, "the netlist");
+        const QString lock = ownerLockPath(project);
+        shape.make(lock, net);
+        const QStringList before = QDir(sub.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const QString kind = QFileInfo(lock).isSymLink() ? QFile::symLinkTarget(lock) : QString();
+        // Each returns at once (a FIFO is never opened waiting for a writer).
+        EXPECT_EQ(takeOwnerLock(project), LockTake::NotOurs);
+        LockHolder h;
+        EXPECT_FALSE(readOwnerLock(project, h));
+        releaseOwnerLock(project);
+        EXPECT_EQ(readAll(net), QByteArray("the netlist"));
+        EXPECT_EQ(QDir(sub.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        EXPECT_EQ(QFileInfo(lock).isSymLink() ? QFile::symLinkTarget(lock) : QString(), kind);
+        const QString message = ownerLockNotOursMessage(project);
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(lock))) << message.toStdString();
+        EXPECT_FALSE(pathKindText(pathKind(lock)).isEmpty());
+        EXPECT_TRUE(message.contains(pathKindText(pathKind(lock)))) << message.toStdString();
+    }
 }

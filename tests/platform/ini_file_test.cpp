@@ -201,7 +201,9 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten) {
     EXPECT_FALSE(ini.errorString().isEmpty());
     ini.writeString(QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"));
     EXPECT_FALSE(ini.save());
-    EXPECT_EQ(ini.errorString(), QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается").arg(target));
+    EXPECT_EQ(ini.errorString(), QStringLiteral(u"Файл %1 не был прочитан и не перезаписывается: Файл %1 не может быть "
+                                                u"прочитан: это папка.")
+                                     .arg(target));
     EXPECT_EQ(readAll(target + QStringLiteral("/inside")), QByteArray("kept"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("p.ini")});
 }

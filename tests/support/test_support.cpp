@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace movra::test {
 
 QString fixturePath(const QString& rel) {
@@ -36,6 +40,25 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write fixture");
     f.write(bytes);
+}
+
+namespace {
+qint64 forkWaitingChild() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    return qint64(pid);
+}
+}  // namespace
+
+RunningCopy::RunningCopy() : pid(forkWaitingChild()) {}
+
+RunningCopy::~RunningCopy() {
+    if (pid <= 0) return;
+    ::kill(pid_t(pid), SIGKILL);
+    ::waitpid(pid_t(pid), nullptr, 0);
 }
 
 ScopedUi::ScopedUi() {

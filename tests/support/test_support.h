@@ -24,6 +24,17 @@ void writeAll(const QString& path, const QByteArray& bytes);
 // when no line starts with the key (a mutation test's file from a good one).
 QByteArray withIniValue(const QByteArray& ini, const QByteArray& key, const QByteArray& value);
 
+// A second copy of the program under test: a child of the test process (the
+// same executable) that waits until it is ended, with the object.
+class RunningCopy {
+public:
+    RunningCopy();
+    ~RunningCopy();
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+    const qint64 pid;
+};
+
 // Installs a fresh ScriptedDialogs and RecordingSink for the test's lifetime.
 class ScopedUi {
 public:

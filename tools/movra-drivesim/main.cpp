@@ -16,6 +16,7 @@
 #include "demo_image.h"
 #include "drive_server.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 
 using namespace movra;
 using namespace movra::drivesim;
@@ -201,12 +202,12 @@ int main(int argc, char** argv) {
                       .arg(QFileInfo(mem).fileName()));
     }
     if (!imagePath.isEmpty()) {
-        QFile f(imagePath);
-        if (!f.open(QIODevice::ReadOnly)) {
-            note(QStringLiteral("cannot read %1").arg(imagePath));
+        QByteArray b;
+        QString why;
+        if (movra::readUserFile(imagePath, b, &why) != movra::ReadOutcome::Read) {
+            note(QStringLiteral("cannot read %1 %2").arg(imagePath, why));
             return 1;
         }
-        const QByteArray b = f.readAll();
         image.assign(b.begin(), b.end());
     } else {
         image = demoImage();
@@ -277,15 +278,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!portFile.isEmpty()) {
         // Written whole under a temporary name, so a reader never sees half of it.
-        const QString tmp = portFile + QStringLiteral(".tmp");
-        QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly) || f.write(ports) != ports.size() || !f.flush()) {
-            std::fprintf(stderr, "movra-drivesim: cannot write %s\n", qPrintable(portFile));
+        QString why;
+        if (!movra::replaceFileBytes(portFile, ports, &why, false)) {
+            std::fprintf(stderr, "movra-drivesim: cannot write %s: %s\n", qPrintable(portFile), qPrintable(why));
             return 1;
         }
-        f.close();
-        QFile::remove(portFile);
-        QFile::rename(tmp, portFile);
     }
 
     std::signal(SIGINT, onSignal);

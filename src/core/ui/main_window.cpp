@@ -53,6 +53,7 @@
 #include "core/ui/project_window.h"
 #include "core/ui/units_window.h"
 #include "core/ui/shell_window.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/workstation.h"
@@ -1249,8 +1250,8 @@ void MainWindow::logBoxClick(bool checked) {
     if (QFileInfo::exists(file))
         append = dialogs().messageBox(QStringLiteral(u"Протоколирование в ") + file + QStringLiteral(u" продолжать?"),
                                       QStringLiteral(u"Уточнение"), mb::YesNo) == id::Yes;
-    QFile f(file);
-    if (!f.open(append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate))) {
+    QFile f;
+    if (!openUserFile(file, f, append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate))) {
         dialogs().showMessage(QStringLiteral(u"Ошибка открытия файла ") + file + QStringLiteral("!"));
         st.ExchangeLogOn = 0;
         const QSignalBlocker b(logBox_);

@@ -1,0 +1,391 @@
+#include "platform/file_access.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/owner_lock.h"
+
+namespace movra {
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+PathKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return PathKind::Regular;
+    if (S_ISLNK(mode)) return PathKind::SymLink;
+    if (S_ISFIFO(mode)) return PathKind::Fifo;
+    if (S_ISDIR(mode)) return PathKind::Folder;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return PathKind::Device;
+    if (S_ISSOCK(mode)) return PathKind::Socket;
+    return PathKind::Other;
+}
+
+QString writeFailure(const QString& path, const QString& why) {
+    return QStringLiteral(u"Не удалось записать файл %1: %2").arg(native(path), why);
+}
+
+// "<name>.tmp<pid>-": what every temporary of a file begins with; the pid
+// tells a later write whether the copy that made it still runs.
+QString temporaryPrefix(const QString& targetName, qint64 pid) {
+    return targetName + QStringLiteral(".tmp") + QString::number(pid) + QLatin1Char('-');
+}
+
+QString randomSuffix() {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i) s += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+    return s;
+}
+
+bool writeAllTo(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+PathKind pathKind(const QString& path) {
+    if (path.isEmpty()) return PathKind::Absent;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return PathKind::Absent;
+    return kindOfMode(st.st_mode);
+}
+
+QString pathKindText(PathKind kind) {
+    switch (kind) {
+    case PathKind::Absent:
+    case PathKind::Regular: return {};
+    case PathKind::SymLink: return QStringLiteral(u"символическая ссылка");
+    case PathKind::Fifo: return QStringLiteral(u"канал (FIFO)");
+    case PathKind::Folder: return QStringLiteral(u"папка");
+    case PathKind::Device: return QStringLiteral(u"устройство");
+    case PathKind::Socket: return QStringLiteral(u"сокет");
+    case PathKind::Other: break;
+    }
+    return QStringLiteral(u"не обычный файл");
+}
+
+QString pathKindDescription(const QString& path, PathKind kind) {
+    QString text = pathKindText(kind);
+    if (kind == PathKind::SymLink) {
+        const QString target = QFile::symLinkTarget(path);
+        if (!target.isEmpty()) text += QStringLiteral(u" на ") + native(target);
+    }
+    return text;
+}
+
+QString notReadableMessage(const QString& path, PathKind kind) {
+    return QStringLiteral(u"Файл %1 не может быть прочитан: это %2.").arg(native(path), pathKindDescription(path, kind));
+}
+
+QString notWritableMessage(const QString& path, PathKind kind) {
+    return QStringLiteral(u"Файл %1 не записан: на его месте %2.").arg(native(path), pathKindDescription(path, kind));
+}
+
+ReadOutcome readUserFile(const QString& path, QByteArray& bytes, QString* error, qint64 maxBytes) {
+    bytes.clear();
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral(u"Не задано имя файла"));
+        return ReadOutcome::Refused;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    // No link followed at the end of the path, and no wait for a writer of a
+    // FIFO: what the name is, is checked on what was opened.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            // A link whose target is missing is something, not nothing.
+            const PathKind kind = pathKind(path);
+            if (kind == PathKind::Absent) return ReadOutcome::Absent;
+            setError(error, notReadableMessage(path, kind));
+            return ReadOutcome::Refused;
+        }
+        if (err == ELOOP || err == ENXIO) {  // a link (O_NOFOLLOW), a socket
+            setError(error, notReadableMessage(path, pathKind(path)));
+            return ReadOutcome::Refused;
+        }
+        setError(error, QStringLiteral(u"Не удалось открыть файл %1: %2").arg(native(path), errnoText(err)));
+        return ReadOutcome::Refused;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const PathKind kind = st.st_mode ? kindOfMode(st.st_mode) : PathKind::Other;
+        ::close(fd);
+        setError(error, notReadableMessage(path, kind));
+        return ReadOutcome::Refused;
+    }
+    auto tooBig = [&](qint64 size) {
+        setError(error, QStringLiteral(u"Файл %1 не может быть прочитан: он слишком велик (%2 байт, допускается не более %3).")
+                            .arg(native(path))
+                            .arg(size)
+                            .arg(maxBytes));
+    };
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        tooBig(st.st_size);
+        return ReadOutcome::Refused;
+    }
+    // Reads to the end, not to the size taken: a file of /proc reports 0, and
+    // one growing meanwhile is taken as far as the bound.
+    QByteArray out;
+    out.resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (got > maxBytes) {
+                ::close(fd);
+                tooBig(got);
+                return ReadOutcome::Refused;
+            }
+            out.resize(std::min<qsizetype>(qsizetype(maxBytes) + 1, std::max<qsizetype>(out.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd, out.data() + got, std::size_t(out.size() - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            setError(error, QStringLiteral(u"Ошибка чтения файла %1: %2").arg(native(path), errnoText(err)));
+            return ReadOutcome::Refused;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    ::close(fd);
+    if (got > maxBytes) {
+        tooBig(got);
+        return ReadOutcome::Refused;
+    }
+    out.truncate(got);
+    bytes = std::move(out);
+    return ReadOutcome::Read;
+}
+
+bool writableTarget(const QString& path, QString* error) {
+    const PathKind kind = pathKind(path);
+    if (kind == PathKind::Absent || kind == PathKind::Regular) return true;
+    setError(error, notWritableMessage(path, kind));
+    return false;
+}
+
+unsigned processUmask() {
+    // Setting the mask to 0 for a moment (the only other way to read it) would
+    // give a file another thread creates meanwhile open permissions; the
+    // kernel reports it in /proc/self/status.
+    QByteArray status;
+    if (readUserFile(QStringLiteral("/proc/self/status"), status) == ReadOutcome::Read) {
+        for (const QByteArray& line : status.split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            const QByteArray digits = line.mid(6).trimmed();
+            unsigned mask = 0;
+            bool ok = !digits.isEmpty();
+            for (const char c : digits) {
+                if (c < '0' || c > '7') {
+                    ok = false;
+                    break;
+                }
+                mask = mask * 8 + unsigned(c - '0');
+            }
+            if (ok) return mask & 0777;
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return unsigned(mask);
+}
+
+bool isTemporaryOf(const QString& name, const QString& targetName, qint64* pid) {
+    const QString head = targetName + QStringLiteral(".tmp");
+    if (!name.startsWith(head)) return false;
+    const QString rest = name.mid(head.size());
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    if (dash <= 0 || rest.size() - dash - 1 != 6) return false;
+    qint64 value = 0;
+    for (qsizetype i = 0; i < dash; ++i) {
+        const QChar c = rest[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || value > 0x7fffffff) return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    for (qsizetype i = dash + 1; i < rest.size(); ++i)
+        if (!rest[i].isLetterOrNumber() || rest[i].unicode() > 0x7f) return false;
+    if (pid) *pid = value;
+    return true;
+}
+
+namespace {
+
+mode_t modeFor(const QString& target) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return mode_t(0666 & ~processUmask());
+}
+
+QString writeTemporary(const QString& target, const QByteArray& bytes, bool sync, QString* error) {
+    const QFileInfo info(target);
+    const QString dir = info.absolutePath();
+    const mode_t mode = modeFor(target);
+    const QString prefix = dir + QLatin1Char('/') + temporaryPrefix(info.fileName(), qint64(::getpid()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + randomSuffix();
+        const QByteArray encoded = QFile::encodeName(name);
+        // Created here and now, never an existing file or a link's target.
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            setError(error, writeFailure(target, errnoText(errno)));
+            return {};
+        }
+        errno = 0;
+        bool ok = writeAllTo(fd, bytes) && (!sync || ::fsync(fd) == 0) && ::fchmod(fd, mode) == 0;
+        const int err = errno;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(encoded.constData());
+            setError(error, writeFailure(target, errnoText(err ? err : EIO)));
+            return {};
+        }
+        return name;
+    }
+    setError(error, writeFailure(target, QStringLiteral(u"не удалось создать временный файл")));
+    return {};
+}
+
+}  // namespace
+
+QString writeTemporaryBeside(const QString& target, const QByteArray& bytes, QString* error) {
+    return writeTemporary(target, bytes, true, error);
+}
+
+void removeTemporary(const QString& temporary) {
+    if (temporary.isEmpty() || pathKind(temporary) != PathKind::Regular) return;
+    ::unlink(QFile::encodeName(temporary).constData());
+}
+
+bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error) {
+    // Checked again just before the rename: the name may have changed since
+    // the temporary was written.
+    if (!writableTarget(target, error)) {
+        removeTemporary(temporary);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        removeTemporary(temporary);
+        setError(error, writeFailure(target, errnoText(err)));
+        return false;
+    }
+    return true;
+}
+
+int removeStaleTemporaries(const QString& target) {
+    const QFileInfo info(target);
+    const QString targetName = info.fileName();
+    if (targetName.isEmpty()) return 0;
+    const QByteArray dirName = QFile::encodeName(info.absolutePath());
+    DIR* dir = ::opendir(dirName.constData());
+    if (!dir) return 0;
+    QStringList stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        qint64 pid = 0;
+        if (!isTemporaryOf(name, targetName, &pid)) continue;
+        // Another running copy may be writing it right now.
+        if (pid == qint64(::getpid()) || processRunsThisProgram(pid)) continue;
+        stale << info.absolutePath() + QLatin1Char('/') + name;
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QString& path : stale)
+        if (pathKind(path) == PathKind::Regular && ::unlink(QFile::encodeName(path).constData()) == 0) ++removed;
+    return removed;
+}
+
+bool replaceFileBytes(const QString& path, const QByteArray& bytes, QString* error, bool sync) {
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral(u"Не задано имя файла"));
+        return false;
+    }
+    if (!writableTarget(path, error)) return false;
+    removeStaleTemporaries(path);
+    const QString temporary = writeTemporary(path, bytes, sync, error);
+    if (temporary.isEmpty()) return false;
+    return replaceWithTemporary(temporary, path, error);
+}
+
+}  // namespace movra
+
+namespace movra {
+
+bool openUserFile(const QString& path, QFile& file, QIODevice::OpenMode mode, QString* error) {
+    file.close();
+    file.setFileName(path);
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral(u"Не задано имя файла"));
+        return false;
+    }
+    const bool write = mode & QIODevice::WriteOnly;
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (!write) flags |= O_RDONLY;
+    else flags |= O_WRONLY | O_CREAT | ((mode & QIODevice::Append) ? O_APPEND : 0);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), flags, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        const PathKind kind = pathKind(path);
+        if (kind != PathKind::Absent && kind != PathKind::Regular)
+            setError(error, write ? notWritableMessage(path, kind) : notReadableMessage(path, kind));
+        else
+            setError(error, QStringLiteral(u"Не удалось открыть файл %1: %2").arg(native(path), errnoText(err)));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const PathKind kind = st.st_mode ? kindOfMode(st.st_mode) : PathKind::Other;
+        ::close(fd);
+        setError(error, write ? notWritableMessage(path, kind) : notReadableMessage(path, kind));
+        return false;
+    }
+    // A regular file: reads and writes may block as usual from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (write && (mode & QIODevice::Truncate) && !(mode & QIODevice::Append) && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        setError(error, writeFailure(path, errnoText(err)));
+        return false;
+    }
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        setError(error, QStringLiteral(u"Не удалось открыть файл %1: %2").arg(native(path), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace movra

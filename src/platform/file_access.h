@@ -1,0 +1,87 @@
+#pragma once
+// The one way a file a user owns is opened. A project folder is anybody's
+// folder: a name in it may be a symbolic link to another file, a FIFO that
+// blocks the reader forever, a folder or a device. So:
+// - a read opens the path without following a link at its end and without
+//   blocking, takes only a regular file (checked on the open descriptor, not
+//   on the name), and at most a bounded number of bytes;
+// - a write goes to a temporary file created exclusively beside the target,
+//   is synced, and is renamed over the target, which must be absent or a
+//   regular file: a link, a FIFO, a folder or a device in its place is
+//   refused, naming the file and what it is, and nothing is changed;
+// - a temporary left behind by a copy that was killed while writing is
+//   removed by the next write of the same file.
+// Whether the file may be replaced at all (another program changed it since
+// it was read) is decided by the file guard (file_guard.h); text_file.h and
+// ini_file.h put both together.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace movra {
+
+// What a path names, looked at without following a link at its end.
+enum class PathKind { Absent, Regular, SymLink, Fifo, Folder, Device, Socket, Other };
+PathKind pathKind(const QString& path);
+// "символическая ссылка", "канал (FIFO)", "папка", ... (empty for Absent and Regular).
+QString pathKindText(PathKind kind);
+// What a non-regular path is, for a message: the kind, and for a link where it points.
+QString pathKindDescription(const QString& path, PathKind kind);
+
+// The largest file a reader takes whole (a netlist of a big drive is a few
+// megabytes; anything near this is not one of the program's files).
+inline constexpr qint64 kUserFileMaxBytes = qint64(256) * 1024 * 1024;
+
+enum class ReadOutcome {
+    Read,     // bytes hold the whole file
+    Absent,   // nothing by that name (a dangling link is not absent: it is refused)
+    Refused,  // not a regular file, too big, or unreadable; *error names the file and why
+};
+// Reads a regular file whole. Never blocks on a FIFO or device and never
+// follows a link at the end of the path.
+ReadOutcome readUserFile(const QString& path, QByteArray& bytes, QString* error = nullptr,
+                         qint64 maxBytes = kUserFileMaxBytes);
+// "Файл X не может быть прочитан: это канал (FIFO)."
+QString notReadableMessage(const QString& path, PathKind kind);
+// "Файл X не записан: на его месте канал (FIFO)."
+QString notWritableMessage(const QString& path, PathKind kind);
+
+// True when a write may put a file at path: nothing is there, or a regular
+// file. Otherwise false with *error naming the file and what is there.
+bool writableTarget(const QString& path, QString* error = nullptr);
+
+// Writes bytes into a new temporary file beside target (created exclusively,
+// never through a link), synced, with the target's permissions (a new file:
+// 0666 less the process's umask). Its name, or an empty text after *error.
+QString writeTemporaryBeside(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+// Renames the temporary over target, after checking target is still absent
+// or a regular file. On failure the temporary is removed and *error set.
+bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error = nullptr);
+// Removes a temporary of writeTemporaryBeside (a regular file only).
+void removeTemporary(const QString& temporary);
+// Removes the temporaries of target left by a copy of the program that no
+// longer runs (killed while writing). Returns how many were removed.
+int removeStaleTemporaries(const QString& target);
+// True when name is a temporary of writeTemporaryBeside for the file targetName.
+bool isTemporaryOf(const QString& name, const QString& targetName, qint64* pid = nullptr);
+
+// The whole write: stale temporaries removed, target checked, temporary
+// written and renamed. No question is asked here (see writeFileAtomic).
+// Without `sync` the bytes are not flushed to the disk before the rename (a
+// report made afresh every time, where the flush would cost more than a
+// lost report).
+bool replaceFileBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool sync = true);
+
+// Opens file through the door (by its descriptor: QFile then keeps no file
+// name, so a caller that needs the path keeps it itself) for a reader that
+// streams, or for a log written in place: ReadOnly (a regular file only),
+// WriteOnly | Append (created when absent) or WriteOnly | Truncate (created
+// when absent, emptied only once it is known to be a regular file). Never
+// through a link at the end of the path, never blocking on a FIFO. False with
+// *error naming the file and what it is.
+bool openUserFile(const QString& path, QFile& file, QIODevice::OpenMode mode, QString* error = nullptr);
+
+// The process's file-creation mask, read without changing it.
+unsigned processUmask();
+
+}  // namespace movra
