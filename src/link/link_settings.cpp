@@ -206,6 +206,12 @@ bool ReadLinkIni(const QString& iniPath) {
 
 const FieldReport& linkIniDamage() { return lastRead().damage; }
 
+void linkIniValueChosen(const QString& key) {
+    auto& unloaded = lastRead().unloaded;
+    unloaded.erase(std::remove_if(unloaded.begin(), unloaded.end(), [&](const UnloadedKey& u) { return u.key == key; }),
+                   unloaded.end());
+}
+
 QStringList linkIniUnreadKeys() {
     QStringList keys;
     const LinkIniRead& last = lastRead();

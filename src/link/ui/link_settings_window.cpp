@@ -352,6 +352,11 @@ bool LinkSettingsWindow::apply() {
     TcpLinkSettings& t = tcpLink().settings;
     // The serial port, its speed and stop bits, and the drive's address.
     sl.ComPortName = boxNumPort_->currentText().trimmed();
+    // A choice made in place of "?" is written, whatever the substitute was.
+    const QStringList unread = linkIniUnreadKeys();
+    for (auto [key, box] : {std::pair{"StopBit", boxStopBit_}, std::pair{"Speed", boxSpeed_}})
+        if (box->currentText() != kUnread && unread.contains(QString::fromLatin1(key)))
+            linkIniValueChosen(QString::fromLatin1(key));
     if (boxSpeed_->currentText() != kUnread) sl.BaudText = boxSpeed_->currentText();
     if (boxStopBit_->currentText() != kUnread) sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
     // The probe address 0 (serial links) is the broadcast: requests to it are
@@ -387,6 +392,8 @@ bool LinkSettingsWindow::apply() {
         spinEdit2_->setValue(t.Adr2B);
         spinEdit1_->setValue(s.TD2B);
     }
+    // A value chosen for an unread setting is the file's now.
+    markUnread();
     if (!written)
         dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
                              QStringLiteral(u"Предупреждение"), mb::IconWarning);
