@@ -43,6 +43,11 @@ struct ProjectKind {
     std::vector<const char*> files;
     // The project file's members after the netlist and the library.
     const char* moreMembers;
+    // The console files the fixture lacks (_SPO.ini, _Trend.ini,
+    // Dostup_ASU.ini) are written by the program's own writers from the
+    // tables a build of the fixture leaves, so that their readers are
+    // mutated in a build too.
+    bool writeConsoleFiles = false;
 };
 
 const ProjectKind kProjects[] = {
@@ -51,7 +56,8 @@ const ProjectKind kProjects[] = {
      "examples/demo",
      "demo_console.pjk",
      {"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"},
-     ""},
+     "",
+     true},
     {"TwoLanguages",
      "tests/fixtures/consoleimage/multilang",
      "ml.pjk",
@@ -248,11 +254,11 @@ bool allowed(const Mutation& m) {
     return false;
 }
 
-std::vector<Mutation> mutationsOf(const ProjectKind& p) {
+using Files = std::map<QString, QByteArray>;
+
+std::vector<Mutation> mutationsOf(const ProjectKind& p, const Files& files) {
     std::vector<Mutation> out;
-    for (const char* f : p.files) {
-        const QString name = QLatin1String(f);
-        const QByteArray good = readAll(sourceFile(p, name));
+    for (const auto& [name, good] : files) {
         if (name.endsWith(QStringLiteral(".ini"))) iniMutations(name, good, out);
         else if (name.endsWith(QStringLiteral(".net"))) netlistMutations(name, good, out);
         fileMutations(name, good, !name.endsWith(QStringLiteral(".lng")), out);
@@ -263,8 +269,6 @@ std::vector<Mutation> mutationsOf(const ProjectKind& p) {
 }
 
 // --- builds ------------------------------------------------------------------
-
-using Files = std::map<QString, QByteArray>;
 
 // The folder's files, without the compile log and the project file ("Собрать
 // все" saves both before it builds, whatever follows).
@@ -317,7 +321,8 @@ protected:
 
     // A fresh copy of the project with `mutated` (when given) in place of its
     // file, built.
-    BuildResult build(const ProjectKind& p, const Mutation* mutated) {
+    BuildResult build(const ProjectKind& p, const Files& files, const Mutation* mutated,
+                      const std::function<void(const QDir&)>& afterBuild = {}) {
         resetBuiltProject();
         resetBuildUiHooks();
         consoleImageSettings() = ConsoleImageSettings{};
@@ -325,7 +330,7 @@ protected:
         ScopedUi ui;
         QTemporaryDir dir;
         const QString pjk = QLatin1String(p.pjk);
-        for (const char* f : p.files) writeAll(dir.filePath(QLatin1String(f)), readAll(sourceFile(p, QLatin1String(f))));
+        for (const auto& [name, bytes] : files) writeAll(dir.filePath(name), bytes);
         writeAll(dir.filePath(pjk), projectFileText(p));
         if (mutated) writeAll(dir.filePath(mutated->file), mutated->bytes);
         BuildResult r;
@@ -342,7 +347,28 @@ protected:
         texts << ui.sink.logLines();
         r.messages = texts.join(QLatin1Char('\n'));
         r.after = folder(QDir(dir.path()), pjk);
+        if (afterBuild) afterBuild(QDir(dir.path()));
         return r;
+    }
+
+    // The project's files: the fixture's, and (see ProjectKind) the console
+    // files its build's tables give.
+    Files projectFiles(const ProjectKind& p) {
+        Files files;
+        for (const char* f : p.files) files[QLatin1String(f)] = readAll(sourceFile(p, QLatin1String(f)));
+        if (!p.writeConsoleFiles) return files;
+        build(p, files, nullptr, [&](const QDir& dir) {
+            SaveIniSPO();
+            SaveIniTrend();
+            SaveIniDostupASU();
+            const QString base = QFileInfo(QLatin1String(p.pjk)).completeBaseName();
+            for (const char* suffix : {"_SPO.ini", "_Trend.ini", "Dostup_ASU.ini"}) {
+                const QString name = base + QLatin1String(suffix);
+                EXPECT_TRUE(dir.exists(name)) << name.toStdString();
+                if (dir.exists(name)) files[name] = readAll(dir.filePath(name));
+            }
+        });
+        return files;
     }
 
     std::function<void()> readConsoleData;
@@ -354,18 +380,21 @@ constexpr int kParts = 4;
 TEST_P(BuildMutationTest, EveryFileOfTheBuild) {
     const ProjectKind& p = kProjects[GetParam() / kParts];
     const int part = GetParam() % kParts;
-    const BuildResult good = build(p, nullptr);
+    const Files files = projectFiles(p);
+    const BuildResult good = build(p, files, nullptr);
     ASSERT_TRUE(good.built) << good.messages.toStdString();
     const Files goodOutputs = written(good.before, good.after);
     ASSERT_FALSE(goodOutputs.empty());
 
-    const std::vector<Mutation> all = mutationsOf(p);
+    const std::vector<Mutation> all = mutationsOf(p, files);
     std::vector<Mutation> mutations;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (int(i % kParts) == part) mutations.push_back(all[i]);
+    RecordProperty("files", names(files).toStdString());
+    RecordProperty("mutations", int(mutations.size()));
     QStringList faults;
     for (const Mutation& m : mutations) {
-        const BuildResult r = build(p, &m);
+        const BuildResult r = build(p, files, &m);
         const QString head = m.what() + QStringLiteral(": ");
         if (allowed(m)) {
             // Another valid input: built from it, or refused for what it asks.
