@@ -143,6 +143,7 @@ ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* pare
     auto* def = new QPushButton(QStringLiteral("Default"), this);
     def->setObjectName(QStringLiteral("Button1"));
     connect(def, &QPushButton::clicked, this, [this] { Button1Click(); });
+    default_ = def;
     lower->addWidget(def, 0, Qt::AlignTop);
     lower->addStretch(1);
 }
@@ -254,6 +255,8 @@ void ConsoleFilterPage::markUnread() {
         for (QCheckBox* b : groups_[std::size_t(f)]->findChildren<QCheckBox*>()) mark(b, filters);
         edits_[std::size_t(f)]->setEnabled(!filters);
     }
+    // "Default" would replace filters that were never read.
+    if (default_) default_->setEnabled(!filters);
     for (QCheckBox* b : options_) mark(b, options);
     QStringList shown;
     if (filters) shown << QStringLiteral("[FiltrTrend]");

@@ -63,6 +63,7 @@ private:
     std::array<QLineEdit*, kFiltrCount> edits_{};
     std::array<QCheckBox*, kOptions> options_{};
     QLabel* damage_ = nullptr;
+    QWidget* default_ = nullptr;
 };
 
 }  // namespace movra
