@@ -333,12 +333,12 @@ void ReadIniTrend() {
                 r.text(sec, base + QStringLiteral("NamCool") + m, p.NamCool, true);
             }
         }
-        r.endSection(sec, mark);
+        r.closeSection(sec, mark);
         at = QStringLiteral("FiltrMexSPO");
         mark = r.mark();
         std::uint32_t mask = 0;
         r.number(at, QStringLiteral("Value"), kField32, mask, false);
-        r.endSection(at, mark);
+        r.closeSection(at, mark);
         t.DMassTrend_type = std::move(list);
         t.CountMassTrend = count;
         t.FiltrMexSPO = mask;
@@ -402,7 +402,7 @@ void ReadIniDostupASU() {
         TDefaultASU read;
         list("CountTek", "AdrPrmTek", read.CountTek, read.AdrPrmTek);
         list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst);
-        r.endSection(sec, mark);
+        r.closeSection(sec, mark);
         consoleTables().DefaultASU = std::move(read);
     } catch (const ConsoleIniStop& stop) {
         fileIsBad(kAsuSuffix, path, report, stop.section, kAsuSections, writeDostupASU);
@@ -526,7 +526,7 @@ void ReadIniTroublShuting() {
         r.number(lim, QStringLiteral("DlNameWind"), kFieldU16, limits[0], false);
         r.number(lim, QStringLiteral("DlHelpWind"), kFieldU16, limits[1], false);
         r.number(lim, QStringLiteral("DlNameKnWind"), kFieldU16, limits[2], false);
-        r.endSection(lim, mark);
+        r.closeSection(lim, mark);
         t.DlNameWind = limits[0];
         t.DlHelpWind = limits[1];
         t.DlNameKnWind = limits[2];
@@ -598,7 +598,7 @@ void ReadIniTroublShuting() {
                                     : QStringLiteral(u"авария перед первым словом аварий"));
             }
         }
-        r.endSection(sec, mark);
+        r.closeSection(sec, mark);
         t.EventU = std::move(list);
     } catch (const ConsoleIniStop& stop) {
         fileIsBad(kTroublSuffix, path, report, stop.section, kTroublSections,

@@ -7,12 +7,37 @@
 
 namespace movra {
 
+namespace {
+// A key's name with each run of digits as "#": the rows of one list share it.
+QString rowShape(const QString& key) {
+    QString out;
+    out.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (!key[i].isDigit()) out += key[i];
+        else if (i == 0 || !key[i - 1].isDigit()) out += QLatin1Char('#');
+    }
+    return out;
+}
+
+bool hasDigit(const QString& key) {
+    return std::any_of(key.begin(), key.end(), [](QChar c) { return c.isDigit(); });
+}
+}  // namespace
+
 ConsoleIniReader::ConsoleIniReader(const IniFile& ini, FieldReport& report)
     : ini_(ini), report_(report), strict_(ini, report) {}
 
-bool ConsoleIniReader::has(const QString& sec, const QString& key) const { return ini_.valueExists(sec, key); }
+void ConsoleIniReader::noteRead(const QString& sec, const QString& key) const {
+    read_[sec.toCaseFolded()].insert(key.toCaseFolded());
+}
+
+bool ConsoleIniReader::has(const QString& sec, const QString& key) const {
+    noteRead(sec, key);
+    return ini_.valueExists(sec, key);
+}
 
 QString ConsoleIniReader::raw(const QString& sec, const QString& key) const {
+    noteRead(sec, key);
     return ini_.readString(sec, key, QString());
 }
 
@@ -32,6 +57,11 @@ int ConsoleIniReader::count(const QString& sec, const QString& key, std::int64_t
     std::int64_t n = 0;
     if (!number(sec, key, countRange(most), n, required || ini_.sectionExists(sec))) return 0;
     const QString rows = rowSec.isEmpty() ? sec : rowSec;
+    // A list's own count (not a row's count of its sub-rows, whose key is
+    // numbered): with 0, every numbered key of its rows' section is past it.
+    if (n == 0 && !hasDigit(key)) zeroCounts_.insert(rows.toCaseFolded());
+    if (rows.compare(sec, Qt::CaseInsensitive) != 0)
+        countPlaces_.insert(rows.toCaseFolded(), StrictIni::place(sec, key) + QStringLiteral(" = ") + QString::number(n));
     if (!fitsKeys(sec, key, n, QStringLiteral(u"в секции [%1] столько строк нет").arg(rows), rows)) return 0;
     return static_cast<int>(n);
 }
@@ -45,14 +75,17 @@ bool ConsoleIniReader::fitsKeys(const QString& sec, const QString& key, std::int
 
 bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out,
                               bool required) {
+    noteRead(sec, key);
     return required ? strict_.required(sec, key, range, out) : strict_.optional(sec, key, range, out);
 }
 
 bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, bool required) {
+    noteRead(sec, key);
     return required ? strict_.requiredBool(sec, key, out) : strict_.optionalBool(sec, key, out);
 }
 
 bool ConsoleIniReader::text(const QString& sec, const QString& key, QString& out, bool required) {
+    noteRead(sec, key);
     if (required) return strict_.requiredString(sec, key, out);
     if (has(sec, key)) out = raw(sec, key);
     return true;
@@ -72,6 +105,30 @@ void ConsoleIniReader::endSection(const QString& sec, std::size_t mark) const {
     if (report_.size() > mark) throw ConsoleIniStop{sec};
 }
 
+void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
+    noteIniLineDamage(ini_, sec, report_);
+    const QString folded = sec.toCaseFolded();
+    const QSet<QString> seen = read_.value(folded);
+    QSet<QString> shapes;
+    for (const QString& k : seen)
+        if (hasDigit(k)) shapes.insert(rowShape(k));
+    const bool zero = zeroCounts_.contains(folded);
+    // One damage per list is enough to name the place.
+    QSet<QString> noted;
+    for (const QString& key : ini_.readSection(sec)) {
+        const QString k = key.toCaseFolded();
+        if (seen.contains(k) || !hasDigit(k)) continue;
+        const QString shape = rowShape(k);
+        if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
+        noted.insert(shape);
+        const QString count = countPlaces_.value(folded);
+        report_.invalid(StrictIni::place(sec, key), ini_.readString(sec, key, QString()),
+                        count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
+                                        : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
+    }
+    endSection(sec, mark);
+}
+
 void reportDamagedConsoleIni(const QString& path, const FieldReport& report, const QString& section,
                              BadIniOutcome outcome) {
     const QString what = outcome == BadIniOutcome::NothingLoaded
@@ -83,11 +140,16 @@ void reportDamagedConsoleIni(const QString& path, const FieldReport& report, con
 
 bool refuseForeignConsoleIni(const IniFile& ini, const QString& suffix, const QStringList& sections,
                              const ConsoleIniWrite& write, QString* text) {
-    if (ini.foreignEncoding().isEmpty() && !ini.unreadable()) return false;
     // A link, a FIFO or a folder in place of the file is refused like a file
-    // in another encoding: named, nothing taken, its sections kept.
-    const QString what = (ini.unreadable() ? ini.readError() : foreignEncodingMessage(ini.path(), ini.foreignEncoding())) +
-                         QStringLiteral(u"\nДанные из файла не загружены.");
+    // in another encoding, and so is a file of zero bytes (no writer of the
+    // program makes one): named, nothing taken, its sections kept.
+    FieldReport empty(ini.path());
+    QString why;
+    if (ini.unreadable()) why = ini.readError();
+    else if (!ini.foreignEncoding().isEmpty()) why = foreignEncodingMessage(ini.path(), ini.foreignEncoding());
+    else if (noteEmptyIniFile(ini, empty)) why = empty.summary();
+    else return false;
+    const QString what = why + QStringLiteral(u"\nДанные из файла не загружены.");
     if (text) *text = what;
     else dialogs().messageBox(what, mainCaption(), mb::IconWarning);
     // The file's and the writer's sections too: one the reader does not name

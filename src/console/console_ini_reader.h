@@ -8,6 +8,7 @@
 // that section and the later ones stay unloaded (kept as on disk at the next
 // save).
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -77,12 +78,26 @@ public:
     std::size_t mark() const { return report_.size(); }
     // Ends the reading at `sec` when the section noted damage since `mark`.
     void endSection(const QString& sec, std::size_t mark) const;
+    // The end of a section read whole: its lines that are not "key=value",
+    // a cut last line, and rows past its counts are damage too; then as
+    // endSection. A row past a count is a key the reader did not look at
+    // whose name, digits aside, is that of a key it read (a later row of the
+    // same list), or any unread numbered key of a section whose count read 0.
+    void closeSection(const QString& sec, std::size_t mark);
 
 private:
+    void noteRead(const QString& sec, const QString& key) const;
     const IniFile& ini_;
     FieldReport& report_;
     StrictIni strict_;
     mutable QHash<QString, qsizetype> keys_;
+    // Per section (case-folded), the keys looked at (case-folded).
+    mutable QHash<QString, QSet<QString>> read_;
+    // Sections (case-folded) whose rows a count of 0 promised.
+    QSet<QString> zeroCounts_;
+    // Sections (case-folded) whose rows a count in another section promised:
+    // that count's place and value.
+    QHash<QString, QString> countPlaces_;
 };
 
 // Reports a damaged console INI file once: its damage, and what was not
@@ -91,8 +106,9 @@ void reportDamagedConsoleIni(const QString& path, const FieldReport& report, con
                              BadIniOutcome outcome);
 
 // A console INI file saved in UTF-8 or UTF-16 would read as CP1251 mojibake
-// and go into the console image: such a file is refused whole. False for a
-// CP1251 file. Otherwise nothing is loaded, the file is named once (a message
+// and go into the console image, and one of zero bytes (no writer makes one)
+// would build a console without its data: such a file is refused whole.
+// False for a CP1251 file with content. Otherwise nothing is loaded, the file is named once (a message
 // box, or `text` when the caller shows it itself) and every section of the
 // file, of its writer and of `sections` is noted unloaded: kept as on disk
 // at the next save, and the build stops on it.

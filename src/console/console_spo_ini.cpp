@@ -432,7 +432,7 @@ void readAll(SpoReader& r, ConsoleTables& t, const QString& progressText) {
         mainSink().showProgress(progressText, ++k, 20);
         const std::size_t mark = r.mark();
         body();
-        r.endSection(sec, mark);
+        r.closeSection(sec, mark);
     };
     // The protocol set-ups: every key when the section stands (an older file
     // without it keeps the blank set-up).

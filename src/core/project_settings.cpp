@@ -92,6 +92,11 @@ void readNastr(const IniFile& file, TProjectNastr& n, NastrReader reader, FieldR
     StrictIni ini(file, report);
     const bool table = reader == NastrReader::Table;
     noteRepeats(file, report);
+    // The program's writers never leave the settings file empty: a file of
+    // zero bytes lost its settings, and a build from the defaults would not
+    // be the project's.
+    noteEmptyIniFile(file, report);
+    noteIniLineDamage(file, kNastr, report);
     readLengths(ini, n);
     readClearedFlag(ini, "YesMessPult", n.YesMessPult);
     // Both read it: an opened multilingual project must stay multilingual,
@@ -164,6 +169,11 @@ void readPrmVelmarList(StrictIni& ini, const char* countKey, const QString& sect
     list.assign(static_cast<std::size_t>(count), 0);
     for (std::int64_t k = 0; k < count; ++k)
         ini.required(section, QString::number(k), kFieldU16, list[static_cast<std::size_t>(k)]);
+    // A row past the count would be dropped here and erased by the next save.
+    const QString past = QString::number(count);
+    if (ini.ini().valueExists(section, past))
+        ini.report().invalid(StrictIni::place(section, past), ini.ini().readString(section, past, QString()),
+                             QStringLiteral(u"строка за пределами счетчика %1 = %2").arg(key(countKey)).arg(count));
 }
 
 void readPrmVelmar(StrictIni& ini, std::vector<std::uint16_t>& monitor, std::vector<std::uint16_t>& edit) {
@@ -302,6 +312,14 @@ void ReadFileDataIni() {
         st.FileDataRefused = true;
         return;
     }
+    // An entry past the count would be hidden here and written over by the
+    // next entry added.
+    if (const QString past = fd + QString::number(count); file.sectionExists(past)) {
+        st.FileDataDamage.invalid(QStringLiteral("[%1]").arg(past), QString(),
+                                  QStringLiteral(u"запись за пределами счетчика CountNumFile = %1").arg(count));
+        st.FileDataRefused = true;
+        return;
+    }
     st.MassFileGrafPrm.assign(static_cast<std::size_t>(count), TFileGrafPrm{});
     std::int64_t current = 0;
     if (ini.optional(fd, QStringLiteral("CurrIndexFile"), countRange(65535), current))
@@ -371,6 +389,12 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
         readNastr(ini, scratch, NastrReader::Loader, report);
         // The special words and the PC tool's lists go into the console image.
         readSpezAndVelmar(ini, scratch.IndexProj, report);
+        // Every section the build reads from here (the versions too): a line
+        // the profile functions would skip, or a cut last line, changes the image.
+        FieldReport lines(path);
+        noteIniLineDamage(ini, lines);
+        for (const FieldDamage& d : lines.damages())
+            if (d.place.compare(QStringLiteral("[Nastr]"), Qt::CaseInsensitive) != 0) report.add(d.place, d.value, d.fault, d.reason);
         if (report.clean()) return false;
         text = report.summary();
     }
@@ -394,7 +418,11 @@ bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) 
     QStringList repeats;
     for (const QString& line : ini.readSectionRaw(kNastr)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
+        if (eq <= 0) {
+            // Not read, so kept as the user wrote it.
+            repeats << line;
+            continue;
+        }
         const QString k = line.left(eq).trimmed().toCaseFolded();
         if (kept.contains(k)) {
             repeats << line;

@@ -379,6 +379,12 @@ EcoCheck checkEcoLines(const QStringList& lines, const QString& file) {
 bool readEcoFile(const QString& path, QStringList& lines, QString* error) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
+    // The program never writes an empty ECO file: one of zero bytes lost its
+    // changes, and a build from it would silently lack them.
+    if (bytes.isEmpty()) {
+        if (error) *error = QStringLiteral(u"Файл %1 пуст (0 байт): изменения ECO не прочитаны.").arg(path);
+        return false;
+    }
     if (const QString encoding = foreignTextEncoding(bytes); !encoding.isEmpty()) {
         if (error) *error = foreignEncodingMessage(path, encoding);
         return false;

@@ -56,7 +56,7 @@ struct EcoCheck {
 EcoCheck checkEcoLines(const QStringList& lines, const QString& file);
 
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
-// *error says what to do) when it was saved as UTF-8 or UTF-16, or cannot be read.
+// *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.
 bool readEcoFile(const QString& path, QStringList& lines, QString* error);
 
 // The lines of the file from the project model. Sorts the journal-parameter

@@ -123,6 +123,10 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
             if (entry.trimmed().isEmpty() || !isLangMember(entry)) continue;
             const QString path = GetFullFileName(pf.ProjectPath, entry);
             if (!QFileInfo(path).isFile()) {
+                // Listed and not there: a build without it would lack a language.
+                mainSink().addLogLine(QStringLiteral(u"Нет языкового файла проекта: ") + path, LogBlack);
+                allRead = false;
+                if (refused) *refused << path;
                 count = std::max(count - 1, 0);
                 langs.resize(std::size_t(count));
                 continue;

@@ -17,9 +17,9 @@ int countProjectLangFiles(const QStringList& list);
 bool TakeLangFilesIntoProject();
 
 // ListLang from the project's language entries (index 3 on); count is the
-// number of entries expected. Missing files are skipped; a refused file (cut,
-// empty, damaged) is reported, loses its row and is added to *refused, but
-// keeps its entry in the project file. True when the loading ran to its end
+// number of entries expected. A listed file that is missing (logged) or
+// refused (cut, empty, damaged; reported) loses its row and is added to
+// *refused, but keeps its entry in the project file. True when the loading ran to its end
 // with every present file read; false for a refused file, for count <= 0
 // (ListLang freed) or an unexpected failure (ListLang keeps the rows loaded so
 // far).

@@ -208,6 +208,25 @@ bool ReadLinkIni(const QString& iniPath) {
 
 const FieldReport& linkIniDamage() { return lastRead().damage; }
 
+void linkIniValueChosen(const QString& key) {
+    auto& unloaded = lastRead().unloaded;
+    unloaded.erase(std::remove_if(unloaded.begin(), unloaded.end(), [&](const UnloadedKey& u) { return u.key == key; }),
+                   unloaded.end());
+}
+
+QStringList linkIniUnreadKeys() {
+    QStringList keys;
+    const LinkIniRead& last = lastRead();
+    for (const LinkKey& k : linkKeys()) {
+        const QString key = QString::fromLatin1(k.key);
+        const auto it = std::find_if(last.unloaded.begin(), last.unloaded.end(), [&](const UnloadedKey& u) {
+            return u.section == k.section && u.key == key;
+        });
+        if (it != last.unloaded.end() && it->substitute == k.text()) keys << key;
+    }
+    return keys;
+}
+
 bool WriteLinkIni(const QString& iniPath, QString* error) {
     const QString path = iniPathOr(iniPath);
     IniFile ini(path);

@@ -39,6 +39,12 @@ void SetDefaultLinkSettings();
 bool ReadLinkIni(const QString& iniPath = QString());
 // What the last ReadLinkIni could not take (file, key, value).
 const FieldReport& linkIniDamage();
+// The keys the last read could not take whose settings still hold the
+// substitute (unchanged since): a window marks them as not read.
+QStringList linkIniUnreadKeys();
+// The window chose a value for an unread key: the next write writes it, even
+// when it equals the substitute the setting held.
+void linkIniValueChosen(const QString& key);
 
 // Writes the four sections (the link settings window's "Применить"); a key
 // whose value the last read could not take keeps the file's text while its

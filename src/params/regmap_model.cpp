@@ -118,6 +118,28 @@ void readTableCount(StrictIni& strict, std::int32_t& n) {
     if (ini.sectionExists(kSum)) strict.required(kSum, QStringLiteral("Cont_Str"), sectionCount(ini), n);
 }
 
+// What the program's writer never leaves: a table or an entry section past
+// its count (hidden by the read, erased by the next save), and a line of the
+// map that is not "key=value" or is cut. Noted; nothing of the file is loaded
+// then. Entries are looked at for the first `tables` tables when `entries`.
+void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldReport& report) {
+    for (const QString& sec : mapSections(ini)) noteIniLineDamage(ini, sec, report);
+    if (ini.sectionExists(tableSection(std::size_t(std::max(tables, 0)))))
+        report.invalid(QStringLiteral("[%1]").arg(tableSection(std::size_t(std::max(tables, 0)))), QString(),
+                       QStringLiteral(u"таблица за пределами счетчика Cont_Str = %1").arg(tables));
+    if (!entries) return;
+    for (std::int32_t i = 0; i < tables; ++i) {
+        std::int64_t m = 0;
+        const QString sec = tableSection(std::size_t(i));
+        if (parseField(ini.readString(sec, QStringLiteral("Cont_SpisParam"), QString()), kFieldU16, m) !=
+            FieldFault::None)
+            continue;
+        if (ini.sectionExists(entrySection(std::size_t(i), std::size_t(m))))
+            report.invalid(QStringLiteral("[%1]").arg(entrySection(std::size_t(i), std::size_t(m))), QString(),
+                           QStringLiteral(u"запись за пределами счетчика [%1] Cont_SpisParam = %2").arg(sec).arg(m));
+    }
+}
+
 QString damagedMapText(const QString& path, const FieldReport& report) {
     return QStringLiteral(u"Файл карты регистров %1 поврежден и не загружен:\n%2\nФайл сохранится таким, как он есть.")
         .arg(QDir::toNativeSeparators(path), report.summary());
@@ -270,6 +292,7 @@ void ReadIniKonfigMapeReg() {
     StrictIni strict(ini, report);
     std::int32_t n = 0;
     readTableCount(strict, n);
+    if (report.clean()) noteMapShape(ini, n, true, report);
     std::vector<QString> read(std::size_t(report.clean() ? n : 0));
     for (std::size_t i = 0; i < read.size(); ++i) strict.requiredString(tableSection(i), QStringLiteral("Name"), read[i]);
     if (!report.clean()) {
@@ -302,6 +325,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
         std::int32_t n = 0;
         readTableCount(strict, n);
         if (report.clean()) s.loadRefused = oversizedCounts(ini, n, sections);
+        if (report.clean() && s.loadRefused.isEmpty()) noteMapShape(ini, n, true, report);
         if (!s.loadRefused.isEmpty()) {
             mapNotLoaded(ini);
             return false;

@@ -202,6 +202,7 @@ bool assemble() {
     mainSink().showProgress(QStringLiteral(u"Чтение файла ") + projectPath, 1, 1);
     const int net = firstMemberWithExt(members, {".net"});
     if (net < 0) {
+        mainSink().addLogLine(QStringLiteral(u"Файл проекта: ") + projectPath, LogBlack);
         message(QStringLiteral(u"В проект не включен файл с расширением .net"));
         return false;
     }
@@ -217,6 +218,7 @@ bool assemble() {
     mainSink().showProgress(QStringLiteral(u"Чтение файла - ") + projectPath, 1, 1);
     const int lib = firstMemberWithExt(members, {".dll", ".so"});
     if (lib < 0) {
+        mainSink().addLogLine(QStringLiteral(u"Файл проекта: ") + projectPath, LogBlack);
         message(QStringLiteral(u"В проект не включен файл с расширением с расширение .dll"));
         return false;
     }

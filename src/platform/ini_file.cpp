@@ -86,6 +86,8 @@ IniFile::IniFile(const QString& path) : path_(path) {
     }
     existed_ = true;
     foreign_ = foreignTextEncoding(bytes);
+    // A lone CR at the end of a CR LF file is a line break cut in half too.
+    cutMidLine_ = !bytes.isEmpty() && !bytes.endsWith('\n') && !(bytes.endsWith('\r') && !bytes.contains('\n'));
     read_ = FileStamp::ofBytes(bytes);
     IniFile parsed = fromBytes(bytes, path);
     preamble_ = std::move(parsed.preamble_);

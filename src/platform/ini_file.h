@@ -41,6 +41,9 @@ public:
     // foreignTextEncoding), "" for CP1251. Such a file is read as it stands
     // (its readers refuse it, naming the encoding) and never saved over.
     const QString& foreignEncoding() const { return foreign_; }
+    // The file's last line has no line break: every writer of these files
+    // ends each line, so the file was cut short (its last value may be cut).
+    bool cutMidLine() const { return cutMidLine_; }
     // The file as this object read it (taken == false for fromBytes).
     const FileStamp& readStamp() const { return read_; }
     // Marks the file as loaded (file_guard.h): what the caller took from it
@@ -120,6 +123,7 @@ private:
     bool readFailed_ = false;  // an existing file that could not be read is never overwritten
     QString readError_;        // why it could not be read (a link, a FIFO, a folder ...)
     QString foreign_;          // an existing file in another encoding is never overwritten
+    bool cutMidLine_ = false;
     FileStamp read_;           // the file as this object read it
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;

@@ -212,4 +212,31 @@ QString foreignEncodingMessage(const QString& file, const QString& encoding) {
         .arg(QFileInfo(file).fileName(), encoding);
 }
 
+bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& report) {
+    const std::size_t before = report.size();
+    const QString place = QLatin1Char('[') + section + QLatin1Char(']');
+    for (const QString& line : ini.readSectionRaw(section))
+        if (line.indexOf(QLatin1Char('=')) <= 0)
+            report.invalid(place, line, QStringLiteral(u"строка без \"=\": ключ и значение не прочитаны"));
+    const QStringList all = ini.sections();
+    if (ini.cutMidLine() && !all.isEmpty() && all.last().compare(section, Qt::CaseInsensitive) == 0)
+        report.invalid(place, QString(), QStringLiteral(u"файл обрезан: последняя строка не закончена"));
+    return report.size() == before;
+}
+
+bool noteIniLineDamage(const IniFile& ini, FieldReport& report) {
+    const std::size_t before = report.size();
+    const QStringList all = ini.sections();
+    for (const QString& s : all) noteIniLineDamage(ini, s, report);
+    if (all.isEmpty() && ini.cutMidLine())
+        report.invalid(QStringLiteral(u"конец файла"), QString(), QStringLiteral(u"файл обрезан: последняя строка не закончена"));
+    return report.size() == before;
+}
+
+bool noteEmptyIniFile(const IniFile& ini, FieldReport& report) {
+    if (!ini.fileExisted() || !ini.readStamp().exists || ini.readStamp().size != 0) return false;
+    report.invalid(QStringLiteral(u"файл"), QString(), QStringLiteral(u"пустой файл (0 байт): данные из него не прочитаны"));
+    return true;
+}
+
 }  // namespace movra

@@ -164,6 +164,18 @@ private:
     FieldReport& report_;
 };
 
+// The lines of an INI section that are not "key=value" (nor blank nor a
+// comment): the profile functions would skip them, so a value the user wrote
+// would silently not be read. Noted at "[section]" with the line as its value;
+// when the section is the last of a file cut mid-line, that too. True when the
+// section has neither.
+bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& report);
+// The same for every section of the file.
+bool noteIniLineDamage(const IniFile& ini, FieldReport& report);
+// A file that exists and holds zero bytes, where the program's writers never
+// make one: noted (place "файл") and true.
+bool noteEmptyIniFile(const IniFile& ini, FieldReport& report);
+
 // Text files that are read as CP1251 but were saved in another encoding
 // (UTF-8 holding Cyrillic, UTF-16 or a byte-order mark). An empty text when
 // the bytes are plausible CP1251; else the name of the encoding found, for a

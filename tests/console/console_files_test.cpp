@@ -181,8 +181,7 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     EXPECT_EQ(consoleTables().EventU.size(), 1u);
 
     writeAll(file, "[DlNameInt]\r\nDlNameKnWind=30\r\n[EventU]\r\nCount=1\r\nName0=A\r\nFlgMenu0=0\r\nGr0=0\r\n"
-                   "InGr0=0\r\nAdrPrm0=0\r\nindex0=0\r\nLevel0=0\r\nInMegGr0=1\r\nYesMarsh0=0\r\ncontWind0=0\r\n"
-                   "Name1=B\r\n");
+                   "InGr0=0\r\nAdrPrm0=0\r\nindex0=0\r\nLevel0=0\r\nInMegGr0=1\r\nYesMarsh0=0\r\ncontWind0=0\r\n");
     ReadIniTroublShuting();
     const auto& t = consoleTables();
     EXPECT_EQ(t.DlHelpWind, 400);  // a limit an older file lacks keeps its default
@@ -195,7 +194,9 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     // Counts beyond what the file holds, and alarm lists the program cannot
     // have written (an alarm before any word, an alarm away from its word's
     // address): reported once, nothing loaded.
-    for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n",
+    // A row past the count too: hidden from the build, erased by the next save.
+    for (const char* bad : {"[EventU]\r\nCount=900000\r\n", "[EventU]\r\nCount=0\r\nName0=a\r\ncontWind0=0\r\n",
+                            "[EventU]\r\nCount=1\r\nName0=a\r\ncontWind0=100000\r\n",
                             "[EventU]\r\nCount=2\r\nInMegGr0=1\r\ncontWind0=3\r\nName1=b\r\ncontWind1=3\r\n",
                             "[EventU]\r\nCount=1\r\nName0=a\r\nInMegGr0=0\r\n",
                             "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=301\r\n",

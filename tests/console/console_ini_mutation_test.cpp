@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -67,6 +68,12 @@ QString shape(const Line& l) {
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     QString k = l.key;
     return l.section + QLatin1Char('/') + k.replace(digits, QStringLiteral("#"));
+}
+
+bool isRowCount(const QString& key) {
+    return (key.contains(QStringLiteral("count"), Qt::CaseInsensitive) ||
+            key.startsWith(QStringLiteral("cont"), Qt::CaseInsensitive)) &&
+           !key.contains(QStringLiteral("countChar"), Qt::CaseInsensitive);
 }
 
 bool isNumber(const QString& v) {
@@ -136,7 +143,10 @@ protected:
                 EXPECT_TRUE(text.contains(QLatin1Char('[') + l.section + QLatin1Char(']'))) << text.toStdString();
                 EXPECT_TRUE(text.contains(l.key) || text.contains(QStringLiteral(u"строка"))) << text.toStdString();
                 const QStringList unloaded = unloadedSections(QLatin1String(r.suffix));
-                EXPECT_TRUE(unloaded.contains(l.section, Qt::CaseInsensitive)) << unloaded.join(u',').toStdString();
+                // The rows of a count in another section are damage there.
+                EXPECT_TRUE(unloaded.contains(l.section, Qt::CaseInsensitive) ||
+                            (!unloaded.isEmpty() && std::strcmp(what, "count lowered by one") == 0))
+                    << unloaded.join(u',').toStdString();
                 // A save right after keeps what was not loaded as the file has it.
                 ui.dialogs.clear();
                 ASSERT_TRUE(r.save());
@@ -153,6 +163,21 @@ protected:
                     const QByteArray file = mutatedFile(&v);
                     expectReported(file, readFile(r, file), v.constData());
                 }
+            }
+            // A row count (of the first and of the last row) lowered by one:
+            // the row past it is damage, not dropped (and erased by the next
+            // save). A text length ("countChar...") is a value, not a count.
+            if (isNumber(l.value) && isRowCount(l.key) && l.value.toLongLong() > 0) {
+                const QByteArray v = QByteArray::number(l.value.toLongLong() - 1);
+                const QByteArray file = mutatedFile(&v);
+                expectReported(file, readFile(r, file), "count lowered by one");
+            }
+            // The key's line without "=": the profile functions would skip it.
+            if (values) {
+                QList<QByteArray> m = lines;
+                m[l.index] = l.key.toLatin1() + ' ' + l.value.toLatin1() + '\r';
+                const QByteArray file = m.join('\n');
+                expectReported(file, readFile(r, file), "without =");
             }
             // The key removed: reported, or (a key the reader can do without)
             // a load identical to the good one.
@@ -234,6 +259,33 @@ TEST_P(ConsoleIniMutationTest, FileInAnotherEncodingRefusedWhole) {
         EXPECT_TRUE(r.save());
         EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'\n').toStdString();
         EXPECT_EQ(readAll(path(r.suffix)), bytes);
+    }
+}
+
+// No writer of these files makes one of zero bytes, nor ends a file
+// without a line break: an emptied file is refused whole, a cut one names
+// its last section, and a save right after leaves either as it is.
+TEST_P(ConsoleIniMutationTest, EmptyOrCutFileIsDamage) {
+    const Reader& r = kReaders[GetParam()];
+    const QByteArray good = r.goodFile();
+    for (const QByteArray& bytes : {QByteArray(), good.left(good.lastIndexOf('\n', good.size() - 2) + 3)}) {
+        SCOPED_TRACE(bytes.isEmpty() ? "zero bytes" : "cut");
+        const QStringList shown = readFile(r, bytes);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+        EXPECT_TRUE(shown[0].contains(bytes.isEmpty() ? QStringLiteral(u"0 байт") : QStringLiteral(u"обрезан")))
+            << shown[0].toStdString();
+        EXPECT_EQ(damagedConsoleIniFiles(), QStringList{path(r.suffix)});
+        ui.dialogs.clear();
+        const QStringList unloaded = unloadedSections(QLatin1String(r.suffix));
+        EXPECT_FALSE(unloaded.isEmpty());
+        EXPECT_TRUE(r.save());
+        if (bytes.isEmpty()) {
+            EXPECT_EQ(readAll(path(r.suffix)), bytes);
+            continue;
+        }
+        const IniFile before = IniFile::fromBytes(bytes);
+        const IniFile after(path(r.suffix));
+        for (const QString& s : unloaded) EXPECT_EQ(after.readSectionRaw(s), before.readSectionRaw(s)) << s.toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/project_settings.h"
 #include "platform/ini_file.h"
 #include "project_fixture.h"
@@ -264,6 +266,24 @@ TEST_F(ProjectSettingsTest, SpezPrmFillsTheBlockOfTheProjectType) {
     EXPECT_EQ(r.ADR_STAT1, NoPrmCode);  // the netlist's codes are not touched
 }
 
+// A line the profile functions would skip, and a file cut mid-line, would
+// change the build without a word: both are damage, named with their
+// section, and the save keeps the line as the user wrote it.
+TEST_F(ProjectSettingsTest, ALineWithoutEqualsOrACutLastLineIsDamage) {
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nIndexProj=1\r\nYesSPO_Zuro07 1\r\n[Ver]\r\nV1=Main\r\nV2=Exte");
+    ReadProjectIni(pjk());
+    const QStringList messages = projectSettings().NastrDamage.messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("[Nastr]")) && messages[0].contains(QStringLiteral("YesSPO_Zuro07 1")));
+    EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    const QString box = ui.dialogs.records().back().text;
+    EXPECT_TRUE(box.contains(QStringLiteral("YesSPO_Zuro07 1"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("[Ver]")) && box.contains(QStringLiteral(u"обрезан"))) << box.toStdString();
+    ASSERT_TRUE(WriteNastr(pjk()));
+    EXPECT_TRUE(read(QStringLiteral("p.ini")).contains("\r\nYesSPO_Zuro07 1\r\n"));
+}
+
 // A good [SpezPrm] and [PrmVelmar] as the program writes them; each value
 // mutated in turn, and each counted row removed.
 TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTheBuild) {
@@ -331,6 +351,15 @@ TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTh
         const char* place = QByteArray(row) == "2=102" ? "[PrmVelmarCountMonitorPrm] 2" : "[PrmVelmarCountEditPrm] 1";
         check(bytes, place, true, std::string("without ") + row);
     }
+    // A count lowered by one: the row past it would be dropped and erased by
+    // the next save; it is damage instead.
+    for (const auto& [line, lowered, place] :
+         {std::tuple{"countMonitorPrm=3", "countMonitorPrm=2", "[PrmVelmarCountMonitorPrm] 2"},
+          std::tuple{"countEditPrm=2", "countEditPrm=1", "[PrmVelmarCountEditPrm] 1"}}) {
+        QByteArray bytes = good;
+        bytes.replace(QByteArray(line), QByteArray(lowered));
+        check(bytes, place, true, lowered);
+    }
 }
 
 TEST_F(ProjectSettingsTest, FileDataEntriesReadStrictly) {
@@ -353,6 +382,15 @@ TEST_F(ProjectSettingsTest, FileDataEntriesReadStrictly) {
     ASSERT_EQ(st.FileDataDamage.size(), 1u);
     EXPECT_TRUE(st.FileDataDamage.messages().front().contains(QStringLiteral("[FileData1] NumFile")));
     EXPECT_FALSE(st.FileDataRefused);
+
+    // A count lower than the entries: the list is refused (and so never
+    // written over), naming the first entry past it.
+    write(QStringLiteral("p.ini"), "[FileData]\r\nCountNumFile=1\r\nCurrIndexFile=0\r\n"
+                                   "[FileData0]\r\nNameFileForWrite=a\r\n[FileData1]\r\nNameFileForWrite=b\r\n");
+    ReadFileDataIni();
+    EXPECT_TRUE(st.FileDataRefused);
+    ASSERT_EQ(st.FileDataDamage.size(), 1u);
+    EXPECT_TRUE(st.FileDataDamage.messages().front().contains(QStringLiteral("[FileData1]")));
 }
 
 TEST_F(ProjectSettingsTest, ConsoleDataReadOnOpeningAConsoleProjectOnly) {

@@ -42,11 +42,17 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(LangProjectTest, MissingFilesAreSkipped) {
+// A listed file that is not there is refused like one that cannot be read:
+// the build would otherwise make images with one language fewer.
+TEST_F(LangProjectTest, MissingFileIsRefusedAndTheRestLoaded) {
     langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
     projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng") << QStringLiteral("  ");
     langFile(QStringLiteral("LanguageC.lng"), QStringLiteral("C"), QStringLiteral("CCC"), QStringLiteral("c"));
-    ASSERT_TRUE(PrepareLangData(true, 3));
+    QStringList refused;
+    ASSERT_FALSE(PrepareLangData(true, 3, &refused));
+    EXPECT_EQ(refused, QStringList{dir.filePath(QStringLiteral("LanguageB.lng"))});
+    ASSERT_FALSE(ui.sink.logLines().empty());
+    EXPECT_TRUE(ui.sink.logLines().back().contains(QStringLiteral("LanguageB.lng")));
     const auto& langs = langTables().ListLang;
     ASSERT_EQ(langs.size(), 2u);
     EXPECT_EQ(langs[0].PageHead.NameLang, QStringLiteral("A"));

@@ -70,7 +70,7 @@ TEST_F(PcToolListsTest, ListsReadOnlyInPartAreNotWrittenBack) {
         bool damaged;
     } cases[] = {
         {"1=20\r\n0=10\r\n", 2, {10, 20}, false},       // keys, not line order
-        {"0=10\r\n1=20\r\n2=30\r\n", 2, {10, 20}, false},  // keys past the count are not read
+        {"0=10\r\n1=20\r\n2=30\r\n", 2, {}, true},  // a row past the count: dropped, the save would erase it
         {"", 0, {}, false},
         {"0=10\r\n1=x\r\n2=30\r\n", 3, {}, true},      // not a number
         {"0=10\r\n", 3, {}, true},                       // rows the count promises are missing

@@ -188,6 +188,18 @@ TEST_F(RegMapFileTest, CountsThatAreNotNumbersOrCannotBeInTheFile) {
         {"[Other]\r\nx=1\r\n", true},
         {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=many\r\n", false},
         {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=1999999999\r\n", false},
+        // A table or an entry past its count (hidden by the load, erased by
+        // the next save), a line without "=", a cut last line, zero bytes.
+        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=0\r\n"
+         "[Mass_StrSum__Mass_Str1]\r\nName=B\r\nCont_SpisParam=0\r\n",
+         false},
+        {"[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=1\r\n"
+         "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=1\r\nNGr=1\r\n[Mass_StrSum__Mass_Str0__SpisParam1]\r\nGr=1\r\nNGr=2\r\n",
+         false},
+        {"[Mass_StrSum]\r\nCont_Str=0\r\nName A\r\n", false},
+        {"[Mass_StrSum]\r\nCont_Str=0", false},
+        {"", false},
+        {"[Mass_StrSum]\r\nCont_Str=0\r\n", true},
     };
     for (const auto& c : cases) {
         writeAll(mapPath(), c.file);

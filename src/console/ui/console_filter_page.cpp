@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "console/console_editor_state.h"
+#include "console/console_ini.h"
+#include "core/ui/damage_label.h"
 #include "console/console_events.h"
 #include "platform/dialogs.h"
 
@@ -55,6 +57,8 @@ ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* pare
     setObjectName(QStringLiteral("TabSheet2"));
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
+    damage_ = makeDamageLabel(this, QStringLiteral("SpoSectionsNotRead"));
+    top->addWidget(damage_);
     // The ten groups keep their captions whole; at the window's least width
     // the row scrolls.
     auto* scroll = new QScrollArea(this);
@@ -139,6 +143,7 @@ ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* pare
     auto* def = new QPushButton(QStringLiteral("Default"), this);
     def->setObjectName(QStringLiteral("Button1"));
     connect(def, &QPushButton::clicked, this, [this] { Button1Click(); });
+    default_ = def;
     lower->addWidget(def, 0, Qt::AlignTop);
     lower->addStretch(1);
 }
@@ -173,6 +178,7 @@ void ConsoleFilterPage::RefrFiltr() {
             }
             edits_[std::size_t(f)]->setText(flt.Name);
         }
+        markUnread();
     } catch (...) {
         dialogs().showMessage(QStringLiteral(u"Ошибка отображения  фильтров событий"));
     }
@@ -233,6 +239,33 @@ void ConsoleFilterPage::Edit2Exit(int filter) {
 void ConsoleFilterPage::FillOptionBoxes() {
     const TConsoleOptions& o = consoleTables().Options;
     for (int i = 0; i < kOptions; ++i) options_[std::size_t(i)]->setChecked(o.*(kOptionBoxes[i].flag));
+    markUnread();
+}
+
+void ConsoleFilterPage::markUnread() {
+    const QStringList unloaded = unloadedSections(QStringLiteral("_SPO.ini"));
+    const bool filters = unloaded.contains(QStringLiteral("FiltrTrend"), Qt::CaseInsensitive);
+    const bool options = unloaded.contains(QStringLiteral("YesReadFileUsr"), Qt::CaseInsensitive);
+    const auto mark = [](QCheckBox* b, bool unread) {
+        b->setTristate(unread);
+        if (unread) b->setCheckState(Qt::PartiallyChecked);
+        b->setEnabled(!unread);
+    };
+    for (int f = 0; f < kFiltrCount; ++f) {
+        for (QCheckBox* b : groups_[std::size_t(f)]->findChildren<QCheckBox*>()) mark(b, filters);
+        edits_[std::size_t(f)]->setEnabled(!filters);
+    }
+    // "Default" would replace filters that were never read.
+    if (default_) default_->setEnabled(!filters);
+    for (QCheckBox* b : options_) mark(b, options);
+    QStringList shown;
+    if (filters) shown << QStringLiteral("[FiltrTrend]");
+    if (options) shown << QStringLiteral("[YesReadFileUsr]");
+    showDamage(damage_,
+               shown.isEmpty() ? QString()
+                               : QStringLiteral(u"Не загружено из файла _SPO.ini: %1. Отметки этих секций не "
+                                                u"прочитаны; при сохранении секции останутся в файле как есть.")
+                                     .arg(shown.join(QStringLiteral(", "))));
 }
 
 void ConsoleFilterPage::optionClicked(int option) {

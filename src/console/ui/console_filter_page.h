@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace movra {
@@ -47,13 +48,22 @@ public:
     QCheckBox* kindBox(int filter, int kind) const;
     QLineEdit* nameEdit(int filter) const { return edits_[std::size_t(filter)]; }
     QCheckBox* optionBox(int option) const { return options_[std::size_t(option)]; }
+    // The red line naming the sections of _SPO.ini this page shows and the
+    // last read did not load.
+    QLabel* damageLabel() const { return damage_; }
     static constexpr int kOptions = 7;
 
 private:
+    // Boxes of a section the last read did not load show no tick (neither
+    // ticked nor unticked) and take no click: the file's value was not read,
+    // and the save keeps the section as on disk.
+    void markUnread();
     ConsoleFillingFlags& filling_;
     std::array<QGroupBox*, kFiltrCount> groups_{};
     std::array<QLineEdit*, kFiltrCount> edits_{};
     std::array<QCheckBox*, kOptions> options_{};
+    QLabel* damage_ = nullptr;
+    QWidget* default_ = nullptr;
 };
 
 }  // namespace movra

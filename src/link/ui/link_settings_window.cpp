@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ui/damage_label.h"
 #include "core/ui/dialog_buttons.h"
 #include "core/ui/main_window.h"
 #include "link/link_control.h"
@@ -144,6 +145,8 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(applyButton);
     buttons->addWidget(closeButton);
     auto* l = new QVBoxLayout(this);
+    damage_ = makeDamageLabel(this, QStringLiteral("LinkIniDamage"));
+    l->addWidget(damage_);
     l->addWidget(pages_);
     l->addLayout(buttons);
 
@@ -223,6 +226,46 @@ void LinkSettingsWindow::loadFromSettings() {
     maskRtu_->setText(s.MaskZ);
     timeoutRtu_->setText(QString::number(ls.Pause_CommTCPz));
     pauseRtu_->setText(QString::number(t.Pause_CommTCPz_G));
+    markUnread();
+}
+
+namespace {
+const QString kUnread = QStringLiteral("?");
+}  // namespace
+
+void LinkSettingsWindow::markUnread() {
+    const QStringList unread = linkIniUnreadKeys();
+    const auto isUnread = [&](const char* key) { return unread.contains(QString::fromLatin1(key)); };
+    // A choice list shows "?" until a value is chosen; "Применить" keeps the file's text then.
+    for (auto [key, box] : {std::pair{"StopBit", boxStopBit_}, std::pair{"Speed", boxSpeed_}}) {
+        const int at = box->findText(kUnread);
+        if (isUnread(key)) {
+            if (at < 0) box->addItem(kUnread);
+            box->setCurrentIndex(box->findText(kUnread));
+        } else if (at >= 0) {
+            box->removeItem(at);
+        }
+    }
+    for (auto [key, spin] : {std::pair{"TD2B", spinEdit1_}, std::pair{"Adr2B", spinEdit2_}}) {
+        const QSignalBlocker block(spin);
+        spin->setSpecialValueText(isUnread(key) ? kUnread : QString());
+        if (isUnread(key)) spin->setValue(spin->minimum());
+    }
+    const std::pair<const char*, QLineEdit*> edits[] = {
+        {"NomPort", portTcp_},          {"Pause_CommTCP", timeoutTcp_},  {"Pause_CommTCP_G", pauseTcp_},
+        {"NomPortZ", portRtu_},         {"Pause_CommTCPz", timeoutRtu_}, {"Pause_CommTCPz_G", pauseRtu_},
+    };
+    for (const auto& [key, edit] : edits) {
+        if (!isUnread(key)) continue;
+        edit->clear();
+        edit->setPlaceholderText(kUnread);
+    }
+    FieldReport still(linkIniDamage().file());
+    for (const FieldDamage& d : linkIniDamage().damages())
+        if (unread.contains(d.place.section(QLatin1Char(' '), -1))) still.add(d.place, d.value, d.fault, d.reason);
+    showDamage(damage_, still.clean() ? QString() : still.summary(),
+               QStringLiteral(u"Значения файла настроек связи, которые не загружены (\"?\"; пока их не изменить, "
+                              u"при «Применить» они останутся в файле как есть):"));
 }
 
 void LinkSettingsWindow::showEvent(QShowEvent* e) {
@@ -309,8 +352,13 @@ bool LinkSettingsWindow::apply() {
     TcpLinkSettings& t = tcpLink().settings;
     // The serial port, its speed and stop bits, and the drive's address.
     sl.ComPortName = boxNumPort_->currentText().trimmed();
-    sl.BaudText = boxSpeed_->currentText();
-    sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
+    // A choice made in place of "?" is written, whatever the substitute was.
+    const QStringList unread = linkIniUnreadKeys();
+    for (auto [key, box] : {std::pair{"StopBit", boxStopBit_}, std::pair{"Speed", boxSpeed_}})
+        if (box->currentText() != kUnread && unread.contains(QString::fromLatin1(key)))
+            linkIniValueChosen(QString::fromLatin1(key));
+    if (boxSpeed_->currentText() != kUnread) sl.BaudText = boxSpeed_->currentText();
+    if (boxStopBit_->currentText() != kUnread) sl.StopBits = boxStopBit_->currentText() == QStringLiteral("sb2") ? 2 : 0;
     // The probe address 0 (serial links) is the broadcast: requests to it are
     // never answered, so the drive's address is taken only when it is one.
     if (spinEdit2_->value() != 0) {
@@ -347,6 +395,8 @@ bool LinkSettingsWindow::apply() {
         spinEdit2_->setValue(t.Adr2B);
         spinEdit1_->setValue(s.TD2B);
     }
+    // A value chosen for an unread setting is the file's now.
+    markUnread();
     if (!written)
         dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
                              QStringLiteral(u"Предупреждение"), mb::IconWarning);

@@ -41,6 +41,8 @@ public:
     QLineEdit* timeoutEdit(int type) const { return type == 1 ? timeoutTcp_ : timeoutRtu_; }
     QLineEdit* pauseEdit(int type) const { return type == 1 ? pauseTcp_ : pauseRtu_; }
     QLabel* addressCheckLabel() const { return checkLabel_; }
+    // The red line naming the settings whose value in the file was not read.
+    QLabel* damageLabel() const { return damage_; }
     QWidget* panel(int type) const { return type == 1 ? panelTcp_ : panelRtu_; }
 
 protected:
@@ -52,8 +54,12 @@ private:
     QWidget* makePanel(int type);
     void protocolChosen(int type);
     void loadFromSettings();
+    // Settings whose value in the file was not read show "?" (not the
+    // substitute as a choice), under a line naming the damage.
+    void markUnread();
 
     QTabWidget* pages_;
+    QLabel* damage_ = nullptr;
     QComboBox* boxNumPort_;
     QComboBox* boxSpeed_;
     QComboBox* boxStopBit_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -169,6 +170,29 @@ TEST_F(ConsoleEditorWindowTest, OptionBoxesFollowTheFlags) {
     EXPECT_FALSE(page->optionBox(3)->isChecked());
     EXPECT_TRUE(page->optionBox(0)->isChecked());
     EXPECT_FALSE(window.findChild<QCheckBox*>(QStringLiteral("CheckBox143"))->isVisibleTo(&window));
+    window.reject();
+}
+
+// _SPO.ini damaged before its option flags: the page shows no tick the file
+// did not give (neither ticked nor unticked), takes no click on them, and
+// says which section was not loaded.
+TEST_F(ConsoleEditorWindowTest, OptionBoxesOfASectionNotLoadedAreMarkedNotRead) {
+    writeAll(dir.filePath(QStringLiteral("Pump_SPO.ini")),
+             "[MassPrmXML_Mass]\r\ncount=x\r\n[YesReadFileUsr]\r\nYesGPRS=1\r\n");
+    ReadIniSPO();
+    ASSERT_TRUE(unloadedSections(QStringLiteral("_SPO.ini")).contains(QStringLiteral("YesReadFileUsr")));
+    showEditor();
+    ConsoleFilterPage* page = window.filterPage();
+    for (int i = 0; i < ConsoleFilterPage::kOptions; ++i) {
+        EXPECT_EQ(page->optionBox(i)->checkState(), Qt::PartiallyChecked) << i;
+        EXPECT_FALSE(page->optionBox(i)->isEnabled()) << i;
+    }
+    // The filters were loaded: ordinary boxes.
+    EXPECT_TRUE(page->kindBox(0, 0)->isEnabled());
+    EXPECT_NE(page->kindBox(0, 0)->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(page->damageLabel()->isHidden());
+    EXPECT_TRUE(page->damageLabel()->text().contains(QStringLiteral("[YesReadFileUsr]")));
+    EXPECT_FALSE(page->damageLabel()->text().contains(QStringLiteral("[FiltrTrend]")));
     window.reject();
 }
 

@@ -467,6 +467,11 @@ TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThe
     auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
     ASSERT_NE(s, nullptr);
     s->show();
+    // The window offers no substitute as the file's value: the stop bits show
+    // "?" under a line naming what was not read.
+    EXPECT_EQ(s->stopBitBox()->currentText(), QStringLiteral("?"));
+    EXPECT_FALSE(s->damageLabel()->isHidden());
+    EXPECT_TRUE(s->damageLabel()->text().contains(QStringLiteral("StopBit = \"abc\"")));
     s->speedBox()->setCurrentText(QStringLiteral("57600"));
     ASSERT_TRUE(s->apply());
     const QByteArray ini = readAll(exeIniPath());
@@ -474,6 +479,14 @@ TEST_F(LinkWindowsTest, DamagedSettingsAreSaidAtStartAndApplyDoesNotWriteOverThe
     for (const char* kept : {"StopBit=abc\r\n", "TipProtocolConect=1.5\r\n", "BlocTimeCommTCP=abc\r\n",
                              "GuardTimeZ=99999\r\n"})
         EXPECT_TRUE(ini.contains(kept)) << kept << "\n" << ini.toStdString();
+    // A value chosen for it is an ordinary edit: written, and no longer marked.
+    s->stopBitBox()->setCurrentText(QStringLiteral("sb2"));
+    ASSERT_TRUE(s->apply());
+    EXPECT_TRUE(readAll(exeIniPath()).contains("StopBit=2\r\n"));
+    s->close();
+    s->show();
+    EXPECT_EQ(s->stopBitBox()->currentText(), QStringLiteral("sb2"));
+    EXPECT_EQ(s->stopBitBox()->findText(QStringLiteral("?")), -1);
     s->close();
 }
 
