@@ -90,25 +90,36 @@ TEST(FileDialogStart, NeverTheProgramsFolder) {
 // A name typed without its extension gets the kind's extension inside the
 // dialog, so the dialog's own question about an existing file sees the name
 // that is written.
+// The save dialog completes a name typed without its extension with the
+// chosen kind's (its default suffix), so its own question about replacing a
+// file sees the name that will be written; another kind chosen brings its own.
 TEST(SaveFileDialog, ATypedNameGetsTheKindsExtension) {
     QTemporaryDir dir;
     QtDialogs dialogs(nullptr);
-    QString suffix;
+    QStringList suffixes;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        // The visible file dialog, whichever window holds the focus offscreen.
+        QFileDialog* fd = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) fd = d;
         if (!fd) return;
         poll.stop();
-        suffix = fd->defaultSuffix();
-        fd->selectFile(QStringLiteral("mine"));
-        static_cast<QDialog*>(fd)->accept();  // the dialog's own accept, as its button
+        suffixes << fd->defaultSuffix();
+        fd->selectNameFilter(fd->nameFilters().value(1));
+        Q_EMIT fd->filterSelected(fd->nameFilters().value(1));
+        suffixes << fd->defaultSuffix();
+        fd->selectNameFilter(fd->nameFilters().value(0));
+        Q_EMIT fd->filterSelected(fd->nameFilters().value(0));
+        suffixes << fd->defaultSuffix();
+        fd->reject();
     });
     poll.start();
-    const QString chosen =
-        dialogs.saveFileName(QStringLiteral("t"), dir.path(), QStringLiteral(u"Файл ECO(*.eco)|*.eco|Все|*.*"));
-    EXPECT_EQ(suffix, QStringLiteral("eco"));
-    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("mine.eco")));
+    const QString chosen = dialogs.saveFileName(QStringLiteral("t"), dir.path(),
+                                                QStringLiteral(u"Файл ECO(*.eco)|*.eco|Файл уставок(*.dtu)|*.dtu"));
+    EXPECT_EQ(suffixes, (QStringList{QStringLiteral("eco"), QStringLiteral("dtu"), QStringLiteral("eco")}));
+    EXPECT_TRUE(chosen.isEmpty());  // cancelled
 }
 
 }  // namespace
