@@ -235,8 +235,8 @@ QString funcNumGapsText(const std::vector<int>& firstNums) {
 }
 
 // A call number written but not a whole number (letters, a fraction, past
-// 32 bits) is damage: the block would otherwise wait unnumbered as if the
-// schematic gave it none. An empty value is no number, as it always was.
+// 32 bits, an empty value) is damage: the block would otherwise wait
+// unnumbered as if the schematic gave it none.
 bool callNumbersReadable(const std::vector<int>& funcs) {
     constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::max()};

@@ -96,9 +96,9 @@ void resetEventTables();
 // Finds the constants attached to the trend-parameter pins of the JT blocks.
 void ResolveJTConsts();
 // Builds the event tree from the JG and JT blocks. Blocks numbered beyond the
-// block count + 1, and second blocks of one number, take no place; each is
-// named in a log-pane line.
-void FormNetToTrend();
+// block count + 1, and second blocks of one number, take no place: they are
+// named with the netlist in one error box and the result is false.
+bool FormNetToTrend();
 
 // The group position of the first event (group by group) numbered eventNum
 // with more than valueIndex values, with the event's position; -1 when none.

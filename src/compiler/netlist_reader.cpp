@@ -344,6 +344,15 @@ bool parsePin(Line s, std::int32_t& pin) {
     return TryStrToInt(text(s), pin);
 }
 
+// A name longer than the records keep: cut, it would name another item or
+// none, so the read stops on it.
+QString tooLongName(const char16_t* what, Line name, std::size_t lineNo) {
+    return QStringLiteral(u"строка %1: имя %2 «%3» длиннее %4 символов")
+        .arg(lineNo)
+        .arg(QString::fromUtf16(what), text(name))
+        .arg(ShortNameLen);
+}
+
 // The node lines of the nets, in file order: the component (found at once
 // when it came earlier in the file, else by name once all are read), the net
 // and the pin. A node line with a bad pin ends its net and is kept only for
@@ -430,7 +439,9 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net)
             skipping = true;
             continue;
         }
-        const Line inst = quoted(line, 1);
+        // The name as the component kept it: a name too long is reported
+        // once with the component, not again at every pin.
+        const Line inst = cut(quoted(line, 1), ShortNameLen);
         const int comp = byName.find(inst);
         if (comp >= 0) {
             out.nodes.push_back({comp, net, pin, 0, 0});
@@ -489,7 +500,7 @@ private:
 // attribute lines up to the closing ")". `attrs` is scratch space kept between
 // blocks, so the record's list is allocated once at its final size.
 void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
-                        Prototypes& prototypes) {
+                        Prototypes& prototypes, QStringList& faults) {
     const std::size_t start = lines.number();
     attrs.clear();
     Line raw;
@@ -505,6 +516,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
         case Tok::Proto:
             checkQuotes(l, lines.number());
+            if (quoted(l).size() > ShortNameLen) faults << tooLongName(u"прототипа", quoted(l), lines.number());
             rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
             attrs.clear();
             break;
@@ -567,6 +579,24 @@ void logCutNames(const std::vector<OpisComponent_type>& comps, int lengthName) {
                                   .arg(c.compValue),
                               LogBlack);
     }
+}
+
+// Whether the first bytes of a file, read as UTF-16 (little-endian when the
+// zero bytes stand at odd places, big-endian when at even ones), are text of
+// a netlist.
+bool isUtf16Netlist(const QByteArray& head) {
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < head.size(); ++i)
+        if (head[i] == '\0') ++(i % 2 ? oddZeros : evenZeros);
+    const bool big = head.startsWith("\xFE\xFF") || (!head.startsWith("\xFF\xFE") && evenZeros > oddZeros);
+    QStringDecoder decode(big ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
+    const QString text = decode(head);
+    return text.contains(QLatin1StringView("(netlist")) || text.contains(QLatin1StringView("(asciiHeader")) ||
+           text.contains(QLatin1StringView("(compInst"));
+}
+
+QString notANetlistMessage(const QString& path) {
+    return QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного компонента и цепи схемы").arg(path);
 }
 
 void reportReadError(const QString& path, int step) {
@@ -650,8 +680,12 @@ bool ReadNetList(const QString& path) {
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) throw ReadFailure{};
         // A netlist saved as UTF-16 has no line the reader would know; one
         // saved as UTF-8 is told by its lines as they are read.
-        if (foreignTextEncoding(file.peek(4096)) == QLatin1StringView("UTF-16")) {
-            reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-16"))});
+        const QByteArray head = file.peek(4096);
+        if (foreignTextEncoding(head) == QLatin1StringView("UTF-16")) {
+            // Zero bytes are also what any binary file holds: UTF-16 only when
+            // the text decodes to the netlist's own words.
+            reportFaults({isUtf16Netlist(head) ? foreignEncodingMessage(path, QStringLiteral("UTF-16"))
+                                               : notANetlistMessage(path)});
             return false;
         }
         ReaderBuffers& buffers = readerBuffers();
@@ -691,6 +725,7 @@ bool ReadNetList(const QString& path) {
             const Tok tok = classify(line);
             if (tok == Tok::Net) {
                 checkQuotes(line, lines.number());
+                if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
                 nets.add(quoted(line));
                 gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1);
             } else if (!header) {
@@ -699,6 +734,7 @@ bool ReadNetList(const QString& path) {
             } else if (tok == Tok::Comp) {
                 checkQuotes(line, lines.number());
                 const Line name = quoted(line);
+                if (name.size() > ShortNameLen) faults << tooLongName(u"компонента", name, lines.number());
                 addJournalBlock(name, journalGroups, journalTrends);
                 OpisComponent_type& rec = comps.emplace_back();
                 rec.compInst = text(cut(name, ShortNameLen));
@@ -706,14 +742,17 @@ bool ReadNetList(const QString& path) {
                 // the schematic is broken where it names the first twice.
                 if (!byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1))
                     faults << QStringLiteral(u"компонент %1 объявлен дважды").arg(rec.compInst);
-                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes, faults);
             }
         }
         if (lines.looksUtf8()) {
             reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-8"))});
             return false;
         }
-        if (comps.empty() || nets.table.empty()) return false;
+        if (comps.empty() || nets.table.empty()) {
+            reportFaults({notANetlistMessage(path)});
+            return false;
+        }
 
         t.TblOpisComponentAll = std::move(comps);
         progress();  // 2
@@ -854,8 +893,7 @@ bool ReadNetList(const QString& path) {
     }
 
     ResolveJTConsts();
-    FormNetToTrend();
-    return true;
+    return FormNetToTrend();
 }
 
 }  // namespace movra

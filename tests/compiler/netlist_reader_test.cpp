@@ -161,7 +161,9 @@ TEST_F(NetlistReaderTest, UnreadableFileReportsTheStep) {
     EXPECT_EQ(recs[0].text, QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(0)"));
 }
 
-TEST_F(NetlistReaderTest, IncompleteNetlistsFailSilently) {
+// A file without a component or a net after the header holds no schematic:
+// said so, never a read that fails without a word.
+TEST_F(NetlistReaderTest, IncompleteNetlistsAreNoNetlists) {
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -177,8 +179,10 @@ TEST_F(NetlistReaderTest, IncompleteNetlistsFailSilently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.dialogs.clear();
-        EXPECT_FALSE(ReadNetList(writeBytes(c.bytes)));
-        EXPECT_TRUE(messages().isEmpty());
+        const QString path = writeBytes(c.bytes);
+        EXPECT_FALSE(ReadNetList(path));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного "
+                                                         u"компонента и цепи схемы").arg(path)});
     }
 }
 
@@ -408,18 +412,28 @@ TEST_F(NetlistReaderTest, ValuesDescriptionsAndAttributeLines) {
     EXPECT_EQ(comp(4).compValue, QStringLiteral("AB"));
 }
 
-TEST_F(NetlistReaderTest, LongNamesAreCutToFiftyCharacters) {
+// A name longer than the records keep would be cut into another name or
+// none: the read stops naming each one; a description is cut to its field.
+TEST_F(NetlistReaderTest, LongNamesAreRefusedAndDescriptionsCut) {
     const QString longName = QString(60, QLatin1Char('L'));
     NetlistWriter w;
     w.header();
-    w.component(longName, longName).prmOpis(QString(120, QChar(0x0416)));
-    w.net(longName).node(longName.left(50), 1);
-    ASSERT_TRUE(ReadNetList(write(w)));
-    EXPECT_EQ(comp(0).compInst, longName.left(50));
-    EXPECT_EQ(comp(0).originalName, longName.left(50));
+    w.component(longName, longName);
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).prmOpis(QString(120, QChar(0x0416)));
+    w.net(longName).node(longName, 1).node(QStringLiteral("U1"), 1);
+    EXPECT_FALSE(ReadNetList(write(w)));
+    const QStringList lines = messages().value(0).split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << messages().value(0).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(u"имя компонента «%1» длиннее 50 символов").arg(longName)));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u"имя прототипа «%1» длиннее 50 символов").arg(longName)));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(u"имя цепи «%1» длиннее 50 символов").arg(longName)));
+
+    NetlistWriter ok;
+    ok.header();
+    ok.component(QStringLiteral("U1"), QStringLiteral("AND2")).prmOpis(QString(120, QChar(0x0416))).pin(1, QStringLiteral("N"));
+    ok.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(ok)));
     EXPECT_EQ(comp(0).PrmOpis, QString(100, QChar(0x0416)));
-    EXPECT_EQ(comp(0).PinNet(1), longName.left(50));
-    EXPECT_EQ(netlist().TblNetVar16[0].NameNet, longName.left(50));
 }
 
 TEST_F(NetlistReaderTest, EachReadStartsFresh) {
