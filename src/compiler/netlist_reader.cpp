@@ -98,7 +98,7 @@ struct ReadFailure {};
 // still open; or a line whose quoted text never closes. Both name the line
 // where the trouble began, so the user finds it in the file.
 struct ShapeFailure {
-    enum Kind { OpenBlock, OpenQuote } kind;
+    enum Kind { OpenBlock, OpenQuote, OpenParen } kind;
     std::size_t line;
 };
 
@@ -230,6 +230,20 @@ Tok classify(Line l) {
 // A quoted text that never closes on its line leaves an odd count of quotes.
 void checkQuotes(Line l, std::size_t lineNo) {
     if (std::count(l.begin(), l.end(), '"') % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+}
+
+// An item that stands on one line (a node, a prototype, a value, an
+// attribute) closes every bracket it opens; brackets inside quotes are text.
+void checkItemLine(Line l, std::size_t lineNo) {
+    checkQuotes(l, lineNo);
+    int depth = 0;
+    bool inQuotes = false;
+    for (char c : l) {
+        if (c == '"') inQuotes = !inQuotes;
+        else if (!inQuotes && c == '(') ++depth;
+        else if (!inQuotes && c == ')') --depth;
+    }
+    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
 
 // Instance names to the first component of the name, by open addressing; the
@@ -430,7 +444,7 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net)
         case Tok::Node: break;
         default: continue;
         }
-        checkQuotes(line, lines.number());
+        checkItemLine(line, lines.number());
         if (skipping) continue;
         std::int32_t pin = 0;
         if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
@@ -515,13 +529,13 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
         case Tok::Proto:
-            checkQuotes(l, lines.number());
+            checkItemLine(l, lines.number());
             if (quoted(l).size() > ShortNameLen) faults << tooLongName(u"прототипа", quoted(l), lines.number());
             rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
             attrs.clear();
             break;
         case Tok::Value: {
-            checkQuotes(l, lines.number());
+            checkItemLine(l, lines.number());
             const Line q = quoted(l);
             QString v = text(q);
             if (q.find('\0') != Line::npos) v.remove(QChar(0));
@@ -531,7 +545,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
             break;
         }
         case Tok::Attr:
-            checkQuotes(l, lines.number());
+            checkItemLine(l, lines.number());
             if (l.substr(1).starts_with(PrmOpisMark)) {
                 rec.PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
             } else {
@@ -548,9 +562,10 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
 
 void reportShapeFailure(const QString& path, const ShapeFailure& f) {
     const QString where = QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u": ");
-    const QString what = f.kind == ShapeFailure::OpenBlock
-                             ? QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line)
-                             : QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line);
+    const QString what = f.kind == ShapeFailure::OpenBlock ? QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line)
+                         : f.kind == ShapeFailure::OpenQuote
+                             ? QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line)
+                             : QStringLiteral(u"скобки в строке %1 не парны: не хватает «)» или лишняя").arg(f.line);
     dialogs().messageBox(where + what, projectCaption(), mb::IconError);
 }
 

@@ -252,6 +252,19 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
         {"node without its closing quote",
          "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1)\r\n  )\r\n",
          QStringLiteral(u"кавычка в строке 5 не закрыта")},
+        // An item on one line closes what it opens: a lost ")" is never taken as read.
+        {"attribute without its bracket",
+         "  (compInst \"U1\"\r\n    (attr \"NUM\" \"3\"\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
+        {"attribute tail without its bracket",
+         "  (compInst \"U1\"\r\n    (attr \"NUM\" \"3\" (isVisible False)\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
+        {"node without its bracket",
+         "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 5 не парны: не хватает «)» или лишняя")},
+        {"value with a bracket too many",
+         "  (compInst \"U1\"\r\n    (compValue \"5\"))\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,11 +278,12 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
         EXPECT_EQ(recs[0].caption, projectCaption());
         EXPECT_EQ(recs[0].flags, mb::IconError);
     }
-    // Quotes inside a closed value, lines the reader does not use, and an
-    // attribute line with a tail are fine.
+    // Quotes inside a closed value, brackets inside quotes, lines the reader
+    // does not use, and an attribute line with a tail are fine.
     ui.dialogs.clear();
     const QByteArray good = head +
                             "  (compInst \"U1\"\r\n    (attr \"PrmOpis\" \"Mode \"Stop\"\")\r\n"
+                            "    (compValue \"Mode (A\")\r\n"
                             "    (attr \"A\" \"1\" (isVisible False))\r\n    (comment \"x)\r\n  )\r\n"
                             "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
     ASSERT_TRUE(ReadNetList(writeBytes(good)));
