@@ -614,6 +614,46 @@ QString notANetlistMessage(const QString& path) {
     return QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного компонента и цепи схемы").arg(path);
 }
 
+// The attributes the build reads from the components of each kind; the
+// others (function blocks, attribute components) may carry any.
+bool knownAttribute(std::uint8_t k, QStringView name) {
+    static const QSet<QString> param{"IDGR", "IDPRM", "ID", "UNITRAZM", "VER", "FLGPRM", "LOWLIM",
+                                     "HIGHLIM", "DEFAULTSET", "OFSHLP", "ADDRPAR", "SHORTNAME"};
+    static const QSet<QString> group{"FLAGS", "HELP", "VERPO", "NUMFILE", "NUM"};
+    static const QSet<QString> menu{"FLAGS", "LEVEL", "HELP"};
+    static const QSet<QString> journal{"FLAGS", "HELP"};
+    static const QSet<QString> jrnParam{"IDJRN", "K", "IDPRM", "UNITRAZM", "FLGPRM"};
+    const QString n = name.toString();
+    switch (k) {
+    case kind::Param: return param.contains(n);
+    case kind::Group:
+    case kind::MenuGroup: return group.contains(n);
+    case kind::Menu: return menu.contains(n) || (n.size() == 5 && n.startsWith(QLatin1StringView("LINK")));
+    case kind::Journal: return journal.contains(n);
+    case kind::JrnParam: return jrnParam.contains(n);
+    default: return true;
+    }
+}
+
+// An attribute the build does not read on a component whose attributes it
+// does read is most often a misspelt one: its value would be lost unseen.
+void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
+    const QString file = QFileInfo(netlist().SourcePath).fileName();
+    for (const OpisComponent_type& c : comps) {
+        for (const QString& line : c.ListAttr) {
+            // A stored line starts with the quoted name.
+            if (!line.startsWith(QLatin1Char('"'))) continue;
+            const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
+            if (end < 0) continue;
+            const QStringView name = QStringView(line).mid(1, end - 1);
+            if (knownAttribute(c.KindComp, name)) continue;
+            mainSink().addLogLine(QStringLiteral(u"Файл %1: компонент %2: атрибут %3 программе неизвестен и не прочитан")
+                                      .arg(file, c.compInst, name.toString()),
+                                  LogBlack);
+        }
+    }
+}
+
 void reportReadError(const QString& path, int step) {
     dialogs().showMessage(QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u"-(") +
                           QString::number(step) + QStringLiteral(u")"));
@@ -896,6 +936,7 @@ bool ReadNetList(const QString& path) {
         }
         progress();  // 11
         logCutNames(t.TblOpisComponentAll, nastr.LengthName);
+        logUnknownAttributes(t.TblOpisComponentAll);
     } catch (const ShapeFailure& f) {
         reportShapeFailure(path, f);
         return false;

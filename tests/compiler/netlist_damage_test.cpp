@@ -193,6 +193,21 @@ TEST_F(NetlistFileDamage, ANameTooLongIsSaidOnce) {
     EXPECT_TRUE(lines[1].contains(QStringLiteral(u"имя цепи «N_BBB"))) << lines[1].toStdString();
 }
 
+// An attribute the build does not read, on a component whose attributes it
+// reads, is most often misspelt: it is named in the log.
+TEST_F(NetlistFileDamage, UnknownAttributesAreNamed) {
+    w.component(QStringLiteral("UST2"), QStringLiteral("UST")).attr(QStringLiteral("DEFAULSET"), QStringLiteral("5"))
+        .attr(QStringLiteral("DEFAULTSET"), QStringLiteral("5"));
+    w.component(QStringLiteral("MENU1"), QStringLiteral("MENU")).attr(QStringLiteral("LINK1"), QStringLiteral("5"))
+        .attr(QStringLiteral("LINK12"), QStringLiteral("5"));
+    w.component(QStringLiteral("U2"), QStringLiteral("ADD")).attr(QStringLiteral("ANYTHING"), QStringLiteral("5"));
+    w.net(QStringLiteral("N_A")).node(QStringLiteral("UST1"), 1);
+    ASSERT_TRUE(ReadNetList(save(w.bytes())));
+    EXPECT_EQ(ui.sink.logLines(),
+              (QStringList{QStringLiteral(u"Файл drive.net: компонент UST2: атрибут DEFAULSET программе неизвестен и не прочитан"),
+                           QStringLiteral(u"Файл drive.net: компонент MENU1: атрибут LINK12 программе неизвестен и не прочитан")}));
+}
+
 // A file that holds no schematic is said to be none, never a read that
 // fails without a word nor a text in another encoding.
 TEST_F(NetlistFileDamage, AFileThatIsNoNetlistSaysSo) {
