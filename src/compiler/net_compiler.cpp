@@ -1039,14 +1039,18 @@ QString HeaderMemberName(const QString& net, bool bit, QString* why) {
         const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
         if (!ok) return refuse(QStringLiteral(u"допустимы только латинские буквы, цифры и \"_\", а есть \"%1\"").arg(ch));
     }
-    const QChar head = net.front();
-    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
-    // The prefixes the header gives names that could not start a C name.
-    QString member = net;
-    if (bit && !latin) member.prepend(QStringLiteral("B_"));
-    else if (!bit && head.isDigit()) member.prepend(QStringLiteral("Net_"));
+    const QString member = HeaderPrefixedName(net, bit);
     if (reserved.contains(member)) return refuse(QStringLiteral(u"слово языка C или тип заголовка"));
     return member;
+}
+
+QString HeaderPrefixedName(const QString& net, bool bit) {
+    const QChar head = net.isEmpty() ? QChar() : net.front();
+    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
+    const bool digit = head >= u'0' && head <= u'9';
+    if (bit && !latin) return QStringLiteral("B_") + net;
+    if (!bit && digit) return QStringLiteral("Net_") + net;
+    return net;
 }
 
 QString netTypeName(std::uint8_t type) {

@@ -118,6 +118,8 @@ QString netTypeName(std::uint8_t type);
 // when the name cannot stand in the header (a character other than Latin
 // letters, digits and "_", a C keyword, one of the header's type names).
 QString HeaderMemberName(const QString& net, bool bit, QString* why = nullptr);
+// The same prefixes without the check: what the header writes for any name.
+QString HeaderPrefixedName(const QString& net, bool bit);
 
 // The compile log <project>.log and the absorption file of a project file.
 QString compileLogPath(const QString& projectPath);
