@@ -431,7 +431,7 @@ struct NetNames {
 };
 
 // The node lines of one net block, up to its ")".
-void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net) {
+void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net, Line netName, QStringList& faults) {
     const std::size_t start = lines.number();
     bool skipping = false;
     Line raw;
@@ -448,7 +448,12 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net)
         if (skipping) continue;
         std::int32_t pin = 0;
         if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
-            // A bad pin ends this net: its remaining nodes stay unassigned.
+            // A bad pin is damage: the read fails naming it (its remaining
+            // nodes are not given to their pins).
+            faults << QStringLiteral(u"строка %1: net %2: вывод «%3» компонента %4 не номер вывода 1..%5")
+                          .arg(lines.number())
+                          .arg(text(netName), text(quoted(line, 2)), text(quoted(line, 1)))
+                          .arg(MaxPinNumber);
             out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
             skipping = true;
             continue;
@@ -782,7 +787,7 @@ bool ReadNetList(const QString& path) {
                 checkQuotes(line, lines.number());
                 if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
                 nets.add(quoted(line));
-                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1);
+                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1, quoted(line), faults);
             } else if (!header) {
                 if (has(line, HeaderMark)) header = true;
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);

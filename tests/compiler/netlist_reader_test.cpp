@@ -202,7 +202,9 @@ TEST_F(NetlistReaderTest, ComponentsBeforeTheHeaderAreNotRead) {
     EXPECT_EQ(messages(), QStringList{QStringLiteral(u"net N2: компонент EARLY не найден")});
 }
 
-TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
+// A pin that is no pin number fails the read, naming the line, the net, the
+// pin and the component; nothing after it is given to a pin unseen.
+TEST_F(NetlistReaderTest, BadPinFailsTheRead) {
     for (const QString bad : {QStringLiteral("0"), QStringLiteral("1024"), QStringLiteral("x"), QStringLiteral("")}) {
         SCOPED_TRACE(bad.toStdString());
         resetNetlist();
@@ -212,12 +214,11 @@ TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
         w.component(QStringLiteral("U2"), QStringLiteral("AND2"));
         w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 1).node(QStringLiteral("U1"), bad).node(QStringLiteral("U2"), 1);
         w.net(QStringLiteral("N2")).node(QStringLiteral("U2"), 2);
-        ASSERT_TRUE(ReadNetList(write(w)));
-        EXPECT_TRUE(messages().isEmpty());
-        EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
-        EXPECT_EQ(comp(1).PinNet(1), QString());  // after the bad node
-        EXPECT_EQ(comp(1).PinNet(2), QStringLiteral("N2"));  // the next net is read
-        EXPECT_TRUE(comp(0).pins().size() == 1u);
+        ui.dialogs.clear();
+        EXPECT_FALSE(ReadNetList(write(w)));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral(u"строка 12: net N1: вывод «%1» компонента U1 не номер вывода 1..1023")
+                                              .arg(bad)})
+            << messages().join(u'\n').toStdString();
     }
 }
 
