@@ -89,7 +89,19 @@ int trendNumber(const QString& name) {
 
 }  // namespace
 
-void ResolveJTConsts() {
+namespace {
+// "Файл demo.net: блок JT1, вывод 2: константа CONST5 = «abc» не целое число"
+QString trendConstFault(const QString& block, int pin, const OpisComponent_type& c) {
+    const QString& path = netlist().SourcePath;
+    const QString file = path.isEmpty() ? QString() : QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
+    return file + QStringLiteral(u"блок %1, вывод %2: константа %3 = «%4» не целое число")
+                      .arg(block)
+                      .arg(pin)
+                      .arg(c.compInst, c.compValue);
+}
+}  // namespace
+
+void ResolveJTConsts(QStringList* faults) {
     auto& jt = netlist().TblOpisJT;
     for (TOpisJT& r : jt) r.PinPrmAdr.fill(-1);
     if (jt.empty()) return;
@@ -106,17 +118,19 @@ void ResolveJTConsts() {
             if (TryStrToInt(c.compValue, v)) {
                 r.PinPrmAdr[static_cast<std::size_t>(pin)] = v;
                 r.PinConstName[static_cast<std::size_t>(pin)] = c.compInst;
+            } else if (faults) {
+                // The trend would lose the parameter unseen.
+                *faults << trendConstFault(r.Name, pin, c);
             }
         }
     }
 }
 
-bool FormNetToTrend() {
+bool FormNetToTrend(QStringList faults) {
     QString step;
     auto& nt = netlist();
     std::vector<TOpisJT> orderedJT;
     bool haveJT = false;
-    QStringList faults;
     try {
         step = QStringLiteral(u"сброс структур");
         resetEventTables();
@@ -164,7 +178,10 @@ bool FormNetToTrend() {
                 for (int ci : *it) {
                     const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
                     std::int32_t v = 0;
-                    if (!TryStrToInt(c.compValue, v)) continue;
+                    if (!TryStrToInt(c.compValue, v)) {
+                        faults << trendConstFault(b.Name, pin, c);
+                        continue;
+                    }
                     if (v / 256 < 0)
                         showNetlistError(QStringLiteral(u"Ошибка в схеме: адрес = ") + c.compValue + QStringLiteral(u"в блоке ") +
                                   b.Name + QLatin1Char('(') + net + QLatin1Char(')'));

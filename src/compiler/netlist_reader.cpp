@@ -953,8 +953,9 @@ bool ReadNetList(const QString& path) {
         return false;
     }
 
-    ResolveJTConsts();
-    return FormNetToTrend();
+    QStringList trendFaults;
+    ResolveJTConsts(&trendFaults);
+    return FormNetToTrend(trendFaults);
 }
 
 }  // namespace movra

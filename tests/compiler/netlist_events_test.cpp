@@ -188,6 +188,24 @@ TEST_F(NetlistEventsTest, EventWithoutListParameterKeepsNoValues) {
     EXPECT_TRUE(sum.Events[1].Values.empty());
 }
 
+// A constant on a trend pin whose value is no integer would drop the
+// trend's parameter or start unseen: the read fails naming block, pin and value.
+TEST_F(NetlistEventsTest, TrendConstantsThatAreNoIntegersFailTheRead) {
+    netlist().SourcePath = QStringLiteral("/x/demo.net");
+    TOpisJT& t = jt(QStringLiteral("JT1"), 1);
+    t.PinNet[2] = QStringLiteral("NET_A");
+    t.PinNet[66] = QStringLiteral("S");
+    comp(QStringLiteral("CONST1"), QStringLiteral("2.5"), {{1, QStringLiteral("NET_A")}});
+    comp(QStringLiteral("CONST2"), QStringLiteral("ARasm(5)"), {{1, QStringLiteral("S")}});
+    QStringList faults;
+    ResolveJTConsts(&faults);
+    EXPECT_FALSE(FormNetToTrend(faults));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0],
+              QStringLiteral(u"Файл demo.net: блок JT1, вывод 2: константа CONST1 = «2.5» не целое число\n"
+                             u"Файл demo.net: блок JT1, вывод 66: константа CONST2 = «ARasm(5)» не целое число"));
+}
+
 TEST_F(NetlistEventsTest, NegativeStateCodeIsReportedAndIgnored) {
     TOpisJT& t = jt(QStringLiteral("JT1"), 1);
     t.PinNet[70] = QStringLiteral("S");
