@@ -5,6 +5,7 @@
 #include "platform/text_trim.h"
 #include "platform/workstation.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -191,6 +192,11 @@ QString AttrPlace(const QString& compInst, const QString& name) {
 }
 
 FieldReport NetlistReport() { return FieldReport(netlist().SourcePath); }
+
+QString NetlistFilePrefix() {
+    const QString& path = netlist().SourcePath;
+    return path.isEmpty() ? QString() : QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
+}
 
 namespace {
 

@@ -211,5 +211,8 @@ bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out,
 QString AttrPlace(const QString& compInst, const QString& name);
 // An empty report on the netlist last read.
 FieldReport NetlistReport();
+// "Файл demo.net: ", the netlist last read, before a message about it; empty
+// when none was read.
+QString NetlistFilePrefix();
 
 }  // namespace movra

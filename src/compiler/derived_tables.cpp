@@ -57,9 +57,7 @@ bool parseDecimal(const QString& text, int& out) {
 // The fault of an attribute line named with its netlist and the attribute
 // component that holds it, so the user finds it in the schematic.
 QString attrError(const QString& what, const QString& line) {
-    QString where;
-    const QString& path = netlist().SourcePath;
-    if (!path.isEmpty()) where = QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
+    QString where = NetlistFilePrefix();
     for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
         if (c.KindComp == kind::Attr && c.ListAttr.contains(line)) {
             where += QStringLiteral(u"компонент %1: ").arg(c.compInst);

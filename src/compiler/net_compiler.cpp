@@ -143,10 +143,7 @@ private:
     };
     void report(const QString& line) { messages_.append(line); }
     // "Файл demo.net: ": the netlist a message is about.
-    static QString sourcePrefix() {
-        const QString& path = netlist().SourcePath;
-        return path.isEmpty() ? QString() : QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
-    }
+    static QString sourcePrefix() { return NetlistFilePrefix(); }
     void progress() {
         ++position_;
         const QString text = adr32_ ? QStringLiteral(u"Подготовка структур Adr32 из net") + QString::number(position_)

@@ -61,8 +61,7 @@ std::vector<Block> orderByNumber(const std::vector<Block>& table, const char* ki
         ordered[slot++] = table[it.value()];
         placed[it.value()] = true;
     }
-    const QString& path = netlist().SourcePath;
-    const QString file = path.isEmpty() ? QString() : QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
+    const QString file = NetlistFilePrefix();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (placed[i]) continue;
         const Block& b = table[i];
@@ -92,8 +91,7 @@ int trendNumber(const QString& name) {
 namespace {
 // "Файл demo.net: блок JT1, вывод 2: константа CONST5 = «abc» не целое число"
 QString trendConstFault(const QString& block, int pin, const OpisComponent_type& c) {
-    const QString& path = netlist().SourcePath;
-    const QString file = path.isEmpty() ? QString() : QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
+    const QString file = NetlistFilePrefix();
     return file + QStringLiteral(u"блок %1, вывод %2: константа %3 = «%4» не целое число")
                       .arg(block)
                       .arg(pin)
