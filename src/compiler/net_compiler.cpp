@@ -572,6 +572,16 @@ bool Compiler<Net>::checkHeaderNames() {
         if (!why.isEmpty())
             report(sourcePrefix() + QStringLiteral(u"Имя net \"%1\" не годится для заголовка _RAM.h: %2!").arg(name, why));
     }
+    // A block's name stands as it is in the list of blocks and names its state array.
+    for (const OpisComponent_type& c : comps_) {
+        if (c.KindComp != kind::Function) continue;
+        QString why;
+        HeaderMemberName(c.compInst, false, &why);
+        if (why.isEmpty() && c.compInst.front().isDigit()) why = QStringLiteral(u"начинается с цифры");
+        if (!why.isEmpty())
+            report(sourcePrefix() +
+                   QStringLiteral(u"Имя блока \"%1\" не годится для заголовка _RAM.h: %2!").arg(c.compInst, why));
+    }
     return messages_.size() == before;
 }
 

@@ -368,6 +368,21 @@ TEST_F(NetCompilerTest, NetNamesThatAreNoCNamesAreRefused) {
                                          .arg(name, QString::fromUtf16(c.reason))})
             << log().join(QLatin1Char('\n')).toStdString();
     }
+    // A block's name stands in the header as it is.
+    for (const char16_t* block : {u"U-1", u"1U", u"int"}) {
+        SCOPED_TRACE(QString::fromUtf16(block).toStdString());
+        TearDown();
+        SetUp();
+        NetlistWriter w;
+        w.header();
+        w.component(QString::fromUtf16(block), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NB"));
+        w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NA"));
+        EXPECT_FALSE(compile(w));
+        ASSERT_EQ(log().size(), 1) << log().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log()[0].startsWith(QStringLiteral(u"Файл drive.net: Имя блока \"%1\" не годится для заголовка _RAM.h: ")
+                                            .arg(QString::fromUtf16(block))))
+            << log()[0].toStdString();
+    }
     // Names the header prefixes stay valid: a word net starting with a digit,
     // a bit net starting with "_".
     TearDown();
