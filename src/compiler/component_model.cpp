@@ -5,6 +5,7 @@
 #include "platform/text_trim.h"
 #include "platform/workstation.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -192,10 +193,27 @@ QString AttrPlace(const QString& compInst, const QString& name) {
 
 FieldReport NetlistReport() { return FieldReport(netlist().SourcePath); }
 
+QString NetlistFilePrefix() {
+    const QString& path = netlist().SourcePath;
+    return path.isEmpty() ? QString() : QStringLiteral(u"Файл %1: ").arg(QFileInfo(path).fileName());
+}
+
+namespace {
+
+// An attribute written with no value: the schematic editor leaves a blank
+// field out, so an empty value is damage, never the default.
+bool emptyAttr(const OpisComponent_type& c, const QString& name, const QString& value, FieldReport& report) {
+    if (!value.isEmpty()) return false;
+    report.add(AttrPlace(c.compInst, name), value, FieldFault::NotANumber, QStringLiteral(u"пустое значение"));
+    return true;
+}
+
+}  // namespace
+
 bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QString& value, FieldRange range,
                    std::int64_t& out, FieldReport& report) {
     const QString v = trimBlanks(value);
-    if (v.isEmpty()) return true;
+    if (emptyAttr(c, name, v, report)) return false;
     return report.read(AttrPlace(c.compInst, name), v, range, out);
 }
 
@@ -203,13 +221,15 @@ bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange 
                    FieldReport& report) {
     bool found = false;
     const QString v = attrValue(name, c.ListAttr, found);
+    if (!found) return true;
     return ReadAttrValue(c, name, v, range, out, report);
 }
 
 bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out, FieldReport& report) {
     bool found = false;
     const QString v = attrValue(name, c.ListAttr, found);
-    if (v.isEmpty()) return true;
+    if (!found) return true;
+    if (emptyAttr(c, name, v, report)) return false;
     float f = 0.0f;
     if (!floatValue(v, f)) {
         report.add(AttrPlace(c.compInst, name), v, FieldFault::NotANumber);

@@ -178,12 +178,12 @@ bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out);
 void GetAttrStr(const QString& name, const QStringList& attrs, QString& out);
 QString GetAttrStr(const QString& name, const QStringList& attrs);
 
-// Strict reading of a numeric attribute: an attribute that is absent, or
-// whose value is empty (the schematic editor writes no value for a field
-// left blank), keeps `out`; a value that is not a number of the field, or lies
-// past it, is damage noted in `report` at the component and the attribute,
-// and `out` is kept. True unless damaged. The damage is never turned into a
-// default: the build fails on it.
+// Strict reading of a numeric attribute: an attribute that is absent keeps
+// `out`; a value that is empty (the schematic editor leaves a blank field
+// out rather than writing it empty), not a number of the field, or past it,
+// is damage noted in `report` at the component and the attribute, and `out`
+// is kept. True unless damaged. The damage is never turned into a default:
+// the build fails on it.
 bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t& out,
                    FieldReport& report);
 // The same for a value already taken from an attribute line.
@@ -211,5 +211,8 @@ bool ReadAttrFloat(const OpisComponent_type& c, const QString& name, float& out,
 QString AttrPlace(const QString& compInst, const QString& name);
 // An empty report on the netlist last read.
 FieldReport NetlistReport();
+// "Файл demo.net: ", the netlist last read, before a message about it; empty
+// when none was read.
+QString NetlistFilePrefix();
 
 }  // namespace movra

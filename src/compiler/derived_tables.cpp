@@ -54,8 +54,16 @@ bool parseDecimal(const QString& text, int& out) {
     return ok;
 }
 
+// The fault of an attribute line named with its netlist and the attribute
+// component that holds it, so the user finds it in the schematic.
 QString attrError(const QString& what, const QString& line) {
-    return what + QStringLiteral(u" в атрибуте ") + line;
+    QString where = NetlistFilePrefix();
+    for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
+        if (c.KindComp == kind::Attr && c.ListAttr.contains(line)) {
+            where += QStringLiteral(u"компонент %1: ").arg(c.compInst);
+            break;
+        }
+    return where + what + QStringLiteral(u" в атрибуте ") + line;
 }
 
 bool isProjectU07() {

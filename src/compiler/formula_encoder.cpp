@@ -3,11 +3,13 @@
 #include <QRegularExpression>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "compiler/component_model.h"
 #include "core/units_constants.h"
-#include "platform/delphi_numerics.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -129,7 +131,8 @@ QByteArray EncodeFormula(const QString& text, bool wide) {
     return QByteArray(reinterpret_cast<const char*>(buf), n);
 }
 
-bool ParseConstValue(const QString& text, std::uint8_t pinType, std::uint32_t& value) {
+bool ParseConstValue(const QString& text, std::uint8_t pinType, std::uint32_t& value, QString* refusal) {
+    if (refusal) refusal->clear();
     double number = 0;
     int position = -1;  // table position of a named constant
     if (parseDecimal(text, number)) {
@@ -148,19 +151,47 @@ bool ParseConstValue(const QString& text, std::uint8_t pinType, std::uint32_t& v
         number = StateConstTable[position].value;
     }
 
-    // Integers beyond 64 bits have no rounded value.
-    const bool integral = std::fabs(number) < 9.2e18;
+    // A value the net cannot hold exactly is refused with the reason, never
+    // wrapped, rounded or overflowed into another one.
+    const auto refuse = [&](const QString& why) {
+        if (refusal) *refusal = why;
+        return false;
+    };
+    const auto integer = [&](FieldRange range, const QString& what) -> std::optional<std::int64_t> {
+        if (number != std::trunc(number)) {
+            refuse(QStringLiteral(u"дробное число в целой цепи"));
+            return std::nullopt;
+        }
+        if (number < double(range.min) || number > double(range.max)) {
+            refuse(QStringLiteral(u"%1 вне пределов, %2").arg(what, fieldRangeText(range)));
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
+    };
     switch (pinType) {
-    case nettype::Float:
-        value = std::bit_cast<std::uint32_t>(static_cast<float>(number));
+    case nettype::Float: {
+        const float f = static_cast<float>(number);
+        if (!std::isfinite(f))
+            return refuse(QStringLiteral(u"по модулю больше наибольшего числа FLOAT (%1)").arg(double(FLT_MAX), 0, 'g', 9));
+        // A denormal is flushed to zero by the drive's floating-point unit.
+        if (number != 0 && std::fabs(f) < FLT_MIN)
+            return refuse(QStringLiteral(u"по модулю меньше наименьшего числа FLOAT (%1)").arg(double(FLT_MIN), 0, 'g', 9));
+        value = std::bit_cast<std::uint32_t>(f);
         return true;
-    case nettype::S32:
-        if (!integral) return false;
-        value = static_cast<std::uint32_t>(Round(number));
+    }
+    case nettype::S32: {
+        const auto v = integer(kField32, QStringLiteral(u"число"));
+        if (!v) return false;
+        value = static_cast<std::uint32_t>(*v);
         return true;
+    }
     case nettype::S16: {
-        if (!integral) return false;
-        const std::uint32_t low = static_cast<std::uint32_t>(Round(number)) & 0xFFFFu;
+        // A named constant's number goes into the high byte of the word, its
+        // table position into the low one.
+        const auto v = position < 0 ? integer(kField16, QStringLiteral(u"число"))
+                                    : integer(kFieldU8, QStringLiteral(u"число старшего байта"));
+        if (!v) return false;
+        const std::uint32_t low = static_cast<std::uint32_t>(*v) & 0xFFFFu;
         value = position < 0 ? low : (low << 8) + static_cast<std::uint32_t>(position);
         return true;
     }

@@ -58,11 +58,15 @@ extern const StateConst StateConstTable[StateConstCount];
 //  - a units constant name, an optional "|", "(" and a decimal number, up to
 //    ")" (units constant position kept);
 //  - a state constant name (its value; its row kept).
-// FLOAT: the number's IEEE single bits; S32: rounded, halves to even; S16:
-// the rounded number's low 16 bits, shifted left by 8 plus the position when a
-// named constant gave one. BIT, TXT and untyped: true with the value 0 (such
-// constants feed no pool). False when no form accepts the text.
-bool ParseConstValue(const QString& text, std::uint8_t pinType, std::uint32_t& value);
+// FLOAT: the number's IEEE single bits; S32: the number; S16: the number's
+// low 16 bits, or with a named constant the number shifted left by 8 plus the
+// position. BIT, TXT and untyped: true with the value 0 (such constants feed
+// no pool). False when no form accepts the text, and false with `refusal` set
+// when the net cannot hold the number exactly: a fraction on an integer net,
+// a number past the net's width (-32768..65535, -2^31..2^32-1, 0..255 for a
+// named constant's byte), a FLOAT overflow or a nonzero number below the
+// smallest normal single.
+bool ParseConstValue(const QString& text, std::uint8_t pinType, std::uint32_t& value, QString* refusal = nullptr);
 
 // Walks a sorted list of constant components: a value that differs from the
 // last pool item (or the first) is appended; each component's ConstIndex is

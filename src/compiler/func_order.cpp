@@ -223,20 +223,34 @@ void collectFuncNoNum(const std::vector<int>& lastNums) {
         if (t[i].KindComp == kind::Function && lastNums[i] == -1) s.ListFuncNoNum.push_back(static_cast<int>(i));
 }
 
+// The missing call numbers, each run followed by the block numbered next, so
+// the user finds the place in the schematic.
 QString funcNumGapsText(const std::vector<int>& firstNums) {
-    std::vector<qint64> nums;
+    std::vector<std::pair<qint64, int>> nums;  // (number, component)
     for (int ci : netCompiler().ListFuncComp) {
         const int n = CallNumbers::at(firstNums, ci);
-        if (n >= 0) nums.push_back(n);
+        if (n >= 0) nums.emplace_back(n, ci);
     }
     // No numbered block at all: the number 0 is missing.
-    const qint64 highest = nums.empty() ? 0 : *std::max_element(nums.begin(), nums.end());
-    return missingNumberRuns(std::move(nums), 0, highest, QString()).join(QStringLiteral(", "));
+    if (nums.empty()) return QStringLiteral("0");
+    std::stable_sort(nums.begin(), nums.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList parts;
+    qint64 next = 0;
+    for (const auto& [n, ci] : nums) {
+        if (n < next) continue;
+        if (n > next) {
+            const OpisComponent_type* c = comp(ci);
+            parts << missingNumberRuns({}, next, n - 1, QString()).join(QStringLiteral(", ")) +
+                         QStringLiteral(u" (перед блоком %1 с номером %2)").arg(c ? c->compInst : QString()).arg(n);
+        }
+        next = n + 1;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 // A call number written but not a whole number (letters, a fraction, past
-// 32 bits) is damage: the block would otherwise wait unnumbered as if the
-// schematic gave it none. An empty value is no number, as it always was.
+// 32 bits, an empty value) is damage: the block would otherwise wait
+// unnumbered as if the schematic gave it none.
 bool callNumbersReadable(const std::vector<int>& funcs) {
     constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::max()};

@@ -74,7 +74,6 @@ void applyGroupAttrs(TGroup& g, const OpisComponent_type& c, FieldReport& damage
         if (attrLineValue(line, QStringLiteral("NUMFILE"), v))
             ReadAttrValue(c, QStringLiteral("NUMFILE"), v, kFieldU16, g.NUMFILE, damage);
         if (attrLineValue(line, QStringLiteral("NUM"), v)) {
-            if (v.isEmpty()) return;  // an empty call number ends this component's attributes
             std::int32_t n = -1;
             if (ReadAttrValue(c, QStringLiteral("NUM"), v, kOrderRange, n, damage) && n >= 0) g.Order = n;
         }
@@ -140,7 +139,7 @@ bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out,
             if (attrLineValue(line, QStringLiteral("HELP"), v)) r.Help = v.trimmed();
             if (attrLineValue(line, QStringLiteral("FLAGS"), v)) {
                 std::int64_t n = 0;
-                if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, n, damage) && !v.trimmed().isEmpty())
+                if (ReadAttrValue(c, QStringLiteral("FLAGS"), v, kFieldU8, n, damage))
                     r.Flags = jrnRecFlags(int(n));
             }
         }

@@ -18,7 +18,9 @@
 #include "platform/text_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <charconv>
@@ -131,6 +133,8 @@ private:
         std::size_t j_ = 0;
     };
     void report(const QString& line) { messages_.append(line); }
+    // "Файл demo.net: ": the netlist a message is about.
+    static QString sourcePrefix() { return NetlistFilePrefix(); }
     void progress() {
         ++position_;
         const QString text = adr32_ ? QStringLiteral(u"Подготовка структур Adr32 из net") + QString::number(position_)
@@ -152,6 +156,8 @@ private:
     void checkUntypedNets();
     void writeCompileLog();
     bool checkPassiveNets();
+    bool checkDrivers();
+    bool checkHeaderNames();
     bool encodeFormulas();
     bool collectConstants();
     void buildConstPools();
@@ -490,6 +496,86 @@ bool Compiler<Net>::checkPassiveNets() {
     return !any;
 }
 
+// A net takes its value from one output: two would write one variable in
+// turn, and two setpoints on one net would share one address with the first
+// default lost. Constants on one net are reported with their values later.
+template <typename Net>
+bool Compiler<Net>::checkDrivers() {
+    struct Driver {
+        int comp = -1;
+        int pin = 0;
+    };
+    std::vector<Driver> first(nets_.size());
+    bool any = false;
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
+        const OpisComponent_type& c = comps_[i];
+        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
+        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
+            if (pn.net < 0 || pn.pin > c.CountPin) continue;
+            if ((flag(c.NumOpisFunc, pn.pin) & kModeMask) != kModeOutput) continue;
+            Driver& d = first[static_cast<std::size_t>(pn.net)];
+            if (d.comp < 0) {
+                d = {i, pn.pin};
+                continue;
+            }
+            const OpisComponent_type& a = comps_[d.comp];
+            if (a.KindComp == kind::Const && c.KindComp == kind::Const) continue;
+            report(sourcePrefix() + QStringLiteral(u"У net: %1 два выхода - %2 (вывод %3) и %4 (вывод %5)!")
+                                        .arg(nets_[pn.net].NameNet, a.compInst)
+                                        .arg(d.pin)
+                                        .arg(c.compInst)
+                                        .arg(pn.pin));
+            any = true;
+        }
+    }
+    return !any;
+}
+
+// The names of the nets the work-memory header declares must be C names
+// that the header does not use for anything else: a header that does not
+// compile is no build.
+template <typename Net>
+bool Compiler<Net>::checkHeaderNames() {
+    const qsizetype before = messages_.size();
+    QHash<QString, QString> declared;  // the name in the header -> the net it came from
+    for (const QString& own : {QStringLiteral("Net_Fict_bit"), QStringLiteral("Net_Fict1_bit"),
+                               QStringLiteral("Fict_Float"), QStringLiteral("Fict_S32")})
+        declared.insert(own, QString());
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
+        if (comps_[i].KindComp == kind::Function && comps_[i].SizeRam != 0)
+            declared.insert(QStringLiteral("State_") + comps_[i].compInst, QString());
+    for (int i : st_.ListNetAll) {
+        const QString& name = nets_[static_cast<std::size_t>(i)].NameNet;
+        const bool bit = nets_[static_cast<std::size_t>(i)].TypeNet == nettype::Bit;
+        QString why;
+        const QString member = HeaderMemberName(name, bit, &why);
+        if (why.isEmpty() && member.startsWith(QStringLiteral("Fict_S16_")))
+            why = QStringLiteral(u"имя Fict_S16_… заголовок дает своим переменным");
+        if (why.isEmpty()) {
+            const auto it = declared.constFind(member);
+            if (it == declared.cend())
+                declared.insert(member, name);
+            else if (it->isEmpty())
+                why = QStringLiteral(u"имя %1 заголовок дает своей переменной").arg(member);
+            else
+                why = QStringLiteral(u"в заголовке совпадает с именем %1 цепи %2").arg(member, *it);
+        }
+        if (!why.isEmpty())
+            report(sourcePrefix() + QStringLiteral(u"Имя net \"%1\" не годится для заголовка _RAM.h: %2!").arg(name, why));
+    }
+    // A block's name stands as it is in the list of blocks and names its state array.
+    for (const OpisComponent_type& c : comps_) {
+        if (c.KindComp != kind::Function) continue;
+        QString why;
+        HeaderMemberName(c.compInst, false, &why);
+        if (why.isEmpty() && c.compInst.front().isDigit()) why = QStringLiteral(u"начинается с цифры");
+        if (!why.isEmpty())
+            report(sourcePrefix() +
+                   QStringLiteral(u"Имя блока \"%1\" не годится для заголовка _RAM.h: %2!").arg(c.compInst, why));
+    }
+    return messages_.size() == before;
+}
+
 // The formula components' expressions, encoded for the image.
 template <typename Net>
 bool Compiler<Net>::encodeFormulas() {
@@ -524,10 +610,15 @@ bool Compiler<Net>::collectConstants() {
         OpisComponent_type& c = comps_[i];
         const std::uint8_t type = c.PinType(1);
         std::uint32_t value = 0;
-        if (ParseConstValue(c.wholeValue(), type, value))
+        QString refusal;
+        if (ParseConstValue(c.wholeValue(), type, value, &refusal))
             c.ConstValue = static_cast<std::int32_t>(value);
+        else if (refusal.isEmpty())
+            report(sourcePrefix() + QStringLiteral(u"Не расшифровано значение константы %1 = \"%2\"!")
+                                        .arg(c.compInst, c.wholeValue()));
         else
-            report(QStringLiteral(u"Не расшифровано значение константы ") + c.compInst + QStringLiteral(u"!"));
+            report(sourcePrefix() + QStringLiteral(u"Константа %1 = \"%2\" не помещается в цепь %3 (%4): %5!")
+                                        .arg(c.compInst, c.wholeValue(), c.PinNet(1), netTypeName(type), refusal));
         if (type == nettype::Float) st_.ListConstFloat.push_back(i);
         else if (type == nettype::S32) st_.ListConstS32.push_back(i);
         else if (type == nettype::S16) st_.ListConstS16.push_back(i);
@@ -747,6 +838,7 @@ bool Compiler<Net>::run() {
 
     progress();
     if (!checkPassiveNets()) return fail();
+    if (!checkDrivers()) return fail();
 
     lock_.reset();
     progress();
@@ -763,6 +855,7 @@ bool Compiler<Net>::run() {
 
     progress();
     buildTypedLists();
+    if (!checkHeaderNames()) return fail();
 
     progress();
     showAbsorption();
@@ -917,6 +1010,45 @@ bool failBuildStage(const QStringList& messages) {
         model().clearBuildTables();
     }
     return false;
+}
+
+QString HeaderMemberName(const QString& net, bool bit, QString* why) {
+    static const QSet<QString> reserved = [] {
+        QSet<QString> r;
+        for (const char* w : {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
+                              "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
+                              "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch",
+                              "typedef", "union", "unsigned", "void", "volatile", "while", "_Bool", "_Complex",
+                              "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic", "_Noreturn",
+                              "_Static_assert", "_Thread_local", "bool", "true", "false",
+                              // the header's own types
+                              "u16", "s16", "u32", "s32", "AllPrm_Type", "nameFuncExe_type"})
+            r.insert(QString::fromLatin1(w));
+        return r;
+    }();
+    if (why) why->clear();
+    const auto refuse = [&](const QString& text) {
+        if (why) *why = text;
+        return QString();
+    };
+    if (net.isEmpty()) return refuse(QStringLiteral(u"пустое имя"));
+    for (const QChar ch : net) {
+        const char16_t u = ch.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) return refuse(QStringLiteral(u"допустимы только латинские буквы, цифры и \"_\", а есть \"%1\"").arg(ch));
+    }
+    const QString member = HeaderPrefixedName(net, bit);
+    if (reserved.contains(member)) return refuse(QStringLiteral(u"слово языка C или тип заголовка"));
+    return member;
+}
+
+QString HeaderPrefixedName(const QString& net, bool bit) {
+    const QChar head = net.isEmpty() ? QChar() : net.front();
+    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
+    const bool digit = head >= u'0' && head <= u'9';
+    if (bit && !latin) return QStringLiteral("B_") + net;
+    if (!bit && digit) return QStringLiteral("Net_") + net;
+    return net;
 }
 
 QString netTypeName(std::uint8_t type) {

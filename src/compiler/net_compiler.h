@@ -112,6 +112,15 @@ bool compileNets(bool adr32, const TRIFaceGUI* iface, const QString& projectPath
 // "НЕ ОПРЕДЕЛЕНО" for 255, "Ошибка компиляции" for any other code).
 QString netTypeName(std::uint8_t type);
 
+// The name the work-memory header declares for a net: the net's name, after
+// "B_" for a bit net that does not start with a Latin letter, after "Net_"
+// for a word net that starts with a digit. Empty, with the reason in `why`,
+// when the name cannot stand in the header (a character other than Latin
+// letters, digits and "_", a C keyword, one of the header's type names).
+QString HeaderMemberName(const QString& net, bool bit, QString* why = nullptr);
+// The same prefixes without the check: what the header writes for any name.
+QString HeaderPrefixedName(const QString& net, bool bit);
+
 // The compile log <project>.log and the absorption file of a project file.
 QString compileLogPath(const QString& projectPath);
 QString absorptionFilePath(const QString& projectPath);

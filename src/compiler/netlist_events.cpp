@@ -1,6 +1,7 @@
 #include "compiler/netlist_events.h"
 #include "core/project_session.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -9,7 +10,6 @@
 #include "core/project_model.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
-#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -43,10 +43,11 @@ bool containsConst(const QString& s) { return s.contains(QStringLiteral("CONST")
 bool containsTek(const QString& s) { return s.contains(QStringLiteral("TEK")); }
 
 // The blocks ordered by number: for k = 1 .. count + 1 the first block
-// numbered k takes the next slot. Blocks that find no slot are named in the
-// log pane, so a numbering mistake in the schematic does not pass unseen.
+// numbered k takes the next slot. A block that finds no slot (a gap of two
+// or more before it, or a number another block holds) would be dropped with
+// its events: each is named in `faults`, and the read fails on them.
 template <typename Block>
-std::vector<Block> orderByNumber(const std::vector<Block>& table, const char* kindText) {
+std::vector<Block> orderByNumber(const std::vector<Block>& table, const char* kindText, QStringList& faults) {
     std::vector<Block> ordered(table.size());
     std::vector<bool> placed(table.size(), false);
     QHash<int, std::size_t> firstOfNumber;
@@ -60,14 +61,18 @@ std::vector<Block> orderByNumber(const std::vector<Block>& table, const char* ki
         ordered[slot++] = table[it.value()];
         placed[it.value()] = true;
     }
+    const QString file = NetlistFilePrefix();
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (placed[i]) continue;
         const Block& b = table[i];
         const bool duplicate = firstOfNumber.value(b.Number) != i;
         const QString why = duplicate ? QStringLiteral(u"номер %1 уже занят другим блоком").arg(b.Number)
-                                      : QStringLiteral(u"номер %1 вне ряда 1..%2").arg(b.Number).arg(last);
-        mainSink().addLogLine(QStringLiteral(u"Блок %1 %2 не учтен: %3").arg(QString::fromUtf8(kindText), b.Name, why),
-                              LogBlack);
+                                      : QStringLiteral(u"номер %1 вне ряда 1..%2, пропуск в нумерации блоков %3")
+                                            .arg(b.Number)
+                                            .arg(last)
+                                            .arg(QString::fromUtf8(kindText));
+        faults << file + QStringLiteral(u"блок %1 %2 со своими событиями не учтен: %3")
+                             .arg(QString::fromUtf8(kindText), b.Name, why);
     }
     return ordered;
 }
@@ -83,7 +88,18 @@ int trendNumber(const QString& name) {
 
 }  // namespace
 
-void ResolveJTConsts() {
+namespace {
+// "Файл demo.net: блок JT1, вывод 2: константа CONST5 = «abc» не целое число"
+QString trendConstFault(const QString& block, int pin, const OpisComponent_type& c) {
+    const QString file = NetlistFilePrefix();
+    return file + QStringLiteral(u"блок %1, вывод %2: константа %3 = «%4» не целое число")
+                      .arg(block)
+                      .arg(pin)
+                      .arg(c.compInst, c.compValue);
+}
+}  // namespace
+
+void ResolveJTConsts(QStringList* faults) {
     auto& jt = netlist().TblOpisJT;
     for (TOpisJT& r : jt) r.PinPrmAdr.fill(-1);
     if (jt.empty()) return;
@@ -100,12 +116,15 @@ void ResolveJTConsts() {
             if (TryStrToInt(c.compValue, v)) {
                 r.PinPrmAdr[static_cast<std::size_t>(pin)] = v;
                 r.PinConstName[static_cast<std::size_t>(pin)] = c.compInst;
+            } else if (faults) {
+                // The trend would lose the parameter unseen.
+                *faults << trendConstFault(r.Name, pin, c);
             }
         }
     }
 }
 
-void FormNetToTrend() {
+bool FormNetToTrend(QStringList faults) {
     QString step;
     auto& nt = netlist();
     std::vector<TOpisJT> orderedJT;
@@ -115,9 +134,9 @@ void FormNetToTrend() {
         resetEventTables();
 
         step = QStringLiteral(u"сортировка TblOpisJG");
-        const std::vector<TOpisJG> orderedJG = orderByNumber(nt.TblOpisJG, "JG");
+        const std::vector<TOpisJG> orderedJG = orderByNumber(nt.TblOpisJG, "JG", faults);
         step = QStringLiteral(u"сортировка TblOpisJT");
-        orderedJT = orderByNumber(nt.TblOpisJT, "JT");
+        orderedJT = orderByNumber(nt.TblOpisJT, "JT", faults);
         haveJT = true;
 
         step = QStringLiteral(u"заполнение MassGEventNet из  TblOpisJG");
@@ -157,7 +176,10 @@ void FormNetToTrend() {
                 for (int ci : *it) {
                     const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
                     std::int32_t v = 0;
-                    if (!TryStrToInt(c.compValue, v)) continue;
+                    if (!TryStrToInt(c.compValue, v)) {
+                        faults << trendConstFault(b.Name, pin, c);
+                        continue;
+                    }
                     if (v / 256 < 0)
                         showNetlistError(QStringLiteral(u"Ошибка в схеме: адрес = ") + c.compValue + QStringLiteral(u"в блоке ") +
                                   b.Name + QLatin1Char('(') + net + QLatin1Char(')'));
@@ -169,6 +191,9 @@ void FormNetToTrend() {
         showNetlistError(QStringLiteral("Error FormNetToTrend - ") + step);
     }
     if (haveJT) nt.TblOpisJT = std::move(orderedJT);
+    if (faults.isEmpty()) return true;
+    showNetlistError(faults.join(u'\n'));
+    return false;
 }
 
 int FindEventByNumber(int eventNum, int valueIndex, int& eventPos) {

@@ -12,6 +12,7 @@
 // of the block in number order) * 32 + pin - 1; event-state code = event
 // number * 256 + value index.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -94,11 +95,14 @@ EventTables& eventTables();
 void resetEventTables();
 
 // Finds the constants attached to the trend-parameter pins of the JT blocks.
-void ResolveJTConsts();
+// A constant there whose value is no integer is noted in `faults`.
+void ResolveJTConsts(QStringList* faults = nullptr);
 // Builds the event tree from the JG and JT blocks. Blocks numbered beyond the
-// block count + 1, and second blocks of one number, take no place; each is
-// named in a log-pane line.
-void FormNetToTrend();
+// block count + 1, and second blocks of one number, take no place: they are
+// named with the netlist in one error box and the result is false; so is a
+// constant on a trend's event pin whose value is no integer. `faults` are
+// earlier ones of the same read, reported in the same box.
+bool FormNetToTrend(QStringList faults = {});
 
 // The group position of the first event (group by group) numbered eventNum
 // with more than valueIndex values, with the event's position; -1 when none.

@@ -101,7 +101,7 @@ struct ReadFailure {
 // still open; or a line whose quoted text never closes. Both name the line
 // where the trouble began, so the user finds it in the file.
 struct ShapeFailure {
-    enum Kind { OpenBlock, OpenQuote } kind;
+    enum Kind { OpenBlock, OpenQuote, OpenParen } kind;
     std::size_t line;
 };
 
@@ -235,6 +235,20 @@ void checkQuotes(Line l, std::size_t lineNo) {
     if (std::count(l.begin(), l.end(), '"') % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
 }
 
+// An item that stands on one line (a node, a prototype, a value, an
+// attribute) closes every bracket it opens; brackets inside quotes are text.
+void checkItemLine(Line l, std::size_t lineNo) {
+    checkQuotes(l, lineNo);
+    int depth = 0;
+    bool inQuotes = false;
+    for (char c : l) {
+        if (c == '"') inQuotes = !inQuotes;
+        else if (!inQuotes && c == '(') ++depth;
+        else if (!inQuotes && c == ')') --depth;
+    }
+    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+}
+
 // Instance names to the first component of the name, by open addressing; the
 // names' bytes are kept in one block, where each component's name is found by
 // its index, and a slot is 8 bytes, so the table stays small enough for the
@@ -347,6 +361,15 @@ bool parsePin(Line s, std::int32_t& pin) {
     return TryStrToInt(text(s), pin);
 }
 
+// A name longer than the records keep: cut, it would name another item or
+// none, so the read stops on it.
+QString tooLongName(const char16_t* what, Line name, std::size_t lineNo) {
+    return QStringLiteral(u"строка %1: имя %2 «%3» длиннее %4 символов")
+        .arg(lineNo)
+        .arg(QString::fromUtf16(what), text(name))
+        .arg(ShortNameLen);
+}
+
 // The node lines of the nets, in file order: the component (found at once
 // when it came earlier in the file, else by name once all are read), the net
 // and the pin. A node line with a bad pin ends its net and is kept only for
@@ -411,7 +434,7 @@ struct NetNames {
 };
 
 // The node lines of one net block, up to its ")".
-void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net) {
+void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net, Line netName, QStringList& faults) {
     const std::size_t start = lines.number();
     bool skipping = false;
     Line raw;
@@ -424,16 +447,23 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net)
         case Tok::Node: break;
         default: continue;
         }
-        checkQuotes(line, lines.number());
+        checkItemLine(line, lines.number());
         if (skipping) continue;
         std::int32_t pin = 0;
         if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
-            // A bad pin ends this net: its remaining nodes stay unassigned.
+            // A bad pin is damage: the read fails naming it (its remaining
+            // nodes are not given to their pins).
+            faults << QStringLiteral(u"строка %1: net %2: вывод «%3» компонента %4 не номер вывода 1..%5")
+                          .arg(lines.number())
+                          .arg(text(netName), text(quoted(line, 2)), text(quoted(line, 1)))
+                          .arg(MaxPinNumber);
             out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
             skipping = true;
             continue;
         }
-        const Line inst = quoted(line, 1);
+        // The name as the component kept it: a name too long is reported
+        // once with the component, not again at every pin.
+        const Line inst = cut(quoted(line, 1), ShortNameLen);
         const int comp = byName.find(inst);
         if (comp >= 0) {
             out.nodes.push_back({comp, net, pin, 0, 0});
@@ -492,7 +522,7 @@ private:
 // attribute lines up to the closing ")". `attrs` is scratch space kept between
 // blocks, so the record's list is allocated once at its final size.
 void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
-                        Prototypes& prototypes) {
+                        Prototypes& prototypes, QStringList& faults) {
     const std::size_t start = lines.number();
     attrs.clear();
     Line raw;
@@ -507,12 +537,13 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
         case Tok::Proto:
-            checkQuotes(l, lines.number());
+            checkItemLine(l, lines.number());
+            if (quoted(l).size() > ShortNameLen) faults << tooLongName(u"прототипа", quoted(l), lines.number());
             rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
             attrs.clear();
             break;
         case Tok::Value: {
-            checkQuotes(l, lines.number());
+            checkItemLine(l, lines.number());
             const Line q = quoted(l);
             QString v = text(q);
             if (q.find('\0') != Line::npos) v.remove(QChar(0));
@@ -522,7 +553,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
             break;
         }
         case Tok::Attr:
-            checkQuotes(l, lines.number());
+            checkItemLine(l, lines.number());
             if (l.substr(1).starts_with(PrmOpisMark)) {
                 rec.PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
             } else {
@@ -539,9 +570,10 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
 
 void reportShapeFailure(const QString& path, const ShapeFailure& f) {
     const QString where = QStringLiteral(u"Ошибка чтения файла ") + path + QStringLiteral(u": ");
-    const QString what = f.kind == ShapeFailure::OpenBlock
-                             ? QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line)
-                             : QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line);
+    const QString what = f.kind == ShapeFailure::OpenBlock ? QStringLiteral(u"блок, начатый в строке %1, не закрыт").arg(f.line)
+                         : f.kind == ShapeFailure::OpenQuote
+                             ? QStringLiteral(u"кавычка в строке %1 не закрыта").arg(f.line)
+                             : QStringLiteral(u"скобки в строке %1 не парны: не хватает «)» или лишняя").arg(f.line);
     dialogs().messageBox(where + what, projectCaption(), mb::IconError);
 }
 
@@ -569,6 +601,64 @@ void logCutNames(const std::vector<OpisComponent_type>& comps, int lengthName) {
                                   .arg(lengthName)
                                   .arg(c.compValue),
                               LogBlack);
+    }
+}
+
+// Whether the first bytes of a file, read as UTF-16 (little-endian when the
+// zero bytes stand at odd places, big-endian when at even ones), are text of
+// a netlist.
+bool isUtf16Netlist(const QByteArray& head) {
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < head.size(); ++i)
+        if (head[i] == '\0') ++(i % 2 ? oddZeros : evenZeros);
+    const bool big = head.startsWith("\xFE\xFF") || (!head.startsWith("\xFF\xFE") && evenZeros > oddZeros);
+    QStringDecoder decode(big ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE);
+    const QString text = decode(head);
+    return text.contains(QLatin1StringView("(netlist")) || text.contains(QLatin1StringView("(asciiHeader")) ||
+           text.contains(QLatin1StringView("(compInst"));
+}
+
+QString notANetlistMessage(const QString& path) {
+    return QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного компонента и цепи схемы").arg(path);
+}
+
+// The attributes the build reads from the components of each kind; the
+// others (function blocks, attribute components) may carry any.
+bool knownAttribute(std::uint8_t k, QStringView name) {
+    static const QSet<QString> param{"IDGR", "IDPRM", "ID", "UNITRAZM", "VER", "FLGPRM", "LOWLIM",
+                                     "HIGHLIM", "DEFAULTSET", "OFSHLP", "ADDRPAR", "SHORTNAME"};
+    static const QSet<QString> group{"FLAGS", "HELP", "VERPO", "NUMFILE", "NUM"};
+    static const QSet<QString> menu{"FLAGS", "LEVEL", "HELP"};
+    static const QSet<QString> journal{"FLAGS", "HELP"};
+    static const QSet<QString> jrnParam{"IDJRN", "K", "IDPRM", "UNITRAZM", "FLGPRM"};
+    const QString n = name.toString();
+    switch (k) {
+    case kind::Param: return param.contains(n);
+    case kind::Group:
+    case kind::MenuGroup: return group.contains(n);
+    case kind::Menu: return menu.contains(n) || (n.size() == 5 && n.startsWith(QLatin1StringView("LINK")));
+    case kind::Journal: return journal.contains(n);
+    case kind::JrnParam: return jrnParam.contains(n);
+    default: return true;
+    }
+}
+
+// An attribute the build does not read on a component whose attributes it
+// does read is most often a misspelt one: its value would be lost unseen.
+void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
+    const QString file = QFileInfo(netlist().SourcePath).fileName();
+    for (const OpisComponent_type& c : comps) {
+        for (const QString& line : c.ListAttr) {
+            // A stored line starts with the quoted name.
+            if (!line.startsWith(QLatin1Char('"'))) continue;
+            const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
+            if (end < 0) continue;
+            const QStringView name = QStringView(line).mid(1, end - 1);
+            if (knownAttribute(c.KindComp, name)) continue;
+            mainSink().addLogLine(QStringLiteral(u"Файл %1: компонент %2: атрибут %3 программе неизвестен и не прочитан")
+                                      .arg(file, c.compInst, name.toString()),
+                                  LogBlack);
+        }
     }
 }
 
@@ -655,8 +745,12 @@ bool ReadNetList(const QString& path) {
         if (!openUserFile(path, file, QIODevice::ReadOnly | QIODevice::Unbuffered, &why)) throw ReadFailure{why};
         // A netlist saved as UTF-16 has no line the reader would know; one
         // saved as UTF-8 is told by its lines as they are read.
-        if (foreignTextEncoding(file.peek(4096)) == QLatin1StringView("UTF-16")) {
-            reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-16"))});
+        const QByteArray head = file.peek(4096);
+        if (foreignTextEncoding(head) == QLatin1StringView("UTF-16")) {
+            // Zero bytes are also what any binary file holds: UTF-16 only when
+            // the text decodes to the netlist's own words.
+            reportFaults({isUtf16Netlist(head) ? foreignEncodingMessage(path, QStringLiteral("UTF-16"))
+                                               : notANetlistMessage(path)});
             return false;
         }
         ReaderBuffers& buffers = readerBuffers();
@@ -696,14 +790,16 @@ bool ReadNetList(const QString& path) {
             const Tok tok = classify(line);
             if (tok == Tok::Net) {
                 checkQuotes(line, lines.number());
+                if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
                 nets.add(quoted(line));
-                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1);
+                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1, quoted(line), faults);
             } else if (!header) {
                 if (has(line, HeaderMark)) header = true;
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
             } else if (tok == Tok::Comp) {
                 checkQuotes(line, lines.number());
                 const Line name = quoted(line);
+                if (name.size() > ShortNameLen) faults << tooLongName(u"компонента", name, lines.number());
                 addJournalBlock(name, journalGroups, journalTrends);
                 OpisComponent_type& rec = comps.emplace_back();
                 rec.compInst = text(cut(name, ShortNameLen));
@@ -711,14 +807,17 @@ bool ReadNetList(const QString& path) {
                 // the schematic is broken where it names the first twice.
                 if (!byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1))
                     faults << QStringLiteral(u"компонент %1 объявлен дважды").arg(rec.compInst);
-                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes, faults);
             }
         }
         if (lines.looksUtf8()) {
             reportFaults({foreignEncodingMessage(path, QStringLiteral("UTF-8"))});
             return false;
         }
-        if (comps.empty() || nets.table.empty()) return false;
+        if (comps.empty() || nets.table.empty()) {
+            reportFaults({notANetlistMessage(path)});
+            return false;
+        }
 
         t.TblOpisComponentAll = std::move(comps);
         progress();  // 2
@@ -847,6 +946,7 @@ bool ReadNetList(const QString& path) {
         }
         progress();  // 11
         logCutNames(t.TblOpisComponentAll, nastr.LengthName);
+        logUnknownAttributes(t.TblOpisComponentAll);
     } catch (const ShapeFailure& f) {
         reportShapeFailure(path, f);
         return false;
@@ -858,9 +958,9 @@ bool ReadNetList(const QString& path) {
         return false;
     }
 
-    ResolveJTConsts();
-    FormNetToTrend();
-    return true;
+    QStringList trendFaults;
+    ResolveJTConsts(&trendFaults);
+    return FormNetToTrend(trendFaults);
 }
 
 }  // namespace movra

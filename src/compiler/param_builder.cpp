@@ -269,7 +269,7 @@ void applyEcoAttr(std::vector<TParam>& tbl, std::size_t i, const QString& attr, 
         if (hasSecondEntry(tbl, i)) {
             tbl[i].*field = static_cast<std::uint16_t>(low32);
             tbl[i + 1].*field = static_cast<std::uint16_t>(low32 >> 16);
-        } else if (v >= 0 && v <= 65535) {
+        } else if (kField16.contains(v)) {
             tbl[i].*field = static_cast<std::uint16_t>(v);
         }
     }
@@ -370,8 +370,15 @@ bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages) {
         const TParam& p = tbl[i];
         const int format = flgFormat(p.FLGPRM);
         // Second entries are checked with their main entry; a journal
-        // reference has no value range.
-        if (format == sec2Frmt || format == refJrnFmt) continue;
+        // reference has no value range; variable limits are addresses of the
+        // variables that hold them, which the firmware reads.
+        if (format == sec2Frmt || format == refJrnFmt || flgVarLimits(p.FLGPRM)) continue;
+        // Limits of 0..0 (the whole pair of a 32-bit parameter) are none
+        // given: the drive and the rest of the program take any value then.
+        const bool pair = is32BitProto(p.Kind) && hasSecondEntry(tbl, i);
+        if (p.LOWLIM == 0 && p.HIGHLIM == 0 &&
+            (!pair || (tbl[i + 1].LOWLIM == 0 && tbl[i + 1].HIGHLIM == 0)))
+            continue;
         const double lo = orderedParamValue(tbl, i, &TParam::LOWLIM);
         const double hi = orderedParamValue(tbl, i, &TParam::HIGHLIM);
         const double def = orderedParamValue(tbl, i, &TParam::DEFAULTSET);

@@ -322,7 +322,8 @@ std::optional<FieldRange> paramAttrField(const QString& attr, bool pair32) {
     if (attr == u"IDGR" || attr == u"IDPRM") return kFieldU8;
     if (attr == u"UNITRAZM") return kFieldU16;
     if (attr == u"FLGPRM" || attr == u"SHORTNAME") return kFieldU32;
-    if (attr == u"LOWLIM" || attr == u"HIGHLIM" || attr == u"DEFAULTSET") return pair32 ? kField32 : kFieldU16;
+    // A limit written signed or unsigned reads back, as the netlist's own.
+    if (attr == u"LOWLIM" || attr == u"HIGHLIM" || attr == u"DEFAULTSET") return pair32 ? kField32 : kField16;
     return std::nullopt;
 }
 

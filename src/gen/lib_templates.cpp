@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -62,12 +63,15 @@ QString ToCIdent(const QString& text) {
     return s;
 }
 
-std::vector<LibComponent> readLibReport(const QStringList& raw) {
+std::vector<LibComponent> readLibReport(const QStringList& raw, QStringList* faults) {
     QStringList lines = raw;
     for (QString& l : lines) l.replace(QLatin1Char('\t'), QLatin1Char(' '));
     std::vector<LibComponent> out;
     QString prefix;
     const qsizetype n = lines.size();
+    auto fault = [&](qsizetype line, const QString& what) {
+        if (faults) *faults << QStringLiteral(u"строка %1: %2").arg(line + 1).arg(what);
+    };
     qsizetype i = 0;
     while (i < n) {
         if (!lines[i].contains(QLatin1String("Component Name:"))) {
@@ -86,11 +90,20 @@ std::vector<LibComponent> readLibReport(const QStringList& raw) {
                 prefix = valueOf(l);
             } else if (l.contains(QLatin1String("Number of Pins:"))) {
                 std::int32_t v = 0;
-                if (!TryStrToInt(valueOf(l), v)) break;  // no pins
+                if (!TryStrToInt(valueOf(l), v) || v < 0) {
+                    // A component without its pins is no template: said, never made empty.
+                    fault(j, QStringLiteral(u"компонент %1: число выводов «%2» не годится").arg(c.name, valueOf(l)));
+                    break;
+                }
                 count = v;
             } else if (l.contains(QLatin1String("Pin Name"))) {
                 if (count > 0) {
                     for (int t = 1; t <= count && j + 1 < n; ++t) pinLines << lines[++j];
+                    if (pinLines.size() < count)
+                        fault(j, QStringLiteral(u"компонент %1: выводов обещано %2, в отчете %3")
+                                     .arg(c.name)
+                                     .arg(count)
+                                     .arg(pinLines.size()));
                 }
                 break;
             }
@@ -156,17 +169,54 @@ void CreateLibTemplates(const QString& reportPath) {
         return;
     }
     dir.cd(QStringLiteral("LIB_H"));
-    // Templates of an earlier run go; other files stay.
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (name.endsWith(QLatin1String(".h")) || name.endsWith(QLatin1String(".H"))) dir.remove(name);
 
+    QStringList faults;
+    const std::vector<LibComponent> comps = readLibReport(lines, &faults);
+    if (!faults.isEmpty()) {
+        dialogs().messageBox(QStringLiteral(u"Шаблоны не созданы: отчет %1 поврежден\n").arg(reportPath) +
+                                 faults.join(u'\n'),
+                             mainCaption(), mb::IconError);
+        return;
+    }
     const bool adr32 = model().ProjectNastr.CodAdrShbln != 0;
-    for (const LibComponent& c : readLibReport(lines)) {
+
+    // Templates of an earlier run go; a header this run would not write
+    // word for word (edited by hand, or not a template) goes only when the
+    // user says so, and "Нет" keeps it beside the new ones.
+    QSet<QByteArray> ours;
+    for (const LibComponent& c : comps) ours.insert(joinTextLines(libTemplateLines(c, adr32)));
+    QStringList headers, foreign;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.endsWith(QLatin1String(".h")) && !name.endsWith(QLatin1String(".H"))) continue;
+        headers << name;
+        QByteArray bytes;
+        if (!readFileBytes(dir.filePath(name), bytes) || !ours.contains(bytes)) foreign << name;
+    }
+    bool removeAll = true;
+    if (!foreign.isEmpty()) {
+        const int answer = dialogs().messageBox(
+            QStringLiteral(u"В папке %1 есть файлы .h, которые эта команда сейчас не создала бы (изменены вручную "
+                           u"или не шаблоны): %2.\nУдалить их вместе со старыми шаблонами?")
+                .arg(dir.absolutePath(), foreign.join(QStringLiteral(", "))),
+            mainCaption(), mb::YesNoCancel | mb::IconQuestion | mb::DefButton2);
+        if (answer == id::Cancel) return;
+        removeAll = answer == id::Yes;
+    }
+    for (const QString& name : headers)
+        if (removeAll || !foreign.contains(name)) dir.remove(name);
+
+    QStringList failed;
+    for (const LibComponent& c : comps) {
         QString path = dir.filePath(c.ident + QStringLiteral(".h"));
         for (int k = 1; k <= 99 && QFileInfo::exists(path); ++k)
             path = dir.filePath(c.ident + QLatin1Char('_') + QString::number(k) + QStringLiteral(".h"));
-        if (!writeTextLines(path, libTemplateLines(c, adr32)))
-            dialogs().messageBox(QStringLiteral(u"Не создан файл - ") + path, mainCaption(), mb::IconError);
+        if (QFileInfo::exists(path) || !writeTextLines(path, libTemplateLines(c, adr32))) failed << path;
+    }
+    if (!failed.isEmpty()) {
+        dialogs().messageBox(QStringLiteral(u"Не созданы файлы (%1 из %2):\n").arg(failed.size()).arg(comps.size()) +
+                                 failed.join(u'\n'),
+                             mainCaption(), mb::IconError);
+        return;
     }
     dialogs().messageBox(QStringLiteral(u"Файлы успешно созданы"), mainCaption(), mb::Ok);
 }

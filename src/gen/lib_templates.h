@@ -27,13 +27,18 @@ struct LibComponent {
     std::vector<LibPin> pins;
 };
 
-// The components of a report's lines (tabs already blanks or not).
-std::vector<LibComponent> readLibReport(const QStringList& lines);
+// The components of a report's lines (tabs already blanks or not). A pin
+// count that is no number, or promises more pins than the report lists, is
+// noted in `faults` with its line.
+std::vector<LibComponent> readLibReport(const QStringList& lines, QStringList* faults = nullptr);
 // The lines of one template; adr32 gives u32 pin pointers, else u16.
 QStringList libTemplateLines(const LibComponent& c, bool adr32);
 
 // Writes the templates into LIB_H beside the report and reports by message
-// boxes. The pointer width follows CodAdrShbln of the project.
+// boxes: a damaged report writes nothing, success is said only when every
+// file was written, and a header there that this run would not write is
+// deleted only when the user says so. The pointer width follows
+// CodAdrShbln of the project.
 void CreateLibTemplates(const QString& reportPath);
 
 // "Сформировать шаблоны": asks for the report, then CreateLibTemplates.

@@ -1,6 +1,7 @@
 #include "gen/ram_headers.h"
 #include "gen/build_output.h"
 
+#include "compiler/net_compiler.h"
 #include "core/project_file.h"
 #include "gen/gen_run.h"
 #include "gen/header_text.h"
@@ -13,12 +14,6 @@
 namespace movra {
 
 namespace {
-
-bool startsWithLatinLetter(const QString& s) {
-    if (s.isEmpty()) return false;
-    const QChar c = s.front();
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-}
 
 bool startsWithDigit(const QString& s) {
     return !s.isEmpty() && s.front() >= QLatin1Char('0') && s.front() <= QLatin1Char('9');
@@ -169,10 +164,8 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     if (bitAreaHasPadding(nBit, a32))
         h.add(QLatin1StringView(wordType)).add("Net_Fict1_bit").padTo(50).add(": ").number(W).add(" ;   //--").end();
     const auto bitLine = [&](int k) {
-        const QString& name = nets.name(bits[std::size_t(k)]);
         h.add(QLatin1StringView(wordType));
-        if (!startsWithLatinLetter(name)) h.add("B_");
-        h.add(name).padTo(50).add(": 1  ;   //").number(k + B).end();
+        h.add(HeaderPrefixedName(nets.name(bits[std::size_t(k)]), true)).padTo(50).add(": 1  ;   //").number(k + B).end();
     };
 
     run.step(GenStep::PartialBitWord);
@@ -195,10 +188,8 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     const auto netLines = [&](const std::vector<int>& list, const char* type, int size) {
         for (int net : list) {
             nets.setAdr(net, run.units(off));
-            const QString& name = nets.name(net);
             where().add(QLatin1StringView(type));
-            if (startsWithDigit(name)) h.add("Net_");
-            h.add(name).add(';').end();
+            h.add(HeaderPrefixedName(nets.name(net), false)).add(';').end();
             off += size;
         }
     };

@@ -51,6 +51,8 @@ CodePageLoss textsOutsideCp1251() {
     }
     for (const TJrnRec& j : m.TblJrnRec) check(j.Name, QStringLiteral(u"журналы"));
     for (const TJrnRecN& j : m.TblJrnRecN) check(j.Name, QStringLiteral(u"журналы"));
+    // The console messages in the project's own language go into every image too.
+    for (const TDescriptorMessPultUni& d : langTables().MasMessPult.Items) check(d.Text, QStringLiteral(u"сообщения"));
     for (const TListLang& l : langTables().ListLang) {
         if (isSourceLanguage(l)) continue;  // the project's own texts, checked above
         const QString lang = QStringLiteral(", ") + l.PageHead.NameLang;

@@ -103,7 +103,7 @@ bool runGenerator(GenLayout layout, int target, WorkMemLayout* order) {
         MainSink& sink = mainSink();
         sink.showLogPanel();
         sink.addLogLine(run.failureText() + QStringLiteral(" ") + QString::fromUtf8(e.what()), LogBlack);
-        dialogs().showMessage(run.failureText());
+        dialogs().showMessage(run.failureText() + QStringLiteral("\n") + QString::fromUtf8(e.what()));
     } catch (...) {
         dialogs().showMessage(run.failureText());
     }

@@ -12,10 +12,15 @@ namespace movra {
 FieldFault parseField(QStringView text, FieldRange range, std::int64_t& out) {
     // Hexadecimal is "$" or "0x": a bare "x" ("x1", "-x1") is a typing slip,
     // not a number, though the lenient parser below would take it.
+    bool negative = false, hex = false;
     {
         QStringView t = text.trimmed();
-        if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) t = t.mid(1);
+        if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) {
+            negative = t[0] == u'-';
+            t = t.mid(1);
+        }
         if (!t.isEmpty() && (t[0] == u'x' || t[0] == u'X')) return FieldFault::NotANumber;
+        hex = t.startsWith(u'$') || t.startsWith(QLatin1StringView("0x"), Qt::CaseInsensitive);
     }
     std::int64_t v = 0;
     if (!TryStrToInt64(text, v)) {
@@ -26,6 +31,9 @@ FieldFault parseField(QStringView text, FieldRange range, std::int64_t& out) {
             digits = t[i].isDigit() || (i == 0 && (t[i] == u'-' || t[i] == u'+') && t.size() > 1);
         return digits ? FieldFault::OutOfRange : FieldFault::NotANumber;
     }
+    // Sixteen hexadecimal digits from 8 up wrap to a negative number in 64
+    // bits: the text is a number past any field, not -1.
+    if (hex && v != 0 && (v < 0) != negative) return FieldFault::OutOfRange;
     if (!range.contains(v)) return FieldFault::OutOfRange;
     out = v;
     return FieldFault::None;

@@ -43,6 +43,7 @@ protected:
         c.originalName = proto;
         c.KindComp = KindOfInstance(inst);
         c.ListAttr = attrs;
+        netlist().SourcePath = QStringLiteral("/x/demo.net");
         netlist().TblOpisComponentAll.push_back(c);
         return netlist().TblOpisComponentAll.back();
     }
@@ -156,6 +157,8 @@ TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
             // A bad code is named by itself, anything else by its attribute line.
             const QString named = line.contains(QStringLiteral("01x1")) ? QStringLiteral("\"01x1\"") : line;
             EXPECT_TRUE(e.text().contains(named)) << e.text().toStdString();
+            if (!line.contains(QStringLiteral("01x1")))
+                EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"Файл demo.net: компонент ATR2: "))) << e.text().toStdString();
         }
     }
 }
@@ -241,6 +244,7 @@ TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
             ADD_FAILURE() << "accepted " << line.toStdString();
         } catch (const AssemblyError& e) {
             EXPECT_TRUE(e.text().contains(line)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"Файл demo.net: компонент ATR1: "))) << e.text().toStdString();
         }
     }
     EXPECT_LE(model().SpezPrmRV57.ADR_WORK.size(), 1u);

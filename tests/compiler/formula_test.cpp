@@ -95,7 +95,7 @@ TEST(ConstValue, NumbersUnitsAndStateConstantsByPinType) {
         {u"VRasm(3", nettype::S16, 0x0302},         // no ")": the number runs to the end
         {u"noneRasm(1)", nettype::S16, 0x0141},     // the last position, 65
         {u"bezRasm(2)", nettype::S16, 0x0200},      // position 0
-        {u"ARasm(300)", nettype::S16, 0x12C05},     // the 16-bit value shifted, plus the position
+        {u"ARasm(255)", nettype::S16, 0xFF05},      // the largest number the high byte holds
         // State constants: value and row.
         {u"REQUEST_STOP_MASK", nettype::S16, 0x0101},
         {u"REQUEST_STOP_MASK", nettype::S32, 1},
@@ -103,14 +103,16 @@ TEST(ConstValue, NumbersUnitsAndStateConstantsByPinType) {
         {u"SELECT_MODE_STOP", nettype::S16, 0x0005},
         {u"FAIL_MODE_STOP", nettype::S16, 0x0106},
         {u"REQUEST_NormWait_MASK", nettype::Float, 0x40800000},  // 4.0f
-        // Plain numbers: halves to the even neighbour; either decimal separator.
-        {u"2,5", nettype::S32, 2},
-        {u"3,5", nettype::S32, 4},
-        {u"2.5", nettype::S32, 2},
-        {u"-2,5", nettype::S32, 0xFFFFFFFE},
+        // Plain numbers: either decimal separator, the ends of each width.
+        {u"2,0", nettype::S32, 2},
         {u"-5", nettype::S16, 0xFFFB},
-        {u"70000", nettype::S16, 0x1170},
+        {u"-32768", nettype::S16, 0x8000},
+        {u"65535", nettype::S16, 0xFFFF},
+        {u"-2147483648", nettype::S32, 0x80000000},
+        {u"4294967295", nettype::S32, 0xFFFFFFFF},
         {u"0,1", nettype::Float, 0x3DCCCCCD},
+        {u"0", nettype::Float, 0},
+        {u"3.4e38", nettype::Float, 0x7F7FC99E},
         {u"-1", nettype::Float, 0xBF800000},
         {u" 12 ", nettype::S32, 12},
         {u"1e3", nettype::S32, 1000},
@@ -126,11 +128,50 @@ TEST(ConstValue, NumbersUnitsAndStateConstantsByPinType) {
     }
 }
 
+// A number its net cannot hold exactly is refused with the reason, never
+// wrapped, rounded or overflowed into another value.
+TEST(ConstValue, NumbersTheNetCannotHoldAreRefused) {
+    struct Case {
+        const char16_t* text;
+        std::uint8_t type;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {u"70000", nettype::S16, u"вне пределов, допустимо -32768..65535"},
+        {u"-40000", nettype::S16, u"вне пределов"},
+        {u"65536", nettype::S16, u"вне пределов"},
+        {u"2.5", nettype::S16, u"дробное число"},
+        {u"2,5", nettype::S32, u"дробное число"},
+        {u"1e-1", nettype::S32, u"дробное число"},
+        {u"4294967296", nettype::S32, u"вне пределов, допустимо -2147483648..4294967295"},
+        {u"-2147483649", nettype::S32, u"вне пределов"},
+        {u"1e10", nettype::S32, u"вне пределов"},
+        {u"1e39", nettype::Float, u"больше наибольшего"},
+        {u"-1e39", nettype::Float, u"больше наибольшего"},
+        {u"1e-50", nettype::Float, u"меньше наименьшего"},
+        {u"1e-40", nettype::Float, u"меньше наименьшего"},  // a denormal the drive flushes to zero
+        {u"kHzRasm(256)", nettype::S16, u"число старшего байта вне пределов, допустимо 0..255"},
+        {u"kHzRasm(-1)", nettype::S16, u"вне пределов"},
+        {u"ARasm(1.5)", nettype::S16, u"дробное число"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString() + " type " + std::to_string(c.type));
+        std::uint32_t v = 0xDEADBEEF;
+        QString why;
+        EXPECT_FALSE(ParseConstValue(text, c.type, v, &why));
+        EXPECT_TRUE(why.contains(QString::fromUtf16(c.reason))) << why.toStdString();
+        EXPECT_EQ(v, 0xDEADBEEFu);
+    }
+}
+
 TEST(ConstValue, TextsNoFormAccepts) {
     for (const char16_t* t : {u"", u"abc", u"1,2,3", u"1.2,3", u"Foo(1)", u"ARasm(x)", u"ARasm()", u"arasm(5)",
                               u"REQUEST", u"request_ok", u"ARasm 5", u"1e999"}) {
         std::uint32_t v = 0;
-        EXPECT_FALSE(ParseConstValue(QString::fromUtf16(t), nettype::S32, v)) << QString::fromUtf16(t).toStdString();
+        QString why = QStringLiteral("x");
+        EXPECT_FALSE(ParseConstValue(QString::fromUtf16(t), nettype::S32, v, &why)) << QString::fromUtf16(t).toStdString();
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
     }
 }
 

@@ -141,12 +141,15 @@ TEST_F(FuncOrderTest, GapTexts) {
         bool changed;
     };
     const Case cases[] = {
-        {{QStringLiteral("0"), QStringLiteral("2")}, QStringLiteral("1"), false},
-        {{QStringLiteral("1"), QStringLiteral("2")}, QStringLiteral("0"), false},
+        // Each run of missing numbers names the block numbered next.
+        {{QStringLiteral("0"), QStringLiteral("2")}, S(u"1 (перед блоком U2 с номером 2)"), false},
+        {{QStringLiteral("1"), QStringLiteral("2")}, S(u"0 (перед блоком U1 с номером 1)"), false},
         {{}, QStringLiteral("0"), false},
-        {{QStringLiteral("0"), QStringLiteral("5")}, QStringLiteral("1, 2, 3, 4"), true},
-        {{QStringLiteral("0"), QStringLiteral("250")}, QStringLiteral("1-249"), true},
-        {{QStringLiteral("3"), QStringLiteral("-1"), QStringLiteral("-7")}, QStringLiteral("0, 1, 2"), true},
+        {{QStringLiteral("0"), QStringLiteral("5")}, S(u"1, 2, 3, 4 (перед блоком U2 с номером 5)"), true},
+        {{QStringLiteral("0"), QStringLiteral("250")}, S(u"1-249 (перед блоком U2 с номером 250)"), true},
+        {{QStringLiteral("3"), QStringLiteral("-1"), QStringLiteral("-7")}, S(u"0, 1, 2 (перед блоком U1 с номером 3)"), true},
+        {{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("2")},
+         S(u"1 (перед блоком U3 с номером 2), 3 (перед блоком U1 с номером 4)"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nums.join(QLatin1Char(' ')).toStdString());

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -288,6 +289,115 @@ TEST_F(NetCompilerTest, PassiveNetOnInput) {
     }
 }
 
+// A net takes its value from one output; each second one is named with the
+// net and both components (constants on one net have a report of their own).
+TEST_F(NetCompilerTest, TwoOutputsOnOneNetAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(NetlistWriter&)> extra;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"two block outputs",
+         [](NetlistWriter& w) { w.component(S(u"U2"), S(u"NOT")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"NB")).pin(2, S(u"NY")); },
+         u"Файл drive.net: У net: NY два выхода - U1 (вывод 2) и U2 (вывод 2)!"},
+        {"a block output on a setpoint's net",
+         [](NetlistWriter& w) { w.component(S(u"UST1"), S(u"UST")).pin(1, S(u"NW")); },
+         u"Файл drive.net: У net: NW два выхода - U3 (вывод 2) и UST1 (вывод 1)!"},
+        {"two setpoints",
+         [](NetlistWriter& w) {
+             w.component(S(u"UST1"), S(u"UST")).pin(1, S(u"NS"));
+             w.component(S(u"UST2"), S(u"UST")).pin(1, S(u"NS"));
+         },
+         u"Файл drive.net: У net: NS два выхода - UST1 (вывод 1) и UST2 (вывод 1)!"},
+        {"a formula and a constant",
+         [](NetlistWriter& w) {
+             w.component(S(u"FRM1"), S(u"FRM")).value(S(u"!(A==B)")).pin(1, S(u"NW"));
+             w.component(S(u"CONST1"), S(u"CONST")).value(S(u"5")).pin(1, S(u"NW"));
+         },
+         u"Файл drive.net: У net: NW два выхода - U3 (вывод 2) и FRM1 (вывод 1)!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ui.sink.clear();
+        resets.clear();
+        NetlistWriter w;
+        w.header();
+        w.component(S(u"U1"), S(u"NOT")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NB")).pin(2, S(u"NY"));
+        w.component(S(u"U3"), S(u"Z1")).attr(S(u"NUM"), S(u"2")).pin(1, S(u"NV")).pin(2, S(u"NW"));
+        w.component(S(u"CONST9"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NV"));
+        w.component(S(u"CONST8"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NB"));
+        c.extra(w);
+        EXPECT_FALSE(compile(w));
+        EXPECT_TRUE(log().contains(QString::fromUtf16(c.message))) << log().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(resets, std::vector<bool>{false});
+    }
+}
+
+// Every name the work-memory header declares must be a C name the header
+// does not use already: a header that does not compile is no build.
+TEST_F(NetCompilerTest, NetNamesThatAreNoCNamesAreRefused) {
+    struct Case {
+        const char16_t* net;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {u"N A", u"допустимы только латинские буквы, цифры и \"_\", а есть \" \""},
+        {u"N-A", u"допустимы только латинские буквы, цифры и \"_\", а есть \"-\""},
+        {u"Скорость", u"допустимы только латинские буквы, цифры и \"_\", а есть \"С\""},
+        {u"int", u"слово языка C или тип заголовка"},
+        {u"s16", u"слово языка C или тип заголовка"},
+        {u"Fict_Float", u"имя Fict_Float заголовок дает своей переменной"},
+        {u"Fict_S16_1", u"имя Fict_S16_… заголовок дает своим переменным"},
+        {u"Net_5", u"в заголовке совпадает с именем Net_5 цепи 5"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf16(c.net);
+        SCOPED_TRACE(name.toStdString());
+        TearDown();
+        SetUp();
+        ui.sink.clear();
+        NetlistWriter w;
+        w.header();
+        w.component(S(u"U1"), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"5")).pin(2, name);
+        w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"5"));
+        EXPECT_FALSE(compile(w));
+        EXPECT_EQ(log(), QStringList{QStringLiteral(u"Файл drive.net: Имя net \"%1\" не годится для заголовка _RAM.h: %2!")
+                                         .arg(name, QString::fromUtf16(c.reason))})
+            << log().join(QLatin1Char('\n')).toStdString();
+    }
+    // A block's name stands in the header as it is.
+    for (const char16_t* block : {u"U-1", u"1U", u"int"}) {
+        SCOPED_TRACE(QString::fromUtf16(block).toStdString());
+        TearDown();
+        SetUp();
+        NetlistWriter w;
+        w.header();
+        w.component(QString::fromUtf16(block), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NB"));
+        w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"NA"));
+        EXPECT_FALSE(compile(w));
+        ASSERT_EQ(log().size(), 1) << log().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log()[0].startsWith(QStringLiteral(u"Файл drive.net: Имя блока \"%1\" не годится для заголовка _RAM.h: ")
+                                            .arg(QString::fromUtf16(block))))
+            << log()[0].toStdString();
+    }
+    // Names the header prefixes stay valid: a word net starting with a digit,
+    // a bit net starting with "_".
+    TearDown();
+    SetUp();
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"U1"), S(u"Z1")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"5")).pin(2, S(u"_w"));
+    w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"5"));
+    w.component(S(u"U2"), S(u"NOT")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"0_BIT")).pin(2, S(u"_b"));
+    w.component(S(u"CONST2"), S(u"CONST")).value(S(u"1")).pin(1, S(u"0_BIT"));
+    ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(HeaderMemberName(S(u"0_BIT"), true), S(u"B_0_BIT"));
+    EXPECT_EQ(HeaderMemberName(S(u"5"), false), S(u"Net_5"));
+}
+
 // Constants with one value on two nets: the later net is absorbed, its pins
 // move to the earlier net, the absorption file is written, and the
 // compilation goes on. Formula and constant nets lead their typed list.
@@ -342,20 +452,19 @@ TEST_F(NetCompilerTest, NamedConstantsLongerThanTheNameLengthCompile) {
 }
 
 TEST_F(NetCompilerTest, TypedNetListsInCodePageOrder) {
-    // Latin before Cyrillic (code page bytes), a name before its longer
-    // continuations, upper case before lower; constant nets first.
+    // A name before its longer continuations, upper case and "_" before
+    // lower case (code page bytes); constant nets first.
     NetlistWriter w;
     w.header();
-    const QStringList names{S(u"Яд"), S(u"b"), S(u"AB"), S(u"Ж"), S(u"A"), S(u"A1"), S(u"B")};
+    const QStringList names{S(u"b"), S(u"AB"), S(u"A"), S(u"A1"), S(u"B")};
     int k = 0;
     for (const QString& n : names)
         w.component(S(u"U%1").arg(++k), S(u"Z1")).attr(S(u"NUM"), QString::number(k - 1)).pin(1, n).pin(2, n + S(u"_o"));
     w.component(S(u"CONST1"), S(u"CONST")).value(S(u"7")).pin(1, S(u"b"));
     ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
     const QStringList s16 = names16(netCompiler().ListNetS16);
-    EXPECT_EQ(s16.mid(0, 8), (QStringList{S(u"b"), S(u"A"), S(u"A1"), S(u"A1_o"), S(u"AB"), S(u"AB_o"), S(u"A_o"), S(u"B")}));
-    EXPECT_EQ(s16.mid(s16.size() - 4),
-              (QStringList{S(u"Ж"), S(u"Ж_o"), S(u"Яд"), S(u"Яд_o")}));
+    EXPECT_EQ(s16, (QStringList{S(u"b"), S(u"A"), S(u"A1"), S(u"A1_o"), S(u"AB"), S(u"AB_o"), S(u"A_o"), S(u"B"),
+                                S(u"B_o"), S(u"b_o")}));
     const auto& l = netCompiler().ListNetS16;
     EXPECT_TRUE(std::is_sorted(l.begin(), l.end(), [](int a, int b) { return CompareTypedNets(a, b) < 0; }));
 }

@@ -71,6 +71,10 @@ TEST_F(GroupDamage, GroupMenuAndJournalAttributesAreReadStrictly) {
         {"JPRM1", "IDJRN", "abc", BuildJrnPrm},   {"JPRM1", "IDPRM", "-1", BuildJrnPrm},
         {"JPRM1", "K", "abc", BuildJrnPrm},       {"JPRM1", "UNITRAZM", "70000", BuildJrnPrm},
         {"JPRM1", "FLGPRM", "3x", BuildJrnPrm},
+        // An empty value is damage too, never the default nor the end of the attributes.
+        {"GRP1", "NUM", "", BuildGroups},
+        {"MENU1", "LINK1", "", BuildMenus},       {"JPRM1", "FLGPRM", "", BuildJrnPrm},
+        {"JPRM1", "K", "", BuildJrnPrm},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
@@ -88,7 +92,7 @@ TEST_F(GroupDamage, GroupMenuAndJournalAttributesAreReadStrictly) {
     netlist().TblOpisComponentAll.clear();
     addPlain(QStringLiteral("GRP1"), {{"FLAGS", "0"}, {"VERPO", "7"}, {"NUM", "-3"}});
     addPlain(QStringLiteral("MENU1"), {{"FLAGS", "0"}, {"LEVEL", "2"}, {"LINK1", "129"}});
-    addPlain(QStringLiteral("JPRM1"), {{"IDJRN", "4"}, {"K", "0,5"}, {"FLGPRM", ""}});
+    addPlain(QStringLiteral("JPRM1"), {{"IDJRN", "4"}, {"K", "0,5"}});
     ASSERT_TRUE(BuildGroups());
     EXPECT_EQ(model().TblGroup.at(0).Flags, 15);
     EXPECT_EQ(model().TblGroup.at(0).VERPO, 7);
@@ -169,6 +173,54 @@ TEST_F(NetlistFileDamage, ForeignEncodingsAreRefused) {
         ASSERT_EQ(shown().size(), 1);
         EXPECT_EQ(shown()[0], foreignEncodingMessage(dir.filePath(QStringLiteral("drive.net")),
                                                      QString::fromLatin1(k.encoding)));
+    }
+}
+
+// A name longer than the records keep is said once, where it stands: never
+// cut into another name, nor followed by "not found" at each of its pins.
+TEST_F(NetlistFileDamage, ANameTooLongIsSaidOnce) {
+    const QString longName = QStringLiteral("U") + QString(50, QLatin1Char('X'));  // 51 characters
+    w.component(longName, QStringLiteral("ADD"));
+    w.net(QStringLiteral("N_A")).node(longName, 1).node(QStringLiteral("U1"), 1);
+    w.net(QStringLiteral("N_") + QString(49, QLatin1Char('B'))).node(longName, 2).node(QStringLiteral("U1"), 2);
+    EXPECT_FALSE(ReadNetList(save(w.bytes())));
+    ASSERT_EQ(shown().size(), 1);
+    const QStringList lines = shown()[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << shown()[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(u"имя компонента «%1» длиннее 50 символов").arg(longName)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(u"строка "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(u"имя цепи «N_BBB"))) << lines[1].toStdString();
+}
+
+// An attribute the build does not read, on a component whose attributes it
+// reads, is most often misspelt: it is named in the log.
+TEST_F(NetlistFileDamage, UnknownAttributesAreNamed) {
+    w.component(QStringLiteral("UST2"), QStringLiteral("UST")).attr(QStringLiteral("DEFAULSET"), QStringLiteral("5"))
+        .attr(QStringLiteral("DEFAULTSET"), QStringLiteral("5"));
+    w.component(QStringLiteral("MENU1"), QStringLiteral("MENU")).attr(QStringLiteral("LINK1"), QStringLiteral("5"))
+        .attr(QStringLiteral("LINK12"), QStringLiteral("5"));
+    w.component(QStringLiteral("U2"), QStringLiteral("ADD")).attr(QStringLiteral("ANYTHING"), QStringLiteral("5"));
+    w.net(QStringLiteral("N_A")).node(QStringLiteral("UST1"), 1);
+    ASSERT_TRUE(ReadNetList(save(w.bytes())));
+    EXPECT_EQ(ui.sink.logLines(),
+              (QStringList{QStringLiteral(u"Файл drive.net: компонент UST2: атрибут DEFAULSET программе неизвестен и не прочитан"),
+                           QStringLiteral(u"Файл drive.net: компонент MENU1: атрибут LINK12 программе неизвестен и не прочитан")}));
+}
+
+// A file that holds no schematic is said to be none, never a read that
+// fails without a word nor a text in another encoding.
+TEST_F(NetlistFileDamage, AFileThatIsNoNetlistSaysSo) {
+    QByteArray binary("\x7F" "ELF\x02\x01\x01", 7);
+    for (int i = 0; i < 256; ++i) binary.append(char(i % 3 == 0 ? 0 : i));
+    const QByteArray cases[] = {binary, QByteArray(), QByteArray("just some text\r\nno schematic\r\n")};
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(16).toHex().toStdString());
+        ui.dialogs.clear();
+        EXPECT_FALSE(ReadNetList(save(bytes)));
+        ASSERT_EQ(shown().size(), 1);
+        EXPECT_EQ(shown()[0], QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного компонента и цепи схемы")
+                                  .arg(dir.filePath(QStringLiteral("drive.net"))));
     }
 }
 

@@ -56,13 +56,21 @@ protected:
     ScopedUi ui;
 };
 
-TEST_F(NetlistEventsTest, BlocksAreOrderedByNumberAndStraysAreNamed) {
+// A block that finds no slot would be dropped with its events: the read
+// fails naming it, the netlist and why.
+TEST_F(NetlistEventsTest, BlocksAreOrderedByNumberAndStraysFailTheRead) {
+    netlist().SourcePath = QStringLiteral("/x/demo.net");
     jg(QStringLiteral("JG3"), 3).PinNet[1] = QStringLiteral("E3");
     jg(QStringLiteral("JG1"), 1).PinNet[2] = QStringLiteral("E1");
-    jg(QStringLiteral("JG9"), 9).PinNet[1] = QStringLiteral("E9");      // beyond count + 1 = 4
+    jg(QStringLiteral("JG9"), 9).PinNet[1] = QStringLiteral("E9");      // beyond count + 1 = 6
     jg(QStringLiteral("JG1B"), 1).PinNet[1] = QStringLiteral("E1B");    // second block numbered 1
     jg(QStringLiteral("JG2"), 2).PinNet[1] = QStringLiteral("0");       // a net named "0" is no event
-    FormNetToTrend();
+    EXPECT_FALSE(FormNetToTrend());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0],
+              QStringLiteral(u"Файл demo.net: блок JG JG9 со своими событиями не учтен: номер 9 вне ряда 1..6, "
+                             u"пропуск в нумерации блоков JG\n"
+                             u"Файл demo.net: блок JG JG1B со своими событиями не учтен: номер 1 уже занят другим блоком"));
 
     const auto& g = eventTables().MassGEventNet;
     ASSERT_EQ(g.size(), 5u);  // one slot per block; unplaced blocks leave empty slots
@@ -74,11 +82,15 @@ TEST_F(NetlistEventsTest, BlocksAreOrderedByNumberAndStraysAreNamed) {
     EXPECT_EQ(g[2].Name, QStringLiteral("JG3"));
     EXPECT_EQ(g[2].MassGrEvent[0].EventNum, 64);
     EXPECT_TRUE(g[3].Name.isEmpty());
+}
 
-    const QStringList log = ui.sink.logLines();
-    ASSERT_EQ(log.size(), 2) << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log[0].contains(QStringLiteral("JG9")));
-    EXPECT_TRUE(log[1].contains(QStringLiteral("JG1B")));
+// A gap of one is closed up, as it always was: the blocks keep their order.
+TEST_F(NetlistEventsTest, AGapOfOneClosesUp) {
+    jg(QStringLiteral("JG1"), 1).PinNet[1] = QStringLiteral("E1");
+    jg(QStringLiteral("JG3"), 3).PinNet[1] = QStringLiteral("E3");
+    EXPECT_TRUE(FormNetToTrend());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(eventTables().MassGEventNet.at(1).MassGrEvent.at(0).EventNum, 32);
 }
 
 TEST_F(NetlistEventsTest, EventValuesTrendsTextsAndTheFlatForm) {
@@ -89,7 +101,6 @@ TEST_F(NetlistEventsTest, EventValuesTrendsTextsAndTheFlatForm) {
 
     comp(QStringLiteral("TEK1"), QStringLiteral("E0"), {{1, QStringLiteral("E0")}});
     jg(QStringLiteral("JG1"), 1).PinNet[1] = QStringLiteral("E0");  // event 0
-    jg(QStringLiteral("JG1"), 1);                                     // duplicate, dropped
 
     // Trend JT1 records parameters 2/5 and 0/7, started by value 2 of event 0.
     TOpisJT& t = jt(QStringLiteral("JT1"), 1);
@@ -175,6 +186,24 @@ TEST_F(NetlistEventsTest, EventWithoutListParameterKeepsNoValues) {
     EXPECT_EQ(sum.Events[0].CountValue, 0);
     EXPECT_EQ(sum.Events[1].EventNum, 32 + 2);
     EXPECT_TRUE(sum.Events[1].Values.empty());
+}
+
+// A constant on a trend pin whose value is no integer would drop the
+// trend's parameter or start unseen: the read fails naming block, pin and value.
+TEST_F(NetlistEventsTest, TrendConstantsThatAreNoIntegersFailTheRead) {
+    netlist().SourcePath = QStringLiteral("/x/demo.net");
+    TOpisJT& t = jt(QStringLiteral("JT1"), 1);
+    t.PinNet[2] = QStringLiteral("NET_A");
+    t.PinNet[66] = QStringLiteral("S");
+    comp(QStringLiteral("CONST1"), QStringLiteral("2.5"), {{1, QStringLiteral("NET_A")}});
+    comp(QStringLiteral("CONST2"), QStringLiteral("ARasm(5)"), {{1, QStringLiteral("S")}});
+    QStringList faults;
+    ResolveJTConsts(&faults);
+    EXPECT_FALSE(FormNetToTrend(faults));
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0],
+              QStringLiteral(u"Файл demo.net: блок JT1, вывод 2: константа CONST1 = «2.5» не целое число\n"
+                             u"Файл demo.net: блок JT1, вывод 66: константа CONST2 = «ARasm(5)» не целое число"));
 }
 
 TEST_F(NetlistEventsTest, NegativeStateCodeIsReportedAndIgnored) {

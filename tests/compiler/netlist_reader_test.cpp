@@ -162,7 +162,9 @@ TEST_F(NetlistReaderTest, UnreadableFileReportsTheStep) {
                                 QStringLiteral(u" не может быть прочитан: это папка."));
 }
 
-TEST_F(NetlistReaderTest, IncompleteNetlistsFailSilently) {
+// A file without a component or a net after the header holds no schematic:
+// said so, never a read that fails without a word.
+TEST_F(NetlistReaderTest, IncompleteNetlistsAreNoNetlists) {
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -178,8 +180,10 @@ TEST_F(NetlistReaderTest, IncompleteNetlistsFailSilently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui.dialogs.clear();
-        EXPECT_FALSE(ReadNetList(writeBytes(c.bytes)));
-        EXPECT_TRUE(messages().isEmpty());
+        const QString path = writeBytes(c.bytes);
+        EXPECT_FALSE(ReadNetList(path));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного "
+                                                         u"компонента и цепи схемы").arg(path)});
     }
 }
 
@@ -199,7 +203,9 @@ TEST_F(NetlistReaderTest, ComponentsBeforeTheHeaderAreNotRead) {
     EXPECT_EQ(messages(), QStringList{QStringLiteral(u"net N2: компонент EARLY не найден")});
 }
 
-TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
+// A pin that is no pin number fails the read, naming the line, the net, the
+// pin and the component; nothing after it is given to a pin unseen.
+TEST_F(NetlistReaderTest, BadPinFailsTheRead) {
     for (const QString bad : {QStringLiteral("0"), QStringLiteral("1024"), QStringLiteral("x"), QStringLiteral("")}) {
         SCOPED_TRACE(bad.toStdString());
         resetNetlist();
@@ -209,12 +215,11 @@ TEST_F(NetlistReaderTest, BadPinEndsTheNet) {
         w.component(QStringLiteral("U2"), QStringLiteral("AND2"));
         w.net(QStringLiteral("N1")).node(QStringLiteral("U1"), 1).node(QStringLiteral("U1"), bad).node(QStringLiteral("U2"), 1);
         w.net(QStringLiteral("N2")).node(QStringLiteral("U2"), 2);
-        ASSERT_TRUE(ReadNetList(write(w)));
-        EXPECT_TRUE(messages().isEmpty());
-        EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
-        EXPECT_EQ(comp(1).PinNet(1), QString());  // after the bad node
-        EXPECT_EQ(comp(1).PinNet(2), QStringLiteral("N2"));  // the next net is read
-        EXPECT_TRUE(comp(0).pins().size() == 1u);
+        ui.dialogs.clear();
+        EXPECT_FALSE(ReadNetList(write(w)));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral(u"строка 12: net N1: вывод «%1» компонента U1 не номер вывода 1..1023")
+                                              .arg(bad)})
+            << messages().join(u'\n').toStdString();
     }
 }
 
@@ -249,6 +254,19 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
         {"node without its closing quote",
          "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1)\r\n  )\r\n",
          QStringLiteral(u"кавычка в строке 5 не закрыта")},
+        // An item on one line closes what it opens: a lost ")" is never taken as read.
+        {"attribute without its bracket",
+         "  (compInst \"U1\"\r\n    (attr \"NUM\" \"3\"\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
+        {"attribute tail without its bracket",
+         "  (compInst \"U1\"\r\n    (attr \"NUM\" \"3\" (isVisible False)\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
+        {"node without its bracket",
+         "  (compInst \"U1\"\r\n  )\r\n  (net \"N1\"\r\n    (node \"U1\" \"1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 5 не парны: не хватает «)» или лишняя")},
+        {"value with a bracket too many",
+         "  (compInst \"U1\"\r\n    (compValue \"5\"))\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,11 +280,12 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
         EXPECT_EQ(recs[0].caption, projectCaption());
         EXPECT_EQ(recs[0].flags, mb::IconError);
     }
-    // Quotes inside a closed value, lines the reader does not use, and an
-    // attribute line with a tail are fine.
+    // Quotes inside a closed value, brackets inside quotes, lines the reader
+    // does not use, and an attribute line with a tail are fine.
     ui.dialogs.clear();
     const QByteArray good = head +
                             "  (compInst \"U1\"\r\n    (attr \"PrmOpis\" \"Mode \"Stop\"\")\r\n"
+                            "    (compValue \"Mode (A\")\r\n"
                             "    (attr \"A\" \"1\" (isVisible False))\r\n    (comment \"x)\r\n  )\r\n"
                             "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
     ASSERT_TRUE(ReadNetList(writeBytes(good)));
@@ -409,18 +428,28 @@ TEST_F(NetlistReaderTest, ValuesDescriptionsAndAttributeLines) {
     EXPECT_EQ(comp(4).compValue, QStringLiteral("AB"));
 }
 
-TEST_F(NetlistReaderTest, LongNamesAreCutToFiftyCharacters) {
+// A name longer than the records keep would be cut into another name or
+// none: the read stops naming each one; a description is cut to its field.
+TEST_F(NetlistReaderTest, LongNamesAreRefusedAndDescriptionsCut) {
     const QString longName = QString(60, QLatin1Char('L'));
     NetlistWriter w;
     w.header();
-    w.component(longName, longName).prmOpis(QString(120, QChar(0x0416)));
-    w.net(longName).node(longName.left(50), 1);
-    ASSERT_TRUE(ReadNetList(write(w)));
-    EXPECT_EQ(comp(0).compInst, longName.left(50));
-    EXPECT_EQ(comp(0).originalName, longName.left(50));
+    w.component(longName, longName);
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2")).prmOpis(QString(120, QChar(0x0416)));
+    w.net(longName).node(longName, 1).node(QStringLiteral("U1"), 1);
+    EXPECT_FALSE(ReadNetList(write(w)));
+    const QStringList lines = messages().value(0).split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << messages().value(0).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(u"имя компонента «%1» длиннее 50 символов").arg(longName)));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(u"имя прототипа «%1» длиннее 50 символов").arg(longName)));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(u"имя цепи «%1» длиннее 50 символов").arg(longName)));
+
+    NetlistWriter ok;
+    ok.header();
+    ok.component(QStringLiteral("U1"), QStringLiteral("AND2")).prmOpis(QString(120, QChar(0x0416))).pin(1, QStringLiteral("N"));
+    ok.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(ok)));
     EXPECT_EQ(comp(0).PrmOpis, QString(100, QChar(0x0416)));
-    EXPECT_EQ(comp(0).PinNet(1), longName.left(50));
-    EXPECT_EQ(netlist().TblNetVar16[0].NameNet, longName.left(50));
 }
 
 TEST_F(NetlistReaderTest, EachReadStartsFresh) {

@@ -369,8 +369,8 @@ TEST_F(ParamStage, EcoChangesAttributes) {
         QStringLiteral("CompAttrModify \"UST1\" \"IDGR\" \"300\""),     // out of range: unchanged
         QStringLiteral("CompAttrModify \"UST1\" \"IDPRM\" \"x\""),      // no integer: unchanged
         QStringLiteral("CompAttrModify \"UST1\" \"UNITRAZM\" \"12\""),
-        QStringLiteral("CompAttrModify \"UST1\" \"LOWLIM\" \"70000\""), // not in 0..65535 for a 16-bit one
-        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"-5\""),
+        QStringLiteral("CompAttrModify \"UST1\" \"LOWLIM\" \"-2\""),    // signed, as the netlist takes it
+        QStringLiteral("CompAttrModify \"UST1\" \"HIGHLIM\" \"-40000\""), // past a 16-bit field: unchanged
         QStringLiteral("CompAttrModify \"UST1\" \"DEFAULTSET\" \"7\""),
         QStringLiteral("CompAttrAdd \"UST1\" \"OFSHLP\" \"help text\""),
         QStringLiteral("CompAttrAdd \"UST1\" \"ADDRPAR\" \"") + longText + QStringLiteral("\""),
@@ -395,7 +395,7 @@ TEST_F(ParamStage, EcoChangesAttributes) {
     EXPECT_EQ(u1.IDGR, 1);
     EXPECT_EQ(u1.IDPRM, 1);
     EXPECT_EQ(u1.UNITRAZM, 12);
-    EXPECT_EQ(u1.LOWLIM, 3);
+    EXPECT_EQ(u1.LOWLIM, 0xFFFE);
     EXPECT_EQ(u1.HIGHLIM, 10);
     EXPECT_EQ(u1.DEFAULTSET, 7);
     EXPECT_EQ(u1.OFSHLP, "help text");
@@ -580,6 +580,9 @@ TEST_F(ParamStage, EveryMutatedAttributeFailsTheStageNamingIt) {
         {"UST2", "HIGHLIM", "4294967296", "вне пределов поля"}, {"UST2", "LOWLIM", "0.5", "не число"},
         {"UST2", "DEFAULTSET", "99999999999", "вне пределов поля"},
         {"UST2", "DEFAULTSET", "-2147483649", "вне пределов поля"},
+        // An attribute written empty is no number, never the default.
+        {"UST1", "DEFAULTSET", "", "не число (пустое значение)"}, {"UST1", "VER", "", "не число"},
+        {"UST2", "HIGHLIM", "", "не число"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.comp) + " " + k.attr + " " + k.value);
@@ -602,10 +605,11 @@ TEST_F(ParamStage, EveryMutatedAttributeFailsTheStageNamingIt) {
 }
 
 // Values in their fields that are still valid: a signed 16-bit limit, the
-// top of a 32-bit field, an empty value (the attribute left blank).
-TEST_F(ParamStage, SignedAndEmptyValuesStayValid) {
-    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16,
-        with(with(with(kUst1, "LOWLIM", "-100"), "DEFAULTSET", "-50"), "VER", ""));
+// top of a 32-bit field, an attribute left out.
+TEST_F(ParamStage, SignedAndAbsentValuesStayValid) {
+    Attrs ust1 = with(with(kUst1, "LOWLIM", "-100"), "DEFAULTSET", "-50");
+    std::erase_if(ust1, [](const auto& a) { return a.first == QLatin1String("VER"); });
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, ust1);
     add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::S32,
         with(with(kUst2, "LOWLIM", "-1"), "ID", "-7"));
     ASSERT_TRUE(build()) << messages.join('\n').toStdString();
@@ -634,6 +638,12 @@ TEST_F(ParamStage, LimitsAndDefaultMustAgree) {
         {"UST2", with(kUst2, "DEFAULTSET", "100001"),
          u"У параметра UST2 значение по умолчанию DEFAULTSET 100001 вне пределов 0..100000!"},
         {"UST2", with(kUst2, "LOWLIM", "-1"), nullptr},  // signed 32-bit: -1 below the default
+        // Limits of 0..0 are no limits: any default stands.
+        {"UST1", with(with(with(kUst1, "LOWLIM", "0"), "HIGHLIM", "0"), "DEFAULTSET", "12"), nullptr},
+        {"UST2", with(with(with(kUst2, "LOWLIM", "0"), "HIGHLIM", "0"), "DEFAULTSET", "-5"), nullptr},
+        // Only the whole 32-bit pair at 0..0 is none: 0..65536 is a limit.
+        {"UST2", with(with(kUst2, "HIGHLIM", "65536"), "DEFAULTSET", "65537"),
+         u"У параметра UST2 значение по умолчанию DEFAULTSET 65537 вне пределов 0..65536!"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message ? QString::fromUtf16(k.message).toStdString() : std::string("valid"));
@@ -650,6 +660,16 @@ TEST_F(ParamStage, LimitsAndDefaultMustAgree) {
         EXPECT_FALSE(build());
         EXPECT_EQ(messages, QStringList{QString::fromUtf16(k.message)});
     }
+}
+
+// Variable limits come from the variables on the component's pins: the
+// attributes hold no range to check a default against.
+TEST_F(ParamStage, VariableLimitsTakeAnyDefault) {
+    add(QStringLiteral("UST3"), QStringLiteral("UST_LIM"), nettype::S16, {{"IDGR", "1"}, {"IDPRM", "3"}, {"DEFAULTSET", "12"}});
+    add(QStringLiteral("UST4"), QStringLiteral("UST_LIM"), nettype::S16,
+        {{"IDGR", "1"}, {"IDPRM", "4"}, {"LOWLIM", "5"}, {"HIGHLIM", "1"}, {"DEFAULTSET", "9"}});
+    ASSERT_TRUE(build()) << messages.join('\n').toStdString();
+    EXPECT_EQ(model().TblParam.at(0).DEFAULTSET, 12);
 }
 
 TEST_F(ParamStage, TwoParametersOfOneIdAreReported) {

@@ -462,11 +462,13 @@ const ValueLine kValueLines[] = {
     {4, "UST2 UNITRAZM", "65536", "0"},
     {5, "UST2 FLGPRM", "4294967296", "0"},
     {6, "UST2 SHORTNAME", "-1", "4294967295"},
-    {7, "UST2 LOWLIM", "-5", "65535"},
-    {8, "UST2 HIGHLIM", "70000", "0"},
-    {9, "UST2 DEFAULTSET", "-1", "65535"},
+    // A 16-bit limit takes a value written signed or unsigned, as the netlist does.
+    {7, "UST2 LOWLIM", "-32769", "-100"},
+    {8, "UST2 HIGHLIM", "70000", "-32768"},
+    {9, "UST2 DEFAULTSET", "65536", "65535"},
     {10, "UST5 LOWLIM", "-2147483649", "-2147483648"},
     {11, "UST5 HIGHLIM", "99999999999", "0"},
+    {11, "UST5 HIGHLIM", "$FFFFFFFFFFFFFFFF", "$FFFFFFFF"},  // 64 bits of hex are not -1
     {15, "UST60002 DEFAULTSET", "65536", "1"},
 };
 

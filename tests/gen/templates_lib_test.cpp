@@ -48,12 +48,20 @@ const char16_t* const kReport =
     u"c 1 d e OUT Output\n"
     u"c 2 d e VAL Output\n";
 
+// The same without the component whose pin count is no number.
+QString goodReport() {
+    QString r = S(kReport);
+    r.remove(S(u"Component Name: 3PH\nRefDes Prefix: U\nNumber of Pins: x\n"));
+    r.replace(S(u"Component Name: CONST\n"), S(u"Component Name: CONST\nRefDes Prefix: U\n"));
+    return r;
+}
+
 class LibTemplates : public ::testing::Test {
 protected:
     void SetUp() override {
         model().reset();
         report = dir.filePath(QStringLiteral("lib.txt"));
-        test::writeAll(report, toCp1251(S(kReport)));
+        test::writeAll(report, toCp1251(goodReport()));
     }
     void TearDown() override { model().reset(); }
     QString lib(const char* name) const { return dir.filePath(QStringLiteral("LIB_H/") + QLatin1String(name)); }
@@ -66,7 +74,9 @@ QString pad40(const QString& s) { return s.leftJustified(40); }
 
 TEST_F(LibTemplates, ReportWalk) {
     QStringList lines = S(kReport).split(QLatin1Char('\n'));
-    const auto comps = readLibReport(lines);
+    QStringList faults;
+    const auto comps = readLibReport(lines, &faults);
+    EXPECT_EQ(faults, QStringList{S(u"строка 14: компонент 3PH: число выводов «x» не годится")});
     ASSERT_EQ(comps.size(), 4u);
     EXPECT_EQ(comps[1].prefix, QStringLiteral("UST"));
     ASSERT_EQ(comps[1].pins.size(), 1u);
@@ -82,13 +92,11 @@ TEST_F(LibTemplates, ReportWalk) {
 
 TEST_F(LibTemplates, FilesAndOneTemplateLineByLine) {
     QDir().mkpath(dir.filePath(QStringLiteral("LIB_H")));
-    test::writeAll(lib("old.h"), "x");
     test::writeAll(lib("keep.hpp"), "x");
     CreateLibTemplates(report);
     EXPECT_EQ(ui.dialogs.texts(), QStringList{S(u"Файлы успешно созданы")});
-    EXPECT_FALSE(QFile::exists(lib("old.h")));
     EXPECT_TRUE(QFile::exists(lib("keep.hpp")));
-    for (const char* f : {"____1____.h", "____1_____1.h", "_3PH.h", "CONST.h"}) EXPECT_TRUE(QFile::exists(lib(f))) << f;
+    for (const char* f : {"____1____.h", "____1_____1.h", "CONST.h"}) EXPECT_TRUE(QFile::exists(lib(f))) << f;
 
     const QString star = QStringLiteral("//") + QString(56, QLatin1Char('*'));
     const QStringList want = {
@@ -127,11 +135,67 @@ TEST_F(LibTemplates, FilesAndOneTemplateLineByLine) {
     };
     EXPECT_EQ(test::readAll(lib("____1____.h")), toCp1251(want.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 
-    // 32-bit pointers with CodAdrShbln.
+    // A second run replaces its own templates without a question.
+    ui.dialogs.clear();
+    CreateLibTemplates(report);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{S(u"Файлы успешно созданы")});
+    EXPECT_FALSE(QFile::exists(lib("CONST_1.h")));
+}
+
+// A header this run would not write (edited by hand, or of an earlier
+// report) is deleted only when the user says so; "Нет" keeps it and the new
+// template takes a free name, "Отмена" does nothing.
+TEST_F(LibTemplates, HeadersTheRunWouldNotWriteAreDeletedOnlyWhenAsked) {
+    QDir().mkpath(dir.filePath(QStringLiteral("LIB_H")));
+    test::writeAll(lib("CONST.h"), "// edited by hand\r\n");
+    ui.dialogs.queue(id::Cancel);
+    CreateLibTemplates(report);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(ui.dialogs.records()[0].text.contains(S(u"CONST.h")));
+    EXPECT_EQ(test::readAll(lib("CONST.h")), QByteArray("// edited by hand\r\n"));
+    EXPECT_FALSE(QFile::exists(lib("____1____.h")));
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    CreateLibTemplates(report);
+    EXPECT_EQ(ui.dialogs.texts().last(), S(u"Файлы успешно созданы"));
+    EXPECT_EQ(test::readAll(lib("CONST.h")), QByteArray("// edited by hand\r\n"));
+    EXPECT_TRUE(fromCp1251(test::readAll(lib("CONST_1.h"))).contains(QStringLiteral("OpisFuncBlock(\"CONST\"")));
+
+    // 32-bit pointers with CodAdrShbln: the 16-bit templates are no longer
+    // this run's; "Да" deletes them with the edited one.
     model().ProjectNastr.CodAdrShbln = 1;
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
     CreateLibTemplates(report);
     EXPECT_TRUE(fromCp1251(test::readAll(lib("CONST.h"))).contains(QStringLiteral("    u32  Pnt_Nfunc;\r\n")));
-    EXPECT_FALSE(QFile::exists(lib("CONST_1.h")));  // the first run's files were deleted
+    EXPECT_FALSE(QFile::exists(lib("CONST_1.h")));
+}
+
+// A damaged report writes nothing and says where it is damaged; a file not
+// written is a failure, never "успешно".
+TEST_F(LibTemplates, DamageAndFailuresAreSaidAsSuch) {
+    test::writeAll(report, toCp1251(S(kReport)));
+    CreateLibTemplates(report);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(S(u"Шаблоны не созданы: отчет ")));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(S(u"строка 14: компонент 3PH: число выводов «x» не годится")));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("LIB_H"))).entryList(QDir::Files).isEmpty());
+
+    // A pin count past the pins listed.
+    test::writeAll(report, toCp1251(S(u"Component Name: A\nNumber of Pins: 3\nPin Name\nx 1 a b IN Input\n")));
+    ui.dialogs.clear();
+    CreateLibTemplates(report);
+    EXPECT_TRUE(ui.dialogs.texts().value(0).contains(S(u"компонент A: выводов обещано 3, в отчете 1")));
+
+    // A template whose name is a folder cannot be written.
+    test::writeAll(report, toCp1251(goodReport()));
+    QDir().mkpath(lib("CONST.h"));
+    for (int k = 1; k <= 99; ++k) QDir().mkpath(lib(qPrintable(QStringLiteral("CONST_%1.h").arg(k))));
+    ui.dialogs.clear();
+    CreateLibTemplates(report);
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().last().startsWith(S(u"Не созданы файлы (1 из 3):"))) << ui.dialogs.texts().last().toStdString();
 }
 
 TEST_F(LibTemplates, MissingReport) {

@@ -141,5 +141,22 @@ TEST(CodePageTest, CharactersOutsideCp1251AreNamedOnce) {
     EXPECT_EQ(charsOutsideCp1251(S(u"Частота, Гц")), QString());
 }
 
+// The build's line counts the console messages in the project's own
+// language, not only their translations.
+TEST(CodePageTest, SourceConsoleMessagesCount) {
+    model().reset();
+    langTables().reset();
+    TDescriptorMessPultUni good, lost;
+    good.Text = S(u"Насос №5 включен");
+    lost.Text = S(u"Насос №5 ✓");
+    langTables().MasMessPult.Items = {good, lost};
+    const CodePageLoss loss = textsOutsideCp1251();
+    EXPECT_EQ(loss.count, 1);
+    EXPECT_EQ(loss.text, lost.Text);
+    EXPECT_EQ(loss.where, S(u"сообщения"));
+    EXPECT_TRUE(codePageLossLogLine().contains(S(u"«✓»")));
+    langTables().reset();
+}
+
 }  // namespace
 }  // namespace movra::test

@@ -188,8 +188,10 @@ TEST_F(GenerationPass, FailedTmsRunLeavesTheGenericFilesAlone) {
         ui.dialogs.clear();
         ui.sink.clear();
         EXPECT_FALSE(CreateSections());
-        EXPECT_EQ(ui.dialogs.texts(), QStringList{c.text});
-        // The box names the stage only; the log pane says what went wrong.
+        // The box names the stage and what went wrong there (the file), as the log pane does.
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(c.text + QLatin1Char('\n'))) << ui.dialogs.texts()[0].toStdString();
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("_TMS_RAM.h"))) << ui.dialogs.texts()[0].toStdString();
         EXPECT_TRUE(ui.sink.logPanelShown());
         ASSERT_EQ(ui.sink.logLines().size(), 1);
         EXPECT_TRUE(ui.sink.logLines()[0].startsWith(c.text + QLatin1Char(' '))) << ui.sink.logLines()[0].toStdString();

@@ -154,7 +154,6 @@ TEST_F(GroupsBuilderTest, OrderPlainGroupsFirstThenNumThenUnnumberedAndParents) 
         .value(QStringLiteral("Скорость"))
         .attr(QStringLiteral("FLAGS"), QStringLiteral("0"))
         .attr(QStringLiteral("HELP"), QStringLiteral("  справка  "))
-        .attr(QStringLiteral("VERPO"), QString())
         .attr(QStringLiteral("NUMFILE"), QStringLiteral("12"))
         .pin(1, QStringLiteral("TOP"))
         .pin(2, QStringLiteral("G3"));
@@ -204,7 +203,9 @@ TEST_F(GroupsBuilderTest, MenuGroupWithOpenPin2IsReportedOnce) {
     EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Для MGRP4/MGRP не подключен вывод номер 2")});
 }
 
-TEST_F(GroupsBuilderTest, NumAttributeEmptyEndsReadingAndNegativeIsIgnored) {
+// An empty NUM is damage, never the end of the component's attributes; a
+// negative one leaves the group unnumbered.
+TEST_F(GroupsBuilderTest, NumAttributeEmptyFailsAndNegativeIsIgnored) {
     w.component(QStringLiteral("GRP1"), QStringLiteral("GRP"))
         .attr(QStringLiteral("NUM"), QStringLiteral(""))
         .attr(QStringLiteral("NUMFILE"), QStringLiteral("5"));
@@ -212,11 +213,23 @@ TEST_F(GroupsBuilderTest, NumAttributeEmptyEndsReadingAndNegativeIsIgnored) {
     w.component(QStringLiteral("GRP3"), QStringLiteral("GRP")).attr(QStringLiteral("NUM"), QStringLiteral("0"));
     read();
     useGroups({1, 2, 3});
+    EXPECT_FALSE(BuildGroups());
+    ASSERT_EQ(ui.sink.logLines().size(), 1);
+    EXPECT_TRUE(ui.sink.logLines()[0].contains(QStringLiteral(u"компонент GRP1, атрибут NUM = \"\": не число")))
+        << ui.sink.logLines()[0].toStdString();
 
-    ASSERT_TRUE(BuildGroups());
+    NetlistWriter w2;
+    w2.header();
+    w2.component(QStringLiteral("GRP1"), QStringLiteral("GRP")).attr(QStringLiteral("NUMFILE"), QStringLiteral("5"));
+    w2.component(QStringLiteral("GRP2"), QStringLiteral("GRP")).attr(QStringLiteral("NUM"), QStringLiteral("-3"));
+    w2.component(QStringLiteral("GRP3"), QStringLiteral("GRP")).attr(QStringLiteral("NUM"), QStringLiteral("0"));
+    w = w2;
+    read();
+    ui.sink.clear();
+    ASSERT_TRUE(BuildGroups()) << ui.sink.logLines().join(u'\n').toStdString();
     // GRP3 (NUM 0) first, the others unnumbered in their order.
     EXPECT_EQ(groupNumbers(), (std::vector<int>{3, 1, 2}));
-    EXPECT_EQ(model().TblGroup[1].NUMFILE, 0);
+    EXPECT_EQ(model().TblGroup[1].NUMFILE, 5);
 }
 
 TEST(SortGroupsTest, SortsUpToTheFirstUnorderedRecordByOrderThenGroup) {
@@ -250,7 +263,7 @@ TEST_P(JournalRecordsTest, RecordsInTextOrderLinkedToTheirGroup) {
         .attr(QStringLiteral("FLAGS"), QStringLiteral("255"))
         .attr(QStringLiteral("HELP"), QStringLiteral(" помощь "))
         .pin(1, QStringLiteral("X"));
-    w.component(QStringLiteral("JRN2"), QStringLiteral("JRN")).attr(QStringLiteral("FLAGS"), QString()).pin(1, QStringLiteral("J"));
+    w.component(QStringLiteral("JRN2"), QStringLiteral("JRN")).pin(1, QStringLiteral("J"));
     read();
     useGroups({1, 2});
 
@@ -321,7 +334,6 @@ TEST_F(GroupsBuilderTest, MenusTakeTheirAttributes) {
         .attr(QStringLiteral("HELP"), QStringLiteral(" Главное "))
         .attr(QStringLiteral("LINK1"), QStringLiteral("130"))
         .attr(QStringLiteral("LINK2"), QStringLiteral("12771"))
-        .attr(QStringLiteral("LINK3"), QString())
         .attr(QStringLiteral("LINKAB"), QStringLiteral("7"))
         .attr(QStringLiteral("LINK4"), QStringLiteral("5"));
     w.component(QStringLiteral("MENU2"), QStringLiteral("MENU"));
@@ -364,7 +376,7 @@ TEST_F(GroupsBuilderTest, JournalParametersSortedWithReserveCopyInBothModes) {
         .attr(QStringLiteral("IDJRN"), QStringLiteral("1"))
         .attr(QStringLiteral("IDPRM"), QStringLiteral("2"))
         .attr(QStringLiteral("FLGPRM"), QStringLiteral("8"));
-    w.component(QStringLiteral("JPRM1"), QStringLiteral("JPRM")).attr(QStringLiteral("K"), QString());
+    w.component(QStringLiteral("JPRM1"), QStringLiteral("JPRM"));
     read();
 
     ASSERT_TRUE(BuildJrnPrm());

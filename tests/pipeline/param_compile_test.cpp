@@ -207,7 +207,19 @@ TEST_F(ParamCompile, UnknownFormulaAndConstantAreReported) {
     v.component(S(u"CONST9"), S(u"CONST")).value(S(u"Volts(3)")).pin(1, "C1");
     v.component(S(u"TYPE1"), S(u"TYPE_S16")).pin(1, "C1");
     EXPECT_FALSE(compile(v));
-    EXPECT_EQ(ui.sink.logLines(), QStringList{S(u"Не расшифровано значение константы CONST9!")});
+    EXPECT_EQ(ui.sink.logLines(), QStringList{S(u"Файл drive.net: Не расшифровано значение константы CONST9 = \"Volts(3)\"!")});
+
+    // A number its net cannot hold is refused, naming the net and its type.
+    resetNetlist();
+    resetNetCompiler();
+    NetlistWriter u;
+    u.header();
+    u.component(S(u"CONST9"), S(u"CONST")).value(S(u"70000")).pin(1, "C1");
+    u.component(S(u"TYPE1"), S(u"TYPE_S16")).pin(1, "C1");
+    EXPECT_FALSE(compile(u));
+    EXPECT_EQ(ui.sink.logLines(),
+              QStringList{S(u"Файл drive.net: Константа CONST9 = \"70000\" не помещается в цепь C1 (S16_PIN_TYPE): "
+                            u"число вне пределов, допустимо -32768..65535!")});
 }
 
 // A float parameter is 32 bits wide: as a 4-byte prototype on a FLOAT net it

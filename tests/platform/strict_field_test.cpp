@@ -27,6 +27,11 @@ TEST(StrictField, ParsesOrNamesTheFault) {
         {u"", kField16, FieldFault::NotANumber, 0},
         {u" 12 ", kField16, FieldFault::None, 12},
         {u"$FF", kField16, FieldFault::None, 255},
+        {u"0xFFFFFFFF", kField32, FieldFault::None, 4294967295LL},
+        {u"-$10", kField16, FieldFault::None, -16},
+        // Sixteen hex digits wrap to a negative number in 64 bits: past any field, not -1.
+        {u"$FFFFFFFFFFFFFFFF", kField32, FieldFault::OutOfRange, 0},
+        {u"0x8000000000000000", kField32, FieldFault::OutOfRange, 0},
         {u"-5", kFieldU16, FieldFault::OutOfRange, 0},
         {u"2", kFieldBool, FieldFault::OutOfRange, 0},
     };
