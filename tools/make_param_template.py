@@ -77,6 +77,11 @@ def document():
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
+    if len(sys.argv) > 2:
+        sys.exit(__doc__)
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "examples", "demo")
     path = os.path.join(folder, "Param.docx")
     tmp = path + ".tmp"
