@@ -546,6 +546,9 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
             setError(error, st.failure);
             return false;
         }
+        // A string the parser gave up in (broken XML, an entity that expands
+        // without end) is no string: the list is damaged from here on.
+        if (x.hasError()) break;
         st.text += s.toUtf8();
         st.ends.push_back(quint32(st.text.size()));
     }
