@@ -259,21 +259,17 @@ TEST_F(WatchDemoTest, LocalWatchFollowsTheRunner) {
 TEST_F(WatchDemoTest, TheDemosLogicRunsOnItsConstantsAndFormulas) {
     const WatchMemory m = workMemVars();
     ASSERT_TRUE(m.valid());
-    const auto value = [&](const char* name) { return watchValueText(var(name), m, false).toDouble(); };
+    const auto expect = [&](const char* when, std::initializer_list<std::pair<const char*, double>> values) {
+        for (const auto& [name, want] : values)
+            EXPECT_EQ(watchValueText(var(name), m, false).toDouble(), want) << when << ": " << name;
+    };
     // Loaded at Init, before any pass: the 16-bit constants 10, 0x0106
     // (FAIL_MODE_STOP), 0x0208 (kHzRasm(2)), 1000 and 16000 in their pool's
-    // order, the float gains, and the formulas on A..D = 10, 262, 520, 1000.
-    EXPECT_EQ(value("N_OFFSET"), 10);
-    EXPECT_EQ(value("N_STATE_CONST"), 0x0106);
-    EXPECT_EQ(value("N_UNIT_CONST"), 0x0208);
-    EXPECT_EQ(value("N_PWM_LO"), 1000);
-    EXPECT_EQ(value("N_PWM_HI"), 16000);
-    EXPECT_EQ(value("N_KP"), 2);
-    EXPECT_EQ(value("N_KI"), 1);
-    EXPECT_EQ(value("N_PI_LIM"), 100);
-    EXPECT_EQ(value("N_FRM"), (10 - 262) * 520 / 10);   // ((A-B)*C)/A = -13104
-    EXPECT_EQ(value("N_FRM2"), 1);                       // !(A==B)
-    EXPECT_EQ(value("N_FRM3"), (262 - 520) * 1000 / 10);  // ((B-C)*D)/A = -25800
+    // order, the float gains, and the formulas on A..D = 10, 262, 520, 1000:
+    // ((A-B)*C)/A, !(A==B) and ((B-C)*D)/A.
+    expect("at Init", {{"N_OFFSET", 10}, {"N_STATE_CONST", 0x0106}, {"N_UNIT_CONST", 0x0208}, {"N_PWM_LO", 1000},
+                       {"N_PWM_HI", 16000}, {"N_KP", 2}, {"N_KI", 1}, {"N_PI_LIM", 100},
+                       {"N_FRM", (10 - 262) * 520 / 10}, {"N_FRM2", 1}, {"N_FRM3", (262 - 520) * 1000 / 10}});
 
     // 120 passes. N_SUM = 300 + 10 > N_FRM, so the delay runs whenever its
     // enable (NOT of the delay's own output, one pass late) is on: 50 passes
@@ -281,18 +277,11 @@ TEST_F(WatchDemoTest, TheDemosLogicRunsOnItsConstantsAndFormulas) {
     // at 119 mod 51 = 17. The PI (Kp 2, Ki 1, limit 100) on an error of 310
     // sits at its limit.
     for (int pass = 0; pass < 120; ++pass) ASSERT_TRUE(RunFunctionTable(-1)) << pass;
-    EXPECT_EQ(value("N_SUM"), 310);
-    EXPECT_EQ(value("N_SUM_F"), 310);
-    EXPECT_EQ(value("N_GT"), 1);
-    EXPECT_EQ(value("N_ELAPSED"), 17);
-    EXPECT_EQ(value("N_DONE"), 0);
-    EXPECT_EQ(value("N_ENABLE"), 1);
-    EXPECT_EQ(value("N_COUNT"), 2);
-    EXPECT_EQ(value("N_PI"), 100);
+    expect("after 120 passes", {{"N_SUM", 310}, {"N_SUM_F", 310}, {"N_GT", 1}, {"N_ELAPSED", 17}, {"N_DONE", 0},
+                                {"N_ENABLE", 1}, {"N_COUNT", 2}, {"N_PI", 100}});
+    // Pass 153 = 3 × 51: the delay ends for the third time.
     for (int pass = 120; pass < 153; ++pass) ASSERT_TRUE(RunFunctionTable(-1));
-    EXPECT_EQ(value("N_ELAPSED"), 50);  // pass 153 = 3 × 51
-    EXPECT_EQ(value("N_DONE"), 1);
-    EXPECT_EQ(value("N_COUNT"), 3);
+    expect("after 153 passes", {{"N_ELAPSED", 50}, {"N_DONE", 1}, {"N_COUNT", 3}});
 }
 
 TEST_F(WatchDemoTest, DriveWatchReadsTheWorkMemoryThroughTheDumpReader) {
