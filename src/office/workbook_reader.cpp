@@ -38,9 +38,11 @@ constexpr quint64 kMemberCap = 64u << 20;
 // The workbook's own lists (sheets, relationships) are small.
 constexpr quint64 kIndexCap = 4u << 20;
 // All the reads of one open workbook together (every block of every sheet and
-// the shared strings): what a workbook a program writes needs many times
-// over, and what the reader gets through within a second.
-constexpr quint64 kBookCap = 128u << 20;
+// the shared strings), and the shared strings alone: what a workbook a
+// program writes needs many times over, and what the reader gets through
+// within about a second.
+constexpr quint64 kBookCap = 64u << 20;
+constexpr quint64 kStringsCap = 32u << 20;
 // How often a long read says how far it is.
 constexpr quint64 kProgressStep = 4u << 20;
 // The longest stretch of a member between two "<": a cell holds at most 32767
@@ -521,7 +523,7 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
         return false;
     }
     if (!st.dev) {
-        auto dev = std::make_unique<ZipMemberDevice>(zip.get(), QStringLiteral("xl/sharedStrings.xml"), kMemberCap, &inflated);
+        auto dev = std::make_unique<ZipMemberDevice>(zip.get(), QStringLiteral("xl/sharedStrings.xml"), kStringsCap, &inflated);
         if (dev->fault() != ZipMemberDevice::None) {
             st.failure = dev->fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
             setError(error, st.failure);
