@@ -115,6 +115,19 @@ void BM_TroublRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The troubleshooting file loaded and its section's keys indexed, without
+// the reader: what of BM_TroublRead the INI file itself costs.
+void BM_TroublIniLoad(benchmark::State& state) {
+    BenchProject p;
+    fillRoutes(static_cast<int>(state.range(0)));
+    SaveIniTroublShuting();
+    for (auto _ : state) {
+        const IniFile ini(p.file("TroublShuting.ini"));
+        benchmark::DoNotOptimize(ini.keyCount(QStringLiteral("EventU")));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // --- the look-ups of the section-scanning reader, for the ratio -------------
 
 // A section's lines, every key found by walking them from the top.
@@ -177,4 +190,5 @@ BENCHMARK(BM_TrendRead)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000)->Arg(50000)->
 BENCHMARK(BM_TrendReadBySectionScan)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TrendWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TroublRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TroublIniLoad)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TroublWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);

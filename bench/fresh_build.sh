@@ -8,6 +8,7 @@
 # cannot hold that many nets), in build/. A build that fails prints its last
 # lines and no figures, and the script ends with movra-build's code.
 set -e
+case "${1:-}" in -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;; esac
 repo=$(cd "$(dirname "$0")/.." && pwd)
 comps=${1:-100000}
 adr32=${2:-1}

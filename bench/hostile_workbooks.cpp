@@ -105,6 +105,14 @@ BENCHMARK(BM_StringEntityBomb)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_MillionStrings(benchmark::State& state) { readSheets(state, "strings_million.xlsx"); }
 BENCHMARK(BM_MillionStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Twenty sheets wanting strings near the end of one long list: read once.
+void BM_SheetsLateStrings(benchmark::State& state) { readSheets(state, "sheets_late_strings.xlsx"); }
+BENCHMARK(BM_SheetsLateStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Three million strings, the last two used: read or refused within its caps.
+void BM_ThreeMillionStrings(benchmark::State& state) { readSheets(state, "strings_3m_last.xlsx"); }
+BENCHMARK(BM_ThreeMillionStrings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_UnderstatedSize(benchmark::State& state) { readSheets(state, "understated_size.xlsx"); }
 BENCHMARK(BM_UnderstatedSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 

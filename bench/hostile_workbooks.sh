@@ -8,9 +8,13 @@
 #
 # The files are made once into MOVRA_HOSTILE_DIR (default: build/hostile-workbooks).
 set -eu
+case "${1:-}" in
+  -h|--help) sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+  '') sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2; exit 2 ;;
+esac
 new=$1
 old=${2:-}
-cases="BM_BlanksSheet BM_CellBlanks BM_StringBlanks BM_StringRuns BM_InlineRuns BM_StringEntityBomb BM_MillionStrings BM_UnderstatedSize BM_MillionMessageRows BM_ParamMillionRows BM_XlsFullRows BM_XlsCodepageOverread"
+cases="BM_BlanksSheet BM_CellBlanks BM_StringBlanks BM_StringRuns BM_InlineRuns BM_StringEntityBomb BM_MillionStrings BM_SheetsLateStrings BM_ThreeMillionStrings BM_UnderstatedSize BM_MillionMessageRows BM_ParamMillionRows BM_XlsFullRows BM_XlsCodepageOverread"
 export MOVRA_HOSTILE_DIR="${MOVRA_HOSTILE_DIR:-$(dirname "$new")/hostile-workbooks}"
 /usr/bin/python3 "$(dirname "$0")/make_hostile_workbooks.py" "$MOVRA_HOSTILE_DIR" >/dev/null
 one() {  # binary case -> "seconds cpu_seconds peak_MB read" ("- - - -" when it did not end)

@@ -7,6 +7,13 @@
 #   bench/make_big_project.py COMPONENTS ADR32(0|1) OUTDIR [PLUGIN]
 #   build/tools/movra-build/movra-build OUTDIR/big.pjk
 import sys, os
+USAGE = 'usage: bench/make_big_project.py COMPONENTS ADR32(0|1) OUTDIR [PLUGIN]\n' \
+        'Writes OUTDIR/big.net, big.pjk and big.ini: a project of COMPONENTS cells for movra-build.'
+if len(sys.argv) > 1 and sys.argv[1] in ('-h', '--help'):
+    print(USAGE)
+    sys.exit(0)
+if len(sys.argv) < 4 or sys.argv[2] not in ('0', '1') or not sys.argv[1].isdigit():
+    sys.exit(USAGE)
 repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 comps = int(sys.argv[1]); adr32 = sys.argv[2] == '1'; out = sys.argv[3]
 plugin = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else os.path.join(repo, 'build', 'plugin', 'movra_simfw.so')

@@ -152,6 +152,29 @@ def make(folder):
         strings += ['</sst>']
         workbook(p, [('Sheet', sheet(rows))], strings=iter(strings))
 
+    # Twenty one-cell sheets, each asking for a string near the end of a list
+    # of 300,000: a reader that goes back to the list's start for every
+    # sheet reads it twenty times.
+    p = want('sheets_late_strings.xlsx')
+    if p:
+        n = 300000
+        sheets = [('S%d' % (k + 1), sheet(['<row r="1"><c r="A1" t="s"><v>%d</v></c></row>' % (n - 20 + k)]))
+                  for k in range(20)]
+        strings = ['<sst %s count="%d" uniqueCount="%d">' % (NS, n, n)]
+        strings += ('<si><t>Строка номер %d</t></si>' % i for i in range(n))
+        strings += ['</sst>']
+        workbook(p, sheets, strings=iter(strings))
+
+    # Three million shared strings, the sheet using the last two.
+    p = want('strings_3m_last.xlsx')
+    if p:
+        n = 3000000
+        rows = ['<row r="1"><c r="A1" t="s"><v>%d</v></c><c r="B1" t="s"><v>%d</v></c></row>' % (n - 2, n - 1)]
+        strings = ['<sst %s count="%d" uniqueCount="%d">' % (NS, n, n)]
+        strings += ('<si><t>%d</t></si>' % i for i in range(n))
+        strings += ['</sst>']
+        workbook(p, [('Sheet', sheet(rows))], strings=iter(strings))
+
     # A message sheet of a million rows (number, text, number) of which an
     # import reads 65,002: some 17 MB packed.
     p = want('messages_million_rows.xlsx')
@@ -185,6 +208,9 @@ def make(folder):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) == 2 and sys.argv[1] in ('-h', '--help'):
+        print(__doc__)
+        sys.exit(0)
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     make(sys.argv[1])

@@ -28,7 +28,9 @@ struct HdrOffsets {
 constexpr HdrOffsets kHdr[] = {
     {4, 4},     {6, 8},     {8, 12},    {10, 16},   {18, 32},   {36, 68},   {68, 132}, {70, 136}, {72, 140},
     {74, 144},  {76, 148},  {78, 152},  {80, 156},  {82, 160},  {84, 164},  {88, 172}, {90, 176},
+    {12, 20},   {14, 24},   {16, 28},   {24, 44},   {26, 48},   {28, 52},   {30, 56},  {32, 60}, {34, 64},
 };
+static_assert(sizeof kHdr / sizeof kHdr[0] == std::size_t(Hdr::QuantityConstS16) + 1, "kHdr and Hdr disagree");
 constexpr std::uint32_t kHeader16 = 92, kHeader32 = 180;
 
 bool allFF(const std::uint8_t* p, std::size_t n) {
@@ -375,6 +377,7 @@ static std::int32_t simfwInit(void* workMem, const void* imageHeader, const char
     s.nv.assign(hdr(Hdr::SizeAllNV), 0);
     s.descriptorSize = guessDescriptorSize();
     std::memset(s.workMem, 0, s.sizeAllPrm);
+    if (const std::int32_t st = loadConstants()) return st;
     if (ustFileName) {
         if (const std::int32_t st = loadSetpointFile(ustFileName)) return st;
     } else {

@@ -17,6 +17,8 @@ namespace simfw {
 enum class Hdr {
     Sign, SizeImage, SizeAllPrm, SizeAllNV, SizeBit, PntState, PntGroup, QuantityGroup, PntUst, QuantityUst,
     PntTek, QuantityTek, PntFunc, QuantityFunc, PntDefault, PntIdent, LengthIdent,
+    PntFloat, PntS32, PntS16, PntConstFloat, QuantityConstFloat, PntConstS32, QuantityConstS32, PntConstS16,
+    QuantityConstS16,
 };
 
 struct Sim {
@@ -111,6 +113,10 @@ inline void putBe16(std::uint8_t* p, std::uint16_t v) {
 }
 inline std::uint8_t finish(std::uint8_t* f, std::uint32_t n) { return answerFrame(f, n); }
 inline std::uint8_t exception(std::uint8_t* f, std::uint8_t code) { return exceptionFrame(f, code); }
+
+// Loads the image's constants into their nets and computes its formulas
+// (sim_constants.cpp); 0 or a failure status.
+std::int32_t loadConstants();
 
 // Fills the graph channels with their records (sim_graphs.cpp).
 void fillGraphChannels();

@@ -17,6 +17,14 @@ if [ ! -f "$WORK/demo.pjk" ] && [ -f examples/demo/demo.pjk ]; then
   cp -R examples/demo/. "$WORK/"
   # The library member names the simulated firmware of this build.
   printf 'demo.net\r\n%s\r\n' "$ROOT/$BUILD_DIR/plugin/movra_simfw.so" > "$WORK/demo.pjk"
+elif [ -f "$WORK/demo.pjk" ]; then
+  # A copy made by a build that has moved since names a library that is no
+  # longer there: it is pointed at this build's.
+  lib=$(sed -n '2p' "$WORK/demo.pjk" | tr -d '\r')
+  case "$lib" in /*) ;; *) lib="$WORK/$lib" ;; esac
+  if [ ! -f "$lib" ]; then
+    sed -i "2s|.*|$ROOT/$BUILD_DIR/plugin/movra_simfw.so\r|" "$WORK/demo.pjk"
+  fi
 fi
 
 INI="$MOVRA_HOME/movra.ini"

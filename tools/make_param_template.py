@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the parameter-document template Param.docx ("-> doc" of the
-parameter table, base language) into a project folder.
+"""Writes the parameter-document templates into a project folder:
+Param.docx ("-> doc" of the parameter table, base language) and Param.dot,
+the same table for the documents of a multilingual project's languages in
+the table form (the word processor's grid option; a package under the
+template's name, which the program reads as it is).
 
 The export fills these places of the template:
   %1%  the title paragraph ("Таблица параметров");
@@ -77,18 +80,24 @@ def document():
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
+    if len(sys.argv) > 2:
+        sys.exit(__doc__)
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "examples", "demo")
-    path = os.path.join(folder, "Param.docx")
-    tmp = path + ".tmp"
-    # A fixed date keeps the file the same from run to run.
-    stamp = (2024, 1, 1, 0, 0, 0)
-    with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, text in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS),
-                           ("word/_rels/document.xml.rels", DOCUMENT_RELS), ("word/document.xml", document()),
-                           ("word/settings.xml", SETTINGS)):
-            z.writestr(zipfile.ZipInfo(name, stamp), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
-    os.replace(tmp, path)
-    print(os.path.normpath(path))
+    for name in ("Param.docx", "Param.dot"):
+        path = os.path.join(folder, name)
+        tmp = path + ".tmp"
+        # A fixed date keeps the file the same from run to run.
+        stamp = (2024, 1, 1, 0, 0, 0)
+        with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED) as z:
+            for member, text in (("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", ROOT_RELS),
+                                 ("word/_rels/document.xml.rels", DOCUMENT_RELS), ("word/document.xml", document()),
+                                 ("word/settings.xml", SETTINGS)):
+                z.writestr(zipfile.ZipInfo(member, stamp), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
+        os.replace(tmp, path)
+        print(os.path.normpath(path))
 
 
 if __name__ == "__main__":

@@ -214,7 +214,11 @@ bool ReadAttrValue(const OpisComponent_type& c, const QString& name, const QStri
                    std::int64_t& out, FieldReport& report) {
     const QString v = trimBlanks(value);
     if (emptyAttr(c, name, v, report)) return false;
-    return report.read(AttrPlace(c.compInst, name), v, range, out);
+    // The place text only for a damage: most values read well.
+    const FieldFault f = parseField(v, range, out);
+    if (f == FieldFault::None) return true;
+    report.add(AttrPlace(c.compInst, name), v, f, f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+    return false;
 }
 
 bool ReadAttrField(const OpisComponent_type& c, const QString& name, FieldRange range, std::int64_t& out,

@@ -199,16 +199,37 @@ private:
 };
 
 // The call number of every component by both readers, read once.
+// A call number written but not a whole number (letters, a fraction, past
+// 32 bits) is damage: the block would otherwise wait unnumbered as if the
+// schematic gave it none. An empty value is no number, as it always was.
+void checkCallNumbers(const OpisComponent_type& c, FieldReport& damage) {
+    constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max()};
+    for (const QString& line : c.ListAttr) {
+        const qsizetype p = line.indexOf(kNumQuoted);
+        if (p < 0) continue;
+        // The quoted name, the blank and the opening quote of the value.
+        const qsizetype start = p + kNumQuoted.size() + 2;
+        const qsizetype end = start > line.size() ? -1 : line.indexOf(QLatin1Char('"'), start);
+        std::int64_t n = 0;
+        ReadAttrValue(c, QStringLiteral("NUM"), end < 0 ? QString() : line.mid(start, end - start), kCallNumber, n,
+                      damage);
+    }
+}
+
 struct CallNumbers {
     std::vector<int> first;
     std::vector<int> last;
-    CallNumbers() {
+    // With `damage`, the call numbers of the function blocks are checked in
+    // the same pass.
+    explicit CallNumbers(FieldReport* damage = nullptr) {
         const auto& t = comps();
         first.resize(t.size(), -1);
         last.resize(t.size(), -1);
         for (std::size_t i = 0; i < t.size(); ++i) {
             if (t[i].ListAttr.isEmpty()) continue;
             callNumbers(t[i], first[i], last[i]);
+            if (damage && t[i].KindComp == kind::Function) checkCallNumbers(t[i], *damage);
         }
     }
     static int at(const std::vector<int>& v, int ci) {
@@ -248,32 +269,15 @@ QString funcNumGapsText(const std::vector<int>& firstNums) {
     return parts.join(QStringLiteral(", "));
 }
 
-// A call number written but not a whole number (letters, a fraction, past
-// 32 bits, an empty value) is damage: the block would otherwise wait
-// unnumbered as if the schematic gave it none.
-bool callNumbersReadable(const std::vector<int>& funcs) {
-    constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max()};
-    FieldReport damage = NetlistReport();
-    for (int ci : funcs) {
-        const OpisComponent_type* c = comp(ci);
-        if (!c) continue;
-        for (const QString& line : c->ListAttr) {
-            QString value;
-            if (!attrLineValue(line, QStringLiteral("NUM"), value)) continue;
-            std::int64_t n = 0;
-            ReadAttrValue(*c, QStringLiteral("NUM"), value, kCallNumber, n, damage);
-        }
-    }
-    if (damage.clean()) return true;
-    showLog(damage.messages());
-    return false;
-}
-
 bool collect(bool adr32) {
     FuncOrderState& s = funcOrder();
     const NetCompilerState& nc = netCompiler();
-    if (!callNumbersReadable(nc.ListFuncComp)) return false;
+    FieldReport damage = NetlistReport();
+    const CallNumbers nums(&damage);
+    if (!damage.clean()) {
+        showLog(damage.messages());
+        return false;
+    }
     // The pin flags come from the library's table: taken once for the whole
     // collection rather than once per pin.
     PluginCallLock lock;
@@ -287,7 +291,6 @@ bool collect(bool adr32) {
                 markPinsReady(*c, adr32, [](unsigned char f) { return (f & kPinReady) != 0; });
         }
 
-    const CallNumbers nums;
     buildState().FuncNumGapsText = funcNumGapsText(nums.first);
     buildState().FuncNumGaps = buildState().FuncNumGapsText.trimmed().isEmpty() ? 0 : 1;
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -161,9 +162,15 @@ public:
 private:
     void note(Line line) {
         if (cp1251_) return;
-        bool high = false;
-        for (char c : line) high |= static_cast<unsigned char>(c) >= 0x80;
-        if (!high) return;
+        // Where the next byte above 0x7F lies is found a word at a time over
+        // what the buffer holds, and kept: the lines of an all-ASCII stretch
+        // cost nothing each.
+        const auto from = static_cast<std::size_t>(line.data() - buf_.data());
+        if (!highKnown_ || highAt_ < from) {
+            highAt_ = nextHigh(from);
+            highKnown_ = true;
+        }
+        if (highAt_ >= from + line.size()) return;
         const QByteArray bytes = QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
         if (!foreignTextEncoding(bytes).isEmpty()) {
             utf8Cyrillic_ = true;
@@ -175,8 +182,24 @@ private:
     }
     bool utf8Cyrillic_ = false;
     bool cp1251_ = false;
+    // The first byte above 0x7F at or after `from` in the buffer, or end_.
+    std::size_t nextHigh(std::size_t from) const {
+        const char* p = buf_.data();
+        std::size_t i = from;
+        for (; i + 8 <= end_; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull) break;
+        }
+        for (; i < end_; ++i)
+            if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
+        return end_;
+    }
+    std::size_t highAt_ = 0;
+    bool highKnown_ = false;  // highAt_ holds for what the buffer holds now
 
     void refill() {
+        highKnown_ = false;  // the bytes move and more come
         if (begin_ > 0) {
             std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
             end_ -= begin_;

@@ -45,7 +45,7 @@ qsizetype ConsoleIniReader::keysIn(const QString& sec) const {
     const QString k = sec.toLower();
     const auto it = keys_.constFind(k);
     if (it != keys_.constEnd()) return it.value();
-    const qsizetype n = ini_.readSection(sec).size();
+    const qsizetype n = ini_.keyCount(sec);
     keys_.insert(k, n);
     return n;
 }

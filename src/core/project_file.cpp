@@ -374,6 +374,11 @@ bool SaveProject() {
     auto& st = projectFileState();
     if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
     if (refuseNonCp1251(st.ProjectPath, st.ProjectFileList)) return false;
+    // A project file that already lists these members is left as it is: its
+    // line ends and time stamp stay, and a build changes nothing in it.
+    QStringList onDisk;
+    if (QFileInfo::exists(st.ProjectPath) && readTextLines(st.ProjectPath, onDisk) && onDisk == st.ProjectFileList)
+        return true;
     QString err;
     if (!writeTextLines(st.ProjectPath, st.ProjectFileList, &err)) {
         dialogs().messageBox(QStringLiteral(u"Файл - ") + st.ProjectPath + QStringLiteral(u" не записан.\n") + err,

@@ -251,7 +251,7 @@ using TJrnRecNUni = TJrnRecN;
 // Default format word of a journal parameter: int16 format with the journal bit.
 inline constexpr std::uint32_t JrnPrmFlgDefault = 3u | flg::Journal;
 
-// One journal parameter (single-language projects).
+// One journal parameter, of a single-language and (TJrnPrmN) of a multilingual project.
 struct TJrnPrm {
     QString Name;
     std::uint8_t IDJRN = 99;
@@ -264,19 +264,8 @@ struct TJrnPrm {
 
     bool operator==(const TJrnPrm&) const = default;
 };
-// One journal parameter of a multilingual project.
-struct TJrnPrmN {
-    QString Name;
-    std::uint8_t IDJRN = 99;
-    std::uint8_t IDPRM = 99;
-    std::uint16_t UNITRAZM = 0;
-    std::uint32_t FLGPRM = JrnPrmFlgDefault;
-    QString FullName;
-    float K = 0.0f;
-    std::int32_t CompIndex = 0;
-
-    bool operator==(const TJrnPrmN&) const = default;
-};
+// The multilingual table holds the same record.
+using TJrnPrmN = TJrnPrm;
 
 // Decimal power and units index of one parameter (TblPrmUnitPow).
 struct TPrmUnitPow {

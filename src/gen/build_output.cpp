@@ -41,13 +41,17 @@ BuildOutputs::BuildOutputs() : outer_(current()) { current() = this; }
 BuildOutputs::~BuildOutputs() { discard(); }
 
 void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule rule) {
+    // Held until the build ends: a text grown line by line keeps up to as
+    // much room again as it holds, which is given back here.
+    QByteArray held = bytes;
+    if (held.capacity() - held.size() > held.size() / 16) held.squeeze();
     for (Entry& e : entries_)
         if (e.path == path) {
-            e.bytes = bytes;
+            e.bytes = std::move(held);
             e.rule = rule;
             return;
         }
-    entries_.push_back({path, bytes, rule});
+    entries_.push_back({path, std::move(held), rule});
 }
 
 void BuildOutputs::discard() {

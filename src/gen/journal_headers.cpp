@@ -161,7 +161,6 @@ JournalHeaderTexts buildTexts(const std::vector<Rec>& recs, const std::vector<Pr
 }  // namespace
 
 void sortJrnPrms(std::vector<TJrnPrm>& table) { sortByJournal(table); }
-void sortJrnPrms(std::vector<TJrnPrmN>& table) { sortByJournal(table); }
 void SortJrnPrm() { sortByJournal(model().TblJrnPrm); }
 void SortJrnPrmN() { sortByJournal(model().TblJrnPrmN); }
 

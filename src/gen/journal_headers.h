@@ -23,7 +23,6 @@ namespace movra {
 void SortJrnPrm();
 void SortJrnPrmN();
 void sortJrnPrms(std::vector<TJrnPrm>& table);
-void sortJrnPrms(std::vector<TJrnPrmN>& table);
 
 // The text, a comma, then blanks up to width (none when already as long).
 QString PadComma(const QString& text, int width);

@@ -22,16 +22,21 @@ QByteArray MemListingText(const QByteArray& image, bool adr32, int target) {
     const auto offsetOf = [target](qsizetype pos) -> std::int64_t {
         return target == 1 ? pos : Round(double(pos) / double(target));
     };
-    // The widest offset sets the room a line needs; one block for the whole
-    // text, written through a pointer (a large image has a line per word).
-    int offsetDigits = digits;
-    if (items > 0)
-        while (offsetDigits < 16 && (std::uint64_t(offsetOf((items - 1) * step)) >> (4 * offsetDigits)) != 0) ++offsetDigits;
+    // One block of exactly the text's size, written through a pointer (a large
+    // image has a line per word, and the build holds the text until it ends):
+    // an offset takes `digits` digits, more once it passes them.
+    const auto offsetWidth = [digits](std::uint64_t v) {
+        int w = digits;
+        while (w < 16 && (v >> (4 * w)) != 0) ++w;
+        return w;
+    };
     static constexpr char head16[] = "const u16 MicroProgTabl[] = {\r\n";
     static constexpr char head32[] = "const u32 MicroProgTabl[] = {\r\n";
     static constexpr char tail[] = " };\r\n";
+    qsizetype size = qsizetype(sizeof head16 - 1 + sizeof tail - 1) + items * (3 + digits + 7 + 2);
+    for (qsizetype pos = 0; pos < image.size(); pos += step) size += offsetWidth(std::uint64_t(offsetOf(pos)));
     QByteArray out;
-    out.resize(qsizetype(sizeof head16 + sizeof tail) + items * (3 + digits + 7 + offsetDigits + 2));
+    out.resize(size);
     char* const begin = out.data();
     char* d = begin;
     const auto put = [&d](const char* s, std::size_t n) {

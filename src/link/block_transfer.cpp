@@ -127,11 +127,16 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
 }
 
 bool readFileBlocks(std::uint32_t words, QByteArray& target, const BlockTransferOptions& opt) {
-    const std::vector<FileBlock> blocks = fileReadBlocks(words);
-    progressStep(opt, blocks.size());
+    // The blocks are made one at a time: the word count comes from the
+    // project file and may be far more than any drive holds.
+    const std::size_t count = (std::size_t(words) + kFileBlockWords - 1) / kFileBlockWords;
+    progressStep(opt, count);
     movra::Event event(false, false);
     const std::uint8_t addr = linkState().DevAddr;
-    for (const FileBlock& b : blocks) {
+    for (std::uint64_t w = 0; w < words; w += kFileBlockWords) {
+        FileBlock b;
+        b.wordOffset = static_cast<std::uint32_t>(w);
+        b.words = static_cast<std::uint32_t>(std::min<std::uint64_t>(kFileBlockWords, words - w));
         if (stopped(opt)) return false;
         const DriveRequest req = readFileRequest(addr, opt.file, b.wordOffset, static_cast<std::uint8_t>(b.words));
         PoolAnswer answer;
@@ -145,7 +150,7 @@ bool readFileBlocks(std::uint32_t words, QByteArray& target, const BlockTransfer
             return false;
         }
         appendFileWords(target, opt.file, answer.Rx.data() + 8, b.words);
-        progressStep(opt, blocks.size());
+        progressStep(opt, count);
     }
     return true;
 }

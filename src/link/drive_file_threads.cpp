@@ -1,4 +1,6 @@
 #include "link/drive_file_threads.h"
+
+#include <algorithm>
 #include "core/project_session.h"
 
 #include <QFileInfo>
@@ -134,7 +136,10 @@ void TTread_ReadFile::Execute() {
     opt.readSerialEverywhere = true;
     opt.failure = &Failure;
     QByteArray target;
-    target.reserve(static_cast<qsizetype>(2 * static_cast<std::uint64_t>(Words)));
+    // The word count comes from the project file: room is taken for what a
+    // drive file of a few megabytes holds, and more only as the drive answers.
+    constexpr std::uint64_t kReserveCap = 4u << 20;
+    target.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(Words), kReserveCap)));
     if (!readFileBlocks(Words, target, opt)) return;
     if (!writeFileAtomic(Path, target, &SaveError)) {
         Failure = SaveError;

@@ -1,5 +1,7 @@
 #include "office/office_conventions.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -219,7 +221,11 @@ bool readCellField(FieldReport& report, const QString& sheet, int row, int col, 
 void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome) {
     if (report.clean()) return;
     mainSink().showLogPanel();
-    for (const QString& line : report.messages()) mainSink().addLogLine(line, 0xFFFF0000);
+    // The first cells name the fault; the count says how many more there are
+    // (a damaged column of a long table would fill the log and stall it).
+    constexpr std::size_t kNamedCells = 20;
+    const std::size_t n = std::min(report.size(), kNamedCells);
+    for (std::size_t i = 0; i < n; ++i) mainSink().addLogLine(report.damages()[i].message(), 0xFFFF0000);
     mainSink().addLogLine(QStringLiteral(u"Книга %1: ячеек не принято: %2; %3").arg(path).arg(report.size()).arg(outcome),
                           0xFFFF0000);
 }

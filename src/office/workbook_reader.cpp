@@ -23,6 +23,7 @@
 #include "core/project_file.h"
 #include "office/office_conventions.h"
 #include "platform/file_access.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -37,6 +38,14 @@ constexpr quint64 kMaxRatio = 100;
 constexpr quint64 kMemberCap = 64u << 20;
 // The workbook's own lists (sheets, relationships) are small.
 constexpr quint64 kIndexCap = 4u << 20;
+// All the reads of one open workbook together (every block of every sheet and
+// the shared strings), and the shared strings alone: what a workbook a
+// program writes needs many times over, and what the reader gets through
+// within about a second.
+constexpr quint64 kBookCap = 64u << 20;
+constexpr quint64 kStringsCap = 32u << 20;
+// How often a long read says how far it is.
+constexpr quint64 kProgressStep = 4u << 20;
 // The longest stretch of a member between two "<": a cell holds at most 32767
 // characters, some ten bytes each when written as character references, so
 // anything longer is no text a spreadsheet wrote. Refused as it streams in,
@@ -54,7 +63,9 @@ class ZipMemberDevice : public QIODevice {
 public:
     enum Fault { None, Missing, TooLarge, Damaged };
 
-    ZipMemberDevice(zip_t* z, const QString& name, quint64 cap) {
+    // `book` counts what every read of the workbook inflated; the read ends
+    // when it passes kBookCap.
+    ZipMemberDevice(zip_t* z, const QString& name, quint64 cap, quint64* book = nullptr) : book_(book) {
         const QByteArray n = name.toUtf8();
         zip_stat_t st;
         zip_stat_init(&st);
@@ -98,11 +109,17 @@ protected:
             return -1;
         }
         got_ += quint64(got);
+        if (book_) {
+            const quint64 before = *book_;
+            *book_ += quint64(got);
+            if (before / kProgressStep != *book_ / kProgressStep)
+                mainSink().showProgress(QStringLiteral(u"Чтение книги"), int(*book_ >> 20), int(kBookCap >> 20));
+        }
         const void* lt = got > 0 ? memrchr(data, '<', std::size_t(got)) : nullptr;
         run_ = lt ? quint64(data + got - static_cast<const char*>(lt) - 1) : run_ + quint64(got);
         // More than the header said: the stated size lies, and so may the rest.
         if (got_ > stated_) fault_ = Damaged;
-        else if (got_ > limit_ || run_ > kTextRunCap) fault_ = TooLarge;
+        else if (got_ > limit_ || run_ > kTextRunCap || (book_ && *book_ > kBookCap)) fault_ = TooLarge;
         else if (got == 0 && got_ != stated_) fault_ = Damaged;
         return fault_ == None ? got : -1;
     }
@@ -112,6 +129,7 @@ private:
     zip_file_t* file_ = nullptr;
     quint64 stated_ = 0, limit_ = 0, got_ = 0;
     quint64 run_ = 0;  // bytes since the last "<"
+    quint64* book_ = nullptr;
     Fault fault_ = None;
 };
 
@@ -403,7 +421,21 @@ struct WorkbookReader::Impl {
     std::unique_ptr<zip_t, decltype(&zip_discard)> zip{nullptr, &zip_discard};
     std::vector<QString> names;
     std::vector<QString> members;      // `.xlsx`: the zip member of each sheet
-    std::map<int, QString> strings;    // `.xlsx`: the shared strings read so far, by index
+    quint64 inflated = 0;              // `.xlsx`: what all reads of the book inflated
+    // `.xlsx`: the shared strings, read once from the start as far as any
+    // block needed them, every one kept (as UTF-8, one after another), so a
+    // later sheet never reads the list again.
+    struct Strings {
+        std::unique_ptr<QIODevice> dev;  // a ZipMemberDevice
+        std::unique_ptr<QXmlStreamReader> x;
+        QByteArray text;
+        std::vector<quint32> ends;  // string i is text[ends[i-1], ends[i])
+        QString failure;            // why the list cannot be read further
+        QString at(std::size_t i) const {
+            const quint32 b = i ? ends[i - 1] : 0;
+            return QString::fromUtf8(text.constData() + b, qsizetype(ends[i] - b));
+        }
+    } strings;
 
     bool openXlsx(const QString& path, QString* error);
     bool openXls(const QString& path, QString* error);
@@ -484,59 +516,62 @@ bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
     return true;
 }
 
-// Reads the wanted shared strings not read before: the strings member is
-// streamed up to the last of them, the others skipped unkept. A string the
-// list does not hold (no list, an index past its end) or a list the parser
-// cannot read up to it (broken XML, an entity that expands without end)
-// leaves cells the block needs without their text: the file is damaged.
+// Reads the shared strings on from where the last read stopped, up to the
+// highest one wanted. A string the list does not hold (no list, an index past
+// its end) or a list the parser cannot read up to it (broken XML, an entity
+// that expands without end) leaves cells the block needs without their text:
+// the file is damaged.
 bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* error) {
-    std::vector<int> missing;
-    for (int k : wanted)
-        if (!strings.count(k)) missing.push_back(k);
-    if (missing.empty()) return true;
+    if (wanted.empty() || std::size_t(*wanted.rbegin()) < strings.ends.size()) return true;
+    Strings& st = strings;
     const QString what = QStringLiteral(u"строки книги");
-    ZipMemberDevice dev(zip.get(), QStringLiteral("xl/sharedStrings.xml"), kMemberCap);
-    if (dev.fault() != ZipMemberDevice::None) {
-        setError(error, dev.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what));
+    if (!st.failure.isEmpty()) {
+        setError(error, st.failure);
         return false;
     }
-    QXmlStreamReader x(&dev);
-    int index = -1;
-    auto next = missing.begin();
-    while (next != missing.end() && !x.atEnd()) {
+    if (!st.dev) {
+        auto dev = std::make_unique<ZipMemberDevice>(zip.get(), QStringLiteral("xl/sharedStrings.xml"), kStringsCap, &inflated);
+        if (dev->fault() != ZipMemberDevice::None) {
+            st.failure = dev->fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
+            setError(error, st.failure);
+            return false;
+        }
+        st.x = std::make_unique<QXmlStreamReader>(dev.get());
+        st.dev = std::move(dev);
+    }
+    const ZipMemberDevice& dev = *static_cast<const ZipMemberDevice*>(st.dev.get());
+    QXmlStreamReader& x = *st.x;
+    const std::size_t last = std::size_t(*wanted.rbegin());
+    QString s;
+    while (st.ends.size() <= last && !x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.name() != u"si") continue;
-        ++index;
-        if (index == *next) {
-            if (!elementText(x, strings[index])) {
-                setError(error, tooLargeText(dev.fault() != ZipMemberDevice::None
-                                                 ? what
-                                                 : QStringLiteral(u"строка книги %1 длиннее %2 знаков")
-                                                       .arg(index)
-                                                       .arg(kCellTextMax)));
-                return false;
-            }
-            ++next;
-        } else {
-            x.skipCurrentElement();
+        if (!elementText(x, s)) {
+            st.failure = tooLargeText(dev.fault() != ZipMemberDevice::None
+                                          ? what
+                                          : QStringLiteral(u"строка книги %1 длиннее %2 знаков")
+                                                .arg(st.ends.size())
+                                                .arg(kCellTextMax));
+            setError(error, st.failure);
+            return false;
         }
+        // A string the parser gave up in (broken XML, an entity that expands
+        // without end) is no string: the list is damaged from here on.
+        if (x.hasError()) break;
+        st.text += s.toUtf8();
+        st.ends.push_back(quint32(st.text.size()));
     }
+    if (st.ends.size() > last) return true;
     // The scan stops at the last string wanted: a fault past it hides nothing.
-    if (dev.fault() == ZipMemberDevice::TooLarge) {
-        setError(error, tooLargeText(what));
-        return false;
-    }
-    if (dev.fault() != ZipMemberDevice::None || x.hasError() || next != missing.end()) {
-        setError(error, damagedText(what));
-        return false;
-    }
-    return true;
+    st.failure = dev.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
+    setError(error, st.failure);
+    return false;
 }
 
 bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out,
                                      QString* error) {
     const QString& name = names[std::size_t(sheet - 1)];
-    ZipMemberDevice dev(zip.get(), members[std::size_t(sheet - 1)], kMemberCap);
+    ZipMemberDevice dev(zip.get(), members[std::size_t(sheet - 1)], kMemberCap, &inflated);
     if (dev.fault() != ZipMemberDevice::None) {
         setError(error, memberFaultText(dev.fault(), QStringLiteral(u"лист «%1»").arg(name),
                                         QStringLiteral(u"в книге нет листа ") + name));
@@ -610,14 +645,14 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
     }
     if (!sharedStrings(wanted, error)) return false;
     for (const auto& [at, k] : shared) {
-        const auto it = strings.find(k);
-        if (it == strings.end() || it->second.isEmpty()) {
+        QString text = strings.at(std::size_t(k));
+        if (text.isEmpty()) {
             out.erase(at);
             continue;
         }
         SheetCell& cell = out[at];
         cell.kind = SheetCell::Text;
-        cell.text = it->second;
+        cell.text = std::move(text);
     }
     return true;
 }

@@ -135,8 +135,12 @@ bool callIndividualFunc(const QString& path) {
         return false;
     }
     const QByteArray p = QFile::encodeName(path);
+    iface->ErrorText[0] = '\0';
     if (iface->IndividualFunc(p.constData()) != 0) {
-        errorBox(QStringLiteral(u"Ошибка вызова функции IFaceGUI.IndividualFunc!"));
+        // The firmware's own reason, when it gave one, says what to fix.
+        const QString reason = pluginErrorText(*iface).trimmed();
+        errorBox(QStringLiteral(u"Ошибка вызова функции IFaceGUI.IndividualFunc!") +
+                 (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
         return false;
     }
     return true;
@@ -334,7 +338,9 @@ bool parseCoefficient(const QString& text, float& out) {
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+    // The coefficient is kept as a single: a number beyond its range would
+    // turn into infinity.
+    if (!ok || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) return false;
     out = float(v);
     return true;
 }

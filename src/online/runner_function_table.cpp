@@ -37,7 +37,9 @@ bool onMainThread() {
     return !app || QThread::currentThread() == app->thread();
 }
 
-// The observers, then WM_RefreshDebug (synchronous).
+// The observers, then WM_RefreshDebug (synchronous): from the runner thread
+// through the one hand-off to the main thread, which every wait for the
+// runner serves meanwhile.
 void refreshDebug() {
     RunnerStepInfo info;
     info.cycleStep = CycleStep();
@@ -56,7 +58,7 @@ void refreshDebug() {
             // A failing observer must not stop the runner nor the others.
         }
     }
-    mainSink().send(WM_RefreshDebug, 0, 0);
+    sendToMainWindow(WM_RefreshDebug, 0, 0);
 }
 
 int tableLength(const PluginProject& p) { return p.listFuncNum ? int(p.listFuncNum->size()) : -1; }
@@ -120,6 +122,16 @@ void setCycleState(int step, int count) {
 int functionTableLength() { return tableLength(currentProject()); }
 
 PluginBlock functionTableBlock(int index) { return blockOf(currentProject(), index); }
+
+std::vector<int> functionTableOrder() {
+    const PluginProject p = currentProject();
+    return p.listFuncNum ? *p.listFuncNum : std::vector<int>{};
+}
+
+bool functionTableIs(const std::vector<int>& order) {
+    const PluginProject p = currentProject();
+    return p.listFuncNum ? *p.listFuncNum == order : order.empty();
+}
 
 QString nullResultText(const QString& originalName) {
     return QStringLiteral(u"Ошибка микропрограммы: код возврата функции ") + originalName + QStringLiteral(u" равен NULL!");

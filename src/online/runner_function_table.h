@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "compiler/plugin_loader.h"
 #include "link/dump_thread_slot.h"
@@ -81,6 +82,11 @@ int functionTableLength();
 
 // The prototype name and instance name of ListFuncNum[index] (empty outside).
 PluginBlock functionTableBlock(int index);
+
+// ListFuncNum as it stands (a copy), and whether `order` still equals it: a
+// re-sort of the functions changes the order under a window that shows it.
+std::vector<int> functionTableOrder();
+bool functionTableIs(const std::vector<int>& order);
 
 // The message shown when a block returns NULL.
 QString nullResultText(const QString& originalName);

@@ -181,12 +181,24 @@ bool assemble() {
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
 
     // Every member must exist; a missing language file is only reported.
-    for (const QString& line : members) {
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString& line = members.at(i);
         if (line.isEmpty()) continue;
         const QString path = GetFullFileName(projectPath, line);
         if (QFileInfo::exists(path)) continue;
-        message(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"));
-        if (fileExt(line) != QLatin1StringView(".lng")) return false;
+        QString text = QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден");
+        const QString ext = fileExt(line);
+        if (ext == QLatin1StringView(".so") || ext == QLatin1StringView(".dll")) {
+            // A project copied elsewhere keeps a relative library line that
+            // now points nowhere: say which line it is and what it should name.
+            text += QStringLiteral(u"\nСтрока %1 файла проекта %2 («%3») называет библиотеку прошивки: укажите в ней "
+                                   u"путь к библиотеке, например к movra_simfw.so сборки (<папка сборки>/plugin/movra_simfw.so).")
+                        .arg(i + 1)
+                        .arg(projectPath, line);
+            mainSink().addLogLine(text, 0xFFFF0000);
+        }
+        message(text);
+        if (ext != QLatin1StringView(".lng")) return false;
     }
 
     // The tables are built anew from the schematic: tree edits that did not

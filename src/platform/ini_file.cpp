@@ -151,10 +151,16 @@ qsizetype IniFile::keyLine(const Section& s, const QString& key) {
         s.keys.clear();
         s.keys.reserve(s.lines.size());
         for (qsizetype i = 0; i < s.lines.size(); ++i) {
-            QString k;
-            if (!parseKeyLine(s.lines[i], k)) continue;
-            const QString f = folded(k);
-            if (!s.keys.contains(f)) s.keys.insert(f, i);  // the first of duplicates wins
+            // The key as parseKeyLine finds it, taken on a view: one text per
+            // line (its folded form), not four.
+            const QStringView t = QStringView(s.lines[i]).trimmed();
+            if (t.isEmpty() || t.front() == QLatin1Char(';')) continue;
+            const qsizetype eq = t.indexOf(QLatin1Char('='));
+            if (eq <= 0) continue;
+            const QStringView k = t.left(eq).trimmed();
+            if (k.isEmpty()) continue;
+            QString f = k.toString().toCaseFolded();
+            if (!s.keys.contains(f)) s.keys.insert(std::move(f), i);  // the first of duplicates wins
         }
         s.keysIndexed = true;
     }
@@ -259,6 +265,23 @@ QList<std::pair<QString, QString>> IniFile::duplicateKeys(const QString& section
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     const Section* s = find(section);
     return s && keyLine(*s, key) >= 0;
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
+    const Section* s = find(section);
+    if (!s) return std::nullopt;
+    const qsizetype at = keyLine(*s, key);
+    if (at < 0) return std::nullopt;
+    QString k, v;
+    parseKeyLine(s->lines[at], k, &v);
+    return v;
+}
+
+qsizetype IniFile::keyCount(const QString& section) const {
+    const Section* s = find(section);
+    if (!s) return 0;
+    keyLine(*s, QString());  // builds the section's key index
+    return s->keys.size();
 }
 
 QStringList IniFile::sections() const {

@@ -12,6 +12,7 @@
 #include "platform/file_guard.h"
 
 #include <utility>
+#include <optional>
 #include <vector>
 
 namespace movra {
@@ -73,6 +74,11 @@ public:
     // repetition (the value a reader did not take).
     QList<std::pair<QString, QString>> duplicateKeys(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
+    // The value when the key is there (one look-up for what valueExists and
+    // readString would find in two).
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    // The number of keys of the section (readSection's length, without the list).
+    qsizetype keyCount(const QString& section) const;
     QStringList sections() const;                          // in file order
     QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
     // The section's lines in order, trimmed (blank lines and ";" comments left out).

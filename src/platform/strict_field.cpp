@@ -121,15 +121,22 @@ QString StrictIni::place(const QString& section, const QString& key) {
     return QStringLiteral(u"[%1] %2").arg(section, key);
 }
 
-std::optional<QString> StrictIni::raw(const QString& section, const QString& key) const {
-    if (!ini_.valueExists(section, key)) return std::nullopt;
-    return ini_.readString(section, key, QString());
+std::optional<QString> StrictIni::raw(const QString& section, const QString& key) const { return ini_.value(section, key); }
+
+// The place text is only built for a damage: a file of many keys read well
+// costs no text per key.
+bool StrictIni::parsed(const QString& section, const QString& key, const QString& text, FieldRange range,
+                       std::int64_t& out) {
+    const FieldFault f = parseField(text, range, out);
+    if (f == FieldFault::None) return true;
+    report_.add(place(section, key), text, f, f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+    return false;
 }
 
 bool StrictIni::optional(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
     const auto text = raw(section, key);
     if (!text) return true;
-    return report_.read(place(section, key), *text, range, out);
+    return parsed(section, key, *text, range, out);
 }
 
 bool StrictIni::required(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
@@ -138,7 +145,7 @@ bool StrictIni::required(const QString& section, const QString& key, FieldRange 
         report_.missing(place(section, key));
         return false;
     }
-    return report_.read(place(section, key), *text, range, out);
+    return parsed(section, key, *text, range, out);
 }
 
 bool StrictIni::optionalBool(const QString& section, const QString& key, bool& out) {

@@ -160,6 +160,8 @@ public:
 private:
     // The key's raw text, or nullopt when the key is absent.
     std::optional<QString> raw(const QString& section, const QString& key) const;
+    // `text` read as a number of the field; a damage is noted at the key.
+    bool parsed(const QString& section, const QString& key, const QString& text, FieldRange range, std::int64_t& out);
     const IniFile& ini_;
     FieldReport& report_;
 };

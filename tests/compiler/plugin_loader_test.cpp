@@ -66,6 +66,8 @@ struct Image16 {
         put16(bytes, 6, 168);     // SizeImage
         put16(bytes, 8, 36);      // SizeAllPrm
         put16(bytes, 10, 8);      // SizeAllNV
+        // The areas, constant tables (none) and version: zero.
+        std::fill(bytes.begin() + 12, bytes.begin() + 42, 0);
         put16(bytes, 18, 4);      // SizeBit
         put16(bytes, 68, 0xFFFF); // PntGroup: none
         put16(bytes, 70, 0);
@@ -402,6 +404,58 @@ TEST_F(PluginLoader, UserFunctionFillsTheGraphChannels) {
     EXPECT_EQ(f->GrafChannels[2].Data[1], 1000.0);
     EXPECT_NE(f->IndividualFunc(QFile::encodeName(dir.filePath(QStringLiteral("none.bin"))).constData()), 0);
     EXPECT_TRUE(pluginErrorText(*f).startsWith(QStringLiteral(u"Файл не найден: ")));
+}
+
+// An image with one constant of each kind, four 16-bit constants (4, 6, 10
+// and -3 = 0xFFFD, in the pool's order) and two formulas, ((A-B)*C)/A and
+// ((B-C)*D)/A, whose pointers end the 16-bit table:
+//   92 float 2.5 | 96 s32 70000 | 100 s16 4 6 10 0xFFFD | 108 pointers 132 142
+//   | 112 one current-value descriptor | 132, 142 the codes | 152 the (empty)
+//   function table.
+// Work memory: bit area 4, float net @0, s32 net @8, s16 nets @16..22
+// (constants), @24 and @26 (formulas).
+TEST_F(PluginLoader, InitLoadsConstantsAndComputesFormulas) {
+    ASSERT_TRUE(LoadDllIFace(kSimFw));
+    image = std::make_unique<Image16>(0, 0);
+    std::vector<std::uint8_t>& b = image->bytes;
+    b.assign(152, 0);
+    std::fill(b.begin() + 42, b.begin() + 68, 0xFF);
+    const std::pair<int, int> header[] = {
+        {4, 0x1234}, {6, 152}, {8, 36}, {10, 0}, {12, 0}, {14, 8}, {16, 16}, {18, 4},
+        {24, 92}, {26, 1}, {28, 96}, {30, 1}, {32, 100}, {34, 6},  // 4 constants + 2 formulas
+        {68, 0xFFFF}, {70, 0}, {72, 112}, {74, 0}, {76, 112}, {78, 1},
+        {80, 152}, {82, 0}, {84, 152}, {88, 152}, {90, 0}};
+    for (const auto& [at, v] : header) put16(b, std::size_t(at), std::uint16_t(v));
+    const float f = 2.5f;
+    std::memcpy(b.data() + 92, &f, 4);
+    put16(b, 96, 70000 & 0xFFFF);
+    put16(b, 98, 70000 >> 16);
+    const std::uint16_t s16[] = {4, 6, 10, 0xFFFD, 132, 142};
+    for (int i = 0; i < 6; ++i) put16(b, std::size_t(100 + 2 * i), s16[i]);
+    put16(b, 112, 24);  // the current value shows formula 0
+    put16(b, 120, 3);
+    const std::uint8_t codes[] = {0x00, 0x05, 0x01, 0x08, 0x01, 0x02, 0x09, 0x02, 0x00, 0xFF,
+                                  0x01, 0x05, 0x02, 0x08, 0x01, 0x03, 0x09, 0x02, 0x00, 0xFF};
+    std::memcpy(b.data() + 132, codes, sizeof codes);
+
+    InitOpisPrmDll(QString(), project());
+    ASSERT_EQ(pluginState().DllInitOK, 1) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(getFloat(0), 2.5f);
+    std::int32_t l = 0;
+    std::memcpy(&l, workMem.data() + 4 + 8, 4);
+    EXPECT_EQ(l, 70000);
+    const std::int16_t want[] = {4, 6, 10, -3, (4 - 6) * 10 / 4, (6 - 10) * -3 / 4};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(std::int16_t(get16(workMem.data() + 4 + 16 + 2 * i)), want[i]) << i;
+    EXPECT_EQ(get16(workMem.data() + 4 + 12), 0);  // what lies past the tables stays clear
+    EXPECT_EQ(get16(workMem.data() + 4 + 28), 0);
+
+    // A = 0: the formula divides by zero, and Init says so, naming its net.
+    put16(b, 100, 0);
+    ui.dialogs.clear();
+    InitOpisPrmDll(QString(), project());
+    EXPECT_NE(pluginState().DllInitOK, 1);
+    EXPECT_TRUE(texts().join(QLatin1Char('|')).contains(QStringLiteral(u"Деление на ноль в формуле")))
+        << texts().join(QLatin1Char('|')).toStdString();
 }
 
 // A 32-bit image: bit area 8 bytes (bits 32.. in the word just below the

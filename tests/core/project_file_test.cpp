@@ -61,6 +61,19 @@ TEST_F(ProjectFileTest, OpenAppliesBlankLineRuleAndFillsState) {
     EXPECT_EQ(projectCaption(), QStringLiteral(u"Мовра для создания микропрограмм - ") + path(QStringLiteral("q.pjk")));
 }
 
+// A save that would write what the file already lists leaves it as it is
+// (its LF line ends too); a changed list is written.
+TEST_F(ProjectFileTest, SavingAnUnchangedProjectLeavesItsFileAlone) {
+    write(QStringLiteral("p.pjk"), "a.net\nb.dll\n");
+    const QString p = path(QStringLiteral("p.pjk"));
+    ASSERT_TRUE(OpenProjectFile(p));
+    ASSERT_TRUE(SaveProject());
+    EXPECT_EQ(read(QStringLiteral("p.pjk")), QByteArray("a.net\nb.dll\n"));
+    projectFileState().ProjectFileList << QStringLiteral("c.lng");
+    ASSERT_TRUE(SaveProject());
+    EXPECT_EQ(read(QStringLiteral("p.pjk")), QByteArray("a.net\r\nb.dll\r\nc.lng\r\n"));
+}
+
 TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {
     const QByteArray bytes = "a.net\r\nb.dll\r\nc.eco\r\n";
     write(QStringLiteral("p.pjk"), bytes);

@@ -103,6 +103,21 @@ TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
     }
 }
 
+// A long damaged column names its first 20 cells in the log, then how many
+// there are: the log is not flooded with a line per cell.
+TEST_F(MessageWorkbookTest, ManyDamagedCodesNameTheFirstTwentyAndACount) {
+    ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                  "for r in range(3, 28):\n    ws.cell(row=r, column=1, value=300)\n"
+                                  "    ws.cell(row=r, column=2, value='m')\nwb.save('%1')\n")
+                       .arg(workbook())));
+    EXPECT_FALSE(ImportMessagePultXls());
+    const QStringList log = ui.sink.logLines();
+    ASSERT_EQ(log.size(), 21) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("A3"))) << log[0].toStdString();
+    EXPECT_TRUE(log[19].contains(QStringLiteral("A22"))) << log[19].toStdString();
+    EXPECT_TRUE(log[20].contains(QStringLiteral(u"ячеек не принято: 25"))) << log[20].toStdString();
+}
+
 TEST_F(MessageWorkbookTest, AtMost255Messages) {
     auto sheet = [&](int n) {
         return py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"

@@ -226,6 +226,11 @@ TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItU
     EXPECT_TRUE(b.cells().empty());
     EXPECT_FALSE(book.readBlock(1, 4, 1, 1, 1, b, &why));
     EXPECT_EQ(why, S(u"файл повреждён (лист «Лист»)"));
+    // The strings read before the damage stay read: the list is never read
+    // again from its start.
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 2, 1, b, &why)) << why.toStdString();
+    EXPECT_EQ(b.text(1, 1), S(u"первая"));
+    EXPECT_EQ(b.text(2, 1), S(u"вторая"));
 }
 
 // Cells whose shared string cannot be had, and texts too long for any cell:

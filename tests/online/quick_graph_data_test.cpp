@@ -1,6 +1,8 @@
 // The quick-graph data: the copy of the plug-in's channels, the NaN check, the
 // reduction of a time window to points, the window's wheel steps, the axis
 // ranges, [Graf_CheckBoxes] and the drive-file read request.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -349,10 +351,19 @@ TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
 }
 
 TEST_F(QuickGraphFiles, UnreadableSettingsFallBack) {
-    test::writeAll(ini, "[Graf_CheckBoxes]\r\nK0=abc\r\nK1=2.5\r\nCh0=x\r\nCh1=0\r\ncbIndex=3\r\n");
+    // A coefficient beyond the range of a single (it would be infinity,
+    // written back as "inf") is not taken; a negative one is.
+    test::writeAll(ini, "[Graf_CheckBoxes]\r\nK0=abc\r\nK1=2.5\r\nK2=-2\r\nK3=1e39\r\nK4=-0,5\r\nK5=3e38\r\n"
+                        "Ch0=x\r\nCh1=0\r\ncbIndex=3\r\n");
     const QuickGraphSettings s = readGrafCheckBoxes(ini);
     EXPECT_EQ(s.channels[0].coef, 1.0f);
     EXPECT_EQ(s.channels[1].coef, 2.5f);
+    EXPECT_EQ(s.channels[2].coef, -2.0f);
+    EXPECT_EQ(s.channels[3].coef, 1.0f);
+    EXPECT_EQ(s.channels[4].coef, -0.5f);
+    EXPECT_EQ(s.channels[5].coef, 3e38f);
+    float k = 0;
+    EXPECT_FALSE(parseCoefficient(QStringLiteral("1e39"), k));
     EXPECT_TRUE(s.channels[0].shown);
     EXPECT_FALSE(s.channels[1].shown);
     EXPECT_EQ(s.cbIndex, 3);
@@ -407,6 +418,31 @@ QStringList userFunctionPaths;
 std::int32_t recordUserFunctionPath(const char* path) {
     userFunctionPaths.append(QFile::decodeName(path));
     return 0;
+}
+
+TRIFaceGUI* failingRecord = nullptr;
+std::int32_t failWithReason(const char*) {
+    std::snprintf(failingRecord->ErrorText, sizeof failingRecord->ErrorText, "%s", "Файл записи пуст: x.bin");
+    return 1;
+}
+std::int32_t failSilently(const char*) { return 1; }
+
+TEST_F(QuickGraphFiles, AFailedUserFunctionShowsItsOwnReason) {
+    TRIFaceGUI rec{};
+    failingRecord = &rec;
+    pluginState().IFaceGUI = &rec;
+    struct Unload {
+        ~Unload() { pluginState().IFaceGUI = nullptr; }
+    } unload;
+    const QString head = QStringLiteral(u"Ошибка вызова функции IFaceGUI.IndividualFunc!");
+    rec.IndividualFunc = &failWithReason;
+    EXPECT_FALSE(runIndividualFuncOnFile(dir.filePath(QStringLiteral("x.bin"))));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{head + QStringLiteral(u"\nФайл записи пуст: x.bin")});
+    // A text left from an earlier failure is not taken for this one's reason.
+    ui.dialogs.clear();
+    rec.IndividualFunc = &failSilently;
+    EXPECT_FALSE(runIndividualFuncOnFile(dir.filePath(QStringLiteral("x.bin"))));
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{head});
 }
 
 TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {

@@ -158,6 +158,23 @@ TEST_F(BuildCommandTest, MissingMemberStopsTheBuild) {
     EXPECT_EQ(pluginState().HDllLib, nullptr);
 }
 
+// A project moved away from its build: the relative library line names the
+// line and what it should point at, in the box and the log.
+TEST_F(BuildCommandTest, AMissingLibraryNamesItsLineOfTheProjectFile) {
+    const QString path = makeProject({QStringLiteral("p.net"), QStringLiteral("../../build/plugin/movra_simfw.so")});
+    ASSERT_TRUE(open(path));
+    ui.dialogs.clear();
+    N29Click();
+    const QStringList texts = messageTexts(ui);
+    ASSERT_EQ(texts.size(), 1);
+    const QString missing = GetFullFileName(path, QStringLiteral("../../build/plugin/movra_simfw.so"));
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral(u"Файл:") + missing + QStringLiteral(u" не найден\nСтрока 2 файла проекта ")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("plugin/movra_simfw.so")));
+    EXPECT_TRUE(ui.sink.logLines().contains(texts[0]));
+    EXPECT_FALSE(ProjectBuilt());
+}
+
 TEST_F(BuildCommandTest, MissingLanguageFileOnlyWarns) {
     const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("gone.lng")});
     ASSERT_TRUE(open(path));

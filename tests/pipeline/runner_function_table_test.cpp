@@ -3,6 +3,7 @@
 // on the runner thread, and the failures that stop a run.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
@@ -165,7 +166,11 @@ TEST_F(RunnerTest, ThreadRunsPassesAndStopsAtTheStopIndex) {
 TEST_F(RunnerTest, StopRequestEndsALongRunAtABlockBoundary) {
     functionRunnerSettings().passPauseMs = 1;
     ASSERT_TRUE(StartThreadCycleFun(1000000000, -1));
-    while (CycleCount() < 2) QThread::msleep(1);
+    // The runner hands every refresh to the main thread: it is served meanwhile.
+    while (CycleCount() < 2) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
     StopThreadCycleFun();
     EXPECT_FALSE(functionRunnerRegistered());
     const int step = CycleStep(), count = CycleCount();

@@ -256,6 +256,34 @@ TEST_F(WatchDemoTest, LocalWatchFollowsTheRunner) {
     EXPECT_EQ(watchValueText(var("N_SUM_F"), m, false), QString::number(1000 + off));  // I2F ran in the table
 }
 
+TEST_F(WatchDemoTest, TheDemosLogicRunsOnItsConstantsAndFormulas) {
+    const WatchMemory m = workMemVars();
+    ASSERT_TRUE(m.valid());
+    const auto expect = [&](const char* when, std::initializer_list<std::pair<const char*, double>> values) {
+        for (const auto& [name, want] : values)
+            EXPECT_EQ(watchValueText(var(name), m, false).toDouble(), want) << when << ": " << name;
+    };
+    // Loaded at Init, before any pass: the 16-bit constants 10, 0x0106
+    // (FAIL_MODE_STOP), 0x0208 (kHzRasm(2)), 1000 and 16000 in their pool's
+    // order, the float gains, and the formulas on A..D = 10, 262, 520, 1000:
+    // ((A-B)*C)/A, !(A==B) and ((B-C)*D)/A.
+    expect("at Init", {{"N_OFFSET", 10}, {"N_STATE_CONST", 0x0106}, {"N_UNIT_CONST", 0x0208}, {"N_PWM_LO", 1000},
+                       {"N_PWM_HI", 16000}, {"N_KP", 2}, {"N_KI", 1}, {"N_PI_LIM", 100},
+                       {"N_FRM", (10 - 262) * 520 / 10}, {"N_FRM2", 1}, {"N_FRM3", (262 - 520) * 1000 / 10}});
+
+    // 120 passes. N_SUM = 300 + 10 > N_FRM, so the delay runs whenever its
+    // enable (NOT of the delay's own output, one pass late) is on: 50 passes
+    // to the preset, one pass off, so it ends at passes 51 and 102 and stands
+    // at 119 mod 51 = 17. The PI (Kp 2, Ki 1, limit 100) on an error of 310
+    // sits at its limit.
+    for (int pass = 0; pass < 120; ++pass) ASSERT_TRUE(RunFunctionTable(-1)) << pass;
+    expect("after 120 passes", {{"N_SUM", 310}, {"N_SUM_F", 310}, {"N_GT", 1}, {"N_ELAPSED", 17}, {"N_DONE", 0},
+                                {"N_ENABLE", 1}, {"N_COUNT", 2}, {"N_PI", 100}});
+    // Pass 153 = 3 × 51: the delay ends for the third time.
+    for (int pass = 120; pass < 153; ++pass) ASSERT_TRUE(RunFunctionTable(-1));
+    expect("after 153 passes", {{"N_ELAPSED", 50}, {"N_DONE", 1}, {"N_COUNT", 3}});
+}
+
 TEST_F(WatchDemoTest, DriveWatchReadsTheWorkMemoryThroughTheDumpReader) {
     linkState().DebugEnabled = true;
     dumpReader().cyclePauseMs = 0;

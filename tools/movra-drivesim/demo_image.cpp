@@ -45,7 +45,7 @@ std::vector<std::uint8_t> demoImage() {
     }
     const std::uint16_t size = std::uint16_t(pntIdent + ident.size());
     std::vector<std::uint8_t> b(size, 0);
-    std::fill(b.begin(), b.begin() + pntUst, 0xFF);
+    std::fill(b.begin() + 42, b.begin() + 68, 0xFF);  // the reserved bytes; no constants, no formulas
     put16(b, 4, 0x1234);  // signature
     put16(b, 6, size);    // image size
     put16(b, 8, 4 + 256); // work memory: 4 bytes of bits, 256 bytes of words

@@ -24,6 +24,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +111,11 @@ int refuse(const char* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf("usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1]\n"
+                    "Lists the sheets of an old binary workbook, or the cells of a block of one sheet.\n");
+        return 0;
+    }
     if (argc != 2 && argc != 7) {
         std::fprintf(stderr, "usage: movra-xlsread FILE [SHEET ROW0 COL0 ROW1 COL1]\n");
         return 1;

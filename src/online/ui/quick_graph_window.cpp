@@ -260,7 +260,9 @@ void QuickGraphWindow::createSideControls(int c, int row) {
     r.coef = e;
     e->setObjectName(QStringLiteral("K%1").arg(c));
     e->setGeometry(x, y, 62, 20);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), e));
+    // A minus may lead: the project file's coefficient can be negative and is
+    // shown as it is used (a typed negative one is not stored).
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), e));
     e->setText(fixed(settings_.channels[std::size_t(c)].coef, 6));
     e->onEnter = [this, c] { coefEntered(c, true); };
     e->onEscape = [this, c, e] { e->setText(fixed(settings_.channels[std::size_t(c)].coef, 6)); };
@@ -315,8 +317,18 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     InitGraphChannels();
 }
 
-void QuickGraphWindow::setAxes(int chart, double largestTime) {
-    const AxisRange v = valueAxisRange(valMin_, valMax_);
+void QuickGraphWindow::setAxes(int chart, double largestTime, const QList<QPointF>* own) {
+    double lo = valMin_, hi = valMax_;
+    if (own) {
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
+        for (const QPointF& p : *own) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+        if (lo > hi) lo = hi = 0;
+    }
+    const AxisRange v = valueAxisRange(lo, hi);
     axisY_[std::size_t(chart)]->setRange(v.min, v.max);
     AxisRange t;
     if (timeAxisRange(tw_, quickGraphState().GraphTimeStep, largestTime, t) && t.max > t.min)
@@ -361,7 +373,10 @@ void QuickGraphWindow::InitGraphChannels() {
             setVisible(s, true);
             setName(s, st.names[std::size_t(c)]);
             QList<QPointF> pts;
-            setAxes(i, points(c, pts));
+            // Charts 2 and 3 show channels of their own, each on its own
+            // value range; chart 1 keeps the zoomable one.
+            const double largest = points(c, pts);
+            setAxes(i, largest, i == 0 ? nullptr : &pts);
             s->replace(pts);
             cbSelectGraf_->addItem(s->name());
             chartChannel_[std::size_t(i)] = c;

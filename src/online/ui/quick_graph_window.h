@@ -99,7 +99,9 @@ private:
     void buildSidePanel();
     void clearSideControls();
     void createSideControls(int c, int row);
-    void setAxes(int chart, double largestTime);
+    // The axes of one chart: the value axis from the stored range, or from
+    // `own` (a chart of its own in three-chart mode) when given.
+    void setAxes(int chart, double largestTime, const QList<QPointF>* own = nullptr);
     void layoutCharts();
     void RecalcScreenValues();
     void curvesExtremes(double& max, double& min) const;

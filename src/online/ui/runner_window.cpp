@@ -92,6 +92,7 @@ RunnerWindow::RunnerWindow(QWidget* parent) : QWidget(parent) {
 RunnerWindow::~RunnerWindow() = default;
 
 void RunnerWindow::fillGrid() {
+    shown_ = functionTableOrder();
     const int n = functionTableLength();
     // Row 0 of the original grid is its header; the table here has its own.
     grid_->setRowCount(n < 0 ? 1 : n);
@@ -101,6 +102,18 @@ void RunnerWindow::fillGrid() {
         for (int c = 0; c < 3; ++c) grid_->setItem(r, c, new QTableWidgetItem(texts[c]));
     }
     layoutColumns();
+}
+
+void RunnerWindow::followOrder() {
+    if (functionTableIs(shown_)) return;
+    fillGrid();
+    // A stop row named a block of the old order.
+    stopStep_ = -1;
+}
+
+void RunnerWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) ShowCycleState();
 }
 
 void RunnerWindow::layoutColumns() {
@@ -129,6 +142,7 @@ void RunnerWindow::paintRows() {
 }
 
 void RunnerWindow::ShowCycleState() {
+    followOrder();
     const int step = CycleStep();
     paintRows();
     if (step >= 0 && step < grid_->rowCount()) grid_->scrollToItem(grid_->item(step, 0));

@@ -5,6 +5,8 @@
 // the runner thread, and "Прервать".
 #include <QWidget>
 
+#include <vector>
+
 #include "core/ui/shell_window.h"
 
 class QLabel;
@@ -49,9 +51,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void fillGrid();
+    // Fills the grid again when the function order is no longer the one shown.
+    void followOrder();
     void paintRows();
     void setRunning(bool on);
     void layoutColumns();
@@ -63,6 +68,7 @@ private:
     QTableWidget* grid_ = nullptr;
     QTimer* timer1_ = nullptr;
     int stopStep_ = -1;
+    std::vector<int> shown_;  // the order the grid shows
 };
 
 }  // namespace movra

@@ -205,10 +205,11 @@ void TableNamesWindow::appendTable(const QString& name) {
     syncCount();
 }
 
-void TableNamesWindow::addTyped() {
-    const QString name = name_->text();
+void TableNamesWindow::addTyped() { addNamed(name_->text(), QStringLiteral(u"Заполните поле наименование таблицы!")); }
+
+void TableNamesWindow::addNamed(const QString& name, const QString& emptyText) {
     if (name.isEmpty()) {
-        dialogs().showMessage(QStringLiteral(u"Заполните поле наименование таблицы!"));
+        dialogs().showMessage(emptyText);
         return;
     }
     if (RegMapTableNameExists(name)) {
@@ -268,18 +269,7 @@ void TableNamesWindow::moveDown() {
 
 void TableNamesWindow::addDefault() {
     if (defaults_->count() == 0) return;
-    const QString name = defaults_->currentText();
-    if (name.isEmpty()) {
-        dialogs().showMessage(QStringLiteral(u"Выберите наименование таблицы!"));
-        return;
-    }
-    if (RegMapTableNameExists(name)) {
-        dialogs().showMessage(QStringLiteral(u"Наименование повторяется!"));
-        return;
-    }
-    appendTable(name);
-    refresh();
-    select(int(regMap().MassStrTab.size()) - 1);
+    addNamed(defaults_->currentText(), QStringLiteral(u"Выберите наименование таблицы!"));
 }
 
 void TableNamesWindow::addAllDefault() {

@@ -55,6 +55,8 @@ protected:
     void done(int r) override;
 
 private:
+    // Adds a table of that name; `emptyText` says what to do when it is empty.
+    void addNamed(const QString& name, const QString& emptyText);
     void appendTable(const QString& name);
     void select(int index);
     void showSelectedName();

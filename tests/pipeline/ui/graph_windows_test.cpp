@@ -377,7 +377,8 @@ TEST_F(GraphWindowsTest, UserFunctionOnAChosenFileShowsThreeCharts) {
     MainWindow& w = startBuilt();
     // Four channels of 3 samples, interleaved 16-bit words: three-chart mode.
     const QString rec = demo.dir.filePath(QStringLiteral("rec_7.bin"));
-    test::writeAll(rec, QByteArray::fromHex("0100020003000400050006000700080009000a000b000c00"));
+    // Channel 1 runs 300..349, far from channel 0's 1..9.
+    test::writeAll(rec, QByteArray::fromHex("01002c010300040005003601070008000900" "5d010b000c00"));
     ui.dialogs.clear();
     ui.dialogs.queue(rec);
     w.command(cmd::UserFunc2)->trigger();
@@ -392,6 +393,18 @@ TEST_F(GraphWindowsTest, UserFunctionOnAChosenFileShowsThreeCharts) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(q->series(0)->points().size(), 3);
     EXPECT_EQ(q->series(0)->points()[1].y(), 5.0);
+    // Each chart on the range of its own channel.
+    const auto valueAxis = [&](int i) { return qobject_cast<QValueAxis*>(q->chart(i)->axes(Qt::Vertical).value(0)); };
+    const struct {
+        int chart;
+        double lo, hi;
+    } ranges[] = {{0, 1 - 0.1, 9 + 0.9}, {1, 300 - 30, 349 + 34.9}, {2, 3 - 0.3, 11 + 1.1}};
+    for (const auto& r : ranges) {
+        QValueAxis* a = valueAxis(r.chart);
+        ASSERT_NE(a, nullptr) << r.chart;
+        EXPECT_NEAR(a->min(), r.lo, 1e-9) << r.chart;
+        EXPECT_NEAR(a->max(), r.hi, 1e-9) << r.chart;
+    }
 
     // Cancelling the file dialog changes nothing.
     ui.dialogs.clear();

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "compiler/func_order.h"
 #include "core/commands.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "core/shell_services.h"
@@ -152,6 +153,28 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     for (int i = 0; i < 300 && main->ListWin().size() == 1; ++i) QTest::qWait(10);
     EXPECT_EQ(main->ListWin().size(), 0);
     EXPECT_FALSE(functionRunnerRegistered());
+}
+
+// A re-sort of the functions (U8 moved above U7) changes the order under the
+// open window: the next step shows the new order, and "Шаг" names the row of
+// the block it runs.
+TEST_F(DebugWindowsTest, FunctionsWindowFollowsAReSort) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>(cmd::Functions, "Form9");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->grid()->item(6, 1)->text(), QStringLiteral("U7"));
+    ASSERT_EQ(w->grid()->item(7, 1)->text(), QStringLiteral("U8"));
+    w->toggleStopRow(8);
+    std::vector<int>& order = funcOrder().ListFuncNum;
+    std::swap(order[6], order[7]);
+    setCycleState(5, 0);
+    w->button(1)->click();  // one block: U6, then the U8 row is next
+    EXPECT_EQ(w->grid()->item(6, 0)->text(), QStringLiteral("6"));
+    EXPECT_EQ(w->grid()->item(6, 1)->text(), QStringLiteral("U8"));
+    EXPECT_EQ(w->grid()->item(6, 2)->text(), QStringLiteral("Z1"));
+    EXPECT_EQ(w->grid()->item(7, 1)->text(), QStringLiteral("U7"));
+    EXPECT_EQ(w->stepLabel()->text(), QStringLiteral(u"Шаг:   6"));
+    EXPECT_EQ(w->StopStep(), -1);  // the stop named a row of the old order
 }
 
 // A long run widens the pass counter; every command, "Прервать" above all,
