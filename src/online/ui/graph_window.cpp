@@ -20,6 +20,8 @@
 #include <algorithm>
 
 #include "compiler/plugin_loader.h"
+#include "core/ini_section_update.h"
+#include "core/ui/failed_save.h"
 #include "core/project_settings.h"
 #include "online/runner_function_table.h"
 #include "online/ui/graph_chart_view.h"
@@ -401,22 +403,30 @@ void GraphWindow::restoreSettings() {
     }
 }
 
-void GraphWindow::saveSettings() {
+bool GraphWindow::saveSettings(QString* error) {
     const QString path = projectIniPath();
-    if (!QFileInfo::exists(path)) return;
+    if (!QFileInfo::exists(path)) return true;
     IniFile ini(path);
-    ini.eraseSection(kStore);
-    for (int i = 0; i < 3; ++i)
-        ini.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
-    ini.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
     const QWidget* frame = parentWidget() ? parentWidget() : this;
-    ini.writeInteger(kStore, QStringLiteral("Width"), frame->width());
-    ini.writeInteger(kStore, QStringLiteral("Height"), frame->height());
-    ini.save();
+    // Settings the file already holds leave it as it is.
+    const bool changed = replaceIniSection(ini, kStore, [&](IniFile& out) {
+        for (int i = 0; i < 3; ++i)
+            out.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
+        out.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
+        out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
+        out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
+    });
+    if (!changed || ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {
-    saveSettings();
+    QString why;
+    if (!saveSettings(&why) && !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why)) {
+        e->ignore();
+        return;
+    }
     pluginState().clearGraphs = nullptr;
     QWidget::closeEvent(e);
 }

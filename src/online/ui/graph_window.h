@@ -70,7 +70,8 @@ protected:
 private:
     void takeSample(int chart);
     void restoreSettings();
-    void saveSettings();
+    // False with the reason when <project>.ini could not be written.
+    bool saveSettings(QString* error = nullptr);
 
     std::array<GraphChartView*, 3> views_{};
     std::array<QLineSeries*, 3> series_{};

@@ -14,6 +14,7 @@
 #include "app/app_wiring.h"
 #include "compiler/derived_tables.h"
 #include "core/base_id_lists.h"
+#include "core/close_checks.h"
 #include "core/commands.h"
 #include "core/value_format.h"
 #include "core/build_state.h"
@@ -142,6 +143,44 @@ TEST_F(ParamGridDemoTest, OpensOnTheBuiltDemoAndShowsTheLiveTable) {
     EXPECT_EQ(model().BaseViewMode, BaseViewRaw);
     EXPECT_EQ(m->cellMark(ust, PgName), CellMark::RowChanged);
     grid->viewButton(0)->click();
+    ASSERT_TRUE(w.CloseAllChildren());
+}
+
+// "Собрать все" (Ctrl+R) with the table open keeps it open on the rebuilt
+// table. With an edit pending, "Отмена" to the question before the build keeps
+// the table open and the edit in it.
+TEST_F(ParamGridDemoTest, RebuildKeepsTheTableOpenAndCancelKeepsTheEdit) {
+    MainWindow& w = builtDemo();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    w.command(cmd::ParamSystem)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w.ListWin().size(), 1);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProjectBuilt());
+    ASSERT_EQ(w.ListWin().size(), 1);
+    auto* grid = qobject_cast<ParamGridWindow*>(w.ListWin().items()[0]->widget());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->gridModel()->rowCount(), int(model().TblParam.size()));
+
+    model().TblParam[0].HIGHLIM ^= 1;
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"));
+    EXPECT_EQ(w.ListWin().size(), 1);
+    EXPECT_TRUE(paramSystemChanged(model().TblParam, model().TblParamRes));
+
+    // The same for the way out to another project.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w.command(cmd::NewProject)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.ListWin().size(), 1);
+    EXPECT_TRUE(paramSystemChanged(model().TblParam, model().TblParamRes));
+    model().TblParam[0].HIGHLIM ^= 1;
     ASSERT_TRUE(w.CloseAllChildren());
 }
 

@@ -108,7 +108,9 @@ TEST_F(ExtraFlagsWindowTest, FirstCloseAsksWithoutEditsAndNoRestoresTheBuiltInNa
     EXPECT_EQ(ui.dialogs.records()[0].caption, QStringLiteral(u"Предупреждение"));
     EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU Wr"));
     EXPECT_EQ(DopFlagNames()[1], QStringLiteral("USB Wr"));
-    // Yes keeps the window's spellings; the second close has nothing to ask.
+    // Yes keeps the window's spellings in <project>.ini; the second close has
+    // nothing to ask.
+    test::writeAll(dir.filePath(QStringLiteral("Drive.ini")), "[Nastr]\r\nA=1\r\n");
     open();
     ui.dialogs.queue(id::Yes);
     close();
@@ -122,6 +124,26 @@ TEST_F(ExtraFlagsWindowTest, FirstCloseAsksWithoutEditsAndNoRestoresTheBuiltInNa
     close();
     EXPECT_EQ(ui.dialogs.texts().size(), 2);
     EXPECT_EQ(word(1), 0x24u);
+}
+
+// "Да" whose write fails (no <project>.ini to keep the names, or the guard's
+// "Отмена") names the file and the reason; "Отмена" then keeps the window
+// with the name typed, "OK" lets it go.
+TEST_F(ExtraFlagsWindowTest, FailedSaveAtCloseKeepsTheWindowAndTheName) {
+    open();
+    DopFlagNames()[5] = QStringLiteral("Typed");
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Cancel);
+    close();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(dir.filePath(QStringLiteral("Drive.ini")))) << ui.dialogs.texts()[1].toStdString();
+    EXPECT_EQ(DopFlagNames()[5], QStringLiteral("Typed"));
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Ok);
+    close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_NE(DopFlagNames()[5], QStringLiteral("Typed"));
 }
 
 TEST_F(ExtraFlagsWindowTest, YesSavesTheNamesIntoAnExistingProjectIni) {

@@ -1,0 +1,19 @@
+#pragma once
+// Rewriting one section of a settings file as a whole, in its place, only
+// when its content changes: a window closed without a change leaves the file
+// as it was, byte for byte.
+#include <QString>
+
+#include <functional>
+
+namespace movra {
+
+class IniFile;
+
+// Fills a fresh section through `fill` (which writes into the IniFile it is
+// given, under `section`) and, when its lines differ from the section in
+// `ini`, puts them in place of it (keys the fill no longer writes go with the
+// old lines). True when `ini` was changed.
+bool replaceIniSection(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill);
+
+}  // namespace movra
