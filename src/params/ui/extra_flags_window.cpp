@@ -252,9 +252,11 @@ ExtraFlagsWindow::ExtraFlagsWindow(QWidget* parent) : QDialog(parent) {
 
 void ExtraFlagsWindow::opening() {
     DopFlagNameList& names = DopFlagNames();
-    copy_ = names;
+    // Bits 0 and 1 always show their fixed names; the window setting them is
+    // no edit of the user's, so they are part of what a close compares with.
     names[0] = dopFlagAsuName();
     names[1] = dopFlagUsbName();
+    copy_ = names;
     refreshGrids();
     // No name cut at opening ("Коэффициен…"): the value columns are fitted
     // to what the rows first shown hold, as the parameter grid's are.

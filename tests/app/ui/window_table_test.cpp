@@ -273,6 +273,11 @@ protected:
         const QStringList files = console ? QStringList{"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"}
                                           : QStringList{"demo.net", "demo.ini"};
         for (const QString& f : files) EXPECT_TRUE(QFile::copy(src + f, dir.filePath(f))) << f.toStdString();
+        // The console demo with console data in every table: a window that
+        // reshaped what was loaded would change this file.
+        if (console)
+            EXPECT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"),
+                                    dir.filePath(QStringLiteral("demo_console_SPO.ini"))));
         const QString pjk = dir.filePath(console ? QStringLiteral("demo_console.pjk") : QStringLiteral("demo.pjk"));
         EXPECT_TRUE(writeTextLines(pjk, {files[0], QStringLiteral(MOVRA_SIMFW_PATH)}));
         writeAll(stateHolidayPath(), "[A]\r\nDay=1\r\nMonth=1\r\n");
