@@ -41,12 +41,14 @@ public:
     RememberingDialogs& operator=(const RememberingDialogs&) = delete;
 
     int messageBox(const QString& text, const QString& caption, int flags) override {
-        note(text);
-        return inner_.messageBox(text, caption, flags);
+        const int answer = inner_.messageBox(text, caption, flags);
+        note(text, (flags & mb::ButtonMask) != mb::Ok, answer);
+        return answer;
     }
     int messageDlg(const QString& text, DlgKind kind, int buttons) override {
-        note(text);
-        return inner_.messageDlg(text, kind, buttons);
+        const int answer = inner_.messageDlg(text, kind, buttons);
+        note(text, (buttons & ~btn::Ok) != 0, answer);
+        return answer;
     }
     void showMessage(const QString& text) override {
         note(text);
@@ -63,9 +65,12 @@ public:
     }
 
 private:
-    void note(const QString& text) {
+    // A question is no reason of its own: what it stopped is said.
+    void note(const QString& text, bool question = false, int answer = 0) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        last_ = text;
+        if (!question) last_ = text;
+        else if (answer == id::Cancel || answer == id::No || answer == id::Abort)
+            last_ = QStringLiteral(u"сборка остановлена ответом на вопрос «") + text.trimmed() + QStringLiteral(u"»");
     }
     Dialogs& inner_;
     mutable std::mutex mutex_;
