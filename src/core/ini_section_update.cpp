@@ -17,4 +17,11 @@ bool replaceIniSection(IniFile& ini, const QString& section, const std::function
     return true;
 }
 
+bool replaceIniSectionAndSave(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill,
+                              QString* error) {
+    if (!replaceIniSection(ini, section, fill) || ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
+}
+
 }  // namespace movra

@@ -15,5 +15,9 @@ class IniFile;
 // `ini`, puts them in place of it (keys the fill no longer writes go with the
 // old lines). True when `ini` was changed.
 bool replaceIniSection(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill);
+// The same, then saves `ini` when it changed; false with the reason when the
+// save failed.
+bool replaceIniSectionAndSave(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill,
+                              QString* error);
 
 }  // namespace movra

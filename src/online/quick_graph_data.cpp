@@ -364,7 +364,7 @@ bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QS
     IniFile ini(iniPath);
     const QChar sep = workstation().decimalSeparator;
     // Settings the file already holds leave it as it is.
-    const bool changed = replaceIniSection(ini, kSection, [&](IniFile& out) {
+    return replaceIniSectionAndSave(ini, kSection, [&](IniFile& out) {
         for (int c = 0; c < QuickGraphChannels; ++c) {
             const QuickChannelSetting& ch = s.channels[std::size_t(c)];
             out.writeBool(kSection, QStringLiteral("Ch") + QString::number(c), ch.shown);
@@ -373,10 +373,7 @@ bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QS
             out.writeString(kSection, QStringLiteral("K") + QString::number(c), k);
         }
         out.writeInteger(kSection, QStringLiteral("cbIndex"), s.cbIndex);
-    });
-    if (!changed || ini.save()) return true;
-    if (error) *error = ini.errorString();
-    return false;
+    }, error);
 }
 
 namespace {

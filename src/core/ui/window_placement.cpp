@@ -40,15 +40,12 @@ bool saveWindowPlacement(const QWidget* window, QString* error) {
     const QWidget* frame = frameOf(window);
     const QString s = sectionOf(window);
     // A window that stands where the file says leaves the file alone.
-    const bool changed = replaceIniSection(ini, s, [&](IniFile& out) {
+    return replaceIniSectionAndSave(ini, s, [&](IniFile& out) {
         out.writeInteger(s, QStringLiteral("Left"), frame->x());
         out.writeInteger(s, QStringLiteral("Top"), frame->y());
         out.writeInteger(s, QStringLiteral("Width"), frame->width());
         out.writeInteger(s, QStringLiteral("Height"), frame->height());
-    });
-    if (!changed || ini.save()) return true;
-    if (error) *error = ini.errorString();
-    return false;
+    }, error);
 }
 
 bool savePlacementOrAsk(const QWidget* window) {

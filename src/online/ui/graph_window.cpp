@@ -409,16 +409,13 @@ bool GraphWindow::saveSettings(QString* error) {
     IniFile ini(path);
     const QWidget* frame = parentWidget() ? parentWidget() : this;
     // Settings the file already holds leave it as it is.
-    const bool changed = replaceIniSection(ini, kStore, [&](IniFile& out) {
+    return replaceIniSectionAndSave(ini, kStore, [&](IniFile& out) {
         for (int i = 0; i < 3; ++i)
             out.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
         out.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
         out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
         out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
-    });
-    if (!changed || ini.save()) return true;
-    if (error) *error = ini.errorString();
-    return false;
+    }, error);
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {

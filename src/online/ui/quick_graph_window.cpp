@@ -911,16 +911,13 @@ bool QuickGraphWindow::savePlacement(QString* error) {
     IniFile ini(path);
     const QWidget* frame = parentWidget() ? parentWidget() : this;
     // A placement the file already holds leaves it as it is.
-    const bool changed = replaceIniSection(ini, kStore, [&](IniFile& out) {
+    return replaceIniSectionAndSave(ini, kStore, [&](IniFile& out) {
         out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
         out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
         for (int i = 0; i < 3; ++i)
             out.writeString(kStore, QStringLiteral("Chart%1.Color").arg(i + 1), chart(i)->backgroundBrush().color().name());
         out.writeInteger(kStore, QStringLiteral("se1.Value"), se1_->value());
-    });
-    if (!changed || ini.save()) return true;
-    if (error) *error = ini.errorString();
-    return false;
+    }, error);
 }
 
 void QuickGraphWindow::closeEvent(QCloseEvent* e) {
