@@ -155,6 +155,8 @@ std::map<QString, Recipe> recipes() {
     elsewhere("TForm3", "setpoint_tree_window_test");
     elsewhere("TForm6", "param_grid_demo_test, open_cell_edits_demo_test");
     elsewhere("TForm10", "watch_windows_test");
+    // Opened and closed in a project without a .wt: no file is made.
+    r[QStringLiteral("TForm10")].open = [](MainWindow& w) { return openChildWindow(w, "TForm10"); };
     elsewhere("TForm17", "setpoint_window_test");
     elsewhere("TForm22", "lang_editor_window_test");
     elsewhere("TForm26", "menu_tree_test");
