@@ -331,14 +331,16 @@ protected:
     }
     // Shut a window the test left open, with every question answered "Нет"
     // (and a failed save's question "OK").
-    void closeQuietly(MainWindow& w, QWidget* win) {
-        if (!win) return;
+    void closeQuietly(QWidget* win) {
+        if (!win || !win->isVisible()) return;
+        QPointer<QWidget> shut = win;
+        ui.dialogs.clear();
         for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::No);
         if (auto* f = qobject_cast<QMdiSubWindow*>(win->parentWidget())) f->close();
         else win->close();
         QApplication::processEvents();
+        EXPECT_FALSE(isOpen(shut)) << "\"Нет\" to every question closes the window";
         ui.dialogs.clear();
-        (void)w;
     }
     bool isOpen(const QPointer<QWidget>& win) const { return win && win->isVisible(); }
     void takeWay(MainWindow& w, QWidget* win, Way way) {
@@ -391,7 +393,7 @@ TEST_P(WindowTableByProject, OpeningAndApplyingWithoutAnEditChangesNoFile) {
             EXPECT_FALSE(isOpen(win));
             EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(changedFiles(before), QStringList{}) << changedFiles(before).join(QLatin1Char(' ')).toStdString();
-            closeQuietly(w, win);
+            closeQuietly(win);
         }
     }
 }
@@ -426,7 +428,7 @@ TEST_F(WindowTableTest, EveryWayOutAsksWithCancelOrStoresTheEdit) {
                 EXPECT_FALSE(changedFiles(before).isEmpty()) << "no question, and the edit is in no file: dropped; asked: "
                                                              << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
             }
-            closeQuietly(w, win);
+            closeQuietly(win);
             ASSERT_TRUE(w.isVisible());
         }
     }
@@ -457,7 +459,7 @@ TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
             if (t.contains(QFileInfo(file).fileName()) && t.contains(QStringLiteral("UTF-8"))) named = true;
         EXPECT_TRUE(named) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         writeAll(file, kept);
-        closeQuietly(w, win);
+        closeQuietly(win);
     }
 }
 
