@@ -4,10 +4,14 @@
 
 namespace movra {
 
-bool replaceIniSection(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill) {
+QStringList iniSectionLines(const QString& section, const std::function<void(IniFile&)>& fill) {
     IniFile fresh;
     fill(fresh);
-    const QStringList lines = fresh.readSectionRaw(section);
+    return fresh.readSectionRaw(section);
+}
+
+bool replaceIniSection(IniFile& ini, const QString& section, const std::function<void(IniFile&)>& fill) {
+    const QStringList lines = iniSectionLines(section, fill);
     if (ini.sectionExists(section) && ini.readSectionRaw(section) == lines) return false;
     if (lines.isEmpty()) {
         ini.eraseSection(section);

@@ -3,12 +3,17 @@
 // when its content changes: a window closed without a change leaves the file
 // as it was, byte for byte.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace movra {
 
 class IniFile;
+
+// The lines `fill` writes under `section`, as replaceIniSection would put
+// them: what a window compares to tell whether the user changed anything.
+QStringList iniSectionLines(const QString& section, const std::function<void(IniFile&)>& fill);
 
 // Fills a fresh section through `fill` (which writes into the IniFile it is
 // given, under `section`) and, when its lines differ from the section in

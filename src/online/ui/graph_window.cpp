@@ -1,5 +1,7 @@
 #include "online/ui/graph_window.h"
 
+#include <QShowEvent>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -403,19 +405,32 @@ void GraphWindow::restoreSettings() {
     }
 }
 
+void GraphWindow::fillSettings(IniFile& out) const {
+    const QWidget* frame = parentWidget() ? parentWidget() : this;
+    for (int i = 0; i < 3; ++i)
+        out.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
+    out.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
+    out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
+    out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
+}
+
+void GraphWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // What the window shows when it first appears: a close with nothing
+    // changed since leaves the project's file as it is.
+    if (!shownTaken_) {
+        shown_ = iniSectionLines(kStore, [this](IniFile& out) { fillSettings(out); });
+        shownTaken_ = true;
+    }
+}
+
 bool GraphWindow::saveSettings(QString* error) {
     const QString path = projectIniPath();
     if (!QFileInfo::exists(path)) return true;
+    const auto fill = [this](IniFile& out) { fillSettings(out); };
+    if (shownTaken_ && iniSectionLines(kStore, fill) == shown_) return true;
     IniFile ini(path);
-    const QWidget* frame = parentWidget() ? parentWidget() : this;
-    // Settings the file already holds leave it as it is.
-    return replaceIniSectionAndSave(ini, kStore, [&](IniFile& out) {
-        for (int i = 0; i < 3; ++i)
-            out.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
-        out.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
-        out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
-        out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
-    }, error);
+    return replaceIniSectionAndSave(ini, kStore, fill, error);
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {

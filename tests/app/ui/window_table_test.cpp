@@ -144,6 +144,7 @@ std::map<QString, Recipe> recipes() {
     none("TFormEvent", "a view of the event list");
     none("TFormSocket", "exchange journal view");
     none("TForm8", "graph settings only (written at close; a failed write is asked about)");
+    r[QStringLiteral("TForm8")].open = [](MainWindow& w) { return openChildWindow(w, "TForm8"); };
     none("TForm_QuickGraph", "graph settings only (written at close; a failed write is asked about)");
 
     elsewhere("TForm_EditJrnRec", "the journal parameter window's tests (it edits through that window)");
