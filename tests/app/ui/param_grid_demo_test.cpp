@@ -27,42 +27,20 @@
 #include "pipeline/build_command.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "platform/text_file.h"
-#include "../../core/ui/main_window_fixture.h"
+#include "wired_demo_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ParamGridDemoTest : public MainWindowTest {
+class ParamGridDemoTest : public WiredDemoTest {
 protected:
-    void TearDown() override {
-        ResetProjectModel();
-        resetBuildUiHooks();
-        resetBaseID();
-        resetSerialLink();
-        resetTcpLink();
-        resetLinkControl();
-        MainWindowTest::TearDown();
-    }
     // The demo copied into dir (with the extra files of the demo folder),
     // opened in the wired program and built.
     MainWindow& builtDemo(std::initializer_list<const char*> extra = {}) {
-        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-        for (const char* f : {"demo.net", "demo.ini"})
-            EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-        for (const char* f : extra) EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-        EXPECT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-        installLinkServices();
-        MainWindow& w = start();
-        installApplication(w);
-        buildSettings().initPauseMs = 0;
-        EXPECT_TRUE(OpenProjectFile(pjk));
-        baseID().BaseIDNet.resize(1);
-        w.command(cmd::BuildAll)->trigger();
-        QApplication::processEvents();
-        return w;
+        QStringList files{QStringLiteral("demo.net"), QStringLiteral("demo.ini")};
+        for (const char* f : extra) files << QString::fromLatin1(f);
+        return openAndBuild(files, QStringLiteral("demo.pjk"));
     }
-    QTemporaryDir dir;
 };
 
 // "→ doc" on the built demo with the template the demo ships: the document is

@@ -49,7 +49,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
-#include "../../core/ui/main_window_fixture.h"
+#include "wired_demo_fixture.h"
 
 namespace movra::test {
 namespace {
@@ -256,46 +256,30 @@ std::map<QString, Recipe> recipes() {
     return r;
 }
 
-class WindowTableTest : public MainWindowTest {
+class WindowTableTest : public WiredDemoTest {
 protected:
     void TearDown() override {
-        ResetProjectModel();
-        resetBuildUiHooks();
-        resetBaseID();
-        resetSerialLink();
-        resetTcpLink();
-        resetLinkControl();
         QFile::remove(stateHolidayPath());
-        MainWindowTest::TearDown();
+        WiredDemoTest::TearDown();
     }
-    // The demo (or the console demo) copied into dir, opened in the wired
-    // program and built.
+    // The demo (or the console demo) in the wired program, built.
     MainWindow& builtProject(Project p) {
-        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
         const bool console = p == Project::Console;
-        const QStringList files = console ? QStringList{"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"}
-                                          : QStringList{"demo.net", "demo.ini"};
-        for (const QString& f : files) EXPECT_TRUE(QFile::copy(src + f, dir.filePath(f))) << f.toStdString();
         // The console demo with console data in every table: a window that
         // reshaped what was loaded would change this file.
         if (console)
             EXPECT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"),
                                     dir.filePath(QStringLiteral("demo_console_SPO.ini"))));
-        const QString pjk = dir.filePath(console ? QStringLiteral("demo_console.pjk") : QStringLiteral("demo.pjk"));
-        EXPECT_TRUE(writeTextLines(pjk, {files[0], QStringLiteral(MOVRA_SIMFW_PATH)}));
         writeAll(stateHolidayPath(), "[A]\r\nDay=1\r\nMonth=1\r\n");
-        installLinkServices();
-        // The start-up windows the program registers with its dialogs.
-        registerParamEditorWindows();
-        registerRegMapBuilderWindows();
-        registerConsoleEditorWindow();
-        MainWindow& w = start();
-        installApplication(w);
-        buildSettings().initPauseMs = 0;
-        EXPECT_TRUE(OpenProjectFile(pjk));
-        baseID().BaseIDNet.resize(1);
-        w.command(cmd::BuildAll)->trigger();
-        QApplication::processEvents();
+        MainWindow& w = openAndBuild(
+            console ? QStringList{"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"}
+                    : QStringList{"demo.net", "demo.ini"},
+            console ? QStringLiteral("demo_console.pjk") : QStringLiteral("demo.pjk"), [] {
+                // The start-up windows the program registers with its dialogs.
+                registerParamEditorWindows();
+                registerRegMapBuilderWindows();
+                registerConsoleEditorWindow();
+            });
         EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         ui.dialogs.clear();
         return w;
@@ -360,7 +344,6 @@ protected:
         }
         QApplication::processEvents();
     }
-    QTemporaryDir dir;
 };
 
 TEST_F(WindowTableTest, EveryWindowClassHasAnEntry) {
