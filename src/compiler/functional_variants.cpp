@@ -1,5 +1,7 @@
 #include "compiler/functional_variants.h"
 
+#include <QFileInfo>
+
 #include "compiler/derived_tables.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
@@ -8,18 +10,36 @@
 namespace movra {
 
 QStringList functionalEditorRows() {
-    const DerivedTables& d = derivedTables();
-    if (d.CountVer < 2) return {QString()};
-    return d.ListVer.mid(0, d.CountVer);
+    // The file's names, not the last build's: a name saved since is shown.
+    QStringList names;
+    const QString path = projectIniPath();
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const IniFile ini(path);
+        // The build numbers the variants by their place in the section,
+        // whatever the keys: the row number is that place.
+        for (const QString& line : ini.readSectionValues(QStringLiteral("Ver")))
+            names << line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    }
+    if (names.isEmpty()) names << QString();
+    return names;
 }
 
 bool SaveVerSection(const QStringList& rowNames, QString* error) {
     const QString path = projectIniPath();
     IniFile ini(path);
     const QString sec = QStringLiteral("Ver");
-    ini.eraseSection(sec);
-    for (int r = 0; r < rowNames.size(); ++r)
-        if (!rowNames[r].isEmpty()) ini.writeString(sec, QString::number(r + 1), rowNames[r]);
+    // The build numbers the variants by their place in the section, so an
+    // empty row before the last name stays as an empty variant: the names
+    // after it keep their bits of the functional word.
+    qsizetype last = rowNames.size();
+    while (last > 0 && rowNames[last - 1].isEmpty()) --last;
+    QStringList lines;
+    for (qsizetype r = 0; r < last; ++r) lines << QString::number(r + 1) + QLatin1Char('=') + rowNames[r];
+    if (lines.isEmpty()) ini.eraseSection(sec);
+    else if (!ini.writeSectionRaw(sec, lines)) {
+        if (error) *error = QStringLiteral(u"Название исполнения нельзя записать в файл: ") + lines.join(QLatin1Char(' '));
+        return false;
+    }
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

@@ -10,12 +10,13 @@
 
 namespace movra {
 
-// The names the variant editor starts with: one empty row below two
-// variants, else the names of the last build.
+// The names the variant editor starts with: those [Ver] of the project's INI
+// file holds, in their order (the build's numbering), else one empty row.
 QStringList functionalEditorRows();
-// Rewrites [Ver]: row r (from 1) with a non-empty name gives "r=name"; rows
-// left empty leave gaps in the keys. The file is written through a temporary
-// file; false with the reason when it could not be written.
+// Rewrites [Ver]: row r (from 1) gives "r=name" up to the last named row; an
+// empty row before it is written empty, so every name keeps its number. The
+// file is written through a temporary file; false with the reason when it
+// could not be written.
 bool SaveVerSection(const QStringList& rowNames, QString* error = nullptr);
 // Bit i set when variant i + 1 is ticked.
 std::uint16_t FunctionalWord(const std::array<bool, 16>& ticked);

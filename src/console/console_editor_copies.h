@@ -131,6 +131,9 @@ public:
     bool MassTrendChanged() const { return copies_.MassTrendChanged(); }
     bool EventUChanged() const { return copies_.EventUChanged(); }
     bool DefaultASUChanged() const { return copies_.DefaultASUChanged(); }
+    void restoreMassTrend() { copies_.RestoreMassTrendCopy(); }
+    void restoreEventU() { copies_.RestoreEventUFromBackup(); }
+    void restoreDefaultASU() { copies_.RestoreDefaultASU(); }
     void free() { copies_.FreeBackupCopies(); }
 
 private:

@@ -18,8 +18,20 @@ QString fileName(const QString& suffix) {
     return path.isEmpty() ? suffix : QFileInfo(path).fileName();
 }
 
-bool askSave(const QString& text) {
-    return dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes;
+// One close question: true when the window may close. "Да" writes, "Нет"
+// restores what the file holds, "Отмена" (or a failed write) keeps the window.
+template <class Save, class Take, class Restore>
+bool askSave(const QString& text, Save save, Take take, Restore restore) {
+    const int answer =
+        dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    if (answer == id::Yes) {
+        if (!save()) return false;
+        take();
+        return true;
+    }
+    if (answer != id::No) return false;
+    restore();
+    return true;
 }
 
 }  // namespace
@@ -81,11 +93,26 @@ bool ConsoleEditorState::Apply() {
 
 void ConsoleEditorState::Cancel() { backup.RestoreAllFromBackup(); }
 
+bool ConsoleEditorState::ConfirmSaved() {
+    PrepareEventULng();
+    if (saved.EventUChanged() &&
+        !askSave(askTroublShutingText(), [] { return SaveIniTroublShuting(); }, [this] { saved.takeEventU(); }, [this] {
+            saved.restoreEventU();
+            PrepareEventULng();
+        }))
+        return false;
+    if (saved.DefaultASUChanged() &&
+        !askSave(askDefaultASUText(), [] { return SaveIniDostupASU(); }, [this] { saved.takeDefaultASU(); },
+                 [this] { saved.restoreDefaultASU(); }))
+        return false;
+    if (saved.MassTrendChanged() &&
+        !askSave(askTrendText(), [] { return SaveIniTrend(); }, [this] { saved.takeMassTrend(); }, [this] { saved.restoreMassTrend(); }))
+        return false;
+    return true;
+}
+
 void ConsoleEditorState::Close() {
     PrepareEventULng();
-    if (saved.EventUChanged() && askSave(askTroublShutingText()) && SaveIniTroublShuting()) saved.takeEventU();
-    if (saved.DefaultASUChanged() && askSave(askDefaultASUText()) && SaveIniDostupASU()) saved.takeDefaultASU();
-    if (saved.MassTrendChanged() && askSave(askTrendText()) && SaveIniTrend()) saved.takeMassTrend();
     backup.FreeBackupCopies();
     saved.free();
     EditorBusy = false;

@@ -47,8 +47,12 @@ public:
     // asked about, naming the file. "Да" applies them, "Нет" drops them (the
     // tables back to the baseline), "Отмена" keeps the window: false.
     bool ConfirmUnapplied();
-    // Closing: the route array, then the three questions (troubleshooting,
-    // SCADA access lists, events) with their writers, then the copies go.
+    // Before closing, after ConfirmUnapplied: the three questions
+    // (troubleshooting, SCADA access lists, events), each with "Отмена". "Да"
+    // writes its file, and a failed write keeps the window (false); "Нет" puts
+    // the table back as the file holds it; "Отмена" keeps the window (false).
+    bool ConfirmSaved();
+    // Closing: the route array, then the copies go.
     void Close();
 };
 

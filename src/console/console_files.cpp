@@ -1,5 +1,6 @@
 // The event list file, the SCADA access file and the troubleshooting file of
 // a console project.
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -201,6 +202,12 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
         else written->sections = keep;
     }
     return true;
+}
+
+QString consoleIniNotSavedText(const QString& head, const QString& path, const QString& error) {
+    QString text = head + QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    if (!error.isEmpty()) text += QLatin1Char('\n') + error;
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -416,7 +423,8 @@ bool SaveIniDostupASU(const IniSaveProgress& progress) {
     // Written through a temporary file: a failed write leaves the old file whole.
     QString error;
     if (saveConsoleIni(kAsuSuffix, path, kAsuSections, writeDostupASU, error)) return true;
-    dialogs().messageBox(QStringLiteral(u"Настройки Dostup_ASU не сохранены!"), QStringLiteral(u"Предупреждение"), mb::IconWarning);
+    dialogs().messageBox(consoleIniNotSavedText(QStringLiteral(u"Настройки Dostup_ASU не сохранены!"), path, error),
+                         QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
 }
 
@@ -615,8 +623,8 @@ bool SaveIniTroublShuting(const IniSaveProgress& progress) {
     if (saveConsoleIni(kTroublSuffix, path, kTroublSections,
                        [&](IniFile& out) { writeTroublShuting(out, progress); }, error))
         return true;
-    dialogs().messageBox(QStringLiteral(u"Настройки TroublShuting не сохранены!"), QStringLiteral(u"Предупреждение"),
-                         mb::IconWarning);
+    dialogs().messageBox(consoleIniNotSavedText(QStringLiteral(u"Настройки TroublShuting не сохранены!"), path, error),
+                         QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
 }
 

@@ -92,5 +92,8 @@ QStringList damagedConsoleIniFiles();
 // count changes), so the file is read once.
 bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
                     QString& error, const std::function<bool(const QString&)>& alsoOwned = {});
+// The warning of a console file that was not written: the head ("Настройки
+// TroublShuting не сохранены!"), the file and the reason on lines of their own.
+QString consoleIniNotSavedText(const QString& head, const QString& path, const QString& error);
 
 }  // namespace movra

@@ -49,9 +49,12 @@ QString plotterUstPurpose() { return QStringLiteral(u"Ном. ток двиг");
 
 void InitNamesPrmUF() {
     auto& uf = consoleTables().PrmUF_SPOZur07;
+    const auto fill = [](QString& name, QString text) {
+        if (name.isEmpty()) name = std::move(text);
+    };
     for (int i = 0; i < 4; ++i) {
-        uf[std::size_t(i)].NameSearchPrm = QStringLiteral(u"Частота точки ") + QString::number(i + 1);
-        uf[std::size_t(i + 4)].NameSearchPrm = QStringLiteral(u"Напряжение точки ") + QString::number(i + 1);
+        fill(uf[std::size_t(i)].NameSearchPrm, QStringLiteral(u"Частота точки ") + QString::number(i + 1));
+        fill(uf[std::size_t(i + 4)].NameSearchPrm, QStringLiteral(u"Напряжение точки ") + QString::number(i + 1));
     }
 }
 

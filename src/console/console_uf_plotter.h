@@ -12,7 +12,7 @@ QString plotterPrmPurpose(int pair);
 QString plotterUstPurpose();
 
 // The purposes of the eight U/f rows ("Частота точки 1" .. "Напряжение точки 4"),
-// set anew at every showing of the editor.
+// given to the rows whose purpose is blank.
 void InitNamesPrmUF();
 // An empty recorder name takes its pair's purpose.
 void InitNamesPlotter();

@@ -29,7 +29,9 @@ const QStringList& restorableWindowKeys() {
     static const QStringList keys{
         QStringLiteral("TForm28"), QStringLiteral("TForm8"),  QStringLiteral("TForm9"),
         QStringLiteral("TForm10"), QStringLiteral("TForm11"), QStringLiteral("TForm14"),
-        QStringLiteral("TForm16"), QStringLiteral("TFormSocket"), QStringLiteral("TForm17")};
+        QStringLiteral("TForm16"), QStringLiteral("TFormSocket"), QStringLiteral("TForm17"),
+        // The parameter table stays open over a rebuild and shows the rebuilt table.
+        QStringLiteral("TForm6")};
     return keys;
 }
 

@@ -320,13 +320,29 @@ void resetProjectFile(bool newProject) {
 
 void OpenProjectCommand() {
     auto& st = projectFileState();
+    // The file is chosen before anything of the open project is let go: a
+    // cancelled choice, or a file that is no project, keeps it as it is and
+    // says so.
+    const QString file =
+        dialogs().openFileName(QString(), projectsDir(), QStringLiteral(u"Файл проекта (*.pjk)|*.pjk"));
+    const QString kept = st.ProjectPath == newProjectName()
+                             ? QStringLiteral(u"Остается новый проект.")
+                             : QStringLiteral(u"Остается открытым проект ") + QDir::toNativeSeparators(st.ProjectPath) +
+                                   QLatin1Char('.');
+    if (file.isEmpty()) {
+        mainSink().addLogLine(QStringLiteral(u"Открытие проекта отменено. ") + kept, 0xFF000000);
+        return;
+    }
+    if (fileExt(file) != QStringLiteral(".pjk")) {
+        dialogs().messageBox(QStringLiteral(u"Файл ") + QDir::toNativeSeparators(file) +
+                                 QStringLiteral(u" не является файлом проекта (*.pjk): проект не открыт. ") + kept,
+                             kErrorTitle, mb::IconError);
+        return;
+    }
     st.ConsoleIniRead = false;
     if (projectHooks().saveOpenWindows) projectHooks().saveOpenWindows();
     // A debugging window that refuses to close keeps the current project.
     if (projectHooks().resetProject && !projectHooks().resetProject(false)) return;
-    const QString file =
-        dialogs().openFileName(QString(), projectsDir(), QStringLiteral(u"Файл проекта (*.pjk)|*.pjk"));
-    if (fileExt(file) != QStringLiteral(".pjk")) return;
     mainSink().setProgressVisible(true);
     if (OpenAnotherProject(file)) {
         mainSink().showProgress(QStringLiteral(u"Открытие проекта ") + st.ProjectPath, 1, 1);

@@ -1,8 +1,11 @@
 #include "online/holiday_file.h"
 
+#include <QHash>
+
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "platform/strict_field.h"
+#include "platform/text_file.h"
 #include "platform/workstation_dir.h"
 
 namespace movra {
@@ -77,10 +80,26 @@ HolidayList loadStateHolidays(const QString& path) {
     // then) stays as it is.
     if (!ini.foreignEncoding().isEmpty()) {
         out.error = foreignEncodingMessage(path, ini.foreignEncoding()) + QLatin1Char('\n') + holidayKeptText();
+        out.refused = true;
+        return out;
+    }
+    // A NUL byte is no part of a CP1251 text: what the file holds would not
+    // come back from the next save as it was (the save would be refused as
+    // another encoding). Nothing is loaded, and the file is kept.
+    QByteArray raw;
+    if (readFileBytes(path, raw) && raw.contains('\0')) {
+        out.error = QStringLiteral(u"Файл %1 содержит нулевые байты и не загружен.\n").arg(path) + holidayKeptText();
+        out.refused = true;
         return out;
     }
     QStringList bad;
     for (const QString& s : ini.sections()) {
+        // A blank section name is no holiday name the window can show or
+        // write back: the entry is named and kept in the file as it is.
+        if (s.trimmed().isEmpty()) {
+            bad << QStringLiteral(u"Праздник без названия в файле ") + path + QLatin1Char('!');
+            continue;
+        }
         // A month 1..12 and a day 1..31, each a number as it stands: "1 2"
         // or a word would load as a date the next save could not write back.
         std::int64_t month = 0, day = 0;
@@ -115,8 +134,39 @@ bool isValidHolidayName(const QString& name, QString* why) {
     return ok;
 }
 
+QString holidayRowsFault(const std::vector<HolidayRow>& rows) {
+    QStringList faults;
+    QHash<QString, int> firstRow;  // section names are case-insensitive
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HolidayRow& r = rows[i];
+        const int n = int(i) + 1;
+        if (r.name.isEmpty() && r.date.isEmpty()) continue;
+        if (r.date.isEmpty()) {
+            faults << QStringLiteral(u"Строка %1 \"%2\": нет даты.").arg(n).arg(r.name);
+            continue;
+        }
+        if (r.name.isEmpty()) {
+            faults << QStringLiteral(u"Строка %1 (%2): нет названия.").arg(n).arg(r.date);
+            continue;
+        }
+        const QString key = r.name.toCaseFolded();
+        if (const auto it = firstRow.constFind(key); it != firstRow.constEnd())
+            faults << QStringLiteral(u"Строки %1 и %2: одно название \"%3\" у двух праздников.").arg(*it).arg(n).arg(r.name);
+        else
+            firstRow.insert(key, n);
+    }
+    if (faults.isEmpty()) return QString();
+    return QStringLiteral(u"Праздники не сохранены:\n") + faults.join(QLatin1Char('\n')) +
+           QStringLiteral(u"\nДополните строки или дайте праздникам разные названия.");
+}
+
 bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
                        QString* error) {
+    // Every row the user filled in reaches the file, or nothing is written.
+    if (const QString fault = holidayRowsFault(rows); !fault.isEmpty()) {
+        if (error) *error = fault;
+        return false;
+    }
     for (const HolidayRow& r : rows) {
         if (r.name.isEmpty() || r.date.isEmpty()) continue;
         if (!isValidHolidayName(r.name, error)) return false;

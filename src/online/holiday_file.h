@@ -30,12 +30,14 @@ struct HolidayList {
     std::vector<HolidayRow> rows;
     QStringList sections;  // the sections loaded as rows: what a save erases
     QString error;         // one line per section that could not be loaded
+    bool refused = false;  // the whole file was not loaded (its encoding, NUL bytes)
 };
 // Reads the file; a section whose Month is missing or not a number 1..12, or
 // whose Day is not a number 1..31, is not loaded: it is named in `error` and
 // left out of `sections`, so the next save keeps it in the file as it is. A
-// file saved in UTF-8 or UTF-16 loads nothing and `error` says so (a save
-// does not overwrite it).
+// file saved in UTF-8 or UTF-16, or holding NUL bytes, loads nothing and
+// `error` says so (a save does not overwrite it). A section with a blank name
+// is named in `error` and kept in the file.
 HolidayList loadStateHolidays(const QString& path);
 // The day and month of a loaded row ("9 Мая" gives 9 and 5); false for a
 // row without a date.
@@ -50,9 +52,15 @@ QString holidayKeptText();
 // "[", no line break or other control character, every character in CP1251.
 bool isValidHolidayName(const QString& name, QString* why = nullptr);
 
+// What keeps rows from being saved, naming the rows (from 1): a row with a name
+// and no date, a date and no name, or a name another row has already (the
+// name is the section). Empty when every row can be written; empty rows are
+// no rows.
+QString holidayRowsFault(const std::vector<HolidayRow>& rows);
+
 // Erases the sections read at the last load and writes every row with a name
-// and a date (rows of one name end in one section, the last row winning).
-// Nothing is written when a name is refused (*error says which).
+// and a date. Nothing is written when a row is refused (holidayRowsFault) or a
+// name cannot be a section name (*error says which).
 bool saveStateHolidays(const QString& path, const QStringList& loadedSections, const std::vector<HolidayRow>& rows,
                        QString* error = nullptr);
 

@@ -1,4 +1,5 @@
 #include "online/quick_graph_data.h"
+#include "core/ini_section_update.h"
 #include "core/project_session.h"
 
 #include "link/drive_file_list.h"
@@ -364,20 +365,21 @@ QuickGraphSettings readGrafCheckBoxes(const QString& iniPath) {
     return s;
 }
 
-bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s) {
+bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QString* error) {
     if (!QFileInfo::exists(iniPath)) return false;
     IniFile ini(iniPath);
-    ini.eraseSection(kSection);
     const QChar sep = workstation().decimalSeparator;
-    for (int c = 0; c < QuickGraphChannels; ++c) {
-        const QuickChannelSetting& ch = s.channels[std::size_t(c)];
-        ini.writeBool(kSection, QStringLiteral("Ch") + QString::number(c), ch.shown);
-        QString k = QString::number(double(ch.coef), 'g', 7);
-        k.replace(QLatin1Char('.'), sep);
-        ini.writeString(kSection, QStringLiteral("K") + QString::number(c), k);
-    }
-    ini.writeInteger(kSection, QStringLiteral("cbIndex"), s.cbIndex);
-    return ini.save();
+    // Settings the file already holds leave it as it is.
+    return replaceIniSectionAndSave(ini, kSection, [&](IniFile& out) {
+        for (int c = 0; c < QuickGraphChannels; ++c) {
+            const QuickChannelSetting& ch = s.channels[std::size_t(c)];
+            out.writeBool(kSection, QStringLiteral("Ch") + QString::number(c), ch.shown);
+            QString k = QString::number(double(ch.coef), 'g', 7);
+            k.replace(QLatin1Char('.'), sep);
+            out.writeString(kSection, QStringLiteral("K") + QString::number(c), k);
+        }
+        out.writeInteger(kSection, QStringLiteral("cbIndex"), s.cbIndex);
+    }, error);
 }
 
 namespace {

@@ -134,7 +134,7 @@ struct QuickGraphSettings {
 QuickGraphSettings readGrafCheckBoxes(const QString& iniPath);
 // Erases and rewrites the section when the file exists. False when it does
 // not or cannot be written.
-bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s);
+bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QString* error = nullptr);
 // A coefficient text as the edit takes it ("," or "."); false when it is no number.
 bool parseCoefficient(const QString& text, float& out);
 

@@ -418,7 +418,7 @@ void loadWatchList(const QString& projectPath) {
                               0xFFFF0000);
 }
 
-bool saveWatchList(const QString& projectPath) {
+bool saveWatchList(const QString& projectPath, QString* error) {
     WatchLists& w = watchLists();
     const std::vector<int>& list = w.ListWatch();
     if (!w.refusedReason.isEmpty()) {
@@ -427,6 +427,7 @@ bool saveWatchList(const QString& projectPath) {
                                                  u"как есть.")
                                       .arg(QDir::toNativeSeparators(watchListPath(projectPath))),
                                   0xFFFF0000);
+        if (error) *error = QStringLiteral(u"файл не был прочитан и оставлен как есть");
         return false;
     }
     if (list.empty() && w.unloadedNames.isEmpty() && !w.listKnown) return true;
@@ -435,9 +436,15 @@ bool saveWatchList(const QString& projectPath) {
     for (int k : list)
         if (k >= 0 && std::size_t(k) < vars.size()) lines << vars[std::size_t(k)].name;
     lines << w.unloadedNames;
+    // Written only when it changes what the file holds: opening and closing
+    // the window leaves the project's files as they were (none is made).
+    const QString path = watchListPath(projectPath);
+    QStringList onDisk;
+    if (QFileInfo::exists(path) ? readTextLines(path, onDisk) && onDisk == lines : lines.isEmpty()) return true;
     QString why;
-    if (writeTextLines(watchListPath(projectPath), lines, &why)) return true;
+    if (writeTextLines(path, lines, &why)) return true;
     mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: ") + why, 0xFFFF0000);
+    if (error) *error = why;
     return false;
 }
 

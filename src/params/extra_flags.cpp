@@ -101,14 +101,19 @@ std::vector<int> dopFlagNameColumnWidths(int width) {
     return {3 * v, 49 * v};
 }
 
-bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names) {
-    if (!QFileInfo::exists(iniPath)) return false;
+bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QString* error) {
+    if (!QFileInfo::exists(iniPath)) {
+        if (error) *error = QStringLiteral(u"файл настроек проекта не существует");
+        return false;
+    }
     IniFile ini(iniPath);
     ini.eraseSection(kSection);
     ini.writeString(kSection, QStringLiteral("count"), QString::number(DopFlagCount));
     for (int b = 0; b < DopFlagCount; ++b)
         ini.writeString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
-    return ini.save();
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
 }
 
 }  // namespace movra

@@ -66,7 +66,7 @@ std::vector<int> dopFlagNameColumnWidths(int width);
 
 // Writes [NameDopFlag] of the INI file when it exists (the section erased
 // first): "count" = 32 and "Name_0".."Name_31". False when the file does not
-// exist or could not be written.
-bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names);
+// exist or could not be written, with the reason in *error.
+bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QString* error = nullptr);
 
 }  // namespace movra

@@ -79,12 +79,19 @@ void PcToolListsEditor::cancel() {
 }
 
 bool PcToolListsEditor::apply() {
+    // The lists are taken only once they are in the file: a failed write
+    // leaves them pending, so the close still asks about them.
+    if (!WritePrmVelmarIni()) return false;
     backup_ = current();
-    return WritePrmVelmarIni();
+    return true;
 }
 
-void PcToolListsEditor::closeAnswered(bool yes) {
-    if (yes) apply();
+bool PcToolListsEditor::closeAnswered(bool yes) {
+    if (yes) return apply();
+    // Declined: the lists go back to what the file holds, so the next
+    // console image is not built from them.
+    cancel();
+    return true;
 }
 
 }  // namespace movra

@@ -45,9 +45,10 @@ public:
     bool changed() const;
     void cancel();  // "Отменить настройки"
     bool apply();   // "Применить настройки"; false when the INI file could not be saved
-    // Close: asked only with changes not applied; "Yes" applies them.
+    // Close: asked only with changes not applied. "Yes" applies them (false
+    // when the write failed: the window stays), "No" puts the lists back.
     bool closeNeedsQuestion() const { return changed(); }
-    void closeAnswered(bool yes);
+    bool closeAnswered(bool yes);
 
 private:
     PcToolLists backup_;

@@ -259,7 +259,7 @@ void fillValueTexts(TSpisParam& e, int langIndex, const TListLang* lang, const L
 
 using namespace regmap_detail;
 
-bool SaveKonfigMapeReg(ReadProgressView* progress) {
+bool SaveKonfigMapeReg(ReadProgressView* progress, QString* failure) {
     ProgressScope ps(progress, QStringLiteral(u"Сохранение Ини файла"));
     const QString path = KonfigMapeRegPath();
     RegMapState& s = regMap();
@@ -273,8 +273,12 @@ bool SaveKonfigMapeReg(ReadProgressView* progress) {
     QString error;
     if (saveConsoleIni(kMapSuffix, path, {kSum}, [&](IniFile& out) { writeMap(out, &ps); }, error, isMapSection))
         return true;
-    dialogs().messageBox(QStringLiteral(u"Настройки карты регистров не сохранены!"), QStringLiteral(u"Предупреждение"),
-                         mb::IconWarning);
+    if (failure) {
+        *failure = error.isEmpty() ? QStringLiteral(u"запись не выполнена") : error;
+        return false;
+    }
+    dialogs().messageBox(consoleIniNotSavedText(QStringLiteral(u"Настройки карты регистров не сохранены!"), path, error),
+                         QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
 }
 

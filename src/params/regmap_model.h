@@ -107,9 +107,11 @@ QString KonfigMapeRegPath();
 // sections are replaced, except those of a file the last read refused, which
 // stay as on disk unless the user agrees to replace them. A missing file is
 // created when there is a table to keep, else nothing is written. Written
-// through a temporary file; a failed write is reported with a warning. False
-// when nothing was written.
-bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr);
+// through a temporary file; a failed write is reported with a warning naming
+// the file and the reason, or, with `failure`, the reason is put there and
+// nothing is shown. False when nothing was written (`failure` stays empty when
+// there was nothing to write).
+bool SaveKonfigMapeReg(ReadProgressView* progress = nullptr, QString* failure = nullptr);
 // Reads the file into MassStrTab and CountStrTab and decodes the entries in
 // language langIndex (-1: the base texts). False when the file is damaged (a
 // count, group or number not one of its field, a key a count promises

@@ -2,6 +2,7 @@
 // and the questions at close with their files.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,7 +46,7 @@ protected:
         QStringList out;
         for (const DialogRecord& r : ui.dialogs.records()) {
             EXPECT_EQ(r.caption, QStringLiteral(u"Предупреждение"));
-            EXPECT_EQ(r.flags, mb::YesNo | mb::IconQuestion);
+            EXPECT_EQ(r.flags, mb::YesNoCancel | mb::IconQuestion);
             out << r.text;
         }
         return out;
@@ -96,24 +97,50 @@ TEST_F(ConsoleEditorStateTest, CancelRestoresEveryTableToTheLastApply) {
 }
 
 // Closing asks about troubleshooting, the SCADA access lists and the events,
-// in that order; No leaves its file unwritten. <project>_SPO.ini is never asked about.
+// in that order; No leaves its file unwritten and puts the table back as the
+// file holds it, so a later build cannot take the declined edit.
+// <project>_SPO.ini is never asked about.
 TEST_F(ConsoleEditorStateTest, CloseAsksTheThreeQuestionsInOrder) {
     changeCloseTables();
     consoleTables().Options.YesGPRS = true;  // unapplied: stays in memory, unsaved
     ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(id::No);
     ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(state.ConfirmSaved());
     state.Close();
     EXPECT_EQ(questions(), (QStringList{askTroublShutingText(), askDefaultASUText(),
                                         askTrendText()}));
     EXPECT_TRUE(QFileInfo::exists(troubl()));
     EXPECT_FALSE(QFileInfo::exists(dostup()));
+    EXPECT_EQ(consoleTables().DefaultASU.AdrPrmTek, std::vector<std::uint16_t>{277});
+    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария 2"));
     EXPECT_TRUE(QFileInfo::exists(trend()));
     EXPECT_TRUE(readAll(spo()).isEmpty());
     EXPECT_TRUE(consoleTables().Options.YesGPRS);
 }
 
+// "Отмена" and a failed write keep the window with its edits; the question is
+// asked again at the next try.
+TEST_F(ConsoleEditorStateTest, CancelOrFailedWriteAtCloseKeepsTheEdits) {
+    changeCloseTables();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(state.ConfirmSaved());
+    EXPECT_EQ(questions(), QStringList{askTroublShutingText()});
+    EXPECT_FALSE(QFileInfo::exists(troubl()));
+    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария 2"));
+
+    ui.dialogs.clear();
+    ASSERT_TRUE(QDir().mkdir(troubl()));  // a folder where the file should be: the write fails
+    ui.dialogs.queue(id::Yes);
+    EXPECT_FALSE(state.ConfirmSaved());
+    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария 2"));
+    EXPECT_TRUE(state.saved.EventUChanged());
+    ASSERT_GE(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QStringLiteral("PumpTroublShuting.ini"))) << ui.dialogs.texts()[1].toStdString();
+}
+
 TEST_F(ConsoleEditorStateTest, CloseWithoutChangeAsksNothing) {
+    EXPECT_TRUE(state.ConfirmSaved());
     state.Close();
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
@@ -128,6 +155,7 @@ TEST_F(ConsoleEditorStateTest, CloseTimeTablesAreStillOfferedAfterApply) {
     EXPECT_FALSE(readAll(spo()).isEmpty());
     EXPECT_FALSE(state.Timer1Timer());
     for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::Yes);
+    EXPECT_TRUE(state.ConfirmSaved());
     state.Close();
     EXPECT_EQ(questions().size(), 3);
     EXPECT_TRUE(QFileInfo::exists(troubl()) && QFileInfo::exists(dostup()) && QFileInfo::exists(trend()));

@@ -123,7 +123,12 @@ TEST_F(ConsoleFilesTest, FailedScadaSaveKeepsTheOldFile) {
     EXPECT_FALSE(SaveIniDostupASU());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("PumpDostup_ASU.ini"))).isDir());
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
-    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Настройки Dostup_ASU не сохранены!"));
+    // The warning names the file and the reason.
+    const QString said = ui.dialogs.texts()[0];
+    EXPECT_TRUE(said.startsWith(QStringLiteral(u"Настройки Dostup_ASU не сохранены!\n") +
+                                QDir::toNativeSeparators(path(QStringLiteral("PumpDostup_ASU.ini"))) + QLatin1Char('\n')))
+        << said.toStdString();
+    EXPECT_GT(said.count(QLatin1Char('\n')), 1);
 }
 
 // One alarm word with two alarms; the second alarm has a route of two windows.

@@ -202,6 +202,7 @@ TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
     f.NameHelp = QStringLiteral(u"Проверь\r\nпредохранитель|50%");
     ASSERT_EQ(SaveRouteWindow(1, false, -1, f), RouteSaveResult::Saved);
     ui.dialogs.queue(id::Yes);
+    ASSERT_TRUE(state.ConfirmSaved());
     state.Close();
     ASSERT_EQ(ui.dialogs.texts(), QStringList{askTroublShutingText()});
 

@@ -81,14 +81,17 @@ TEST_F(ConsoleUFPlotterTest, NewProjectShowsThePurposes) {
     }
 }
 
-TEST_F(ConsoleUFPlotterTest, PurposesReturnAtTheNextShowing) {
+// A purpose the file holds is kept; only a blank one takes its built-in text.
+TEST_F(ConsoleUFPlotterTest, ShowingFillsOnlyBlankPurposes) {
     auto& t = consoleTables();
     t.PrmUF_SPOZur07[2].NameSearchPrm = QStringLiteral("imported");
+    t.PrmUF_SPOZur07[3].NameSearchPrm.clear();
     t.MassPlotter[1].NamePar = QStringLiteral("Iact");
     t.MassPlotter[1].NameUst.clear();
     InitNamesPrmUF();
     InitNamesPlotter();
-    EXPECT_EQ(t.PrmUF_SPOZur07[2].NameSearchPrm, QStringLiteral(u"Частота точки 3"));
+    EXPECT_EQ(t.PrmUF_SPOZur07[2].NameSearchPrm, QStringLiteral("imported"));
+    EXPECT_EQ(t.PrmUF_SPOZur07[3].NameSearchPrm, QStringLiteral(u"Частота точки 4"));
     EXPECT_EQ(t.MassPlotter[1].NamePar, QStringLiteral("Iact"));  // a name is kept
     EXPECT_EQ(t.MassPlotter[1].NameUst, QStringLiteral(u"Ном. ток двиг"));
 }

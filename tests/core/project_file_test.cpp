@@ -328,7 +328,9 @@ TEST_F(ProjectFileTest, OpenCommandRefusesAFolderWithAPoint) {
                   QStringLiteral(u")\n\r есть \".\". Замените символ \".\" на \"_\"!"));
 }
 
-TEST_F(ProjectFileTest, OpenCommandIgnoresOtherExtensionsAndOpensTheWindow) {
+// A cancelled choice, or a file that is no project, keeps the open project
+// (nothing reset) and says so; a project file opens with its window.
+TEST_F(ProjectFileTest, OpenCommandKeepsTheProjectUntilAProjectFileIsChosen) {
     write(QStringLiteral("p_1/p.pjk"), "a.net\r\n");
     write(QStringLiteral("p_1/p.PJK"), "a.net\r\n");
     int shown = 0;
@@ -340,11 +342,20 @@ TEST_F(ProjectFileTest, OpenCommandIgnoresOtherExtensionsAndOpensTheWindow) {
     };
     ui.dialogs.queue(path(QStringLiteral("p_1/p.PJK")));
     OpenProjectCommand();
-    EXPECT_TRUE(reset);
+    EXPECT_FALSE(reset);
     EXPECT_EQ(projectFileState().ProjectPath, newProjectName());
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_TRUE(ui.dialogs.records().back().text.contains(QStringLiteral(u"не является файлом проекта")));
+    EXPECT_TRUE(ui.dialogs.records().back().text.contains(QStringLiteral("p.PJK")));
+    ui.dialogs.queue(QString());  // the choice cancelled
+    OpenProjectCommand();
+    EXPECT_FALSE(reset);
+    ASSERT_FALSE(ui.sink.logLines().isEmpty());
+    EXPECT_TRUE(ui.sink.logLines().last().startsWith(QStringLiteral(u"Открытие проекта отменено."))) << ui.sink.logLines().last().toStdString();
     ui.dialogs.queue(path(QStringLiteral("p_1/p.pjk")));
     OpenProjectCommand();
     EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(reset);
     const auto progress = ui.sink.progress();
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().text, QStringLiteral(u"Открытие проекта ") + path(QStringLiteral("p_1/p.pjk")));

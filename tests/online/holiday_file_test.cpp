@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "online/holiday_file.h"
+#include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "test_support.h"
 
@@ -109,19 +110,56 @@ TEST_F(HolidayFileTest, ABadEntryIsNamedAndKeptAtTheNextSave) {
     }
 }
 
-TEST_F(HolidayFileTest, SaveRenamesSkipsIncompleteRowsAndLastRowWins) {
-    writeAll(stateHolidayPath(), QByteArray("[Old]\r\nDay=1\r\nMonth=1\r\n"));
+// Every filled-in row reaches the file or nothing is written: a row missing
+// its date or its name, and two holidays of one name, are refused by row.
+TEST_F(HolidayFileTest, SaveRefusesIncompleteRowsAndRepeatedNamesByRow) {
+    const QByteArray before("[Old]\r\nDay=1\r\nMonth=1\r\n");
+    writeAll(stateHolidayPath(), before);
     const HolidayList l = loadStateHolidays(stateHolidayPath());
-    const std::vector<HolidayRow> rows = {{QStringLiteral(u"Новый год"), QStringLiteral(u"1 Января")},
-                                          {QStringLiteral(u"Пусто"), QString()},
-                                          {QString(), QStringLiteral(u"2 Мая")},
-                                          {QStringLiteral(u"Женский день"), QStringLiteral(u"7 Марта")},
-                                          {QStringLiteral(u"Женский день"), QStringLiteral(u"8 Марта")}};
-    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, rows));
-    const IniFile ini(stateHolidayPath());
-    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral(u"Новый год"), QStringLiteral(u"Женский день")}));
-    EXPECT_EQ(ini.readInteger(QStringLiteral(u"Женский день"), QStringLiteral("Day"), 0), 8);
-    EXPECT_EQ(ini.readInteger(QStringLiteral(u"Женский день"), QStringLiteral("Month"), 0), 3);
+    const HolidayRow newYear{QStringLiteral(u"Новый год"), QStringLiteral(u"1 Января")};
+    const struct {
+        std::vector<HolidayRow> rows;
+        const char16_t* named;
+    } refused[] = {
+        {{newYear, {QStringLiteral(u"Пусто"), QString()}}, u"Строка 2 \"Пусто\": нет даты."},
+        {{newYear, {QString(), QStringLiteral(u"2 Мая")}}, u"Строка 2 (2 Мая): нет названия."},
+        {{newYear,
+          {QStringLiteral(u"Женский день"), QStringLiteral(u"7 Марта")},
+          {QStringLiteral(u"женский день"), QStringLiteral(u"8 Марта")}},
+         u"Строки 2 и 3: одно название \"женский день\" у двух праздников."},
+    };
+    for (const auto& c : refused) {
+        QString error;
+        EXPECT_FALSE(saveStateHolidays(stateHolidayPath(), l.sections, c.rows, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf16(c.named))) << error.toStdString();
+        EXPECT_EQ(readAll(stateHolidayPath()), before);
+    }
+    // Empty rows are no rows; the rest is written and the old name goes.
+    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections,
+                                  {newYear, {}, {QStringLiteral(u"Женский день"), QStringLiteral(u"8 Марта")}}));
+    EXPECT_EQ(readAll(stateHolidayPath()),
+              toCp1251(QStringLiteral(u"[Новый год]\r\nDay=1\r\nMonth=1\r\n[Женский день]\r\nDay=8\r\nMonth=3\r\n")));
+}
+
+// A section with a blank name is named and kept by the next save; a file with
+// NUL bytes is not loaded and never written over.
+TEST_F(HolidayFileTest, BlankSectionNamesAndNulBytesAreKept) {
+    const QByteArray blank("[ ]\r\nDay=2\r\nMonth=2\r\n[A]\r\nDay=1\r\nMonth=1\r\n");
+    writeAll(stateHolidayPath(), blank);
+    HolidayList l = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l.rows.size(), 1u);
+    EXPECT_TRUE(l.error.contains(QStringLiteral(u"Праздник без названия"))) << l.error.toStdString();
+    EXPECT_FALSE(l.refused);
+    ASSERT_TRUE(saveStateHolidays(stateHolidayPath(), l.sections, {{QStringLiteral("B"), QStringLiteral(u"3 Марта")}}));
+    EXPECT_EQ(readAll(stateHolidayPath()), QByteArray("[ ]\r\nDay=2\r\nMonth=2\r\n[B]\r\nDay=3\r\nMonth=3\r\n"));
+
+    static const char raw[] = "[A]\r\nDay=1\x00\r\nMonth=1\r\n";
+    const QByteArray nul(raw, sizeof(raw) - 1);
+    writeAll(stateHolidayPath(), nul);
+    l = loadStateHolidays(stateHolidayPath());
+    EXPECT_TRUE(l.rows.empty());
+    EXPECT_TRUE(l.refused);
+    EXPECT_TRUE(l.error.contains(QStringLiteral(u"нулевые байты"))) << l.error.toStdString();
 }
 
 TEST_F(HolidayFileTest, NamesThatCannotBeSectionsAreRefusedAndNothingIsWritten) {

@@ -29,6 +29,30 @@ TEST_F(PcToolListsTest, EditsApplyAndCancel) {
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "no <project>.ini: nothing written";
 }
 
+// "Нет" at close puts the lists back as the file holds them; a failed write
+// at "Да" or "Применить" leaves the edit pending, so the close asks again.
+TEST_F(PcToolListsTest, DeclinedOrUnwrittenEditsDoNotStay) {
+    writeIni("[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=1\r\ncountMonitorPrm=0\r\n"
+             "[PrmVelmarCountEditPrm]\r\n0=130\r\n");
+    ReadProjectIni();
+    PcToolListsEditor e;
+    e.begin();
+    ASSERT_TRUE(e.remove(PcList::Edit, 0));
+    EXPECT_TRUE(e.closeAnswered(false));
+    EXPECT_EQ(projectSettings().PrmVelmarEdit, std::vector<std::uint16_t>{130});
+    EXPECT_FALSE(e.closeNeedsQuestion());
+
+    // The file saved meanwhile in another encoding: it is not written over.
+    const QByteArray utf8 = "\xEF\xBB\xBF[Nastr]\r\nIndexProj=1\r\n";
+    writeAll(iniPath(), utf8);
+    ASSERT_TRUE(e.remove(PcList::Edit, 0));
+    EXPECT_FALSE(e.closeAnswered(true));
+    EXPECT_FALSE(e.apply());
+    EXPECT_TRUE(e.closeNeedsQuestion());
+    EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
+    EXPECT_EQ(readAll(iniPath()), utf8);
+}
+
 TEST_F(PcToolListsTest, SectionsWrittenAndReadBack) {
     writeIni("[PrmVelmarCountEditPrm]\r\n0=1\r\n[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=1\r\n");
     PcToolListsEditor e;

@@ -328,7 +328,10 @@ TEST_F(RegMapFileTest, FailedSaveWarnsAndLeavesWhatWasThere) {
     regMap().CountStrTab = 1;
     EXPECT_FALSE(SaveKonfigMapeReg());
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
-    EXPECT_EQ(ui.dialogs.records()[0].text, QStringLiteral(u"Настройки карты регистров не сохранены!"));
+    // The warning names the file and the reason.
+    EXPECT_TRUE(ui.dialogs.records()[0].text.startsWith(QStringLiteral(u"Настройки карты регистров не сохранены!\n") +
+                                                        QDir::toNativeSeparators(mapPath()) + QLatin1Char('\n')))
+        << ui.dialogs.records()[0].text.toStdString();
     EXPECT_EQ(ui.dialogs.records()[0].caption, QStringLiteral(u"Предупреждение"));
     EXPECT_TRUE(QFileInfo(mapPath()).isDir());
 }

@@ -133,6 +133,8 @@ void FunctionalDialog::deleteRow() {
 }
 
 bool FunctionalDialog::save() {
+    // Nothing changed: the file is left as it is.
+    if (shownRows() == loaded_) return true;
     QStringList names;
     for (int r = 0; r < grid_->rowCount(); ++r) {
         // The key is the number the row shows, so a deleted row leaves a gap.

@@ -137,10 +137,10 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     timer1_->setInterval(1000);
     connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
-    // FormCreate: the electricity arrays and the SCADA limit list start empty
-    // and take their built-in shape.
+    // The electricity arrays and the SCADA limit list took their built-in
+    // shape when the project was opened and what the file holds over it;
+    // opening the window changes nothing that was loaded.
     state_.EditorBusy = false;
-    InitMasPrmDop();
     installDopPrmPages(*this);
     installSlowSostPage(*this);
     installPolzProtPages(*this);
@@ -415,7 +415,7 @@ bool ConsoleEditorWindow::confirmClose() {
         if (answer != id::Yes && answer != id::No) return false;
         if (answer == id::Yes && !(hooks_.saveRoutePanel && hooks_.saveRoutePanel())) return false;
     }
-    return state_.ConfirmUnapplied();
+    return state_.ConfirmUnapplied() && state_.ConfirmSaved();
 }
 
 void ConsoleEditorWindow::FormClose() {

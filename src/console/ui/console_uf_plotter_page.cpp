@@ -73,8 +73,9 @@ ConsoleUFPlotterPages installUFPlotterPages(ConsoleEditorWindow& w) {
         InitGridPrmUF(uf->grid());
         InitGridPlotter(prm->grid(), ust->grid());
     });
-    // The purposes before the editor takes its copies: a purpose changed
-    // elsewhere returns to its fixed text at every showing.
+    // The purposes before the editor takes its copies: only a purpose the
+    // file left blank takes its built-in text, so opening the window changes
+    // nothing that was loaded.
     chain(h.fillUFPlotterGrids, [] {
         InitNamesPrmUF();
         InitNamesPlotter();

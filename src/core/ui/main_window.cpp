@@ -543,7 +543,13 @@ void MainWindow::FormCreate() {
         logProject_ = projectFileState().ProjectPath;
         appendLogLine(notOpened, kErrorLogColor);
         ShowLogPanel();
-        panels_[3]->setText(notOpened);
+        // The panel holds a short form that fits at the opening size; the
+        // whole text, with the folder and the reason, is in the log and the
+        // panel's tip.
+        panels_[3]->setText((named ? QStringLiteral(u"Проект %1 не открыт. Открыт новый проект.")
+                                   : QStringLiteral(u"Последний проект %1 не открыт. Открыт новый проект."))
+                                .arg(QFileInfo(path).fileName()));
+        panels_[3]->setToolTip(notOpened);
     }
     // The status bar shows the port and its speed; the window opens maximised.
     panels_[0]->setText(sv.ComPortName ? sv.ComPortName() : QStringLiteral("COM1"));
@@ -1180,7 +1186,8 @@ void MainWindow::connectShellCommands() {
     setCommand(cmd::OpenProject, [this] {
         if (!leaveProject()) return;
         langFileMenu_->setVisible(false);
-        mainState().ProjectBuilt = 0;
+        // The reset of the open project, once a project file is chosen, marks
+        // it unbuilt: a cancelled choice keeps it as it was.
         OpenProjectCommand();
     });
     setCommand(cmd::Save, [] { SaveCommand(); });
@@ -1376,13 +1383,17 @@ bool MainWindow::saveOrderlyStopProject() {
 }
 
 bool MainWindow::leaveProject(const std::function<void(const char*)>& step) {
-    // The child windows close first, while nothing is yet given up: one whose
-    // own close question was cancelled (the language editor's "Отмена") keeps
-    // the project, its edits and the program as they were. The open-window
-    // list is taken before they go.
+    // The project's questions come while the windows that show its edits (the
+    // parameter table, the setpoint file editor) are still open, so their
+    // "Отмена" keeps the windows as well as the edits; a value still in a
+    // cell editor is taken first. Then the child windows close: one whose own
+    // close question was cancelled (the language editor's "Отмена") keeps the
+    // project and the program as they were. The open-window list is taken
+    // before they go.
     const QStringList open = openWindowNames();
-    if (!CloseAllChildren()) return false;
-    return offerToSaveProjectChanges(open, step);
+    if (!commitOpenEdits()) return false;
+    if (!offerToSaveProjectChanges(open, step)) return false;
+    return CloseAllChildren();
 }
 
 bool MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
@@ -1432,11 +1443,11 @@ bool MainWindow::FormClose() {
             st.AppClosing = 0;
             return false;
         }
-        const QStringList openWindows = openWindowNames();
-        // A child window's close was cancelled, or a save question was (or
-        // its file dialog): the program stays, and the edits with it. The
-        // questions come before anything the running program needs is let go.
-        if (!CloseAllChildren() || !offerToSaveProjectChanges(openWindows, step)) {
+        // A save question was cancelled (or its file dialog), or a child
+        // window's close was: the program stays, and the edits with it. The
+        // questions come before anything the running program needs is let go,
+        // and before the windows showing the edits close.
+        if (!leaveProject(step)) {
             st.AppClosing = 0;
             return false;
         }

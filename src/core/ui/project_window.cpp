@@ -278,6 +278,9 @@ void ProjectWindow::followMultilang() {
 void ProjectWindow::typeChanged(int type) {
     if (coupling_ || type < 0) return;
     coupling_ = true;
+    // A console type names its LED lines by group and number; the tick
+    // follows the user's choice of type, never the loading of the settings.
+    if (type > 4) ledName_->setChecked(true);
     if (type == 5 || type == 6) viborSPO_->setCurrentIndex(2);
     else if (type == 1 || type == 2) viborSPO_->setCurrentIndex(1);
     else viborSPO_->setCurrentIndex(0);
@@ -322,13 +325,16 @@ bool ProjectWindow::settingsDiffer() const {
 void ProjectWindow::refreshState() {
     if (!poliLang_->isChecked()) unicod_->setChecked(false);
     followMultilang();
-    if (comBoxProj_->currentIndex() > 4) ledName_->setChecked(true);
     ok_->setEnabled(!refused_ && differs());
 }
 
 bool ProjectWindow::applySettings() {
     if (refused_) return false;
     TProjectNastr& n = model().ProjectNastr;
+    // The settings are the project's only once they are in its file: a
+    // failed or cancelled write puts them back, so the window keeps showing
+    // the change and asks about it at close and at exit.
+    const TProjectNastr before = n;
     // A damaged length keeps its line in the file; the spin shows no value for it.
     if (!damaged("LengthName")) n.LengthName = n.LengthName2 = n.LengthName3 = nameLen_->value();
     if (!damaged("LengthMess")) n.LengthMess = messLen_->value();
@@ -348,7 +354,6 @@ bool ProjectWindow::applySettings() {
     n.CodAdrShbln = u32_->isChecked();
     n.YesSPO_Zuro07 = viborSPO_->currentIndex() == 2;
     n.YesVelmar = viborSPO_->currentIndex() == 1;
-    Q_EMIT settingsApplied();
     // A project without <project>.ini gets one here, or its settings would be
     // lost at the next start; a project never saved has no folder yet (its
     // settings are written when it is saved under a name).
@@ -362,6 +367,8 @@ bool ProjectWindow::applySettings() {
                                      QStringLiteral(u" не записан.\n") + err,
                                  QStringLiteral(u"Ошибка"), mb::IconError);
     }
+    if (written) Q_EMIT settingsApplied();
+    else model().ProjectNastr = before;
     refreshState();
     return written;
 }

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "core/ini_section_update.h"
 #include "core/project_settings.h"
+#include "core/ui/failed_save.h"
 #include "platform/ini_file.h"
 
 namespace movra {
@@ -32,16 +34,24 @@ void restoreWindowPlacement(QWidget* window) {
     if (maximized) frame->showMaximized();
 }
 
-void saveWindowPlacement(const QWidget* window) {
-    if (!window || !QFileInfo::exists(projectIniPath())) return;
+bool saveWindowPlacement(const QWidget* window, QString* error) {
+    if (!window || !QFileInfo::exists(projectIniPath())) return true;
     IniFile ini(projectIniPath());
     const QWidget* frame = frameOf(window);
     const QString s = sectionOf(window);
-    ini.writeInteger(s, QStringLiteral("Left"), frame->x());
-    ini.writeInteger(s, QStringLiteral("Top"), frame->y());
-    ini.writeInteger(s, QStringLiteral("Width"), frame->width());
-    ini.writeInteger(s, QStringLiteral("Height"), frame->height());
-    ini.save();  // a failed write only loses the placement
+    // A window that stands where the file says leaves the file alone.
+    return replaceIniSectionAndSave(ini, s, [&](IniFile& out) {
+        out.writeInteger(s, QStringLiteral("Left"), frame->x());
+        out.writeInteger(s, QStringLiteral("Top"), frame->y());
+        out.writeInteger(s, QStringLiteral("Width"), frame->width());
+        out.writeInteger(s, QStringLiteral("Height"), frame->height());
+    }, error);
+}
+
+bool savePlacementOrAsk(const QWidget* window) {
+    QString why;
+    return saveWindowPlacement(window, &why) ||
+           closeWithoutSaving(QStringLiteral(u"Положение окна"), projectIniPath(), why);
 }
 
 }  // namespace movra

@@ -3,11 +3,17 @@
 // named after the window ("Form9Placement"). Nothing is written while the
 // project has no settings file.
 
+class QString;
 class QWidget;
 
 namespace movra {
 
 void restoreWindowPlacement(QWidget* window);
-void saveWindowPlacement(const QWidget* window);
+// Writes the placement when it differs from the file's; false with the reason
+// when the file could not be written.
+bool saveWindowPlacement(const QWidget* window, QString* error = nullptr);
+// The same at a window's close: a failed write is named with its file and
+// reason, and the user chooses whether the window closes all the same.
+bool savePlacementOrAsk(const QWidget* window);
 
 }  // namespace movra

@@ -42,22 +42,14 @@ const QString kTimeoutLabel = QStringLiteral(u"Максимальное врем
 const QString kPauseLabel = QStringLiteral(u"Максимальная пауза между запросами (1-100мсек)");
 
 // A field of whole numbers lo..hi that, left with no number, comes back to
-// `fallback` and passes it on.
-QLineEdit* numberField(QWidget* parent, int lo, int hi, int fallback, std::function<void(int)> store) {
+// `fallback`. "Применить" takes its value.
+QLineEdit* numberField(QWidget* parent, int lo, int hi, int fallback) {
     auto* e = new QLineEdit(parent);
     e->setValidator(new QIntValidator(lo, hi, e));
-    QObject::connect(e, &QLineEdit::textEdited, e, [store](const QString& t) {
-        bool ok = false;
-        const int v = t.toInt(&ok);
-        if (ok) store(v);
-    });
-    QObject::connect(e, &QLineEdit::editingFinished, e, [e, fallback, store] {
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e, fallback] {
         bool ok = false;
         const int v = e->text().toInt(&ok);
-        if (!ok || v < 0) {
-            e->setText(QString::number(fallback));
-            store(fallback);
-        }
+        if (!ok || v < 0) e->setText(QString::number(fallback));
     });
     return e;
 }
@@ -89,8 +81,6 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     spinEdit1_ = new QSpinBox(serial);
     spinEdit1_->setObjectName(QStringLiteral("SpinEdit1"));
     spinEdit1_->setRange(2, 2000);
-    connect(spinEdit2_, &QSpinBox::valueChanged, this, [](int v) { tcpLink().settings.Adr2B = v; });
-    connect(spinEdit1_, &QSpinBox::valueChanged, this, [](int v) { linkSettings().TD2B = v; });
     auto* sf = new QFormLayout(serial);
     sf->addRow(QStringLiteral(u"Порт"), boxNumPort_);
     sf->addRow(QStringLiteral(u"Скорость"), boxSpeed_);
@@ -132,7 +122,11 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
     ll->addWidget(checkLabel_);
     ll->addStretch();
     pages_->addTab(link, QStringLiteral(u"Связь"));
-    connect(pages_, &QTabWidget::currentChanged, this, [this](int) { loadFromSettings(); });
+    // Turning the page shows the link's values again, but never over values
+    // typed and not yet applied.
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int) {
+        if (!pendingEdits()) loadFromSettings();
+    });
 
     auto* applyButton = new QPushButton(QStringLiteral(u"Применить"), this);
     applyButton->setObjectName(QStringLiteral("btnApply"));
@@ -171,12 +165,10 @@ QWidget* LinkSettingsWindow::makePanel(int type) {
     mask->hide();  // the network mask is kept, not shown
     LinkState& ls = linkState();
     TcpLinkSettings& t = tcpLink().settings;
-    QLineEdit* timeout = numberField(p, 1, 40, 30, [type, &ls](int v) {
-        (type == 1 ? ls.Pause_CommTCP : ls.Pause_CommTCPz) = v;
-    });
-    QLineEdit* pause = numberField(p, 1, 100, 30, [type, &t](int v) {
-        (type == 1 ? t.Pause_CommTCP_G : t.Pause_CommTCPz_G) = v;
-    });
+    QLineEdit* timeout = numberField(p, 1, 40, 30);
+    QLineEdit* pause = numberField(p, 1, 100, 30);
+    numberFields_.push_back({timeout, 30, [type, &ls](int v) { (type == 1 ? ls.Pause_CommTCP : ls.Pause_CommTCPz) = v; }});
+    numberFields_.push_back({pause, 30, [type, &t](int v) { (type == 1 ? t.Pause_CommTCP_G : t.Pause_CommTCPz_G) = v; }});
     auto* f = new QFormLayout(p);
     f->setContentsMargins(0, 0, 0, 0);
     f->addRow(QStringLiteral(u"Номер порта"), port);
@@ -283,6 +275,41 @@ void LinkSettingsWindow::showEvent(QShowEvent* e) {
     panelRtu_->setVisible(type == 2);
     checkLabel_->clear();
     if (placement_.isValid()) setGeometry(placement_);
+    shown_ = fieldValues();
+}
+
+QStringList LinkSettingsWindow::fieldValues() const {
+    QStringList v = {boxNumPort_->currentText().trimmed(), boxSpeed_->currentText(), boxStopBit_->currentText(),
+                     QString::number(spinEdit2_->value()), QString::number(spinEdit1_->value()),
+                     portTcp_->text(), addrTcp_->text(), portRtu_->text(), addrRtu_->text()};
+    for (const NumberField& f : numberFields_) v << f.edit->text();
+    return v;
+}
+
+bool LinkSettingsWindow::pendingEdits() const { return !shown_.isEmpty() && fieldValues() != shown_; }
+
+void LinkSettingsWindow::revert() {
+    fillPorts();
+    loadFromSettings();
+    const QSignalBlocker b1(spinEdit2_), b2(spinEdit1_);
+    spinEdit2_->setValue(tcpLink().settings.Adr2B);
+    spinEdit1_->setValue(linkSettings().TD2B);
+    shown_ = fieldValues();
+}
+
+void LinkSettingsWindow::done(int r) {
+    // The link keeps using the values it has until "Применить": typed ones
+    // are asked about, never dropped without a word nor shown again as if
+    // they were in use.
+    if (isVisible() && pendingEdits()) {
+        const int answer = dialogs().messageBox(
+            QStringLiteral(u"Настройки связи изменены и не применены. Применить их?"), QStringLiteral(u"Предупреждение"),
+            mb::YesNoCancel | mb::IconQuestion);
+        if (answer == id::Cancel || (answer == id::Yes && !apply())) return;
+        if (answer == id::No) revert();
+    }
+    checkTimer_->stop();
+    QDialog::done(r);
 }
 
 void LinkSettingsWindow::hideEvent(QHideEvent* e) {
@@ -376,6 +403,12 @@ bool LinkSettingsWindow::apply() {
     NormaliseIPv4(t.Adres);
     s.Mask = maskTcp_->text();
     if (const int p = portRtu_->text().toInt(&ok); ok) t.NomPortZ = p;
+    t.Adr2B = spinEdit2_->value();
+    s.TD2B = spinEdit1_->value();
+    for (const NumberField& f : numberFields_) {
+        const int v = f.edit->text().toInt(&ok);
+        f.store(ok && v >= 0 ? v : f.fallback);
+    }
     t.AdresZ = addrRtu_->text();
     NormaliseIPv4(t.AdresZ);
     s.MaskZ = maskRtu_->text();
@@ -400,8 +433,9 @@ bool LinkSettingsWindow::apply() {
     if (!written)
         dialogs().messageBox(QStringLiteral(u"Настройки не сохранены!") + (err.isEmpty() ? QString() : QStringLiteral("\n") + err),
                              QStringLiteral(u"Предупреждение"), mb::IconWarning);
-    // The link takes the new settings at once.
+    // The link takes the new settings at once; written, they are no longer pending.
     RestartSerialLink();
+    if (written) shown_ = fieldValues();
     return written;
 }
 

@@ -4,6 +4,10 @@
 // link type, and the servers of the two TCP links. "Применить" takes the
 // values over and writes the link sections of the workstation INI file.
 #include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
 #include <QRect>
 
 class QButtonGroup;
@@ -27,6 +31,8 @@ public:
     void fillPorts();
     // "Применить": false when the INI file could not be written.
     bool apply();
+    // Values typed and not yet taken by "Применить".
+    bool pendingEdits() const;
     // The address check of the selected TCP protocol (the timer's fourth tick).
     void checkAddress();
 
@@ -49,8 +55,21 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // "Закрыть", × and Esc: values not applied are asked about.
+    void done(int r) override;
 
 private:
+    QStringList fieldValues() const;
+    // The fields back to what the link uses.
+    void revert();
+    QStringList shown_;  // the fields as shown or last applied
+    // The number fields with their fallback and where "Применить" puts them.
+    struct NumberField {
+        QLineEdit* edit;
+        int fallback;
+        std::function<void(int)> store;
+    };
+    std::vector<NumberField> numberFields_;
     QWidget* makePanel(int type);
     void protocolChosen(int type);
     void loadFromSettings();

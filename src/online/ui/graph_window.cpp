@@ -1,5 +1,7 @@
 #include "online/ui/graph_window.h"
 
+#include <QShowEvent>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -20,6 +22,8 @@
 #include <algorithm>
 
 #include "compiler/plugin_loader.h"
+#include "core/ini_section_update.h"
+#include "core/ui/failed_save.h"
 #include "core/project_settings.h"
 #include "online/runner_function_table.h"
 #include "online/ui/graph_chart_view.h"
@@ -401,22 +405,40 @@ void GraphWindow::restoreSettings() {
     }
 }
 
-void GraphWindow::saveSettings() {
-    const QString path = projectIniPath();
-    if (!QFileInfo::exists(path)) return;
-    IniFile ini(path);
-    ini.eraseSection(kStore);
-    for (int i = 0; i < 3; ++i)
-        ini.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
-    ini.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
+void GraphWindow::fillSettings(IniFile& out) const {
     const QWidget* frame = parentWidget() ? parentWidget() : this;
-    ini.writeInteger(kStore, QStringLiteral("Width"), frame->width());
-    ini.writeInteger(kStore, QStringLiteral("Height"), frame->height());
-    ini.save();
+    for (int i = 0; i < 3; ++i)
+        out.writeInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), boxes_[std::size_t(i)]->currentIndex());
+    out.writeBool(kStore, QStringLiteral("CheckBox1.Checked"), checkBox1_->isChecked());
+    out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
+    out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
+}
+
+void GraphWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // What the window shows when it first appears: a close with nothing
+    // changed since leaves the project's file as it is.
+    if (!shownTaken_) {
+        shown_ = iniSectionLines(kStore, [this](IniFile& out) { fillSettings(out); });
+        shownTaken_ = true;
+    }
+}
+
+bool GraphWindow::saveSettings(QString* error) {
+    const QString path = projectIniPath();
+    if (!QFileInfo::exists(path)) return true;
+    const auto fill = [this](IniFile& out) { fillSettings(out); };
+    if (shownTaken_ && iniSectionLines(kStore, fill) == shown_) return true;
+    IniFile ini(path);
+    return replaceIniSectionAndSave(ini, kStore, fill, error);
 }
 
 void GraphWindow::closeEvent(QCloseEvent* e) {
-    saveSettings();
+    QString why;
+    if (!saveSettings(&why) && !closeWithoutSaving(QStringLiteral(u"Настройки окна графиков"), projectIniPath(), why)) {
+        e->ignore();
+        return;
+    }
     pluginState().clearGraphs = nullptr;
     QWidget::closeEvent(e);
 }

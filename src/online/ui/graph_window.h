@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 // The graphs window (TForm8, "Графики"): up to three net variables of the
 // locally running firmware, one chart each, sampled once per step of the
 // function runner (WM_RefreshDebug).
@@ -21,6 +22,8 @@ class QToolButton;
 class QValueAxis;
 
 namespace movra {
+
+class IniFile;
 
 class GraphChartView;
 
@@ -66,11 +69,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void takeSample(int chart);
     void restoreSettings();
-    void saveSettings();
+    // False with the reason when <project>.ini could not be written. Nothing
+    // is written when nothing changed since the window first showed.
+    bool saveSettings(QString* error = nullptr);
+    void fillSettings(IniFile& out) const;
+    QStringList shown_;
+    bool shownTaken_ = false;
 
     std::array<GraphChartView*, 3> views_{};
     std::array<QLineSeries*, 3> series_{};

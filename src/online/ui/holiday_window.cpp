@@ -1,5 +1,6 @@
 #include "online/ui/holiday_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -70,6 +71,25 @@ void HolidayWindow::afterCreate() {
         });
 }
 
+void HolidayWindow::closeEvent(QCloseEvent* e) {
+    // Typed holidays go only when the user says so; a failed save keeps the
+    // window with them (the message named the rows or the file and why).
+    if (!commitOpenEdits(this)) {
+        e->ignore();
+        return;
+    }
+    if (unsaved_) {
+        const int answer = dialogs().messageBox(
+            QStringLiteral(u"Праздники изменены. Сохранить изменения в файле %1?").arg(stateHolidayPath()),
+            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        if (answer == id::Cancel || (answer == id::Yes && !save())) {
+            e->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(e);
+}
+
 void HolidayWindow::load() {
     filling_ = true;
     grid_->setHorizontalHeaderLabels({QStringLiteral(u"Название праздника"), QStringLiteral(u"Дата")});
@@ -79,6 +99,7 @@ void HolidayWindow::load() {
     cbMonth_->clear();
     const HolidayList list = loadStateHolidays(stateHolidayPath());
     sections_ = list.sections;
+    refusal_ = list.refused ? list.error : QString();
     grid_->setRowCount(std::max<int>(1, static_cast<int>(list.rows.size())));
     for (int i = 0; i < static_cast<int>(list.rows.size()); ++i) {
         grid_->setItem(i, 0, new QTableWidgetItem(list.rows[static_cast<std::size_t>(i)].name));
@@ -185,6 +206,11 @@ void HolidayWindow::deleteRow() {
 
 bool HolidayWindow::save() {
     if (!changed_) return false;
+    // A file that was not loaded is not written over.
+    if (!refusal_.isEmpty()) {
+        dialogs().messageBox(refusal_, QStringLiteral(u"Ошибка"), mb::IconError);
+        return false;
+    }
     std::vector<HolidayRow> rows;
     for (int r = 0; r < grid_->rowCount(); ++r) {
         const QTableWidgetItem* name = grid_->item(r, 0);

@@ -33,6 +33,10 @@ public:
     QComboBox* monthBox() const { return cbMonth_; }
     void afterCreate() override;
 
+protected:
+    // Unsaved holidays are asked about with "Отмена"; a failed save keeps the window.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void placeEditors();
     void comboChanged();
@@ -44,6 +48,7 @@ private:
     bool changed_ = false;
     bool unsaved_ = false;
     bool filling_ = false;
+    QString refusal_;    // why the whole file was not loaded (empty: it was)
     QString toldError_;  // the file's fault last told (empty: none)
 };
 

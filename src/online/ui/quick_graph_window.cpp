@@ -1,5 +1,8 @@
 #include "online/ui/quick_graph_window.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,6 +30,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ini_section_update.h"
+#include "core/ui/failed_save.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "online/graph_sampler.h"
@@ -880,6 +885,19 @@ void QuickGraphWindow::resizeEvent(QResizeEvent* e) {
 
 void QuickGraphWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The frame fits the visible part of the window area: a stored size taller
+    // than it (the log pane below took its room) would put the time axis out
+    // of sight.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea() && !frame->isMaximized()) {
+        const QRect area = frame->mdiArea()->viewport()->rect();
+        if (!area.isEmpty()) {
+            QRect g = frame->geometry();
+            g.setSize(g.size().boundedTo(area.size()));
+            g.moveTop(std::clamp(g.top(), 0, std::max(0, area.height() - g.height())));
+            g.moveLeft(std::clamp(g.left(), 0, std::max(0, area.width() - g.width())));
+            if (g != frame->geometry()) frame->setGeometry(g);
+        }
+    }
     layoutCharts();
 }
 
@@ -902,25 +920,39 @@ void QuickGraphWindow::restorePlacement() {
     se1_->setValue(std::clamp(ini.readInteger(kStore, QStringLiteral("se1.Value"), 1), 1, 10));
 }
 
-void QuickGraphWindow::savePlacement() {
+bool QuickGraphWindow::savePlacement(QString* error) {
     const QString path = projectIniPath();
-    if (!QFileInfo::exists(path)) return;
+    if (!QFileInfo::exists(path)) return true;
     IniFile ini(path);
-    ini.eraseSection(kStore);
     const QWidget* frame = parentWidget() ? parentWidget() : this;
-    ini.writeInteger(kStore, QStringLiteral("Width"), frame->width());
-    ini.writeInteger(kStore, QStringLiteral("Height"), frame->height());
-    for (int i = 0; i < 3; ++i)
-        ini.writeString(kStore, QStringLiteral("Chart%1.Color").arg(i + 1), chart(i)->backgroundBrush().color().name());
-    ini.writeInteger(kStore, QStringLiteral("se1.Value"), se1_->value());
-    ini.save();
+    // A placement the file already holds leaves it as it is.
+    return replaceIniSectionAndSave(ini, kStore, [&](IniFile& out) {
+        out.writeInteger(kStore, QStringLiteral("Width"), frame->width());
+        out.writeInteger(kStore, QStringLiteral("Height"), frame->height());
+        for (int i = 0; i < 3; ++i)
+            out.writeString(kStore, QStringLiteral("Chart%1.Color").arg(i + 1), chart(i)->backgroundBrush().color().name());
+        out.writeInteger(kStore, QStringLiteral("se1.Value"), se1_->value());
+    }, error);
 }
 
 void QuickGraphWindow::closeEvent(QCloseEvent* e) {
-    freeQuickGraphStreams();
+    // The channel settings and the placement that could not be written are
+    // named with the file and the reason; the window stays unless the user
+    // lets them go.
     const QString ini = projectIniPath();
-    writeGrafCheckBoxes(ini, settings_);
-    savePlacement();
+    QString why;
+    const bool settingsFailed = QFileInfo::exists(ini) && !writeGrafCheckBoxes(ini, settings_, &why);
+    if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why)) {
+        e->ignore();
+        return;
+    }
+    // The same file: one question is enough.
+    why.clear();
+    if (!settingsFailed && !savePlacement(&why) && !closeWithoutSaving(QStringLiteral(u"Положение окна быстрых графиков"), ini, why)) {
+        e->ignore();
+        return;
+    }
+    freeQuickGraphStreams();
     QWidget::closeEvent(e);
 }
 

@@ -115,7 +115,8 @@ private:
     bool wheel(QWheelEvent* e);
     void mouseZoom(int chart, QRectF rect);
     void restorePlacement();
-    void savePlacement();
+    // False with the reason when <project>.ini could not be written.
+    bool savePlacement(QString* error = nullptr);
 
     QSplitter* splitter_ = nullptr;
     QWidget* panel1_ = nullptr;  // side panel

@@ -18,6 +18,8 @@
 #include "core/build_state.h"
 #include "core/project_file.h"
 #include "core/ui/damage_label.h"
+#include "core/ui/failed_save.h"
+#include "core/ui/window_placement.h"
 #include "core/ui/open_cell_edits.h"
 #include "link/dump_reader.h"
 #include "link/scale_readers.h"
@@ -236,8 +238,19 @@ void WatchWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    saveWatchList(projectFileState().ProjectPath);
-    saveWindowPlacement(this);
+    // A list that could not be written is named with its file and the reason;
+    // the window and its list stay unless the user lets them go.
+    QString why;
+    const QString project = projectFileState().ProjectPath;
+    const bool listFailed = !saveWatchList(project, &why);
+    if (listFailed && !closeWithoutSaving(QStringLiteral(u"Список наблюдения"), watchListPath(project), why)) {
+        e->ignore();
+        return;
+    }
+    if (!listFailed && !savePlacementOrAsk(this)) {
+        e->ignore();
+        return;
+    }
     QWidget::closeEvent(e);
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/ui/failed_save.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/ui/open_cell_edits.h"
@@ -251,9 +252,11 @@ ExtraFlagsWindow::ExtraFlagsWindow(QWidget* parent) : QDialog(parent) {
 
 void ExtraFlagsWindow::opening() {
     DopFlagNameList& names = DopFlagNames();
-    copy_ = names;
+    // Bits 0 and 1 always show their fixed names; the window setting them is
+    // no edit of the user's, so they are part of what a close compares with.
     names[0] = dopFlagAsuName();
     names[1] = dopFlagUsbName();
+    copy_ = names;
     refreshGrids();
     // No name cut at opening ("Коэффициен…"): the value columns are fitted
     // to what the rows first shown hold, as the parameter grid's are.
@@ -386,12 +389,25 @@ void ExtraFlagsWindow::done(int result) {
     // before the comparison, not later as the window hides and after the
     // question.
     commitItemViewEdit(nameGrid_);
+    const bool timing = nameTimer_->isActive();
     nameTimer_->stop();
     if (DopFlagNames() != copy_) {
         const int answer = dialogs().messageBox(QStringLiteral(u"В данные внесены изменения!Сохранить?"),
-                                                QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion);
-        if (answer == id::Yes) SaveDopFlagNames(projectIniPath(), DopFlagNames());
-        else DopFlagNames() = copy_;
+                                                QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        // "Отмена" keeps the window with its names, and so does a failed
+        // write unless the user lets the names go.
+        const auto stay = [&] {
+            if (timing) nameTimer_->start();
+        };
+        if (answer == id::Cancel) return stay();
+        QString why;
+        if (answer != id::Yes) {
+            DopFlagNames() = copy_;
+        } else if (!SaveDopFlagNames(projectIniPath(), DopFlagNames(), &why)) {
+            if (!closeWithoutSaving(QStringLiteral(u"Названия дополнительных флагов"), projectIniPath(), why))
+                return stay();
+            DopFlagNames() = copy_;
+        }
     }
     // The next opening takes a fresh copy.
     copy_ = DopFlagNames();

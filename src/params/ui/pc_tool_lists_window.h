@@ -40,9 +40,7 @@ protected:
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
     QString closeQuestion() const override;
     bool closeAnswered(int answer) override {
-        if (answer == id::Cancel) return false;
-        editor_.closeAnswered(answer == id::Yes);
-        return true;
+        return answer != id::Cancel && editor_.closeAnswered(answer == id::Yes);
     }
     void resizeEvent(QResizeEvent* e) override;
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/failed_save.h"
 #include "core/ui/main_window.h"
 #include "core/ui/wait_cursor.h"
 #include "core/value_format.h"
@@ -370,8 +371,6 @@ void RegMapBuilderWindow::closing() {
     open_ = false;
     regMap().MassGrMenu.clear();
     while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
-    // A file refused at opening stays as it is unless tables were made since.
-    if (regMap().loadRefused.isEmpty() || !regMap().MassStrTab.empty()) SaveKonfigMapeReg();
     regMap().MassStrTab.clear();
     StrTabSaved.clear();
 }
@@ -436,8 +435,20 @@ bool RegMapBuilderWindow::eventFilter(QObject* o, QEvent* e) {
     return QDialog::eventFilter(o, e);
 }
 
+bool RegMapBuilderWindow::saveOnClose() {
+    // A file refused at opening stays as it is unless tables were made since.
+    if (!regMap().loadRefused.isEmpty() && regMap().MassStrTab.empty()) return true;
+    QString why;
+    if (SaveKonfigMapeReg(nullptr, &why) || why.isEmpty()) return true;
+    // Not written: the tables stay with the window unless the user lets them go.
+    return closeWithoutSaving(QStringLiteral(u"Настройки карты регистров"), KonfigMapeRegPath(), why);
+}
+
 void RegMapBuilderWindow::done(int r) {
-    if (isVisible() && !closingKart_) closing();
+    if (isVisible() && !closingKart_) {
+        if (!saveOnClose()) return;
+        closing();
+    }
     QDialog::done(r);
 }
 

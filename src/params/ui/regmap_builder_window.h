@@ -52,6 +52,8 @@ public:
     std::function<void(QDialog&)> runModal;
 
     void opening();
+    // Writes the tables at close; false when the window is to stay.
+    bool saveOnClose();
     void closing();
     void layoutWindow();
     void createTabs();

@@ -4,9 +4,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <mutex>
 
 #include "pipeline/build_command.h"
 #include "compiler/func_order.h"
@@ -16,6 +19,7 @@
 #include "core/shell_services.h"
 #include "core/ui/main_window.h"
 #include "gen/eco_file.h"
+#include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -23,6 +27,62 @@ namespace movra {
 namespace {
 
 constexpr LogColor kBuiltColor = 0xFF008000;  // dark green
+constexpr LogColor kFailedColor = 0xFFFF0000;
+
+// Passes every question and message on, and keeps the text of the last
+// message: the reason a failed build gives in the log and the status bar.
+class RememberingDialogs : public Dialogs {
+public:
+    RememberingDialogs() : inner_(dialogs()) { setDialogs(this); }
+    // The one it passed to is installed again (the default one too: it is
+    // what dialogs() gave).
+    ~RememberingDialogs() override { setDialogs(&inner_); }
+    RememberingDialogs(const RememberingDialogs&) = delete;
+    RememberingDialogs& operator=(const RememberingDialogs&) = delete;
+
+    int messageBox(const QString& text, const QString& caption, int flags) override {
+        const int answer = inner_.messageBox(text, caption, flags);
+        note(text, (flags & mb::ButtonMask) != mb::Ok, answer);
+        return answer;
+    }
+    int messageDlg(const QString& text, DlgKind kind, int buttons) override {
+        const int answer = inner_.messageDlg(text, kind, buttons);
+        note(text, (buttons & ~btn::Ok) != 0, answer);
+        return answer;
+    }
+    void showMessage(const QString& text) override {
+        note(text);
+        inner_.showMessage(text);
+    }
+    QString openFileName(const QString& c, const QString& d, const QString& f) override { return inner_.openFileName(c, d, f); }
+    QString saveFileName(const QString& c, const QString& d, const QString& f) override { return inner_.saveFileName(c, d, f); }
+    bool inputQuery(const QString& c, const QString& p, QString& v) override { return inner_.inputQuery(c, p, v); }
+    bool modal(const QString& name, QVariant& data) override { return inner_.modal(name, data); }
+
+    QString last() const {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return last_;
+    }
+
+private:
+    // A question is no reason of its own: what it stopped is said.
+    void note(const QString& text, bool question = false, int answer = 0) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!question) last_ = text;
+        else if (answer == id::Cancel || answer == id::No || answer == id::Abort)
+            last_ = QStringLiteral(u"сборка остановлена ответом на вопрос «") + text.trimmed() + QStringLiteral(u"»");
+    }
+    Dialogs& inner_;
+    mutable std::mutex mutex_;
+    QString last_;
+};
+
+// The first line of a message, for the status bar.
+QString firstLine(const QString& text) {
+    const QString t = text.trimmed();
+    const qsizetype end = t.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return end < 0 ? t : t.left(end).trimmed();
+}
 
 QAction* debugMenuAction(MainWindow& w) {
     for (QAction* a : w.menuBar()->actions())
@@ -38,13 +98,24 @@ void connectBuildCommands(MainWindow& window) {
     // A project from elsewhere must not load a library from anywhere unasked.
     pluginLoadGuard().policy = PluginLoadPolicy::ConfirmOutside;
     w->setCommand(cmd::BuildAll, [w] {
-        N29Click();
-        // A build that ends well says so, in the log and the status bar, as
-        // movra-build does; a failure has already told its own messages.
-        if (!mainState().ProjectBuilt) return;
-        const QString done = QStringLiteral(u"Проект собран");
-        mainSink().addLogLine(done, kBuiltColor);
-        if (QLabel* panel = w->statusPanel(3)) panel->setText(done);
+        // The status bar never says "built" of a build that is running or failed.
+        if (QLabel* panel = w->statusPanel(3)) panel->setText(QString());
+        QString reason;
+        {
+            RememberingDialogs remember;
+            N29Click();
+            reason = firstLine(remember.last());
+        }
+        // The end is said in the log and the status bar, as movra-build does:
+        // a failure with the reason its last message gave.
+        const bool built = mainState().ProjectBuilt != 0;
+        QString text = built ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран");
+        if (!built && !reason.isEmpty()) text += QStringLiteral(": ") + reason;
+        mainSink().addLogLine(text, built ? kBuiltColor : kFailedColor);
+        if (QLabel* panel = w->statusPanel(3)) {
+            panel->setText(text);
+            panel->setToolTip(text);
+        }
     });
     w->setCommand(cmd::Assemble, [] { N37Click(); });
     w->setCommand(cmd::ResortFunctions, [] { N38Click(); });

@@ -45,7 +45,7 @@ TEST_F(ParamEditorsWiringTest, SpoRunsThePcToolListWindow) {
         if (auto* d = qobject_cast<PcToolListsWindow*>(QApplication::activeModalWidget())) {
             shown = d->objectName();
             modal = d->isModal();
-            // An entry added and closed with "No": kept in memory, not written.
+            // An entry added and closed with "No": dropped, as the file holds no such entry.
             d->halfOf(PcList::Edit).picker->setValues(2, 7);
             d->halfOf(PcList::Edit).add->click();
             ui.dialogs.queue(id::No);
@@ -58,7 +58,7 @@ TEST_F(ParamEditorsWiringTest, SpoRunsThePcToolListWindow) {
     EXPECT_EQ(shown, QStringLiteral("FormDLL"));
     EXPECT_TRUE(modal);
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"В данные внесены изменения!Сохранить?")});
-    EXPECT_EQ(projectSettings().PrmVelmarEdit, std::vector<std::uint16_t>{263});
+    EXPECT_TRUE(projectSettings().PrmVelmarEdit.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/app_wiring.h"
 #include "compiler/derived_tables.h"
 #include "core/base_id_lists.h"
+#include "core/close_checks.h"
 #include "core/commands.h"
 #include "core/value_format.h"
 #include "core/build_state.h"
@@ -26,42 +27,20 @@
 #include "pipeline/build_command.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "platform/text_file.h"
-#include "../../core/ui/main_window_fixture.h"
+#include "wired_demo_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ParamGridDemoTest : public MainWindowTest {
+class ParamGridDemoTest : public WiredDemoTest {
 protected:
-    void TearDown() override {
-        ResetProjectModel();
-        resetBuildUiHooks();
-        resetBaseID();
-        resetSerialLink();
-        resetTcpLink();
-        resetLinkControl();
-        MainWindowTest::TearDown();
-    }
     // The demo copied into dir (with the extra files of the demo folder),
     // opened in the wired program and built.
     MainWindow& builtDemo(std::initializer_list<const char*> extra = {}) {
-        const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
-        for (const char* f : {"demo.net", "demo.ini"})
-            EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-        for (const char* f : extra) EXPECT_TRUE(QFile::copy(src + QLatin1String(f), dir.filePath(QLatin1String(f))));
-        const QString pjk = dir.filePath(QStringLiteral("demo.pjk"));
-        EXPECT_TRUE(writeTextLines(pjk, {QStringLiteral("demo.net"), QStringLiteral(MOVRA_SIMFW_PATH)}));
-        installLinkServices();
-        MainWindow& w = start();
-        installApplication(w);
-        buildSettings().initPauseMs = 0;
-        EXPECT_TRUE(OpenProjectFile(pjk));
-        baseID().BaseIDNet.resize(1);
-        w.command(cmd::BuildAll)->trigger();
-        QApplication::processEvents();
-        return w;
+        QStringList files{QStringLiteral("demo.net"), QStringLiteral("demo.ini")};
+        for (const char* f : extra) files << QString::fromLatin1(f);
+        return openAndBuild(files, QStringLiteral("demo.pjk"));
     }
-    QTemporaryDir dir;
 };
 
 // "→ doc" on the built demo with the template the demo ships: the document is
@@ -142,6 +121,44 @@ TEST_F(ParamGridDemoTest, OpensOnTheBuiltDemoAndShowsTheLiveTable) {
     EXPECT_EQ(model().BaseViewMode, BaseViewRaw);
     EXPECT_EQ(m->cellMark(ust, PgName), CellMark::RowChanged);
     grid->viewButton(0)->click();
+    ASSERT_TRUE(w.CloseAllChildren());
+}
+
+// "Собрать все" (Ctrl+R) with the table open keeps it open on the rebuilt
+// table. With an edit pending, "Отмена" to the question before the build keeps
+// the table open and the edit in it.
+TEST_F(ParamGridDemoTest, RebuildKeepsTheTableOpenAndCancelKeepsTheEdit) {
+    MainWindow& w = builtDemo();
+    ASSERT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    w.command(cmd::ParamSystem)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w.ListWin().size(), 1);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProjectBuilt());
+    ASSERT_EQ(w.ListWin().size(), 1);
+    auto* grid = qobject_cast<ParamGridWindow*>(w.ListWin().items()[0]->widget());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->gridModel()->rowCount(), int(model().TblParam.size()));
+
+    model().TblParam[0].HIGHLIM ^= 1;
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(ui.dialogs.texts()[0], QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"));
+    EXPECT_EQ(w.ListWin().size(), 1);
+    EXPECT_TRUE(paramSystemChanged(model().TblParam, model().TblParamRes));
+
+    // The same for the way out to another project.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    w.command(cmd::NewProject)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.ListWin().size(), 1);
+    EXPECT_TRUE(paramSystemChanged(model().TblParam, model().TblParamRes));
+    model().TblParam[0].HIGHLIM ^= 1;
     ASSERT_TRUE(w.CloseAllChildren());
 }
 

@@ -152,10 +152,12 @@ TEST_F(ParamGridToolbarTest, ExtraFlagWindowIsTheStartupDialogAndItsWorkbookRoun
     press(g, "Butt_DopFl");
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("DopFlagPrm.xlsx"))));
     EXPECT_EQ(model().TblParam[0].SHORTNAME, 0x12u);
-    // The close question's "No" put the names of the opening back.
-    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU Wr"));
+    // The import brought back the names the window opened with (bit 0 with
+    // its fixed name): nothing changed, nothing to ask at close.
+    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU_Wr"));
     EXPECT_EQ(DopFlagNames()[4], QString());
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"В данные внесены изменения!Сохранить?")});
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{});
+    ui.dialogs.clear();
 
     // Without the workbook the import names the file it looked for.
     QFile::remove(dir.filePath(QStringLiteral("DopFlagPrm.xlsx")));

@@ -89,7 +89,9 @@ TEST_F(StartupProjectTest, ANamedProjectThatCannotBeOpenedIsNamedWithTheReason) 
                                  .arg(QDir::toNativeSeparators(c.path), c.reason);
         EXPECT_EQ(window->logEdit()->toPlainText(), said);
         EXPECT_TRUE(window->logPanel()->isVisible());
-        EXPECT_EQ(window->statusPanel(3)->text(), said);
+        // The panel holds a short form that fits; the tip holds the whole text.
+        EXPECT_EQ(window->statusPanel(3)->text(), QStringLiteral(u"Проект %1 не открыт. Открыт новый проект.").arg(QFileInfo(c.path).fileName()));
+        EXPECT_EQ(window->statusPanel(3)->toolTip(), said);
         window->close();
         window.reset();
     }

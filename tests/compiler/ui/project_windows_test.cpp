@@ -15,6 +15,7 @@
 #include "core/build_state.h"
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
+#include "compiler/functional_variants.h"
 #include "compiler/net_compiler.h"
 #include "compiler/ui/project_windows.h"
 #include "core/ui/ident_window.h"
@@ -41,19 +42,39 @@ protected:
     QTemporaryDir dir;
 };
 
+// The editor shows the names the file holds (one name too), and every name
+// keeps its number: an empty row before a name is saved empty, so the build
+// gives the name after it the same bit of the functional word.
 TEST_F(ProjectWindowsTest, VariantRowsSaveWithTheirNumbersAndReadBack) {
-    writeAll(dir.filePath(QStringLiteral("p.ini")), "[Nastr]\r\nIndexProj=1\r\n[Ver]\r\nold=X\r\n");
+    const QString ini = dir.filePath(QStringLiteral("p.ini"));
+    writeAll(ini, "[Nastr]\r\nIndexProj=1\r\n[Ver]\r\nV1=X\r\n[Other]\r\na=1\r\n");
     FunctionalDialog d;
-    ASSERT_EQ(d.grid()->rowCount(), 1);  // fewer than two variants: one empty row
+    ASSERT_EQ(d.grid()->rowCount(), 1);
+    EXPECT_EQ(d.grid()->item(0, 0)->text(), QStringLiteral("X"));
+    ASSERT_TRUE(d.save());  // nothing changed: the file stays as it is
+    EXPECT_EQ(readAll(ini), QByteArray("[Nastr]\r\nIndexProj=1\r\n[Ver]\r\nV1=X\r\n[Other]\r\na=1\r\n"));
+
     d.grid()->item(0, 0)->setText(QStringLiteral("A"));
     d.addRow();
     d.addRow();
     d.grid()->item(2, 0)->setText(QStringLiteral("C"));
+    d.addRow();  // an empty last row is no variant
     ASSERT_TRUE(d.save());
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("p.ini"))), QByteArray("[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n1=A\r\n3=C\r\n"));
+    EXPECT_EQ(readAll(ini), QByteArray("[Nastr]\r\nIndexProj=1\r\n[Ver]\r\n1=A\r\n2=\r\n3=C\r\n[Other]\r\na=1\r\n"));
     ASSERT_TRUE(ReadVerIni());
-    EXPECT_EQ(derivedTables().CountVer, 2);
-    EXPECT_EQ(derivedTables().ListVer, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(derivedTables().CountVer, 3);
+    EXPECT_EQ(derivedTables().ListVer, (QStringList{QStringLiteral("A"), QString(), QStringLiteral("C")}));
+    std::array<bool, 16> ticked{};
+    ticked[2] = true;  // C
+    EXPECT_EQ(FunctionalWord(ticked), 0x0004);
+
+    // A name saved is what the editor shows next, before any build.
+    d.grid()->item(0, 0)->setText(QStringLiteral("A2"));
+    ASSERT_TRUE(d.save());
+    FunctionalDialog again;
+    ASSERT_EQ(again.grid()->rowCount(), 3);
+    EXPECT_EQ(again.grid()->item(0, 0)->text(), QStringLiteral("A2"));
+    EXPECT_EQ(again.grid()->item(2, 0)->text(), QStringLiteral("C"));
 
     for (int i = 0; i < 20; ++i) d.addRow();
     EXPECT_EQ(d.grid()->rowCount(), 16);  // sixteen variants at most

@@ -62,7 +62,7 @@ TEST_F(ConsoleTroublPageTest, CloseAsksForTheOpenRouteWindow) {
     EXPECT_TRUE(window.isVisible());
     ui.dialogs.clear();
     ui.dialogs.queue(id::Yes);  // the window
-    ui.dialogs.queue(id::No);   // the routes' file
+    ui.dialogs.queue(id::Yes);  // the routes' file
     window.close();
     EXPECT_FALSE(window.isVisible());
     ASSERT_GE(ui.dialogs.texts().size(), 2);

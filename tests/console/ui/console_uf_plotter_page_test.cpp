@@ -26,7 +26,8 @@ TEST_F(ConsoleUFPlotterPageTest, PurposesEditAndCancel) {
     window.show();
     auto* uf = child<ConsoleGridView>("StringGrid_PrmUF");
     ASSERT_EQ(uf->rowCount(), 8);
-    EXPECT_EQ(uf->item(0, 1)->text(), QStringLiteral(u"Частота точки 1"));
+    EXPECT_EQ(uf->item(0, 1)->text(), QStringLiteral("imported"));  // what the file holds is kept
+    EXPECT_EQ(uf->item(1, 1)->text(), QStringLiteral(u"Частота точки 2"));
     auto* plot = child<ConsoleGridView>("StringGrid_Plot");
     auto* plot1 = child<ConsoleGridView>("StringGrid_Plot1");
     ASSERT_EQ(plot1->rowCount(), 5);

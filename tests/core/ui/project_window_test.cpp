@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -164,6 +166,49 @@ TEST_F(ProjectWindowTest, CloseAsksAboutSettingsNotTakenOver) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
     EXPECT_EQ(model().ProjectNastr.YesBaseID, 1);
+}
+
+// A write that fails leaves the setting the project's as before: the window
+// keeps showing the change with "OK" on, and closing asks about it again.
+// A console type with LedName off in the file shows it off: no tick of the
+// window's own counts as an edit.
+TEST_F(ProjectWindowTest, FailedWriteKeepsTheChangePendingAndLoadingIsNoEdit) {
+    write(QStringLiteral("p.ini"), "[Nastr]\r\nIndexProj=5\r\nYesSPO_Zuro07=1\r\nVerForZuro07=1\r\nYesLedName=0\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("p.pjk"))));
+    const QByteArray before = read(QStringLiteral("p.ini"));
+    ProjectWindow w(projectFileState().ProjectPath);
+    w.show();
+    auto* led = child<QCheckBox>(w, "YesLedName");
+    auto* ok = child<QPushButton>(w, "btnNastr");
+    w.refreshState();
+    EXPECT_FALSE(led->isChecked());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(read(QStringLiteral("p.ini")), before);
+
+    w.show();
+    led->setChecked(true);
+    w.refreshState();
+    ASSERT_TRUE(ok->isEnabled());
+    // The file's place taken by a folder: the write fails.
+    QFile::remove(path(QStringLiteral("p.ini")));
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("p.ini"))));
+    int applied = 0;
+    QObject::connect(&w, &ProjectWindow::settingsApplied, [&] { ++applied; });
+    ok->click();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(path(QStringLiteral("p.ini")))) << ui.dialogs.texts()[0].toStdString();
+    EXPECT_EQ(model().ProjectNastr.YesLedName, 0);
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(led->isChecked());
+    EXPECT_TRUE(ok->isEnabled());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Настройки проекта были изменены. Хотите сохранить изменения?")});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(led->isChecked());
 }
 
 // Damaged [Nastr] values are named, their controls locked (no substitute is

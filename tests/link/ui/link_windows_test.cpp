@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -449,6 +450,40 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     EXPECT_FALSE(s->apply());
     QDir(exeIniPath()).removeRecursively();
     EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Настройки не сохранены!")));
+}
+
+// Values typed and not applied are asked about on "Закрыть", × and Esc:
+// "Отмена" keeps them, "Нет" shows the link's own values again (the next
+// opening does not offer the dropped ones as if in use), "Да" applies them.
+TEST_F(LinkWindowsTest, SettingsNotAppliedAreAskedAboutAtClose) {
+    MainWindow& w = start();
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    const int port = tcpLink().settings.NomPort;
+    const QString question = QStringLiteral(u"Настройки связи изменены и не применены. Применить их?");
+    s->show();
+    s->timeoutEdit(1)->setText(QStringLiteral("7"));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    s->close();
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
+    s->portEdit(1)->setText(QString::number(port + 1));
+    ui.dialogs.queue(id::No);
+    QTest::keyClick(s, Qt::Key_Escape);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(tcpLink().settings.NomPort, port);
+    EXPECT_NE(linkState().Pause_CommTCP, 7);
+    s->show();
+    EXPECT_EQ(s->portEdit(1)->text(), QString::number(port));
+    EXPECT_FALSE(s->pendingEdits());
+    s->portEdit(1)->setText(QString::number(port + 2));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    s->close();
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(tcpLink().settings.NomPort, port + 2);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
 }
 
 // Damaged link settings are said once at start, and "Применить" of an

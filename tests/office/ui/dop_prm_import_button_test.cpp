@@ -63,11 +63,12 @@ TEST_F(DopPrmImportButtonTest, TheRefreshKeepsWhatWasImportedAndLeavesTheRoutesA
     EXPECT_EQ(t.EventU, events);
 
     // The next showing keeps the mechanisms the user can tick (SCADA access
-    // among them) and puts the purposes back.
+    // among them) and the purposes as the data holds them (the close applied
+    // the import).
     window.reject();
     window.show();
     EXPECT_EQ(t.FiltrMexSPO, 19u);
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].NameSearchPrm, QStringLiteral(u"Частота точки 1"));
+    EXPECT_EQ(t.PrmUF_SPOZur07[0].NameSearchPrm, QStringLiteral(u"Частота из книги"));
     window.reject();
 }
 

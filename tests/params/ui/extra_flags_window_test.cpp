@@ -97,31 +97,55 @@ TEST_F(ExtraFlagsWindowTest, NamesAreWholeAtOpening) {
     EXPECT_GE(g->columnWidth(1), fm.horizontalAdvance(QStringLiteral("UST_C")));
 }
 
-TEST_F(ExtraFlagsWindowTest, FirstCloseAsksWithoutEditsAndNoRestoresTheBuiltInNames) {
+// Opening sets the fixed names of bits 0 and 1; that is no edit: a close
+// without one asks nothing and writes nothing. An edit is asked about; "Да"
+// saves it and the next close has nothing to ask.
+TEST_F(ExtraFlagsWindowTest, OpeningIsNoEditAndAnEditIsAskedAbout) {
     EXPECT_EQ(w.objectName(), QStringLiteral("Form27"));
+    const QString ini = dir.filePath(QStringLiteral("Drive.ini"));
+    test::writeAll(ini, "[Nastr]\r\nA=1\r\n");
     open();
     EXPECT_EQ(w.pages()->currentIndex(), 1);  // the names page first
     EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU_Wr"));
-    ui.dialogs.queue(id::No);
+    close();
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
+    EXPECT_EQ(test::readAll(ini), QByteArray("[Nastr]\r\nA=1\r\n"));
+    open();
+    DopFlagNames()[4] = QStringLiteral("Typed");
+    ui.dialogs.queue(id::Yes);
     close();
     ASSERT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"В данные внесены изменения!Сохранить?")});
     EXPECT_EQ(ui.dialogs.records()[0].caption, QStringLiteral(u"Предупреждение"));
-    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU Wr"));
-    EXPECT_EQ(DopFlagNames()[1], QStringLiteral("USB Wr"));
-    // Yes keeps the window's spellings; the second close has nothing to ask.
-    open();
-    ui.dialogs.queue(id::Yes);
-    close();
-    EXPECT_EQ(DopFlagNames()[0], QStringLiteral("ASU_Wr"));
+    EXPECT_TRUE(test::readAll(ini).contains("Name_4=Typed\r\n"));
     open();
     close();
-    EXPECT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
     // Flag bits are never part of the question.
     open();
     w.ToggleDopFlag(1, DopFlagFirstBitColumn + 5);
     close();
-    EXPECT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_EQ(word(1), 0x24u);
+}
+
+// "Да" whose write fails (no <project>.ini to keep the names, or the guard's
+// "Отмена") names the file and the reason; "Отмена" then keeps the window
+// with the name typed, "OK" lets it go.
+TEST_F(ExtraFlagsWindowTest, FailedSaveAtCloseKeepsTheWindowAndTheName) {
+    open();
+    DopFlagNames()[5] = QStringLiteral("Typed");
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Cancel);
+    close();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(dir.filePath(QStringLiteral("Drive.ini")))) << ui.dialogs.texts()[1].toStdString();
+    EXPECT_EQ(DopFlagNames()[5], QStringLiteral("Typed"));
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Ok);
+    close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_NE(DopFlagNames()[5], QStringLiteral("Typed"));
 }
 
 TEST_F(ExtraFlagsWindowTest, YesSavesTheNamesIntoAnExistingProjectIni) {
@@ -153,17 +177,11 @@ TEST_F(ExtraFlagsWindowTest, ANameStillBeingTypedAtCloseIsAskedAbout) {
         editor->selectAll();
         QTest::keyClicks(editor, text);
     };
-    // The first close of a run always asks; after it the names match the copy.
-    open();
-    ui.dialogs.queue(id::Yes);
-    close();
-    ASSERT_EQ(ui.dialogs.texts().size(), 1);
-
     open();
     typeInto(7, QStringLiteral("Mains"));
     ui.dialogs.queue(id::Yes);
     close();
-    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_EQ(IniFile(ini).readString(QStringLiteral("NameDopFlag"), QStringLiteral("Name_7"), {}),
               QStringLiteral("Mains"));
     EXPECT_EQ(DopFlagNames()[7], QStringLiteral("Mains"));
@@ -172,12 +190,12 @@ TEST_F(ExtraFlagsWindowTest, ANameStillBeingTypedAtCloseIsAskedAbout) {
     typeInto(8, QStringLiteral("Brake"));
     ui.dialogs.queue(id::No);
     close();
-    ASSERT_EQ(ui.dialogs.texts().size(), 3);
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
     EXPECT_EQ(DopFlagNames()[8], QString());
     // Nothing was left behind for a later opening to take into its copy.
     open();
     close();
-    EXPECT_EQ(ui.dialogs.texts().size(), 3);
+    EXPECT_EQ(ui.dialogs.texts().size(), 2);
     EXPECT_EQ(DopFlagNames()[8], QString());
 }
 

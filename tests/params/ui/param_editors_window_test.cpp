@@ -354,7 +354,9 @@ TEST_F(ParamEditorsWindowTest, PcToolListsCloseAnswers) {
         ui.dialogs.queue(answer);
         w->close();
         EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"В данные внесены изменения!Сохранить?")});
-        EXPECT_EQ(projectSettings().PrmVelmarMonitor, std::vector<std::uint16_t>{263}) << "kept in memory";
+        // "Да" writes the entry; "Нет" puts the list back as the file holds it.
+        EXPECT_EQ(projectSettings().PrmVelmarMonitor,
+                  answer == id::Yes ? std::vector<std::uint16_t>{263} : std::vector<std::uint16_t>{});
         EXPECT_EQ(readAll(iniPath()),
                   answer == id::Yes ? QByteArray("[Nastr]\r\nIndexProj=1\r\n[PrmVelmar]\r\ncountEditPrm=0\r\n"
                                                  "countMonitorPrm=1\r\n[PrmVelmarCountMonitorPrm]\r\n0=263\r\n")

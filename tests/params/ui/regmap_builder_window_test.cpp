@@ -3,6 +3,8 @@
 // the workbook button and its refusal, closing and the file written then.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -159,6 +161,33 @@ TEST_F(BuilderTest, DeleteOfSelectedRowsThenXThenClosingSaves) {
     EXPECT_EQ(savedKey(QStringLiteral("Mass_StrSum__Mass_Str1"), QStringLiteral("Cont_SpisParam")), QStringLiteral("0"));
     EXPECT_EQ(savedKey(QStringLiteral("Mass_StrSum__Mass_Str0"), QStringLiteral("Cont_SpisParam")), QStringLiteral("2"));
     EXPECT_EQ(savedKey(QStringLiteral("Mass_StrSum__Mass_Str0__SpisParam1"), QStringLiteral("NGr")), QStringLiteral("7"));
+}
+
+// A save at close that fails (the file saved meanwhile in UTF-8, which is
+// never written over) names the file and the reason; "Отмена" keeps the
+// window with its tables, "OK" lets them go and leaves the file as it is.
+TEST_F(BuilderTest, AFailedSaveAtCloseKeepsTheWindowAndItsTables) {
+    RegMapBuilderWindow w;
+    w.show();
+    w.selectGridRows(1, 1);
+    QTest::keyClick(w.grid(), Qt::Key_Delete);
+    const std::size_t rows = regMap().MassStrTab[0].SpisParam.size();
+    const QByteArray utf8 = "\xEF\xBB\xBF" + readAll(mapPath());
+    writeAll(mapPath(), utf8);
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(mapPath())) &&
+                ui.dialogs.texts()[0].contains(QStringLiteral("UTF-8")))
+        << ui.dialogs.texts()[0].toStdString();
+    ASSERT_FALSE(regMap().MassStrTab.empty());
+    EXPECT_EQ(regMap().MassStrTab[0].SpisParam.size(), rows);
+    ui.dialogs.queue(id::Ok);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(readAll(mapPath()), utf8);
 }
 
 TEST_F(BuilderTest, WorkbookAfterARenameIsRefusedClosesAndSavesTheName) {

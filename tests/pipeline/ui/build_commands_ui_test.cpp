@@ -76,6 +76,31 @@ TEST_F(BuildCommandsUiTest, MenuCommandBuildsTheDemoAndEnablesDebugging) {
     EXPECT_TRUE(buildState().workMemBlock.empty());
 }
 
+// A failed build after a good one leaves no "Проект собран": the log and the
+// status bar say "Проект не собран" with the reason the build's message gave.
+TEST_F(BuildCommandsUiTest, FailedBuildSaysNotBuiltWithTheReason) {
+    QTemporaryDir dir;
+    MainWindow* main = openDemo(dir, 0);
+    ASSERT_NE(main, nullptr);
+    MainWindow& w = *main;
+    baseID().BaseIDNet.resize(1);
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProjectBuilt());
+    ASSERT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект собран"));
+
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("demo.net"))));
+    ui.dialogs.clear();
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ProjectBuilt());
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    const QString panel = w.statusPanel(3)->text();
+    EXPECT_TRUE(panel.startsWith(QStringLiteral(u"Проект не собран: "))) << panel.toStdString();
+    EXPECT_GT(panel.size(), QStringLiteral(u"Проект не собран: ").size());
+    EXPECT_TRUE(w.logEdit()->toPlainText().endsWith(panel)) << w.logEdit()->toPlainText().toStdString();
+}
+
 // A library outside the project's and the program's folders: the question
 // answers "Нет" unless the user picks "Да"; refused, the build says so and the
 // log pane shows the refusal; loaded for the first time, the pane shows its path.

@@ -272,16 +272,17 @@ TEST_P(ProjectLeavingTest, OffersTheExitsSavesBeforeTheProjectGoes) {
     EXPECT_EQ(questions, expected) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(atSave, 800);
     EXPECT_EQ(resetsAtSave, 0);
-    EXPECT_EQ(resets, 1);
+    // "Открыть проект" whose file choice is cancelled keeps the project.
+    EXPECT_EQ(resets, QByteArray(GetParam()) == "N26Click" ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ProjectLeavingTest,
                          ::testing::Values("NFileCreateClick", "N26Click", "N41Click", "NExitClick"));
 
-// A child window whose own close question is answered "Отмена" (as the
-// language editor's is) stops the exit, "Создать проект" and "Открыть
-// проект" before anything is asked or given up, and the debugging message is
-// not shown: that window and the project stay.
+// The project's questions come while its windows are still open: "Отмена" to
+// the first (here the changed setpoints) stops the exit, "Создать проект" and
+// "Открыть проект" before any window is closed (the language editor, whose
+// own question would come next, stays with its data) and nothing is given up.
 class StubbornChild : public QWidget {
 public:
     StubbornChild() { setObjectName(QStringLiteral("Form22")); }
@@ -311,7 +312,7 @@ TEST_P(CancelledChildCloseTest, StopsTheCommandSilently) {
     ui.dialogs.queue(id::Cancel);
     window->command(QString::fromLatin1(GetParam()))->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Данные сохранить?")})
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?")})
         << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(mainState().AppClosing, 0);

@@ -3,6 +3,10 @@
 // window, driven as a user drives them.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <QDir>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -311,6 +315,40 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->grid()->rowCount(), 1);
+}
+
+// Opening and closing Watch in a project without a .wt makes none; a list
+// that cannot be written at close is named with its file and the reason,
+// and "Отмена" keeps the window and the list.
+TEST_F(DebugWindowsTest, WatchListIsWrittenOnlyOnAChangeAndAFailedWriteKeepsTheWindow) {
+    ASSERT_TRUE(build());
+    const QString wt = watchListPath(demo.path);
+    QFile::remove(wt);
+    auto* w = open<WatchWindow>(cmd::Watch, "Form10");
+    ASSERT_NE(w, nullptr);
+    main->ListWin().items()[0]->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(wt));
+
+    w = open<WatchWindow>(cmd::Watch, "Form10");
+    ASSERT_NE(w, nullptr);
+    w->openChooser();
+    w->chooser()->setEditText(QStringLiteral("N_COUNT"));
+    QTest::keyClick(w->chooser()->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(w->grid()->rowCount(), 2);
+    ASSERT_TRUE(QDir().mkpath(wt));  // a folder in the file's place: the write fails
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    main->ListWin().items()[0]->close();
+    QApplication::processEvents();
+    ASSERT_EQ(main->ListWin().size(), 1);
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(wt))) << ui.dialogs.texts()[0].toStdString();
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("N_COUNT"));
+    ASSERT_TRUE(QDir(wt).removeRecursively());
+    main->ListWin().items()[0]->close();
+    QApplication::processEvents();
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_COUNT\r\n"));
 }
 
 // The Watch window a build restores shows the list of the project's .wt file,

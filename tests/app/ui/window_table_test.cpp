@@ -1,0 +1,451 @@
+// Every window of the program's window table, on the demo and the console
+// demo in the program wired as main.cpp wires it. Each class has an entry in
+// the recipe table below; a class without one fails the first test, so a
+// window is looked at the day it joins the table. A window that edits data is
+// (a) opened and closed, and opened and applied, with no edit: every file of
+// the project stays byte for byte; (b) edited and taken out every way it has:
+// a question with "Отмена" keeps the window and the edit, or the edit is in
+// its file; (c) edited with its file unwritable: the window and the edit stay,
+// and the message names the file and the reason.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+#include "app/app_wiring.h"
+#include "compiler/ui/project_windows.h"
+#include "console/console_ini.h"
+#include "console/ui/console_editor_window.h"
+#include "core/base_id_lists.h"
+#include "core/build_state.h"
+#include "core/commands.h"
+#include "core/ui/project_window.h"
+#include "core/window_classes.h"
+#include "link/link_control.h"
+#include "link/serial_link.h"
+#include "link/tcp_link.h"
+#include "link/ui/link_commands_ui.h"
+#include "link/ui/link_settings_window.h"
+#include "online/holiday_file.h"
+#include "online/ui/holiday_window.h"
+#include "params/extra_flags.h"
+#include "params/ui/extra_flags_window.h"
+#include "params/pc_tool_lists.h"
+#include "params/ui/pc_tool_lists_window.h"
+#include "params/ui/param_editors_ui.h"
+#include "params/ui/regmap_builder_window.h"
+#include "pipeline/build_command.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text_file.h"
+#include "wired_demo_fixture.h"
+
+namespace movra::test {
+namespace {
+
+enum class Project { Demo, Console };
+
+// A way out of a window.
+enum class Way { Cross, Esc, CloseButton, Exit, OtherProject, Build };
+const char* wayName(Way w) {
+    switch (w) {
+    case Way::Cross: return "×";
+    case Way::Esc: return "Esc";
+    case Way::CloseButton: return "Закрыть";
+    case Way::Exit: return "Выход";
+    case Way::OtherProject: return "Создать проект";
+    case Way::Build: return "Собрать все";
+    }
+    return "?";
+}
+
+struct Recipe {
+    // Empty for a window that edits no data: why it has no edit to lose.
+    const char* noData = nullptr;
+    Project project = Project::Demo;
+    // Opens and shows the window.
+    std::function<QWidget*(MainWindow&)> open;
+    // Its Apply/OK/Save pressed with no edit (null: it has none).
+    std::function<void(QWidget*)> apply;
+    // One edit; ways() the window has.
+    std::function<void(QWidget*)> edit;
+    std::vector<Way> ways;
+    // The file the edit goes to, made unwritable by putting a folder in its
+    // place (null: (c) not scripted for it).
+    std::function<QString()> file;
+    // A window that edits data but whose edit is not scripted here yet: what
+    // covers its close question instead.
+    const char* elsewhere = nullptr;
+};
+
+QWidget* showStartup(MainWindow& w, const char* key) {
+    QWidget* win = w.startupWindow(QString::fromLatin1(key));
+    if (win) {
+        win->show();
+        QApplication::processEvents();
+    }
+    return win;
+}
+
+QWidget* openChildWindow(MainWindow& w, const char* key) {
+    QMdiSubWindow* f = w.openChild(QString::fromLatin1(key));
+    QApplication::processEvents();
+    return f ? f->widget() : nullptr;
+}
+
+QAbstractButton* buttonNamed(QWidget* w, const QString& text) {
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->text() == text && b->isVisibleTo(w)) return b;
+    return nullptr;
+}
+
+std::map<QString, Recipe> recipes() {
+    std::map<QString, Recipe> r;
+    const auto none = [&](const char* key, const char* why) { r[QString::fromLatin1(key)].noData = why; };
+    const auto elsewhere = [&](const char* key, const char* where) { r[QString::fromLatin1(key)].elsewhere = where; };
+
+    none("TForm1", "the main window: its ways out are the other windows' ways");
+    none("TForm2", "start-up window with no data");
+    none("TForm5", "start-up window with no data");
+    none("TFormEnterYear", "asks a year; the calendar window keeps the data");
+    none("TForm20", "runs a setpoint file transfer; nothing typed to keep");
+    none("TFormSetParams", "start-up window with no data");
+    none("TFormSelectVer", "chooses variants for one write to the drive; nothing kept");
+    none("TForm19", "reads a file from the drive");
+    none("TForm21", "start-up window with no data");
+    none("TFormInputNumFile", "asks a file number for one transfer");
+    none("TForm23", "start-up window with no data");
+    none("TForm25", "writes a file to the drive");
+    none("TForm_NastrKartReg", "shows what the register map builder keeps");
+    none("TFormVixKartReg", "an output of the register map, written on demand");
+    none("TFormVxKartReg", "an input of the register map, read on demand");
+    none("TFormTablClient", "a view of the client table");
+    none("TFormWait", "link wait, no data");
+    none("TForm7", "a view of the text section");
+    none("TForm9", "the function runner; nothing kept in a file");
+    none("TForm11", "watch state view, its list rebuilt by the build");
+    none("TForm12", "a view of base values read from the drive");
+    none("TForm14", "function-5 test; nothing kept");
+    none("TForm16", "memory dump view");
+    none("TForm18", "drive identification view");
+    none("TForm28", "reads a file from the drive");
+    none("TFormAbout", "about");
+    none("TFormEvent", "a view of the event list");
+    none("TFormSocket", "exchange journal view");
+    none("TForm8", "graph settings only (written at close; a failed write is asked about)");
+    r[QStringLiteral("TForm8")].open = [](MainWindow& w) { return openChildWindow(w, "TForm8"); };
+    none("TForm_QuickGraph", "graph settings only (written at close; a failed write is asked about)");
+
+    elsewhere("TForm_EditJrnRec", "the journal parameter window's tests (it edits through that window)");
+    elsewhere("TFormSortGrp", "the console menu tree's tests (it sorts through that window)");
+    elsewhere("TFMovra_EdIzm", "units_window_test");
+    elsewhere("TForm24", "document_settings_dialog_test");
+    elsewhere("TFormAtrib", "the parameter editors' window tests");
+    elsewhere("TF_ShowKartReg", "regmap_builder_window_test");
+    elsewhere("TForm3", "setpoint_tree_window_test");
+    elsewhere("TForm6", "param_grid_demo_test, open_cell_edits_demo_test");
+    elsewhere("TForm10", "watch_windows_test");
+    // Opened and closed in a project without a .wt: no file is made.
+    r[QStringLiteral("TForm10")].open = [](MainWindow& w) { return openChildWindow(w, "TForm10"); };
+    elsewhere("TForm17", "setpoint_window_test");
+    elsewhere("TForm22", "lang_editor_window_test");
+    elsewhere("TForm26", "menu_tree_test");
+    elsewhere("TFormBaseID", "base_id_window_test");
+    elsewhere("TFormCreateFileUst", "setpoint_demo_test");
+    elsewhere("TFormJrnPrm", "jrn_prm_window_test");
+    elsewhere("TMovra_FormCalendar", "calendar_window_test");
+
+    {
+        Recipe& p = r[QStringLiteral("TForm4")];
+        p.open = [](MainWindow& w) -> QWidget* {
+            w.command(cmd::ViewProject)->trigger();
+            QApplication::processEvents();
+            for (QMdiSubWindow* f : w.ListWin().items())
+                if (qobject_cast<ProjectWindow*>(f->widget())) return f->widget();
+            return nullptr;
+        };
+        p.edit = [](QWidget* win) {
+            auto* box = win->findChild<QCheckBox*>(QStringLiteral("YesBaseID"));
+            box->setChecked(!box->isChecked());
+        };
+        p.ways = {Way::Cross, Way::Exit, Way::OtherProject, Way::Build};
+        p.file = [] { return projectIniPath(); };
+    }
+    {
+        Recipe& f = r[QStringLiteral("TFormFunctional")];
+        f.open = [](MainWindow& w) -> QWidget* {
+            auto* d = new FunctionalDialog(&w);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            d->show();
+            return d;
+        };
+        f.apply = [](QWidget* win) { static_cast<FunctionalDialog*>(win)->save(); };
+        f.edit = [](QWidget* win) {
+            QTableWidget* g = static_cast<FunctionalDialog*>(win)->grid();
+            g->item(0, 0)->setText(g->item(0, 0)->text() + QStringLiteral("2"));
+        };
+        f.ways = {Way::Cross, Way::Esc};
+        f.file = [] { return projectIniPath(); };
+    }
+    {
+        Recipe& x = r[QStringLiteral("TForm27")];
+        x.open = [](MainWindow& w) -> QWidget* { return qobject_cast<ExtraFlagsWindow*>(showStartup(w, "TForm27")); };
+        x.edit = [](QWidget* win) {
+            // A name typed in the names grid, as the user types it.
+            QTableWidget* g = static_cast<ExtraFlagsWindow*>(win)->nameGrid();
+            const int row = 9, col = g->columnCount() - 1;
+            static int n = 0;
+            if (!g->item(row, col)) g->setItem(row, col, new QTableWidgetItem);
+            g->item(row, col)->setText(QStringLiteral("Typed%1").arg(++n));
+        };
+        x.ways = {Way::Cross, Way::Esc};
+        x.file = [] { return projectIniPath(); };
+    }
+    {
+        Recipe& h = r[QStringLiteral("TFormStateHoliday")];
+        h.open = [](MainWindow& w) { return openChildWindow(w, "TFormStateHoliday"); };
+        h.edit = [](QWidget* win) {
+            auto* hw = static_cast<HolidayWindow*>(win);
+            hw->addRow();
+            hw->grid()->setItem(hw->grid()->rowCount() - 1, 0, new QTableWidgetItem(QStringLiteral("Typed")));
+            hw->grid()->setCurrentCell(hw->grid()->rowCount() - 1, 1);
+            hw->pickDate(QStringLiteral("3"), QStringLiteral(u"Марта"));
+        };
+        h.ways = {Way::Cross, Way::Exit, Way::OtherProject, Way::Build};
+        h.file = [] { return stateHolidayPath(); };
+    }
+    {
+        Recipe& l = r[QStringLiteral("TForm15")];
+        l.open = [](MainWindow& w) -> QWidget* { return qobject_cast<LinkSettingsWindow*>(showStartup(w, "TForm15")); };
+        l.edit = [](QWidget* win) { static_cast<LinkSettingsWindow*>(win)->portEdit(1)->setText(QStringLiteral("1503")); };
+        l.ways = {Way::Cross, Way::Esc, Way::CloseButton};
+        l.file = [] { return exeIniPath(); };
+    }
+    {
+        Recipe& d = r[QStringLiteral("TFormDLL")];
+        d.open = [](MainWindow& w) -> QWidget* { return qobject_cast<PcToolListsWindow*>(showStartup(w, "TFormDLL")); };
+        d.edit = [](QWidget* win) {
+            auto* pw = static_cast<PcToolListsWindow*>(win);
+            pw->halfOf(PcList::Monitor).picker->setValues(1, 1);
+            pw->halfOf(PcList::Monitor).add->click();
+        };
+        d.ways = {Way::Cross, Way::Esc};
+        d.file = [] { return projectIniPath(); };
+    }
+    {
+        Recipe& c = r[QStringLiteral("TFormDanZuro07")];
+        c.project = Project::Console;
+        c.open = [](MainWindow& w) -> QWidget* {
+            ReadIniSPO();
+            return qobject_cast<ConsoleEditorWindow*>(showStartup(w, "TFormDanZuro07"));
+        };
+        c.apply = [](QWidget* win) { static_cast<ConsoleEditorWindow*>(win)->But_OKClick(); };
+        c.elsewhere = "console_editor_state_test, console_editor_window_test (questions, failed writes)";
+    }
+    return r;
+}
+
+class WindowTableTest : public WiredDemoTest {
+protected:
+    void TearDown() override {
+        QFile::remove(stateHolidayPath());
+        WiredDemoTest::TearDown();
+    }
+    // The demo (or the console demo) in the wired program, built.
+    MainWindow& builtProject(Project p) {
+        const bool console = p == Project::Console;
+        // The console demo with console data in every table: a window that
+        // reshaped what was loaded would change this file.
+        if (console)
+            EXPECT_TRUE(QFile::copy(QStringLiteral(MOVRA_SOURCE_DIR "/tests/fixtures/console/full_SPO.ini"),
+                                    dir.filePath(QStringLiteral("demo_console_SPO.ini"))));
+        writeAll(stateHolidayPath(), "[A]\r\nDay=1\r\nMonth=1\r\n");
+        MainWindow& w = openAndBuild(
+            console ? QStringList{"demo_console.net", "demo_console.ini", "demo_consoleTroublShuting.ini"}
+                    : QStringList{"demo.net", "demo.ini"},
+            console ? QStringLiteral("demo_console.pjk") : QStringLiteral("demo.pjk"), [] {
+                // The start-up windows the program registers with its dialogs.
+                registerParamEditorWindows();
+                registerRegMapBuilderWindows();
+                registerConsoleEditorWindow();
+            });
+        EXPECT_TRUE(ProjectBuilt()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        ui.dialogs.clear();
+        return w;
+    }
+    // Every file of the project folder and the holiday file, by name. The
+    // placements windows keep in <project>.ini are window state, not data:
+    // their sections are left out of the comparison.
+    std::map<QString, QByteArray> files() const {
+        std::map<QString, QByteArray> out;
+        QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QByteArray bytes = readAll(f);
+            if (f.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive)) {
+                IniFile ini = IniFile::fromBytes(bytes);
+                for (const QString& s : ini.sections())
+                    if (s.endsWith(QStringLiteral("Placement")) || s == QStringLiteral("OpenWindows")) ini.eraseSection(s);
+                bytes = ini.toBytes();
+            }
+            out[f] = bytes;
+        }
+        out[stateHolidayPath()] = readAll(stateHolidayPath());
+        return out;
+    }
+    // The files that differ from `before` (or came or went).
+    QStringList changedFiles(const std::map<QString, QByteArray>& before) const {
+        const auto after = files();
+        QStringList out;
+        for (const auto& [f, bytes] : after)
+            if (!before.count(f) || before.at(f) != bytes) out << QFileInfo(f).fileName();
+        for (const auto& [f, bytes] : before)
+            if (!after.count(f)) out << QFileInfo(f).fileName();
+        return out;
+    }
+    // Shut a window the test left open, with every question answered "Нет"
+    // (and a failed save's question "OK").
+    void closeQuietly(QWidget* win) {
+        if (!win || !win->isVisible()) return;
+        QPointer<QWidget> shut = win;
+        ui.dialogs.clear();
+        for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::No);
+        if (auto* f = qobject_cast<QMdiSubWindow*>(win->parentWidget())) f->close();
+        else win->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(isOpen(shut)) << "\"Нет\" to every question closes the window";
+        ui.dialogs.clear();
+    }
+    bool isOpen(const QPointer<QWidget>& win) const { return win && win->isVisible(); }
+    void takeWay(MainWindow& w, QWidget* win, Way way) {
+        switch (way) {
+        case Way::Cross:
+            if (auto* f = qobject_cast<QMdiSubWindow*>(win->parentWidget())) f->close();
+            else win->close();
+            break;
+        case Way::Esc: QTest::keyClick(win, Qt::Key_Escape); break;
+        case Way::CloseButton:
+            if (QAbstractButton* b = buttonNamed(win, QStringLiteral(u"Закрыть"))) b->click();
+            break;
+        case Way::Exit: w.close(); break;
+        case Way::OtherProject: w.command(cmd::NewProject)->trigger(); break;
+        case Way::Build: w.command(cmd::BuildAll)->trigger(); break;
+        }
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(WindowTableTest, EveryWindowClassHasAnEntry) {
+    const auto table = recipes();
+    for (const WindowClass& c : windowClasses())
+        EXPECT_TRUE(table.count(c.key)) << c.key.toStdString() << " (" << c.role.toStdString()
+                                        << ") has no entry in the window test's recipes";
+    for (const auto& [key, recipe] : table) {
+        EXPECT_NE(findWindowClass(key), nullptr) << key.toStdString() << " is not in the window table";
+        EXPECT_TRUE(recipe.noData || recipe.open || recipe.elsewhere) << key.toStdString();
+    }
+}
+
+class WindowTableByProject : public WindowTableTest, public ::testing::WithParamInterface<Project> {};
+
+// (a) Opened and closed, or opened and applied, with no edit: the project's
+// files stay as they were.
+TEST_P(WindowTableByProject, OpeningAndApplyingWithoutAnEditChangesNoFile) {
+    MainWindow& w = builtProject(GetParam());
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.open || recipe.project != GetParam()) continue;
+        SCOPED_TRACE(key.toStdString());
+        for (const bool apply : {false, true}) {
+            if (apply && !recipe.apply) continue;
+            SCOPED_TRACE(apply ? "applied" : "closed");
+            const auto before = files();
+            QPointer<QWidget> win = recipe.open(w);
+            ASSERT_TRUE(win);
+            if (apply) recipe.apply(win);
+            takeWay(w, win, Way::Cross);
+            EXPECT_FALSE(isOpen(win));
+            EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(changedFiles(before), QStringList{}) << changedFiles(before).join(QLatin1Char(' ')).toStdString();
+            closeQuietly(win);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, WindowTableByProject, ::testing::Values(Project::Demo, Project::Console));
+
+// (b) One edit, then each way out with "Отмена" to whatever is asked: a
+// question with "Отмена" keeps the window and the edit; without a question
+// the edit must be in its file.
+TEST_F(WindowTableTest, EveryWayOutAsksWithCancelOrStoresTheEdit) {
+    MainWindow& w = builtProject(Project::Demo);
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.edit || recipe.project != Project::Demo) continue;
+        for (const Way way : recipe.ways) {
+            SCOPED_TRACE(key.toStdString() + " " + wayName(way));
+            const auto before = files();
+            QPointer<QWidget> win = recipe.open(w);
+            ASSERT_TRUE(win);
+            recipe.edit(win);
+            ui.dialogs.clear();
+            for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::Cancel);
+            takeWay(w, win, way);
+            bool askedWithCancel = false;
+            for (const DialogRecord& r : ui.dialogs.records())
+                if (r.kind == QStringLiteral("messageBox") &&
+                    ((r.flags & mb::ButtonMask) == mb::YesNoCancel || (r.flags & mb::ButtonMask) == mb::OkCancel))
+                    askedWithCancel = true;
+            if (askedWithCancel) {
+                EXPECT_TRUE(isOpen(win)) << "the question's Отмена let the window go";
+                EXPECT_TRUE(w.isVisible());
+            } else {
+                EXPECT_FALSE(changedFiles(before).isEmpty()) << "no question, and the edit is in no file: dropped; asked: "
+                                                             << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+            }
+            closeQuietly(win);
+            ASSERT_TRUE(w.isVisible());
+        }
+    }
+}
+
+// (c) The edit's file cannot be written (here: saved meanwhile by another
+// program in UTF-8, which this program never writes over): "Да" to the
+// question, then the failure names the file and the reason, and "Отмена"
+// keeps the window and the edit.
+TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
+    MainWindow& w = builtProject(Project::Demo);
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.edit || !recipe.file || recipe.project != Project::Demo) continue;
+        SCOPED_TRACE(key.toStdString());
+        QPointer<QWidget> win = recipe.open(w);
+        ASSERT_TRUE(win);
+        recipe.edit(win);
+        const QString file = recipe.file();
+        const QByteArray kept = readAll(file);
+        writeAll(file, "\xEF\xBB\xBF" + kept);
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Yes);
+        for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::Cancel);
+        takeWay(w, win, Way::Cross);
+        EXPECT_TRUE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        bool named = false;
+        for (const QString& t : ui.dialogs.texts())
+            if (t.contains(QFileInfo(file).fileName()) && t.contains(QStringLiteral("UTF-8"))) named = true;
+        EXPECT_TRUE(named) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        writeAll(file, kept);
+        closeQuietly(win);
+    }
+}
+
+}  // namespace
+}  // namespace movra::test
