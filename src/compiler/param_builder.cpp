@@ -441,7 +441,6 @@ std::uint16_t BaseIDVariantMask(int indexProj) {
 }
 
 void CopyParamToBaseID(const TParam& p, int indexProj, TBaseIDParam& b) {
-    b.ID = p.ID;
     b.Flags = p.FLGPRM;
     b.Min = p.LOWLIM;
     b.Max = p.HIGHLIM;
@@ -453,7 +452,10 @@ void CopyParamToBaseID(const TParam& p, int indexProj, TBaseIDParam& b) {
 
 void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out) {
     out.assign(tbl.size(), TBaseIDParam{});
-    for (std::size_t i = 0; i < tbl.size(); ++i) CopyParamToBaseID(tbl[i], indexProj, out[i]);
+    for (std::size_t i = 0; i < tbl.size(); ++i) {
+        out[i].ID = tbl[i].ID;
+        CopyParamToBaseID(tbl[i], indexProj, out[i]);
+    }
 }
 
 bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {

@@ -79,9 +79,9 @@ void SwapParams(std::vector<TParam>& tbl, std::size_t i, std::size_t j);
 // The project-type bit of a Base ID entry: bit n for project type n (0..15),
 // no bit for a type outside them.
 std::uint16_t BaseIDVariantMask(int indexProj);
-// The data of a parameter a Base ID entry records (ID, format word, limits,
-// mask, version, name, project-type bit): the build and the synchronisation
-// window compare entries made by this one copy.
+// The data of a parameter a Base ID entry records (format word, limits, mask,
+// version, name, project-type bit), every field but the ID: the build and the
+// synchronisation window compare entries made by this one copy.
 void CopyParamToBaseID(const TParam& p, int indexProj, TBaseIDParam& b);
 // BaseIDNet from the (sorted) table: one entry per parameter.
 void FillBaseIDNet(const std::vector<TParam>& tbl, int indexProj, std::vector<TBaseIDParam>& out);

@@ -101,9 +101,8 @@ public:
     // ID; false when nothing was deleted.
     bool deleteEntry(int index);
 
-    // The window's activation: each netlist entry anew from its parameter,
-    // its ID too (the window's own ID commands change both alike; an ID edited
-    // in the parameter table shows here).
+    // The window's activation: every field but ID of each netlist entry anew
+    // from its parameter.
     static void refreshNetFromParams();
 
     // The nearest entry above (up) or below `from` whose mark is set

@@ -371,7 +371,7 @@ TEST_F(BaseIDSyncTest, WalkersFindTheNearestMarkAndThePairedOnesThePartner) {
     EXPECT_EQ(sync.partner(BaseIDSide::Net, 1), -1);
 }
 
-TEST_F(BaseIDSyncTest, ActivationRefreshesEveryFieldWithTheID) {
+TEST_F(BaseIDSyncTest, ActivationRefreshesEveryFieldButTheID) {
     setNet({E(4, QStringLiteral("old"))});
     TParam& p = model().TblParam[0];
     p.ID = 99;
@@ -383,7 +383,7 @@ TEST_F(BaseIDSyncTest, ActivationRefreshesEveryFieldWithTheID) {
     p.VER = 7;
     model().ProjectNastr.IndexProj = 5;
     BaseIDSync::refreshNetFromParams();
-    EXPECT_EQ(baseID().BaseIDNet[0], E(99, QStringLiteral("new"), 0x206, 1, 0xFFFF, 0x01020304, 7, 32));
+    EXPECT_EQ(baseID().BaseIDNet[0], E(4, QStringLiteral("new"), 0x206, 1, 0xFFFF, 0x01020304, 7, 32));
 }
 
 TEST_F(BaseIDSyncTest, CellTexts) {
