@@ -132,6 +132,16 @@ def document():
     return package(f"{title}{grid}<w:p/>", section)
 
 
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "examples", "demo")
+    if not os.path.isdir(folder):
+        sys.exit(f"make_param_template: no folder {folder}")
+    single = document()
+    for name, body in (("Param.docx", single), ("Param.dot", single), ("ParamN.dot", card_document()),
+                       ("_ParamN.docx", base_document())):
+        write_package(os.path.join(folder, name), body)
+
+
 def write_package(path, body):
     tmp = path + ".tmp"
     # A fixed date keeps the file the same from run to run.
@@ -143,16 +153,6 @@ def write_package(path, body):
             z.writestr(zipfile.ZipInfo(name, stamp), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
     os.replace(tmp, path)
     print(os.path.normpath(path))
-
-
-def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "examples", "demo")
-    if not os.path.isdir(folder):
-        sys.exit(f"make_param_template: no folder {folder}")
-    single = document()
-    for name, body in (("Param.docx", single), ("Param.dot", single), ("ParamN.dot", card_document()),
-                       ("_ParamN.docx", base_document())):
-        write_package(os.path.join(folder, name), body)
 
 
 if __name__ == "__main__":
