@@ -133,6 +133,11 @@ def document():
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return
+    if len(sys.argv) > 2:
+        sys.exit(__doc__)
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "examples", "demo")
     if not os.path.isdir(folder):
         sys.exit(f"make_param_template: no folder {folder}")
