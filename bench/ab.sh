@@ -44,6 +44,8 @@ set -euo pipefail
 
 runs=5 warm=1 sizefile="" jobs=4
 targets=() projects=()
+usage() { sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
+case "${1:-}" in -h|--help) usage; exit 0 ;; esac
 while getopts "n:w:s:t:j:p:h" opt; do
   case $opt in
     n) runs=$OPTARG ;;
@@ -52,7 +54,8 @@ while getopts "n:w:s:t:j:p:h" opt; do
     t) targets+=("$OPTARG") ;;
     j) jobs=$OPTARG ;;
     p) projects+=("$(realpath "$OPTARG")") ;;
-    *) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2 ;;
+    h) usage; exit 0 ;;
+    *) usage >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))

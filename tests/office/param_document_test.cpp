@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "core/main_state.h"
@@ -367,6 +368,41 @@ TEST_F(ParamCardTest, EveryParameterGetsACardFilledInCellOrder) {
     ASSERT_EQ(merged.size(), 3 * 36);
     EXPECT_EQ(merged.mid(0, 36), want);
     EXPECT_EQ(merged.value(2 * 36 + 1), "07.01");
+}
+
+// The templates the shipped tool writes serve both forms of a language
+// export: each card's filled cells land where the card shows them (cell 3 in
+// the second row beside the number, 24 beside "Описание:", 35 in the last
+// row), and the single table gets its title and head row.
+TEST_F(ParamCardTest, TheShippedTemplateToolMakesBothLanguageForms) {
+    for (const char* name : {"Param.dot", "ParamN.dot", "_ParamN.docx"}) QFile::remove(dir.filePath(name));
+    QProcess tool;
+    tool.start(QStringLiteral("python3"), {QStringLiteral(MOVRA_SOURCE_DIR "/tools/make_param_template.py"), dir.path()});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(" / ").toStdString();
+    const QStringList rows = readDocx(out());
+    // The base document's paragraph, then per card 9 rows and its paragraph.
+    ASSERT_EQ(rows.size(), 1 + 3 * 10 + 1) << rows.join("\n").toStdString();
+    EXPECT_EQ(rows[1], S(u"R:5  группа   \"Скорости\"   "));
+    EXPECT_EQ(rows[2], S(u"R:05.03 | Speed | Ур.доступа: / Польз. | Ур.доступа к просмотру: /Баз.  | "
+                         u"Возможность редактир.: /Всегда"));
+    EXPECT_EQ(rows[4], S(u"R: | Мин.  /0[rpm] | Мах.  /1500[rpm] | По умолч. /50"));
+    EXPECT_EQ(rows[6], S(u"R:Описание:   | Setpoint"));
+    EXPECT_EQ(rows[9], S(u"R:Руководство:   |  |  | Функц.схемы   | "));
+    EXPECT_EQ(rows[10], "P:");
+    EXPECT_EQ(rows[12], S(u"R:05.04 | Mode | Ур.доступа: / Польз. | Ур.доступа к просмотру: /Баз.  | "
+                          u"Возможность редактир.: / "));
+
+    mainState().WordGridOption = 1;
+    ASSERT_TRUE(ExportParamToWordLang(0));
+    const QStringList table = readDocx(out());
+    ASSERT_GE(table.size(), 4);
+    EXPECT_EQ(table[0], S(u"P:Таблица"));
+    EXPECT_TRUE(table[1].startsWith(S(u"R:Номер | Название и описание параметра"))) << table[1].toStdString();
+    EXPECT_TRUE(table[2].startsWith(S(u"R:05.03 | Speed"))) << table[2].toStdString();
 }
 
 TEST_F(ParamCardTest, EscapeDuringTheBuildTheMergeAndTheFillAndAMissingBaseDocument) {

@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "console/console_refs.h"
+#include "console/ui/console_page_view.h"
 
-class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace movra {
 
@@ -38,7 +35,7 @@ struct RefPageNames {
     int idMax = 99999999;
 };
 
-class ConsoleRefPageView : public QWidget {
+class ConsoleRefPageView : public ConsolePageView {
     Q_OBJECT
 public:
     ConsoleRefPageView(RefTableKind kind, const RefPageNames& names, ConsoleFillingFlags& locks,
@@ -54,31 +51,18 @@ public:
     QGroupBox* upperGroup() const { return upper_; }
 
     // The ID editor with Base IDs, else the group and number editors.
-    void showIdEditors(bool ids);
-    // Widgets from the models (after every handler and every refill).
-    void sync();
+    void showIdEditors(bool ids) { picker_.showIdEditors(ids); }
+    void sync() override;
 
 private:
-    void run(const std::function<void()>& f) {
-        f();
-        sync();
-    }
-
     ConsoleGridModel grid_;
     ConsoleSpin group_{0, 99}, number_{0, 99}, id_;
     QString fullName_, symbol_, grNum_, columnEdit_;
     ConsoleRefPage refs_;
     ConsoleGridView* view_ = nullptr;
     QGroupBox* upper_ = nullptr;
-    QSpinBox* groupBox_ = nullptr;
-    QSpinBox* numberBox_ = nullptr;
-    QSpinBox* idBox_ = nullptr;
-    QLabel* fullLabel_ = nullptr;
-    QLabel* symLabel_ = nullptr;
-    QLabel* grNumLabel_ = nullptr;
+    ConsoleParamPicker picker_;
     QLineEdit* columnLine_ = nullptr;
-    std::vector<QWidget*> pairEditors_;
-    std::vector<QWidget*> idEditors_;
 };
 
 }  // namespace movra

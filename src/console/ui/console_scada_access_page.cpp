@@ -48,7 +48,7 @@ ConsoleGridView* listGrid(ConsoleGridModel& model, const char* name, const QStri
 
 // ---------------------------------------------------------------------------
 
-ConsoleDefaultASUPageView::ConsoleDefaultASUPageView(QWidget* parent) : QWidget(parent) {
+ConsoleDefaultASUPageView::ConsoleDefaultASUPageView(QWidget* parent) : ConsolePageView(parent) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QToolBar(this);
@@ -96,7 +96,7 @@ bool ConsoleDefaultASUPageView::eventFilter(QObject* o, QEvent* e) {
         run([this, list] { page_.KeyDown(list, 46); });
         return true;
     }
-    return QWidget::eventFilter(o, e);
+    return ConsolePageView::eventFilter(o, e);
 }
 
 void ConsoleDefaultASUPageView::sync() {
@@ -119,34 +119,13 @@ void ConsoleDefaultASUPageView::sync() {
 
 ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded,
                                                  QWidget* parent)
-    : QWidget(parent), page_(locks, std::move(bounded)) {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 5, 0);
-    auto* upper = new QGroupBox(this);
-    auto* uv = new QVBoxLayout(upper);
-    view_ = new ConsoleGridView(page_.grid(), QStringLiteral("StringGr20"), upper);
+    : ConsolePageView(parent), page_(locks, std::move(bounded)) {
+    view_ = new ConsoleGridView(page_.grid(), QStringLiteral("StringGr20"), this);
     view_->setColumnMultiples({1, 7, 2, 2, 2, 4});
-    uv->addWidget(view_);
-    v->addWidget(upper, 1);
-
-    auto* lower = new QGroupBox(this);
+    QGroupBox* lower = layOutPanels(view_);
     auto* g = new QGridLayout(lower);
-    groupBox_ = namedSpinBox("SpinEd21", 99, lower, QStringLiteral(u"Номер  группы"));
-    numberBox_ = namedSpinBox("SpinEd22", 99, lower);
-    idBox_ = namedSpinBox("SpinEdit13", 99999999, lower);
-    fullLabel_ = namedLabel("Lab21", lower, 160);
-    symLabel_ = namedLabel("Lab22", lower, 160);
-    grNumLabel_ = namedLabel("Label34", lower, 160);
-    g->addWidget(new QLabel(QStringLiteral(u"Группа"), lower), 0, 0);
-    g->addWidget(groupBox_, 1, 0);
-    g->addWidget(new QLabel(QStringLiteral(u"В группе"), lower), 0, 1);
-    g->addWidget(numberBox_, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("ID"), lower), 0, 2);
-    g->addWidget(idBox_, 1, 2);
-    g->addWidget(grNumLabel_, 1, 3);
-    g->addWidget(symLabel_, 0, 4);
-    g->addWidget(fullLabel_, 1, 4);
-    g->setColumnStretch(4, 1);
+    const int col = picker_.build(lower, g, {"SpinEd21", "SpinEd22", "Lab22", "Lab21", "SpinEdit13", "Label34", 99999999, 160});
+    picker_.placeLabelsBeside(g, col);
     auto* add = namedButton("Butt21", QStringLiteral(u"Добавить"), lower);
     auto* edit = namedButton("Butt22", QStringLiteral(u"Редактировать"), lower);
     auto* del = namedButton("Butt23", QStringLiteral(u"Удалить"), lower);
@@ -155,11 +134,8 @@ ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std
     g->addWidget(edit, 1, 6);
     g->addWidget(del, 1, 7);
     g->addWidget(update, 1, 8);
-    v->addWidget(lower);
 
-    connect(groupBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.groupSpin().setValue(x); }); });
-    connect(numberBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.numberSpin().setValue(x); }); });
-    connect(idBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.idSpin().setValue(x); }); });
+    picker_.connectSpins(this, page_.groupSpin(), page_.numberSpin(), &page_.idSpin(), [this] { sync(); });
     connect(add, &QPushButton::clicked, this, [this] { run([this] { page_.Butt21Click(); }); });
     connect(edit, &QPushButton::clicked, this, [this] { run([this] { page_.Butt22Click(); }); });
     connect(del, &QPushButton::clicked, this, [this] { run([this] { page_.Butt23Click(); }); });
@@ -170,12 +146,7 @@ ConsoleLimitASUPageView::ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std
 }
 
 void ConsoleLimitASUPageView::sync() {
-    syncSpinBox(groupBox_, page_.groupSpin());
-    syncSpinBox(numberBox_, page_.numberSpin());
-    syncSpinBox(idBox_, page_.idSpin());
-    fullLabel_->setText(page_.fullName());
-    symLabel_->setText(page_.symbol());
-    grNumLabel_->setText(page_.grNum());
+    picker_.sync(page_.groupSpin(), page_.numberSpin(), &page_.idSpin(), page_.fullName(), page_.symbol(), page_.grNum());
     view_->refresh();
 }
 

@@ -9,63 +9,44 @@
 #include <functional>
 
 #include "console/console_scada_access.h"
-
-class QLabel;
-class QSpinBox;
-class QToolButton;
+#include "console/ui/console_page_view.h"
 
 namespace movra {
 
 class ConsoleEditorWindow;
 class ConsoleGridView;
 
-class ConsoleDefaultASUPageView : public QWidget {
+class ConsoleDefaultASUPageView : public ConsolePageView {
     Q_OBJECT
 public:
     explicit ConsoleDefaultASUPageView(QWidget* parent = nullptr);
 
     ConsoleDefaultASUPage& page() { return page_; }
     ConsoleGridView* gridView(AccessList list) const { return list == AccessList::Tek ? tek_ : ust_; }
-    // Widgets from the models.
-    void sync();
+    void sync() override;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void run(const std::function<void()>& f) {
-        f();
-        sync();
-    }
-
     ConsoleDefaultASUPage page_;
     ConsoleGridView* tek_ = nullptr;
     ConsoleGridView* ust_ = nullptr;
 };
 
-class ConsoleLimitASUPageView : public QWidget {
+class ConsoleLimitASUPageView : public ConsolePageView {
     Q_OBJECT
 public:
     ConsoleLimitASUPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded, QWidget* parent = nullptr);
 
     ConsoleLimitASUPage& page() { return page_; }
     ConsoleGridView* gridView() const { return view_; }
-    void sync();
+    void sync() override;
 
 private:
-    void run(const std::function<void()>& f) {
-        f();
-        sync();
-    }
-
     ConsoleLimitASUPage page_;
     ConsoleGridView* view_ = nullptr;
-    QSpinBox* groupBox_ = nullptr;
-    QSpinBox* numberBox_ = nullptr;
-    QSpinBox* idBox_ = nullptr;
-    QLabel* fullLabel_ = nullptr;
-    QLabel* symLabel_ = nullptr;
-    QLabel* grNumLabel_ = nullptr;
+    ConsoleParamPicker picker_;
 };
 
 struct ConsoleScadaAccessPages {

@@ -39,7 +39,7 @@ public:
 
 ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded,
                                                  QWidget* parent)
-    : QWidget(parent), page_(locks, std::move(bounded)) {
+    : ConsolePageView(parent), page_(locks, std::move(bounded)) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 5, 0);
 
@@ -56,31 +56,11 @@ ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std
     auto* pick = new QGroupBox(this);
     pick->setObjectName(QStringLiteral("GroBoxSost1"));
     auto* g = new QGridLayout(pick);
-    idBox_ = namedSpinBox("SpinEditSID", 99999999, pick);
-    groupBox_ = namedSpinBox("SpinEditSGr", 99, pick);
-    numberBox_ = namedSpinBox("SpinEditSNGr", 99, pick);
-    fullLabel_ = namedLabel("LabelSNamPrm", pick, 160);
-    symLabel_ = namedLabel("LabelSsymPrm", pick, 160);
-    grNumLabel_ = namedLabel("LabelID", pick, 160);
-    auto* idCap = new QLabel(QStringLiteral("ID"), pick);
-    auto* grCap = new QLabel(QStringLiteral(u"Группа"), pick);
-    auto* numCap = new QLabel(QStringLiteral(u"В группе"), pick);
-    g->addWidget(grCap, 0, 0);
-    g->addWidget(groupBox_, 1, 0);
-    g->addWidget(numCap, 0, 1);
-    g->addWidget(numberBox_, 1, 1);
-    g->addWidget(idCap, 0, 2);
-    g->addWidget(idBox_, 1, 2);
-    g->addWidget(grNumLabel_, 1, 3);
-    g->addWidget(symLabel_, 2, 0, 1, 4);
-    g->addWidget(fullLabel_, 3, 0, 1, 4);
-    idEditors_[0] = idCap;
-    idEditors_[1] = idBox_;
-    idEditors_[2] = grNumLabel_;
-    pairEditors_[0] = grCap;
-    pairEditors_[1] = groupBox_;
-    pairEditors_[2] = numCap;
-    pairEditors_[3] = numberBox_;
+    picker_.build(pick, g, {"SpinEditSGr", "SpinEditSNGr", "LabelSsymPrm", "LabelSNamPrm", "SpinEditSID", "LabelID",
+                            99999999, 160});
+    // The names below the spins, across the panel.
+    g->addWidget(picker_.symLabel, 2, 0, 1, 4);
+    g->addWidget(picker_.fullLabel, 3, 0, 1, 4);
     const QString maskHint = QStringLiteral(u"Установка расшифровки по умолчанию");
     auto* edit = namedButton("ButtonSEdit", QStringLiteral(u"Редактировать"), pick);
     auto* del = namedButton("ButtonSDel", QStringLiteral(u"Удалить"), pick, QStringLiteral(u"Удаление строки маски"));
@@ -113,10 +93,7 @@ ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std
     rv->addStretch(1);
     bottom->addWidget(rows);
 
-    connect(idBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.idSpin().setValue(x); }); });
-    connect(groupBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.groupSpin().setValue(x); }); });
-    connect(numberBox_, &QSpinBox::valueChanged, this,
-            [this](int x) { run([&] { page_.numberSpin().setValue(x); }); });
+    picker_.connectSpins(this, page_.groupSpin(), page_.numberSpin(), &page_.idSpin(), [this] { sync(); });
     connect(add, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSaddClick(); }); });
     connect(edit, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSEditClick(); }); });
     connect(del, &QPushButton::clicked, this, [this] { run([this] { page_.ButtonSDelClick(); }); });
@@ -136,18 +113,8 @@ ConsoleSlowSostPageView::ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std
     sync();
 }
 
-void ConsoleSlowSostPageView::showIdEditors(bool ids) {
-    for (QWidget* w : pairEditors_) w->setVisible(!ids);
-    for (QWidget* w : idEditors_) w->setVisible(ids);
-}
-
 void ConsoleSlowSostPageView::sync() {
-    syncSpinBox(idBox_, page_.idSpin());
-    syncSpinBox(groupBox_, page_.groupSpin());
-    syncSpinBox(numberBox_, page_.numberSpin());
-    fullLabel_->setText(page_.fullName());
-    symLabel_->setText(page_.symbol());
-    grNumLabel_->setText(page_.grNum());
+    picker_.sync(page_.groupSpin(), page_.numberSpin(), &page_.idSpin(), page_.fullName(), page_.symbol(), page_.grNum());
     maskGroup_->setTitle(page_.maskCaption().isEmpty() ? QStringLiteral(u"Настройки масок") : page_.maskCaption());
     sostView_->refresh();
     maskView_->refresh();

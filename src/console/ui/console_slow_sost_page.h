@@ -8,17 +8,16 @@
 #include <functional>
 
 #include "console/console_slow_sost.h"
+#include "console/ui/console_page_view.h"
 
 class QGroupBox;
-class QLabel;
-class QSpinBox;
 
 namespace movra {
 
 class ConsoleEditorWindow;
 class ConsoleGridView;
 
-class ConsoleSlowSostPageView : public QWidget {
+class ConsoleSlowSostPageView : public ConsolePageView {
     Q_OBJECT
 public:
     ConsoleSlowSostPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded, QWidget* parent = nullptr);
@@ -28,28 +27,15 @@ public:
     ConsoleGridView* maskView() const { return maskView_; }
 
     // The ID editor with Base IDs, else the group and number editors.
-    void showIdEditors(bool ids);
-    // Widgets from the models (after every handler and every refill).
-    void sync();
+    void showIdEditors(bool ids) { picker_.showIdEditors(ids); }
+    void sync() override;
 
 private:
-    void run(const std::function<void()>& f) {
-        f();
-        sync();
-    }
-
     ConsoleSlowSostPage page_;
     ConsoleGridView* sostView_ = nullptr;
     ConsoleGridView* maskView_ = nullptr;
     QGroupBox* maskGroup_ = nullptr;
-    QSpinBox* idBox_ = nullptr;
-    QSpinBox* groupBox_ = nullptr;
-    QSpinBox* numberBox_ = nullptr;
-    QLabel* fullLabel_ = nullptr;
-    QLabel* symLabel_ = nullptr;
-    QLabel* grNumLabel_ = nullptr;
-    QWidget* idEditors_[3] = {};
-    QWidget* pairEditors_[4] = {};
+    ConsoleParamPicker picker_;
 };
 
 // Puts the page into its frame "TabSheet13" and plugs it into the editor's

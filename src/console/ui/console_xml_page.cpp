@@ -213,26 +213,13 @@ void buildDinPage(QWidget* host, ConsoleXmlPages& p) {
 // ---------------------------------------------------------------------------
 
 ConsoleXmlPageView::ConsoleXmlPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded, QWidget* parent)
-    : QWidget(parent), page_(locks, std::move(bounded)) {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 5, 0);
-    auto* upper = new QGroupBox(this);
-    auto* uv = new QVBoxLayout(upper);
-    view_ = new ConsoleGridView(page_.grid(), QStringLiteral("StringGrXML"), upper);
+    : ConsolePageView(parent), page_(locks, std::move(bounded)) {
+    view_ = new ConsoleGridView(page_.grid(), QStringLiteral("StringGrXML"), this);
     view_->setColumnMultiples({1, 7, 2, 2, 3, 4});
-    uv->addWidget(view_);
-    v->addWidget(upper, 1);
-
-    auto* lower = new QGroupBox(this);
+    QGroupBox* lower = layOutPanels(view_);
     auto* g = new QGridLayout(lower);
-    groupBox_ = spin(lower, QStringLiteral("SpinEdXML1"), 0, 99);
-    groupBox_->setToolTip(QStringLiteral(u"Номер  группы"));
-    numberBox_ = spin(lower, QStringLiteral("SpinEdXML2"), 0, 99);
-    fullLabel_ = new QLabel(lower);
-    fullLabel_->setObjectName(QStringLiteral("LabXML1"));
-    fullLabel_->setMinimumWidth(200);
-    symLabel_ = new QLabel(lower);
-    symLabel_->setObjectName(QStringLiteral("LabXML2"));
+    int col = picker_.build(lower, g, {"SpinEdXML1", "SpinEdXML2", "LabXML2", "LabXML1", nullptr, nullptr, 0, 200});
+    col = picker_.placeLabelsBeside(g, col);
     nameEdit_ = new QLineEdit(lower);
     nameEdit_->setObjectName(QStringLiteral("EdXML1"));
     auto* add = button(lower, u"Добавить");
@@ -241,23 +228,13 @@ ConsoleXmlPageView::ConsoleXmlPageView(ConsoleFillingFlags& locks, std::function
     edit->setObjectName(QStringLiteral("ButtXML2"));
     auto* del = button(lower, u"Удалить");
     del->setObjectName(QStringLiteral("ButtXML3"));
-    g->addWidget(new QLabel(QStringLiteral(u"Группа"), lower), 0, 0);
-    g->addWidget(groupBox_, 1, 0);
-    g->addWidget(new QLabel(QStringLiteral(u"В группе"), lower), 0, 1);
-    g->addWidget(numberBox_, 1, 1);
-    g->addWidget(symLabel_, 0, 2);
-    g->addWidget(fullLabel_, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral(u"Наим. Prm для XML (до 20 симв.)"), lower), 0, 3);
-    g->addWidget(nameEdit_, 1, 3);
-    g->addWidget(add, 1, 4);
-    g->addWidget(edit, 1, 5);
-    g->addWidget(del, 1, 6);
-    g->setColumnStretch(2, 1);
-    v->addWidget(lower);
+    g->addWidget(new QLabel(QStringLiteral(u"Наим. Prm для XML (до 20 симв.)"), lower), 0, col);
+    g->addWidget(nameEdit_, 1, col);
+    g->addWidget(add, 1, col + 1);
+    g->addWidget(edit, 1, col + 2);
+    g->addWidget(del, 1, col + 3);
 
-    connect(groupBox_, &QSpinBox::valueChanged, this, [this](int x) { run([&] { page_.groupSpin().setValue(x); }); });
-    connect(numberBox_, &QSpinBox::valueChanged, this,
-            [this](int x) { run([&] { page_.numberSpin().setValue(x); }); });
+    picker_.connectSpins(this, page_.groupSpin(), page_.numberSpin(), nullptr, [this] { sync(); });
     connect(nameEdit_, &QLineEdit::textEdited, this,
             [this](const QString& t) { page_.xmlName() = limitedText(nameEdit_, t, kColumnNameLength); });
     connect(add, &QPushButton::clicked, this, [this] { run([this] { page_.Add(); }); });
@@ -269,10 +246,7 @@ ConsoleXmlPageView::ConsoleXmlPageView(ConsoleFillingFlags& locks, std::function
 }
 
 void ConsoleXmlPageView::sync() {
-    syncSpinBox(groupBox_, page_.groupSpin());
-    syncSpinBox(numberBox_, page_.numberSpin());
-    fullLabel_->setText(page_.fullName());
-    symLabel_->setText(page_.symbol());
+    picker_.sync(page_.groupSpin(), page_.numberSpin(), nullptr, page_.fullName(), page_.symbol(), QString());
     if (nameEdit_->text() != page_.xmlName()) nameEdit_->setText(page_.xmlName());
     view_->refresh();
 }

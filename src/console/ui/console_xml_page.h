@@ -6,39 +6,30 @@
 #include <QWidget>
 
 #include "console/console_xml.h"
+#include "console/ui/console_page_view.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QSpinBox;
 
 namespace movra {
 
 class ConsoleEditorWindow;
 class ConsoleGridView;
 
-class ConsoleXmlPageView : public QWidget {
+class ConsoleXmlPageView : public ConsolePageView {
     Q_OBJECT
 public:
     ConsoleXmlPageView(ConsoleFillingFlags& locks, std::function<bool()> bounded, QWidget* parent = nullptr);
 
     ConsoleXmlPage& page() { return page_; }
     ConsoleGridView* gridView() const { return view_; }
-    void sync();
+    void sync() override;
 
 private:
-    void run(const std::function<void()>& f) {
-        f();
-        sync();
-    }
-
     ConsoleXmlPage page_;
     ConsoleGridView* view_ = nullptr;
-    QSpinBox* groupBox_ = nullptr;
-    QSpinBox* numberBox_ = nullptr;
-    QLabel* fullLabel_ = nullptr;
-    QLabel* symLabel_ = nullptr;
+    ConsoleParamPicker picker_;
     QLineEdit* nameEdit_ = nullptr;
 };
 
