@@ -101,8 +101,8 @@ public:
     // ID; false when nothing was deleted.
     bool deleteEntry(int index);
 
-    // The window's activation: every field but ID of each netlist entry anew
-    // from its parameter.
+    // The window's activation: every field of each netlist entry anew from
+    // its parameter, its ID included (an ID edited in the table shows here).
     static void refreshNetFromParams();
 
     // The nearest entry above (up) or below `from` whose mark is set
