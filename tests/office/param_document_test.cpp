@@ -397,6 +397,7 @@ TEST_F(ParamCardTest, TheShippedTemplateToolMakesBothLanguageForms) {
                           u"Возможность редактир.: / "));
 
     mainState().WordGridOption = 1;
+    ASSERT_TRUE(QFile::remove(out()));  // else the second export takes a free name beside it
     ASSERT_TRUE(ExportParamToWordLang(0));
     const QStringList table = readDocx(out());
     ASSERT_GE(table.size(), 4);
