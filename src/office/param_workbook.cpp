@@ -491,11 +491,11 @@ private:
     // what the export wrote is neither.
     void notTaken(int k, const QString& tail = {}) {
         if (unchanged(k)) return;
-        report_ << head(k) + QStringLiteral(u"не заменен на ") + V(k) + tail;
+        report_ << head(k) + QStringLiteral(u" не заменен на ") + V(k) + tail;
         ++tally_.refusedChanged;
     }
     void taken(int k) {
-        if (!unchanged(k)) report_ << head(k) + QStringLiteral(u"заменен на ") + V(k);
+        if (!unchanged(k)) report_ << head(k) + QStringLiteral(u" заменен на ") + V(k);
     }
     void defaultRule();
     void limitsRule();
@@ -811,7 +811,7 @@ void RowImport::run(std::size_t j) {
                                 names.cbegin();
             if (u < names.size()) {
                 p.UNITRAZM = std::uint16_t(u);
-                report_ << head(kUnit) + QStringLiteral(u"заменен на ") + QString::number(p.UNITRAZM);
+                report_ << head(kUnit) + QStringLiteral(u" заменен на ") + QString::number(p.UNITRAZM);
             } else {
                 notTaken(kUnit, QStringLiteral(u" (такой размерности нет)"));
             }

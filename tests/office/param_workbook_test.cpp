@@ -574,32 +574,32 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     const QStringList report = reportOf(path);
     // Changes and refusals only: a cell left as the export wrote it is neither.
     EXPECT_EQ(linesOf(report, iInt), (QStringList{
-        S(u"0. Наименованиене заменен на Новое имя наименование задается в схеме, в книге не меняется"),
-        S(u"0. Просм. Masterзаменен на да"), S(u"0. Просм. Technне заменен на  (ожидается «Да» или «Нет»)"),
-        S(u"0. Степеньзаменен на 2"), S(u"0. Энергонез.заменен на Нет"),
-        S(u"0. Maxне заменен на abc (не является значением в формате int16Frmt или вне его диапазона)"),
-        S(u"0. Размерностьзаменен на 2")}));
+        S(u"0. Наименование не заменен на Новое имя наименование задается в схеме, в книге не меняется"),
+        S(u"0. Просм. Master заменен на да"), S(u"0. Просм. Techn не заменен на  (ожидается «Да» или «Нет»)"),
+        S(u"0. Степень заменен на 2"), S(u"0. Энергонез. заменен на Нет"),
+        S(u"0. Max не заменен на abc (не является значением в формате int16Frmt или вне его диапазона)"),
+        S(u"0. Размерность заменен на 2")}));
     EXPECT_EQ(a.FullName, S(u"P_INT полное"));
-    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Просм. Masterне заменен на Yes (ожидается «Да» или «Нет»)"),
-                                                   S(u"1. Minне заменен на 1.9 (не номер значения списка от 0 до 65535)"),
-                                                   S(u"1. Maxне заменен на 70000 (не номер значения списка от 0 до 65535)")}));
+    EXPECT_EQ(linesOf(report, iList), (QStringList{S(u"1. Просм. Master не заменен на Yes (ожидается «Да» или «Нет»)"),
+                                                   S(u"1. Min не заменен на 1.9 (не номер значения списка от 0 до 65535)"),
+                                                   S(u"1. Max не заменен на 70000 (не номер значения списка от 0 до 65535)")}));
     EXPECT_EQ(linesOf(report, iList2),
-              (QStringList{S(u"2. DefValне заменен на А (такого значения нет в списке NET_NONE)"),
-                           S(u"2. Helpне заменен на ") + QString(303, QChar(u'п')) + S(u" (длиннее 255 знаков: 303)")}));
+              (QStringList{S(u"2. DefVal не заменен на А (такого значения нет в списке NET_NONE)"),
+                           S(u"2. Help не заменен на ") + QString(303, QChar(u'п')) + S(u" (длиннее 255 знаков: 303)")}));
     EXPECT_EQ(linesOf(report, iBase), (QStringList{
-        S(u"3. Степеньне заменен на 9 (степень от 0 до 7)"),
-        S(u"3. № базыне заменен на Iном , непеременная степень единицы измерения"),
-        S(u"3. Размерностьне заменен на нет такой (такой размерности нет)"),
-        S(u"3. Группане заменен на 300 (не число от 0 до 255)")}));
+        S(u"3. Степень не заменен на 9 (степень от 0 до 7)"),
+        S(u"3. № базы не заменен на Iном , непеременная степень единицы измерения"),
+        S(u"3. Размерность не заменен на нет такой (такой размерности нет)"),
+        S(u"3. Группа не заменен на 300 (не число от 0 до 255)")}));
     EXPECT_EQ(linesOf(report, iTek), (QStringList{
-        S(u"4. Тип редак.не заменен на Ред всегда тип переменной sec2Frmt или это параметр ТЕК"),
-        S(u"4. DefValне заменен на 9 тип переменной sec2Frmt или это параметр ТЕК")}));
-    EXPECT_EQ(linesOf(report, iI32), (QStringList{S(u"5. Minне заменен на  (пустая ячейка)")}));
-    EXPECT_EQ(linesOf(report, iVarLim), (QStringList{S(u"7. Minне заменен на $0020 (пределы задаются переменными)")}));
-    EXPECT_EQ(linesOf(report, iCfg), (QStringList{S(u"21. Minне заменен на 10 (Min «10» больше Max «5»)"),
-                                                  S(u"21. Maxне заменен на 5 (Min «10» больше Max «5»)")}));
-    EXPECT_EQ(linesOf(report, iOs), (QStringList{S(u"22. DefValне заменен на 50 (DefVal «50» меньше Min «60»)"),
-                                                 S(u"22. Minне заменен на 60 (DefVal «0» оказался бы меньше Min)")}));
+        S(u"4. Тип редак. не заменен на Ред всегда тип переменной sec2Frmt или это параметр ТЕК"),
+        S(u"4. DefVal не заменен на 9 тип переменной sec2Frmt или это параметр ТЕК")}));
+    EXPECT_EQ(linesOf(report, iI32), (QStringList{S(u"5. Min не заменен на  (пустая ячейка)")}));
+    EXPECT_EQ(linesOf(report, iVarLim), (QStringList{S(u"7. Min не заменен на $0020 (пределы задаются переменными)")}));
+    EXPECT_EQ(linesOf(report, iCfg), (QStringList{S(u"21. Min не заменен на 10 (Min «10» больше Max «5»)"),
+                                                  S(u"21. Max не заменен на 5 (Min «10» больше Max «5»)")}));
+    EXPECT_EQ(linesOf(report, iOs), (QStringList{S(u"22. DefVal не заменен на 50 (DefVal «50» меньше Min «60»)"),
+                                                 S(u"22. Min не заменен на 60 (DefVal «0» оказался бы меньше Min)")}));
     // The second record of a 32-bit value, left as it was, gives no line.
     EXPECT_TRUE(linesOf(report, iI32Hi).isEmpty());
     EXPECT_TRUE(linesOf(report, iHM).isEmpty());
