@@ -178,6 +178,10 @@ QString fileDialogStart(const QString& proposed) {
     // A bare name or a folder that is gone would open the dialog in the
     // program's working folder, where Enter would write beside the binary.
     if (info.isRelative() || !info.absoluteDir().exists()) return QDir(home).filePath(info.fileName());
+    // A folder of the program's that does not exist (its "Projects") would
+    // open the dialog in the program's own folder, its parent.
+    if (!info.exists() && info.absolutePath() == QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath())
+        return home;
     return proposed;
 }
 

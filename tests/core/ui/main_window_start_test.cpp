@@ -87,6 +87,9 @@ TEST(FileDialogStart, NeverTheProgramsFolder) {
     EXPECT_EQ(fileDialogStart(dir.filePath(QStringLiteral("gone/demo.eco"))), home + QStringLiteral("/demo.eco"));
     EXPECT_EQ(fileDialogStart(QStringLiteral("demo.eco")), home + QStringLiteral("/demo.eco"));
     EXPECT_EQ(fileDialogStart(QString()), home);
+    // The program's "Projects" folder when it does not exist.
+    const QString projects = QCoreApplication::applicationDirPath() + QStringLiteral("/Projects-none");
+    EXPECT_EQ(fileDialogStart(projects), home);
 }
 
 // A name typed without its extension gets the kind's extension inside the
