@@ -188,7 +188,9 @@ void SaveAllLangFiles() {
     const int rows = int(langs.size());
     for (int i = 0; i < rows; ++i) {
         const QString abbrev = langs[std::size_t(i)].PageHead.Abbrev;
-        if (!isValidLangAbbrev(abbrev)) throw std::runtime_error("bad language abbreviation");
+        if (!isValidLangAbbrev(abbrev))
+            throw std::runtime_error(
+                QStringLiteral(u"недопустимое сокращение языка «%1»").arg(abbrev).toStdString());
         const QString path = langFilePath(abbrev);
         langs[std::size_t(i)].FileName = path;
         SaveLangFile(path, i);
@@ -222,6 +224,7 @@ bool SaveLanguages() {
     LangTables& t = langTables();
     t.LangSaveBusy = 1;
     bool ok = true;
+    QString why;
     try {
         SaveAllLangFiles();
         WriteLanguageIni();
@@ -236,11 +239,18 @@ bool SaveLanguages() {
             if (QFileInfo::exists(path)) LoadLangFile(path, int(i));
         }
         PrepareLangData(true, int(t.ListLang.size()));
+    } catch (const std::exception& e) {
+        // The writer's own words: the file and why (a failed write, or the
+        // user's "Отмена" to replacing a file changed elsewhere).
+        ok = false;
+        why = QString::fromStdString(e.what());
     } catch (...) {
         ok = false;
     }
     t.LangSaveBusy = 0;
-    if (!ok) dialogs().showMessage(QStringLiteral(u"Ошибка сохранения языкового файла!"));
+    if (!ok)
+        dialogs().showMessage(QStringLiteral(u"Ошибка сохранения языкового файла!") +
+                              (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     return ok;
 }
 

@@ -224,7 +224,7 @@ TEST_F(LangProjectTest, FailedSaveIsReportedAndKeepsTheOldFile) {
     const QByteArray old = readAll(dir.filePath(QStringLiteral("LanguageENU.lng")));
     langTables().ListLang[0].PageHead.Abbrev = QStringLiteral("../../x");
     EXPECT_FALSE(SaveLanguages());
-    EXPECT_EQ(ui.dialogs.texts().last(), S(u"Ошибка сохранения языкового файла!"));
+    EXPECT_EQ(ui.dialogs.texts().last(), S(u"Ошибка сохранения языкового файла!\nнедопустимое сокращение языка «../../x»"));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("LanguageENU.lng"))), old);
     EXPECT_EQ(langTables().LangSaveBusy, 0);
 }
