@@ -497,8 +497,12 @@ void SetpointFileWindow::writeFileToDrive() {
 }
 
 void SetpointFileWindow::readCurrentAndSave() {
-    // Without a link the check says so and nothing is read or saved.
-    if (!ustStartMicroProgAndRead(true)) return;
+    // Without a link the check says so and nothing is read or saved; a read
+    // that ended short (the link lost) leaves the window saying so too.
+    if (!ustStartMicroProgAndRead(true)) {
+        status_->setText(QStringLiteral(u"Файл уставок не сохранён: чтение уставок из привода не завершено."));
+        return;
+    }
     refreshGrid();
     // The file holds what was read, or nothing: a value the drive did not
     // give would be saved as an old one.
