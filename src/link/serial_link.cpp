@@ -784,7 +784,6 @@ void serialLinkEnded() {
     panel(3, QString());
 }
 
-
 }  // namespace
 
 void StartSerialLink() {

@@ -1125,16 +1125,9 @@ void TCheckControll::Execute() {
 
 namespace {
 
-// Terminates a link thread, waits for it and releases it; false when none ran
-// (or another stop of it is already waiting: that stop finishes the job).
-template <typename T>
-bool releaseThread(std::unique_ptr<T>& thread) {
-    return stopAndRelease(thread);
-}
-
 void stopReceiveThread() {
     TcpLinkState& tl = tcpLink();
-    if (!releaseThread(tl.ReceiveThread)) return;
+    if (!stopAndRelease(tl.ReceiveThread)) return;
     // The end handler of the link thread.
     LinkState& ls = linkState();
     ls.LinkUp = 0;
@@ -1165,7 +1158,7 @@ void jobThreadEnded() {
     }
 }
 
-void stopJobThread() { releaseThread(tcpLink().JobThread); }
+void stopJobThread() { stopAndRelease(tcpLink().JobThread); }
 
 void sleepMainThread(int ms) {
     const auto end = Steady::now() + std::chrono::milliseconds(ms);
@@ -1290,7 +1283,7 @@ void StartSupervision() {
 
 void StopTcpLinkThreads() {
     TcpLinkState& tl = tcpLink();
-    releaseThread(tl.Supervision);
+    stopAndRelease(tl.Supervision);
     stopJobThread();
     if (tl.ReceiveThread) {
         tl.ReceiveThread->Terminate();

@@ -3,6 +3,8 @@
 // commands are enabled before and after the build.
 #include <gtest/gtest.h>
 
+#include "wired_demo_fixture.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -60,18 +62,9 @@ const std::set<QString> kWiredElsewhere = {
     cmd::LinkParams,         cmd::Link,
 };
 
-class MainCommandsTest : public MainWindowTest {
+// The wired program's reset (project model, build hooks, Base ID, links) is the demo fixture's.
+class MainCommandsTest : public WiredDemoTest {
 protected:
-    void TearDown() override {
-        ResetProjectModel();
-        resetBuildUiHooks();
-        resetBaseID();
-        resetSerialLink();
-        resetTcpLink();
-        resetLinkControl();
-        MainWindowTest::TearDown();
-    }
-
     // The main window wired as src/app/main.cpp wires it, on a copy of the demo.
     MainWindow& startDemo() {
         const QString src = QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/");
