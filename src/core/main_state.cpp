@@ -33,9 +33,12 @@ QString MainState::statusText() const {
 
 QString MainState::exchangeStatText(int linkType) const {
     const int base = linkType == 0 ? 0 : 3;
-    return QStringLiteral(u"Запросов=") + QString::number(ExchCounters[base].load()) +
-           QStringLiteral(u" Ответов =") + QString::number(ExchCounters[base + 1].load()) +
-           QStringLiteral(u";Ошибок=") + QString::number(ExchCounters[base + 2].load());
+    return exchangeStatText(ExchCounters[base].load(), ExchCounters[base + 1].load(), ExchCounters[base + 2].load());
+}
+
+QString MainState::exchangeStatText(unsigned requests, unsigned answers, unsigned errors) {
+    return QStringLiteral(u"Запросов=") + QString::number(requests) + QStringLiteral(u" Ответов =") +
+           QString::number(answers) + QStringLiteral(u";Ошибок=") + QString::number(errors);
 }
 
 void MainState::zeroExchCounters() {

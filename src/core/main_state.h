@@ -46,6 +46,7 @@ struct MainState {
     // "Запросов=..., Ответов =...;Ошибок=..." of status-bar panel 5, from the
     // serial triple (link type 0) or the TCP triple.
     QString exchangeStatText(int linkType) const;
+    static QString exchangeStatText(unsigned requests, unsigned answers, unsigned errors);
     void zeroExchCounters();
 
 private:

@@ -11,6 +11,7 @@
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
 #include "link/tcp_link.h"
+#include "link/link_panel_texts.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/paths.h"
@@ -68,7 +69,7 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         state.LinkFound = 1;
         CancelAllRequests(0);
         ls.LastExchangeAlive = true;
-        panel(2, QStringLiteral(u"Устройство на связи"));
+        panel(2, link_panel::kDeviceOnline);
         showLinkPanels();
         if (hooks.processEvents) hooks.processEvents();
         // The block time of a lost link counts from here; nothing acts on it yet.
@@ -90,11 +91,11 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         // A TCP link lost rather than switched off by the user: the values the
         // drive windows show were read before the loss and say so.
         if (tcpWasUp && ls.LinkSwitchedOn) markSetpointValuesOld();
-        panel(2, QStringLiteral(u"Нет связи "));
+        panel(2, link_panel::kNoLink);
         panel(3, QString());
         if (hooks.processEvents) hooks.processEvents();
-        panel(0, QStringLiteral(u"Порт: : "));
-        panel(1, QStringLiteral(u"Скорость: : "));
+        panel(0, link_panel::kPortOff);
+        panel(1, link_panel::kSpeedOff);
         SetModemButtons(0);
         break;
     }
@@ -102,13 +103,13 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         state.LinkLost = 1;
         ls.LastExchangeAlive = false;
         StopWorkerThreads();
-        panel(2, QStringLiteral(u"Связь с контроллером потеряна!"));
+        panel(2, link_panel::kLost);
         // The program clicks the disconnect button: the link stays switched on.
         if (hooks.disconnectEnabled && hooks.disconnectEnabled() && !refuseUnbuilt()) disconnectTcp();
         break;
     case LinkEventReconnecting:
         state.LinkLost = 1;
-        panel(2, QStringLiteral(u"Связь с контроллером потеряна! Ожидайте, идет восстановление соединения"));
+        panel(2, link_panel::kLostRestoring);
         if (!state.waitShown && hooks.showLinkWait) {
             state.waitShown = true;
             hooks.showLinkWait();  // modal: returns when the window closed
@@ -117,7 +118,7 @@ void LinkControl::WMLinkState(std::intptr_t, std::intptr_t lParam) {
         break;
     case LinkEventReconnected:
         // The drive answers again: the panels say so, as after the first connection.
-        panel(2, QStringLiteral(u"Устройство на связи"));
+        panel(2, link_panel::kDeviceOnline);
         showLinkPanels();
         state.LinkLost = 0;
         if (hooks.closeLinkWait) hooks.closeLinkWait();
@@ -236,13 +237,27 @@ QString linkPanelText(int index) {
     const TcpLinkSettings& t = tcpLink().settings;
     switch (int(ls.TipProtocolConect)) {
     case 1:
-        return index == 0 ? QStringLiteral("Modbus TCP")
+        return index == 0 ? link_panel::kModbusTcp
                           : t.Adres + QLatin1Char(':') + QString::number(t.NomPort);
     case 2:
-        return index == 0 ? QStringLiteral("Modbus RTU TCP")
+        return index == 0 ? link_panel::kModbusRtuTcp
                           : t.AdresZ + QLatin1Char(':') + QString::number(t.NomPortZ);
     default:
         return index == 0 ? serialLink().ComPortName : serialLink().BaudText;
+    }
+}
+
+QStringList linkPanelTexts(int index) {
+    using namespace link_panel;
+    const QString longPort = QStringLiteral("/dev/ttyUSB10");
+    switch (index) {
+    case 0: return {kPortOff, kModbusTcp, kModbusRtuTcp, longPort};
+    case 1: return {kSpeedOff, QStringLiteral("255.255.255.255:65535"), QStringLiteral("115200")};
+    case 2:
+        return {kDeviceOnline, kNoLink, kLost, kLostRestoring, kLinkOn, kLinkOff, kLinkOn + kNotAnswering,
+                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), kSocketOff};
+    case 5: return {kSocketNotCreated, kSocketConnected, kDeviceFound, kDeviceNotFound, kCreatingSocket, kSocketClosed};
+    default: return {};
     }
 }
 

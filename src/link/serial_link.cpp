@@ -28,6 +28,7 @@
 #include "link/request_pool.h"
 #include "link/serial_speed.h"
 #include "link/setpoint_reader.h"
+#include "link/link_panel_texts.h"
 #include "platform/cp1251.h"
 #include "platform/delphi_numerics.h"
 #include "platform/main_sink.h"
@@ -384,7 +385,7 @@ void panel(int index, const QString& text) {
     if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
 }
 
-const QString kLinkOn = QStringLiteral(u"Связь с приводом ВКЛ");
+const QString& kLinkOn = link_panel::kLinkOn;
 
 // A hang-up or an error of the port in poll's answer.
 int pollFailure(short revents) {
@@ -487,7 +488,7 @@ bool TTreadCommunication::configurePort() {
             addLogLineFromAnyThread(text, 0xFFFF0000u);
             // Said above in its own words: the link does not say it again.
             portDownReported_ = true;
-            showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
+            showLinkPanel(link_panel::portUnavailable(portName_));
         }
         portError_ = EINVAL;
         return false;
@@ -609,8 +610,8 @@ void TTreadCommunication::search() {
             const bool refused = got == 5 && crcGood(rx, got) && (rx[1] & 0x80) != 0;
             showLinkPanel(kLinkOn + (refused    ? QStringLiteral(": ") + refusalText(rx[2])
                                      : !why.isEmpty() ? QStringLiteral(u": ответ на опознание не разобран: ") + why
-                                     : got > 0 ? QStringLiteral(u": ответ привода с ошибкой")
-                                               : QStringLiteral(u": привод не отвечает")));
+                                     : got > 0 ? link_panel::kAnswerWithError
+                                               : link_panel::kNotAnswering));
         }
         if (got <= 16) {
             mainState().setStatusText(QString());
@@ -623,7 +624,7 @@ void TTreadCommunication::search() {
         portDownReported_ = true;
         LogLinkNote(QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u" не открывается: ") +
                     serialPortErrorText(portError_));
-        showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
+        showLinkPanel(link_panel::portUnavailable(portName_));
         mainState().setStatusText(QString());
         mainSink().post(WM_StatusText, 0, 0);
     }
@@ -650,7 +651,7 @@ void TTreadCommunication::portFailed() {
     portDownReported_ = true;
     LogLinkNote(QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u": ") + reason +
                 QStringLiteral(u". Порт закрыт, повторное открытие раз в секунду"));
-    showLinkPanel(kLinkOn + QStringLiteral(u": порт ") + portName_ + QStringLiteral(u" недоступен"));
+    showLinkPanel(link_panel::portUnavailable(portName_));
     // The identification shown belongs to a drive that is no longer reached.
     mainState().setStatusText(QString());
     mainSink().post(WM_StatusText, 0, 0);
@@ -676,7 +677,7 @@ void TTreadCommunication::afterServed(int length) {
         return;
     }
     const int n = ++s.Unanswered;
-    showLinkPanel(kLinkOn + QStringLiteral(u", без ответа подряд: ") + QString::number(n));
+    showLinkPanel(link_panel::unansweredInARow(n));
 }
 
 void TTreadCommunication::serveOne() {
@@ -780,7 +781,7 @@ namespace {
 // What the end of the serial link leaves: switched off, said on the status bar.
 void serialLinkEnded() {
     linkState().LinkSwitchedOn = false;
-    panel(2, QStringLiteral(u"Связь с приводом ВЫКЛ"));
+    panel(2, link_panel::kLinkOff);
     panel(3, QString());
 }
 

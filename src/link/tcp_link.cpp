@@ -27,6 +27,7 @@
 #include "platform/modbus_crc.h"
 #include "link/request_pool.h"
 #include "link/rtu_frames.h"
+#include "link/link_panel_texts.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/sync.h"
@@ -221,7 +222,7 @@ bool connectImpl(TServSock& sock, int port, const QString& addressIn, bool ui) {
             closeSocket(sock);
             if (ui) {
                 CloseTcpLink();
-                panel(5, QStringLiteral(u"Сокет не создан"));
+                panel(5, link_panel::kSocketNotCreated);
             }
             return false;
         }
@@ -273,7 +274,7 @@ bool connectImpl(TServSock& sock, int port, const QString& addressIn, bool ui) {
         // The kernel stamps what comes in: the journal shows when an answer
         // arrived, not when the link thread next looked.
         ::setsockopt(sock.fd, SOL_SOCKET, SO_TIMESTAMP, &one, sizeof one);
-        if (ui) panel(5, QStringLiteral(u"Сокет подключен "));
+        if (ui) panel(5, link_panel::kSocketConnected);
         return true;
     } catch (...) {
         if (ui) dialogs().messageBox(QStringLiteral(u"Некорректные данные соединения"), error, mb::Ok | mb::IconError);
@@ -1145,7 +1146,7 @@ void jobThreadEnded() {
     job->WaitFor();
     const QString result = job->ResultText();
     if (result == QStringLiteral("OK")) {
-        panel(5, QStringLiteral(u"СУ обнаружено."));
+        panel(5, link_panel::kDeviceFound);
         if (tl.LayoutConnectButton) tl.LayoutConnectButton(true);
         linkEvent(6);
     } else {
@@ -1153,7 +1154,7 @@ void jobThreadEnded() {
         // that did not read with what was wrong with it.
         const bool told = result.startsWith(QStringLiteral(u"Отказ привода")) ||
                           result.startsWith(QStringLiteral(u"Неверный ответ привода"));
-        panel(5, told ? QStringLiteral(u"СУ не обнаружена: ") + result : QStringLiteral(u"СУ не обнаружена"));
+        panel(5, told ? link_panel::kDeviceNotFound + QStringLiteral(": ") + result : link_panel::kDeviceNotFound);
         linkEvent(27);
     }
 }
@@ -1173,7 +1174,7 @@ bool StartTcpLink() {
     const int type = ls.TipProtocolConect;
     if (type != 1 && type != 2) return false;
     if (tl.BusyCursor) tl.BusyCursor(true);
-    panel(5, QStringLiteral(u"Создание сокета"));
+    panel(5, link_panel::kCreatingSocket);
     for (int i = 3; i < 6; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
     if (tl.LayoutConnectButton) tl.LayoutConnectButton(false);
     StopSerialLink();
@@ -1223,7 +1224,7 @@ void CloseTcpLink() {
         CloseProtocolFile();
         tl.ProtocolUsed = false;
     }
-    panel(5, QStringLiteral(u"Cокет закрыт"));
+    panel(5, link_panel::kSocketClosed);
     LinkState& ls = linkState();
     ls.TcpLinkUp = 0;
     ls.RtuTcpLinkUp = 0;
@@ -1248,8 +1249,8 @@ void StopLink() {
     ls.LinkUp = 0;
     ls.LastExchangeAlive = false;
     hook(tl.ProcessMessages);
-    panel(0, QStringLiteral("Порт: : "));
-    panel(1, QStringLiteral("Скорость: : "));
+    panel(0, link_panel::kPortOff);
+    panel(1, link_panel::kSpeedOff);
     if (tcpUp) stopReceiveThread();
     {
         std::unique_lock lock(shellLocks().SocketLock);
@@ -1267,7 +1268,7 @@ void HandleTcpLinkDown() {
     if (ls.TcpLinkUp || ls.RtuTcpLinkUp) ls.LastExchangeAlive = false;
     if (configuredTcpUp()) {
         StopSerialLink();
-        panel(2, QStringLiteral(u"Сокет отключен "));
+        panel(2, link_panel::kSocketOff);
         hook(tl.EnableParametersMenu);
         StopLink();
     }

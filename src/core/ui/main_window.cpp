@@ -406,14 +406,25 @@ void MainWindow::createToolBars() {
 
 void MainWindow::createStatusBar() {
     QStatusBar* sb = statusBar();
-    const int widths[6] = {60, 70, 60, 300, 60, 280};
+    // Floors; each panel asks for the widest text it is told it may show.
+    // Panel 4 shows nothing the program writes: it keeps a narrow frame.
+    // Panel 3 (the device, the build's outcome) asks for nothing: it takes
+    // the room the others leave, so a long text there cannot squeeze them,
+    // and elides what does not fit, whole in its tip.
+    const int widths[6] = {60, 70, 60, 40, 30, 200};
     for (int i = 0; i < 6; ++i) {
-        panels_[i] = new QLabel(sb);
+        panels_[i] = new StatusPanel(sb);
         panels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panels_[i]->setMinimumWidth(widths[i]);
         sb->addWidget(panels_[i], i == 3 ? 1 : 0);
     }
+    panels_[3]->setSizePolicy(QSizePolicy::Ignored, panels_[3]->sizePolicy().verticalPolicy());
+    // The counters of a long session: six digits each.
+    reserveStatusPanel(5, {MainState::exchangeStatText(999999, 999999, 999999)});
+}
+
+void MainWindow::reserveStatusPanel(int index, const QStringList& texts) {
+    if (index >= 0 && index < 6) panels_[index]->reserve(texts);
 }
 
 void MainWindow::createPanels() {

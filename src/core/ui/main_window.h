@@ -15,6 +15,7 @@
 
 #include "core/commands.h"
 #include "core/open_windows.h"
+#include "core/ui/status_panel.h"
 #include "platform/main_sink.h"
 
 class QAction;
@@ -109,6 +110,9 @@ public:
 
     // --- parts the tests and the other windows look at ---
     QLabel* statusPanel(int index) const;
+    // Widens status-bar panel index to hold every text a subsystem may show
+    // in it, so none is cut at the opening size.
+    void reserveStatusPanel(int index, const QStringList& texts);
     // A start-up window, hidden until it is used. It is made when first asked
     // for: none is shown at start-up, and making them all before the main
     // window appeared cost start-up time and memory for nothing.
@@ -226,7 +230,7 @@ private:
     QCheckBox* noMemBox_ = nullptr;
     QLabel* clock_ = nullptr;
     QTimer* clockTimer_ = nullptr;
-    QLabel* panels_[6] = {};
+    StatusPanel* panels_[6] = {};
     QWidget* panelProgress_ = nullptr;
     QLabel* labelProgress_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;

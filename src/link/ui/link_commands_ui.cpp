@@ -18,6 +18,7 @@
 #include "core/ui/main_window.h"
 #include "core/ui/shell_window.h"
 #include "link/link_control.h"
+#include "link/link_panel_texts.h"
 #include "link/link_settings.h"
 #include "link/link_state.h"
 #include "link/scale_readers.h"
@@ -71,6 +72,11 @@ void connectLinkCommands(MainWindow& w) {
         if (main && main->statusPanel(i)) main->statusPanel(i)->setText(text);
     };
     lc.hooks.setPanel = setPanel;
+    // The port, speed and socket panels keep the width of their widest text,
+    // so they do not jump as the link changes state. Panel 2 follows its
+    // text: its widest, the reconnection notice, would otherwise take the
+    // device panel's room for good.
+    for (int i : {0, 1, 5}) w.reserveStatusPanel(i, linkPanelTexts(i));
     serialLink().StatusPanel = setPanel;
     // The protocol pane gets the exchange-log lines from the link thread,
     // through the one path by which link threads reach the main thread.
