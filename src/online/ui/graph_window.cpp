@@ -107,14 +107,17 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
     boxes_[1]->installEventFilter(new EnterFilter(this, [this] { comboBoxClick(1); }));
     auto* fill = new QPushButton(QStringLiteral(u"Фон заливки"), this);
     fill->setObjectName(QStringLiteral("btnBruch"));
-    fill->setGeometry(x, 3, 100, 24);
+    // A button is never narrower than its caption in the user's font.
+    const auto placeButton = [](QPushButton* b, int bx, int width) {
+        b->setGeometry(bx, 3, std::max(width, b->sizeHint().width()), 24);
+        return b->geometry().right() + 5;
+    };
+    x = placeButton(fill, x, 100);
     connect(fill, &QPushButton::clicked, this, [this] { btnBruchClick(); });
-    x += 104;
     auto* grid = new QPushButton(QStringLiteral(u"Видимость сетки"), this);
     grid->setObjectName(QStringLiteral("btnSetka"));
-    grid->setGeometry(x, 3, 115, 24);
+    x = placeButton(grid, x, 115);
     connect(grid, &QPushButton::clicked, this, [this] { btnSetkaClick(); });
-    x += 119;
     se1_ = new QSpinBox(this);
     se1_->setObjectName(QStringLiteral("se1"));
     se1_->setRange(1, 10);
@@ -123,7 +126,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent) {
     x += 52;
     auto* colour = new QPushButton(QStringLiteral(u"Цвет"), this);
     colour->setObjectName(QStringLiteral("btn1"));
-    colour->setGeometry(x, 3, 60, 24);
+    placeButton(colour, x, 60);
     toolRowWidth_ = colour->geometry().right() + 9;
 
     for (int i = 0; i < 3; ++i) {

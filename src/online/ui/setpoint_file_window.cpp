@@ -172,18 +172,22 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
         });
         bar->addWidget(tb);
     }
+    bar->addStretch();
+    // The views and the firmware switch stand in a row of their own: beside
+    // the six buttons they made the window wider than a 1280-pixel screen.
+    auto* viewRow = new QHBoxLayout;
     const char16_t* viewTexts[] = {u"по Base", u"Проценты", u"Без пересчета"};
     for (int i = 0; i < 3; ++i) {
         views_[i] = new QRadioButton(QString::fromUtf16(viewTexts[i]), this);
         views_[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
         connect(views_[i], &QRadioButton::clicked, this, [this, i] { setView(i); });
-        bar->addWidget(views_[i]);
+        viewRow->addWidget(views_[i]);
     }
     offBox_ = new QCheckBox(QStringLiteral(u"Отключена микропрограмма"), this);
     offBox_->setObjectName(QStringLiteral("CheckBox1"));
     connect(offBox_, &QCheckBox::clicked, this, [this](bool on) { setFirmwareOff(on); });
-    bar->addWidget(offBox_);
-    bar->addStretch();
+    viewRow->addWidget(offBox_);
+    viewRow->addStretch();
 
     grid_ = makeSetpointGrid(this, setpointFileGridHeaders());
     grid_->installEventFilter(this);
@@ -221,6 +225,7 @@ SetpointFileWindow::SetpointFileWindow(QWidget* parent) : QWidget(parent) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addLayout(bar);
+    lay->addLayout(viewRow);
     lay->addWidget(grid_, 1);
     lay->addWidget(status_);
     // The info box floats over the grid; the user drags it out of the way.

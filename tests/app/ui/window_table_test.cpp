@@ -10,6 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDirIterator>
@@ -383,6 +392,85 @@ TEST_P(WindowTableByProject, OpeningAndApplyingWithoutAnEditChangesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Projects, WindowTableByProject, ::testing::Values(Project::Demo, Project::Console));
+// What does not read right in a shown window: a visible child that overlaps a
+// visible sibling, a label or button narrower than its own text, a window
+// larger than the main window's work area. Scroll areas, spin boxes, combo
+// boxes, tab bars and tool bars place their own parts over one another on
+// purpose, so their insides are not walked.
+QStringList layoutFaults(QWidget* top, const QSize& room) {
+    QStringList out;
+    const auto name = [](const QWidget* w) {
+        QString n = QString::fromLatin1(w->metaObject()->className());
+        if (!w->objectName().isEmpty()) n += QLatin1Char('#') + w->objectName();
+        if (const auto* l = qobject_cast<const QLabel*>(w)) n += QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w)) n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+        return n;
+    };
+    if (room.isValid() && (top->width() > room.width() || top->height() > room.height()))
+        out << QStringLiteral("window %1x%2 larger than %3x%4")
+                   .arg(top->width()).arg(top->height()).arg(room.width()).arg(room.height());
+    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        if (qobject_cast<QAbstractScrollArea*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+            qobject_cast<QComboBox*>(parent) || qobject_cast<QTabBar*>(parent) || qobject_cast<QToolBar*>(parent))
+            return;
+        QList<QWidget*> kids;
+        for (QObject* o : parent->children())
+            if (auto* k = qobject_cast<QWidget*>(o); k && !k->isWindow() && k->isVisible()) kids << k;
+        for (int a = 0; a < kids.size(); ++a) {
+            QWidget* k = kids[a];
+            if (auto* l = qobject_cast<QLabel*>(k); l && !l->wordWrap() && !l->text().isEmpty() &&
+                                                  l->textFormat() != Qt::RichText && l->width() < l->sizeHint().width() - 1)
+                out << QStringLiteral("%1 cut: %2 of %3").arg(name(k)).arg(l->width()).arg(l->sizeHint().width());
+            if (auto* b = qobject_cast<QAbstractButton*>(k); b && !b->text().isEmpty() && !qobject_cast<QToolButton*>(k) &&
+                                                           b->width() < b->sizeHint().width() - 1)
+                out << QStringLiteral("%1 cut: %2 of %3").arg(name(k)).arg(b->width()).arg(b->sizeHint().width());
+            for (int b = a + 1; b < kids.size(); ++b)
+                if (k->geometry().intersects(kids[b]->geometry()) &&
+                    !qobject_cast<QStackedWidget*>(parent) && !qobject_cast<QTabWidget*>(parent))
+                    out << QStringLiteral("%1 overlaps %2").arg(name(k), name(kids[b]));
+            walk(k);
+        }
+    };
+    walk(top);
+    return out;
+}
+
+// Every window the program opens, as it opens (its own size, the placement
+// the project keeps), in the window's opening size.
+TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
+    MainWindow& w = builtProject(GetParam());
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1280, 800);
+    QApplication::processEvents();
+    const QSize room = w.size();
+    int looked = 0;
+    for (const WindowClass& c : windowClasses()) {
+        if (c.kind == WindowKind::Main) continue;
+        SCOPED_TRACE(c.key.toStdString());
+        QPointer<QWidget> win = c.kind == WindowKind::Startup ? showStartup(w, c.key.toLatin1().constData())
+                                                              : openChildWindow(w, c.key.toLatin1().constData());
+        ui.dialogs.clear();
+        if (!win) continue;
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QWidget* shown = win;
+        if (auto* f = qobject_cast<QMdiSubWindow*>(win->parentWidget())) shown = f;
+        ++looked;
+        // MOVRA_WINDOW_SHOTS=<folder> keeps a picture of each window as it
+        // opened, to look at them as a user would.
+        if (const QByteArray shots = qgetenv("MOVRA_WINDOW_SHOTS"); !shots.isEmpty())
+            shown->grab().save(QStringLiteral("%1/%2-%3.png").arg(QString::fromLocal8Bit(shots), c.key).arg(int(GetParam())));
+        // The console-data editor is a dialog of its own whose client area is
+        // never smaller than 1327 x 606 (its pages are laid out for that).
+        const bool ownMinimum = c.key == QStringLiteral("TFormDanZuro07");
+        const QStringList faults = layoutFaults(win, ownMinimum ? QSize() : room);
+        EXPECT_TRUE(faults.isEmpty()) << c.key.toStdString() << " (" << shown->width() << "x" << shown->height()
+                                      << "):\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        closeQuietly(win);
+    }
+    std::fprintf(stderr, "looked at %d windows\n", looked);
+}
+
 
 // (b) One edit, then each way out with "Отмена" to whatever is asked: a
 // question with "Отмена" keeps the window and the edit; without a question
