@@ -463,7 +463,19 @@ TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
         // The console-data editor is a dialog of its own whose client area is
         // never smaller than 1327 x 606 (its pages are laid out for that).
         const bool ownMinimum = c.key == QStringLiteral("TFormDanZuro07");
-        const QStringList faults = layoutFaults(win, ownMinimum ? QSize() : room);
+        QStringList faults = layoutFaults(win, ownMinimum ? QSize() : room);
+        // Every page of every page control, as the user turns to it.
+        for (QTabWidget* tabs : win->findChildren<QTabWidget*>()) {
+            const int was = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == was || !tabs->isTabEnabled(i)) continue;
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                for (const QString& f : layoutFaults(win, ownMinimum ? QSize() : room))
+                    if (!faults.contains(f)) faults << tabs->tabText(i) + QStringLiteral(": ") + f;
+            }
+            tabs->setCurrentIndex(was);
+        }
         EXPECT_TRUE(faults.isEmpty()) << c.key.toStdString() << " (" << shown->width() << "x" << shown->height()
                                       << "):\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         closeQuietly(win);
