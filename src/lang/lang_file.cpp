@@ -81,9 +81,16 @@ public:
         return v;
     }
     // A count: below 2^31 and at most limit (no limit when limit < 0).
-    std::int32_t count(std::int64_t limit, const char* what) {
+    std::int32_t count(std::int64_t limit, const char16_t* what) {
+        const qsizetype at = pos_;
         const std::uint32_t v = d();
-        if (v >= 0x80000000u || (limit >= 0 && std::int64_t(v) > limit)) throw std::range_error(what);
+        if (v >= 0x80000000u || (limit >= 0 && std::int64_t(v) > limit))
+            throw LangFieldDamage(
+                QStringLiteral(u"%1 = %2 (байт %3): больше, чем может быть в проекте (%4)")
+                    .arg(QString::fromUtf16(what))
+                    .arg(v)
+                    .arg(at)
+                    .arg(limit >= 0 ? QString::number(limit) : QStringLiteral(u"не более 2147483647")));
         return std::int32_t(v);
     }
     // A 32-bit field that holds a smaller value: never cut to it unchecked.
@@ -101,7 +108,9 @@ public:
 
 private:
     void need(qsizetype n) {
-        if (pos_ + n > data_.size()) throw std::range_error("the file ends inside a value");
+        if (pos_ + n > data_.size())
+            throw LangFieldDamage(QStringLiteral(u"файл обрывается на байте %1, внутри значения: файл обрезан или поврежден")
+                                      .arg(data_.size()));
     }
     const QByteArray& data_;
     qsizetype pos_ = 0;
@@ -304,22 +313,23 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         h.CodePageAnsi = rd.w();
         h.Abbrev = rd.w();
         // The abbreviation names the file a save writes: letters only.
-        if (!isValidLangAbbrev(h.Abbrev)) throw std::range_error("bad abbreviation");
+        if (!isValidLangAbbrev(h.Abbrev))
+            throw LangFieldDamage(QStringLiteral(u"сокращение языка \"%1\" должно состоять из 1-3 латинских букв").arg(h.Abbrev));
         h.IsoName = rd.w();
         h.Charset = std::int32_t(rd.d());
-        s.CountPrm = rd.count(2 * nParams, "parameters");
-        s.CountEdIzm = rd.count(2 * std::int64_t(m.TblEdIzm.size()), "units");
-        s.CountGrp = rd.count(2 * std::int64_t(m.TblGroup.size()), "groups");
-        s.CountJrn = rd.count(2 * std::int64_t(m.TblJrnRecN.size()), "journal records");
-        const std::int32_t nLists = rd.count(2 * nParams, "text lists");
-        s.CountMess = rd.count(t.MasMessPult.Count, "messages");
-        s.CountHeadTab = rd.count(limitOf(c.HeadTable.size()), "column heads");
-        s.CountFiltr = rd.count(kFiltrCount, "filters");
-        s.CountSlowSost = rd.count(limitOf(c.NameSlowSostSU.size()), "status words");
-        s.CountMapeReg = rd.count(limitOf(t.NameStrTabW.size()), "register maps");
-        s.CountTrShut = rd.count(limitOf(c.NameWindLng.size()), "troubleshooting texts");
+        s.CountPrm = rd.count(2 * nParams, u"число параметров");
+        s.CountEdIzm = rd.count(2 * std::int64_t(m.TblEdIzm.size()), u"число единиц измерения");
+        s.CountGrp = rd.count(2 * std::int64_t(m.TblGroup.size()), u"число групп");
+        s.CountJrn = rd.count(2 * std::int64_t(m.TblJrnRecN.size()), u"число записей журнала");
+        const std::int32_t nLists = rd.count(2 * nParams, u"число текстовых списков");
+        s.CountMess = rd.count(t.MasMessPult.Count, u"число сообщений");
+        s.CountHeadTab = rd.count(limitOf(c.HeadTable.size()), u"число заголовков столбцов");
+        s.CountFiltr = rd.count(kFiltrCount, u"число фильтров");
+        s.CountSlowSost = rd.count(limitOf(c.NameSlowSostSU.size()), u"число слов состояния");
+        s.CountMapeReg = rd.count(limitOf(t.NameStrTabW.size()), u"число карт регистров");
+        s.CountTrShut = rd.count(limitOf(c.NameWindLng.size()), u"число текстов поиска неисправностей");
         for (std::int32_t* len : {&s.LenPrmName, &s.LenSymbol, &s.LenName, &s.LenHelp, &s.LenText, &s.LenEdIzm, &s.LenMess})
-            *len = rd.count(254, "text length");
+            *len = rd.count(254, u"длина текста");
         // Parameters.
         const std::size_t np = std::size_t(s.CountPrm);
         s.PrmUni.assign(np, TParamUni{});
@@ -335,7 +345,7 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         // Text lists.
         s.ListTextUni.MListUni.assign(std::size_t(nLists), TTextUni{});
         for (TTextUni& l : s.ListTextUni.MListUni) {
-            const std::int32_t n = rd.count(2 * nParams, "list values");
+            const std::int32_t n = rd.count(2 * nParams, u"число значений списка");
             l.Gr = rd.b();
             l.InGr = rd.b();
             l.Name = rd.w();
@@ -373,7 +383,7 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         }
         // Messages.
         for (TMasMessPultUni* mp : {&s.MessPult, &s.MessPultSrc}) {
-            const std::int32_t n = rd.count(255, "message count");
+            const std::int32_t n = rd.count(255, u"число сообщений группы");
             mp->Count = std::uint8_t(n);
             mp->Items.assign(std::size_t(n), TDescriptorMessPultUni{});
             for (std::size_t i = 0; i < mp->Items.size(); ++i)
@@ -383,7 +393,7 @@ static bool parseLang(const QByteArray& bytes, TListLang& s, QString* why, QStri
         s.CountMess = s.MessPult.Count;
         // Column heads.
         for (TMasHeadTableUni* ht : {&s.HeadTab, &s.HeadTabSrc}) {
-            const std::int32_t n = rd.count(255, "column head count");
+            const std::int32_t n = rd.count(255, u"число заголовков группы");
             ht->Count = std::uint8_t(n);
             ht->Items.assign(std::size_t(n), THeadTableLUni{});
             for (auto& e : ht->Items) e.Key = rd.w();
@@ -677,8 +687,8 @@ bool LoadLangFile(const QString& path, int row) {
     s.PageHead.RowLang = row;
     QString damage;
     if (row < 0 || !parseLang(bytes, s, nullptr, &damage)) {
-        // A value past its field is named; a cut or otherwise broken file
-        // gets the refusal alone.
+        // The refusal names what is wrong and where: a value past its field,
+        // a count the project cannot hold, a file cut inside a value.
         dialogs().messageBox(langFileRefusal(path) + (damage.isEmpty() ? QString() : QStringLiteral("\n") + damage),
                              mainCaption(), mb::Ok | mb::IconError);
         return false;

@@ -95,25 +95,29 @@ TEST_F(LangFileTest, RefusesBrokenOrOversizedFiles) {
         for (int k = 0; k < 4; ++k) b[offset + k] = char((v >> (8 * k)) & 0xFF);
         return b;
     };
+    // Each refusal says what is wrong and where (the byte, the count's name).
     struct Case {
         const char* what;
         QByteArray bytes;
+        const char16_t* names;
     } cases[] = {
-        {"cut inside a text", good.left(good.size() - 1)},
-        {"cut inside the header", good.left(30)},
-        {"empty", QByteArray()},
-        {"more parameters than twice the project's", patched(28, 3)},
-        {"count of 2^31", patched(28, 0x80000000u)},
-        {"units without project units", patched(32, 1)},
-        {"eleven filters", patched(56, 11)},
-        {"help length 255", patched(84, 255)},
-        {"messages beyond the project's", patched(48, 1)},
+        {"cut inside a text", good.left(good.size() - 1), u"обрывается на байте"},
+        {"cut inside the header", good.left(30), u"обрывается на байте 30"},
+        {"empty", QByteArray(), u"обрывается на байте 0"},
+        {"more parameters than twice the project's", patched(28, 3), u"число параметров = 3 (байт 28)"},
+        {"count of 2^31", patched(28, 0x80000000u), u"число параметров = 2147483648 (байт 28)"},
+        {"units without project units", patched(32, 1), u"число единиц измерения = 1 (байт 32)"},
+        {"eleven filters", patched(56, 11), u"число фильтров = 11 (байт 56)"},
+        {"help length 255", patched(84, 255), u"длина текста = 255"},
+        {"messages beyond the project's", patched(48, 1), u"число сообщений = 1 (байт 48)"},
         // No limit while the project has no register maps: the file must hold them.
-        {"2^31 - 1 register-map names announced", patched(64, 0x7FFFFFFFu)},
+        {"2^31 - 1 register-map names announced", patched(64, 0x7FFFFFFFu), u"обрывается на байте"},
     };
     for (const Case& c : cases) {
         TListLang s;
-        EXPECT_FALSE(parseLangFile(c.bytes, s)) << c.what;
+        QString why;
+        EXPECT_FALSE(parseLangFile(c.bytes, s, &why)) << c.what;
+        EXPECT_TRUE(why.contains(QString::fromUtf16(c.names))) << c.what << ": " << why.toStdString();
     }
     TListLang s;
     EXPECT_TRUE(parseLangFile(patched(84, 254), s));
@@ -135,7 +139,9 @@ TEST_F(LangFileTest, AbbreviationMustBeOneToThreeLetters) {
         TListLang r = smallLanguage();
         r.PageHead.Abbrev = a;
         TListLang s;
-        EXPECT_FALSE(parseLangFile(langFileBytes(r), s)) << a.toStdString();
+        QString why;
+        EXPECT_FALSE(parseLangFile(langFileBytes(r), s, &why)) << a.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral(u"сокращение языка"))) << why.toStdString();
     }
     EXPECT_TRUE(isValidLangAbbrev(QStringLiteral("enu")));
 }
@@ -170,7 +176,8 @@ TEST_F(LangFileTest, LoadShowsTheRefusalAndKeepsTheRow) {
     EXPECT_EQ(langTables().ListLang[0].PageHead.NameLang, QStringLiteral("kept"));
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_EQ(ui.dialogs.records()[0].text,
-              S(u"Ошибка открытия языкового файла ") + path + S(u" !\n\rНедопустимая структура данных, сформируйте языковой файл в проекте!"));
+              S(u"Ошибка открытия языкового файла ") + path + S(u" !\n\rНедопустимая структура данных, сформируйте языковой файл в проекте!"
+                                                                  u"\nфайл обрывается на байте 50, внутри значения: файл обрезан или поврежден"));
     EXPECT_EQ(ui.dialogs.records()[0].flags & mb::IconMask, mb::IconError);
     EXPECT_THROW(LoadLangFile(dir.filePath(QStringLiteral("none.lng")), 0), std::runtime_error);
 }
