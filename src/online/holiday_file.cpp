@@ -103,14 +103,20 @@ HolidayList loadStateHolidays(const QString& path) {
         // A month 1..12 and a day 1..31, each a number as it stands: "1 2"
         // or a word would load as a date the next save could not write back.
         std::int64_t month = 0, day = 0;
-        if (parseField(ini.readString(s, kMonth, QString()), FieldRange{1, 12}, month) != FieldFault::None) {
-            bad << QStringLiteral(u"Неверный месяц праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
-                       QLatin1Char('!');
+        // The entry, the key, its value as it stands and what the key takes.
+        const auto fault = [&](const char16_t* what, const QString& key, FieldFault f, FieldRange range) {
+            return QStringLiteral(u"Неверный %1 праздника \"%2\" в файле %3: [%2] %4 = \"%5\": %6, %7!")
+                .arg(QString::fromUtf16(what), s, path, key, ini.readString(s, key, QString()), fieldFaultText(f),
+                     fieldRangeText(range));
+        };
+        if (const FieldFault f = parseField(ini.readString(s, kMonth, QString()), FieldRange{1, 12}, month);
+            f != FieldFault::None) {
+            bad << fault(u"месяц", kMonth, f, FieldRange{1, 12});
             continue;
         }
-        if (parseField(ini.readString(s, kDay, QString()), FieldRange{1, 31}, day) != FieldFault::None) {
-            bad << QStringLiteral(u"Неверный день праздника \"") + s + QStringLiteral(u"\" в файле ") + path +
-                       QLatin1Char('!');
+        if (const FieldFault f = parseField(ini.readString(s, kDay, QString()), FieldRange{1, 31}, day);
+            f != FieldFault::None) {
+            bad << fault(u"день", kDay, f, FieldRange{1, 31});
             continue;
         }
         out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(int(month))});

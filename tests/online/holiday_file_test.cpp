@@ -7,6 +7,7 @@
 #include "online/holiday_file.h"
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 #include "test_support.h"
 
 namespace movra::test {
@@ -33,15 +34,21 @@ TEST(HolidayMonths, GenitiveBothWays) {
 
 TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndNamesABadMonth) {
     writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=1\r\nMonth=1\r\n[B]\r\nDay=9\r\nMonth=5\r\n"
-                                            "[C]\r\nDay=3\r\n[D]\r\nDay=4\r\nMonth=4\r\n"));
+                                            "[C]\r\nDay=3\r\n[D]\r\nDay=4\r\nMonth=4\r\n[E]\r\nDay=32\r\nMonth=4\r\n"));
     const HolidayList l = loadStateHolidays(stateHolidayPath());
     ASSERT_EQ(l.rows.size(), 3u);
     EXPECT_EQ(l.rows[0].name, QStringLiteral("A"));
     EXPECT_EQ(l.rows[0].date, QStringLiteral(u"1 Января"));
     EXPECT_EQ(l.rows[1].date, QStringLiteral(u"9 Мая"));
     EXPECT_EQ(l.rows[2].name, QStringLiteral("D"));
+    // Each names the entry, the key, the value as it stands and what it takes.
     EXPECT_EQ(l.error, QStringLiteral(u"Неверный месяц праздника \"C\" в файле ") + stateHolidayPath() +
-                           QStringLiteral("!\n") + holidayKeptText());
+                           QStringLiteral(u": [C] Month = \"\": ") + fieldFaultText(FieldFault::NotANumber) +
+                           QStringLiteral(u", ") + fieldRangeText(FieldRange{1, 12}) + QStringLiteral(u"!\n") +
+                           QStringLiteral(u"Неверный день праздника \"E\" в файле ") + stateHolidayPath() +
+                           QStringLiteral(u": [E] Day = \"32\": ") + fieldFaultText(FieldFault::OutOfRange) +
+                           QStringLiteral(u", ") + fieldRangeText(FieldRange{1, 31}) + QStringLiteral(u"!\n") +
+                           holidayKeptText());
     EXPECT_EQ(l.sections, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
     EXPECT_TRUE(loadStateHolidays(stateHolidayPath() + QStringLiteral(".none")).rows.empty());
 }
@@ -96,8 +103,14 @@ TEST_F(HolidayFileTest, ABadEntryIsNamedAndKeptAtTheNextSave) {
         ASSERT_EQ(l.rows.size(), 2u);
         EXPECT_EQ(l.rows[0].date, QStringLiteral(u"7 Января"));
         EXPECT_EQ(l.rows[1].date, QStringLiteral(u"4 Апреля"));
-        EXPECT_EQ(l.error, QStringLiteral(u"Неверный %1 праздника \"B\" в файле ").arg(QString::fromUtf16(c.what)) +
-                               stateHolidayPath() + QStringLiteral("!\n") + holidayKeptText());
+        // Named with the key and its value as the file holds it.
+        const QByteArray line = c.to.isEmpty() ? QByteArray(c.from.startsWith("Day") ? "Day=" : "Month=") : c.to;
+        EXPECT_TRUE(l.error.startsWith(QStringLiteral(u"Неверный %1 праздника \"B\" в файле ").arg(QString::fromUtf16(c.what)) +
+                                       stateHolidayPath() + QStringLiteral(": [B] ") +
+                                       QString::fromLatin1(line).replace(QLatin1Char('='), QStringLiteral(" = \"")) +
+                                       QStringLiteral("\": ")))
+            << l.error.toStdString();
+        EXPECT_TRUE(l.error.endsWith(QStringLiteral("!\n") + holidayKeptText())) << l.error.toStdString();
         // A save of the rows shown (one renamed) keeps B as it is.
         std::vector<HolidayRow> rows = l.rows;
         rows[0].name = QStringLiteral("A2");
