@@ -2,8 +2,11 @@
 #include "core/project_session.h"
 
 #include "platform/delphi_numerics.h"
+#include "platform/strict_field.h"
 #include "platform/text_trim.h"
 #include "platform/workstation.h"
+
+#include <cfloat>
 
 #include <QFileInfo>
 #include <QLocale>
@@ -162,9 +165,9 @@ bool floatValue(QString v, float& out) {
     if (int(v.contains(QLatin1Char('.'))) + int(v.contains(QLatin1Char(','))) + int(other) > 1) return false;
     v.replace(QLatin1Char(','), QLatin1Char('.'));
     if (sep != QLatin1Char('.')) v.replace(sep, QLatin1Char('.'));
-    bool ok = false;
-    const double d = QLocale::c().toDouble(v, &ok);
-    if (!ok) return false;
+    // Infinity, NaN and a number past what a float holds are no value.
+    double d = 0;
+    if (parseRealField(v, -double(FLT_MAX), double(FLT_MAX), d) != FieldFault::None) return false;
     out = static_cast<float>(d);
     return true;
 }

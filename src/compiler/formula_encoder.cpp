@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "compiler/component_model.h"
@@ -54,10 +55,8 @@ bool parseDecimal(const QString& text, double& out) {
     static const QRegularExpression re(QStringLiteral(u"^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
     QString t = text.trimmed();
     if (!re.match(t).hasMatch()) return false;
-    t.replace(u',', u'.');
-    bool ok = false;
-    out = t.toDouble(&ok);
-    return ok && std::isfinite(out);
+    constexpr double most = std::numeric_limits<double>::max();
+    return parseRealField(t, -most, most, out) == FieldFault::None;
 }
 
 int edIzmConstPosition(const QString& name) {

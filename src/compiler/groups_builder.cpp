@@ -334,37 +334,43 @@ bool BuildGroups() {
     }
     if (!errors.isEmpty()) return failBuildStage(errors);
 
-    // The groups the parameters use, as two-digit texts.
-    QStringList inUse;
+    // The groups the parameters use, each with its two-digit text, by which they sort.
+    struct GroupInUse {
+        QString text;
+        int number;
+    };
+    std::vector<GroupInUse> inUse;
+    const auto used = [&](int number) {
+        return std::any_of(inUse.begin(), inUse.end(), [number](const GroupInUse& g) { return g.number == number; });
+    };
     for (const TParam& p : m.TblParam) {
         if (p.IDGR == NoGroup && p.IDPRM == NoNumber) continue;
         if (flgFormat(p.FLGPRM) == kFmtJournalRef) continue;
-        const QString t = QStringLiteral("%1").arg(int(p.IDGR), 2, 10, QLatin1Char('0'));
-        if (!inUse.contains(t)) inUse << t;
+        if (!used(int(p.IDGR))) inUse.push_back({QStringLiteral("%1").arg(int(p.IDGR), 2, 10, QLatin1Char('0')), int(p.IDGR)});
     }
-    if (inUse.isEmpty()) {
+    if (inUse.empty()) {
         dialogs().messageBox(QStringLiteral(u"Не задана привязка параметров к группам!"), QStringLiteral(u"Ошибка"),
                              mb::Ok | mb::IconError);
         return true;
     }
     // As text, which for numbers up to 99 is numeric order.
-    std::stable_sort(inUse.begin(), inUse.end(),
-                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    std::stable_sort(inUse.begin(), inUse.end(), [](const GroupInUse& a, const GroupInUse& b) {
+        return QString::compare(a.text, b.text, Qt::CaseSensitive) < 0;
+    });
 
     // One group per group in use.
     if (grp.empty()) {
-        for (const QString& t : inUse) m.TblGroup.push_back(plainGroup(static_cast<std::uint8_t>(t.toInt())));
+        for (const GroupInUse& g : inUse) m.TblGroup.push_back(plainGroup(static_cast<std::uint8_t>(g.number)));
     } else {
         sortAsText(grp);
         for (const NumberedComp& e : grp) {
-            const QString t = QStringLiteral("%1").arg(e.number, 2, 10, QLatin1Char('0'));
-            if (!inUse.contains(t))
+            if (!used(e.number))
                 errors << QStringLiteral(u"Группа ") + QString::number(e.number) +
                               QStringLiteral(u" отсутствует в системе параметров!");
         }
         if (!errors.isEmpty()) return failBuildStage(errors);
-        for (const QString& t : inUse) {
-            const int gr = t.toInt();  // the program's own two-digit text
+        for (const GroupInUse& g : inUse) {
+            const int gr = g.number;
             // The sort keeps equal numbers in table order: the first is the first component.
             int comp = -1;
             for (const NumberedComp& e : grp)

@@ -5,11 +5,14 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include "compiler/component_model.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -81,9 +84,10 @@ int trendNumber(const QString& name) {
     static const QRegularExpression re(QStringLiteral("JT(\\d+)"));
     const auto m = re.match(name);
     if (!m.hasMatch()) return 0;
-    bool ok = false;
-    const int n = m.captured(1).toInt(&ok);
-    return ok ? n : 0;
+    std::int64_t n = 0;
+    return parseField(m.captured(1), FieldRange{0, std::numeric_limits<std::int32_t>::max()}, n) == FieldFault::None
+               ? int(n)
+               : 0;
 }
 
 }  // namespace

@@ -622,7 +622,10 @@ TEST(AttributeReaders, FloatsTakeAPointOrACommaOnEveryWorkstation) {
             float v;
         };
         for (const Case& c : {Case{"0,5", true, 0.5f}, Case{"0.5", true, 0.5f}, Case{" 2 ", true, 2.0f},
-                              Case{"1,5.0", false, 0.0f}, Case{"1.000,5", false, 0.0f}, Case{"", false, 0.0f}}) {
+                              Case{"1,5.0", false, 0.0f}, Case{"1.000,5", false, 0.0f}, Case{"", false, 0.0f},
+                              // No value a float cannot hold: never infinity or NaN in its place.
+                              Case{"inf", false, 0.0f}, Case{"nan", false, 0.0f}, Case{"1e39", false, 0.0f},
+                              Case{"-1e39", false, 0.0f}, Case{"3e38", true, 3e38f}}) {
             float f = -1.0f;
             const QStringList attrs{QStringLiteral("\"K\" \"") + QLatin1String(c.value) + QStringLiteral("\")")};
             EXPECT_EQ(GetAttrFloat(QStringLiteral("K"), attrs, f), c.ok) << c.value;
