@@ -107,6 +107,16 @@ void SignalStop::request() {
 void SignalStop::attempt() {
     if (!window_) {
         pending_ = true;
+        // A box shown while the program starts (another copy holds the
+        // project, the last project cannot be read) is answered too, and
+        // each one after it, until the main window is there to be closed.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            else modal->close();
+        }
+        QTimer::singleShot(50, qApp, [this] {
+            if (!window_ && pending_) attempt();
+        });
         return;
     }
     if (!window_->isVisible() || gaveUp_) return;

@@ -67,6 +67,27 @@ TEST(SignalStopTest, OneRequestEndsWhateverBoxIsOpen) {
     setStopRequestedBySignal(false);
 }
 
+// A box the start shows before the main window exists (another copy holds
+// the project) is answered by the stop, and so is the next one; the window
+// made afterwards closes.
+TEST(SignalStopTest, BoxesBeforeTheMainWindowAreAnswered) {
+    SignalStop stop;
+    constexpr int kNotAnswered = 99;
+    QTimer::singleShot(20, qApp, [&] { stop.request(); });
+    for (const char16_t* text : {u"Проект уже открыт другой копией программы", u"Файл проекта не прочитан"}) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral(u"Ошибка"), QString::fromUtf16(text), QMessageBox::Ok);
+        QTimer::singleShot(5000, &box, [&box] { box.done(kNotAnswered); });
+        EXPECT_NE(box.exec(), kNotAnswered) << "the stop left the box open";
+    }
+    QWidget w;
+    w.show();
+    stop.setWindow(&w);
+    const QDeadlineTimer limit(10000);
+    while (w.isVisible() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(w.isVisible());
+    setStopRequestedBySignal(false);
+}
+
 // A window whose close asks a question with "Отмена" (unsaved values): the
 // stop answers it as Esc would, which cancels the close. A close that knows a
 // stop signal came takes the exit's default instead; one that never does is
