@@ -14,20 +14,12 @@
 #include "link/tcp_link.h"
 #include "params/ui/pc_tool_lists_window.h"
 #include "params/ui/special_params_window.h"
-#include "../../core/ui/main_window_fixture.h"
+#include "wired_demo_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class ParamEditorsWiringTest : public MainWindowTest {
-protected:
-    void TearDown() override {
-        resetSerialLink();
-        resetTcpLink();
-        resetLinkControl();
-        MainWindowTest::TearDown();
-    }
-};
+class ParamEditorsWiringTest : public WiredWindowTest {};
 
 TEST_F(ParamEditorsWiringTest, SpoRunsThePcToolListWindow) {
     QtDialogs qt;

@@ -15,19 +15,13 @@
 #include "link/link_panel_texts.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
-#include "../../core/ui/main_window_fixture.h"
+#include "wired_demo_fixture.h"
 
 namespace movra::test {
 namespace {
 
-class StatusBarTest : public MainWindowTest {
+class StatusBarTest : public WiredWindowTest {
 protected:
-    void TearDown() override {
-        resetSerialLink();
-        resetTcpLink();
-        resetLinkControl();
-        MainWindowTest::TearDown();
-    }
     // The wired window as it opens on a screen of the window's opening size.
     MainWindow& open() {
         MainWindow& w = start();

@@ -22,6 +22,17 @@
 
 namespace movra::test {
 
+// The main window wired as main.cpp wires it; the link it wired is reset after.
+class WiredWindowTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        resetSerialLink();
+        resetTcpLink();
+        resetLinkControl();
+        MainWindowTest::TearDown();
+    }
+};
+
 class WiredDemoTest : public MainWindowTest {
 protected:
     void TearDown() override {
