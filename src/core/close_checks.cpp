@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/project_file.h"
+#include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "platform/dialogs.h"
 
@@ -101,6 +102,15 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
 }
 
 bool offerToSaveSetpoints(const QString& title, bool canCancel) {
+    // Nobody answers on a stop signal: the values are kept where nothing of
+    // the user's is overwritten, and the program goes on ending.
+    if (stopRequestedBySignal()) {
+        keepInRecoveryFile(QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
+                           [](const QString& path) {
+                               return shellServices().WriteUstImage && shellServices().WriteUstImage(path);
+                           });
+        return true;
+    }
     const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
                                             title, canCancel ? mb::YesNoCancel : mb::YesNo);
     if (answer != id::Yes) return answer != id::Cancel || !canCancel;

@@ -72,16 +72,6 @@ bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop
     return true;
 }
 
-namespace {
-bool& stopFlag() {
-    static bool on = false;
-    return on;
-}
-}  // namespace
-
-bool stopRequestedBySignal() { return stopFlag(); }
-
-void setStopRequestedBySignal(bool on) { stopFlag() = on; }
 
 void SignalStop::setWindow(QWidget* window) {
     window_ = window;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "core/recovery_file.h"
+
 class QObject;
 
 namespace movra {
@@ -20,11 +22,8 @@ namespace movra {
 // handlers could not be set up (the program then runs without them).
 bool installStopSignalHandlers(QObject* owner, std::function<void()> requestStop);
 
-// A stop signal arrived: the program is ending unattended. A close that
-// would ask a question takes the exit's safe default instead (the setpoint
-// file editor keeps unsaved values in a recovery file beside the project).
-bool stopRequestedBySignal();
-void setStopRequestedBySignal(bool on);
+// stopRequestedBySignal() (core/recovery_file.h) tells a close that a stop
+// signal came and nobody will answer its question.
 
 // The stop one signal asks for: the main window is closed as the user would
 // close it, so the orderly stop writes the settings. A box open at the signal,

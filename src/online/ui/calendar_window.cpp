@@ -16,6 +16,8 @@
 
 #include "core/project_file.h"
 #include "core/ui/dialog_buttons.h"
+#include "core/recovery_file.h"
+#include "core/ui/stop_signals.h"
 #include "link/drive_file_threads.h"
 #include "online/calendar_model.h"
 #include "online/calendar_writer.h"
@@ -298,6 +300,13 @@ void CalendarWindow::writeYear(bool next) {
 bool CalendarWindow::askSaveChanges() {
     CalendarState& s = calendarState();
     if (!s.CalendarModified) return true;
+    // The program ends on a stop signal: nobody answers the question, and the
+    // calendar is kept where nothing of the user's is overwritten.
+    if (stopRequestedBySignal()) {
+        keepInRecoveryFile(QStringLiteral("calendar"), QStringLiteral(".dta"), QStringLiteral(u"изменения календаря"),
+                           [](const QString& path) { return !saveCalendarFile(path).isEmpty(); });
+        return true;
+    }
     const int answer = dialogs().messageBox(QStringLiteral(u"Календарь изменён. Сохранить изменения?"),
                                             QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
     if (answer == id::Cancel) return false;

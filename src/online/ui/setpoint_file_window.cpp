@@ -25,6 +25,7 @@
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/ui/open_cell_edits.h"
+#include "core/recovery_file.h"
 #include "core/ui/stop_signals.h"
 #include "core/value_format.h"
 #include "gen/mem_image.h"
@@ -435,30 +436,13 @@ bool anyFileValueChanged() {
 
 }  // namespace
 
-bool SetpointFileWindow::keepInRecoveryFile() {
-    // Never over the user's own file: a file of its own beside the project.
-    const QFileInfo project(projectFileState().ProjectPath);
-    const QDir dir = projectFileState().ProjectPath.isEmpty() ? QDir::home() : project.dir();
-    const QString base = project.completeBaseName().isEmpty() ? QStringLiteral("setpoints") : project.completeBaseName();
-    const QString file = dir.filePath(base + QStringLiteral("_recovery_") +
-                                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                                      QStringLiteral(".dtu"));
-    const bool kept = WriteUstImage(file);
-    const QString text = kept ? QStringLiteral(u"Несохранённые значения уставок сохранены в файл восстановления %1")
-                                    .arg(QDir::toNativeSeparators(file))
-                              : QStringLiteral(u"Несохранённые значения уставок не удалось сохранить в %1")
-                                    .arg(QDir::toNativeSeparators(file));
-    mainSink().addLogLine(text, LogBlack);
-    qWarning("movra: %s", qUtf8Printable(text));
-    return kept;
-}
-
 bool SetpointFileWindow::askSaveChanges(bool dropOnNo) {
     if (!anyFileValueChanged()) return true;
     // The program ends on a stop signal: nobody answers a question, and the
     // values are kept where nothing of the user's is overwritten.
     if (stopRequestedBySignal()) {
-        keepInRecoveryFile();
+        keepInRecoveryFile(QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
+                           [](const QString& path) { return WriteUstImage(path); });
         return true;
     }
     const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),

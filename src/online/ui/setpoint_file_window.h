@@ -82,7 +82,6 @@ private:
     // The exit's safe default for unsaved values (the program ends on a stop
     // signal): they go into <project>_recovery_<time>.dtu beside the project,
     // which the log names. False when that file could not be written.
-    bool keepInRecoveryFile();
 
     QTableWidget* grid_ = nullptr;
     UstCellEditors* editors_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 
 #include "core/project_file.h"
+#include "core/ui/stop_signals.h"
 #include "link/link_state.h"
 #include "online/calendar_model.h"
 #include "online/calendar_writer.h"
@@ -147,6 +149,31 @@ TEST_F(CalendarWindowTest, SaveProposesTheProjectNameAndACancelledSaveCancelsThe
     WaitCalendarWrite();
     ASSERT_FALSE(ui.dialogs.records().empty());
     EXPECT_EQ(ui.dialogs.records().front().kind, QStringLiteral("saveFileName"));
+}
+
+// A stop signal while the calendar holds unsaved days: nobody answers the
+// question, the calendar goes into a recovery file beside the project (never
+// over the user's file, which stays as it was) and the window closes.
+TEST_F(CalendarWindowTest, AStopSignalKeepsTheUnsavedCalendarInARecoveryFile) {
+    newCalendar(2025);
+    const QString path = saveCalendarFile(dir.filePath(QStringLiteral("c.dta")));
+    ASSERT_TRUE(openCalendarFile(path));
+    const QByteArray before = readAll(path);
+    auto* w = new CalendarWindow;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->calendarLoaded();
+    w->show();
+    ToggleDayOff(0, 1, 3);
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(w->close());
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readAll(path), before);
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("Drive_recovery_calendar_*.dta")});
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(openCalendarFile(dir.filePath(kept.first())));
+    EXPECT_EQ(calendarState().CalendarDays[0][0][3], 1);  // 3 January, a Friday made a day off
 }
 
 // A holiday the calendar shows is a change: "Сохранить" saves it, a write
