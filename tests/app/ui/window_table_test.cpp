@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -421,9 +422,20 @@ QStringList layoutFaults(QWidget* top, const QSize& room) {
             if (auto* l = qobject_cast<QLabel*>(k); l && !l->wordWrap() && !l->text().isEmpty() &&
                                                   l->textFormat() != Qt::RichText && l->width() < l->sizeHint().width() - 1)
                 out << QStringLiteral("%1 cut: %2 of %3").arg(name(k)).arg(l->width()).arg(l->sizeHint().width());
-            if (auto* b = qobject_cast<QAbstractButton*>(k); b && !b->text().isEmpty() && !qobject_cast<QToolButton*>(k) &&
-                                                           b->width() < b->sizeHint().width() - 1)
-                out << QStringLiteral("%1 cut: %2 of %3").arg(name(k)).arg(b->width()).arg(b->sizeHint().width());
+            if (auto* b = qobject_cast<QAbstractButton*>(k); b && !b->text().isEmpty() && !qobject_cast<QToolButton*>(k)) {
+                // A push button's size hint holds the style's least width
+                // for a button; what its caption needs is its text, icon,
+                // margins and frame.
+                int need = b->sizeHint().width();
+                if (qobject_cast<QPushButton*>(k)) {
+                    const QStyle* st = b->style();
+                    need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) +
+                           (b->icon().isNull() ? 0 : b->iconSize().width() + 4) +
+                           st->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                           2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+                }
+                if (b->width() < need - 1) out << QStringLiteral("%1 cut: %2 of %3").arg(name(k)).arg(b->width()).arg(need);
+            }
             for (int b = a + 1; b < kids.size(); ++b)
                 if (k->geometry().intersects(kids[b]->geometry()) &&
                     !qobject_cast<QStackedWidget*>(parent) && !qobject_cast<QTabWidget*>(parent))
@@ -444,11 +456,17 @@ TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
     QApplication::processEvents();
     const QSize room = w.size();
     int looked = 0;
+    const auto table = recipes();
     for (const WindowClass& c : windowClasses()) {
         if (c.kind == WindowKind::Main) continue;
         SCOPED_TRACE(c.key.toStdString());
-        QPointer<QWidget> win = c.kind == WindowKind::Startup ? showStartup(w, c.key.toLatin1().constData())
-                                                              : openChildWindow(w, c.key.toLatin1().constData());
+        // A window with a recipe opens as the recipe opens it (the dialogs
+        // made on demand); the others as the program opens their class.
+        const auto recipe = table.find(c.key);
+        const bool ownRecipe = recipe != table.end() && recipe->second.open && recipe->second.project == GetParam();
+        QPointer<QWidget> win = ownRecipe ? recipe->second.open(w)
+                                : c.kind == WindowKind::Startup ? showStartup(w, c.key.toLatin1().constData())
+                                                                : openChildWindow(w, c.key.toLatin1().constData());
         ui.dialogs.clear();
         if (!win) continue;
         QApplication::processEvents();
@@ -480,7 +498,8 @@ TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
                                       << "):\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         closeQuietly(win);
     }
-    std::fprintf(stderr, "looked at %d windows\n", looked);
+    // The walk saw the windows, not a table that opened nothing.
+    EXPECT_GE(looked, 40);
 }
 
 
