@@ -44,9 +44,11 @@ private:
     qsizetype i_ = 0;
 };
 
-// Names that sameName takes as equal have the same hash.
+// Names that sameName takes as equal have the same hash. Seeded per run like
+// Qt's own hashes, so that no file can be made whose keys all share a slot.
 std::uint32_t foldedHash(QStringView name) {
-    std::uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded code points
+    static const std::uint64_t seed = QHashSeed::globalSeed();
+    std::uint64_t h = 14695981039346656037ull ^ seed;  // FNV-1a over the folded code points
     FoldedCodes codes(name);
     for (char32_t c; codes.next(c);) {
         h ^= c;
