@@ -1,6 +1,7 @@
 // Reading and writing the console event list (<project>_Trend.ini) and the
 // troubleshooting routes (<project>TroublShuting.ini) at 1,000, 10,000 and
-// 50,000 events. BM_TrendReadBySectionScan repeats, on the same file, the
+// 50,000 events; per_entry is the time per event or route entry, which must
+// not grow with the file. BM_TrendRead4 reads events of four parameters each. BM_TrendReadBySectionScan repeats, on the same file, the
 // look-ups the reader made when every key was found by scanning its section
 // and every event's parameter count was checked against a fresh key list:
 // run both in one invocation for the before/after ratio, e.g.
@@ -38,8 +39,8 @@ struct BenchProject {
     ScriptedDialogs dialogs;
 };
 
-// n events of two parameters each, as the event page leaves them.
-void fillEvents(int n) {
+// n events of `params` parameters each, as the event page leaves them.
+void fillEvents(int n, int params = 2) {
     auto& list = consoleTables().MassTrend_type;
     list.assign(static_cast<std::size_t>(n), TTrend_type{});
     for (int i = 0; i < n; ++i) {
@@ -50,8 +51,10 @@ void fillEvents(int n) {
         e.Name = QStringLiteral(u"Событие %1").arg(i);
         e.Typ = 13;
         e.TypIndEvent = 3;
-        e.CountPrm = 2;
-        e.MassAdrPrm = {TPrm_type{1, 2, 130, {}, {}, QStringLiteral("Ud")}, TPrm_type{3, 4, 388, {}, {}, QStringLiteral("Id")}};
+        e.CountPrm = static_cast<std::uint16_t>(params);
+        e.MassAdrPrm = {TPrm_type{1, 2, 130, {}, {}, QStringLiteral("Ud")}, TPrm_type{3, 4, 388, {}, {}, QStringLiteral("Id")},
+                        TPrm_type{5, 6, 17, {}, {}, QStringLiteral("Fr")}, TPrm_type{7, 8, 99, {}, {}, QStringLiteral("Tm")}};
+        e.MassAdrPrm.resize(static_cast<std::size_t>(params));
     }
     consoleTables().CountMassTrend = n;
 }
@@ -77,30 +80,42 @@ void fillRoutes(int n) {
     }
 }
 
+// The time per entry as a counter.
+void perEntry(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["per_entry"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+
 void BM_TrendWrite(benchmark::State& state) {
     BenchProject p;
     fillEvents(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(SaveIniTrend());
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    perEntry(state);
 }
 
-void BM_TrendRead(benchmark::State& state) {
+void trendRead(benchmark::State& state, int params) {
     BenchProject p;
-    fillEvents(static_cast<int>(state.range(0)));
+    fillEvents(static_cast<int>(state.range(0)), params);
     SaveIniTrend();
     for (auto _ : state) {
         ReadIniTrend();
         benchmark::DoNotOptimize(consoleTables().DMassTrend_type.size());
     }
-    if (consoleTables().DMassTrend_type.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("short read");
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    const auto& read = consoleTables().DMassTrend_type;
+    if (read.size() != static_cast<std::size_t>(state.range(0)) || read.back().MassAdrPrm.size() != std::size_t(params))
+        state.SkipWithError("short read");
+    perEntry(state);
 }
+
+void BM_TrendRead(benchmark::State& state) { trendRead(state, 2); }
+void BM_TrendRead4(benchmark::State& state) { trendRead(state, 4); }
 
 void BM_TroublWrite(benchmark::State& state) {
     BenchProject p;
     fillRoutes(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(SaveIniTroublShuting());
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    perEntry(state);
 }
 
 void BM_TroublRead(benchmark::State& state) {
@@ -112,7 +127,7 @@ void BM_TroublRead(benchmark::State& state) {
         benchmark::DoNotOptimize(consoleTables().EventU.size());
     }
     if (consoleTables().EventU.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("short read");
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    perEntry(state);
 }
 
 // The troubleshooting file loaded and its section's keys indexed, without
@@ -125,7 +140,7 @@ void BM_TroublIniLoad(benchmark::State& state) {
         const IniFile ini(p.file("TroublShuting.ini"));
         benchmark::DoNotOptimize(ini.keyCount(QStringLiteral("EventU")));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    perEntry(state);
 }
 
 // --- the look-ups of the section-scanning reader, for the ratio -------------
@@ -187,6 +202,7 @@ void BM_TrendReadBySectionScan(benchmark::State& state) {
 
 // The section-scanning reader is cubic: 200 events already take seconds.
 BENCHMARK(BM_TrendRead)->Arg(100)->Arg(200)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TrendRead4)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TrendReadBySectionScan)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TrendWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TroublRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -574,8 +574,9 @@ void ReadIniTroublShuting() {
                 QStringList keys;
                 for (const WindKey& k : kWindKeys) keys << base + QString::fromLatin1(k.name);
                 if (!r.rowPresent(sec, keys, base)) continue;
-                for (const WindKey& k : kWindKeys) {
-                    const QString key = base + QString::fromLatin1(k.name);
+                for (qsizetype x = 0; x < keys.size(); ++x) {
+                    const WindKey& k = kWindKeys[x];
+                    const QString& key = keys[x];
                     if (k.number) r.number(sec, key, k.range, w.*(k.number), true);
                     else if (k.text) r.text(sec, key, w.*(k.text), true);
                     // The Cancel button's flag is read back like the others, so

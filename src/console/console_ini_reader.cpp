@@ -19,7 +19,7 @@ QString rowShape(const QString& key) {
     return out;
 }
 
-bool hasDigit(const QString& key) {
+bool hasDigit(QStringView key) {
     return std::any_of(key.begin(), key.end(), [](QChar c) { return c.isDigit(); });
 }
 }  // namespace
@@ -27,28 +27,31 @@ bool hasDigit(const QString& key) {
 ConsoleIniReader::ConsoleIniReader(const IniFile& ini, FieldReport& report)
     : ini_(ini), report_(report), strict_(ini, report) {}
 
-void ConsoleIniReader::noteRead(const QString& sec, const QString& key) const {
-    read_[sec.toCaseFolded()].insert(key.toCaseFolded());
+ConsoleIniReader::Looked& ConsoleIniReader::looked(const QString& sec) const {
+    if (last_ && sec == lastSec_) return *last_;
+    last_ = &looked_[sec.toCaseFolded()];
+    lastSec_ = sec;
+    return *last_;
 }
 
-bool ConsoleIniReader::has(const QString& sec, const QString& key) const {
-    noteRead(sec, key);
-    return ini_.valueExists(sec, key);
+IniFile::KeyAt ConsoleIniReader::take(const QString& sec, const QString& key) const {
+    Looked& l = looked(sec);
+    const IniFile::KeyAt at = ini_.lookup(sec, key);
+    if (at) {
+        const auto i = std::size_t(at.line);
+        if (i >= l.lines.size()) l.lines.resize(std::max(i + 1, l.lines.size() * 2));
+        l.lines[i] = true;
+    } else if (hasDigit(key)) {
+        l.absentShapes.insert(rowShape(key.toCaseFolded()));
+    }
+    return at;
 }
 
-QString ConsoleIniReader::raw(const QString& sec, const QString& key) const {
-    noteRead(sec, key);
-    return ini_.readString(sec, key, QString());
-}
+bool ConsoleIniReader::has(const QString& sec, const QString& key) const { return bool(take(sec, key)); }
 
-qsizetype ConsoleIniReader::keysIn(const QString& sec) const {
-    const QString k = sec.toLower();
-    const auto it = keys_.constFind(k);
-    if (it != keys_.constEnd()) return it.value();
-    const qsizetype n = ini_.keyCount(sec);
-    keys_.insert(k, n);
-    return n;
-}
+QString ConsoleIniReader::raw(const QString& sec, const QString& key) const { return take(sec, key).value.toString(); }
+
+qsizetype ConsoleIniReader::keysIn(const QString& sec) const { return ini_.keyCount(sec); }
 
 int ConsoleIniReader::count(const QString& sec, const QString& key, std::int64_t most, const QString& rowSec,
                             bool required) {
@@ -75,20 +78,25 @@ bool ConsoleIniReader::fitsKeys(const QString& sec, const QString& key, std::int
 
 bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out,
                               bool required) {
-    noteRead(sec, key);
-    return required ? strict_.required(sec, key, range, out) : strict_.optional(sec, key, range, out);
+    const IniFile::KeyAt at = take(sec, key);
+    return strict_.number(sec, key, at ? std::optional<QStringView>(at.value) : std::nullopt, range, out, required);
 }
 
 bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, bool required) {
-    noteRead(sec, key);
-    return required ? strict_.requiredBool(sec, key, out) : strict_.optionalBool(sec, key, out);
+    std::int64_t v = out ? 1 : 0;
+    if (!number(sec, key, kFieldBool, v, required)) return false;
+    out = v != 0;
+    return true;
 }
 
 bool ConsoleIniReader::text(const QString& sec, const QString& key, QString& out, bool required) {
-    noteRead(sec, key);
-    if (required) return strict_.requiredString(sec, key, out);
-    if (has(sec, key)) out = raw(sec, key);
-    return true;
+    const IniFile::KeyAt at = take(sec, key);
+    if (at) {
+        out = at.value.toString();
+        return true;
+    }
+    if (required) report_.missing(StrictIni::place(sec, key));
+    return !required;
 }
 
 bool ConsoleIniReader::rowPresent(const QString& sec, const QStringList& keys, const QString& row) {
@@ -107,24 +115,34 @@ void ConsoleIniReader::endSection(const QString& sec, std::size_t mark) const {
 
 void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
     noteIniLineDamage(ini_, sec, report_);
-    const QString folded = sec.toCaseFolded();
-    const QSet<QString> seen = read_.value(folded);
-    QSet<QString> shapes;
-    for (const QString& k : seen)
-        if (hasDigit(k)) shapes.insert(rowShape(k));
-    const bool zero = zeroCounts_.contains(folded);
-    // One damage per list is enough to name the place.
-    QSet<QString> noted;
-    for (const QString& key : ini_.readSection(sec)) {
-        const QString k = key.toCaseFolded();
-        if (seen.contains(k) || !hasDigit(k)) continue;
-        const QString shape = rowShape(k);
-        if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
-        noted.insert(shape);
+    const Looked& l = looked(sec);
+    // The numbered keys the reader did not look at: none in a file read
+    // whole, so the shapes of the keys it did look at are made only when
+    // there are some.
+    std::vector<std::pair<QStringView, qsizetype>> unread;
+    ini_.forEachKey(sec, [&](QStringView key, qsizetype line) {
+        if (!l.has(line) && hasDigit(key)) unread.emplace_back(key, line);
+    });
+    if (!unread.empty()) {
+        const QString folded = sec.toCaseFolded();
+        const bool zero = zeroCounts_.contains(folded);
+        QSet<QString> shapes = l.absentShapes;
+        if (!zero)
+            ini_.forEachKey(sec, [&](QStringView key, qsizetype line) {
+                if (l.has(line) && hasDigit(key)) shapes.insert(rowShape(key.toString().toCaseFolded()));
+            });
+        // One damage per list is enough to name the place.
+        QSet<QString> noted;
         const QString count = countPlaces_.value(folded);
-        report_.invalid(StrictIni::place(sec, key), ini_.readString(sec, key, QString()),
-                        count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
-                                        : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
+        for (const auto& [key, line] : unread) {
+            const QString shape = rowShape(key.toString().toCaseFolded());
+            if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
+            noted.insert(shape);
+            const QString name = key.toString();
+            report_.invalid(StrictIni::place(sec, name), ini_.lookup(sec, name).value.toString(),
+                            count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
+                                            : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
+        }
     }
     endSection(sec, mark);
 }

@@ -14,13 +14,14 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "console/console_ini.h"
+#include "platform/ini_file.h"
 #include "platform/strict_field.h"
 
 namespace movra {
-
-class IniFile;
 
 // A signed 32-bit number of the tables (colours, parent windows, groups).
 inline constexpr FieldRange kInt32Field{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
@@ -39,8 +40,8 @@ public:
     bool has(const QString& sec, const QString& key) const;
     // The text of a key, empty when absent.
     QString raw(const QString& sec, const QString& key) const;
-    // How many keys a section has (cached): every counted row writes at least
-    // one key of its own, so no well-formed section counts more rows.
+    // How many keys a section has: every counted row writes at least one key
+    // of its own, so no well-formed section counts more rows.
     qsizetype keysIn(const QString& sec) const;
     // Whether the keys of `rowSec` (`sec` when empty) can hold `total` rows
     // (or states, windows) counted so far; when not, damage at the count's
@@ -86,13 +87,25 @@ public:
     void closeSection(const QString& sec, std::size_t mark);
 
 private:
-    void noteRead(const QString& sec, const QString& key) const;
+    // What the reader looked at in one section: the lines of the keys it
+    // found, and the row shapes (rowShape, case-folded) of the numbered keys
+    // it asked for that the file lacks.
+    struct Looked {
+        std::vector<bool> lines;
+        QSet<QString> absentShapes;
+        bool has(qsizetype line) const { return std::size_t(line) < lines.size() && lines[std::size_t(line)]; }
+    };
+    Looked& looked(const QString& sec) const;
+    // The key looked up and noted as looked at.
+    IniFile::KeyAt take(const QString& sec, const QString& key) const;
     const IniFile& ini_;
     FieldReport& report_;
     StrictIni strict_;
-    mutable QHash<QString, qsizetype> keys_;
-    // Per section (case-folded), the keys looked at (case-folded).
-    mutable QHash<QString, QSet<QString>> read_;
+    // Per section (case-folded); the last one asked for is kept at hand, as
+    // a reader asks for one section's keys in a row.
+    mutable std::map<QString, Looked> looked_;
+    mutable QString lastSec_;
+    mutable Looked* last_ = nullptr;
     // Sections (case-folded) whose rows a count of 0 promised.
     QSet<QString> zeroCounts_;
     // Sections (case-folded) whose rows a count in another section promised:

@@ -5,14 +5,16 @@
 // can be read in order, erasing a section removes it, rewriting keeps the other
 // sections and their order, new sections are appended. Files are CP1251 with
 // CR LF and are written through a temporary file and a rename.
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include "platform/file_guard.h"
 
-#include <utility>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace movra {
@@ -79,6 +81,23 @@ public:
     std::optional<QString> value(const QString& section, const QString& key) const;
     // The number of keys of the section (readSection's length, without the list).
     qsizetype keyCount(const QString& section) const;
+
+    // A key as a reader finds it: its value as value() gives it, as a view
+    // into the file's line (valid until the file is changed), and the line's
+    // position in its section, which tells the keys a reader took from those
+    // it left. No text is made: a reader of many keys pays no copy per key.
+    struct KeyAt {
+        qsizetype line = -1;  // -1: the key is absent
+        QStringView value;
+        explicit operator bool() const { return line >= 0; }
+    };
+    KeyAt lookup(const QString& section, QStringView key) const;
+    // The section's keys in file order (the first of duplicates), each with
+    // its line as lookup gives it; the views are valid until the file changes.
+    void forEachKey(const QString& section, const std::function<void(QStringView key, qsizetype line)>& visit) const;
+    // The section's lines that are neither blank, a comment nor "key=value"
+    // (trimmed, in order): the profile functions skip them.
+    QStringList strayLines(const QString& section) const;
     QStringList sections() const;                          // in file order
     QStringList readSection(const QString& section) const;  // key names in order (first of duplicates)
     // The section's lines in order, trimmed (blank lines and ";" comments left out).
@@ -106,19 +125,56 @@ public:
     QString errorString() const { return error_; }
 
 private:
+    // Names (of keys or sections) to their positions, matched as
+    // case-folded text without making the folded text: a slot holds the
+    // folded name's hash and the position, and a probe compares the name at
+    // that position with the one asked for. A look-up makes no text and
+    // touches one small slot. A slot is chosen by the hash's top bits, so
+    // names added in the order of their hashes fill the slots front to back.
+    class FoldedIndex {
+    public:
+        void clear();
+        void reserve(qsizetype count);
+        qsizetype size() const { return count_; }
+        // The position of a name equal to `name`, -1 when none.
+        template <class NameAt>
+        qsizetype find(QStringView name, std::uint32_t hash, const NameAt& nameAt) const;
+        // Adds `name` at `pos` unless an equal name is there (the first wins);
+        // true when added.
+        template <class NameAt>
+        bool insert(QStringView name, std::uint32_t hash, qsizetype pos, const NameAt& nameAt);
+        // Adds a name known to be absent.
+        void insertNew(std::uint32_t hash, qsizetype pos);
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::int32_t pos = -1;  // -1: empty
+        };
+        std::size_t home(std::uint32_t hash) const { return std::size_t(hash) >> shift_; }
+        std::vector<Slot> slots_;
+        int shift_ = 32;
+        qsizetype count_ = 0;
+    };
     struct Section {
         QString name;
         QString header;     // the "[name]" line as stored
         QStringList lines;  // raw lines of the section, in order, as stored
-        // Case-folded key to the line of its first occurrence, built on the
-        // first look-up and kept up to date by the writers: a key is found
-        // without scanning the section, so reading or writing a file key by
-        // key costs its size, not its size squared.
-        mutable QHash<QString, qsizetype> keys{};
+        // Each key to the line of its first occurrence, built on the first
+        // look-up and kept up to date by the writers: a key is found without
+        // scanning the section, so reading or writing a file key by key costs
+        // its size, not its size squared.
+        mutable FoldedIndex keys{};
+        // Per line: it holds the first occurrence of its key.
+        mutable std::vector<bool> firstKey{};
+        // The line of the key found last: readers ask for keys in about the
+        // order they stand, so the lines after it are tried before the index.
+        mutable qsizetype lastFound = 0;
         mutable bool keysIndexed = false;
     };
     // The line index of the section's first key of that name, -1 when absent.
-    static qsizetype keyLine(const Section& s, const QString& key);
+    static qsizetype keyLine(const Section& s, QStringView key);
+    static void indexKeys(const Section& s);
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void addSection(Section s);
@@ -133,9 +189,9 @@ private:
     FileStamp read_;           // the file as this object read it
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
-    // Case-folded name to the first section of that name: a file with many
+    // Each name to the first section of that name: a file with many
     // sections read key by key must not cost sections times keys.
-    QHash<QString, std::size_t> index_;
+    FoldedIndex index_;
     QString error_;
 };
 

@@ -121,31 +121,37 @@ QString StrictIni::place(const QString& section, const QString& key) {
     return QStringLiteral(u"[%1] %2").arg(section, key);
 }
 
-std::optional<QString> StrictIni::raw(const QString& section, const QString& key) const { return ini_.value(section, key); }
+std::optional<QStringView> StrictIni::raw(const QString& section, const QString& key) const {
+    const IniFile::KeyAt at = ini_.lookup(section, key);
+    if (!at) return std::nullopt;
+    return at.value;
+}
 
-// The place text is only built for a damage: a file of many keys read well
-// costs no text per key.
-bool StrictIni::parsed(const QString& section, const QString& key, const QString& text, FieldRange range,
+// The place and value texts are only built for a damage: a file of many keys
+// read well costs no text per key.
+bool StrictIni::parsed(const QString& section, const QString& key, QStringView text, FieldRange range,
                        std::int64_t& out) {
     const FieldFault f = parseField(text, range, out);
     if (f == FieldFault::None) return true;
-    report_.add(place(section, key), text, f, f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+    report_.add(place(section, key), text.toString(), f,
+                f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+    return false;
+}
+
+bool StrictIni::number(const QString& section, const QString& key, std::optional<QStringView> text, FieldRange range,
+                       std::int64_t& out, bool required) {
+    if (text) return parsed(section, key, *text, range, out);
+    if (!required) return true;
+    report_.missing(place(section, key));
     return false;
 }
 
 bool StrictIni::optional(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    const auto text = raw(section, key);
-    if (!text) return true;
-    return parsed(section, key, *text, range, out);
+    return number(section, key, raw(section, key), range, out, false);
 }
 
 bool StrictIni::required(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    const auto text = raw(section, key);
-    if (!text) {
-        report_.missing(place(section, key));
-        return false;
-    }
-    return parsed(section, key, *text, range, out);
+    return number(section, key, raw(section, key), range, out, true);
 }
 
 bool StrictIni::optionalBool(const QString& section, const QString& key, bool& out) {
@@ -168,7 +174,7 @@ bool StrictIni::requiredString(const QString& section, const QString& key, QStri
         report_.missing(place(section, key));
         return false;
     }
-    out = *text;
+    out = text->toString();
     return true;
 }
 
@@ -230,9 +236,8 @@ QString foreignEncodingMessage(const QString& file, const QString& encoding) {
 bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& report) {
     const std::size_t before = report.size();
     const QString place = QLatin1Char('[') + section + QLatin1Char(']');
-    for (const QString& line : ini.readSectionRaw(section))
-        if (line.indexOf(QLatin1Char('=')) <= 0)
-            report.invalid(place, line, QStringLiteral(u"строка без \"=\": ключ и значение не прочитаны"));
+    for (const QString& line : ini.strayLines(section))
+        report.invalid(place, line, QStringLiteral(u"строка без \"=\": ключ и значение не прочитаны"));
     const QStringList all = ini.sections();
     if (ini.cutMidLine() && !all.isEmpty() && all.last().compare(section, Qt::CaseInsensitive) == 0)
         report.invalid(place, QString(), QStringLiteral(u"файл обрезан: последняя строка не закончена"));

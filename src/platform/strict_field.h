@@ -154,14 +154,18 @@ public:
     bool requiredBool(const QString& section, const QString& key, bool& out);
     // A text that must stand: absent is damage.
     bool requiredString(const QString& section, const QString& key, QString& out);
+    // For a reader that looked the key up itself: `text` is the key's value,
+    // nullopt when it is absent (damage when `required`, else `out` kept).
+    bool number(const QString& section, const QString& key, std::optional<QStringView> text, FieldRange range,
+                std::int64_t& out, bool required);
 
     static QString place(const QString& section, const QString& key);
 
 private:
-    // The key's raw text, or nullopt when the key is absent.
-    std::optional<QString> raw(const QString& section, const QString& key) const;
+    // The key's raw text (a view into the file), or nullopt when the key is absent.
+    std::optional<QStringView> raw(const QString& section, const QString& key) const;
     // `text` read as a number of the field; a damage is noted at the key.
-    bool parsed(const QString& section, const QString& key, const QString& text, FieldRange range, std::int64_t& out);
+    bool parsed(const QString& section, const QString& key, QStringView text, FieldRange range, std::int64_t& out);
     const IniFile& ini_;
     FieldReport& report_;
 };

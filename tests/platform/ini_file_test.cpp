@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -323,6 +324,76 @@ TEST_F(IniFileTest, KeyLookUpFollowsEveryChangeOfTheSection) {
     EXPECT_EQ(read("c"), QStringLiteral("5"));
     EXPECT_EQ(IniFile::fromBytes(ini.toBytes()).readSectionValues(QStringLiteral("Nastr")),
               ini.readSectionValues(QStringLiteral("Nastr")));
+}
+
+// A large section is read in file order, backwards and by strides, as the
+// readers ask for keys: each look-up must give the first of keys that differ
+// only in case (Latin or Cyrillic), however the look-ups before it went, and
+// keys written into the indexed section must be found after it grew.
+TEST_F(IniFileTest, KeysOfALargeSectionAreFoundInAnyOrder) {
+    const int n = 3000;
+    QByteArray text = "[Big]\r\n";
+    QHash<QString, QString> first;  // folded key -> value of its first line
+    QStringList order;              // keys in file order, first occurrences
+    const auto add = [&](const QString& key, const QString& value) {
+        text += toCp1251(key + QLatin1Char('=') + value) + "\r\n";
+        if (first.contains(key.toCaseFolded())) return;
+        first.insert(key.toCaseFolded(), value);
+        order << key;
+    };
+    for (int i = 0; i < n; ++i) {
+        add(QStringLiteral("Key%1").arg(i), QString::number(i));
+        // A repetition in other case now and then, right after or later.
+        if (i % 7 == 0) add(QStringLiteral("KEY%1").arg(i), QStringLiteral("dup"));
+        if (i % 11 == 0 && i > 0) add(QStringLiteral("key%1").arg(i - 5), QStringLiteral("late"));
+    }
+    add(QStringLiteral(u"Ключ"), QStringLiteral("ru"));
+    add(QStringLiteral(u"КЛЮЧ"), QStringLiteral("dup"));
+    text += "\r\n[After]\r\nx=1\r\n";
+    IniFile ini = IniFile::fromBytes(text);
+    const QString big = QStringLiteral("Big");
+    const auto expectAll = [&](const QList<qsizetype>& indexes, const char* how) {
+        for (const qsizetype i : indexes) {
+            const QString key = order[i].toUpper();  // any case finds it
+            ASSERT_EQ(ini.readString(big, key, QStringLiteral("?")), first.value(key.toCaseFolded()))
+                << how << " " << key.toStdString();
+        }
+    };
+    QList<qsizetype> forward, backward, strided;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        forward << i;
+        backward.prepend(i);
+        strided << (i * 37) % order.size();
+    }
+    expectAll(forward, "forward");
+    expectAll(backward, "backward");
+    expectAll(strided, "strided");
+    // Each key asked twice in a row, then the next: as a row's presence is
+    // checked before its keys are read.
+    for (qsizetype i = 0; i + 1 < order.size(); i += 2) expectAll({i, i, i + 1, i}, "again");
+    // A key asked for just above a later repetition of it.
+    for (int i = 5; i < n; ++i) {
+        const QString key = QStringLiteral("KEY%1").arg(i - 5);
+        ini.readString(big, QStringLiteral("key%1").arg(i), QString());
+        ASSERT_EQ(ini.readString(big, key, QStringLiteral("?")), first.value(key.toCaseFolded())) << key.toStdString();
+    }
+    EXPECT_EQ(ini.keyCount(big), order.size());
+    EXPECT_EQ(ini.readSection(big), order);
+    EXPECT_EQ(ini.readString(big, QStringLiteral("Key%1").arg(n), QStringLiteral("?")), QStringLiteral("?"));
+    EXPECT_EQ(ini.readString(QStringLiteral("after"), QStringLiteral("X"), QStringLiteral("?")), QStringLiteral("1"));
+
+    // New keys go in before the blank line and are found among the others;
+    // an existing key in other case is rewritten, not added.
+    for (int i = 0; i < n; ++i) ini.writeString(big, QStringLiteral("New%1").arg(i), QString::number(-i));
+    ini.writeString(big, QStringLiteral("key0"), QStringLiteral("changed"));
+    EXPECT_EQ(ini.keyCount(big), order.size() + n);
+    for (int i = n - 1; i >= 0; i -= 13)
+        EXPECT_EQ(ini.readString(big, QStringLiteral("NEW%1").arg(i), QStringLiteral("?")), QString::number(-i));
+    EXPECT_EQ(ini.readString(big, QStringLiteral("Key0"), QStringLiteral("?")), QStringLiteral("changed"));
+    EXPECT_EQ(ini.readString(big, QStringLiteral("Key1"), QStringLiteral("?")), QStringLiteral("1"));
+    const IniFile back = IniFile::fromBytes(ini.toBytes());
+    EXPECT_EQ(back.readSectionValues(big), ini.readSectionValues(big));
+    EXPECT_EQ(back.sections(), (QStringList{big, QStringLiteral("After")}));
 }
 
 // A name the file cannot hold as written would come back as other keys or
