@@ -1,22 +1,27 @@
 #pragma once
 // The files a build makes (images, listings, headers, Const.h, the Java
-// lists, the language layout log) are written only when the whole build
-// succeeded: a failed build leaves the project folder as it was.
+// lists, the language layout log) replace their targets only when the whole
+// build succeeded: a failed build leaves the project folder as it was.
 //
-// While a BuildOutputs scope is open, writeBuildOutput holds each file in
-// memory instead of writing it. The build commits the scope once every stage
-// has passed: every changed file is first written to a temporary file beside
-// its target, and only when all of them are written are they renamed over
-// their targets, so a failed write (a full disk, a read-only folder) changes
-// nothing either. A scope closed without a commit (any failure, an exception)
-// drops what it holds. Without an open scope (a single command such as
-// "Создать ECO файл", a tool, a test of one writer) the file is written at
-// once, through a temporary file and a rename.
+// While a BuildOutputs scope is open, writeBuildOutput puts each file at once
+// into a temporary file beside its target (the bytes are not kept: a large
+// project's outputs are tens of megabytes) and the scope remembers it. The
+// build commits the scope once every stage has passed: the targets are
+// checked (a link, a FIFO or a folder at a name, a kept header changed by
+// another program during the build) and only when all of them pass are the
+// temporaries renamed over their targets. A temporary that could not be
+// written (a full disk, a read-only folder) fails the commit, naming the
+// file, and changes nothing. A scope closed without a commit (any failure, an
+// exception) removes its temporaries. Without an open scope (a single command
+// such as "Создать ECO файл", a tool, a test of one writer) the file is
+// written at once, through a temporary file and a rename.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -26,7 +31,8 @@ enum class OutputRule {
 };
 
 // Writes (or, inside an open scope, holds) one output of the build. False,
-// with *error set, when a direct write failed; holding never fails.
+// with *error set, when a direct write failed; holding never fails here (a
+// temporary that could not be written fails the commit).
 bool writeBuildOutput(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                       OutputRule rule = OutputRule::Replace);
 
@@ -44,22 +50,26 @@ public:
     BuildOutputs(const BuildOutputs&) = delete;
     BuildOutputs& operator=(const BuildOutputs&) = delete;
 
-    // Writes every held file and closes the scope. False, with *error naming
-    // the file, when one could not be written; then no file was changed.
+    // Puts every held file in its place and closes the scope. False, with
+    // *error naming the file, when one could not be written or replaced;
+    // then no file was changed.
     bool commit(QString* error = nullptr);
-    // Drops every held file and closes the scope.
+    // Drops every held file (its temporary goes) and closes the scope.
     void discard();
 
     // The paths held, in the order first written.
     QStringList paths() const;
-    // The bytes held for a path, or null when none.
-    const QByteArray* held(const QString& path) const;
+    // The file that holds a path's bytes until the commit (its temporary, or
+    // the target itself when a kept header is unchanged); empty when none.
+    QString heldFile(const QString& path) const;
 
 private:
     struct Entry {
         QString path;
-        QByteArray bytes;
-        OutputRule rule;
+        QString temporary;    // the bytes, beside the target; empty when unchanged or failed
+        QString failure;      // why the temporary could not be written
+        bool unchanged = false;  // a kept header that already holds the bytes
+        FileIdentity kept;    // that header as it was compared
     };
     friend bool writeBuildOutput(const QString&, const QByteArray&, QString*, OutputRule);
     void hold(const QString& path, const QByteArray& bytes, OutputRule rule);

@@ -188,6 +188,58 @@ ReadOutcome readUserFile(const QString& path, QByteArray& bytes, QString* error,
     return ReadOutcome::Read;
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.exists = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+}  // namespace
+
+FileIdentity fileIdentity(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return identityOf(st);
+}
+
+bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* identity) {
+    if (path.isEmpty()) return false;
+    // As a read through the door: no link followed, no wait on a FIFO.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && qint64(st.st_size) == qint64(bytes.size());
+    // Compared in pieces, and read one byte past the size: a file that grew
+    // since its size was taken differs.
+    constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    qsizetype at = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, piece.data(), std::size_t(kPiece));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            same = false;
+        } else if (n == 0) {
+            break;
+        } else if (at + n > bytes.size() || std::memcmp(piece.constData(), bytes.data() + at, std::size_t(n)) != 0) {
+            same = false;
+        } else {
+            at += n;
+        }
+    }
+    same = same && at == bytes.size();
+    ::close(fd);
+    if (same && identity) *identity = identityOf(st);
+    return same;
+}
+
 bool writableTarget(const QString& path, QString* error) {
     const PathKind kind = pathKind(path);
     if (kind == PathKind::Absent || kind == PathKind::Regular) return true;

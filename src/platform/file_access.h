@@ -46,6 +46,28 @@ QString notReadableMessage(const QString& path, PathKind kind);
 // "Файл X не записан: на его месте канал (FIFO)."
 QString notWritableMessage(const QString& path, PathKind kind);
 
+// What stands at a path, as the file system tells it without reading it
+// (no link followed at the end): which file (device and inode), its size and
+// its modification and change times. Two equal identities name the same file
+// with the same stamps; a file replaced by a rename, grown, cut or written
+// again in a later clock tick differs.
+struct FileIdentity {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity fileIdentity(const QString& path);
+
+// True when path is a regular file that holds exactly `bytes`: its size
+// first, then its bytes, compared in pieces (never more than a piece of it in
+// memory). With `identity`, the identity of the file compared (taken on the
+// open file) is set when it holds them.
+bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* identity = nullptr);
+
 // True when a write may put a file at path: nothing is there, or a regular
 // file. Otherwise false with *error naming the file and what is there.
 bool writableTarget(const QString& path, QString* error = nullptr);
