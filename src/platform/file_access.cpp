@@ -193,6 +193,7 @@ namespace {
 FileIdentity identityOf(const struct stat& st) {
     FileIdentity id;
     id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
     id.device = quint64(st.st_dev);
     id.inode = quint64(st.st_ino);
     id.size = qint64(st.st_size);

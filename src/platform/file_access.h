@@ -53,6 +53,7 @@ QString notWritableMessage(const QString& path, PathKind kind);
 // again in a later clock tick differs.
 struct FileIdentity {
     bool exists = false;
+    bool regular = false;
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = -1;

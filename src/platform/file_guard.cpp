@@ -1,6 +1,5 @@
 #include "platform/file_guard.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -28,7 +27,17 @@ Registry& registry() {
     return r;
 }
 
-QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
+// The stamps live only as long as this process and stand for no promise to
+// anyone else: what is wanted is telling another program's save from the
+// same bytes, not resisting a forged file. Two 64-bit hashes of the bytes
+// under different seeds (with the size beside them) do that at memory speed;
+// a cryptographic hash cost a language file of several megabytes more than
+// reading it.
+QByteArray hashOf(QByteArrayView bytes) {
+    const quint64 halves[2] = {quint64(qHash(bytes, size_t(0x9E3779B97F4A7C15ull))),
+                               quint64(qHash(bytes, size_t(0xC2B2AE3D27D4EB4Full)))};
+    return QByteArray(reinterpret_cast<const char*>(halves), sizeof halves);
+}
 
 }  // namespace
 
@@ -113,6 +122,32 @@ QString fileChangedQuestion(const QString& path) {
         .arg(QDir::toNativeSeparators(path));
 }
 
+namespace {
+
+// The file on disk as a stamp is compared with it: its size first (from the
+// file system), its bytes read and hashed only when the size matches, and
+// then once however many stamps it is compared with.
+class DiskStamp {
+public:
+    explicit DiskStamp(const QString& path) : path_(path), id_(fileIdentity(path)) {}
+    bool exists() const { return id_.exists; }
+    bool sameAs(const FileStamp& s) {
+        if (s.exists != id_.exists) return false;
+        if (!s.exists) return true;
+        // Something not a regular file matches no stamp.
+        if (!id_.regular || id_.size != s.size) return false;
+        if (!full_.taken) full_ = FileStamp::ofDisk(path_);
+        return full_.sameAs(s);
+    }
+
+private:
+    QString path_;
+    FileIdentity id_;
+    FileStamp full_;
+};
+
+}  // namespace
+
 bool confirmFileReplace(const QString& path, const FileStamp* read, QString* error) {
     Stamps known;
     {
@@ -122,9 +157,9 @@ bool confirmFileReplace(const QString& path, const FileStamp* read, QString* err
     }
     const bool ownRead = read && read->taken;
     if (!ownRead && !known.loaded.taken) return true;  // nothing held of it here
-    const FileStamp disk = FileStamp::ofDisk(path);
+    DiskStamp disk(path);
     // Deleted since: nothing on disk is replaced (an output removed is written again).
-    if (!disk.exists) return true;
+    if (!disk.exists()) return true;
     // This process's own last write (another window's save): not another program.
     if (known.written.taken && disk.sameAs(known.written)) return true;
     bool changed = false;

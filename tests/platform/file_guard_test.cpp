@@ -144,6 +144,31 @@ TEST_F(FileGuardTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysS
     }
 }
 
+TEST_F(FileGuardTest, AnotherProgramsSaveIsNoticedWhateverItsSizeAndAFolderInItsPlaceToo) {
+    // A size that differs is a change without reading the file; one that
+    // matches is decided by the bytes (the cases above).
+    for (const QByteArray& other : {kOnDisk.left(5), kOnDisk + "more"}) {
+        clearFileGuard();
+        const QString p = path("sized.txt");
+        writeAll(p, kOnDisk);
+        noteFileLoaded(p, kOnDisk);
+        writeAll(p, other);
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        EXPECT_FALSE(confirmFileReplace(p));
+        EXPECT_EQ(questions(), 1);
+    }
+    // Something that is not a file matches no stamp: asked about.
+    clearFileGuard();
+    const QString p = path("folder");
+    noteFileLoaded(p, kOnDisk);
+    ASSERT_TRUE(QDir().mkdir(p));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(confirmFileReplace(p));
+    EXPECT_EQ(questions(), 1);
+}
+
 TEST_F(FileGuardTest, AnIniFileAnotherProgramCreatedAfterItWasFoundMissingIsNotReplacedUnasked) {
     const QString p = path("new.ini");
     IniFile ini(p);
