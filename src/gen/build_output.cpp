@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"
 #include "platform/file_access.h"
@@ -42,7 +44,7 @@ BuildOutputs::BuildOutputs() : outer_(current()) { current() = this; }
 
 BuildOutputs::~BuildOutputs() { discard(); }
 
-void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule rule) {
+BuildOutputs::Entry& BuildOutputs::place(const QString& path) {
     Entry* entry = nullptr;
     for (Entry& e : entries_)
         if (e.path == path) entry = &e;
@@ -55,17 +57,20 @@ void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule
     // A file written again in the same build: only its last bytes count.
     removeTemporary(entry->temporary);
     *entry = {path, {}, {}, false, {}};
-    if (path.isEmpty()) {
-        entry->failure = QStringLiteral(u"Не задано имя файла");
-        return;
-    }
+    if (path.isEmpty()) entry->failure = QStringLiteral(u"Не задано имя файла");
+    return *entry;
+}
+
+void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule rule) {
+    Entry& entry = place(path);
+    if (!entry.failure.isEmpty()) return;
     // A header that already holds these bytes keeps its file and time stamp;
     // what it was is remembered, so a change made to it meanwhile is noticed.
-    if (rule == OutputRule::KeepIfSame && userFileHolds(path, bytes, &entry->kept)) {
-        entry->unchanged = true;
+    if (rule == OutputRule::KeepIfSame && userFileHolds(path, bytes, &entry.kept)) {
+        entry.unchanged = true;
         return;
     }
-    entry->temporary = writeTemporaryBeside(path, bytes, &entry->failure);
+    entry.temporary = writeTemporaryBeside(path, bytes, &entry.failure);
 }
 
 void BuildOutputs::discard() {
@@ -119,6 +124,47 @@ bool BuildOutputs::commit(QString* error) {
         if (e.unchanged) continue;
         if (!replaceWithTemporary(e.temporary, e.path, error)) return fail(i + 1);
     }
+    return true;
+}
+
+BuildOutputWriter::BuildOutputWriter(const QString& path, OutputRule rule) : path_(path), rule_(rule) {
+    scope_ = current();
+    if (!scope_ || path.isEmpty()) return;
+    temporary_ = std::make_unique<TemporaryBeside>(path);
+    if (rule == OutputRule::KeepIfSame) comparison_ = std::make_unique<FileComparison>(path);
+}
+
+BuildOutputWriter::~BuildOutputWriter() = default;
+
+void BuildOutputWriter::append(QByteArrayView piece) {
+    if (finished_) return;
+    if (!temporary_) {
+        gathered_.append(piece);
+        return;
+    }
+    // A temporary that failed keeps its reason for the commit.
+    temporary_->append(piece);
+    if (comparison_) comparison_->feed(piece);
+}
+
+bool BuildOutputWriter::finish(QString* error) {
+    if (finished_) return true;
+    finished_ = true;
+    if (!temporary_) return writeBuildOutput(path_, std::exchange(gathered_, QByteArray()), error, rule_);
+    if (current() != scope_) {
+        // The scope it was begun in is closed: its build is over.
+        temporary_->discard();
+        setError(error, QStringLiteral(u"Файл %1 не записан: сборка уже закончена.").arg(QDir::toNativeSeparators(path_)));
+        return false;
+    }
+    BuildOutputs::Entry& entry = scope_->place(path_);
+    if (comparison_ && comparison_->same(&entry.kept)) {
+        // Unchanged: the header keeps its file and time stamp.
+        temporary_->discard();
+        entry.unchanged = true;
+        return true;
+    }
+    entry.temporary = temporary_->finish(&entry.failure);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -41,6 +42,35 @@ void writeRunOutput(const QString& path, const QByteArray& bytes, OutputRule rul
 
 // True while a build holds its outputs.
 bool buildOutputsHeld();
+
+class BuildOutputs;
+
+// An output made piece by piece (the large headers): inside an open scope
+// each piece goes at once to the output's temporary, and a kept header is
+// compared with its file on the way, so the whole text is never in memory;
+// without a scope the pieces are gathered and written by writeBuildOutput at
+// the end. Dropped unfinished (a failed stage, an exception), it leaves
+// nothing behind.
+class BuildOutputWriter {
+public:
+    explicit BuildOutputWriter(const QString& path, OutputRule rule = OutputRule::Replace);
+    ~BuildOutputWriter();
+    BuildOutputWriter(const BuildOutputWriter&) = delete;
+    BuildOutputWriter& operator=(const BuildOutputWriter&) = delete;
+
+    void append(QByteArrayView piece);
+    // As writeBuildOutput with all the pieces.
+    bool finish(QString* error = nullptr);
+
+private:
+    QString path_;
+    OutputRule rule_;
+    std::unique_ptr<TemporaryBeside> temporary_;  // inside a scope
+    std::unique_ptr<FileComparison> comparison_;  // a kept header inside a scope
+    QByteArray gathered_;                         // without a scope
+    BuildOutputs* scope_ = nullptr;
+    bool finished_ = false;
+};
 
 class BuildOutputs {
 public:
@@ -72,7 +102,10 @@ private:
         FileIdentity kept;    // that header as it was compared
     };
     friend bool writeBuildOutput(const QString&, const QByteArray&, QString*, OutputRule);
+    friend class BuildOutputWriter;
     void hold(const QString& path, const QByteArray& bytes, OutputRule rule);
+    // The entry of path, emptied (its earlier temporary removed).
+    Entry& place(const QString& path);
 
     std::vector<Entry> entries_;
     BuildOutputs* outer_ = nullptr;

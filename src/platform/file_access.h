@@ -69,6 +69,30 @@ FileIdentity fileIdentity(const QString& path);
 // open file) is set when it holds them.
 bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* identity = nullptr);
 
+// The same for bytes that come piece by piece (a text too large to be made
+// whole first): the file is opened through the door at once and each piece
+// is compared as it comes.
+class FileComparison {
+public:
+    explicit FileComparison(const QString& path);
+    ~FileComparison();
+    FileComparison(const FileComparison&) = delete;
+    FileComparison& operator=(const FileComparison&) = delete;
+
+    void feed(QByteArrayView piece);
+    // True when the file holds exactly the pieces fed, no more; `identity` as
+    // for userFileHolds. Ends the comparison.
+    bool same(FileIdentity* identity = nullptr);
+
+private:
+    void close();
+    int fd_ = -1;
+    bool same_ = false;
+    qint64 fed_ = 0;
+    FileIdentity identity_;
+    QByteArray piece_;
+};
+
 // True when a write may put a file at path: nothing is there, or a regular
 // file. Otherwise false with *error naming the file and what is there.
 bool writableTarget(const QString& path, QString* error = nullptr);
@@ -77,6 +101,30 @@ bool writableTarget(const QString& path, QString* error = nullptr);
 // never through a link), synced, with the target's permissions (a new file:
 // 0666 less the process's umask). Its name, or an empty text after *error.
 QString writeTemporaryBeside(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+// The same written piece by piece: created exclusively beside target at
+// once; each append writes its piece. An unfinished temporary (a failed write,
+// the object dropped) is removed.
+class TemporaryBeside {
+public:
+    explicit TemporaryBeside(const QString& target);
+    ~TemporaryBeside();
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    // False once a write failed (finish then says why).
+    bool append(QByteArrayView bytes);
+    // Synced (with `sync`), given the target's permissions and closed: its
+    // name, or an empty text after *error.
+    QString finish(QString* error = nullptr, bool sync = true);
+    // Removes it.
+    void discard();
+
+private:
+    QString target_;
+    QString name_;
+    int fd_ = -1;
+    QString failure_;
+};
 // Renames the temporary over target, after checking target is still absent
 // or a regular file. On failure the temporary is removed and *error set.
 bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error = nullptr);

@@ -141,6 +141,46 @@ TEST_F(BuildOutput, ATemporaryThatCannotBeWrittenFailsTheCommitNamingItsFile) {
     EXPECT_EQ(entries(), QStringList{QStringLiteral("a.mem")});
 }
 
+TEST_F(BuildOutput, AnOutputMadeInPiecesIsHeldAsAWholeOne) {
+    test::writeAll(path("same.h"), "abcdef");
+    age(path("same.h"));
+    test::writeAll(path("grown.h"), "abc");
+    {
+        BuildOutputs outputs;
+        {
+            // Dropped unfinished (a failed stage): nothing is left of it.
+            BuildOutputWriter dropped(path("dropped.mem"));
+            dropped.append("part");
+            EXPECT_EQ(entries().size(), 3);
+        }
+        EXPECT_EQ(entries().size(), 2);
+        const struct {
+            const char* name;
+            QList<QByteArray> pieces;
+        } kCases[] = {{"same.h", {"abc", "", "def"}}, {"grown.h", {"abc", "def"}}, {"new.h", {"x", "y"}}};
+        for (const auto& c : kCases) {
+            BuildOutputWriter w(path(c.name), OutputRule::KeepIfSame);
+            for (const QByteArray& piece : c.pieces) w.append(piece);
+            ASSERT_TRUE(w.finish());
+        }
+        EXPECT_EQ(outputs.heldFile(path("same.h")), path("same.h"));
+        EXPECT_EQ(test::readAll(outputs.heldFile(path("grown.h"))), QByteArray("abcdef"));
+        EXPECT_EQ(test::readAll(path("grown.h")), QByteArray("abc"));
+        ASSERT_TRUE(outputs.commit());
+    }
+    EXPECT_EQ(mtime(path("same.h")), kOld);
+    EXPECT_EQ(test::readAll(path("grown.h")), QByteArray("abcdef"));
+    EXPECT_EQ(test::readAll(path("new.h")), QByteArray("xy"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("grown.h"), QStringLiteral("new.h"), QStringLiteral("same.h")}));
+    // Without a scope the pieces are written at the end.
+    BuildOutputWriter direct(path("direct.mem"));
+    direct.append("a");
+    direct.append("b");
+    EXPECT_FALSE(QFileInfo::exists(path("direct.mem")));
+    ASSERT_TRUE(direct.finish());
+    EXPECT_EQ(test::readAll(path("direct.mem")), QByteArray("ab"));
+}
+
 TEST_F(BuildOutput, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     test::writeAll(path("kept.h"), "old");
     const auto own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
