@@ -9,6 +9,7 @@
 #include "core/project_model.h"
 #include "lang/lang_file.h"
 #include "lang/lang_tables.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -80,5 +81,29 @@ void BM_SaveLangFile(benchmark::State& state) {
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 BENCHMARK(BM_SaveLangFile)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The two halves of a save apart: the bytes made, and the bytes written in
+// place of the file (through a temporary and a rename, after the check that
+// no other program changed it since its load).
+void BM_LangFileBytes(benchmark::State& state) {
+    setUpProject();
+    QTemporaryDir dir;
+    writtenFile(dir);
+    for (auto _ : state) benchmark::DoNotOptimize(langFileBytes(langTables().ListLang[0]).size());
+}
+BENCHMARK(BM_LangFileBytes)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WriteLangFileBytes(benchmark::State& state) {
+    setUpProject();
+    QTemporaryDir dir;
+    const QString path = writtenFile(dir);
+    const QByteArray bytes = langFileBytes(langTables().ListLang[0]);
+    for (auto _ : state)
+        if (!writeFileAtomic(path, bytes)) {
+            state.SkipWithError("the file was not written");
+            return;
+        }
+}
+BENCHMARK(BM_WriteLangFileBytes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -260,14 +260,22 @@ void checkQuotes(Line l, std::size_t lineNo) {
 
 // An item that stands on one line (a node, a prototype, a value, an
 // attribute) closes every bracket it opens; brackets inside quotes are text.
+// A quoted text that never closes on its line is named first. The quoted
+// texts (most of a line) are passed over by memchr, the few bytes between
+// them are counted.
 void checkItemLine(Line l, std::size_t lineNo) {
-    checkQuotes(l, lineNo);
+    if (l.empty()) return;
+    const char* p = l.data();
+    const char* const end = p + l.size();
     int depth = 0;
-    bool inQuotes = false;
-    for (char c : l) {
-        if (c == '"') inQuotes = !inQuotes;
-        else if (!inQuotes && c == '(') ++depth;
-        else if (!inQuotes && c == ')') --depth;
+    for (;;) {
+        const char* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+        const char* const stop = quote ? quote : end;
+        for (; p < stop; ++p) depth += int(*p == '(') - int(*p == ')');
+        if (!quote) break;
+        const char* close = static_cast<const char*>(std::memchr(quote + 1, '"', std::size_t(end - quote - 1)));
+        if (!close) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+        p = close + 1;
     }
     if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
