@@ -260,22 +260,26 @@ void checkQuotes(Line l, std::size_t lineNo) {
 
 // An item that stands on one line (a node, a prototype, a value, an
 // attribute) closes every bracket it opens; brackets inside quotes are text.
-// A quoted text that never closes on its line is named first. The quoted
-// texts (most of a line) are passed over by memchr, the few bytes between
-// them are counted.
+// A quoted text that never closes on its line is named first.
 void checkItemLine(Line l, std::size_t lineNo) {
-    if (l.empty()) return;
-    const char* p = l.data();
-    const char* const end = p + l.size();
+    // One count of quotes and brackets (a loop the compiler vectorises): an
+    // item line as the exporter writes it opens with its one "(" and ends
+    // with its one ")", both outside any quotes once the quotes pair up.
+    int quotes = 0, opens = 0, closes = 0;
+    for (const char c : l) {
+        quotes += c == '"';
+        opens += c == '(';
+        closes += c == ')';
+    }
+    if (quotes % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (opens == 1 && closes == 1 && l.front() == '(' && l.back() == ')') return;
+    // Otherwise brackets are counted outside the quotes only.
     int depth = 0;
-    for (;;) {
-        const char* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
-        const char* const stop = quote ? quote : end;
-        for (; p < stop; ++p) depth += int(*p == '(') - int(*p == ')');
-        if (!quote) break;
-        const char* close = static_cast<const char*>(std::memchr(quote + 1, '"', std::size_t(end - quote - 1)));
-        if (!close) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-        p = close + 1;
+    bool inQuotes = false;
+    for (const char c : l) {
+        if (c == '"') inQuotes = !inQuotes;
+        else if (!inQuotes && c == '(') ++depth;
+        else if (!inQuotes && c == ')') --depth;
     }
     if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
