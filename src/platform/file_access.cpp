@@ -191,6 +191,35 @@ FileIdentity identityOf(const struct stat& st) {
 
 }  // namespace
 
+ReadOutcome readUserFileInPieces(const QString& path, qsizetype piece, const std::function<void(QByteArrayView)>& take) {
+    if (path.isEmpty() || piece <= 0) return ReadOutcome::Refused;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT && pathKind(path) == PathKind::Absent ? ReadOutcome::Absent : ReadOutcome::Refused;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadOutcome::Refused;
+    }
+    QByteArray buffer(piece, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data() + filled, std::size_t(piece - filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadOutcome::Refused;
+        }
+        filled += n;
+        if (n == 0 || filled == piece) {
+            if (filled > 0) take(QByteArrayView(buffer.constData(), filled));
+            if (n == 0) break;
+            filled = 0;
+        }
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
+
 FileIdentity fileIdentity(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 namespace movra {
 
 // What a path names, looked at without following a link at its end.
@@ -41,6 +43,12 @@ enum class ReadOutcome {
 // follows a link at the end of the path.
 ReadOutcome readUserFile(const QString& path, QByteArray& bytes, QString* error = nullptr,
                          qint64 maxBytes = kUserFileMaxBytes);
+// Reads a regular file through the same door a piece of `piece` bytes at a
+// time into one buffer, handing each to `take` in order (the last may be
+// shorter; none for an empty file): nothing of the file stays in memory.
+// Absent when nothing is there; Refused for anything that is not a regular
+// file or cannot be read (no text: the caller only compares).
+ReadOutcome readUserFileInPieces(const QString& path, qsizetype piece, const std::function<void(QByteArrayView)>& take);
 // "Файл X не может быть прочитан: это канал (FIFO)."
 QString notReadableMessage(const QString& path, PathKind kind);
 // "Файл X не записан: на его месте канал (FIFO)."

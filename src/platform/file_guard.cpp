@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/dialogs.h"
@@ -32,11 +33,32 @@ Registry& registry() {
 // same bytes, not resisting a forged file. Two 64-bit hashes of the bytes
 // under different seeds (with the size beside them) do that at memory speed;
 // a cryptographic hash cost a language file of several megabytes more than
-// reading it.
+// reading it. The bytes are hashed a piece at a time, each piece's hash
+// seeding the next, so a file on disk is hashed as it is read, a piece in
+// memory at a time, and gives the same hash as its bytes in memory.
+constexpr qsizetype kHashPiece = qsizetype(1) << 20;
+
+class PieceHash {
+public:
+    void add(QByteArrayView piece) {
+        a_ = quint64(qHash(piece, size_t(a_ ? a_ : 0x9E3779B97F4A7C15ull)));
+        b_ = quint64(qHash(piece, size_t(b_ ? b_ : 0xC2B2AE3D27D4EB4Full)));
+    }
+    QByteArray result() const {
+        const quint64 halves[2] = {a_, b_};
+        return QByteArray(reinterpret_cast<const char*>(halves), sizeof halves);
+    }
+
+private:
+    quint64 a_ = 0x9E3779B97F4A7C15ull;
+    quint64 b_ = 0xC2B2AE3D27D4EB4Full;
+};
+
 QByteArray hashOf(QByteArrayView bytes) {
-    const quint64 halves[2] = {quint64(qHash(bytes, size_t(0x9E3779B97F4A7C15ull))),
-                               quint64(qHash(bytes, size_t(0xC2B2AE3D27D4EB4Full)))};
-    return QByteArray(reinterpret_cast<const char*>(halves), sizeof halves);
+    PieceHash h;
+    for (qsizetype at = 0; at < bytes.size(); at += kHashPiece)
+        h.add(bytes.sliced(at, std::min(kHashPiece, bytes.size() - at)));
+    return h.result();
 }
 
 }  // namespace
@@ -57,9 +79,22 @@ FileStamp FileStamp::absent() {
 }
 
 FileStamp FileStamp::ofDisk(const QString& path) {
-    QByteArray bytes;
-    switch (readUserFile(path, bytes)) {
-    case ReadOutcome::Read: return ofBytes(bytes);
+    // Read and hashed a piece at a time: a file of many megabytes is never
+    // whole in memory only to be compared.
+    PieceHash h;
+    qint64 size = 0;
+    switch (readUserFileInPieces(path, kHashPiece, [&](QByteArrayView piece) {
+        h.add(piece);
+        size += piece.size();
+    })) {
+    case ReadOutcome::Read: {
+        FileStamp s;
+        s.taken = true;
+        s.exists = true;
+        s.size = size;
+        s.hash = h.result();
+        return s;
+    }
     case ReadOutcome::Absent: return absent();
     case ReadOutcome::Refused: break;
     }
