@@ -406,7 +406,8 @@ QString TemporaryBeside::finish(QString* error, bool sync) {
         return {};
     }
     errno = 0;
-    bool ok = (!sync || ::fsync(fd_) == 0) && ::fchmod(fd_, modeFor(target_)) == 0;
+    // The data and what is needed to read it back (its size); the times need not wait for the disk.
+    bool ok = (!sync || ::fdatasync(fd_) == 0) && ::fchmod(fd_, modeFor(target_)) == 0;
     const int err = errno;
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;

@@ -30,28 +30,24 @@ Registry& registry() {
 
 // The stamps live only as long as this process and stand for no promise to
 // anyone else: what is wanted is telling another program's save from the
-// same bytes, not resisting a forged file. Two 64-bit hashes of the bytes
-// under different seeds (with the size beside them) do that at memory speed;
-// a cryptographic hash cost a language file of several megabytes more than
-// reading it. The bytes are hashed a piece at a time, each piece's hash
-// seeding the next, so a file on disk is hashed as it is read, a piece in
-// memory at a time, and gives the same hash as its bytes in memory.
+// same bytes, not resisting a forged file. A 64-bit hash of the bytes (with
+// the size beside it: two different files of one size share a hash by
+// chance once in 2^64) does that at memory speed; a cryptographic hash cost
+// a language file of several megabytes more than reading it. The bytes are
+// hashed a piece at a time, each piece's hash seeding the next, so a file on
+// disk is hashed as it is read, a piece in memory at a time, and gives the
+// same hash as its bytes in memory.
 constexpr qsizetype kHashPiece = qsizetype(1) << 20;
 
 class PieceHash {
 public:
-    void add(QByteArrayView piece) {
-        a_ = quint64(qHash(piece, size_t(a_ ? a_ : 0x9E3779B97F4A7C15ull)));
-        b_ = quint64(qHash(piece, size_t(b_ ? b_ : 0xC2B2AE3D27D4EB4Full)));
-    }
-    QByteArray result() const {
-        const quint64 halves[2] = {a_, b_};
-        return QByteArray(reinterpret_cast<const char*>(halves), sizeof halves);
-    }
+    // A seed of 0 would take Qt's slower hash.
+    void add(QByteArrayView piece) { h_ = quint64(qHash(piece, size_t(h_ ? h_ : kSeed))); }
+    QByteArray result() const { return QByteArray(reinterpret_cast<const char*>(&h_), sizeof h_); }
 
 private:
-    quint64 a_ = 0x9E3779B97F4A7C15ull;
-    quint64 b_ = 0xC2B2AE3D27D4EB4Full;
+    static constexpr quint64 kSeed = 0x9E3779B97F4A7C15ull;
+    quint64 h_ = kSeed;
 };
 
 QByteArray hashOf(QByteArrayView bytes) {
