@@ -260,11 +260,23 @@ void checkQuotes(Line l, std::size_t lineNo) {
 
 // An item that stands on one line (a node, a prototype, a value, an
 // attribute) closes every bracket it opens; brackets inside quotes are text.
+// A quoted text that never closes on its line is named first.
 void checkItemLine(Line l, std::size_t lineNo) {
-    checkQuotes(l, lineNo);
+    // One count of quotes and brackets (a loop the compiler vectorises): an
+    // item line as the exporter writes it opens with its one "(" and ends
+    // with its one ")", both outside any quotes once the quotes pair up.
+    int quotes = 0, opens = 0, closes = 0;
+    for (const char c : l) {
+        quotes += c == '"';
+        opens += c == '(';
+        closes += c == ')';
+    }
+    if (quotes % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (opens == 1 && closes == 1 && l.front() == '(' && l.back() == ')') return;
+    // Otherwise brackets are counted outside the quotes only.
     int depth = 0;
     bool inQuotes = false;
-    for (char c : l) {
+    for (const char c : l) {
         if (c == '"') inQuotes = !inQuotes;
         else if (!inQuotes && c == '(') ++depth;
         else if (!inQuotes && c == ')') --depth;

@@ -1,5 +1,9 @@
 #include "gen/build_output.h"
 
+#include <QDir>
+
+#include <utility>
+
 #include "gen/gen_run.h"
 #include "gen/header_writer.h"
 #include "platform/file_access.h"
@@ -40,21 +44,37 @@ BuildOutputs::BuildOutputs() : outer_(current()) { current() = this; }
 
 BuildOutputs::~BuildOutputs() { discard(); }
 
-void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule rule) {
-    // Held until the build ends: a text grown line by line keeps up to as
-    // much room again as it holds, which is given back here.
-    QByteArray held = bytes;
-    if (held.capacity() - held.size() > held.size() / 16) held.squeeze();
+BuildOutputs::Entry& BuildOutputs::place(const QString& path) {
+    Entry* entry = nullptr;
     for (Entry& e : entries_)
-        if (e.path == path) {
-            e.bytes = std::move(held);
-            e.rule = rule;
-            return;
-        }
-    entries_.push_back({path, std::move(held), rule});
+        if (e.path == path) entry = &e;
+    if (!entry) {
+        entries_.push_back({path, {}, {}, false, {}});
+        entry = &entries_.back();
+        // Temporaries of an earlier build that was killed while writing go.
+        if (!path.isEmpty()) removeStaleTemporaries(path);
+    }
+    // A file written again in the same build: only its last bytes count.
+    removeTemporary(entry->temporary);
+    *entry = {path, {}, {}, false, {}};
+    if (path.isEmpty()) entry->failure = QStringLiteral(u"Не задано имя файла");
+    return *entry;
+}
+
+void BuildOutputs::hold(const QString& path, const QByteArray& bytes, OutputRule rule) {
+    Entry& entry = place(path);
+    if (!entry.failure.isEmpty()) return;
+    // A header that already holds these bytes keeps its file and time stamp;
+    // what it was is remembered, so a change made to it meanwhile is noticed.
+    if (rule == OutputRule::KeepIfSame && userFileHolds(path, bytes, &entry.kept)) {
+        entry.unchanged = true;
+        return;
+    }
+    entry.temporary = writeTemporaryBeside(path, bytes, &entry.failure);
 }
 
 void BuildOutputs::discard() {
+    for (const Entry& e : entries_) removeTemporary(e.temporary);
     entries_.clear();
     if (!open_) return;
     open_ = false;
@@ -67,54 +87,84 @@ QStringList BuildOutputs::paths() const {
     return out;
 }
 
-const QByteArray* BuildOutputs::held(const QString& path) const {
+QString BuildOutputs::heldFile(const QString& path) const {
     for (const Entry& e : entries_)
-        if (e.path == path) return &e.bytes;
-    return nullptr;
+        if (e.path == path) return e.unchanged ? e.path : e.temporary;
+    return {};
 }
 
 bool BuildOutputs::commit(QString* error) {
     // Closed first: whatever happens below, the scope holds nothing more.
     std::vector<Entry> entries = std::move(entries_);
+    entries_.clear();
     discard();
-    struct Pending {
-        QString temporary;
-        QString target;
+    auto fail = [&entries](std::size_t from) {
+        for (std::size_t k = from; k < entries.size(); ++k) removeTemporary(entries[k].temporary);
+        return false;
     };
-    std::vector<Pending> pending;
-    auto dropPending = [&pending] {
-        for (const Pending& p : pending) removeTemporary(p.temporary);
-    };
+    // Every target is checked before any is replaced.
     for (const Entry& e : entries) {
-        if (e.path.isEmpty()) {
-            dropPending();
-            setError(error, QStringLiteral(u"Не задано имя файла"));
-            return false;
+        if (!e.failure.isEmpty()) {
+            setError(error, e.failure);
+            return fail(0);
         }
-        if (e.rule == OutputRule::KeepIfSame && fileHoldsBytes(e.path, e.bytes)) continue;
-        // A link, a FIFO or a folder at an output's name fails the build before
-        // any file is changed; temporaries of an earlier build that was killed
-        // while writing go.
-        if (!writableTarget(e.path, error)) {
-            dropPending();
-            return false;
+        if (e.unchanged) {
+            if (fileIdentity(e.path) == e.kept) continue;
+            setError(error, QStringLiteral(u"Файл %1 изменен другой программой во время сборки.")
+                                .arg(QDir::toNativeSeparators(e.path)));
+            return fail(0);
         }
-        removeStaleTemporaries(e.path);
-        const QString temporary = writeTemporaryBeside(e.path, e.bytes, error);
-        if (temporary.isEmpty()) {
-            dropPending();
-            return false;
-        }
-        pending.push_back({temporary, e.path});
+        // A link, a FIFO or a folder at an output's name fails the build
+        // before any file is changed.
+        if (!writableTarget(e.path, error)) return fail(0);
     }
-    // Every file is written; a rename replaces its target in one step.
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const Pending& p = pending[i];
-        if (!replaceWithTemporary(p.temporary, p.target, error)) {
-            for (std::size_t k = i + 1; k < pending.size(); ++k) removeTemporary(pending[k].temporary);
-            return false;
-        }
+    // A rename replaces its target in one step.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (e.unchanged) continue;
+        if (!replaceWithTemporary(e.temporary, e.path, error)) return fail(i + 1);
     }
+    return true;
+}
+
+BuildOutputWriter::BuildOutputWriter(const QString& path, OutputRule rule) : path_(path), rule_(rule) {
+    scope_ = current();
+    if (!scope_ || path.isEmpty()) return;
+    temporary_ = std::make_unique<TemporaryBeside>(path);
+    if (rule == OutputRule::KeepIfSame) comparison_ = std::make_unique<FileComparison>(path);
+}
+
+BuildOutputWriter::~BuildOutputWriter() = default;
+
+void BuildOutputWriter::append(QByteArrayView piece) {
+    if (finished_) return;
+    if (!temporary_) {
+        gathered_.append(piece);
+        return;
+    }
+    // A temporary that failed keeps its reason for the commit.
+    temporary_->append(piece);
+    if (comparison_) comparison_->feed(piece);
+}
+
+bool BuildOutputWriter::finish(QString* error) {
+    if (finished_) return true;
+    finished_ = true;
+    if (!temporary_) return writeBuildOutput(path_, std::exchange(gathered_, QByteArray()), error, rule_);
+    if (current() != scope_) {
+        // The scope it was begun in is closed: its build is over.
+        temporary_->discard();
+        setError(error, QStringLiteral(u"Файл %1 не записан: сборка уже закончена.").arg(QDir::toNativeSeparators(path_)));
+        return false;
+    }
+    BuildOutputs::Entry& entry = scope_->place(path_);
+    if (comparison_ && comparison_->same(&entry.kept)) {
+        // Unchanged: the header keeps its file and time stamp.
+        temporary_->discard();
+        entry.unchanged = true;
+        return true;
+    }
+    entry.temporary = temporary_->finish(&entry.failure);
     return true;
 }
 

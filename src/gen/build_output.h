@@ -1,22 +1,28 @@
 #pragma once
 // The files a build makes (images, listings, headers, Const.h, the Java
-// lists, the language layout log) are written only when the whole build
-// succeeded: a failed build leaves the project folder as it was.
+// lists, the language layout log) replace their targets only when the whole
+// build succeeded: a failed build leaves the project folder as it was.
 //
-// While a BuildOutputs scope is open, writeBuildOutput holds each file in
-// memory instead of writing it. The build commits the scope once every stage
-// has passed: every changed file is first written to a temporary file beside
-// its target, and only when all of them are written are they renamed over
-// their targets, so a failed write (a full disk, a read-only folder) changes
-// nothing either. A scope closed without a commit (any failure, an exception)
-// drops what it holds. Without an open scope (a single command such as
-// "Создать ECO файл", a tool, a test of one writer) the file is written at
-// once, through a temporary file and a rename.
+// While a BuildOutputs scope is open, writeBuildOutput puts each file at once
+// into a temporary file beside its target (the bytes are not kept: a large
+// project's outputs are tens of megabytes) and the scope remembers it. The
+// build commits the scope once every stage has passed: the targets are
+// checked (a link, a FIFO or a folder at a name, a kept header changed by
+// another program during the build) and only when all of them pass are the
+// temporaries renamed over their targets. A temporary that could not be
+// written (a full disk, a read-only folder) fails the commit, naming the
+// file, and changes nothing. A scope closed without a commit (any failure, an
+// exception) removes its temporaries. Without an open scope (a single command
+// such as "Создать ECO файл", a tool, a test of one writer) the file is
+// written at once, through a temporary file and a rename.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+#include "platform/file_access.h"
 
 namespace movra {
 
@@ -26,7 +32,8 @@ enum class OutputRule {
 };
 
 // Writes (or, inside an open scope, holds) one output of the build. False,
-// with *error set, when a direct write failed; holding never fails.
+// with *error set, when a direct write failed; holding never fails here (a
+// temporary that could not be written fails the commit).
 bool writeBuildOutput(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                       OutputRule rule = OutputRule::Replace);
 
@@ -36,6 +43,35 @@ void writeRunOutput(const QString& path, const QByteArray& bytes, OutputRule rul
 // True while a build holds its outputs.
 bool buildOutputsHeld();
 
+class BuildOutputs;
+
+// An output made piece by piece (the large headers): inside an open scope
+// each piece goes at once to the output's temporary, and a kept header is
+// compared with its file on the way, so the whole text is never in memory;
+// without a scope the pieces are gathered and written by writeBuildOutput at
+// the end. Dropped unfinished (a failed stage, an exception), it leaves
+// nothing behind.
+class BuildOutputWriter {
+public:
+    explicit BuildOutputWriter(const QString& path, OutputRule rule = OutputRule::Replace);
+    ~BuildOutputWriter();
+    BuildOutputWriter(const BuildOutputWriter&) = delete;
+    BuildOutputWriter& operator=(const BuildOutputWriter&) = delete;
+
+    void append(QByteArrayView piece);
+    // As writeBuildOutput with all the pieces.
+    bool finish(QString* error = nullptr);
+
+private:
+    QString path_;
+    OutputRule rule_;
+    std::unique_ptr<TemporaryBeside> temporary_;  // inside a scope
+    std::unique_ptr<FileComparison> comparison_;  // a kept header inside a scope
+    QByteArray gathered_;                         // without a scope
+    BuildOutputs* scope_ = nullptr;
+    bool finished_ = false;
+};
+
 class BuildOutputs {
 public:
     BuildOutputs();
@@ -44,25 +80,32 @@ public:
     BuildOutputs(const BuildOutputs&) = delete;
     BuildOutputs& operator=(const BuildOutputs&) = delete;
 
-    // Writes every held file and closes the scope. False, with *error naming
-    // the file, when one could not be written; then no file was changed.
+    // Puts every held file in its place and closes the scope. False, with
+    // *error naming the file, when one could not be written or replaced;
+    // then no file was changed.
     bool commit(QString* error = nullptr);
-    // Drops every held file and closes the scope.
+    // Drops every held file (its temporary goes) and closes the scope.
     void discard();
 
     // The paths held, in the order first written.
     QStringList paths() const;
-    // The bytes held for a path, or null when none.
-    const QByteArray* held(const QString& path) const;
+    // The file that holds a path's bytes until the commit (its temporary, or
+    // the target itself when a kept header is unchanged); empty when none.
+    QString heldFile(const QString& path) const;
 
 private:
     struct Entry {
         QString path;
-        QByteArray bytes;
-        OutputRule rule;
+        QString temporary;    // the bytes, beside the target; empty when unchanged or failed
+        QString failure;      // why the temporary could not be written
+        bool unchanged = false;  // a kept header that already holds the bytes
+        FileIdentity kept;    // that header as it was compared
     };
     friend bool writeBuildOutput(const QString&, const QByteArray&, QString*, OutputRule);
+    friend class BuildOutputWriter;
     void hold(const QString& path, const QByteArray& bytes, OutputRule rule);
+    // The entry of path, emptied (its earlier temporary removed).
+    Entry& place(const QString& path);
 
     std::vector<Entry> entries_;
     BuildOutputs* outer_ = nullptr;

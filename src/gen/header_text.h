@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <charconv>
+#include <functional>
 #include <cstdint>
 
 #include "compiler/cp1251_append.h"
@@ -23,6 +24,20 @@ class HeaderText {
 public:
     // Room for the whole text at once, so it is never moved while it grows.
     void reserve(qsizetype bytes) { out_.reserve(bytes); }
+    // From here on the text goes to `sink` in pieces of about `piece` bytes
+    // as its lines end, so a header of many megabytes is never whole in
+    // memory; flush() hands on the rest. bytes() then holds only what was
+    // not handed on yet.
+    void streamTo(std::function<void(QByteArrayView)> sink, qsizetype piece = qsizetype(1) << 20) {
+        sink_ = std::move(sink);
+        piece_ = piece;
+        out_.reserve(piece + 4096);
+    }
+    void flush() {
+        if (!sink_ || out_.isEmpty()) return;
+        sink_(QByteArrayView(out_));
+        out_.resize(0);  // the room stays for the next piece
+    }
 
     HeaderText& add(QStringView s) {
         appendCp1251(out_, s);
@@ -80,6 +95,7 @@ public:
         out_.append("\r\n", 2);
         col_ = 0;
         ++lines_;
+        if (sink_ && out_.size() >= piece_) flush();
         return *this;
     }
     template <typename T>
@@ -92,6 +108,8 @@ public:
 
 private:
     QByteArray out_;
+    std::function<void(QByteArrayView)> sink_;
+    qsizetype piece_ = 0;
     qsizetype col_ = 0;
     qsizetype lines_ = 0;
 };

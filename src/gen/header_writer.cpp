@@ -8,10 +8,9 @@
 namespace movra {
 
 bool fileHoldsBytes(const QString& path, const QByteArray& bytes) {
-    // Through the door (a FIFO or a link at the name holds nothing); a file
-    // bigger than the bytes differs, so no more is read.
-    QByteArray disk;
-    return readUserFile(path, disk, nullptr, bytes.size()) == ReadOutcome::Read && disk == bytes;
+    // Through the door (a FIFO or a link at the name holds nothing), in
+    // pieces: a header of many megabytes is not read into memory beside it.
+    return userFileHolds(path, bytes);
 }
 
 HeaderSave saveHeaderBytes(const QString& headerPath, const QByteArray& bytes, QString* error) {

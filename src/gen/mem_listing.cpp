@@ -15,52 +15,52 @@
 
 namespace movra {
 
-QByteArray MemListingText(const QByteArray& image, bool adr32, int target) {
+void MemListingText(const QByteArray& image, bool adr32, int target, const std::function<void(QByteArrayView)>& sink) {
     const int digits = adr32 ? 8 : 4;
     const qsizetype step = adr32 ? 4 : 2;
-    const qsizetype items = (image.size() + step - 1) / step;
     const auto offsetOf = [target](qsizetype pos) -> std::int64_t {
         return target == 1 ? pos : Round(double(pos) / double(target));
-    };
-    // One block of exactly the text's size, written through a pointer (a large
-    // image has a line per word, and the build holds the text until it ends):
-    // an offset takes `digits` digits, more once it passes them.
-    const auto offsetWidth = [digits](std::uint64_t v) {
-        int w = digits;
-        while (w < 16 && (v >> (4 * w)) != 0) ++w;
-        return w;
     };
     static constexpr char head16[] = "const u16 MicroProgTabl[] = {\r\n";
     static constexpr char head32[] = "const u32 MicroProgTabl[] = {\r\n";
     static constexpr char tail[] = " };\r\n";
-    qsizetype size = qsizetype(sizeof head16 - 1 + sizeof tail - 1) + items * (3 + digits + 7 + 2);
-    for (qsizetype pos = 0; pos < image.size(); pos += step) size += offsetWidth(std::uint64_t(offsetOf(pos)));
-    QByteArray out;
-    out.resize(size);
-    char* const begin = out.data();
+    // A large image has a line per word: the text is made in pieces of a
+    // fixed size, written through a pointer, each handed on when full.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    constexpr qsizetype kLineMax = 3 + 16 + 7 + 16 + 2;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    char* const begin = piece.data();
     char* d = begin;
     const auto put = [&d](const char* s, std::size_t n) {
         std::memcpy(d, s, n);
         d += n;
     };
+    const auto handOn = [&] {
+        if (d != begin) sink(QByteArrayView(begin, d - begin));
+        d = begin;
+    };
     put(adr32 ? head32 : head16, sizeof head16 - 1);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.constData());
-    char* lastComma = nullptr;
     for (qsizetype pos = 0; pos < image.size(); pos += step) {
+        if (d - begin > kPiece - kLineMax) handOn();
         std::uint32_t value = 0;
         for (qsizetype k = 0; k < step; ++k)
             if (pos + k < image.size()) value |= std::uint32_t(bytes[pos + k]) << (8 * k);
         put(" 0x", 3);
         appendUpperHex(d, value, digits);
-        lastComma = d;
-        put(",  //0x", 7);
+        // The last item has no comma after it.
+        put(pos + step < image.size() ? ",  //0x" : "   //0x", 7);
         appendUpperHex(d, std::uint64_t(offsetOf(pos)), digits);
         put("\r\n", 2);
     }
-    // The last item has no comma after it.
-    if (lastComma) *lastComma = ' ';
+    if (d - begin > kPiece - qsizetype(sizeof tail)) handOn();
     put(tail, sizeof tail - 1);
-    out.truncate(d - begin);
+    handOn();
+}
+
+QByteArray MemListingText(const QByteArray& image, bool adr32, int target) {
+    QByteArray out;
+    MemListingText(image, adr32, target, [&out](QByteArrayView piece) { out.append(piece); });
     return out;
 }
 
@@ -68,9 +68,11 @@ void WriteMemListing(GenRun& run, const WorkMemSources& src, const WorkMemLayout
     run.step(GenStep::ListingFirstLine);
     run.step(GenStep::ListingLines);
     {
-        const QByteArray listing = MemListingText(MicroProgStream(), run.adr32(), run.target());
+        // Made and written a piece at a time (megabytes on a large project).
+        BuildOutputWriter file(run.targetFile(QStringLiteral("_Mem.h"), QStringLiteral("_TMS_Mem.h")), OutputRule::KeepIfSame);
+        MemListingText(MicroProgStream(), run.adr32(), run.target(), [&file](QByteArrayView piece) { file.append(piece); });
         run.step(GenStep::ListingSave);
-        writeRunOutput(run.targetFile(QStringLiteral("_Mem.h"), QStringLiteral("_TMS_Mem.h")), listing, OutputRule::KeepIfSame);
+        if (QString error; !file.finish(&error)) throw GenError(error);
     }
 
     run.step(GenStep::DefineCandidates);

@@ -4,8 +4,10 @@
 // image compiled in. One line per 16-bit item (32-bit in the 32-bit layouts),
 // each with its offset in target units as a comment.
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstdint>
+#include <functional>
 
 namespace movra {
 
@@ -18,5 +20,7 @@ namespace movra {
 // image's end (the 32-bit plain layout need not end on a multiple of 4) takes
 // zeros for the missing bytes.
 QByteArray MemListingText(const QByteArray& image, bool adr32, int target);
+// The same text handed to `sink` in pieces, never whole in memory.
+void MemListingText(const QByteArray& image, bool adr32, int target, const std::function<void(QByteArrayView)>& sink);
 
 }  // namespace movra

@@ -128,10 +128,12 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     setMemHeaderField(run, MemField::PntS16, out.pntS16);
 
     const QString guard = guardName(changeFileExt(extractFileName(run.projectPath()), QStringLiteral("_RAM_h")));
+    // The header holds a line per block function, bit and net, and one more
+    // per block for its state array: on a large project ten megabytes, which
+    // go to the file a piece at a time as they are made.
+    BuildOutputWriter file(run.targetFile(QStringLiteral("_RAM.h"), QStringLiteral("_TMS_RAM.h")), OutputRule::KeepIfSame);
     HeaderText h;
-    // About 70 bytes a line: one per block function, bit and net, and one
-    // more per block for its state array.
-    h.reserve(qsizetype(2 * funcs.size() + std::size_t(nBit) + floats.size() + s32s.size() + s16s.size()) * 72 + 1024);
+    h.streamTo([&file](QByteArrayView piece) { file.append(piece); });
     h.add("#ifndef ").add(guard).end();
     h.add("#define ").add(guard).end();
     h.line(" ");
@@ -250,7 +252,8 @@ bool WriteRamHeader(GenRun& run, const WorkMemSources& src, WorkMemLayout& out) 
     h.add("#endif //").add(guard).end();
 
     run.step(GenStep::SaveRam);
-    save(run.targetFile(QStringLiteral("_RAM.h"), QStringLiteral("_TMS_RAM.h")), h.bytes());
+    h.flush();
+    if (QString error; !file.finish(&error)) throw GenError(error);
     setMemHeaderField(run, MemField::SizeAllPrm, std::uint64_t(ramSize));
     out.sizeAllPrm = std::uint32_t(ramSize);
     return true;

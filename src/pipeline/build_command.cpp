@@ -654,7 +654,8 @@ bool commitBuildOutputs(BuildOutputs& outputs) {
 }
 
 // While it lives, the work-memory header a failed firmware start names a
-// variable from is read from the files the build holds, not from disk.
+// variable from is read from the file the build holds (its temporary), not
+// from the target, which still holds the last build's.
 class HeldHeaderScope {
 public:
     explicit HeldHeaderScope(const BuildOutputs& outputs) {
@@ -662,8 +663,8 @@ public:
             const QString wanted = QFileInfo(path).absoluteFilePath();
             for (const QString& p : outputs.paths())
                 if (QFileInfo(p).absoluteFilePath() == wanted) {
-                    lines = splitTextLines(*outputs.held(p));
-                    return true;
+                    const QString held = outputs.heldFile(p);
+                    return !held.isEmpty() && readTextLines(held, lines);
                 }
             return false;
         };

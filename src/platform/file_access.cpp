@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,21 +54,6 @@ QString randomSuffix() {
     QString s;
     for (int i = 0; i < 6; ++i) s += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
     return s;
-}
-
-bool writeAllTo(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, std::size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -188,6 +175,125 @@ ReadOutcome readUserFile(const QString& path, QByteArray& bytes, QString* error,
     return ReadOutcome::Read;
 }
 
+namespace {
+
+FileIdentity identityOf(const struct stat& st) {
+    FileIdentity id;
+    id.exists = true;
+    id.regular = S_ISREG(st.st_mode);
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
+}  // namespace
+
+ReadOutcome readUserFileInPieces(const QString& path, qsizetype piece, const std::function<void(QByteArrayView)>& take) {
+    if (path.isEmpty() || piece <= 0) return ReadOutcome::Refused;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT && pathKind(path) == PathKind::Absent ? ReadOutcome::Absent : ReadOutcome::Refused;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadOutcome::Refused;
+    }
+    QByteArray buffer(piece, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data() + filled, std::size_t(piece - filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadOutcome::Refused;
+        }
+        filled += n;
+        if (n == 0 || filled == piece) {
+            if (filled > 0) take(QByteArrayView(buffer.constData(), filled));
+            if (n == 0) break;
+            filled = 0;
+        }
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
+
+FileIdentity fileIdentity(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return identityOf(st);
+}
+
+FileComparison::FileComparison(const QString& path) {
+    if (path.isEmpty()) return;
+    // As a read through the door: no link followed, no wait on a FIFO.
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        return;
+    }
+    identity_ = identityOf(st);
+    same_ = true;
+}
+
+FileComparison::~FileComparison() { close(); }
+
+void FileComparison::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void FileComparison::feed(QByteArrayView piece) {
+    if (!same_) return;
+    fed_ += piece.size();
+    // A size past the file's: it differs, and no more is read.
+    if (fed_ > identity_.size) {
+        same_ = false;
+        close();
+        return;
+    }
+    if (piece_.size() < piece.size()) piece_.resize(piece.size());
+    qsizetype at = 0;
+    while (at < piece.size()) {
+        const ssize_t n = ::read(fd_, piece_.data() + at, std::size_t(piece.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+    }
+    if (at != piece.size() || std::memcmp(piece_.constData(), piece.data(), std::size_t(at)) != 0) {
+        same_ = false;
+        close();
+    }
+}
+
+bool FileComparison::same(FileIdentity* identity) {
+    // The file ends where the pieces end: one grown since its size was taken differs.
+    char extra = 0;
+    ssize_t n = 0;
+    if (same_) {
+        do n = ::read(fd_, &extra, 1);
+        while (n < 0 && errno == EINTR);
+    }
+    const bool same = same_ && n == 0 && fed_ == identity_.size;
+    same_ = false;
+    close();
+    piece_ = QByteArray();
+    if (same && identity) *identity = identity_;
+    return same;
+}
+
+bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* identity) {
+    // Compared in pieces: a header of many megabytes is not read whole beside its text.
+    FileComparison comparison(path);
+    constexpr qsizetype kPiece = 256 * 1024;
+    for (qsizetype at = 0; at < bytes.size(); at += kPiece) comparison.feed(bytes.sliced(at, std::min(kPiece, bytes.size() - at)));
+    return comparison.same(identity);
+}
+
 bool writableTarget(const QString& path, QString* error) {
     const PathKind kind = pathKind(path);
     if (kind == PathKind::Absent || kind == PathKind::Regular) return true;
@@ -248,36 +354,78 @@ mode_t modeFor(const QString& target) {
 }
 
 QString writeTemporary(const QString& target, const QByteArray& bytes, bool sync, QString* error) {
-    const QFileInfo info(target);
-    const QString dir = info.absolutePath();
-    const mode_t mode = modeFor(target);
-    const QString prefix = dir + QLatin1Char('/') + temporaryPrefix(info.fileName(), qint64(::getpid()));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = prefix + randomSuffix();
-        const QByteArray encoded = QFile::encodeName(name);
-        // Created here and now, never an existing file or a link's target.
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            setError(error, writeFailure(target, errnoText(errno)));
-            return {};
-        }
-        errno = 0;
-        bool ok = writeAllTo(fd, bytes) && (!sync || ::fsync(fd) == 0) && ::fchmod(fd, mode) == 0;
-        const int err = errno;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            ::unlink(encoded.constData());
-            setError(error, writeFailure(target, errnoText(err ? err : EIO)));
-            return {};
-        }
-        return name;
-    }
-    setError(error, writeFailure(target, QStringLiteral(u"не удалось создать временный файл")));
-    return {};
+    TemporaryBeside temporary(target);
+    temporary.append(bytes);
+    return temporary.finish(error, sync);
 }
 
 }  // namespace
+
+TemporaryBeside::TemporaryBeside(const QString& target) : target_(target) {
+    const QFileInfo info(target);
+    const QString prefix =
+        info.absolutePath() + QLatin1Char('/') + temporaryPrefix(info.fileName(), qint64(::getpid()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + randomSuffix();
+        // Created here and now, never an existing file or a link's target.
+        fd_ = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            name_ = name;
+            return;
+        }
+        if (errno == EEXIST) continue;
+        failure_ = writeFailure(target, errnoText(errno));
+        return;
+    }
+    failure_ = writeFailure(target, QStringLiteral(u"не удалось создать временный файл"));
+}
+
+TemporaryBeside::~TemporaryBeside() { discard(); }
+
+bool TemporaryBeside::append(QByteArrayView bytes) {
+    if (fd_ < 0) return false;
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, std::size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure_ = writeFailure(target_, errnoText(errno));
+            discard();
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+QString TemporaryBeside::finish(QString* error, bool sync) {
+    if (fd_ < 0) {
+        setError(error, failure_.isEmpty() ? writeFailure(target_, errnoText(EIO)) : failure_);
+        return {};
+    }
+    errno = 0;
+    // The data and what is needed to read it back (its size); the times need not wait for the disk.
+    bool ok = (!sync || ::fdatasync(fd_) == 0) && ::fchmod(fd_, modeFor(target_)) == 0;
+    const int err = errno;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (!ok) {
+        ::unlink(QFile::encodeName(name_).constData());
+        name_.clear();
+        setError(error, writeFailure(target_, errnoText(err ? err : EIO)));
+        return {};
+    }
+    return std::exchange(name_, QString());
+}
+
+void TemporaryBeside::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!name_.isEmpty()) ::unlink(QFile::encodeName(name_).constData());
+    name_.clear();
+}
 
 QString writeTemporaryBeside(const QString& target, const QByteArray& bytes, QString* error) {
     return writeTemporary(target, bytes, true, error);

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 namespace movra {
 
 // What a path names, looked at without following a link at its end.
@@ -41,10 +43,63 @@ enum class ReadOutcome {
 // follows a link at the end of the path.
 ReadOutcome readUserFile(const QString& path, QByteArray& bytes, QString* error = nullptr,
                          qint64 maxBytes = kUserFileMaxBytes);
+// Reads a regular file through the same door a piece of `piece` bytes at a
+// time into one buffer, handing each to `take` in order (the last may be
+// shorter; none for an empty file): nothing of the file stays in memory.
+// Absent when nothing is there; Refused for anything that is not a regular
+// file or cannot be read (no text: the caller only compares).
+ReadOutcome readUserFileInPieces(const QString& path, qsizetype piece, const std::function<void(QByteArrayView)>& take);
 // "Файл X не может быть прочитан: это канал (FIFO)."
 QString notReadableMessage(const QString& path, PathKind kind);
 // "Файл X не записан: на его месте канал (FIFO)."
 QString notWritableMessage(const QString& path, PathKind kind);
+
+// What stands at a path, as the file system tells it without reading it
+// (no link followed at the end): which file (device and inode), its size and
+// its modification and change times. Two equal identities name the same file
+// with the same stamps; a file replaced by a rename, grown, cut or written
+// again in a later clock tick differs.
+struct FileIdentity {
+    bool exists = false;
+    bool regular = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity fileIdentity(const QString& path);
+
+// True when path is a regular file that holds exactly `bytes`: its size
+// first, then its bytes, compared in pieces (never more than a piece of it in
+// memory). With `identity`, the identity of the file compared (taken on the
+// open file) is set when it holds them.
+bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* identity = nullptr);
+
+// The same for bytes that come piece by piece (a text too large to be made
+// whole first): the file is opened through the door at once and each piece
+// is compared as it comes.
+class FileComparison {
+public:
+    explicit FileComparison(const QString& path);
+    ~FileComparison();
+    FileComparison(const FileComparison&) = delete;
+    FileComparison& operator=(const FileComparison&) = delete;
+
+    void feed(QByteArrayView piece);
+    // True when the file holds exactly the pieces fed, no more; `identity` as
+    // for userFileHolds. Ends the comparison.
+    bool same(FileIdentity* identity = nullptr);
+
+private:
+    void close();
+    int fd_ = -1;
+    bool same_ = false;
+    qint64 fed_ = 0;
+    FileIdentity identity_;
+    QByteArray piece_;
+};
 
 // True when a write may put a file at path: nothing is there, or a regular
 // file. Otherwise false with *error naming the file and what is there.
@@ -54,6 +109,30 @@ bool writableTarget(const QString& path, QString* error = nullptr);
 // never through a link), synced, with the target's permissions (a new file:
 // 0666 less the process's umask). Its name, or an empty text after *error.
 QString writeTemporaryBeside(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+// The same written piece by piece: created exclusively beside target at
+// once; each append writes its piece. An unfinished temporary (a failed write,
+// the object dropped) is removed.
+class TemporaryBeside {
+public:
+    explicit TemporaryBeside(const QString& target);
+    ~TemporaryBeside();
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    // False once a write failed (finish then says why).
+    bool append(QByteArrayView bytes);
+    // Synced (with `sync`), given the target's permissions and closed: its
+    // name, or an empty text after *error.
+    QString finish(QString* error = nullptr, bool sync = true);
+    // Removes it.
+    void discard();
+
+private:
+    QString target_;
+    QString name_;
+    int fd_ = -1;
+    QString failure_;
+};
 // Renames the temporary over target, after checking target is still absent
 // or a regular file. On failure the temporary is removed and *error set.
 bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error = nullptr);

@@ -1,10 +1,10 @@
 #include "platform/file_guard.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/dialogs.h"
@@ -28,7 +28,34 @@ Registry& registry() {
     return r;
 }
 
-QByteArray hashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1); }
+// The stamps live only as long as this process and stand for no promise to
+// anyone else: what is wanted is telling another program's save from the
+// same bytes, not resisting a forged file. A 64-bit hash of the bytes (with
+// the size beside it: two different files of one size share a hash by
+// chance once in 2^64) does that at memory speed; a cryptographic hash cost
+// a language file of several megabytes more than reading it. The bytes are
+// hashed a piece at a time, each piece's hash seeding the next, so a file on
+// disk is hashed as it is read, a piece in memory at a time, and gives the
+// same hash as its bytes in memory.
+constexpr qsizetype kHashPiece = qsizetype(1) << 20;
+
+class PieceHash {
+public:
+    // A seed of 0 would take Qt's slower hash.
+    void add(QByteArrayView piece) { h_ = quint64(qHash(piece, size_t(h_ ? h_ : kSeed))); }
+    QByteArray result() const { return QByteArray(reinterpret_cast<const char*>(&h_), sizeof h_); }
+
+private:
+    static constexpr quint64 kSeed = 0x9E3779B97F4A7C15ull;
+    quint64 h_ = kSeed;
+};
+
+QByteArray hashOf(QByteArrayView bytes) {
+    PieceHash h;
+    for (qsizetype at = 0; at < bytes.size(); at += kHashPiece)
+        h.add(bytes.sliced(at, std::min(kHashPiece, bytes.size() - at)));
+    return h.result();
+}
 
 }  // namespace
 
@@ -48,9 +75,22 @@ FileStamp FileStamp::absent() {
 }
 
 FileStamp FileStamp::ofDisk(const QString& path) {
-    QByteArray bytes;
-    switch (readUserFile(path, bytes)) {
-    case ReadOutcome::Read: return ofBytes(bytes);
+    // Read and hashed a piece at a time: a file of many megabytes is never
+    // whole in memory only to be compared.
+    PieceHash h;
+    qint64 size = 0;
+    switch (readUserFileInPieces(path, kHashPiece, [&](QByteArrayView piece) {
+        h.add(piece);
+        size += piece.size();
+    })) {
+    case ReadOutcome::Read: {
+        FileStamp s;
+        s.taken = true;
+        s.exists = true;
+        s.size = size;
+        s.hash = h.result();
+        return s;
+    }
     case ReadOutcome::Absent: return absent();
     case ReadOutcome::Refused: break;
     }
@@ -113,6 +153,32 @@ QString fileChangedQuestion(const QString& path) {
         .arg(QDir::toNativeSeparators(path));
 }
 
+namespace {
+
+// The file on disk as a stamp is compared with it: its size first (from the
+// file system), its bytes read and hashed only when the size matches, and
+// then once however many stamps it is compared with.
+class DiskStamp {
+public:
+    explicit DiskStamp(const QString& path) : path_(path), id_(fileIdentity(path)) {}
+    bool exists() const { return id_.exists; }
+    bool sameAs(const FileStamp& s) {
+        if (s.exists != id_.exists) return false;
+        if (!s.exists) return true;
+        // Something not a regular file matches no stamp.
+        if (!id_.regular || id_.size != s.size) return false;
+        if (!full_.taken) full_ = FileStamp::ofDisk(path_);
+        return full_.sameAs(s);
+    }
+
+private:
+    QString path_;
+    FileIdentity id_;
+    FileStamp full_;
+};
+
+}  // namespace
+
 bool confirmFileReplace(const QString& path, const FileStamp* read, QString* error) {
     Stamps known;
     {
@@ -122,9 +188,9 @@ bool confirmFileReplace(const QString& path, const FileStamp* read, QString* err
     }
     const bool ownRead = read && read->taken;
     if (!ownRead && !known.loaded.taken) return true;  // nothing held of it here
-    const FileStamp disk = FileStamp::ofDisk(path);
+    DiskStamp disk(path);
     // Deleted since: nothing on disk is replaced (an output removed is written again).
-    if (!disk.exists) return true;
+    if (!disk.exists()) return true;
     // This process's own last write (another window's save): not another program.
     if (known.written.taken && disk.sameAs(known.written)) return true;
     bool changed = false;

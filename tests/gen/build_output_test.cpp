@@ -1,6 +1,7 @@
-// The outputs of a build are held until it commits them: a scope dropped
-// without a commit writes nothing, a commit writes every file or (when one
-// cannot be written) none, and an unchanged header keeps its time.
+// The outputs of a build are held (in temporaries beside their targets) until
+// it commits them: a scope dropped without a commit leaves nothing behind, a
+// commit replaces every file or (when one cannot be written) none, and an
+// unchanged header keeps its time.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "gen/build_output.h"
 #include "file_time.h"
@@ -85,6 +88,97 @@ TEST_F(BuildOutput, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
     EXPECT_TRUE(error.contains(QStringLiteral("b.h"))) << error.toStdString();
     EXPECT_EQ(test::readAll(path("a.mem")), QByteArray("old a"));
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("a.mem"), QStringLiteral("b.h")}));
+}
+
+TEST_F(BuildOutput, AHeldFileWaitsInOneTemporaryBesideItsTarget) {
+    test::writeAll(path("a.mem"), "old");
+    BuildOutputs outputs;
+    writeBuildOutput(path("a.mem"), "first pass");
+    writeBuildOutput(path("a.mem"), "second pass");
+    // One temporary of this process beside the target, holding the last
+    // bytes; the target is as it was.
+    const QString held = outputs.heldFile(path("a.mem"));
+    const QString prefix = QStringLiteral("a.mem.tmp%1-").arg(::getpid());
+    ASSERT_TRUE(QFileInfo(held).fileName().startsWith(prefix)) << held.toStdString();
+    EXPECT_EQ(QFileInfo(held).absolutePath(), QFileInfo(path("a.mem")).absolutePath());
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("a.mem"), QFileInfo(held).fileName()}));
+    EXPECT_EQ(test::readAll(held), QByteArray("second pass"));
+    EXPECT_EQ(test::readAll(path("a.mem")), QByteArray("old"));
+    // An unchanged kept header is held by the header itself.
+    test::writeAll(path("same.h"), "same");
+    writeBuildOutput(path("same.h"), "same", nullptr, OutputRule::KeepIfSame);
+    EXPECT_EQ(outputs.heldFile(path("same.h")), path("same.h"));
+    EXPECT_TRUE(outputs.heldFile(path("other")).isEmpty());
+}
+
+TEST_F(BuildOutput, AKeptHeaderChangedDuringTheBuildFailsTheCommit) {
+    // Another program's save of the header meanwhile is not overwritten, and
+    // nothing else is replaced either.
+    test::writeAll(path("same.h"), "same");
+    test::writeAll(path("a.mem"), "old a");
+    BuildOutputs outputs;
+    writeBuildOutput(path("a.mem"), "new a");
+    writeBuildOutput(path("same.h"), "same", nullptr, OutputRule::KeepIfSame);
+    test::writeAll(path("same.h"), "another program's");
+    QString error;
+    EXPECT_FALSE(outputs.commit(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("same.h"))) << error.toStdString();
+    EXPECT_EQ(test::readAll(path("same.h")), QByteArray("another program's"));
+    EXPECT_EQ(test::readAll(path("a.mem")), QByteArray("old a"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("a.mem"), QStringLiteral("same.h")}));
+}
+
+TEST_F(BuildOutput, ATemporaryThatCannotBeWrittenFailsTheCommitNamingItsFile) {
+    test::writeAll(path("a.mem"), "old a");
+    BuildOutputs outputs;
+    EXPECT_TRUE(writeBuildOutput(path("a.mem"), "new a"));
+    EXPECT_TRUE(writeBuildOutput(path("gone/b.h"), "new b"));  // its folder is missing
+    EXPECT_TRUE(outputs.heldFile(path("gone/b.h")).isEmpty());
+    QString error;
+    EXPECT_FALSE(outputs.commit(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("b.h"))) << error.toStdString();
+    EXPECT_EQ(test::readAll(path("a.mem")), QByteArray("old a"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("a.mem")});
+}
+
+TEST_F(BuildOutput, AnOutputMadeInPiecesIsHeldAsAWholeOne) {
+    test::writeAll(path("same.h"), "abcdef");
+    age(path("same.h"));
+    test::writeAll(path("grown.h"), "abc");
+    {
+        BuildOutputs outputs;
+        {
+            // Dropped unfinished (a failed stage): nothing is left of it.
+            BuildOutputWriter dropped(path("dropped.mem"));
+            dropped.append("part");
+            EXPECT_EQ(entries().size(), 3);
+        }
+        EXPECT_EQ(entries().size(), 2);
+        const struct {
+            const char* name;
+            QList<QByteArray> pieces;
+        } kCases[] = {{"same.h", {"abc", "", "def"}}, {"grown.h", {"abc", "def"}}, {"new.h", {"x", "y"}}};
+        for (const auto& c : kCases) {
+            BuildOutputWriter w(path(c.name), OutputRule::KeepIfSame);
+            for (const QByteArray& piece : c.pieces) w.append(piece);
+            ASSERT_TRUE(w.finish());
+        }
+        EXPECT_EQ(outputs.heldFile(path("same.h")), path("same.h"));
+        EXPECT_EQ(test::readAll(outputs.heldFile(path("grown.h"))), QByteArray("abcdef"));
+        EXPECT_EQ(test::readAll(path("grown.h")), QByteArray("abc"));
+        ASSERT_TRUE(outputs.commit());
+    }
+    EXPECT_EQ(mtime(path("same.h")), kOld);
+    EXPECT_EQ(test::readAll(path("grown.h")), QByteArray("abcdef"));
+    EXPECT_EQ(test::readAll(path("new.h")), QByteArray("xy"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("grown.h"), QStringLiteral("new.h"), QStringLiteral("same.h")}));
+    // Without a scope the pieces are written at the end.
+    BuildOutputWriter direct(path("direct.mem"));
+    direct.append("a");
+    direct.append("b");
+    EXPECT_FALSE(QFileInfo::exists(path("direct.mem")));
+    ASSERT_TRUE(direct.finish());
+    EXPECT_EQ(test::readAll(path("direct.mem")), QByteArray("ab"));
 }
 
 TEST_F(BuildOutput, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {

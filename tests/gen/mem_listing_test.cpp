@@ -63,6 +63,33 @@ TEST(MemListing, OffsetsBeyondFourDigitsWiden) {
     EXPECT_EQ(lines[0x8002], QStringLiteral(" 0xBEEF   //0x10002"));
 }
 
+// A listing of megabytes is handed on in pieces that end at line ends; put
+// together they are the listing, every line as worked out from its item.
+TEST(MemListing, ALargeListingComesInWholeLines) {
+    constexpr int kItems = 100000;  // about 2.7 MB of text
+    QByteArray image;
+    for (int i = 0; i < kItems; ++i) {
+        const std::uint32_t v = std::uint32_t(i) * 2654435761u;
+        for (int k = 0; k < 4; ++k) image.append(char((v >> (8 * k)) & 0xFF));
+    }
+    QList<QByteArray> pieces;
+    MemListingText(image, true, 1, [&pieces](QByteArrayView piece) { pieces.append(piece.toByteArray()); });
+    ASSERT_GT(pieces.size(), 1);
+    QByteArray text;
+    for (const QByteArray& piece : pieces) {
+        EXPECT_TRUE(piece.endsWith("\r\n"));
+        text += piece;
+    }
+    const QStringList lines = splitTextLines(text);
+    ASSERT_EQ(lines.size(), kItems + 2);
+    for (int i = 0; i < kItems; ++i) {
+        const QString want = QString::asprintf(" 0x%08X%s  //0x%08X", std::uint32_t(i) * 2654435761u,
+                                               i + 1 < kItems ? "," : " ", unsigned(i * 4));
+        ASSERT_EQ(lines[i + 1], want) << i;
+    }
+    EXPECT_EQ(lines.back(), QStringLiteral(" };"));
+}
+
 TEST(MemListing, EmptyImage) {
     EXPECT_EQ(MemListingText(QByteArray(), false, 1), QByteArray("const u16 MicroProgTabl[] = {\r\n };\r\n"));
 }

@@ -404,6 +404,9 @@ TEST_F(BuildCommandTest, AFailedFirmwareStartWritesNoFile) {
     EXPECT_FALSE(ProjectBuilt());
     EXPECT_EQ(pluginState().DllInitOK, 0);
     for (const QString& f : made) EXPECT_FALSE(QFile::exists(dir.filePath(f))) << f.toStdString();
+    // The temporaries the build held its files in are gone too.
+    for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_FALSE(f.contains(QStringLiteral(".tmp"))) << f.toStdString();
     EXPECT_EQ(messageTexts(ui), QStringList{QStringLiteral(u"Ошибка инициализации переменной  Имя = ") + name});
     EXPECT_FALSE(bool(heldHeaderReader()));
 }

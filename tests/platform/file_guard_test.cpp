@@ -144,6 +144,51 @@ TEST_F(FileGuardTest, AFileChangedByAnotherProgramIsReplacedOnlyWhenTheUserSaysS
     }
 }
 
+TEST_F(FileGuardTest, AnotherProgramsSaveIsNoticedWhateverItsSizeAndAFolderInItsPlaceToo) {
+    // A size that differs is a change without reading the file; one that
+    // matches is decided by the bytes (the cases above).
+    for (const QByteArray& other : {kOnDisk.left(5), kOnDisk + "more"}) {
+        clearFileGuard();
+        const QString p = path("sized.txt");
+        writeAll(p, kOnDisk);
+        noteFileLoaded(p, kOnDisk);
+        writeAll(p, other);
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        EXPECT_FALSE(confirmFileReplace(p));
+        EXPECT_EQ(questions(), 1);
+    }
+    // Something that is not a file matches no stamp: asked about.
+    clearFileGuard();
+    const QString p = path("folder");
+    noteFileLoaded(p, kOnDisk);
+    ASSERT_TRUE(QDir().mkdir(p));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_FALSE(confirmFileReplace(p));
+    EXPECT_EQ(questions(), 1);
+}
+
+TEST_F(FileGuardTest, AFileOfSeveralMegabytesIsToldApartByOneByte) {
+    // Read from disk a piece at a time, a large file still matches its bytes
+    // as loaded, and one byte changed past the first megabyte is noticed.
+    QByteArray bytes(5 * 1024 * 1024 / 2, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 4096);
+    const QString p = path("big.lng");
+    for (const qsizetype changedAt : {qsizetype(-1), qsizetype(1536 * 1024), bytes.size() - 1}) {
+        clearFileGuard();
+        writeAll(p, bytes);
+        noteFileLoaded(p, bytes);
+        QByteArray other = bytes;
+        if (changedAt >= 0) other[changedAt] = char(other[changedAt] ^ 1);
+        writeAll(p, other);
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        EXPECT_EQ(confirmFileReplace(p), changedAt < 0) << changedAt;
+        EXPECT_EQ(questions(), changedAt < 0 ? 0 : 1) << changedAt;
+    }
+}
+
 TEST_F(FileGuardTest, AnIniFileAnotherProgramCreatedAfterItWasFoundMissingIsNotReplacedUnasked) {
     const QString p = path("new.ini");
     IniFile ini(p);
