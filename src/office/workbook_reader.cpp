@@ -27,6 +27,15 @@
 
 namespace movra {
 
+// How far a scan of the shared string list for where its strings may start
+// has come (see countStringStarts).
+struct SharedStringStarts {
+    quint64 count = 0;
+    bool ended = false;    // the member's end, its limit or a fault
+    bool doctype = false;  // a document type seen: the count means nothing
+    QByteArray carry;      // the last bytes of the previous piece
+};
+
 namespace {
 
 // What one member of an `.xlsx` may inflate to before the reader gives up on
@@ -46,6 +55,15 @@ constexpr quint64 kBookCap = 64u << 20;
 constexpr quint64 kStringsCap = 32u << 20;
 // How often a long read says how far it is.
 constexpr quint64 kProgressStep = 4u << 20;
+// A shared string list stated larger than this is first scanned for where
+// its strings may start, a far cheaper pass than the parse: a list that
+// cannot hold the string a block wants within its limit is refused at once
+// rather than parsed to its limit.
+constexpr quint64 kStringsScanFrom = 4u << 20;
+// A list that declares a document type of its own (entities, which no
+// spreadsheet program writes) may make strings no such scan can count: it is
+// read only this far.
+constexpr quint64 kEntityStringsCap = 8u << 20;
 // The longest stretch of a member between two "<": a cell holds at most 32767
 // characters, some ten bytes each when written as character references, so
 // anything longer is no text a spreadsheet wrote. Refused as it streams in,
@@ -90,6 +108,11 @@ public:
     }
     bool isSequential() const override { return true; }
     Fault fault() const { return fault_; }
+    // What the member's headers say it inflates to, and how far it may.
+    quint64 stated() const { return stated_; }
+    quint64 limit() const { return limit_; }
+    // Reads end earlier than the limit the device was made with.
+    void lowerLimit(quint64 cap) { limit_ = std::min(limit_, cap); }
     // The whole member (within its limit); false with the fault. A member
     // whose header states more than the limit is refused before any of it is
     // inflated.
@@ -256,6 +279,47 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     // any other formula without a value was never worked out.
     cell.noValue = type == u"e" || (formula && !inlineText && (!cached || (value.isEmpty() && type != u"str")));
     return cell;
+}
+
+// Counts, from where the last call stopped, the places of a shared string
+// list where a string may start: "si" after "<" or after a prefix's ":",
+// followed by what ends a tag's name. Every string the parser reads starts at
+// one (comments, end tags with a prefix and the like only add to the count),
+// unless the list declares a document type, whose entities may expand to
+// strings: the scan stops there and says so. It stops as soon as it has
+// counted `enough`.
+void countStringStarts(QIODevice& dev, SharedStringStarts& st, quint64 enough) {
+    // Long enough for "<!DOCTYPE" and for "<si" with what follows it.
+    constexpr qsizetype kCarry = 9;
+    constexpr qsizetype kPiece = 256 << 10;
+    QByteArray buf;
+    while (st.count < enough && !st.ended && !st.doctype) {
+        const qsizetype kept = st.carry.size();
+        buf.resize(kept + kPiece);
+        std::memcpy(buf.data(), st.carry.constData(), std::size_t(kept));
+        const qint64 got = dev.read(buf.data() + kept, kPiece);
+        if (got <= 0) {
+            st.ended = true;
+            break;
+        }
+        const std::string_view v(buf.constData(), std::size_t(kept + got));
+        if (v.find("<!DOCTYPE") != std::string_view::npos) {
+            st.doctype = true;
+            break;
+        }
+        // A place whose name ends on the last byte is decided with the next
+        // piece, where it lies in the carried bytes: the carry starts two
+        // bytes before the first place not yet decided.
+        for (std::size_t i = v.find("si", std::size_t(std::max<qsizetype>(1, kept - 2))); i != std::string_view::npos && i + 2 < v.size();
+             i = v.find("si", i + 1)) {
+            const char before = v[i - 1], after = v[i + 2];
+            if ((before == '<' || before == ':') &&
+                (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n'))
+                ++st.count;
+        }
+        st.carry = QByteArray(v.data() + v.size() - std::min<std::size_t>(v.size(), kCarry),
+                              qsizetype(std::min<std::size_t>(v.size(), kCarry)));
+    }
 }
 
 // The `.xls` reading tool and its time limit.
@@ -431,6 +495,10 @@ struct WorkbookReader::Impl {
         QByteArray text;
         std::vector<quint32> ends;  // string i is text[ends[i-1], ends[i])
         QString failure;            // why the list cannot be read further
+        // The scan ahead of the parse, on a device of its own; only for a
+        // list stated larger than kStringsScanFrom.
+        std::unique_ptr<QIODevice> scanDev;
+        SharedStringStarts starts;
         QString at(std::size_t i) const {
             const quint32 b = i ? ends[i - 1] : 0;
             return QString::fromUtf8(text.constData() + b, qsizetype(ends[i] - b));
@@ -440,6 +508,7 @@ struct WorkbookReader::Impl {
     bool openXlsx(const QString& path, QString* error);
     bool openXls(const QString& path, QString* error);
     bool sharedStrings(const std::set<int>& wanted, QString* error);
+    bool stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error);
     bool blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
     bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
 };
@@ -539,9 +608,10 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
         st.x = std::make_unique<QXmlStreamReader>(dev.get());
         st.dev = std::move(dev);
     }
-    const ZipMemberDevice& dev = *static_cast<const ZipMemberDevice*>(st.dev.get());
+    ZipMemberDevice& dev = *static_cast<ZipMemberDevice*>(st.dev.get());
     QXmlStreamReader& x = *st.x;
     const std::size_t last = std::size_t(*wanted.rbegin());
+    if (!stringsMayReach(last, dev, error)) return false;
     QString s;
     while (st.ends.size() <= last && !x.atEnd()) {
         x.readNext();
@@ -564,6 +634,31 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
     if (st.ends.size() > last) return true;
     // The scan stops at the last string wanted: a fault past it hides nothing.
     st.failure = dev.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
+    setError(error, st.failure);
+    return false;
+}
+
+// A list stated larger than kStringsScanFrom is first scanned for where its
+// strings may start: when it cannot hold string `last` before its end or its
+// limit, the parse could only fail, after reading as far as it may; it is
+// refused now. A list with a document type is read to a lower limit instead.
+bool WorkbookReader::Impl::stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error) {
+    Strings& st = strings;
+    if (parsed.stated() <= kStringsScanFrom || st.starts.doctype) return true;
+    if (!st.scanDev) {
+        st.scanDev = std::make_unique<ZipMemberDevice>(zip.get(), QStringLiteral("xl/sharedStrings.xml"), parsed.limit());
+        if (static_cast<ZipMemberDevice*>(st.scanDev.get())->fault() != ZipMemberDevice::None) return true;
+    }
+    auto& scan = *static_cast<ZipMemberDevice*>(st.scanDev.get());
+    countStringStarts(scan, st.starts, quint64(last) + 1);
+    if (st.starts.doctype) {
+        parsed.lowerLimit(kEntityStringsCap);
+        st.scanDev.reset();
+        return true;
+    }
+    if (st.starts.count > last) return true;
+    const QString what = QStringLiteral(u"строки книги");
+    st.failure = scan.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
     setError(error, st.failure);
     return false;
 }

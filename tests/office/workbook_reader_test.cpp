@@ -332,6 +332,56 @@ TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {
     EXPECT_EQ(why, S(u"файл не найден"));
 }
 
+// A long string list is scanned ahead for where its strings may start: a
+// block wanting a string the list cannot hold is refused without the list
+// being parsed that far, while every string it holds is read as before, under
+// prefixed names too. A list with a document type of its own, whose entities
+// no scan can count, is read to a lower limit instead.
+TEST_F(WorkbookReaderTest, ALongStringListIsRefusedAheadOnlyWhenItCannotHoldTheString) {
+    // Some 11 MB of numbered strings, which pack no better than a quarter:
+    // the list may inflate to the strings' own limit, well past 8 MB.
+    constexpr int n = 500000;
+    auto list = [](const QByteArray& head, const QByteArray& prefix, const QByteArray& tail) {
+        QByteArray xml = head;
+        xml.reserve(12 << 20);
+        for (int i = 0; i < n; ++i)
+            xml += "<" + prefix + "si><" + prefix + "t>s" + QByteArray::number(i) + "</" + prefix + "t></" + prefix + "si>";
+        return xml + tail;
+    };
+    const QByteArray plain = list("<sst>", "", "</sst>");
+    const QByteArray prefixed = list(R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)", "x:",
+                                     "</x:sst>");
+    const QByteArray declared = list(R"(<!DOCTYPE sst [<!ENTITY e "s">]><sst>)", "", "</sst>");
+    const QString damaged = S(u"файл повреждён (строки книги)");
+    const QString tooLarge = S(u"файл слишком велик или повреждён (строки книги)");
+    struct Case {
+        const char* what;
+        const QByteArray& strings;
+        int index;
+        QString error;
+    } cases[] = {
+        {"the last string", plain, n - 1, {}},
+        {"a string past the list's end", plain, n, damaged},
+        {"the last string under a prefix", prefixed, n - 1, {}},
+        {"a string past the end under a prefix", prefixed, n, damaged},
+        {"an early string of a list with a document type", declared, 10, {}},
+        {"a string of such a list past its lower limit", declared, n - 1, tooLarge},
+    };
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeXlsx(path, sheetXml(R"(<row r="1"><c r="A1" t="s"><v>)" + QByteArray::number(c.index) + "</v></c></row>"),
+                  c.strings);
+        WorkbookReader book;
+        QString why;
+        ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+        SheetBlock b;
+        EXPECT_EQ(book.readBlock(1, 1, 1, 1, 1, b, &why), c.error.isEmpty()) << why.toStdString();
+        if (c.error.isEmpty()) EXPECT_EQ(b.text(1, 1), QStringLiteral("s%1").arg(c.index));
+        else EXPECT_EQ(why, c.error);
+    }
+}
+
 TEST_F(WorkbookReaderTest, MembersThatInflateTooFarOrUnderstateTheirSizeAreRefused) {
     // Blanks pack a thousandfold: 10 MB of them fit in some 10 KB, past the
     // 8 MB any member may hold whatever its packed size.
