@@ -202,7 +202,15 @@ bool readCellField(FieldReport& report, const QString& sheet, int row, int col, 
         report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);
         return false;
     }
-    if (cell->kind == SheetCell::Text) return report.read(cellPlace(sheet, row, col), cell->text, range, out);
+    if (cell->kind == SheetCell::Text) {
+        const FieldFault f = parseField(cell->text, range, out);
+        if (f == FieldFault::None) return true;
+        // The report shares the cell's text: a column of long texts is not
+        // copied once per refused cell.
+        report.add(cellPlace(sheet, row, col), cell->text, f,
+                   f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+        return false;
+    }
     // A number cell: whole and inside the field, compared before any cast.
     const double x = cell->number;
     const QString shown = sheetCellText(*cell);

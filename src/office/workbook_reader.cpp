@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 #include <zip.h>
 
@@ -704,7 +705,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                 x.skipCurrentElement();
             } else {
                 int k = -1;
-                const SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
+                SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
                 const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
                 if (k == BadShared) {
                     setError(error, damagedText(QStringLiteral(u"лист «%1», ячейка %2")
@@ -719,11 +720,13 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                                                            .arg(kCellTextMax)));
                     return false;
                 }
+                // Cells come row by row, left to right: each one goes at
+                // the end, where the hint finds its place at once.
                 if (k >= 0) {
                     shared.push_back({at, k});
-                    wanted.insert(k);
+                    wanted.insert(wanted.end(), k);
                 } else if (cell.kind != SheetCell::Empty || cell.noValue) {
-                    out[at] = cell;
+                    out.insert_or_assign(out.end(), at, std::move(cell));
                 } else {
                     out.erase(at);
                 }
@@ -739,15 +742,20 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         return false;
     }
     if (!sharedStrings(wanted, error)) return false;
+    // Each string wanted is made once and shared by every cell naming it: a
+    // block of many cells naming one long string holds it once.
+    std::unordered_map<int, QString> texts;
+    texts.reserve(wanted.size());
+    for (const int k : wanted) texts.emplace(k, strings.at(std::size_t(k)));
     for (const auto& [at, k] : shared) {
-        QString text = strings.at(std::size_t(k));
+        const QString& text = texts.at(k);
         if (text.isEmpty()) {
             out.erase(at);
             continue;
         }
         SheetCell& cell = out[at];
         cell.kind = SheetCell::Text;
-        cell.text = std::move(text);
+        cell.text = text;
     }
     return true;
 }
