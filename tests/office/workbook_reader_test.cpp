@@ -332,6 +332,29 @@ TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {
     EXPECT_EQ(why, S(u"файл не найден"));
 }
 
+// Cells naming one shared string hold one text between them, and a refused
+// cell's report holds the cell's own: a sheet of many cells naming one long
+// string costs the string once, not once per cell.
+TEST_F(WorkbookReaderTest, CellsNamingOneStringShareItsText) {
+    QByteArray rows;
+    for (int r = 1; r <= 3; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const QString path = dir.filePath(QStringLiteral("one.xlsx"));
+    writeXlsx(path, sheetXml(rows), "<sst><si><t>" + QByteArray(32767, 'x') + "</t></si></sst>");
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 3, 1, b, &why)) << why.toStdString();
+    ASSERT_EQ(b.text(1, 1).size(), 32767);
+    EXPECT_EQ(b.cell(1, 1)->text.constData(), b.cell(3, 1)->text.constData());
+    FieldReport report;
+    std::int64_t v = 0;
+    EXPECT_FALSE(readCellField(report, QStringLiteral("Лист"), 1, 1, b.cell(1, 1), kFieldU8, v, false));
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report.damages()[0].value.constData(), b.cell(1, 1)->text.constData());
+}
+
 // A long string list is scanned ahead for where its strings may start: a
 // block wanting a string the list cannot hold is refused without the list
 // being parsed that far, while every string it holds is read as before, under
