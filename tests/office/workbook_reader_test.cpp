@@ -355,6 +355,30 @@ TEST_F(WorkbookReaderTest, CellsNamingOneStringShareItsText) {
     EXPECT_EQ(report.damages()[0].value.constData(), b.cell(1, 1)->text.constData());
 }
 
+// Texts the console's 8-bit files cannot hold are named up to ten for the
+// whole book, whatever the number of its sheets, then counted.
+TEST_F(WorkbookReaderTest, TextsOutsideCp1251AreNamedUpToTenPerBook) {
+    QByteArray rows;
+    for (int r = 1; r <= 6; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                "\" t=\"inlineStr\"><is><t>" + QStringLiteral(u"Ток Ω").toUtf8() + "</t></is></c></row>";
+    const QString path = dir.filePath(QStringLiteral("omega.xlsx"));
+    writeXlsx(path, sheetXml(rows));
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, 6, 1, b, &why)) << why.toStdString();
+    Not8BitTexts texts(path);
+    texts.check(QStringLiteral("A"), b);
+    texts.check(QStringLiteral("B"), b);
+    texts.finish();
+    const QStringList lines = ui.sink.logLines();
+    ASSERT_EQ(lines.size(), 11) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[9].contains(S(u"лист «B», ячейка A4: символы «Ω» текста «Ток Ω»"))) << lines[9].toStdString();
+    EXPECT_EQ(lines[10], S(u"Книга %1: таких ячеек всего 12").arg(path));
+}
+
 // A long string list is scanned ahead for where its strings may start: a
 // block wanting a string the list cannot hold is refused without the list
 // being parsed that far, while every string it holds is read as before, under
