@@ -219,6 +219,24 @@ bool elementText(QXmlStreamReader& x, QString& s) {
     return true;
 }
 
+// A value of at most 15 digits with an optional "-", the common number of a
+// sheet, read as toDouble reads it (any integer of 15 digits is a double
+// exactly) without the text conversion toDouble makes first.
+bool wholeNumber(QStringView v, double& out) {
+    const bool negative = !v.isEmpty() && v.front() == u'-';
+    const qsizetype digits = v.size() - (negative ? 1 : 0);
+    if (digits < 1 || digits > 15) return false;
+    qint64 n = 0;
+    for (qsizetype i = negative ? 1 : 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        n = n * 10 + (c - u'0');
+    }
+    // "-0" is the negative zero toDouble gives.
+    out = negative ? -double(n) : double(n);
+    return true;
+}
+
 // The cell of an `.xlsx` sheet that the reader stands on (a <c> element), its
 // value and type resolved, except that a shared string's index is put in
 // *shared (the cell's text comes later from the strings the block refers to);
@@ -270,8 +288,8 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
         cell.kind = SheetCell::Text;
         cell.text = value;
     } else if (!value.isEmpty()) {
-        bool ok = false;
-        cell.number = value.toDouble(&ok);
+        bool ok = wholeNumber(value, cell.number);
+        if (!ok) cell.number = value.toDouble(&ok);
         cell.kind = ok ? SheetCell::Number : SheetCell::Text;
         if (!ok) cell.text = value;
     }

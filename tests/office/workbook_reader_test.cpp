@@ -7,6 +7,8 @@
 
 #include <zip.h>
 
+#include <cmath>
+
 #include "office/office_conventions.h"
 #include "office/workbook_reader.h"
 #include "office_fixture.h"
@@ -330,6 +332,35 @@ TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {
     EXPECT_EQ(why, S(u"файл повреждён (список листов)"));
     EXPECT_FALSE(book.open(dir.filePath(QStringLiteral("gone.xlsx")), &why));
     EXPECT_EQ(why, S(u"файл не найден"));
+}
+
+// Numbers read as the spreadsheet's text of them converts: whole numbers,
+// a negative zero, leading zeros and the forms only a full conversion reads.
+TEST_F(WorkbookReaderTest, NumbersReadAsTheirTextConverts) {
+    const char* values[] = {"0", "-0", "007", "-42", "123456789012345", "1234567890123456789", "1e3", "-2.5", " 12 ", "+5"};
+    QByteArray rows;
+    int r = 0;
+    for (const char* v : values) {
+        ++r;
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + v + "</v></c></row>";
+    }
+    const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
+    writeXlsx(path, sheetXml(rows));
+    WorkbookReader book;
+    QString why;
+    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+    SheetBlock b;
+    ASSERT_TRUE(book.readBlock(1, 1, 1, r, 1, b, &why)) << why.toStdString();
+    r = 0;
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        const SheetCell* c = b.cell(++r, 1);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->kind, SheetCell::Number);
+        const double expected = QString::fromLatin1(v).toDouble();
+        EXPECT_EQ(c->number, expected);
+        EXPECT_EQ(std::signbit(c->number), std::signbit(expected));
+    }
 }
 
 // Cells naming one shared string hold one text between them, and a refused
