@@ -5,9 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
 #include <cmath>
+#include <zip.h>
 
 #include "office/office_conventions.h"
 #include "office/workbook_reader.h"
