@@ -34,6 +34,7 @@ struct SharedStringStarts {
     quint64 count = 0;
     bool ended = false;    // the member's end, its limit or a fault
     bool doctype = false;  // a document type seen: the count means nothing
+    bool off = false;      // the scan could not be made: the parse alone decides
     QByteArray carry;      // the last bytes of the previous piece
 };
 
@@ -663,10 +664,14 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
 // refused now. A list with a document type is read to a lower limit instead.
 bool WorkbookReader::Impl::stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error) {
     Strings& st = strings;
-    if (parsed.stated() <= kStringsScanFrom || st.starts.doctype) return true;
+    if (parsed.stated() <= kStringsScanFrom || st.starts.doctype || st.starts.off) return true;
     if (!st.scanDev) {
         st.scanDev = std::make_unique<ZipMemberDevice>(zip.get(), QStringLiteral("xl/sharedStrings.xml"), parsed.limit());
-        if (static_cast<ZipMemberDevice*>(st.scanDev.get())->fault() != ZipMemberDevice::None) return true;
+        if (static_cast<ZipMemberDevice*>(st.scanDev.get())->fault() != ZipMemberDevice::None) {
+            st.starts.off = true;
+            st.scanDev.reset();
+            return true;
+        }
     }
     auto& scan = *static_cast<ZipMemberDevice*>(st.scanDev.get());
     countStringStarts(scan, st.starts, quint64(last) + 1);
@@ -676,9 +681,10 @@ bool WorkbookReader::Impl::stringsMayReach(std::size_t last, ZipMemberDevice& pa
         return true;
     }
     if (st.starts.count > last) return true;
+    // Not kept as the list's failure: a later block may want a string the
+    // list does hold.
     const QString what = QStringLiteral(u"строки книги");
-    st.failure = scan.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
-    setError(error, st.failure);
+    setError(error, scan.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what));
     return false;
 }
 

@@ -447,7 +447,8 @@ TEST_F(WorkbookReaderTest, ALongStringListIsRefusedAheadOnlyWhenItCannotHoldTheS
     const QString path = dir.filePath(QStringLiteral("long.xlsx"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeXlsx(path, sheetXml(R"(<row r="1"><c r="A1" t="s"><v>)" + QByteArray::number(c.index) + "</v></c></row>"),
+        writeXlsx(path, sheetXml(R"(<row r="1"><c r="A1" t="s"><v>)" + QByteArray::number(c.index) +
+                                 R"(</v></c></row><row r="2"><c r="A2" t="s"><v>10</v></c></row>)"),
                   c.strings);
         WorkbookReader book;
         QString why;
@@ -456,6 +457,9 @@ TEST_F(WorkbookReaderTest, ALongStringListIsRefusedAheadOnlyWhenItCannotHoldTheS
         EXPECT_EQ(book.readBlock(1, 1, 1, 1, 1, b, &why), c.error.isEmpty()) << why.toStdString();
         if (c.error.isEmpty()) EXPECT_EQ(b.text(1, 1), QStringLiteral("s%1").arg(c.index));
         else EXPECT_EQ(why, c.error);
+        // A later block wanting a string the list holds is read all the same.
+        ASSERT_TRUE(book.readBlock(1, 2, 1, 1, 1, b, &why)) << why.toStdString();
+        EXPECT_EQ(b.text(1, 1), QStringLiteral("s10"));
     }
 }
 
