@@ -635,6 +635,9 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
     QString s;
     while (st.ends.size() <= last && !x.atEnd()) {
         x.readNext();
+        // However the scan ahead went, a list with entities of its own is
+        // read only to their lower limit.
+        if (x.isDTD()) dev.lowerLimit(kEntityStringsCap);
         if (!x.isStartElement() || x.name() != u"si") continue;
         if (!elementText(x, s)) {
             st.failure = tooLargeText(dev.fault() != ZipMemberDevice::None
@@ -661,7 +664,8 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
 // A list stated larger than kStringsScanFrom is first scanned for where its
 // strings may start: when it cannot hold string `last` before its end or its
 // limit, the parse could only fail, after reading as far as it may; it is
-// refused now. A list with a document type is read to a lower limit instead.
+// refused now. A list with a document type is read to a lower limit instead
+// (the parse lowers it too, when it meets one the scan did not).
 bool WorkbookReader::Impl::stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error) {
     Strings& st = strings;
     if (parsed.stated() <= kStringsScanFrom || st.starts.doctype || st.starts.off) return true;

@@ -429,6 +429,11 @@ TEST_F(WorkbookReaderTest, ALongStringListIsRefusedAheadOnlyWhenItCannotHoldTheS
     const QByteArray prefixed = list(R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)", "x:",
                                      "</x:sst>");
     const QByteArray declared = list(R"(<!DOCTYPE sst [<!ENTITY e "s">]><sst>)", "", "</sst>");
+    // A comment of as many string starts as the list has, before the document
+    // type: the scan ahead counts enough before it meets the type.
+    QByteArray comment = "<!--";
+    for (int i = 0; i < n; ++i) comment += "<si>";
+    const QByteArray commented = list(comment + R"(--><!DOCTYPE sst [<!ENTITY e "s">]><sst>)", "", "</sst>");
     const QString damaged = S(u"файл повреждён (строки книги)");
     const QString tooLarge = S(u"файл слишком велик или повреждён (строки книги)");
     struct Case {
@@ -443,6 +448,7 @@ TEST_F(WorkbookReaderTest, ALongStringListIsRefusedAheadOnlyWhenItCannotHoldTheS
         {"a string past the end under a prefix", prefixed, n, damaged},
         {"an early string of a list with a document type", declared, 10, {}},
         {"a string of such a list past its lower limit", declared, n - 1, tooLarge},
+        {"the same, the type behind a comment of string starts", commented, n - 1, tooLarge},
     };
     const QString path = dir.filePath(QStringLiteral("long.xlsx"));
     for (const Case& c : cases) {
