@@ -23,7 +23,8 @@ export MOVRA_HOSTILE_DIR="$(realpath "$MOVRA_HOSTILE_DIR")"
 /usr/bin/python3 "$(dirname "$0")/make_hostile_workbooks.py" "$MOVRA_HOSTILE_DIR" >/dev/null
 one() {  # binary case -> "seconds cpu_seconds peak_MB read log_lines" ("- - - - -" when it did not end)
     # A reader that makes a text once per cell would take all memory: 4 GB is the end.
-    (ulimit -v 4194304; "$1" --benchmark_filter="^$2/" --benchmark_format=json 2>/dev/null) 2>/dev/null | /usr/bin/python3 -c '
+    # (an inner shell, so that a run killed on the limit is not announced)
+    sh -c 'ulimit -v 4194304; "$0" --benchmark_filter="^$1/" --benchmark_format=json; exit $?' "$1" "$2" 2>/dev/null | /usr/bin/python3 -c '
 import json, sys
 try:
     b = json.load(sys.stdin)["benchmarks"][0]
@@ -65,7 +66,8 @@ build_with() {  # bench_binary book -> figures ("- - - - -" without movra-build)
     printf 'ml.net\r\n%s\r\n\r\nLanguageRUS.lng\r\nLanguageENU.lng\r\n' "$(realpath "$tree/plugin/movra_simfw.so")" >"$work/ml.pjk"
     [ "$2" = none ] || cp "$MOVRA_HOSTILE_DIR/$2" "$work/mlMessagePult.xlsx"
     rc=0
-    (ulimit -v 4194304; /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$tool" "$work/ml.pjk" >"$work/out" 2>&1) 2>/dev/null || rc=$?
+    sh -c 'ulimit -v 4194304; /usr/bin/time -f "%e %U %S %M" -o "$0" "$1" "$2"; exit $?' "$work/time" "$tool" "$work/ml.pjk" \
+        >"$work/out" 2>&1 || rc=$?
     outcome=$([ $rc = 0 ] && echo built || echo "not-built")
     awk -v lines="$(wc -l <"$work/out")" -v outcome="$outcome" \
         'END { printf "%.2f %.2f %.0f %d %s\n", $1, $2 + $3, $4 / 1024, lines, outcome }' "$work/time"
