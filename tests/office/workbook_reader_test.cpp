@@ -170,6 +170,23 @@ void writeXlsx(const QString& path, const QByteArray& sheet, const QByteArray& s
 
 QByteArray sheetXml(const QByteArray& rows) { return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"; }
 
+// Writes a one-sheet book whose column A holds the given cells, each what
+// follows the cell's reference in its <c> element (attributes, ">", value),
+// and reads that column whole.
+SheetBlock readColumnA(const QString& path, const std::vector<QByteArray>& cells, const QByteArray& strings = {}) {
+    QByteArray rows;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const QByteArray r = QByteArray::number(qsizetype(i + 1));
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"" + cells[i] + "</c></row>";
+    }
+    writeXlsx(path, sheetXml(rows), strings);
+    WorkbookReader book;
+    QString why;
+    SheetBlock b;
+    EXPECT_TRUE(book.open(path, &why) && book.readBlock(1, 1, 1, int(cells.size()), 1, b, &why)) << why.toStdString();
+    return b;
+}
+
 // Makes the size a member's headers state smaller than what it inflates to.
 void understateSize(const QString& path, const QByteArray& member, quint32 size) {
     QFile f(path);
@@ -337,20 +354,10 @@ TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {
 // a negative zero, leading zeros and the forms only a full conversion reads.
 TEST_F(WorkbookReaderTest, NumbersReadAsTheirTextConverts) {
     const char* values[] = {"0", "-0", "007", "-42", "123456789012345", "1234567890123456789", "1e3", "-2.5", " 12 ", "+5"};
-    QByteArray rows;
+    std::vector<QByteArray> cells;
+    for (const char* v : values) cells.push_back(QByteArray("><v>") + v + "</v>");
+    const SheetBlock b = readColumnA(dir.filePath(QStringLiteral("numbers.xlsx")), cells);
     int r = 0;
-    for (const char* v : values) {
-        ++r;
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" + v + "</v></c></row>";
-    }
-    const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
-    writeXlsx(path, sheetXml(rows));
-    WorkbookReader book;
-    QString why;
-    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
-    SheetBlock b;
-    ASSERT_TRUE(book.readBlock(1, 1, 1, r, 1, b, &why)) << why.toStdString();
-    r = 0;
     for (const char* v : values) {
         SCOPED_TRACE(v);
         const SheetCell* c = b.cell(++r, 1);
@@ -366,16 +373,8 @@ TEST_F(WorkbookReaderTest, NumbersReadAsTheirTextConverts) {
 // cell's report holds the cell's own: a sheet of many cells naming one long
 // string costs the string once, not once per cell.
 TEST_F(WorkbookReaderTest, CellsNamingOneStringShareItsText) {
-    QByteArray rows;
-    for (int r = 1; r <= 3; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
-    const QString path = dir.filePath(QStringLiteral("one.xlsx"));
-    writeXlsx(path, sheetXml(rows), "<sst><si><t>" + QByteArray(32767, 'x') + "</t></si></sst>");
-    WorkbookReader book;
-    QString why;
-    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
-    SheetBlock b;
-    ASSERT_TRUE(book.readBlock(1, 1, 1, 3, 1, b, &why)) << why.toStdString();
+    const SheetBlock b = readColumnA(dir.filePath(QStringLiteral("one.xlsx")), std::vector<QByteArray>(3, " t=\"s\"><v>0</v>"),
+                                     "<sst><si><t>" + QByteArray(32767, 'x') + "</t></si></sst>");
     ASSERT_EQ(b.text(1, 1).size(), 32767);
     EXPECT_EQ(b.cell(1, 1)->text.constData(), b.cell(3, 1)->text.constData());
     FieldReport report;
@@ -388,17 +387,9 @@ TEST_F(WorkbookReaderTest, CellsNamingOneStringShareItsText) {
 // Texts the console's 8-bit files cannot hold are named up to ten for the
 // whole book, whatever the number of its sheets, then counted.
 TEST_F(WorkbookReaderTest, TextsOutsideCp1251AreNamedUpToTenPerBook) {
-    QByteArray rows;
-    for (int r = 1; r <= 6; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
-                "\" t=\"inlineStr\"><is><t>" + QStringLiteral(u"Ток Ω").toUtf8() + "</t></is></c></row>";
     const QString path = dir.filePath(QStringLiteral("omega.xlsx"));
-    writeXlsx(path, sheetXml(rows));
-    WorkbookReader book;
-    QString why;
-    ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
-    SheetBlock b;
-    ASSERT_TRUE(book.readBlock(1, 1, 1, 6, 1, b, &why)) << why.toStdString();
+    const SheetBlock b = readColumnA(
+        path, std::vector<QByteArray>(6, " t=\"inlineStr\"><is><t>" + QStringLiteral(u"Ток Ω").toUtf8() + "</t></is>"));
     Not8BitTexts texts(path);
     texts.check(QStringLiteral("A"), b);
     texts.check(QStringLiteral("B"), b);
