@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <unordered_map>
 #include <vector>
 #include <zip.h>
 
@@ -651,7 +650,12 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
         // A string the parser gave up in (broken XML, an entity that expands
         // without end) is no string: the list is damaged from here on.
         if (x.hasError()) break;
-        st.text += s.toUtf8();
+        const QByteArray utf8 = s.toUtf8();
+        // Grown by doubling: a list of many short strings is not moved once
+        // per string.
+        if (st.text.capacity() - st.text.size() < utf8.size())
+            st.text.reserve(std::max(2 * st.text.capacity(), st.text.size() + utf8.size()));
+        st.text += utf8;
         st.ends.push_back(quint32(st.text.size()));
     }
     if (st.ends.size() > last) return true;
@@ -770,13 +774,19 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         return false;
     }
     if (!sharedStrings(wanted, error)) return false;
-    // Each string wanted is made once and shared by every cell naming it: a
-    // block of many cells naming one long string holds it once.
-    std::unordered_map<int, QString> texts;
-    texts.reserve(wanted.size());
-    for (const int k : wanted) texts.emplace(k, strings.at(std::size_t(k)));
+    // Each string wanted is made once, when a cell first names it, and
+    // shared by every cell naming it: a block of many cells naming one long
+    // string holds it once.
+    const std::vector<int> keys(wanted.begin(), wanted.end());
+    std::vector<QString> texts(keys.size());
+    std::vector<bool> made(keys.size());
     for (const auto& [at, k] : shared) {
-        const QString& text = texts.at(k);
+        const std::size_t i = std::size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
+        if (!made[i]) {
+            texts[i] = strings.at(std::size_t(k));
+            made[i] = true;
+        }
+        const QString& text = texts[i];
         if (text.isEmpty()) {
             out.erase(at);
             continue;
