@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,6 +18,10 @@
 
 #include "core/project_file.h"
 #include "core/project_model.h"
+#include "lang/lang_tables.h"
+#include "office/dopflag_workbook.h"
+#include "office/message_workbook.h"
+#include "office/office_conventions.h"
 #include "office/param_workbook.h"
 #include "office/workbook_reader.h"
 #include "bench_teardown.h"
@@ -122,19 +127,69 @@ BENCHMARK(BM_XlsFullRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_XlsCodepageOverread(benchmark::State& state) { readSheets(state, "codepage_overread.xls"); }
 BENCHMARK(BM_XlsCodepageOverread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The first sheet as the console message import reads it (65,002 rows x 3).
-void BM_MillionMessageRows(benchmark::State& state) {
+// The console message workbook as a build of a multilingual project reads
+// it: the project's "<name>MessagePult" book, its first sheet's 65,002 rows x
+// 3 read, its refusals logged; with the messages taken, the lines the log
+// got, and whether the step let the build go on.
+void messageImport(benchmark::State& state, const char* name) {
     coreApp();
-    const QString path = hostileFile(state, "messages_million_rows.xlsx");
+    const QString path = hostileFile(state, name);
     if (path.isEmpty()) return;
-    SheetCells cells;
+    test::ScopedUi ui;
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("drive.pjk"));
+    model().ProjectNastr.YesMessPult = 1;
+    // A copy, as the reader takes no link.
+    if (!QFile::copy(path, dir.filePath(QStringLiteral("driveMessagePult.xlsx")))) {
+        state.SkipWithError("the workbook could not be copied");
+        return;
+    }
     bool ok = true;
-    for (auto _ : state) ok = readFirstSheet(path, 65002, 3, cells);
-    state.counters["cells"] = double(cells.size());
+    for (auto _ : state) ok = ImportMessagePultXls();
     state.counters["read"] = ok ? 1 : 0;
+    state.counters["messages"] = double(langTables().MasMessPult.Count);
+    state.counters["log_lines"] = double(ui.sink.logLines().size());
     peakCounter(state);
 }
+
+// The benchmark's own 19.8 MB book: a million rows whose codes are mostly
+// past 255, so some 64,700 cells of the rows read are refused.
+void BM_MillionMessageRows(benchmark::State& state) { messageImport(state, "messages_million_rows.xlsx"); }
 BENCHMARK(BM_MillionMessageRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MessageNotes(benchmark::State& state) { messageImport(state, "message_notes_2mb.xlsx"); }
+BENCHMARK(BM_MessageNotes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MessageOneLongString(benchmark::State& state) { messageImport(state, "message_one_long_string.xlsx"); }
+BENCHMARK(BM_MessageOneLongString)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The extra-flags import of the parameter window on a project of 100
+// parameters, with the lines the log got.
+void dopFlagImport(benchmark::State& state, const char* name) {
+    coreApp();
+    const QString path = hostileFile(state, name);
+    if (path.isEmpty()) return;
+    test::ScopedUi ui;
+    model().TblParam.assign(100, TParam{});
+    bool ok = true;
+    for (auto _ : state) {
+        try {
+            ok = ImportDopFlagPrmExcel(path);
+        } catch (const DopFlagImportError& e) {
+            ok = false;
+            logWorkbookFailure(e.reason());
+        }
+    }
+    state.counters["read"] = ok ? 1 : 0;
+    state.counters["log_lines"] = double(ui.sink.logLines().size());
+    peakCounter(state);
+}
+
+void BM_DopFlagRefusedRows(benchmark::State& state) { dopFlagImport(state, "dopflag_refused_3mb.xlsx"); }
+BENCHMARK(BM_DopFlagRefusedRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DopFlagOneLongString(benchmark::State& state) { dopFlagImport(state, "dopflag_one_long_string.xlsx"); }
+BENCHMARK(BM_DopFlagOneLongString)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The parameter import on a workbook whose parameter sheet has every row.
 void BM_ParamMillionRows(benchmark::State& state) {

@@ -8,6 +8,7 @@ Files already there are kept (making them takes a while). The old binary
 workbook needs Debian's python3-xlwt, hence the system interpreter.
 """
 import os
+import random
 import shutil
 import sys
 import zipfile
@@ -76,6 +77,12 @@ def sheet(rows):
 def dense_rows(count, cols, cell):
     for r in range(1, count + 1):
         yield '<row r="%d">%s</row>' % (r, ''.join(cell(r, c) for c in range(1, cols + 1)))
+
+
+def string_list(texts):
+    yield '<sst %s count="%d" uniqueCount="%d">' % (NS, len(texts), len(texts))
+    yield from ('<si><t>%s</t></si>' % t for t in texts)
+    yield '</sst>'
 
 
 def head_sheet():
@@ -184,6 +191,52 @@ def make(folder):
                 return '<c r="B%d" t="inlineStr"><is><t>Событие %d узла %d</t></is></c>' % (r, r % 4096, r % 97)
             return '<c r="%s%d"><v>%d</v></c>' % (col_name(c), r, r * 31 % 65536)
         workbook(p, [('Messages', sheet(dense_rows(1000000, 3, msg)))])
+
+    # The console message workbook a build reads: 255 messages, and below
+    # them 64,745 rows of notes in two columns, each a shared string of its
+    # own (some 11 letters drawn at random, so that the book packs to about
+    # 2 MB). A build takes the messages and passes over the notes.
+    p = want('message_notes_2mb.xlsx')
+    if p:
+        rnd = random.Random(105)
+        letters = 'абвгдеёжзийклмнопрстуфхцчшщъыьэюя '
+        notes = [''.join(rnd.choice(letters) for _ in range(11)) for _ in range(2 * 64745)]
+        texts = ['Сообщение %d' % k for k in range(255)] + notes
+        rows = ['<row r="1"><c r="A1" t="inlineStr"><is><t>Код</t></is></c></row>']
+        rows += ('<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="s"><v>%d</v></c></row>' % (r, r, r - 3, r, r - 3)
+                 for r in range(3, 258))
+        rows += ('<row r="%d"><c r="B%d" t="s"><v>%d</v></c><c r="C%d" t="s"><v>%d</v></c></row>'
+                 % (r, r, 255 + 2 * (r - 258), r, 256 + 2 * (r - 258)) for r in range(258, 65003))
+        workbook(p, [('Msg', sheet(rows))], strings=string_list(texts))
+
+    # The same messages, the notes below them all one shared string as long
+    # as a cell holds: a reader that makes the text again for every cell
+    # that names it holds 4 GB.
+    p = want('message_one_long_string.xlsx')
+    if p:
+        texts = ['Сообщение %d' % k for k in range(255)] + ['ж' * 32767]
+        rows = ['<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d" t="s"><v>%d</v></c></row>' % (r, r, r - 3, r, r - 3)
+                for r in range(3, 258)]
+        rows += ('<row r="%d"><c r="B%d" t="s"><v>255</v></c></row>' % (r, r) for r in range(258, 65003))
+        workbook(p, [('Msg', sheet(iter(rows)))], strings=string_list(texts))
+
+    # An extra-flags workbook of some 3 MB: its mask sheet filled over the
+    # whole block the import reads (6,500 rows x 100 columns) with numbers
+    # drawn at random, so that no row names its parameter and every row is
+    # refused.
+    p = want('dopflag_refused_3mb.xlsx')
+    if p:
+        rnd = random.Random(3)
+        rows = dense_rows(6500, 100, lambda r, c: '<c r="%s%d"><v>%d</v></c>' % (col_name(c), r, rnd.randrange(2000)))
+        names = sheet(['<row r="2"><c r="A2"><v>0</v></c><c r="B2" t="inlineStr"><is><t>Флаг</t></is></c></row>'])
+        workbook(p, [('Список масок параметров', sheet(rows)), ('Наимен.доп.флагов параметров', names)])
+
+    # An extra-flags workbook whose name sheet fills the block with one
+    # shared string as long as a cell holds: 650,000 cells naming it.
+    p = want('dopflag_one_long_string.xlsx')
+    if p:
+        rows = dense_rows(6500, 100, lambda r, c: '<c r="%s%d" t="s"><v>0</v></c>' % (col_name(c), r))
+        workbook(p, [('Наимен.доп.флагов параметров', sheet(rows))], strings=string_list(['ж' * 32767]))
 
     # A sheet whose headers say 1 KB while it inflates to 100 MB.
     p = want('understated_size.xlsx')

@@ -580,6 +580,7 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
     // leaves every table as it was.
     const ConsoleTables before = consoleTables();
     FieldReport damage(path);
+    Not8BitTexts not8Bit(path);
     try {
         for (int i = 1; i <= book.sheetCount(); ++i) {
             SheetBlock block;
@@ -589,9 +590,10 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file) {
             for (int s = SpecialSheet; s <= MechanismSheet; ++s)
                 if (name == sheetName(Sheet(s))) {
                     readSheet(Sheet(s), block, damage);
-                    warnTextsNot8Bit(path, name, block);
+                    not8Bit.check(name, block);
                 }
         }
+        not8Bit.finish();
     } catch (...) {
         consoleTables() = before;
         throw;

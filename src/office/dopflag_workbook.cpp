@@ -73,6 +73,12 @@ QString dopFlagWorkbookPath() { return findWorkbookFile(inFolder(QStringLiteral(
 
 bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     if (!QFileInfo::exists(fileName)) return false;
+    // The parameter window has no progress of its own: a long book shows
+    // how far its reading is, and the window stays alive meanwhile.
+    mainSink().setProgressVisible(true);
+    struct HideProgress {
+        ~HideProgress() { mainSink().setProgressVisible(false); }
+    } hideProgress;
     WorkbookReader book;
     QString why;
     if (!book.open(fileName, &why)) throw DopFlagImportError(why);

@@ -201,7 +201,15 @@ struct LangImportTally {
     explicit LangImportTally(const QString& path) : refused(path) {}
     FieldReport refused;
     int taken = 0;
+    int unreadSheets = 0;  // named in the log up to kNamedUnreadSheets, then counted
 };
+
+constexpr int kNamedUnreadSheets = 20;
+
+void logUnreadSheetCount(const QString& path, const LangImportTally& tally) {
+    if (tally.unreadSheets > kNamedUnreadSheets)
+        logWorkbookFailure(QStringLiteral(u"Книга %1: листов не прочитано: %2").arg(path).arg(tally.unreadSheets));
+}
 
 class SheetImport {
 public:
@@ -525,7 +533,10 @@ void importSheet(WorkbookReader& book, int sheet, const QString& sheetName, Lang
     SheetBlock b;
     QString why;
     if (!book.readBlock(sheet, 1, 1, rows, cols, b, &why)) {
-        logWorkbookFailure(QStringLiteral(u"Лист «%1» не прочитан: %2").arg(name, why));
+        // A book of many sheets past its reading budget fails on each: the
+        // first are named, the rest counted at the end.
+        if (++tally.unreadSheets <= kNamedUnreadSheets)
+            logWorkbookFailure(QStringLiteral(u"Лист «%1» не прочитан: %2").arg(name, why));
         return;
     }
     SheetImport s(sheetName, b, progress, tally);
@@ -646,12 +657,14 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
         } catch (const BadMessageCode& e) {
             langTables().ListLang = before;
             progress.clear();
+            logUnreadSheetCount(path, tally);
             logRefusedCells(path, tally.refused, QStringLiteral(u"тексты книги не приняты"));
             dialogs().messageBox(e.message, mainCaption(), mb::Ok | mb::IconError);
             return true;
         }
     }
     progress.clear();
+    logUnreadSheetCount(path, tally);
     logRefusedCells(path, tally.refused,
                     QStringLiteral(u"эти тексты не изменены; принято текстов: %1").arg(tally.taken));
     return true;

@@ -77,24 +77,28 @@ bool openWorkbookOrLog(WorkbookReader& book, const QString& path) {
     return false;
 }
 
-void warnTextsNot8Bit(const QString& path, const QString& sheet, const SheetBlock& block) {
-    constexpr int kShown = 10;
-    int count = 0;
+namespace {
+constexpr int kNot8BitShown = 10;
+}
+
+void Not8BitTexts::check(const QString& sheet, const SheetBlock& block) {
     for (const auto& [rc, cell] : block.cells()) {
         if (cell.kind != SheetCell::Text || fitsCp1251(cell.text)) continue;
-        if (++count > kShown) continue;
+        if (++count_ > kNot8BitShown) continue;
         QString chars;
         for (const QChar c : cell.text)
             if (!fitsCp1251(QStringView(&c, 1)) && !chars.contains(c)) chars += c;
         mainSink().showLogPanel();
         mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2», ячейка %3: символы «%4» текста «%5» не "
                                              u"сохраняются в файлах пульта и будут записаны как «?»")
-                                  .arg(path, sheet, ExcelCellName(rc.second - 1, rc.first), chars, cell.text),
+                                  .arg(path_, sheet, ExcelCellName(rc.second - 1, rc.first), chars, cell.text),
                               0xFFFF0000);
     }
-    if (count > kShown)
-        mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2»: таких ячеек всего %3").arg(path, sheet).arg(count),
-                              0xFFFF0000);
+}
+
+void Not8BitTexts::finish() const {
+    if (count_ > kNot8BitShown)
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: таких ячеек всего %2").arg(path_).arg(count_), 0xFFFF0000);
 }
 
 bool saveWorkbookOrWarn(WorkbookWriter& book, const QString& path) {
@@ -202,7 +206,15 @@ bool readCellField(FieldReport& report, const QString& sheet, int row, int col, 
         report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);
         return false;
     }
-    if (cell->kind == SheetCell::Text) return report.read(cellPlace(sheet, row, col), cell->text, range, out);
+    if (cell->kind == SheetCell::Text) {
+        const FieldFault f = parseField(cell->text, range, out);
+        if (f == FieldFault::None) return true;
+        // The report shares the cell's text: a column of long texts is not
+        // copied once per refused cell.
+        report.add(cellPlace(sheet, row, col), cell->text, f,
+                   f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+        return false;
+    }
     // A number cell: whole and inside the field, compared before any cast.
     const double x = cell->number;
     const QString shown = sheetCellText(*cell);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/strict_field.h"
 
@@ -73,10 +74,22 @@ void logUnreadWorkbook(const QString& path, const QString& why);
 class SheetBlock;
 class WorkbookReader;
 class WorkbookWriter;
-// Logs the text cells of a sheet read into the console tables that the
-// console's 8-bit files cannot hold (the characters outside CP1251 would be
-// saved as "?"), each with its cell; the first few, then how many in all.
-void warnTextsNot8Bit(const QString& path, const QString& sheet, const SheetBlock& block);
+// Logs the text cells of the sheets of one book read into the console
+// tables that the console's 8-bit files cannot hold (the characters outside
+// CP1251 would be saved as "?"), each with its cell: the first few of the
+// whole book, then how many in all, so that a book of many sheets does not
+// fill the log.
+class Not8BitTexts {
+public:
+    explicit Not8BitTexts(QString path) : path_(std::move(path)) {}
+    void check(const QString& sheet, const SheetBlock& block);
+    // Says how many there were in all, when more than were named.
+    void finish() const;
+
+private:
+    QString path_;
+    int count_ = 0;
+};
 // Opens a workbook to read; one that cannot be opened is logged as unread.
 bool openWorkbookOrLog(WorkbookReader& book, const QString& path);
 // Saves a workbook; one that cannot be saved is reported in an error box with

@@ -222,6 +222,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     buf.clear();
     FieldReport damage(path);
     std::array<std::optional<QString>, kFiltrCount> filters;
+    Not8BitTexts not8Bit(path);
     try {
         for (int s = 1; s <= book.sheetCount(); ++s) {
             SheetBlock b;
@@ -231,8 +232,9 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             else if (name == kPrmSheet) readPrmSheet(b, buf, damage);
             else if (name == kFiltrSheet) readFiltrSheet(b, filters, damage);
             else continue;
-            warnTextsNot8Bit(path, name, b);
+            not8Bit.check(name, b);
         }
+        not8Bit.finish();
     } catch (const FormatError& e) {
         logUnreadWorkbook(path, e.reason);
         buf.clear();

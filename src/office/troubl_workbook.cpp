@@ -190,6 +190,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     ConsoleTables& t = consoleTables();
     ConsoleTables read = t;
     FieldReport damage(path);
+    Not8BitTexts not8Bit(path);
     for (int s = 1; s <= book.sheetCount(); ++s) {
         if (book.sheetName(s) != kSheet) continue;
         SheetBlock b;
@@ -198,8 +199,9 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
             return ConsoleWorkbookRead::BadFormat;
         }
         readSheet(b, read, damage);
-        warnTextsNot8Bit(path, kSheet, b);
+        not8Bit.check(kSheet, b);
     }
+    not8Bit.finish();
     if (!damage.clean()) {
         logRefusedCells(path, damage, QStringLiteral(u"книга не принята, маршруты не изменены"));
         return ConsoleWorkbookRead::BadFormat;

@@ -27,6 +27,16 @@
 
 namespace movra {
 
+// How far a scan of the shared string list for where its strings may start
+// has come (see countStringStarts).
+struct SharedStringStarts {
+    quint64 count = 0;
+    bool ended = false;    // the member's end, its limit or a fault
+    bool doctype = false;  // a document type seen: the count means nothing
+    bool off = false;      // the scan could not be made: the parse alone decides
+    QByteArray carry;      // the last bytes of the previous piece
+};
+
 namespace {
 
 // What one member of an `.xlsx` may inflate to before the reader gives up on
@@ -46,6 +56,15 @@ constexpr quint64 kBookCap = 64u << 20;
 constexpr quint64 kStringsCap = 32u << 20;
 // How often a long read says how far it is.
 constexpr quint64 kProgressStep = 4u << 20;
+// A shared string list stated larger than this is first scanned for where
+// its strings may start, a far cheaper pass than the parse: a list that
+// cannot hold the string a block wants within its limit is refused at once
+// rather than parsed to its limit.
+constexpr quint64 kStringsScanFrom = 4u << 20;
+// A list that declares a document type of its own (entities, which no
+// spreadsheet program writes) may make strings no such scan can count: it is
+// read only this far.
+constexpr quint64 kEntityStringsCap = 8u << 20;
 // The longest stretch of a member between two "<": a cell holds at most 32767
 // characters, some ten bytes each when written as character references, so
 // anything longer is no text a spreadsheet wrote. Refused as it streams in,
@@ -90,6 +109,11 @@ public:
     }
     bool isSequential() const override { return true; }
     Fault fault() const { return fault_; }
+    // What the member's headers say it inflates to, and how far it may.
+    quint64 stated() const { return stated_; }
+    quint64 limit() const { return limit_; }
+    // Reads end earlier than the limit the device was made with.
+    void lowerLimit(quint64 cap) { limit_ = std::min(limit_, cap); }
     // The whole member (within its limit); false with the fault. A member
     // whose header states more than the limit is refused before any of it is
     // inflated.
@@ -195,6 +219,24 @@ bool elementText(QXmlStreamReader& x, QString& s) {
     return true;
 }
 
+// A value of at most 15 digits with an optional "-", the common number of a
+// sheet, read as toDouble reads it (any integer of 15 digits is a double
+// exactly) without the text conversion toDouble makes first.
+bool wholeNumber(QStringView v, double& out) {
+    const bool negative = !v.isEmpty() && v.front() == u'-';
+    const qsizetype digits = v.size() - (negative ? 1 : 0);
+    if (digits < 1 || digits > 15) return false;
+    qint64 n = 0;
+    for (qsizetype i = negative ? 1 : 0; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        n = n * 10 + (c - u'0');
+    }
+    // "-0" is the negative zero toDouble gives.
+    out = negative ? -double(n) : double(n);
+    return true;
+}
+
 // The cell of an `.xlsx` sheet that the reader stands on (a <c> element), its
 // value and type resolved, except that a shared string's index is put in
 // *shared (the cell's text comes later from the strings the block refers to);
@@ -246,8 +288,8 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
         cell.kind = SheetCell::Text;
         cell.text = value;
     } else if (!value.isEmpty()) {
-        bool ok = false;
-        cell.number = value.toDouble(&ok);
+        bool ok = wholeNumber(value, cell.number);
+        if (!ok) cell.number = value.toDouble(&ok);
         cell.kind = ok ? SheetCell::Number : SheetCell::Text;
         if (!ok) cell.text = value;
     }
@@ -256,6 +298,47 @@ SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
     // any other formula without a value was never worked out.
     cell.noValue = type == u"e" || (formula && !inlineText && (!cached || (value.isEmpty() && type != u"str")));
     return cell;
+}
+
+// Counts, from where the last call stopped, the places of a shared string
+// list where a string may start: "si" after "<" or after a prefix's ":",
+// followed by what ends a tag's name. Every string the parser reads starts at
+// one (comments, end tags with a prefix and the like only add to the count),
+// unless the list declares a document type, whose entities may expand to
+// strings: the scan stops there and says so. It stops as soon as it has
+// counted `enough`.
+void countStringStarts(QIODevice& dev, SharedStringStarts& st, quint64 enough) {
+    // Long enough for "<!DOCTYPE" and for "<si" with what follows it.
+    constexpr qsizetype kCarry = 9;
+    constexpr qsizetype kPiece = 256 << 10;
+    QByteArray buf;
+    while (st.count < enough && !st.ended && !st.doctype) {
+        const qsizetype kept = st.carry.size();
+        buf.resize(kept + kPiece);
+        std::memcpy(buf.data(), st.carry.constData(), std::size_t(kept));
+        const qint64 got = dev.read(buf.data() + kept, kPiece);
+        if (got <= 0) {
+            st.ended = true;
+            break;
+        }
+        const std::string_view v(buf.constData(), std::size_t(kept + got));
+        if (v.find("<!DOCTYPE") != std::string_view::npos) {
+            st.doctype = true;
+            break;
+        }
+        // A place whose name ends on the last byte is decided with the next
+        // piece, where it lies in the carried bytes: the carry starts two
+        // bytes before the first place not yet decided.
+        for (std::size_t i = v.find("si", std::size_t(std::max<qsizetype>(1, kept - 2))); i != std::string_view::npos && i + 2 < v.size();
+             i = v.find("si", i + 1)) {
+            const char before = v[i - 1], after = v[i + 2];
+            if ((before == '<' || before == ':') &&
+                (after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n'))
+                ++st.count;
+        }
+        st.carry = QByteArray(v.data() + v.size() - std::min<std::size_t>(v.size(), kCarry),
+                              qsizetype(std::min<std::size_t>(v.size(), kCarry)));
+    }
 }
 
 // The `.xls` reading tool and its time limit.
@@ -431,6 +514,10 @@ struct WorkbookReader::Impl {
         QByteArray text;
         std::vector<quint32> ends;  // string i is text[ends[i-1], ends[i])
         QString failure;            // why the list cannot be read further
+        // The scan ahead of the parse, on a device of its own; only for a
+        // list stated larger than kStringsScanFrom.
+        std::unique_ptr<QIODevice> scanDev;
+        SharedStringStarts starts;
         QString at(std::size_t i) const {
             const quint32 b = i ? ends[i - 1] : 0;
             return QString::fromUtf8(text.constData() + b, qsizetype(ends[i] - b));
@@ -440,6 +527,7 @@ struct WorkbookReader::Impl {
     bool openXlsx(const QString& path, QString* error);
     bool openXls(const QString& path, QString* error);
     bool sharedStrings(const std::set<int>& wanted, QString* error);
+    bool stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error);
     bool blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
     bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
 };
@@ -539,12 +627,16 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
         st.x = std::make_unique<QXmlStreamReader>(dev.get());
         st.dev = std::move(dev);
     }
-    const ZipMemberDevice& dev = *static_cast<const ZipMemberDevice*>(st.dev.get());
+    ZipMemberDevice& dev = *static_cast<ZipMemberDevice*>(st.dev.get());
     QXmlStreamReader& x = *st.x;
     const std::size_t last = std::size_t(*wanted.rbegin());
+    if (!stringsMayReach(last, dev, error)) return false;
     QString s;
     while (st.ends.size() <= last && !x.atEnd()) {
         x.readNext();
+        // However the scan ahead went, a list with entities of its own is
+        // read only to their lower limit.
+        if (x.isDTD()) dev.lowerLimit(kEntityStringsCap);
         if (!x.isStartElement() || x.name() != u"si") continue;
         if (!elementText(x, s)) {
             st.failure = tooLargeText(dev.fault() != ZipMemberDevice::None
@@ -558,13 +650,49 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
         // A string the parser gave up in (broken XML, an entity that expands
         // without end) is no string: the list is damaged from here on.
         if (x.hasError()) break;
-        st.text += s.toUtf8();
+        const QByteArray utf8 = s.toUtf8();
+        // Grown by doubling: a list of many short strings is not moved once
+        // per string.
+        if (st.text.capacity() - st.text.size() < utf8.size())
+            st.text.reserve(std::max(2 * st.text.capacity(), st.text.size() + utf8.size()));
+        st.text += utf8;
         st.ends.push_back(quint32(st.text.size()));
     }
     if (st.ends.size() > last) return true;
     // The scan stops at the last string wanted: a fault past it hides nothing.
     st.failure = dev.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what);
     setError(error, st.failure);
+    return false;
+}
+
+// A list stated larger than kStringsScanFrom is first scanned for where its
+// strings may start: when it cannot hold string `last` before its end or its
+// limit, the parse could only fail, after reading as far as it may; it is
+// refused now. A list with a document type is read to a lower limit instead
+// (the parse lowers it too, when it meets one the scan did not).
+bool WorkbookReader::Impl::stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error) {
+    Strings& st = strings;
+    if (parsed.stated() <= kStringsScanFrom || st.starts.doctype || st.starts.off) return true;
+    if (!st.scanDev) {
+        st.scanDev = std::make_unique<ZipMemberDevice>(zip.get(), QStringLiteral("xl/sharedStrings.xml"), parsed.limit());
+        if (static_cast<ZipMemberDevice*>(st.scanDev.get())->fault() != ZipMemberDevice::None) {
+            st.starts.off = true;
+            st.scanDev.reset();
+            return true;
+        }
+    }
+    auto& scan = *static_cast<ZipMemberDevice*>(st.scanDev.get());
+    countStringStarts(scan, st.starts, quint64(last) + 1);
+    if (st.starts.doctype) {
+        parsed.lowerLimit(kEntityStringsCap);
+        st.scanDev.reset();
+        return true;
+    }
+    if (st.starts.count > last) return true;
+    // Not kept as the list's failure: a later block may want a string the
+    // list does hold.
+    const QString what = QStringLiteral(u"строки книги");
+    setError(error, scan.fault() == ZipMemberDevice::TooLarge ? tooLargeText(what) : damagedText(what));
     return false;
 }
 
@@ -609,7 +737,7 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                 x.skipCurrentElement();
             } else {
                 int k = -1;
-                const SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
+                SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
                 const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
                 if (k == BadShared) {
                     setError(error, damagedText(QStringLiteral(u"лист «%1», ячейка %2")
@@ -624,11 +752,13 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
                                                            .arg(kCellTextMax)));
                     return false;
                 }
+                // Cells come row by row, left to right: each one goes at
+                // the end, where the hint finds its place at once.
                 if (k >= 0) {
                     shared.push_back({at, k});
-                    wanted.insert(k);
+                    wanted.insert(wanted.end(), k);
                 } else if (cell.kind != SheetCell::Empty || cell.noValue) {
-                    out[at] = cell;
+                    out.insert_or_assign(out.end(), at, std::move(cell));
                 } else {
                     out.erase(at);
                 }
@@ -644,15 +774,26 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         return false;
     }
     if (!sharedStrings(wanted, error)) return false;
+    // Each string wanted is made once, when a cell first names it, and
+    // shared by every cell naming it: a block of many cells naming one long
+    // string holds it once.
+    const std::vector<int> keys(wanted.begin(), wanted.end());
+    std::vector<QString> texts(keys.size());
+    std::vector<bool> made(keys.size());
     for (const auto& [at, k] : shared) {
-        QString text = strings.at(std::size_t(k));
+        const std::size_t i = std::size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
+        if (!made[i]) {
+            texts[i] = strings.at(std::size_t(k));
+            made[i] = true;
+        }
+        const QString& text = texts[i];
         if (text.isEmpty()) {
             out.erase(at);
             continue;
         }
         SheetCell& cell = out[at];
         cell.kind = SheetCell::Text;
-        cell.text = std::move(text);
+        cell.text = text;
     }
     return true;
 }

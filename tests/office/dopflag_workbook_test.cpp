@@ -258,5 +258,21 @@ TEST_F(DopFlagWorkbookTest, MissingAndUnreadableFiles) {
     EXPECT_EQ(model().TblParam[0].SHORTNAME, 9u);
 }
 
+// A long book shows its reading progress, refused or not.
+TEST_F(DopFlagWorkbookTest, ALongBookShowsHowFarItsReadingIs) {
+    const QString path = dir.filePath(QStringLiteral("DopFlagPrm.xlsx"));
+    // 6,500 rows of 40 numbers: some 6 MB of sheet.
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "rows = ''.join('<row r=\"%d\">' % r + '<c><v>123456</v></c>' * 40 + '</row>' for r in range(2, 6502))\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('xl/workbook.xml', '<workbook><sheets><sheet name=\"Список масок параметров\" sheetId=\"1\"/>"
+        "</sheets></workbook>')\n"
+        "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>' + rows + '</sheetData></worksheet>')\n");
+    ASSERT_FALSE(runPython(script, {path}).isNull());
+    EXPECT_THROW(ImportDopFlagPrmExcel(path), DopFlagImportError);
+    EXPECT_FALSE(ui.sink.progress().empty());
+}
+
 }  // namespace
 }  // namespace movra::test

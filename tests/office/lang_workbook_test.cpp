@@ -491,6 +491,23 @@ TEST_F(LangWorkbookTest, AMessageCodeThatIsNoNumberEndsTheImport) {
     EXPECT_EQ(progress.status.last(), QString());
 }
 
+// A book of many sheets that cannot be read (here: listed, but absent from
+// the archive) names the first twenty in the log and counts them all.
+TEST_F(LangWorkbookTest, SheetsThatCannotBeReadAreNamedUpToTwentyThenCounted) {
+    const QString path = dir.filePath(QStringLiteral("many.xlsx"));
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "sheets = ''.join('<sheet name=\"Наименование параметров\" sheetId=\"%d\"/>' % i for i in range(1, 26))\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr('xl/workbook.xml', '<workbook><sheets>' + sheets + '</sheets></workbook>')\n");
+    ASSERT_TRUE(py(script, path));
+    RecordingProgress progress;
+    EXPECT_TRUE(ImportLangFromExcel(path, progress));
+    const QStringList lines = ui.sink.logLines();
+    EXPECT_EQ(lines.filter(S(u"Лист «Наименование параметров» не прочитан")).size(), 20) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(S(u"Книга %1: листов не прочитано: 25").arg(path))) << lines.join(u'\n').toStdString();
+}
+
 TEST_F(LangWorkbookTest, MissingFileAndFileThatIsNoWorkbook) {
     RecordingProgress progress;
     // Gone between the file dialog and the import: said so, nothing else done.

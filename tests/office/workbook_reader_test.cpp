@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <zip.h>
 
 #include "office/office_conventions.h"
@@ -169,6 +170,23 @@ void writeXlsx(const QString& path, const QByteArray& sheet, const QByteArray& s
 
 QByteArray sheetXml(const QByteArray& rows) { return "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"; }
 
+// Writes a one-sheet book whose column A holds the given cells, each what
+// follows the cell's reference in its <c> element (attributes, ">", value),
+// and reads that column whole.
+SheetBlock readColumnA(const QString& path, const std::vector<QByteArray>& cells, const QByteArray& strings = {}) {
+    QByteArray rows;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const QByteArray r = QByteArray::number(qsizetype(i + 1));
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\"" + cells[i] + "</c></row>";
+    }
+    writeXlsx(path, sheetXml(rows), strings);
+    WorkbookReader book;
+    QString why;
+    SheetBlock b;
+    EXPECT_TRUE(book.open(path, &why) && book.readBlock(1, 1, 1, int(cells.size()), 1, b, &why)) << why.toStdString();
+    return b;
+}
+
 // Makes the size a member's headers state smaller than what it inflates to.
 void understateSize(const QString& path, const QByteArray& member, quint32 size) {
     QFile f(path);
@@ -330,6 +348,116 @@ TEST_F(WorkbookReaderTest, RefusalsAreInRussianAlone) {
     EXPECT_EQ(why, S(u"файл повреждён (список листов)"));
     EXPECT_FALSE(book.open(dir.filePath(QStringLiteral("gone.xlsx")), &why));
     EXPECT_EQ(why, S(u"файл не найден"));
+}
+
+// Numbers read as the spreadsheet's text of them converts: whole numbers,
+// a negative zero, leading zeros and the forms only a full conversion reads.
+TEST_F(WorkbookReaderTest, NumbersReadAsTheirTextConverts) {
+    const char* values[] = {"0", "-0", "007", "-42", "123456789012345", "1234567890123456789", "1e3", "-2.5", " 12 ", "+5"};
+    std::vector<QByteArray> cells;
+    for (const char* v : values) cells.push_back(QByteArray("><v>") + v + "</v>");
+    const SheetBlock b = readColumnA(dir.filePath(QStringLiteral("numbers.xlsx")), cells);
+    int r = 0;
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        const SheetCell* c = b.cell(++r, 1);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->kind, SheetCell::Number);
+        const double expected = QString::fromLatin1(v).toDouble();
+        EXPECT_EQ(c->number, expected);
+        EXPECT_EQ(std::signbit(c->number), std::signbit(expected));
+    }
+}
+
+// Cells naming one shared string hold one text between them, and a refused
+// cell's report holds the cell's own: a sheet of many cells naming one long
+// string costs the string once, not once per cell.
+TEST_F(WorkbookReaderTest, CellsNamingOneStringShareItsText) {
+    const SheetBlock b = readColumnA(dir.filePath(QStringLiteral("one.xlsx")), std::vector<QByteArray>(3, " t=\"s\"><v>0</v>"),
+                                     "<sst><si><t>" + QByteArray(32767, 'x') + "</t></si></sst>");
+    ASSERT_EQ(b.text(1, 1).size(), 32767);
+    EXPECT_EQ(b.cell(1, 1)->text.constData(), b.cell(3, 1)->text.constData());
+    FieldReport report;
+    std::int64_t v = 0;
+    EXPECT_FALSE(readCellField(report, QStringLiteral("Лист"), 1, 1, b.cell(1, 1), kFieldU8, v, false));
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report.damages()[0].value.constData(), b.cell(1, 1)->text.constData());
+}
+
+// Texts the console's 8-bit files cannot hold are named up to ten for the
+// whole book, whatever the number of its sheets, then counted.
+TEST_F(WorkbookReaderTest, TextsOutsideCp1251AreNamedUpToTenPerBook) {
+    const QString path = dir.filePath(QStringLiteral("omega.xlsx"));
+    const SheetBlock b = readColumnA(
+        path, std::vector<QByteArray>(6, " t=\"inlineStr\"><is><t>" + QStringLiteral(u"Ток Ω").toUtf8() + "</t></is>"));
+    Not8BitTexts texts(path);
+    texts.check(QStringLiteral("A"), b);
+    texts.check(QStringLiteral("B"), b);
+    texts.finish();
+    const QStringList lines = ui.sink.logLines();
+    ASSERT_EQ(lines.size(), 11) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[9].contains(S(u"лист «B», ячейка A4: символы «Ω» текста «Ток Ω»"))) << lines[9].toStdString();
+    EXPECT_EQ(lines[10], S(u"Книга %1: таких ячеек всего 12").arg(path));
+}
+
+// A long string list is scanned ahead for where its strings may start: a
+// block wanting a string the list cannot hold is refused without the list
+// being parsed that far, while every string it holds is read as before, under
+// prefixed names too. A list with a document type of its own, whose entities
+// no scan can count, is read to a lower limit instead.
+TEST_F(WorkbookReaderTest, ALongStringListIsRefusedAheadOnlyWhenItCannotHoldTheString) {
+    // Some 11 MB of numbered strings, which pack no better than a quarter:
+    // the list may inflate to the strings' own limit, well past 8 MB.
+    constexpr int n = 500000;
+    auto list = [](const QByteArray& head, const QByteArray& prefix, const QByteArray& tail) {
+        QByteArray xml = head;
+        xml.reserve(12 << 20);
+        for (int i = 0; i < n; ++i)
+            xml += "<" + prefix + "si><" + prefix + "t>s" + QByteArray::number(i) + "</" + prefix + "t></" + prefix + "si>";
+        return xml + tail;
+    };
+    const QByteArray plain = list("<sst>", "", "</sst>");
+    const QByteArray prefixed = list(R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)", "x:",
+                                     "</x:sst>");
+    const QByteArray declared = list(R"(<!DOCTYPE sst [<!ENTITY e "s">]><sst>)", "", "</sst>");
+    // A comment of as many string starts as the list has, before the document
+    // type: the scan ahead counts enough before it meets the type.
+    QByteArray comment = "<!--";
+    for (int i = 0; i < n; ++i) comment += "<si>";
+    const QByteArray commented = list(comment + R"(--><!DOCTYPE sst [<!ENTITY e "s">]><sst>)", "", "</sst>");
+    const QString damaged = S(u"файл повреждён (строки книги)");
+    const QString tooLarge = S(u"файл слишком велик или повреждён (строки книги)");
+    struct Case {
+        const char* what;
+        const QByteArray& strings;
+        int index;
+        QString error;
+    } cases[] = {
+        {"the last string", plain, n - 1, {}},
+        {"a string past the list's end", plain, n, damaged},
+        {"the last string under a prefix", prefixed, n - 1, {}},
+        {"a string past the end under a prefix", prefixed, n, damaged},
+        {"an early string of a list with a document type", declared, 10, {}},
+        {"a string of such a list past its lower limit", declared, n - 1, tooLarge},
+        {"the same, the type behind a comment of string starts", commented, n - 1, tooLarge},
+    };
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeXlsx(path, sheetXml(R"(<row r="1"><c r="A1" t="s"><v>)" + QByteArray::number(c.index) +
+                                 R"(</v></c></row><row r="2"><c r="A2" t="s"><v>10</v></c></row>)"),
+                  c.strings);
+        WorkbookReader book;
+        QString why;
+        ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+        SheetBlock b;
+        EXPECT_EQ(book.readBlock(1, 1, 1, 1, 1, b, &why), c.error.isEmpty()) << why.toStdString();
+        if (c.error.isEmpty()) EXPECT_EQ(b.text(1, 1), QStringLiteral("s%1").arg(c.index));
+        else EXPECT_EQ(why, c.error);
+        // A later block wanting a string the list holds is read all the same.
+        ASSERT_TRUE(book.readBlock(1, 2, 1, 1, 1, b, &why)) << why.toStdString();
+        EXPECT_EQ(b.text(1, 1), QStringLiteral("s10"));
+    }
 }
 
 TEST_F(WorkbookReaderTest, MembersThatInflateTooFarOrUnderstateTheirSizeAreRefused) {
