@@ -69,7 +69,13 @@ QString FieldDamage::message() const {
     QString s;
     if (!file.isEmpty()) s = QStringLiteral(u"Файл %1: ").arg(QFileInfo(file).fileName());
     s += place;
-    if (fault != FieldFault::Missing) s += QStringLiteral(u" = \"%1\"").arg(value);
+    // A value of a thousand characters (a workbook cell, a line of a damaged
+    // file) is named by its beginning and its length: each message stays one
+    // readable line of the log and of a message box.
+    constexpr qsizetype kShown = 100;
+    if (fault != FieldFault::Missing)
+        s += value.size() <= kShown ? QStringLiteral(u" = \"%1\"").arg(value)
+                                    : QStringLiteral(u" = \"%1…\" (%2 знаков)").arg(value.left(kShown)).arg(value.size());
     s += QStringLiteral(u": ") + fieldFaultText(fault);
     if (!reason.isEmpty()) s += QStringLiteral(u" (%1)").arg(reason);
     return s;

@@ -64,6 +64,18 @@ TEST(StrictField, IniKeysOptionalAndRequired) {
     EXPECT_EQ(report.messages()[2], QStringLiteral(u"Файл demo.ini: [Nastr] YesAddAttr = \"yes\": не число"));
 }
 
+// A long value is named by its first hundred characters and its length, so
+// a refused 32,767-character cell stays one readable line.
+TEST(StrictField, ALongValueIsNamedByItsBeginningAndLength) {
+    FieldReport report(QStringLiteral("book.xlsx"));
+    report.add(QStringLiteral(u"лист A, ячейка B2"), QString(32767, QLatin1Char('z')), FieldFault::NotANumber);
+    report.add(QStringLiteral(u"лист A, ячейка B3"), QString(100, QLatin1Char('y')), FieldFault::NotANumber);
+    EXPECT_EQ(report.messages()[0], QStringLiteral(u"Файл book.xlsx: лист A, ячейка B2 = \"") + QString(100, QLatin1Char('z')) +
+                                        QStringLiteral(u"…\" (32767 знаков): не число"));
+    EXPECT_EQ(report.messages()[1], QStringLiteral(u"Файл book.xlsx: лист A, ячейка B3 = \"") + QString(100, QLatin1Char('y')) +
+                                        QStringLiteral(u"\": не число"));
+}
+
 TEST(StrictField, RecognisesForeignEncodings) {
     const QString text = QStringLiteral(u"Задание скорости");
     EXPECT_EQ(foreignTextEncoding(toCp1251(text)), QString());
