@@ -433,8 +433,15 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
     }
     if (!missing.isEmpty()) {
         mainSink().showLogPanel();
-        for (const QString& line : missing)
-            mainSink().addLogLine(QStringLiteral(u"Карта регистров %1: ").arg(QDir::toNativeSeparators(path)) + line,
+        // Each such row is marked in the book itself: the log names the first
+        // twenty and counts the rest, so a map of thousands stays readable.
+        constexpr qsizetype kNamed = 20;
+        const QString head = QStringLiteral(u"Карта регистров %1: ").arg(QDir::toNativeSeparators(path));
+        for (qsizetype i = 0; i < std::min(kNamed, missing.size()); ++i)
+            mainSink().addLogLine(head + missing[i], LogColor(0xFFFF0000));
+        if (missing.size() > kNamed)
+            mainSink().addLogLine(head + QStringLiteral(u"… и еще %1 строк с отсутствующими параметрами (отмечены в книге)")
+                                             .arg(missing.size() - kNamed),
                                   LogColor(0xFFFF0000));
     }
     noteExportWritten(path, QStringLiteral(u"Карта регистров"));

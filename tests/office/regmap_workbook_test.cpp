@@ -364,6 +364,24 @@ TEST_F(RegMapWorkbookTest, AnEntryWhoseParameterIsGoneIsWrittenAsMissing) {
         << ui.sink.logLines().join(u'\n').toStdString();
 }
 
+// Thousands of such rows name the first twenty in the log and count the rest
+// (each is marked in the book).
+TEST_F(RegMapWorkbookTest, ManyMissingEntriesAreNamedUpToTwentyThenCounted) {
+    for (int n = 1; n <= 25; ++n) {
+        TSpisParam gone = entry(40, n, -1, QStringLiteral("Gone%1").arg(n), int16Frmt);
+        gone.YesUst = 1;
+        regMap().MassStrTab[0].SpisParam.push_back(gone);
+    }
+    ASSERT_TRUE(CreateMapRegExcel(nullptr, -1, true));
+    QStringList lines;
+    for (const QString& l : ui.sink.logLines())
+        if (l.contains(QStringLiteral(u"нет в проекте")) || l.contains(QStringLiteral(u"и еще"))) lines << l;
+    ASSERT_EQ(lines.size(), 21) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[19].contains(QStringLiteral(u"параметра 40.20 нет в проекте"))) << lines[19].toStdString();
+    EXPECT_TRUE(lines[20].endsWith(QStringLiteral(u"… и еще 5 строк с отсутствующими параметрами (отмечены в книге)")))
+        << lines[20].toStdString();
+}
+
 TEST_F(RegMapWorkbookTest, LibreOfficeOpensTheWorkbook) {
     if (sofficePath().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     ASSERT_TRUE(CreateMapRegExcel(nullptr, -1, true));
