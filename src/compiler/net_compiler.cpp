@@ -32,6 +32,59 @@ namespace movra {
 
 namespace {
 
+// The prefix the work-memory header puts before a net's name: a bit field's
+// name must start with a Latin letter, a variable's name not with a digit.
+QLatin1StringView headerPrefix(QStringView net, bool bit) {
+    const QChar head = net.isEmpty() ? QChar() : net.front();
+    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
+    const bool digit = head >= u'0' && head <= u'9';
+    if (bit && !latin) return QLatin1StringView("B_");
+    if (!bit && digit) return QLatin1StringView("Net_");
+    return {};
+}
+
+// Why a name cannot stand in the header as it is spelt: empty, or a character
+// other than Latin letters, digits and "_". Empty when it can.
+QString headerSpellingFault(QStringView net) {
+    if (net.isEmpty()) return QStringLiteral(u"пустое имя");
+    for (const QChar ch : net) {
+        const char16_t u = ch.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) return QStringLiteral(u"допустимы только латинские буквы, цифры и \"_\", а есть \"%1\"").arg(ch);
+    }
+    return QString();
+}
+
+// A C keyword or one of the header's own type names.
+bool isReservedHeaderWord(QStringView member) {
+    static constexpr const char16_t* words[] = {
+        u"auto", u"break", u"case", u"char", u"const", u"continue", u"default", u"do", u"double", u"else",
+        u"enum", u"extern", u"float", u"for", u"goto", u"if", u"inline", u"int", u"long", u"register",
+        u"restrict", u"return", u"short", u"signed", u"sizeof", u"static", u"struct", u"switch",
+        u"typedef", u"union", u"unsigned", u"void", u"volatile", u"while", u"_Bool", u"_Complex",
+        u"_Imaginary", u"_Alignas", u"_Alignof", u"_Atomic", u"_Generic", u"_Noreturn",
+        u"_Static_assert", u"_Thread_local", u"bool", u"true", u"false",
+        // the header's own types
+        u"u16", u"s16", u"u32", u"s32", u"AllPrm_Type", u"nameFuncExe_type"};
+    static const auto reserved = [] {
+        QSet<QStringView> r;
+        qsizetype longest = 0;
+        for (const char16_t* w : words) {
+            r.insert(QStringView(w));
+            longest = std::max(longest, QStringView(w).size());
+        }
+        return std::pair{r, longest};
+    }();
+    // A name longer than every reserved word, as most are, needs no lookup.
+    return member.size() <= reserved.second && reserved.first.contains(member);
+}
+
+const QString& reservedWordFault() {
+    static const QString why = QStringLiteral(u"слово языка C или тип заголовка");
+    return why;
+}
+
+
 constexpr int kProgressMax = 30;
 // Function indexes the 32-bit form resolves in the first pass; the rest wait
 // for the resolution rounds.
@@ -537,32 +590,62 @@ bool Compiler<Net>::checkDrivers() {
 template <typename Net>
 bool Compiler<Net>::checkHeaderNames() {
     const qsizetype before = messages_.size();
-    QHash<QString, QString> declared;  // the name in the header -> the net it came from
-    for (const QString& own : {QStringLiteral("Net_Fict_bit"), QStringLiteral("Net_Fict1_bit"),
-                               QStringLiteral("Fict_Float"), QStringLiteral("Fict_S32")})
-        declared.insert(own, QString());
-    for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
-        if (comps_[i].KindComp == kind::Function && comps_[i].SizeRam != 0)
-            declared.insert(QStringLiteral("State_") + comps_[i].compInst, QString());
+    // The names the header gives its own variables; a block with a state
+    // array names it "State_" and the block's name.
+    static constexpr QStringView own[] = {u"Net_Fict_bit", u"Net_Fict1_bit", u"Fict_Float", u"Fict_S32"};
+    constexpr QStringView StatePrefix = u"State_";
+    std::optional<QSet<QStringView>> stateBlocks;  // made when a name asks
+    const auto isOwn = [&](QStringView member) {
+        if (std::find(std::begin(own), std::end(own), member) != std::end(own)) return true;
+        if (!member.startsWith(StatePrefix)) return false;
+        if (!stateBlocks) {
+            stateBlocks.emplace();
+            for (const OpisComponent_type& c : comps_)
+                if (c.KindComp == kind::Function && c.SizeRam != 0) stateBlocks->insert(c.compInst);
+        }
+        return stateBlocks->contains(member.mid(StatePrefix.size()));
+    };
+    // The nets' names in the header, each to the first net that has it. The
+    // keys are views: of the nets' own texts, which stay put while this runs,
+    // or of the prefixed names, written one after another into `prefixed`,
+    // sized once so that it never moves.
+    qsizetype room = 0;
+    for (int i : st_.ListNetAll) room += nets_[static_cast<std::size_t>(i)].NameNet.size() + 4;
+    QString prefixed;
+    prefixed.reserve(room);
+    const QChar* const prefixedData = prefixed.constData();
+    QHash<QStringView, int> declared;
+    declared.reserve(static_cast<qsizetype>(st_.ListNetAll.size()));
     for (int i : st_.ListNetAll) {
         const QString& name = nets_[static_cast<std::size_t>(i)].NameNet;
-        const bool bit = nets_[static_cast<std::size_t>(i)].TypeNet == nettype::Bit;
-        QString why;
-        const QString member = HeaderMemberName(name, bit, &why);
-        if (why.isEmpty() && member.startsWith(QStringLiteral("Fict_S16_")))
+        QString why = headerSpellingFault(name);
+        QStringView member = name;
+        if (why.isEmpty()) {
+            const QLatin1StringView prefix = headerPrefix(name, nets_[static_cast<std::size_t>(i)].TypeNet == nettype::Bit);
+            if (!prefix.isEmpty()) {
+                const qsizetype at = prefixed.size();
+                prefixed.append(prefix).append(name);
+                member = QStringView(prefixed).mid(at);
+            }
+            if (isReservedHeaderWord(member)) why = reservedWordFault();
+        }
+        if (why.isEmpty() && member.startsWith(u"Fict_S16_"))
             why = QStringLiteral(u"имя Fict_S16_… заголовок дает своим переменным");
         if (why.isEmpty()) {
-            const auto it = declared.constFind(member);
-            if (it == declared.cend())
-                declared.insert(member, name);
-            else if (it->isEmpty())
+            if (isOwn(member)) {
                 why = QStringLiteral(u"имя %1 заголовок дает своей переменной").arg(member);
-            else
-                why = QStringLiteral(u"в заголовке совпадает с именем %1 цепи %2").arg(member, *it);
+            } else if (const auto it = declared.constFind(member); it == declared.cend()) {
+                declared.insert(member, i);
+            } else {
+                why = QStringLiteral(u"в заголовке совпадает с именем %1 цепи %2")
+                          .arg(member, nets_[static_cast<std::size_t>(*it)].NameNet);
+            }
         }
         if (!why.isEmpty())
             report(sourcePrefix() + QStringLiteral(u"Имя net \"%1\" не годится для заголовка _RAM.h: %2!").arg(name, why));
     }
+    Q_ASSERT(prefixed.constData() == prefixedData);
+    (void)prefixedData;
     // A block's name stands as it is in the list of blocks and names its state array.
     for (const OpisComponent_type& c : comps_) {
         if (c.KindComp != kind::Function) continue;
@@ -1013,42 +1096,22 @@ bool failBuildStage(const QStringList& messages) {
 }
 
 QString HeaderMemberName(const QString& net, bool bit, QString* why) {
-    static const QSet<QString> reserved = [] {
-        QSet<QString> r;
-        for (const char* w : {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
-                              "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
-                              "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch",
-                              "typedef", "union", "unsigned", "void", "volatile", "while", "_Bool", "_Complex",
-                              "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic", "_Noreturn",
-                              "_Static_assert", "_Thread_local", "bool", "true", "false",
-                              // the header's own types
-                              "u16", "s16", "u32", "s32", "AllPrm_Type", "nameFuncExe_type"})
-            r.insert(QString::fromLatin1(w));
-        return r;
-    }();
-    if (why) why->clear();
-    const auto refuse = [&](const QString& text) {
-        if (why) *why = text;
-        return QString();
-    };
-    if (net.isEmpty()) return refuse(QStringLiteral(u"пустое имя"));
-    for (const QChar ch : net) {
-        const char16_t u = ch.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-        if (!ok) return refuse(QStringLiteral(u"допустимы только латинские буквы, цифры и \"_\", а есть \"%1\"").arg(ch));
+    QString fault = headerSpellingFault(net);
+    QString member;
+    if (fault.isEmpty()) {
+        member = HeaderPrefixedName(net, bit);
+        if (isReservedHeaderWord(member)) fault = reservedWordFault();
     }
-    const QString member = HeaderPrefixedName(net, bit);
-    if (reserved.contains(member)) return refuse(QStringLiteral(u"слово языка C или тип заголовка"));
-    return member;
+    if (why) *why = fault;
+    return fault.isEmpty() ? member : QString();
 }
 
 QString HeaderPrefixedName(const QString& net, bool bit) {
-    const QChar head = net.isEmpty() ? QChar() : net.front();
-    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
-    const bool digit = head >= u'0' && head <= u'9';
-    if (bit && !latin) return QStringLiteral("B_") + net;
-    if (!bit && digit) return QStringLiteral("Net_") + net;
-    return net;
+    const QLatin1StringView prefix = headerPrefix(net, bit);
+    if (prefix.isEmpty()) return net;
+    QString member;
+    member.reserve(prefix.size() + net.size());
+    return member.append(prefix).append(net);
 }
 
 QString netTypeName(std::uint8_t type) {

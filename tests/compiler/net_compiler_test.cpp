@@ -351,6 +351,7 @@ TEST_F(NetCompilerTest, NetNamesThatAreNoCNamesAreRefused) {
         {u"s16", u"слово языка C или тип заголовка"},
         {u"Fict_Float", u"имя Fict_Float заголовок дает своей переменной"},
         {u"Fict_S16_1", u"имя Fict_S16_… заголовок дает своим переменным"},
+        {u"State_U1", u"имя State_U1 заголовок дает своей переменной"},
         {u"Net_5", u"в заголовке совпадает с именем Net_5 цепи 5"},
     };
     for (const Case& c : cases) {
