@@ -28,6 +28,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace movra {
 
 namespace {
@@ -261,19 +265,48 @@ void checkQuotes(Line l, std::size_t lineNo) {
 // An item that stands on one line (a node, a prototype, a value, an
 // attribute) closes every bracket it opens; brackets inside quotes are text.
 // A quoted text that never closes on its line is named first.
+#if defined(__SSE2__)
+// Sixteen bytes at a time: the quotes, "(" and ")" of a block as bit masks;
+// the bytes inside quotes are those after an odd count of quotes, a prefix
+// sum modulo 2 of the quote mask.
 void checkItemLine(Line l, std::size_t lineNo) {
-    // One count of quotes and brackets (a loop the compiler vectorises): an
-    // item line as the exporter writes it opens with its one "(" and ends
-    // with its one ")", both outside any quotes once the quotes pair up.
-    int quotes = 0, opens = 0, closes = 0;
-    for (const char c : l) {
-        quotes += c == '"';
-        opens += c == '(';
-        closes += c == ')';
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i open = _mm_set1_epi8('(');
+    const __m128i close = _mm_set1_epi8(')');
+    std::uint32_t inside = 0;  // 0xFFFF while an odd count of quotes came before the block
+    int depth = 0;
+    const auto block = [&](__m128i v, std::uint32_t counted) {
+        const auto mask = [&](__m128i c) { return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))) & counted; };
+        std::uint32_t odd = mask(quote);
+        odd ^= odd << 1;
+        odd ^= odd << 2;
+        odd ^= odd << 4;
+        odd ^= odd << 8;
+        const std::uint32_t outside = ~(odd ^ inside) & counted;
+        // A line holds few brackets: counted a set bit at a time.
+        for (std::uint32_t m = mask(open) & outside; m; m &= m - 1) ++depth;
+        for (std::uint32_t m = mask(close) & outside; m; m &= m - 1) --depth;
+        if (odd & 0x8000u) inside ^= 0xFFFFu;  // the block held an odd count of quotes
+    };
+    const std::size_t n = l.size();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.data() + i)), 0xFFFFu);
+    if (i < n) {
+        const std::size_t rest = n - i;
+        if (n >= 16) {
+            // The last sixteen bytes, of which only the new ones count.
+            block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.data() + n - 16)), (0xFFFFu << (16 - rest)) & 0xFFFFu);
+        } else {
+            alignas(16) char tail[16] = {};
+            std::memcpy(tail, l.data() + i, rest);
+            block(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), (1u << rest) - 1);
+        }
     }
-    if (quotes % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (opens == 1 && closes == 1 && l.front() == '(' && l.back() == ')') return;
-    // Otherwise brackets are counted outside the quotes only.
+    if (inside) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+}
+#else
+void checkItemLine(Line l, std::size_t lineNo) {
     int depth = 0;
     bool inQuotes = false;
     for (const char c : l) {
@@ -281,8 +314,10 @@ void checkItemLine(Line l, std::size_t lineNo) {
         else if (!inQuotes && c == '(') ++depth;
         else if (!inQuotes && c == ')') --depth;
     }
+    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
     if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
+#endif
 
 // Instance names to the first component of the name, by open addressing; the
 // names' bytes are kept in one block, where each component's name is found by
