@@ -649,9 +649,11 @@ bool Compiler<Net>::checkHeaderNames() {
     // A block's name stands as it is in the list of blocks and names its state array.
     for (const OpisComponent_type& c : comps_) {
         if (c.KindComp != kind::Function) continue;
-        QString why;
-        HeaderMemberName(c.compInst, false, &why);
-        if (why.isEmpty() && c.compInst.front().isDigit()) why = QStringLiteral(u"начинается с цифры");
+        QString why = headerSpellingFault(c.compInst);
+        // A name the header would prefix starts with a digit, which a block's
+        // name may not; one it would not must be no reserved word.
+        if (why.isEmpty() && !headerPrefix(c.compInst, false).isEmpty()) why = QStringLiteral(u"начинается с цифры");
+        else if (why.isEmpty() && isReservedHeaderWord(c.compInst)) why = reservedWordFault();
         if (!why.isEmpty())
             report(sourcePrefix() +
                    QStringLiteral(u"Имя блока \"%1\" не годится для заголовка _RAM.h: %2!").arg(c.compInst, why));
