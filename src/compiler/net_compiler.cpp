@@ -208,8 +208,7 @@ private:
     void checkPrototypes();
     void checkUntypedNets();
     void writeCompileLog();
-    bool checkPassiveNets();
-    bool checkDrivers();
+    bool checkPinModes();
     bool checkHeaderNames();
     bool encodeFormulas();
     bool collectConstants();
@@ -513,30 +512,67 @@ void Compiler<Net>::writeCompileLog() {
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
-// A net with a passive pin must not drive an input.
+// Two rules on the modes of the connected pins, asked of the plug-in once
+// per pin: a net with a passive pin must not drive an input; and a net takes
+// its value from one output: two would write one variable in turn, and two
+// setpoints on one net would share one address with the first default lost.
+// Constants on one net are reported with their values later. The second rule
+// is reported only when the first holds.
 template <typename Net>
-bool Compiler<Net>::checkPassiveNets() {
+bool Compiler<Net>::checkPinModes() {
+    constexpr std::uint8_t NotAsked = 0xFF;
+    std::vector<std::uint8_t> modes(connAll_.size(), NotAsked);  // by connected pin
     std::vector<char> passive(nets_.size(), 0);
+    bool anyPassive = false;
+    struct Driver {
+        int comp = -1;
+        int pin = 0;
+    };
+    std::vector<Driver> first(nets_.size());
+    struct SecondDriver {
+        Driver first;
+        int comp;
+        int pin;
+        int net;
+    };
+    std::vector<SecondDriver> seconds;
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
+        const OpisComponent_type& c = comps_[i];
+        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
+        for (std::size_t k = connStart_[static_cast<std::size_t>(i)]; k < connStart_[static_cast<std::size_t>(i) + 1]; ++k) {
+            const PinNetRef& pn = connAll_[k];
+            if (pn.net < 0 || pn.pin > c.CountPin) continue;
+            const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
+            modes[k] = mode;
+            if (mode == kModePassive) {
+                passive[pn.net] = 1;
+                anyPassive = true;
+            } else if (mode == kModeOutput) {
+                Driver& d = first[static_cast<std::size_t>(pn.net)];
+                if (d.comp < 0) {
+                    d = {i, pn.pin};
+                    continue;
+                }
+                if (comps_[d.comp].KindComp == kind::Const && c.KindComp == kind::Const) continue;
+                seconds.push_back({d, i, pn.pin, pn.net});
+            }
+        }
+    }
+    // The inputs on passive nets, by net; within a net in table order.
     struct InputPin {
         int net;
         int comp;
         int pin;
     };
     std::vector<InputPin> inputs;
-    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
-        const OpisComponent_type& c = comps_[i];
-        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
-            if (pn.net < 0 || pn.pin > c.CountPin) continue;
-            const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
-            if (mode == kModePassive) passive[pn.net] = 1;
-            else if (mode == kModeInput) inputs.push_back({pn.net, i, pn.pin});
-        }
+    if (anyPassive) {
+        for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
+            for (std::size_t k = connStart_[static_cast<std::size_t>(i)]; k < connStart_[static_cast<std::size_t>(i) + 1]; ++k)
+                if (modes[k] == kModeInput && passive[connAll_[k].net]) inputs.push_back({connAll_[k].net, i, connAll_[k].pin});
     }
     std::stable_sort(inputs.begin(), inputs.end(), [](const InputPin& a, const InputPin& b) { return a.net < b.net; });
     bool any = false;
     for (const InputPin& in : inputs) {
-        if (!passive[in.net]) continue;
         const OpisComponent_type& c = comps_[in.comp];
         // Text parameters take their value texts from a passive net on pins 2 and 4.
         if ((in.pin == 2 || in.pin == 4) && c.originalName.contains(QStringLiteral("_TEXT")) &&
@@ -546,42 +582,14 @@ bool Compiler<Net>::checkPassiveNets() {
                QString::number(in.pin) + QLatin1Char(' ') + c.compInst + QStringLiteral(u" !"));
         any = true;
     }
-    return !any;
-}
-
-// A net takes its value from one output: two would write one variable in
-// turn, and two setpoints on one net would share one address with the first
-// default lost. Constants on one net are reported with their values later.
-template <typename Net>
-bool Compiler<Net>::checkDrivers() {
-    struct Driver {
-        int comp = -1;
-        int pin = 0;
-    };
-    std::vector<Driver> first(nets_.size());
-    bool any = false;
-    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
-        const OpisComponent_type& c = comps_[i];
-        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
-            if (pn.net < 0 || pn.pin > c.CountPin) continue;
-            if ((flag(c.NumOpisFunc, pn.pin) & kModeMask) != kModeOutput) continue;
-            Driver& d = first[static_cast<std::size_t>(pn.net)];
-            if (d.comp < 0) {
-                d = {i, pn.pin};
-                continue;
-            }
-            const OpisComponent_type& a = comps_[d.comp];
-            if (a.KindComp == kind::Const && c.KindComp == kind::Const) continue;
-            report(sourcePrefix() + QStringLiteral(u"У net: %1 два выхода - %2 (вывод %3) и %4 (вывод %5)!")
-                                        .arg(nets_[pn.net].NameNet, a.compInst)
-                                        .arg(d.pin)
-                                        .arg(c.compInst)
-                                        .arg(pn.pin));
-            any = true;
-        }
-    }
-    return !any;
+    if (any) return false;
+    for (const SecondDriver& s : seconds)
+        report(sourcePrefix() + QStringLiteral(u"У net: %1 два выхода - %2 (вывод %3) и %4 (вывод %5)!")
+                                    .arg(nets_[s.net].NameNet, comps_[s.first.comp].compInst)
+                                    .arg(s.first.pin)
+                                    .arg(comps_[s.comp].compInst)
+                                    .arg(s.pin));
+    return seconds.empty();
 }
 
 // The names of the nets the work-memory header declares must be C names
@@ -922,8 +930,7 @@ bool Compiler<Net>::run() {
     if (!messages_.isEmpty()) return fail();
 
     progress();
-    if (!checkPassiveNets()) return fail();
-    if (!checkDrivers()) return fail();
+    if (!checkPinModes()) return fail();
 
     lock_.reset();
     progress();
