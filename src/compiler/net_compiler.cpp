@@ -66,18 +66,62 @@ bool isReservedHeaderWord(QStringView member) {
         u"_Static_assert", u"_Thread_local", u"bool", u"true", u"false",
         // the header's own types
         u"u16", u"s16", u"u32", u"s32", u"AllPrm_Type", u"nameFuncExe_type"};
-    static const auto reserved = [] {
-        QSet<QStringView> r;
-        qsizetype longest = 0;
+    // The words by their length: a name is compared with the few of its own
+    // length only, most of them told apart by the first letter.
+    static const auto byLength = [] {
+        std::vector<std::vector<QStringView>> r;
         for (const char16_t* w : words) {
-            r.insert(QStringView(w));
-            longest = std::max(longest, QStringView(w).size());
+            const QStringView v(w);
+            if (r.size() <= static_cast<std::size_t>(v.size())) r.resize(static_cast<std::size_t>(v.size()) + 1);
+            r[static_cast<std::size_t>(v.size())].push_back(v);
         }
-        return std::pair{r, longest};
+        return r;
     }();
-    // A name longer than every reserved word, as most are, needs no lookup.
-    return member.size() <= reserved.second && reserved.first.contains(member);
+    if (static_cast<std::size_t>(member.size()) >= byLength.size()) return false;
+    for (const QStringView w : byLength[static_cast<std::size_t>(member.size())])
+        if (w.front() == member.front() && w == member) return true;
+    return false;
 }
+
+// Texts to the first number given with them, by open addressing over views
+// of texts that outlive the index; sized once for the most it will hold.
+class ViewIndex {
+public:
+    explicit ViewIndex(std::size_t most) {
+        std::size_t cap = 16;
+        while (cap < most * 2) cap *= 2;
+        slots_.assign(cap, Slot{});
+        mask_ = cap - 1;
+    }
+    // The number kept for `key`; else `value` is kept for it and -1 comes back.
+    int findOrAdd(QStringView key, int value) {
+        const std::uint32_t h = hashOf(key);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (!s.data) {
+                s = Slot{key.data(), key.size(), h, value};
+                return -1;
+            }
+            if (s.hash == h && QStringView(s.data, s.size) == key) return s.value;
+        }
+    }
+
+private:
+    struct Slot {
+        const QChar* data = nullptr;
+        qsizetype size = 0;
+        std::uint32_t hash = 0;
+        int value = 0;
+    };
+    static std::uint32_t hashOf(QStringView key) {
+        // FNV-1a over the UTF-16 units: names are short.
+        std::uint32_t h = 2166136261u;
+        for (const QChar c : key) h = (h ^ c.unicode()) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
 
 const QString& reservedWordFault() {
     static const QString why = QStringLiteral(u"слово языка C или тип заголовка");
@@ -622,8 +666,7 @@ bool Compiler<Net>::checkHeaderNames() {
     QString prefixed;
     prefixed.reserve(room);
     const QChar* const prefixedData = prefixed.constData();
-    QHash<QStringView, int> declared;
-    declared.reserve(static_cast<qsizetype>(st_.ListNetAll.size()));
+    ViewIndex declared(st_.ListNetAll.size());
     for (int i : st_.ListNetAll) {
         const QString& name = nets_[static_cast<std::size_t>(i)].NameNet;
         QString why = headerSpellingFault(name);
@@ -642,11 +685,9 @@ bool Compiler<Net>::checkHeaderNames() {
         if (why.isEmpty()) {
             if (isOwn(member)) {
                 why = QStringLiteral(u"имя %1 заголовок дает своей переменной").arg(member);
-            } else if (const auto it = declared.constFind(member); it == declared.cend()) {
-                declared.insert(member, i);
-            } else {
+            } else if (const int earlier = declared.findOrAdd(member, i); earlier >= 0) {
                 why = QStringLiteral(u"в заголовке совпадает с именем %1 цепи %2")
-                          .arg(member, nets_[static_cast<std::size_t>(*it)].NameNet);
+                          .arg(member, nets_[static_cast<std::size_t>(earlier)].NameNet);
             }
         }
         if (!why.isEmpty())
