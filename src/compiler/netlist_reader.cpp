@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,6 +81,17 @@ Line quoted(Line s, int n = 1) {
         else if (seen == wanted + 1) return s.substr(from, i - from);
     }
     return {};
+}
+
+// The first and the second quoted texts of a line in one scan, as
+// quoted(s, 1) and quoted(s, 2) give them.
+std::pair<Line, Line> quotedPair(Line s) {
+    std::size_t at[4];
+    int seen = 0;
+    for (std::size_t i = 0; i < s.size() && seen < 4; ++i)
+        if (s[i] == '"') at[seen++] = i;
+    const auto between = [&](int open) { return s.substr(at[open] + 1, at[open + 1] - at[open] - 1); };
+    return {seen >= 2 ? between(0) : Line(), seen >= 4 ? between(2) : Line()};
 }
 
 // A short text of at most n characters: one CP1251 byte is one character.
@@ -170,6 +182,10 @@ private:
         // what the buffer holds, and kept: the lines of an all-ASCII stretch
         // cost nothing each.
         const auto from = static_cast<std::size_t>(line.data() - buf_.data());
+        if (highKnown_ && highAt_ >= from + line.size()) return;
+        noteBytes(line, from);
+    }
+    void noteBytes(Line line, std::size_t from) {
         if (!highKnown_ || highAt_ < from) {
             highAt_ = nextHigh(from);
             highKnown_ = true;
@@ -519,13 +535,14 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         }
         checkItemLine(line, lines.number());
         if (skipping) continue;
+        const auto [instQuoted, pinQuoted] = quotedPair(line);
         std::int32_t pin = 0;
-        if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
+        if (!parsePin(pinQuoted, pin) || pin < 1 || pin > MaxPinNumber) {
             // A bad pin is damage: the read fails naming it (its remaining
             // nodes are not given to their pins).
             faults << QStringLiteral(u"строка %1: net %2: вывод «%3» компонента %4 не номер вывода 1..%5")
                           .arg(lines.number())
-                          .arg(text(netName), text(quoted(line, 2)), text(quoted(line, 1)))
+                          .arg(text(netName), text(pinQuoted), text(instQuoted))
                           .arg(MaxPinNumber);
             out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
             skipping = true;
@@ -533,7 +550,7 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         }
         // The name as the component kept it: a name too long is reported
         // once with the component, not again at every pin.
-        const Line inst = cut(quoted(line, 1), ShortNameLen);
+        const Line inst = cut(instQuoted, ShortNameLen);
         const int comp = byName.find(inst);
         if (comp >= 0) {
             out.nodes.push_back({comp, net, pin, 0, 0});
@@ -606,12 +623,14 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
             return;
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
-        case Tok::Proto:
+        case Tok::Proto: {
             checkItemLine(l, lines.number());
-            if (quoted(l).size() > ShortNameLen) faults << tooLongName(u"прототипа", quoted(l), lines.number());
-            rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
+            const Line proto = quoted(l);
+            if (proto.size() > ShortNameLen) faults << tooLongName(u"прототипа", proto, lines.number());
+            rec.originalName = prototypes.get(cut(proto, ShortNameLen));
             attrs.clear();
             break;
+        }
         case Tok::Value: {
             checkItemLine(l, lines.number());
             const Line q = quoted(l);
@@ -692,25 +711,29 @@ QString notANetlistMessage(const QString& path) {
     return QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного компонента и цепи схемы").arg(path);
 }
 
-// The attributes the build reads from the components of each kind; the
-// others (function blocks, attribute components) may carry any.
-bool knownAttribute(std::uint8_t k, QStringView name) {
-    static const QSet<QString> param{"IDGR", "IDPRM", "ID", "UNITRAZM", "VER", "FLGPRM", "LOWLIM",
-                                     "HIGHLIM", "DEFAULTSET", "OFSHLP", "ADDRPAR", "SHORTNAME"};
-    static const QSet<QString> group{"FLAGS", "HELP", "VERPO", "NUMFILE", "NUM"};
-    static const QSet<QString> menu{"FLAGS", "LEVEL", "HELP"};
-    static const QSet<QString> journal{"FLAGS", "HELP"};
-    static const QSet<QString> jrnParam{"IDJRN", "K", "IDPRM", "UNITRAZM", "FLGPRM"};
-    const QString n = name.toString();
+// The attributes the build reads from the components of each kind; empty for
+// the others (function blocks, attribute components), which may carry any.
+std::span<const QStringView> knownAttributes(std::uint8_t k) {
+    static constexpr QStringView param[] = {u"IDGR",    u"IDPRM",      u"ID",     u"UNITRAZM", u"VER",    u"FLGPRM",
+                                            u"LOWLIM",  u"HIGHLIM",    u"DEFAULTSET", u"OFSHLP", u"ADDRPAR", u"SHORTNAME"};
+    static constexpr QStringView group[] = {u"FLAGS", u"HELP", u"VERPO", u"NUMFILE", u"NUM"};
+    static constexpr QStringView menu[] = {u"FLAGS", u"LEVEL", u"HELP"};
+    static constexpr QStringView journal[] = {u"FLAGS", u"HELP"};
+    static constexpr QStringView jrnParam[] = {u"IDJRN", u"K", u"IDPRM", u"UNITRAZM", u"FLGPRM"};
     switch (k) {
-    case kind::Param: return param.contains(n);
+    case kind::Param: return param;
     case kind::Group:
-    case kind::MenuGroup: return group.contains(n);
-    case kind::Menu: return menu.contains(n) || (n.size() == 5 && n.startsWith(QLatin1StringView("LINK")));
-    case kind::Journal: return journal.contains(n);
-    case kind::JrnParam: return jrnParam.contains(n);
-    default: return true;
+    case kind::MenuGroup: return group;
+    case kind::Menu: return menu;
+    case kind::Journal: return journal;
+    case kind::JrnParam: return jrnParam;
+    default: return {};
     }
+}
+
+bool knownAttribute(std::uint8_t k, std::span<const QStringView> known, QStringView name) {
+    if (std::find(known.begin(), known.end(), name) != known.end()) return true;
+    return k == kind::Menu && name.size() == 5 && name.startsWith(u"LINK");
 }
 
 // An attribute the build does not read on a component whose attributes it
@@ -718,13 +741,15 @@ bool knownAttribute(std::uint8_t k, QStringView name) {
 void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
     const QString file = QFileInfo(netlist().SourcePath).fileName();
     for (const OpisComponent_type& c : comps) {
+        const std::span<const QStringView> known = knownAttributes(c.KindComp);
+        if (known.empty()) continue;  // a kind that may carry any
         for (const QString& line : c.ListAttr) {
             // A stored line starts with the quoted name.
             if (!line.startsWith(QLatin1Char('"'))) continue;
             const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
             if (end < 0) continue;
             const QStringView name = QStringView(line).mid(1, end - 1);
-            if (knownAttribute(c.KindComp, name)) continue;
+            if (knownAttribute(c.KindComp, known, name)) continue;
             mainSink().addLogLine(QStringLiteral(u"Файл %1: компонент %2: атрибут %3 программе неизвестен и не прочитан")
                                       .arg(file, c.compInst, name.toString()),
                                   LogBlack);
