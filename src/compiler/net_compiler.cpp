@@ -26,6 +26,7 @@
 #include <charconv>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace movra {
@@ -877,17 +878,24 @@ void Compiler<Net>::buildTypedLists() {
 
 template <typename Net>
 void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
+    // The names in the code page, compared as bytes, are written one after
+    // another into one block rather than each into a text of its own.
     struct Key {
         int cls;
         int idx;
-        QByteArray name;
+        qsizetype offset;
+        qsizetype size;
         int item;
     };
     std::vector<Key> keys;
     keys.reserve(list.size());
+    qsizetype room = 0;
+    for (int i : list) room += nets_[static_cast<std::size_t>(i)].NameNet.size();
+    QByteArray names;
+    names.reserve(room);
     for (int i : list) {
         const Net& n = nets_[static_cast<std::size_t>(i)];
-        Key k{2, 0, QByteArray(), i};
+        Key k{2, 0, 0, 0, i};
         if (bitOrder) {
             if (n.NameNet == u"0_BIT") k.cls = 0;
             else if (n.NameNet == u"1_BIT") k.cls = 1;
@@ -898,13 +906,19 @@ void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
             k.cls = 1;
             k.idx = n.IdxFrmNet;
         }
-        if (k.cls == 2) k.name = toCp1251(n.NameNet);
-        keys.push_back(std::move(k));
+        if (k.cls == 2) {
+            k.offset = names.size();
+            appendCp1251(names, n.NameNet);
+            k.size = names.size() - k.offset;
+        }
+        keys.push_back(k);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const char* const bytes = names.constData();
+    const auto name = [bytes](const Key& k) { return std::string_view(bytes + k.offset, static_cast<std::size_t>(k.size)); };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.cls != b.cls) return a.cls < b.cls;
         if (a.idx != b.idx) return a.idx < b.idx;
-        return a.name < b.name;
+        return name(a) < name(b);
     });
     for (std::size_t j = 0; j < keys.size(); ++j) list[j] = keys[j].item;
 }
