@@ -138,9 +138,15 @@ public:
             const std::size_t avail = end_ - begin_;
             const void* lf = std::memchr(base + begin_, '\n', avail);
             const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : end_;
-            const void* cr = std::memchr(base + begin_, '\r', lfAt - begin_);
-            if (cr) {
-                const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+            // Where the next CR lies is kept like the next high byte: a file
+            // of LF lines is searched for one once per buffer, not per line.
+            if (!crKnown_ || crAt_ < begin_) {
+                const void* cr = std::memchr(base + begin_, '\r', avail);
+                crAt_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end_;
+                crKnown_ = true;
+            }
+            if (crAt_ < lfAt) {
+                const std::size_t crAt = crAt_;
                 if (crAt + 1 < end_ || eof_) {  // CR: see whether an LF follows
                     line = Line(base + begin_, crAt - begin_);
                     begin_ = crAt + 1;
@@ -217,9 +223,12 @@ private:
     }
     std::size_t highAt_ = 0;
     bool highKnown_ = false;  // highAt_ holds for what the buffer holds now
+    std::size_t crAt_ = 0;    // the first CR at or after begin_, or end_
+    bool crKnown_ = false;    // crAt_ holds for what the buffer holds now
 
     void refill() {
         highKnown_ = false;  // the bytes move and more come
+        crKnown_ = false;
         if (begin_ > 0) {
             std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
             end_ -= begin_;
