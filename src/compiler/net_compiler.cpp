@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <optional>
 #include <span>
@@ -88,12 +89,8 @@ bool isReservedHeaderWord(QStringView member) {
 // of texts that outlive the index; sized once for the most it will hold.
 class ViewIndex {
 public:
-    explicit ViewIndex(std::size_t most) {
-        std::size_t cap = 16;
-        while (cap < most * 2) cap *= 2;
-        slots_.assign(cap, Slot{});
-        mask_ = cap - 1;
-    }
+    explicit ViewIndex(std::size_t most)
+        : slots_(std::bit_ceil(std::max<std::size_t>(16, most * 2))), mask_(slots_.size() - 1) {}
     // The number kept for `key`; else `value` is kept for it and -1 comes back.
     int findOrAdd(QStringView key, int value) {
         const std::uint32_t h = hashOf(key);
