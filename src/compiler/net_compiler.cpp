@@ -86,30 +86,34 @@ bool isReservedHeaderWord(QStringView member) {
 }
 
 // Texts to the first number given with them, by open addressing over views
-// of texts that outlive the index; sized once for the most it will hold.
+// of texts that outlive the index; sized once for the most it will hold. A
+// slot is 8 bytes and the views stand apart in the order they came, so the
+// table of a large netlist stays small enough for the cache.
 class ViewIndex {
 public:
-    explicit ViewIndex(std::size_t most)
-        : slots_(std::bit_ceil(std::max<std::size_t>(16, most * 2))), mask_(slots_.size() - 1) {}
+    explicit ViewIndex(std::size_t most) : slots_(std::bit_ceil(std::max<std::size_t>(16, most * 2))), mask_(slots_.size() - 1) {
+        keys_.reserve(most);
+        values_.reserve(most);
+    }
     // The number kept for `key`; else `value` is kept for it and -1 comes back.
     int findOrAdd(QStringView key, int value) {
         const std::uint32_t h = hashOf(key);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (!s.data) {
-                s = Slot{key.data(), key.size(), h, value};
+            if (s.entry < 0) {
+                s = Slot{h, static_cast<std::int32_t>(keys_.size())};
+                keys_.push_back(key);
+                values_.push_back(value);
                 return -1;
             }
-            if (s.hash == h && QStringView(s.data, s.size) == key) return s.value;
+            if (s.hash == h && keys_[static_cast<std::size_t>(s.entry)] == key) return values_[static_cast<std::size_t>(s.entry)];
         }
     }
 
 private:
     struct Slot {
-        const QChar* data = nullptr;
-        qsizetype size = 0;
         std::uint32_t hash = 0;
-        int value = 0;
+        std::int32_t entry = -1;  // in keys_ and values_
     };
     static std::uint32_t hashOf(QStringView key) {
         // FNV-1a over the UTF-16 units: names are short.
@@ -119,6 +123,8 @@ private:
     }
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
+    std::vector<QStringView> keys_;
+    std::vector<int> values_;
 };
 
 const QString& reservedWordFault() {
