@@ -245,6 +245,7 @@ void collectFuncNoNum(const std::vector<int>& lastNums) {
 // the user finds the place in the schematic.
 QString funcNumGapsText(const std::vector<int>& firstNums) {
     std::vector<std::pair<qint64, int>> nums;  // (number, component)
+    nums.reserve(netCompiler().ListFuncComp.size());
     for (int ci : netCompiler().ListFuncComp) {
         const int n = CallNumbers::at(firstNums, ci);
         if (n >= 0) nums.emplace_back(n, ci);
