@@ -106,22 +106,6 @@ int lastNum(const OpisComponent_type& c) {
     return num;
 }
 
-// Both call numbers of a block in one walk over its attribute lines: the
-// first reader stops at the first line with "NUM", the last one keeps the
-// last such line's.
-void callNumbers(const OpisComponent_type& c, int& first, int& last) {
-    first = -1;
-    last = -1;
-    bool seen = false;
-    for (const QString& line : c.ListAttr) {
-        const qsizetype p = line.indexOf(kNumQuoted);
-        if (p < 0) continue;
-        if (!seen) first = firstNumAt(line, p);
-        seen = true;
-        last = lastNumAt(line, p);
-    }
-}
-
 void showLog(const QStringList& lines) {
     MainSink& sink = mainSink();
     sink.showLogPanel();
@@ -198,38 +182,51 @@ private:
     std::vector<int> walkedFrom_;               // per entry; used at a number's first entry
 };
 
-// The call number of every component by both readers, read once.
 // A call number written but not a whole number (letters, a fraction, past
 // 32 bits) is damage: the block would otherwise wait unnumbered as if the
 // schematic gave it none. An empty value is no number, as it always was.
-void checkCallNumbers(const OpisComponent_type& c, FieldReport& damage) {
+// Plain decimal digits short enough to fit, as nearly every block has, are
+// a number without the strict reader's parse.
+void checkCallNumberAt(const OpisComponent_type& c, const QString& line, qsizetype p, FieldReport& damage) {
     constexpr FieldRange kCallNumber{std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::max()};
-    for (const QString& line : c.ListAttr) {
-        const qsizetype p = line.indexOf(kNumQuoted);
-        if (p < 0) continue;
-        // The quoted name, the blank and the opening quote of the value.
-        const qsizetype start = p + kNumQuoted.size() + 2;
-        const qsizetype end = start > line.size() ? -1 : line.indexOf(QLatin1Char('"'), start);
-        std::int64_t n = 0;
-        ReadAttrValue(c, QStringLiteral("NUM"), end < 0 ? QString() : line.mid(start, end - start), kCallNumber, n,
-                      damage);
+    constexpr qsizetype kSureDigits = 9;  // 999999999 fits in 32 bits
+    // The quoted name, the blank and the opening quote of the value.
+    const qsizetype start = p + kNumQuoted.size() + 2;
+    const qsizetype end = start > line.size() ? -1 : line.indexOf(QLatin1Char('"'), start);
+    if (end > start && end - start <= kSureDigits) {
+        bool digits = true;
+        for (qsizetype k = start; k < end; ++k) digits &= line[k] >= u'0' && line[k] <= u'9';
+        if (digits) return;
     }
+    std::int64_t n = 0;
+    ReadAttrValue(c, QStringLiteral("NUM"), end < 0 ? QString() : line.mid(start, end - start), kCallNumber, n, damage);
 }
 
+// The call number of every component by both readers, read once.
 struct CallNumbers {
     std::vector<int> first;
     std::vector<int> last;
     // With `damage`, the call numbers of the function blocks are checked in
-    // the same pass.
+    // the same walk over their attribute lines.
     explicit CallNumbers(FieldReport* damage = nullptr) {
         const auto& t = comps();
         first.resize(t.size(), -1);
         last.resize(t.size(), -1);
         for (std::size_t i = 0; i < t.size(); ++i) {
-            if (t[i].ListAttr.isEmpty()) continue;
-            callNumbers(t[i], first[i], last[i]);
-            if (damage && t[i].KindComp == kind::Function) checkCallNumbers(t[i], *damage);
+            const OpisComponent_type& c = t[i];
+            if (c.ListAttr.isEmpty()) continue;
+            const bool check = damage && c.KindComp == kind::Function;
+            bool seen = false;
+            for (const QString& line : c.ListAttr) {
+                // The exporter's line starts with the name: no search then.
+                const qsizetype p = line.startsWith(kNumQuoted) ? 0 : line.indexOf(kNumQuoted);
+                if (p < 0) continue;
+                if (!seen) first[i] = firstNumAt(line, p);
+                seen = true;
+                last[i] = lastNumAt(line, p);
+                if (check) checkCallNumberAt(c, line, p, *damage);
+            }
         }
     }
     static int at(const std::vector<int>& v, int ci) {
@@ -248,6 +245,7 @@ void collectFuncNoNum(const std::vector<int>& lastNums) {
 // the user finds the place in the schematic.
 QString funcNumGapsText(const std::vector<int>& firstNums) {
     std::vector<std::pair<qint64, int>> nums;  // (number, component)
+    nums.reserve(netCompiler().ListFuncComp.size());
     for (int ci : netCompiler().ListFuncComp) {
         const int n = CallNumbers::at(firstNums, ci);
         if (n >= 0) nums.emplace_back(n, ci);

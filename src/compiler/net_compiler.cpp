@@ -23,14 +23,115 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace movra {
 
 namespace {
+
+// The prefix the work-memory header puts before a net's name: a bit field's
+// name must start with a Latin letter, a variable's name not with a digit.
+QLatin1StringView headerPrefix(QStringView net, bool bit) {
+    const QChar head = net.isEmpty() ? QChar() : net.front();
+    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
+    const bool digit = head >= u'0' && head <= u'9';
+    if (bit && !latin) return QLatin1StringView("B_");
+    if (!bit && digit) return QLatin1StringView("Net_");
+    return {};
+}
+
+// Why a name cannot stand in the header as it is spelt: empty, or a character
+// other than Latin letters, digits and "_". Empty when it can.
+QString headerSpellingFault(QStringView net) {
+    if (net.isEmpty()) return QStringLiteral(u"пустое имя");
+    for (const QChar ch : net) {
+        const char16_t u = ch.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) return QStringLiteral(u"допустимы только латинские буквы, цифры и \"_\", а есть \"%1\"").arg(ch);
+    }
+    return QString();
+}
+
+// A C keyword or one of the header's own type names.
+bool isReservedHeaderWord(QStringView member) {
+    static constexpr const char16_t* words[] = {
+        u"auto", u"break", u"case", u"char", u"const", u"continue", u"default", u"do", u"double", u"else",
+        u"enum", u"extern", u"float", u"for", u"goto", u"if", u"inline", u"int", u"long", u"register",
+        u"restrict", u"return", u"short", u"signed", u"sizeof", u"static", u"struct", u"switch",
+        u"typedef", u"union", u"unsigned", u"void", u"volatile", u"while", u"_Bool", u"_Complex",
+        u"_Imaginary", u"_Alignas", u"_Alignof", u"_Atomic", u"_Generic", u"_Noreturn",
+        u"_Static_assert", u"_Thread_local", u"bool", u"true", u"false",
+        // the header's own types
+        u"u16", u"s16", u"u32", u"s32", u"AllPrm_Type", u"nameFuncExe_type"};
+    // The words by their length: a name is compared with the few of its own
+    // length only, most of them told apart by the first letter.
+    static const auto byLength = [] {
+        std::vector<std::vector<QStringView>> r;
+        for (const char16_t* w : words) {
+            const QStringView v(w);
+            if (r.size() <= static_cast<std::size_t>(v.size())) r.resize(static_cast<std::size_t>(v.size()) + 1);
+            r[static_cast<std::size_t>(v.size())].push_back(v);
+        }
+        return r;
+    }();
+    if (static_cast<std::size_t>(member.size()) >= byLength.size()) return false;
+    for (const QStringView w : byLength[static_cast<std::size_t>(member.size())])
+        if (w.front() == member.front() && w == member) return true;
+    return false;
+}
+
+// Texts to the first number given with them, by open addressing over views
+// of texts that outlive the index; sized once for the most it will hold. A
+// slot is 8 bytes and the views stand apart in the order they came, so the
+// table of a large netlist stays small enough for the cache.
+class ViewIndex {
+public:
+    explicit ViewIndex(std::size_t most) : slots_(std::bit_ceil(std::max<std::size_t>(16, most * 2))), mask_(slots_.size() - 1) {
+        keys_.reserve(most);
+        values_.reserve(most);
+    }
+    // The number kept for `key`; else `value` is kept for it and -1 comes back.
+    int findOrAdd(QStringView key, int value) {
+        const std::uint32_t h = hashOf(key);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.entry < 0) {
+                s = Slot{h, static_cast<std::int32_t>(keys_.size())};
+                keys_.push_back(key);
+                values_.push_back(value);
+                return -1;
+            }
+            if (s.hash == h && keys_[static_cast<std::size_t>(s.entry)] == key) return values_[static_cast<std::size_t>(s.entry)];
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::int32_t entry = -1;  // in keys_ and values_
+    };
+    static std::uint32_t hashOf(QStringView key) {
+        // FNV-1a over the UTF-16 units: names are short.
+        std::uint32_t h = 2166136261u;
+        for (const QChar c : key) h = (h ^ c.unicode()) * 16777619u;
+        return h ^ (h >> 15);
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::vector<QStringView> keys_;
+    std::vector<int> values_;
+};
+
+const QString& reservedWordFault() {
+    static const QString why = QStringLiteral(u"слово языка C или тип заголовка");
+    return why;
+}
+
 
 constexpr int kProgressMax = 30;
 // Function indexes the 32-bit form resolves in the first pass; the rest wait
@@ -155,8 +256,7 @@ private:
     void checkPrototypes();
     void checkUntypedNets();
     void writeCompileLog();
-    bool checkPassiveNets();
-    bool checkDrivers();
+    bool checkPinModes();
     bool checkHeaderNames();
     bool encodeFormulas();
     bool collectConstants();
@@ -460,30 +560,67 @@ void Compiler<Net>::writeCompileLog() {
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
-// A net with a passive pin must not drive an input.
+// Two rules on the modes of the connected pins, asked of the plug-in once
+// per pin: a net with a passive pin must not drive an input; and a net takes
+// its value from one output: two would write one variable in turn, and two
+// setpoints on one net would share one address with the first default lost.
+// Constants on one net are reported with their values later. The second rule
+// is reported only when the first holds.
 template <typename Net>
-bool Compiler<Net>::checkPassiveNets() {
+bool Compiler<Net>::checkPinModes() {
+    constexpr std::uint8_t NotAsked = 0xFF;
+    std::vector<std::uint8_t> modes(connAll_.size(), NotAsked);  // by connected pin
     std::vector<char> passive(nets_.size(), 0);
+    bool anyPassive = false;
+    struct Driver {
+        int comp = -1;
+        int pin = 0;
+    };
+    std::vector<Driver> first(nets_.size());
+    struct SecondDriver {
+        Driver first;
+        int comp;
+        int pin;
+        int net;
+    };
+    std::vector<SecondDriver> seconds;
+    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
+        const OpisComponent_type& c = comps_[i];
+        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
+        for (std::size_t k = connStart_[static_cast<std::size_t>(i)]; k < connStart_[static_cast<std::size_t>(i) + 1]; ++k) {
+            const PinNetRef& pn = connAll_[k];
+            if (pn.net < 0 || pn.pin > c.CountPin) continue;
+            const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
+            modes[k] = mode;
+            if (mode == kModePassive) {
+                passive[pn.net] = 1;
+                anyPassive = true;
+            } else if (mode == kModeOutput) {
+                Driver& d = first[static_cast<std::size_t>(pn.net)];
+                if (d.comp < 0) {
+                    d = {i, pn.pin};
+                    continue;
+                }
+                if (comps_[d.comp].KindComp == kind::Const && c.KindComp == kind::Const) continue;
+                seconds.push_back({d, i, pn.pin, pn.net});
+            }
+        }
+    }
+    // The inputs on passive nets, by net; within a net in table order.
     struct InputPin {
         int net;
         int comp;
         int pin;
     };
     std::vector<InputPin> inputs;
-    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
-        const OpisComponent_type& c = comps_[i];
-        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
-            if (pn.net < 0 || pn.pin > c.CountPin) continue;
-            const std::uint8_t mode = flag(c.NumOpisFunc, pn.pin) & kModeMask;
-            if (mode == kModePassive) passive[pn.net] = 1;
-            else if (mode == kModeInput) inputs.push_back({pn.net, i, pn.pin});
-        }
+    if (anyPassive) {
+        for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
+            for (std::size_t k = connStart_[static_cast<std::size_t>(i)]; k < connStart_[static_cast<std::size_t>(i) + 1]; ++k)
+                if (modes[k] == kModeInput && passive[connAll_[k].net]) inputs.push_back({connAll_[k].net, i, connAll_[k].pin});
     }
     std::stable_sort(inputs.begin(), inputs.end(), [](const InputPin& a, const InputPin& b) { return a.net < b.net; });
     bool any = false;
     for (const InputPin& in : inputs) {
-        if (!passive[in.net]) continue;
         const OpisComponent_type& c = comps_[in.comp];
         // Text parameters take their value texts from a passive net on pins 2 and 4.
         if ((in.pin == 2 || in.pin == 4) && c.originalName.contains(QStringLiteral("_TEXT")) &&
@@ -493,42 +630,14 @@ bool Compiler<Net>::checkPassiveNets() {
                QString::number(in.pin) + QLatin1Char(' ') + c.compInst + QStringLiteral(u" !"));
         any = true;
     }
-    return !any;
-}
-
-// A net takes its value from one output: two would write one variable in
-// turn, and two setpoints on one net would share one address with the first
-// default lost. Constants on one net are reported with their values later.
-template <typename Net>
-bool Compiler<Net>::checkDrivers() {
-    struct Driver {
-        int comp = -1;
-        int pin = 0;
-    };
-    std::vector<Driver> first(nets_.size());
-    bool any = false;
-    for (int i = 0; i < static_cast<int>(comps_.size()); ++i) {
-        const OpisComponent_type& c = comps_[i];
-        if (c.NumOpisFunc < 0 || static_cast<std::uint32_t>(c.NumOpisFunc) >= funcCount()) continue;
-        for (const PinNetRef& pn : conn(static_cast<std::size_t>(i))) {
-            if (pn.net < 0 || pn.pin > c.CountPin) continue;
-            if ((flag(c.NumOpisFunc, pn.pin) & kModeMask) != kModeOutput) continue;
-            Driver& d = first[static_cast<std::size_t>(pn.net)];
-            if (d.comp < 0) {
-                d = {i, pn.pin};
-                continue;
-            }
-            const OpisComponent_type& a = comps_[d.comp];
-            if (a.KindComp == kind::Const && c.KindComp == kind::Const) continue;
-            report(sourcePrefix() + QStringLiteral(u"У net: %1 два выхода - %2 (вывод %3) и %4 (вывод %5)!")
-                                        .arg(nets_[pn.net].NameNet, a.compInst)
-                                        .arg(d.pin)
-                                        .arg(c.compInst)
-                                        .arg(pn.pin));
-            any = true;
-        }
-    }
-    return !any;
+    if (any) return false;
+    for (const SecondDriver& s : seconds)
+        report(sourcePrefix() + QStringLiteral(u"У net: %1 два выхода - %2 (вывод %3) и %4 (вывод %5)!")
+                                    .arg(nets_[s.net].NameNet, comps_[s.first.comp].compInst)
+                                    .arg(s.first.pin)
+                                    .arg(comps_[s.comp].compInst)
+                                    .arg(s.pin));
+    return seconds.empty();
 }
 
 // The names of the nets the work-memory header declares must be C names
@@ -537,38 +646,67 @@ bool Compiler<Net>::checkDrivers() {
 template <typename Net>
 bool Compiler<Net>::checkHeaderNames() {
     const qsizetype before = messages_.size();
-    QHash<QString, QString> declared;  // the name in the header -> the net it came from
-    for (const QString& own : {QStringLiteral("Net_Fict_bit"), QStringLiteral("Net_Fict1_bit"),
-                               QStringLiteral("Fict_Float"), QStringLiteral("Fict_S32")})
-        declared.insert(own, QString());
-    for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
-        if (comps_[i].KindComp == kind::Function && comps_[i].SizeRam != 0)
-            declared.insert(QStringLiteral("State_") + comps_[i].compInst, QString());
+    // The names the header gives its own variables; a block with a state
+    // array names it "State_" and the block's name.
+    static constexpr QStringView own[] = {u"Net_Fict_bit", u"Net_Fict1_bit", u"Fict_Float", u"Fict_S32"};
+    constexpr QStringView StatePrefix = u"State_";
+    std::optional<QSet<QStringView>> stateBlocks;  // made when a name asks
+    const auto isOwn = [&](QStringView member) {
+        if (std::find(std::begin(own), std::end(own), member) != std::end(own)) return true;
+        if (!member.startsWith(StatePrefix)) return false;
+        if (!stateBlocks) {
+            stateBlocks.emplace();
+            for (const OpisComponent_type& c : comps_)
+                if (c.KindComp == kind::Function && c.SizeRam != 0) stateBlocks->insert(c.compInst);
+        }
+        return stateBlocks->contains(member.mid(StatePrefix.size()));
+    };
+    // The nets' names in the header, each to the first net that has it. The
+    // keys are views: of the nets' own texts, which stay put while this runs,
+    // or of the prefixed names, written one after another into `prefixed`,
+    // sized once so that it never moves.
+    qsizetype room = 0;
+    for (int i : st_.ListNetAll) room += nets_[static_cast<std::size_t>(i)].NameNet.size() + 4;
+    QString prefixed;
+    prefixed.reserve(room);
+    const QChar* const prefixedData = prefixed.constData();
+    ViewIndex declared(st_.ListNetAll.size());
     for (int i : st_.ListNetAll) {
         const QString& name = nets_[static_cast<std::size_t>(i)].NameNet;
-        const bool bit = nets_[static_cast<std::size_t>(i)].TypeNet == nettype::Bit;
-        QString why;
-        const QString member = HeaderMemberName(name, bit, &why);
-        if (why.isEmpty() && member.startsWith(QStringLiteral("Fict_S16_")))
+        QString why = headerSpellingFault(name);
+        QStringView member = name;
+        if (why.isEmpty()) {
+            const QLatin1StringView prefix = headerPrefix(name, nets_[static_cast<std::size_t>(i)].TypeNet == nettype::Bit);
+            if (!prefix.isEmpty()) {
+                const qsizetype at = prefixed.size();
+                prefixed.append(prefix).append(name);
+                member = QStringView(prefixed).mid(at);
+            }
+            if (isReservedHeaderWord(member)) why = reservedWordFault();
+        }
+        if (why.isEmpty() && member.startsWith(u"Fict_S16_"))
             why = QStringLiteral(u"имя Fict_S16_… заголовок дает своим переменным");
         if (why.isEmpty()) {
-            const auto it = declared.constFind(member);
-            if (it == declared.cend())
-                declared.insert(member, name);
-            else if (it->isEmpty())
+            if (isOwn(member)) {
                 why = QStringLiteral(u"имя %1 заголовок дает своей переменной").arg(member);
-            else
-                why = QStringLiteral(u"в заголовке совпадает с именем %1 цепи %2").arg(member, *it);
+            } else if (const int earlier = declared.findOrAdd(member, i); earlier >= 0) {
+                why = QStringLiteral(u"в заголовке совпадает с именем %1 цепи %2")
+                          .arg(member, nets_[static_cast<std::size_t>(earlier)].NameNet);
+            }
         }
         if (!why.isEmpty())
             report(sourcePrefix() + QStringLiteral(u"Имя net \"%1\" не годится для заголовка _RAM.h: %2!").arg(name, why));
     }
+    Q_ASSERT(prefixed.constData() == prefixedData);
+    (void)prefixedData;
     // A block's name stands as it is in the list of blocks and names its state array.
     for (const OpisComponent_type& c : comps_) {
         if (c.KindComp != kind::Function) continue;
-        QString why;
-        HeaderMemberName(c.compInst, false, &why);
-        if (why.isEmpty() && c.compInst.front().isDigit()) why = QStringLiteral(u"начинается с цифры");
+        QString why = headerSpellingFault(c.compInst);
+        // A name the header would prefix starts with a digit, which a block's
+        // name may not; one it would not must be no reserved word.
+        if (why.isEmpty() && !headerPrefix(c.compInst, false).isEmpty()) why = QStringLiteral(u"начинается с цифры");
+        else if (why.isEmpty() && isReservedHeaderWord(c.compInst)) why = reservedWordFault();
         if (!why.isEmpty())
             report(sourcePrefix() +
                    QStringLiteral(u"Имя блока \"%1\" не годится для заголовка _RAM.h: %2!").arg(c.compInst, why));
@@ -743,17 +881,24 @@ void Compiler<Net>::buildTypedLists() {
 
 template <typename Net>
 void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
+    // The names in the code page, compared as bytes, are written one after
+    // another into one block rather than each into a text of its own.
     struct Key {
         int cls;
         int idx;
-        QByteArray name;
+        qsizetype offset;
+        qsizetype size;
         int item;
     };
     std::vector<Key> keys;
     keys.reserve(list.size());
+    qsizetype room = 0;
+    for (int i : list) room += nets_[static_cast<std::size_t>(i)].NameNet.size();
+    QByteArray names;
+    names.reserve(room);
     for (int i : list) {
         const Net& n = nets_[static_cast<std::size_t>(i)];
-        Key k{2, 0, QByteArray(), i};
+        Key k{2, 0, 0, 0, i};
         if (bitOrder) {
             if (n.NameNet == u"0_BIT") k.cls = 0;
             else if (n.NameNet == u"1_BIT") k.cls = 1;
@@ -764,13 +909,19 @@ void Compiler<Net>::sortNetsByKey(std::vector<int>& list, bool bitOrder) const {
             k.cls = 1;
             k.idx = n.IdxFrmNet;
         }
-        if (k.cls == 2) k.name = toCp1251(n.NameNet);
-        keys.push_back(std::move(k));
+        if (k.cls == 2) {
+            k.offset = names.size();
+            appendCp1251(names, n.NameNet);
+            k.size = names.size() - k.offset;
+        }
+        keys.push_back(k);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const char* const bytes = names.constData();
+    const auto name = [bytes](const Key& k) { return std::string_view(bytes + k.offset, static_cast<std::size_t>(k.size)); };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.cls != b.cls) return a.cls < b.cls;
         if (a.idx != b.idx) return a.idx < b.idx;
-        return a.name < b.name;
+        return name(a) < name(b);
     });
     for (std::size_t j = 0; j < keys.size(); ++j) list[j] = keys[j].item;
 }
@@ -837,8 +988,7 @@ bool Compiler<Net>::run() {
     if (!messages_.isEmpty()) return fail();
 
     progress();
-    if (!checkPassiveNets()) return fail();
-    if (!checkDrivers()) return fail();
+    if (!checkPinModes()) return fail();
 
     lock_.reset();
     progress();
@@ -1013,42 +1163,22 @@ bool failBuildStage(const QStringList& messages) {
 }
 
 QString HeaderMemberName(const QString& net, bool bit, QString* why) {
-    static const QSet<QString> reserved = [] {
-        QSet<QString> r;
-        for (const char* w : {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else",
-                              "enum", "extern", "float", "for", "goto", "if", "inline", "int", "long", "register",
-                              "restrict", "return", "short", "signed", "sizeof", "static", "struct", "switch",
-                              "typedef", "union", "unsigned", "void", "volatile", "while", "_Bool", "_Complex",
-                              "_Imaginary", "_Alignas", "_Alignof", "_Atomic", "_Generic", "_Noreturn",
-                              "_Static_assert", "_Thread_local", "bool", "true", "false",
-                              // the header's own types
-                              "u16", "s16", "u32", "s32", "AllPrm_Type", "nameFuncExe_type"})
-            r.insert(QString::fromLatin1(w));
-        return r;
-    }();
-    if (why) why->clear();
-    const auto refuse = [&](const QString& text) {
-        if (why) *why = text;
-        return QString();
-    };
-    if (net.isEmpty()) return refuse(QStringLiteral(u"пустое имя"));
-    for (const QChar ch : net) {
-        const char16_t u = ch.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-        if (!ok) return refuse(QStringLiteral(u"допустимы только латинские буквы, цифры и \"_\", а есть \"%1\"").arg(ch));
+    QString fault = headerSpellingFault(net);
+    QString member;
+    if (fault.isEmpty()) {
+        member = HeaderPrefixedName(net, bit);
+        if (isReservedHeaderWord(member)) fault = reservedWordFault();
     }
-    const QString member = HeaderPrefixedName(net, bit);
-    if (reserved.contains(member)) return refuse(QStringLiteral(u"слово языка C или тип заголовка"));
-    return member;
+    if (why) *why = fault;
+    return fault.isEmpty() ? member : QString();
 }
 
 QString HeaderPrefixedName(const QString& net, bool bit) {
-    const QChar head = net.isEmpty() ? QChar() : net.front();
-    const bool latin = (head >= u'A' && head <= u'Z') || (head >= u'a' && head <= u'z');
-    const bool digit = head >= u'0' && head <= u'9';
-    if (bit && !latin) return QStringLiteral("B_") + net;
-    if (!bit && digit) return QStringLiteral("Net_") + net;
-    return net;
+    const QLatin1StringView prefix = headerPrefix(net, bit);
+    if (prefix.isEmpty()) return net;
+    QString member;
+    member.reserve(prefix.size() + net.size());
+    return member.append(prefix).append(net);
 }
 
 QString netTypeName(std::uint8_t type) {

@@ -23,10 +23,15 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace movra {
 
@@ -78,6 +83,17 @@ Line quoted(Line s, int n = 1) {
     return {};
 }
 
+// The first and the second quoted texts of a line in one scan, as
+// quoted(s, 1) and quoted(s, 2) give them.
+std::pair<Line, Line> quotedPair(Line s) {
+    std::size_t at[4];
+    int seen = 0;
+    for (std::size_t i = 0; i < s.size() && seen < 4; ++i)
+        if (s[i] == '"') at[seen++] = i;
+    const auto between = [&](int open) { return s.substr(at[open] + 1, at[open + 1] - at[open] - 1); };
+    return {seen >= 2 ? between(0) : Line(), seen >= 4 ? between(2) : Line()};
+}
+
 // A short text of at most n characters: one CP1251 byte is one character.
 Line cut(Line s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
@@ -122,9 +138,15 @@ public:
             const std::size_t avail = end_ - begin_;
             const void* lf = std::memchr(base + begin_, '\n', avail);
             const std::size_t lfAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : end_;
-            const void* cr = std::memchr(base + begin_, '\r', lfAt - begin_);
-            if (cr) {
-                const auto crAt = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
+            // Where the next CR lies is kept like the next high byte: a file
+            // of LF lines is searched for one once per buffer, not per line.
+            if (!crKnown_ || crAt_ < begin_) {
+                const void* cr = std::memchr(base + begin_, '\r', avail);
+                crAt_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end_;
+                crKnown_ = true;
+            }
+            if (crAt_ < lfAt) {
+                const std::size_t crAt = crAt_;
                 if (crAt + 1 < end_ || eof_) {  // CR: see whether an LF follows
                     line = Line(base + begin_, crAt - begin_);
                     begin_ = crAt + 1;
@@ -166,6 +188,10 @@ private:
         // what the buffer holds, and kept: the lines of an all-ASCII stretch
         // cost nothing each.
         const auto from = static_cast<std::size_t>(line.data() - buf_.data());
+        if (highKnown_ && highAt_ >= from + line.size()) return;
+        noteBytes(line, from);
+    }
+    void noteBytes(Line line, std::size_t from) {
         if (!highKnown_ || highAt_ < from) {
             highAt_ = nextHigh(from);
             highKnown_ = true;
@@ -197,9 +223,12 @@ private:
     }
     std::size_t highAt_ = 0;
     bool highKnown_ = false;  // highAt_ holds for what the buffer holds now
+    std::size_t crAt_ = 0;    // the first CR at or after begin_, or end_
+    bool crKnown_ = false;    // crAt_ holds for what the buffer holds now
 
     void refill() {
         highKnown_ = false;  // the bytes move and more come
+        crKnown_ = false;
         if (begin_ > 0) {
             std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
             end_ -= begin_;
@@ -261,19 +290,48 @@ void checkQuotes(Line l, std::size_t lineNo) {
 // An item that stands on one line (a node, a prototype, a value, an
 // attribute) closes every bracket it opens; brackets inside quotes are text.
 // A quoted text that never closes on its line is named first.
+#if defined(__SSE2__)
+// Sixteen bytes at a time: the quotes, "(" and ")" of a block as bit masks;
+// the bytes inside quotes are those after an odd count of quotes, a prefix
+// sum modulo 2 of the quote mask.
 void checkItemLine(Line l, std::size_t lineNo) {
-    // One count of quotes and brackets (a loop the compiler vectorises): an
-    // item line as the exporter writes it opens with its one "(" and ends
-    // with its one ")", both outside any quotes once the quotes pair up.
-    int quotes = 0, opens = 0, closes = 0;
-    for (const char c : l) {
-        quotes += c == '"';
-        opens += c == '(';
-        closes += c == ')';
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i open = _mm_set1_epi8('(');
+    const __m128i close = _mm_set1_epi8(')');
+    std::uint32_t inside = 0;  // 0xFFFF while an odd count of quotes came before the block
+    int depth = 0;
+    const auto block = [&](__m128i v, std::uint32_t counted) {
+        const auto mask = [&](__m128i c) { return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))) & counted; };
+        std::uint32_t odd = mask(quote);
+        odd ^= odd << 1;
+        odd ^= odd << 2;
+        odd ^= odd << 4;
+        odd ^= odd << 8;
+        const std::uint32_t outside = ~(odd ^ inside) & counted;
+        // A line holds few brackets: counted a set bit at a time.
+        for (std::uint32_t m = mask(open) & outside; m; m &= m - 1) ++depth;
+        for (std::uint32_t m = mask(close) & outside; m; m &= m - 1) --depth;
+        if (odd & 0x8000u) inside ^= 0xFFFFu;  // the block held an odd count of quotes
+    };
+    const std::size_t n = l.size();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.data() + i)), 0xFFFFu);
+    if (i < n) {
+        const std::size_t rest = n - i;
+        if (n >= 16) {
+            // The last sixteen bytes, of which only the new ones count.
+            block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(l.data() + n - 16)), (0xFFFFu << (16 - rest)) & 0xFFFFu);
+        } else {
+            alignas(16) char tail[16] = {};
+            std::memcpy(tail, l.data() + i, rest);
+            block(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), (1u << rest) - 1);
+        }
     }
-    if (quotes % 2 != 0) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
-    if (opens == 1 && closes == 1 && l.front() == '(' && l.back() == ')') return;
-    // Otherwise brackets are counted outside the quotes only.
+    if (inside) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
+    if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
+}
+#else
+void checkItemLine(Line l, std::size_t lineNo) {
     int depth = 0;
     bool inQuotes = false;
     for (const char c : l) {
@@ -281,8 +339,10 @@ void checkItemLine(Line l, std::size_t lineNo) {
         else if (!inQuotes && c == '(') ++depth;
         else if (!inQuotes && c == ')') --depth;
     }
+    if (inQuotes) throw ShapeFailure{ShapeFailure::OpenQuote, lineNo};
     if (depth != 0) throw ShapeFailure{ShapeFailure::OpenParen, lineNo};
 }
+#endif
 
 // Instance names to the first component of the name, by open addressing; the
 // names' bytes are kept in one block, where each component's name is found by
@@ -484,13 +544,14 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         }
         checkItemLine(line, lines.number());
         if (skipping) continue;
+        const auto [instQuoted, pinQuoted] = quotedPair(line);
         std::int32_t pin = 0;
-        if (!parsePin(quoted(line, 2), pin) || pin < 1 || pin > MaxPinNumber) {
+        if (!parsePin(pinQuoted, pin) || pin < 1 || pin > MaxPinNumber) {
             // A bad pin is damage: the read fails naming it (its remaining
             // nodes are not given to their pins).
             faults << QStringLiteral(u"строка %1: net %2: вывод «%3» компонента %4 не номер вывода 1..%5")
                           .arg(lines.number())
-                          .arg(text(netName), text(quoted(line, 2)), text(quoted(line, 1)))
+                          .arg(text(netName), text(pinQuoted), text(instQuoted))
                           .arg(MaxPinNumber);
             out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
             skipping = true;
@@ -498,7 +559,7 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         }
         // The name as the component kept it: a name too long is reported
         // once with the component, not again at every pin.
-        const Line inst = cut(quoted(line, 1), ShortNameLen);
+        const Line inst = cut(instQuoted, ShortNameLen);
         const int comp = byName.find(inst);
         if (comp >= 0) {
             out.nodes.push_back({comp, net, pin, 0, 0});
@@ -571,12 +632,14 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
             return;
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
-        case Tok::Proto:
+        case Tok::Proto: {
             checkItemLine(l, lines.number());
-            if (quoted(l).size() > ShortNameLen) faults << tooLongName(u"прототипа", quoted(l), lines.number());
-            rec.originalName = prototypes.get(cut(quoted(l), ShortNameLen));
+            const Line proto = quoted(l);
+            if (proto.size() > ShortNameLen) faults << tooLongName(u"прототипа", proto, lines.number());
+            rec.originalName = prototypes.get(cut(proto, ShortNameLen));
             attrs.clear();
             break;
+        }
         case Tok::Value: {
             checkItemLine(l, lines.number());
             const Line q = quoted(l);
@@ -657,25 +720,29 @@ QString notANetlistMessage(const QString& path) {
     return QStringLiteral(u"Файл %1 не является netlist-файлом: в нем нет ни одного компонента и цепи схемы").arg(path);
 }
 
-// The attributes the build reads from the components of each kind; the
-// others (function blocks, attribute components) may carry any.
-bool knownAttribute(std::uint8_t k, QStringView name) {
-    static const QSet<QString> param{"IDGR", "IDPRM", "ID", "UNITRAZM", "VER", "FLGPRM", "LOWLIM",
-                                     "HIGHLIM", "DEFAULTSET", "OFSHLP", "ADDRPAR", "SHORTNAME"};
-    static const QSet<QString> group{"FLAGS", "HELP", "VERPO", "NUMFILE", "NUM"};
-    static const QSet<QString> menu{"FLAGS", "LEVEL", "HELP"};
-    static const QSet<QString> journal{"FLAGS", "HELP"};
-    static const QSet<QString> jrnParam{"IDJRN", "K", "IDPRM", "UNITRAZM", "FLGPRM"};
-    const QString n = name.toString();
+// The attributes the build reads from the components of each kind; empty for
+// the others (function blocks, attribute components), which may carry any.
+std::span<const QStringView> knownAttributes(std::uint8_t k) {
+    static constexpr QStringView param[] = {u"IDGR",    u"IDPRM",      u"ID",     u"UNITRAZM", u"VER",    u"FLGPRM",
+                                            u"LOWLIM",  u"HIGHLIM",    u"DEFAULTSET", u"OFSHLP", u"ADDRPAR", u"SHORTNAME"};
+    static constexpr QStringView group[] = {u"FLAGS", u"HELP", u"VERPO", u"NUMFILE", u"NUM"};
+    static constexpr QStringView menu[] = {u"FLAGS", u"LEVEL", u"HELP"};
+    static constexpr QStringView journal[] = {u"FLAGS", u"HELP"};
+    static constexpr QStringView jrnParam[] = {u"IDJRN", u"K", u"IDPRM", u"UNITRAZM", u"FLGPRM"};
     switch (k) {
-    case kind::Param: return param.contains(n);
+    case kind::Param: return param;
     case kind::Group:
-    case kind::MenuGroup: return group.contains(n);
-    case kind::Menu: return menu.contains(n) || (n.size() == 5 && n.startsWith(QLatin1StringView("LINK")));
-    case kind::Journal: return journal.contains(n);
-    case kind::JrnParam: return jrnParam.contains(n);
-    default: return true;
+    case kind::MenuGroup: return group;
+    case kind::Menu: return menu;
+    case kind::Journal: return journal;
+    case kind::JrnParam: return jrnParam;
+    default: return {};
     }
+}
+
+bool knownAttribute(std::uint8_t k, std::span<const QStringView> known, QStringView name) {
+    if (std::find(known.begin(), known.end(), name) != known.end()) return true;
+    return k == kind::Menu && name.size() == 5 && name.startsWith(u"LINK");
 }
 
 // An attribute the build does not read on a component whose attributes it
@@ -683,13 +750,15 @@ bool knownAttribute(std::uint8_t k, QStringView name) {
 void logUnknownAttributes(const std::vector<OpisComponent_type>& comps) {
     const QString file = QFileInfo(netlist().SourcePath).fileName();
     for (const OpisComponent_type& c : comps) {
+        const std::span<const QStringView> known = knownAttributes(c.KindComp);
+        if (known.empty()) continue;  // a kind that may carry any
         for (const QString& line : c.ListAttr) {
             // A stored line starts with the quoted name.
             if (!line.startsWith(QLatin1Char('"'))) continue;
             const qsizetype end = line.indexOf(QLatin1Char('"'), 1);
             if (end < 0) continue;
             const QStringView name = QStringView(line).mid(1, end - 1);
-            if (knownAttribute(c.KindComp, name)) continue;
+            if (knownAttribute(c.KindComp, known, name)) continue;
             mainSink().addLogLine(QStringLiteral(u"Файл %1: компонент %2: атрибут %3 программе неизвестен и не прочитан")
                                       .arg(file, c.compInst, name.toString()),
                                   LogBlack);

@@ -169,7 +169,8 @@ TEST_F(FuncOrderTest, GapTexts) {
 // A call number that is written but no whole number is damage, not a block
 // without a number: the build stops naming it, before any dialog.
 TEST_F(FuncOrderTest, DamagedCallNumbersStopTheCollection) {
-    for (const QString& bad : {QStringLiteral("x"), QStringLiteral("1.5"), QStringLiteral("99999999999")}) {
+    for (const QString& bad : {QStringLiteral("x"), QStringLiteral("1.5"), QStringLiteral("99999999999"),
+                               QStringLiteral("2147483648"), QStringLiteral("1x")}) {
         SCOPED_TRACE(bad.toStdString());
         resetFuncOrder();
         ui.sink.clear();

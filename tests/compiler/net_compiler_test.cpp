@@ -287,6 +287,19 @@ TEST_F(NetCompilerTest, PassiveNetOnInput) {
                                       S(u"Net: NT (PASSIVE_PIN_MODE) подключена к входу 3 UST1 !")}));
         EXPECT_EQ(resets, std::vector<bool>{false});
     }
+    ui.sink.clear();
+    resets.clear();
+    {
+        // A passive net on an input is said alone: two outputs on a net wait for its mending.
+        NetlistWriter w;
+        w.header();
+        w.component(S(u"TEXT1"), S(u"TEXT")).value(S(u"1-Вкл")).pin(1, S(u"NT"));
+        w.component(S(u"U1"), S(u"MSG")).pin(1, S(u"NB")).pin(2, S(u"NT"));
+        w.component(S(u"UST1"), S(u"UST")).pin(1, S(u"NS"));
+        w.component(S(u"UST2"), S(u"UST")).pin(1, S(u"NS"));
+        EXPECT_FALSE(compile(w));
+        EXPECT_EQ(log(), QStringList{S(u"Net: NT (PASSIVE_PIN_MODE) подключена к входу 2 U1 !")});
+    }
 }
 
 // A net takes its value from one output; each second one is named with the
@@ -351,6 +364,7 @@ TEST_F(NetCompilerTest, NetNamesThatAreNoCNamesAreRefused) {
         {u"s16", u"слово языка C или тип заголовка"},
         {u"Fict_Float", u"имя Fict_Float заголовок дает своей переменной"},
         {u"Fict_S16_1", u"имя Fict_S16_… заголовок дает своим переменным"},
+        {u"State_U1", u"имя State_U1 заголовок дает своей переменной"},
         {u"Net_5", u"в заголовке совпадает с именем Net_5 цепи 5"},
     };
     for (const Case& c : cases) {

@@ -267,6 +267,14 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
         {"value with a bracket too many",
          "  (compInst \"U1\"\r\n    (compValue \"5\"))\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
          QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
+        // Long lines are read in pieces: what a quote opens in one piece goes on in the next.
+        {"bracket inside quotes stands for the missing one",
+         "  (compInst \"U1\"\r\n    (attr \"DESCRIPTION_OF_IT\" \"drive (fast) mode)\"\r\n  )\r\n  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"скобки в строке 3 не парны: не хватает «)» или лишняя")},
+        {"long attribute value without its closing quote",
+         "  (compInst \"U1\"\r\n    (attr \"DESCRIPTION_OF_IT\" \"drive \"fast\" mode) (isVisible False))\r\n  )\r\n"
+         "  (net \"N1\"\r\n  )\r\n",
+         QStringLiteral(u"кавычка в строке 3 не закрыта")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,7 +294,8 @@ TEST_F(NetlistReaderTest, UnclosedBlocksAndQuotesNameTheLineWhereTheyBegan) {
     const QByteArray good = head +
                             "  (compInst \"U1\"\r\n    (attr \"PrmOpis\" \"Mode \"Stop\"\")\r\n"
                             "    (compValue \"Mode (A\")\r\n"
-                            "    (attr \"A\" \"1\" (isVisible False))\r\n    (comment \"x)\r\n  )\r\n"
+                            "    (attr \"A\" \"1\" (isVisible False))\r\n    (comment \"x)\r\n"
+                            "    (attr \"DESCRIPTION_OF_IT\" \"drive (fast mode)) or ((slow\" (isVisible False))\r\n  )\r\n"
                             "  (net \"N1\"\r\n    (node \"U1\" \"1\")\r\n  )\r\n)\r\n";
     ASSERT_TRUE(ReadNetList(writeBytes(good)));
     EXPECT_TRUE(messages().isEmpty());
