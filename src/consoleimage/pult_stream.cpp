@@ -139,13 +139,32 @@ QByteArray pultListing(const QByteArray& image, int target, bool words32) {
     const int digits = words32 ? 8 : 4;
     QByteArray out = words32 ? "const u32 PultProgTabl[] = {\r\n" : "const u16 PultProgTabl[] = {\r\n";
     const qsizetype n = image.size();
+    // Each line is " 0x" + word + ",  //0x" + offset + CR LF, the digits in
+    // upper case, at least `digits` of them: written straight into the
+    // array, which a large image's listing would otherwise build from a
+    // handful of temporaries per line.
+    const qsizetype lines = (n + step - 1) / step;
+    out.reserve(out.size() + lines * (3 + 7 + 2 * 16 + 2) + 8);
+    const auto hex = [&out](std::uint64_t v, int least) {
+        char buf[16];
+        int len = 0;
+        do {
+            buf[len++] = "0123456789ABCDEF"[v & 0xF];
+            v >>= 4;
+        } while (v != 0);
+        for (int i = len; i < least; ++i) out += '0';
+        while (len > 0) out += buf[--len];
+    };
     for (qsizetype off = 0; off < n; off += step) {
         std::uint32_t w = 0;
         for (int i = 0; i < step; ++i)
             if (off + i < n) w |= std::uint32_t(std::uint8_t(image[off + i])) << (8 * i);
         const bool last = off + step >= n;
-        out += " 0x" + QByteArray::number(w, 16).toUpper().rightJustified(digits, '0') + (last ? "   //0x" : ",  //0x") +
-               QByteArray::number(qulonglong(off / target), 16).toUpper().rightJustified(digits, '0') + "\r\n";
+        out += " 0x";
+        hex(w, digits);
+        out += last ? "   //0x" : ",  //0x";
+        hex(std::uint64_t(off / target), digits);
+        out += "\r\n";
     }
     out += " };\r\n";
     return out;

@@ -1,4 +1,6 @@
 #include "gen/java_lists.h"
+
+#include <QSet>
 #include "gen/build_output.h"
 
 #include <functional>
@@ -29,19 +31,18 @@ JavaListText javaText(const QString& className, const ConstantLine& constant) {
                    QString::number(std::uint32_t(nt.VerNumber)) + QLatin1Char(';');
     t.lines << QStringLiteral("    public static final int    LOGIC_SUB_VERSION").leftJustified(70) + QStringLiteral("      = ") +
                    QString::number(std::uint32_t(nt.VerSubNumber)) + QLatin1Char(';');
-    QStringList used;
+    // Looked up once per parameter: sets, not a walk of every net and of
+    // every name already written.
+    QSet<QString> nets;
+    nets.reserve(qsizetype(nt.TblNetVar32.size()));
+    for (const TNetVarAdr32& v : nt.TblNetVar32) nets.insert(v.NameNet);
+    QSet<QString> used;
     for (const TParam& p : model().TblParam) {
         if (flgFormat(p.FLGPRM) == 0) continue;
         if (!p.Kind.contains(QLatin1String("UST")) && !p.Kind.contains(QLatin1String("TEK"))) continue;
         if (p.CompIndex < 0 || std::size_t(p.CompIndex) >= nt.TblOpisComponentAll.size()) continue;
         const QString net = nt.TblOpisComponentAll[std::size_t(p.CompIndex)].PinNet(1);
-        bool found = false;
-        for (const TNetVarAdr32& v : nt.TblNetVar32)
-            if (v.NameNet == net) {
-                found = true;
-                break;
-            }
-        if (!found) continue;
+        if (!nets.contains(net)) continue;
         QString mark = QStringLiteral("//       ");
         if (used.contains(net)) {
             t.repeated << net;
@@ -51,7 +52,7 @@ JavaListText javaText(const QString& className, const ConstantLine& constant) {
             t.unnamed << net;
             mark = QStringLiteral("//TODO   ");
         }
-        used << net;
+        used.insert(net);
         t.lines << QStringLiteral("    ") + constant(three(p.IDGR), three(p.IDPRM), net) + mark + p.FullName;
     }
     t.lines << QStringLiteral("}");
