@@ -129,39 +129,63 @@ bool BuildOutputs::commit(QString* error) {
 
 BuildOutputWriter::BuildOutputWriter(const QString& path, OutputRule rule) : path_(path), rule_(rule) {
     scope_ = current();
-    if (!scope_ || path.isEmpty()) return;
-    temporary_ = std::make_unique<TemporaryBeside>(path);
+    inScope_ = scope_ && !path.isEmpty();
+    if (!inScope_) return;
+    // A kept header is compared with its file as it comes and written only
+    // from where it differs: a rebuild that changes nothing writes nothing.
     if (rule == OutputRule::KeepIfSame) comparison_ = std::make_unique<FileComparison>(path);
+    else temporary_ = std::make_unique<TemporaryBeside>(path);
 }
 
 BuildOutputWriter::~BuildOutputWriter() = default;
 
+void BuildOutputWriter::divergeFromFile() {
+    // The pieces so far equal the file's first bytes: those are copied from
+    // it into the temporary, and the rest is written as it comes.
+    temporary_ = std::make_unique<TemporaryBeside>(path_);
+    if (!comparison_->copyMatched(*temporary_))
+        copyFailure_ = QStringLiteral(u"Файл %1 изменен другой программой во время сборки.").arg(QDir::toNativeSeparators(path_));
+    comparison_.reset();
+}
+
 void BuildOutputWriter::append(QByteArrayView piece) {
     if (finished_) return;
-    if (!temporary_) {
+    if (!inScope_) {
         gathered_.append(piece);
         return;
     }
+    if (comparison_) {
+        comparison_->feed(piece);
+        if (comparison_->matching()) return;
+        divergeFromFile();
+    }
     // A temporary that failed keeps its reason for the commit.
     temporary_->append(piece);
-    if (comparison_) comparison_->feed(piece);
 }
 
 bool BuildOutputWriter::finish(QString* error) {
     if (finished_) return true;
     finished_ = true;
-    if (!temporary_) return writeBuildOutput(path_, std::exchange(gathered_, QByteArray()), error, rule_);
+    if (!inScope_) return writeBuildOutput(path_, std::exchange(gathered_, QByteArray()), error, rule_);
     if (current() != scope_) {
         // The scope it was begun in is closed: its build is over.
-        temporary_->discard();
+        if (temporary_) temporary_->discard();
         setError(error, QStringLiteral(u"Файл %1 не записан: сборка уже закончена.").arg(QDir::toNativeSeparators(path_)));
         return false;
     }
     BuildOutputs::Entry& entry = scope_->place(path_);
-    if (comparison_ && comparison_->same(&entry.kept)) {
-        // Unchanged: the header keeps its file and time stamp.
+    if (comparison_) {
+        if (comparison_->same(&entry.kept)) {
+            // Unchanged: the header keeps its file and time stamp.
+            entry.unchanged = true;
+            return true;
+        }
+        // Every piece matched but the file is longer, or is not there.
+        divergeFromFile();
+    }
+    if (!copyFailure_.isEmpty()) {
         temporary_->discard();
-        entry.unchanged = true;
+        entry.failure = copyFailure_;
         return true;
     }
     entry.temporary = temporary_->finish(&entry.failure);

@@ -63,12 +63,15 @@ public:
     bool finish(QString* error = nullptr);
 
 private:
+    void divergeFromFile();
     QString path_;
     OutputRule rule_;
     std::unique_ptr<TemporaryBeside> temporary_;  // inside a scope
     std::unique_ptr<FileComparison> comparison_;  // a kept header inside a scope
     QByteArray gathered_;                         // without a scope
+    QString copyFailure_;                         // the kept header's start could not be copied
     BuildOutputs* scope_ = nullptr;
+    bool inScope_ = false;
     bool finished_ = false;
 };
 

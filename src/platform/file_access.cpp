@@ -253,7 +253,6 @@ void FileComparison::feed(QByteArrayView piece) {
     // A size past the file's: it differs, and no more is read.
     if (fed_ > identity_.size) {
         same_ = false;
-        close();
         return;
     }
     if (piece_.size() < piece.size()) piece_.resize(piece.size());
@@ -266,8 +265,9 @@ void FileComparison::feed(QByteArrayView piece) {
     }
     if (at != piece.size() || std::memcmp(piece_.constData(), piece.data(), std::size_t(at)) != 0) {
         same_ = false;
-        close();
+        return;
     }
+    matched_ = fed_;
 }
 
 bool FileComparison::same(FileIdentity* identity) {
@@ -280,10 +280,38 @@ bool FileComparison::same(FileIdentity* identity) {
     }
     const bool same = same_ && n == 0 && fed_ == identity_.size;
     same_ = false;
-    close();
     piece_ = QByteArray();
-    if (same && identity) *identity = identity_;
-    return same;
+    if (!same) return false;  // kept open for copyMatched
+    close();
+    if (identity) *identity = identity_;
+    return true;
+}
+
+bool FileComparison::copyMatched(TemporaryBeside& to) {
+    same_ = false;
+    piece_ = QByteArray();
+    if (matched_ == 0) {
+        close();
+        return true;
+    }
+    if (fd_ < 0) return false;
+    constexpr qint64 kPiece = 1024 * 1024;
+    QByteArray buf(qsizetype(std::min(matched_, kPiece)), Qt::Uninitialized);
+    bool ok = true;
+    for (qint64 at = 0; at < matched_ && ok;) {
+        const ssize_t n = ::pread(fd_, buf.data(), std::size_t(std::min<qint64>(buf.size(), matched_ - at)), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else {
+            to.append(QByteArrayView(buf.constData(), n));
+            at += n;
+        }
+    }
+    // Bytes read from a file changed in place meanwhile are not the ones compared.
+    struct stat st {};
+    ok = ok && ::fstat(fd_, &st) == 0 && identityOf(st) == identity_;
+    close();
+    return ok;
 }
 
 bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* identity) {

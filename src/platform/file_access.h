@@ -80,6 +80,8 @@ bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* iden
 // The same for bytes that come piece by piece (a text too large to be made
 // whole first): the file is opened through the door at once and each piece
 // is compared as it comes.
+class TemporaryBeside;
+
 class FileComparison {
 public:
     explicit FileComparison(const QString& path);
@@ -88,15 +90,23 @@ public:
     FileComparison& operator=(const FileComparison&) = delete;
 
     void feed(QByteArrayView piece);
+    // True while every piece fed so far is the file's bytes at its place.
+    bool matching() const { return same_; }
     // True when the file holds exactly the pieces fed, no more; `identity` as
-    // for userFileHolds. Ends the comparison.
+    // for userFileHolds.
     bool same(FileIdentity* identity = nullptr);
+    // Appends to `to` the file's first bytes that were found equal to the
+    // pieces fed (so a writer that kept none of them can write them after
+    // all), and ends the comparison. False when the file cannot be read
+    // again or was changed in place since the comparison began.
+    bool copyMatched(TemporaryBeside& to);
 
 private:
     void close();
     int fd_ = -1;
     bool same_ = false;
     qint64 fed_ = 0;
+    qint64 matched_ = 0;  // leading bytes known equal to the pieces
     FileIdentity identity_;
     QByteArray piece_;
 };

@@ -145,19 +145,24 @@ TEST_F(BuildOutput, AnOutputMadeInPiecesIsHeldAsAWholeOne) {
     test::writeAll(path("same.h"), "abcdef");
     age(path("same.h"));
     test::writeAll(path("grown.h"), "abc");
+    // A header is written only from where it differs from its file: the
+    // start it shares with the file is taken from the file.
+    test::writeAll(path("middle.h"), "abcdef");
+    test::writeAll(path("shrunk.h"), "abcdefgh");
     {
         BuildOutputs outputs;
         {
             // Dropped unfinished (a failed stage): nothing is left of it.
             BuildOutputWriter dropped(path("dropped.mem"));
             dropped.append("part");
-            EXPECT_EQ(entries().size(), 3);
+            EXPECT_EQ(entries().size(), 5);
         }
-        EXPECT_EQ(entries().size(), 2);
+        EXPECT_EQ(entries().size(), 4);
         const struct {
             const char* name;
             QList<QByteArray> pieces;
-        } kCases[] = {{"same.h", {"abc", "", "def"}}, {"grown.h", {"abc", "def"}}, {"new.h", {"x", "y"}}};
+        } kCases[] = {{"same.h", {"abc", "", "def"}}, {"grown.h", {"abc", "def"}}, {"new.h", {"x", "y"}},
+                      {"middle.h", {"ab", "cX", "ef"}}, {"shrunk.h", {"abc", "def"}}};
         for (const auto& c : kCases) {
             BuildOutputWriter w(path(c.name), OutputRule::KeepIfSame);
             for (const QByteArray& piece : c.pieces) w.append(piece);
@@ -171,7 +176,10 @@ TEST_F(BuildOutput, AnOutputMadeInPiecesIsHeldAsAWholeOne) {
     EXPECT_EQ(mtime(path("same.h")), kOld);
     EXPECT_EQ(test::readAll(path("grown.h")), QByteArray("abcdef"));
     EXPECT_EQ(test::readAll(path("new.h")), QByteArray("xy"));
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("grown.h"), QStringLiteral("new.h"), QStringLiteral("same.h")}));
+    EXPECT_EQ(test::readAll(path("middle.h")), QByteArray("abcXef"));
+    EXPECT_EQ(test::readAll(path("shrunk.h")), QByteArray("abcdef"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral("grown.h"), QStringLiteral("middle.h"), QStringLiteral("new.h"),
+                                      QStringLiteral("same.h"), QStringLiteral("shrunk.h")}));
     // Without a scope the pieces are written at the end.
     BuildOutputWriter direct(path("direct.mem"));
     direct.append("a");
@@ -179,6 +187,24 @@ TEST_F(BuildOutput, AnOutputMadeInPiecesIsHeldAsAWholeOne) {
     EXPECT_FALSE(QFileInfo::exists(path("direct.mem")));
     ASSERT_TRUE(direct.finish());
     EXPECT_EQ(test::readAll(path("direct.mem")), QByteArray("ab"));
+}
+
+// The start a header shares with its file is copied from the file only while
+// the file is still the one compared: changed in place meanwhile, the build
+// fails naming it and the other program's bytes stay.
+TEST_F(BuildOutput, AKeptHeaderChangedInPlaceWhileItIsMadeFailsTheCommit) {
+    test::writeAll(path("h.h"), "abcdef");
+    BuildOutputs outputs;
+    BuildOutputWriter w(path("h.h"), OutputRule::KeepIfSame);
+    w.append("abc");
+    test::writeAll(path("h.h"), "ABCdef");
+    w.append("XYZ");
+    ASSERT_TRUE(w.finish());
+    QString error;
+    EXPECT_FALSE(outputs.commit(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("h.h"))) << error.toStdString();
+    EXPECT_EQ(test::readAll(path("h.h")), QByteArray("ABCdef"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("h.h")});
 }
 
 TEST_F(BuildOutput, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
