@@ -385,7 +385,6 @@ void panel(int index, const QString& text) {
     if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
 }
 
-const QString& kLinkOn = link_panel::kLinkOn;
 
 // A hang-up or an error of the port in poll's answer.
 int pollFailure(short revents) {
@@ -402,7 +401,7 @@ TTreadCommunication::TTreadCommunication() {
     speedText_ = s.BaudText;
     timing_ = s.timing;
     generation_ = s.generation;
-    shownPanel_ = kLinkOn;
+    shownPanel_ = link_panel::kLinkOn;
 }
 
 TTreadCommunication::~TTreadCommunication() {
@@ -592,14 +591,14 @@ void TTreadCommunication::search() {
             // The port is back: said once, and the status bar shows the link on again.
             portDownReported_ = false;
             LogLinkNote(QStringLiteral(u"Порт ") + portName_ + QStringLiteral(u" снова открыт"));
-            showLinkPanel(kLinkOn);
+            showLinkPanel(link_panel::kLinkOn);
         }
         Pause(timing_.probePauseMs);
         if (Terminated()) return;
         QString why;
         if (got > 16 && crcGood(rx, got) && ParseDeviceIdent(rx, static_cast<std::uint32_t>(got), &why)) {
             serialLink().Unanswered = 0;
-            showLinkPanel(kLinkOn);
+            showLinkPanel(link_panel::kLinkOn);
             ls.LinkUp = 1;
             // The status bar shows the drive and the unit it answered from (every request goes to it).
             return;
@@ -608,7 +607,7 @@ void TTreadCommunication::search() {
             // The link is on but no drive is: the panel says why.
             // A drive that refused the identification answered: its exception is told.
             const bool refused = got == 5 && crcGood(rx, got) && (rx[1] & 0x80) != 0;
-            showLinkPanel(kLinkOn + (refused    ? QStringLiteral(": ") + refusalText(rx[2])
+            showLinkPanel(link_panel::kLinkOn + (refused    ? QStringLiteral(": ") + refusalText(rx[2])
                                      : !why.isEmpty() ? QStringLiteral(u": ответ на опознание не разобран: ") + why
                                      : got > 0 ? link_panel::kAnswerWithError
                                                : link_panel::kNotAnswering));
@@ -673,7 +672,7 @@ void TTreadCommunication::afterServed(int length) {
     if (Terminated()) return;
     SerialLinkState& s = serialLink();
     if (length > 0) {
-        if (s.Unanswered.exchange(0) != 0) showLinkPanel(kLinkOn);
+        if (s.Unanswered.exchange(0) != 0) showLinkPanel(link_panel::kLinkOn);
         return;
     }
     const int n = ++s.Unanswered;
@@ -794,7 +793,7 @@ void StartSerialLink() {
     s.Unanswered = 0;
     s.TreadCommunication = std::make_unique<TTreadCommunication>();
     linkState().LinkSwitchedOn = true;
-    panel(2, kLinkOn);
+    panel(2, link_panel::kLinkOn);
     for (int i = 0; i < 3; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
     s.TreadCommunication->Start();
 }

@@ -19,7 +19,6 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
     // The panel asks for room for every text in the list; never less than before.
     void reserve(const QStringList& texts);
-    int reservedWidth() const { return reserved_; }
     QSize sizeHint() const override;
     // The width the panel needs to show text uncut.
     int widthFor(const QString& text) const;

@@ -11,10 +11,7 @@
 
 #include "app/app_wiring.h"
 #include "core/main_state.h"
-#include "link/link_control.h"
 #include "link/link_panel_texts.h"
-#include "link/serial_link.h"
-#include "link/tcp_link.h"
 #include "wired_demo_fixture.h"
 
 namespace movra::test {
