@@ -4,9 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 # Includes against the layer order, and a file opened or a number taken
-# around the platform's door, fail before any test runs.
+# around the platform's door, and a save question asked around its door,
+# fail before any test runs.
 scripts/check-layers.sh
 scripts/check-file-access.sh
+scripts/check-close-questions.sh
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"

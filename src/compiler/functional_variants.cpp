@@ -24,8 +24,8 @@ QStringList functionalEditorRows() {
     return names;
 }
 
-bool SaveVerSection(const QStringList& rowNames, QString* error) {
-    const QString path = projectIniPath();
+bool SaveVerSection(const QStringList& rowNames, QString* error, const QString& iniPath) {
+    const QString path = iniPath.isEmpty() ? projectIniPath() : iniPath;
     IniFile ini(path);
     const QString sec = QStringLiteral("Ver");
     // The build numbers the variants by their place in the section, so an

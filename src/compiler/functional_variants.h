@@ -16,8 +16,8 @@ QStringList functionalEditorRows();
 // Rewrites [Ver]: row r (from 1) gives "r=name" up to the last named row; an
 // empty row before it is written empty, so every name keeps its number. The
 // file is written through a temporary file; false with the reason when it
-// could not be written.
-bool SaveVerSection(const QStringList& rowNames, QString* error = nullptr);
+// could not be written. `iniPath` empty: the project's <project>.ini.
+bool SaveVerSection(const QStringList& rowNames, QString* error = nullptr, const QString& iniPath = QString());
 // Bit i set when variant i + 1 is ticked.
 std::uint16_t FunctionalWord(const std::array<bool, 16>& ticked);
 

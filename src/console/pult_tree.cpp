@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "compiler/groups_builder.h"
+#include "core/close_checks.h"
 #include "core/shell_services.h"
 #include "gen/eco_file.h"
 #include "lang/lang_tables.h"
@@ -261,9 +262,9 @@ bool CopyGroupVerpo(int g) {
 
 bool AskSavePultTreeChanges() {
     if (!PultTreeChanged()) return true;
-    const int answer = dialogs().messageBox(
+    const int answer = askToSaveEdits(
         QStringLiteral(u"Дерево уставок было изменено. Хотите сохранить изменения в ECO-файле?"),
-        QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion, paramRecovery());
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) return true;
     // Nothing written (the file dialog cancelled, a refused value, a failed

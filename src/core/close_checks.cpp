@@ -90,7 +90,7 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
     };
     const int buttons = canCancel ? mb::YesNoCancel : mb::YesNo;
     const auto ask = [&](const QString& text) {
-        const int answer = dialogs().messageBox(text, title, buttons);
+        const int answer = askToSaveEdits(text, title, buttons, paramRecovery());
         if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;
     };
@@ -101,18 +101,19 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
     return true;
 }
 
+RecoveryPlan setpointRecovery() {
+    return {QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
+            [](const QString& path) { return shellServices().WriteUstImage && shellServices().WriteUstImage(path); }};
+}
+
+RecoveryPlan paramRecovery() {
+    return {QStringLiteral("params"), QStringLiteral(".eco"), QStringLiteral(u"изменения параметров"),
+            [](const QString& path) { return shellServices().WriteEcoFileTo && shellServices().WriteEcoFileTo(path); }};
+}
+
 bool offerToSaveSetpoints(const QString& title, bool canCancel) {
-    // Nobody answers on a stop signal: the values are kept where nothing of
-    // the user's is overwritten, and the program goes on ending.
-    if (stopRequestedBySignal()) {
-        keepInRecoveryFile(QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
-                           [](const QString& path) {
-                               return shellServices().WriteUstImage && shellServices().WriteUstImage(path);
-                           });
-        return true;
-    }
-    const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
-                                            title, canCancel ? mb::YesNoCancel : mb::YesNo);
+    const int answer = askToSaveEdits(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"), title,
+                                      canCancel ? mb::YesNoCancel : mb::YesNo, setpointRecovery());
     if (answer != id::Yes) return answer != id::Cancel || !canCancel;
     const QString projectPath = projectFileState().ProjectPath;
     const QString proposed =

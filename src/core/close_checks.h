@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/project_model.h"
+#include "core/recovery_file.h"
 
 namespace movra {
 
@@ -48,5 +49,10 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
 // With canCancel the question offers Cancel, and false means the caller
 // stops (Cancel, or a Yes that wrote nothing).
 bool offerToSaveSetpoints(const QString& title, bool canCancel);
+
+// Where unanswered questions keep their edits on a stop signal: all
+// setpoint values in a .dtu, the parameter system in an ECO file.
+RecoveryPlan setpointRecovery();
+RecoveryPlan paramRecovery();
 
 }  // namespace movra

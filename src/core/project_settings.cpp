@@ -403,10 +403,12 @@ bool refuseDamagedProjectSettings(const QString& projectPath) {
     return true;
 }
 
-bool WriteNastr(const QString& projectPath, QString* error, bool createMissing) {
+bool WriteNastr(const QString& projectPath, QString* error, bool createMissing, const QString& saveTo) {
     const QString path = projectIniPath(projectPath);
-    if (!QFileInfo::exists(path) && !createMissing) return false;
-    IniFile ini(path);
+    if (saveTo.isEmpty() && !QFileInfo::exists(path) && !createMissing) return false;
+    // A project never saved has no settings file to start the copy from.
+    IniFile ini(saveTo.isEmpty() || projectPath != newProjectName() ? path : saveTo);
+    if (!saveTo.isEmpty()) ini.setPath(saveTo);
     // A key whose value on disk was not loaded keeps its line: the model
     // holds a substitute for it, not what the user wrote. Lines the reader
     // did not take (a repeated key) stay as they are too.

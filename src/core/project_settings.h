@@ -106,7 +106,10 @@ void ReadFileDataIni();
 // on disk, and a repeated key or a second [Nastr] stays as it is. True when
 // written; false when there is no file or the write failed (*error set then;
 // a file in another encoding is never written).
-bool WriteNastr(const QString& projectPath, QString* error = nullptr, bool createMissing = false);
+// `saveTo` not empty: the project's settings file with these settings is
+// written there instead (a recovery copy); the project's own stays as it is.
+bool WriteNastr(const QString& projectPath, QString* error = nullptr, bool createMissing = false,
+                const QString& saveTo = QString());
 
 // The [Nastr] keys whose values the last read could not take.
 QStringList nastrDamagedKeys();

@@ -22,4 +22,21 @@ void setStopRequestedBySignal(bool on);
 bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
                         const std::function<bool(const QString& path)>& write);
 
+// What a window keeps when nobody can answer its question: the recovery
+// file's tag and extension, what the data is, and how it is written.
+struct RecoveryPlan {
+    QString fileTag;
+    QString extension;
+    QString what;
+    std::function<bool(const QString& path)> write;
+};
+
+// The one way a window asks whether to save edits that a close, a project
+// change or the program's end would otherwise drop; no such question is asked
+// around it (scripts/check-close-questions.sh). Normally the question goes to a
+// message box and its answer comes back. Under a stop signal nobody answers:
+// the edits go into a recovery file by `plan` and the answer is id::No, so
+// the way out goes on and none of the user's own files is replaced.
+int askToSaveEdits(const QString& question, const QString& title, int flags, const RecoveryPlan& plan);
+
 }  // namespace movra

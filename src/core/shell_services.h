@@ -72,6 +72,9 @@ struct ShellServices {
     // Writes the ECO change file; false when nothing was written (its file
     // dialog cancelled, a refused value or a failed write). Missing: nothing.
     std::function<bool()> WriteEcoFile;
+    // Writes the ECO change file to the path given, asking nothing (a
+    // recovery file). Missing: false.
+    std::function<bool(const QString& path)> WriteEcoFileTo;
     // Saves the Base ID file of a project type. Missing: nothing.
     std::function<void(int indexProj)> SaveBaseIDFile;
     // Calls the plug-in's Cleanup (throws on failure) and unloads the library.

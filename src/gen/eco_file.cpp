@@ -21,6 +21,7 @@
 #include "core/special_param_table.h"
 #include "platform/dialogs.h"
 #include "platform/file_guard.h"
+#include "platform/main_sink.h"
 #include "platform/text_file.h"
 #include "platform/workstation.h"
 
@@ -474,6 +475,18 @@ void CreateFileEco() { WriteEcoFile(false); }
 void CreateFileEcoN() { WriteEcoFile(true); }
 
 bool CreateProjectEcoFile() { return WriteEcoFile(model().ProjectNastr.YesPoliLang != 0); }
+
+bool writeProjectEcoFileTo(const QString& path) {
+    if (model().TblParam.empty()) return false;
+    QStringList lines;
+    try {
+        lines = BuildEcoLines(model().ProjectNastr.YesPoliLang != 0);
+    } catch (const EcoValueError& e) {
+        mainSink().addLogLine(e.message(), LogColor(0xFFFF0000));
+        return false;
+    }
+    return writeTextLines(path, lines, nullptr);
+}
 
 namespace {
 const ProjectStateRegistrar kPultTreeChangedUnit{"gen.pultTreeChanged", session_order::PultTreeChanged,

@@ -82,5 +82,8 @@ void CreateFileEco();
 void CreateFileEcoN();
 // The variant of the project's language mode; false when nothing was written.
 bool CreateProjectEcoFile();
+// The project's ECO file written to `path`, asking nothing and leaving the
+// tree's change mark as it is (a recovery copy, not the user's ECO file).
+bool writeProjectEcoFileTo(const QString& path);
 
 }  // namespace movra

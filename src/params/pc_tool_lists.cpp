@@ -14,7 +14,7 @@ PcToolLists current() {
 }
 }  // namespace
 
-bool WritePrmVelmarIni() {
+bool WritePrmVelmarIni(const QString& saveTo) {
     const QString head = QStringLiteral("PrmVelmar");
     const QString edit = QStringLiteral("PrmVelmarCountEditPrm");
     const QString monitor = QStringLiteral("PrmVelmarCountMonitorPrm");
@@ -34,7 +34,7 @@ bool WritePrmVelmarIni() {
             ini.writeInteger(edit, QString::number(i), s.PrmVelmarEdit[i]);
         for (std::size_t i = 0; i < s.PrmVelmarMonitor.size(); ++i)
             ini.writeInteger(monitor, QString::number(i), s.PrmVelmarMonitor[i]);
-    });
+    }, saveTo);
 }
 
 void PcToolListsEditor::begin() { backup_ = current(); }

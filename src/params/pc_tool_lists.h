@@ -20,7 +20,7 @@ struct PcToolLists {
 
 // Writes the three sections (only into an existing <project>.ini). False
 // when the save failed.
-bool WritePrmVelmarIni();
+bool WritePrmVelmarIni(const QString& saveTo = QString());  // saveTo: see writeProjectIniSections
 
 class PcToolListsEditor {
 public:

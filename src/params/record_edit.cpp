@@ -20,7 +20,16 @@ GroupRange parameterGroupRange() {
     return {lo->IDGR, hi->IDGR};
 }
 
-bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write) {
+bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write,
+                             const QString& saveTo) {
+    if (!saveTo.isEmpty()) {
+        const QString own = projectFileState().ProjectPath.isEmpty() ? QString() : projectIniPath();
+        IniFile ini(!own.isEmpty() && QFileInfo(own).isFile() ? own : saveTo);
+        ini.setPath(saveTo);
+        for (const QString& s : erase) ini.eraseSection(s);
+        write(ini);
+        return ini.save();
+    }
     if (projectFileState().ProjectPath.isEmpty()) return true;
     const QString path = projectIniPath();
     if (path.isEmpty() || !QFileInfo(path).isFile()) return true;

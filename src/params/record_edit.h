@@ -41,6 +41,10 @@ GroupRange parameterGroupRange();
 // When <project>.ini exists: erases the sections, lets write fill the file
 // and saves it. False, told to the user, when the save failed; true when it
 // was written or when there is no file (then nothing is written).
-bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write);
+// `saveTo` not empty: a copy of <project>.ini (or a file of these sections
+// alone when it has none) is written there instead, telling nothing; the
+// project's own file stays as it is.
+bool writeProjectIniSections(const QStringList& erase, const std::function<void(IniFile&)>& write,
+                             const QString& saveTo = QString());
 
 }  // namespace movra

@@ -74,7 +74,7 @@ SpecialParamsServices& specialParamsServices() {
 }
 void resetSpecialParamsServices() { specialParamsServices() = defaultServices(); }
 
-bool WriteSpezPrmIni() {
+bool WriteSpezPrmIni(const QString& saveTo) {
     const QString s = QStringLiteral("SpezPrm");
     return writeProjectIniSections({s}, [&s](IniFile& ini) {
         const ProjectModel& m = model();
@@ -89,7 +89,7 @@ bool WriteSpezPrmIni() {
             return;
         }
         for (const RV57IniKey& r : kRV57IniKeys) put(r.key, m.SpezPrmRV57.*r.field);
-    });
+    }, saveTo);
 }
 
 SpecialParamsEditor::SpecialParamsEditor() : u07_(model().SpezPrmU07), rv57_(model().SpezPrmRV57) {}

@@ -34,7 +34,7 @@ void resetSpecialParamsServices();
 
 // Writes [SpezPrm] with the keys of the project type (only into an existing
 // <project>.ini). False when the save failed.
-bool WriteSpezPrmIni();
+bool WriteSpezPrmIni(const QString& saveTo = QString());  // saveTo: see writeProjectIniSections
 
 class SpecialParamsEditor {
 public:

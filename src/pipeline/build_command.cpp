@@ -806,6 +806,7 @@ void installBuildServices() {
     netCompilerHooks().resetProject = [](bool newProject) { return resetProjectChecked(newProject); };
     ShellServices& sv = shellServices();
     sv.WriteEcoFile = [] { return CreateProjectEcoFile(); };
+    sv.WriteEcoFileTo = [](const QString& path) { return writeProjectEcoFileTo(path); };
     // The main window's close: Cleanup reports its own failure, then the
     // library goes; a second release finds nothing loaded.
     sv.PluginLoaded = [] { return pluginState().HDllLib != nullptr; };

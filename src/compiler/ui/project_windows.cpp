@@ -21,6 +21,7 @@
 #include "compiler/net_compiler.h"
 #include "core/main_state.h"
 #include "core/project_model.h"
+#include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "core/ui/dialog_buttons.h"
 #include "core/ui/ident_window.h"
@@ -101,9 +102,11 @@ QStringList FunctionalDialog::shownRows() const {
 void FunctionalDialog::done(int r) {
     // Esc and × drop what was typed only when the user says so.
     if (r == QDialog::Rejected && !discard_ && shownRows() != loaded_) {
-        const int answer = dialogs().messageBox(
+        const int answer = askToSaveEdits(
             QStringLiteral(u"Названия исполнений были изменены. Хотите сохранить изменения?"),
-            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+            {QStringLiteral("variants"), QStringLiteral(".ini"), QStringLiteral(u"названия исполнений"),
+             [this](const QString& path) { return SaveVerSection(shownNames(), nullptr, path); }});
         if (answer == id::Cancel) return;
         if (answer == id::Yes) {
             if (!save()) return;
@@ -132,9 +135,7 @@ void FunctionalDialog::deleteRow() {
     if (r >= 0) grid_->removeRow(r);
 }
 
-bool FunctionalDialog::save() {
-    // Nothing changed: the file is left as it is.
-    if (shownRows() == loaded_) return true;
+QStringList FunctionalDialog::shownNames() const {
     QStringList names;
     for (int r = 0; r < grid_->rowCount(); ++r) {
         // The key is the number the row shows, so a deleted row leaves a gap.
@@ -142,8 +143,14 @@ bool FunctionalDialog::save() {
         while (names.size() < number) names << QString();
         names[number - 1] = grid_->item(r, 0) ? grid_->item(r, 0)->text().trimmed() : QString();
     }
+    return names;
+}
+
+bool FunctionalDialog::save() {
+    // Nothing changed: the file is left as it is.
+    if (shownRows() == loaded_) return true;
     QString error;
-    if (SaveVerSection(names, &error)) {
+    if (SaveVerSection(shownNames(), &error)) {
         loaded_ = shownRows();
         return true;
     }

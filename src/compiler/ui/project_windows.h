@@ -32,6 +32,8 @@ public:
 
 private:
     QStringList shownRows() const;
+    // The names by the numbers their rows show (a deleted row leaves a gap).
+    QStringList shownNames() const;
 
     QTableWidget* grid_ = nullptr;
     QStringList loaded_;

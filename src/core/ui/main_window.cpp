@@ -43,6 +43,8 @@
 #include "core/firmware_ident.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
+#include "core/recovery_file.h"
+#include "platform/text_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
 #include "core/setpoint_tree.h"
@@ -1383,8 +1385,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 bool MainWindow::saveOrderlyStopProject() {
     if (!windowTitle().contains(QStringLiteral("(*)"))) return true;
-    const int answer = dialogs().messageBox(QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"),
-                                            warningTitle(), mb::YesNoCancel);
+    // On a stop signal the project's member list goes into a file of its own.
+    const int answer = askToSaveEdits(
+        QStringLiteral(u"Проект был изменен. Хотите сохранить изменения?"), warningTitle(), mb::YesNoCancel,
+        {QStringLiteral("project"), QStringLiteral(".pjk"), QStringLiteral(u"изменения проекта"),
+         [](const QString& path) { return writeTextLines(path, projectFileState().ProjectFileList, nullptr); }});
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) return true;
     // A save-as dialog cancelled (or a failed write) saved nothing: the

@@ -22,6 +22,7 @@
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/recovery_file.h"
 #include "core/ui/damage_label.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -132,7 +133,7 @@ ProjectWindow::ProjectWindow(const QString& path, QWidget* parent) : QWidget(par
 
     ok_ = new QPushButton(QStringLiteral("OK"), group);
     ok_->setObjectName(QStringLiteral("btnNastr"));
-    connect(ok_, &QPushButton::clicked, this, &ProjectWindow::applySettings);
+    connect(ok_, &QPushButton::clicked, this, [this] { applySettings(); });
 
     // The values of <project>.ini that the read could not take: named here,
     // never shown in a control as if they were the project's.
@@ -328,7 +329,7 @@ void ProjectWindow::refreshState() {
     ok_->setEnabled(!refused_ && differs());
 }
 
-bool ProjectWindow::applySettings() {
+bool ProjectWindow::applySettings(const QString& saveTo) {
     if (refused_) return false;
     TProjectNastr& n = model().ProjectNastr;
     // The settings are the project's only once they are in its file: a
@@ -358,6 +359,11 @@ bool ProjectWindow::applySettings() {
     // lost at the next start; a project never saved has no folder yet (its
     // settings are written when it is saved under a name).
     const QString projectPath = projectFileState().ProjectPath;
+    if (!saveTo.isEmpty()) {
+        const bool kept = WriteNastr(projectPath, nullptr, true, saveTo);
+        n = before;
+        return kept;
+    }
     bool written = true;
     if (projectPath != newProjectName()) {
         QString err;
@@ -389,9 +395,13 @@ void ProjectWindow::closeEvent(QCloseEvent* e) {
     // Settings changed and not taken over with "OK" would go with the window:
     // ask, and keep the window on Cancel or when the save failed.
     if (isVisible() && !refused_ && settingsDiffer()) {
-        const int answer =
-            dialogs().messageBox(QStringLiteral(u"Настройки проекта были изменены. Хотите сохранить изменения?"),
-                                 QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        // On a stop signal the settings shown go into a copy of the project's
+        // settings file; the project keeps its own.
+        const int answer = askToSaveEdits(
+            QStringLiteral(u"Настройки проекта были изменены. Хотите сохранить изменения?"),
+            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+            {QStringLiteral("settings"), QStringLiteral(".ini"), QStringLiteral(u"настройки проекта"),
+             [this](const QString& path) { return applySettings(path); }});
         if (answer == id::Cancel || (answer == id::Yes && !applySettings())) {
             e->ignore();
             return;

@@ -34,7 +34,9 @@ public:
     // The timer's check: "OK" and the dependent controls.
     void refreshState();
     // "OK". False when <project>.ini could not be written (after a message).
-    bool applySettings();
+    // With `saveTo` the settings shown go into a copy of <project>.ini there,
+    // asking nothing, and the project keeps the settings it had.
+    bool applySettings(const QString& saveTo = QString());
 
 Q_SIGNALS:
     void activated();

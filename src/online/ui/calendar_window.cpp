@@ -300,15 +300,11 @@ void CalendarWindow::writeYear(bool next) {
 bool CalendarWindow::askSaveChanges() {
     CalendarState& s = calendarState();
     if (!s.CalendarModified) return true;
-    // The program ends on a stop signal: nobody answers the question, and the
-    // calendar is kept where nothing of the user's is overwritten.
-    if (stopRequestedBySignal()) {
-        keepInRecoveryFile(QStringLiteral("calendar"), QStringLiteral(".dta"), QStringLiteral(u"изменения календаря"),
-                           [](const QString& path) { return !saveCalendarFile(path).isEmpty(); });
-        return true;
-    }
-    const int answer = dialogs().messageBox(QStringLiteral(u"Календарь изменён. Сохранить изменения?"),
-                                            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    const int answer = askToSaveEdits(
+        QStringLiteral(u"Календарь изменён. Сохранить изменения?"), QStringLiteral(u"Предупреждение"),
+        mb::YesNoCancel | mb::IconQuestion,
+        {QStringLiteral("calendar"), QStringLiteral(".dta"), QStringLiteral(u"изменения календаря"),
+         [](const QString& path) { return !saveCalendarFile(path).isEmpty(); }});
     if (answer == id::Cancel) return false;
     if (answer == id::Yes) return !save().isEmpty();
     s.CalendarModified = false;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/open_cell_edits.h"
+#include "core/recovery_file.h"
 #include "online/holiday_file.h"
 #include "platform/dialogs.h"
 
@@ -79,9 +80,12 @@ void HolidayWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     if (unsaved_) {
-        const int answer = dialogs().messageBox(
+        // On a stop signal the rows shown go into a file of their own.
+        const int answer = askToSaveEdits(
             QStringLiteral(u"Праздники изменены. Сохранить изменения в файле %1?").arg(stateHolidayPath()),
-            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+            {QStringLiteral("holidays"), QStringLiteral(".ini"), QStringLiteral(u"праздники"),
+             [this](const QString& path) { return saveStateHolidays(path, {}, shownRows(), nullptr); }});
         if (answer == id::Cancel || (answer == id::Yes && !save())) {
             e->ignore();
             return;
@@ -204,6 +208,16 @@ void HolidayWindow::deleteRow() {
     changed_ = unsaved_ = true;
 }
 
+std::vector<HolidayRow> HolidayWindow::shownRows() const {
+    std::vector<HolidayRow> rows;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        const QTableWidgetItem* name = grid_->item(r, 0);
+        const QTableWidgetItem* date = grid_->item(r, 1);
+        rows.push_back({name ? name->text() : QString(), date ? date->text() : QString()});
+    }
+    return rows;
+}
+
 bool HolidayWindow::save() {
     if (!changed_) return false;
     // A file that was not loaded is not written over.
@@ -211,12 +225,7 @@ bool HolidayWindow::save() {
         dialogs().messageBox(refusal_, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }
-    std::vector<HolidayRow> rows;
-    for (int r = 0; r < grid_->rowCount(); ++r) {
-        const QTableWidgetItem* name = grid_->item(r, 0);
-        const QTableWidgetItem* date = grid_->item(r, 1);
-        rows.push_back({name ? name->text() : QString(), date ? date->text() : QString()});
-    }
+    const std::vector<HolidayRow> rows = shownRows();
     QString error;
     if (!saveStateHolidays(stateHolidayPath(), sections_, rows, &error)) {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 #include "core/ui/shell_window.h"
+#include "online/holiday_file.h"
 
 class QComboBox;
 class QTableWidget;
@@ -38,6 +41,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    std::vector<HolidayRow> shownRows() const;
     void placeEditors();
     void comboChanged();
 

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/build_state.h"
+#include "core/close_checks.h"
 #include "compiler/derived_tables.h"
 #include "core/param_lookup.h"
 #include "core/project_file.h"
@@ -433,20 +434,20 @@ bool anyFileValueChanged() {
     return false;
 }
 
+// The window writes its values itself, also into a recovery file.
+RecoveryPlan windowSetpointRecovery() {
+    RecoveryPlan plan = setpointRecovery();
+    plan.write = [](const QString& path) { return WriteUstImage(path); };
+    return plan;
+}
 
 }  // namespace
 
 bool SetpointFileWindow::askSaveChanges(bool dropOnNo) {
     if (!anyFileValueChanged()) return true;
-    // The program ends on a stop signal: nobody answers a question, and the
-    // values are kept where nothing of the user's is overwritten.
-    if (stopRequestedBySignal()) {
-        keepInRecoveryFile(QStringLiteral("setpoints"), QStringLiteral(".dtu"), QStringLiteral(u"значения уставок"),
-                           [](const QString& path) { return WriteUstImage(path); });
-        return true;
-    }
-    const int answer = dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
-                                            QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+    const int answer = askToSaveEdits(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
+                                      QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+                                      windowSetpointRecovery());
     if (answer == id::Cancel) return false;
     if (answer == id::Yes) {
         const QString file = chooseSetpointFile(true);
@@ -478,8 +479,8 @@ void SetpointFileWindow::writeFileToDrive() {
     bool changed = false;
     for (int i = 0; i < int(model().TblParam.size()) && !changed; ++i) changed = ustFileChanged(i);
     if (file == buildState().UstFileName && changed &&
-        dialogs().messageBox(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
-                             QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes &&
+        askToSaveEdits(QStringLiteral(u"Значения уставок изменены. Хотите сохранить уставки?"),
+                       QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion, windowSetpointRecovery()) == id::Yes &&
         !saveImage(file))
         return;
     StartWriteUstFile(fileNo, file);

@@ -23,6 +23,7 @@
 #include "core/ui/failed_save.h"
 #include "core/project_model.h"
 #include "core/project_settings.h"
+#include "core/recovery_file.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/ui/shell_window.h"
 #include "core/value_format.h"
@@ -392,8 +393,11 @@ void ExtraFlagsWindow::done(int result) {
     const bool timing = nameTimer_->isActive();
     nameTimer_->stop();
     if (DopFlagNames() != copy_) {
-        const int answer = dialogs().messageBox(QStringLiteral(u"В данные внесены изменения!Сохранить?"),
-                                                QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        const int answer = askToSaveEdits(
+            QStringLiteral(u"В данные внесены изменения!Сохранить?"), QStringLiteral(u"Предупреждение"),
+            mb::YesNoCancel | mb::IconQuestion,
+            {QStringLiteral("flagnames"), QStringLiteral(".ini"), QStringLiteral(u"названия дополнительных флагов"),
+             [](const QString& path) { return SaveDopFlagNames(path, DopFlagNames(), nullptr); }});
         // "Отмена" keeps the window with its names, and so does a failed
         // write unless the user lets the names go.
         const auto stay = [&] {

@@ -89,6 +89,11 @@ QWidget* PcToolListsWindow::buildHalf(Half& h, QWidget* parent, const QString& c
 
 QString PcToolListsWindow::closeQuestion() const { return QStringLiteral(u"В данные внесены изменения!Сохранить?"); }
 
+RecoveryPlan PcToolListsWindow::closeRecovery() {
+    return {QStringLiteral("pclists"), QStringLiteral(".ini"), QStringLiteral(u"списки параметров"),
+            [](const QString& path) { return WritePrmVelmarIni(path); }};
+}
+
 void PcToolListsWindow::prepareShow() {
     filling_ = true;
     editor_.begin();

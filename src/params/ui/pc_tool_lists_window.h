@@ -39,6 +39,7 @@ protected:
     void cancelSettings() override;
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
     QString closeQuestion() const override;
+    RecoveryPlan closeRecovery() override;
     bool closeAnswered(int answer) override {
         return answer != id::Cancel && editor_.closeAnswered(answer == id::Yes);
     }

@@ -191,7 +191,8 @@ void RecordEditorDialog::done(int r) {
     // (its file dialog cancelled), keeps the window and its edits.
     if (open_ && askOnClose()) {
         const int answer =
-            dialogs().messageBox(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+            askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+                           closeRecovery());
         if (!closeAnswered(answer)) return;
     }
     timer_->stop();

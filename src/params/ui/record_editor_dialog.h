@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/recovery_file.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -109,6 +111,9 @@ protected:
     virtual void cancelSettings() = 0;
     virtual bool askOnClose() const = 0;
     virtual QString closeQuestion() const = 0;
+    // Where the edits go when a stop signal ends the program and nobody
+    // answers closeQuestion().
+    virtual RecoveryPlan closeRecovery() = 0;
     // The answer to closeQuestion() (id::Yes, id::No, id::Cancel); false
     // keeps the window open.
     virtual bool closeAnswered(int answer) = 0;

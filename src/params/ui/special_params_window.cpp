@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/close_checks.h"
 #include "core/param_lookup.h"
 #include "core/project_settings.h"
 #include "core/ui/damage_label.h"
@@ -183,6 +184,17 @@ QWidget* SpecialParamsWindow::buildSecondPage() {
 
 QString SpecialParamsWindow::closeQuestion() const {
     return QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?");
+}
+
+RecoveryPlan SpecialParamsWindow::closeRecovery() {
+    // The question is about the ECO file: it goes into one of its own, and
+    // the words into a copy of the settings file.
+    return {QStringLiteral("special"), QStringLiteral(".ini"), QStringLiteral(u"специальные параметры"),
+            [](const QString& path) {
+                const RecoveryPlan eco = paramRecovery();
+                const bool ecoKept = keepInRecoveryFile(eco.fileTag, eco.extension, eco.what, eco.write);
+                return WriteSpezPrmIni(path) && ecoKept;
+            }};
 }
 
 void SpecialParamsWindow::prepareShow() {

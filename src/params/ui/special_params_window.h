@@ -49,6 +49,7 @@ protected:
     void cancelSettings() override;
     bool askOnClose() const override { return editor_.closeNeedsQuestion(); }
     QString closeQuestion() const override;
+    RecoveryPlan closeRecovery() override;
     bool closeAnswered(int answer) override;
     void onTimer() override;
     void resizeEvent(QResizeEvent* e) override;
