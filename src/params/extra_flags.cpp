@@ -101,12 +101,14 @@ std::vector<int> dopFlagNameColumnWidths(int width) {
     return {3 * v, 49 * v};
 }
 
-bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QString* error) {
-    if (!QFileInfo::exists(iniPath)) {
+bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QString* error, const QString& saveTo) {
+    const bool exists = QFileInfo::exists(iniPath);
+    if (!exists && saveTo.isEmpty()) {
         if (error) *error = QStringLiteral(u"файл настроек проекта не существует");
         return false;
     }
-    IniFile ini(iniPath);
+    IniFile ini(exists ? iniPath : saveTo);
+    if (!saveTo.isEmpty()) ini.setPath(saveTo);
     ini.eraseSection(kSection);
     ini.writeString(kSection, QStringLiteral("count"), QString::number(DopFlagCount));
     for (int b = 0; b < DopFlagCount; ++b)

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include "core/close_checks.h"
 #include "core/recovery_file.h"
 #include "core/shell_services.h"
+#include "platform/text_file.h"
 #include "project_fixture.h"
 
 namespace movra::test {
@@ -57,6 +59,41 @@ TEST_F(RecoveryFileTest, AFailedRecoveryWriteIsToldAndTheEndGoesOn) {
         << ui.sink.logLines().last().toStdString();
     EXPECT_TRUE(offerToSaveSetpoints(QStringLiteral("t"), true));
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// The door: normally the question is asked and its answer returned, nothing
+// written; on a stop signal nothing is asked, the plan writes, and the answer
+// is "Нет" so the way out goes on. A project never saved keeps its edits in
+// the home folder, not wherever the program was started.
+TEST_F(RecoveryFileTest, TheOneSaveQuestionAsksOrKeepsTheEditsOnAStop) {
+    QStringList kept;
+    const RecoveryPlan plan{QStringLiteral("names"), QStringLiteral(".ini"), QStringLiteral(u"названия"),
+                            [&](const QString& file) {
+                                kept << file;
+                                return writeTextLines(file, {QStringLiteral("x")});
+                            }};
+    ui.dialogs.queue(id::Cancel);
+    EXPECT_EQ(askToSaveEdits(QStringLiteral(u"Сохранить?"), QStringLiteral("t"), mb::YesNoCancel, plan), id::Cancel);
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Сохранить?")});
+    EXPECT_TRUE(kept.isEmpty());
+
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_EQ(askToSaveEdits(QStringLiteral(u"Сохранить?"), QStringLiteral("t"), mb::YesNoCancel, plan), id::No);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(kept[0]).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(kept[0]).fileName().startsWith(QStringLiteral("drive_recovery_names_")));
+
+    const QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    projectFileState().ProjectPath = newProjectName();
+    EXPECT_EQ(askToSaveEdits(QStringLiteral(u"Сохранить?"), QStringLiteral("t"), mb::YesNoCancel, plan), id::No);
+    qputenv("HOME", oldHome);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(QFileInfo(kept[1]).absolutePath(), QFileInfo(home.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(kept[1]).fileName().startsWith(QStringLiteral("NewProject_recovery_names_")));
 }
 
 }  // namespace

@@ -397,7 +397,7 @@ void ExtraFlagsWindow::done(int result) {
             QStringLiteral(u"В данные внесены изменения!Сохранить?"), QStringLiteral(u"Предупреждение"),
             mb::YesNoCancel | mb::IconQuestion,
             {QStringLiteral("flagnames"), QStringLiteral(".ini"), QStringLiteral(u"названия дополнительных флагов"),
-             [](const QString& path) { return SaveDopFlagNames(path, DopFlagNames(), nullptr); }});
+             [](const QString& path) { return SaveDopFlagNames(projectIniPath(), DopFlagNames(), nullptr, path); }});
         // "Отмена" keeps the window with its names, and so does a failed
         // write unless the user lets the names go.
         const auto stay = [&] {

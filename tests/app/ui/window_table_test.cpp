@@ -40,6 +40,8 @@
 #include "core/base_id_lists.h"
 #include "core/build_state.h"
 #include "core/commands.h"
+#include "core/recovery_file.h"
+#include "platform/cp1251.h"
 #include "core/ui/project_window.h"
 #include "core/window_classes.h"
 #include "link/link_control.h"
@@ -564,6 +566,69 @@ TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
         writeAll(file, kept);
         closeQuietly(win);
     }
+}
+
+// (d) A stop signal (a logout) ends the program and nobody answers: every
+// window with an edit closes without a question, its edit in a recovery file
+// beside the project, and none of the user's files changes.
+TEST_F(WindowTableTest, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
+    // Their questions are not yet through the door: a stop that gives up on
+    // their close still loses the edit.
+    const QStringList pending{QStringLiteral("TForm15")};
+    MainWindow& w = builtProject(Project::Demo);
+    int kept = 0;
+    for (const auto& [key, recipe] : recipes()) {
+        if (!recipe.edit || recipe.project != Project::Demo || pending.contains(key)) continue;
+        SCOPED_TRACE(key.toStdString());
+        const auto before = files();
+        QPointer<QWidget> win = recipe.open(w);
+        ASSERT_TRUE(win);
+        recipe.edit(win);
+        ui.dialogs.clear();
+        setStopRequestedBySignal(true);
+        takeWay(w, win, Way::Cross);
+        setStopRequestedBySignal(false);
+        EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+        for (const DialogRecord& r : ui.dialogs.records())
+            EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+        const QStringList changed = changedFiles(before);
+        ASSERT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(changed[0].startsWith(QStringLiteral("demo_recovery_"))) << changed[0].toStdString();
+        if (recipe.file) EXPECT_NE(readAll(dir.filePath(changed[0])), readAll(recipe.file())) << "a copy without the edit";
+        // The next window's comparison starts without it.
+        QFile::remove(dir.filePath(changed[0]));
+        closeQuietly(win);
+        ++kept;
+    }
+    EXPECT_GE(kept, 5);
+}
+
+// The main window's own questions at the end: the project's member list and
+// the parameter system each go into a recovery file (the setpoint values'
+// recovery file has its own tests with the setpoint windows).
+TEST_F(WindowTableTest, OnAStopSignalTheProjectsEditsGoIntoRecoveryFiles) {
+    MainWindow& w = builtProject(Project::Demo);
+    const auto before = files();
+    ProjectModel& m = model();
+    ASSERT_FALSE(m.TblParam.empty());
+    m.TblParam[0].FullName += QStringLiteral("X");
+    const QString edited = m.TblParam[0].FullName;
+    projectFileState().ProjectFileList << QStringLiteral("extra.net");
+    setProjectChanged(true);
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    w.close();
+    setStopRequestedBySignal(false);
+    EXPECT_FALSE(w.isVisible()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+    QStringList changed = changedFiles(before);
+    changed.sort();
+    ASSERT_EQ(changed.size(), 2) << changed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(changed[0].startsWith(QStringLiteral("demo_recovery_params_")) && changed[0].endsWith(QStringLiteral(".eco")));
+    EXPECT_TRUE(changed[1].startsWith(QStringLiteral("demo_recovery_project_")) && changed[1].endsWith(QStringLiteral(".pjk")));
+    // The ECO file carries the edited name (CP1251, as it stands in the model).
+    EXPECT_TRUE(readAll(dir.filePath(changed[0])).contains(toCp1251(edited)));
+    EXPECT_TRUE(readAll(dir.filePath(changed[1])).contains("extra.net"));
 }
 
 }  // namespace
