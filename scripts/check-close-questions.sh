@@ -24,12 +24,6 @@ ALLOWED = [
      'asked after "Применить" has saved the version; the ECO file is made from what was applied, nothing is dropped'),
     ('src/platform/', '', 'the dialogs themselves'),
     ('src/core/ui/qt_dialogs.cpp', '', 'the dialogs themselves'),
-    # Not yet through the door: their edits still go when a stop signal
-    # gives up on the close.
-    ('src/link/ui/link_settings_window.cpp', 'Применить их', 'pending: the link settings have no writer to another file yet'),
-    ('src/lang/ui/lang_editor_window.cpp', 'Данные сохранить', 'pending: the language files have no writer to another folder yet'),
-    ('src/console/ui/console_editor_window.cpp', 'Окно маршрута', 'pending: the console files have no writer to another folder yet'),
-    ('src/console/console_editor_state.cpp', 'Предупреждение', 'pending: the console files have no writer to another folder yet'),
 ]
 used = set()
 

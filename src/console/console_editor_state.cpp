@@ -6,6 +6,7 @@
 #include "console/console_ini.h"
 #include "console/console_routes.h"
 #include "core/console_tables.h"
+#include "core/recovery_file.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -21,9 +22,9 @@ QString fileName(const QString& suffix) {
 // One close question: true when the window may close. "Да" writes, "Нет"
 // restores what the file holds, "Отмена" (or a failed write) keeps the window.
 template <class Save, class Take, class Restore>
-bool askSave(const QString& text, Save save, Take take, Restore restore) {
+bool askSave(const QString& text, const RecoveryPlan& recovery, Save save, Take take, Restore restore) {
     const int answer =
-        dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        askToSaveEdits(text, QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion, recovery);
     if (answer == id::Yes) {
         if (!save()) return false;
         take();
@@ -32,6 +33,13 @@ bool askSave(const QString& text, Save save, Take take, Restore restore) {
     if (answer != id::No) return false;
     restore();
     return true;
+}
+
+// A console file's sections written into a recovery file of their own.
+RecoveryPlan iniRecovery(const char* tag, const char16_t* what,
+                         bool (*save)(const IniSaveProgress&, const QString& saveTo)) {
+    return {QStringLiteral("console_") + QLatin1String(tag), QStringLiteral(".ini"), QString::fromUtf16(what),
+            [save](const QString& path) { return save({}, path); }};
 }
 
 }  // namespace
@@ -55,7 +63,8 @@ QString askUnappliedText() {
 bool ConsoleEditorState::ConfirmUnapplied() {
     if (!SettingsChanged && !backup.SpoTablesChanged()) return true;
     const int answer =
-        dialogs().messageBox(askUnappliedText(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        askToSaveEdits(askUnappliedText(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+                       iniRecovery("settings", u"настройки пульта", SaveIniSPO));
     if (answer == id::Yes) return Apply();  // a failed write keeps the window and the edits
     if (answer != id::No) return false;
     // "Нет": the tables go back to what the file holds, so no later save
@@ -96,17 +105,19 @@ void ConsoleEditorState::Cancel() { backup.RestoreAllFromBackup(); }
 bool ConsoleEditorState::ConfirmSaved() {
     PrepareEventULng();
     if (saved.EventUChanged() &&
-        !askSave(askTroublShutingText(), [] { return SaveIniTroublShuting(); }, [this] { saved.takeEventU(); }, [this] {
+        !askSave(askTroublShutingText(), iniRecovery("troubleshooting", u"данные Troubleshooting", SaveIniTroublShuting),
+                 [] { return SaveIniTroublShuting(); }, [this] { saved.takeEventU(); }, [this] {
             saved.restoreEventU();
             PrepareEventULng();
         }))
         return false;
     if (saved.DefaultASUChanged() &&
-        !askSave(askDefaultASUText(), [] { return SaveIniDostupASU(); }, [this] { saved.takeDefaultASU(); },
+        !askSave(askDefaultASUText(), iniRecovery("asu", u"данные DefaultASU", SaveIniDostupASU),
+                 [] { return SaveIniDostupASU(); }, [this] { saved.takeDefaultASU(); },
                  [this] { saved.restoreDefaultASU(); }))
         return false;
     if (saved.MassTrendChanged() &&
-        !askSave(askTrendText(), [] { return SaveIniTrend(); }, [this] { saved.takeMassTrend(); }, [this] { saved.restoreMassTrend(); }))
+        !askSave(askTrendText(), iniRecovery("events", u"данные событий", SaveIniTrend), [] { return SaveIniTrend(); }, [this] { saved.takeMassTrend(); }, [this] { saved.restoreMassTrend(); }))
         return false;
     return true;
 }

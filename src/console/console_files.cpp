@@ -354,8 +354,8 @@ void ReadIniTrend() {
     }
 }
 
-bool SaveIniTrend(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(kTrendSuffix);
+bool SaveIniTrend(const IniSaveProgress& progress, const QString& saveTo) {
+    const QString path = saveTo.isEmpty() ? consoleIniPath(kTrendSuffix) : saveTo;
     if (path.isEmpty()) return false;
     if (progress) progress(QStringLiteral(u"Сохранение Ини файла Trend.ini"), QString(), QString(), 0);
     QString error;
@@ -416,8 +416,8 @@ void ReadIniDostupASU() {
     }
 }
 
-bool SaveIniDostupASU(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(kAsuSuffix);
+bool SaveIniDostupASU(const IniSaveProgress& progress, const QString& saveTo) {
+    const QString path = saveTo.isEmpty() ? consoleIniPath(kAsuSuffix) : saveTo;
     if (path.isEmpty()) return false;
     if (progress) progress(QStringLiteral(u"Сохранение Ини Dostup_ASU "), QString(), QString(), 0);
     // Written through a temporary file: a failed write leaves the old file whole.
@@ -615,8 +615,8 @@ void ReadIniTroublShuting() {
     }
 }
 
-bool SaveIniTroublShuting(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(kTroublSuffix);
+bool SaveIniTroublShuting(const IniSaveProgress& progress, const QString& saveTo) {
+    const QString path = saveTo.isEmpty() ? consoleIniPath(kTroublSuffix) : saveTo;
     if (path.isEmpty()) return false;
     if (progress) progress(QStringLiteral(u"Сохранение Ини TroublShuting "), QString(), QString(), 0);
     // Written through a temporary file: a failed write leaves the old file whole.

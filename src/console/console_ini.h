@@ -40,18 +40,20 @@ void ReadIniSPO();
 // Writes <project>_SPO.ini from the console tables, creating it when the
 // project has none yet. True when written; a failed write is reported and
 // leaves the old file whole.
-bool SaveIniSPO(const IniSaveProgress& progress = {});
+// Each Save… with `saveTo` writes its sections into that file instead (a
+// recovery copy), and the project's own file stays as it is.
+bool SaveIniSPO(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 
 // <project>TroublShuting.ini: the troubleshooting routes and their text limits.
 void ReadIniTroublShuting();
-bool SaveIniTroublShuting(const IniSaveProgress& progress = {});
+bool SaveIniTroublShuting(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 // <project>_Trend.ini: the saved kinds and column names of the console events
 // (into DMassTrend_type, merged at the next rebuild) and the mechanism mask.
 void ReadIniTrend();
-bool SaveIniTrend(const IniSaveProgress& progress = {});
+bool SaveIniTrend(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 // <project>Dostup_ASU.ini: the SCADA access lists.
 void ReadIniDostupASU();
-bool SaveIniDostupASU(const IniSaveProgress& progress = {});
+bool SaveIniDostupASU(const IniSaveProgress& progress = {}, const QString& saveTo = QString());
 
 // An ID above 2147483647 as the console INI files write it: its unsigned
 // decimal text (0..4294967295). False for anything else, negatives included.

@@ -716,8 +716,8 @@ void ReadIniSPO() {
     }
 }
 
-bool SaveIniSPO(const IniSaveProgress& progress) {
-    const QString path = consoleIniPath(kSpoSuffix);
+bool SaveIniSPO(const IniSaveProgress& progress, const QString& saveTo) {
+    const QString path = saveTo.isEmpty() ? consoleIniPath(kSpoSuffix) : saveTo;
     const QString caption = QStringLiteral(u"Сохранение Ини файла");
     if (progress) progress(caption, QString(), QString(), 0);
     // Apply only saves when a table changed, so a missing file is created:

@@ -79,7 +79,7 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
     struct Case {
         const char* suffix;
         void (*read)();
-        bool (*save)(const IniSaveProgress&);
+        bool (*save)(const IniSaveProgress&, const QString&);
     };
     for (const Case& c : {Case{"_SPO.ini", ReadIniSPO, SaveIniSPO}, Case{"_Trend.ini", ReadIniTrend, SaveIniTrend},
                           Case{"Dostup_ASU.ini", ReadIniDostupASU, SaveIniDostupASU},
@@ -89,14 +89,14 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
         ASSERT_FALSE(QFileInfo::exists(file));
         c.read();
         ui.dialogs.clear();
-        ASSERT_TRUE(c.save({}));
+        ASSERT_TRUE(c.save({}, {}));
         ASSERT_TRUE(QFileInfo::exists(file));
-        ASSERT_TRUE(c.save({}));  // its own file: no question
+        ASSERT_TRUE(c.save({}, {}));  // its own file: no question
         EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
         const QByteArray other = readAll(file) + "[Other]\r\nKey=1\r\n";
         writeAll(file, other);
         ui.dialogs.queue(id::Cancel);
-        EXPECT_FALSE(c.save({}));
+        EXPECT_FALSE(c.save({}, {}));
         EXPECT_EQ(readAll(file), other);
         const QStringList asked = ui.dialogs.texts().filter(QStringLiteral(u"Заменить его"));
         ASSERT_EQ(asked.size(), 1) << ui.dialogs.texts().join(u'|').toStdString();

@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "core/ui/window_snapshot.h"
 #include "console/ui/console_dop_prm_pages.h"
 #include "console/ui/console_slow_sost_page.h"
 #include "console/ui/console_event_page.h"
@@ -410,8 +411,9 @@ bool ConsoleEditorWindow::confirmClose() {
     // A route window open in its panel first: its text belongs to the routes
     // the questions at close save.
     if (hooks_.routePanelPending && hooks_.routePanelPending()) {
-        const int answer = dialogs().messageBox(QStringLiteral(u"Окно маршрута не сохранено! Сохранить его?"),
-                                                QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion);
+        const int answer = askToSaveEdits(QStringLiteral(u"Окно маршрута не сохранено! Сохранить его?"),
+                                          QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+                                          snapshotRecovery(this, QStringLiteral("route"), QStringLiteral(u"окно маршрута")));
         if (answer != id::Yes && answer != id::No) return false;
         if (answer == id::Yes && !(hooks_.saveRoutePanel && hooks_.saveRoutePanel())) return false;
     }

@@ -18,6 +18,7 @@
 #include <exception>
 #include <numeric>
 
+#include "core/ui/window_snapshot.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -729,8 +730,10 @@ void LangEditorWindow::tmrName1Timer() {
 
 bool LangEditorWindow::FormCloseQuery() {
     if (firstChangedLanguage() < 0) return true;
-    const int answer = dialogs().messageBox(QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?"),
-                                            mainCaption(), mb::YesNoCancel | mb::IconQuestion);
+    const int answer =
+        askToSaveEdits(QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?"), mainCaption(),
+                       mb::YesNoCancel | mb::IconQuestion,
+                       snapshotRecovery(this, QStringLiteral("languages"), QStringLiteral(u"тексты языков")));
     if (answer == id::Yes) {
         WaitCursor wait;
         SaveLanguages();

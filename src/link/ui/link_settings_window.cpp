@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ui/window_snapshot.h"
 #include "core/ui/damage_label.h"
 #include "core/ui/dialog_buttons.h"
 #include "core/ui/main_window.h"
@@ -302,9 +303,9 @@ void LinkSettingsWindow::done(int r) {
     // are asked about, never dropped without a word nor shown again as if
     // they were in use.
     if (isVisible() && pendingEdits()) {
-        const int answer = dialogs().messageBox(
+        const int answer = askToSaveEdits(
             QStringLiteral(u"Настройки связи изменены и не применены. Применить их?"), QStringLiteral(u"Предупреждение"),
-            mb::YesNoCancel | mb::IconQuestion);
+            mb::YesNoCancel | mb::IconQuestion, snapshotRecovery(this, QStringLiteral("link"), QStringLiteral(u"настройки связи")));
         if (answer == id::Cancel || (answer == id::Yes && !apply())) return;
         if (answer == id::No) revert();
     }

@@ -572,13 +572,10 @@ TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
 // window with an edit closes without a question, its edit in a recovery file
 // beside the project, and none of the user's files changes.
 TEST_F(WindowTableTest, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
-    // Their questions are not yet through the door: a stop that gives up on
-    // their close still loses the edit.
-    const QStringList pending{QStringLiteral("TForm15")};
     MainWindow& w = builtProject(Project::Demo);
     int kept = 0;
     for (const auto& [key, recipe] : recipes()) {
-        if (!recipe.edit || recipe.project != Project::Demo || pending.contains(key)) continue;
+        if (!recipe.edit || recipe.project != Project::Demo) continue;
         SCOPED_TRACE(key.toStdString());
         const auto before = files();
         QPointer<QWidget> win = recipe.open(w);
@@ -600,7 +597,7 @@ TEST_F(WindowTableTest, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
         closeQuietly(win);
         ++kept;
     }
-    EXPECT_GE(kept, 5);
+    EXPECT_GE(kept, 6);
 }
 
 // The main window's own questions at the end: the project's member list and

@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+#include "platform/text_file.h"
+#include "core/recovery_file.h"
 #include "console/console_events.h"
 #include "console/console_ini.h"
 #include "console/ui/console_filter_page.h"
@@ -116,6 +118,29 @@ TEST_F(ConsoleEditorWindowTest, MechanismBoxesAfterShowing) {
 // Esc or × with an edit of the settings tables not applied: asked, naming the
 // project's file; "Отмена" keeps the window and the edit, "Нет" drops it,
 // "Да" writes it.
+// A stop signal nobody answers: the window closes without a question, the
+// console file stays as it is, and the edited tables go into a file of their
+// own beside the project.
+TEST_F(ConsoleEditorWindowTest, OnAStopSignalTheEditedTablesGoIntoARecoveryFile) {
+    showEditor();
+    consoleTables().FiltrTrend[0].Name = QStringLiteral("Edited");
+    const QString spo = consoleIniPath(QStringLiteral("_SPO.ini"));
+    const QByteArray before = QFile::exists(spo) ? readAll(spo) : QByteArray();
+    ui.dialogs.clear();
+    setStopRequestedBySignal(true);
+    window.close();
+    setStopRequestedBySignal(false);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QFile::exists(spo) ? readAll(spo) : QByteArray(), before);
+    const QStringList kept = QDir(QFileInfo(projectFileState().ProjectPath).absolutePath())
+                                 .entryList({QStringLiteral("*_recovery_console_settings_*.ini")});
+    ASSERT_EQ(kept.size(), 1);
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(QFileInfo(projectFileState().ProjectPath).absolutePath() + QLatin1Char('/') + kept[0], lines));
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Edited")));
+}
+
 TEST_F(ConsoleEditorWindowTest, CloseAsksForUnappliedEditsNamingTheFile) {
     showEditor();
     consoleTables().FiltrTrend[0].Name = QStringLiteral("Edited");

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "platform/text_file.h"
+#include "core/recovery_file.h"
 #include "lang/lang_file.h"
 #include "lang/lang_project.h"
 #include "lang/ui/lang_editor_window.h"
@@ -275,6 +277,27 @@ TEST_F(LangEditorWindowTest, PagesFollowTheProjectTables) {
     w->resize(820, 500);
     EXPECT_TRUE(tabShown(u"Фильтры событий"));
     EXPECT_FALSE(tabShown(u"TroublShuting "));
+}
+
+// A stop signal nobody answers: the window closes without a question, the
+// language files stay as they are, and what the pages show goes into a text
+// file beside the project.
+TEST_F(LangEditorWindowTest, OnAStopSignalTheTextsGoIntoARecoveryFile) {
+    open();
+    work().SlowSostName[0] = QStringLiteral("Ready");
+    setStopRequestedBySignal(true);
+    const bool closed = w->close();
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("LanguageENU.lng"))));
+    const QStringList kept = QDir(QFileInfo(projectFileState().ProjectPath).absolutePath())
+                                 .entryList({QStringLiteral("*_recovery_languages_*.txt")});
+    ASSERT_EQ(kept.size(), 1);
+    QStringList lines;
+    ASSERT_TRUE(readTextLines(QFileInfo(projectFileState().ProjectPath).absolutePath() + QLatin1Char('/') + kept[0], lines,
+                              nullptr, TextEncoding::Utf8));
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("Ready")));
 }
 
 TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
