@@ -677,10 +677,7 @@ void reportShapeFailure(const QString& path, const ShapeFailure& f) {
 
 // The faults of a schematic, in one message: each names its place.
 void reportFaults(const QStringList& faults) {
-    constexpr int Most = 20;
-    QStringList shown = faults.mid(0, Most);
-    if (faults.size() > Most) shown << QStringLiteral(u"… и еще %1").arg(faults.size() - Most);
-    dialogs().messageBox(shown.join(u'\n'), projectCaption(), mb::IconError);
+    dialogs().messageBox(firstLinesAndCount(faults).join(u'\n'), projectCaption(), mb::IconError);
 }
 
 // The kinds whose value text the console shows as a name in a fixed field.

@@ -49,6 +49,7 @@
 #include "params/base_id.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
+#include "platform/strict_field.h"
 #include "platform/sync.h"
 #include "platform/text_file.h"
 
@@ -156,16 +157,17 @@ bool refuseUnreadLanguages(const QStringList& names) {
     return false;
 }
 
-// The ECO lines the build will not apply go to the log pane, one each; a
-// value that does not fit its field stops the build, each one named.
+// The ECO lines the build will not apply go to the log pane, the first twenty
+// and a count; a value that does not fit its field stops the build, the
+// first twenty named and the rest counted.
 bool ecoLinesAccepted(const QStringList& lines, const QString& path) {
     const EcoCheck check = checkEcoLines(lines, path);
     MainSink& sink = mainSink();
     if (check.notApplied.isEmpty() && check.damage.clean()) return true;
     sink.showLogPanel();
-    for (const QString& line : check.notApplied) sink.addLogLine(line, LogBlack);
+    for (const QString& line : firstLinesAndCount(check.notApplied)) sink.addLogLine(line, LogBlack);
     if (check.damage.clean()) return true;
-    for (const QString& line : check.damage.messages()) sink.addLogLine(line, LogBlack);
+    for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
     message(QStringLiteral(u"Значения ECO файла %1 не помещаются в поля параметров (%2, перечислены в журнале сборки).")
                 .arg(QFileInfo(path).fileName())
                 .arg(check.damage.size()));
@@ -607,7 +609,7 @@ bool prepareSpoData() {
     // A SCADA access code is a parameter's address: one naming no parameter
     // of this build would reach the console as a dead entry.
     if (const QStringList dead = AccessCodesWithoutParameter(); !dead.isEmpty()) {
-        for (const QString& line : dead) mainSink().addLogLine(line, LogBlack);
+        for (const QString& line : firstLinesAndCount(dead)) mainSink().addLogLine(line, LogBlack);
         return stopAfterAssembly(QStringLiteral(u"в списках доступа по АСУ есть адреса без параметров"));
     }
     QString reason;

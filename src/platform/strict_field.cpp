@@ -96,13 +96,23 @@ QStringList FieldReport::messages() const {
     return out;
 }
 
-QString FieldReport::summary(int most) const {
+QString restCountLine(qsizetype rest) { return QStringLiteral(u"… и еще %1").arg(rest); }
+
+QStringList firstLinesAndCount(const QStringList& lines, int most) {
+    QStringList out = lines.mid(0, most);
+    if (lines.size() > most) out << restCountLine(lines.size() - most);
+    return out;
+}
+
+QStringList FieldReport::firstMessages(int most) const {
     QStringList lines;
     const int n = int(damages_.size());
     for (int i = 0; i < n && i < most; ++i) lines << damages_[std::size_t(i)].message();
-    if (n > most) lines << QStringLiteral(u"… и еще %1").arg(n - most);
-    return lines.join(u'\n');
+    if (n > most) lines << restCountLine(n - most);
+    return lines;
 }
+
+QString FieldReport::summary(int most) const { return firstMessages(most).join(u'\n'); }
 
 bool FieldReport::read(const QString& place, QStringView text, FieldRange range, std::int64_t& out) {
     const FieldFault f = parseField(text, range, out);

@@ -60,6 +60,14 @@ FieldFault parseField(QStringView text, FieldRange range, std::int64_t& out);
 // OutOfRange.
 FieldFault parseRealField(QStringView text, double min, double max, double& out);
 
+// Faults told to a person name the first twenty and count the rest: a file
+// damaged from end to end still gives a message or a log one can read, and a
+// log panel that does not stall on its length.
+inline constexpr int kNamedAtMost = 20;
+// The first `most` lines as they are, then "… и еще N" for the rest.
+QStringList firstLinesAndCount(const QStringList& lines, int most = kNamedAtMost);
+QString restCountLine(qsizetype rest);  // "… и еще N"
+
 struct FieldDamage {
     QString file;    // path or name of the file
     QString place;   // "[Nastr] LengthName", "UST1 HIGHLIM", "строка 12"
@@ -102,7 +110,9 @@ public:
     QStringList messages() const;
     // The messages joined by line breaks, at most `most` of them and a line
     // saying how many more, for a message box.
-    QString summary(int most = 20) const;
+    QString summary(int most = kNamedAtMost) const;
+    // The first `most` messages and the count line, for the log.
+    QStringList firstMessages(int most = kNamedAtMost) const;
 
     // Reads `text` as a value of the field into `out`. True when read; false
     // (out unchanged) when damaged, the damage noted at `place`.
