@@ -251,6 +251,66 @@ TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItU
     EXPECT_EQ(b.text(2, 1), S(u"вторая"));
 }
 
+// A sheet reads the same whatever its markup: prefixed names, cells out of
+// order or met twice (the last value a place gets stays, and a shared string
+// after every value), phonetic runs, an element where only text may stand,
+// and a document type with entities of its own.
+TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
+    const QByteArray sst = QStringLiteral(u"<sst><si><t>ш</t></si><si><t></t></si></sst>").toUtf8();
+    const QByteArray bomb = "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>";
+    const QString damaged = S(u"файл повреждён (лист «Лист»)");
+    struct Case {
+        const char* what;
+        QByteArray sheet;
+        QString cells;  // "row,column=text" in order, "!" before a cell holding no value
+        QString error;
+    } cases[] = {
+        {"cells out of order and places met twice",
+         sheetXml(R"(<row r="1"><c r="C1"><v>3</v></c><c r="a1"><v>1</v></c><c r="A1"><v>2</v></c>)"
+                  R"(<c r="D1" t="s"><v>0</v></c><c r="D1"><v>9</v></c><c r="E1"><v>5</v></c><c r="E1" t="s"><v>1</v></c></row>)"
+                  R"(<row r="2"><c r="B2"><v>7</v></c><c r="B2"/><c r="C2" t="s"><v> 0 </v></c></row>)"),
+         S(u"1,1=2;1,3=3;1,4=ш;2,3=ш"), {}},
+        {"names under a prefix",
+         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+         R"(<x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>a</x:t></x:is></x:c><x:c><x:v>4</x:v></x:c></x:row>)"
+         R"(</x:sheetData></x:worksheet>)",
+         S(u"1,1=a;1,2=4"), {}},
+        {"a prefix never declared", R"(<x:worksheet><x:sheetData><x:row r="1"/></x:sheetData></x:worksheet>)", {}, damaged},
+        {"runs, phonetic runs left out, and formulas",
+         sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>а</t></r><rPh><t>x</t></rPh><r><t xml:space="preserve">б </t></r></is></c>)"
+                  R"(<c r="B1"><f>1+1</f></c><c r="C1" t="str"><f>A1</f><v></v></c><c r="D1" t="e"><v>#N/A</v></c></row>)"),
+         S(u"1,1=аб ;1,2=!;1,4=!#N/A"), {}},
+        {"an element inside a value", sheetXml(R"(<row r="1"><c r="A1"><v>1<b/></v></c></row>)"), {}, damaged},
+        {"a row number that is none, then cells without references",
+         sheetXml(R"(<row r="1"><c><v>1</v></c></row><row r="x"><c><v>2</v></c><c><v>3</v></c></row>)"), S(u"1,1=1;2,1=2;2,2=3"), {}},
+        {"a document type with an entity",
+         R"(<!DOCTYPE worksheet [<!ENTITY n "42">]><worksheet><sheetData><row r="1"><c r="A1"><v>&n;</v></c>)"
+         R"(<c r="B1" t="s"><v>0</v></c></row></sheetData></worksheet>)",
+         S(u"1,1=42;1,2=ш"), {}},
+        {"entities that expand without end", bomb + sheetXml(R"(<row r="1"><c r="A1"><v>&e;</v></c></row>)"), {}, damaged},
+    };
+    const QString path = dir.filePath(QStringLiteral("markup.xlsx"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeXlsx(path, c.sheet, sst);
+        WorkbookReader book;
+        QString why;
+        ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
+        SheetBlock b;
+        ASSERT_EQ(book.readBlock(1, 1, 1, 10, 10, b, &why), c.error.isEmpty()) << why.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(why, c.error);
+            continue;
+        }
+        QStringList cells;
+        for (const auto& [at, cell] : b.cells())
+            cells << QStringLiteral("%1,%2=%3%4").arg(at.first).arg(at.second).arg(cell.noValue ? u"!" : u"", sheetCellText(cell));
+        EXPECT_EQ(cells.join(u';'), c.cells);
+    }
+}
+
 // Cells whose shared string cannot be had, and texts too long for any cell:
 // the block that needs them is refused, in Russian alone, and a block that
 // needs none of them is read.
