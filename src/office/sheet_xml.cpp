@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,77 +37,27 @@ qsizetype utf16Units(std::string_view s) {
     return n;
 }
 
-bool asciiOnly(std::string_view s) {
-    return std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// One to nine decimal digits and nothing else: the common form of every
-// number of a sheet's markup, read here; any other form is read as the
-// spreadsheet's text of it converts.
-bool shortDigits(std::string_view s, int& out) {
-    if (s.empty() || s.size() > 9) return false;
-    int n = 0;
-    for (const char c : s) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    out = n;
-    return true;
-}
-
 QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-bool textInt(std::string_view s, int& out) {
-    if (shortDigits(s, out)) return true;
-    bool ok = false;
-    const int v = qtext(s).toInt(&ok);
-    if (ok) out = v;
-    return ok;
+bool blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
 }
 
-// "B12" -> (12, 2); false when the reference is malformed.
-bool cellRef(QStringView r, int& row, int& col) {
-    int i = 0;
-    col = 0;
-    while (i < r.size() && r[i].isLetter()) {
-        col = col * 26 + (r[i].toUpper().unicode() - 'A' + 1);
-        if (col > 20000) return false;
-        ++i;
-    }
-    bool ok = false;
-    row = r.mid(i).toInt(&ok);
-    return ok && col > 0 && row > 0;
-}
-
-bool cellRef(std::string_view r, int& row, int& col) {
-    if (!asciiOnly(r)) return cellRef(qtext(r), row, col);
+// "B12" -> (12, 2); the fault when the address is none: no column letters
+// (Invalid), a column past the sheet's last, or a row number that is no row.
+FieldFault cellAddress(std::string_view a, int& row, int& col) {
     std::size_t i = 0;
     col = 0;
-    while (i < r.size() && ((r[i] >= 'A' && r[i] <= 'Z') || (r[i] >= 'a' && r[i] <= 'z'))) {
-        col = col * 26 + ((r[i] & ~0x20) - 'A' + 1);
-        if (col > 20000) return false;
+    while (i < a.size() && ((a[i] >= 'A' && a[i] <= 'Z') || (a[i] >= 'a' && a[i] <= 'z'))) {
+        col = col * 26 + ((a[i] & ~0x20) - 'A' + 1);
+        if (col > kSheetColumns) return FieldFault::OutOfRange;
         ++i;
     }
-    if (!textInt(r.substr(i), row)) return false;
-    return col > 0 && row > 0;
-}
-
-// A value of at most 15 digits with an optional "-", the common number of a
-// sheet, read as toDouble reads it (any integer of 15 digits is a double
-// exactly) without the text conversion toDouble makes first.
-bool wholeNumber(std::string_view v, double& out) {
-    const bool negative = !v.empty() && v.front() == '-';
-    const std::size_t digits = v.size() - (negative ? 1 : 0);
-    if (digits < 1 || digits > 15) return false;
-    qint64 n = 0;
-    for (std::size_t i = negative ? 1 : 0; i < v.size(); ++i) {
-        const char c = v[i];
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    // "-0" is the negative zero toDouble gives.
-    out = negative ? -double(n) : double(n);
-    return true;
+    if (col == 0) return FieldFault::Invalid;
+    std::int64_t r = 0;
+    const FieldFault fault = parseMarkupField(a.substr(i), kSheetRowNumbers, r);
+    row = int(r);
+    return fault;
 }
 
 // The cells of a sheet from the events of its XML: where a row or a cell
@@ -125,7 +76,15 @@ public:
     void stop(SheetXmlEnd::Kind kind, int row = 0, int col = 0) {
         if (stopped_) return;
         stopped_ = true;
-        end_ = {kind, row, col};
+        end_.kind = kind;
+        end_.row = row;
+        end_.col = col;
+    }
+    // A number or an address that is none, with what is wrong with it.
+    void stopOn(SheetXmlEnd::Kind kind, std::string_view value, FieldFault fault, int row = 0, int col = 0) {
+        stop(kind, row, col);
+        end_.value = qtext(value);
+        end_.fault = fault;
     }
 
     // `attr(name)`: the unprefixed attribute's value, nullopt when absent.
@@ -135,18 +94,26 @@ public:
         switch (mode_) {
             case Outside:
                 if (name == "row") {
-                    const auto v = attr("r");
-                    int r = 0;
-                    const bool ok = v && textInt(*v, r);
-                    row_ = ok ? r : row_ + 1;
+                    // A row without its number follows the one before.
+                    std::int64_t r = row_ + 1;
+                    if (const auto v = attr("r")) {
+                        if (const FieldFault fault = parseMarkupField(*v, kSheetRowNumbers, r); fault != FieldFault::None) {
+                            stopOn(SheetXmlEnd::BadRow, *v, fault);
+                            return;
+                        }
+                    }
+                    row_ = r;
                     col_ = 0;
                     // Rows come in order: the block is complete.
                     if (row_ > r1_) stop(SheetXmlEnd::Read);
                 } else if (name == "c") {
-                    int r = int(std::min<long long>(row_, 1 << 30)), c = col_ + 1;
-                    if (const auto ref = attr("r"); ref && !cellRef(*ref, r, c)) {
-                        skip();
-                        return;
+                    // A cell without its address follows the one before.
+                    int r = int(row_), c = col_ + 1;
+                    if (const auto a = attr("r")) {
+                        if (const FieldFault fault = cellAddress(*a, r, c); fault != FieldFault::None) {
+                            stopOn(SheetXmlEnd::BadAddress, *a, fault);
+                            return;
+                        }
                     }
                     col_ = c;
                     if (r > r1_) stop(SheetXmlEnd::Read);
@@ -321,34 +288,33 @@ private:
         mode_ = Outside;
         SheetCell cell;
         if (type_ == Shared) {
-            int k = -1;
-            if (!valueIsText_ && shortDigits(valueBytes_, k)) {
-                emit_(cellRow_, cellCol_, std::move(cell), k);
-                return;
-            }
-            const QString v = value().trimmed();
-            if (!v.isEmpty()) {
-                bool ok = false;
-                k = v.toInt(&ok);
-                if (!ok || k < 0) {
-                    stop(SheetXmlEnd::BadShared, cellRow_, cellCol_);
+            const QByteArray text = valueIsText_ ? valueText_.toUtf8() : QByteArray();
+            const std::string_view v =
+                valueIsText_ ? std::string_view(text.constData(), std::size_t(text.size())) : std::string_view(valueBytes_);
+            // No index at all is an empty cell.
+            std::int64_t k = -1;
+            if (!blank(v)) {
+                if (const FieldFault fault = parseMarkupField(v, kSharedStringIndexes, k); fault != FieldFault::None) {
+                    stopOn(SheetXmlEnd::BadShared, v, fault, cellRow_, cellCol_);
                     return;
                 }
             }
-            emit_(cellRow_, cellCol_, std::move(cell), k);
+            emit_(cellRow_, cellCol_, std::move(cell), int(k));
             return;
         }
         if (type_ == InlineStr || type_ == Str || type_ == Error || inlineText_) {
             cell.kind = SheetCell::Text;
             cell.text = value();
         } else if (!valueEmpty()) {
-            bool ok = !valueIsText_ && wholeNumber(valueBytes_, cell.number);
-            if (!ok) {
-                const QString v = value();
-                cell.number = v.toDouble(&ok);
-                if (!ok) cell.text = v;
+            // A value that is no number is kept as the text it is: whoever
+            // reads the cell as a number names it with its place.
+            const double most = std::numeric_limits<double>::max();
+            if (parseMarkupReal(valueBytes_, -most, most, cell.number) == FieldFault::None) {
+                cell.kind = SheetCell::Number;
+            } else {
+                cell.kind = SheetCell::Text;
+                cell.text = value();
             }
-            cell.kind = ok ? SheetCell::Number : SheetCell::Text;
         }
         if (cell.kind == SheetCell::Text && cell.text.isEmpty()) cell.kind = SheetCell::Empty;
         // A formula whose result the file keeps as a text may give an empty

@@ -10,21 +10,35 @@
 #include <QIODevice>
 
 #include <functional>
+#include <limits>
 
 #include "office/workbook_reader.h"
+#include "platform/strict_field.h"
 
 namespace movra {
+
+// The rows and columns a sheet has: a row number or a cell address past them
+// is damage.
+constexpr FieldRange kSheetRowNumbers{1, 1048576};
+constexpr int kSheetColumns = 16384;
+// A shared string's index.
+constexpr FieldRange kSharedStringIndexes{0, std::numeric_limits<int>::max()};
 
 // How reading a sheet's cells ended.
 struct SheetXmlEnd {
     enum Kind {
         Read,          // the block's last row passed, the cells ended, or the part ended well
         Damaged,       // the XML is broken (or the device stopped giving it)
-        BadShared,     // a cell's shared-string index is no number or a negative one
+        BadRow,        // a row's number is no row of a sheet
+        BadAddress,    // a cell's address is none
+        BadShared,     // a cell's shared-string index is no index
         LongText,      // a cell's text is longer than a cell holds
         DocumentType,  // expat only: the part declares a document type; read it with QXmlStreamReader
     } kind = Read;
     int row = 0, col = 0;  // the cell, for BadShared and LongText
+    // The number or the address as it stands, and what is wrong with it.
+    QString value;
+    FieldFault fault = FieldFault::None;
 };
 
 // One filled or emptied cell inside the block, at its row and column of the

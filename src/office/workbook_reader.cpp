@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -755,10 +756,20 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
         end = readSheetXml(*dev, SheetXmlParser::QtStream, r0, c0, r1, c1, take);
     }
     const QString cellName = ExcelCellName(end.col - 1, end.row);
-    if (end.kind == SheetXmlEnd::BadShared) {
-        setError(error, damagedText(QStringLiteral(u"лист «%1», ячейка %2").arg(name, cellName)));
+    // A number of the markup that is none is named with its place and its value.
+    const auto badValue = [&](const QString& place, const QString& reason) {
+        setError(error, damagedText(FieldDamage{{}, QStringLiteral(u"лист «%1», ").arg(name) + place, end.value, end.fault,
+                                                reason}
+                                        .message()));
         return false;
-    }
+    };
+    if (end.kind == SheetXmlEnd::BadRow) return badValue(QStringLiteral(u"номер строки"), fieldRangeText(kSheetRowNumbers));
+    if (end.kind == SheetXmlEnd::BadAddress)
+        return badValue(QStringLiteral(u"адрес ячейки"),
+                        QStringLiteral(u"от A1 до %1").arg(ExcelCellName(kSheetColumns - 1, int(kSheetRowNumbers.max))));
+    if (end.kind == SheetXmlEnd::BadShared)
+        return badValue(QStringLiteral(u"ячейка %1").arg(cellName),
+                        QStringLiteral(u"номер строки книги, ") + fieldRangeText(kSharedStringIndexes));
     if (end.kind == SheetXmlEnd::LongText) {
         setError(error, tooLargeText(dev->fault() != ZipMemberDevice::None
                                          ? QStringLiteral(u"лист «%1»").arg(name)
@@ -807,19 +818,26 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     for (const QByteArray& rec : records) {
         // "N|T <row> <col> <value>"
         const QList<QByteArray> f = rec.split('\t');
-        bool okRow = false, okCol = false;
-        const long long r = f.size() >= 4 ? f[1].toLongLong(&okRow) : 0;
-        const long long c = f.size() >= 4 ? f[2].toLongLong(&okCol) : 0;
-        if (!okRow || !okCol || r < r0 || r > r1 || c < c0 || c > c1 || (f[0] != "N" && f[0] != "T")) {
+        std::int64_t r = 0, c = 0;
+        if (f.size() < 4 || (f[0] != "N" && f[0] != "T") ||
+            parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
+            parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None) {
             out.clear();
             setError(error, xlsUnreadableText());
             return false;
         }
         SheetCell cell;
         if (f[0] == "N") {
-            bool ok = false;
-            cell.number = f[3].toDouble(&ok);
-            cell.kind = ok ? SheetCell::Number : SheetCell::Empty;
+            // A number the tool could not write as one (a NaN the file
+            // holds) is kept as the text it wrote: whoever reads the cell as
+            // a number names it with its place.
+            const double most = std::numeric_limits<double>::max();
+            if (parseMarkupReal(f[3].toStdString(), -most, most, cell.number) == FieldFault::None) {
+                cell.kind = SheetCell::Number;
+            } else {
+                cell.text = QString::fromUtf8(f[3]);
+                cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
+            }
         } else {
             // A text may hold a tab of its own: the rest of the record is the text.
             cell.text = unescaped(QByteArrayView(rec).sliced(f[0].size() + f[1].size() + f[2].size() + 3));
@@ -926,9 +944,14 @@ bool sheetCellToInt(const SheetCell& cell, long long& value) {
         return true;
     }
     if (cell.kind != SheetCell::Text) return false;
-    bool ok = false;
-    value = cell.text.trimmed().toLongLong(&ok, 10);
-    return ok;
+    std::int64_t v = 0;
+    const QByteArray text = cell.text.trimmed().toUtf8();
+    if (parseMarkupField(std::string_view(text.constData(), std::size_t(text.size())),
+                         FieldRange{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()},
+                         v) != FieldFault::None)
+        return false;
+    value = v;
+    return true;
 }
 
 bool sheetCellToWholeInt(const SheetCell& cell, long long& value) {
