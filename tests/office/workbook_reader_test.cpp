@@ -251,6 +251,29 @@ TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItU
     EXPECT_EQ(b.text(2, 1), S(u"вторая"));
 }
 
+// A block's cells as "row,column=text" in order, "#" before a number and
+// "!" before a cell holding no value.
+QString listed(const SheetBlock& b) {
+    QStringList cells;
+    for (const auto& [at, cell] : b.cells())
+        cells << QStringLiteral("%1,%2=%3%4%5")
+                     .arg(at.first)
+                     .arg(at.second)
+                     .arg(cell.kind == SheetCell::Number ? u"#" : u"", cell.noValue ? u"!" : u"", sheetCellText(cell));
+    return cells.join(u';');
+}
+
+// Writes a one-sheet book and reads its corner of 10 x 10: the cells listed,
+// or the refusal.
+QString readCorner(const QString& path, const QByteArray& sheet, const QByteArray& strings) {
+    writeXlsx(path, sheet, strings);
+    WorkbookReader book;
+    QString why;
+    SheetBlock b;
+    if (!book.open(path, &why) || !book.readBlock(1, 1, 1, 10, 10, b, &why)) return why;
+    return listed(b);
+}
+
 // A sheet reads the same whatever its markup: prefixed names, cells out of
 // order or met twice (the last value a place gets stays, and a shared string
 // after every value), phonetic runs, an element where only text may stand,
@@ -264,52 +287,35 @@ TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
     struct Case {
         const char* what;
         QByteArray sheet;
-        QString cells;  // "row,column=text" in order, "!" before a cell holding no value
-        QString error;
+        QString read;  // the cells listed, or the refusal
     } cases[] = {
         {"cells out of order and places met twice",
          sheetXml(R"(<row r="1"><c r="C1"><v>3</v></c><c r="a1"><v>1</v></c><c r="A1"><v>2</v></c>)"
                   R"(<c r="D1" t="s"><v>0</v></c><c r="D1"><v>9</v></c><c r="E1"><v>5</v></c><c r="E1" t="s"><v>1</v></c></row>)"
                   R"(<row r="2"><c r="B2"><v>7</v></c><c r="B2"/><c r="C2" t="s"><v> 0 </v></c></row>)"),
-         S(u"1,1=2;1,3=3;1,4=ш;2,3=ш"), {}},
+         S(u"1,1=#2;1,3=#3;1,4=ш;2,3=ш")},
         {"names under a prefix",
          R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
          R"(<x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>a</x:t></x:is></x:c><x:c><x:v>4</x:v></x:c></x:row>)"
          R"(</x:sheetData></x:worksheet>)",
-         S(u"1,1=a;1,2=4"), {}},
-        {"a prefix never declared", R"(<x:worksheet><x:sheetData><x:row r="1"/></x:sheetData></x:worksheet>)", {}, damaged},
+         S(u"1,1=a;1,2=#4")},
+        {"a prefix never declared", R"(<x:worksheet><x:sheetData><x:row r="1"/></x:sheetData></x:worksheet>)", damaged},
         {"runs, phonetic runs left out, and formulas",
          sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>а</t></r><rPh><t>x</t></rPh><r><t xml:space="preserve">б </t></r></is></c>)"
                   R"(<c r="B1"><f>1+1</f></c><c r="C1" t="str"><f>A1</f><v></v></c><c r="D1" t="e"><v>#N/A</v></c></row>)"),
-         S(u"1,1=аб ;1,2=!;1,4=!#N/A"), {}},
-        {"an element inside a value", sheetXml(R"(<row r="1"><c r="A1"><v>1<b/></v></c></row>)"), {}, damaged},
+         S(u"1,1=аб ;1,2=!;1,4=!#N/A")},
+        {"an element inside a value", sheetXml(R"(<row r="1"><c r="A1"><v>1<b/></v></c></row>)"), damaged},
         {"rows and cells without their numbers, each following the one before",
          sheetXml(R"(<row r="1"><c><v>1</v></c></row><row><c><v>2</v></c><c r="C2"><v>3</v></c><c><v>4</v></c></row>)"),
-         S(u"1,1=1;2,1=2;2,3=3;2,4=4"), {}},
+         S(u"1,1=#1;2,1=#2;2,3=#3;2,4=#4")},
         {"a document type with an entity",
          R"(<!DOCTYPE worksheet [<!ENTITY n "42">]><worksheet><sheetData><row r="1"><c r="A1"><v>&n;</v></c>)"
          R"(<c r="B1" t="s"><v>0</v></c></row></sheetData></worksheet>)",
-         S(u"1,1=42;1,2=ш"), {}},
-        {"entities that expand without end", bomb + sheetXml(R"(<row r="1"><c r="A1"><v>&e;</v></c></row>)"), {}, damaged},
+         S(u"1,1=#42;1,2=ш")},
+        {"entities that expand without end", bomb + sheetXml(R"(<row r="1"><c r="A1"><v>&e;</v></c></row>)"), damaged},
     };
     const QString path = dir.filePath(QStringLiteral("markup.xlsx"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeXlsx(path, c.sheet, sst);
-        WorkbookReader book;
-        QString why;
-        ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
-        SheetBlock b;
-        ASSERT_EQ(book.readBlock(1, 1, 1, 10, 10, b, &why), c.error.isEmpty()) << why.toStdString();
-        if (!c.error.isEmpty()) {
-            EXPECT_EQ(why, c.error);
-            continue;
-        }
-        QStringList cells;
-        for (const auto& [at, cell] : b.cells())
-            cells << QStringLiteral("%1,%2=%3%4").arg(at.first).arg(at.second).arg(cell.noValue ? u"!" : u"", sheetCellText(cell));
-        EXPECT_EQ(cells.join(u';'), c.cells);
-    }
+    for (const Case& c : cases) EXPECT_EQ(readCorner(path, c.sheet, sst), c.read) << c.what;
 }
 
 // Every number of a sheet's markup, mutated one at a time in a good sheet: a
@@ -317,7 +323,6 @@ TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
 // the block, naming the sheet, the place and the value; a cell value that is
 // no number stays the text it is, for whoever reads it as a number to name.
 TEST_F(WorkbookReaderTest, NumbersOfTheMarkupThatAreNoneAreNamedNeverGuessed) {
-    // "#" marks a number, else a text.
     struct Numbers {
         const char* row = "1";
         const char* address = "A1";
@@ -331,58 +336,43 @@ TEST_F(WorkbookReaderTest, NumbersOfTheMarkupThatAreNoneAreNamedNeverGuessed) {
     const QString nan = S(u"не число"), past = S(u"вне пределов поля"), invalid = S(u"недопустимо");
     struct Case {
         Numbers numbers;
-        QString cells, error;
+        QString read;  // the cells listed, or the refusal
     } cases[] = {
-        {{}, S(u"1,1=ш;1,2=#2.5"), {}},
-        {{"x"}, {}, row.arg(u"x", nan)},
-        {{""}, {}, row.arg(u"", nan)},
-        {{"1.5"}, {}, row.arg(u"1.5", nan)},
-        {{"0"}, {}, row.arg(u"0", past)},
-        {{"1048577"}, {}, row.arg(u"1048577", past)},
-        {{" +1 "}, S(u"1,1=ш;1,2=#2.5"), {}},
-        {{"1", "A"}, {}, address.arg(u"A", nan)},
-        {{"1", "1"}, {}, address.arg(u"1", invalid)},
-        {{"1", "A0"}, {}, address.arg(u"A0", past)},
-        {{"1", "A1.5"}, {}, address.arg(u"A1.5", nan)},
-        {{"1", "XFE1"}, {}, address.arg(u"XFE1", past)},
-        {{"1", "a1"}, S(u"1,1=ш;1,2=#2.5"), {}},
-        {{"1", "A1", "x1"}, {}, index.arg(u"x1", nan)},
-        {{"1", "A1", "0.0"}, {}, index.arg(u"0.0", nan)},
-        {{"1", "A1", "0x0"}, {}, index.arg(u"0x0", nan)},
-        {{"1", "A1", "-1"}, {}, index.arg(u"-1", past)},
-        {{"1", "A1", "99999999999"}, {}, index.arg(u"99999999999", past)},
-        {{"1", "A1", " "}, S(u"1,2=#2.5"), {}},
-        {{"1", "A1", "0", "2,5"}, S(u"1,1=ш;1,2=2,5"), {}},
-        {{"1", "A1", "0", "inf"}, S(u"1,1=ш;1,2=inf"), {}},
-        {{"1", "A1", "0", "1e999"}, S(u"1,1=ш;1,2=1e999"), {}},
-        {{"1", "A1", "0", "0x10"}, S(u"1,1=ш;1,2=0x10"), {}},
-        {{"1", "A1", "0", " +25e-1 "}, S(u"1,1=ш;1,2=#2.5"), {}},
+        {{}, S(u"1,1=ш;1,2=#2.5")},
+        {{"x"}, row.arg(u"x", nan)},
+        {{""}, row.arg(u"", nan)},
+        {{"1.5"}, row.arg(u"1.5", nan)},
+        {{"0"}, row.arg(u"0", past)},
+        {{"1048577"}, row.arg(u"1048577", past)},
+        {{" +1 "}, S(u"1,1=ш;1,2=#2.5")},
+        {{"1", "A"}, address.arg(u"A", nan)},
+        {{"1", "1"}, address.arg(u"1", invalid)},
+        {{"1", "A0"}, address.arg(u"A0", past)},
+        {{"1", "A1.5"}, address.arg(u"A1.5", nan)},
+        {{"1", "XFE1"}, address.arg(u"XFE1", past)},
+        {{"1", "a1"}, S(u"1,1=ш;1,2=#2.5")},
+        {{"1", "A1", "x1"}, index.arg(u"x1", nan)},
+        {{"1", "A1", "0.0"}, index.arg(u"0.0", nan)},
+        {{"1", "A1", "0x0"}, index.arg(u"0x0", nan)},
+        {{"1", "A1", "-1"}, index.arg(u"-1", past)},
+        {{"1", "A1", "99999999999"}, index.arg(u"99999999999", past)},
+        {{"1", "A1", " "}, S(u"1,2=#2.5")},
+        {{"1", "A1", "0", "2,5"}, S(u"1,1=ш;1,2=2,5")},
+        {{"1", "A1", "0", "inf"}, S(u"1,1=ш;1,2=inf")},
+        {{"1", "A1", "0", "1e999"}, S(u"1,1=ш;1,2=1e999")},
+        {{"1", "A1", "0", "0x10"}, S(u"1,1=ш;1,2=0x10")},
+        {{"1", "A1", "0", " +25e-1 "}, S(u"1,1=ш;1,2=#2.5")},
     };
     const QByteArray sst = QStringLiteral(u"<sst><si><t>ш</t></si></sst>").toUtf8();
     const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
     for (const Case& c : cases) {
         const Numbers& n = c.numbers;
-        SCOPED_TRACE(std::string(n.row) + " " + n.address + " " + n.index + " " + n.value);
-        writeXlsx(path,
-                  sheetXml(QByteArray("<row r=\"") + n.row + "\"><c r=\"" + n.address + "\" t=\"s\"><v>" + n.index +
-                           "</v></c><c r=\"B1\"><v>" + n.value + "</v></c></row>"),
-                  sst);
-        WorkbookReader book;
-        QString why;
-        ASSERT_TRUE(book.open(path, &why)) << why.toStdString();
-        SheetBlock b;
-        ASSERT_EQ(book.readBlock(1, 1, 1, 10, 10, b, &why), c.error.isEmpty()) << why.toStdString();
-        if (!c.error.isEmpty()) {
-            EXPECT_EQ(why, c.error);
-            continue;
-        }
-        QStringList cells;
-        for (const auto& [at, cell] : b.cells())
-            cells << QStringLiteral("%1,%2=%3%4")
-                         .arg(at.first)
-                         .arg(at.second)
-                         .arg(cell.kind == SheetCell::Number ? u"#" : u"", sheetCellText(cell));
-        EXPECT_EQ(cells.join(u';'), c.cells);
+        EXPECT_EQ(readCorner(path,
+                             sheetXml(QByteArray("<row r=\"") + n.row + "\"><c r=\"" + n.address + "\" t=\"s\"><v>" +
+                                      n.index + "</v></c><c r=\"B1\"><v>" + n.value + "</v></c></row>"),
+                             sst),
+                  c.read)
+            << n.row << " " << n.address << " " << n.index << " " << n.value;
     }
 }
 
@@ -421,13 +411,7 @@ TEST_F(WorkbookReaderTest, NumbersOfTheXlsToolThatAreNoneAreNamedNeverDropped) {
             EXPECT_EQ(why, xlsUnreadableText());
             continue;
         }
-        QStringList cells;
-        for (const auto& [at, cell] : b.cells())
-            cells << QStringLiteral("%1,%2=%3%4")
-                         .arg(at.first)
-                         .arg(at.second)
-                         .arg(cell.kind == SheetCell::Number ? u"#" : u"", sheetCellText(cell));
-        EXPECT_EQ(cells.join(u';'), c.cells);
+        EXPECT_EQ(listed(b), c.cells);
         // Read as a number, the text is damage named with its place and value.
         FieldReport report(xls);
         std::int64_t v = 0;
