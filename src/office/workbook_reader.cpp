@@ -65,7 +65,8 @@ constexpr quint64 kProgressStep = 4u << 20;
 constexpr quint64 kStringsScanFrom = 4u << 20;
 // A list that declares a document type of its own (entities, which no
 // spreadsheet program writes) may make strings no such scan can count: it is
-// read only this far.
+// read only this far. So is a sheet that declares one, which goes to the
+// slower parser whose entity rules the reader keeps.
 constexpr quint64 kEntityStringsCap = 8u << 20;
 // The longest stretch of a member between two "<": a cell holds at most 32767
 // characters, some ten bytes each when written as character references, so
@@ -748,11 +749,13 @@ bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long
     };
     SheetXmlEnd end = readSheetXml(*dev, SheetXmlParser::Expat, r0, c0, r1, c1, take);
     if (end.kind == SheetXmlEnd::DocumentType) {
-        // Read again from its start by the reader whose entity rules hold;
-        // what the first look read is not counted twice.
+        // Read again from its start by the reader whose entity rules hold,
+        // a slower one: as a string list with entities of its own, only to
+        // their lower limit. What the first look read is not counted twice.
         dev->uncount();
         dev = std::make_unique<ZipMemberDevice>(zip.get(), member, kMemberCap, &inflated);
         if (!opened(*dev)) return false;
+        dev->lowerLimit(kEntityStringsCap);
         end = readSheetXml(*dev, SheetXmlParser::QtStream, r0, c0, r1, c1, take);
     }
     const QString cellName = ExcelCellName(end.col - 1, end.row);

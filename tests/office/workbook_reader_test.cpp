@@ -284,6 +284,11 @@ TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
                             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
                             "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>";
     const QString damaged = S(u"файл повреждён (лист «Лист»)");
+    // Comments of numbers that pack no better than a third: past what the
+    // slower reader takes, well within what a sheet of their packed size may hold.
+    QByteArray notes;
+    notes.reserve(10 << 20);
+    for (quint32 x = 1; notes.size() < (9 << 20); x = x * 1103515245u + 12345u) notes += "<!--" + QByteArray::number(x) + "-->";
     struct Case {
         const char* what;
         QByteArray sheet;
@@ -313,6 +318,10 @@ TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
          R"(<c r="B1" t="s"><v>0</v></c></row></sheetData></worksheet>)",
          S(u"1,1=#42;1,2=ш")},
         {"entities that expand without end", bomb + sheetXml(R"(<row r="1"><c r="A1"><v>&e;</v></c></row>)"), damaged},
+        {"9 MB of notes before the cells", sheetXml(notes + R"(<row r="1"><c r="A1"><v>1</v></c></row>)"), S(u"1,1=#1")},
+        // The slower reader of a sheet with entities of its own reads only 8 MB of it.
+        {"the same with a document type", R"(<!DOCTYPE worksheet [<!ENTITY n "1">]>)" + sheetXml(notes + R"(<row r="1"><c r="A1"><v>&n;</v></c></row>)"),
+         S(u"файл слишком велик или повреждён (лист «Лист»)")},
     };
     const QString path = dir.filePath(QStringLiteral("markup.xlsx"));
     for (const Case& c : cases) EXPECT_EQ(readCorner(path, c.sheet, sst), c.read) << c.what;
