@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 #include <zip.h>
 
@@ -626,11 +625,11 @@ bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
     return true;
 }
 
-// Reads the shared strings on from where the last read stopped, up to string
-// `last`, the highest one wanted (none when negative). A string the list does not hold (no list, an index past
-// its end) or a list the parser cannot read up to it (broken XML, an entity
-// that expands without end) leaves cells the block needs without their text:
-// the file is damaged.
+// Reads the shared strings on from where the last read stopped, up to the
+// highest one wanted (none when negative). A string the list does not hold
+// (no list, an index past its end) or a list the parser cannot read up to it
+// (broken XML, an entity that expands without end) leaves cells the block
+// needs without their text: the file is damaged.
 bool WorkbookReader::Impl::sharedStrings(int wantedLast, QString* error) {
     if (wantedLast < 0 || std::size_t(wantedLast) < strings.ends.size()) return true;
     Strings& st = strings;
