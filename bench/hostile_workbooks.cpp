@@ -191,6 +191,9 @@ BENCHMARK(BM_DopFlagRefusedRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_DopFlagOneLongString(benchmark::State& state) { dopFlagImport(state, "dopflag_one_long_string.xlsx"); }
 BENCHMARK(BM_DopFlagOneLongString)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_DopFlagDocumentType(benchmark::State& state) { dopFlagImport(state, "dopflag_document_type.xlsx"); }
+BENCHMARK(BM_DopFlagDocumentType)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The parameter import on a workbook whose parameter sheet has every row.
 void BM_ParamMillionRows(benchmark::State& state) {
     coreApp();

@@ -17,7 +17,7 @@ case "${1:-}" in
 esac
 new=$1
 old=${2:-}
-cases="BM_BlanksSheet BM_CellBlanks BM_StringBlanks BM_StringRuns BM_InlineRuns BM_StringEntityBomb BM_MillionStrings BM_SheetsLateStrings BM_ThreeMillionStrings BM_UnderstatedSize BM_MillionMessageRows BM_MessageNotes BM_MessageOneLongString BM_DopFlagRefusedRows BM_DopFlagOneLongString BM_ParamMillionRows BM_XlsFullRows BM_XlsCodepageOverread"
+cases="BM_BlanksSheet BM_CellBlanks BM_StringBlanks BM_StringRuns BM_InlineRuns BM_StringEntityBomb BM_MillionStrings BM_SheetsLateStrings BM_ThreeMillionStrings BM_UnderstatedSize BM_MillionMessageRows BM_MessageNotes BM_MessageOneLongString BM_DopFlagRefusedRows BM_DopFlagOneLongString BM_DopFlagDocumentType BM_ParamMillionRows BM_XlsFullRows BM_XlsCodepageOverread"
 MOVRA_HOSTILE_DIR="${MOVRA_HOSTILE_DIR:-$(dirname "$new")/hostile-workbooks}"
 export MOVRA_HOSTILE_DIR="$(realpath "$MOVRA_HOSTILE_DIR")"
 /usr/bin/python3 "$(dirname "$0")/make_hostile_workbooks.py" "$MOVRA_HOSTILE_DIR" >/dev/null

@@ -231,6 +231,16 @@ def make(folder):
         names = sheet(['<row r="2"><c r="A2"><v>0</v></c><c r="B2" t="inlineStr"><is><t>Флаг</t></is></c></row>'])
         workbook(p, [('Список масок параметров', sheet(rows)), ('Наимен.доп.флагов параметров', names)])
 
+    # The same mask sheet declaring a document type of its own, which sends
+    # it to the slower parser that keeps the entity rules.
+    p = want('dopflag_document_type.xlsx')
+    if p:
+        rnd = random.Random(3)
+        rows = dense_rows(6500, 100, lambda r, c: '<c r="%s%d"><v>%d</v></c>' % (col_name(c), r, rnd.randrange(2000)))
+        typed = ('<!DOCTYPE worksheet [<!ENTITY n "1">]>' + piece if i == 0 else piece
+                 for i, piece in enumerate(sheet(rows)))
+        workbook(p, [('Список масок параметров', typed)])
+
     # An extra-flags workbook whose name sheet fills the block with one
     # shared string as long as a cell holds: 650,000 cells naming it.
     p = want('dopflag_one_long_string.xlsx')

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <set>
+#include <vector>
 
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -95,10 +95,11 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
         if (!masks && name != DopFlagNameSheetName) continue;
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, DopFlagImportRows, DopFlagImportCols, b, &why)) throw DopFlagImportError(why);
-        // Rows that hold anything, below the header row.
-        std::set<int> rows;
+        // Rows that hold anything, below the header row (the cells stand in
+        // row order).
+        std::vector<int> rows;
         for (const auto& [at, cell] : b.cells())
-            if (at.first >= 2) rows.insert(at.first);
+            if (at.first >= 2 && (rows.empty() || rows.back() != at.first)) rows.push_back(at.first);
         for (const int r : rows) {
             std::int64_t index = 0;
             const FieldRange indexes = masks ? countRange(std::int64_t(tbl.size()) - 1) : FieldRange{0, DopFlagCount - 1};

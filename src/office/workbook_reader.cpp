@@ -13,15 +13,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 #include <zip.h>
 
 #include "core/project_file.h"
 #include "office/office_conventions.h"
+#include "office/sheet_xml.h"
 #include "platform/file_access.h"
 #include "platform/main_sink.h"
 
@@ -63,7 +64,8 @@ constexpr quint64 kProgressStep = 4u << 20;
 constexpr quint64 kStringsScanFrom = 4u << 20;
 // A list that declares a document type of its own (entities, which no
 // spreadsheet program writes) may make strings no such scan can count: it is
-// read only this far.
+// read only this far. So is a sheet that declares one, which goes to the
+// slower parser whose entity rules the reader keeps.
 constexpr quint64 kEntityStringsCap = 8u << 20;
 // The longest stretch of a member between two "<": a cell holds at most 32767
 // characters, some ten bytes each when written as character references, so
@@ -114,6 +116,12 @@ public:
     quint64 limit() const { return limit_; }
     // Reads end earlier than the limit the device was made with.
     void lowerLimit(quint64 cap) { limit_ = std::min(limit_, cap); }
+    // What was read no longer counts for the workbook: the member is read
+    // again from its start.
+    void uncount() {
+        if (book_) *book_ -= got_;
+        got_ = 0;
+    }
     // The whole member (within its limit); false with the fault. A member
     // whose header states more than the limit is refused before any of it is
     // inflated.
@@ -176,20 +184,6 @@ bool zipMember(zip_t* z, const QString& name, QByteArray& out, ZipMemberDevice::
     return ok;
 }
 
-// "B12" -> (12, 2); false when the reference is malformed.
-bool cellRef(QStringView r, int& row, int& col) {
-    int i = 0;
-    col = 0;
-    while (i < r.size() && r[i].isLetter()) {
-        col = col * 26 + (r[i].toUpper().unicode() - 'A' + 1);
-        if (col > 20000) return false;
-        ++i;
-    }
-    bool ok = false;
-    row = r.mid(i).toInt(&ok);
-    return ok && col > 0 && row > 0;
-}
-
 // Every text of the element the reader stands on (its <t> children, runs
 // included), its escapes undone; false (text dropped) as soon as the text
 // grows past what one cell can hold, before any more of it is gathered.
@@ -217,87 +211,6 @@ bool elementText(QXmlStreamReader& x, QString& s) {
         }
     }
     return true;
-}
-
-// A value of at most 15 digits with an optional "-", the common number of a
-// sheet, read as toDouble reads it (any integer of 15 digits is a double
-// exactly) without the text conversion toDouble makes first.
-bool wholeNumber(QStringView v, double& out) {
-    const bool negative = !v.isEmpty() && v.front() == u'-';
-    const qsizetype digits = v.size() - (negative ? 1 : 0);
-    if (digits < 1 || digits > 15) return false;
-    qint64 n = 0;
-    for (qsizetype i = negative ? 1 : 0; i < v.size(); ++i) {
-        const char16_t c = v[i].unicode();
-        if (c < u'0' || c > u'9') return false;
-        n = n * 10 + (c - u'0');
-    }
-    // "-0" is the negative zero toDouble gives.
-    out = negative ? -double(n) : double(n);
-    return true;
-}
-
-// The cell of an `.xlsx` sheet that the reader stands on (a <c> element), its
-// value and type resolved, except that a shared string's index is put in
-// *shared (the cell's text comes later from the strings the block refers to);
-// an index that is no number, or a negative one, gives *shared = BadShared.
-constexpr int BadShared = -2;
-// A cell whose text is longer than a cell holds gives *shared = LongText.
-constexpr int LongText = -3;
-SheetCell xlsxCell(QXmlStreamReader& x, QStringView type, int* shared) {
-    QString value;
-    bool inlineText = false;
-    bool formula = false, cached = false;
-    int depth = 1;
-    *shared = -1;
-    while (depth > 0 && !x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == u"v") {
-                cached = true;
-                value = x.readElementText();
-                if (value.size() > kCellTextMax) {
-                    *shared = LongText;
-                    return SheetCell();
-                }
-                // A formula's text result carries the same escapes as a string.
-                if (type == u"str" || type == u"e" || type == u"inlineStr") value = undoCellTextEscapes(value);
-            } else if (x.name() == u"is") {
-                if (!elementText(x, value)) {
-                    *shared = LongText;
-                    return SheetCell();
-                }
-                inlineText = true;
-            } else {
-                if (x.name() == u"f") formula = true;
-                ++depth;
-            }
-        } else if (x.isEndElement()) {
-            --depth;
-        }
-    }
-    SheetCell cell;
-    if (type == u"s") {
-        if (value.trimmed().isEmpty()) return cell;
-        bool ok = false;
-        const int k = value.trimmed().toInt(&ok);
-        *shared = ok && k >= 0 ? k : BadShared;
-        return cell;
-    }
-    if (type == u"inlineStr" || type == u"str" || type == u"e" || inlineText) {
-        cell.kind = SheetCell::Text;
-        cell.text = value;
-    } else if (!value.isEmpty()) {
-        bool ok = wholeNumber(value, cell.number);
-        if (!ok) cell.number = value.toDouble(&ok);
-        cell.kind = ok ? SheetCell::Number : SheetCell::Text;
-        if (!ok) cell.text = value;
-    }
-    if (cell.kind == SheetCell::Text && cell.text.isEmpty()) cell.kind = SheetCell::Empty;
-    // A formula whose result the file keeps as a text may give an empty one;
-    // any other formula without a value was never worked out.
-    cell.noValue = type == u"e" || (formula && !inlineText && (!cached || (value.isEmpty() && type != u"str")));
-    return cell;
 }
 
 // Counts, from where the last call stopped, the places of a shared string
@@ -469,6 +382,108 @@ QString unescaped(QByteArrayView field) {
     return QString::fromUtf8(s);
 }
 
+// The cells of a block as they are read, in the order they stand: a value
+// put at a place, an empty cell clearing it, a cell whose text is a shared
+// string named later (after every value, as the strings are read once the
+// sheet is). Cells standing in row and column order, as every spreadsheet
+// program writes them, go side by side as they come; from the first one out
+// of that order on, the places are kept in a tree, where a place met twice
+// keeps what it was given last.
+class CellsBuilder {
+public:
+    // Room for the cells a block may hold, taken before they come: growing
+    // by doubling would move them all over again (and on some machines
+    // touching fresh memory is what costs most). Room never used is never
+    // touched.
+    void expect(std::size_t cells) { flat_.reserve(std::min<std::size_t>(cells, kMostExpected)); }
+    void put(std::pair<int, int> at, SheetCell&& cell) {
+        if (inOrder(at)) flat_.push_back({at, std::move(cell)});
+        else tree_.insert_or_assign(at, std::move(cell));
+    }
+    void clear(std::pair<int, int> at) {
+        if (!inOrder(at)) tree_.erase(at);
+    }
+    void shared(std::pair<int, int> at, int k) {
+        if (inOrder(at)) {
+            flat_.push_back({at, placeholder(k)});
+            anyShared_ = true;
+        } else {
+            sharedOut_.push_back({at, k});
+        }
+    }
+    // The block's cells, each shared string's text given by `text` (an
+    // empty one leaves its place empty).
+    template <class Text>
+    SheetCells finish(const Text& text) {
+        if (!outOfOrder_) {
+            if (!anyShared_) return SheetCells(std::move(flat_));
+            for (SheetCells::Entry& e : flat_) {
+                SheetCell& cell = e.second;
+                if (!isPlaceholder(cell)) continue;
+                const QString& t = text(int(cell.number));
+                cell.number = 0.0;
+                // An empty text leaves the cell Empty: dropped below.
+                if (t.isEmpty()) continue;
+                cell.kind = SheetCell::Text;
+                cell.text = t;
+            }
+            flat_.erase(std::remove_if(flat_.begin(), flat_.end(),
+                                       [](const SheetCells::Entry& e) { return isPlaceholder(e.second); }),
+                        flat_.end());
+            return SheetCells(std::move(flat_));
+        }
+        for (const auto& [at, k] : sharedOut_) {
+            const QString& t = text(k);
+            if (t.isEmpty()) {
+                tree_.erase(at);
+                continue;
+            }
+            SheetCell& cell = tree_[at];
+            cell.kind = SheetCell::Text;
+            cell.text = t;
+        }
+        std::vector<SheetCells::Entry> cells;
+        cells.reserve(tree_.size());
+        for (auto& [at, cell] : tree_) cells.push_back({at, std::move(cell)});
+        return SheetCells(std::move(cells));
+    }
+
+private:
+    static constexpr std::size_t kMostExpected = 1u << 20;
+    // A cell waiting for shared string k: Empty yet kept, which no value is
+    // (an empty value is kept only when it holds no value the sheet meant).
+    static SheetCell placeholder(int k) {
+        SheetCell cell;
+        cell.number = k;
+        return cell;
+    }
+    static bool isPlaceholder(const SheetCell& cell) { return cell.kind == SheetCell::Empty && !cell.noValue; }
+
+    bool inOrder(std::pair<int, int> at) {
+        if (outOfOrder_) return false;
+        if (any_ && !(last_ < at)) {
+            // Everything so far stood once each: the values go into the
+            // tree, the shared strings after them in their order.
+            outOfOrder_ = true;
+            for (SheetCells::Entry& e : flat_) {
+                if (isPlaceholder(e.second)) sharedOut_.push_back({e.first, int(e.second.number)});
+                else tree_.emplace_hint(tree_.end(), e.first, std::move(e.second));
+            }
+            flat_ = {};
+            return false;
+        }
+        any_ = true;
+        last_ = at;
+        return true;
+    }
+
+    bool any_ = false, outOfOrder_ = false, anyShared_ = false;
+    std::pair<int, int> last_;
+    std::vector<SheetCells::Entry> flat_;
+    std::map<std::pair<int, int>, SheetCell> tree_;
+    std::vector<std::pair<std::pair<int, int>, int>> sharedOut_;
+};
+
 }  // namespace
 
 void setXlsReaderTool(const QString& path) {
@@ -487,6 +502,12 @@ void setXlsToolRunner(XlsToolRunner runner) {
 }
 
 QString xlsUnreadableText() { return QStringLiteral(u"Файл повреждён или не читается"); }
+
+SheetCells::const_iterator SheetCells::find(std::pair<int, int> at) const {
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), at,
+                                     [](const Entry& e, const std::pair<int, int>& key) { return e.first < key; });
+    return it != cells_.end() && it->first == at ? it : cells_.end();
+}
 
 const SheetCell* SheetBlock::cell(int row, int col) const {
     const auto it = cells_.find({row, col});
@@ -526,7 +547,7 @@ struct WorkbookReader::Impl {
 
     bool openXlsx(const QString& path, QString* error);
     bool openXls(const QString& path, QString* error);
-    bool sharedStrings(const std::set<int>& wanted, QString* error);
+    bool sharedStrings(int last, QString* error);
     bool stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error);
     bool blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
     bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
@@ -605,12 +626,12 @@ bool WorkbookReader::Impl::openXls(const QString& file, QString* error) {
 }
 
 // Reads the shared strings on from where the last read stopped, up to the
-// highest one wanted. A string the list does not hold (no list, an index past
-// its end) or a list the parser cannot read up to it (broken XML, an entity
-// that expands without end) leaves cells the block needs without their text:
-// the file is damaged.
-bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* error) {
-    if (wanted.empty() || std::size_t(*wanted.rbegin()) < strings.ends.size()) return true;
+// highest one wanted (none when negative). A string the list does not hold
+// (no list, an index past its end) or a list the parser cannot read up to it
+// (broken XML, an entity that expands without end) leaves cells the block
+// needs without their text: the file is damaged.
+bool WorkbookReader::Impl::sharedStrings(int wantedLast, QString* error) {
+    if (wantedLast < 0 || std::size_t(wantedLast) < strings.ends.size()) return true;
     Strings& st = strings;
     const QString what = QStringLiteral(u"строки книги");
     if (!st.failure.isEmpty()) {
@@ -629,7 +650,7 @@ bool WorkbookReader::Impl::sharedStrings(const std::set<int>& wanted, QString* e
     }
     ZipMemberDevice& dev = *static_cast<ZipMemberDevice*>(st.dev.get());
     QXmlStreamReader& x = *st.x;
-    const std::size_t last = std::size_t(*wanted.rbegin());
+    const std::size_t last = std::size_t(wantedLast);
     if (!stringsMayReach(last, dev, error)) return false;
     QString s;
     while (st.ends.size() <= last && !x.atEnd()) {
@@ -699,102 +720,90 @@ bool WorkbookReader::Impl::stringsMayReach(std::size_t last, ZipMemberDevice& pa
 bool WorkbookReader::Impl::blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out,
                                      QString* error) {
     const QString& name = names[std::size_t(sheet - 1)];
-    ZipMemberDevice dev(zip.get(), members[std::size_t(sheet - 1)], kMemberCap, &inflated);
-    if (dev.fault() != ZipMemberDevice::None) {
-        setError(error, memberFaultText(dev.fault(), QStringLiteral(u"лист «%1»").arg(name),
+    const QString& member = members[std::size_t(sheet - 1)];
+    auto dev = std::make_unique<ZipMemberDevice>(zip.get(), member, kMemberCap, &inflated);
+    const auto opened = [&](const ZipMemberDevice& d) {
+        if (d.fault() == ZipMemberDevice::None) return true;
+        setError(error, memberFaultText(d.fault(), QStringLiteral(u"лист «%1»").arg(name),
                                         QStringLiteral(u"в книге нет листа ") + name));
         return false;
-    }
-    QXmlStreamReader x(&dev);
-    // Cells that take their text from the shared strings, read after the sheet.
-    std::vector<std::pair<std::pair<int, int>, int>> shared;
-    std::set<int> wanted;
-    long long row = 0;
-    int col = 0;
-    bool done = false;
-    while (!done && !x.atEnd()) {
-        x.readNext();
-        if (x.isEndElement() && x.name() == u"sheetData") break;
-        if (!x.isStartElement()) continue;
-        if (x.name() == u"row") {
-            bool ok = false;
-            const int r = x.attributes().value(QStringLiteral("r")).toInt(&ok);
-            row = ok ? r : row + 1;
-            col = 0;
-            // Rows come in order: the block is complete.
-            if (row > r1) done = true;
-        } else if (x.name() == u"c") {
-            const auto attrs = x.attributes();
-            int r = int(std::min<long long>(row, 1 << 30)), c = col + 1;
-            if (attrs.hasAttribute(QStringLiteral("r")) && !cellRef(attrs.value(QStringLiteral("r")), r, c)) {
-                x.skipCurrentElement();
-                continue;
-            }
-            col = c;
-            if (r > r1) {
-                done = true;
-            } else if (r < r0 || c < c0 || c > c1) {
-                x.skipCurrentElement();
-            } else {
-                int k = -1;
-                SheetCell cell = xlsxCell(x, attrs.value(QStringLiteral("t")), &k);
-                const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
-                if (k == BadShared) {
-                    setError(error, damagedText(QStringLiteral(u"лист «%1», ячейка %2")
-                                                    .arg(name, ExcelCellName(c - 1, r))));
-                    return false;
-                }
-                if (k == LongText) {
-                    setError(error, tooLargeText(dev.fault() != ZipMemberDevice::None
-                                                     ? QStringLiteral(u"лист «%1»").arg(name)
-                                                     : QStringLiteral(u"лист «%1», ячейка %2 длиннее %3 знаков")
-                                                           .arg(name, ExcelCellName(c - 1, r))
-                                                           .arg(kCellTextMax)));
-                    return false;
-                }
-                // Cells come row by row, left to right: each one goes at
-                // the end, where the hint finds its place at once.
-                if (k >= 0) {
-                    shared.push_back({at, k});
-                    wanted.insert(wanted.end(), k);
-                } else if (cell.kind != SheetCell::Empty || cell.noValue) {
-                    out.insert_or_assign(out.end(), at, std::move(cell));
-                } else {
-                    out.erase(at);
-                }
-            }
+    };
+    if (!opened(*dev)) return false;
+    CellsBuilder cells;
+    // A filled cell takes some ten bytes of XML at the least.
+    cells.expect(std::min<quint64>(quint64(r1 - r0 + 1) * quint64(c1 - c0 + 1), dev->stated() / 10));
+    // The shared strings the cells name, read after the sheet (a run of
+    // cells naming one string adds it once).
+    std::vector<int> keys;
+    const SheetXmlCell take = [&](int r, int c, SheetCell&& cell, int k) {
+        const std::pair<int, int> at{int(r - r0 + 1), int(c - c0 + 1)};
+        if (k >= 0) {
+            cells.shared(at, k);
+            if (keys.empty() || keys.back() != k) keys.push_back(k);
+        } else if (cell.kind != SheetCell::Empty || cell.noValue) {
+            cells.put(at, std::move(cell));
+        } else {
+            cells.clear(at);
         }
+    };
+    SheetXmlEnd end = readSheetXml(*dev, SheetXmlParser::Expat, r0, c0, r1, c1, take);
+    if (end.kind == SheetXmlEnd::DocumentType) {
+        // Read again from its start by the reader whose entity rules hold,
+        // a slower one: as a string list with entities of its own, only to
+        // their lower limit. What the first look read is not counted twice.
+        dev->uncount();
+        dev = std::make_unique<ZipMemberDevice>(zip.get(), member, kMemberCap, &inflated);
+        if (!opened(*dev)) return false;
+        dev->lowerLimit(kEntityStringsCap);
+        end = readSheetXml(*dev, SheetXmlParser::QtStream, r0, c0, r1, c1, take);
     }
-    if (dev.fault() != ZipMemberDevice::None) {
+    const QString cellName = ExcelCellName(end.col - 1, end.row);
+    // A number of the markup that is none is named with its place and its value.
+    const auto badValue = [&](const QString& place, const QString& reason) {
+        setError(error, damagedText(FieldDamage{{}, QStringLiteral(u"лист «%1», ").arg(name) + place, end.value, end.fault,
+                                                reason}
+                                        .message()));
+        return false;
+    };
+    if (end.kind == SheetXmlEnd::BadRow) return badValue(QStringLiteral(u"номер строки"), fieldRangeText(kSheetRowNumbers));
+    if (end.kind == SheetXmlEnd::BadAddress)
+        return badValue(QStringLiteral(u"адрес ячейки"),
+                        QStringLiteral(u"от A1 до %1").arg(ExcelCellName(kSheetColumns - 1, int(kSheetRowNumbers.max))));
+    if (end.kind == SheetXmlEnd::BadShared)
+        return badValue(QStringLiteral(u"ячейка %1").arg(cellName),
+                        QStringLiteral(u"номер строки книги, ") + fieldRangeText(kSharedStringIndexes));
+    if (end.kind == SheetXmlEnd::LongText) {
+        setError(error, tooLargeText(dev->fault() != ZipMemberDevice::None
+                                         ? QStringLiteral(u"лист «%1»").arg(name)
+                                         : QStringLiteral(u"лист «%1», ячейка %2 длиннее %3 знаков")
+                                               .arg(name, cellName)
+                                               .arg(kCellTextMax)));
+        return false;
+    }
+    if (dev->fault() != ZipMemberDevice::None) {
         setError(error, tooLargeText(QStringLiteral(u"лист «%1»").arg(name)));
         return false;
     }
-    if (x.hasError() && !done) {
+    if (end.kind == SheetXmlEnd::Damaged) {
         setError(error, damagedText(QStringLiteral(u"лист «%1»").arg(name)));
         return false;
     }
-    if (!sharedStrings(wanted, error)) return false;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!sharedStrings(keys.empty() ? -1 : keys.back(), error)) return false;
     // Each string wanted is made once, when a cell first names it, and
     // shared by every cell naming it: a block of many cells naming one long
     // string holds it once.
-    const std::vector<int> keys(wanted.begin(), wanted.end());
     std::vector<QString> texts(keys.size());
     std::vector<bool> made(keys.size());
-    for (const auto& [at, k] : shared) {
+    out = cells.finish([&](int k) -> const QString& {
         const std::size_t i = std::size_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
         if (!made[i]) {
             texts[i] = strings.at(std::size_t(k));
             made[i] = true;
         }
-        const QString& text = texts[i];
-        if (text.isEmpty()) {
-            out.erase(at);
-            continue;
-        }
-        SheetCell& cell = out[at];
-        cell.kind = SheetCell::Text;
-        cell.text = text;
-    }
+        return texts[i];
+    });
     return true;
 }
 
@@ -807,29 +816,40 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
         if (error && error->isEmpty()) *error = QStringLiteral(u"в книге нет листа ") + names[std::size_t(sheet - 1)];
         return false;
     }
+    CellsBuilder cells;
     for (const QByteArray& rec : records) {
         // "N|T <row> <col> <value>"
         const QList<QByteArray> f = rec.split('\t');
-        bool okRow = false, okCol = false;
-        const long long r = f.size() >= 4 ? f[1].toLongLong(&okRow) : 0;
-        const long long c = f.size() >= 4 ? f[2].toLongLong(&okCol) : 0;
-        if (!okRow || !okCol || r < r0 || r > r1 || c < c0 || c > c1 || (f[0] != "N" && f[0] != "T")) {
+        std::int64_t r = 0, c = 0;
+        if (f.size() < 4 || (f[0] != "N" && f[0] != "T") ||
+            parseMarkupField(f[1].toStdString(), FieldRange{r0, r1}, r) != FieldFault::None ||
+            parseMarkupField(f[2].toStdString(), FieldRange{c0, c1}, c) != FieldFault::None) {
             out.clear();
             setError(error, xlsUnreadableText());
             return false;
         }
         SheetCell cell;
         if (f[0] == "N") {
-            bool ok = false;
-            cell.number = f[3].toDouble(&ok);
-            cell.kind = ok ? SheetCell::Number : SheetCell::Empty;
+            // A number the tool could not write as one (a NaN the file
+            // holds) is kept as the text it wrote: whoever reads the cell as
+            // a number names it with its place.
+            const double most = std::numeric_limits<double>::max();
+            if (parseMarkupReal(f[3].toStdString(), -most, most, cell.number) == FieldFault::None) {
+                cell.kind = SheetCell::Number;
+            } else {
+                cell.text = QString::fromUtf8(f[3]);
+                cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
+            }
         } else {
             // A text may hold a tab of its own: the rest of the record is the text.
             cell.text = unescaped(QByteArrayView(rec).sliced(f[0].size() + f[1].size() + f[2].size() + 3));
             cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
         }
-        if (cell.kind != SheetCell::Empty) out[{int(r - r0 + 1), int(c - c0 + 1)}] = cell;
+        if (cell.kind != SheetCell::Empty) cells.put({int(r - r0 + 1), int(c - c0 + 1)}, std::move(cell));
     }
+    // The tool gives every text itself: no cell names a shared string.
+    static const QString none;
+    out = cells.finish([](int) -> const QString& { return none; });
     return true;
 }
 
@@ -900,7 +920,7 @@ bool readFirstSheet(const QString& path, int maxRow, int maxCol, SheetCells& cel
     }
     SheetBlock block;
     if (!book.readBlock(1, 1, 1, maxRow, maxCol, block, error)) return false;
-    cells = block.cells();
+    cells = block.takeCells();
     return true;
 }
 
@@ -926,9 +946,14 @@ bool sheetCellToInt(const SheetCell& cell, long long& value) {
         return true;
     }
     if (cell.kind != SheetCell::Text) return false;
-    bool ok = false;
-    value = cell.text.trimmed().toLongLong(&ok, 10);
-    return ok;
+    std::int64_t v = 0;
+    const QByteArray text = cell.text.trimmed().toUtf8();
+    if (parseMarkupField(std::string_view(text.constData(), std::size_t(text.size())),
+                         FieldRange{std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()},
+                         v) != FieldFault::None)
+        return false;
+    value = v;
+    return true;
 }
 
 bool sheetCellToWholeInt(const SheetCell& cell, long long& value) {

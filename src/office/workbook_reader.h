@@ -16,24 +16,45 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace movra {
 
+// (The flag stands beside the kind, where it takes no room of its own.)
 struct SheetCell {
     enum Kind { Empty, Number, Text } kind = Empty;
-    double number = 0.0;
-    QString text;
     // The cell holds no value the sheet meant: an error value (Text, the
     // error's text such as "#DIV/0!") or a formula whose result the file does
     // not keep (Empty, kept in the block all the same). `.xlsx` only.
     bool noValue = false;
+    double number = 0.0;
+    QString text;
 };
 
-// Cells by (row, column), both from 1; empty cells are absent.
-using SheetCells = std::map<std::pair<int, int>, SheetCell>;
+// Cells by (row, column), both from 1, in row then column order; empty cells
+// are absent. Kept side by side rather than one allocation each: a block of
+// 650,000 filled cells costs its cells, not a tree over them.
+class SheetCells {
+public:
+    using Entry = std::pair<std::pair<int, int>, SheetCell>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    SheetCells() = default;
+    // Cells in row, then column order, each place once.
+    explicit SheetCells(std::vector<Entry> cells) : cells_(std::move(cells)) {}
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    std::size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.empty(); }
+    void clear() { cells_.clear(); }
+    // The cell at (row, column); end() when it is empty.
+    const_iterator find(std::pair<int, int> at) const;
+
+private:
+    std::vector<Entry> cells_;
+};
 
 // A block read from a sheet: row 1, column 1 is the block's corner.
 class SheetBlock {
@@ -46,6 +67,8 @@ public:
     QString text(int row, int col) const;
     bool isEmpty(int row, int col) const { return cell(row, col) == nullptr; }
     const SheetCells& cells() const { return cells_; }
+    // The cells, leaving the block without them.
+    SheetCells takeCells() { return std::move(cells_); }
 
 private:
     friend class WorkbookReader;

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "platform/delphi_numerics.h"
 #include "platform/ini_file.h"
@@ -45,6 +47,49 @@ FieldFault parseRealField(QStringView text, double min, double max, double& out)
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return FieldFault::NotANumber;
+    if (v < min || v > max) return FieldFault::OutOfRange;
+    out = v;
+    return FieldFault::None;
+}
+
+namespace {
+
+// The number's own bytes: blanks around it and a leading "+" (which
+// from_chars does not take) left out; false when nothing or a second sign
+// is left.
+bool markupNumber(std::string_view& t) {
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    const std::size_t first = t.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return false;
+    t = t.substr(first, t.find_last_not_of(blanks) - first + 1);
+    if (t.front() == '+') {
+        t.remove_prefix(1);
+        return !t.empty() && t.front() != '+' && t.front() != '-';
+    }
+    return true;
+}
+
+}  // namespace
+
+FieldFault parseMarkupField(std::string_view text, FieldRange range, std::int64_t& out) {
+    if (!markupNumber(text)) return FieldFault::NotANumber;
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (end != text.data() + text.size()) return FieldFault::NotANumber;
+    if (ec == std::errc::result_out_of_range) return FieldFault::OutOfRange;
+    if (ec != std::errc()) return FieldFault::NotANumber;
+    if (!range.contains(v)) return FieldFault::OutOfRange;
+    out = v;
+    return FieldFault::None;
+}
+
+FieldFault parseMarkupReal(std::string_view text, double min, double max, double& out) {
+    if (!markupNumber(text)) return FieldFault::NotANumber;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (end != text.data() + text.size()) return FieldFault::NotANumber;
+    if (ec == std::errc::result_out_of_range) return FieldFault::OutOfRange;
+    if (ec != std::errc() || !std::isfinite(v)) return FieldFault::NotANumber;
     if (v < min || v > max) return FieldFault::OutOfRange;
     out = v;
     return FieldFault::None;

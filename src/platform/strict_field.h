@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace movra {
@@ -67,6 +68,14 @@ inline constexpr int kNamedAtMost = 20;
 // The first `most` lines as they are, then "… и еще N" for the rest.
 QStringList firstLinesAndCount(const QStringList& lines, int most = kNamedAtMost);
 QString restCountLine(qsizetype rest);  // "… и еще N"
+
+// Numbers as a program writes them into markup (a workbook's XML, a helper
+// tool's output), read from the bytes without making a text: blanks around
+// and a sign allowed; an integer in decimal digits alone, a real number with
+// "." as the decimal separator and an exponent allowed. NaN and infinities
+// are NotANumber, values past the field OutOfRange.
+FieldFault parseMarkupField(std::string_view text, FieldRange range, std::int64_t& out);
+FieldFault parseMarkupReal(std::string_view text, double min, double max, double& out);
 
 struct FieldDamage {
     QString file;    // path or name of the file

@@ -251,6 +251,186 @@ TEST_F(WorkbookReaderTest, ASheetIsReadUpToTheBlocksLastRowWithOnlyTheStringsItU
     EXPECT_EQ(b.text(2, 1), S(u"вторая"));
 }
 
+// A block's cells as "row,column=text" in order, "#" before a number and
+// "!" before a cell holding no value.
+QString listed(const SheetBlock& b) {
+    QStringList cells;
+    for (const auto& [at, cell] : b.cells())
+        cells << QStringLiteral("%1,%2=%3%4%5")
+                     .arg(at.first)
+                     .arg(at.second)
+                     .arg(cell.kind == SheetCell::Number ? u"#" : u"", cell.noValue ? u"!" : u"", sheetCellText(cell));
+    return cells.join(u';');
+}
+
+// Writes a one-sheet book and reads its corner of 10 x 10: the cells listed,
+// or the refusal.
+QString readCorner(const QString& path, const QByteArray& sheet, const QByteArray& strings) {
+    writeXlsx(path, sheet, strings);
+    WorkbookReader book;
+    QString why;
+    SheetBlock b;
+    if (!book.open(path, &why) || !book.readBlock(1, 1, 1, 10, 10, b, &why)) return why;
+    return listed(b);
+}
+
+// A sheet reads the same whatever its markup: prefixed names, cells out of
+// order or met twice (the last value a place gets stays, and a shared string
+// after every value), phonetic runs, an element where only text may stand,
+// and a document type with entities of its own.
+TEST_F(WorkbookReaderTest, ASheetReadsTheSameWhateverItsMarkupLooksLike) {
+    const QByteArray sst = QStringLiteral(u"<sst><si><t>ш</t></si><si><t></t></si></sst>").toUtf8();
+    const QByteArray bomb = "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>";
+    const QString damaged = S(u"файл повреждён (лист «Лист»)");
+    // Comments of numbers that pack no better than a third: past what the
+    // slower reader takes, well within what a sheet of their packed size may hold.
+    QByteArray notes;
+    notes.reserve(10 << 20);
+    for (quint32 x = 1; notes.size() < (9 << 20); x = x * 1103515245u + 12345u) notes += "<!--" + QByteArray::number(x) + "-->";
+    struct Case {
+        const char* what;
+        QByteArray sheet;
+        QString read;  // the cells listed, or the refusal
+    } cases[] = {
+        {"cells out of order and places met twice",
+         sheetXml(R"(<row r="1"><c r="C1"><v>3</v></c><c r="a1"><v>1</v></c><c r="A1"><v>2</v></c>)"
+                  R"(<c r="D1" t="s"><v>0</v></c><c r="D1"><v>9</v></c><c r="E1"><v>5</v></c><c r="E1" t="s"><v>1</v></c></row>)"
+                  R"(<row r="2"><c r="B2"><v>7</v></c><c r="B2"/><c r="C2" t="s"><v> 0 </v></c></row>)"),
+         S(u"1,1=#2;1,3=#3;1,4=ш;2,3=ш")},
+        {"names under a prefix",
+         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+         R"(<x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>a</x:t></x:is></x:c><x:c><x:v>4</x:v></x:c></x:row>)"
+         R"(</x:sheetData></x:worksheet>)",
+         S(u"1,1=a;1,2=#4")},
+        {"a prefix never declared", R"(<x:worksheet><x:sheetData><x:row r="1"/></x:sheetData></x:worksheet>)", damaged},
+        {"runs, phonetic runs left out, and formulas",
+         sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><r><t>а</t></r><rPh><t>x</t></rPh><r><t xml:space="preserve">б </t></r></is></c>)"
+                  R"(<c r="B1"><f>1+1</f></c><c r="C1" t="str"><f>A1</f><v></v></c><c r="D1" t="e"><v>#N/A</v></c></row>)"),
+         S(u"1,1=аб ;1,2=!;1,4=!#N/A")},
+        {"an element inside a value", sheetXml(R"(<row r="1"><c r="A1"><v>1<b/></v></c></row>)"), damaged},
+        {"rows and cells without their numbers, each following the one before",
+         sheetXml(R"(<row r="1"><c><v>1</v></c></row><row><c><v>2</v></c><c r="C2"><v>3</v></c><c><v>4</v></c></row>)"),
+         S(u"1,1=#1;2,1=#2;2,3=#3;2,4=#4")},
+        {"a document type with an entity",
+         R"(<!DOCTYPE worksheet [<!ENTITY n "42">]><worksheet><sheetData><row r="1"><c r="A1"><v>&n;</v></c>)"
+         R"(<c r="B1" t="s"><v>0</v></c></row></sheetData></worksheet>)",
+         S(u"1,1=#42;1,2=ш")},
+        {"entities that expand without end", bomb + sheetXml(R"(<row r="1"><c r="A1"><v>&e;</v></c></row>)"), damaged},
+        {"9 MB of notes before the cells", sheetXml(notes + R"(<row r="1"><c r="A1"><v>1</v></c></row>)"), S(u"1,1=#1")},
+        // The slower reader of a sheet with entities of its own reads only 8 MB of it.
+        {"the same with a document type", R"(<!DOCTYPE worksheet [<!ENTITY n "1">]>)" + sheetXml(notes + R"(<row r="1"><c r="A1"><v>&n;</v></c></row>)"),
+         S(u"файл слишком велик или повреждён (лист «Лист»)")},
+    };
+    const QString path = dir.filePath(QStringLiteral("markup.xlsx"));
+    for (const Case& c : cases) EXPECT_EQ(readCorner(path, c.sheet, sst), c.read) << c.what;
+}
+
+// Every number of a sheet's markup, mutated one at a time in a good sheet: a
+// row number, a cell address or a shared string's index that is none refuses
+// the block, naming the sheet, the place and the value; a cell value that is
+// no number stays the text it is, for whoever reads it as a number to name.
+TEST_F(WorkbookReaderTest, NumbersOfTheMarkupThatAreNoneAreNamedNeverGuessed) {
+    struct Numbers {
+        const char* row = "1";
+        const char* address = "A1";
+        const char* index = "0";
+        const char* value = "2.5";
+    };
+    const QString row = S(u"файл повреждён (лист «Лист», номер строки = \"%1\": %2 (допустимо 1..1048576))");
+    const QString address = S(u"файл повреждён (лист «Лист», адрес ячейки = \"%1\": %2 (от A1 до XFD1048576))");
+    const QString index =
+        S(u"файл повреждён (лист «Лист», ячейка A1 = \"%1\": %2 (номер строки книги, допустимо 0..2147483647))");
+    const QString nan = S(u"не число"), past = S(u"вне пределов поля"), invalid = S(u"недопустимо");
+    struct Case {
+        Numbers numbers;
+        QString read;  // the cells listed, or the refusal
+    } cases[] = {
+        {{}, S(u"1,1=ш;1,2=#2.5")},
+        {{"x"}, row.arg(u"x", nan)},
+        {{""}, row.arg(u"", nan)},
+        {{"1.5"}, row.arg(u"1.5", nan)},
+        {{"0"}, row.arg(u"0", past)},
+        {{"1048577"}, row.arg(u"1048577", past)},
+        {{" +1 "}, S(u"1,1=ш;1,2=#2.5")},
+        {{"1", "A"}, address.arg(u"A", nan)},
+        {{"1", "1"}, address.arg(u"1", invalid)},
+        {{"1", "A0"}, address.arg(u"A0", past)},
+        {{"1", "A1.5"}, address.arg(u"A1.5", nan)},
+        {{"1", "XFE1"}, address.arg(u"XFE1", past)},
+        {{"1", "a1"}, S(u"1,1=ш;1,2=#2.5")},
+        {{"1", "A1", "x1"}, index.arg(u"x1", nan)},
+        {{"1", "A1", "0.0"}, index.arg(u"0.0", nan)},
+        {{"1", "A1", "0x0"}, index.arg(u"0x0", nan)},
+        {{"1", "A1", "-1"}, index.arg(u"-1", past)},
+        {{"1", "A1", "99999999999"}, index.arg(u"99999999999", past)},
+        {{"1", "A1", " "}, S(u"1,2=#2.5")},
+        {{"1", "A1", "0", "2,5"}, S(u"1,1=ш;1,2=2,5")},
+        {{"1", "A1", "0", "inf"}, S(u"1,1=ш;1,2=inf")},
+        {{"1", "A1", "0", "1e999"}, S(u"1,1=ш;1,2=1e999")},
+        {{"1", "A1", "0", "0x10"}, S(u"1,1=ш;1,2=0x10")},
+        {{"1", "A1", "0", " +25e-1 "}, S(u"1,1=ш;1,2=#2.5")},
+    };
+    const QByteArray sst = QStringLiteral(u"<sst><si><t>ш</t></si></sst>").toUtf8();
+    const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
+    for (const Case& c : cases) {
+        const Numbers& n = c.numbers;
+        EXPECT_EQ(readCorner(path,
+                             sheetXml(QByteArray("<row r=\"") + n.row + "\"><c r=\"" + n.address + "\" t=\"s\"><v>" +
+                                      n.index + "</v></c><c r=\"B1\"><v>" + n.value + "</v></c></row>"),
+                             sst),
+                  c.read)
+            << n.row << " " << n.address << " " << n.index << " " << n.value;
+    }
+}
+
+// The old binary format's numbers come from the reading tool: a number it
+// could not write as one (a NaN the file holds) stays the text it wrote, and
+// a record whose place is no number is no answer.
+TEST_F(WorkbookReaderTest, NumbersOfTheXlsToolThatAreNoneAreNamedNeverDropped) {
+    const QString xls = dir.filePath(QStringLiteral("any.xls"));
+    writeAll(xls, "\xD0\xCF\x11\xE0 not read by the stand-in");
+    QByteArray records;
+    setXlsToolRunner([&](const QStringList& arguments) {
+        XlsToolRun run;
+        run.ended = true;
+        run.exitCode = 0;
+        run.output = arguments.size() == 1 ? QByteArray("S\tЛист\nE\n") : records + "E\n";
+        return run;
+    });
+    struct Case {
+        QByteArray records;
+        QString cells;  // empty: refused
+    } cases[] = {
+        {"N\t1\t1\t2.5\nN\t1\t2\tnan\nN\t2\t1\t-inf\n", S(u"1,1=#2.5;1,2=nan;2,1=-inf")},
+        {"N\tx\t1\t2.5\n", {}},
+        {"N\t1\t1.0\t2.5\n", {}},
+        {"N\t1\t0x1\t2.5\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records.toStdString());
+        records = c.records;
+        WorkbookReader book;
+        QString why;
+        ASSERT_TRUE(book.open(xls, &why)) << why.toStdString();
+        SheetBlock b;
+        ASSERT_EQ(book.readBlock(1, 1, 1, 10, 10, b, &why), !c.cells.isEmpty()) << why.toStdString();
+        if (c.cells.isEmpty()) {
+            EXPECT_EQ(why, xlsUnreadableText());
+            continue;
+        }
+        EXPECT_EQ(listed(b), c.cells);
+        // Read as a number, the text is damage named with its place and value.
+        FieldReport report(xls);
+        std::int64_t v = 0;
+        EXPECT_FALSE(readCellField(report, QStringLiteral("Лист"), 1, 2, b.cell(1, 2), kField32, v, false));
+        ASSERT_EQ(report.size(), 1u);
+        EXPECT_EQ(report.damages()[0].value, QStringLiteral("nan"));
+    }
+    setXlsToolRunner({});
+}
+
 // Cells whose shared string cannot be had, and texts too long for any cell:
 // the block that needs them is refused, in Russian alone, and a block that
 // needs none of them is read.
@@ -270,8 +450,11 @@ TEST_F(WorkbookReaderTest, ABlockWhoseStringsCannotBeHadIsRefusedAsDamaged) {
         QString error;
     } cases[] = {
         {"an index past the end of the list", strRow("2"), sst, strings},
-        {"an index that is no number", strRow("x1"), sst, S(u"файл повреждён (лист «Лист», ячейка B2)")},
-        {"a negative index", strRow("-1"), sst, S(u"файл повреждён (лист «Лист», ячейка B2)")},
+        {"an index that is no number", strRow("x1"), sst,
+         S(u"файл повреждён (лист «Лист», ячейка B2 = \"x1\": не число (номер строки книги, допустимо 0..2147483647))")},
+        {"a negative index", strRow("-1"), sst,
+         S(u"файл повреждён (лист «Лист», ячейка B2 = \"-1\": вне пределов поля (номер строки книги, допустимо "
+           u"0..2147483647))")},
         {"no list at all", strRow("0"), {}, strings},
         {"a list of entities that expand without end", strRow("0"), bomb, strings},
         {"one cell of 2 MB of blanks",

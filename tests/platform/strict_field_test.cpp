@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
 #include "platform/strict_field.h"
@@ -41,6 +43,46 @@ TEST(StrictField, ParsesOrNamesTheFault) {
         EXPECT_EQ(parseField(text, c.range, v), c.fault) << text.toStdString();
         EXPECT_EQ(v, c.fault == FieldFault::None ? c.value : -777) << text.toStdString();
     }
+}
+
+// Numbers of markup: decimal alone, "." alone, no text made; what the
+// text-reading door would take in another form is no number here.
+TEST(StrictField, MarkupNumbersAreDecimalAndPointOnly) {
+    const struct {
+        const char* text;
+        FieldFault fault;
+        std::int64_t value;
+    } ints[] = {
+        {"12", FieldFault::None, 12},       {" +12\t", FieldFault::None, 12}, {"-0", FieldFault::None, 0},
+        {"007", FieldFault::None, 7},       {"$FF", FieldFault::NotANumber, 0}, {"0x1", FieldFault::NotANumber, 0},
+        {"1.0", FieldFault::NotANumber, 0}, {"+-1", FieldFault::NotANumber, 0}, {"-", FieldFault::NotANumber, 0},
+        {"", FieldFault::NotANumber, 0},    {"1 2", FieldFault::NotANumber, 0}, {"65536", FieldFault::OutOfRange, 0},
+        {"99999999999999999999", FieldFault::OutOfRange, 0},
+    };
+    for (const auto& c : ints) {
+        std::int64_t v = -777;
+        EXPECT_EQ(parseMarkupField(c.text, kField16, v), c.fault) << c.text;
+        EXPECT_EQ(v, c.fault == FieldFault::None ? c.value : -777) << c.text;
+    }
+    const struct {
+        const char* text;
+        FieldFault fault;
+        double value;
+    } reals[] = {
+        {"2.5", FieldFault::None, 2.5},        {" +25e-1 ", FieldFault::None, 2.5}, {".5", FieldFault::None, 0.5},
+        {"-1E3", FieldFault::None, -1000},     {"2,5", FieldFault::NotANumber, 0},  {"inf", FieldFault::NotANumber, 0},
+        {"nan", FieldFault::NotANumber, 0},    {"0x10", FieldFault::NotANumber, 0}, {"1e999", FieldFault::OutOfRange, 0},
+        {"1001", FieldFault::OutOfRange, 0},
+    };
+    for (const auto& c : reals) {
+        double v = -777;
+        EXPECT_EQ(parseMarkupReal(c.text, -1e3, 1e3, v), c.fault) << c.text;
+        EXPECT_EQ(v, c.fault == FieldFault::None ? c.value : -777) << c.text;
+    }
+    // "-0" stays the negative zero a program wrote.
+    double zero = 1;
+    ASSERT_EQ(parseMarkupReal("-0", -1, 1, zero), FieldFault::None);
+    EXPECT_TRUE(std::signbit(zero));
 }
 
 TEST(StrictField, IniKeysOptionalAndRequired) {

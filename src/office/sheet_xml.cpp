@@ -1,0 +1,472 @@
+#include "office/sheet_xml.h"
+
+#include <QXmlStreamReader>
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "office/office_conventions.h"
+
+namespace movra {
+namespace {
+
+// What expat is given at a time: about what a stream parser reads ahead.
+constexpr int kXmlPiece = 32 << 10;
+// A text run (<t>) is kept only this far: its escapes undone, it shrinks at
+// most sevenfold ("_x0041_" is one character), so a longer one is past what a
+// cell holds whatever it says.
+constexpr qsizetype kRunKept = 8 * kCellTextMax;
+
+// The UTF-16 code units of UTF-8 text, as a QString of it counts them: one
+// per character, two past U+FFFF.
+qsizetype utf16Units(std::string_view s) {
+    qsizetype n = 0;
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        n += ((b & 0xC0) != 0x80 ? 1 : 0) + (b >= 0xF0 ? 1 : 0);
+    }
+    return n;
+}
+
+QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+bool blank(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+// "B12" -> (12, 2); the fault when the address is none: no column letters
+// (Invalid), a column past the sheet's last, or a row number that is no row.
+FieldFault cellAddress(std::string_view a, int& row, int& col) {
+    std::size_t i = 0;
+    col = 0;
+    while (i < a.size() && ((a[i] >= 'A' && a[i] <= 'Z') || (a[i] >= 'a' && a[i] <= 'z'))) {
+        col = col * 26 + ((a[i] & ~0x20) - 'A' + 1);
+        if (col > kSheetColumns) return FieldFault::OutOfRange;
+        ++i;
+    }
+    if (col == 0) return FieldFault::Invalid;
+    std::int64_t r = 0;
+    const FieldFault fault = parseMarkupField(a.substr(i), kSheetRowNumbers, r);
+    row = int(r);
+    return fault;
+}
+
+// The cells of a sheet from the events of its XML: where a row or a cell
+// starts, a value, an inline text of runs (phonetic runs left out), a formula.
+// Fed by either parser, it reads as the stream reader always read: a cell's
+// value or text is the last one it holds, an element inside a value is
+// broken XML, and a cell cut by damage is taken as far as it came, so that
+// its own fault is named before the damage.
+class SheetReading {
+public:
+    SheetReading(long long r0, long long c0, long long r1, long long c1, const SheetXmlCell& emit)
+        : r0_(r0), c0_(c0), r1_(r1), c1_(c1), emit_(emit) {}
+
+    bool stopped() const { return stopped_; }
+    const SheetXmlEnd& end() const { return end_; }
+    void stop(SheetXmlEnd::Kind kind, int row = 0, int col = 0) {
+        if (stopped_) return;
+        stopped_ = true;
+        end_.kind = kind;
+        end_.row = row;
+        end_.col = col;
+    }
+    // A number or an address that is none, with what is wrong with it.
+    void stopOn(SheetXmlEnd::Kind kind, std::string_view value, FieldFault fault, int row = 0, int col = 0) {
+        stop(kind, row, col);
+        end_.value = qtext(value);
+        end_.fault = fault;
+    }
+
+    // `attr(name)`: the unprefixed attribute's value, nullopt when absent.
+    template <class Attr>
+    void start(std::string_view name, const Attr& attr) {
+        if (stopped_) return;
+        switch (mode_) {
+            case Outside:
+                if (name == "row") {
+                    // A row without its number follows the one before.
+                    std::int64_t r = row_ + 1;
+                    if (const auto v = attr("r")) {
+                        if (const FieldFault fault = parseMarkupField(*v, kSheetRowNumbers, r); fault != FieldFault::None) {
+                            stopOn(SheetXmlEnd::BadRow, *v, fault);
+                            return;
+                        }
+                    }
+                    row_ = r;
+                    col_ = 0;
+                    // Rows come in order: the block is complete.
+                    if (row_ > r1_) stop(SheetXmlEnd::Read);
+                } else if (name == "c") {
+                    // A cell without its address follows the one before.
+                    int r = int(row_), c = col_ + 1;
+                    if (const auto a = attr("r")) {
+                        if (const FieldFault fault = cellAddress(*a, r, c); fault != FieldFault::None) {
+                            stopOn(SheetXmlEnd::BadAddress, *a, fault);
+                            return;
+                        }
+                    }
+                    col_ = c;
+                    if (r > r1_) stop(SheetXmlEnd::Read);
+                    else if (r < r0_ || c < c0_ || c > c1_) skip();
+                    else openCell(r, c, attr("t"));
+                }
+                return;
+            case Skip:
+                ++depth_;
+                return;
+            case InCell:
+                if (name == "v") {
+                    mode_ = InV;
+                    cached_ = true;
+                    collect();
+                } else if (name == "is") {
+                    mode_ = InIs;
+                    isDepth_ = 1;
+                    phonetic_ = false;
+                    inline_.clear();
+                } else {
+                    if (name == "f") formula_ = true;
+                    ++depth_;
+                }
+                return;
+            case InV:
+                // A value holds text alone.
+                broken();
+                return;
+            case InIs:
+                ++isDepth_;
+                if (name == "rPh") {
+                    phonetic_ = true;
+                } else if (name == "t" && !phonetic_) {
+                    mode_ = InT;
+                    tDepth_ = 1;
+                    collect();
+                }
+                return;
+            case InT:
+                ++tDepth_;
+                return;
+        }
+    }
+
+    void finish(std::string_view name) {
+        if (stopped_) return;
+        switch (mode_) {
+            case Outside:
+                if (name == "sheetData") stop(SheetXmlEnd::Read);
+                return;
+            case Skip:
+                if (--depth_ == 0) mode_ = Outside;
+                return;
+            case InCell:
+                if (--depth_ == 0) closeCell();
+                return;
+            case InV:
+                endValue();
+                return;
+            case InIs:
+                --isDepth_;
+                if (name == "rPh") phonetic_ = false;
+                if (isDepth_ == 0) endInline();
+                return;
+            case InT:
+                if (--tDepth_ == 0) endRun();
+                return;
+        }
+    }
+
+    void text(std::string_view s) {
+        if (stopped_ || (mode_ != InV && mode_ != InT)) return;
+        const qsizetype units = utf16Units(s);
+        if (units_ + units <= kRunKept) collected_.append(s);
+        units_ += units;
+    }
+
+    // The XML ends in damage here: a cell it cuts is taken as far as it came.
+    void broken() {
+        if (stopped_) return;
+        switch (mode_) {
+            case InT:
+                endRun();
+                if (stopped_) return;
+                endInline();
+                closeCell();
+                break;
+            case InIs:
+                endInline();
+                closeCell();
+                break;
+            case InV:
+                endValue();
+                if (stopped_) return;
+                closeCell();
+                break;
+            case InCell:
+                closeCell();
+                break;
+            case Outside:
+            case Skip:
+                break;
+        }
+        stop(SheetXmlEnd::Damaged);
+    }
+
+private:
+    enum Mode { Outside, Skip, InCell, InV, InIs, InT };
+    enum Type { Plain, Shared, Str, Error, InlineStr };
+
+    void skip() {
+        mode_ = Skip;
+        depth_ = 1;
+    }
+    void collect() {
+        collected_.clear();
+        units_ = 0;
+    }
+    void openCell(int r, int c, std::optional<std::string_view> type) {
+        mode_ = InCell;
+        depth_ = 1;
+        cellRow_ = r;
+        cellCol_ = c;
+        type_ = !type             ? Plain
+                : *type == "s"         ? Shared
+                : *type == "str"       ? Str
+                : *type == "e"         ? Error
+                : *type == "inlineStr" ? InlineStr
+                                       : Plain;
+        cached_ = formula_ = inlineText_ = false;
+        valueIsText_ = false;
+        valueBytes_.clear();
+        valueText_.clear();
+    }
+    void longText() { stop(SheetXmlEnd::LongText, cellRow_, cellCol_); }
+    void endValue() {
+        mode_ = InCell;
+        if (units_ > kCellTextMax) {
+            longText();
+            return;
+        }
+        // A formula's text result carries the same escapes as a string.
+        if (type_ == Str || type_ == Error || type_ == InlineStr) {
+            valueText_ = undoCellTextEscapes(qtext(collected_));
+            valueIsText_ = true;
+        } else {
+            valueBytes_.swap(collected_);
+            valueIsText_ = false;
+        }
+    }
+    void endRun() {
+        mode_ = InIs;
+        --isDepth_;
+        if (units_ > kRunKept) {
+            longText();
+            return;
+        }
+        inline_ += undoCellTextEscapes(qtext(collected_));
+        if (inline_.size() > kCellTextMax) longText();
+    }
+    void endInline() {
+        mode_ = InCell;
+        valueText_ = inline_;
+        valueIsText_ = true;
+        inlineText_ = true;
+    }
+    QString value() const { return valueIsText_ ? valueText_ : qtext(valueBytes_); }
+    bool valueEmpty() const { return valueIsText_ ? valueText_.isEmpty() : valueBytes_.empty(); }
+
+    void closeCell() {
+        mode_ = Outside;
+        SheetCell cell;
+        if (type_ == Shared) {
+            const QByteArray text = valueIsText_ ? valueText_.toUtf8() : QByteArray();
+            const std::string_view v =
+                valueIsText_ ? std::string_view(text.constData(), std::size_t(text.size())) : std::string_view(valueBytes_);
+            // No index at all is an empty cell.
+            std::int64_t k = -1;
+            if (!blank(v)) {
+                if (const FieldFault fault = parseMarkupField(v, kSharedStringIndexes, k); fault != FieldFault::None) {
+                    stopOn(SheetXmlEnd::BadShared, v, fault, cellRow_, cellCol_);
+                    return;
+                }
+            }
+            emit_(cellRow_, cellCol_, std::move(cell), int(k));
+            return;
+        }
+        if (type_ == InlineStr || type_ == Str || type_ == Error || inlineText_) {
+            cell.kind = SheetCell::Text;
+            cell.text = value();
+        } else if (!valueEmpty()) {
+            // A value that is no number is kept as the text it is: whoever
+            // reads the cell as a number names it with its place.
+            const double most = std::numeric_limits<double>::max();
+            if (parseMarkupReal(valueBytes_, -most, most, cell.number) == FieldFault::None) {
+                cell.kind = SheetCell::Number;
+            } else {
+                cell.kind = SheetCell::Text;
+                cell.text = value();
+            }
+        }
+        if (cell.kind == SheetCell::Text && cell.text.isEmpty()) cell.kind = SheetCell::Empty;
+        // A formula whose result the file keeps as a text may give an empty
+        // one; any other formula without a value was never worked out.
+        cell.noValue = type_ == Error || (formula_ && !inlineText_ && (!cached_ || (valueEmpty() && type_ != Str)));
+        emit_(cellRow_, cellCol_, std::move(cell), -1);
+    }
+
+    const long long r0_, c0_, r1_, c1_;
+    const SheetXmlCell& emit_;
+    bool stopped_ = false;
+    SheetXmlEnd end_;
+    Mode mode_ = Outside;
+    long long row_ = 0;
+    int col_ = 0;
+    int depth_ = 0;  // inside the skipped element or the cell
+    // The cell being read.
+    int cellRow_ = 0, cellCol_ = 0;
+    Type type_ = Plain;
+    bool cached_ = false, formula_ = false, inlineText_ = false;
+    // Its value: the bytes of a <v> as they stand, or a text.
+    bool valueIsText_ = false;
+    std::string valueBytes_;
+    QString valueText_;
+    // An inline text: the depth inside <is> and inside the run, the runs so far.
+    int isDepth_ = 0, tDepth_ = 0;
+    bool phonetic_ = false;
+    QString inline_;
+    // The text of the <v> or <t> being read, and its length in UTF-16 units.
+    std::string collected_;
+    qsizetype units_ = 0;
+};
+
+// Names come as "namespace local" (or the local name alone): the reading
+// goes by local names, as a namespace-aware reader gives them.
+std::string_view localName(const XML_Char* name) {
+    const char* blank = std::strrchr(name, ' ');
+    return blank ? std::string_view(blank + 1) : std::string_view(name);
+}
+
+struct ExpatFeed {
+    XML_Parser parser;
+    SheetReading& reading;
+
+    void stopIfDone() {
+        if (reading.stopped()) XML_StopParser(parser, XML_FALSE);
+    }
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
+        auto& f = *static_cast<ExpatFeed*>(data);
+        if (f.reading.stopped()) return;
+        f.reading.start(localName(name), [atts](const char* want) -> std::optional<std::string_view> {
+            for (const XML_Char** a = atts; *a; a += 2)
+                if (std::strcmp(*a, want) == 0) return std::string_view(a[1]);
+            return std::nullopt;
+        });
+        f.stopIfDone();
+    }
+    static void XMLCALL onEnd(void* data, const XML_Char* name) {
+        auto& f = *static_cast<ExpatFeed*>(data);
+        if (f.reading.stopped()) return;
+        f.reading.finish(localName(name));
+        f.stopIfDone();
+    }
+    static void XMLCALL onText(void* data, const XML_Char* s, int len) {
+        auto& f = *static_cast<ExpatFeed*>(data);
+        f.reading.text(std::string_view(s, std::size_t(len)));
+    }
+    static void XMLCALL onDocumentType(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        auto& f = *static_cast<ExpatFeed*>(data);
+        if (f.reading.stopped()) return;
+        f.reading.stop(SheetXmlEnd::DocumentType);
+        f.stopIfDone();
+    }
+};
+
+void readWithExpat(QIODevice& dev, SheetReading& reading) {
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS(nullptr, ' '), &XML_ParserFree);
+    if (!parser) {
+        reading.broken();
+        return;
+    }
+    ExpatFeed feed{parser.get(), reading};
+    XML_SetUserData(parser.get(), &feed);
+    XML_SetElementHandler(parser.get(), &ExpatFeed::onStart, &ExpatFeed::onEnd);
+    XML_SetCharacterDataHandler(parser.get(), &ExpatFeed::onText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), &ExpatFeed::onDocumentType);
+    for (;;) {
+        void* buffer = XML_GetBuffer(parser.get(), kXmlPiece);
+        if (!buffer) {
+            reading.broken();
+            return;
+        }
+        // A device that stops giving (past its limit, damaged) ends the XML.
+        const qint64 got = dev.read(static_cast<char*>(buffer), kXmlPiece);
+        if (got < 0) {
+            reading.broken();
+            return;
+        }
+        if (XML_ParseBuffer(parser.get(), int(got), got == 0) != XML_STATUS_OK) {
+            reading.broken();  // nothing when the reading itself stopped
+            return;
+        }
+        if (got == 0 || reading.stopped()) return;
+    }
+}
+
+void readWithQt(QIODevice& dev, SheetReading& reading) {
+    QXmlStreamReader x(&dev);
+    std::vector<QByteArray> held;
+    held.reserve(4);
+    while (!reading.stopped() && !x.atEnd()) {
+        switch (x.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                const QByteArray name = x.name().toUtf8();
+                const QXmlStreamAttributes attrs = x.attributes();
+                held.clear();
+                reading.start(std::string_view(name.constData(), std::size_t(name.size())),
+                              [&](const char* want) -> std::optional<std::string_view> {
+                                  const QLatin1StringView q(want);
+                                  if (!attrs.hasAttribute(q)) return std::nullopt;
+                                  held.push_back(attrs.value(q).toUtf8());
+                                  return std::string_view(held.back().constData(), std::size_t(held.back().size()));
+                              });
+                break;
+            }
+            case QXmlStreamReader::EndElement: {
+                const QByteArray name = x.name().toUtf8();
+                reading.finish(std::string_view(name.constData(), std::size_t(name.size())));
+                break;
+            }
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference: {
+                const QByteArray text = x.text().toUtf8();
+                reading.text(std::string_view(text.constData(), std::size_t(text.size())));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (x.hasError()) reading.broken();
+}
+
+}  // namespace
+
+SheetXmlEnd readSheetXml(QIODevice& dev, SheetXmlParser parser, long long r0, long long c0, long long r1, long long c1,
+                         const SheetXmlCell& cell) {
+    SheetReading reading(r0, c0, r1, c1, cell);
+    if (parser == SheetXmlParser::Expat) readWithExpat(dev, reading);
+    else readWithQt(dev, reading);
+    return reading.stopped() ? reading.end() : SheetXmlEnd{};
+}
+
+}  // namespace movra
