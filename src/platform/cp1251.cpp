@@ -53,8 +53,14 @@ QChar fromCp1251Char(char b) {
 
 QByteArray toCp1251(QStringView text) {
     QByteArray out;
-    out.resize(text.size());
-    char* d = out.data();
+    appendCp1251(out, text);
+    return out;
+}
+
+void appendCp1251(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* d = out.data() + start;
     qsizetype k = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -66,8 +72,7 @@ QByteArray toCp1251(QStringView text) {
         }
         d[k++] = toCp1251Char(c);
     }
-    out.resize(k);
-    return out;
+    out.resize(start + k);
 }
 
 QString fromCp1251(QByteArrayView bytes) {
