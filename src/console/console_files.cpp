@@ -185,7 +185,7 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
     for (const QString& s : erased)
         if (!containsSection(keep, s)) ini.eraseSection(s);
     for (const QString& s : fresh.sections())
-        if (!containsSection(keep, s)) ini.copySection(s, fresh);
+        if (!containsSection(keep, s)) ini.writeSectionRaw(s, fresh.readSectionRaw(s));
     // Nothing to change (every section kept as the file has it, as for a file
     // refused whole): the file is left alone, even one this program would
     // not write over (another encoding).

@@ -53,14 +53,8 @@ QChar fromCp1251Char(char b) {
 
 QByteArray toCp1251(QStringView text) {
     QByteArray out;
-    appendCp1251(out, text);
-    return out;
-}
-
-void appendCp1251(QByteArray& out, QStringView text) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* d = out.data() + start;
+    out.resize(text.size());
+    char* d = out.data();
     qsizetype k = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -72,7 +66,8 @@ void appendCp1251(QByteArray& out, QStringView text) {
         }
         d[k++] = toCp1251Char(c);
     }
-    out.resize(start + k);
+    out.resize(k);
+    return out;
 }
 
 QString fromCp1251(QByteArrayView bytes) {

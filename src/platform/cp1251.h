@@ -13,9 +13,6 @@ char toCp1251Char(QChar c);
 QChar fromCp1251Char(char b);
 
 QByteArray toCp1251(QStringView text);
-// toCp1251(text) added at the end of `out` (no array of its own made: a
-// writer of many lines reserves once and appends each).
-void appendCp1251(QByteArray& out, QStringView text);
 QString fromCp1251(QByteArrayView bytes);
 
 // True when every character of the text has a CP1251 byte.

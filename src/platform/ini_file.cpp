@@ -220,8 +220,12 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
 }
 
 QByteArray IniFile::toBytes() const {
-    // One array made at its size (a surrogate pair, one "?", only shortens
-    // it), each line encoded straight into it.
+    // Every character has one CP1251 byte but a surrogate pair, which
+    // becomes one "?": without one, each line's bytes stand in text_'s
+    // encoding where its characters stand in text_, and text_ is encoded
+    // once instead of line by line.
+    const QByteArray encoded = toCp1251(text_);
+    const bool inPlace = encoded.size() == text_.size();
     qsizetype total = 0;
     for (const Line& l : preamble_) total += l.size + 2;
     for (const Section& s : sections_) {
@@ -231,14 +235,16 @@ QByteArray IniFile::toBytes() const {
     QByteArray out;
     if (total == 0) return out;
     out.reserve(total);
-    const auto put = [&](QStringView line) {
-        appendCp1251(out, line);
+    const auto put = [&](const Line& l) {
+        if (inPlace) out.append(encoded.constData() + l.start, l.size);
+        else out += toCp1251(text(l));
         out += "\r\n";
     };
-    for (const Line& l : preamble_) put(text(l));
+    for (const Line& l : preamble_) put(l);
     for (const Section& s : sections_) {
-        put(s.header);
-        for (const Line& l : s.lines) put(text(l));
+        out += toCp1251(s.header);
+        out += "\r\n";
+        for (const Line& l : s.lines) put(l);
     }
     return out;
 }
@@ -651,37 +657,16 @@ bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) 
         if (clean.back().trimmed().startsWith(QLatin1Char('[')))
             return refuse(QStringLiteral(u"Недопустимая строка \"%1\" в секции [%2]").arg(l, section));
     }
-    replaceLines(section, std::vector<QStringView>(clean.begin(), clean.end()));
-    return true;
-}
-
-bool IniFile::copySection(const QString& section, const IniFile& from) {
-    if (&from == this) return writeSectionRaw(section, from.readSectionRaw(section));
-    if (!validSectionName(section)) return refuse(QStringLiteral(u"Недопустимое имя секции \"%1\"").arg(section));
-    // The lines as readSectionRaw gives them, as views: none is made as a
-    // text of its own on the way. None of them reads as a header (the file
-    // would have made it one), so none is refused.
-    std::vector<QStringView> lines;
-    if (const Section* s = from.find(section)) {
-        lines.reserve(s->lines.size());
-        for (const Line& l : s->lines)
-            if (const QStringView t = from.text(l).trimmed(); !isIgnorable(t)) lines.push_back(t);
-    }
-    replaceLines(section, lines);
-    return true;
-}
-
-void IniFile::replaceLines(const QString& section, const std::vector<QStringView>& lines) {
     std::vector<Line> stored;
     Section* s = find(section);
     // Keep the blank lines that separate the section from the next one.
     const qsizetype tail = s ? insertionPoint(*s) : 0;
-    stored.reserve(lines.size() + (s ? s->lines.size() - std::size_t(tail) : 0));
-    for (const QStringView l : lines) stored.push_back(store({l}));
+    stored.reserve(std::size_t(clean.size()) + (s ? s->lines.size() - std::size_t(tail) : 0));
+    for (const QString& l : clean) stored.push_back(store({l}));
     if (!s) {
         const QString name = section.trimmed();
         addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), std::move(stored)});
-        return;
+        return true;
     }
     for (std::size_t i = 0; i < s->lines.size(); ++i) {
         if (qsizetype(i) < tail) discard(s->lines[i]);
@@ -690,6 +675,7 @@ void IniFile::replaceLines(const QString& section, const std::vector<QStringView
     s->lines = std::move(stored);
     s->keysIndexed = false;
     compact();
+    return true;
 }
 
 bool IniFile::save() {

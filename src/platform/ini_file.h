@@ -111,9 +111,6 @@ public:
     // Refused like writeString for a bad section name or a line that would read
     // back as a section header.
     bool writeSectionRaw(const QString& section, const QStringList& lines);
-    // writeSectionRaw(section, from.readSectionRaw(section)), without the
-    // list: a section of millions of lines is copied line by line.
-    bool copySection(const QString& section, const IniFile& from);
 
     // A section name the file holds as written: no "]" and no line break.
     static bool validSectionName(const QString& section);
@@ -197,10 +194,6 @@ private:
     // there, so the blank lines that separate it from the next section stay
     // at its end.
     qsizetype insertionPoint(const Section& s) const;
-    // The section's lines before its closing blank lines become these
-    // (the section is added at the end when absent); refusals are the
-    // caller's, made before.
-    void replaceLines(const QString& section, const std::vector<QStringView>& lines);
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void addSection(Section s);

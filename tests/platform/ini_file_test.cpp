@@ -435,26 +435,6 @@ TEST_F(IniFileTest, ManyRewritesKeepTheOtherLinesAndCopies) {
     EXPECT_TRUE(copy.toBytes().startsWith(cp(u"; создано программой\r\n[Nastr]\r\nIndexProj = 3\r\n")));
 }
 
-// A section copied from another file is what writing its raw lines gives:
-// trimmed, without blank lines and comments, before the target's closing
-// blank lines, or a new section at the end.
-TEST_F(IniFileTest, ACopiedSectionIsItsRawLinesWritten) {
-    const IniFile from = IniFile::fromBytes(cp(u"[Nastr]\r\n  a = 1 \r\n; note\r\n\r\nстрока без ключа\r\nB=Да\r\n"
-                                                u"[Empty]\r\n\r\n"));
-    for (const char16_t* section : {u"nastr", u"Empty", u"Absent"}) {
-        const QString name = QString::fromUtf16(section);
-        IniFile copied = IniFile::fromBytes(cp(kSample));
-        IniFile written = copied;
-        ASSERT_TRUE(copied.copySection(name, from));
-        ASSERT_TRUE(written.writeSectionRaw(name, from.readSectionRaw(name)));
-        EXPECT_EQ(copied.toBytes(), written.toBytes()) << name.toStdString();
-    }
-    IniFile copied = IniFile::fromBytes(cp(kSample));
-    ASSERT_TRUE(copied.copySection(QStringLiteral("nastr"), from));
-    EXPECT_TRUE(copied.toBytes().startsWith(cp(u"; создано программой\r\n[Nastr]\r\na = 1\r\nстрока без ключа\r\nB=Да\r\n\r\n[")));
-    EXPECT_FALSE(copied.copySection(QStringLiteral("a]b"), from));
-}
-
 // A name the file cannot hold as written would come back as other keys or
 // sections; the writer refuses it and leaves the file as it was.
 TEST_F(IniFileTest, WriterRefusesNamesThatWouldSplitIntoOthers) {
