@@ -77,8 +77,8 @@ bool sameFolded(QStringView a, QStringView b) {
     }
 }
 
-// The key of a "key=value" line, trimmed, on a view; empty for any other
-// line.
+// The key of a "key=value" line as parseKeyLine finds it, on a view; empty
+// for any other line.
 QStringView keyOf(QStringView line) {
     const QStringView t = line.trimmed();
     if (isIgnorable(t)) return {};
@@ -87,9 +87,7 @@ QStringView keyOf(QStringView line) {
     return t.left(eq).trimmed();
 }
 
-// The value of a key line ("key=value" with both sides trimmed; a value
-// enclosed in a pair of single or double quotes loses them, as the Windows
-// profile functions return it), on a view.
+// The value of a key line as parseKeyLine gives it, on a view.
 QStringView valueOf(QStringView line) {
     const QStringView t = line.trimmed();
     QStringView v = t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
@@ -99,11 +97,21 @@ QStringView valueOf(QStringView line) {
 }
 
 // "[name]" (text after "]" is ignored); false for any other line.
-bool parseHeader(QStringView line, QString& name) {
-    const QStringView t = line.trimmed();
+bool parseHeader(const QString& line, QString& name) {
+    const QStringView t = QStringView(line).trimmed();
     if (!t.startsWith(QLatin1Char('['))) return false;
     const qsizetype close = t.indexOf(QLatin1Char(']'));
     name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().toString();
+    return true;
+}
+
+// "key=value" with both sides trimmed; a value enclosed in a pair of single or
+// double quotes loses them, as the Windows profile functions return it.
+bool parseKeyLine(const QString& line, QString& key, QString* value = nullptr) {
+    const QStringView k = keyOf(line);
+    if (k.isEmpty()) return false;
+    key = k.toString();
+    if (value) *value = valueOf(line).toString();
     return true;
 }
 
@@ -117,6 +125,14 @@ QString oneLine(const QString& s) {
     out.replace(QLatin1Char('\r'), QLatin1Char(' '));
     out.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return out;
+}
+
+// Index just after the last line that is not blank (new keys go there, so the blank
+// lines that separate a section from the next one stay at its end).
+qsizetype insertionPoint(const QStringList& lines) {
+    qsizetype i = lines.size();
+    while (i > 0 && lines[i - 1].trimmed().isEmpty()) --i;
+    return i;
 }
 
 }  // namespace
@@ -143,8 +159,6 @@ IniFile::IniFile(const QString& path) : path_(path) {
     cutMidLine_ = !bytes.isEmpty() && !bytes.endsWith('\n') && !(bytes.endsWith('\r') && !bytes.contains('\n'));
     read_ = FileStamp::ofBytes(bytes);
     IniFile parsed = fromBytes(bytes, path);
-    text_ = std::move(parsed.text_);
-    unused_ = parsed.unused_;
     preamble_ = std::move(parsed.preamble_);
     sections_ = std::move(parsed.sections_);
     index_ = std::move(parsed.index_);
@@ -184,108 +198,45 @@ bool looksLikeHeader(QByteArrayView line) {
 IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
     IniFile ini;
     ini.path_ = path;
-    // The whole file decoded at once: CP1251 gives one character per byte,
-    // so each line's characters stand in text_ where its bytes stand in the
-    // file, and a line is only its place.
-    ini.text_ = fromCp1251(bytes);
     // The lines before the first header and under each header, counted
-    // first, so that each section's list is made at its size once.
+    // first, so that each section's list is made at its size once: a list
+    // of millions of lines grown step by step is copied over and over.
     std::vector<qsizetype> counts{0};
     forEachLine(bytes, [&](QByteArrayView line) {
         if (looksLikeHeader(line)) counts.push_back(0);
         else ++counts.back();
     });
     std::size_t part = 0;
-    const auto expected = [&] { return part < counts.size() ? std::size_t(counts[part]) : 0; };
+    const auto expected = [&] { return part < counts.size() ? counts[part] : 0; };
     ini.preamble_.reserve(expected());
-    std::vector<Line>* current = &ini.preamble_;
-    qsizetype held = 0;
+    Section* current = nullptr;
+    // Each line decoded straight into its section: no list of the whole
+    // file's lines is made on the way.
     forEachLine(bytes, [&](QByteArrayView bytesOfLine) {
-        const Line line{bytesOfLine.data() - bytes.constData(), bytesOfLine.size()};
+        QString line = fromCp1251(bytesOfLine);
         QString name;
-        if (parseHeader(ini.text(line), name)) {
+        if (parseHeader(line, name)) {
             ++part;
-            Section s{name, ini.text(line).toString(), {}};
-            s.lines.reserve(expected());
-            ini.addSection(std::move(s));
-            current = &ini.sections_.back().lines;
+            QStringList lines;
+            lines.reserve(expected());
+            ini.addSection(Section{name, std::move(line), std::move(lines)});
+            current = &ini.sections_.back();
+        } else if (current) {
+            current->lines.append(std::move(line));
         } else {
-            current->push_back(line);
-            held += line.size;
+            ini.preamble_.append(std::move(line));
         }
     });
-    // The line breaks and the headers (held as texts of their own).
-    ini.unused_ = ini.text_.size() - held;
     return ini;
 }
 
 QByteArray IniFile::toBytes() const {
-    // Every character has one CP1251 byte but a surrogate pair, which
-    // becomes one "?": without one, each line's bytes stand in text_'s
-    // encoding where its characters stand in text_, and text_ is encoded
-    // once instead of line by line.
-    const QByteArray encoded = toCp1251(text_);
-    const bool inPlace = encoded.size() == text_.size();
-    qsizetype total = 0;
-    for (const Line& l : preamble_) total += l.size + 2;
+    QStringList all = preamble_;
     for (const Section& s : sections_) {
-        total += s.header.size() + 2;
-        for (const Line& l : s.lines) total += l.size + 2;
+        all.append(s.header);
+        all.append(s.lines);
     }
-    QByteArray out;
-    if (total == 0) return out;
-    out.reserve(total);
-    const auto put = [&](const Line& l) {
-        if (inPlace) out.append(encoded.constData() + l.start, l.size);
-        else out += toCp1251(text(l));
-        out += "\r\n";
-    };
-    for (const Line& l : preamble_) put(l);
-    for (const Section& s : sections_) {
-        out += toCp1251(s.header);
-        out += "\r\n";
-        for (const Line& l : s.lines) put(l);
-    }
-    return out;
-}
-
-IniFile::Line IniFile::store(std::initializer_list<QStringView> parts) {
-    qsizetype size = 0;
-    bool inText = false;
-    const std::less<const QChar*> before;
-    for (const QStringView p : parts) {
-        size += p.size();
-        inText = inText || (!p.isEmpty() && !before(p.data(), text_.constData()) &&
-                            before(p.data(), text_.constData() + text_.size()));
-    }
-    // A part taken from text_ would move while text_ grows.
-    if (inText) {
-        QString joined;
-        joined.reserve(size);
-        for (const QStringView p : parts) joined += p;
-        return store({joined});
-    }
-    const Line line{text_.size(), size};
-    for (const QStringView p : parts) text_ += p;
-    return line;
-}
-
-void IniFile::compact() {
-    // Rewritten only when more of it is left over than held, so that each
-    // character is copied at most about once per character written.
-    if (unused_ < 4096 || unused_ * 2 < text_.size()) return;
-    QString packed;
-    packed.reserve(text_.size() - unused_);
-    const auto keep = [&](Line& l) {
-        const qsizetype at = packed.size();
-        packed += text(l);
-        l.start = at;
-    };
-    for (Line& l : preamble_) keep(l);
-    for (Section& s : sections_)
-        for (Line& l : s.lines) keep(l);
-    text_ = std::move(packed);
-    unused_ = 0;
+    return joinTextLines(all, TextEncoding::Cp1251);
 }
 
 void IniFile::FoldedIndex::clear() {
@@ -295,10 +246,9 @@ void IniFile::FoldedIndex::clear() {
 }
 
 void IniFile::FoldedIndex::reserve(qsizetype count) {
-    // At most three slots in four used: a probe stays short, and a table
-    // of millions of keys is not twice the size it needs.
+    // At most half the slots used: a probe stays short.
     int bits = 4;
-    while ((std::size_t(1) << bits) * 3 < std::size_t(count) * 4) ++bits;
+    while ((std::size_t(1) << bits) < std::size_t(count) * 2) ++bits;
     if ((std::size_t(1) << bits) <= slots_.size()) return;
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::size_t(1) << bits, Slot{});
@@ -309,7 +259,7 @@ void IniFile::FoldedIndex::reserve(qsizetype count) {
 }
 
 void IniFile::FoldedIndex::insertNew(std::uint32_t hash, qsizetype pos) {
-    if (std::size_t(count_ + 1) * 4 > slots_.size() * 3) reserve(std::max<qsizetype>(count_ + 1, qsizetype(slots_.size())));
+    if (std::size_t(count_ + 1) * 2 > slots_.size()) reserve(std::max<qsizetype>(count_ + 1, qsizetype(slots_.size())));
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = home(hash);
     while (slots_[i].pos >= 0) i = (i + 1) & mask;
@@ -383,20 +333,20 @@ void sortByHash(std::vector<HashedLine>& items) {
 
 }  // namespace
 
-void IniFile::indexKeys(const Section& s) const {
-    const auto keyAt = [&](qsizetype i) { return keyOf(text(s.lines[std::size_t(i)])); };
+void IniFile::indexKeys(const Section& s) {
+    const auto keyAt = [&](qsizetype i) { return keyOf(s.lines[i]); };
     // Each key's hash, with its line; then sorted by hash, so that equal keys
     // stand together (in line order) and the index fills front to back. A
     // look-up in file order then never waits on memory far away, however
     // large the section.
     std::vector<HashedLine> items;
-    items.reserve(s.lines.size());
-    for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
+    items.reserve(std::size_t(s.lines.size()));
+    for (qsizetype i = 0; i < s.lines.size(); ++i) {
         const QStringView k = keyAt(i);
         if (!k.isEmpty()) items.push_back(HashedLine{foldedHash(k), static_cast<std::int32_t>(i)});
     }
     sortByHash(items);
-    s.firstKey.assign(s.lines.size(), false);
+    s.firstKey.assign(std::size_t(s.lines.size()), false);
     s.keys.clear();
     s.keys.reserve(qsizetype(items.size()));
     std::vector<std::int32_t> distinct;  // of a run of equal hashes
@@ -423,16 +373,15 @@ void IniFile::indexKeys(const Section& s) const {
     s.keysIndexed = true;
 }
 
-qsizetype IniFile::keyLine(const Section& s, QStringView key) const {
+qsizetype IniFile::keyLine(const Section& s, QStringView key) {
     if (!s.keysIndexed) indexKeys(s);
     const QStringView k = key.trimmed();
-    const auto keyAt = [&](qsizetype i) { return keyOf(text(s.lines[std::size_t(i)])); };
     // The key found last and the two lines after it first: a reader that
     // asks again, or for the next key or the one after, finds it there.
-    const qsizetype end = std::min(s.lastFound + 3, qsizetype(s.lines.size()));
+    const qsizetype end = std::min(s.lastFound + 3, s.lines.size());
     for (qsizetype i = s.lastFound; i < end; ++i)
-        if (s.firstKey[std::size_t(i)] && sameFolded(keyAt(i), k)) return s.lastFound = i;
-    const qsizetype at = s.keys.find(k, foldedHash(k), keyAt);
+        if (s.firstKey[std::size_t(i)] && sameFolded(keyOf(s.lines[i]), k)) return s.lastFound = i;
+    const qsizetype at = s.keys.find(k, foldedHash(k), [&](qsizetype i) { return keyOf(s.lines[i]); });
     if (at >= 0) s.lastFound = at;
     return at;
 }
@@ -447,23 +396,23 @@ IniFile::KeyAt IniFile::lookup(const QString& section, QStringView key) const {
     if (!s) return {};
     const qsizetype at = keyLine(*s, key);
     if (at < 0) return {};
-    return KeyAt{at, valueOf(text(s->lines[std::size_t(at)]))};
+    return KeyAt{at, valueOf(s->lines[at])};
 }
 
 void IniFile::forEachKey(const QString& section, const std::function<void(QStringView, qsizetype)>& visit) const {
     const Section* s = find(section);
     if (!s) return;
     if (!s->keysIndexed) indexKeys(*s);
-    for (std::size_t i = 0; i < s->lines.size(); ++i)
-        if (s->firstKey[i]) visit(keyOf(text(s->lines[i])), qsizetype(i));
+    for (qsizetype i = 0; i < s->lines.size(); ++i)
+        if (s->firstKey[std::size_t(i)]) visit(keyOf(s->lines[i]), i);
 }
 
 QStringList IniFile::strayLines(const QString& section) const {
     QStringList out;
     const Section* s = find(section);
     if (!s) return out;
-    for (const Line& line : s->lines) {
-        const QStringView t = text(line).trimmed();
+    for (const QString& line : s->lines) {
+        const QStringView t = QStringView(line).trimmed();
         if (!isIgnorable(t) && keyOf(t).isEmpty()) out.append(t.toString());
     }
     return out;
@@ -503,34 +452,24 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const QString k = key.trimmed();
     const QString v = oneLine(value);
     Section* s = find(section);
-    const QStringView eq = u"=";
     if (!s) {
         const QString name = section.trimmed();
-        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {store({k, eq, v})}});
+        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
         return true;
     }
     if (const qsizetype at = keyLine(*s, k); at >= 0) {
-        // The key keeps its name as the file spells it.
-        Line& line = s->lines[std::size_t(at)];
-        const Line written = store({keyOf(text(line)), eq, v});
-        discard(line);
-        line = written;
-        compact();
+        QString stored;
+        parseKeyLine(s->lines[at], stored);
+        s->lines[at] = stored + QLatin1Char('=') + v;
         return true;
     }
     // Only blank lines follow the insertion point, so no indexed line moves,
     // and the new key's line comes after every other key's.
-    const qsizetype at = insertionPoint(*s);
-    s->lines.insert(s->lines.begin() + at, store({k, eq, v}));
+    const qsizetype at = insertionPoint(s->lines);
+    s->lines.insert(at, k + QLatin1Char('=') + v);
     s->keys.insertNew(foldedHash(k), at);
     s->firstKey.insert(s->firstKey.begin() + at, true);
     return true;
-}
-
-qsizetype IniFile::insertionPoint(const Section& s) const {
-    qsizetype i = qsizetype(s.lines.size());
-    while (i > 0 && text(s.lines[std::size_t(i - 1)]).trimmed().isEmpty()) --i;
-    return i;
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -555,14 +494,13 @@ QList<std::pair<QString, QString>> IniFile::duplicateKeys(const QString& section
     const Section* s = find(section);
     if (!s) return out;
     QHash<QString, bool> reported;
-    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
-        const QStringView line = text(s->lines[std::size_t(i)]);
-        const QStringView k = keyOf(line);
-        if (k.isEmpty() || keyLine(*s, k) == i) continue;
-        const QString f = k.toString().toCaseFolded();
+    for (qsizetype i = 0; i < s->lines.size(); ++i) {
+        QString k, v;
+        if (!parseKeyLine(s->lines[i], k, &v) || keyLine(*s, k) == i) continue;
+        const QString f = k.toCaseFolded();
         if (reported.contains(f)) continue;
         reported.insert(f, true);
-        out.append({k.toString(), valueOf(line).toString()});
+        out.append({k, v});
     }
     return out;
 }
@@ -602,9 +540,9 @@ QStringList IniFile::readSectionRaw(const QString& section) const {
     QStringList out;
     const Section* s = find(section);
     if (!s) return out;
-    for (const Line& line : s->lines) {
-        const QStringView t = text(line).trimmed();
-        if (!isIgnorable(t)) out.append(t.toString());
+    for (const QString& line : s->lines) {
+        const QString t = line.trimmed();
+        if (!isIgnorable(t)) out.append(t);
     }
     return out;
 }
@@ -616,35 +554,26 @@ QStringList IniFile::readSectionValues(const QString& section) const {
     forEachKey(section, [&](QStringView key, qsizetype line) {
         QString kv = key.toString();
         kv += QLatin1Char('=');
-        kv += valueOf(text(s->lines[std::size_t(line)]));
+        kv += valueOf(s->lines[line]);
         out.append(std::move(kv));
     });
     return out;
 }
 
 void IniFile::eraseSection(const QString& section) {
-    std::erase_if(sections_, [&](const Section& s) {
-        if (!sameName(s.name, section)) return false;
-        for (const Line& l : s.lines) discard(l);
-        return true;
-    });
+    std::erase_if(sections_, [&](const Section& s) { return sameName(s.name, section); });
     reindex();
-    compact();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = find(section);
     if (!s) return;
     if (keyLine(*s, key) < 0) return;
-    const QString k = key.trimmed();
-    std::erase_if(s->lines, [&](const Line& line) {
-        const QStringView lineKey = keyOf(text(line));
-        if (lineKey.isEmpty() || lineKey.compare(k, Qt::CaseInsensitive) != 0) return false;
-        discard(line);
-        return true;
+    s->lines.removeIf([&](const QString& line) {
+        QString k;
+        return parseKeyLine(line, k) && sameName(k, key.trimmed());
     });
     s->keysIndexed = false;
-    compact();
 }
 
 bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) {
@@ -657,24 +586,16 @@ bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) 
         if (clean.back().trimmed().startsWith(QLatin1Char('[')))
             return refuse(QStringLiteral(u"Недопустимая строка \"%1\" в секции [%2]").arg(l, section));
     }
-    std::vector<Line> stored;
     Section* s = find(section);
-    // Keep the blank lines that separate the section from the next one.
-    const qsizetype tail = s ? insertionPoint(*s) : 0;
-    stored.reserve(std::size_t(clean.size()) + (s ? s->lines.size() - std::size_t(tail) : 0));
-    for (const QString& l : clean) stored.push_back(store({l}));
     if (!s) {
         const QString name = section.trimmed();
-        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), std::move(stored)});
+        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), clean});
         return true;
     }
-    for (std::size_t i = 0; i < s->lines.size(); ++i) {
-        if (qsizetype(i) < tail) discard(s->lines[i]);
-        else stored.push_back(s->lines[i]);
-    }
-    s->lines = std::move(stored);
+    // Keep the blank lines that separate the section from the next one.
+    const QStringList tail = s->lines.mid(insertionPoint(s->lines));
+    s->lines = clean + tail;
     s->keysIndexed = false;
-    compact();
     return true;
 }
 

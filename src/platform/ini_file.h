@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -157,17 +156,10 @@ private:
         int shift_ = 32;
         qsizetype count_ = 0;
     };
-    // A line of the file: where its text stands in text_. One buffer holds
-    // the text of every line, so a file of millions of lines costs its text
-    // and two numbers a line, not one string (and one allocation) a line.
-    struct Line {
-        qsizetype start = 0;
-        qsizetype size = 0;
-    };
     struct Section {
         QString name;
-        QString header;           // the "[name]" line as stored
-        std::vector<Line> lines;  // raw lines of the section, in order, as stored
+        QString header;     // the "[name]" line as stored
+        QStringList lines;  // raw lines of the section, in order, as stored
         // Each key to the line of its first occurrence, built on the first
         // look-up and kept up to date by the writers: a key is found without
         // scanning the section, so reading or writing a file key by key costs
@@ -180,20 +172,9 @@ private:
         mutable qsizetype lastFound = 0;
         mutable bool keysIndexed = false;
     };
-    QStringView text(const Line& line) const { return QStringView(text_.constData() + line.start, line.size); }
-    // A new line of these parts, its text added at text_'s end.
-    Line store(std::initializer_list<QStringView> parts);
-    // A line that is no longer in the file: its text is left in text_ until
-    // the text left over outweighs the lines' own (then compact()).
-    void discard(const Line& line) { unused_ += line.size; }
-    void compact();
     // The line index of the section's first key of that name, -1 when absent.
-    qsizetype keyLine(const Section& s, QStringView key) const;
-    void indexKeys(const Section& s) const;
-    // Just after the section's last line that is not blank: new keys go
-    // there, so the blank lines that separate it from the next section stay
-    // at its end.
-    qsizetype insertionPoint(const Section& s) const;
+    static qsizetype keyLine(const Section& s, QStringView key);
+    static void indexKeys(const Section& s);
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void addSection(Section s);
@@ -206,11 +187,7 @@ private:
     QString foreign_;          // an existing file in another encoding is never overwritten
     bool cutMidLine_ = false;
     FileStamp read_;           // the file as this object read it
-    // The text of every line (of the file as read, then of the lines
-    // written), views into it valid until the file is changed.
-    QString text_;
-    qsizetype unused_ = 0;     // characters of text_ that no line holds
-    std::vector<Line> preamble_;  // lines before the first section
+    QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     // Each name to the first section of that name: a file with many
     // sections read key by key must not cost sections times keys.
