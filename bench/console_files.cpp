@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/project_file.h"
@@ -81,6 +83,21 @@ void fillRoutes(int n) {
 }
 
 // The time per entry as a counter.
+// The page faults of the process so far: memory touched for the first time.
+long pageFaults() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt + use.ru_majflt;
+}
+
+// The page faults of the timed runs per entry, as a counter: a reader that
+// makes more memory per entry at 50,000 than at 1,000 shows it here even
+// when the machine's load hides it in the times.
+void faultsPerEntry(benchmark::State& state, long before) {
+    state.counters["faults_per_entry"] =
+        double(pageFaults() - before) / double(std::max<std::int64_t>(1, state.iterations() * state.range(0)));
+}
+
 void perEntry(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["per_entry"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
@@ -98,10 +115,12 @@ void trendRead(benchmark::State& state, int params) {
     BenchProject p;
     fillEvents(static_cast<int>(state.range(0)), params);
     SaveIniTrend();
+    const long faults = pageFaults();
     for (auto _ : state) {
         ReadIniTrend();
         benchmark::DoNotOptimize(consoleTables().DMassTrend_type.size());
     }
+    faultsPerEntry(state, faults);
     const auto& read = consoleTables().DMassTrend_type;
     if (read.size() != static_cast<std::size_t>(state.range(0)) || read.back().MassAdrPrm.size() != std::size_t(params))
         state.SkipWithError("short read");
@@ -122,10 +141,12 @@ void BM_TroublRead(benchmark::State& state) {
     BenchProject p;
     fillRoutes(static_cast<int>(state.range(0)));
     SaveIniTroublShuting();
+    const long faults = pageFaults();
     for (auto _ : state) {
         ReadIniTroublShuting();
         benchmark::DoNotOptimize(consoleTables().EventU.size());
     }
+    faultsPerEntry(state, faults);
     if (consoleTables().EventU.size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("short read");
     perEntry(state);
 }

@@ -396,6 +396,45 @@ TEST_F(IniFileTest, KeysOfALargeSectionAreFoundInAnyOrder) {
     EXPECT_EQ(back.sections(), (QStringList{big, QStringLiteral("After")}));
 }
 
+// A file rewritten key by key many times over keeps every line it did not
+// change, byte for byte; a copy taken on the way keeps what it held; text
+// CP1251 cannot hold reads back as written and is saved as "?" (one for a
+// character outside the 16-bit range).
+TEST_F(IniFileTest, ManyRewritesKeepTheOtherLinesAndCopies) {
+    IniFile ini = IniFile::fromBytes(cp(kSample));
+    const QString nastr = QStringLiteral("Nastr");
+    const QString longValue(300, QLatin1Char('v'));
+    IniFile copy;
+    for (int i = 0; i < 2000; ++i) {
+        ini.writeString(nastr, QStringLiteral("name"), longValue + QString::number(i));
+        ini.writeString(QStringLiteral("Ver"), QStringLiteral("Ver"), QString::number(i));
+        if (i == 500) copy = ini;
+        ASSERT_EQ(ini.readString(nastr, QStringLiteral("IndexProj"), QStringLiteral("?")), QStringLiteral("3")) << i;
+    }
+    ini.writeSectionRaw(QStringLiteral(u"неизвестная"), {QStringLiteral(u"просто строка"), QStringLiteral("y=2")});
+    for (int i = 0; i < 2000; ++i) ini.writeString(QStringLiteral("Ver"), QStringLiteral("Tmp"), longValue);
+    ini.deleteKey(QStringLiteral("Ver"), QStringLiteral("tmp"));
+    ini.writeString(nastr, QStringLiteral("Sign"), QStringLiteral(u"€ 😀 Ω ок"));
+    EXPECT_EQ(ini.readString(nastr, QStringLiteral("sign"), QString()), QStringLiteral(u"€ 😀 Ω ок"));
+    EXPECT_EQ(ini.toBytes(), cp(u"; создано программой\r\n"
+                                u"[Nastr]\r\n"
+                                u"IndexProj = 3\r\n"
+                                u"YesPoliLang=1\r\n"
+                                u"indexproj=7\r\n") +
+                                 "Name=" + QByteArray(300, 'v') + "1999\r\n" +
+                                 QByteArray("Sign=\x88 ? ? \xEE\xEA\r\n") +
+                                 cp(u"\r\n"
+                                    u"[Неизвестная]\r\n"
+                                    u"просто строка\r\n"
+                                    u"y=2\r\n"
+                                    u"\r\n"
+                                    u"[Ver]\r\n"
+                                    u"Ver=1999\r\n"));
+    EXPECT_EQ(copy.readString(nastr, QStringLiteral("Name"), QString()), longValue + QStringLiteral("500"));
+    EXPECT_EQ(copy.readString(QStringLiteral("Ver"), QStringLiteral("Ver"), QString()), QStringLiteral("500"));
+    EXPECT_TRUE(copy.toBytes().startsWith(cp(u"; создано программой\r\n[Nastr]\r\nIndexProj = 3\r\n")));
+}
+
 // A name the file cannot hold as written would come back as other keys or
 // sections; the writer refuses it and leaves the file as it was.
 TEST_F(IniFileTest, WriterRefusesNamesThatWouldSplitIntoOthers) {
