@@ -1052,7 +1052,13 @@ bool Compiler<Net>::run() {
     }
 
     progress();
-    if (!CheckFuncOrder(mode_ != 0)) return false;
+    const bool ordered = CheckFuncOrder(mode_ != 0);
+    // The ready marks are set; the name index behind them is built again
+    // should a later order want it, and would otherwise hold its megabytes
+    // of a large netlist through every stage to come.
+    st_.NetNames16 = NetNameIndex{};
+    st_.NetNames32 = NetNameIndex{};
+    if (!ordered) return false;
 
     progress();
     return true;
@@ -1063,7 +1069,7 @@ bool Compiler<Net>::run() {
 // the table it was made from changed.
 // The slot of a name: the one holding it, or the empty one where it goes.
 template <typename Net>
-NetNameIndex::Slot& nameSlot(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, std::size_t h) {
+NetNameIndex::Slot& nameSlot(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, std::uint32_t h) {
     const std::size_t mask = ix.slots.size() - 1;
     for (std::size_t k = h & mask;; k = (k + 1) & mask) {
         NetNameIndex::Slot& s = ix.slots[k];
@@ -1081,7 +1087,7 @@ void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
     // Backwards, so each name's chain runs in table order.
     for (int i = static_cast<int>(nets.size()) - 1; i >= 0; --i) {
         const QString& name = nets[static_cast<std::size_t>(i)].NameNet;
-        const std::size_t h = qHash(name);
+        const auto h = static_cast<std::uint32_t>(qHash(name));
         NetNameIndex::Slot& s = nameSlot(ix, nets, name, h);
         s.hash = h;
         ix.next[static_cast<std::size_t>(i)] = s.first - 1;  // record + 1; 0: none yet
@@ -1097,7 +1103,7 @@ void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
 template <typename Net, typename Fn>
 bool forRecordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, Fn fn) {
     if (ix.table != nets.data() || ix.size != nets.size() || ix.slots.empty()) rebuildNames(ix, nets);
-    const std::size_t h = qHash(name);
+    const auto h = static_cast<std::uint32_t>(qHash(name));
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int first = nameSlot(ix, nets, name, h).first;
         bool stale = false;
