@@ -109,6 +109,43 @@ QString text(Line s) {
     return out;
 }
 
+// The texts a read keeps (names, values, attribute lines), packed into
+// shared blocks. A short text of its own costs a heap block of 48 bytes for
+// a name of a few letters (a 16-byte header, the end mark, the allocator's
+// rounding); a netlist holds hundreds of thousands of them. Here each text is
+// a QString that shares its block, counted like any shared text: the block
+// goes when the last of its texts does, and a text that is changed first gets
+// a block of its own (the copy on write every shared QString makes). Each
+// text ends with its end mark inside the block, as a QString of its own does.
+class TextPool {
+public:
+    QString add(Line s) {
+        const auto n = static_cast<qsizetype>(s.size());
+        if (n == 0) return QString();
+        if (n > LongestPooled) return text(s);
+        if (BlockChars - used_ < n + 1) {
+            block_ = QString(BlockChars, Qt::Uninitialized);
+            used_ = 0;
+        }
+        QString::DataPointer& b = block_.data_ptr();
+        char16_t* at = b.data() + used_;
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
+            at[i] = c < 0x80 ? char16_t(c) : fromCp1251Char(static_cast<char>(c)).unicode();
+        }
+        at[n] = u'\0';
+        used_ += n + 1;
+        b.d_ptr()->ref();  // the new text's share of the block
+        return QString(QString::DataPointer(b.d_ptr(), at, n));
+    }
+
+private:
+    static constexpr qsizetype BlockChars = 16 * 1024;
+    static constexpr qsizetype LongestPooled = 256;  // a longer text is rare: it keeps a block of its own
+    QString block_;
+    qsizetype used_ = BlockChars;  // no block yet
+};
+
 // Failure inside the read: reported with the step reached.
 struct ReadFailure {
     QString why;  // what the platform said of the file, when it refused it
@@ -520,11 +557,11 @@ ReaderBuffers& readerBuffers() {
 struct NetNames {
     std::vector<QString> table;
     std::vector<QString> pins;
-    void add(Line quotedName) {
+    void add(Line quotedName, TextPool& pool) {
         const Line tableName = cut(quotedName, ShortNameLen);
         const Line pinName = cut(trimmed(quotedName), ShortNameLen);
-        table.push_back(text(tableName));
-        pins.push_back(pinName == tableName ? table.back() : text(pinName));
+        table.push_back(pool.add(tableName));
+        pins.push_back(pinName == tableName ? table.back() : pool.add(pinName));
     }
 };
 
@@ -618,7 +655,7 @@ private:
 // attribute lines up to the closing ")". `attrs` is scratch space kept between
 // blocks, so the record's list is allocated once at its final size.
 void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
-                        Prototypes& prototypes, QStringList& faults) {
+                        Prototypes& prototypes, TextPool& pool, QStringList& faults) {
     const std::size_t start = lines.number();
     attrs.clear();
     Line raw;
@@ -643,7 +680,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Value: {
             checkItemLine(l, lines.number());
             const Line q = quoted(l);
-            QString v = text(q);
+            QString v = pool.add(q);
             if (q.find('\0') != Line::npos) v.remove(QChar(0));
             rec.compValue = CutStrNoDash(v, lengthName);
             // Constants and formulas are parsed from the whole text.
@@ -653,12 +690,12 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Attr:
             checkItemLine(l, lines.number());
             if (l.substr(1).starts_with(PrmOpisMark)) {
-                rec.PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
+                rec.PrmOpis = pool.add(cut(quoted(l, 2), PrmOpisLen));
             } else {
                 Line stored = l.substr(std::min(l.find('"'), l.size()));
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
-                attrs.append(text(trimmed(stored)));
+                attrs.append(pool.add(trimmed(stored)));
             }
             break;
         default: break;
@@ -885,6 +922,7 @@ bool ReadNetList(const QString& path) {
         std::vector<TOpisJT> journalTrends;
         QStringList attrs;
         Prototypes prototypes;
+        TextPool pool;
         QStringList faults;  // the schematic's faults, each named where it is
         QSet<QString> missingSaid;
         bool header = false;
@@ -895,7 +933,7 @@ bool ReadNetList(const QString& path) {
             if (tok == Tok::Net) {
                 checkQuotes(line, lines.number());
                 if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
-                nets.add(quoted(line));
+                nets.add(quoted(line), pool);
                 gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1, quoted(line), faults);
             } else if (!header) {
                 if (has(line, HeaderMark)) header = true;
@@ -906,12 +944,12 @@ bool ReadNetList(const QString& path) {
                 if (name.size() > ShortNameLen) faults << tooLongName(u"компонента", name, lines.number());
                 addJournalBlock(name, journalGroups, journalTrends);
                 OpisComponent_type& rec = comps.emplace_back();
-                rec.compInst = text(cut(name, ShortNameLen));
+                rec.compInst = pool.add(cut(name, ShortNameLen));
                 // A second component of a name would get none of its nets:
                 // the schematic is broken where it names the first twice.
                 if (!byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1))
                     faults << QStringLiteral(u"компонент %1 объявлен дважды").arg(rec.compInst);
-                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes, faults);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes, pool, faults);
             }
         }
         if (lines.looksUtf8()) {

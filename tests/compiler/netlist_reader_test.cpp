@@ -484,6 +484,59 @@ TEST_F(NetlistReaderTest, EachReadStartsFresh) {
     ASSERT_EQ(netlist().TblNetVar16.size(), 1u);
 }
 
+// The texts of a read share a few blocks between them: each must still read
+// as its own text, change alone, end with its end mark, and outlive the
+// tables it came from. Thousands of names fill more than one block.
+TEST_F(NetlistReaderTest, TextsOfAReadChangeAloneAndOutliveTheTables) {
+    constexpr int Count = 3000;
+    const auto name = [](int i) { return QStringLiteral(u"Узел_%1").arg(i); };
+    const QString longValue(300, QLatin1Char('v'));  // past what a shared block takes
+    NetlistWriter w;
+    w.header();
+    for (int i = 0; i < Count; ++i) {
+        auto& c = w.component(name(i), QStringLiteral("AND2")).attr(QStringLiteral("NUM"), QString::number(i));
+        c.pin(1, QStringLiteral("N%1").arg(i));
+        if (i == 1) c.value(longValue);
+    }
+    w.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(w)));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), std::size_t(Count));
+    EXPECT_EQ(comp(1).wholeValue(), longValue);
+
+    std::vector<OpisComponent_type>& comps = netlist().TblOpisComponentAll;
+    for (const int i : {0, 1, Count / 2, Count - 1}) {
+        const QString& n = comps[std::size_t(i)].compInst;
+        ASSERT_EQ(n, name(i));
+        EXPECT_EQ(n.utf16()[n.size()], 0) << i;  // the end mark stands after the text
+    }
+    // A change is made to a text's own copy, never to its neighbours.
+    comps[0].compInst.append(QLatin1Char('!'));
+    comps[1].compInst[0] = QLatin1Char('Y');
+    comps[2].ListAttr[0].prepend(QLatin1Char('>'));
+    EXPECT_EQ(comp(0).compInst, name(0) + QLatin1Char('!'));
+    EXPECT_EQ(comp(1).compInst, QStringLiteral(u"Yзел_1"));
+    EXPECT_EQ(comp(2).compInst, name(2));
+    EXPECT_EQ(comp(2).ListAttr, QStringList{QStringLiteral(">\"NUM\" \"2\")")});
+    EXPECT_EQ(comp(3).ListAttr, QStringList{QStringLiteral("\"NUM\" \"3\")")});
+    EXPECT_EQ(comp(3).PinNet(1), QStringLiteral("N3"));
+
+    // Copies outlive the tables, and may grow once they alone are left.
+    QString first = comp(3).compInst, last = comp(Count - 1).compInst, net = comp(Count / 2).PinNet(1);
+    resetNetlist();
+    NetlistWriter other;  // a read that takes the freed memory, should the copies still point there
+    other.header();
+    for (int i = 0; i < Count; ++i) other.component(QStringLiteral("W%1").arg(i), QStringLiteral("OR2")).pin(2, QStringLiteral("M"));
+    other.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(other, QStringLiteral("other.net"))));
+    EXPECT_EQ(first, name(3));
+    EXPECT_EQ(net, QStringLiteral("N%1").arg(Count / 2));
+    last.append(QStringLiteral("_end"));
+    first.prepend(QStringLiteral("start_"));
+    EXPECT_EQ(last, name(Count - 1) + QStringLiteral("_end"));
+    EXPECT_EQ(first, QStringLiteral("start_") + name(3));
+    EXPECT_EQ(comp(Count - 1).compInst, QStringLiteral("W%1").arg(Count - 1));
+}
+
 TEST_F(NetlistReaderTest, KindByInstancePrefix) {
     const std::pair<const char16_t*, int> cases[] = {
         {u"UST1", 1}, {u"TEK2", 1}, {u"CONST3", 2}, {u"FRM1", 3}, {u"TYPE1", 4}, {u"TEXT1", 5}, {u"ATR", 7},
