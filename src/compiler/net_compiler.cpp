@@ -154,6 +154,42 @@ bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
     return replaceFileBytes(path, bytes, &error, false);
 }
 
+// A report written as replaceFileBytes writes it, but a piece at a time: the
+// compile log of a large netlist runs to megabytes, and held whole it would
+// add them to the build's peak memory.
+class ReportWriter {
+public:
+    static constexpr qsizetype PieceBytes = 1 << 20;
+    explicit ReportWriter(const QString& path) : path_(path) {
+        if (!writableTarget(path_, &error_)) return;
+        removeStaleTemporaries(path_);
+        temporary_.emplace(path_);
+    }
+    // Writes out what `bytes` holds once it is a piece's worth, and empties it.
+    void take(QByteArray& bytes) {
+        if (bytes.size() >= PieceBytes) flush(bytes);
+    }
+    // The rest of `bytes` and the rename; false after `error`.
+    bool finish(QByteArray& bytes, QString& error) {
+        flush(bytes);
+        if (!temporary_) {
+            error = error_;
+            return false;
+        }
+        const QString written = temporary_->finish(&error, false);
+        return !written.isEmpty() && replaceWithTemporary(written, path_, &error);
+    }
+
+private:
+    void flush(QByteArray& bytes) {
+        if (temporary_) temporary_->append(bytes);
+        bytes.resize(0);  // the room stays for the next piece
+    }
+    QString path_;
+    QString error_;
+    std::optional<TemporaryBeside> temporary_;
+};
+
 template <typename Net>
 std::vector<Net>& netTable(bool adr32);
 template <>
@@ -516,10 +552,13 @@ void Compiler<Net>::checkUntypedNets() {
 template <typename Net>
 void Compiler<Net>::writeCompileLog() {
     // A line is at most 83 bytes: a name of 50, the longest type name (17),
-    // the mark, ten digits and CR LF; room for all of them at once, so the
-    // text is never moved while it grows.
+    // the mark, ten digits and CR LF; the text is written out a piece at a
+    // time, and room for a piece and a line more is made once, so it is never
+    // moved while it grows.
+    const QString path = compileLogPath(projectPath_);
+    ReportWriter log(path);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(nets_.size()) * 84 + 32);
+    out.reserve(std::min<qsizetype>(static_cast<qsizetype>(nets_.size()) * 84, ReportWriter::PieceBytes) + 128);
     QByteArray typeNames[256];
     static constexpr char blanks[] = "                                                       ";  // 55
     const auto padTo = [&](qsizetype start, qsizetype width) {
@@ -541,6 +580,7 @@ void Compiler<Net>::writeCompileLog() {
             out.append(digits, end - digits);
         }
         out.append("\r\n");
+        log.take(out);
     };
     out.append(toCp1251(QStringLiteral(u"           Типы NET")));
     out.append("\r\n");
@@ -554,9 +594,8 @@ void Compiler<Net>::writeCompileLog() {
         if (byOrder[o] >= 0) line(nets_[byOrder[o]], "//  ", o);
     for (const Net& v : nets_)
         if (v.TypeNet == nettype::Untyped) line(v, "//", 0);
-    const QString path = compileLogPath(projectPath_);
     QString error;
-    if (!writeReport(path, out, error))
+    if (!log.finish(out, error))
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
