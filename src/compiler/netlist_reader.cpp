@@ -505,22 +505,38 @@ QString tooLongName(const char16_t* what, Line name, std::size_t lineNo) {
 // The node lines of the nets, in file order: the component (found at once
 // when it came earlier in the file, else by name once all are read), the net
 // and the pin. A node line with a bad pin ends its net and is kept only for
-// the progress count.
+// the progress count. A node is 12 bytes: the name of a component not yet
+// known, which is rare, stands apart.
 struct NodeLines {
-    static constexpr int Unresolved = -2;
     static constexpr int Skipped = -1;
     struct Node {
-        int comp;
+        int comp;  // the component; Skipped; or -2 - k for the k-th name waiting
         int net;
         std::int32_t pin;
-        std::uint32_t nameOffset;
-        std::uint32_t nameSize;
+    };
+    struct Waiting {
+        std::uint32_t offset;
+        std::uint32_t size;
     };
     std::vector<Node> nodes;
-    std::string names;  // instance names not yet resolved
-    Line nameOf(const Node& n) const { return Line(names).substr(n.nameOffset, n.nameSize); }
+    std::vector<Waiting> waiting;  // instance names not yet resolved, in `names`
+    std::string names;
+    static bool unresolved(const Node& n) { return n.comp <= -2; }
+    void addUnresolved(int net, std::int32_t pin, Line inst) {
+        waiting.push_back({static_cast<std::uint32_t>(names.size()), static_cast<std::uint32_t>(inst.size())});
+        names.append(inst);
+        nodes.push_back({-1 - static_cast<int>(waiting.size()), net, pin});
+    }
+    Line nameOf(const Node& n) const {
+        const Waiting& w = waiting[static_cast<std::size_t>(-2 - n.comp)];
+        return Line(names).substr(w.offset, w.size);
+    }
+    std::size_t bytes() const {
+        return nodes.capacity() * sizeof(Node) + waiting.capacity() * sizeof(Waiting) + names.capacity();
+    }
     void clear() {
         nodes.clear();
+        waiting.clear();
         names.clear();
     }
 };
@@ -536,7 +552,7 @@ struct ReaderBuffers {
     NameIndex byName;
     NodeLines nodes;
     void dropLarge() {
-        if (nodes.nodes.capacity() * sizeof(NodeLines::Node) + nodes.names.capacity() > KeptBytes) nodes = NodeLines{};
+        if (nodes.bytes() > KeptBytes) nodes = NodeLines{};
         if (byName.bytes() > KeptBytes) byName = NameIndex{};
     }
 };
@@ -553,15 +569,25 @@ ReaderBuffers& readerBuffers() {
 }
 
 // The nets in file order: the name the net-variable table keeps (the quoted
-// text) and the one the pins get (the same, trimmed); usually one shared text.
+// text) and the one the pins get (the same, trimmed). The two differ only
+// for a name with blanks at its ends, so the pins' names are kept apart only
+// for those nets.
 struct NetNames {
     std::vector<QString> table;
-    std::vector<QString> pins;
+    std::vector<std::pair<int, QString>> trimmedForPins;  // by net, ascending
     void add(Line quotedName, TextPool& pool) {
         const Line tableName = cut(quotedName, ShortNameLen);
         const Line pinName = cut(trimmed(quotedName), ShortNameLen);
         table.push_back(pool.add(tableName));
-        pins.push_back(pinName == tableName ? table.back() : pool.add(pinName));
+        if (pinName != tableName) trimmedForPins.emplace_back(static_cast<int>(table.size()) - 1, pool.add(pinName));
+    }
+    const QString& pinName(int net) const {
+        if (!trimmedForPins.empty()) {
+            const auto it = std::lower_bound(trimmedForPins.begin(), trimmedForPins.end(), net,
+                                             [](const std::pair<int, QString>& e, int n) { return e.first < n; });
+            if (it != trimmedForPins.end() && it->first == net) return it->second;
+        }
+        return table[static_cast<std::size_t>(net)];
     }
 };
 
@@ -590,7 +616,7 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
                           .arg(lines.number())
                           .arg(text(netName), text(pinQuoted), text(instQuoted))
                           .arg(MaxPinNumber);
-            out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
+            out.nodes.push_back({NodeLines::Skipped, net, 0});
             skipping = true;
             continue;
         }
@@ -598,13 +624,8 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         // once with the component, not again at every pin.
         const Line inst = cut(instQuoted, ShortNameLen);
         const int comp = byName.find(inst);
-        if (comp >= 0) {
-            out.nodes.push_back({comp, net, pin, 0, 0});
-        } else {
-            out.nodes.push_back({NodeLines::Unresolved, net, pin, static_cast<std::uint32_t>(out.names.size()),
-                                 static_cast<std::uint32_t>(inst.size())});
-            out.names.append(inst);
-        }
+        if (comp >= 0) out.nodes.push_back({comp, net, pin});
+        else out.addUnresolved(net, pin, inst);
     }
     throw ShapeFailure{ShapeFailure::OpenBlock, start};
 }
@@ -904,7 +925,10 @@ bool ReadNetList(const QString& path) {
         // those before the header) are named in order; the node lines are
         // gathered and given to the pins once every component is known; the
         // JG and JT blocks are named by every component line. The lists are
-        // sized roughly from the file's length, so they seldom grow.
+        // sized from the file's length: the component table roughly, so it
+        // seldom grows; the nets and nodes for about the most a file of the
+        // length holds, since a list that grows holds its old block and its
+        // new at once, and room reserved costs no memory until it is used.
         const auto guess = [&](qint64 bytesPerItem) {
             return static_cast<std::size_t>(std::min<qint64>(file.size() / bytesPerItem + 16, 1 << 20));
         };
@@ -915,9 +939,8 @@ bool ReadNetList(const QString& path) {
         NetNames nets;
         NodeLines& nodes = buffers.nodes;
         nodes.clear();
-        nets.table.reserve(guess(200));
-        nets.pins.reserve(guess(200));
-        nodes.nodes.reserve(guess(80));
+        nets.table.reserve(guess(64));
+        nodes.nodes.reserve(guess(16));
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
         QStringList attrs;
@@ -934,7 +957,7 @@ bool ReadNetList(const QString& path) {
                 checkQuotes(line, lines.number());
                 if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
                 nets.add(quoted(line), pool);
-                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1, quoted(line), faults);
+                gatherNodes(lines, nodes, byName, static_cast<int>(nets.table.size()) - 1, quoted(line), faults);
             } else if (!header) {
                 if (has(line, HeaderMark)) header = true;
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
@@ -967,7 +990,7 @@ bool ReadNetList(const QString& path) {
         auto fillNetTable = [&](auto& table) {
             using Net = typename std::decay_t<decltype(table)>::value_type;
             std::vector<Net> out(nets.table.size());
-            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = std::move(nets.table[i]);
+            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = nets.table[i];  // shared, not copied
             table.swap(out);
         };
         if (adr32) fillNetTable(t.TblNetVar32);
@@ -1004,13 +1027,13 @@ bool ReadNetList(const QString& path) {
                 // Every 16th node is plenty for a bar of 10000 steps.
                 if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
                     nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
-                if (nd.comp == NodeLines::Unresolved) {
+                if (NodeLines::unresolved(nd)) {
                     const Line inst = nodes.nameOf(nd);
                     nd.comp = byName.find(inst);
                     // A node naming no component: said once for its net and name.
                     if (nd.comp < 0) {
                         const QString line = QStringLiteral(u"net %1: компонент %2 не найден")
-                                                 .arg(nets.pins[static_cast<std::size_t>(nd.net)], text(inst));
+                                                 .arg(nets.pinName(nd.net), text(inst));
                         if (!missingSaid.contains(line)) {
                             missingSaid.insert(line);
                             faults << line;
@@ -1022,7 +1045,7 @@ bool ReadNetList(const QString& path) {
                 ++pinCount[static_cast<std::size_t>(nd.comp)];
                 const auto [jg, jt] = blockNumber[static_cast<std::size_t>(nd.comp)];
                 if (jg == NoBlock && jt == NoBlock) continue;
-                const QString& net = nets.pins[static_cast<std::size_t>(nd.net)];
+                const QString& net = nets.pinName(nd.net);
                 if (jg != NoBlock) {
                     const int j = IndexOpisJG(jg);
                     if (j >= 0 && nd.pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
@@ -1037,7 +1060,7 @@ bool ReadNetList(const QString& path) {
             for (const NodeLines::Node& nd : nodes.nodes)
                 if (nd.comp >= 0)
                     t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)].setPinNet(
-                        nd.pin, nets.pins[static_cast<std::size_t>(nd.net)]);
+                        nd.pin, nets.pinName(nd.net));
         }
         file.close();
         progress();  // 7
