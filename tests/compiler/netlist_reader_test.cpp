@@ -484,6 +484,29 @@ TEST_F(NetlistReaderTest, EachReadStartsFresh) {
     ASSERT_EQ(netlist().TblNetVar16.size(), 1u);
 }
 
+// The net table keeps a net's name as quoted; its pins get it without the
+// blanks at its ends. Nets of both kinds mix in one netlist.
+TEST_F(NetlistReaderTest, PinsGetNetNamesWithoutTheirBlanks) {
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2"));
+    w.component(QStringLiteral("U2"), QStringLiteral("OR2"));
+    w.net(QStringLiteral(" N1 ")).node(QStringLiteral("U1"), 1);
+    w.net(QStringLiteral("N2")).node(QStringLiteral("U2"), 2);
+    w.net(QStringLiteral("  N3")).node(QStringLiteral("U1"), 3).node(QStringLiteral("U2"), 1);
+    w.net(QStringLiteral("N4")).node(QStringLiteral("U1"), 4);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    const auto& t = netlist().TblNetVar16;
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].NameNet, QStringLiteral(" N1 "));
+    EXPECT_EQ(t[2].NameNet, QStringLiteral("  N3"));
+    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(comp(0).PinNet(3), QStringLiteral("N3"));
+    EXPECT_EQ(comp(0).PinNet(4), QStringLiteral("N4"));
+    EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("N3"));
+    EXPECT_EQ(comp(1).PinNet(2), QStringLiteral("N2"));
+}
+
 // The texts of a read share a few blocks between them: each must still read
 // as its own text, change alone, end with its end mark, and outlive the
 // tables it came from. Thousands of names fill more than one block.
