@@ -60,6 +60,11 @@ std::uint8_t KindOfInstance(const QString& compInst) {
     return kind::Function;
 }
 
+const QString& RareText::none() {
+    static const QString empty;
+    return empty;
+}
+
 // ---- pins ----
 
 ComponentPin* OpisComponent_type::find(int p) {

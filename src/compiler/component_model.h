@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace movra {
@@ -47,13 +48,49 @@ struct ComponentPin {
     QString net;
 };
 
+// A text most records leave empty: a pointer's room in the record, and the
+// text apart when there is one. A netlist holds tens of thousands of records;
+// most have no value and no description. It reads as a QString and takes
+// one; empty and null texts are both kept as none.
+class RareText {
+public:
+    RareText() = default;
+    RareText(const QString& s) { assign(s); }  // NOLINT: taken wherever a QString is
+    RareText(const RareText& o) { assign(o.text()); }
+    RareText(RareText&&) noexcept = default;
+    RareText& operator=(const RareText& o) {
+        if (this != &o) assign(o.text());
+        return *this;
+    }
+    RareText& operator=(RareText&&) noexcept = default;
+    RareText& operator=(const QString& s) {
+        assign(s);
+        return *this;
+    }
+    const QString& text() const { return p_ ? *p_ : none(); }
+    operator const QString&() const { return text(); }  // NOLINT: reads as the QString it holds
+    bool isEmpty() const { return !p_; }
+    qsizetype size() const { return text().size(); }
+    friend bool operator==(const RareText& a, const QString& b) { return a.text() == b; }
+    friend bool operator==(const RareText& a, const RareText& b) { return a.text() == b.text(); }
+
+private:
+    static const QString& none();
+    void assign(const QString& s) {
+        if (s.isEmpty()) p_.reset();
+        else if (p_) *p_ = s;
+        else p_ = std::make_unique<QString>(s);
+    }
+    std::unique_ptr<QString> p_;
+};
+
 // One component instance of the netlist.
 struct OpisComponent_type {
-    QString compInst;      // at most 50 characters
-    QString originalName;  // at most 50 characters
-    QString compValue;     // cut to the name length (LengthName) unless it holds "-"
-    QString compValueFull; // the whole value when the cut shortened it, else empty
-    QString PrmOpis;       // at most 100 characters
+    QString compInst;       // at most 50 characters
+    QString originalName;   // at most 50 characters
+    RareText compValue;     // cut to the name length (LengthName) unless it holds "-"
+    RareText compValueFull; // the whole value when the cut shortened it, else empty
+    RareText PrmOpis;       // at most 100 characters
     QStringList ListAttr;
     // The numbers after the texts, widest first: a large netlist holds many
     // records, and this order leaves no padding between the fields.
@@ -70,7 +107,7 @@ struct OpisComponent_type {
     std::uint8_t OrderMark = 0;
 
     // The value as written in the schematic, before the cut to the name length.
-    const QString& wholeValue() const { return compValueFull.isEmpty() ? compValue : compValueFull; }
+    const QString& wholeValue() const { return compValueFull.isEmpty() ? compValue.text() : compValueFull.text(); }
     // The net on pin p ("" when none, or p outside 1..1023).
     QString PinNet(int p) const;
     // The type expected on pin p (0 when never set).
