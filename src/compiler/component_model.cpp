@@ -20,7 +20,8 @@ namespace {
 
 // The text after `"name"` in the first line that holds it, between the next
 // two double quotes, trimmed. Found is false when no line holds the name.
-QString attrValue(const QString& name, const QStringList& attrs, bool& found) {
+template <class Lines>
+QString attrValue(const QString& name, const Lines& attrs, bool& found) {
     const QString key = QLatin1Char('"') + name + QLatin1Char('"');
     found = false;
     for (const QString& line : attrs) {
@@ -63,6 +64,66 @@ std::uint8_t KindOfInstance(const QString& compInst) {
 const QString& RareText::none() {
     static const QString empty;
     return empty;
+}
+
+// ---- attribute lines ----
+
+AttrLines& AttrLines::operator=(const QStringList& lines) {
+    qsizetype room = 0;
+    for (const QString& l : lines) room += Room(l.size());
+    if (room == 0) {
+        kept_ = QString();
+        return *this;
+    }
+    QString kept(room, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(kept.data());
+    for (const QString& l : lines) {
+        char16_t* chars = put(at, l.size());
+        std::copy_n(reinterpret_cast<const char16_t*>(l.constData()), l.size(), chars);
+        at += Room(l.size());
+    }
+    kept_ = std::move(kept);
+    return *this;
+}
+
+AttrLines& AttrLines::operator<<(const QString& line) {
+    const qsizetype from = kept_.size();
+    kept_.resize(from + Room(line.size()));
+    char16_t* chars = put(reinterpret_cast<char16_t*>(kept_.data()) + from, line.size());
+    std::copy_n(reinterpret_cast<const char16_t*>(line.constData()), line.size(), chars);
+    return *this;
+}
+
+QString AttrLines::const_iterator::operator*() const {
+    // The line shares the record's text: no copy is made.
+    QString::DataPointer& d = const_cast<QString&>(lines_->kept_).data_ptr();
+    d.d_ptr()->ref();
+    return QString(QString::DataPointer(d.d_ptr(), const_cast<char16_t*>(at_) + 2, lengthAt(at_)));
+}
+
+qsizetype AttrLines::size() const {
+    qsizetype n = 0;
+    for (auto it = begin(), e = end(); it != e; ++it) ++n;
+    return n;
+}
+
+bool AttrLines::contains(const QString& line) const {
+    for (const QString& l : *this)
+        if (l == line) return true;
+    return false;
+}
+
+QStringList AttrLines::toList() const {
+    QStringList out;
+    for (const QString& l : *this) out << l;
+    return out;
+}
+
+bool operator==(const AttrLines& a, const QStringList& b) {
+    qsizetype i = 0;
+    for (const QString& l : a)
+        if (i >= b.size() || l != b[i++]) return false;
+    return i == b.size();
 }
 
 // ---- pins ----
@@ -147,7 +208,10 @@ int IndexOpisJT(int n) {
 
 // ---- attribute readers ----
 
-bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out) {
+namespace {
+
+template <class Lines>
+bool attrInt(const QString& name, const Lines& attrs, std::uint32_t& out) {
     bool found = false;
     const QString v = attrValue(name, attrs, found);
     if (v.isEmpty()) return false;
@@ -156,6 +220,11 @@ bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& ou
     out = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n));
     return true;
 }
+
+}  // namespace
+
+bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out) { return attrInt(name, attrs, out); }
+bool GetAttrInt(const QString& name, const AttrLines& attrs, std::uint32_t& out) { return attrInt(name, attrs, out); }
 
 namespace {
 
@@ -190,6 +259,22 @@ void GetAttrStr(const QString& name, const QStringList& attrs, QString& out) {
 }
 
 QString GetAttrStr(const QString& name, const QStringList& attrs) {
+    QString out;
+    GetAttrStr(name, attrs, out);
+    return out;
+}
+
+bool GetAttrFloat(const QString& name, const AttrLines& attrs, float& out) {
+    bool found = false;
+    return floatValue(attrValue(name, attrs, found), out);
+}
+
+void GetAttrStr(const QString& name, const AttrLines& attrs, QString& out) {
+    bool found = false;
+    out = attrValue(name, attrs, found);
+}
+
+QString GetAttrStr(const QString& name, const AttrLines& attrs) {
     QString out;
     GetAttrStr(name, attrs, out);
     return out;

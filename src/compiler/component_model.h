@@ -84,6 +84,67 @@ private:
     std::unique_ptr<QString> p_;
 };
 
+// The attribute lines of a component, in file order, kept in one text: each
+// line after its length (two characters, high half first) and before a zero
+// character. A record then needs no list of its own, a heap block of 48
+// bytes beside its lines (most components carry a single line); a line
+// read from it is a QString that shares the record's text and, like any,
+// ends with its end mark. It reads and takes a QStringList's lines.
+class AttrLines {
+public:
+    AttrLines() = default;
+    explicit AttrLines(const QStringList& lines) { *this = lines; }
+    AttrLines& operator=(const QStringList& lines);
+    // Adds a line at the end.
+    AttrLines& operator<<(const QString& line);
+
+    bool isEmpty() const { return kept_.isEmpty(); }
+    qsizetype size() const;
+    bool contains(const QString& line) const;
+    QStringList toList() const;
+    friend bool operator==(const AttrLines& a, const QStringList& b);
+    friend bool operator==(const AttrLines& a, const AttrLines& b) { return a.kept_ == b.kept_; }
+
+    class const_iterator {
+    public:
+        const_iterator(const AttrLines& lines, const char16_t* at) : lines_(&lines), at_(at) {}
+        QString operator*() const;
+        const_iterator& operator++() {
+            at_ += Room(lengthAt(at_));
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+    private:
+        const AttrLines* lines_;
+        const char16_t* at_;
+    };
+    const_iterator begin() const { return {*this, reinterpret_cast<const char16_t*>(kept_.constData())}; }
+    const_iterator end() const { return {*this, reinterpret_cast<const char16_t*>(kept_.constData()) + kept_.size()}; }
+
+    // The kept form, for a reader that writes it in place: the room a line of
+    // n characters takes, and the writing of one line at `at` (returns past it).
+    static constexpr qsizetype Room(qsizetype n) { return n + 3; }
+    static char16_t* put(char16_t* at, qsizetype n) {
+        at[0] = static_cast<char16_t>(static_cast<std::uint32_t>(n) >> 16);
+        at[1] = static_cast<char16_t>(n & 0xFFFF);
+        at[2 + n] = u'\0';
+        return at + 2;  // where the line's characters go
+    }
+    // Takes a text written so by whole lines.
+    static AttrLines fromKept(QString kept) {
+        AttrLines a;
+        a.kept_ = std::move(kept);
+        return a;
+    }
+
+private:
+    static qsizetype lengthAt(const char16_t* at) {
+        return static_cast<qsizetype>((static_cast<std::uint32_t>(at[0]) << 16) | at[1]);
+    }
+    QString kept_;
+};
+
 // One component instance of the netlist.
 struct OpisComponent_type {
     QString compInst;       // at most 50 characters
@@ -91,7 +152,7 @@ struct OpisComponent_type {
     RareText compValue;     // cut to the name length (LengthName) unless it holds "-"
     RareText compValueFull; // the whole value when the cut shortened it, else empty
     RareText PrmOpis;       // at most 100 characters
-    QStringList ListAttr;
+    AttrLines ListAttr;
     // The numbers after the texts, widest first: a large netlist holds many
     // records, and this order leaves no padding between the fields.
     std::int32_t NumOpisFunc = -1;
@@ -214,6 +275,11 @@ bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out);
 // The trimmed value, or "" when the attribute is absent or empty.
 void GetAttrStr(const QString& name, const QStringList& attrs, QString& out);
 QString GetAttrStr(const QString& name, const QStringList& attrs);
+// The same over a component's lines.
+bool GetAttrInt(const QString& name, const AttrLines& attrs, std::uint32_t& out);
+bool GetAttrFloat(const QString& name, const AttrLines& attrs, float& out);
+void GetAttrStr(const QString& name, const AttrLines& attrs, QString& out);
+QString GetAttrStr(const QString& name, const AttrLines& attrs);
 
 // Strict reading of a numeric attribute: an attribute that is absent keeps
 // `out`; a value that is empty (the schematic editor leaves a blank field

@@ -122,21 +122,36 @@ public:
     QString add(Line s) {
         const auto n = static_cast<qsizetype>(s.size());
         if (n == 0) return QString();
-        if (n > LongestPooled) return text(s);
+        char16_t* at = nullptr;
+        QString out = take(n, at);
+        decode(s, at);
+        return out;
+    }
+    // A text of n characters (n > 0) for the caller to write at `at` before
+    // it is read.
+    QString take(qsizetype n, char16_t*& at) {
+        if (n > LongestPooled) {
+            QString own(n, Qt::Uninitialized);
+            at = reinterpret_cast<char16_t*>(own.data());
+            return own;
+        }
         if (BlockChars - used_ < n + 1) {
             block_ = QString(BlockChars, Qt::Uninitialized);
             used_ = 0;
         }
         QString::DataPointer& b = block_.data_ptr();
-        char16_t* at = b.data() + used_;
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-            at[i] = c < 0x80 ? char16_t(c) : fromCp1251Char(static_cast<char>(c)).unicode();
-        }
+        at = b.data() + used_;
         at[n] = u'\0';
         used_ += n + 1;
         b.d_ptr()->ref();  // the new text's share of the block
         return QString(QString::DataPointer(b.d_ptr(), at, n));
+    }
+    // CP1251 bytes as characters at `at`.
+    static void decode(Line s, char16_t* at) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            at[i] = c < 0x80 ? char16_t(c) : fromCp1251Char(static_cast<char>(c)).unicode();
+        }
     }
 
 private:
@@ -672,10 +687,43 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
 };
 
+// The attribute lines of a block as they come, kept between blocks: the
+// record's lines are written once, at their final size, when the block ends.
+struct AttrScratch {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    void clear() {
+        bytes.clear();
+        ends.clear();
+    }
+    bool isEmpty() const { return ends.empty(); }
+    void add(Line l) {
+        bytes.append(l);
+        ends.push_back(bytes.size());
+    }
+    AttrLines take(TextPool& pool) const {
+        qsizetype room = 0;
+        std::size_t from = 0;
+        for (const std::size_t e : ends) {
+            room += AttrLines::Room(static_cast<qsizetype>(e - from));
+            from = e;
+        }
+        char16_t* at = nullptr;
+        QString kept = pool.take(room, at);
+        from = 0;
+        for (const std::size_t e : ends) {
+            const Line l = Line(bytes).substr(from, e - from);
+            TextPool::decode(l, AttrLines::put(at, static_cast<qsizetype>(l.size())));
+            at += AttrLines::Room(static_cast<qsizetype>(l.size()));
+            from = e;
+        }
+        return AttrLines::fromKept(std::move(kept));
+    }
+};
+
 // One component block after its `compInst` line: prototype, value and
-// attribute lines up to the closing ")". `attrs` is scratch space kept between
-// blocks, so the record's list is allocated once at its final size.
-void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
+// attribute lines up to the closing ")".
+void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, AttrScratch& attrs,
                         Prototypes& prototypes, TextPool& pool, QStringList& faults) {
     const std::size_t start = lines.number();
     attrs.clear();
@@ -686,7 +734,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         const Tok tok = classify(l);
         switch (tok) {
         case Tok::Close:
-            if (!attrs.isEmpty()) rec.ListAttr = QStringList(attrs.cbegin(), attrs.cend());
+            if (!attrs.isEmpty()) rec.ListAttr = attrs.take(pool);
             return;
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
@@ -716,7 +764,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
                 Line stored = l.substr(std::min(l.find('"'), l.size()));
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
-                attrs.append(pool.add(trimmed(stored)));
+                attrs.add(trimmed(stored));
             }
             break;
         default: break;
@@ -840,7 +888,7 @@ bool ReadProducerAttr(FieldReport* damage) {
     t.VerDigits = 3;
     for (const OpisComponent_type& c : t.TblOpisComponentAll) {
         if (c.KindComp != kind::Attr) continue;
-        for (QString s : c.ListAttr) {
+        for (QString s : c.ListAttr) {  // a copy, shared until it is cut
             // The stored form of a plain `(attr "NAME" "value")` line keeps the
             // closing bracket; the fixed-width cuts below expect the value's
             // closing quote last, as an exporter's cut line has it.
@@ -943,7 +991,7 @@ bool ReadNetList(const QString& path) {
         nodes.nodes.reserve(guess(16));
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
-        QStringList attrs;
+        AttrScratch attrs;
         Prototypes prototypes;
         TextPool pool;
         QStringList faults;  // the schematic's faults, each named where it is

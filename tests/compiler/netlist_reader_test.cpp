@@ -535,12 +535,15 @@ TEST_F(NetlistReaderTest, TextsOfAReadChangeAloneAndOutliveTheTables) {
     // A change is made to a text's own copy, never to its neighbours.
     comps[0].compInst.append(QLatin1Char('!'));
     comps[1].compInst[0] = QLatin1Char('Y');
-    comps[2].ListAttr[0].prepend(QLatin1Char('>'));
+    comps[2].ListAttr << QStringLiteral("\"A\" \"1\")");
+    for (QString line : comps[4].ListAttr) line.prepend(QLatin1Char('>'));  // a line read is a copy
     EXPECT_EQ(comp(0).compInst, name(0) + QLatin1Char('!'));
     EXPECT_EQ(comp(1).compInst, QStringLiteral(u"Yзел_1"));
     EXPECT_EQ(comp(2).compInst, name(2));
-    EXPECT_EQ(comp(2).ListAttr, QStringList{QStringLiteral(">\"NUM\" \"2\")")});
+    EXPECT_EQ(comp(2).ListAttr, (QStringList{QStringLiteral("\"NUM\" \"2\")"), QStringLiteral("\"A\" \"1\")")}));
     EXPECT_EQ(comp(3).ListAttr, QStringList{QStringLiteral("\"NUM\" \"3\")")});
+    EXPECT_EQ(comp(4).ListAttr, QStringList{QStringLiteral("\"NUM\" \"4\")")});
+    for (const QString& line : comp(5).ListAttr) EXPECT_EQ(line.utf16()[line.size()], 0);
     EXPECT_EQ(comp(3).PinNet(1), QStringLiteral("N3"));
 
     // Copies outlive the tables, and may grow once they alone are left.
