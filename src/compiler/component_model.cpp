@@ -208,10 +208,8 @@ int IndexOpisJT(int n) {
 
 // ---- attribute readers ----
 
-namespace {
-
 template <class Lines>
-bool attrInt(const QString& name, const Lines& attrs, std::uint32_t& out) {
+bool GetAttrInt(const QString& name, const Lines& attrs, std::uint32_t& out) {
     bool found = false;
     const QString v = attrValue(name, attrs, found);
     if (v.isEmpty()) return false;
@@ -220,11 +218,6 @@ bool attrInt(const QString& name, const Lines& attrs, std::uint32_t& out) {
     out = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n));
     return true;
 }
-
-}  // namespace
-
-bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out) { return attrInt(name, attrs, out); }
-bool GetAttrInt(const QString& name, const AttrLines& attrs, std::uint32_t& out) { return attrInt(name, attrs, out); }
 
 namespace {
 
@@ -248,37 +241,33 @@ bool floatValue(QString v, float& out) {
 
 }  // namespace
 
-bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
+template <class Lines>
+bool GetAttrFloat(const QString& name, const Lines& attrs, float& out) {
     bool found = false;
     return floatValue(attrValue(name, attrs, found), out);
 }
 
-void GetAttrStr(const QString& name, const QStringList& attrs, QString& out) {
+template <class Lines>
+void GetAttrStr(const QString& name, const Lines& attrs, QString& out) {
     bool found = false;
     out = attrValue(name, attrs, found);
 }
 
-QString GetAttrStr(const QString& name, const QStringList& attrs) {
+template <class Lines>
+QString GetAttrStr(const QString& name, const Lines& attrs) {
     QString out;
     GetAttrStr(name, attrs, out);
     return out;
 }
 
-bool GetAttrFloat(const QString& name, const AttrLines& attrs, float& out) {
-    bool found = false;
-    return floatValue(attrValue(name, attrs, found), out);
-}
-
-void GetAttrStr(const QString& name, const AttrLines& attrs, QString& out) {
-    bool found = false;
-    out = attrValue(name, attrs, found);
-}
-
-QString GetAttrStr(const QString& name, const AttrLines& attrs) {
-    QString out;
-    GetAttrStr(name, attrs, out);
-    return out;
-}
+template bool GetAttrInt(const QString&, const QStringList&, std::uint32_t&);
+template bool GetAttrInt(const QString&, const AttrLines&, std::uint32_t&);
+template bool GetAttrFloat(const QString&, const QStringList&, float&);
+template bool GetAttrFloat(const QString&, const AttrLines&, float&);
+template void GetAttrStr(const QString&, const QStringList&, QString&);
+template void GetAttrStr(const QString&, const AttrLines&, QString&);
+template QString GetAttrStr(const QString&, const QStringList&);
+template QString GetAttrStr(const QString&, const AttrLines&);
 
 QString AttrPlace(const QString& compInst, const QString& name) {
     return QStringLiteral(u"компонент %1, атрибут %2").arg(compInst, name);

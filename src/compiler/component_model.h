@@ -270,16 +270,16 @@ int IndexOpisJT(int n);
 // GetAttrInt parses a 64-bit integer and keeps its low 32 bits; GetAttrFloat a
 // real kept as a 32-bit float. Both return true only when the value was found,
 // non-empty and parsed, and leave `out` untouched otherwise.
-bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out);
-bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out);
+// `attrs` is a QStringList or a component's AttrLines.
+template <class Lines>
+bool GetAttrInt(const QString& name, const Lines& attrs, std::uint32_t& out);
+template <class Lines>
+bool GetAttrFloat(const QString& name, const Lines& attrs, float& out);
 // The trimmed value, or "" when the attribute is absent or empty.
-void GetAttrStr(const QString& name, const QStringList& attrs, QString& out);
-QString GetAttrStr(const QString& name, const QStringList& attrs);
-// The same over a component's lines.
-bool GetAttrInt(const QString& name, const AttrLines& attrs, std::uint32_t& out);
-bool GetAttrFloat(const QString& name, const AttrLines& attrs, float& out);
-void GetAttrStr(const QString& name, const AttrLines& attrs, QString& out);
-QString GetAttrStr(const QString& name, const AttrLines& attrs);
+template <class Lines>
+void GetAttrStr(const QString& name, const Lines& attrs, QString& out);
+template <class Lines>
+QString GetAttrStr(const QString& name, const Lines& attrs);
 
 // Strict reading of a numeric attribute: an attribute that is absent keeps
 // `out`; a value that is empty (the schematic editor leaves a blank field
