@@ -749,5 +749,41 @@ TEST(ComponentPins, StoreOnlyUsedPins) {
     EXPECT_EQ(c.PinNet(3), QStringLiteral("HI"));
 }
 
+// A component's lines keep any list they are given: empty lines, a zero
+// character or a line feed inside a line, lines added one by one; copies
+// are apart from the record they came from.
+TEST(AttrLinesTest, KeepAnyListOfLines) {
+    const QString zero = QStringLiteral("\"A\" \"x") + QChar(0) + QStringLiteral("y\"");
+    const QList<QStringList> lists{
+        {},
+        {QString()},
+        {QStringLiteral("\"NUM\" \"1\")")},
+        {QString(), QStringLiteral("b"), QString()},
+        {zero, QStringLiteral("line\nfeed"), QString(70000, QLatin1Char('w'))},
+    };
+    for (const QStringList& list : lists) {
+        AttrLines a(list);
+        EXPECT_TRUE(a == list) << list.join(u'|').toStdString();
+        EXPECT_EQ(a.toList(), list);
+        EXPECT_EQ(a.size(), list.size());
+        EXPECT_EQ(a.isEmpty(), list.isEmpty());
+        for (const QString& l : list) EXPECT_TRUE(a.contains(l));
+        EXPECT_FALSE(a.contains(QStringLiteral("absent")));
+
+        AttrLines grown;
+        for (const QString& l : list) grown << l;
+        EXPECT_TRUE(grown == list);
+        EXPECT_TRUE(grown == a);
+    }
+    OpisComponent_type c;
+    c.ListAttr = QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    OpisComponent_type copy = c;
+    copy.ListAttr << QStringLiteral("three");
+    EXPECT_EQ(c.ListAttr.size(), 2);
+    EXPECT_TRUE(copy.ListAttr == (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    EXPECT_FALSE(c.ListAttr == (QStringList{QStringLiteral("one")}));
+    EXPECT_EQ(GetAttrStr(QStringLiteral("NUM"), AttrLines(QStringList{QStringLiteral("\"NUM\" \" 4 \")")})), QStringLiteral("4"));
+}
+
 }  // namespace
 }  // namespace movra
