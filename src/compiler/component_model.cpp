@@ -128,6 +128,41 @@ bool operator==(const AttrLines& a, const QStringList& b) {
 
 // ---- pins ----
 
+PinNetText::PinNetText(const QString& s) {
+    if (s.isEmpty()) return;
+    QString::DataPointer& sd = const_cast<QString&>(s).data_ptr();  // read only
+    const qsizetype n = s.size();
+    // Shared when the length stands before the text in its own block (the
+    // block cannot change while it is shared, so neither can the length).
+    if (sd.d_ptr() && sd.freeSpaceAtBegin() >= 2 && lengthBefore(sd.data()) == n) {
+        d_ = sd.d_ptr();
+        d_->ref();
+        chars_ = sd.data();
+        return;
+    }
+    QString own(n + 2, Qt::Uninitialized);
+    char16_t* chars = reinterpret_cast<char16_t*>(own.data()) + 2;
+    std::copy_n(reinterpret_cast<const char16_t*>(s.constData()), n, chars);
+    putLength(chars, n);
+    QString::DataPointer& od = own.data_ptr();
+    d_ = od.d_ptr();
+    d_->ref();  // kept past `own`
+    chars_ = chars;
+}
+
+QString PinNetText::text() const {
+    if (!d_) return QString();
+    d_->ref();
+    return QString(QString::DataPointer(d_, const_cast<char16_t*>(chars_), size()));
+}
+
+void PinNetText::release() {
+    if (!d_) return;
+    // Handed to a QString's own pointer, which frees the block with its last share.
+    QString::DataPointer give(std::exchange(d_, nullptr), const_cast<char16_t*>(chars_), 0);
+    chars_ = nullptr;
+}
+
 ComponentPin* OpisComponent_type::find(int p) {
     auto it = std::lower_bound(pins_.begin(), pins_.end(), p,
                                [](const ComponentPin& cp, int v) { return cp.pin < v; });
@@ -149,7 +184,7 @@ ComponentPin& OpisComponent_type::slot(int p) {
 
 QString OpisComponent_type::PinNet(int p) const {
     const ComponentPin* cp = find(p);
-    return cp ? cp->net : QString();
+    return cp ? cp->net.text() : QString();
 }
 
 std::uint8_t OpisComponent_type::PinType(int p) const {
@@ -160,10 +195,10 @@ std::uint8_t OpisComponent_type::PinType(int p) const {
 void OpisComponent_type::setPinNet(int p, const QString& net) {
     if (p < 1 || p > MaxPinNumber) return;
     if (net.isEmpty()) {
-        if (ComponentPin* cp = find(p)) cp->net.clear();
+        if (ComponentPin* cp = find(p)) cp->net = PinNetText();
         return;
     }
-    slot(p).net = net.size() > ShortNameLen ? net.left(ShortNameLen) : net;
+    slot(p).net = PinNetText(net.size() > ShortNameLen ? net.left(ShortNameLen) : net);
 }
 
 void OpisComponent_type::setPinType(int p, std::uint8_t type) {
@@ -173,7 +208,7 @@ void OpisComponent_type::setPinType(int p, std::uint8_t type) {
 }
 
 void OpisComponent_type::renamePinNets(const QString& from, const QString& to) {
-    const QString cut = to.size() > ShortNameLen ? to.left(ShortNameLen) : to;
+    const PinNetText cut(to.size() > ShortNameLen ? to.left(ShortNameLen) : to);
     for (ComponentPin& cp : pins_)
         if (cp.net == from) cp.net = cut;
 }

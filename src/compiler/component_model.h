@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace movra {
@@ -40,12 +41,64 @@ constexpr std::uint8_t Menu = 12;      // MENU
 // The kind of a component by the prefix of its instance name.
 std::uint8_t KindOfInstance(const QString& compInst);
 
+// A net name as a pin keeps it: 16 bytes where a QString takes 24, for the
+// hundreds of thousands of pins of a large netlist. The text is shared like a
+// QString's, and its length stands in the two characters before it: a text
+// that already stands so (the netlist reader writes its net names that way)
+// is shared, any other is copied once into a block of its own. It reads as
+// the QString it holds.
+class PinNetText {
+public:
+    PinNetText() = default;
+    explicit PinNetText(const QString& s);
+    PinNetText(const PinNetText& o) : d_(o.d_), chars_(o.chars_) {
+        if (d_) d_->ref();
+    }
+    PinNetText(PinNetText&& o) noexcept : d_(std::exchange(o.d_, nullptr)), chars_(std::exchange(o.chars_, nullptr)) {}
+    PinNetText& operator=(const PinNetText& o) {
+        PinNetText copy(o);
+        swap(copy);
+        return *this;
+    }
+    PinNetText& operator=(PinNetText&& o) noexcept {
+        PinNetText taken(std::move(o));
+        swap(taken);
+        return *this;
+    }
+    ~PinNetText() { release(); }
+
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return d_ ? lengthBefore(chars_) : 0; }
+    QString text() const;
+    operator QString() const { return text(); }  // NOLINT: reads as the QString it holds
+    friend bool operator==(const PinNetText& a, const QString& b) {
+        return QStringView(a.chars_, a.size()) == QStringView(b);
+    }
+    // The two characters before a text that give its length.
+    static qsizetype lengthBefore(const char16_t* chars) {
+        return static_cast<qsizetype>((static_cast<std::uint32_t>(chars[-2]) << 16) | chars[-1]);
+    }
+    static void putLength(char16_t* chars, qsizetype n) {
+        chars[-2] = static_cast<char16_t>(static_cast<std::uint32_t>(n) >> 16);
+        chars[-1] = static_cast<char16_t>(n & 0xFFFF);
+    }
+
+private:
+    void swap(PinNetText& o) noexcept {
+        std::swap(d_, o.d_);
+        std::swap(chars_, o.chars_);
+    }
+    void release();
+    QTypedArrayData<char16_t>* d_ = nullptr;
+    const char16_t* chars_ = nullptr;
+};
+
 // One pin that has a net or a type. Only such pins are stored, so a record
 // costs memory in proportion to the pins it uses, not to the 1023 possible.
 struct ComponentPin {
     std::uint16_t pin = 0;
     std::uint8_t type = 0;
-    QString net;
+    PinNetText net;
 };
 
 // A text most records leave empty: a pointer's room in the record, and the

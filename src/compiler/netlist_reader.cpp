@@ -127,22 +127,34 @@ public:
         decode(s, at);
         return out;
     }
+    // A net name, with its length before it as a pin's PinNetText shares it.
+    QString addNetName(Line s) {
+        const auto n = static_cast<qsizetype>(s.size());
+        if (n == 0) return QString();
+        char16_t* at = nullptr;
+        QString out = take(n, at, 2);
+        decode(s, at);
+        PinNetText::putLength(at, n);
+        return out;
+    }
     // A text of n characters (n > 0) for the caller to write at `at` before
-    // it is read.
-    QString take(qsizetype n, char16_t*& at) {
-        if (n > LongestPooled) {
-            QString own(n, Qt::Uninitialized);
-            at = reinterpret_cast<char16_t*>(own.data());
-            return own;
+    // it is read, with `before` characters of room ahead of it.
+    QString take(qsizetype n, char16_t*& at, qsizetype before = 0) {
+        if (before + n > LongestPooled) {
+            QString own(before + n, Qt::Uninitialized);
+            QString::DataPointer& o = own.data_ptr();
+            at = o.data() + before;
+            o.d_ptr()->ref();  // the text's share, kept past `own`
+            return QString(QString::DataPointer(o.d_ptr(), at, n));
         }
-        if (BlockChars - used_ < n + 1) {
+        if (BlockChars - used_ < before + n + 1) {
             block_ = QString(BlockChars, Qt::Uninitialized);
             used_ = 0;
         }
         QString::DataPointer& b = block_.data_ptr();
-        at = b.data() + used_;
+        at = b.data() + used_ + before;
         at[n] = u'\0';
-        used_ += n + 1;
+        used_ += before + n + 1;
         b.d_ptr()->ref();  // the new text's share of the block
         return QString(QString::DataPointer(b.d_ptr(), at, n));
     }
@@ -593,8 +605,8 @@ struct NetNames {
     void add(Line quotedName, TextPool& pool) {
         const Line tableName = cut(quotedName, ShortNameLen);
         const Line pinName = cut(trimmed(quotedName), ShortNameLen);
-        table.push_back(pool.add(tableName));
-        if (pinName != tableName) trimmedForPins.emplace_back(static_cast<int>(table.size()) - 1, pool.add(pinName));
+        table.push_back(pool.addNetName(tableName));
+        if (pinName != tableName) trimmedForPins.emplace_back(static_cast<int>(table.size()) - 1, pool.addNetName(pinName));
     }
     const QString& pinName(int net) const {
         if (!trimmedForPins.empty()) {

@@ -749,6 +749,43 @@ TEST(ComponentPins, StoreOnlyUsedPins) {
     EXPECT_EQ(c.PinNet(3), QStringLiteral("HI"));
 }
 
+// A pin's net name reads back whatever text it was given: a plain one, one
+// cut from the front of another (whatever stands before it), one made of
+// zero characters and lengths; the source may change afterwards, and copies
+// of the record keep their own.
+TEST(ComponentPins, NetNamesReadBackAsGiven) {
+    QString behind = QStringLiteral("xxABC");
+    behind.remove(0, 2);  // "ABC" with "xx" still before it in its block
+    QString lookalike = QString(QChar(0)) + QChar(3) + QStringLiteral("DEF");
+    lookalike.remove(0, 2);  // "DEF" after characters that read as its length
+    const QString zeros = QString(QChar(0)) + QChar(0) + QChar(2) + QChar(0);
+    OpisComponent_type c;
+    c.setPinNet(1, QStringLiteral("N1"));
+    c.setPinNet(2, behind);
+    c.setPinNet(3, lookalike);
+    c.setPinNet(4, zeros);
+    c.setPinNet(5, QString(60, QLatin1Char('L')));  // cut to 50
+    behind.append(QStringLiteral("!"));
+    lookalike[0] = QLatin1Char('X');
+    EXPECT_EQ(c.PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(c.PinNet(2), QStringLiteral("ABC"));
+    EXPECT_EQ(c.PinNet(3), QStringLiteral("DEF"));
+    EXPECT_EQ(c.PinNet(4), zeros);
+    EXPECT_EQ(c.PinNet(5), QString(50, QLatin1Char('L')));
+    const QString n2 = c.PinNet(2);
+    EXPECT_EQ(n2.utf16()[n2.size()], 0);
+
+    OpisComponent_type copy = c;
+    copy.renamePinNets(QStringLiteral("ABC"), QStringLiteral("Z"));
+    copy.setPinNet(1, QString());
+    EXPECT_EQ(copy.PinNet(2), QStringLiteral("Z"));
+    EXPECT_EQ(copy.PinNet(1), QString());
+    EXPECT_EQ(c.PinNet(2), QStringLiteral("ABC"));
+    EXPECT_EQ(c.PinNet(1), QStringLiteral("N1"));
+    c = OpisComponent_type{};  // the copy's names outlive the record they came from
+    EXPECT_EQ(copy.PinNet(3), QStringLiteral("DEF"));
+}
+
 // A component's lines keep any list they are given: empty lines, a zero
 // character or a line feed inside a line, lines added one by one; copies
 // are apart from the record they came from.
