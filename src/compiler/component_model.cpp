@@ -72,33 +72,34 @@ AttrLines& AttrLines::operator=(const QStringList& lines) {
     qsizetype room = 0;
     for (const QString& l : lines) room += Room(l.size());
     if (room == 0) {
-        kept_ = QString();
+        kept_ = CountedText();
         return *this;
     }
-    QString kept(room, Qt::Uninitialized);
-    char16_t* at = reinterpret_cast<char16_t*>(kept.data());
+    // A block of its own with the length before the lines.
+    QString block(room + 2, Qt::Uninitialized);
+    QString::DataPointer& b = block.data_ptr();
+    char16_t* at = b.data() + 2;
+    CountedText::putLength(at, room);
+    b.d_ptr()->ref();
+    const QString kept(QString::DataPointer(b.d_ptr(), at, room));
     for (const QString& l : lines) {
         char16_t* chars = put(at, l.size());
         std::copy_n(reinterpret_cast<const char16_t*>(l.constData()), l.size(), chars);
         at += Room(l.size());
     }
-    kept_ = std::move(kept);
+    kept_ = CountedText(kept);
     return *this;
 }
 
 AttrLines& AttrLines::operator<<(const QString& line) {
-    const qsizetype from = kept_.size();
-    kept_.resize(from + Room(line.size()));
-    char16_t* chars = put(reinterpret_cast<char16_t*>(kept_.data()) + from, line.size());
-    std::copy_n(reinterpret_cast<const char16_t*>(line.constData()), line.size(), chars);
-    return *this;
+    QStringList lines = toList();
+    lines << line;
+    return *this = lines;
 }
 
 QString AttrLines::const_iterator::operator*() const {
     // The line shares the record's text: no copy is made.
-    QString::DataPointer& d = const_cast<QString&>(lines_->kept_).data_ptr();
-    d.d_ptr()->ref();
-    return QString(QString::DataPointer(d.d_ptr(), const_cast<char16_t*>(at_) + 2, lengthAt(at_)));
+    return lines_->kept_.share(at_ + 2, lengthAt(at_));
 }
 
 qsizetype AttrLines::size() const {
@@ -128,7 +129,47 @@ bool operator==(const AttrLines& a, const QStringList& b) {
 
 // ---- pins ----
 
-PinNetText::PinNetText(const QString& s) {
+void PinList::reset(std::size_t n) {
+    std::destroy_n(data_, size_);
+    ::operator delete(data_);
+    data_ = n ? static_cast<ComponentPin*>(::operator new(n * sizeof(ComponentPin))) : nullptr;
+    size_ = 0;
+    cap_ = static_cast<std::uint32_t>(n);
+}
+
+PinList& PinList::operator=(const PinList& o) {
+    if (this == &o) return *this;
+    reset(o.size_);
+    std::uninitialized_copy_n(o.data_, o.size_, data_);
+    size_ = o.size_;
+    return *this;
+}
+
+void PinList::reserve(std::size_t n) {
+    if (n <= cap_) return;
+    PinList grown;
+    grown.reset(n);
+    std::uninitialized_move_n(data_, size_, grown.data_);
+    grown.size_ = size_;
+    *this = std::move(grown);
+}
+
+ComponentPin* PinList::insert(ComponentPin* at, ComponentPin pin) {
+    const std::size_t i = static_cast<std::size_t>(at - data_);
+    if (size_ == cap_) reserve(cap_ ? std::size_t(cap_) * 2 : 4);
+    ComponentPin* pos = data_ + i;
+    if (i == size_) {
+        ::new (static_cast<void*>(pos)) ComponentPin(std::move(pin));
+    } else {
+        ::new (static_cast<void*>(data_ + size_)) ComponentPin(std::move(data_[size_ - 1]));
+        std::move_backward(pos, data_ + size_ - 1, data_ + size_);
+        *pos = std::move(pin);
+    }
+    ++size_;
+    return pos;
+}
+
+CountedText::CountedText(const QString& s) {
     if (s.isEmpty()) return;
     QString::DataPointer& sd = const_cast<QString&>(s).data_ptr();  // read only
     const qsizetype n = s.size();
@@ -150,13 +191,12 @@ PinNetText::PinNetText(const QString& s) {
     chars_ = chars;
 }
 
-QString PinNetText::text() const {
-    if (!d_) return QString();
+QString CountedText::share(const char16_t* at, qsizetype n) const {
     d_->ref();
-    return QString(QString::DataPointer(d_, const_cast<char16_t*>(chars_), size()));
+    return QString(QString::DataPointer(d_, const_cast<char16_t*>(at), n));
 }
 
-void PinNetText::release() {
+void CountedText::release() {
     if (!d_) return;
     // Handed to a QString's own pointer, which frees the block with its last share.
     QString::DataPointer give(std::exchange(d_, nullptr), const_cast<char16_t*>(chars_), 0);
@@ -179,7 +219,7 @@ ComponentPin& OpisComponent_type::slot(int p) {
     if (it != pins_.end() && it->pin == p) return *it;
     ComponentPin cp;
     cp.pin = static_cast<std::uint16_t>(p);
-    return *pins_.insert(it, cp);
+    return *pins_.insert(it, std::move(cp));
 }
 
 QString OpisComponent_type::PinNet(int p) const {
@@ -195,10 +235,10 @@ std::uint8_t OpisComponent_type::PinType(int p) const {
 void OpisComponent_type::setPinNet(int p, const QString& net) {
     if (p < 1 || p > MaxPinNumber) return;
     if (net.isEmpty()) {
-        if (ComponentPin* cp = find(p)) cp->net = PinNetText();
+        if (ComponentPin* cp = find(p)) cp->net = CountedText();
         return;
     }
-    slot(p).net = PinNetText(net.size() > ShortNameLen ? net.left(ShortNameLen) : net);
+    slot(p).net = CountedText(net.size() > ShortNameLen ? net.left(ShortNameLen) : net);
 }
 
 void OpisComponent_type::setPinType(int p, std::uint8_t type) {
@@ -208,7 +248,7 @@ void OpisComponent_type::setPinType(int p, std::uint8_t type) {
 }
 
 void OpisComponent_type::renamePinNets(const QString& from, const QString& to) {
-    const PinNetText cut(to.size() > ShortNameLen ? to.left(ShortNameLen) : to);
+    const CountedText cut(to.size() > ShortNameLen ? to.left(ShortNameLen) : to);
     for (ComponentPin& cp : pins_)
         if (cp.net == from) cp.net = cut;
 }

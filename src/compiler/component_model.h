@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -41,37 +42,40 @@ constexpr std::uint8_t Menu = 12;      // MENU
 // The kind of a component by the prefix of its instance name.
 std::uint8_t KindOfInstance(const QString& compInst);
 
-// A net name as a pin keeps it: 16 bytes where a QString takes 24, for the
-// hundreds of thousands of pins of a large netlist. The text is shared like a
-// QString's, and its length stands in the two characters before it: a text
-// that already stands so (the netlist reader writes its net names that way)
-// is shared, any other is copied once into a block of its own. It reads as
-// the QString it holds.
-class PinNetText {
+// A text in 16 bytes where a QString takes 24, for the hundreds of thousands
+// of pins and records of a large netlist. The text is shared like a QString's,
+// and its length stands in the two characters before it: a text that already
+// stands so (the netlist reader writes its net names and attribute lines that
+// way) is shared, any other is copied once into a block of its own. It reads
+// as the QString it holds.
+class CountedText {
 public:
-    PinNetText() = default;
-    explicit PinNetText(const QString& s);
-    PinNetText(const PinNetText& o) : d_(o.d_), chars_(o.chars_) {
+    CountedText() = default;
+    explicit CountedText(const QString& s);
+    CountedText(const CountedText& o) : d_(o.d_), chars_(o.chars_) {
         if (d_) d_->ref();
     }
-    PinNetText(PinNetText&& o) noexcept : d_(std::exchange(o.d_, nullptr)), chars_(std::exchange(o.chars_, nullptr)) {}
-    PinNetText& operator=(const PinNetText& o) {
-        PinNetText copy(o);
+    CountedText(CountedText&& o) noexcept : d_(std::exchange(o.d_, nullptr)), chars_(std::exchange(o.chars_, nullptr)) {}
+    CountedText& operator=(const CountedText& o) {
+        CountedText copy(o);
         swap(copy);
         return *this;
     }
-    PinNetText& operator=(PinNetText&& o) noexcept {
-        PinNetText taken(std::move(o));
+    CountedText& operator=(CountedText&& o) noexcept {
+        CountedText taken(std::move(o));
         swap(taken);
         return *this;
     }
-    ~PinNetText() { release(); }
+    ~CountedText() { release(); }
 
     bool isEmpty() const { return size() == 0; }
     qsizetype size() const { return d_ ? lengthBefore(chars_) : 0; }
-    QString text() const;
+    const char16_t* chars() const { return chars_; }
+    QString text() const { return d_ ? share(chars_, size()) : QString(); }
+    // A piece of the text, n characters from `at`, sharing its block.
+    QString share(const char16_t* at, qsizetype n) const;
     operator QString() const { return text(); }  // NOLINT: reads as the QString it holds
-    friend bool operator==(const PinNetText& a, const QString& b) {
+    friend bool operator==(const CountedText& a, const QString& b) {
         return QStringView(a.chars_, a.size()) == QStringView(b);
     }
     // The two characters before a text that give its length.
@@ -84,7 +88,7 @@ public:
     }
 
 private:
-    void swap(PinNetText& o) noexcept {
+    void swap(CountedText& o) noexcept {
         std::swap(d_, o.d_);
         std::swap(chars_, o.chars_);
     }
@@ -98,7 +102,7 @@ private:
 struct ComponentPin {
     std::uint16_t pin = 0;
     std::uint8_t type = 0;
-    PinNetText net;
+    CountedText net;
 };
 
 // A text most records leave empty: a pointer's room in the record, and the
@@ -137,6 +141,43 @@ private:
     std::unique_ptr<QString> p_;
 };
 
+// A component's pins, in pin order: a vector's list in 16 bytes of the
+// record instead of 24 (a pointer and two counts).
+class PinList {
+public:
+    PinList() = default;
+    PinList(const PinList& o) { *this = o; }
+    PinList(PinList&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), cap_(std::exchange(o.cap_, 0)) {}
+    PinList& operator=(const PinList& o);
+    PinList& operator=(PinList&& o) noexcept {
+        PinList taken(std::move(o));
+        std::swap(data_, taken.data_);
+        std::swap(size_, taken.size_);
+        std::swap(cap_, taken.cap_);
+        return *this;
+    }
+    ~PinList() { reset(0); }
+
+    ComponentPin* begin() { return data_; }
+    ComponentPin* end() { return data_ + size_; }
+    const ComponentPin* begin() const { return data_; }
+    const ComponentPin* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    std::span<const ComponentPin> view() const { return {data_, size_}; }
+    // Room for n pins in all.
+    void reserve(std::size_t n);
+    ComponentPin* insert(ComponentPin* at, ComponentPin pin);
+    void clear() { reset(0); }
+
+private:
+    // Drops every pin and keeps room for n.
+    void reset(std::size_t n);
+    ComponentPin* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = 0;
+};
+
 // The attribute lines of a component, in file order, kept in one text: each
 // line after its length (two characters, high half first) and before a zero
 // character. A record then needs no list of its own, a heap block of 48
@@ -156,7 +197,9 @@ public:
     bool contains(const QString& line) const;
     QStringList toList() const;
     friend bool operator==(const AttrLines& a, const QStringList& b);
-    friend bool operator==(const AttrLines& a, const AttrLines& b) { return a.kept_ == b.kept_; }
+    friend bool operator==(const AttrLines& a, const AttrLines& b) {
+        return QStringView(a.kept_.chars(), a.kept_.size()) == QStringView(b.kept_.chars(), b.kept_.size());
+    }
 
     class const_iterator {
     public:
@@ -172,8 +215,8 @@ public:
         const AttrLines* lines_;
         const char16_t* at_;
     };
-    const_iterator begin() const { return {*this, reinterpret_cast<const char16_t*>(kept_.constData())}; }
-    const_iterator end() const { return {*this, reinterpret_cast<const char16_t*>(kept_.constData()) + kept_.size()}; }
+    const_iterator begin() const { return {*this, kept_.chars()}; }
+    const_iterator end() const { return {*this, kept_.chars() + kept_.size()}; }
 
     // The kept form, for a reader that writes it in place: the room a line of
     // n characters takes, and the writing of one line at `at` (returns past it).
@@ -184,10 +227,11 @@ public:
         at[2 + n] = u'\0';
         return at + 2;  // where the line's characters go
     }
-    // Takes a text written so by whole lines.
-    static AttrLines fromKept(QString kept) {
+    // Takes a text written so by whole lines, with its length before it as a
+    // CountedText keeps it.
+    static AttrLines fromKept(const QString& kept) {
         AttrLines a;
-        a.kept_ = std::move(kept);
+        a.kept_ = CountedText(kept);
         return a;
     }
 
@@ -195,7 +239,7 @@ private:
     static qsizetype lengthAt(const char16_t* at) {
         return static_cast<qsizetype>((static_cast<std::uint32_t>(at[0]) << 16) | at[1]);
     }
-    QString kept_;
+    CountedText kept_;
 };
 
 // One component instance of the netlist.
@@ -230,7 +274,7 @@ struct OpisComponent_type {
     void setPinNet(int p, const QString& net);
     void setPinType(int p, std::uint8_t type);
     // The stored pins in ascending pin order (those with a net or a type).
-    const std::vector<ComponentPin>& pins() const { return pins_; }
+    std::span<const ComponentPin> pins() const { return pins_.view(); }
     // Replaces the net name on every pin that carries `from`.
     void renamePinNets(const QString& from, const QString& to);
     // Room for n pins, so filling them allocates once.
@@ -242,7 +286,7 @@ private:
     ComponentPin* find(int p);
     const ComponentPin* find(int p) const;
     ComponentPin& slot(int p);
-    std::vector<ComponentPin> pins_;  // sorted by pin
+    PinList pins_;  // sorted by pin
 };
 
 // A journal-group block JG<n>: events on pins 1..31.

@@ -127,14 +127,14 @@ public:
         decode(s, at);
         return out;
     }
-    // A net name, with its length before it as a pin's PinNetText shares it.
+    // A net name, with its length before it as a pin's CountedText shares it.
     QString addNetName(Line s) {
         const auto n = static_cast<qsizetype>(s.size());
         if (n == 0) return QString();
         char16_t* at = nullptr;
         QString out = take(n, at, 2);
         decode(s, at);
-        PinNetText::putLength(at, n);
+        CountedText::putLength(at, n);
         return out;
     }
     // A text of n characters (n > 0) for the caller to write at `at` before
@@ -721,7 +721,8 @@ struct AttrScratch {
             from = e;
         }
         char16_t* at = nullptr;
-        QString kept = pool.take(room, at);
+        QString kept = pool.take(room, at, 2);
+        CountedText::putLength(at, room);
         from = 0;
         for (const std::size_t e : ends) {
             const Line l = Line(bytes).substr(from, e - from);
@@ -729,7 +730,7 @@ struct AttrScratch {
             at += AttrLines::Room(static_cast<qsizetype>(l.size()));
             from = e;
         }
-        return AttrLines::fromKept(std::move(kept));
+        return AttrLines::fromKept(kept);
     }
 };
 

@@ -784,6 +784,20 @@ TEST(ComponentPins, NetNamesReadBackAsGiven) {
     EXPECT_EQ(c.PinNet(1), QStringLiteral("N1"));
     c = OpisComponent_type{};  // the copy's names outlive the record they came from
     EXPECT_EQ(copy.PinNet(3), QStringLiteral("DEF"));
+
+    // Pins set in any order, past the room reserved, stay in pin order.
+    OpisComponent_type many;
+    many.reservePins(2);
+    const int order[] = {500, 3, 1023, 1, 77, 2, 900, 4, 600, 5};
+    for (const int p : order) many.setPinNet(p, QStringLiteral("P%1").arg(p));
+    many.setPinType(800, 3);
+    std::vector<int> seen;
+    for (const ComponentPin& cp : many.pins()) seen.push_back(cp.pin);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 77, 500, 600, 800, 900, 1023}));
+    for (const int p : order) EXPECT_EQ(many.PinNet(p), QStringLiteral("P%1").arg(p));
+    const OpisComponent_type moved = std::move(many);
+    EXPECT_EQ(moved.PinNet(1023), QStringLiteral("P1023"));
+    EXPECT_EQ(moved.PinType(800), 3);
 }
 
 // A component's lines keep any list they are given: empty lines, a zero
