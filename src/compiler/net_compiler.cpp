@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <optional>
@@ -896,6 +897,13 @@ void Compiler<Net>::buildTypedLists() {
     st_.ListNetFloat.clear();
     st_.ListNetS32.clear();
     st_.ListNetS16.clear();
+    // Each list sized once, from a count of its types.
+    std::array<std::size_t, 256> counts{};
+    for (const Net& v : nets_) ++counts[v.TypeNet];
+    st_.ListNetBit.reserve(counts[nettype::Bit]);
+    st_.ListNetFloat.reserve(counts[nettype::Float]);
+    st_.ListNetS32.reserve(counts[nettype::S32]);
+    st_.ListNetS16.reserve(counts[nettype::S16]);
     for (int i = 0; i < static_cast<int>(nets_.size()); ++i) {
         switch (nets_[i].TypeNet) {
         case nettype::Bit: st_.ListNetBit.push_back(i); break;
@@ -913,6 +921,7 @@ void Compiler<Net>::buildTypedLists() {
     sortNetsByKey(st_.ListNetS32, false);
     sortNetsByKey(st_.ListNetS16, false);
     st_.ListNetAll.clear();
+    st_.ListNetAll.reserve(st_.ListNetBit.size() + st_.ListNetFloat.size() + st_.ListNetS32.size() + st_.ListNetS16.size());
     for (const auto* l : {&st_.ListNetBit, &st_.ListNetFloat, &st_.ListNetS32, &st_.ListNetS16})
         st_.ListNetAll.insert(st_.ListNetAll.end(), l->begin(), l->end());
     st_.WatchVarList.clear();
@@ -1073,6 +1082,9 @@ bool Compiler<Net>::run() {
 
     progress();
     st_.ListFuncComp.clear();
+    // Sized once: a list that grows a large netlist's worth leaves the blocks it outgrew.
+    st_.ListFuncComp.reserve(static_cast<std::size_t>(std::count_if(
+        comps_.begin(), comps_.end(), [](const OpisComponent_type& c) { return c.KindComp == kind::Function; })));
     for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
         if (comps_[i].KindComp == kind::Function) st_.ListFuncComp.push_back(i);
 

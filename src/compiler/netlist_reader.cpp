@@ -579,8 +579,12 @@ struct ReaderBuffers {
     NameIndex byName;
     NodeLines nodes;
     void dropLarge() {
+        // The line buffer is small, but a netlist whose lists are large
+        // costs far more to read than to fault it in again.
+        const bool large = nodes.bytes() > KeptBytes || byName.bytes() > KeptBytes;
         if (nodes.bytes() > KeptBytes) nodes = NodeLines{};
         if (byName.bytes() > KeptBytes) byName = NameIndex{};
+        if (large) lines = std::vector<char>{};
     }
 };
 
