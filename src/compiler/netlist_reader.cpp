@@ -138,8 +138,9 @@ public:
         return out;
     }
     // A text of n characters (n > 0) for the caller to write at `at` before
-    // it is read, with `before` characters of room ahead of it.
-    QString take(qsizetype n, char16_t*& at, qsizetype before = 0) {
+    // it is read, with `before` characters of room ahead of it; with its end
+    // mark after it unless the caller's text holds its own (`marked`).
+    QString take(qsizetype n, char16_t*& at, qsizetype before = 0, bool marked = false) {
         if (before + n > LongestPooled) {
             QString own(before + n, Qt::Uninitialized);
             QString::DataPointer& o = own.data_ptr();
@@ -147,14 +148,15 @@ public:
             o.d_ptr()->ref();  // the text's share, kept past `own`
             return QString(QString::DataPointer(o.d_ptr(), at, n));
         }
-        if (BlockChars - used_ < before + n + 1) {
+        const qsizetype mark = marked ? 0 : 1;
+        if (BlockChars - used_ < before + n + mark) {
             block_ = QString(BlockChars, Qt::Uninitialized);
             used_ = 0;
         }
         QString::DataPointer& b = block_.data_ptr();
         at = b.data() + used_ + before;
-        at[n] = u'\0';
-        used_ += before + n + 1;
+        if (!marked) at[n] = u'\0';
+        used_ += before + n + mark;
         b.d_ptr()->ref();  // the new text's share of the block
         return QString(QString::DataPointer(b.d_ptr(), at, n));
     }
@@ -725,7 +727,7 @@ struct AttrScratch {
             from = e;
         }
         char16_t* at = nullptr;
-        QString kept = pool.take(room, at, 2);
+        QString kept = pool.take(room, at, 2, true);  // each line ends with its own mark
         CountedText::putLength(at, room);
         from = 0;
         for (const std::size_t e : ends) {
