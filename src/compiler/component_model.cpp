@@ -20,7 +20,8 @@ namespace {
 
 // The text after `"name"` in the first line that holds it, between the next
 // two double quotes, trimmed. Found is false when no line holds the name.
-QString attrValue(const QString& name, const QStringList& attrs, bool& found) {
+template <class Lines>
+QString attrValue(const QString& name, const Lines& attrs, bool& found) {
     const QString key = QLatin1Char('"') + name + QLatin1Char('"');
     found = false;
     for (const QString& line : attrs) {
@@ -60,7 +61,147 @@ std::uint8_t KindOfInstance(const QString& compInst) {
     return kind::Function;
 }
 
+const QString& RareText::none() {
+    static const QString empty;
+    return empty;
+}
+
+// ---- attribute lines ----
+
+AttrLines& AttrLines::operator=(const QStringList& lines) {
+    qsizetype room = 0;
+    for (const QString& l : lines) room += Room(l.size());
+    if (room == 0) {
+        kept_ = CountedText();
+        return *this;
+    }
+    // A block of its own with the length before the lines.
+    QString block(room + 2, Qt::Uninitialized);
+    QString::DataPointer& b = block.data_ptr();
+    char16_t* at = b.data() + 2;
+    CountedText::putLength(at, room);
+    b.d_ptr()->ref();
+    const QString kept(QString::DataPointer(b.d_ptr(), at, room));
+    for (const QString& l : lines) {
+        char16_t* chars = put(at, l.size());
+        std::copy_n(reinterpret_cast<const char16_t*>(l.constData()), l.size(), chars);
+        at += Room(l.size());
+    }
+    kept_ = CountedText(kept);
+    return *this;
+}
+
+AttrLines& AttrLines::operator<<(const QString& line) {
+    QStringList lines = toList();
+    lines << line;
+    return *this = lines;
+}
+
+QString AttrLines::const_iterator::operator*() const {
+    // The line shares the record's text: no copy is made.
+    return lines_->kept_.share(at_ + 2, lengthAt(at_));
+}
+
+qsizetype AttrLines::size() const {
+    qsizetype n = 0;
+    for (auto it = begin(), e = end(); it != e; ++it) ++n;
+    return n;
+}
+
+bool AttrLines::contains(const QString& line) const {
+    for (const QString& l : *this)
+        if (l == line) return true;
+    return false;
+}
+
+QStringList AttrLines::toList() const {
+    QStringList out;
+    for (const QString& l : *this) out << l;
+    return out;
+}
+
+bool operator==(const AttrLines& a, const QStringList& b) {
+    qsizetype i = 0;
+    for (const QString& l : a)
+        if (i >= b.size() || l != b[i++]) return false;
+    return i == b.size();
+}
+
 // ---- pins ----
+
+void PinList::reset(std::size_t n) {
+    std::destroy_n(data_, size_);
+    ::operator delete(data_);
+    data_ = n ? static_cast<ComponentPin*>(::operator new(n * sizeof(ComponentPin))) : nullptr;
+    size_ = 0;
+    cap_ = static_cast<std::uint32_t>(n);
+}
+
+PinList& PinList::operator=(const PinList& o) {
+    if (this == &o) return *this;
+    reset(o.size_);
+    std::uninitialized_copy_n(o.data_, o.size_, data_);
+    size_ = o.size_;
+    return *this;
+}
+
+void PinList::reserve(std::size_t n) {
+    if (n <= cap_) return;
+    PinList grown;
+    grown.reset(n);
+    std::uninitialized_move_n(data_, size_, grown.data_);
+    grown.size_ = size_;
+    *this = std::move(grown);
+}
+
+ComponentPin* PinList::insert(ComponentPin* at, ComponentPin pin) {
+    const std::size_t i = static_cast<std::size_t>(at - data_);
+    if (size_ == cap_) reserve(cap_ ? std::size_t(cap_) * 2 : 4);
+    ComponentPin* pos = data_ + i;
+    if (i == size_) {
+        ::new (static_cast<void*>(pos)) ComponentPin(std::move(pin));
+    } else {
+        ::new (static_cast<void*>(data_ + size_)) ComponentPin(std::move(data_[size_ - 1]));
+        std::move_backward(pos, data_ + size_ - 1, data_ + size_);
+        *pos = std::move(pin);
+    }
+    ++size_;
+    return pos;
+}
+
+CountedText::CountedText(const QString& s) {
+    if (s.isEmpty()) return;
+    QString::DataPointer& sd = const_cast<QString&>(s).data_ptr();  // read only
+    const qsizetype n = s.size();
+    // Shared when the length stands before the text in its own block (the
+    // block cannot change while it is shared, so neither can the length).
+    if (sd.d_ptr() && sd.freeSpaceAtBegin() >= 2 && lengthBefore(sd.data()) == n) {
+        d_ = sd.d_ptr();
+        d_->ref();
+        chars_ = sd.data();
+        return;
+    }
+    QString own(n + 2, Qt::Uninitialized);
+    char16_t* chars = reinterpret_cast<char16_t*>(own.data()) + 2;
+    std::copy_n(reinterpret_cast<const char16_t*>(s.constData()), n, chars);
+    putLength(chars, n);
+    QString::DataPointer& od = own.data_ptr();
+    d_ = od.d_ptr();
+    d_->ref();  // kept past `own`
+    chars_ = chars;
+}
+
+QString CountedText::share(const char16_t* at, qsizetype n) const {
+    d_->ref();
+    return QString(QString::DataPointer(d_, const_cast<char16_t*>(at), n));
+}
+
+void CountedText::release() {
+    if (!d_) return;
+    // Handed to a QString's own pointer, which frees the block with its last share.
+    QString::DataPointer give(std::exchange(d_, nullptr), const_cast<char16_t*>(chars_), 0);
+    chars_ = nullptr;
+}
 
 ComponentPin* OpisComponent_type::find(int p) {
     auto it = std::lower_bound(pins_.begin(), pins_.end(), p,
@@ -78,12 +219,12 @@ ComponentPin& OpisComponent_type::slot(int p) {
     if (it != pins_.end() && it->pin == p) return *it;
     ComponentPin cp;
     cp.pin = static_cast<std::uint16_t>(p);
-    return *pins_.insert(it, cp);
+    return *pins_.insert(it, std::move(cp));
 }
 
 QString OpisComponent_type::PinNet(int p) const {
     const ComponentPin* cp = find(p);
-    return cp ? cp->net : QString();
+    return cp ? cp->net.text() : QString();
 }
 
 std::uint8_t OpisComponent_type::PinType(int p) const {
@@ -94,10 +235,10 @@ std::uint8_t OpisComponent_type::PinType(int p) const {
 void OpisComponent_type::setPinNet(int p, const QString& net) {
     if (p < 1 || p > MaxPinNumber) return;
     if (net.isEmpty()) {
-        if (ComponentPin* cp = find(p)) cp->net.clear();
+        if (ComponentPin* cp = find(p)) cp->net = CountedText();
         return;
     }
-    slot(p).net = net.size() > ShortNameLen ? net.left(ShortNameLen) : net;
+    slot(p).net = CountedText(net.size() > ShortNameLen ? net.left(ShortNameLen) : net);
 }
 
 void OpisComponent_type::setPinType(int p, std::uint8_t type) {
@@ -107,7 +248,7 @@ void OpisComponent_type::setPinType(int p, std::uint8_t type) {
 }
 
 void OpisComponent_type::renamePinNets(const QString& from, const QString& to) {
-    const QString cut = to.size() > ShortNameLen ? to.left(ShortNameLen) : to;
+    const CountedText cut(to.size() > ShortNameLen ? to.left(ShortNameLen) : to);
     for (ComponentPin& cp : pins_)
         if (cp.net == from) cp.net = cut;
 }
@@ -142,7 +283,8 @@ int IndexOpisJT(int n) {
 
 // ---- attribute readers ----
 
-bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out) {
+template <class Lines>
+bool GetAttrInt(const QString& name, const Lines& attrs, std::uint32_t& out) {
     bool found = false;
     const QString v = attrValue(name, attrs, found);
     if (v.isEmpty()) return false;
@@ -174,21 +316,33 @@ bool floatValue(QString v, float& out) {
 
 }  // namespace
 
-bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out) {
+template <class Lines>
+bool GetAttrFloat(const QString& name, const Lines& attrs, float& out) {
     bool found = false;
     return floatValue(attrValue(name, attrs, found), out);
 }
 
-void GetAttrStr(const QString& name, const QStringList& attrs, QString& out) {
+template <class Lines>
+void GetAttrStr(const QString& name, const Lines& attrs, QString& out) {
     bool found = false;
     out = attrValue(name, attrs, found);
 }
 
-QString GetAttrStr(const QString& name, const QStringList& attrs) {
+template <class Lines>
+QString GetAttrStr(const QString& name, const Lines& attrs) {
     QString out;
     GetAttrStr(name, attrs, out);
     return out;
 }
+
+template bool GetAttrInt(const QString&, const QStringList&, std::uint32_t&);
+template bool GetAttrInt(const QString&, const AttrLines&, std::uint32_t&);
+template bool GetAttrFloat(const QString&, const QStringList&, float&);
+template bool GetAttrFloat(const QString&, const AttrLines&, float&);
+template void GetAttrStr(const QString&, const QStringList&, QString&);
+template void GetAttrStr(const QString&, const AttrLines&, QString&);
+template QString GetAttrStr(const QString&, const QStringList&);
+template QString GetAttrStr(const QString&, const AttrLines&);
 
 QString AttrPlace(const QString& compInst, const QString& name) {
     return QStringLiteral(u"компонент %1, атрибут %2").arg(compInst, name);

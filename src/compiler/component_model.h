@@ -9,6 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace movra {
@@ -39,22 +42,214 @@ constexpr std::uint8_t Menu = 12;      // MENU
 // The kind of a component by the prefix of its instance name.
 std::uint8_t KindOfInstance(const QString& compInst);
 
+// A text in 16 bytes where a QString takes 24, for the hundreds of thousands
+// of pins and records of a large netlist. The text is shared like a QString's,
+// and its length stands in the two characters before it: a text that already
+// stands so (the netlist reader writes its net names and attribute lines that
+// way) is shared, any other is copied once into a block of its own. It reads
+// as the QString it holds.
+class CountedText {
+public:
+    CountedText() = default;
+    explicit CountedText(const QString& s);
+    CountedText(const CountedText& o) : d_(o.d_), chars_(o.chars_) {
+        if (d_) d_->ref();
+    }
+    CountedText(CountedText&& o) noexcept : d_(std::exchange(o.d_, nullptr)), chars_(std::exchange(o.chars_, nullptr)) {}
+    CountedText& operator=(const CountedText& o) {
+        CountedText copy(o);
+        swap(copy);
+        return *this;
+    }
+    CountedText& operator=(CountedText&& o) noexcept {
+        CountedText taken(std::move(o));
+        swap(taken);
+        return *this;
+    }
+    ~CountedText() { release(); }
+
+    bool isEmpty() const { return size() == 0; }
+    qsizetype size() const { return d_ ? lengthBefore(chars_) : 0; }
+    const char16_t* chars() const { return chars_; }
+    QString text() const { return d_ ? share(chars_, size()) : QString(); }
+    // A piece of the text, n characters from `at`, sharing its block.
+    QString share(const char16_t* at, qsizetype n) const;
+    operator QString() const { return text(); }  // NOLINT: reads as the QString it holds
+    friend bool operator==(const CountedText& a, const QString& b) {
+        return QStringView(a.chars_, a.size()) == QStringView(b);
+    }
+    // The two characters before a text that give its length.
+    static qsizetype lengthBefore(const char16_t* chars) {
+        return static_cast<qsizetype>((static_cast<std::uint32_t>(chars[-2]) << 16) | chars[-1]);
+    }
+    static void putLength(char16_t* chars, qsizetype n) {
+        chars[-2] = static_cast<char16_t>(static_cast<std::uint32_t>(n) >> 16);
+        chars[-1] = static_cast<char16_t>(n & 0xFFFF);
+    }
+
+private:
+    void swap(CountedText& o) noexcept {
+        std::swap(d_, o.d_);
+        std::swap(chars_, o.chars_);
+    }
+    void release();
+    QTypedArrayData<char16_t>* d_ = nullptr;
+    const char16_t* chars_ = nullptr;
+};
+
 // One pin that has a net or a type. Only such pins are stored, so a record
 // costs memory in proportion to the pins it uses, not to the 1023 possible.
 struct ComponentPin {
     std::uint16_t pin = 0;
     std::uint8_t type = 0;
-    QString net;
+    CountedText net;
+};
+
+// A text most records leave empty: a pointer's room in the record, and the
+// text apart when there is one. A netlist holds tens of thousands of records;
+// most have no value and no description. It reads as a QString and takes
+// one; empty and null texts are both kept as none.
+class RareText {
+public:
+    RareText() = default;
+    RareText(const QString& s) { assign(s); }  // NOLINT: taken wherever a QString is
+    RareText(const RareText& o) { assign(o.text()); }
+    RareText(RareText&&) noexcept = default;
+    RareText& operator=(const RareText& o) {
+        if (this != &o) assign(o.text());
+        return *this;
+    }
+    RareText& operator=(RareText&&) noexcept = default;
+    RareText& operator=(const QString& s) {
+        assign(s);
+        return *this;
+    }
+    const QString& text() const { return p_ ? *p_ : none(); }
+    operator const QString&() const { return text(); }  // NOLINT: reads as the QString it holds
+    bool isEmpty() const { return !p_; }
+    qsizetype size() const { return text().size(); }
+    friend bool operator==(const RareText& a, const QString& b) { return a.text() == b; }
+    friend bool operator==(const RareText& a, const RareText& b) { return a.text() == b.text(); }
+
+private:
+    static const QString& none();
+    void assign(const QString& s) {
+        if (s.isEmpty()) p_.reset();
+        else if (p_) *p_ = s;
+        else p_ = std::make_unique<QString>(s);
+    }
+    std::unique_ptr<QString> p_;
+};
+
+// A component's pins, in pin order: a vector's list in 16 bytes of the
+// record instead of 24 (a pointer and two counts).
+class PinList {
+public:
+    PinList() = default;
+    PinList(const PinList& o) { *this = o; }
+    PinList(PinList&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), cap_(std::exchange(o.cap_, 0)) {}
+    PinList& operator=(const PinList& o);
+    PinList& operator=(PinList&& o) noexcept {
+        PinList taken(std::move(o));
+        std::swap(data_, taken.data_);
+        std::swap(size_, taken.size_);
+        std::swap(cap_, taken.cap_);
+        return *this;
+    }
+    ~PinList() { reset(0); }
+
+    ComponentPin* begin() { return data_; }
+    ComponentPin* end() { return data_ + size_; }
+    const ComponentPin* begin() const { return data_; }
+    const ComponentPin* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    std::span<const ComponentPin> view() const { return {data_, size_}; }
+    // Room for n pins in all.
+    void reserve(std::size_t n);
+    ComponentPin* insert(ComponentPin* at, ComponentPin pin);
+    void clear() { reset(0); }
+
+private:
+    // Drops every pin and keeps room for n.
+    void reset(std::size_t n);
+    ComponentPin* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = 0;
+};
+
+// The attribute lines of a component, in file order, kept in one text: each
+// line after its length (two characters, high half first) and before a zero
+// character. A record then needs no list of its own, a heap block of 48
+// bytes beside its lines (most components carry a single line); a line
+// read from it is a QString that shares the record's text and, like any,
+// ends with its end mark. It reads and takes a QStringList's lines.
+class AttrLines {
+public:
+    AttrLines() = default;
+    explicit AttrLines(const QStringList& lines) { *this = lines; }
+    AttrLines& operator=(const QStringList& lines);
+    // Adds a line at the end.
+    AttrLines& operator<<(const QString& line);
+
+    bool isEmpty() const { return kept_.isEmpty(); }
+    qsizetype size() const;
+    bool contains(const QString& line) const;
+    QStringList toList() const;
+    friend bool operator==(const AttrLines& a, const QStringList& b);
+    friend bool operator==(const AttrLines& a, const AttrLines& b) {
+        return QStringView(a.kept_.chars(), a.kept_.size()) == QStringView(b.kept_.chars(), b.kept_.size());
+    }
+
+    class const_iterator {
+    public:
+        const_iterator(const AttrLines& lines, const char16_t* at) : lines_(&lines), at_(at) {}
+        QString operator*() const;
+        const_iterator& operator++() {
+            at_ += Room(lengthAt(at_));
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+    private:
+        const AttrLines* lines_;
+        const char16_t* at_;
+    };
+    const_iterator begin() const { return {*this, kept_.chars()}; }
+    const_iterator end() const { return {*this, kept_.chars() + kept_.size()}; }
+
+    // The kept form, for a reader that writes it in place: the room a line of
+    // n characters takes, and the writing of one line at `at` (returns past it).
+    static constexpr qsizetype Room(qsizetype n) { return n + 3; }
+    static char16_t* put(char16_t* at, qsizetype n) {
+        at[0] = static_cast<char16_t>(static_cast<std::uint32_t>(n) >> 16);
+        at[1] = static_cast<char16_t>(n & 0xFFFF);
+        at[2 + n] = u'\0';
+        return at + 2;  // where the line's characters go
+    }
+    // Takes a text written so by whole lines, with its length before it as a
+    // CountedText keeps it.
+    static AttrLines fromKept(const QString& kept) {
+        AttrLines a;
+        a.kept_ = CountedText(kept);
+        return a;
+    }
+
+private:
+    static qsizetype lengthAt(const char16_t* at) {
+        return static_cast<qsizetype>((static_cast<std::uint32_t>(at[0]) << 16) | at[1]);
+    }
+    CountedText kept_;
 };
 
 // One component instance of the netlist.
 struct OpisComponent_type {
-    QString compInst;      // at most 50 characters
-    QString originalName;  // at most 50 characters
-    QString compValue;     // cut to the name length (LengthName) unless it holds "-"
-    QString compValueFull; // the whole value when the cut shortened it, else empty
-    QString PrmOpis;       // at most 100 characters
-    QStringList ListAttr;
+    QString compInst;       // at most 50 characters
+    QString originalName;   // at most 50 characters
+    RareText compValue;     // cut to the name length (LengthName) unless it holds "-"
+    RareText compValueFull; // the whole value when the cut shortened it, else empty
+    RareText PrmOpis;       // at most 100 characters
+    AttrLines ListAttr;
     // The numbers after the texts, widest first: a large netlist holds many
     // records, and this order leaves no padding between the fields.
     std::int32_t NumOpisFunc = -1;
@@ -70,7 +265,7 @@ struct OpisComponent_type {
     std::uint8_t OrderMark = 0;
 
     // The value as written in the schematic, before the cut to the name length.
-    const QString& wholeValue() const { return compValueFull.isEmpty() ? compValue : compValueFull; }
+    const QString& wholeValue() const { return compValueFull.isEmpty() ? compValue.text() : compValueFull.text(); }
     // The net on pin p ("" when none, or p outside 1..1023).
     QString PinNet(int p) const;
     // The type expected on pin p (0 when never set).
@@ -79,7 +274,7 @@ struct OpisComponent_type {
     void setPinNet(int p, const QString& net);
     void setPinType(int p, std::uint8_t type);
     // The stored pins in ascending pin order (those with a net or a type).
-    const std::vector<ComponentPin>& pins() const { return pins_; }
+    std::span<const ComponentPin> pins() const { return pins_.view(); }
     // Replaces the net name on every pin that carries `from`.
     void renamePinNets(const QString& from, const QString& to);
     // Room for n pins, so filling them allocates once.
@@ -91,7 +286,7 @@ private:
     ComponentPin* find(int p);
     const ComponentPin* find(int p) const;
     ComponentPin& slot(int p);
-    std::vector<ComponentPin> pins_;  // sorted by pin
+    PinList pins_;  // sorted by pin
 };
 
 // A journal-group block JG<n>: events on pins 1..31.
@@ -172,11 +367,16 @@ int IndexOpisJT(int n);
 // GetAttrInt parses a 64-bit integer and keeps its low 32 bits; GetAttrFloat a
 // real kept as a 32-bit float. Both return true only when the value was found,
 // non-empty and parsed, and leave `out` untouched otherwise.
-bool GetAttrInt(const QString& name, const QStringList& attrs, std::uint32_t& out);
-bool GetAttrFloat(const QString& name, const QStringList& attrs, float& out);
+// `attrs` is a QStringList or a component's AttrLines.
+template <class Lines>
+bool GetAttrInt(const QString& name, const Lines& attrs, std::uint32_t& out);
+template <class Lines>
+bool GetAttrFloat(const QString& name, const Lines& attrs, float& out);
 // The trimmed value, or "" when the attribute is absent or empty.
-void GetAttrStr(const QString& name, const QStringList& attrs, QString& out);
-QString GetAttrStr(const QString& name, const QStringList& attrs);
+template <class Lines>
+void GetAttrStr(const QString& name, const Lines& attrs, QString& out);
+template <class Lines>
+QString GetAttrStr(const QString& name, const Lines& attrs);
 
 // Strict reading of a numeric attribute: an attribute that is absent keeps
 // `out`; a value that is empty (the schematic editor leaves a blank field

@@ -127,8 +127,8 @@ void CreateEdIzm() {
         for (int i : textComponents()) {
             const OpisComponent_type& c = comps.at(std::size_t(i));
             if (c.PinNet(1) != QLatin1StringView("TXT_ED_IZM")) continue;
-            const qsizetype dash = c.compValue.indexOf(QLatin1Char('-'));
-            texts << (dash >= 0 ? c.compValue.mid(dash + 1) : c.compValue);
+            const qsizetype dash = c.compValue.text().indexOf(QLatin1Char('-'));
+            texts << (dash >= 0 ? c.compValue.text().mid(dash + 1) : c.compValue.text());
         }
         std::vector<TEdIzm> table;
         if (texts.isEmpty()) {

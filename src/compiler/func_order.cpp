@@ -292,6 +292,7 @@ bool collect(bool adr32) {
     buildState().FuncNumGapsText = funcNumGapsText(nums.first);
     buildState().FuncNumGaps = buildState().FuncNumGapsText.trimmed().isEmpty() ? 0 : 1;
 
+    s.ListFuncNum.reserve(nc.ListFuncComp.size());  // at most; sized once
     for (int ci : nc.ListFuncComp) {
         if (comp(ci) && CallNumbers::at(nums.first, ci) >= 0) {
             s.ListFuncNum.push_back(ci);

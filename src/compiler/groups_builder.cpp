@@ -94,7 +94,7 @@ TGroup groupFromComponent(int comp, std::uint8_t gr, bool isMenu, FieldReport& d
     // A long group text is reported, as the length before and after the name is set.
     const bool longText = c.compValue.size() > 32;
     if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
-    g.Name = c.compValue.isEmpty() ? QStringLiteral(u"Группа") : c.compValue;
+    g.Name = c.compValue.isEmpty() ? QStringLiteral(u"Группа") : c.compValue.text();
     if (longText) dialogs().showMessage(QStringLiteral("0 ") + QString::number(g.Name.size()));
     applyGroupAttrs(g, c, damage);
     return g;
@@ -130,7 +130,7 @@ bool fillJrnRecords(const std::vector<NumberedComp>& jrn, std::vector<Rec>& out,
         Rec r;
         r.Num = static_cast<std::uint16_t>(e.number);
         r.CompIndex = static_cast<std::uint16_t>(e.comp);
-        r.Name = c.compValue.isEmpty() ? QStringLiteral(u"ЖЗ") : c.compValue;
+        r.Name = c.compValue.isEmpty() ? QStringLiteral(u"ЖЗ") : c.compValue.text();
         r.Prms.clear();
         r.Help.clear();
         r.Flags = JrnRecFlagsDefault;

@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <optional>
@@ -153,6 +154,42 @@ constexpr std::uint8_t kModePassive = MOVRA_PIN_PASSIVE;
 bool writeReport(const QString& path, const QByteArray& bytes, QString& error) {
     return replaceFileBytes(path, bytes, &error, false);
 }
+
+// A report written as replaceFileBytes writes it, but a piece at a time: the
+// compile log of a large netlist runs to megabytes, and held whole it would
+// add them to the build's peak memory.
+class ReportWriter {
+public:
+    static constexpr qsizetype PieceBytes = 1 << 20;
+    explicit ReportWriter(const QString& path) : path_(path) {
+        if (!writableTarget(path_, &error_)) return;
+        removeStaleTemporaries(path_);
+        temporary_.emplace(path_);
+    }
+    // Writes out what `bytes` holds once it is a piece's worth, and empties it.
+    void take(QByteArray& bytes) {
+        if (bytes.size() >= PieceBytes) flush(bytes);
+    }
+    // The rest of `bytes` and the rename; false after `error`.
+    bool finish(QByteArray& bytes, QString& error) {
+        flush(bytes);
+        if (!temporary_) {
+            error = error_;
+            return false;
+        }
+        const QString written = temporary_->finish(&error, false);
+        return !written.isEmpty() && replaceWithTemporary(written, path_, &error);
+    }
+
+private:
+    void flush(QByteArray& bytes) {
+        if (temporary_) temporary_->append(bytes);
+        bytes.resize(0);  // the room stays for the next piece
+    }
+    QString path_;
+    QString error_;
+    std::optional<TemporaryBeside> temporary_;
+};
 
 template <typename Net>
 std::vector<Net>& netTable(bool adr32);
@@ -516,10 +553,13 @@ void Compiler<Net>::checkUntypedNets() {
 template <typename Net>
 void Compiler<Net>::writeCompileLog() {
     // A line is at most 83 bytes: a name of 50, the longest type name (17),
-    // the mark, ten digits and CR LF; room for all of them at once, so the
-    // text is never moved while it grows.
+    // the mark, ten digits and CR LF; the text is written out a piece at a
+    // time, and room for a piece and a line more is made once, so it is never
+    // moved while it grows.
+    const QString path = compileLogPath(projectPath_);
+    ReportWriter log(path);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(nets_.size()) * 84 + 32);
+    out.reserve(std::min<qsizetype>(static_cast<qsizetype>(nets_.size()) * 84, ReportWriter::PieceBytes) + 128);
     QByteArray typeNames[256];
     static constexpr char blanks[] = "                                                       ";  // 55
     const auto padTo = [&](qsizetype start, qsizetype width) {
@@ -541,6 +581,7 @@ void Compiler<Net>::writeCompileLog() {
             out.append(digits, end - digits);
         }
         out.append("\r\n");
+        log.take(out);
     };
     out.append(toCp1251(QStringLiteral(u"           Типы NET")));
     out.append("\r\n");
@@ -554,9 +595,8 @@ void Compiler<Net>::writeCompileLog() {
         if (byOrder[o] >= 0) line(nets_[byOrder[o]], "//  ", o);
     for (const Net& v : nets_)
         if (v.TypeNet == nettype::Untyped) line(v, "//", 0);
-    const QString path = compileLogPath(projectPath_);
     QString error;
-    if (!writeReport(path, out, error))
+    if (!log.finish(out, error))
         mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
 }
 
@@ -857,6 +897,13 @@ void Compiler<Net>::buildTypedLists() {
     st_.ListNetFloat.clear();
     st_.ListNetS32.clear();
     st_.ListNetS16.clear();
+    // Each list sized once, from a count of its types.
+    std::array<std::size_t, 256> counts{};
+    for (const Net& v : nets_) ++counts[v.TypeNet];
+    st_.ListNetBit.reserve(counts[nettype::Bit]);
+    st_.ListNetFloat.reserve(counts[nettype::Float]);
+    st_.ListNetS32.reserve(counts[nettype::S32]);
+    st_.ListNetS16.reserve(counts[nettype::S16]);
     for (int i = 0; i < static_cast<int>(nets_.size()); ++i) {
         switch (nets_[i].TypeNet) {
         case nettype::Bit: st_.ListNetBit.push_back(i); break;
@@ -874,6 +921,7 @@ void Compiler<Net>::buildTypedLists() {
     sortNetsByKey(st_.ListNetS32, false);
     sortNetsByKey(st_.ListNetS16, false);
     st_.ListNetAll.clear();
+    st_.ListNetAll.reserve(st_.ListNetBit.size() + st_.ListNetFloat.size() + st_.ListNetS32.size() + st_.ListNetS16.size());
     for (const auto* l : {&st_.ListNetBit, &st_.ListNetFloat, &st_.ListNetS32, &st_.ListNetS16})
         st_.ListNetAll.insert(st_.ListNetAll.end(), l->begin(), l->end());
     st_.WatchVarList.clear();
@@ -1034,6 +1082,9 @@ bool Compiler<Net>::run() {
 
     progress();
     st_.ListFuncComp.clear();
+    // Sized once: a list that grows a large netlist's worth leaves the blocks it outgrew.
+    st_.ListFuncComp.reserve(static_cast<std::size_t>(std::count_if(
+        comps_.begin(), comps_.end(), [](const OpisComponent_type& c) { return c.KindComp == kind::Function; })));
     for (int i = 0; i < static_cast<int>(comps_.size()); ++i)
         if (comps_[i].KindComp == kind::Function) st_.ListFuncComp.push_back(i);
 
@@ -1052,7 +1103,13 @@ bool Compiler<Net>::run() {
     }
 
     progress();
-    if (!CheckFuncOrder(mode_ != 0)) return false;
+    const bool ordered = CheckFuncOrder(mode_ != 0);
+    // The ready marks are set; the name index behind them is built again
+    // should a later order want it, and would otherwise hold its megabytes
+    // of a large netlist through every stage to come.
+    st_.NetNames16 = NetNameIndex{};
+    st_.NetNames32 = NetNameIndex{};
+    if (!ordered) return false;
 
     progress();
     return true;
@@ -1063,7 +1120,7 @@ bool Compiler<Net>::run() {
 // the table it was made from changed.
 // The slot of a name: the one holding it, or the empty one where it goes.
 template <typename Net>
-NetNameIndex::Slot& nameSlot(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, std::size_t h) {
+NetNameIndex::Slot& nameSlot(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, std::uint32_t h) {
     const std::size_t mask = ix.slots.size() - 1;
     for (std::size_t k = h & mask;; k = (k + 1) & mask) {
         NetNameIndex::Slot& s = ix.slots[k];
@@ -1081,7 +1138,7 @@ void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
     // Backwards, so each name's chain runs in table order.
     for (int i = static_cast<int>(nets.size()) - 1; i >= 0; --i) {
         const QString& name = nets[static_cast<std::size_t>(i)].NameNet;
-        const std::size_t h = qHash(name);
+        const auto h = static_cast<std::uint32_t>(qHash(name));
         NetNameIndex::Slot& s = nameSlot(ix, nets, name, h);
         s.hash = h;
         ix.next[static_cast<std::size_t>(i)] = s.first - 1;  // record + 1; 0: none yet
@@ -1097,7 +1154,7 @@ void rebuildNames(NetNameIndex& ix, const std::vector<Net>& nets) {
 template <typename Net, typename Fn>
 bool forRecordsNamed(NetNameIndex& ix, const std::vector<Net>& nets, const QString& name, Fn fn) {
     if (ix.table != nets.data() || ix.size != nets.size() || ix.slots.empty()) rebuildNames(ix, nets);
-    const std::size_t h = qHash(name);
+    const auto h = static_cast<std::uint32_t>(qHash(name));
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int first = nameSlot(ix, nets, name, h).first;
         bool stale = false;

@@ -31,7 +31,7 @@ struct NetNameIndex {
     // first record + 1 (0: empty); a name is found by comparing the record's
     // own name, so the index keeps no copies of the texts.
     struct Slot {
-        std::size_t hash = 0;
+        std::uint32_t hash = 0;  // the low bits of the name's hash
         int first = 0;
     };
     std::vector<Slot> slots;  // a power of two, at most half full

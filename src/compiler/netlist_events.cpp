@@ -117,7 +117,7 @@ void ResolveJTConsts(QStringList* faults) {
             if (it == consts.constEnd()) continue;
             const OpisComponent_type& c = comps[static_cast<std::size_t>(it->front())];
             std::int32_t v = 0;
-            if (TryStrToInt(c.compValue, v)) {
+            if (TryStrToInt(c.compValue.text(), v)) {
                 r.PinPrmAdr[static_cast<std::size_t>(pin)] = v;
                 r.PinConstName[static_cast<std::size_t>(pin)] = c.compInst;
             } else if (faults) {
@@ -161,7 +161,7 @@ bool FormNetToTrend(QStringList faults) {
                 const auto it = teks.constFind(net);
                 if (it != teks.constEnd())
                     for (int ci : *it)
-                        if (comps[static_cast<std::size_t>(ci)].compValue.contains(net))
+                        if (comps[static_cast<std::size_t>(ci)].compValue.text().contains(net))
                             e.TekName = comps[static_cast<std::size_t>(ci)].compInst;
                 g.MassGrEvent.push_back(std::move(e));
             }
@@ -180,7 +180,7 @@ bool FormNetToTrend(QStringList faults) {
                 for (int ci : *it) {
                     const OpisComponent_type& c = comps[static_cast<std::size_t>(ci)];
                     std::int32_t v = 0;
-                    if (!TryStrToInt(c.compValue, v)) {
+                    if (!TryStrToInt(c.compValue.text(), v)) {
                         faults << trendConstFault(b.Name, pin, c);
                         continue;
                     }

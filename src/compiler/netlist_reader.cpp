@@ -109,6 +109,72 @@ QString text(Line s) {
     return out;
 }
 
+// The texts a read keeps (names, values, attribute lines), packed into
+// shared blocks. A short text of its own costs a heap block of 48 bytes for
+// a name of a few letters (a 16-byte header, the end mark, the allocator's
+// rounding); a netlist holds hundreds of thousands of them. Here each text is
+// a QString that shares its block, counted like any shared text: the block
+// goes when the last of its texts does, and a text that is changed first gets
+// a block of its own (the copy on write every shared QString makes). Each
+// text ends with its end mark inside the block, as a QString of its own does.
+class TextPool {
+public:
+    QString add(Line s) {
+        const auto n = static_cast<qsizetype>(s.size());
+        if (n == 0) return QString();
+        char16_t* at = nullptr;
+        QString out = take(n, at);
+        decode(s, at);
+        return out;
+    }
+    // A net name, with its length before it as a pin's CountedText shares it.
+    QString addNetName(Line s) {
+        const auto n = static_cast<qsizetype>(s.size());
+        if (n == 0) return QString();
+        char16_t* at = nullptr;
+        QString out = take(n, at, 2);
+        decode(s, at);
+        CountedText::putLength(at, n);
+        return out;
+    }
+    // A text of n characters (n > 0) for the caller to write at `at` before
+    // it is read, with `before` characters of room ahead of it; with its end
+    // mark after it unless the caller's text holds its own (`marked`).
+    QString take(qsizetype n, char16_t*& at, qsizetype before = 0, bool marked = false) {
+        if (before + n > LongestPooled) {
+            QString own(before + n, Qt::Uninitialized);
+            QString::DataPointer& o = own.data_ptr();
+            at = o.data() + before;
+            o.d_ptr()->ref();  // the text's share, kept past `own`
+            return QString(QString::DataPointer(o.d_ptr(), at, n));
+        }
+        const qsizetype mark = marked ? 0 : 1;
+        if (BlockChars - used_ < before + n + mark) {
+            block_ = QString(BlockChars, Qt::Uninitialized);
+            used_ = 0;
+        }
+        QString::DataPointer& b = block_.data_ptr();
+        at = b.data() + used_ + before;
+        if (!marked) at[n] = u'\0';
+        used_ += before + n + mark;
+        b.d_ptr()->ref();  // the new text's share of the block
+        return QString(QString::DataPointer(b.d_ptr(), at, n));
+    }
+    // CP1251 bytes as characters at `at`.
+    static void decode(Line s, char16_t* at) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            at[i] = c < 0x80 ? char16_t(c) : fromCp1251Char(static_cast<char>(c)).unicode();
+        }
+    }
+
+private:
+    static constexpr qsizetype BlockChars = 16 * 1024;
+    static constexpr qsizetype LongestPooled = 256;  // a longer text is rare: it keeps a block of its own
+    QString block_;
+    qsizetype used_ = BlockChars;  // no block yet
+};
+
 // Failure inside the read: reported with the step reached.
 struct ReadFailure {
     QString why;  // what the platform said of the file, when it refused it
@@ -468,22 +534,38 @@ QString tooLongName(const char16_t* what, Line name, std::size_t lineNo) {
 // The node lines of the nets, in file order: the component (found at once
 // when it came earlier in the file, else by name once all are read), the net
 // and the pin. A node line with a bad pin ends its net and is kept only for
-// the progress count.
+// the progress count. A node is 12 bytes: the name of a component not yet
+// known, which is rare, stands apart.
 struct NodeLines {
-    static constexpr int Unresolved = -2;
     static constexpr int Skipped = -1;
     struct Node {
-        int comp;
+        int comp;  // the component; Skipped; or -2 - k for the k-th name waiting
         int net;
         std::int32_t pin;
-        std::uint32_t nameOffset;
-        std::uint32_t nameSize;
+    };
+    struct Waiting {
+        std::uint32_t offset;
+        std::uint32_t size;
     };
     std::vector<Node> nodes;
-    std::string names;  // instance names not yet resolved
-    Line nameOf(const Node& n) const { return Line(names).substr(n.nameOffset, n.nameSize); }
+    std::vector<Waiting> waiting;  // instance names not yet resolved, in `names`
+    std::string names;
+    static bool unresolved(const Node& n) { return n.comp <= -2; }
+    void addUnresolved(int net, std::int32_t pin, Line inst) {
+        waiting.push_back({static_cast<std::uint32_t>(names.size()), static_cast<std::uint32_t>(inst.size())});
+        names.append(inst);
+        nodes.push_back({-1 - static_cast<int>(waiting.size()), net, pin});
+    }
+    Line nameOf(const Node& n) const {
+        const Waiting& w = waiting[static_cast<std::size_t>(-2 - n.comp)];
+        return Line(names).substr(w.offset, w.size);
+    }
+    std::size_t bytes() const {
+        return nodes.capacity() * sizeof(Node) + waiting.capacity() * sizeof(Waiting) + names.capacity();
+    }
     void clear() {
         nodes.clear();
+        waiting.clear();
         names.clear();
     }
 };
@@ -499,8 +581,12 @@ struct ReaderBuffers {
     NameIndex byName;
     NodeLines nodes;
     void dropLarge() {
-        if (nodes.nodes.capacity() * sizeof(NodeLines::Node) + nodes.names.capacity() > KeptBytes) nodes = NodeLines{};
+        // The line buffer is small, but a netlist whose lists are large
+        // costs far more to read than to fault it in again.
+        const bool large = nodes.bytes() > KeptBytes || byName.bytes() > KeptBytes;
+        if (nodes.bytes() > KeptBytes) nodes = NodeLines{};
         if (byName.bytes() > KeptBytes) byName = NameIndex{};
+        if (large) lines = std::vector<char>{};
     }
 };
 
@@ -516,15 +602,25 @@ ReaderBuffers& readerBuffers() {
 }
 
 // The nets in file order: the name the net-variable table keeps (the quoted
-// text) and the one the pins get (the same, trimmed); usually one shared text.
+// text) and the one the pins get (the same, trimmed). The two differ only
+// for a name with blanks at its ends, so the pins' names are kept apart only
+// for those nets.
 struct NetNames {
     std::vector<QString> table;
-    std::vector<QString> pins;
-    void add(Line quotedName) {
+    std::vector<std::pair<int, QString>> trimmedForPins;  // by net, ascending
+    void add(Line quotedName, TextPool& pool) {
         const Line tableName = cut(quotedName, ShortNameLen);
         const Line pinName = cut(trimmed(quotedName), ShortNameLen);
-        table.push_back(text(tableName));
-        pins.push_back(pinName == tableName ? table.back() : text(pinName));
+        table.push_back(pool.addNetName(tableName));
+        if (pinName != tableName) trimmedForPins.emplace_back(static_cast<int>(table.size()) - 1, pool.addNetName(pinName));
+    }
+    const QString& pinName(int net) const {
+        if (!trimmedForPins.empty()) {
+            const auto it = std::lower_bound(trimmedForPins.begin(), trimmedForPins.end(), net,
+                                             [](const std::pair<int, QString>& e, int n) { return e.first < n; });
+            if (it != trimmedForPins.end() && it->first == net) return it->second;
+        }
+        return table[static_cast<std::size_t>(net)];
     }
 };
 
@@ -553,7 +649,7 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
                           .arg(lines.number())
                           .arg(text(netName), text(pinQuoted), text(instQuoted))
                           .arg(MaxPinNumber);
-            out.nodes.push_back({NodeLines::Skipped, net, 0, 0, 0});
+            out.nodes.push_back({NodeLines::Skipped, net, 0});
             skipping = true;
             continue;
         }
@@ -561,13 +657,8 @@ void gatherNodes(Lines& lines, NodeLines& out, const NameIndex& byName, int net,
         // once with the component, not again at every pin.
         const Line inst = cut(instQuoted, ShortNameLen);
         const int comp = byName.find(inst);
-        if (comp >= 0) {
-            out.nodes.push_back({comp, net, pin, 0, 0});
-        } else {
-            out.nodes.push_back({NodeLines::Unresolved, net, pin, static_cast<std::uint32_t>(out.names.size()),
-                                 static_cast<std::uint32_t>(inst.size())});
-            out.names.append(inst);
-        }
+        if (comp >= 0) out.nodes.push_back({comp, net, pin});
+        else out.addUnresolved(net, pin, inst);
     }
     throw ShapeFailure{ShapeFailure::OpenBlock, start};
 }
@@ -614,11 +705,45 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
 };
 
+// The attribute lines of a block as they come, kept between blocks: the
+// record's lines are written once, at their final size, when the block ends.
+struct AttrScratch {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    void clear() {
+        bytes.clear();
+        ends.clear();
+    }
+    bool isEmpty() const { return ends.empty(); }
+    void add(Line l) {
+        bytes.append(l);
+        ends.push_back(bytes.size());
+    }
+    AttrLines take(TextPool& pool) const {
+        qsizetype room = 0;
+        std::size_t from = 0;
+        for (const std::size_t e : ends) {
+            room += AttrLines::Room(static_cast<qsizetype>(e - from));
+            from = e;
+        }
+        char16_t* at = nullptr;
+        QString kept = pool.take(room, at, 2, true);  // each line ends with its own mark
+        CountedText::putLength(at, room);
+        from = 0;
+        for (const std::size_t e : ends) {
+            const Line l = Line(bytes).substr(from, e - from);
+            TextPool::decode(l, AttrLines::put(at, static_cast<qsizetype>(l.size())));
+            at += AttrLines::Room(static_cast<qsizetype>(l.size()));
+            from = e;
+        }
+        return AttrLines::fromKept(kept);
+    }
+};
+
 // One component block after its `compInst` line: prototype, value and
-// attribute lines up to the closing ")". `attrs` is scratch space kept between
-// blocks, so the record's list is allocated once at its final size.
-void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, QStringList& attrs,
-                        Prototypes& prototypes, QStringList& faults) {
+// attribute lines up to the closing ")".
+void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, AttrScratch& attrs,
+                        Prototypes& prototypes, TextPool& pool, QStringList& faults) {
     const std::size_t start = lines.number();
     attrs.clear();
     Line raw;
@@ -628,7 +753,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         const Tok tok = classify(l);
         switch (tok) {
         case Tok::Close:
-            if (!attrs.isEmpty()) rec.ListAttr = QStringList(attrs.cbegin(), attrs.cend());
+            if (!attrs.isEmpty()) rec.ListAttr = attrs.take(pool);
             return;
         case Tok::Comp:
         case Tok::Net: throw ShapeFailure{ShapeFailure::OpenBlock, start};
@@ -643,7 +768,7 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Value: {
             checkItemLine(l, lines.number());
             const Line q = quoted(l);
-            QString v = text(q);
+            QString v = pool.add(q);
             if (q.find('\0') != Line::npos) v.remove(QChar(0));
             rec.compValue = CutStrNoDash(v, lengthName);
             // Constants and formulas are parsed from the whole text.
@@ -653,12 +778,12 @@ void readComponentBlock(Lines& lines, OpisComponent_type& rec, int lengthName, Q
         case Tok::Attr:
             checkItemLine(l, lines.number());
             if (l.substr(1).starts_with(PrmOpisMark)) {
-                rec.PrmOpis = text(cut(quoted(l, 2), PrmOpisLen));
+                rec.PrmOpis = pool.add(cut(quoted(l, 2), PrmOpisLen));
             } else {
                 Line stored = l.substr(std::min(l.find('"'), l.size()));
                 const std::size_t c = stored.find(CutMark);
                 if (c != Line::npos) stored = stored.substr(0, c + 1);
-                attrs.append(text(trimmed(stored)));
+                attrs.add(trimmed(stored));
             }
             break;
         default: break;
@@ -779,7 +904,7 @@ bool ReadProducerAttr(FieldReport* damage) {
     t.VerDigits = 3;
     for (const OpisComponent_type& c : t.TblOpisComponentAll) {
         if (c.KindComp != kind::Attr) continue;
-        for (QString s : c.ListAttr) {
+        for (QString s : c.ListAttr) {  // a copy, shared until it is cut
             // The stored form of a plain `(attr "NAME" "value")` line keeps the
             // closing bracket; the fixed-width cuts below expect the value's
             // closing quote last, as an exporter's cut line has it.
@@ -864,7 +989,10 @@ bool ReadNetList(const QString& path) {
         // those before the header) are named in order; the node lines are
         // gathered and given to the pins once every component is known; the
         // JG and JT blocks are named by every component line. The lists are
-        // sized roughly from the file's length, so they seldom grow.
+        // sized from the file's length: the component table roughly, so it
+        // seldom grows; the nets and nodes for about the most a file of the
+        // length holds, since a list that grows holds its old block and its
+        // new at once, and room reserved costs no memory until it is used.
         const auto guess = [&](qint64 bytesPerItem) {
             return static_cast<std::size_t>(std::min<qint64>(file.size() / bytesPerItem + 16, 1 << 20));
         };
@@ -875,13 +1003,13 @@ bool ReadNetList(const QString& path) {
         NetNames nets;
         NodeLines& nodes = buffers.nodes;
         nodes.clear();
-        nets.table.reserve(guess(200));
-        nets.pins.reserve(guess(200));
-        nodes.nodes.reserve(guess(80));
+        nets.table.reserve(guess(64));
+        nodes.nodes.reserve(guess(16));
         std::vector<TOpisJG> journalGroups;
         std::vector<TOpisJT> journalTrends;
-        QStringList attrs;
+        AttrScratch attrs;
         Prototypes prototypes;
+        TextPool pool;
         QStringList faults;  // the schematic's faults, each named where it is
         QSet<QString> missingSaid;
         bool header = false;
@@ -892,8 +1020,8 @@ bool ReadNetList(const QString& path) {
             if (tok == Tok::Net) {
                 checkQuotes(line, lines.number());
                 if (quoted(line).size() > ShortNameLen) faults << tooLongName(u"цепи", quoted(line), lines.number());
-                nets.add(quoted(line));
-                gatherNodes(lines, nodes, byName, static_cast<int>(nets.pins.size()) - 1, quoted(line), faults);
+                nets.add(quoted(line), pool);
+                gatherNodes(lines, nodes, byName, static_cast<int>(nets.table.size()) - 1, quoted(line), faults);
             } else if (!header) {
                 if (has(line, HeaderMark)) header = true;
                 else if (tok == Tok::Comp) addJournalBlock(quoted(line), journalGroups, journalTrends);
@@ -903,12 +1031,12 @@ bool ReadNetList(const QString& path) {
                 if (name.size() > ShortNameLen) faults << tooLongName(u"компонента", name, lines.number());
                 addJournalBlock(name, journalGroups, journalTrends);
                 OpisComponent_type& rec = comps.emplace_back();
-                rec.compInst = text(cut(name, ShortNameLen));
+                rec.compInst = pool.add(cut(name, ShortNameLen));
                 // A second component of a name would get none of its nets:
                 // the schematic is broken where it names the first twice.
                 if (!byName.add(cut(name, ShortNameLen), static_cast<int>(comps.size()) - 1))
                     faults << QStringLiteral(u"компонент %1 объявлен дважды").arg(rec.compInst);
-                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes, faults);
+                readComponentBlock(lines, rec, nastr.LengthName, attrs, prototypes, pool, faults);
             }
         }
         if (lines.looksUtf8()) {
@@ -926,7 +1054,7 @@ bool ReadNetList(const QString& path) {
         auto fillNetTable = [&](auto& table) {
             using Net = typename std::decay_t<decltype(table)>::value_type;
             std::vector<Net> out(nets.table.size());
-            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = std::move(nets.table[i]);
+            for (std::size_t i = 0; i < out.size(); ++i) out[i].NameNet = nets.table[i];  // shared, not copied
             table.swap(out);
         };
         if (adr32) fillNetTable(t.TblNetVar32);
@@ -963,13 +1091,13 @@ bool ReadNetList(const QString& path) {
                 // Every 16th node is plenty for a bar of 10000 steps.
                 if ((nodeCounter & 15) == 1 || nodeCounter == NodeProgressMax)
                     nodeProgress.report(nodeText, nodeCounter, NodeProgressMax);
-                if (nd.comp == NodeLines::Unresolved) {
+                if (NodeLines::unresolved(nd)) {
                     const Line inst = nodes.nameOf(nd);
                     nd.comp = byName.find(inst);
                     // A node naming no component: said once for its net and name.
                     if (nd.comp < 0) {
                         const QString line = QStringLiteral(u"net %1: компонент %2 не найден")
-                                                 .arg(nets.pins[static_cast<std::size_t>(nd.net)], text(inst));
+                                                 .arg(nets.pinName(nd.net), text(inst));
                         if (!missingSaid.contains(line)) {
                             missingSaid.insert(line);
                             faults << line;
@@ -981,7 +1109,7 @@ bool ReadNetList(const QString& path) {
                 ++pinCount[static_cast<std::size_t>(nd.comp)];
                 const auto [jg, jt] = blockNumber[static_cast<std::size_t>(nd.comp)];
                 if (jg == NoBlock && jt == NoBlock) continue;
-                const QString& net = nets.pins[static_cast<std::size_t>(nd.net)];
+                const QString& net = nets.pinName(nd.net);
                 if (jg != NoBlock) {
                     const int j = IndexOpisJG(jg);
                     if (j >= 0 && nd.pin < 32) t.TblOpisJG[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
@@ -996,7 +1124,7 @@ bool ReadNetList(const QString& path) {
             for (const NodeLines::Node& nd : nodes.nodes)
                 if (nd.comp >= 0)
                     t.TblOpisComponentAll[static_cast<std::size_t>(nd.comp)].setPinNet(
-                        nd.pin, nets.pins[static_cast<std::size_t>(nd.net)]);
+                        nd.pin, nets.pinName(nd.net));
         }
         file.close();
         progress();  // 7

@@ -109,7 +109,7 @@ bool fillParam(int ci, const PinFlagFn& pinFlag, TParam& p, TParam* second,
                FieldReport& damage, QString& fatal, TextsByNet& textsByNet) {
     const OpisComponent_type& c = netlist().TblOpisComponentAll[static_cast<std::size_t>(ci)];
     const QString& proto = c.originalName;
-    const QStringList& attrs = c.ListAttr;
+    const AttrLines& attrs = c.ListAttr;
 
     p = TParam{};
     p.Name = c.compInst;

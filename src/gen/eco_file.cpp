@@ -79,11 +79,11 @@ private:
         EcoValueError::check(comp, name, value);
         const auto& comps = netlist().TblOpisComponentAll;
         const QString key = quoted(name);
-        const QString* stored = nullptr;
+        std::optional<QString> stored;  // a line read from the record is a text of its own
         if (compIndex >= 0 && std::size_t(compIndex) < comps.size())
             for (const QString& l : comps[std::size_t(compIndex)].ListAttr)
                 if (l.contains(key)) {
-                    stored = &l;
+                    stored = l;
                     break;
                 }
         if (!stored) {

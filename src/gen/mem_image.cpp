@@ -532,7 +532,7 @@ private:
             }
             if (c.SizeNV != 0) out_.item(std::uint32_t(c.AdrNV) & low, {});
             // The stored pins are in pin order: walked along, not looked up.
-            const std::vector<ComponentPin>& pins = c.pins();
+            const std::span<const ComponentPin> pins = c.pins();
             std::size_t j = 0;
             for (int p = 1; p <= c.CountPin; ++p) {
                 while (j < pins.size() && pins[j].pin < p) ++j;

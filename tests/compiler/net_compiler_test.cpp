@@ -197,6 +197,23 @@ TEST_F(NetCompilerTest, UnresolvableOverloadsLeaveNetsUntyped) {
     EXPECT_EQ(compileLog(), expected);
 }
 
+// A compile log of megabytes is written out a piece at a time: every line
+// comes once, in its place, across the pieces.
+TEST_F(NetCompilerTest, ALongCompileLogIsWrittenWhole) {
+    constexpr int Count = 20000;  // 59 bytes a line: more than one megabyte
+    NetlistWriter w;
+    w.header();
+    for (int i = 0; i < Count; ++i) w.component(QStringLiteral("CONST%1").arg(i), S(u"CONST")).value(S(u"1")).pin(1, QStringLiteral("N%1").arg(i));
+    EXPECT_FALSE(compile(w));
+    QByteArray expected = cp(u"           Типы NET") + "\r\n";
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray name = "N" + QByteArray::number(i);
+        expected += name + blanks(30 - int(name.size())) + cp(u"НЕ ОПРЕДЕЛЕНО") + blanks(12) + "//\r\n";
+    }
+    ASSERT_GT(expected.size(), 1 << 20);
+    EXPECT_TRUE(compileLog() == expected);  // a difference would print megabytes
+}
+
 // Two overloads that differ only in pin 2, whose net a third component
 // types: the mismatching one is dropped and the component resolved.
 TEST_F(NetCompilerTest, OverloadChosenByTypedNet) {

@@ -484,6 +484,85 @@ TEST_F(NetlistReaderTest, EachReadStartsFresh) {
     ASSERT_EQ(netlist().TblNetVar16.size(), 1u);
 }
 
+// The net table keeps a net's name as quoted; its pins get it without the
+// blanks at its ends. Nets of both kinds mix in one netlist.
+TEST_F(NetlistReaderTest, PinsGetNetNamesWithoutTheirBlanks) {
+    NetlistWriter w;
+    w.header();
+    w.component(QStringLiteral("U1"), QStringLiteral("AND2"));
+    w.component(QStringLiteral("U2"), QStringLiteral("OR2"));
+    w.net(QStringLiteral(" N1 ")).node(QStringLiteral("U1"), 1);
+    w.net(QStringLiteral("N2")).node(QStringLiteral("U2"), 2);
+    w.net(QStringLiteral("  N3")).node(QStringLiteral("U1"), 3).node(QStringLiteral("U2"), 1);
+    w.net(QStringLiteral("N4")).node(QStringLiteral("U1"), 4);
+    ASSERT_TRUE(ReadNetList(write(w)));
+    const auto& t = netlist().TblNetVar16;
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].NameNet, QStringLiteral(" N1 "));
+    EXPECT_EQ(t[2].NameNet, QStringLiteral("  N3"));
+    EXPECT_EQ(comp(0).PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(comp(0).PinNet(3), QStringLiteral("N3"));
+    EXPECT_EQ(comp(0).PinNet(4), QStringLiteral("N4"));
+    EXPECT_EQ(comp(1).PinNet(1), QStringLiteral("N3"));
+    EXPECT_EQ(comp(1).PinNet(2), QStringLiteral("N2"));
+}
+
+// The texts of a read share a few blocks between them: each must still read
+// as its own text, change alone, end with its end mark, and outlive the
+// tables it came from. Thousands of names fill more than one block.
+TEST_F(NetlistReaderTest, TextsOfAReadChangeAloneAndOutliveTheTables) {
+    constexpr int Count = 3000;
+    const auto name = [](int i) { return QStringLiteral(u"Узел_%1").arg(i); };
+    const QString longValue(300, QLatin1Char('v'));  // past what a shared block takes
+    NetlistWriter w;
+    w.header();
+    for (int i = 0; i < Count; ++i) {
+        auto& c = w.component(name(i), QStringLiteral("AND2")).attr(QStringLiteral("NUM"), QString::number(i));
+        c.pin(1, QStringLiteral("N%1").arg(i));
+        if (i == 1) c.value(longValue);
+    }
+    w.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(w)));
+    ASSERT_EQ(netlist().TblOpisComponentAll.size(), std::size_t(Count));
+    EXPECT_EQ(comp(1).wholeValue(), longValue);
+
+    std::vector<OpisComponent_type>& comps = netlist().TblOpisComponentAll;
+    for (const int i : {0, 1, Count / 2, Count - 1}) {
+        const QString& n = comps[std::size_t(i)].compInst;
+        ASSERT_EQ(n, name(i));
+        EXPECT_EQ(n.utf16()[n.size()], 0) << i;  // the end mark stands after the text
+    }
+    // A change is made to a text's own copy, never to its neighbours.
+    comps[0].compInst.append(QLatin1Char('!'));
+    comps[1].compInst[0] = QLatin1Char('Y');
+    comps[2].ListAttr << QStringLiteral("\"A\" \"1\")");
+    for (QString line : comps[4].ListAttr) line.prepend(QLatin1Char('>'));  // a line read is a copy
+    EXPECT_EQ(comp(0).compInst, name(0) + QLatin1Char('!'));
+    EXPECT_EQ(comp(1).compInst, QStringLiteral(u"Yзел_1"));
+    EXPECT_EQ(comp(2).compInst, name(2));
+    EXPECT_EQ(comp(2).ListAttr, (QStringList{QStringLiteral("\"NUM\" \"2\")"), QStringLiteral("\"A\" \"1\")")}));
+    EXPECT_EQ(comp(3).ListAttr, QStringList{QStringLiteral("\"NUM\" \"3\")")});
+    EXPECT_EQ(comp(4).ListAttr, QStringList{QStringLiteral("\"NUM\" \"4\")")});
+    for (const QString& line : comp(5).ListAttr) EXPECT_EQ(line.utf16()[line.size()], 0);
+    EXPECT_EQ(comp(3).PinNet(1), QStringLiteral("N3"));
+
+    // Copies outlive the tables, and may grow once they alone are left.
+    QString first = comp(3).compInst, last = comp(Count - 1).compInst, net = comp(Count / 2).PinNet(1);
+    resetNetlist();
+    NetlistWriter other;  // a read that takes the freed memory, should the copies still point there
+    other.header();
+    for (int i = 0; i < Count; ++i) other.component(QStringLiteral("W%1").arg(i), QStringLiteral("OR2")).pin(2, QStringLiteral("M"));
+    other.netsFromPins();
+    ASSERT_TRUE(ReadNetList(write(other, QStringLiteral("other.net"))));
+    EXPECT_EQ(first, name(3));
+    EXPECT_EQ(net, QStringLiteral("N%1").arg(Count / 2));
+    last.append(QStringLiteral("_end"));
+    first.prepend(QStringLiteral("start_"));
+    EXPECT_EQ(last, name(Count - 1) + QStringLiteral("_end"));
+    EXPECT_EQ(first, QStringLiteral("start_") + name(3));
+    EXPECT_EQ(comp(Count - 1).compInst, QStringLiteral("W%1").arg(Count - 1));
+}
+
 TEST_F(NetlistReaderTest, KindByInstancePrefix) {
     const std::pair<const char16_t*, int> cases[] = {
         {u"UST1", 1}, {u"TEK2", 1}, {u"CONST3", 2}, {u"FRM1", 3}, {u"TYPE1", 4}, {u"TEXT1", 5}, {u"ATR", 7},
@@ -668,6 +747,93 @@ TEST(ComponentPins, StoreOnlyUsedPins) {
     EXPECT_EQ(c.PinNet(0), QString());
     c.renamePinNets(QStringLiteral("LO"), QStringLiteral("HI"));
     EXPECT_EQ(c.PinNet(3), QStringLiteral("HI"));
+}
+
+// A pin's net name reads back whatever text it was given: a plain one, one
+// cut from the front of another (whatever stands before it), one made of
+// zero characters and lengths; the source may change afterwards, and copies
+// of the record keep their own.
+TEST(ComponentPins, NetNamesReadBackAsGiven) {
+    QString behind = QStringLiteral("xxABC");
+    behind.remove(0, 2);  // "ABC" with "xx" still before it in its block
+    QString lookalike = QString(QChar(0)) + QChar(3) + QStringLiteral("DEF");
+    lookalike.remove(0, 2);  // "DEF" after characters that read as its length
+    const QString zeros = QString(QChar(0)) + QChar(0) + QChar(2) + QChar(0);
+    OpisComponent_type c;
+    c.setPinNet(1, QStringLiteral("N1"));
+    c.setPinNet(2, behind);
+    c.setPinNet(3, lookalike);
+    c.setPinNet(4, zeros);
+    c.setPinNet(5, QString(60, QLatin1Char('L')));  // cut to 50
+    behind.append(QStringLiteral("!"));
+    lookalike[0] = QLatin1Char('X');
+    EXPECT_EQ(c.PinNet(1), QStringLiteral("N1"));
+    EXPECT_EQ(c.PinNet(2), QStringLiteral("ABC"));
+    EXPECT_EQ(c.PinNet(3), QStringLiteral("DEF"));
+    EXPECT_EQ(c.PinNet(4), zeros);
+    EXPECT_EQ(c.PinNet(5), QString(50, QLatin1Char('L')));
+    const QString n2 = c.PinNet(2);
+    EXPECT_EQ(n2.utf16()[n2.size()], 0);
+
+    OpisComponent_type copy = c;
+    copy.renamePinNets(QStringLiteral("ABC"), QStringLiteral("Z"));
+    copy.setPinNet(1, QString());
+    EXPECT_EQ(copy.PinNet(2), QStringLiteral("Z"));
+    EXPECT_EQ(copy.PinNet(1), QString());
+    EXPECT_EQ(c.PinNet(2), QStringLiteral("ABC"));
+    EXPECT_EQ(c.PinNet(1), QStringLiteral("N1"));
+    c = OpisComponent_type{};  // the copy's names outlive the record they came from
+    EXPECT_EQ(copy.PinNet(3), QStringLiteral("DEF"));
+
+    // Pins set in any order, past the room reserved, stay in pin order.
+    OpisComponent_type many;
+    many.reservePins(2);
+    const int order[] = {500, 3, 1023, 1, 77, 2, 900, 4, 600, 5};
+    for (const int p : order) many.setPinNet(p, QStringLiteral("P%1").arg(p));
+    many.setPinType(800, 3);
+    std::vector<int> seen;
+    for (const ComponentPin& cp : many.pins()) seen.push_back(cp.pin);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 77, 500, 600, 800, 900, 1023}));
+    for (const int p : order) EXPECT_EQ(many.PinNet(p), QStringLiteral("P%1").arg(p));
+    const OpisComponent_type moved = std::move(many);
+    EXPECT_EQ(moved.PinNet(1023), QStringLiteral("P1023"));
+    EXPECT_EQ(moved.PinType(800), 3);
+}
+
+// A component's lines keep any list they are given: empty lines, a zero
+// character or a line feed inside a line, lines added one by one; copies
+// are apart from the record they came from.
+TEST(AttrLinesTest, KeepAnyListOfLines) {
+    const QString zero = QStringLiteral("\"A\" \"x") + QChar(0) + QStringLiteral("y\"");
+    const QList<QStringList> lists{
+        {},
+        {QString()},
+        {QStringLiteral("\"NUM\" \"1\")")},
+        {QString(), QStringLiteral("b"), QString()},
+        {zero, QStringLiteral("line\nfeed"), QString(70000, QLatin1Char('w'))},
+    };
+    for (const QStringList& list : lists) {
+        AttrLines a(list);
+        EXPECT_TRUE(a == list) << list.join(u'|').toStdString();
+        EXPECT_EQ(a.toList(), list);
+        EXPECT_EQ(a.size(), list.size());
+        EXPECT_EQ(a.isEmpty(), list.isEmpty());
+        for (const QString& l : list) EXPECT_TRUE(a.contains(l));
+        EXPECT_FALSE(a.contains(QStringLiteral("absent")));
+
+        AttrLines grown;
+        for (const QString& l : list) grown << l;
+        EXPECT_TRUE(grown == list);
+        EXPECT_TRUE(grown == a);
+    }
+    OpisComponent_type c;
+    c.ListAttr = QStringList{QStringLiteral("one"), QStringLiteral("two")};
+    OpisComponent_type copy = c;
+    copy.ListAttr << QStringLiteral("three");
+    EXPECT_EQ(c.ListAttr.size(), 2);
+    EXPECT_TRUE(copy.ListAttr == (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}));
+    EXPECT_FALSE(c.ListAttr == (QStringList{QStringLiteral("one")}));
+    EXPECT_EQ(GetAttrStr(QStringLiteral("NUM"), AttrLines(QStringList{QStringLiteral("\"NUM\" \" 4 \")")})), QStringLiteral("4"));
 }
 
 }  // namespace
