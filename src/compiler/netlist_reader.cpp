@@ -1119,6 +1119,14 @@ bool ReadNetList(const QString& path) {
                     if (j >= 0 && nd.pin < 97) t.TblOpisJT[static_cast<std::size_t>(j)].PinNet[nd.pin] = net;
                 }
             }
+            // Every node knows its component now: the name index and the
+            // names that waited go before the pin lists take their room, so
+            // a large netlist never holds both.
+            if (byName.bytes() > ReaderBuffers::KeptBytes) byName = NameIndex{};
+            if (nodes.names.capacity() > ReaderBuffers::KeptBytes) {
+                nodes.names = std::string{};
+                nodes.waiting = std::vector<NodeLines::Waiting>{};
+            }
             for (std::size_t i = 0; i < pinCount.size(); ++i)
                 if (pinCount[i]) t.TblOpisComponentAll[i].reservePins(pinCount[i]);
             for (const NodeLines::Node& nd : nodes.nodes)
