@@ -254,6 +254,14 @@ private:
         }
         connStart_[comps_.size()] = connAll_.size();
     }
+    void dropWorkingLists() {
+        connAll_ = {};
+        connStart_ = {};
+        netIndex_ = {};
+        candPool_ = {};
+        candidates_ = {};
+        overloaded_ = {};
+    }
     std::span<const PinNetRef> conn(std::size_t i) const {
         return {connAll_.data() + connStart_[i], connStart_[i + 1] - connStart_[i]};
     }
@@ -1050,6 +1058,10 @@ bool Compiler<Net>::run() {
 
     progress();
     absorbNets();
+    // The pin references, the candidates and the name index served up to
+    // the absorption: their room goes before the typed lists and the later
+    // checks take theirs, which lowers a large netlist's peak.
+    dropWorkingLists();
 
     progress();
     buildTypedLists();
