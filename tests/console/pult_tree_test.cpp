@@ -3,8 +3,14 @@
 // order; a group's functional word; the ECO question at close.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "console/pult_tree.h"
+#include "core/project_file.h"
 #include "core/project_model.h"
+#include "core/recovery_file.h"
 #include "core/project_session.h"
 #include "core/shell_services.h"
 #include "gen/eco_file.h"
@@ -232,6 +238,28 @@ TEST_F(PultTreeTest, EcoQuestionYesWritesTheProjectsVariantAndNoAsksAgain) {
     EXPECT_EQ(m.TblParamRes[0].VER, 3);
     EXPECT_EQ(baseId, 4);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("T.eco"))));
+}
+
+// A stop signal nobody answers: no question, and the changed tree goes into
+// an ECO file of its own beside the project; the change stays marked.
+TEST_F(PultTreeTest, OnAStopSignalTheChangedTreeGoesIntoARecoveryEcoFile) {
+    auto& m = model();
+    m.TblParam = {prm(1, 1, 3, u"p")};
+    m.TblParamRes = m.TblParam;
+    m.TblParam[0].VER = 3;
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("T.pjk"));
+    shellServices().WriteEcoFileTo = [](const QString& path) { return writeProjectEcoFileTo(path); };
+    PultTreeChanged() = true;
+    setStopRequestedBySignal(true);
+    const bool goesOn = AskSavePultTreeChanges();
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(goesOn);
+    EXPECT_TRUE(ui.dialogs.records().empty()) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(PultTreeChanged());
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("T_recovery_params_*.eco")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_GT(QFileInfo(dir.filePath(kept[0])).size(), 0);
 }
 
 }  // namespace
