@@ -450,20 +450,28 @@ QString proposedEcoPath() {
     return projectFolder() + QLatin1Char('/') + name;
 }
 
+namespace {
+// The ECO lines made and written to `path`; false with the reason (a value
+// that does not fit, a failed write) in *error.
+bool writeEcoLinesTo(const QString& path, bool multilingual, QString* error) {
+    QStringList lines;
+    try {
+        lines = BuildEcoLines(multilingual);
+    } catch (const EcoValueError& e) {
+        *error = e.message();
+        return false;
+    }
+    return writeTextLines(path, lines, error);
+}
+}  // namespace
+
 bool WriteEcoFile(bool multilingual) {
     if (model().TblParam.empty()) return false;
     const QString path = saveFileNameCompleted(QStringLiteral(u"Сохранить ECO файл"), proposedEcoPath(),
                                                QStringLiteral(u"Файл ECO(*.eco)|*.eco"));
     if (path.isEmpty()) return false;
-    QStringList lines;
-    try {
-        lines = BuildEcoLines(multilingual);
-    } catch (const EcoValueError& e) {
-        dialogs().messageBox(e.message(), QStringLiteral(u"Ошибка"), mb::IconError);
-        return false;
-    }
     QString error;
-    if (!writeTextLines(path, lines, &error)) {
+    if (!writeEcoLinesTo(path, multilingual, &error)) {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }
@@ -478,14 +486,10 @@ bool CreateProjectEcoFile() { return WriteEcoFile(model().ProjectNastr.YesPoliLa
 
 bool writeProjectEcoFileTo(const QString& path) {
     if (model().TblParam.empty()) return false;
-    QStringList lines;
-    try {
-        lines = BuildEcoLines(model().ProjectNastr.YesPoliLang != 0);
-    } catch (const EcoValueError& e) {
-        mainSink().addLogLine(e.message(), LogColor(0xFFFF0000));
-        return false;
-    }
-    return writeTextLines(path, lines, nullptr);
+    QString error;
+    if (writeEcoLinesTo(path, model().ProjectNastr.YesPoliLang != 0, &error)) return true;
+    mainSink().addLogLine(error, LogColor(0xFFFF0000));
+    return false;
 }
 
 namespace {

@@ -235,7 +235,7 @@ void logRefusedCells(const QString& path, const FieldReport& report, const QStri
     mainSink().showLogPanel();
     // The first cells name the fault; the count says how many more there are
     // (a damaged column of a long table would fill the log and stall it).
-    constexpr std::size_t kNamedCells = 20;
+    constexpr std::size_t kNamedCells = kNamedAtMost;
     const std::size_t n = std::min(report.size(), kNamedCells);
     for (std::size_t i = 0; i < n; ++i) mainSink().addLogLine(report.damages()[i].message(), 0xFFFF0000);
     mainSink().addLogLine(QStringLiteral(u"Книга %1: ячеек не принято: %2; %3").arg(path).arg(report.size()).arg(outcome),

@@ -19,6 +19,7 @@
 #include "params/regmap_model.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -435,7 +436,7 @@ bool CreateMapRegExcel(QObject* activeChild, int langIndex, bool frameCells, Rea
         mainSink().showLogPanel();
         // Each such row is marked in the book itself: the log names the first
         // twenty and counts the rest, so a map of thousands stays readable.
-        constexpr qsizetype kNamed = 20;
+        constexpr qsizetype kNamed = kNamedAtMost;
         const QString head = QStringLiteral(u"Карта регистров %1: ").arg(QDir::toNativeSeparators(path));
         for (qsizetype i = 0; i < std::min(kNamed, missing.size()); ++i)
             mainSink().addLogLine(head + missing[i], LogColor(0xFFFF0000));
