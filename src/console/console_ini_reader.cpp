@@ -49,7 +49,7 @@ IniFile::KeyAt ConsoleIniReader::take(const QString& sec, const QString& key) co
 
 bool ConsoleIniReader::has(const QString& sec, const QString& key) const { return bool(take(sec, key)); }
 
-QString ConsoleIniReader::raw(const QString& sec, const QString& key) const { return take(sec, key).value.toString(); }
+QString ConsoleIniReader::raw(const QString& sec, const QString& key) const { return take(sec, key).value; }
 
 qsizetype ConsoleIniReader::keysIn(const QString& sec) const { return ini_.keyCount(sec); }
 
@@ -92,7 +92,7 @@ bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, b
 bool ConsoleIniReader::text(const QString& sec, const QString& key, QString& out, bool required) {
     const IniFile::KeyAt at = take(sec, key);
     if (at) {
-        out = at.value.toString();
+        out = at.value;
         return true;
     }
     if (required) report_.missing(StrictIni::place(sec, key));
@@ -119,9 +119,9 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
     // The numbered keys the reader did not look at: none in a file read
     // whole, so the shapes of the keys it did look at are made only when
     // there are some.
-    std::vector<std::pair<QStringView, qsizetype>> unread;
+    std::vector<std::pair<QString, qsizetype>> unread;
     ini_.forEachKey(sec, [&](QStringView key, qsizetype line) {
-        if (!l.has(line) && hasDigit(key)) unread.emplace_back(key, line);
+        if (!l.has(line) && hasDigit(key)) unread.emplace_back(key.toString(), line);
     });
     if (!unread.empty()) {
         const QString folded = sec.toCaseFolded();
@@ -135,11 +135,11 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
         QSet<QString> noted;
         const QString count = countPlaces_.value(folded);
         for (const auto& [key, line] : unread) {
-            const QString shape = rowShape(key.toString().toCaseFolded());
+            const QString shape = rowShape(key.toCaseFolded());
             if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
             noted.insert(shape);
-            const QString name = key.toString();
-            report_.invalid(StrictIni::place(sec, name), ini_.lookup(sec, name).value.toString(),
+            const QString& name = key;
+            report_.invalid(StrictIni::place(sec, name), ini_.lookup(sec, name).value,
                             count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
                                             : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
         }

@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cp1251.h"
 #include "platform/file_access.h"
@@ -14,39 +15,103 @@
 #include "platform/text_file.h"
 
 namespace movra {
+
+// The characters of a line: CP1251 bytes as the file holds them, or UTF-16
+// text. Every CP1251 byte is one UTF-16 unit, so a position in the bytes is
+// the same position in the decoded text, and the line can be trimmed, split
+// at "=" and compared without decoding it.
+class IniFile::LineView {
+public:
+    LineView() = default;
+    LineView(QStringView text) : text_(text.data()), size_(text.size()) {}  // NOLINT: a text is a line
+    static LineView ofBytes(const char* bytes, qsizetype size) {
+        LineView v;
+        v.bytes_ = bytes;
+        v.size_ = size;
+        return v;
+    }
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    bool isBytes() const { return bytes_ != nullptr; }
+    char16_t operator[](qsizetype i) const {
+        return bytes_ ? fromCp1251Char(bytes_[i]).unicode() : text_[i].unicode();
+    }
+    LineView mid(qsizetype pos, qsizetype n) const {
+        LineView v = *this;
+        if (bytes_) v.bytes_ += pos;
+        else v.text_ += pos;
+        v.size_ = n;
+        return v;
+    }
+    LineView mid(qsizetype pos) const { return mid(pos, size_ - pos); }
+    // Trimmed as QStringView::trimmed trims: the characters QChar::isSpace
+    // takes at both ends (a CP1251 line has no surrogates).
+    LineView trimmed() const {
+        if (!bytes_) return QStringView(text_, size_).trimmed();
+        qsizetype a = 0, b = size_;
+        while (a < b && QChar::isSpace(char32_t((*this)[a]))) ++a;
+        while (b > a && QChar::isSpace(char32_t((*this)[b - 1]))) --b;
+        return mid(a, b - a);
+    }
+    // The first position of an ASCII character, -1 when none: no byte of
+    // CP1251 above 0x7F decodes to ASCII.
+    qsizetype indexOf(char c) const {
+        if (!bytes_) return QStringView(text_, size_).indexOf(QLatin1Char(c));
+        const void* at = size_ ? std::memchr(bytes_, c, std::size_t(size_)) : nullptr;
+        return at ? static_cast<const char*>(at) - bytes_ : -1;
+    }
+    bool startsWith(char c) const { return size_ > 0 && (*this)[0] == char16_t(c); }
+    QByteArrayView bytes() const { return {bytes_, size_}; }
+    QStringView text() const { return {text_, size_}; }
+    QString toString() const { return bytes_ ? fromCp1251(bytes()) : text().toString(); }
+    // The line as CP1251 bytes, as the file is written.
+    void appendCp1251To(QByteArray& out) const {
+        if (bytes_) out.append(bytes_, size_);
+        else out.append(toCp1251(text()));
+    }
+
+private:
+    const char* bytes_ = nullptr;
+    const QChar* text_ = nullptr;
+    qsizetype size_ = 0;
+};
+
 namespace {
+
+using LineView = IniFile::LineView;
 
 bool sameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
-bool isIgnorable(QStringView trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')); }
+bool isIgnorable(const LineView& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(';'); }
 
 // The code points of a name as QString::toCaseFolded folds them (one code
 // point to one: the folding has no expansions), without making the text.
 class FoldedCodes {
 public:
-    explicit FoldedCodes(QStringView s) : s_(s) {}
+    explicit FoldedCodes(const LineView& s) : s_(s) {}
     bool next(char32_t& c) {
         if (i_ >= s_.size()) return false;
-        const char16_t u = s_[i_++].unicode();
+        const char16_t u = s_[i_++];
         if (u < 0x80) {
             c = u >= u'A' && u <= u'Z' ? char32_t(u + 32) : char32_t(u);
             return true;
         }
         c = u;
-        if (QChar::isHighSurrogate(u) && i_ < s_.size() && QChar::isLowSurrogate(s_[i_].unicode()))
-            c = QChar::surrogateToUcs4(u, s_[i_++].unicode());
+        if (!s_.isBytes() && QChar::isHighSurrogate(u) && i_ < s_.size() && QChar::isLowSurrogate(s_[i_]))
+            c = QChar::surrogateToUcs4(u, s_[i_++]);
         c = QChar::toCaseFolded(c);
         return true;
     }
 
 private:
-    QStringView s_;
+    LineView s_;
     qsizetype i_ = 0;
 };
 
-// Names that sameName takes as equal have the same hash. Seeded per run like
-// Qt's own hashes, so that no file can be made whose keys all share a slot.
-std::uint32_t foldedHash(QStringView name) {
+// Names that sameName takes as equal have the same hash, whether they are
+// bytes of the file or text. Seeded per run like Qt's own hashes, so that no
+// file can be made whose keys all share a slot.
+std::uint32_t foldedHash(const LineView& name) {
     static const std::uint64_t seed = QHashSeed::globalSeed();
     std::uint64_t h = 14695981039346656037ull ^ seed;  // FNV-1a over the folded code points
     FoldedCodes codes(name);
@@ -65,8 +130,10 @@ std::uint32_t foldedHash(QStringView name) {
 }
 
 // sameName on views, without making text.
-bool sameFolded(QStringView a, QStringView b) {
-    if (a == b) return true;
+bool sameFolded(const LineView& a, const LineView& b) {
+    if (a.isBytes() == b.isBytes() && a.size() == b.size() &&
+        (a.isBytes() ? a.bytes() == b.bytes() : a.text() == b.text()))
+        return true;
     FoldedCodes x(a), y(b);
     for (;;) {
         char32_t c = 0, d = 0;
@@ -77,22 +144,21 @@ bool sameFolded(QStringView a, QStringView b) {
     }
 }
 
-// The key of a "key=value" line as parseKeyLine finds it, on a view; empty
-// for any other line.
-QStringView keyOf(QStringView line) {
-    const QStringView t = line.trimmed();
+// The key of a "key=value" line; empty for any other line.
+LineView keyOf(const LineView& line) {
+    const LineView t = line.trimmed();
     if (isIgnorable(t)) return {};
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    const qsizetype eq = t.indexOf('=');
     if (eq <= 0) return {};
-    return t.left(eq).trimmed();
+    return t.mid(0, eq).trimmed();
 }
 
-// The value of a key line as parseKeyLine gives it, on a view.
-QStringView valueOf(QStringView line) {
-    const QStringView t = line.trimmed();
-    QStringView v = t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
+// The value of a key line, trimmed; a value enclosed in a pair of single or
+// double quotes loses them, as the Windows profile functions return it.
+LineView valueOf(const LineView& line) {
+    const LineView t = line.trimmed();
+    LineView v = t.mid(t.indexOf('=') + 1).trimmed();
+    if (v.size() >= 2 && (v[0] == u'"' || v[0] == u'\'') && v[v.size() - 1] == v[0]) v = v.mid(1, v.size() - 2);
     return v;
 }
 
@@ -105,10 +171,9 @@ bool parseHeader(const QString& line, QString& name) {
     return true;
 }
 
-// "key=value" with both sides trimmed; a value enclosed in a pair of single or
-// double quotes loses them, as the Windows profile functions return it.
-bool parseKeyLine(const QString& line, QString& key, QString* value = nullptr) {
-    const QStringView k = keyOf(line);
+// "key=value" with both sides trimmed, the value as valueOf gives it.
+bool parseKeyLine(const LineView& line, QString& key, QString* value = nullptr) {
+    const LineView k = keyOf(line);
     if (k.isEmpty()) return false;
     key = k.toString();
     if (value) *value = valueOf(line).toString();
@@ -127,15 +192,40 @@ QString oneLine(const QString& s) {
     return out;
 }
 
-// Index just after the last line that is not blank (new keys go there, so the blank
-// lines that separate a section from the next one stay at its end).
-qsizetype insertionPoint(const QStringList& lines) {
-    qsizetype i = lines.size();
-    while (i > 0 && lines[i - 1].trimmed().isEmpty()) --i;
-    return i;
+}  // namespace
+
+IniFile::LineView IniFile::lineAt(const Section& s, qsizetype i) const {
+    const Line l = s.lines[std::size_t(i)];
+    if (l.size < 0) return QStringView(s.texts[l.at]);
+    return LineView::ofBytes(bytes_.constData() + l.at, l.size);
 }
 
-}  // namespace
+void IniFile::setLineText(Section& s, qsizetype i, QString text) {
+    Line& l = s.lines[std::size_t(i)];
+    if (l.size < 0) {
+        s.texts[l.at] = std::move(text);
+        return;
+    }
+    l = Line{static_cast<std::uint32_t>(s.texts.size()), -1};
+    s.texts.push_back(std::move(text));
+}
+
+IniFile::Section IniFile::madeSection(const QString& name, const QStringList& lines) {
+    Section s{name, QLatin1Char('[') + name + QLatin1Char(']'), {}, {}};
+    s.lines.reserve(std::size_t(lines.size()));
+    s.texts.reserve(std::size_t(lines.size()));
+    for (const QString& line : lines) {
+        s.lines.push_back(Line{static_cast<std::uint32_t>(s.texts.size()), -1});
+        s.texts.push_back(line);
+    }
+    return s;
+}
+
+qsizetype IniFile::insertionPoint(const Section& s) const {
+    qsizetype i = qsizetype(s.lines.size());
+    while (i > 0 && lineAt(s, i - 1).trimmed().isEmpty()) --i;
+    return i;
+}
 
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path.isEmpty()) return;
@@ -159,6 +249,7 @@ IniFile::IniFile(const QString& path) : path_(path) {
     cutMidLine_ = !bytes.isEmpty() && !bytes.endsWith('\n') && !(bytes.endsWith('\r') && !bytes.contains('\n'));
     read_ = FileStamp::ofBytes(bytes);
     IniFile parsed = fromBytes(bytes, path);
+    bytes_ = std::move(parsed.bytes_);
     preamble_ = std::move(parsed.preamble_);
     sections_ = std::move(parsed.sections_);
     index_ = std::move(parsed.index_);
@@ -198,11 +289,16 @@ bool looksLikeHeader(QByteArrayView line) {
 IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
     IniFile ini;
     ini.path_ = path;
+    // The lines stand in the file's bytes, which the object keeps (shared,
+    // not copied); bytes that only borrow their memory are copied first.
+    // (Borrowed bytes have no room of their own: a capacity of 0.)
+    ini.bytes_ = bytes.isEmpty() || bytes.capacity() > 0 ? bytes : QByteArray(bytes.constData(), bytes.size());
+    const char* const base = ini.bytes_.constData();
     // The lines before the first header and under each header, counted
     // first, so that each section's list is made at its size once: a list
     // of millions of lines grown step by step is copied over and over.
     std::vector<qsizetype> counts{0};
-    forEachLine(bytes, [&](QByteArrayView line) {
+    forEachLine(ini.bytes_, [&](QByteArrayView line) {
         if (looksLikeHeader(line)) counts.push_back(0);
         else ++counts.back();
     });
@@ -210,33 +306,46 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
     const auto expected = [&] { return part < counts.size() ? counts[part] : 0; };
     ini.preamble_.reserve(expected());
     Section* current = nullptr;
-    // Each line decoded straight into its section: no list of the whole
-    // file's lines is made on the way.
-    forEachLine(bytes, [&](QByteArrayView bytesOfLine) {
-        QString line = fromCp1251(bytesOfLine);
-        QString name;
-        if (parseHeader(line, name)) {
+    forEachLine(ini.bytes_, [&](QByteArrayView bytesOfLine) {
+        const qsizetype at = bytesOfLine.data() - base;
+        if (looksLikeHeader(bytesOfLine)) {
+            QString line = fromCp1251(bytesOfLine);
+            QString name;
+            parseHeader(line, name);
             ++part;
-            QStringList lines;
-            lines.reserve(expected());
-            ini.addSection(Section{name, std::move(line), std::move(lines)});
+            Section s{name, std::move(line), {}, {}};
+            s.lines.reserve(std::size_t(expected()));
+            ini.addSection(std::move(s));
             current = &ini.sections_.back();
-        } else if (current) {
-            current->lines.append(std::move(line));
+        } else if (!current) {
+            ini.preamble_.append(fromCp1251(bytesOfLine));
+        } else if (at + bytesOfLine.size() <= qsizetype(UINT32_MAX)) {
+            current->lines.push_back(Line{static_cast<std::uint32_t>(at), static_cast<std::int32_t>(bytesOfLine.size())});
         } else {
-            ini.preamble_.append(std::move(line));
+            // Past what an offset of the record holds: the line keeps its text.
+            current->lines.push_back(Line{static_cast<std::uint32_t>(current->texts.size()), -1});
+            current->texts.push_back(fromCp1251(bytesOfLine));
         }
     });
     return ini;
 }
 
 QByteArray IniFile::toBytes() const {
-    QStringList all = preamble_;
-    for (const Section& s : sections_) {
-        all.append(s.header);
-        all.append(s.lines);
+    QByteArray out;
+    const auto end = [&] { out.append("\r\n", 2); };
+    for (const QString& line : preamble_) {
+        out.append(toCp1251(line));
+        end();
     }
-    return joinTextLines(all, TextEncoding::Cp1251);
+    for (const Section& s : sections_) {
+        out.append(toCp1251(s.header));
+        end();
+        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
+            lineAt(s, i).appendCp1251To(out);
+            end();
+        }
+    }
+    return out;
 }
 
 void IniFile::FoldedIndex::clear() {
@@ -269,7 +378,7 @@ void IniFile::FoldedIndex::insertNew(std::uint32_t hash, qsizetype pos) {
 }
 
 template <class NameAt>
-qsizetype IniFile::FoldedIndex::find(QStringView name, std::uint32_t hash, const NameAt& nameAt) const {
+qsizetype IniFile::FoldedIndex::find(const LineView& name, std::uint32_t hash, const NameAt& nameAt) const {
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = home(hash);; i = (i + 1) & mask) {
@@ -280,7 +389,7 @@ qsizetype IniFile::FoldedIndex::find(QStringView name, std::uint32_t hash, const
 }
 
 template <class NameAt>
-bool IniFile::FoldedIndex::insert(QStringView name, std::uint32_t hash, qsizetype pos, const NameAt& nameAt) {
+bool IniFile::FoldedIndex::insert(const LineView& name, std::uint32_t hash, qsizetype pos, const NameAt& nameAt) {
     if (find(name, hash, nameAt) >= 0) return false;
     insertNew(hash, pos);
     return true;
@@ -291,7 +400,7 @@ IniFile::Section* IniFile::find(const QString& section) {
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {
-    const qsizetype at = index_.find(section, foldedHash(section),
+    const qsizetype at = index_.find(QStringView(section), foldedHash(QStringView(section)),
                                      [&](qsizetype i) { return QStringView(sections_[std::size_t(i)].name); });
     return at < 0 ? nullptr : &sections_[std::size_t(at)];
 }
@@ -299,14 +408,14 @@ const IniFile::Section* IniFile::find(const QString& section) const {
 void IniFile::addSection(Section s) {
     sections_.push_back(std::move(s));
     const QString& name = sections_.back().name;
-    index_.insert(name, foldedHash(name), qsizetype(sections_.size() - 1),
+    index_.insert(QStringView(name), foldedHash(QStringView(name)), qsizetype(sections_.size() - 1),
                   [&](qsizetype i) { return QStringView(sections_[std::size_t(i)].name); });
 }
 
 void IniFile::reindex() {
     index_.clear();
     for (std::size_t i = 0; i < sections_.size(); ++i)
-        index_.insert(sections_[i].name, foldedHash(sections_[i].name), qsizetype(i),
+        index_.insert(QStringView(sections_[i].name), foldedHash(QStringView(sections_[i].name)), qsizetype(i),
                       [&](qsizetype k) { return QStringView(sections_[std::size_t(k)].name); });
 }
 
@@ -333,20 +442,21 @@ void sortByHash(std::vector<HashedLine>& items) {
 
 }  // namespace
 
-void IniFile::indexKeys(const Section& s) {
-    const auto keyAt = [&](qsizetype i) { return keyOf(s.lines[i]); };
+void IniFile::indexKeys(const Section& s) const {
+    const auto keyAt = [&](qsizetype i) { return keyOf(lineAt(s, i)); };
+    const auto lineCount = qsizetype(s.lines.size());
     // Each key's hash, with its line; then sorted by hash, so that equal keys
     // stand together (in line order) and the index fills front to back. A
     // look-up in file order then never waits on memory far away, however
     // large the section.
     std::vector<HashedLine> items;
-    items.reserve(std::size_t(s.lines.size()));
-    for (qsizetype i = 0; i < s.lines.size(); ++i) {
-        const QStringView k = keyAt(i);
+    items.reserve(std::size_t(lineCount));
+    for (qsizetype i = 0; i < lineCount; ++i) {
+        const LineView k = keyAt(i);
         if (!k.isEmpty()) items.push_back(HashedLine{foldedHash(k), static_cast<std::int32_t>(i)});
     }
     sortByHash(items);
-    s.firstKey.assign(std::size_t(s.lines.size()), false);
+    s.firstKey.assign(std::size_t(lineCount), false);
     s.keys.clear();
     s.keys.reserve(qsizetype(items.size()));
     std::vector<std::int32_t> distinct;  // of a run of equal hashes
@@ -359,7 +469,7 @@ void IniFile::indexKeys(const Section& s) {
         distinct.clear();
         for (std::size_t x = a; x < b; ++x) {
             if (b - a > 1) {
-                const QStringView k = keyAt(items[x].line);
+                const LineView k = keyAt(items[x].line);
                 if (std::any_of(distinct.begin(), distinct.end(),
                                 [&](std::int32_t line) { return sameFolded(keyAt(line), k); }))
                     continue;
@@ -373,22 +483,22 @@ void IniFile::indexKeys(const Section& s) {
     s.keysIndexed = true;
 }
 
-qsizetype IniFile::keyLine(const Section& s, QStringView key) {
+qsizetype IniFile::keyLine(const Section& s, QStringView key) const {
     if (!s.keysIndexed) indexKeys(s);
-    const QStringView k = key.trimmed();
+    const LineView k = key.trimmed();
     // The key found last and the two lines after it first: a reader that
     // asks again, or for the next key or the one after, finds it there.
-    const qsizetype end = std::min(s.lastFound + 3, s.lines.size());
+    const qsizetype end = std::min(s.lastFound + 3, qsizetype(s.lines.size()));
     for (qsizetype i = s.lastFound; i < end; ++i)
-        if (s.firstKey[std::size_t(i)] && sameFolded(keyOf(s.lines[i]), k)) return s.lastFound = i;
-    const qsizetype at = s.keys.find(k, foldedHash(k), [&](qsizetype i) { return keyOf(s.lines[i]); });
+        if (s.firstKey[std::size_t(i)] && sameFolded(keyOf(lineAt(s, i)), k)) return s.lastFound = i;
+    const qsizetype at = s.keys.find(k, foldedHash(k), [&](qsizetype i) { return keyOf(lineAt(s, i)); });
     if (at >= 0) s.lastFound = at;
     return at;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const KeyAt at = lookup(section, key);
-    return at ? at.value.toString() : def;
+    return at ? at.value : def;
 }
 
 IniFile::KeyAt IniFile::lookup(const QString& section, QStringView key) const {
@@ -396,23 +506,33 @@ IniFile::KeyAt IniFile::lookup(const QString& section, QStringView key) const {
     if (!s) return {};
     const qsizetype at = keyLine(*s, key);
     if (at < 0) return {};
-    return KeyAt{at, valueOf(s->lines[at])};
+    return KeyAt{at, valueOf(lineAt(*s, at)).toString()};
 }
 
 void IniFile::forEachKey(const QString& section, const std::function<void(QStringView, qsizetype)>& visit) const {
     const Section* s = find(section);
     if (!s) return;
     if (!s->keysIndexed) indexKeys(*s);
-    for (qsizetype i = 0; i < s->lines.size(); ++i)
-        if (s->firstKey[std::size_t(i)]) visit(keyOf(s->lines[i]), i);
+    QString decoded;  // a key of the file's bytes, decoded for the call
+    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
+        if (!s->firstKey[std::size_t(i)]) continue;
+        const LineView k = keyOf(lineAt(*s, i));
+        if (!k.isBytes()) {
+            visit(k.text(), i);
+            continue;
+        }
+        decoded.resize(k.size());
+        for (qsizetype c = 0; c < k.size(); ++c) decoded[c] = QChar(k[c]);
+        visit(decoded, i);
+    }
 }
 
 QStringList IniFile::strayLines(const QString& section) const {
     QStringList out;
     const Section* s = find(section);
     if (!s) return out;
-    for (const QString& line : s->lines) {
-        const QStringView t = QStringView(line).trimmed();
+    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
+        const LineView t = lineAt(*s, i).trimmed();
         if (!isIgnorable(t) && keyOf(t).isEmpty()) out.append(t.toString());
     }
     return out;
@@ -454,20 +574,21 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     Section* s = find(section);
     if (!s) {
         const QString name = section.trimmed();
-        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {k + QLatin1Char('=') + v}});
+        addSection(madeSection(name, {k + QLatin1Char('=') + v}));
         return true;
     }
     if (const qsizetype at = keyLine(*s, k); at >= 0) {
         QString stored;
-        parseKeyLine(s->lines[at], stored);
-        s->lines[at] = stored + QLatin1Char('=') + v;
+        parseKeyLine(lineAt(*s, at), stored);
+        setLineText(*s, at, stored + QLatin1Char('=') + v);
         return true;
     }
     // Only blank lines follow the insertion point, so no indexed line moves,
     // and the new key's line comes after every other key's.
-    const qsizetype at = insertionPoint(s->lines);
-    s->lines.insert(at, k + QLatin1Char('=') + v);
-    s->keys.insertNew(foldedHash(k), at);
+    const qsizetype at = insertionPoint(*s);
+    s->lines.insert(s->lines.begin() + at, Line{static_cast<std::uint32_t>(s->texts.size()), -1});
+    s->texts.push_back(k + QLatin1Char('=') + v);
+    s->keys.insertNew(foldedHash(QStringView(k)), at);
     s->firstKey.insert(s->firstKey.begin() + at, true);
     return true;
 }
@@ -494,9 +615,9 @@ QList<std::pair<QString, QString>> IniFile::duplicateKeys(const QString& section
     const Section* s = find(section);
     if (!s) return out;
     QHash<QString, bool> reported;
-    for (qsizetype i = 0; i < s->lines.size(); ++i) {
+    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
         QString k, v;
-        if (!parseKeyLine(s->lines[i], k, &v) || keyLine(*s, k) == i) continue;
+        if (!parseKeyLine(lineAt(*s, i), k, &v) || keyLine(*s, k) == i) continue;
         const QString f = k.toCaseFolded();
         if (reported.contains(f)) continue;
         reported.insert(f, true);
@@ -513,7 +634,7 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
     const KeyAt at = lookup(section, key);
     if (!at) return std::nullopt;
-    return at.value.toString();
+    return at.value;
 }
 
 qsizetype IniFile::keyCount(const QString& section) const {
@@ -540,9 +661,9 @@ QStringList IniFile::readSectionRaw(const QString& section) const {
     QStringList out;
     const Section* s = find(section);
     if (!s) return out;
-    for (const QString& line : s->lines) {
-        const QString t = line.trimmed();
-        if (!isIgnorable(t)) out.append(t);
+    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
+        const LineView t = lineAt(*s, i).trimmed();
+        if (!isIgnorable(t)) out.append(t.toString());
     }
     return out;
 }
@@ -554,7 +675,7 @@ QStringList IniFile::readSectionValues(const QString& section) const {
     forEachKey(section, [&](QStringView key, qsizetype line) {
         QString kv = key.toString();
         kv += QLatin1Char('=');
-        kv += valueOf(s->lines[line]);
+        kv += valueOf(lineAt(*s, line)).toString();
         out.append(std::move(kv));
     });
     return out;
@@ -569,10 +690,14 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     Section* s = find(section);
     if (!s) return;
     if (keyLine(*s, key) < 0) return;
-    s->lines.removeIf([&](const QString& line) {
-        QString k;
-        return parseKeyLine(line, k) && sameName(k, key.trimmed());
-    });
+    const LineView k = QStringView(key).trimmed();
+    std::vector<Line> kept;
+    kept.reserve(s->lines.size());
+    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
+        const LineView at = keyOf(lineAt(*s, i));
+        if (at.isEmpty() || !sameFolded(at, k)) kept.push_back(s->lines[std::size_t(i)]);
+    }
+    s->lines = std::move(kept);
     s->keysIndexed = false;
 }
 
@@ -589,12 +714,22 @@ bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) 
     Section* s = find(section);
     if (!s) {
         const QString name = section.trimmed();
-        addSection(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), clean});
+        addSection(madeSection(name, clean));
         return true;
     }
     // Keep the blank lines that separate the section from the next one.
-    const QStringList tail = s->lines.mid(insertionPoint(s->lines));
-    s->lines = clean + tail;
+    Section made = madeSection(s->name, clean);
+    for (qsizetype i = insertionPoint(*s); i < qsizetype(s->lines.size()); ++i) {
+        const Line l = s->lines[std::size_t(i)];
+        if (l.size >= 0) {
+            made.lines.push_back(l);
+        } else {
+            made.lines.push_back(Line{static_cast<std::uint32_t>(made.texts.size()), -1});
+            made.texts.push_back(s->texts[l.at]);
+        }
+    }
+    s->lines = std::move(made.lines);
+    s->texts = std::move(made.texts);
     s->keysIndexed = false;
     return true;
 }

@@ -82,18 +82,18 @@ public:
     // The number of keys of the section (readSection's length, without the list).
     qsizetype keyCount(const QString& section) const;
 
-    // A key as a reader finds it: its value as value() gives it, as a view
-    // into the file's line (valid until the file is changed), and the line's
-    // position in its section, which tells the keys a reader took from those
-    // it left. No text is made: a reader of many keys pays no copy per key.
+    // A key as a reader finds it: its value as value() gives it, and the
+    // line's position in its section, which tells the keys a reader took
+    // from those it left.
     struct KeyAt {
         qsizetype line = -1;  // -1: the key is absent
-        QStringView value;
+        QString value;
         explicit operator bool() const { return line >= 0; }
     };
     KeyAt lookup(const QString& section, QStringView key) const;
     // The section's keys in file order (the first of duplicates), each with
-    // its line as lookup gives it; the views are valid until the file changes.
+    // its line as lookup gives it. The key's view is valid during the call
+    // only: a file's lines are kept as its bytes and decoded when asked for.
     void forEachKey(const QString& section, const std::function<void(QStringView key, qsizetype line)>& visit) const;
     // The section's lines that are neither blank, a comment nor "key=value"
     // (trimmed, in order): the profile functions skip them.
@@ -124,6 +124,10 @@ public:
     bool save();
     QString errorString() const { return error_; }
 
+    // The characters of a line, as CP1251 bytes or as UTF-16 text: the
+    // source file's own helpers work on it.
+    class LineView;
+
 private:
     // Names (of keys or sections) to their positions, matched as
     // case-folded text without making the folded text: a slot holds the
@@ -138,11 +142,11 @@ private:
         qsizetype size() const { return count_; }
         // The position of a name equal to `name`, -1 when none.
         template <class NameAt>
-        qsizetype find(QStringView name, std::uint32_t hash, const NameAt& nameAt) const;
+        qsizetype find(const LineView& name, std::uint32_t hash, const NameAt& nameAt) const;
         // Adds `name` at `pos` unless an equal name is there (the first wins);
         // true when added.
         template <class NameAt>
-        bool insert(QStringView name, std::uint32_t hash, qsizetype pos, const NameAt& nameAt);
+        bool insert(const LineView& name, std::uint32_t hash, qsizetype pos, const NameAt& nameAt);
         // Adds a name known to be absent.
         void insertNew(std::uint32_t hash, qsizetype pos);
 
@@ -156,10 +160,20 @@ private:
         int shift_ = 32;
         qsizetype count_ = 0;
     };
+    // A line of a section. While it stands as the file had it, it is its
+    // CP1251 bytes in the file as read (bytes_), decoded only when asked
+    // for; a line a writer changed or added holds its text. A file of
+    // millions of lines so costs a small record a line beside its bytes,
+    // not a text of its own each, made and touched for the first time.
+    struct Line {
+        std::uint32_t at = 0;    // the offset in bytes_, or the index in the section's texts
+        std::int32_t size = -1;  // the length in bytes; -1: a text
+    };
     struct Section {
         QString name;
-        QString header;     // the "[name]" line as stored
-        QStringList lines;  // raw lines of the section, in order, as stored
+        QString header;            // the "[name]" line as stored
+        std::vector<Line> lines;   // the lines of the section, in order, as stored
+        std::vector<QString> texts;  // the lines a writer made
         // Each key to the line of its first occurrence, built on the first
         // look-up and kept up to date by the writers: a key is found without
         // scanning the section, so reading or writing a file key by key costs
@@ -172,9 +186,17 @@ private:
         mutable qsizetype lastFound = 0;
         mutable bool keysIndexed = false;
     };
+    // A section of these text lines.
+    static Section madeSection(const QString& name, const QStringList& lines);
+    LineView lineAt(const Section& s, qsizetype i) const;
+    // Puts the text in the place of line i.
+    static void setLineText(Section& s, qsizetype i, QString text);
+    // Index just after the last line that is not blank (new keys go there, so the blank
+    // lines that separate a section from the next one stay at its end).
+    qsizetype insertionPoint(const Section& s) const;
     // The line index of the section's first key of that name, -1 when absent.
-    static qsizetype keyLine(const Section& s, QStringView key);
-    static void indexKeys(const Section& s);
+    qsizetype keyLine(const Section& s, QStringView key) const;
+    void indexKeys(const Section& s) const;
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void addSection(Section s);
@@ -187,6 +209,7 @@ private:
     QString foreign_;          // an existing file in another encoding is never overwritten
     bool cutMidLine_ = false;
     FileStamp read_;           // the file as this object read it
+    QByteArray bytes_;      // the file as read: the lines no writer changed
     QStringList preamble_;  // lines before the first section
     std::vector<Section> sections_;
     // Each name to the first section of that name: a file with many

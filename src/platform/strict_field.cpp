@@ -182,10 +182,10 @@ QString StrictIni::place(const QString& section, const QString& key) {
     return QStringLiteral(u"[%1] %2").arg(section, key);
 }
 
-std::optional<QStringView> StrictIni::raw(const QString& section, const QString& key) const {
-    const IniFile::KeyAt at = ini_.lookup(section, key);
+std::optional<QString> StrictIni::raw(const QString& section, const QString& key) const {
+    IniFile::KeyAt at = ini_.lookup(section, key);
     if (!at) return std::nullopt;
-    return at.value;
+    return std::move(at.value);
 }
 
 // The place and value texts are only built for a damage: a file of many keys
@@ -208,11 +208,13 @@ bool StrictIni::number(const QString& section, const QString& key, std::optional
 }
 
 bool StrictIni::optional(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    return number(section, key, raw(section, key), range, out, false);
+    const std::optional<QString> text = raw(section, key);
+    return number(section, key, text ? std::optional<QStringView>(*text) : std::nullopt, range, out, false);
 }
 
 bool StrictIni::required(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    return number(section, key, raw(section, key), range, out, true);
+    const std::optional<QString> text = raw(section, key);
+    return number(section, key, text ? std::optional<QStringView>(*text) : std::nullopt, range, out, true);
 }
 
 bool StrictIni::optionalBool(const QString& section, const QString& key, bool& out) {
@@ -235,7 +237,7 @@ bool StrictIni::requiredString(const QString& section, const QString& key, QStri
         report_.missing(place(section, key));
         return false;
     }
-    out = text->toString();
+    out = *text;
     return true;
 }
 

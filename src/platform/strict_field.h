@@ -181,8 +181,8 @@ public:
     static QString place(const QString& section, const QString& key);
 
 private:
-    // The key's raw text (a view into the file), or nullopt when the key is absent.
-    std::optional<QStringView> raw(const QString& section, const QString& key) const;
+    // The key's raw text, or nullopt when the key is absent.
+    std::optional<QString> raw(const QString& section, const QString& key) const;
     // `text` read as a number of the field; a damage is noted at the key.
     bool parsed(const QString& section, const QString& key, QStringView text, FieldRange range, std::int64_t& out);
     const IniFile& ini_;

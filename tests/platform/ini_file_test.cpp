@@ -435,6 +435,47 @@ TEST_F(IniFileTest, ManyRewritesKeepTheOtherLinesAndCopies) {
     EXPECT_TRUE(copy.toBytes().startsWith(cp(u"; создано программой\r\n[Nastr]\r\nIndexProj = 3\r\n")));
 }
 
+// Lines nobody wrote stay the file's bytes: every byte of the code page
+// comes back as it stood, blanks the code page has (NBSP) are trimmed, and a
+// key of the file matches the same name asked for in any case; a copy and
+// the caller's buffer are independent of the object.
+TEST_F(IniFileTest, LinesKeptAsTheFilesBytesReadAndSaveAsText) {
+    QByteArray every;
+    for (int b = 0x80; b <= 0xFF; ++b) every.append(char(b));
+    const QByteArray file = QByteArray("; \xEA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xE9\r\n"  // "; комментарий"
+                                       "[\xD0\xE0\xE7\xE4\xE5\xEB]\n"                      // "[Раздел]", LF only
+                                       "All=") + every + "\r\n" + "Stray " + every + "\r"  // a lone CR
+                            "\xA0\xC8\xEC\xFF\xA0=\xA0 v \xA0\r\n"                        // "\u00A0Имя\u00A0=\u00A0 v \u00A0"
+                            "Q=\"quoted\"\r\n"
+                            "\xC8\xEC\xFF=second\r\n";                                    // "Имя" again: not read
+    QByteArray borrowedBuffer = file;
+    IniFile ini = IniFile::fromBytes(QByteArray::fromRawData(borrowedBuffer.constData(), borrowedBuffer.size()));
+    borrowedBuffer.fill('x');  // the object holds its own bytes
+    const QString sec = QStringLiteral(u"раздел");
+    EXPECT_EQ(ini.readString(sec, QStringLiteral("all"), QString()), fromCp1251(every));
+    EXPECT_EQ(ini.readString(sec, QStringLiteral(u"иМЯ"), QString()), QStringLiteral("v"));
+    EXPECT_EQ(ini.readString(sec, QStringLiteral("q"), QString()), QStringLiteral("quoted"));
+    EXPECT_EQ(ini.lookup(sec, QStringLiteral(u"ИМЯ")).line, 2);
+    EXPECT_EQ(ini.strayLines(sec), QStringList{QStringLiteral("Stray ") + fromCp1251(every)});
+    EXPECT_EQ(ini.readSection(sec), (QStringList{QStringLiteral("All"), QStringLiteral(u"Имя"), QStringLiteral("Q")}));
+    EXPECT_EQ(ini.duplicateKeys(sec), (QList<std::pair<QString, QString>>{{QStringLiteral(u"Имя"), QStringLiteral("second")}}));
+    QByteArray crlf = file;
+    crlf.replace("]\n", "]\r\n");
+    crlf.replace(every + "\r\xA0", every + "\r\n\xA0");
+    EXPECT_EQ(ini.toBytes(), crlf);
+
+    // A copy changed is the copy's own; the file's other lines keep their bytes.
+    IniFile copy = ini;
+    ASSERT_TRUE(copy.writeString(sec, QStringLiteral(u"имя"), QStringLiteral(u"новое")));
+    EXPECT_EQ(ini.readString(sec, QStringLiteral(u"Имя"), QString()), QStringLiteral("v"));
+    QByteArray changed = crlf;
+    changed.replace("\xA0\xC8\xEC\xFF\xA0=\xA0 v \xA0", "\xC8\xEC\xFF=\xED\xEE\xE2\xEE\xE5");
+    EXPECT_EQ(copy.toBytes(), changed);
+    copy.deleteKey(sec, QStringLiteral(u"ИМЯ"));  // both lines of the key go
+    EXPECT_EQ(copy.readSection(sec), (QStringList{QStringLiteral("All"), QStringLiteral("Q")}));
+    EXPECT_EQ(ini.readSection(sec).size(), 3);
+}
+
 // A name the file cannot hold as written would come back as other keys or
 // sections; the writer refuses it and leaves the file as it was.
 TEST_F(IniFileTest, WriterRefusesNamesThatWouldSplitIntoOthers) {
