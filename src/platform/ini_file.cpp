@@ -195,29 +195,25 @@ QString oneLine(const QString& s) {
 }  // namespace
 
 IniFile::LineView IniFile::lineAt(const Section& s, qsizetype i) const {
-    const Line l = s.lines[std::size_t(i)];
+    const Line l = s.lines[i];
     if (l.size < 0) return QStringView(s.texts[l.at]);
     return LineView::ofBytes(bytes_.constData() + l.at, l.size);
 }
 
 void IniFile::setLineText(Section& s, qsizetype i, QString text) {
-    Line& l = s.lines[std::size_t(i)];
+    Line& l = s.lines[i];
     if (l.size < 0) {
         s.texts[l.at] = std::move(text);
         return;
     }
-    l = Line{static_cast<std::uint32_t>(s.texts.size()), -1};
+    l = Line{static_cast<std::uint32_t>(s.texts.size()), -1};  // a new text of the line
     s.texts.push_back(std::move(text));
 }
 
 IniFile::Section IniFile::madeSection(const QString& name, const QStringList& lines) {
-    Section s{name, QLatin1Char('[') + name + QLatin1Char(']'), {}, {}};
-    s.lines.reserve(std::size_t(lines.size()));
-    s.texts.reserve(std::size_t(lines.size()));
-    for (const QString& line : lines) {
-        s.lines.push_back(Line{static_cast<std::uint32_t>(s.texts.size()), -1});
-        s.texts.push_back(line);
-    }
+    Section s{name, QLatin1Char('[') + name + QLatin1Char(']'), {}, lines};
+    s.lines.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) s.lines.push_back(Line{static_cast<std::uint32_t>(i), -1});
     return s;
 }
 
@@ -314,7 +310,7 @@ IniFile IniFile::fromBytes(const QByteArray& bytes, const QString& path) {
             parseHeader(line, name);
             ++part;
             Section s{name, std::move(line), {}, {}};
-            s.lines.reserve(std::size_t(expected()));
+            s.lines.reserve(expected());
             ini.addSection(std::move(s));
             current = &ini.sections_.back();
         } else if (!current) {
@@ -446,9 +442,7 @@ void IniFile::indexKeys(const Section& s) const {
     const auto keyAt = [&](qsizetype i) { return keyOf(lineAt(s, i)); };
     const auto lineCount = qsizetype(s.lines.size());
     // Each key's hash, with its line; then sorted by hash, so that equal keys
-    // stand together (in line order) and the index fills front to back. A
-    // look-up in file order then never waits on memory far away, however
-    // large the section.
+    // stand together (in line order) and the first of each is known.
     std::vector<HashedLine> items;
     items.reserve(std::size_t(lineCount));
     for (qsizetype i = 0; i < lineCount; ++i) {
@@ -458,7 +452,8 @@ void IniFile::indexKeys(const Section& s) const {
     sortByHash(items);
     s.firstKey.assign(std::size_t(lineCount), false);
     s.keys.clear();
-    s.keys.reserve(qsizetype(items.size()));
+    s.slotsMade = false;
+    s.keyTotal = 0;
     std::vector<std::int32_t> distinct;  // of a run of equal hashes
     for (std::size_t a = 0, b = 0; a < items.size(); a = b) {
         b = a + 1;
@@ -476,11 +471,26 @@ void IniFile::indexKeys(const Section& s) const {
                 distinct.push_back(items[x].line);
             }
             s.firstKey[std::size_t(items[x].line)] = true;
-            s.keys.insertNew(items[x].hash, items[x].line);
+            ++s.keyTotal;
         }
     }
     s.lastFound = 0;
     s.keysIndexed = true;
+}
+
+void IniFile::makeSlots(const Section& s) const {
+    // The first line of each key, by hash, so the slots fill front to back:
+    // a look-up never waits on memory far away, however large the section.
+    std::vector<HashedLine> items;
+    items.reserve(std::size_t(s.keyTotal));
+    for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i)
+        if (s.firstKey[std::size_t(i)])
+            items.push_back(HashedLine{foldedHash(keyOf(lineAt(s, i))), static_cast<std::int32_t>(i)});
+    sortByHash(items);
+    s.keys.clear();
+    s.keys.reserve(qsizetype(items.size()));
+    for (const HashedLine& h : items) s.keys.insertNew(h.hash, h.line);
+    s.slotsMade = true;
 }
 
 qsizetype IniFile::keyLine(const Section& s, QStringView key) const {
@@ -491,6 +501,7 @@ qsizetype IniFile::keyLine(const Section& s, QStringView key) const {
     const qsizetype end = std::min(s.lastFound + 3, qsizetype(s.lines.size()));
     for (qsizetype i = s.lastFound; i < end; ++i)
         if (s.firstKey[std::size_t(i)] && sameFolded(keyOf(lineAt(s, i)), k)) return s.lastFound = i;
+    if (!s.slotsMade) makeSlots(s);
     const qsizetype at = s.keys.find(k, foldedHash(k), [&](qsizetype i) { return keyOf(lineAt(s, i)); });
     if (at >= 0) s.lastFound = at;
     return at;
@@ -586,9 +597,10 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     // Only blank lines follow the insertion point, so no indexed line moves,
     // and the new key's line comes after every other key's.
     const qsizetype at = insertionPoint(*s);
-    s->lines.insert(s->lines.begin() + at, Line{static_cast<std::uint32_t>(s->texts.size()), -1});
+    s->lines.insert(at, Line{static_cast<std::uint32_t>(s->texts.size()), -1});
     s->texts.push_back(k + QLatin1Char('=') + v);
-    s->keys.insertNew(foldedHash(QStringView(k)), at);
+    s->keys.insertNew(foldedHash(QStringView(k)), at);  // keyLine made the slots when it missed
+    ++s->keyTotal;
     s->firstKey.insert(s->firstKey.begin() + at, true);
     return true;
 }
@@ -641,7 +653,7 @@ qsizetype IniFile::keyCount(const QString& section) const {
     const Section* s = find(section);
     if (!s) return 0;
     if (!s->keysIndexed) indexKeys(*s);
-    return s->keys.size();
+    return s->keyTotal;
 }
 
 QStringList IniFile::sections() const {
@@ -661,9 +673,14 @@ QStringList IniFile::readSectionRaw(const QString& section) const {
     QStringList out;
     const Section* s = find(section);
     if (!s) return out;
-    for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
+    out.reserve(s->lines.size());
+    for (qsizetype i = 0; i < s->lines.size(); ++i) {
         const LineView t = lineAt(*s, i).trimmed();
-        if (!isIgnorable(t)) out.append(t.toString());
+        if (isIgnorable(t)) continue;
+        // A writer's line that needs no trimming is shared, not copied.
+        const Line l = s->lines[i];
+        if (l.size < 0 && t.size() == s->texts[l.at].size()) out.append(s->texts[l.at]);
+        else out.append(t.toString());
     }
     return out;
 }
@@ -691,11 +708,11 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     if (!s) return;
     if (keyLine(*s, key) < 0) return;
     const LineView k = QStringView(key).trimmed();
-    std::vector<Line> kept;
+    QList<Line> kept;
     kept.reserve(s->lines.size());
     for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
         const LineView at = keyOf(lineAt(*s, i));
-        if (at.isEmpty() || !sameFolded(at, k)) kept.push_back(s->lines[std::size_t(i)]);
+        if (at.isEmpty() || !sameFolded(at, k)) kept.push_back(s->lines[i]);
     }
     s->lines = std::move(kept);
     s->keysIndexed = false;
@@ -720,7 +737,7 @@ bool IniFile::writeSectionRaw(const QString& section, const QStringList& lines) 
     // Keep the blank lines that separate the section from the next one.
     Section made = madeSection(s->name, clean);
     for (qsizetype i = insertionPoint(*s); i < qsizetype(s->lines.size()); ++i) {
-        const Line l = s->lines[std::size_t(i)];
+        const Line l = s->lines[i];
         if (l.size >= 0) {
             made.lines.push_back(l);
         } else {

@@ -172,15 +172,21 @@ private:
     struct Section {
         QString name;
         QString header;            // the "[name]" line as stored
-        std::vector<Line> lines;   // the lines of the section, in order, as stored
-        std::vector<QString> texts;  // the lines a writer made
-        // Each key to the line of its first occurrence, built on the first
-        // look-up and kept up to date by the writers: a key is found without
-        // scanning the section, so reading or writing a file key by key costs
-        // its size, not its size squared.
+        // Lists that grow in place (by realloc) when a writer adds lines:
+        // a section of millions of lines is never held twice on the way.
+        QList<Line> lines;   // the lines of the section, in order, as stored
+        QStringList texts;   // the lines a writer made
+        // Each key to the line of its first occurrence, built when a key is
+        // not found near the one found last, and kept up to date by the
+        // writers: a key is found without scanning the section, so reading or
+        // writing a file key by key costs its size, not its size squared. A
+        // reader that asks for the keys in file order never needs it.
         mutable FoldedIndex keys{};
-        // Per line: it holds the first occurrence of its key.
+        mutable bool slotsMade = false;
+        // Per line: it holds the first occurrence of its key (made on the
+        // first look-up).
         mutable std::vector<bool> firstKey{};
+        mutable qsizetype keyTotal = 0;  // the keys, the first of duplicates only
         // The line of the key found last: readers ask for keys in about the
         // order they stand, so the lines after it are tried before the index.
         mutable qsizetype lastFound = 0;
@@ -197,6 +203,7 @@ private:
     // The line index of the section's first key of that name, -1 when absent.
     qsizetype keyLine(const Section& s, QStringView key) const;
     void indexKeys(const Section& s) const;
+    void makeSlots(const Section& s) const;
     Section* find(const QString& section);
     const Section* find(const QString& section) const;
     void addSection(Section s);
