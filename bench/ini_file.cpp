@@ -98,7 +98,7 @@ void BM_RoutesLookup(benchmark::State& state) {
     for (auto _ : state) {
         qsizetype sum = 0;
         for (int i = 0; i < entries; ++i)
-            for (int k = 0; k < kKeysPerEntry; ++k) sum += ini.lookup(sec, keyName(i, k)).value.size();
+            for (int k = 0; k < kKeysPerEntry; ++k) sum += ini.lookup(sec, keyName(i, k)).value().size();
         benchmark::DoNotOptimize(sum);
     }
     perEntry(state);

@@ -49,7 +49,7 @@ IniFile::KeyAt ConsoleIniReader::take(const QString& sec, const QString& key) co
 
 bool ConsoleIniReader::has(const QString& sec, const QString& key) const { return bool(take(sec, key)); }
 
-QString ConsoleIniReader::raw(const QString& sec, const QString& key) const { return take(sec, key).value; }
+QString ConsoleIniReader::raw(const QString& sec, const QString& key) const { return take(sec, key).value().toString(); }
 
 qsizetype ConsoleIniReader::keysIn(const QString& sec) const { return ini_.keyCount(sec); }
 
@@ -79,7 +79,7 @@ bool ConsoleIniReader::fitsKeys(const QString& sec, const QString& key, std::int
 bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out,
                               bool required) {
     const IniFile::KeyAt at = take(sec, key);
-    return strict_.number(sec, key, at ? std::optional<QStringView>(at.value) : std::nullopt, range, out, required);
+    return strict_.number(sec, key, at ? std::optional<QStringView>(at.value()) : std::nullopt, range, out, required);
 }
 
 bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, bool required) {
@@ -92,7 +92,7 @@ bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, b
 bool ConsoleIniReader::text(const QString& sec, const QString& key, QString& out, bool required) {
     const IniFile::KeyAt at = take(sec, key);
     if (at) {
-        out = at.value;
+        out = at.value().toString();
         return true;
     }
     if (required) report_.missing(StrictIni::place(sec, key));
@@ -139,7 +139,7 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
             if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
             noted.insert(shape);
             const QString& name = key;
-            report_.invalid(StrictIni::place(sec, name), ini_.lookup(sec, name).value,
+            report_.invalid(StrictIni::place(sec, name), ini_.lookup(sec, name).value().toString(),
                             count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
                                             : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
         }

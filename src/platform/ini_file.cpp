@@ -48,9 +48,12 @@ public:
     // takes at both ends (a CP1251 line has no surrogates).
     LineView trimmed() const {
         if (!bytes_) return QStringView(text_, size_).trimmed();
+        // The bytes that decode to what QChar::isSpace takes: TAB..CR,
+        // space and NBSP.
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == '\xA0'; };
         qsizetype a = 0, b = size_;
-        while (a < b && QChar::isSpace(char32_t((*this)[a]))) ++a;
-        while (b > a && QChar::isSpace(char32_t((*this)[b - 1]))) --b;
+        while (a < b && blank(bytes_[a])) ++a;
+        while (b > a && blank(bytes_[b - 1])) --b;
         return mid(a, b - a);
     }
     // The first position of an ASCII character, -1 when none: no byte of
@@ -85,36 +88,51 @@ bool sameName(const QString& a, const QString& b) { return QString::compare(a, b
 bool isIgnorable(const LineView& trimmed) { return trimmed.isEmpty() || trimmed.startsWith(';'); }
 
 // The code points of a name as QString::toCaseFolded folds them (one code
-// point to one: the folding has no expansions), without making the text.
-class FoldedCodes {
+// point to one: the folding has no expansions), without making the text;
+// of UTF-16 text, or of CP1251 bytes (each byte one code point).
+class FoldedText {
 public:
-    explicit FoldedCodes(const LineView& s) : s_(s) {}
+    explicit FoldedText(QStringView s) : s_(s) {}
     bool next(char32_t& c) {
         if (i_ >= s_.size()) return false;
-        const char16_t u = s_[i_++];
+        const char16_t u = s_[i_++].unicode();
         if (u < 0x80) {
             c = u >= u'A' && u <= u'Z' ? char32_t(u + 32) : char32_t(u);
             return true;
         }
         c = u;
-        if (!s_.isBytes() && QChar::isHighSurrogate(u) && i_ < s_.size() && QChar::isLowSurrogate(s_[i_]))
-            c = QChar::surrogateToUcs4(u, s_[i_++]);
+        if (QChar::isHighSurrogate(u) && i_ < s_.size() && s_[i_].isLowSurrogate())
+            c = QChar::surrogateToUcs4(u, s_[i_++].unicode());
         c = QChar::toCaseFolded(c);
         return true;
     }
 
 private:
-    LineView s_;
+    QStringView s_;
     qsizetype i_ = 0;
 };
 
-// Names that sameName takes as equal have the same hash, whether they are
-// bytes of the file or text. Seeded per run like Qt's own hashes, so that no
-// file can be made whose keys all share a slot.
-std::uint32_t foldedHash(const LineView& name) {
+class FoldedBytes {
+public:
+    explicit FoldedBytes(QByteArrayView s) : s_(s) {}
+    bool next(char32_t& c) {
+        if (i_ >= s_.size()) return false;
+        const auto b = static_cast<unsigned char>(s_[i_++]);
+        if (b < 0x80) c = b >= 'A' && b <= 'Z' ? char32_t(b + 32) : char32_t(b);
+        else c = QChar::toCaseFolded(char32_t(fromCp1251Char(char(b)).unicode()));
+        return true;
+    }
+
+private:
+    QByteArrayView s_;
+    qsizetype i_ = 0;
+};
+
+template <class Codes, class View>
+std::uint32_t hashOf(View view) {
     static const std::uint64_t seed = QHashSeed::globalSeed();
+    Codes codes(view);
     std::uint64_t h = 14695981039346656037ull ^ seed;  // FNV-1a over the folded code points
-    FoldedCodes codes(name);
     for (char32_t c; codes.next(c);) {
         h ^= c;
         h *= 1099511628211ull;
@@ -129,12 +147,18 @@ std::uint32_t foldedHash(const LineView& name) {
     return static_cast<std::uint32_t>(h);
 }
 
-// sameName on views, without making text.
-bool sameFolded(const LineView& a, const LineView& b) {
-    if (a.isBytes() == b.isBytes() && a.size() == b.size() &&
-        (a.isBytes() ? a.bytes() == b.bytes() : a.text() == b.text()))
-        return true;
-    FoldedCodes x(a), y(b);
+// Names that sameName takes as equal have the same hash, whether they are
+// bytes of the file or text. Seeded per run like Qt's own hashes, so that no
+// file can be made whose keys all share a slot.
+std::uint32_t foldedHash(QStringView name) { return hashOf<FoldedText>(name); }
+std::uint32_t foldedHash(const LineView& name) {
+    return name.isBytes() ? hashOf<FoldedBytes>(name.bytes()) : hashOf<FoldedText>(name.text());
+}
+
+template <class A, class B, class ViewA, class ViewB>
+bool sameCodes(ViewA a, ViewB b) {
+    A x(a);
+    B y(b);
     for (;;) {
         char32_t c = 0, d = 0;
         const bool more = x.next(c);
@@ -142,6 +166,27 @@ bool sameFolded(const LineView& a, const LineView& b) {
         if (!more) return true;
         if (c != d) return false;
     }
+}
+
+// sameName on views, without making text.
+bool sameFolded(const LineView& a, const LineView& b) {
+    if (a.isBytes() && b.isBytes()) {
+        if (a.bytes() == b.bytes()) return true;
+        return sameCodes<FoldedBytes, FoldedBytes>(a.bytes(), b.bytes());
+    }
+    if (a.isBytes() != b.isBytes()) {
+        const QByteArrayView x = a.isBytes() ? a.bytes() : b.bytes();
+        const QStringView y = a.isBytes() ? b.text() : a.text();
+        // Names as they are written, ASCII in the same case, compare unit by unit.
+        if (x.size() == y.size()) {
+            qsizetype i = 0;
+            while (i < x.size() && static_cast<unsigned char>(x[i]) < 0x80 && char16_t(x[i]) == y[i].unicode()) ++i;
+            if (i == x.size()) return true;
+        }
+        return sameCodes<FoldedBytes, FoldedText>(x, y);
+    }
+    if (a.text() == b.text()) return true;
+    return sameCodes<FoldedText, FoldedText>(a.text(), b.text());
 }
 
 // The key of a "key=value" line; empty for any other line.
@@ -396,9 +441,15 @@ IniFile::Section* IniFile::find(const QString& section) {
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {
+    // A reader asks for the keys of one section after another: the section
+    // found last, asked for by the same name, is taken without a hash.
+    if (lastSection_ >= 0 && section == lastSectionName_) return &sections_[std::size_t(lastSection_)];
     const qsizetype at = index_.find(QStringView(section), foldedHash(QStringView(section)),
                                      [&](qsizetype i) { return QStringView(sections_[std::size_t(i)].name); });
-    return at < 0 ? nullptr : &sections_[std::size_t(at)];
+    if (at < 0) return nullptr;
+    lastSection_ = at;
+    lastSectionName_ = section;
+    return &sections_[std::size_t(at)];
 }
 
 void IniFile::addSection(Section s) {
@@ -409,6 +460,7 @@ void IniFile::addSection(Section s) {
 }
 
 void IniFile::reindex() {
+    lastSection_ = -1;
     index_.clear();
     for (std::size_t i = 0; i < sections_.size(); ++i)
         index_.insert(QStringView(sections_[i].name), foldedHash(QStringView(sections_[i].name)), qsizetype(i),
@@ -509,7 +561,7 @@ qsizetype IniFile::keyLine(const Section& s, QStringView key) const {
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const KeyAt at = lookup(section, key);
-    return at ? at.value : def;
+    return at ? at.value().toString() : def;
 }
 
 IniFile::KeyAt IniFile::lookup(const QString& section, QStringView key) const {
@@ -517,7 +569,19 @@ IniFile::KeyAt IniFile::lookup(const QString& section, QStringView key) const {
     if (!s) return {};
     const qsizetype at = keyLine(*s, key);
     if (at < 0) return {};
-    return KeyAt{at, valueOf(lineAt(*s, at)).toString()};
+    KeyAt found;
+    found.line = at;
+    const LineView v = valueOf(lineAt(*s, at));
+    if (v.size() > KeyAt::kShort) {
+        found.long_ = v.toString();
+    } else if (v.isBytes()) {
+        for (qsizetype i = 0; i < v.size(); ++i) found.short_[i] = fromCp1251Char(v.bytes()[i]).unicode();
+        found.size_ = v.size();
+    } else {
+        std::copy_n(v.text().utf16(), v.size(), found.short_);
+        found.size_ = v.size();
+    }
+    return found;
 }
 
 void IniFile::forEachKey(const QString& section, const std::function<void(QStringView, qsizetype)>& visit) const {
@@ -646,7 +710,7 @@ bool IniFile::valueExists(const QString& section, const QString& key) const {
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const {
     const KeyAt at = lookup(section, key);
     if (!at) return std::nullopt;
-    return at.value;
+    return at.value().toString();
 }
 
 qsizetype IniFile::keyCount(const QString& section) const {

@@ -84,11 +84,22 @@ public:
 
     // A key as a reader finds it: its value as value() gives it, and the
     // line's position in its section, which tells the keys a reader took
-    // from those it left.
-    struct KeyAt {
+    // from those it left. A short value is held in the object itself: a
+    // reader of many keys makes no text per key.
+    class KeyAt {
+    public:
+        KeyAt() {}  // NOLINT: the value's room is not cleared for an absent key
         qsizetype line = -1;  // -1: the key is absent
-        QString value;
         explicit operator bool() const { return line >= 0; }
+        // Valid while this object lives.
+        QStringView value() const { return long_.isNull() ? QStringView(short_, size_) : QStringView(long_); }
+
+    private:
+        friend class IniFile;
+        static constexpr qsizetype kShort = 40;
+        char16_t short_[kShort];
+        qsizetype size_ = 0;
+        QString long_;
     };
     KeyAt lookup(const QString& section, QStringView key) const;
     // The section's keys in file order (the first of duplicates), each with
@@ -222,6 +233,10 @@ private:
     // Each name to the first section of that name: a file with many
     // sections read key by key must not cost sections times keys.
     FoldedIndex index_;
+    // The section found last and the name it was asked by (an index: it
+    // holds in a copy of the object too).
+    mutable qsizetype lastSection_ = -1;
+    mutable QString lastSectionName_;
     QString error_;
 };
 

@@ -183,9 +183,9 @@ QString StrictIni::place(const QString& section, const QString& key) {
 }
 
 std::optional<QString> StrictIni::raw(const QString& section, const QString& key) const {
-    IniFile::KeyAt at = ini_.lookup(section, key);
+    const IniFile::KeyAt at = ini_.lookup(section, key);
     if (!at) return std::nullopt;
-    return std::move(at.value);
+    return at.value().toString();
 }
 
 // The place and value texts are only built for a damage: a file of many keys
@@ -208,13 +208,13 @@ bool StrictIni::number(const QString& section, const QString& key, std::optional
 }
 
 bool StrictIni::optional(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    const std::optional<QString> text = raw(section, key);
-    return number(section, key, text ? std::optional<QStringView>(*text) : std::nullopt, range, out, false);
+    const IniFile::KeyAt at = ini_.lookup(section, key);
+    return number(section, key, at ? std::optional<QStringView>(at.value()) : std::nullopt, range, out, false);
 }
 
 bool StrictIni::required(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    const std::optional<QString> text = raw(section, key);
-    return number(section, key, text ? std::optional<QStringView>(*text) : std::nullopt, range, out, true);
+    const IniFile::KeyAt at = ini_.lookup(section, key);
+    return number(section, key, at ? std::optional<QStringView>(at.value()) : std::nullopt, range, out, true);
 }
 
 bool StrictIni::optionalBool(const QString& section, const QString& key, bool& out) {
