@@ -278,6 +278,7 @@ TEST_F(IniFileTest, SectionLookUpFollowsEveryChangeOfTheList) {
     EXPECT_EQ(ini.sections().size(), 501);
     EXPECT_EQ(ini.sections().back(), QStringLiteral(u"Раздел"));
 
+    EXPECT_EQ(read(QStringLiteral("S8")), QStringLiteral("8"));  // found last: asked again, taken at once
     ini.eraseSection(QStringLiteral("s7"));  // both go; the sections after them move up
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("S7")));
     EXPECT_EQ(read(QStringLiteral("S8")), QStringLiteral("8"));
