@@ -465,6 +465,21 @@ TEST_F(IniFileTest, LinesKeptAsTheFilesBytesReadAndSaveAsText) {
     crlf.replace(every + "\r\xA0", every + "\r\n\xA0");
     EXPECT_EQ(ini.toBytes(), crlf);
 
+    // Every byte at both ends of a key and of a value is trimmed, or kept,
+    // as the decoded text is.
+    for (int b = 0; b < 256; ++b) {
+        // (Quotes around a value are taken off: asserted above.)
+        if (b == '\r' || b == '\n' || b == '=' || b == '[' || b == ';' || b == '"' || b == '\'') continue;
+        const QByteArray c(1, char(b));
+        const QByteArray line = c + "k" + c + "=" + c + "v" + c;
+        const IniFile one = IniFile::fromBytes("[S]\r\n" + line + "\r\n");
+        const QString text = fromCp1251(line);
+        const QString key = text.left(text.indexOf(QLatin1Char('='))).trimmed();
+        const QString value = text.mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
+        EXPECT_EQ(one.readSection(QStringLiteral("S")), QStringList{key}) << b;
+        EXPECT_EQ(one.readString(QStringLiteral("S"), key, QStringLiteral("?")), value) << b;
+    }
+
     // A copy changed is the copy's own; the file's other lines keep their bytes.
     IniFile copy = ini;
     ASSERT_TRUE(copy.writeString(sec, QStringLiteral(u"имя"), QStringLiteral(u"новое")));
