@@ -772,13 +772,23 @@ void IniFile::deleteKey(const QString& section, const QString& key) {
     if (!s) return;
     if (keyLine(*s, key) < 0) return;
     const LineView k = QStringView(key).trimmed();
+    // The texts of the lines that go go with them: keys added and deleted
+    // over and over leave nothing behind.
     QList<Line> kept;
+    QStringList texts;
     kept.reserve(s->lines.size());
     for (qsizetype i = 0; i < qsizetype(s->lines.size()); ++i) {
         const LineView at = keyOf(lineAt(*s, i));
-        if (at.isEmpty() || !sameFolded(at, k)) kept.push_back(s->lines[i]);
+        if (!at.isEmpty() && sameFolded(at, k)) continue;
+        Line l = s->lines[i];
+        if (l.size < 0) {
+            texts.append(s->texts[l.at]);
+            l.at = static_cast<std::uint32_t>(texts.size() - 1);
+        }
+        kept.push_back(l);
     }
     s->lines = std::move(kept);
+    s->texts = std::move(texts);
     s->keysIndexed = false;
 }
 

@@ -487,8 +487,11 @@ TEST_F(IniFileTest, LinesKeptAsTheFilesBytesReadAndSaveAsText) {
     QByteArray changed = crlf;
     changed.replace("\xA0\xC8\xEC\xFF\xA0=\xA0 v \xA0", "\xC8\xEC\xFF=\xED\xEE\xE2\xEE\xE5");
     EXPECT_EQ(copy.toBytes(), changed);
+    ASSERT_TRUE(copy.writeString(sec, QStringLiteral("q"), QStringLiteral("new")));  // a written line after it
     copy.deleteKey(sec, QStringLiteral(u"ИМЯ"));  // both lines of the key go
     EXPECT_EQ(copy.readSection(sec), (QStringList{QStringLiteral("All"), QStringLiteral("Q")}));
+    EXPECT_EQ(copy.readString(sec, QStringLiteral("Q"), QString()), QStringLiteral("new"));
+    EXPECT_TRUE(copy.toBytes().endsWith("Stray " + every + "\r\nQ=new\r\n"));
     EXPECT_EQ(ini.readSection(sec).size(), 3);
 }
 
