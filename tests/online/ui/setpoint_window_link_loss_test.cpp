@@ -20,6 +20,7 @@
 #include "core/ui/gui_sink.h"
 #include "core/ui/main_window.h"
 #include "link/request_pool.h"
+#include "link/scale_readers.h"
 #include "link/setpoint_writer.h"
 #include "platform/modbus_crc.h"
 #include "online/ui/setpoint_commands_ui.h"
@@ -35,6 +36,9 @@ class SetpointWindowLinkLossTest : public SetpointDrivesimTest {
 protected:
     void SetUp() override {
         SetpointDrivesimTest::SetUp();
+        // A scale reader another test left running (one that waits out a
+        // lost link) must not count as one this test's window started.
+        resetScaleState();
         resetMainState();
         resetShellServices();
         clearWindowRegistry();
@@ -50,6 +54,7 @@ protected:
     }
     void TearDown() override {
         resetSetpointReader();
+        resetScaleState();
         for (QMdiSubWindow* f : window->mdiArea()->subWindowList()) f->close();
         QApplication::processEvents();
         setMainSink(nullptr);
