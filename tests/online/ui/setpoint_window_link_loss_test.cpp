@@ -120,6 +120,9 @@ TEST_F(SetpointWindowLinkLossTest, ReadWithoutAnAnswerSaysSoAndMarksTheOldValues
     // A write from the grid reaches no drive and says so; the powers and units
     // are read only after a write that succeeded, so nothing replaces the text.
     projectSettings().Read67Command = true;
+    // No scale reader runs before the write (the link's own start-up reads
+    // end with their time-outs), so one afterwards is the write's.
+    ASSERT_TRUE(waitUntil([] { return !variableParamsReaderRegistered(); }));
     ASSERT_TRUE(w->startEdit(0));
     w->editors()->textEdit()->setText(QStringLiteral("120"));
     w->editors()->finish(UstCellEditors::End::Enter);
