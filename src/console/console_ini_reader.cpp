@@ -78,8 +78,7 @@ bool ConsoleIniReader::fitsKeys(const QString& sec, const QString& key, std::int
 
 bool ConsoleIniReader::number(const QString& sec, const QString& key, FieldRange range, std::int64_t& out,
                               bool required) {
-    const IniFile::KeyAt at = take(sec, key);
-    return strict_.number(sec, key, at ? std::optional<QStringView>(at.value()) : std::nullopt, range, out, required);
+    return strict_.number(sec, key, take(sec, key).found(), range, out, required);
 }
 
 bool ConsoleIniReader::flag(const QString& sec, const QString& key, bool& out, bool required) {
@@ -138,8 +137,7 @@ void ConsoleIniReader::closeSection(const QString& sec, std::size_t mark) {
             const QString shape = rowShape(key.toCaseFolded());
             if ((!zero && !shapes.contains(shape)) || noted.contains(shape)) continue;
             noted.insert(shape);
-            const QString& name = key;
-            report_.invalid(StrictIni::place(sec, name), ini_.lookup(sec, name).value().toString(),
+            report_.invalid(StrictIni::place(sec, key), ini_.lookup(sec, key).value().toString(),
                             count.isEmpty() ? QStringLiteral(u"строка за пределами счетчика строк секции")
                                             : QStringLiteral(u"строка за пределами счетчика %1").arg(count));
         }

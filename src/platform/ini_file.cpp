@@ -67,6 +67,12 @@ public:
     QByteArrayView bytes() const { return {bytes_, size_}; }
     QStringView text() const { return {text_, size_}; }
     QString toString() const { return bytes_ ? fromCp1251(bytes()) : text().toString(); }
+    // The characters as UTF-16, into room for size() of them.
+    void copyTo(char16_t* out) const {
+        if (!bytes_) std::copy_n(text().utf16(), size_, out);
+        else
+            for (qsizetype i = 0; i < size_; ++i) out[i] = fromCp1251Char(bytes_[i]).unicode();
+    }
     // The line as CP1251 bytes, as the file is written.
     void appendCp1251To(QByteArray& out) const {
         if (bytes_) out.append(bytes_, size_);
@@ -574,11 +580,8 @@ IniFile::KeyAt IniFile::lookup(const QString& section, QStringView key) const {
     const LineView v = valueOf(lineAt(*s, at));
     if (v.size() > KeyAt::kShort) {
         found.long_ = v.toString();
-    } else if (v.isBytes()) {
-        for (qsizetype i = 0; i < v.size(); ++i) found.short_[i] = fromCp1251Char(v.bytes()[i]).unicode();
-        found.size_ = v.size();
     } else {
-        std::copy_n(v.text().utf16(), v.size(), found.short_);
+        v.copyTo(found.short_);
         found.size_ = v.size();
     }
     return found;
@@ -597,7 +600,7 @@ void IniFile::forEachKey(const QString& section, const std::function<void(QStrin
             continue;
         }
         decoded.resize(k.size());
-        for (qsizetype c = 0; c < k.size(); ++c) decoded[c] = QChar(k[c]);
+        k.copyTo(reinterpret_cast<char16_t*>(decoded.data()));
         visit(decoded, i);
     }
 }

@@ -93,6 +93,10 @@ public:
         explicit operator bool() const { return line >= 0; }
         // Valid while this object lives.
         QStringView value() const { return long_.isNull() ? QStringView(short_, size_) : QStringView(long_); }
+        // The value, or nullopt when the key is absent (for the strict readers).
+        std::optional<QStringView> found() const {
+            return line >= 0 ? std::optional<QStringView>(value()) : std::nullopt;
+        }
 
     private:
         friend class IniFile;

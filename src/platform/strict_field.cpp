@@ -208,13 +208,11 @@ bool StrictIni::number(const QString& section, const QString& key, std::optional
 }
 
 bool StrictIni::optional(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    const IniFile::KeyAt at = ini_.lookup(section, key);
-    return number(section, key, at ? std::optional<QStringView>(at.value()) : std::nullopt, range, out, false);
+    return number(section, key, ini_.lookup(section, key).found(), range, out, false);
 }
 
 bool StrictIni::required(const QString& section, const QString& key, FieldRange range, std::int64_t& out) {
-    const IniFile::KeyAt at = ini_.lookup(section, key);
-    return number(section, key, at ? std::optional<QStringView>(at.value()) : std::nullopt, range, out, true);
+    return number(section, key, ini_.lookup(section, key).found(), range, out, true);
 }
 
 bool StrictIni::optionalBool(const QString& section, const QString& key, bool& out) {
