@@ -7,6 +7,7 @@
 
 #include "compiler/component_model.h"
 #include "compiler/net_compiler.h"
+#include "compiler/param_builder.h"
 #include "compiler/sort_orders.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -16,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/main_sink.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -54,16 +56,32 @@ bool parseDecimal(const QString& text, int& out) {
     return ok;
 }
 
+// The attribute component that holds a line, "" when none does.
+QString componentOf(const QString& line) {
+    for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
+        if (c.KindComp == kind::Attr && c.ListAttr.contains(line)) return c.compInst;
+    return QString();
+}
+
 // The fault of an attribute line named with its netlist and the attribute
 // component that holds it, so the user finds it in the schematic.
 QString attrError(const QString& what, const QString& line) {
     QString where = NetlistFilePrefix();
-    for (const OpisComponent_type& c : netlist().TblOpisComponentAll)
-        if (c.KindComp == kind::Attr && c.ListAttr.contains(line)) {
-            where += QStringLiteral(u"компонент %1: ").arg(c.compInst);
-            break;
-        }
+    if (const QString comp = componentOf(line); !comp.isEmpty())
+        where += QStringLiteral(u"компонент %1: ").arg(comp);
     return where + what + QStringLiteral(u" в атрибуте ") + line;
+}
+
+// A value of the attribute component that is not one of its field, or names
+// nothing, noted with the netlist, the component, the attribute and the value
+// as they stand.
+void noteAttrDamage(FieldReport& report, const QString& line, FieldFault fault, const QString& reason = {}) {
+    report.add(AttrPlace(componentOf(line), betweenQuotes(line, 1)), betweenQuotes(line, 3), fault, reason);
+}
+
+// The damage found, every value named: the assembly stops on it.
+void throwIfDamaged(const FieldReport& report) {
+    if (!report.clean()) throw AssemblyError(report.summary());
 }
 
 bool isProjectU07() {
@@ -190,10 +208,27 @@ bool CreateReserveTables() {
 
 // ---------------------------------------------------------------------------
 
+bool ParamCodeExists(std::uint16_t code) {
+    const int g = prmCodeGroup(code), n = prmCodeNumber(code);
+    for (const TParam& p : model().TblParam)
+        if (p.IDGR == g && p.IDPRM == n) return true;
+    return false;
+}
+
+namespace {
+
+// Four decimal digits: two of the group, two of the number.
+bool isFourDigitCode(const QString& code) {
+    if (code.size() != 4) return false;
+    return std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 int IndexPrmByCode(const QString& code) {
-    int group = 0, number = 0;
-    if (code.size() < 4 || !parseDecimal(code.left(2), group) || !parseDecimal(code.mid(2, 2), number))
+    if (!isFourDigitCode(code))
         throw AssemblyError(QStringLiteral(u"Неверный код параметра базы \"") + code + QStringLiteral(u"\""));
+    const int group = code.left(2).toInt(), number = code.mid(2, 2).toInt();
     const auto& tbl = model().TblParam;
     for (std::size_t i = 0; i < tbl.size(); ++i)
         if (tbl[i].IDGR == std::uint8_t(group) && tbl[i].IDPRM == std::uint8_t(number)) return int(i);
@@ -266,6 +301,7 @@ void CreateBaseTables() {
 
     const QString val = QStringLiteral("_VAL");
     const QString prm = QStringLiteral("_PRM");
+    FieldReport report = NetlistReport();
     for (int i = 0; i < total; ++i) {
         throttle.report(progress, i, total);
         const OpisComponent_type& c = comps[std::size_t(i)];
@@ -274,10 +310,19 @@ void CreateBaseTables() {
             if (!line.contains(val)) continue;
             const int k = baseIndex(line, val, int(m.BaseNames.size()));
             if (k < 0) continue;
-            int coef = 0;
-            if (!parseDecimal(valueAfter(line, val), coef))
-                throw AssemblyError(attrError(QStringLiteral(u"Неверный коэффициент базы"), line));
-            m.BaseNames[std::size_t(k)].Value = coef;
+            // The coefficient is a 16-bit word of the image.
+            std::int64_t coef = 0;
+            const QString text = valueAfter(line, val);
+            if (text.trimmed().isEmpty()) {
+                noteAttrDamage(report, line, FieldFault::NotANumber, QStringLiteral(u"пустое значение"));
+                continue;
+            }
+            const FieldFault f = parseField(text, kFieldU16, coef);
+            if (f != FieldFault::None) {
+                noteAttrDamage(report, line, f, f == FieldFault::OutOfRange ? fieldRangeText(kFieldU16) : QString());
+                continue;
+            }
+            m.BaseNames[std::size_t(k)].Value = std::int32_t(coef);
         }
     }
     for (int i = 0; i < total; ++i) {
@@ -288,21 +333,42 @@ void CreateBaseTables() {
             if (!line.contains(prm)) continue;
             const int k = baseIndex(line, prm, int(d.BasePrmList.size()));
             if (k < 0) continue;
-            d.BasePrmList[k] = valueAfter(line, prm);
+            const QString entry = valueAfter(line, prm);
+            // A single blank is the list of a base without parameters; an
+            // empty value is one the schematic editor never writes.
+            if (entry.isEmpty()) {
+                noteAttrDamage(report, line, FieldFault::NotANumber, QStringLiteral(u"пустое значение"));
+                continue;
+            }
+            if (entry == QLatin1StringView(" ")) continue;
+            for (const QString& piece : entry.split(QLatin1Char(','))) {
+                // Blanks around a code and an empty piece after a trailing
+                // comma are the list's layout, not codes.
+                const QString code = piece.trimmed();
+                if (code.isEmpty()) continue;
+                if (!isFourDigitCode(code)) {
+                    noteAttrDamage(report, line, FieldFault::NotANumber,
+                                   QStringLiteral(u"код «%1» не из четырех цифр: две цифры группы и две цифры номера").arg(code));
+                } else if (IndexPrmByCode(code) < 0) {
+                    noteAttrDamage(report, line, FieldFault::Invalid,
+                                   QStringLiteral(u"нет параметра с кодом %1 (группа %2, номер %3)")
+                                       .arg(code, code.left(2), code.mid(2)));
+                }
+            }
+            d.BasePrmList[k] = entry;
         }
     }
+    throwIfDamaged(report);
 
     d.BasePrmIdx.clear();
     d.BasePrmCount = 0;
     for (const QString& entry : d.BasePrmList) {
         if (entry.isEmpty() || entry == QLatin1StringView(" ")) continue;
         for (const QString& piece : entry.split(QLatin1Char(','))) {
-            // Blanks around a code and an empty piece after a trailing comma
-            // are the list's layout, not codes.
             const QString code = piece.trimmed();
             if (code.isEmpty()) continue;
             const int idx = IndexPrmByCode(code);
-            if (idx < 0 || std::find(d.BasePrmIdx.begin(), d.BasePrmIdx.end(), idx) != d.BasePrmIdx.end()) continue;
+            if (std::find(d.BasePrmIdx.begin(), d.BasePrmIdx.end(), idx) != d.BasePrmIdx.end()) continue;
             d.BasePrmIdx.push_back(idx);
             ++d.BasePrmCount;
         }
@@ -360,14 +426,6 @@ std::vector<SpezField> spezFields(bool u07) {
     return out;
 }
 
-std::uint16_t wordValue(int value, const QString& line) {
-    if (value < 0 || value > 65535)
-        throw AssemblyError(attrError(QStringLiteral(u"Значение ") + QString::number(value) +
-                                          QStringLiteral(u" вне диапазона 0..65535"),
-                                      line));
-    return std::uint16_t(value);
-}
-
 }  // namespace
 
 void RestoreSpezPrm() {
@@ -384,41 +442,70 @@ void RestoreSpezPrm() {
     const auto& comps = netlist().TblOpisComponentAll;
     const int total = int(comps.size());
     ProgressThrottle throttle(mainSink());
-    // A value that is there but no decimal number of an int is damage: the
-    // special parameter would otherwise keep its reset value unseen.
-    const auto readAddrValue = [](const QString& name, const QString& line, int& index, int& value) {
-        if (ParseAttrAddrValue(name, line, index, value)) return true;
-        if (line.contains(name) && !betweenQuotes(line, 3).trimmed().isEmpty())
-            throw AssemblyError(attrError(QStringLiteral(u"Значение не является целым числом"), line));
-        return false;
+    FieldReport report = NetlistReport();
+    // The value of the attribute `name` on the line, when the line is one:
+    // a word of 0..65535, and with `code` a parameter's code (group * 128 +
+    // number) that names a parameter of the project, or 12771, none. Anything
+    // else (empty, not a decimal number, past the word, naming no parameter)
+    // is damage: the special parameter would otherwise keep its reset value,
+    // or point at nothing, unseen.
+    const auto readWord = [&report](const QString& name, const QString& line, bool code, int& index,
+                                    std::uint16_t& out) {
+        int value = 0;
+        const bool parsed = ParseAttrAddrValue(name, line, index, value);
+        if (!parsed) {
+            if (!betweenQuotes(line, 1).startsWith(name)) return false;
+            const QString text = betweenQuotes(line, 3).trimmed();
+            noteAttrDamage(report, line, FieldFault::NotANumber,
+                           text.isEmpty() ? QStringLiteral(u"пустое значение") : QStringLiteral(u"не целое число"));
+            return false;
+        }
+        if (value < 0 || value > 65535) {
+            noteAttrDamage(report, line, FieldFault::OutOfRange, fieldRangeText(kFieldU16));
+            return false;
+        }
+        if (code && value != NoPrmCode && !ParamCodeExists(std::uint16_t(value))) {
+            noteAttrDamage(report, line, FieldFault::Invalid,
+                           QStringLiteral(u"нет параметра с группой %1 и номером %2 (код = группа * 128 + номер; "
+                                          u"%3 — нет параметра)")
+                               .arg(prmCodeGroup(value))
+                               .arg(prmCodeNumber(value))
+                               .arg(NoPrmCode));
+            return false;
+        }
+        out = std::uint16_t(value);
+        return true;
     };
     for (int i = 0; i < total; ++i) {
         throttle.report(QStringLiteral(u"Восстановление специальных параметров"), i, total);
         const OpisComponent_type& c = comps[std::size_t(i)];
         if (c.KindComp != kind::Attr) continue;
         for (const QString& line : c.ListAttr) {
-            int index = -1, value = 0;
-            if (readAddrValue(QStringLiteral("LOGIC_VERSION"), line, index, value))
-                d.LogicVersion = wordValue(value, line);
-            if (readAddrValue(QStringLiteral("LOGIC_SUB_VERSION"), line, index, value))
-                d.LogicSubVersion = wordValue(value, line);
+            int index = -1;
+            std::uint16_t word = 0;
+            if (readWord(QStringLiteral("LOGIC_VERSION"), line, false, index, word)) d.LogicVersion = word;
+            if (readWord(QStringLiteral("LOGIC_SUB_VERSION"), line, false, index, word)) d.LogicSubVersion = word;
             for (const SpezField& f : fields) {
-                if (!readAddrValue(f.name, line, index, value)) continue;
-                *f.field = wordValue(value, line);
+                if (!readWord(f.name, line, true, index, word)) continue;
+                *f.field = word;
                 if (f.password) m.SpezPrmRV57.YesPass = 1;
             }
-            if (readAddrValue(workName, line, index, value)) {
-                const std::uint16_t v = wordValue(value, line);
+            if (readWord(workName, line, true, index, word)) {
                 // The position sizes the list: it must be there and fit the count.
-                if (index < 0 || index > MaxWorkPrmPosition)
-                    throw AssemblyError(attrError(QStringLiteral(u"Неверная позиция ADR_WORK"), line));
+                if (index < 0 || index > MaxWorkPrmPosition) {
+                    noteAttrDamage(report, line, FieldFault::Invalid,
+                                   QStringLiteral(u"неверная позиция ADR_WORK: нужен номер 0..%1 после имени")
+                                       .arg(MaxWorkPrmPosition));
+                    continue;
+                }
                 if (index + 1 > count) count = std::uint16_t(index + 1);
                 work.resize(count);
-                work[std::size_t(index)] = v;
+                work[std::size_t(index)] = word;
                 if (!u07) m.SpezPrmRV57.YesWork = 1;
             }
         }
     }
+    throwIfDamaged(report);
     throttle.report(QStringLiteral(u"Восстановление специальных параметров"), total, total);
 }
 
@@ -455,8 +542,24 @@ void CreateFunctTextList() {
 
 // ---------------------------------------------------------------------------
 
+void CheckParamUnits() {
+    const std::size_t units = model().TblEdIzm.size();
+    QStringList faults;
+    for (const TParam& p : model().TblParam) {
+        // The second entry of a 32-bit parameter repeats its main entry's unit.
+        if (flgFormat(p.FLGPRM) == 0 || p.UNITRAZM < units) continue;
+        faults << paramValuePlace(p, {u"UNITRAZM"}) +
+                      QStringLiteral(u"У параметра %1 единица измерения UNITRAZM %2 вне таблицы единиц 0..%3!")
+                          .arg(p.Name)
+                          .arg(p.UNITRAZM)
+                          .arg(qsizetype(units) - 1);
+    }
+    if (!faults.isEmpty()) throw AssemblyError(firstLinesAndCount(faults).join(QLatin1Char('\n')));
+}
+
 bool BuildDerivedTables() {
     CreateEdIzm();
+    CheckParamUnits();
     if (!CreateReserveTables()) return false;
     CreateBaseTables();
     RestoreSpezPrm();

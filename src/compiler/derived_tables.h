@@ -63,15 +63,20 @@ void CreateEdIzm();
 bool CreateReserveTables();
 
 // BaseNames, BasePrmList, BasePrmIdx and BasePrmCount. Throws AssemblyError
-// on a base attribute whose index or coefficient is not a decimal number or
-// whose index names no base, and on a malformed parameter code.
+// on a base attribute whose index is not a decimal number, whose coefficient
+// is empty or no number of 0..65535, or whose parameter list is empty or has
+// a code that is not four digits or names no parameter (a single blank is a
+// base without parameters). A base index past the bases is passed over with
+// a log line.
 void CreateBaseTables();
 
 // The special-parameter block of the project type back to "none".
 void ResetSpezPrm();
 // ResetSpezPrm, then LogicVersion, LogicSubVersion and the block of the
-// project type from the attribute components. Throws AssemblyError on a value
-// outside 0..65535 and on an ADR_WORK attribute without a valid position.
+// project type from the attribute components. Throws AssemblyError, naming
+// file, component, attribute and value of each, on a value that is empty or
+// no decimal number of 0..65535, on a parameter code that names no parameter
+// (12771 is none), and on an ADR_WORK attribute without a valid position.
 void RestoreSpezPrm();
 
 // FunctTextList from the first "NAMEFUNC16" component ("Func<n>" by default).
@@ -85,8 +90,16 @@ bool ParseAttrAddrValue(const QString& name, const QString& line, int& index, in
 
 // Index of the first parameter with the group and number of a four-digit code
 // ("0512": group 5, number 12), or -1. Throws AssemblyError when the code is
-// not two decimal numbers of two digits.
+// not four decimal digits.
 int IndexPrmByCode(const QString& code);
+
+// True when a parameter has the group and number of the 16-bit code
+// (group * 128 + number).
+bool ParamCodeExists(std::uint16_t code);
+
+// Throws AssemblyError naming, for every parameter whose UNITRAZM lies past
+// the unit table, the file (netlist or ECO) and the value.
+void CheckParamUnits();
 
 // The tables the assembly derives from the compiled netlist, in their order:
 // units, reserve copies, bases, special parameters, function texts. False

@@ -328,57 +328,81 @@ std::optional<FieldRange> paramAttrField(const QString& attr, bool pair32) {
     return std::nullopt;
 }
 
+// The texts of a parameter the build applies as they stand.
+bool appliedParamText(const QString& attr) { return attr == u"OFSHLP" || attr == u"ADDRPAR"; }
+
 }  // namespace
 
-EcoCheck checkEcoLines(const QStringList& lines, const QString& file) {
+EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded) {
     EcoCheck out;
     out.damage.setFile(file);
     const QString name = QFileInfo(file).fileName();
-    auto notApplied = [&](int n, const QString& why) {
+    auto tell = [&](int n, const QString& why) {
         out.notApplied << QStringLiteral(u"Файл %1: строка %2: %3").arg(name).arg(n).arg(why);
+    };
+    auto notApplied = [&](int n, const EcoLine& line) { tell(n, QStringLiteral(u"не применена: ") + line.text); };
+    // A line cut short lost what followed it: the changes it and the lines
+    // after it carried would silently be missing from the build.
+    auto cut = [&](int n, const EcoLine& line) {
+        out.damage.invalid(QStringLiteral(u"строка %1").arg(n), line.text,
+                           QStringLiteral(u"строка оборвана, файл обрезан или поврежден"));
     };
     const auto& comps = netlist().TblOpisComponentAll;
     // The names as the lines so far have left them: a renaming moves its component.
     QHash<QString, int> byName;
     byName.reserve(qsizetype(comps.size()));
     for (std::size_t i = comps.size(); i-- > 0;) byName.insert(comps[i].compInst, int(i));  // the first of a name wins
+    // The last line that holds anything: a file that ends in it without a
+    // line end was cut, unless the line is whole.
+    qsizetype last = lines.size() - 1;
+    while (last >= 0 && lines.at(last).trimmed().isEmpty()) --last;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const int n = int(k) + 1;
         // The line is read as the compiler reads it.
         const EcoLine line = parseEcoLine(lines.at(k));
         if (line.kind == EcoLine::Kind::Blank) continue;
         const bool rename = line.kind == EcoLine::Kind::Rename;
+        const bool endOfCutFile = k == last && !lastLineEnded;
         if (line.kind == EcoLine::Kind::Unknown) {
-            notApplied(n, QStringLiteral(u"неизвестная команда: ") + line.text);
+            if (endOfCutFile) cut(n, line);
+            else tell(n, QStringLiteral(u"неизвестная команда: ") + line.text);
             continue;
         }
         const QStringList& f = line.fields;
         if (f.size() < (rename ? 2 : 3) || f[0].isEmpty() || f[1].isEmpty()) {
-            notApplied(n, QStringLiteral(u"строка оборвана: ") + line.text);
+            cut(n, line);
             continue;
         }
         const auto it = byName.constFind(f[0]);
         if (it == byName.cend()) {
-            notApplied(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
+            tell(n, QStringLiteral(u"компонент %1 не найден").arg(f[0]));
             continue;
         }
         const int ci = it.value();
+        const OpisComponent_type& c = comps[std::size_t(ci)];
+        const bool param = c.KindComp == kind::Param;
         if (rename) {
             byName.remove(f[0]);
             byName.insert(f[1], ci);
+            if (!param) notApplied(n, line);
             continue;
         }
-        const OpisComponent_type& c = comps[std::size_t(ci)];
-        if (c.KindComp != kind::Param) continue;
+        if (!param) {
+            notApplied(n, line);
+            continue;
+        }
         const std::optional<FieldRange> field = paramAttrField(f[1], is32BitProto(c.originalName));
-        if (!field) continue;
+        if (!field) {
+            if (!appliedParamText(f[1])) notApplied(n, line);
+            continue;
+        }
         std::int64_t value = 0;
         out.damage.read(QStringLiteral(u"строка %1: %2 %3").arg(n).arg(f[0], f[1]), f[2], *field, value);
     }
     return out;
 }
 
-bool readEcoFile(const QString& path, QStringList& lines, QString* error) {
+bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded) {
     QByteArray bytes;
     if (!readFileBytes(path, bytes, error)) return false;
     // The program never writes an empty ECO file: one of zero bytes lost its
@@ -392,6 +416,7 @@ bool readEcoFile(const QString& path, QStringList& lines, QString* error) {
         return false;
     }
     lines = splitTextLines(bytes);
+    if (lastLineEnded) *lastLineEnded = bytes.endsWith('\n') || bytes.endsWith('\r');
     // "Создать ECO файл" asks before replacing a change made since by another
     // program (the schematic editor).
     noteFileLoaded(path, bytes);
@@ -428,13 +453,6 @@ QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits) {
     if (s.size() <= verDigits) s = s.rightJustified(verDigits + 1, QLatin1Char('0'));
     s.insert(s.size() - verDigits, QLatin1Char('.'));
     return s;
-}
-
-bool ParamCodeExists(std::uint16_t code) {
-    const int g = prmCodeGroup(code), n = prmCodeNumber(code);
-    for (const TParam& p : model().TblParam)
-        if (p.IDGR == g && p.IDPRM == n) return true;
-    return false;
 }
 
 QStringList BuildEcoLines(bool multilingual) { return EcoWriter(multilingual).build(); }

@@ -40,24 +40,33 @@ private:
 };
 
 // The project's ECO file as the build reads it, checked against the loaded
-// netlist before the compiler applies its parameter lines. A line the build
-// does not apply (a command it does not know, a line cut short, a component
-// the netlist does not have, renamings included) is told, one "строка N: …"
-// each, and the build goes on; a value of a parameter attribute that is not a
-// number of its field (IDGR and IDPRM 0..255, UNITRAZM 0..65535, FLGPRM and
-// SHORTNAME 0..2^32-1, the limits and the default 0..65535, or
-// -2^31..2^32-1 on a 32-bit parameter) is damage, and fails the build.
-// Lines on components other than parameters are for the schematic editor
-// alone and are not looked at further.
+// netlist before the compiler applies its parameter lines.
+//
+// A line cut short (a field left open, a field missing, or a last line
+// without its line end that is no whole command) is damage: the file was cut
+// or damaged, and the changes it held would be lost. So is a value of a
+// parameter attribute the build applies that is not a number of its field
+// (IDGR and IDPRM 0..255, UNITRAZM 0..65535, FLGPRM and SHORTNAME
+// 0..2^32-1, the limits and the default -32768..65535, or -2^31..2^32-1 on a
+// 32-bit parameter). Either fails the build.
+//
+// A line the build does not apply is told, one "строка N: …" each, and the
+// build goes on: a command it does not know, a component the netlist does
+// not have, and ("не применена: <line>") a line on a component other than a
+// parameter, a renaming of one, or an attribute of a parameter the build
+// does not take from the file (it takes IDGR, IDPRM, UNITRAZM, FLGPRM,
+// SHORTNAME, the limits, the default, OFSHLP and ADDRPAR); those reach the
+// outputs through the schematic.
 struct EcoCheck {
     QStringList notApplied;  // "Файл demo.eco: строка 7: компонент UST99 не найден"
-    FieldReport damage;      // places "строка N: UST1 HIGHLIM"
+    FieldReport damage;      // places "строка N: UST1 HIGHLIM", "строка N"
 };
-EcoCheck checkEcoLines(const QStringList& lines, const QString& file);
+EcoCheck checkEcoLines(const QStringList& lines, const QString& file, bool lastLineEnded = true);
 
 // Reads the project's ECO file for the build: CP1251 text, refused (false,
 // *error says what to do) when it was saved as UTF-8 or UTF-16, is empty, or cannot be read.
-bool readEcoFile(const QString& path, QStringList& lines, QString* error);
+// *lastLineEnded tells whether the file ends with a line end.
+bool readEcoFile(const QString& path, QStringList& lines, QString* error, bool* lastLineEnded = nullptr);
 
 // The lines of the file from the project model. Sorts the journal-parameter
 // table of the variant by journal and number. Throws EcoValueError.
@@ -66,9 +75,6 @@ QStringList BuildEcoLines(bool multilingual);
 // The value forms of AddEcoAttrLine.
 QString ecoIntText(std::uint32_t v);
 QString ecoVersionText(std::int32_t verNumber, std::int32_t verDigits);
-
-// True when a parameter has the group and number of the 16-bit code.
-bool ParamCodeExists(std::uint16_t code);
 
 // The file name the save dialog proposes: the first ".net" member (extension
 // compared exactly) with ".eco", or "Test.eco", in the project's folder.

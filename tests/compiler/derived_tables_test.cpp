@@ -94,8 +94,9 @@ TEST_F(DerivedTablesTest, IndexPrmByCodeTakesTwoDigitsOfGroupAndNumber) {
     EXPECT_EQ(IndexPrmByCode(QStringLiteral("0512")), 0);
     EXPECT_EQ(IndexPrmByCode(QStringLiteral("0101")), 1);
     EXPECT_EQ(IndexPrmByCode(QStringLiteral("0102")), -1);
-    EXPECT_THROW(IndexPrmByCode(QStringLiteral("05x2")), AssemblyError);
-    EXPECT_THROW(IndexPrmByCode(QStringLiteral("051")), AssemblyError);
+    // Four digits and nothing else: "70000" is no group 70, number 00.
+    for (const char* bad : {"05x2", "051", "70000", "01012", "+101", "0x65", ""})
+        EXPECT_THROW(IndexPrmByCode(QString::fromLatin1(bad)), AssemblyError) << bad;
 }
 
 TEST_F(DerivedTablesTest, BasesDefaultWithoutAttributesAndEmptyWithoutBase16) {
@@ -122,7 +123,8 @@ TEST_F(DerivedTablesTest, BaseTextsCoefficientsAndParameterLists) {
          attrLine(QStringLiteral("Base12"), QStringLiteral("Ток"))});
     add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"),
         {attrLine(QStringLiteral("BASE0_VAL"), QStringLiteral("1500")),
-         attrLine(QStringLiteral("BASE0_PRM"), QStringLiteral("0101,0104, 0101,0909")),
+         attrLine(QStringLiteral("BASE0_PRM"), QStringLiteral("0101,0104, 0101,")),
+         attrLine(QStringLiteral("BASE1_PRM"), QStringLiteral(" ")),
          attrLine(QStringLiteral("BASE11_PRM"), QStringLiteral("0104"))});
     CreateBaseTables();
     const auto& names = model().BaseNames;
@@ -132,21 +134,39 @@ TEST_F(DerivedTablesTest, BaseTextsCoefficientsAndParameterLists) {
     EXPECT_EQ(names[1].Text, QStringLiteral("\"Base2\""));
     EXPECT_EQ(names[11].Text, QStringLiteral("Ток"));
     EXPECT_EQ(names[11].Value, 100);
-    EXPECT_EQ(derivedTables().BasePrmList.at(0), QStringLiteral("0101,0104, 0101,0909"));
-    // Repeats and a code without parameter add nothing.
+    EXPECT_EQ(derivedTables().BasePrmList.at(0), QStringLiteral("0101,0104, 0101,"));
+    // Repeats, a trailing comma and a single blank (a base without
+    // parameters) add nothing.
     EXPECT_EQ(derivedTables().BasePrmIdx, (std::vector<int>{0, 1}));
     EXPECT_EQ(derivedTables().BasePrmCount, 2);
 }
 
+// A base attribute whose position is no number is named by its line; a value
+// that is not one of its field, or a code naming no parameter, by file,
+// component, attribute and value.
 TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
-    const QString cases[] = {
-        attrLine(QStringLiteral("BASE-1_VAL"), QStringLiteral("5")),   // negative position
-        attrLine(QStringLiteral("BASE-3_PRM"), QStringLiteral("0101")),
-        attrLine(QStringLiteral("BASE1_PRM"), QStringLiteral("01x1")), // code not decimal
-        attrLine(QStringLiteral("BASEA_VAL"), QStringLiteral("5")),
-        attrLine(QStringLiteral("BASE2_VAL"), QStringLiteral("5.5")),
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* named;  // what the message holds besides file and component
     };
-    for (const QString& line : cases) {
+    const Case cases[] = {
+        {"BASE-1_VAL", "5", "\"BASE-1_VAL\" \"5\""},  // negative position
+        {"BASE-3_PRM", "0101", "\"BASE-3_PRM\" \"0101\""},
+        {"BASEA_VAL", "5", "\"BASEA_VAL\" \"5\""},
+        {"BASE2_VAL", "5.5", "BASE2_VAL = \"5.5\""},
+        {"BASE2_VAL", "70000", "BASE2_VAL = \"70000\""},
+        {"BASE2_VAL", "-1", "BASE2_VAL = \"-1\""},
+        {"BASE2_VAL", "", "BASE2_VAL = \"\""},
+        {"BASE1_PRM", "01x1", "BASE1_PRM = \"01x1\""},  // code not decimal
+        {"BASE1_PRM", "70000", "BASE1_PRM = \"70000\""},  // not group 70, number 00
+        {"BASE1_PRM", "4294967296", "BASE1_PRM = \"4294967296\""},
+        {"BASE1_PRM", "", "BASE1_PRM = \"\""},
+        {"BASE1_PRM", "0101,0909", "BASE1_PRM = \"0101,0909\""},  // no parameter 09/09
+    };
+    addParam(1, 1);
+    for (const Case& c : cases) {
+        const QString line = attrLine(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
         resetNetlist();
         add(QStringLiteral("ATR1"), QStringLiteral("BASE16"));
         add(QStringLiteral("ATR2"), QStringLiteral("ATTRIBUTES"), {line});
@@ -154,11 +174,8 @@ TEST_F(DerivedTablesTest, MalformedBaseAttributesFailNamingTheAttribute) {
             CreateBaseTables();
             ADD_FAILURE() << "accepted " << line.toStdString();
         } catch (const AssemblyError& e) {
-            // A bad code is named by itself, anything else by its attribute line.
-            const QString named = line.contains(QStringLiteral("01x1")) ? QStringLiteral("\"01x1\"") : line;
-            EXPECT_TRUE(e.text().contains(named)) << e.text().toStdString();
-            if (!line.contains(QStringLiteral("01x1")))
-                EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"Файл demo.net: компонент ATR2: "))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"Файл demo.net: компонент ATR2"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.named))) << e.text().toStdString();
         }
     }
 }
@@ -190,6 +207,10 @@ TEST_F(DerivedTablesTest, BaseAttributesBeyondTheBasesArePassedOverWithALogLine)
 
 TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
     model().ProjectNastr.IndexProj = 1;
+    addParam(2, 1);    // 257
+    addParam(2, 44);   // 300
+    addParam(1, 87);   // 215
+    addParam(1, 1);    // 129
     model().SpezPrmRV57.ADR_WORK = {1, 2, 3, 4, 5, 6};
     add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
         {attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("257")),
@@ -214,6 +235,8 @@ TEST_F(DerivedTablesTest, SpecialParametersOfTheOtherProjectTypes) {
 
 TEST_F(DerivedTablesTest, SpecialParametersOfProjectTypesFiveAndSix) {
     model().ProjectNastr.IndexProj = 6;
+    addParam(0, 7);
+    addParam(0, 9);
     add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"),
         {attrLine(QStringLiteral("RECORDTYPELIST"), QStringLiteral("7")),
          attrLine(QStringLiteral("ADR_WORK0"), QStringLiteral("9")),
@@ -227,27 +250,45 @@ TEST_F(DerivedTablesTest, SpecialParametersOfProjectTypesFiveAndSix) {
     EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
 }
 
+// A code or a word that is empty, not a number of 0..65535, or a code naming
+// no parameter would otherwise leave the reset "none" in the image, or point
+// at nothing: each is named by file, component, attribute and value.
 TEST_F(DerivedTablesTest, BadSpecialParameterValuesFailTheAssembly) {
     model().ProjectNastr.IndexProj = 1;
-    const QString cases[] = {
-        attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("65536")),
-        attrLine(QStringLiteral("ADR_STAT1"), QStringLiteral("-1")),
-        attrLine(QStringLiteral("ADR_WORK"), QStringLiteral("5")),       // no position
-        attrLine(QStringLiteral("ADR_WORK65535"), QStringLiteral("5")),  // count beyond 16 bits
-        attrLine(QStringLiteral("ADR_WORK-2"), QStringLiteral("5")),
+    addParam(2, 1);  // 257
+    struct Case {
+        const char* name;
+        const char* value;
     };
-    for (const QString& line : cases) {
+    const Case cases[] = {
+        {"ADR_STAT1", "65536"},  {"ADR_STAT1", "70000"},   {"ADR_STAT1", "-1"},     {"ADR_STAT1", ""},
+        {"ADR_STAT1", "0x101"},  {"ADR_STAT1", "abc"},     {"ADR_STAT1", "258"},    // no parameter 2/2
+        {"ADR_PASSUSER", "4294967296"},                    {"LOGIC_VERSION", "70000"},
+        {"LOGIC_SUB_VERSION", ""},                         {"ADR_WORK0", "1"},      // no parameter 0/1
+        {"ADR_WORK", "257"},     // no position
+        {"ADR_WORK65535", "257"},  // count beyond 16 bits
+        {"ADR_WORK-2", "257"},
+    };
+    for (const Case& c : cases) {
+        const QString line = attrLine(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
         resetNetlist();
+        ResetSpezPrm();
         add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"), {line});
         try {
             RestoreSpezPrm();
             ADD_FAILURE() << "accepted " << line.toStdString();
         } catch (const AssemblyError& e) {
-            EXPECT_TRUE(e.text().contains(line)) << e.text().toStdString();
-            EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"Файл demo.net: компонент ATR1: "))) << e.text().toStdString();
+            const QString named = QStringLiteral(u"Файл demo.net: компонент ATR1, атрибут %1 = \"%2\"")
+                                      .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+            EXPECT_TRUE(e.text().startsWith(named)) << e.text().toStdString();
         }
     }
     EXPECT_LE(model().SpezPrmRV57.ADR_WORK.size(), 1u);
+    // 12771 names no parameter on purpose: none.
+    resetNetlist();
+    add(QStringLiteral("ATR1"), QStringLiteral("ATTRIBUTES"), {attrLine(QStringLiteral("ADR_STAT2"), QStringLiteral("12771"))});
+    ASSERT_NO_THROW(RestoreSpezPrm());
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT2, NoPrmCode);
 }
 
 TEST_F(DerivedTablesTest, FunctionTextsFillTheMissingOnes) {
