@@ -1,5 +1,6 @@
 #include "compiler/param_builder.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include "compiler/number_gaps.h"
@@ -11,6 +12,8 @@
 #include <set>
 
 #include "core/build_state.h"
+#include "core/project_file.h"
+#include "core/project_session.h"
 #include "core/value_format.h"
 #include "compiler/component_model.h"
 #include "compiler/eco_line.h"
@@ -277,8 +280,57 @@ void applyEcoAttr(std::vector<TParam>& tbl, std::size_t i, const QString& attr, 
 
 }  // namespace
 
-void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList) {
+namespace {
+
+// Where the values of the last built parameter table came from the ECO file:
+// the file, and per parameter (by its final name) the line of each attribute
+// the file set. A refusal of such a value names the file and the line.
+struct EcoOrigins {
+    QString file;
+    QHash<QString, QHash<QString, int>> lines;
+};
+EcoOrigins& ecoOrigins() {
+    static EcoOrigins o;
+    return o;
+}
+const ProjectStateRegistrar kEcoOriginsUnit{"compiler.ecoOrigins", session_order::DerivedTables + 1,
+                                            [] { ecoOrigins() = EcoOrigins{}; },
+                                            [] { return ecoOrigins().file.isEmpty() && ecoOrigins().lines.isEmpty(); }};
+
+// The project's ECO member as the build reads it, "" without one.
+QString projectEcoFile() {
+    const ProjectFileState& pf = projectFileState();
+    for (const QString& m : pf.ProjectFileList)
+        if (fileExt(m) == QLatin1String(".eco")) return GetFullFileName(pf.ProjectPath, m);
+    return QString();
+}
+
+}  // namespace
+
+QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> attrs) {
+    const EcoOrigins& o = ecoOrigins();
+    QStringList lines;
+    if (const auto it = o.lines.constFind(p.Name); it != o.lines.cend())
+        for (const char16_t* a : attrs)
+            if (const auto at = it->constFind(QString::fromUtf16(a)); at != it->cend())
+                lines << QStringLiteral(u"строка %1 (%2)").arg(*at).arg(QString::fromUtf16(a));
+    if (!lines.isEmpty())
+        return QStringLiteral(u"Файл %1: %2: ").arg(QFileInfo(o.file).fileName(), lines.join(QStringLiteral(", ")));
+    const QString file = NetlistFilePrefix();
+    if (file.isEmpty()) return QString();
+    const auto& comps = netlist().TblOpisComponentAll;
+    const QString comp = p.CompIndex >= 0 && std::size_t(p.CompIndex) < comps.size()
+                             ? comps[std::size_t(p.CompIndex)].compInst
+                             : p.Name;
+    return file + QStringLiteral(u"компонент %1: ").arg(comp);
+}
+
+void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList,
+                          std::vector<QHash<QString, int>>* origins) {
+    if (origins) origins->assign(tbl.size(), {});
+    int number = 0;
     for (const QString& raw : ecoList) {
+        ++number;
         const EcoLine line = parseEcoLine(raw);
         const QStringList& f = line.fields;
         if (line.kind == EcoLine::Kind::Rename) {
@@ -299,6 +351,7 @@ void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList) 
             const int i = findByName(tbl, f[0]);
             if (i < 0) continue;
             applyEcoAttr(tbl, static_cast<std::size_t>(i), f[1], f[2]);
+            if (origins) (*origins)[static_cast<std::size_t>(i)].insert(f[1], number);
         }
     }
 }
@@ -322,8 +375,13 @@ bool CheckPrmGroupNumbers(const std::vector<TParam>& tbl, QStringList& messages)
     for (std::size_t i = 0; i < tbl.size(); ++i) {
         const TParam& p = tbl[i];
         if (p.IDGR > 99 || p.IDPRM > 99) {
-            messages << QStringLiteral(u"У параметра ") + p.Name + QStringLiteral(u" не корректный номер группы ") +
-                            QString::number(p.IDGR > 99 ? p.IDGR : p.IDPRM) + QStringLiteral(u"!");
+            // The group and the number in it are told apart: the drive takes 0..99 of each.
+            const bool group = p.IDGR > 99;
+            messages << paramValuePlace(p, {group ? u"IDGR" : u"IDPRM"}) +
+                            (group ? QStringLiteral(u"У параметра %1 не корректный номер группы IDGR %2 (допустимо 0..99)!")
+                                   : QStringLiteral(u"У параметра %1 не корректный номер в группе IDPRM %2 (допустимо 0..99)!"))
+                                .arg(p.Name)
+                                .arg(group ? p.IDGR : p.IDPRM);
             continue;
         }
         if (p.IDGR == NoGroup && p.IDPRM == NoNumber) continue;
@@ -335,8 +393,8 @@ bool CheckPrmGroupNumbers(const std::vector<TParam>& tbl, QStringList& messages)
         const TParam& q = tbl[static_cast<std::size_t>(first)];
         const bool oneJournalRef = (flgFormat(p.FLGPRM) == 14) != (flgFormat(q.FLGPRM) == 14);
         if (oneJournalRef) continue;
-        messages << QStringLiteral(u"У параметров ") + p.Name + QStringLiteral(u" и ") + q.Name +
-                        QStringLiteral(u" повторяются группа/номер - ") + QString::number(p.IDGR) + u'/' +
+        messages << paramValuePlace(p, {u"IDGR", u"IDPRM"}) + QStringLiteral(u"У параметров ") + p.Name +
+                        QStringLiteral(u" и ") + q.Name + QStringLiteral(u" повторяются группа/номер - ") + QString::number(p.IDGR) + u'/' +
                         QString::number(p.IDPRM) + QStringLiteral(u"!");
     }
     return messages.size() == before;
@@ -384,11 +442,13 @@ bool CheckParamLimits(const std::vector<TParam>& tbl, QStringList& messages) {
         const double def = orderedParamValue(tbl, i, &TParam::DEFAULTSET);
         if (std::isnan(lo) || std::isnan(hi) || std::isnan(def)) continue;
         if (lo > hi) {
-            messages << QStringLiteral(u"У параметра %1 нижний предел LOWLIM %2 больше верхнего HIGHLIM %3!")
-                            .arg(p.Name, limitText(lo), limitText(hi));
+            messages << paramValuePlace(p, {u"LOWLIM", u"HIGHLIM"}) +
+                            QStringLiteral(u"У параметра %1 нижний предел LOWLIM %2 больше верхнего HIGHLIM %3!")
+                                .arg(p.Name, limitText(lo), limitText(hi));
         } else if (!isTekKind(p.Kind) && (def < lo || def > hi)) {  // a current value has no default
-            messages << QStringLiteral(u"У параметра %1 значение по умолчанию DEFAULTSET %2 вне пределов %3..%4!")
-                            .arg(p.Name, limitText(def), limitText(lo), limitText(hi));
+            messages << paramValuePlace(p, {u"DEFAULTSET", u"LOWLIM", u"HIGHLIM"}) +
+                            QStringLiteral(u"У параметра %1 значение по умолчанию DEFAULTSET %2 вне пределов %3..%4!")
+                                .arg(p.Name, limitText(def), limitText(lo), limitText(hi));
         }
     }
     return messages.size() == before;
@@ -406,7 +466,7 @@ bool CheckParamIDs(const std::vector<TParam>& tbl, QStringList& messages) {
             first.insert(p.ID, i);
             continue;
         }
-        messages << QStringLiteral(u"У параметров %1 и %2 одинаковый ID %3!")
+        messages << paramValuePlace(p, {u"ID"}) + QStringLiteral(u"У параметров %1 и %2 одинаковый ID %3!")
                         .arg(tbl[*it].Name, p.Name)
                         .arg(p.ID);
     }
@@ -498,7 +558,15 @@ bool BuildParamTable(const ParamStageInput& in, QStringList& messages) {
         k += pair ? 2 : 1;
     }
 
-    if (in.ecoList) ApplyEcoParamChanges(tbl, *in.ecoList);
+    ecoOrigins() = EcoOrigins{};
+    if (in.ecoList) {
+        std::vector<QHash<QString, int>> origins;
+        ApplyEcoParamChanges(tbl, *in.ecoList, &origins);
+        EcoOrigins& o = ecoOrigins();
+        o.file = in.ecoFile;
+        for (std::size_t i = 0; i < tbl.size(); ++i)
+            if (!origins[i].isEmpty()) o.lines[tbl[i].Name].insert(origins[i]);
+    }
     NumberSecondEntries(tbl);
 
     messages << damage.messages();
@@ -527,6 +595,7 @@ bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag) {
     in.textComps = netCompiler().ListTextComp;
     const BuildState& b = buildState();
     in.ecoList = b.EcoListLoaded ? &b.EcoList : nullptr;
+    if (in.ecoList) in.ecoFile = projectEcoFile();
     return BuildParamTable(in, messages);
 }
 

@@ -5,11 +5,13 @@
 // the group and number checks, the parameter order, and the numbering-gap
 // text the build reports. Also the small shared helpers ComparePrm,
 // WordsToHexLine, JrnKeyExists and is32BitProto.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "core/project_model.h"
@@ -28,6 +30,7 @@ struct ParamStageInput {
     PinFlagFn pinFlag;
     // The lines of the project's ECO file; null when none is loaded.
     const QStringList* ecoList = nullptr;
+    QString ecoFile;  // the file ecoList was read from, for the refusals to name it
 };
 
 // Fills TblParam and BaseIDNet of the project model: allocation (pin 1 must be
@@ -50,7 +53,15 @@ bool BuildParamTable(QStringList& messages, const PinFlagFn& pinFlag = {});
 // The stages of BuildParamTable, for the tools and the tests.
 // Applies the parameter lines of an ECO file to the table (unmatched lines are
 // skipped silently).
-void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList);
+// With `origins`, entry i gets the line (from 1) of each attribute the file
+// set on table entry i.
+void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList,
+                          std::vector<QHash<QString, int>>* origins = nullptr);
+// Where a refused value of the parameter came from, as a message's head:
+// "Файл demo.eco: строка 4 (HIGHLIM): " when the last build took one of the
+// attributes from the ECO file, else "Файл demo.net: компонент UST1: " ("" with
+// no netlist read).
+QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> attrs);
 // Gives entries of display format 0 the group of the entry before them and
 // the next number (99 after an unnumbered entry); entry 0 keeps its own.
 void NumberSecondEntries(std::vector<TParam>& tbl);

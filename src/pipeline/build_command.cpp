@@ -158,19 +158,21 @@ bool refuseUnreadLanguages(const QStringList& names) {
 }
 
 // The ECO lines the build will not apply go to the log pane, the first twenty
-// and a count; a value that does not fit its field stops the build, the
-// first twenty named and the rest counted.
-bool ecoLinesAccepted(const QStringList& lines, const QString& path) {
-    const EcoCheck check = checkEcoLines(lines, path);
+// and a count; a line cut short or a value that does not fit its field stops
+// the build, the first twenty named and the rest counted.
+bool ecoLinesAccepted(const QStringList& lines, const QString& path, bool lastLineEnded) {
+    const EcoCheck check = checkEcoLines(lines, path, lastLineEnded);
     MainSink& sink = mainSink();
     if (check.notApplied.isEmpty() && check.damage.clean()) return true;
     sink.showLogPanel();
     for (const QString& line : firstLinesAndCount(check.notApplied)) sink.addLogLine(line, LogBlack);
     if (check.damage.clean()) return true;
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
-    message(QStringLiteral(u"Значения ECO файла %1 не помещаются в поля параметров (%2, перечислены в журнале сборки).")
+    message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны или значения не помещаются в поля параметров "
+                           u"(%2, перечислены в журнале сборки).\n%3")
                 .arg(QFileInfo(path).fileName())
-                .arg(check.damage.size()));
+                .arg(check.damage.size())
+                .arg(check.damage.damages().front().message()));
     return false;
 }
 
@@ -182,7 +184,8 @@ bool assemble() {
     const QStringList members = pf.ProjectFileList;
     const bool adr32 = m.ProjectNastr.CodAdrShbln != 0;
 
-    // Every member must exist; a missing language file is only reported.
+    // Every member must exist: a build without a listed language would make
+    // images that lack it, whatever the project's kind.
     for (qsizetype i = 0; i < members.size(); ++i) {
         const QString& line = members.at(i);
         if (line.isEmpty()) continue;
@@ -198,9 +201,14 @@ bool assemble() {
                         .arg(i + 1)
                         .arg(projectPath, line);
             mainSink().addLogLine(text, 0xFFFF0000);
+        } else if (ext == QLatin1StringView(".lng")) {
+            text += QStringLiteral(u"\nСтрока %1 файла проекта %2 называет языковой файл: верните файл или уберите "
+                                   u"язык из проекта.")
+                        .arg(i + 1)
+                        .arg(projectPath);
         }
         message(text);
-        if (ext != QLatin1StringView(".lng")) return false;
+        return false;
     }
 
     // The tables are built anew from the schematic: tree edits that did not
@@ -262,11 +270,12 @@ bool assemble() {
         // An ECO file that cannot be read would silently drop its changes; one
         // saved in another encoding would carry garbled names.
         QString refusal;
-        if (!readEcoFile(path, lines, &refusal)) {
+        bool lastLineEnded = true;
+        if (!readEcoFile(path, lines, &refusal, &lastLineEnded)) {
             message(refusal.isEmpty() ? QStringLiteral(u"Файл:") + path + QStringLiteral(u" не расшифрован") : refusal);
             return false;
         }
-        if (!ecoLinesAccepted(lines, path)) return false;
+        if (!ecoLinesAccepted(lines, path, lastLineEnded)) return false;
         b.EcoList = lines;
     }
 
@@ -536,10 +545,17 @@ void N19Click() {
 namespace {
 
 // A project without a type cannot be built; the user is told so.
+// The settings file is named: a missing file, or one without the key, is
+// where the type went.
 bool projectTypeChosen() {
     if (model().ProjectNastr.IndexProj != 0) return true;
-    dialogs().messageBox(QStringLiteral(u"В настройках проекта не выбран тип проекта!"), QStringLiteral(u"Информация"),
-                         mb::IconInformation);
+    const QString ini = projectIniPath();
+    const QString where =
+        QFileInfo::exists(ini)
+            ? QStringLiteral(u"Файл %1: [Nastr] IndexProj отсутствует или равен 0.").arg(QFileInfo(ini).fileName())
+            : QStringLiteral(u"Файл настроек проекта %1 не найден.").arg(QFileInfo(ini).fileName());
+    dialogs().messageBox(QStringLiteral(u"В настройках проекта не выбран тип проекта!\n") + where,
+                         QStringLiteral(u"Информация"), mb::IconInformation);
     return false;
 }
 

@@ -74,6 +74,7 @@ protected:
             return it == flags.end() ? 0x10 : it->second;  // outputs unless told
         };
         in.ecoList = eco;
+        in.ecoFile = QStringLiteral("/x/demo.eco");
         messages.clear();
         return BuildParamTable(in, messages);
     }
@@ -256,8 +257,8 @@ TEST_F(ParamStage, GroupAndNumberChecks) {
     EXPECT_FALSE(build());
     EXPECT_EQ(messages, (QStringList{
                             QStringLiteral(u"У параметров UST2 и UST1 повторяются группа/номер - 5/7!"),
-                            QStringLiteral(u"У параметра UST3 не корректный номер группы 120!"),
-                            QStringLiteral(u"У параметра UST4 не корректный номер группы 100!"),
+                            QStringLiteral(u"У параметра UST3 не корректный номер группы IDGR 120 (допустимо 0..99)!"),
+                            QStringLiteral(u"У параметра UST4 не корректный номер в группе IDPRM 100 (допустимо 0..99)!"),
                             QStringLiteral(u"У параметров TEK5 и UST5 повторяются группа/номер - 1/2!"),
                             QStringLiteral(u"У параметров TEK6 и UST5 повторяются группа/номер - 1/2!"),
                         }));
@@ -658,6 +659,35 @@ TEST_F(ParamStage, LimitsAndDefaultMustAgree) {
             continue;
         }
         EXPECT_FALSE(build());
+        // The refusal names the netlist and the component the values came from.
+        EXPECT_EQ(messages, QStringList{QStringLiteral(u"Файл demo.net: компонент %1: ").arg(QLatin1StringView(k.comp)) +
+                                        QString::fromUtf16(k.message)});
+    }
+}
+
+// A limit, a default or a number the ECO file set is refused naming the file
+// and its line, not the netlist the build read the rest from.
+TEST_F(ParamStage, ARefusedValueFromTheEcoFileNamesItsLine) {
+    netlist().SourcePath = QStringLiteral("/x/demo.net");
+    add(QStringLiteral("UST1"), QStringLiteral("UST"), nettype::S16, kUst1);
+    add(QStringLiteral("UST2"), QStringLiteral("UST_4BYTE"), nettype::S32, kUst2);
+    struct Case {
+        const char* line;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"CompAttrModify \"UST1\" \"HIGHLIM\" \"-1\"",
+         u"Файл demo.eco: строка 2 (HIGHLIM): У параметра UST1 нижний предел LOWLIM 0 больше верхнего HIGHLIM -1!"},
+        {"CompAttrModify \"UST2\" \"DEFAULTSET\" \"-1\"",
+         u"Файл demo.eco: строка 2 (DEFAULTSET): У параметра UST2 значение по умолчанию DEFAULTSET -1 вне пределов "
+         u"0..100000!"},
+        {"CompAttrModify \"UST1\" \"IDPRM\" \"100\"",
+         u"Файл demo.eco: строка 2 (IDPRM): У параметра UST1 не корректный номер в группе IDPRM 100 (допустимо 0..99)!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        const QStringList eco = {QStringLiteral(";  a comment"), QString::fromLatin1(k.line)};
+        EXPECT_FALSE(build(&eco));
         EXPECT_EQ(messages, QStringList{QString::fromUtf16(k.message)});
     }
 }

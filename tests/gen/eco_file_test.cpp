@@ -224,6 +224,19 @@ QStringList expectedPlain() {
     return e;
 }
 
+// The writer's own file: the build takes its parameter lines; the lines it
+// leaves to the schematic are told as not applied, and none is unknown, cut
+// or on a missing component.
+void expectOnlySchematicLines(const EcoCheck& check) {
+    for (const QString& line : check.notApplied) {
+        EXPECT_TRUE(line.contains(QStringLiteral(u": не применена: "))) << line.toStdString();
+        // The parameters' own values the build takes are never among them.
+        for (const char* applied : {"\"IDGR\"", "\"LOWLIM\"", "\"FLGPRM\"", "\"OFSHLP\"", "\"ADDRPAR\""})
+            EXPECT_FALSE(line.contains(QString::fromLatin1(applied)) && line.contains(QStringLiteral("\"UST")))
+                << line.toStdString();
+    }
+}
+
 TEST_F(EcoFile, EverySectionOfASmallProject) {
     install();
     const QStringList got = BuildEcoLines(false);
@@ -235,7 +248,7 @@ TEST_F(EcoFile, EverySectionOfASmallProject) {
     // the help text with its semicolon included.
     netlist().TblOpisComponentAll[0].originalName = QStringLiteral("UST_4BYTE");
     const EcoCheck own = checkEcoLines(got, QStringLiteral("drive.eco"));
-    EXPECT_TRUE(own.notApplied.isEmpty()) << own.notApplied.join(QLatin1Char('\n')).toStdString();
+    expectOnlySchematicLines(own);
     EXPECT_TRUE(own.damage.clean()) << own.damage.summary().toStdString();
     // The journal-parameter table is left sorted.
     EXPECT_EQ(model().TblJrnPrm[0].Name, QStringLiteral("JPRM1"));
@@ -357,7 +370,7 @@ TEST_F(EcoFile, EveryTextWrittenReadsBackWhole) {
         ASSERT_TRUE(readEcoFile(path, lines, &error)) << error.toStdString();
         netlist().TblOpisComponentAll[0].originalName = QStringLiteral("UST_4BYTE");
         const EcoCheck check = checkEcoLines(lines, path);
-        EXPECT_TRUE(check.notApplied.isEmpty()) << check.notApplied.join(QLatin1Char('\n')).toStdString();
+        expectOnlySchematicLines(check);
         EXPECT_TRUE(check.damage.clean()) << check.damage.summary().toStdString();
         // The netlist's texts, as a build has them before the file is applied.
         std::vector<TParam> built = model().TblParam;
@@ -421,7 +434,9 @@ protected:
         };
         netlist().TblOpisComponentAll = {component("UST2", "UST", kind::Param),
                                          component("UST5", "UST_4BYTE", kind::Param),
-                                         component("GRP1", "GRP", kind::Group)};
+                                         component("GRP1", "GRP", kind::Group),
+                                         component("U1", "ADD", kind::Function),
+                                         component("CONST1", "CONST", kind::Const)};
     }
     void TearDown() override { resetProjectSession(); }
     static EcoCheck check(const QStringList& lines) { return checkEcoLines(lines, QStringLiteral("/p/drive.eco")); }
@@ -481,7 +496,9 @@ QString withValue(const QString& line, const QString& value) {
 
 TEST_F(EcoCheckTest, AGoodFileAndTheWritersOwnFileGiveNothing) {
     const EcoCheck good = check(kGood);
-    EXPECT_TRUE(good.notApplied.isEmpty()) << good.notApplied.join(QLatin1Char('\n')).toStdString();
+    // The group's line is the schematic editor's alone.
+    EXPECT_EQ(good.notApplied,
+              QStringList{QStringLiteral(u"Файл drive.eco: строка 13: не применена: CompAttrModify \"GRP1\" \"FLAGS\" \"7\"")});
     EXPECT_TRUE(good.damage.clean()) << good.damage.summary().toStdString();
     // Values inside their fields at the other end are good too.
     for (const ValueLine& v : kValueLines) {
@@ -507,7 +524,7 @@ TEST_F(EcoCheckTest, EveryValueNotANumberOrPastItsFieldIsDamageNamingLineAndPlac
             lines[v.number - 1] = withValue(lines[v.number - 1], QString::fromLatin1(value));
             const EcoCheck c = check(lines);
             SCOPED_TRACE(std::string(v.place) + " = \"" + value + "\"");
-            EXPECT_TRUE(c.notApplied.isEmpty());
+            EXPECT_EQ(c.notApplied.size(), 1);  // the group's line
             ASSERT_EQ(c.damage.size(), 1u);
             const FieldDamage& d = c.damage.damages()[0];
             EXPECT_EQ(d.place, QStringLiteral(u"строка %1: %2").arg(v.number).arg(QString::fromLatin1(v.place)));
@@ -529,24 +546,88 @@ TEST_F(EcoCheckTest, EveryLineNotAppliedIsToldWithItsNumberAndReason) {
         QStringList misspelt = kGood;
         misspelt[k] = QString(good).replace(QStringLiteral("CompAttr"), QStringLiteral("CompAtr"))
                           .replace(QStringLiteral("RefdesChange"), QStringLiteral("RefdesChang"));
+        // The line told for line n (the group's line is told as not applied too).
+        const auto toldFor = [&](const EcoCheck& c) {
+            for (const QString& t : c.notApplied)
+                if (t.startsWith(head.arg(n))) return t;
+            return QString();
+        };
         EcoCheck c = check(misspelt);
-        ASSERT_FALSE(c.notApplied.isEmpty());
-        EXPECT_TRUE(c.notApplied[0].startsWith(head.arg(n) + QStringLiteral(u"неизвестная команда: "))) << c.notApplied[0].toStdString();
-        // The line cut before its last field ends.
+        EXPECT_TRUE(toldFor(c).startsWith(head.arg(n) + QStringLiteral(u"неизвестная команда: "))) << toldFor(c).toStdString();
+        // The line cut before its last field ends: damage, the file lost
+        // what followed.
         QStringList cut = kGood;
         cut[k] = good.left(good.lastIndexOf(QLatin1Char('"')));
         c = check(cut);
-        ASSERT_FALSE(c.notApplied.isEmpty());
-        EXPECT_TRUE(c.notApplied[0].startsWith(head.arg(n) + QStringLiteral(u"строка оборвана: "))) << c.notApplied[0].toStdString();
-        EXPECT_TRUE(c.damage.clean());
+        ASSERT_EQ(c.damage.size(), 1u);
+        EXPECT_EQ(c.damage.damages()[0].place, QStringLiteral(u"строка %1").arg(n));
+        EXPECT_EQ(c.damage.damages()[0].value, cut[k].trimmed());
         // A component the netlist lacks.
         QStringList unknown = kGood;
         const qsizetype open = good.indexOf(QLatin1Char('"'));
         const qsizetype close = good.indexOf(QLatin1Char('"'), open + 1);
         unknown[k] = good.left(open + 1) + QStringLiteral("UST99") + good.mid(close);
         c = check(unknown);
-        ASSERT_FALSE(c.notApplied.isEmpty());
-        EXPECT_EQ(c.notApplied[0], head.arg(n) + QStringLiteral(u"компонент UST99 не найден"));
+        EXPECT_EQ(toldFor(c), head.arg(n) + QStringLiteral(u"компонент UST99 не найден"));
+    }
+}
+
+// Lines the build does not take from the file (an attribute it does not
+// apply, a component that is no parameter) are named with their numbers, and
+// the values on them are not looked at: they reach the outputs through the
+// schematic.
+TEST_F(EcoCheckTest, LinesTheBuildDoesNotApplyAreNamed) {
+    const char* const appended[] = {
+        "CompAttrModify \"UST2\" \"HIGHLIMX\" \"abc\"", "CompAttrModify \"UST2\" \"ID\" \"abc\"",
+        "CompAttrModify \"UST2\" \"VER\" \"abc\"",      "CompAttrModify \"U1\" \"NUM\" \"abc\"",
+        "CompAttrModify \"CONST1\" \"VALUE\" \"abc\"",  "RefdesChange \"U1\" \"U7\"",
+    };
+    QStringList lines = kGood;
+    for (const char* a : appended) lines << QString::fromLatin1(a);
+    const EcoCheck c = check(lines);
+    EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
+    QStringList want = {QStringLiteral(u"Файл drive.eco: строка 13: не применена: CompAttrModify \"GRP1\" \"FLAGS\" \"7\"")};
+    for (qsizetype k = 0; k < qsizetype(std::size(appended)); ++k)
+        want << QStringLiteral(u"Файл drive.eco: строка %1: не применена: %2")
+                    .arg(kGood.size() + k + 1)
+                    .arg(QString::fromLatin1(appended[k]));
+    EXPECT_EQ(c.notApplied, want);
+}
+
+// A file cut mid-line lost the lines after the cut: the build must not go on
+// without them. A last line without its line end is cut when it is no whole
+// command; a whole one is a file saved without a final line end.
+TEST_F(EcoCheckTest, AFileCutMidLineIsDamage) {
+    const QString whole = QStringLiteral("CompAttrModify \"UST2\" \"DEFAULTSET\" \"12\"");
+    struct Case {
+        QString last;
+        bool ended;
+        bool damage;
+    };
+    const Case cases[] = {
+        {QStringLiteral("CompAttrModify \"UST5\" \"DEFAULTSET\" \""), false, true},
+        {QStringLiteral("CompAttrModify \"UST5\" \"DEFAULTSET\" \""), true, true},
+        {QStringLiteral("CompAttrModify \"UST5\" \"DEFAU"), false, true},
+        {QStringLiteral("CompAttrMo"), false, true},
+        {QStringLiteral("RefdesChange \"UST2"), false, true},
+        {QStringLiteral("CompAttrMo"), true, false},  // a whole line: an unknown command, told
+        {whole, false, false},
+        {QStringLiteral(";  a comment cut sho"), false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.last.toStdString() + (k.ended ? " (ended)" : ""));
+        QStringList lines = kGood.mid(0, 10);
+        lines << k.last;
+        const EcoCheck c = checkEcoLines(lines, QStringLiteral("/p/drive.eco"), k.ended);
+        if (!k.damage) {
+            EXPECT_TRUE(c.damage.clean()) << c.damage.summary().toStdString();
+            continue;
+        }
+        ASSERT_EQ(c.damage.size(), 1u);
+        EXPECT_EQ(c.damage.damages()[0].message(),
+                  QStringLiteral(u"Файл drive.eco: строка 11 = \"%1\": недопустимо (строка оборвана, файл обрезан или "
+                                 u"поврежден)")
+                      .arg(k.last));
     }
 }
 

@@ -105,7 +105,8 @@ TEST_F(BuildCommandTest, WithoutProjectTypeOnlyTheMessage) {
     N29Click();
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     const DialogRecord r = ui.dialogs.records().front();
-    EXPECT_EQ(r.text, QStringLiteral("В настройках проекта не выбран тип проекта!"));
+    EXPECT_EQ(r.text, QStringLiteral(u"В настройках проекта не выбран тип проекта!\nФайл p.ini: [Nastr] IndexProj "
+                                     u"отсутствует или равен 0."));
     EXPECT_EQ(r.caption, QStringLiteral("Информация"));
     EXPECT_EQ(r.flags & mb::IconMask, mb::IconInformation);
     EXPECT_EQ(test::readAll(path), before);
@@ -175,7 +176,9 @@ TEST_F(BuildCommandTest, AMissingLibraryNamesItsLineOfTheProjectFile) {
     EXPECT_FALSE(ProjectBuilt());
 }
 
-TEST_F(BuildCommandTest, MissingLanguageFileOnlyWarns) {
+// A listed language that is not there stops the build before anything is
+// read, whatever the project's kind: its images would lack that language.
+TEST_F(BuildCommandTest, MissingLanguageFileStopsTheBuild) {
     const QString path = makeProject({QStringLiteral("p.net"), kSimFw, QString(), QStringLiteral("gone.lng")});
     ASSERT_TRUE(open(path));
     baseID().BaseIDNet.resize(2);
@@ -183,11 +186,11 @@ TEST_F(BuildCommandTest, MissingLanguageFileOnlyWarns) {
     N29Click();
     const QStringList texts = messageTexts(ui);
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.front(), QStringLiteral(u"Файл:") + QDir::cleanPath(dir.filePath(QStringLiteral("gone.lng"))) +
-                                 QStringLiteral(u" не найден"));
-    // The build went on: the netlist was read and the library loaded.
-    EXPECT_EQ(netlist().TblOpisComponentAll.size(), 2u);
-    EXPECT_NE(pluginState().HDllLib, nullptr);
+    EXPECT_TRUE(texts.front().startsWith(QStringLiteral(u"Файл:") + QDir::cleanPath(dir.filePath(QStringLiteral("gone.lng"))) +
+                                         QStringLiteral(u" не найден\nСтрока 4 файла проекта ")))
+        << texts.front().toStdString();
+    EXPECT_TRUE(netlist().TblOpisComponentAll.empty());
+    EXPECT_FALSE(ProjectBuilt());
 }
 
 TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
@@ -453,7 +456,7 @@ TEST_F(BuildCommandTest, BuildReloadsTheProjectItHasJustSaved) {
     N29Click();
     const QStringList texts = messageTexts(ui);
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_TRUE(texts.front().endsWith(QStringLiteral(u"new.lng не найден"))) << texts.front().toStdString();
+    EXPECT_TRUE(texts.front().contains(QStringLiteral(u"new.lng не найден\n"))) << texts.front().toStdString();
     EXPECT_TRUE(test::readAll(path).contains("new.lng"));
 }
 
