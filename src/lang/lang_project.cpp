@@ -101,21 +101,34 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
     const QString languageIni = languageIniPath();
     if (!knownFileStamp(languageIni).taken) noteFileStamp(languageIni, FileStamp::ofDisk(languageIni));
     const TProjectNastr& n = model().ProjectNastr;
-    if (!n.YesSPO_Zuro07 && n.VerForZuro07 && (n.IndexProj == 5 || n.IndexProj == 6)) {
+    // A drive of this family whose console data is not prepared takes no
+    // language structures; its listed languages must still be readable, or
+    // the project would build as if they were.
+    const bool checkOnly = !n.YesSPO_Zuro07 && n.VerForZuro07 && (n.IndexProj == 5 || n.IndexProj == 6);
+    if (checkOnly)
         mainSink().showProgress(QStringLiteral(u"В настройках нет выбора подготовки данных для СПО Зуро 07!!!!") +
                                     QChar(10) + QChar(13) + QStringLiteral(u" Структура языковых данных будет нарушена."),
                                 1, 1);
-        return true;
-    }
     auto& langs = langTables().ListLang;
     if (count <= 0) {
+        if (checkOnly) return true;
         FreeListLang(langs);
         return false;
     }
+    const std::vector<TListLang> kept = checkOnly ? langs : std::vector<TListLang>{};
     try {
         langs.assign(std::size_t(count), TListLang{});
         ProjectFileState& pf = projectFileState();
         int loaded = 0;
+        // A listed file that cannot be taken: logged, its row dropped, the
+        // entry kept so the user can mend or replace the file.
+        const auto refuse = [&](const QString& path, const QString& why) {
+            mainSink().addLogLine(why, LogBlack);
+            allRead = false;
+            if (refused) *refused << path;
+            count = std::max(count - 1, 0);
+            langs.resize(std::size_t(count));
+        };
         for (int e = 3; e < pf.ProjectFileList.size(); ++e) {
             const QString entry = pf.ProjectFileList.at(e);
             // Only language files are languages: a stored tree or any other
@@ -124,33 +137,40 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
             const QString path = GetFullFileName(pf.ProjectPath, entry);
             if (!QFileInfo(path).isFile()) {
                 // Listed and not there: a build without it would lack a language.
-                mainSink().addLogLine(QStringLiteral(u"Нет языкового файла проекта: ") + path, LogBlack);
-                allRead = false;
-                if (refused) *refused << path;
-                count = std::max(count - 1, 0);
-                langs.resize(std::size_t(count));
+                refuse(path, QStringLiteral(u"Нет языкового файла проекта: ") + path);
                 continue;
             }
             // More entries than the build counted: there is no row for them.
             if (loaded >= count) continue;
-            if (!LoadLangFile(path, loaded)) {
-                // The refusal is shown; the entry stays, so the user can mend or replace the file.
-                allRead = false;
-                if (refused) *refused << path;
-                count = std::max(count - 1, 0);
-                langs.resize(std::size_t(count));
+            bool read = false;
+            try {
+                read = LoadLangFile(path, loaded);
+            } catch (const std::exception& e) {
+                refuse(path, QString::fromStdString(e.what()));
                 continue;
             }
-            try {
-                CheckLangRow(loaded, withSnapshot);
-            } catch (...) {
-                pf.ProjectFileList[e] = QString();
+            if (!read) {
+                // The refusal is shown.
+                refuse(path, QStringLiteral(u"Языковой файл проекта не прочитан: ") + path);
+                continue;
+            }
+            if (!checkOnly) {
+                try {
+                    CheckLangRow(loaded, withSnapshot);
+                } catch (...) {
+                    pf.ProjectFileList[e] = QString();
+                }
             }
             ++loaded;
+        }
+        if (checkOnly) {
+            langs = kept;
+            return allRead;
         }
         langs.resize(std::size_t(std::min(count, loaded)));
         SnapshotLangData(withSnapshot, int(langs.size()));
     } catch (...) {
+        if (checkOnly) langs = kept;
         return false;
     }
     return allRead;

@@ -92,8 +92,33 @@ TEST_F(LangProjectTest, NoLanguagesAndTheConsoleSettingsCase) {
     EXPECT_TRUE(PrepareLangData(true, 1));
     EXPECT_TRUE(langTables().ListLang.empty());
     ASSERT_FALSE(ui.sink.progress().empty());
-    EXPECT_TRUE(ui.sink.progress().back().text.endsWith(S(u"\n\r Структура языковых данных будет нарушена.")));
+    EXPECT_TRUE(ui.sink.progress().front().text.endsWith(S(u"\n\r Структура языковых данных будет нарушена.")));
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// Without console data this drive family takes no language structures, but a
+// listed language it cannot read still fails: the project would build as if
+// it were there. The structures stay as they were.
+TEST_F(LangProjectTest, TheConsoleSettingsCaseStillRefusesAListedLanguageItCannotRead) {
+    model().ProjectNastr.VerForZuro07 = 1;
+    model().ProjectNastr.YesSPO_Zuro07 = 0;
+    model().ProjectNastr.IndexProj = 5;
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
+    const QStringList good = projectFileState().ProjectFileList;
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("cut short")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        projectFileState().ProjectFileList = good;
+        if (bytes.isNull()) {
+            projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng");
+        } else {
+            writeAll(dir.filePath(QStringLiteral("LanguageB.lng")), bytes);
+            projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng");
+        }
+        QStringList refused;
+        EXPECT_FALSE(PrepareLangData(true, 2, &refused));
+        EXPECT_EQ(refused, QStringList{dir.filePath(QStringLiteral("LanguageB.lng"))});
+        EXPECT_TRUE(langTables().ListLang.empty());
+    }
 }
 
 TEST_F(LangProjectTest, SourceRowTakesTheProjectNamesSoTheCheckPasses) {
