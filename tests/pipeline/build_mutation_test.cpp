@@ -1,10 +1,12 @@
 // Every file a build reads, mutated value by value, against "Собрать все"
-// in-process: the demo, the console demo and the two-language fixture. The
-// mutations come from the files themselves (no list of keys is kept here):
-// each numeric INI key and netlist attribute becomes not a number, a
-// fraction, a number past every field at either end, empty, or is removed; a
-// count is lowered and raised by one; a key line loses its "="; each file is
-// cut at half, emptied, and (text files) saved as UTF-8 with Cyrillic. Each
+// in-process: the demo, the demo with an ECO file, the console demo and the
+// two-language fixture. The mutations come from the files themselves (no
+// list of keys is kept here): each numeric INI key, netlist attribute and ECO
+// value becomes not a number, a fraction, a number past every field at either
+// end, a number past 16 bits, -1, its own value in hexadecimal, empty, or is
+// removed; a count is lowered and raised by one; a key line loses its "=";
+// each file is cut at half, emptied, and (text files) saved as UTF-8 with
+// Cyrillic. Each
 // mutated build either fails, naming the file and the place, and leaves the
 // folder as it was, or ends built with outputs byte-identical to the
 // unmutated build's. Where a mutation legitimately changes the outputs, the
@@ -52,6 +54,10 @@ struct ProjectKind {
 
 const ProjectKind kProjects[] = {
     {"Demo", "examples/demo", "demo.pjk", {"demo.net", "demo.ini"}, ""},
+    // The ECO file changes limits, defaults and texts of the demo, and holds
+    // lines the build leaves to the schematic.
+    {"DemoWithEco", "examples/demo", "demo.pjk", {"demo.net", "demo.ini", "tests/fixtures/pipeline/eco/demo.eco"},
+     "demo.eco\r\n"},
     {"ConsoleDemo",
      "examples/demo",
      "demo_console.pjk",
@@ -65,8 +71,11 @@ const ProjectKind kProjects[] = {
      "\r\nLanguageRUS.lng\r\nLanguageENU.lng\r\n"},
 };
 
-QString sourceFile(const ProjectKind& p, const QString& name) {
-    return QStringLiteral(MOVRA_SOURCE_DIR "/") + QLatin1String(p.folder) + QLatin1Char('/') + name;
+// A file of the list: a name in the project's folder, or a path from the
+// source tree's root (a fixture kept elsewhere).
+QString sourceFile(const ProjectKind& p, const QString& file) {
+    const QString root = QStringLiteral(MOVRA_SOURCE_DIR "/");
+    return file.contains(QLatin1Char('/')) ? root + file : root + QLatin1String(p.folder) + QLatin1Char('/') + file;
 }
 
 QByteArray projectFileText(const ProjectKind& p) {
@@ -76,8 +85,8 @@ QByteArray projectFileText(const ProjectKind& p) {
 
 // --- mutations ---------------------------------------------------------------
 
-enum class Kind { NotANumber, Fraction, PastTop, PastBottom, Empty, Removed, CountDown, CountUp, NoEquals,
-                  CutAtHalf, ZeroBytes, Utf8 };
+enum class Kind { NotANumber, Fraction, PastTop, PastBottom, Past16, MinusOne, Hex, Empty, Removed, CountDown,
+                  CountUp, NoEquals, CutAtHalf, ZeroBytes, Utf8 };
 
 const char* kindName(Kind k) {
     switch (k) {
@@ -85,6 +94,9 @@ const char* kindName(Kind k) {
         case Kind::Fraction: return "fraction";
         case Kind::PastTop: return "past the field (top)";
         case Kind::PastBottom: return "past the field (bottom)";
+        case Kind::Past16: return "70000 (past 16 bits)";
+        case Kind::MinusOne: return "-1";
+        case Kind::Hex: return "hexadecimal";
         case Kind::Empty: return "empty";
         case Kind::Removed: return "removed";
         case Kind::CountDown: return "count lowered by one";
@@ -120,12 +132,20 @@ QString digitsAsHash(QString s) {
 
 // The values every numeric field is mutated into.
 std::vector<std::pair<Kind, QByteArray>> valueMutations(const QByteArray& value) {
-    return {{Kind::NotANumber, "x1"},
-            {Kind::Fraction, value.trimmed() + ".5"},
-            // Past every 32-bit field, signed or not.
-            {Kind::PastTop, "4294967296"},
-            {Kind::PastBottom, "-2147483649"},
-            {Kind::Empty, ""}};
+    std::vector<std::pair<Kind, QByteArray>> out = {{Kind::NotANumber, "x1"},
+                                                    {Kind::Fraction, value.trimmed() + ".5"},
+                                                    // Past every 32-bit field, signed or not.
+                                                    {Kind::PastTop, "4294967296"},
+                                                    {Kind::PastBottom, "-2147483649"},
+                                                    // Past a 16-bit field, and below an unsigned one.
+                                                    {Kind::Past16, "70000"},
+                                                    {Kind::MinusOne, "-1"},
+                                                    {Kind::Empty, ""}};
+    // The same number in hexadecimal: read as it, or refused.
+    bool ok = false;
+    const qulonglong n = value.trimmed().toULongLong(&ok, 10);
+    if (ok) out.push_back({Kind::Hex, "0x" + QByteArray::number(n, 16).toUpper()});
+    return out;
 }
 
 bool isCountKey(const QString& key) {
@@ -213,6 +233,25 @@ void netlistMutations(const QString& file, const QByteArray& good, std::vector<M
     }
 }
 
+// The ECO file's values: CompAttrModify "COMP" "ATTR" "value", each line's
+// numeric value.
+void ecoMutations(const QString& file, const QByteArray& good, std::vector<Mutation>& out) {
+    const QList<QByteArray> lines = good.split('\n');
+    static const QRegularExpression attr(QStringLiteral("^(\\s*CompAttr\\w+ \"([^\"]*)\" \"([^\"]*)\" \")([^\"]*)(\".*)$"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = fromCp1251(lines[i]);
+        const auto m = attr.match(line);
+        if (!m.hasMatch() || !integerText().match(m.captured(4)).hasMatch()) continue;
+        const QString shape = QStringLiteral("line %1 %2 %3").arg(i + 1).arg(m.captured(2), m.captured(3));
+        const QStringList places = {QStringLiteral(u"строка %1").arg(i + 1)};
+        for (const auto& [kind, v] : valueMutations(toCp1251(m.captured(4)))) {
+            QList<QByteArray> mutated = lines;
+            mutated[i] = toCp1251(m.captured(1)) + v + toCp1251(m.captured(5));
+            out.push_back({file, shape, places, kind, mutated.join('\n')});
+        }
+    }
+}
+
 // Mutations allowed to build other outputs or to be refused without naming
 // file and place, each with its reason: the file's suffix, a pattern of the
 // shape (a regular expression over the whole shape), and the kinds.
@@ -228,20 +267,31 @@ const Allowed kAllowed[] = {
     {".ini", "\\[Nastr\\] .*", {Kind::Removed},
      "an older settings file lacks the key: the setting takes its default (a missing project type is "
      "refused as no type chosen)"},
-    // The netlist's readers (compiler/component_model.cpp and the builders
-    // over it) as they stand on this branch.
     {".net", ".* attr .*", {Kind::Removed},
-     "the netlist reader gives an absent attribute its default, as the schematic editor leaves out "
-     "attributes a component does not use"},
-    {".net", ".* attr .*", {Kind::Empty},
-     "the netlist reader reads an empty attribute value as an absent one (compiler/component_model.cpp "
-     "ReadAttrValue): its default, or a refusal of that default that names the component, not the file"},
-    {".net", "ATTRIBUTES attr (BASE\\d+_VAL|BASE\\d+_PRM|ADR_STAT\\d+|ADR_WORK\\d+)",
-     {Kind::NotANumber, Kind::Fraction, Kind::PastTop, Kind::PastBottom},
-     "the attribute component's values are refused naming attribute and value but not the netlist file, "
-     "and a base's parameter code takes a fraction or a value past 16 bits"},
-    {".net", "JPRM attr K", {Kind::Fraction, Kind::PastTop, Kind::PastBottom},
-     "the journal parameter's coefficient takes a fraction and a value past 32 bits"},
+     "the schematic editor leaves out the attributes a component does not use: an absent attribute is "
+     "the component's default (an absent special parameter is none, an absent base list no parameters)"},
+    {".net", "JPRM attr K", {Kind::Fraction, Kind::PastTop, Kind::PastBottom, Kind::Past16, Kind::MinusOne},
+     "the journal parameter's coefficient is a real number: a fraction, a negative value and one past 32 "
+     "bits are coefficients too"},
+    {".net", ".* attr ID", {Kind::MinusOne, Kind::Past16},
+     "a parameter's ID is a 32-bit number: -1 (4294967295) and 70000 are IDs"},
+    {".net", ".* attr NUM", {Kind::MinusOne, Kind::Past16},
+     "a block's call number and a group's place are 32-bit numbers that only order: -1 and 70000 order too"},
+    {".net", ".* attr FLGPRM", {Kind::Past16}, "the flag word is 32 bits: 70000 is a flag word"},
+    {".net", ".* attr LOWLIM", {Kind::MinusOne},
+     "a 16-bit limit is written signed or unsigned: -1 is a low limit of a signed parameter (on an unsigned "
+     "one it is 65535, and the limits' order is refused naming the file)"},
+    {".net", "UST_4BYTE attr (LOWLIM|HIGHLIM)", {Kind::Past16}, "a 32-bit parameter's limits take 70000"},
+    {".net", "UST_LIM attr (HIGHLIM|DEFAULTSET)", {Kind::MinusOne},
+     "a parameter with variable limits holds no range to check its default against: any 16-bit word, -1 "
+     "(65535) too"},
+    {".eco", "line \\d+ \\w+ SHORTNAME", {Kind::Past16}, "the short-name word is 32 bits: 70000 is one"},
+    {"TroublShuting.ini", "\\[EventU\\] #MassWind#Color(Brush|Font)", {Kind::MinusOne, Kind::Past16},
+     "a window's colour is a 32-bit value: -1 and 70000 are colours"},
+    {"_Trend.ini", "\\[FiltrMexSPO\\] Value", {Kind::MinusOne, Kind::Past16},
+     "the mechanisms' mask is a 32-bit word of the console image"},
+    {"_SPO.ini", "\\[\\w+\\] (ID_#|IDprm_#|IDust_#|Prm\\w+_ID)", {Kind::Past16},
+     "a parameter's ID is a 32-bit number: 70000 is an ID"},
 };
 
 bool allowed(const Mutation& m) {
@@ -261,6 +311,7 @@ std::vector<Mutation> mutationsOf(const ProjectKind& p, const Files& files) {
     for (const auto& [name, good] : files) {
         if (name.endsWith(QStringLiteral(".ini"))) iniMutations(name, good, out);
         else if (name.endsWith(QStringLiteral(".net"))) netlistMutations(name, good, out);
+        else if (name.endsWith(QStringLiteral(".eco"))) ecoMutations(name, good, out);
         fileMutations(name, good, !name.endsWith(QStringLiteral(".lng")), out);
     }
     // The project file: its members.
@@ -355,7 +406,8 @@ protected:
     // files its build's tables give.
     Files projectFiles(const ProjectKind& p) {
         Files files;
-        for (const char* f : p.files) files[QLatin1String(f)] = readAll(sourceFile(p, QLatin1String(f)));
+        for (const char* f : p.files)
+            files[QFileInfo(QLatin1String(f)).fileName()] = readAll(sourceFile(p, QLatin1String(f)));
         if (!p.writeConsoleFiles) return files;
         build(p, files, nullptr, [&](const QDir& dir) {
             SaveIniSPO();
