@@ -50,6 +50,12 @@ int holidayMonthLength(int month) {
     return month >= 1 && month <= 12 ? days[month - 1] : 0;
 }
 
+namespace {
+// The last day a holiday of the month can fall on in some year: 29 February
+// is a date, 31 February none.
+int lastHolidayDay(int month) { return month == 2 ? 29 : holidayMonthLength(month); }
+}  // namespace
+
 QString holidayKeptText() {
     return QStringLiteral(u"Записи с ошибками не загружены и остаются в файле как есть.");
 }
@@ -65,7 +71,7 @@ bool holidayRowDate(const HolidayRow& row, int& day, int& month) {
     const bool ok = parseField(QStringView(row.date).left(blank), FieldRange{1, 31}, day64) == FieldFault::None;
     const int d = int(day64);
     const int m = monthFromGenitive(row.date.mid(blank + 1));
-    if (!ok || d < 1 || d > 31 || m < 1) return false;
+    if (!ok || m < 1 || d < 1 || d > lastHolidayDay(m)) return false;
     day = d;
     month = m;
     return true;
@@ -119,6 +125,15 @@ HolidayList loadStateHolidays(const QString& path) {
             bad << fault(u"день", kDay, f, FieldRange{1, 31});
             continue;
         }
+        // A day past the month's end ("31 Февраля") is no date any year has.
+        if (day > lastHolidayDay(int(month))) {
+            bad << QStringLiteral(u"Неверная дата праздника \"%1\" в файле %2: [%1] %3 = \"%4\", %5 = \"%6\": "
+                                  u"в месяце %7 дней не больше %8!")
+                       .arg(s, path, kDay, ini.readString(s, kDay, QString()), kMonth,
+                            ini.readString(s, kMonth, QString()), nominativeMonths()[int(month) - 1])
+                       .arg(lastHolidayDay(int(month)));
+            continue;
+        }
         out.rows.push_back({s, QString::number(day) + QLatin1Char(' ') + genitiveMonth(int(month))});
         // Only what was loaded is replaced by the next save: an entry that
         // could not be read stays in the file as it is.
@@ -153,6 +168,10 @@ QString holidayRowsFault(const std::vector<HolidayRow>& rows) {
         }
         if (r.name.isEmpty()) {
             faults << QStringLiteral(u"Строка %1 (%2): нет названия.").arg(n).arg(r.date);
+            continue;
+        }
+        if (int day = 0, month = 0; !holidayRowDate(r, day, month)) {
+            faults << QStringLiteral(u"Строка %1 \"%2\": нет такой даты \"%3\".").arg(n).arg(r.name, r.date);
             continue;
         }
         const QString key = r.name.toCaseFolded();

@@ -40,7 +40,7 @@ struct HolidayList {
 // is named in `error` and kept in the file.
 HolidayList loadStateHolidays(const QString& path);
 // The day and month of a loaded row ("9 Мая" gives 9 and 5); false for a
-// row without a date.
+// row without a date or with one no year has ("31 Февраля"; 29 February is one).
 bool holidayRowDate(const HolidayRow& row, int& day, int& month);
 // The last line of a report of holidays not marked in the calendar:
 // "Праздники с ошибками не отмечены, остальные отмечены."
@@ -53,7 +53,7 @@ QString holidayKeptText();
 bool isValidHolidayName(const QString& name, QString* why = nullptr);
 
 // What keeps rows from being saved, naming the rows (from 1): a row with a name
-// and no date, a date and no name, or a name another row has already (the
+// and no date, a date and no name, a date no year has, or a name another row has already (the
 // name is the section). Empty when every row can be written; empty rows are
 // no rows.
 QString holidayRowsFault(const std::vector<HolidayRow>& rows);

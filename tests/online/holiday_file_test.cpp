@@ -53,6 +53,36 @@ TEST_F(HolidayFileTest, LoadShowsSectionsInOrderAndNamesABadMonth) {
     EXPECT_TRUE(loadStateHolidays(stateHolidayPath() + QStringLiteral(".none")).rows.empty());
 }
 
+// A day past its month's end is no date in any year: refused at the load
+// like any bad row (and kept in the file), and refused at the save; 29
+// February is a date.
+TEST_F(HolidayFileTest, ADateNoYearHasIsRefused) {
+    writeAll(stateHolidayPath(), QByteArray("[A]\r\nDay=31\r\nMonth=2\r\n[B]\r\nDay=29\r\nMonth=2\r\n"
+                                            "[C]\r\nDay=31\r\nMonth=4\r\n[D]\r\nDay=31\r\nMonth=12\r\n"));
+    const HolidayList l = loadStateHolidays(stateHolidayPath());
+    ASSERT_EQ(l.rows.size(), 2u);
+    EXPECT_EQ(l.rows[0].date, QStringLiteral(u"29 Февраля"));
+    EXPECT_EQ(l.rows[1].date, QStringLiteral(u"31 Декабря"));
+    EXPECT_EQ(l.sections, (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
+    EXPECT_EQ(l.error, QStringLiteral(u"Неверная дата праздника \"A\" в файле %1: [A] Day = \"31\", Month = \"2\": "
+                                      u"в месяце Февраль дней не больше 29!\n"
+                                      u"Неверная дата праздника \"C\" в файле %1: [C] Day = \"31\", Month = \"4\": "
+                                      u"в месяце Апрель дней не больше 30!\n")
+                           .arg(stateHolidayPath()) +
+                           holidayKeptText());
+
+    int day = 0, month = 0;
+    EXPECT_FALSE(holidayRowDate({QStringLiteral("X"), QStringLiteral(u"31 Февраля")}, day, month));
+    EXPECT_FALSE(holidayRowDate({QStringLiteral("X"), QStringLiteral(u"31 Июня")}, day, month));
+    EXPECT_TRUE(holidayRowDate({QStringLiteral("X"), QStringLiteral(u"29 Февраля")}, day, month));
+    const QString fault = holidayRowsFault({{QStringLiteral("X"), QStringLiteral(u"31 Февраля")}});
+    EXPECT_TRUE(fault.contains(QStringLiteral(u"Строка 1 \"X\": нет такой даты \"31 Февраля\"."))) << fault.toStdString();
+    QString error;
+    EXPECT_FALSE(saveStateHolidays(stateHolidayPath(), l.sections, {{QStringLiteral("X"), QStringLiteral(u"31 Февраля")}},
+                                   &error));
+    EXPECT_FALSE(readAll(stateHolidayPath()).contains("[X]"));
+}
+
 // A file saved in UTF-8 (Cyrillic names) or UTF-16 loads nothing, says so,
 // and a save leaves it as it is on disk.
 TEST_F(HolidayFileTest, AFileInAnotherEncodingIsRefusedAndKept) {
