@@ -182,9 +182,12 @@ bool saveConsoleIni(const QString& suffix, const QString& path, const QStringLis
     if (alsoOwned)
         for (const QString& s : ini.sections())
             if (alsoOwned(s)) erased << s;
+    // A section written anew takes its place in the file, so the file keeps
+    // its order around the kept ones; one the writer no longer makes goes.
+    const QStringList made = fresh.sections();
     for (const QString& s : erased)
-        if (!containsSection(keep, s)) ini.eraseSection(s);
-    for (const QString& s : fresh.sections())
+        if (!containsSection(keep, s) && !containsSection(made, s)) ini.eraseSection(s);
+    for (const QString& s : made)
         if (!containsSection(keep, s)) ini.writeSectionRaw(s, fresh.readSectionRaw(s));
     // Nothing to change (every section kept as the file has it, as for a file
     // refused whole): the file is left alone, even one this program would
@@ -565,6 +568,9 @@ void ReadIniTroublShuting() {
             windows += e.contWind;
             if (!r.fitsKeys(sec, windKey, windows, QStringLiteral(u"в секции столько окон нет"))) r.endSection(sec, mark);
             e.MassWind.assign(static_cast<std::size_t>(e.contWind), TWindTr{});
+            // Windows whose row or a number of it was not read (and said so):
+            // their transitions are not judged again.
+            std::vector<bool> unread(static_cast<std::size_t>(e.contWind), false);
             for (int j = 0; j < e.contWind; ++j) {
                 TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
                 w.countCharNameWind = t.DlNameWind;
@@ -573,11 +579,16 @@ void ReadIniTroublShuting() {
                 const QString base = n + QStringLiteral("MassWind") + QString::number(j);
                 QStringList keys;
                 for (const WindKey& k : kWindKeys) keys << base + QString::fromLatin1(k.name);
-                if (!r.rowPresent(sec, keys, base)) continue;
+                if (!r.rowPresent(sec, keys, base)) {
+                    unread[std::size_t(j)] = true;
+                    continue;
+                }
                 for (qsizetype x = 0; x < keys.size(); ++x) {
                     const WindKey& k = kWindKeys[x];
                     const QString& key = keys[x];
-                    if (k.number) r.number(sec, key, k.range, w.*(k.number), true);
+                    if (k.number) {
+                        if (!r.number(sec, key, k.range, w.*(k.number), true)) unread[std::size_t(j)] = true;
+                    }
                     else if (k.text) r.text(sec, key, w.*(k.text), true);
                     // The Cancel button's flag is read back like the others, so
                     // a route keeps its Cancel buttons from one load to the next.
@@ -587,7 +598,7 @@ void ReadIniTroublShuting() {
             // A transition leads to a window of the same route.
             for (int j = 0; j < e.contWind; ++j) {
                 const TWindTr& w = e.MassWind[static_cast<std::size_t>(j)];
-                if (w.WindEnd) continue;
+                if (w.WindEnd || unread[std::size_t(j)]) continue;
                 const QString base = n + QStringLiteral("MassWind") + QString::number(j);
                 for (const auto& [k, target] : {std::pair{"NomWindYes", w.NomWindYes}, std::pair{"NomWindNot", w.NomWindNot}})
                     if (target == 0 || !routeHasWindow(e, target))
