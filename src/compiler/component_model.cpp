@@ -283,17 +283,6 @@ int IndexOpisJT(int n) {
 
 // ---- attribute readers ----
 
-template <class Lines>
-bool GetAttrInt(const QString& name, const Lines& attrs, std::uint32_t& out) {
-    bool found = false;
-    const QString v = attrValue(name, attrs, found);
-    if (v.isEmpty()) return false;
-    std::int64_t n = 0;
-    if (!TryStrToInt64(v, n)) return false;
-    out = static_cast<std::uint32_t>(static_cast<std::uint64_t>(n));
-    return true;
-}
-
 namespace {
 
 // An attribute's value text read as a real, as GetAttrFloat reads it.
@@ -335,8 +324,6 @@ QString GetAttrStr(const QString& name, const Lines& attrs) {
     return out;
 }
 
-template bool GetAttrInt(const QString&, const QStringList&, std::uint32_t&);
-template bool GetAttrInt(const QString&, const AttrLines&, std::uint32_t&);
 template bool GetAttrFloat(const QString&, const QStringList&, float&);
 template bool GetAttrFloat(const QString&, const AttrLines&, float&);
 template void GetAttrStr(const QString&, const QStringList&, QString&);

@@ -364,12 +364,10 @@ int IndexOpisJG(int n);
 int IndexOpisJT(int n);
 
 // The value of a named attribute among a component's attribute lines.
-// GetAttrInt parses a 64-bit integer and keeps its low 32 bits; GetAttrFloat a
-// real kept as a 32-bit float. Both return true only when the value was found,
-// non-empty and parsed, and leave `out` untouched otherwise.
+// GetAttrFloat reads a real kept as a 32-bit float: true only when the value
+// was found, non-empty and parsed, `out` untouched otherwise. (A number of a
+// field is read with ReadAttrField, which names damage.)
 // `attrs` is a QStringList or a component's AttrLines.
-template <class Lines>
-bool GetAttrInt(const QString& name, const Lines& attrs, std::uint32_t& out);
 template <class Lines>
 bool GetAttrFloat(const QString& name, const Lines& attrs, float& out);
 // The trimmed value, or "" when the attribute is absent or empty.

@@ -264,7 +264,11 @@ private:
         }
         if (highAt_ >= from + line.size()) return;
         const QByteArray bytes = QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
-        if (!foreignTextEncoding(bytes).isEmpty()) {
+        // Zero bytes in a line are no text of either encoding (a line of
+        // UTF-16 would be told by the whole file): whether the file's line
+        // ends are CR LF or LF, such a line does not make it UTF-8.
+        if (bytes.contains('\0')) return;
+        if (foreignTextEncoding(bytes) == u"UTF-8") {
             utf8Cyrillic_ = true;
             return;
         }

@@ -665,22 +665,6 @@ TEST(AttributeReaders, ReadValuesByQuotedName) {
         QStringLiteral("\"K\" \"0,25\")"),    QStringLiteral("\"K2\" \"1.5\""),    QStringLiteral("\"BIG\" \"4294967297\")"),
         QStringLiteral("\"HEX\" \"$1F\")"),   QStringLiteral("\"BAD\" \"7x\")"),   QStringLiteral("\"NOVALUE\""),
     };
-    std::uint32_t u = 99;
-    EXPECT_FALSE(GetAttrInt(QStringLiteral("IDGR"), attrs, u));  // the first line decides: empty
-    EXPECT_EQ(u, 99u);
-    EXPECT_FALSE(GetAttrInt(QStringLiteral("BAD"), attrs, u));
-    EXPECT_FALSE(GetAttrInt(QStringLiteral("NOVALUE"), attrs, u));
-    EXPECT_FALSE(GetAttrInt(QStringLiteral("ABSENT"), attrs, u));
-    EXPECT_EQ(u, 99u);
-    ASSERT_TRUE(GetAttrInt(QStringLiteral("ID"), attrs, u));  // "ID" does not match "IDGR"
-    EXPECT_EQ(u, 0xFFFFFFFEu);
-    ASSERT_TRUE(GetAttrInt(QStringLiteral("BIG"), attrs, u));
-    EXPECT_EQ(u, 1u);
-    ASSERT_TRUE(GetAttrInt(QStringLiteral("HEX"), attrs, u));
-    EXPECT_EQ(u, 31u);
-    ASSERT_TRUE(GetAttrInt(QStringLiteral("IDGR"), QStringList{QStringLiteral("\"IDGR\" \" 7 \")")}, u));
-    EXPECT_EQ(u, 7u);
-
     float f = -1.0f;
     ASSERT_TRUE(GetAttrFloat(QStringLiteral("K"), attrs, f));
     EXPECT_FLOAT_EQ(f, 0.25f);
