@@ -309,20 +309,33 @@ QString projectEcoFile() {
 
 QString paramValuePlace(const TParam& p, std::initializer_list<const char16_t*> attrs) {
     const EcoOrigins& o = ecoOrigins();
-    QStringList lines;
-    if (const auto it = o.lines.constFind(p.Name); it != o.lines.cend())
-        for (const char16_t* a : attrs)
-            if (const auto at = it->constFind(QString::fromUtf16(a)); at != it->cend())
-                lines << QStringLiteral(u"строка %1 (%2)").arg(*at).arg(QString::fromUtf16(a));
-    if (!lines.isEmpty())
-        return QStringLiteral(u"Файл %1: %2: ").arg(QFileInfo(o.file).fileName(), lines.join(QStringLiteral(", ")));
-    const QString file = NetlistFilePrefix();
-    if (file.isEmpty()) return QString();
-    const auto& comps = netlist().TblOpisComponentAll;
-    const QString comp = p.CompIndex >= 0 && std::size_t(p.CompIndex) < comps.size()
-                             ? comps[std::size_t(p.CompIndex)].compInst
-                             : p.Name;
-    return file + QStringLiteral(u"компонент %1: ").arg(comp);
+    // The attributes the ECO file set, by their lines; the rest came from the netlist.
+    QStringList ecoLines;
+    bool fromNetlist = false, primaryFromEco = false;
+    const auto it = o.lines.constFind(p.Name);
+    for (const char16_t* a : attrs) {
+        const QString name = QString::fromUtf16(a);
+        const bool eco = it != o.lines.cend() && it->contains(name);
+        if (eco) ecoLines << QStringLiteral(u"строка %1 (%2)").arg(it->value(name)).arg(name);
+        else fromNetlist = true;
+        if (a == *attrs.begin()) primaryFromEco = eco;
+    }
+    QString net;
+    if (fromNetlist && !NetlistFilePrefix().isEmpty()) {
+        const auto& comps = netlist().TblOpisComponentAll;
+        const QString comp = p.CompIndex >= 0 && std::size_t(p.CompIndex) < comps.size()
+                                 ? comps[std::size_t(p.CompIndex)].compInst
+                                 : p.Name;
+        net = QStringLiteral(u"Файл %1: компонент %2").arg(QFileInfo(netlist().SourcePath).fileName(), comp);
+    }
+    const QString eco = ecoLines.isEmpty() ? QString()
+                                           : QStringLiteral(u"Файл %1: %2")
+                                                 .arg(QFileInfo(o.file).fileName(), ecoLines.join(QStringLiteral(", ")));
+    if (eco.isEmpty()) return net.isEmpty() ? QString() : net + QStringLiteral(": ");
+    if (net.isEmpty()) return eco + QStringLiteral(": ");
+    // Both: the file of the value at fault first.
+    return primaryFromEco ? eco + QStringLiteral("; ") + net.toLower().left(1) + net.mid(1) + QStringLiteral(": ")
+                          : net + QStringLiteral("; ") + eco.left(1).toLower() + eco.mid(1) + QStringLiteral(": ");
 }
 
 void ApplyEcoParamChanges(std::vector<TParam>& tbl, const QStringList& ecoList,

@@ -169,10 +169,9 @@ bool ecoLinesAccepted(const QStringList& lines, const QString& path, bool lastLi
     if (check.damage.clean()) return true;
     for (const QString& line : check.damage.firstMessages()) sink.addLogLine(line, LogBlack);
     message(QStringLiteral(u"ECO файл %1 поврежден: строки оборваны или значения не помещаются в поля параметров "
-                           u"(%2, перечислены в журнале сборки).\n%3")
+                           u"(%2, перечислены в журнале сборки).")
                 .arg(QFileInfo(path).fileName())
-                .arg(check.damage.size())
-                .arg(check.damage.damages().front().message()));
+                .arg(check.damage.size()));
     return false;
 }
 

@@ -677,12 +677,17 @@ TEST_F(ParamStage, ARefusedValueFromTheEcoFileNamesItsLine) {
     };
     const Case cases[] = {
         {"CompAttrModify \"UST1\" \"HIGHLIM\" \"-1\"",
-         u"Файл demo.eco: строка 2 (HIGHLIM): У параметра UST1 нижний предел LOWLIM 0 больше верхнего HIGHLIM -1!"},
+         u"Файл demo.net: компонент UST1; файл demo.eco: строка 2 (HIGHLIM): У параметра UST1 нижний предел LOWLIM 0 "
+         u"больше верхнего HIGHLIM -1!"},
         {"CompAttrModify \"UST2\" \"DEFAULTSET\" \"-1\"",
-         u"Файл demo.eco: строка 2 (DEFAULTSET): У параметра UST2 значение по умолчанию DEFAULTSET -1 вне пределов "
-         u"0..100000!"},
+         u"Файл demo.eco: строка 2 (DEFAULTSET); файл demo.net: компонент UST2: У параметра UST2 значение по умолчанию "
+         u"DEFAULTSET -1 вне пределов 0..100000!"},
         {"CompAttrModify \"UST1\" \"IDPRM\" \"100\"",
          u"Файл demo.eco: строка 2 (IDPRM): У параметра UST1 не корректный номер в группе IDPRM 100 (допустимо 0..99)!"},
+        // The default from the netlist, the limit from the file: both named, the default's first.
+        {"CompAttrModify \"UST1\" \"HIGHLIM\" \"200\"",
+         u"Файл demo.net: компонент UST1; файл demo.eco: строка 2 (HIGHLIM): У параметра UST1 значение по умолчанию "
+         u"DEFAULTSET 300 вне пределов 0..200!"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
