@@ -808,6 +808,15 @@ bool Compiler<Net>::collectConstants() {
         if (type == nettype::Float) st_.ListConstFloat.push_back(i);
         else if (type == nettype::S32) st_.ListConstS32.push_back(i);
         else if (type == nettype::S16) st_.ListConstS16.push_back(i);
+        // A bit net gets no word in the image: the drive reads the constant as
+        // 0 whatever it says, so one that says otherwise is told.
+        else if (std::uint32_t said = 0;
+                 type == nettype::Bit && !(ParseConstValue(c.wholeValue(), nettype::S32, said) && said == 0))
+            mainSink().addLogLine(sourcePrefix() +
+                                      QStringLiteral(u"Предупреждение: константа %1 = \"%2\" на битовой цепи %3 не "
+                                                     u"занимает слова в образе, в приводе она читается как 0")
+                                          .arg(c.compInst, c.wholeValue(), c.PinNet(1)),
+                                  LogBlack);
         const QString net = c.PinNet(1);
         if (!net.isEmpty()) byNet[net].push_back(pos);
     }

@@ -429,6 +429,26 @@ TEST_F(NetCompilerTest, NetNamesThatAreNoCNamesAreRefused) {
     EXPECT_EQ(HeaderMemberName(S(u"5"), false), S(u"Net_5"));
 }
 
+// A constant on a bit net gets no word in the image and reads 0 in the
+// drive: a non-zero one is told as a warning naming component, net and
+// value, and the compilation goes on.
+TEST_F(NetCompilerTest, ANonZeroConstantOnABitNetIsTold) {
+    NetlistWriter w;
+    w.header();
+    w.component(S(u"U1"), S(u"NOT")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"ONE_BIT")).pin(2, S(u"_a"));
+    w.component(S(u"U2"), S(u"NOT")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"ZERO_BIT")).pin(2, S(u"_b"));
+    w.component(S(u"CONST1"), S(u"CONST")).value(S(u"1")).pin(1, S(u"ONE_BIT"));
+    w.component(S(u"CONST2"), S(u"CONST")).value(S(u"0")).pin(1, S(u"ZERO_BIT"));
+    ASSERT_TRUE(compile(w)) << log().join(QLatin1Char('\n')).toStdString();
+    QStringList warnings;
+    for (const QString& l : log())
+        if (l.contains(S(u"Предупреждение"))) warnings << l;
+    ASSERT_EQ(warnings.size(), 1) << log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(S(u"Предупреждение: константа CONST1 = \"1\" на битовой цепи ONE_BIT не занимает "
+                                       u"слова в образе, в приводе она читается как 0")))
+        << warnings[0].toStdString();
+}
+
 // Constants with one value on two nets: the later net is absorbed, its pins
 // move to the earlier net, the absorption file is written, and the
 // compilation goes on. Formula and constant nets lead their typed list.
