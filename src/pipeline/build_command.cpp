@@ -210,6 +210,22 @@ bool assemble() {
         return false;
     }
 
+    // A language file on a line the build does not read languages from (the
+    // first three hold the netlist, the library and the ECO file), or in a
+    // project without languages, would silently be missing from the images.
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString& line = members.at(i);
+        if (!isLangMember(line) || (i >= 3 && m.ProjectNastr.YesPoliLang)) continue;
+        const QString why = i < 3 ? QStringLiteral(u"на строке %1 языковой файл не берется (строки 1–3 — netlist, "
+                                                   u"библиотека и ECO-файл): перенесите его ниже")
+                                        .arg(i + 1)
+                                  : QStringLiteral(u"многоязычность в настройках проекта выключена (YesPoliLang=0)");
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Файл проекта %1: языковой файл %2 не взят в сборку: %3.")
+                                  .arg(QFileInfo(projectPath).fileName(), line, why),
+                              LogBlack);
+    }
+
     // The tables are built anew from the schematic: tree edits that did not
     // go back into it through the ECO file are replaced, so no tree window
     // may ask about them afterwards.

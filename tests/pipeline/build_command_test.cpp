@@ -224,6 +224,27 @@ TEST_F(BuildCommandTest, MultilingualBuildLoadsTheLanguageFiles) {
     EXPECT_EQ(langTables().DopInfSrc[0], QStringLiteral(u"Адрес"));
 }
 
+// A language file on the ECO file's line is no language of the build: it is
+// named, not silently left out of the images.
+TEST_F(BuildCommandTest, ALanguageOnTheEcoLineIsNamedAsNotTaken) {
+    TListLang en;
+    en.PageHead.NameLang = QStringLiteral("English");
+    en.PageHead.Abbrev = QStringLiteral("ENU");
+    test::writeAll(dir.filePath(QStringLiteral("LanguageENU.lng")), langFileBytes(en));
+    test::writeAll(dir.filePath(QStringLiteral("LanguageDEU.lng")), langFileBytes(en));
+    const QString path = makeProject(
+        {QStringLiteral("p.net"), kSimFw, QStringLiteral("LanguageDEU.lng"), QStringLiteral("LanguageENU.lng")});
+    ASSERT_TRUE(open(path));
+    model().ProjectNastr.YesPoliLang = 1;
+    ASSERT_TRUE(AssembleProject()) << messageTexts(ui).join(QLatin1Char('|')).toStdString();
+    const QStringList named = ui.sink.logLines().filter(QStringLiteral(u"не взят в сборку"));
+    ASSERT_EQ(named.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(named[0].startsWith(QStringLiteral(u"Файл проекта p.pjk: языковой файл LanguageDEU.lng не взят в сборку: "
+                                                   u"на строке 3")))
+        << named[0].toStdString();
+    EXPECT_EQ(langTables().ListLang.size(), 1u);
+}
+
 TEST_F(BuildCommandTest, UnloadableLibraryIsNotDeciphered) {
     // Loaded as the headless tools load (a window's consent is another test's).
     pluginLoadGuard() = PluginLoadGuard{};
