@@ -218,6 +218,22 @@ TEST_F(ConsoleFilesTest, TroubleshootingReaderRules) {
     }
 }
 
+// A window's transition that is no number is told once: not again as a
+// transition to a window the route lacks.
+TEST_F(ConsoleFilesTest, ATransitionNotANumberIsToldOnce) {
+    const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
+    QByteArray bytes = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
+    ASSERT_TRUE(bytes.contains("1MassWind0NomWindYes=1\r\n"));
+    bytes.replace("1MassWind0NomWindYes=1\r\n", "1MassWind0NomWindYes=x\r\n");
+    writeAll(file, bytes);
+    ReadIniTroublShuting();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    const QString text = ui.dialogs.texts()[0];
+    EXPECT_EQ(text.count(QStringLiteral("1MassWind0NomWindYes")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(u"1MassWind0NomWindYes = \"x\": не число"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(u"нет окна"))) << text.toStdString();
+}
+
 // The routes of a file that could not be loaded stay in it at a save: kept
 // without a question while the table is as the read left it, and after the
 // question (naming the section) only when the user answers "Нет".
@@ -234,14 +250,15 @@ TEST_F(ConsoleFilesTest, RoutesNotLoadedAreNotReplacedWithoutAQuestion) {
     consoleTables().DlNameWind = 120;
     ASSERT_TRUE(SaveIniTroublShuting());
     EXPECT_TRUE(ui.dialogs.texts().isEmpty());
-    EXPECT_EQ(readAll(file), routes + "[DlNameInt]\r\nDlNameWind=120\r\nDlHelpWind=400\r\nDlNameKnWind=20\r\n");
+    // The file keeps its order: the limits written anew where they stood.
+    EXPECT_EQ(readAll(file), "[DlNameInt]\r\nDlNameWind=120\r\nDlHelpWind=400\r\nDlNameKnWind=20\r\n" + routes);
 
     consoleTables().EventU.resize(1);
     ui.dialogs.queue(id::No);
     ASSERT_TRUE(SaveIniTroublShuting());
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("[EventU]")));
-    EXPECT_TRUE(readAll(file).startsWith(routes));
+    EXPECT_TRUE(readAll(file).endsWith(routes));
 
     ui.dialogs.queue(id::Yes);
     ASSERT_TRUE(SaveIniTroublShuting());

@@ -93,7 +93,10 @@ TEST_F(SpoIniTest, AFileAbsentAtTheReadAndCreatedHereIsGuardedLikeAnyOther) {
         ASSERT_TRUE(QFileInfo::exists(file));
         ASSERT_TRUE(c.save({}, {}));  // its own file: no question
         EXPECT_TRUE(ui.dialogs.texts().isEmpty()) << ui.dialogs.texts().join(u'|').toStdString();
-        const QByteArray other = readAll(file) + "[Other]\r\nKey=1\r\n";
+        // Another program adds a key to a section this one writes (a save
+        // that changed nothing would leave the file alone).
+        QByteArray other = readAll(file);
+        other.insert(other.indexOf('\n') + 1, "Other=1\r\n");
         writeAll(file, other);
         ui.dialogs.queue(id::Cancel);
         EXPECT_FALSE(c.save({}, {}));
