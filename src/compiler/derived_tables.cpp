@@ -228,7 +228,9 @@ bool isFourDigitCode(const QString& code) {
 int IndexPrmByCode(const QString& code) {
     if (!isFourDigitCode(code))
         throw AssemblyError(QStringLiteral(u"Неверный код параметра базы \"") + code + QStringLiteral(u"\""));
-    const int group = code.left(2).toInt(), number = code.mid(2, 2).toInt();
+    // Four digits checked above: each pair is 0..99.
+    const auto pair = [&](qsizetype at) { return (code.at(at).unicode() - u'0') * 10 + (code.at(at + 1).unicode() - u'0'); };
+    const int group = pair(0), number = pair(2);
     const auto& tbl = model().TblParam;
     for (std::size_t i = 0; i < tbl.size(); ++i)
         if (tbl[i].IDGR == std::uint8_t(group) && tbl[i].IDPRM == std::uint8_t(number)) return int(i);
