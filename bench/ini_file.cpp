@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 
 namespace {
 
@@ -26,14 +27,17 @@ QByteArray manySections(int count) {
 void BM_ReadNumberedSections(benchmark::State& state) {
     const IniFile ini = IniFile::fromBytes(manySections(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        int sum = 0;
+        std::int64_t sum = 0;
+        FieldReport report;
+        StrictIni strict(ini, report);
         for (int n = 0; n < 65535; ++n) {
             const QString s = QStringLiteral("FileData") + QString::number(n);
             sum += ini.readString(s, QStringLiteral("NameFileForWrite"), QString()).size();
-            sum += ini.readInteger(s, QStringLiteral("KolWord"), 0);
-            sum += ini.readInteger(s, QStringLiteral("NumFile"), 0);
-            sum += ini.readInteger(s, QStringLiteral("YesFileIndex"), 0);
-            sum += ini.readInteger(s, QStringLiteral("BlocUserFunc"), 0);
+            for (const char* key : {"KolWord", "NumFile", "YesFileIndex", "BlocUserFunc"}) {
+                std::int64_t v = 0;
+                strict.optional(s, QString::fromLatin1(key), kField32, v);
+                sum += v;
+            }
         }
         benchmark::DoNotOptimize(sum);
     }

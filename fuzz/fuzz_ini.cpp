@@ -12,6 +12,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/ini_file.h"
+#include "platform/strict_field.h"
 
 using namespace movra;
 
@@ -40,8 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& k : keysToRead(keys)) {
             FUZZ_CHECK(ini.valueExists(s, k));
             ini.readString(s, k, QStringLiteral("?"));
-            ini.readInteger(s, k, -1);
-            ini.readBool(s, k, false);
+            FieldReport report;
+            StrictIni strict(ini, report);
+            std::int64_t n = -1;
+            bool b = false;
+            const bool numberRead = strict.optional(s, k, kField32, n);
+            FUZZ_CHECK(numberRead == report.clean());
+            strict.optionalBool(s, k, b);
         }
         ini.readSectionRaw(s);
         ini.readSectionValues(s);

@@ -20,7 +20,7 @@ QByteArray digest() {
     QDataStream d(&out, QIODevice::WriteOnly);
     const NetlistTables& t = netlist();
     for (const OpisComponent_type& c : t.TblOpisComponentAll) {
-        d << c.compInst << c.originalName << c.compValue << c.PrmOpis << c.ListAttr << quint8(c.KindComp);
+        d << c.compInst << c.originalName << c.compValue << c.PrmOpis << c.ListAttr.toList() << quint8(c.KindComp);
         for (const ComponentPin& p : c.pins()) d << p.pin << p.type << p.net;
     }
     for (const TOpisJG& g : t.TblOpisJG) {

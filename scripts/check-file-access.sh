@@ -1,51 +1,95 @@
 #!/usr/bin/env bash
 # Fails, naming file and line, where code outside src/platform/ opens a file
 # by itself instead of through the platform's door (platform/file_access.h,
-# text_file.h, ini_file.h): a file opened for writing (QFile or QSaveFile in a
-# write mode, std::ofstream, fopen with "w"/"a"/"+", open() with O_WRONLY,
-# O_RDWR or O_CREAT), a file replaced or removed by itself (rename, copy, a
-# library creating it by name, remove, unlink) or one opened for reading (QFile in a read mode, std::ifstream,
-# fopen with "r"); and where a number is taken from text outside
-# platform/strict_field (toInt, toUInt, toDouble and their kin, atoi, strtol,
-# stoi, sscanf, from_chars). A line may stand in scripts/file-access-allowlist.txt
-# with the reason it may do so.
+# text_file.h, ini_file.h), in a way the built objects cannot tell (a QFile's
+# open is one symbol for reading and writing: scripts/check-file-symbols.sh
+# reads what the objects call); and where a number is taken from text outside
+# platform/strict_field (toInt, toDouble and their kin, value<int>, the C and
+# C++ parsers, StrToIntDef and TryStrToInt, a stream's >>), however the call
+# is split over lines. Reads src/, tools/ and plugin/, every C and C++ source
+# and header. A line may stand in scripts/file-access-allowlist.txt, whole,
+# with the reason it may do so; an entry no line matches any more fails.
+#
+# MOVRA_CHECK_ROOT names another tree to read (the check's own test).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}"
 exec python3 - "$@" <<'PY'
-import os, re, sys
+import bisect, os, re, sys
 
 ALLOWLIST = 'scripts/file-access-allowlist.txt'
-ROOTS = ('src', 'tools')
+ROOTS = ('src', 'tools', 'plugin')
+SOURCES = ('.cpp', '.h', '.c', '.cc', '.cxx', '.hpp', '.hh')
 
+# Patterns run over a file's code with comments removed, as one text: "\s*"
+# between tokens spans line breaks, so a call split over lines matches as
+# one; the line named is where the match starts.
 rules = [
     ('opens a file for writing',
-     re.compile(r'QIODevice::(WriteOnly|ReadWrite|Append|Truncate)|\bQSaveFile\b(?!\.h>)|\bstd::(o|)fstream\b|\bofstream\b'
-                r'|\bfopen\s*\([^;]*,\s*"[^"]*[wa+]|\bO_(WRONLY|RDWR|CREAT)\b')),
-    ('replaces or removes a file by itself',
-     re.compile(r'(?<![\w.>])(std::|::)?rename\s*\(|\bQ(File|Dir)::rename\b|\bQFile::copy\b|\bZIP_CREATE\b'
-                r'|\bworkbook_new(_opt)?\s*\(|\bQFile::remove\b|(?<![\w.>])(::)?unlink\s*\(')),
+     re.compile(r'QIODevice(Base)?\s*::\s*(WriteOnly|ReadWrite|Append|Truncate|NewOnly|ExistingOnly)'
+                r'|QFile(Device)?\s*::\s*(WriteOnly|ReadWrite|Append|Truncate|NewOnly)'
+                r'|\bQSaveFile\b|\bstd\s*::\s*(o|)fstream\b|\bofstream\b|\bfilebuf\b'
+                r'|\bf?re?open\s*\([^;]*,\s*"[^"]*[wa+]|\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b')),
     ('opens a file for reading',
-     re.compile(r'QIODevice::ReadOnly|\bstd::ifstream\b|\bfopen\s*\([^;]*,\s*"r"')),
+     re.compile(r'QIODevice(Base)?\s*::\s*ReadOnly|QFile(Device)?\s*::\s*ReadOnly|\bstd\s*::\s*ifstream\b|\bifstream\b'
+                r'|\bfopen\s*\(')),
     ('takes a number outside platform/strict_field',
-     re.compile(r'\.(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort|toUShort)\s*\('
-                r'|(?<![\w:])(std::)?(atoi|atol|atoll|atof|strtol|strtoul|strtoll|strtoull|strtod|strtof|stoi|stol|stoll'
-                r'|stoul|stoull|stod|stof|sscanf)\s*\(|\bfrom_chars\b')),
+     re.compile(r'\.\s*(toInt|toUInt|toDouble|toFloat|toLong|toULong|toLongLong|toULongLong|toShort|toUShort)\s*\('
+                r'|\bvalue\s*<\s*(int|unsigned|long|short|double|float|qint\d+|quint\d+|std::u?int\d+_t|qlonglong|qulonglong)\b'
+                r'|(?<![\w])(atoi|atol|atoll|atof|strtol|strtoul|strtoll|strtoull|strtod|strtof|strtold|strtoimax|strtoumax'
+                r'|stoi|stol|stoll|stoul|stoull|stod|stof|stold|sscanf|fscanf|scanf|from_chars)\s*\('
+                r'|\b(StrToIntDef|StrToInt64Def|StrToInt|StrToInt64|TryStrToInt|TryStrToInt64|StrToFloat|TryStrToFloat)\s*\('
+                r'|\bQTextStream\b|\b(std\s*::\s*)?(i|)stringstream\b|\bstd\s*::\s*istream\b')),
+    ('reads a stored value leniently outside window code',
+     re.compile(r'\breadOwnStored(Integer|Bool)\s*\(')),
 ]
 exempt = {
     'opens a file for writing': lambda p: p.startswith('src/platform/'),
     'opens a file for reading': lambda p: p.startswith('src/platform/'),
-    'replaces or removes a file by itself': lambda p: p.startswith('src/platform/'),
-    'takes a number outside platform/strict_field': lambda p: p.startswith('src/platform/strict_field.'),
+    'takes a number outside platform/strict_field': lambda p: p.startswith('src/platform/strict_field.')
+        or p.startswith('src/platform/delphi_numerics.'),
+    'reads a stored value leniently outside window code': lambda p: '/ui/' in p,
 }
 
 # A value the program stored itself in a widget (a property, an item's data
 # role) and takes back: a QVariant, not text from a file.
 own_variant = re.compile(r'\b(?:property|data)\((?:[^()]|\([^()]*\))*\)\s*\.\s*to\w+\(\s*\)')
 
-# The door itself, given the mode a reader or a log wants.
-door = re.compile(r'\bopenUserFile\s*\(.*')
 
-allowed = []  # (path, fragment, reason, line number in the list)
+def without_door_arguments(code):
+    """The code with the arguments of each call of the door (openUserFile) left out:
+    the mode given to the door is the door's business."""
+    out, i = [], 0
+    for m in re.finditer(r'\bopenUserFile\s*\(', code):
+        if m.start() < i:
+            continue
+        out.append(code[i:m.end()])
+        depth, j = 1, m.end()
+        while j < len(code) and depth:
+            depth += {'(': 1, ')': -1}.get(code[j], 0)
+            j += 1
+        out.append(' ' * (j - m.end() - 1) + ')')
+        i = j
+    out.append(code[i:])
+    return ''.join(out)
+
+
+_comment_or_literal = re.compile(r'//[^\n]*|/\*.*?(?:\*/|\Z)|"(?:\\.|[^"\\\n])*"?|\'(?:\\.|[^\'\\\n])*\'?', re.S)
+
+
+def code_lines(text):
+    """Each line without its comments (string literals kept; a block comment
+    leaves its line breaks, so lines keep their numbers)."""
+    def blank(m):
+        t = m.group(0)
+        if t.startswith('//'):
+            return ''
+        if t.startswith('/*'):
+            return '\n' * t.count('\n')
+        return t
+    return _comment_or_literal.sub(blank, text).split('\n')
+
+
+allowed = []  # (path, whole line, reason, line number in the list)
 bad = []
 if os.path.exists(ALLOWLIST):
     with open(ALLOWLIST, encoding='utf-8') as f:
@@ -55,83 +99,59 @@ if os.path.exists(ALLOWLIST):
                 continue
             parts = [p.strip() for p in text.split(' | ')]
             # The code may hold " | " itself (flags): the first part is the
-            # path, the last the reason, the rest the code.
+            # path, the last the reason, the rest the line.
             if len(parts) > 3:
                 parts = [parts[0], ' | '.join(parts[1:-1]), parts[-1]]
             if len(parts) != 3 or not all(parts):
-                bad.append(f'{ALLOWLIST}:{n}: an entry is "path | code on the line | reason", each part given')
+                bad.append(f'{ALLOWLIST}:{n}: an entry is "path | the whole line | reason", each part given')
                 continue
             allowed.append((parts[0], parts[1], parts[2], n))
 used = set()
 
-def code_of(line, state):
-    """The line without comments; state['block'] carries a /* comment over lines."""
-    out = ''
-    i = 0
-    in_str = False
-    while i < len(line):
-        if state['block']:
-            end = line.find('*/', i)
-            if end < 0:
-                return out
-            state['block'] = False
-            i = end + 2
-            continue
-        c = line[i]
-        if in_str:
-            out += c
-            if c == '\\' and i + 1 < len(line):
-                out += line[i + 1]
-                i += 2
-                continue
-            if c == '"':
-                in_str = False
-            i += 1
-            continue
-        if c == '"':
-            in_str = True
-            out += c
-            i += 1
-            continue
-        if line.startswith('//', i):
-            return out
-        if line.startswith('/*', i):
-            state['block'] = True
-            i += 2
-            continue
-        out += c
-        i += 1
-    return out
-
 for root in ROOTS:
-    for dirpath, _, files in os.walk(root):
+    for dirpath, dirs, files in os.walk(root):
+        dirs.sort()
         for name in sorted(files):
-            if not name.endswith(('.cpp', '.h', '.c')):
+            if not name.endswith(SOURCES):
                 continue
             path = os.path.join(dirpath, name).replace(os.sep, '/')
-            state = {'block': False}
             with open(path, encoding='utf-8', errors='replace') as f:
-                for n, line in enumerate(f, 1):
-                    code = code_of(line.rstrip('\n'), state)
-                    if not code.strip() or code.lstrip().startswith('#include'):
-                        continue
-                    for what, rx in rules:
-                        seen = own_variant.sub('', code) if what.startswith('takes a number') else door.sub('', code)
-                        if exempt[what](path) or not rx.search(seen):
-                            continue
-                        hit = [i for i, (p, frag, _, _) in enumerate(allowed) if p == path and frag in code]
-                        if hit:
-                            used.update(hit)
-                            continue
-                        bad.append(f'{path}:{n}: {what}: {code.strip()}')
+                lines = code_lines(f.read())
+            # The file as one text of code, each line's start noted.
+            starts, joined = [], []
+            pos = 0
+            for l in lines:
+                keep = '' if l.lstrip().startswith('#include') else l
+                starts.append(pos)
+                joined.append(keep)
+                pos += len(keep) + 1
+            text = '\n'.join(joined)
+            door_free = without_door_arguments(text)
+            variant_free = own_variant.sub(lambda m: ' ' * len(m.group(0)), text)
+            hits = {}
+            for what, rx in rules:
+                if exempt[what](path):
+                    continue
+                seen = variant_free if what.startswith('takes a number') else door_free
+                for m in rx.finditer(seen):
+                    n = bisect.bisect_right(starts, m.start()) - 1
+                    hits.setdefault(n, []).append(what)
+            for n in sorted(hits):
+                whole = lines[n].strip()
+                ok = [i for i, (p, code, _, _) in enumerate(allowed) if p == path and code == whole]
+                if ok:
+                    used.update(ok)
+                    continue
+                for what in dict.fromkeys(hits[n]):
+                    bad.append(f'{path}:{n + 1}: {what}: {whole}')
 
-for i, (p, frag, _, n) in enumerate(allowed):
-    if i not in used:
-        print(f'{ALLOWLIST}:{n}: warning: no line of {p} holds "{frag}" any more', file=sys.stderr)
+stale = [f'{ALLOWLIST}:{n}: no line of {p} is "{code}" any more: remove or update the entry'
+         for i, (p, code, _, n) in enumerate(allowed) if i not in used]
 
-if bad:
-    print('\n'.join(bad))
-    print(f'{len(bad)} file access(es) outside the platform door (see {ALLOWLIST})', file=sys.stderr)
+if bad or stale:
+    print('\n'.join(bad + stale))
+    print(f'{len(bad)} file access(es) or number(s) outside the platform door, {len(stale)} stale entr(ies) '
+          f'(see {ALLOWLIST})', file=sys.stderr)
     sys.exit(1)
 print('file access: every file goes through the platform door or is listed with its reason')
 PY

@@ -3,13 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-# Includes against the layer order, and a file opened or a number taken
-# around the platform's door, and a save question asked around its door,
-# fail before any test runs.
+# Includes against the layer order, a file opened or a number taken around
+# the platform's door (in the source, and in what the built objects call),
+# and a save question asked around its door, fail before any test runs.
+BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 scripts/check-layers.sh
 scripts/check-file-access.sh
+scripts/check-file-symbols.sh "$BUILD_DIR"
 scripts/check-close-questions.sh
-BUILD_DIR=${MOVRA_BUILD_DIR:-build}
+# The file checks' own tests: every way around the door, planted, must fail them.
+scripts/test-check-file-access.sh
+scripts/test-check-file-symbols.sh
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

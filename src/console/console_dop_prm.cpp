@@ -2,6 +2,7 @@
 
 #include "console/console_events.h"
 #include "core/console_tables.h"
+#include "platform/dialogs.h"
 
 namespace movra {
 
@@ -38,13 +39,23 @@ void fillRow(ConsoleGridModel& grid, int r, const TDopPrmSPOZur07& p) {
                          refCellText(p.InOfGrp), p.NamePrm});
 }
 
-void readRow(const ConsoleGridModel& grid, int r, TDopPrmSPOZur07& p) {
+// The row into p, or nothing when a number cell holds no number (the user is
+// told which, and the table keeps the row it had).
+bool readRow(const ConsoleGridModel& grid, int r, TDopPrmSPOZur07& p) {
+    std::uint32_t id = 0;
+    std::int32_t group = -1, inGroup = -1;
+    const int bad = !grid.idCellValue(r, 3, id) ? 3 : !grid.refCellValue(r, 4, group) ? 4 : !grid.refCellValue(r, 5, inGroup) ? 5 : 0;
+    if (bad) {
+        dialogs().showMessage(grid.refusedCellText(r, bad));
+        return false;
+    }
     p.NameSearchPrm = grid.cell(r, 1);
     p.NameSym = grid.cell(r, 2);
-    p.ID = grid.cellId(r, 3, 0);
-    p.InGrp = grid.cellInt(r, 4, -1);
-    p.InOfGrp = grid.cellInt(r, 5, -1);
+    p.ID = id;
+    p.InGrp = group;
+    p.InOfGrp = inGroup;
     p.NamePrm = grid.cell(r, 6);
+    return true;
 }
 
 template <std::size_t N>
@@ -60,7 +71,7 @@ template <std::size_t N>
 bool readJournal(const ConsoleGridModel& grid, int r, std::array<TPrmGrnSPOZur07, N>& rows) {
     if (r < 1 || r > int(N)) return false;
     TPrmGrnSPOZur07& p = rows[std::size_t(r - 1)];
-    readRow(grid, r, p);
+    if (!readRow(grid, r, p)) return false;
     p.NameColumn = grid.cell(r, 7);
     return true;
 }
@@ -79,21 +90,22 @@ void RefrDopPrmSPO(ConsoleGridModel& grid) {
 void RefrErrGPrm(ConsoleGridModel& grid) { fillJournal(grid, consoleTables().ErrGPrmSPOZur07); }
 void RefrPuskGPrm(ConsoleGridModel& grid) { fillJournal(grid, consoleTables().PuskGPrmSPOZur07); }
 
-void GridRowToDopPrm(const ConsoleGridModel& grid, int row) {
-    if (row < 1 || row > kDopPrmCount) return;
-    readRow(grid, row, consoleTables().DopPrmSPOZur07[std::size_t(row - 1)]);
+bool GridRowToDopPrm(const ConsoleGridModel& grid, int row) {
+    if (row < 1 || row > kDopPrmCount) return false;
+    return readRow(grid, row, consoleTables().DopPrmSPOZur07[std::size_t(row - 1)]);
 }
 
-void GridRowToErrG(const ConsoleGridModel& grid, int row) {
-    if (!readJournal(grid, row, consoleTables().ErrGPrmSPOZur07)) return;
+bool GridRowToErrG(const ConsoleGridModel& grid, int row) {
+    if (!readJournal(grid, row, consoleTables().ErrGPrmSPOZur07)) return false;
     // The alarm-journal columns are journal heads: the console shows the new
     // name at once, in every language.
     PrepareHeadTable(0);
     RefrHeadTableLng();
     RefrFiltrLng();
+    return true;
 }
 
-void GridRowToPuskG(const ConsoleGridModel& grid, int row) { readJournal(grid, row, consoleTables().PuskGPrmSPOZur07); }
+bool GridRowToPuskG(const ConsoleGridModel& grid, int row) { return readJournal(grid, row, consoleTables().PuskGPrmSPOZur07); }
 
 QString FindColumnNameBySym(const QString& sym) {
     for (const TTrend_type& e : consoleTables().MassTrend_type)

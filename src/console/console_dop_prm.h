@@ -24,9 +24,11 @@ void RefrPuskGPrm(ConsoleGridModel& grid);
 // One grid row back into its record; rows outside the table are ignored.
 // NameVal_SPO stays. An alarm-journal row also rebuilds the journal column
 // heads and copies them and the filter names into the languages.
-void GridRowToDopPrm(const ConsoleGridModel& grid, int row);
-void GridRowToErrG(const ConsoleGridModel& grid, int row);
-void GridRowToPuskG(const ConsoleGridModel& grid, int row);
+// A grid row into its table row; false (the table row kept, the user told)
+// when a number cell holds no number.
+bool GridRowToDopPrm(const ConsoleGridModel& grid, int row);
+bool GridRowToErrG(const ConsoleGridModel& grid, int row);
+bool GridRowToPuskG(const ConsoleGridModel& grid, int row);
 
 // The column name of the first event parameter, in event list order, whose
 // symbolic name is exactly sym; empty when none.

@@ -247,7 +247,7 @@ bool ConsoleEventPage::PropagateColumnName(const QString& name, int event, int g
 void ConsoleEventPage::StGr_TrendClick() {
     if (locks_.grids) return;
     const int row = trend_.row();
-    eventId.setValue(trend_.cellInt(row, tcId, 0));
+    eventId.setValue(trend_.ownCellInt(row, tcId, 0));
     namTrend = trend_.cell(row, tcName);
     symTrend = trend_.cell(row, tcSym);
     // Selecting a button runs its click handler: the kinds follow the event.
@@ -255,7 +255,7 @@ void ConsoleEventPage::StGr_TrendClick() {
     const int rash = RashKindOfName(trend_.cell(row, tcRash));
     if (kind >= 0) RadButSobClick(kind);
     if (rash >= 0) RadioButton20Click(rash);
-    eventGroup = GetEventGroupText(trend_.cellInt(row, tcNGr, 0), trend_.cellInt(row, tcInGr, 0));
+    eventGroup = GetEventGroupText(trend_.ownCellInt(row, tcNGr, 0), trend_.ownCellInt(row, tcInGr, 0));
     RefrMassPrmTrend();
 }
 
@@ -267,10 +267,10 @@ void ConsoleEventPage::StGr_TrendSelectCell() {
 
 void ConsoleEventPage::showPrmRow(int row) {
     if (baseId()) {
-        ShowTrendPrmRef(prm_.cellId(row, pcId, 0), prm_.cellInt(row, pcGr, 0), prm_.cellInt(row, pcInGr, 0));
+        ShowTrendPrmRef(prm_.ownCellId(row, pcId, 0), prm_.ownCellInt(row, pcGr, 0), prm_.ownCellInt(row, pcInGr, 0));
     } else {
-        prmGroup.setValue(prm_.cellInt(row, pcGr, 0));
-        prmNumber.setValue(prm_.cellInt(row, pcInGr, 0));
+        prmGroup.setValue(prm_.ownCellInt(row, pcGr, 0));
+        prmNumber.setValue(prm_.ownCellInt(row, pcInGr, 0));
         monG = GetTextPrmGrNum(prmGroup.value(), prmNumber.value());
     }
     columnEdit = prm_.cell(row, pcColumn);
@@ -358,7 +358,7 @@ bool ConsoleEventPage::Button6Click() {
     if (baseId()) {
         const std::int32_t id = prmId.value();
         for (int r = 1; r < prm_.rowCount(); ++r)
-            if (r != row && prm_.cellId(r, pcId, 0) == std::uint32_t(id) && !prm_.cell(r, pcId).isEmpty()) {
+            if (r != row && prm_.ownCellId(r, pcId, 0) == std::uint32_t(id) && !prm_.cell(r, pcId).isEmpty()) {
                 message(QString::fromUtf16(kPrmAlreadyChosen));
                 return done(false);
             }
@@ -370,7 +370,7 @@ bool ConsoleEventPage::Button6Click() {
         group = prmGroup.value();
         number = prmNumber.value();
         for (int r = 1; r < prm_.rowCount(); ++r)
-            if (r != row && prm_.cellInt(r, pcGr, -1) == group && prm_.cellInt(r, pcInGr, -1) == number) {
+            if (r != row && prm_.ownCellInt(r, pcGr, -1) == group && prm_.ownCellInt(r, pcInGr, -1) == number) {
                 message(QString::fromUtf16(kPrmAlreadyChosen));
                 return done(false);
             }

@@ -73,15 +73,45 @@ void ConsoleGridModel::clearRow(int row) {
     for (int c = 0; c < cols_; ++c) setCell(row, c, QString());
 }
 
-std::int32_t ConsoleGridModel::cellInt(int row, int col, std::int32_t fallback) const {
+std::int32_t ConsoleGridModel::ownCellInt(int row, int col, std::int32_t fallback) const {
     std::int32_t v = 0;
     return TryStrToInt(cell(row, col), v) ? v : fallback;
 }
 
-std::uint32_t ConsoleGridModel::cellId(int row, int col, std::uint32_t fallback) const {
+std::uint32_t ConsoleGridModel::ownCellId(int row, int col, std::uint32_t fallback) const {
     std::int64_t v = 0;
     if (!TryStrToInt64(cell(row, col), v) || v < INT32_MIN || v > UINT32_MAX) return fallback;
     return std::uint32_t(v);
+}
+
+bool ConsoleGridModel::refCellValue(int row, int col, std::int32_t& out) const {
+    const QString t = cell(row, col);
+    if (t.trimmed().isEmpty()) {
+        out = -1;
+        return true;
+    }
+    std::int32_t v = 0;
+    if (!TryStrToInt(t, v)) return false;
+    out = v;
+    return true;
+}
+
+bool ConsoleGridModel::idCellValue(int row, int col, std::uint32_t& out) const {
+    const QString t = cell(row, col);
+    if (t.trimmed().isEmpty()) {
+        out = 0;
+        return true;
+    }
+    std::int64_t v = 0;
+    if (!TryStrToInt64(t, v) || v < INT32_MIN || v > UINT32_MAX) return false;
+    out = std::uint32_t(v);
+    return true;
+}
+
+QString ConsoleGridModel::refusedCellText(int row, int col) const {
+    return QStringLiteral(u"Строка %1, «%2»: \"%3\" — не число; строка не записана")
+        .arg(row)
+        .arg(cell(0, col), cell(row, col));
 }
 
 void ConsoleGridModel::setRow(int r) {

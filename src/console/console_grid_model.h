@@ -40,12 +40,24 @@ public:
     void setRowTexts(int row, const QStringList& texts);  // from column 0
     void clearRow(int row);
 
-    // Readers of one cell as the pages take them: a decimal integer (blanks,
-    // sign, "$"/"0x" as StrToInt), else the fallback.
-    std::int32_t cellInt(int row, int col, std::int32_t fallback) const;
+    // Readers of a cell the page filled itself, to show its row in the page's
+    // fields: a decimal integer (blanks, sign, "$"/"0x" as StrToInt), else
+    // the fallback. A row written back into the console's tables is read
+    // with refCellValue / idCellValue, which refuse a non-number.
+    std::int32_t ownCellInt(int row, int col, std::int32_t fallback) const;
     // An ID cell: its unsigned decimal text, also a negative 32-bit value as
     // its unsigned twin; anything else the fallback.
-    std::uint32_t cellId(int row, int col, std::uint32_t fallback = 0) const;
+    std::uint32_t ownCellId(int row, int col, std::uint32_t fallback = 0) const;
+
+    // A cell as it is written into the tables, whether the page filled it or
+    // the user typed it: true with `out` set, false (out unchanged) when it
+    // is no number of its field. An empty reference cell is "no reference"
+    // (-1), an empty ID cell is 0.
+    bool refCellValue(int row, int col, std::int32_t& out) const;
+    bool idCellValue(int row, int col, std::uint32_t& out) const;
+    // "Строка 3, «Группа»: "abc" — не число; строка не записана", naming the
+    // column by its head (row 0).
+    QString refusedCellText(int row, int col) const;
 
     // The current (selected) row, always a data row; the visible top row.
     int row() const { return row_; }

@@ -159,7 +159,7 @@ void ConsoleRefPage::RowSelect() {
     if (locks_.grids || !c_.grid || !c_.grid->hasCurrentRow()) return;
     ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    const RowRef ref{g.cellId(r, cols_.id, 0), g.cellInt(r, cols_.group, 0), g.cellInt(r, cols_.number, 0)};
+    const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
     if (baseId()) {
         std::uint32_t id = ref.id;
         if (id == 0) id = ConsoleParamLookup().id(ref.group, ref.number);
@@ -176,7 +176,7 @@ void ConsoleRefPage::RowClick() {
     if (!c_.grid || !c_.grid->hasCurrentRow()) return;
     ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    const RowRef ref{g.cellId(r, cols_.id, 0), g.cellInt(r, cols_.group, 0), g.cellInt(r, cols_.number, 0)};
+    const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
     if (baseId()) {
         std::uint32_t id = ref.id;
         if (id == 0) id = ConsoleParamLookup().id(ref.group, ref.number);
@@ -241,7 +241,7 @@ void ConsoleRefPage::Update() {
     locks_.grids = true;
     for (int r = 1; r <= rows && r < g.rowCount(); ++r) {
         g.setRow(r);
-        const RowRef ref{g.cellId(r, cols_.id, 0), g.cellInt(r, cols_.group, 0), g.cellInt(r, cols_.number, 0)};
+        const RowRef ref{g.ownCellId(r, cols_.id, 0), g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)};
         const bool empty = g.cell(r, cols_.name).isEmpty() && g.cell(r, cols_.sym).isEmpty();
         if (empty && kind_ != RefTableKind::LimitASU) continue;
         if (ids) {
@@ -273,9 +273,9 @@ void ConsoleRefPage::RowClickToSpins() {
     if (!c_.grid || !c_.grid->hasCurrentRow()) return;
     const ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    if (c_.group) c_.group->setValue(g.cellInt(r, cols_.group, 0));
-    if (c_.number) c_.number->setValue(g.cellInt(r, cols_.number, 0));
-    setText(c_.fullName, ConsoleParamLookup().text(g.cellInt(r, cols_.group, 0), g.cellInt(r, cols_.number, 0)));
+    if (c_.group) c_.group->setValue(g.ownCellInt(r, cols_.group, 0));
+    if (c_.number) c_.number->setValue(g.ownCellInt(r, cols_.number, 0));
+    setText(c_.fullName, ConsoleParamLookup().text(g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)));
     GrSpinChanged();
 }
 
@@ -283,9 +283,9 @@ void ConsoleRefPage::RowSelectToSpins() {
     if (locks_.grids || !c_.grid || !c_.grid->hasCurrentRow()) return;
     const ConsoleGridModel& g = *c_.grid;
     const int r = g.row();
-    if (c_.group) c_.group->setValue(g.cellInt(r, cols_.group, 0));
-    if (c_.number) c_.number->setValue(g.cellInt(r, cols_.number, 0));
-    setText(c_.fullName, ConsoleParamLookup().text(g.cellInt(r, cols_.group, 0), g.cellInt(r, cols_.number, 0)));
+    if (c_.group) c_.group->setValue(g.ownCellInt(r, cols_.group, 0));
+    if (c_.number) c_.number->setValue(g.ownCellInt(r, cols_.number, 0));
+    setText(c_.fullName, ConsoleParamLookup().text(g.ownCellInt(r, cols_.group, 0), g.ownCellInt(r, cols_.number, 0)));
     setText(c_.symbol, g.cell(r, cols_.sym));
 }
 

@@ -387,8 +387,8 @@ void ConsoleSlowSostPage::ButtonSUbdClick() {
     if (words().empty()) return;
     locks_.grids = true;
     const int r = sost_.row();
-    const auto id = sost_.cellId(r, 1, 0);
-    const int g = sost_.cellInt(r, 2, 0), n = sost_.cellInt(r, 3, 0);
+    const auto id = sost_.ownCellId(r, 1, 0);
+    const int g = sost_.ownCellInt(r, 2, 0), n = sost_.ownCellInt(r, 3, 0);
     const ConsoleParamLookup look;
     if (baseId()) {
         if (id != 0)

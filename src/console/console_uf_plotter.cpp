@@ -1,6 +1,7 @@
 #include "console/console_uf_plotter.h"
 
 #include "core/console_tables.h"
+#include "platform/dialogs.h"
 
 namespace movra {
 
@@ -30,14 +31,31 @@ QStringList refRowTexts(int r, const QString& purpose, const QString& name, std:
     return {QString::number(r), purpose, name, QString::number(id), refCellText(group), refCellText(inGroup), sym};
 }
 
-// The same row read back, from the name column on.
-void readRefRow(const ConsoleGridModel& grid, int r, QString& name, std::uint32_t& id, std::int32_t& group,
-                std::int32_t& inGroup, QString& sym) {
-    name = grid.cell(r, 2);
-    id = grid.cellId(r, 3, 0);
-    group = grid.cellInt(r, 4, -1);
-    inGroup = grid.cellInt(r, 5, -1);
-    sym = grid.cell(r, 6);
+// The same row read back, from the name column on. A number cell that holds
+// no number leaves the record as it was and the user is told which.
+struct RefRow {
+    QString name, sym;
+    std::uint32_t id = 0;
+    std::int32_t group = -1, inGroup = -1;
+};
+bool readRefRow(const ConsoleGridModel& grid, int r, RefRow& row) {
+    const int bad = !grid.idCellValue(r, 3, row.id) ? 3 : !grid.refCellValue(r, 4, row.group) ? 4
+                    : !grid.refCellValue(r, 5, row.inGroup) ? 5 : 0;
+    if (bad) {
+        dialogs().showMessage(grid.refusedCellText(r, bad));
+        return false;
+    }
+    row.name = grid.cell(r, 2);
+    row.sym = grid.cell(r, 6);
+    return true;
+}
+void storeRefRow(const RefRow& row, QString& name, std::uint32_t& id, std::int32_t& group, std::int32_t& inGroup,
+                 QString& sym) {
+    name = row.name;
+    id = row.id;
+    group = row.group;
+    inGroup = row.inGroup;
+    sym = row.sym;
 }
 
 }  // namespace
@@ -101,19 +119,25 @@ void RefrPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust) {
     }
 }
 
-void GridRowToPrmUF(const ConsoleGridModel& grid, int r) {
-    if (r < 1 || r > kPrmUFCount) return;
+bool GridRowToPrmUF(const ConsoleGridModel& grid, int r) {
+    if (r < 1 || r > kPrmUFCount) return false;
+    RefRow row;
+    if (!readRefRow(grid, r, row)) return false;
     TPrmGrnSPOZur07& p = consoleTables().PrmUF_SPOZur07[std::size_t(r - 1)];
     p.NameSearchPrm = grid.cell(r, 1);
-    readRefRow(grid, r, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym);
+    storeRefRow(row, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym);
+    return true;
 }
 
-void GridRowToPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust, int r) {
-    if (r < 1 || r > kPlotterCount) return;
+bool GridRowToPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust, int r) {
+    if (r < 1 || r > kPlotterCount) return false;
+    RefRow a, b;
+    if (!readRefRow(prm, r, a) || !readRefRow(ust, r, b)) return false;
     TPlotter07& p = consoleTables().MassPlotter[std::size_t(r - 1)];
-    readRefRow(prm, r, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
-    readRefRow(ust, r, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
+    storeRefRow(a, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
+    storeRefRow(b, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
     RefrPlotter(prm, ust);
+    return true;
 }
 
 }  // namespace movra

@@ -26,8 +26,9 @@ void RefrPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust);
 
 // One grid row back into its record; rows outside the table are ignored. A
 // recorder pair takes both halves from row r of the two grids, which are then
-// refilled.
-void GridRowToPrmUF(const ConsoleGridModel& grid, int row);
-void GridRowToPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust, int row);
+// refilled. False (the record kept, the user told) when a number cell holds
+// no number.
+bool GridRowToPrmUF(const ConsoleGridModel& grid, int row);
+bool GridRowToPlotter(ConsoleGridModel& prm, ConsoleGridModel& ust, int row);
 
 }  // namespace movra

@@ -166,18 +166,18 @@ bool ConsoleXmlPage::Delete() {
 void ConsoleXmlPage::RowClick() {
     if (!grid_.hasCurrentRow()) return;
     const int r = grid_.row();
-    group_.setValue(grid_.cellInt(r, 2, 0));
-    number_.setValue(grid_.cellInt(r, 3, 0));
-    fullName_ = ConsoleParamLookup().text(grid_.cellInt(r, 2, 0), grid_.cellInt(r, 3, 0));
+    group_.setValue(grid_.ownCellInt(r, 2, 0));
+    number_.setValue(grid_.ownCellInt(r, 3, 0));
+    fullName_ = ConsoleParamLookup().text(grid_.ownCellInt(r, 2, 0), grid_.ownCellInt(r, 3, 0));
     refs_.InGrSpinChanged();
 }
 
 void ConsoleXmlPage::RowSelect() {
     if (locks_.grids || !grid_.hasCurrentRow()) return;
     const int r = grid_.row();
-    group_.setValue(grid_.cellInt(r, 2, 0));
-    number_.setValue(grid_.cellInt(r, 3, 0));
-    fullName_ = ConsoleParamLookup().text(grid_.cellInt(r, 2, 0), grid_.cellInt(r, 3, 0));
+    group_.setValue(grid_.ownCellInt(r, 2, 0));
+    number_.setValue(grid_.ownCellInt(r, 3, 0));
+    fullName_ = ConsoleParamLookup().text(grid_.ownCellInt(r, 2, 0), grid_.ownCellInt(r, 3, 0));
     symbol_ = grid_.cell(r, 4);
     xmlName_ = grid_.cell(r, 5);
 }

@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/strict_field.h"
 #include "platform/workstation.h"
 
 namespace movra {
@@ -346,22 +347,35 @@ bool parseCoefficient(const QString& text, float& out) {
     return true;
 }
 
+QString quickCoefKey(int c) { return QStringLiteral("K") + QString::number(c); }
+QString quickShownKey(int c) { return QStringLiteral("Ch") + QString::number(c); }
+
 QuickGraphSettings readGrafCheckBoxes(const QString& iniPath) {
     QuickGraphSettings s;
     if (!QFileInfo::exists(iniPath)) return s;
     const IniFile ini(iniPath);
     if (!ini.sectionExists(kSection)) return s;
+    StrictIni strict(ini, s.damage);
+    // A value that is not one of its field keeps its default on screen and
+    // its text in the file.
+    auto keep = [&](const QString& key) {
+        if (const std::optional<QString> text = ini.value(kSection, key)) s.kept[key] = *text;
+    };
     for (int c = 0; c < QuickGraphChannels; ++c) {
         QuickChannelSetting& ch = s.channels[std::size_t(c)];
-        float k = 1.0f;
-        ch.coef = parseCoefficient(ini.readString(kSection, QStringLiteral("K") + QString::number(c), QStringLiteral("1")), k)
-                      ? k
-                      : 1.0f;
-        const QString shown = ini.readString(kSection, QStringLiteral("Ch") + QString::number(c), QStringLiteral("1"));
-        std::int32_t b = 1;
-        ch.shown = TryStrToInt(shown, b) ? b != 0 : true;
+        const QString coefKey = quickCoefKey(c);
+        if (const std::optional<QString> text = ini.value(kSection, coefKey)) {
+            // The coefficient is kept as a single: a number beyond its range
+            // would turn into infinity.
+            double k = 1.0;
+            const double most = double(std::numeric_limits<float>::max());
+            if (s.damage.readReal(StrictIni::place(kSection, coefKey), *text, -most, most, k)) ch.coef = float(k);
+            else keep(coefKey);
+        }
+        if (!strict.optionalBool(kSection, quickShownKey(c), ch.shown)) keep(quickShownKey(c));
     }
-    s.cbIndex = ini.readInteger(kSection, QStringLiteral("cbIndex"), 0);
+    const QString indexKey = QStringLiteral("cbIndex");
+    if (!strict.optional(kSection, indexKey, FieldRange{0, std::numeric_limits<int>::max()}, s.cbIndex)) keep(indexKey);
     return s;
 }
 
@@ -369,16 +383,20 @@ bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QS
     if (!QFileInfo::exists(iniPath)) return false;
     IniFile ini(iniPath);
     const QChar sep = workstation().decimalSeparator;
+    auto put = [&s](IniFile& out, const QString& key, const QString& value) {
+        const auto kept = s.kept.find(key);
+        out.writeString(kSection, key, kept == s.kept.end() ? value : kept->second);
+    };
     // Settings the file already holds leave it as it is.
     return replaceIniSectionAndSave(ini, kSection, [&](IniFile& out) {
         for (int c = 0; c < QuickGraphChannels; ++c) {
             const QuickChannelSetting& ch = s.channels[std::size_t(c)];
-            out.writeBool(kSection, QStringLiteral("Ch") + QString::number(c), ch.shown);
+            put(out, quickShownKey(c), ch.shown ? QStringLiteral("1") : QStringLiteral("0"));
             QString k = QString::number(double(ch.coef), 'g', 7);
             k.replace(QLatin1Char('.'), sep);
-            out.writeString(kSection, QStringLiteral("K") + QString::number(c), k);
+            put(out, quickCoefKey(c), k);
         }
-        out.writeInteger(kSection, QStringLiteral("cbIndex"), s.cbIndex);
+        put(out, QStringLiteral("cbIndex"), QString::number(s.cbIndex));
     }, error);
 }
 

@@ -12,10 +12,12 @@
 #include <QString>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <vector>
 
 #include "compiler/plugin_iface.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 
@@ -129,11 +131,24 @@ struct QuickChannelSetting {
 struct QuickGraphSettings {
     std::array<QuickChannelSetting, QuickGraphChannels> channels;
     int cbIndex = 0;
+    // The keys whose values could not be read ("K3", "Ch0", "cbIndex"), with
+    // their text as it stands in the file. The default stands in for such a
+    // value on screen, and a save writes the text back unchanged until the
+    // user sets that value (set() forgets it).
+    std::map<QString, QString> kept;
+    // What could not be read, for the window to tell.
+    FieldReport damage;
+    void set(const QString& key) { kept.erase(key); }
 };
-// Reads the section of <project>.ini (defaults for what is missing or unreadable).
+// The keys of channel c's coefficient and check box.
+QString quickCoefKey(int c);
+QString quickShownKey(int c);
+// Reads the section of <project>.ini: defaults for what is missing; a value
+// that is no number of its field (a coefficient past a single's range, a
+// check box other than 0 or 1) is reported in `damage` and kept as it stands.
 QuickGraphSettings readGrafCheckBoxes(const QString& iniPath);
-// Erases and rewrites the section when the file exists. False when it does
-// not or cannot be written.
+// Erases and rewrites the section when the file exists, a kept value as it
+// stood. False when it does not or cannot be written.
 bool writeGrafCheckBoxes(const QString& iniPath, const QuickGraphSettings& s, QString* error = nullptr);
 // A coefficient text as the edit takes it ("," or "."); false when it is no number.
 bool parseCoefficient(const QString& text, float& out);

@@ -9,7 +9,6 @@
 #include "platform/cp1251.h"
 #include "platform/file_access.h"
 
-#include "platform/delphi_numerics.h"
 #include "platform/file_guard.h"
 #include "platform/strict_field.h"
 #include "platform/text_file.h"
@@ -614,16 +613,6 @@ QStringList IniFile::strayLines(const QString& section) const {
         if (!isIgnorable(t) && keyOf(t).isEmpty()) out.append(t.toString());
     }
     return out;
-}
-
-int IniFile::readInteger(const QString& section, const QString& key, int def) const {
-    const QString s = readString(section, key, QString());
-    if (s.isEmpty()) return def;
-    return StrToIntDef(s, def);
-}
-
-bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
-    return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
 bool IniFile::validSectionName(const QString& section) {

@@ -56,9 +56,8 @@ public:
     void noteLoaded() const { noteFileStamp(path_, read_); }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
-    int readInteger(const QString& section, const QString& key, int def) const;
-    // Windows ReadBool: an integer, non-zero is true; anything unreadable gives def.
-    bool readBool(const QString& section, const QString& key, bool def) const;
+    // No number is read here: a number from a file goes through StrictIni
+    // (platform/strict_field.h), which reports damage instead of a default.
 
     // A value's line breaks become blanks. A section or key name that the file
     // could not hold as one name (see validSectionName, validKeyName) is refused:

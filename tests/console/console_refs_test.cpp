@@ -52,12 +52,12 @@ TEST(ConsoleGridModelTest, CellsRowsAndReaders) {
     g.setRow(3);
     g.setCell(3, 2, QStringLiteral(" 12 "));
     EXPECT_EQ(g.cell(1, 1), QStringLiteral("x"));  // kept rows keep their cells
-    EXPECT_EQ(g.cellInt(3, 2, -1), 12);
-    EXPECT_EQ(g.cellInt(3, 1, -1), -1);             // empty: the fallback
+    EXPECT_EQ(g.ownCellInt(3, 2, -1), 12);
+    EXPECT_EQ(g.ownCellInt(3, 1, -1), -1);             // empty: the fallback
     g.setCell(2, 0, QStringLiteral("12a"));
-    EXPECT_EQ(g.cellInt(2, 0, 0), 0);               // not a number
+    EXPECT_EQ(g.ownCellInt(2, 0, 0), 0);               // not a number
     g.setCell(2, 1, QStringLiteral("4294967295"));
-    EXPECT_EQ(g.cellId(2, 1), 4294967295u);         // IDs are unsigned decimals
+    EXPECT_EQ(g.ownCellId(2, 1), 4294967295u);         // IDs are unsigned decimals
     g.setRowCount(2);                               // the current row stays a data row
     EXPECT_EQ(g.row(), 1);
     g.setRowCount(0);                               // never fewer than one data row
@@ -376,9 +376,24 @@ TEST_F(ConsoleRefsTest, GridsAndWriteBackRoundTrips) {
     EXPECT_TRUE(t.ErrGPrmSPOZur07 == err);
     EXPECT_TRUE(t.PuskGPrmSPOZur07 == pusk);
 
-    // Cells that are not numbers: ID 0, group and number unset; NameVal_SPO stays.
-    g.setRowTexts(45, {"45", "P", "S", "abc", "x", "", "N"});
-    GridRowToDopPrm(g, 45);
+    // A number cell that holds no number refuses the row, naming the cell:
+    // the table keeps the row it had (no ID 0, no group -1).
+    const struct { const char* id; const char* group; const char* number; const char* named; } refused[] = {
+        {"abc", "3", "4", "Строка 45, «ID»: \"abc\" — не число; строка не записана"},
+        {"7", "x", "4", "Строка 45, «Группа»: \"x\" — не число; строка не записана"},
+        {"7", "3", "1.5", "Строка 45, «В группе»: \"1.5\" — не число; строка не записана"},
+    };
+    for (const auto& c : refused) {
+        ui.dialogs.clear();
+        g.setRowTexts(45, {"45", "P", "S2", c.id, c.group, c.number, "N2"});
+        EXPECT_FALSE(GridRowToDopPrm(g, 45)) << c.named;
+        EXPECT_TRUE(t.DopPrmSPOZur07 == dop) << c.named;
+        ASSERT_FALSE(ui.dialogs.records().empty());
+        EXPECT_EQ(ui.dialogs.records().back().text, QString::fromUtf8(c.named));
+    }
+    // Empty reference cells are "no reference", not a refusal.
+    g.setRowTexts(45, {"45", "P", "S", "", "", "", "N"});
+    EXPECT_TRUE(GridRowToDopPrm(g, 45));
     EXPECT_EQ(t.DopPrmSPOZur07[44].ID, 0u);
     EXPECT_EQ(t.DopPrmSPOZur07[44].InGrp, -1);
     EXPECT_EQ(t.DopPrmSPOZur07[44].InOfGrp, -1);

@@ -120,18 +120,21 @@ TEST_F(ConsoleUFPlotterTest, WriteBackRoundTripsAndUnsetCells) {
     EXPECT_EQ(t.PrmUF_SPOZur07, before.PrmUF_SPOZur07);
     EXPECT_EQ(t.MassPlotter, before.MassPlotter);
 
-    // Not numbers: ID 0, group and number -1; the other fields as the cells say.
+    // A cell that is no number refuses the row, naming it: the record stays
+    // as it was (no ID 0, no group -1), and so does the other half of a pair.
     uf.grid.setRowTexts(1, {"1", "P", "N", "12x", "", "abc", "S"});
-    GridRowToPrmUF(uf.grid, 1);
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].ID, 0u);
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].InGrp, -1);
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].InOfGrp, -1);
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].NameSym, QStringLiteral("S"));
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].NameVal_SPO, QStringLiteral("V"));  // never touched by the page
-    EXPECT_EQ(t.PrmUF_SPOZur07[0].NameColumn, QStringLiteral("col"));
+    EXPECT_FALSE(GridRowToPrmUF(uf.grid, 1));
+    EXPECT_EQ(t.PrmUF_SPOZur07, before.PrmUF_SPOZur07);
+    ASSERT_FALSE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.dialogs.records().back().text, QStringLiteral(u"Строка 1, «ID»: \"12x\" — не число; строка не записана"));
     plotUst.grid.setCell(5, 3, QStringLiteral("x"));
+    EXPECT_FALSE(GridRowToPlotter(plotPrm.grid, plotUst.grid, 5));
+    EXPECT_EQ(t.MassPlotter, before.MassPlotter);
+    // Empty reference cells are "no reference": the row is taken.
+    plotUst.grid.setCell(5, 3, QString());
     plotUst.grid.setCell(5, 4, QString());
-    GridRowToPlotter(plotPrm.grid, plotUst.grid, 5);
+    plotUst.grid.setCell(5, 5, QString());
+    EXPECT_TRUE(GridRowToPlotter(plotPrm.grid, plotUst.grid, 5));
     EXPECT_EQ(t.MassPlotter[4].IDust, 0u);
     EXPECT_EQ(t.MassPlotter[4].InGrpUst, -1);
     EXPECT_EQ(t.MassPlotter[4].IDprm, 7u);

@@ -350,23 +350,40 @@ TEST_F(QuickGraphFiles, GrafCheckBoxesRoundTrip) {
     EXPECT_EQ(f.readString(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), {}), QStringLiteral("1"));
 }
 
-TEST_F(QuickGraphFiles, UnreadableSettingsFallBack) {
-    // A coefficient beyond the range of a single (it would be infinity,
-    // written back as "inf") is not taken; a negative one is.
+TEST_F(QuickGraphFiles, DamagedSettingsAreNamedAndWrittenBackAsTheyStand) {
+    // A coefficient beyond the range of a single (it would be infinity) or no
+    // number, a check box other than 0 or 1, an index that is no number: each
+    // named, the default shown, and the text left in the file by a save.
     test::writeAll(ini, "[Graf_CheckBoxes]\r\nK0=abc\r\nK1=2.5\r\nK2=-2\r\nK3=1e39\r\nK4=-0,5\r\nK5=3e38\r\n"
-                        "Ch0=x\r\nCh1=0\r\ncbIndex=3\r\n");
-    const QuickGraphSettings s = readGrafCheckBoxes(ini);
-    EXPECT_EQ(s.channels[0].coef, 1.0f);
-    EXPECT_EQ(s.channels[1].coef, 2.5f);
-    EXPECT_EQ(s.channels[2].coef, -2.0f);
-    EXPECT_EQ(s.channels[3].coef, 1.0f);
-    EXPECT_EQ(s.channels[4].coef, -0.5f);
-    EXPECT_EQ(s.channels[5].coef, 3e38f);
+                        "Ch0=x\r\nCh1=0\r\nCh2=2\r\ncbIndex=3\r\n[Other]\r\nA=1\r\n");
+    QuickGraphSettings s = readGrafCheckBoxes(ini);
+    const struct { int c; float coef; bool shown; } channels[] = {
+        {0, 1.0f, true}, {1, 2.5f, false}, {2, -2.0f, true}, {3, 1.0f, true}, {4, -0.5f, true}, {5, 3e38f, true}};
+    for (const auto& e : channels) {
+        EXPECT_EQ(s.channels[std::size_t(e.c)].coef, e.coef) << e.c;
+        EXPECT_EQ(s.channels[std::size_t(e.c)].shown, e.shown) << e.c;
+    }
+    EXPECT_EQ(s.cbIndex, 3);
+    const QStringList named = s.damage.messages();
+    ASSERT_EQ(named.size(), 4) << named.join(QLatin1Char('\n')).toStdString();
+    for (const char* place : {"[Graf_CheckBoxes] K0 = \"abc\"", "[Graf_CheckBoxes] K3 = \"1e39\"",
+                              "[Graf_CheckBoxes] Ch0 = \"x\"", "[Graf_CheckBoxes] Ch2 = \"2\""})
+        EXPECT_TRUE(named.join(QLatin1Char('\n')).contains(QString::fromUtf8(place))) << place;
+
+    // The user sets channel 0's coefficient; the other damaged values stay.
+    s.channels[0].coef = 4.0f;
+    s.set(quickCoefKey(0));
+    s.channels[1].shown = true;
+    ASSERT_TRUE(writeGrafCheckBoxes(ini, s));
+    const IniFile f(ini);
+    const struct { const char* key; const char* text; } written[] = {
+        {"K0", "4"}, {"K3", "1e39"}, {"Ch0", "x"}, {"Ch1", "1"}, {"Ch2", "2"}, {"K1", "2,5"}, {"cbIndex", "3"}};
+    for (const auto& w : written)
+        EXPECT_EQ(f.readString(QStringLiteral("Graf_CheckBoxes"), QString::fromLatin1(w.key), {}), QString::fromLatin1(w.text))
+            << w.key;
+    EXPECT_EQ(f.readString(QStringLiteral("Other"), QStringLiteral("A"), {}), QStringLiteral("1"));
     float k = 0;
     EXPECT_FALSE(parseCoefficient(QStringLiteral("1e39"), k));
-    EXPECT_TRUE(s.channels[0].shown);
-    EXPECT_FALSE(s.channels[1].shown);
-    EXPECT_EQ(s.cbIndex, 3);
 }
 
 TEST_F(QuickGraphFiles, ReadRequestFromTheCurrentEntry) {

@@ -67,10 +67,6 @@ TEST_F(IniFileTest, ReadsWithProfileSemantics) {
         EXPECT_EQ(ini.readString(QString::fromUtf16(c.section), QString::fromUtf16(c.key), QStringLiteral("?")),
                   QString::fromUtf16(c.value))
             << QString::fromUtf16(c.section).toStdString() << "/" << QString::fromUtf16(c.key).toStdString();
-    EXPECT_EQ(ini.readInteger(QStringLiteral("Nastr"), QStringLiteral("IndexProj"), -1), 3);
-    EXPECT_EQ(ini.readInteger(QStringLiteral("Nastr"), QStringLiteral("Name"), -1), -1);
-    EXPECT_TRUE(ini.readBool(QStringLiteral("Nastr"), QStringLiteral("YesPoliLang"), false));
-    EXPECT_TRUE(ini.readBool(QStringLiteral("Nastr"), QStringLiteral("Missing"), true));
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Nastr"), QStringLiteral(u"Неизвестная"), QStringLiteral("Ver")}));
     EXPECT_EQ(ini.readSection(QStringLiteral("nastr")),
               (QStringList{QStringLiteral("IndexProj"), QStringLiteral("YesPoliLang"), QStringLiteral("Name")}));
@@ -151,7 +147,7 @@ TEST_F(IniFileTest, ToleratesLfAndMissingFinalLineEnd) {
     writeAll(path(), QByteArray("[A]\nk=v\n[B]\rx = 1"));
     IniFile ini(path());
     EXPECT_EQ(ini.readString(QStringLiteral("a"), QStringLiteral("K"), QStringLiteral("?")), QStringLiteral("v"));
-    EXPECT_EQ(ini.readInteger(QStringLiteral("b"), QStringLiteral("X"), 0), 1);
+    EXPECT_EQ(ini.readString(QStringLiteral("b"), QStringLiteral("X"), QStringLiteral("?")), QStringLiteral("1"));
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readAll(path()), QByteArray("[A]\r\nk=v\r\n[B]\r\nx = 1\r\n"));
 }
@@ -230,7 +226,7 @@ TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.ini")});  // no temporary file left
 }
 
-TEST_F(IniFileTest, IntegersBoolsAndDuplicateSections) {
+TEST_F(IniFileTest, DuplicateSectionsAndEmptyValues) {
     const IniFile ini = IniFile::fromBytes(QByteArray("[A]\r\n"
                                                       "hex=$10\r\n"
                                                       "neg= -5 \r\n"
@@ -241,13 +237,9 @@ TEST_F(IniFileTest, IntegersBoolsAndDuplicateSections) {
                                                       "[a]\r\n"
                                                       "later=1\r\n"
                                                       "hex=99\r\n"));
-    const struct { const char* key; int def; int value; } ints[] = {
-        {"hex", 0, 16}, {"neg", 0, -5}, {"bad", 7, 7}, {"empty", 7, 7}, {"missing", -1, -1}, {"later", 3, 3}};
-    for (const auto& c : ints)
-        EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QString::fromLatin1(c.key), c.def), c.value) << c.key;
+    EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("hex"), QStringLiteral("?")), QStringLiteral("$10"));
+    EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("later"), QStringLiteral("?")), QStringLiteral("?"));
     EXPECT_EQ(ini.readString(QStringLiteral("A"), QStringLiteral("empty"), QStringLiteral("?")), QString());  // present but empty
-    EXPECT_FALSE(ini.readBool(QStringLiteral("A"), QStringLiteral("true"), false));  // not an integer: the default
-    EXPECT_TRUE(ini.readBool(QStringLiteral("A"), QStringLiteral("two"), false));
     EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("A")});  // the first of duplicate sections is the one read
 
     IniFile copy = ini;

@@ -456,9 +456,11 @@ void MainWindow::createPanels() {
     closeLog->setAutoRaise(true);
     head->addWidget(closeLog);
     lv->addLayout(head);
-    richEdit_ = new QTextEdit(logPanel_);
+    richEdit_ = new QPlainTextEdit(logPanel_);
     richEdit_->setObjectName(QStringLiteral("RichEdit1"));
     richEdit_->setReadOnly(true);
+    // A log is never undone: no copy of each line is kept for it.
+    richEdit_->setUndoRedoEnabled(false);
     lv->addWidget(richEdit_);
     connect(closeLog, &QToolButton::clicked, logPanel_, &QWidget::hide);
     splitter_->addWidget(logPanel_);
@@ -836,20 +838,77 @@ void MainWindow::ShowLogPanel() {
     }
 }
 
-void MainWindow::setLogText(const QStringList& lines, LogColor color) {
+namespace {
+// Lines put into the log pane in one turn of the event loop: a batch costs a
+// few milliseconds, and a log of a few screens goes in at once.
+constexpr std::size_t kLogBatch = 2000;
+}  // namespace
+
+void MainWindow::clearLog() {
+    logPending_.clear();
+    logNext_ = 0;
     richEdit_->clear();
-    for (const QString& l : lines) appendLogLine(l, color);
+}
+
+void MainWindow::setLogText(const QStringList& lines, LogColor color) {
+    clearLog();
+    logPending_.reserve(std::size_t(lines.size()));
+    for (const QString& l : lines) logPending_.push_back({l, color});
+    flushLogBatch();
 }
 
 void MainWindow::appendLogLine(const QString& line, LogColor color) {
+    // After the lines still waiting, in the order they were said.
+    if (logFilling()) {
+        logPending_.push_back({line, color});
+        return;
+    }
+    logPending_.clear();
+    logNext_ = 0;
+    logPending_.push_back({line, color});
+    flushLogBatch();
+}
+
+void MainWindow::putLogLines(std::size_t from, std::size_t to) {
+    // One edit for the whole batch, each run of one colour one insertion, and
+    // the view scrolled to the end once: the plain-text view lays out only
+    // the lines it shows.
     QTextCursor c(richEdit_->document());
     c.movePosition(QTextCursor::End);
-    if (!richEdit_->document()->isEmpty()) c.insertBlock();
-    QTextCharFormat f;
-    f.setForeground(colorOf(color));
-    c.insertText(line, f);
+    c.beginEditBlock();
+    bool first = richEdit_->document()->isEmpty();
+    for (std::size_t i = from; i < to;) {
+        const LogColor color = logPending_[i].color;
+        QString run;
+        for (; i < to && logPending_[i].color == color; ++i) {
+            if (!first) run += QLatin1Char('\n');
+            first = false;
+            run += logPending_[i].text;
+        }
+        QTextCharFormat f;
+        f.setForeground(colorOf(color));
+        c.insertText(run, f);
+    }
+    c.endEditBlock();
     richEdit_->setTextCursor(c);
     richEdit_->ensureCursorVisible();
+}
+
+void MainWindow::flushLogBatch() {
+    const std::size_t to = std::min(logPending_.size(), logNext_ + kLogBatch);
+    if (logNext_ < to) putLogLines(logNext_, to);
+    logNext_ = to;
+    if (logNext_ >= logPending_.size()) {
+        logPending_.clear();
+        logNext_ = 0;
+        return;
+    }
+    if (logFlushQueued_) return;
+    logFlushQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        logFlushQueued_ = false;
+        flushLogBatch();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1155,7 +1214,7 @@ void MainWindow::refreshCaption() {
     logProject_ = path;
     // The sink keeps the lines too (a generator asks it what was said).
     if (auto* sink = dynamic_cast<GuiSink*>(&mainSink()); sink && sink->window() == this) sink->setLogLines({}, LogBlack);
-    else if (richEdit_) richEdit_->clear();
+    else if (richEdit_) clearLog();
     if (panels_[3]) panels_[3]->clear();
 }
 

@@ -7,11 +7,13 @@
 // "Окно" menu, and stops the program in order.
 #include <QHash>
 #include <QMainWindow>
+#include <QPlainTextEdit>  // logEdit(): callers read the log pane
 #include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/commands.h"
 #include "core/open_windows.h"
@@ -24,7 +26,6 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QSplitter;
 class QTextEdit;
@@ -119,7 +120,9 @@ public:
     QWidget* startupWindow(const QString& className) const;
     QStringList startupWindowOrder() const { return startupOrder_; }
     QPlainTextEdit* exchangeMemo() const { return memo_; }
-    QTextEdit* logEdit() const { return richEdit_; }
+    QPlainTextEdit* logEdit() const { return richEdit_; }
+    // True while lines of a long log are still being put into the pane.
+    bool logFilling() const { return logNext_ < logPending_.size(); }
     QWidget* logPanel() const { return logPanel_; }
     QWidget* progressPanel() const { return panelProgress_; }
     QLabel* progressLabel() const { return labelProgress_; }
@@ -236,7 +239,19 @@ private:
     QProgressBar* progressBar1_ = nullptr;
     qint64 lastProgressPump_ = 0;
     QWidget* logPanel_ = nullptr;
-    QTextEdit* richEdit_ = nullptr;
+    QPlainTextEdit* richEdit_ = nullptr;
+    // A long log goes into the pane a batch per turn of the event loop, so
+    // the window answers while a failed build's hundred thousand lines arrive.
+    struct PendingLogLine {
+        QString text;
+        LogColor color;
+    };
+    std::vector<PendingLogLine> logPending_;
+    std::size_t logNext_ = 0;
+    bool logFlushQueued_ = false;
+    void putLogLines(std::size_t from, std::size_t to);
+    void flushLogBatch();
+    void clearLog();
     QString logProject_;  // the project whose messages the log shows
     QPlainTextEdit* memo_ = nullptr;
     QPoint memoDragStart_;

@@ -82,7 +82,11 @@ void SignalStop::setWindow(QWidget* window) {
 }
 
 void SignalStop::retry(int ms) {
-    if (window_) QTimer::singleShot(ms, window_.data(), [this] { attempt(); });
+    // The timer belongs to this object: one still pending when the stop is
+    // destroyed is dropped with it, and one whose window went does nothing.
+    if (window_) QTimer::singleShot(ms, &timers_, [this] {
+        if (window_) attempt();
+    });
 }
 
 void SignalStop::request() {
@@ -104,7 +108,7 @@ void SignalStop::attempt() {
             if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
             else modal->close();
         }
-        QTimer::singleShot(50, qApp, [this] {
+        QTimer::singleShot(50, &timers_, [this] {
             if (!window_ && pending_) attempt();
         });
         return;

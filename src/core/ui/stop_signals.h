@@ -56,6 +56,8 @@ private:
     bool closing_ = false;
     bool gaveUp_ = false;
     int attempts_ = 0;
+    // The context of every timer the stop starts, so none outlives it.
+    QObject timers_;
 };
 
 }  // namespace movra

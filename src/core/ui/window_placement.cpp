@@ -6,6 +6,7 @@
 #include "core/ini_section_update.h"
 #include "core/project_settings.h"
 #include "core/ui/failed_save.h"
+#include "core/ui/own_ini_values.h"
 #include "platform/ini_file.h"
 
 namespace movra {
@@ -21,7 +22,7 @@ void restoreWindowPlacement(QWidget* window) {
     const IniFile ini(projectIniPath());
     const QString s = sectionOf(window);
     if (!ini.sectionExists(s)) return;
-    const int w = ini.readInteger(s, QStringLiteral("Width"), 0), h = ini.readInteger(s, QStringLiteral("Height"), 0);
+    const int w = readOwnStoredInteger(ini, s, QStringLiteral("Width"), 0), h = readOwnStoredInteger(ini, s, QStringLiteral("Height"), 0);
     if (w < 50 || h < 50 || w > 10000 || h > 10000) return;
     QWidget* frame = const_cast<QWidget*>(frameOf(window));
     // A window opened maximised (the active one was) stays maximised: the
@@ -30,7 +31,7 @@ void restoreWindowPlacement(QWidget* window) {
     const bool maximized = frame->isMaximized();
     if (maximized) frame->showNormal();
     frame->resize(w, h);
-    frame->move(ini.readInteger(s, QStringLiteral("Left"), frame->x()), ini.readInteger(s, QStringLiteral("Top"), frame->y()));
+    frame->move(readOwnStoredInteger(ini, s, QStringLiteral("Left"), frame->x()), readOwnStoredInteger(ini, s, QStringLiteral("Top"), frame->y()));
     if (maximized) frame->showMaximized();
 }
 

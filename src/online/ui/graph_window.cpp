@@ -25,6 +25,7 @@
 #include "core/ini_section_update.h"
 #include "core/ui/failed_save.h"
 #include "core/project_settings.h"
+#include "core/ui/own_ini_values.h"
 #include "online/runner_function_table.h"
 #include "online/ui/graph_chart_view.h"
 #include "platform/dialogs.h"
@@ -397,11 +398,11 @@ void GraphWindow::restoreSettings() {
     const IniFile ini(path);
     if (!ini.sectionExists(kStore)) return;
     for (int i = 0; i < 3; ++i) {
-        const int idx = ini.readInteger(kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), 0);
+        const int idx = readOwnStoredInteger(ini, kStore, QStringLiteral("ComboBox%1.ItemIndex").arg(i + 1), 0);
         boxes_[std::size_t(i)]->setCurrentIndex(idx >= 0 && idx < boxes_[std::size_t(i)]->count() ? idx : 0);
     }
-    checkBox1_->setChecked(ini.readBool(kStore, QStringLiteral("CheckBox1.Checked"), true));
-    const int w = ini.readInteger(kStore, QStringLiteral("Width"), 0), h = ini.readInteger(kStore, QStringLiteral("Height"), 0);
+    checkBox1_->setChecked(readOwnStoredBool(ini, kStore, QStringLiteral("CheckBox1.Checked"), true));
+    const int w = readOwnStoredInteger(ini, kStore, QStringLiteral("Width"), 0), h = readOwnStoredInteger(ini, kStore, QStringLiteral("Height"), 0);
     if (w > 200 && h > 150) {
         if (parentWidget()) parentWidget()->resize(w, h);
         else resize(w, h);

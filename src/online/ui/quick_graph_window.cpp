@@ -34,6 +34,7 @@
 #include "core/ui/failed_save.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
+#include "core/ui/own_ini_values.h"
 #include "online/graph_sampler.h"
 #include "online/ui/column_spans.h"
 #include "online/ui/graph_chart_view.h"
@@ -162,6 +163,7 @@ QuickGraphWindow::QuickGraphWindow(QWidget* parent) : QWidget(parent) {
     cbSelectGraf_->setMinimumWidth(120);
     connect(cbSelectGraf_, &QComboBox::activated, this, [this](int i) {
         settings_.cbIndex = i;
+        settings_.set(QStringLiteral("cbIndex"));
         DrawSlider();
     });
     sbZoom_ = new QToolButton(panel2_);
@@ -255,6 +257,8 @@ void QuickGraphWindow::createSideControls(int c, int row) {
     r.box->setGeometry(10, y, std::max(10 * int(name.size()) + 2 + 20, 60), 20);
     r.box->setChecked(true);
     connect(r.box, &QCheckBox::toggled, this, [this, c](bool on) {
+        // A value the file held damaged is written back until the user sets it.
+        if (settings_.channels[std::size_t(c)].shown != on) settings_.set(quickShownKey(c));
         settings_.channels[std::size_t(c)].shown = on;
         series1_[std::size_t(c)]->setVisible(on);
         DrawSlider();
@@ -316,6 +320,7 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     }
     // A negative coefficient is ignored.
     if (v < 0) return;
+    if (e->isModified()) settings_.set(quickCoefKey(c));
     settings_.channels[std::size_t(c)].coef = v;
     if (!rebuild) return;
     e->setText(fixed(v, 6));
@@ -358,6 +363,12 @@ void QuickGraphWindow::InitGraphChannels() {
     if (firstBuild_) {
         clearSideControls();
         settings_ = readGrafCheckBoxes(projectIniPath());
+        // Values that are no number of their field are named; the window shows
+        // the defaults, and closing it leaves those values in the file as they are.
+        if (!settings_.damage.clean())
+            dialogs().messageBox(QStringLiteral(u"Настройки быстрых графиков не прочитаны, в файле они останутся как есть:\n") +
+                                     settings_.damage.summary(),
+                                 mainCaption(), mb::Ok | mb::IconWarning);
     }
     auto hasData = [&st](int c) { return st.QuickGraphStreams[std::size_t(c)].present; };
     auto points = [this, &st](int c, QList<QPointF>& out) {
@@ -906,8 +917,8 @@ void QuickGraphWindow::restorePlacement() {
     if (!QFileInfo::exists(path)) return;
     const IniFile ini(path);
     if (!ini.sectionExists(kStore)) return;
-    const int w = ini.readInteger(kStore, QStringLiteral("Width"), width());
-    const int h = ini.readInteger(kStore, QStringLiteral("Height"), height());
+    const int w = readOwnStoredInteger(ini, kStore, QStringLiteral("Width"), width());
+    const int h = readOwnStoredInteger(ini, kStore, QStringLiteral("Height"), height());
     if (w > 100 && h > 100) resize(w, h);
     for (int i = 0; i < 3; ++i) {
         const QString c = ini.readString(kStore, QStringLiteral("Chart%1.Color").arg(i + 1), QString());
@@ -917,7 +928,7 @@ void QuickGraphWindow::restorePlacement() {
             if (QColor::fromString(c) != QColor(Qt::black)) applyContrast(chart(i), true, false);
         }
     }
-    se1_->setValue(std::clamp(ini.readInteger(kStore, QStringLiteral("se1.Value"), 1), 1, 10));
+    se1_->setValue(std::clamp(readOwnStoredInteger(ini, kStore, QStringLiteral("se1.Value"), 1), 1, 10));
 }
 
 bool QuickGraphWindow::savePlacement(QString* error) {

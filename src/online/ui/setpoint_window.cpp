@@ -34,6 +34,7 @@
 #include "core/ui/main_window.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
+#include "core/ui/own_ini_values.h"
 #include "link/link_state.h"
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
@@ -220,8 +221,8 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     // The placement and the tree's width, once the main window framed the window.
     QTimer::singleShot(0, this, [this] {
         restoreWindowPlacement(this);
-        const int treeWidth = IniFile(projectIniPath()).readInteger(QStringLiteral("Form17Placement"),
-                                                                    QStringLiteral("TreeViewPult.Width"), 0);
+        const int treeWidth = readOwnStoredInteger(IniFile(projectIniPath()), QStringLiteral("Form17Placement"),
+                                                   QStringLiteral("TreeViewPult.Width"), 0);
         if (treeWidth > 20 && treeWidth < width() - 50) split_->setSizes({treeWidth, width() - treeWidth});
     });
 }

@@ -338,6 +338,29 @@ TEST_F(MainWindowTest, LogPaneShowsColouredLines) {
     EXPECT_FALSE(w.logPanel()->isVisible());
 }
 
+TEST_F(MainWindowTest, LongLogFillsInBatchesInTheOrderSaid) {
+    // A failed build's long list goes in over several turns of the event
+    // loop; a line said meanwhile comes after it, and a new list replaces
+    // what was still waiting.
+    MainWindow& w = start();
+    QStringList many;
+    for (int i = 0; i < 5000; ++i) many << QStringLiteral("line %1").arg(i);
+    mainSink().setLogLines(many, 0xFF000000);
+    EXPECT_TRUE(w.logFilling());
+    mainSink().addLogLine(QStringLiteral(u"Проект не собран"), 0xFFFF0000);
+    while (w.logFilling()) QApplication::processEvents();
+    QTextDocument* doc = w.logEdit()->document();
+    ASSERT_EQ(doc->blockCount(), 5001);
+    EXPECT_EQ(doc->findBlockByNumber(4999).text(), QStringLiteral("line 4999"));
+    EXPECT_EQ(doc->lastBlock().text(), QStringLiteral(u"Проект не собран"));
+    EXPECT_EQ(doc->lastBlock().begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+    mainSink().setLogLines(many, 0xFF000000);
+    mainSink().setLogLines({QStringLiteral("only")}, 0xFF000000);
+    while (w.logFilling()) QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(w.logEdit()->toPlainText(), QStringLiteral("only"));
+}
+
 TEST_F(MainWindowTest, ExchangeGroup) {
     QStringList logged;
     shellServices().LogExchange = [&](const QString& kind, const QString& text) { logged << kind + QLatin1Char('|') + text; };

@@ -240,7 +240,7 @@ TEST_F(CalendarWindowTest, HolidayGridDatesAndSave) {
     EXPECT_TRUE(w.save());
     const IniFile ini(stateHolidayPath());
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("Renamed"), QStringLiteral("Second")}));
-    EXPECT_EQ(ini.readInteger(QStringLiteral("Second"), QStringLiteral("Month"), 0), 4);
+    EXPECT_EQ(ini.readString(QStringLiteral("Second"), QStringLiteral("Month"), {}), QStringLiteral("4"));
 
     // An explicit reload drops the edits.
     w.grid()->item(0, 0)->setText(QStringLiteral("Dropped"));

@@ -46,6 +46,7 @@
 #include "online/ui/setpoint_file_window.h"
 #include "online/ui/setpoint_window.h"
 #include "platform/ini_file.h"
+#include "core/ui/own_ini_values.h"
 
 #ifdef MOVRA_DRIVESIM_PATH
 
@@ -208,8 +209,8 @@ TEST_F(SetpointWindowTest, ReadsEditsWritesAndReadsBackFromTheDrive) {
     EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("p.ini"))).readString(QStringLiteral("Form17ColWidths"),
                                                                          QStringLiteral("6"), QString()),
               QStringLiteral("222"));
-    EXPECT_GT(IniFile(dir.filePath(QStringLiteral("p.ini")))
-                  .readInteger(QStringLiteral("Form17Placement"), QStringLiteral("TreeViewPult.Width"), 0),
+    EXPECT_GT(readOwnStoredInteger(IniFile(dir.filePath(QStringLiteral("p.ini"))), QStringLiteral("Form17Placement"),
+                                   QStringLiteral("TreeViewPult.Width"), 0),
               0);
     // A new window reads the list back.
     SetpointWindow* again = openSetpointWindow();

@@ -363,6 +363,34 @@ TEST_F(GraphWindowsTest, QuickGraphsOverTheSimulatedChannels) {
     EXPECT_EQ(open, 1);
 }
 
+TEST_F(GraphWindowsTest, DamagedQuickGraphSettingsAreNamedAndLeftInTheFile) {
+    MainWindow& w = startBuilt();
+    {
+        IniFile ini(projectIniPath());
+        ini.writeString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K1"), QStringLiteral("1e39"));
+        ini.writeString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K2"), QStringLiteral("abc"));
+        ini.writeString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("Ch3"), QStringLiteral("x"));
+        ASSERT_TRUE(ini.save());
+    }
+    ui.dialogs.clear();
+    w.command(cmd::QuickGraphs)->trigger();
+    auto* q = child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph"));
+    ASSERT_NE(q, nullptr);
+    const QString told = ui.dialogs.texts().join(QLatin1Char('\n'));
+    for (const char* named : {"K1 = \"1e39\"", "K2 = \"abc\"", "Ch3 = \"x\""})
+        EXPECT_TRUE(told.contains(QString::fromUtf8(named))) << named << " in " << told.toStdString();
+    // The defaults stand in on screen; closing leaves the file's text as it was.
+    EXPECT_EQ(q->coefficientEdit(1)->text(), QStringLiteral("1,000000"));
+    EXPECT_TRUE(q->series(3)->isVisible());
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    const IniFile ini(projectIniPath());
+    const struct { const char* key; const char* text; } kept[] = {{"K1", "1e39"}, {"K2", "abc"}, {"Ch3", "x"}, {"Ch2", "1"}};
+    for (const auto& k : kept)
+        EXPECT_EQ(ini.readString(QStringLiteral("Graf_CheckBoxes"), QString::fromLatin1(k.key), {}), QString::fromLatin1(k.text))
+            << k.key;
+}
+
 TEST_F(GraphWindowsTest, NaNSampleRefusesTheQuickGraphs) {
     qputenv("MOVRA_SIMFW_GRAF_NAN", "1");
     MainWindow& w = startBuilt();
