@@ -4,11 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 # Includes against the layer order, and a file opened or a number taken
-# around the platform's door, and a save question asked around its door,
+# around the platform's door, and a save question asked around its door
+# (or without storing the open editor first; the check tries its own ways
+# around),
 # fail before any test runs.
 scripts/check-layers.sh
 scripts/check-file-access.sh
 scripts/check-close-questions.sh
+scripts/check-close-questions.sh --self-test
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"

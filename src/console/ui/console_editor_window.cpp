@@ -31,6 +31,7 @@
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/dialog_buttons.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/qt_dialogs.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
@@ -400,7 +401,13 @@ void ConsoleEditorWindow::ButCanselClick() {
 
 void ConsoleEditorWindow::done(int r) {
     if (open_) {
-        if (!confirmClose()) return;
+        // A text still open in its field or cell is an edit: stored before
+        // the tables are compared.
+        if (!commitOpenEdits(this) || !confirmClose()) return;
+        // A "Нет" put tables back: the filter names shown follow them, or a
+        // name edit losing the focus as the window goes would store the
+        // declined name again.
+        filterPage_->ShowFilters();
         open_ = false;
         FormClose();
     }
