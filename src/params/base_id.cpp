@@ -312,7 +312,7 @@ bool OfferToSaveBaseID() {
     const int answer = askToSaveEdits(
         QStringLiteral(u"Список базы ID параметров изменен. Сохранить его в %1?").arg(QFileInfo(path).fileName()),
         QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
-        {QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"список базы ID параметров"),
+        {QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"изменения списка базы ID параметров"),
          [type](const QString& to) { return WriteBaseIDWorkTo(type, to); }});
     if (answer == id::Cancel) return false;
     if (answer != id::Yes) return true;

@@ -362,7 +362,7 @@ void BaseIDWindow::closeEvent(QCloseEvent* e) {
         // Nobody answers: the edited list goes into a recovery file of its
         // own and the user's Base ID file is left as it is.
         if (baseID().WorkUnsaved && model().ProjectNastr.YesBaseID)
-            keepInRecoveryFile(QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"список базы ID параметров"),
+            keepInRecoveryFile(QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"изменения списка базы ID параметров"),
                                [type](const QString& path) { return WriteBaseIDWorkTo(type, path); });
     } else {
         // The save keeps to its own guards: a project with Base ID support, a
