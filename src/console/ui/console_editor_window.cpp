@@ -383,6 +383,10 @@ void ConsoleEditorWindow::But_OKClick() {
 
 void ConsoleEditorWindow::ButCanselClick() {
     state_.Cancel();
+    showRestoredTables();
+}
+
+void ConsoleEditorWindow::showRestoredTables() {
     runHook(hooks_.cancelEvents);
     runHook(hooks_.cancelLimitASU);
     runHook(hooks_.cancelElectr);
@@ -403,11 +407,14 @@ void ConsoleEditorWindow::done(int r) {
     if (open_) {
         // A text still open in its field or cell is an edit: stored before
         // the tables are compared.
-        if (!commitOpenEdits(this) || !confirmClose()) return;
-        // A "Нет" put tables back: the filter names shown follow them, or a
-        // name edit losing the focus as the window goes would store the
-        // declined name again.
-        filterPage_->ShowFilters();
+        if (!commitOpenEdits(this)) return;
+        const bool agreed = confirmClose();
+        // A "Нет" put a file's tables back: the pages show them, whether the
+        // window goes (a name edit losing the focus would store the declined
+        // name again) or a later "Отмена" keeps it (a tick left on a page
+        // would be read back by the next click).
+        showRestoredTables();
+        if (!agreed) return;
         open_ = false;
         FormClose();
     }

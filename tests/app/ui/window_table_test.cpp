@@ -805,6 +805,9 @@ TEST_F(WindowTableTest, NoToOneFilesQuestionLeavesTheOtherFilesEditsAndQuestions
     EXPECT_TRUE(ui.dialogs.texts()[1].contains(QStringLiteral("demo_console_Trend.ini")) ||
                 ui.dialogs.texts()[1].contains(QStringLiteral("_Trend.ini")));
     EXPECT_NE(mechanism->isChecked(), ticked) << "the event edit went with the settings file's Нет";
+    // The declined name is gone from the table and from the page that shows it.
+    EXPECT_EQ(win->findChild<QLineEdit*>(QStringLiteral("Edit2_F0"))->text(), consoleTables().FiltrTrend[0].Name);
+    EXPECT_FALSE(consoleTables().FiltrTrend[0].Name.endsWith(QLatin1Char('X')));
     // The event file's own question, once more: "Да" writes it, and the
     // settings file stays as it was.
     ui.dialogs.clear();
