@@ -5,15 +5,17 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 # Includes against the layer order, a file opened or a number taken around
 # the platform's door (in the source, and in what the built objects call),
-# and a save question asked around its door, fail before any test runs.
+# and a save question asked around its door (or without storing the open
+# editor first), fail before any test runs.
 BUILD_DIR=${MOVRA_BUILD_DIR:-build}
 scripts/check-layers.sh
 scripts/check-file-access.sh
 scripts/check-file-symbols.sh "$BUILD_DIR"
 scripts/check-close-questions.sh
-# The file checks' own tests: every way around the door, planted, must fail them.
+# The checks' own tests: every way around each door, planted, must fail them.
 scripts/test-check-file-access.sh
 scripts/test-check-file-symbols.sh
+scripts/check-close-questions.sh --self-test
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD_DIR"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -339,7 +339,13 @@ void ConsoleEditorCopies::CopyAllToBackup() {
 }
 
 void ConsoleEditorCopies::RestoreAllFromBackup() {
+    RestoreSpoTablesFromBackup();
     RestoreMassTrendCopy();
+    RestoreEventUFromBackup();
+    RestoreDefaultASU();
+}
+
+void ConsoleEditorCopies::RestoreSpoTablesFromBackup() {
     RestoreFiltrCopy();
     RestoreDopPrm();
     RestoreErrGPrm();
@@ -354,8 +360,6 @@ void ConsoleEditorCopies::RestoreAllFromBackup() {
     RestorePolzProtASU();
     RestorePolzProtTMC();
     RestoreOptions();
-    RestoreEventUFromBackup();
-    RestoreDefaultASU();
 }
 
 void ConsoleEditorCopies::FreeBackupCopies() {

@@ -81,6 +81,10 @@ public:
     // Every copy, every restore; FreeBackupCopies drops the dynamic copies.
     void CopyAllToBackup();
     void RestoreAllFromBackup();
+    // The tables kept in <project>_SPO.ini back to their copies, and only
+    // those: the event list, the routes and the SCADA access lists live in
+    // files of their own, with their own questions, and keep their edits.
+    void RestoreSpoTablesFromBackup();
     void FreeBackupCopies();
     // The tables kept in <project>_SPO.ini: true when one differs from its copy.
     bool SpoTablesChanged() const;

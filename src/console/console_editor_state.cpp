@@ -100,7 +100,7 @@ bool ConsoleEditorState::Apply() {
     return true;
 }
 
-void ConsoleEditorState::Cancel() { backup.RestoreAllFromBackup(); }
+void ConsoleEditorState::Cancel() { backup.RestoreSpoTablesFromBackup(); }
 
 bool ConsoleEditorState::ConfirmSaved() {
     PrepareEventULng();

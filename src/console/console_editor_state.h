@@ -41,11 +41,14 @@ public:
     // journal column heads and status-word names into the languages. When the
     // file cannot be written nothing else happens and the edits stay pending.
     bool Apply();
-    // "Отменить настройки": every table back to the baseline.
+    // "Отменить настройки": the <project>_SPO.ini tables back to the
+    // baseline. The event list, the routes and the SCADA access lists keep
+    // their edits and their own questions at close.
     void Cancel();
     // Before closing: edits of the <project>_SPO.ini tables not applied are
-    // asked about, naming the file. "Да" applies them, "Нет" drops them (the
-    // tables back to the baseline), "Отмена" keeps the window: false.
+    // asked about, naming the file. "Да" applies them, "Нет" drops them (that
+    // file's tables back to the baseline, the others untouched), "Отмена"
+    // keeps the window: false.
     bool ConfirmUnapplied();
     // Before closing, after ConfirmUnapplied: the three questions
     // (troubleshooting, SCADA access lists, events), each with "Отмена". "Да"

@@ -32,6 +32,9 @@ struct BaseIDState {
     // file's list into it, or an editor changed it): only such a list may
     // replace the project type's Base ID file.
     bool WorkFilled = false;
+    // Set when an editor changed the working list and the Base ID file has
+    // not been written with it since: the exit and another project ask.
+    bool WorkUnsaved = false;
 };
 BaseIDState& baseID();
 void resetBaseID();

@@ -39,6 +39,7 @@ HookList hookList(const ShellServices& s) {
         requiredHook("WriteUstImage", s.WriteUstImage),
         requiredHook("WriteEcoFile", s.WriteEcoFile),
         requiredHook("SaveBaseIDFile", s.SaveBaseIDFile),
+        optionalHook("OfferToSaveBaseID", s.OfferToSaveBaseID),  // a program without the Base ID editor has nothing to ask
         requiredHook("PluginLoaded", s.PluginLoaded),
         requiredHook("PluginCleanup", s.PluginCleanup),
         requiredHook("UnloadPlugin", s.UnloadPlugin),

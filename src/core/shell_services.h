@@ -77,6 +77,10 @@ struct ShellServices {
     std::function<bool(const QString& path)> WriteEcoFileTo;
     // Saves the Base ID file of a project type. Missing: nothing.
     std::function<void(int indexProj)> SaveBaseIDFile;
+    // Before the exit or another project: Base ID list edits not yet in their
+    // file are asked about; false when the user cancelled or the write
+    // failed (what asked stops). Missing: true.
+    std::function<bool()> OfferToSaveBaseID;
     // Calls the plug-in's Cleanup (throws on failure) and unloads the library.
     std::function<bool()> PluginLoaded;
     std::function<void()> PluginCleanup;

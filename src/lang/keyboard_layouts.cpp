@@ -56,6 +56,7 @@ int SaveKeyboardLayouts() {
     const std::vector<std::uint32_t> v = installed(SavedKeyboardLayoutMax);
     std::copy(v.begin(), v.end(), s.SavedKeyboardLayouts.begin());
     s.SavedKeyboardLayoutCount = int(v.size());
+    s.SessionGroupAtStart = s.sessionGroup ? s.sessionGroup() : -1;
     if (v.empty()) {
         dialogs().showMessage(noLayoutsText() + QStringLiteral("0") + QStringLiteral(u" языка"));
         return 0;
@@ -80,6 +81,10 @@ void RestoreKeyboardLayouts() {
     }
     s.LoadedLayouts.clear();
     if (noted >= 0) s.ActiveLayout = s.SavedKeyboardLayouts[std::size_t(noted)];
+    // The user's own layout of the start comes back, whatever a language
+    // column switched to since.
+    if (s.SessionGroupAtStart >= 0 && s.lockSessionGroup && (!s.sessionGroup || s.sessionGroup() != s.SessionGroupAtStart))
+        s.lockSessionGroup(s.SessionGroupAtStart);
     FreeListLang(langTables().ListLang);
 }
 

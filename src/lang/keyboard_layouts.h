@@ -1,8 +1,9 @@
 #pragma once
 // Keyboard layouts. The program records which layout each language wants and
-// which one it would have active; it switches nothing and never adds or
-// removes a layout of the system, so the layouts the user installed stay
-// whatever the program did.
+// which one it would have active; it never adds or removes a layout of the
+// system, so the layouts the user installed stay whatever the program did,
+// and the one the session had active at the start is active again at the
+// close.
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +27,23 @@ struct KeyboardLayoutState {
     // The layouts the user has; at most `max` are listed. Empty when they
     // cannot be listed. Default: the layout of the system locale.
     std::function<std::vector<std::uint32_t>(int max)> installedLayouts;
+    // The desktop session's active layout (its index in the session's list)
+    // and the way to make one active: the windows that switch it install
+    // them. Without them the session is left alone.
+    std::function<int()> sessionGroup;
+    std::function<bool(int group)> lockSessionGroup;
+    // The session's active layout when the program started (-1: not known).
+    int SessionGroupAtStart = -1;
 };
 KeyboardLayoutState& keyboardLayouts();
 void resetKeyboardLayouts();  // tests
 
-// The layouts installed now, at most 10; 0 (reported) when none can be listed.
+// The layouts installed now, at most 10; 0 (reported) when none can be
+// listed. The session's active layout is remembered too.
 int SaveKeyboardLayouts();
 // Makes the first remembered layout that is still installed the active one,
-// forgets the layouts the program asked for, and frees ListLang.
+// puts back the session's layout that was active at the start, forgets the
+// layouts the program asked for, and frees ListLang.
 void RestoreKeyboardLayouts();
 
 // A language's layout by its id text ("00000409"): recorded as loaded and

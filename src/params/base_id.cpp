@@ -11,6 +11,7 @@
 #include "core/project_model.h"
 #include "core/project_session.h"
 #include "core/project_settings.h"
+#include "core/recovery_file.h"
 #include "core/shell_services.h"
 #include "lang/lang_lookups.h"
 #include "platform/dialogs.h"
@@ -218,7 +219,7 @@ QString BaseIDFileNotLoaded(int indexProj) {
     return !path.isEmpty() && notLoaded().path == path ? notLoaded().reason : QString();
 }
 
-BaseIDSave SaveBaseIDFile(int indexProj) {
+BaseIDSave SaveBaseIDFile(int indexProj, QString* failure) {
     if (indexProj < 1 || indexProj > 5) return BaseIDSave::Skipped;
     const TProjectNastr& n = model().ProjectNastr;
     // Every caller saves only in a project with Base ID support; the
@@ -248,8 +249,9 @@ BaseIDSave SaveBaseIDFile(int indexProj) {
                            QDir::toNativeSeparators(path);
     if (s.BaseIDWork.size() > std::size_t(BaseIDMaxRecords) || n.LengthName < 0 ||
         n.LengthName > BaseIDMaxNameLength) {
-        dialogs().messageBox(failed + QStringLiteral(u": список или длина наименования вне пределов формата файла."),
-                             mainCaption(), mb::Ok | mb::IconError);
+        const QString why = QStringLiteral(u"список или длина наименования вне пределов формата файла.");
+        if (failure) *failure = why;
+        else dialogs().messageBox(failed + QStringLiteral(": ") + why, mainCaption(), mb::Ok | mb::IconError);
         return BaseIDSave::Failed;
     }
     QStringList cut;
@@ -260,9 +262,11 @@ BaseIDSave SaveBaseIDFile(int indexProj) {
     noteFileStamp(path, FileStamp::ofDisk(path));
     QString why;
     if (!writeFileAtomic(path, bytes, &why)) {
-        dialogs().messageBox(failed + QStringLiteral(":\n") + why, mainCaption(), mb::Ok | mb::IconError);
+        if (failure) *failure = why;
+        else dialogs().messageBox(failed + QStringLiteral(":\n") + why, mainCaption(), mb::Ok | mb::IconError);
         return BaseIDSave::Failed;
     }
+    s.WorkUnsaved = false;
     if (notLoaded().path == path) notLoaded() = {};
     if (!cut.isEmpty())
         dialogs().messageBox(cutNamesText(cut, n.LengthName), mainCaption(), mb::Ok | mb::IconWarning);
@@ -288,7 +292,32 @@ bool MergeBaseIDFile() {
     return true;
 }
 
-void NoteBaseIDWorkChanged() { baseID().WorkFilled = true; }
+void NoteBaseIDWorkChanged() {
+    baseID().WorkFilled = true;
+    baseID().WorkUnsaved = true;
+}
+
+bool WriteBaseIDWorkTo(int indexProj, const QString& path) {
+    const TProjectNastr& n = model().ProjectNastr;
+    if (!validType(indexProj) || baseID().BaseIDWork.size() > std::size_t(BaseIDMaxRecords) || n.LengthName < 0 ||
+        n.LengthName > BaseIDMaxNameLength)
+        return false;
+    return writeFileAtomic(path, EncodeBaseIDFile(baseID().BaseIDWork, indexProj, n.LengthName), nullptr);
+}
+
+bool OfferToSaveBaseID() {
+    const int type = model().ProjectNastr.IndexProj;
+    if (!baseID().WorkUnsaved || !model().ProjectNastr.YesBaseID || type < 1 || type > 5) return true;
+    const QString path = BaseIDFilePath(type);
+    const int answer = askToSaveEdits(
+        QStringLiteral(u"Список базы ID параметров изменен. Сохранить его в %1?").arg(QFileInfo(path).fileName()),
+        QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+        {QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"изменения списка базы ID параметров"),
+         [type](const QString& to) { return WriteBaseIDWorkTo(type, to); }});
+    if (answer == id::Cancel) return false;
+    if (answer != id::Yes) return true;
+    return SaveBaseIDFile(type) == BaseIDSave::Saved;
+}
 
 int FreeBaseIDFile() {
     const auto& list = baseID().BaseIDWork;

@@ -59,7 +59,17 @@ enum class BaseIDSave {
 // NoteBaseIDWorkChanged); asks, naming the file, before an empty list
 // replaces a file that holds records and before any list replaces a file the
 // last load found damaged.
-BaseIDSave SaveBaseIDFile(int indexProj);
+// With `failure`, a failed write is not shown but described there (the
+// caller names it with its own question).
+BaseIDSave SaveBaseIDFile(int indexProj, QString* failure = nullptr);
+// The working list's bytes written to `path` as they stand, asking nothing
+// (a recovery file); false when that failed.
+bool WriteBaseIDWorkTo(int indexProj, const QString& path);
+// Before the exit or another project: an editor's changes of the working list
+// not yet in the Base ID file are asked about, naming the file. "Да" writes
+// (a failed write keeps what asked: false), "Нет" lets them go, "Отмена"
+// keeps what asked (false). Under a stop signal they go into a recovery file.
+bool OfferToSaveBaseID();
 
 // The working list from the file list when both the netlist's and the file's
 // lists are non-empty; true in every case.

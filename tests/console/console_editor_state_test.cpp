@@ -80,7 +80,10 @@ TEST_F(ConsoleEditorStateTest, ApplyWithoutChangeWritesNoFile) {
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
-TEST_F(ConsoleEditorStateTest, CancelRestoresEveryTableToTheLastApply) {
+// "Отменить настройки" puts back the <project>_SPO.ini tables only: the event
+// list, the routes and the SCADA access lists are files of their own and
+// keep their edits, still offered at close.
+TEST_F(ConsoleEditorStateTest, CancelRestoresTheSettingsFileTablesOnly) {
     consoleTables().FiltrTrend[1].Name = QStringLiteral(u"Стоп!");
     state.Timer1Timer();
     state.Apply();
@@ -90,10 +93,35 @@ TEST_F(ConsoleEditorStateTest, CancelRestoresEveryTableToTheLastApply) {
     state.Cancel();
     EXPECT_EQ(consoleTables().FiltrTrend[1].Name, QStringLiteral(u"Стоп!"));
     EXPECT_EQ(consoleTables().MassPlotter[0].IDprm, 0u);
-    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария"));
-    EXPECT_EQ(consoleTables().DefaultASU.AdrPrmTek, std::vector<std::uint16_t>{277});
-    EXPECT_EQ(consoleTables().FiltrMexSPO, 0u);
     EXPECT_FALSE(state.Timer1Timer());
+    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария 2"));
+    EXPECT_EQ(consoleTables().DefaultASU.AdrPrmTek, (std::vector<std::uint16_t>{277, 1034}));
+    EXPECT_EQ(consoleTables().FiltrMexSPO, 1u);
+    EXPECT_TRUE(state.saved.EventUChanged() && state.saved.DefaultASUChanged() && state.saved.MassTrendChanged());
+}
+
+// "Нет" to one file's question answers for that file: the settings file's
+// "Нет" leaves the event, route and access edits and their questions, and
+// "Нет" to the route question leaves the events' edit and its question.
+TEST_F(ConsoleEditorStateTest, NoToOneFilesQuestionLeavesTheOtherFiles) {
+    changeCloseTables();
+    consoleTables().Options.YesGPRS = true;
+    state.Timer1Timer();
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(state.ConfirmUnapplied());
+    EXPECT_FALSE(consoleTables().Options.YesGPRS);
+    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария 2"));
+    EXPECT_EQ(consoleTables().FiltrMexSPO, 1u);
+    ui.dialogs.queue(id::No);   // routes
+    ui.dialogs.queue(id::Yes);  // access lists
+    ui.dialogs.queue(id::Yes);  // events
+    EXPECT_TRUE(state.ConfirmSaved());
+    EXPECT_EQ(questions(), (QStringList{askUnappliedText(), askTroublShutingText(), askDefaultASUText(), askTrendText()}));
+    EXPECT_EQ(consoleTables().EventU[0].Name, QStringLiteral(u"Авария"));
+    EXPECT_TRUE(readAll(trend()).contains("Value=1"));
+    EXPECT_TRUE(QFileInfo::exists(dostup()));
+    EXPECT_FALSE(QFileInfo::exists(troubl()));
+    EXPECT_TRUE(readAll(spo()).isEmpty());
 }
 
 // Closing asks about troubleshooting, the SCADA access lists and the events,

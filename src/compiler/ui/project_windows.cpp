@@ -26,6 +26,7 @@
 #include "core/ui/dialog_buttons.h"
 #include "core/ui/ident_window.h"
 #include "core/ui/main_window.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/shell_window.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
@@ -100,7 +101,9 @@ QStringList FunctionalDialog::shownRows() const {
 }
 
 void FunctionalDialog::done(int r) {
-    // Esc and × drop what was typed only when the user says so.
+    // Esc and × drop what was typed only when the user says so; a name still
+    // in its cell editor is typed too.
+    if (r == QDialog::Rejected && !discard_ && !commitOpenEdits(this)) return;
     if (r == QDialog::Rejected && !discard_ && shownRows() != loaded_) {
         const int answer = askToSaveEdits(
             QStringLiteral(u"Названия исполнений были изменены. Хотите сохранить изменения?"),
@@ -147,6 +150,7 @@ QStringList FunctionalDialog::shownNames() const {
 }
 
 bool FunctionalDialog::save() {
+    if (!commitOpenEdits(this)) return false;
     // Nothing changed: the file is left as it is.
     if (shownRows() == loaded_) return true;
     QString error;

@@ -31,6 +31,7 @@
 #include "core/console_tables.h"
 #include "core/project_model.h"
 #include "core/ui/dialog_buttons.h"
+#include "core/ui/open_cell_edits.h"
 #include "core/ui/qt_dialogs.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
@@ -382,6 +383,10 @@ void ConsoleEditorWindow::But_OKClick() {
 
 void ConsoleEditorWindow::ButCanselClick() {
     state_.Cancel();
+    showRestoredTables();
+}
+
+void ConsoleEditorWindow::showRestoredTables() {
     runHook(hooks_.cancelEvents);
     runHook(hooks_.cancelLimitASU);
     runHook(hooks_.cancelElectr);
@@ -400,7 +405,16 @@ void ConsoleEditorWindow::ButCanselClick() {
 
 void ConsoleEditorWindow::done(int r) {
     if (open_) {
-        if (!confirmClose()) return;
+        // A text still open in its field or cell is an edit: stored before
+        // the tables are compared.
+        if (!commitOpenEdits(this)) return;
+        const bool agreed = confirmClose();
+        // A "Нет" put a file's tables back: the pages show them, whether the
+        // window goes (a name edit losing the focus would store the declined
+        // name again) or a later "Отмена" keeps it (a tick left on a page
+        // would be read back by the next click).
+        showRestoredTables();
+        if (!agreed) return;
         open_ = false;
         FormClose();
     }

@@ -111,12 +111,14 @@ public:
     QPushButton* cancelButton() const { return butCansel_; }
     QTimer* timer() const { return timer1_; }
 
-    // The Part's handlers.
+    // The window's handlers.
     void FormShow();
     void FormClose();
     // The questions before a close: a route window open in its panel, then
     // unapplied edits. False when the user keeps the window.
     bool confirmClose();
+    // Every page shown anew from the tables after they were put back.
+    void showRestoredTables();
     void FormResize();
     void Timer1Timer();
     void But_OKClick();

@@ -92,6 +92,9 @@ ConsoleFilterPage::ConsoleFilterPage(ConsoleFillingFlags& filling, QWidget* pare
         e->setProperty(kTag, 20);
         v->addWidget(e);
         v->addStretch(1);
+        // The name goes into its filter as it is typed, so "Применить
+        // настройки" lights at once and every way out sees it.
+        connect(e, &QLineEdit::textEdited, this, [this, f] { Edit2Exit(f); });
         connect(e, &QLineEdit::editingFinished, this, [this, f] { Edit2Exit(f); });
         groups_[std::size_t(f)] = g;
         edits_[std::size_t(f)] = e;

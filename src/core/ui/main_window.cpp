@@ -1490,7 +1490,10 @@ bool MainWindow::offerToSaveProjectChanges(const QStringList& openWindows,
     mark("4");
     if (!offerToSaveParamChanges({changes.params, false, false}, warningTitle(), true)) return false;
     mark("5");
-    return offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), true);
+    if (!offerToSaveParamChanges({false, false, changes.journal}, warningTitle(), true)) return false;
+    // The Base ID list an editor changed and no save wrote yet.
+    const ShellServices& sv = shellServices();
+    return !sv.OfferToSaveBaseID || sv.OfferToSaveBaseID();
 }
 
 bool MainWindow::FormClose() {

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +46,30 @@ QWidget* openEditor(QAbstractItemView* view) {
     return at.isValid() && view->indexWidget(at) == w ? w : nullptr;
 }
 
+// The line edit or spin box that holds the focus inside `scope` with a text
+// typed and not yet left: what leaving it would store is stored now. A spin
+// box takes its typed text as its value; a line edit tells its owner the
+// editing finished, as the focus leaving it would. A text its validator does
+// not accept is left as it is (leaving the field would not store it either).
+void commitFocusedField(QWidget* scope) {
+    QWidget* f = QApplication::focusWidget();
+    if (!inside(scope, f)) return;
+    QAbstractSpinBox* spin = qobject_cast<QAbstractSpinBox*>(f);
+    if (!spin && f && f->parentWidget()) spin = qobject_cast<QAbstractSpinBox*>(f->parentWidget());
+    if (spin) {
+        const auto* line = spin->findChild<QLineEdit*>();
+        if (!line || !line->isModified() || spin->isReadOnly()) return;
+        spin->interpretText();
+        Q_EMIT spin->editingFinished();
+        return;
+    }
+    auto* line = qobject_cast<QLineEdit*>(f);
+    if (!line || line->isReadOnly() || !line->isModified() || !line->hasAcceptableInput()) return;
+    Q_EMIT line->editingFinished();
+    // Stored: the next way out does not store it again.
+    line->setModified(false);
+}
+
 }  // namespace
 
 QString refusedCellText() { return QStringLiteral(u"Значение в ячейке не принято."); }
@@ -81,6 +107,7 @@ bool commitOpenEdits(QWidget* scope) {
         if (auto* v = qobject_cast<QAbstractItemView*>(root)) views.prepend(v);
         for (QAbstractItemView* v : views) commitItemViewEdit(v);
     }
+    commitFocusedField(scope);
     return true;
 }
 

@@ -5,9 +5,13 @@
 // tool-bar command of an editor) first stores such texts, so none is lost and
 // none lands later in a table read anew.
 //
-// Two kinds of cell editor are stored: the editors of item views (a
-// delegate's editor, stored as Enter would store it) and the editors that a
-// window lays over its grid itself, which register here.
+// Three kinds of open editor are stored: the editors of item views (a
+// delegate's editor, stored as Enter would store it), the editors that a
+// window lays over its grid itself, which register here, and a line edit or
+// spin box that holds the focus with a text typed and not yet left (stored as
+// leaving it would store it). This is the one door every window's way out
+// (close, Esc, the exit, another project, a build) passes before it compares
+// its data with what was loaded.
 #include <QString>
 
 #include <functional>

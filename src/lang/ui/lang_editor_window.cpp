@@ -730,16 +730,28 @@ void LangEditorWindow::tmrName1Timer() {
 
 bool LangEditorWindow::FormCloseQuery() {
     if (firstChangedLanguage() < 0) return true;
-    const int answer =
-        askToSaveEdits(QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?"), mainCaption(),
-                       mb::YesNoCancel | mb::IconQuestion,
-                       snapshotRecovery(this, QStringLiteral("languages"), QStringLiteral(u"тексты языков")));
+    const int answer = askToSaveEdits(closeQuestionText(), mainCaption(), mb::YesNoCancel | mb::IconQuestion,
+                                      snapshotRecovery(this, QStringLiteral("languages"), QStringLiteral(u"тексты языков")));
     if (answer == id::Yes) {
         WaitCursor wait;
-        SaveLanguages();
-        return true;
+        // A failed write was named to the user; the window and its texts
+        // stay, and the next way out asks again.
+        return SaveLanguages();
     }
     return answer == id::No;
+}
+
+QString LangEditorWindow::closeQuestionText() {
+    // The files the edits go to, each once.
+    QStringList files;
+    const auto& langs = langTables().ListLang;
+    for (int k = 0; k < int(langs.size()); ++k) {
+        if (!LangRowChanged(k)) continue;
+        const QString f = QFileInfo(langFilePath(langs[std::size_t(k)].PageHead.Abbrev)).fileName();
+        if (!files.contains(f)) files << f;
+    }
+    return QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?\nИзменены файлы: ") +
+           files.join(QStringLiteral(", "));
 }
 
 void LangEditorWindow::FormClose() {
@@ -758,6 +770,10 @@ bool LangEditorWindow::closeForConsoleData() {
 
 void connectLangEditorCommands(MainWindow& w) {
     (void)w;
+    // The editor switches the session's layout with the column: the close
+    // puts back the one active when the program started.
+    keyboardLayouts().sessionGroup = [] { return SessionKeyboard::group(); };
+    keyboardLayouts().lockSessionGroup = [](int group) { return SessionKeyboard::lockGroup(group); };
     registerChildWindow(QStringLiteral("TForm22"), [](QWidget* parent) { return new LangEditorWindow(parent); });
 }
 

@@ -51,6 +51,8 @@ public:
     void FormShow();
     void FormResize();
     bool FormCloseQuery();
+    // The close question, naming the language files whose texts changed.
+    static QString closeQuestionText();
     void FormClose();
     void btnSaveLangClick();
     void btnNastLaungClick();

@@ -140,7 +140,7 @@ void LangGrid::setCells(std::unique_ptr<LangGridCells> cells) {
     refresh();
 }
 
-void LangGrid::commitOpenEdit() { commitItemViewEdit(this); }
+void LangGrid::commitOpenEdit() { commitOpenEdits(this); }
 
 void LangGrid::refresh() {
     model_->headingsChanged();

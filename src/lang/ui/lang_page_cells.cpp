@@ -179,6 +179,15 @@ void LangCellDelegate::exitStep(QWidget* editor) {
     grid_->refresh();
 }
 
+void LangCellDelegate::cancelStep(QWidget* editor) {
+    LangEditorState& s = langEditorState();
+    if (s.EditCommitGuard) return;
+    s.EditCommitGuard = true;
+    Q_EMIT closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    s.EditCommitGuard = false;
+    grid_->refresh();
+}
+
 bool LangCellDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (!editor) return QStyledItemDelegate::eventFilter(object, event);
@@ -186,8 +195,13 @@ bool LangCellDelegate::eventFilter(QObject* object, QEvent* event) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
         // Enter and Esc always end the edit, also in the source column and
-        // at the length limit.
-        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // at the length limit: Enter stores the text, Esc drops what was
+        // typed and the cell keeps its text.
+        if (key == Qt::Key_Escape) {
+            cancelStep(editor);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             exitStep(editor);
             return true;
         }

@@ -46,6 +46,8 @@ protected:
 
 private:
     void exitStep(QWidget* editor);
+    // Esc: the editor closes and the cell keeps the text it had.
+    void cancelStep(QWidget* editor);
     LangGrid* grid_;
     const LangPage& page_;
 };

@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include "core/project_model.h"
+#include "core/recovery_file.h"
+#include "core/ui/failed_save.h"
 #include "params/ui/column_fit.h"
 
 namespace movra {
@@ -166,7 +168,19 @@ BaseIDWindow::BaseIDWindow(QWidget* parent) : QWidget(parent) {
     resize(1100, 620);
 }
 
-BaseIDWindow::~BaseIDWindow() = default;
+namespace {
+// The windows shown and not yet closed.
+int& shownWindows() {
+    static int n = 0;
+    return n;
+}
+}  // namespace
+
+BaseIDWindow::~BaseIDWindow() {
+    if (counted_) --shownWindows();
+}
+
+int BaseIDWindow::openCount() { return shownWindows(); }
 
 void BaseIDWindow::build() {
     panel_ = new QWidget(this);
@@ -321,6 +335,8 @@ void BaseIDWindow::FormActivate() {
 
 void BaseIDWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (!counted_) ++shownWindows();
+    counted_ = true;
     suspended_ = true;
     wholeSelection_ = false;
     settingFilters_ = false;
@@ -341,10 +357,28 @@ void BaseIDWindow::showEvent(QShowEvent* e) {
 
 void BaseIDWindow::closeEvent(QCloseEvent* e) {
     timer_->stop();
+    const int type = model().ProjectNastr.IndexProj;
+    if (stopRequestedBySignal()) {
+        // Nobody answers: the edited list goes into a recovery file of its
+        // own and the user's Base ID file is left as it is.
+        if (baseID().WorkUnsaved && model().ProjectNastr.YesBaseID)
+            keepInRecoveryFile(QStringLiteral("baseid"), QStringLiteral(".bin"), QStringLiteral(u"изменения списка базы ID параметров"),
+                               [type](const QString& path) { return WriteBaseIDWorkTo(type, path); });
+    } else {
+        // The save keeps to its own guards: a project with Base ID support, a
+        // list this project filled. A failed write keeps the window and the
+        // list unless the user lets them go (the exit then asks again).
+        QString why;
+        if (SaveBaseIDFile(type, &why) == BaseIDSave::Failed &&
+            !closeWithoutSaving(QStringLiteral(u"Список базы ID параметров"), BaseIDFilePath(type), why)) {
+            e->ignore();
+            timer_->start();
+            return;
+        }
+    }
+    if (counted_) --shownWindows();
+    counted_ = false;
     QWidget::closeEvent(e);
-    // The save keeps to its own guards: a project with Base ID support, a
-    // list this project filled.
-    SaveBaseIDFile(model().ProjectNastr.IndexProj);
 }
 
 void BaseIDWindow::resizeEvent(QResizeEvent* e) {

@@ -3,7 +3,8 @@
 // working list side by side as two grids over the lists, coloured by the
 // comparison, with the commands that move IDs and data between them and
 // that generate, reset, add and delete Base ID entries. Closing it saves the
-// working list to the project type's Base ID file.
+// working list to the project type's Base ID file; a failed save keeps the
+// window unless the user lets the list go.
 #include <QColor>
 #include <QWidget>
 
@@ -28,6 +29,8 @@ class BaseIDWindow : public QWidget, public ShellWindow {
 public:
     explicit BaseIDWindow(QWidget* parent = nullptr);
     ~BaseIDWindow() override;
+    // Windows shown and not closed.
+    static int openCount();
 
     BaseIDSync& sync() { return sync_; }
     const BaseIDSync& sync() const { return sync_; }
@@ -70,6 +73,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool counted_ = false;  // counted in openCount()
     void build();
     void layoutControls();
     void compare();

@@ -389,7 +389,7 @@ void ExtraFlagsWindow::done(int result) {
     // A name still in the cell editor is an edit too: it is stored now,
     // before the comparison, not later as the window hides and after the
     // question.
-    commitItemViewEdit(nameGrid_);
+    if (!commitOpenEdits(this)) return;
     const bool timing = nameTimer_->isActive();
     nameTimer_->stop();
     if (DopFlagNames() != copy_) {

@@ -12,6 +12,7 @@
 
 #include "core/param_lookup.h"
 #include "core/ui/dialog_buttons.h"
+#include "core/ui/open_cell_edits.h"
 #include "params/record_edit.h"
 #include "params/ui/column_fit.h"
 #include "platform/dialogs.h"
@@ -188,7 +189,10 @@ void RecordEditorDialog::timerTick() {
 
 void RecordEditorDialog::done(int r) {
     // Esc, × and a close all come here. Cancel, or a Yes that saved nothing
-    // (its file dialog cancelled), keeps the window and its edits.
+    // (its file dialog cancelled), keeps the window and its edits. A text
+    // still open in a field is stored first, and a value typed and not yet
+    // entered into the record is asked about.
+    if (open_ && (!commitOpenEdits(this) || !confirmPendingEdit())) return;
     if (open_ && askOnClose()) {
         const int answer =
             askToSaveEdits(closeQuestion(), QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,

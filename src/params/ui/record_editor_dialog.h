@@ -117,6 +117,10 @@ protected:
     // The answer to closeQuestion() (id::Yes, id::No, id::Cancel); false
     // keeps the window open.
     virtual bool closeAnswered(int answer) = 0;
+    // Before the close question: a value typed into the window's fields and
+    // not yet entered into the record (its button not pressed) is asked
+    // about; false keeps the window open.
+    virtual bool confirmPendingEdit() { return true; }
     virtual void onTimer() {}
 
 private:

@@ -17,6 +17,9 @@
 #include "core/param_lookup.h"
 #include "core/project_settings.h"
 #include "core/ui/damage_label.h"
+#include "core/recovery_file.h"
+#include "platform/dialogs.h"
+#include "platform/text_file.h"
 
 namespace movra {
 
@@ -243,7 +246,10 @@ void SpecialParamsWindow::fillGrid() {
     rowSelected();
 }
 
-void SpecialParamsWindow::setRanges() { picker_->setControl(control_->isChecked()); }
+void SpecialParamsWindow::setRanges() {
+    picker_->setControl(control_->isChecked());
+    pickerShown_ = picker_->code();
+}
 
 void SpecialParamsWindow::refreshSecondPage() {
     if (editor_.u07()) return;
@@ -287,8 +293,29 @@ void SpecialParamsWindow::refreshLog(int n) {
 void SpecialParamsWindow::rowSelected() {
     const int r = currentGridRow(grid_);
     edit_->setEnabled(!editor_.rowLocked(r));
-    if (r < 1 || editor_.rowLocked(r)) return;
-    picker_->setValues(gridInt(grid_, r, 1), gridInt(grid_, r, 2));
+    if (r >= 1 && !editor_.rowLocked(r)) picker_->setValues(gridInt(grid_, r, 1), gridInt(grid_, r, 2));
+    pickerShown_ = picker_->code();
+}
+
+bool SpecialParamsWindow::confirmPendingEdit() {
+    const int r = currentGridRow(grid_);
+    if (r < 1 || editor_.rowLocked(r) || picker_->code() == pickerShown_) return true;
+    const int g = picker_->groupValue(), n = picker_->numberValue();
+    const int answer = askToSaveEdits(
+        QStringLiteral(u"Группа %1 и номер %2 набраны, но не внесены в строку %3 (кнопка «Изменить»). Внести их?")
+            .arg(g)
+            .arg(n)
+            .arg(r),
+        QStringLiteral(u"Предупреждение"), mb::YesNoCancel | mb::IconQuestion,
+        {QStringLiteral("special_typed"), QStringLiteral(".txt"), QStringLiteral(u"набранные группа и номер"),
+         [g, n, r](const QString& path) {
+             return writeTextLines(path, {QStringLiteral(u"Строка %1: группа %2, номер %3").arg(r).arg(g).arg(n)},
+                                   nullptr);
+         }});
+    if (answer == id::Cancel) return false;
+    if (answer == id::Yes) editClick();
+    else rowSelected();
+    return true;
 }
 
 void SpecialParamsWindow::selectRow(int row) {

@@ -51,6 +51,7 @@ protected:
     QString closeQuestion() const override;
     RecoveryPlan closeRecovery() override;
     bool closeAnswered(int answer) override;
+    bool confirmPendingEdit() override;
     void onTimer() override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -85,6 +86,9 @@ private:
     QRadioButton* swapYes_ = nullptr;
     QRadioButton* swapNo_ = nullptr;
     bool filling_ = false;
+    // The code the group and number fields showed when the window last set
+    // them: anything else there was typed and not yet entered.
+    std::uint16_t pickerShown_ = 0;
 };
 
 }  // namespace movra

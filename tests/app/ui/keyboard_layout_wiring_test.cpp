@@ -45,5 +45,21 @@ TEST_F(KeyboardLayoutWiringTest, StartUpRemembersAndCloseRestores) {
     window.reset();
 }
 
+// The session's layout active at the start comes back at the close, after a
+// language column switched it.
+TEST_F(KeyboardLayoutWiringTest, CloseRestoresTheSessionLayoutOfTheStart) {
+    int group = 1;
+    keyboardLayouts().sessionGroup = [&] { return group; };
+    keyboardLayouts().lockSessionGroup = [&](int g) {
+        group = g;
+        return true;
+    };
+    MainWindow& w = start();
+    group = 0;
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(group, 1);
+    window.reset();
+}
+
 }  // namespace
 }  // namespace movra::test

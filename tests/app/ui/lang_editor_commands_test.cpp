@@ -137,7 +137,8 @@ TEST_F(LangEditorCommandsTest, SpoClosesTheEditorOnItsFirstPageOrIsCancelledWith
     QApplication::processEvents();
     EXPECT_FALSE(shown);
     ASSERT_NE(editor(w), nullptr);
-    EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?")});
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?\n")));
 
     // No: first page, closed, then the console editor.
     EXPECT_EQ(editor(w)->pages()->currentIndex(), 0);

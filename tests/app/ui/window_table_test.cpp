@@ -3,10 +3,14 @@
 // the recipe table below; a class without one fails the first test, so a
 // window is looked at the day it joins the table. A window that edits data is
 // (a) opened and closed, and opened and applied, with no edit: every file of
-// the project stays byte for byte; (b) edited and taken out every way it has:
-// a question with "Отмена" keeps the window and the edit, or the edit is in
-// its file; (c) edited with its file unwritable: the window and the edit stay,
-// and the message names the file and the reason.
+// the project stays byte for byte; (b) edited and taken out every way it has,
+// once with the edit entered and once with it still open in its editor (a
+// cell, a line edit, a spin box): a question with "Отмена" keeps the window
+// and the edit, or the edit is in its file; (c) edited with its file
+// unwritable: the window and the edit stay, and the message names the file
+// and the reason; (d) a stop signal keeps every edit in a recovery file; (e)
+// in a window that edits several files, "Нет" to one file's question leaves
+// the other files' edits and questions.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -22,10 +26,12 @@
 #include <QToolButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +46,8 @@
 #include "core/base_id_lists.h"
 #include "core/build_state.h"
 #include "core/commands.h"
+#include "core/console_tables.h"
+#include "core/project_model.h"
 #include "core/recovery_file.h"
 #include "platform/cp1251.h"
 #include "core/ui/project_window.h"
@@ -57,6 +65,10 @@
 #include "params/ui/pc_tool_lists_window.h"
 #include "params/ui/param_editors_ui.h"
 #include "params/ui/regmap_builder_window.h"
+#include "params/ui/special_params_window.h"
+#include "params/ui/base_id_commands_ui.h"
+#include "params/ui/base_id_window.h"
+#include "params/base_id.h"
 #include "pipeline/build_command.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -92,10 +104,16 @@ struct Recipe {
     std::function<void(QWidget*)> apply;
     // One edit; ways() the window has.
     std::function<void(QWidget*)> edit;
+    // One edit typed into its editor (a cell, a line edit, a spin box) and
+    // left open there: no Enter, no Tab, no button (null: the window has no
+    // editor that holds a text apart from its data).
+    std::function<void(QWidget*)> openEdit;
     std::vector<Way> ways;
-    // The file the edit goes to, made unwritable by putting a folder in its
-    // place (null: (c) not scripted for it).
+    // The file the edit goes to (null: (c) not scripted for it); made
+    // unwritable by a UTF-8 copy of itself, which the program never writes
+    // over, or, with `folderInPlace`, by a folder where the file goes.
     std::function<QString()> file;
+    bool folderInPlace = false;
     // A window that edits data but whose edit is not scripted here yet: what
     // covers its close question instead.
     const char* elsewhere = nullptr;
@@ -120,6 +138,47 @@ QAbstractButton* buttonNamed(QWidget* w, const QString& text) {
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->text() == text && b->isVisibleTo(w)) return b;
     return nullptr;
+}
+
+// The window active with `field` holding the focus, as after a click into it.
+void focusInto(QWidget* field) {
+    QWidget* top = field->window();
+    QApplication::setActiveWindow(top);
+    top->activateWindow();
+    field->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+}
+
+// Types `text` at the end of a field and leaves it open: no Enter, no Tab.
+void typeInto(QWidget* field, const QString& text) {
+    focusInto(field);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, text);
+}
+
+// Replaces what a line edit or spin box shows by `text`, typed, and leaves
+// it open: no Enter, no Tab.
+void replaceIn(QWidget* field, const QString& text) {
+    focusInto(field);
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// Opens the editor of a cell, types `text` at the end of what it holds and
+// leaves the editor open.
+void typeIntoCell(QTableWidget* g, int row, int col, const QString& text) {
+    if (!g->item(row, col)) g->setItem(row, col, new QTableWidgetItem);
+    focusInto(g);
+    g->setCurrentCell(row, col);
+    g->editItem(g->item(row, col));
+    QApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && editor != g) << "no cell editor opened";
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, text);
+    // Still open: the editor holds the text, the cell does not.
+    ASSERT_TRUE(g->viewport()->isAncestorOf(QApplication::focusWidget()));
 }
 
 std::map<QString, Recipe> recipes() {
@@ -163,7 +222,6 @@ std::map<QString, Recipe> recipes() {
     elsewhere("TFormSortGrp", "the console menu tree's tests (it sorts through that window)");
     elsewhere("TFMovra_EdIzm", "units_window_test");
     elsewhere("TForm24", "document_settings_dialog_test");
-    elsewhere("TFormAtrib", "the parameter editors' window tests");
     elsewhere("TF_ShowKartReg", "regmap_builder_window_test");
     elsewhere("TForm3", "setpoint_tree_window_test");
     elsewhere("TForm6", "param_grid_demo_test, open_cell_edits_demo_test");
@@ -173,7 +231,6 @@ std::map<QString, Recipe> recipes() {
     elsewhere("TForm17", "setpoint_window_test");
     elsewhere("TForm22", "lang_editor_window_test");
     elsewhere("TForm26", "menu_tree_test");
-    elsewhere("TFormBaseID", "base_id_window_test");
     elsewhere("TFormCreateFileUst", "setpoint_demo_test");
     elsewhere("TFormJrnPrm", "jrn_prm_window_test");
     elsewhere("TMovra_FormCalendar", "calendar_window_test");
@@ -191,6 +248,9 @@ std::map<QString, Recipe> recipes() {
             auto* box = win->findChild<QCheckBox*>(QStringLiteral("YesBaseID"));
             box->setChecked(!box->isChecked());
         };
+        // No open edit: its only typed fields (the text lengths) take input
+        // in a multilingual project only, and the demo is not one; a spin box
+        // left open is walked in the "+Atribut" window.
         p.ways = {Way::Cross, Way::Exit, Way::OtherProject, Way::Build};
         p.file = [] { return projectIniPath(); };
     }
@@ -207,6 +267,11 @@ std::map<QString, Recipe> recipes() {
             QTableWidget* g = static_cast<FunctionalDialog*>(win)->grid();
             g->item(0, 0)->setText(g->item(0, 0)->text() + QStringLiteral("2"));
         };
+        // A name typed into row 2's cell and left open there.
+        f.openEdit = [](QWidget* win) {
+            QTableWidget* g = static_cast<FunctionalDialog*>(win)->grid();
+            typeIntoCell(g, std::min(1, g->rowCount() - 1), 0, QStringLiteral("Z"));
+        };
         f.ways = {Way::Cross, Way::Esc};
         f.file = [] { return projectIniPath(); };
     }
@@ -220,6 +285,10 @@ std::map<QString, Recipe> recipes() {
             static int n = 0;
             if (!g->item(row, col)) g->setItem(row, col, new QTableWidgetItem);
             g->item(row, col)->setText(QStringLiteral("Typed%1").arg(++n));
+        };
+        x.openEdit = [](QWidget* win) {
+            QTableWidget* g = static_cast<ExtraFlagsWindow*>(win)->nameGrid();
+            typeIntoCell(g, 9, g->columnCount() - 1, QStringLiteral("Open"));
         };
         x.ways = {Way::Cross, Way::Esc};
         x.file = [] { return projectIniPath(); };
@@ -241,6 +310,10 @@ std::map<QString, Recipe> recipes() {
         Recipe& l = r[QStringLiteral("TForm15")];
         l.open = [](MainWindow& w) -> QWidget* { return qobject_cast<LinkSettingsWindow*>(showStartup(w, "TForm15")); };
         l.edit = [](QWidget* win) { static_cast<LinkSettingsWindow*>(win)->portEdit(1)->setText(QStringLiteral("1503")); };
+        l.openEdit = [](QWidget* win) {
+            QLineEdit* port = static_cast<LinkSettingsWindow*>(win)->portEdit(1);
+            replaceIn(port, port->text() == QStringLiteral("1504") ? QStringLiteral("1505") : QStringLiteral("1504"));
+        };
         l.ways = {Way::Cross, Way::Esc, Way::CloseButton};
         l.file = [] { return exeIniPath(); };
     }
@@ -263,7 +336,61 @@ std::map<QString, Recipe> recipes() {
             return qobject_cast<ConsoleEditorWindow*>(showStartup(w, "TFormDanZuro07"));
         };
         c.apply = [](QWidget* win) { static_cast<ConsoleEditorWindow*>(win)->But_OKClick(); };
-        c.elsewhere = "console_editor_state_test, console_editor_window_test (questions, failed writes)";
+        // A kind ticked in filter F0 (the settings file).
+        c.edit = [](QWidget* win) { win->findChild<QCheckBox*>(QStringLiteral("CheckBoxF0_0"))->click(); };
+        // A filter name typed and not left.
+        c.openEdit = [](QWidget* win) {
+            auto* pages = win->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+            if (pages)
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->tabText(i) == QStringLiteral(u"Фильтры событий")) pages->setCurrentIndex(i);
+            auto* name = win->findChild<QLineEdit*>(QStringLiteral("Edit2_F0"));
+            ASSERT_NE(name, nullptr);
+            typeInto(name, QStringLiteral("X"));
+        };
+        c.ways = {Way::Cross, Way::Esc};
+        c.file = [] { return consoleIniPath(QStringLiteral("_SPO.ini")); };
+        c.folderInPlace = true;
+    }
+    {
+        // The "+Atribut" window: a group and number typed into the spin boxes
+        // and not entered with "Изменить" are an edit too.
+        Recipe& a = r[QStringLiteral("TFormAtrib")];
+        a.open = [](MainWindow& w) -> QWidget* {
+            auto* sp = qobject_cast<SpecialParamsWindow*>(showStartup(w, "TFormAtrib"));
+            if (sp) sp->selectRow(1);
+            return sp;
+        };
+        a.edit = [](QWidget* win) {
+            auto* sp = static_cast<SpecialParamsWindow*>(win);
+            sp->picker()->setValues(1, 1);
+            sp->editClick();
+        };
+        a.openEdit = [](QWidget* win) {
+            auto* sp = static_cast<SpecialParamsWindow*>(win);
+            sp->selectRow(1);
+            // Another parameter than the row's: "no parameter" (99), or
+            // group 1 where the row has none.
+            const bool none = sp->picker()->groupValue() == 99;
+            replaceIn(sp->picker()->group(), none ? QStringLiteral("1") : QStringLiteral("99"));
+            replaceIn(sp->picker()->number(), none ? QStringLiteral("1") : QStringLiteral("99"));
+        };
+        a.ways = {Way::Cross, Way::Esc};
+    }
+    {
+        // The Base ID window (a project with Base ID support): stores its list
+        // at close, and a failed store keeps it.
+        Recipe& b = r[QStringLiteral("TFormBaseID")];
+        b.open = [](MainWindow& w) -> QWidget* {
+            model().ProjectNastr.YesBaseID = 1;
+            return openChildWindow(w, "TFormBaseID");
+        };
+        b.edit = [](QWidget* win) { static_cast<BaseIDWindow*>(win)->addClick(); };
+        // It stores rather than asks: the exit and another project with it
+        // open have their own test below, which can let the project go.
+        b.ways = {Way::Cross};
+        b.file = [] { return BaseIDFilePath(model().ProjectNastr.IndexProj); };
+        b.folderInPlace = true;
     }
     return r;
 }
@@ -505,19 +632,45 @@ TEST_P(WindowTableByProject, EveryWindowReadsRightAtItsOpeningSize) {
 }
 
 
+// How the edit is made: entered, or typed and left open in its editor.
+enum class EditKind { Entered, LeftOpen };
+const std::function<void(QWidget*)>& editOf(const Recipe& r, EditKind k) {
+    return k == EditKind::Entered ? r.edit : r.openEdit;
+}
+
+struct TableCase {
+    Project project;
+    EditKind kind;
+};
+std::string caseName(const ::testing::TestParamInfo<TableCase>& info) {
+    return std::string(info.param.project == Project::Demo ? "Demo" : "Console") +
+           (info.param.kind == EditKind::Entered ? "Entered" : "LeftOpen");
+}
+
+class WindowTableByEdit : public WindowTableTest, public ::testing::WithParamInterface<TableCase> {
+protected:
+    // The recipes that script this case's edit in this case's project.
+    std::vector<std::pair<QString, Recipe>> walked() const {
+        std::vector<std::pair<QString, Recipe>> out;
+        for (const auto& [key, recipe] : recipes())
+            if (editOf(recipe, GetParam().kind) && recipe.project == GetParam().project) out.emplace_back(key, recipe);
+        return out;
+    }
+};
+
 // (b) One edit, then each way out with "Отмена" to whatever is asked: a
 // question with "Отмена" keeps the window and the edit; without a question
 // the edit must be in its file.
-TEST_F(WindowTableTest, EveryWayOutAsksWithCancelOrStoresTheEdit) {
-    MainWindow& w = builtProject(Project::Demo);
-    for (const auto& [key, recipe] : recipes()) {
-        if (!recipe.edit || recipe.project != Project::Demo) continue;
+TEST_P(WindowTableByEdit, EveryWayOutAsksWithCancelOrStoresTheEdit) {
+    MainWindow& w = builtProject(GetParam().project);
+    int walkedWays = 0;
+    for (const auto& [key, recipe] : walked()) {
         for (const Way way : recipe.ways) {
             SCOPED_TRACE(key.toStdString() + " " + wayName(way));
             const auto before = files();
             QPointer<QWidget> win = recipe.open(w);
             ASSERT_TRUE(win);
-            recipe.edit(win);
+            editOf(recipe, GetParam().kind)(win);
             ui.dialogs.clear();
             for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::Cancel);
             takeWay(w, win, way);
@@ -535,25 +688,32 @@ TEST_F(WindowTableTest, EveryWayOutAsksWithCancelOrStoresTheEdit) {
             }
             closeQuietly(win);
             ASSERT_TRUE(w.isVisible());
+            ++walkedWays;
         }
     }
+    EXPECT_GT(walkedWays, 0);
 }
 
-// (c) The edit's file cannot be written (here: saved meanwhile by another
-// program in UTF-8, which this program never writes over): "Да" to the
-// question, then the failure names the file and the reason, and "Отмена"
-// keeps the window and the edit.
-TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
-    MainWindow& w = builtProject(Project::Demo);
-    for (const auto& [key, recipe] : recipes()) {
-        if (!recipe.edit || !recipe.file || recipe.project != Project::Demo) continue;
+// (c) The edit's file cannot be written: "Да" to the question, then the
+// failure names the file (and, for a file saved in UTF-8 by another program,
+// the reason), and "Отмена" keeps the window and the edit.
+TEST_P(WindowTableByEdit, AFailedSaveKeepsTheWindowAndNamesTheFile) {
+    MainWindow& w = builtProject(GetParam().project);
+    for (const auto& [key, recipe] : walked()) {
+        if (!recipe.file) continue;
         SCOPED_TRACE(key.toStdString());
         QPointer<QWidget> win = recipe.open(w);
         ASSERT_TRUE(win);
-        recipe.edit(win);
+        editOf(recipe, GetParam().kind)(win);
         const QString file = recipe.file();
         const QByteArray kept = readAll(file);
-        writeAll(file, "\xEF\xBB\xBF" + kept);
+        const bool existed = QFileInfo::exists(file);
+        if (recipe.folderInPlace) {
+            QFile::remove(file);
+            ASSERT_TRUE(QDir().mkdir(file));
+        } else {
+            writeAll(file, "\xEF\xBB\xBF" + kept);
+        }
         ui.dialogs.clear();
         ui.dialogs.queue(id::Yes);
         for (int i = 0; i < 3; ++i) ui.dialogs.queue(id::Cancel);
@@ -561,9 +721,20 @@ TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
         EXPECT_TRUE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         bool named = false;
         for (const QString& t : ui.dialogs.texts())
-            if (t.contains(QFileInfo(file).fileName()) && t.contains(QStringLiteral("UTF-8"))) named = true;
+            if (t.contains(QFileInfo(file).fileName()) && (recipe.folderInPlace || t.contains(QStringLiteral("UTF-8"))))
+                named = true;
         EXPECT_TRUE(named) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
-        writeAll(file, kept);
+        // The edit is still there: a second close asks again (or stores it,
+        // now that the file can be written).
+        if (recipe.folderInPlace) QDir().rmdir(file);
+        if (existed) writeAll(file, kept);
+        const auto before = files();
+        ui.dialogs.clear();
+        ui.dialogs.queue(id::Cancel);
+        takeWay(w, win, Way::Cross);
+        EXPECT_TRUE(!ui.dialogs.records().empty() || !changedFiles(before).isEmpty()) << "the edit went with the failure";
+        if (existed) writeAll(file, kept);
+        else QFile::remove(file);
         closeQuietly(win);
     }
 }
@@ -571,16 +742,15 @@ TEST_F(WindowTableTest, AFailedSaveKeepsTheWindowAndNamesTheFile) {
 // (d) A stop signal (a logout) ends the program and nobody answers: every
 // window with an edit closes without a question, its edit in a recovery file
 // beside the project, and none of the user's files changes.
-TEST_F(WindowTableTest, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
-    MainWindow& w = builtProject(Project::Demo);
+TEST_P(WindowTableByEdit, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
+    MainWindow& w = builtProject(GetParam().project);
     int kept = 0;
-    for (const auto& [key, recipe] : recipes()) {
-        if (!recipe.edit || recipe.project != Project::Demo) continue;
+    for (const auto& [key, recipe] : walked()) {
         SCOPED_TRACE(key.toStdString());
         const auto before = files();
         QPointer<QWidget> win = recipe.open(w);
         ASSERT_TRUE(win);
-        recipe.edit(win);
+        editOf(recipe, GetParam().kind)(win);
         ui.dialogs.clear();
         setStopRequestedBySignal(true);
         takeWay(w, win, Way::Cross);
@@ -588,16 +758,107 @@ TEST_F(WindowTableTest, OnAStopSignalEveryEditGoesIntoARecoveryFile) {
         EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
         for (const DialogRecord& r : ui.dialogs.records())
             EXPECT_NE(r.kind, QStringLiteral("messageBox")) << r.text.toStdString();
+        // Only recovery files (a window whose data spans two files keeps
+        // one of each).
         const QStringList changed = changedFiles(before);
-        ASSERT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(changed[0].startsWith(QStringLiteral("demo_recovery_"))) << changed[0].toStdString();
-        if (recipe.file) EXPECT_NE(readAll(dir.filePath(changed[0])), readAll(recipe.file())) << "a copy without the edit";
-        // The next window's comparison starts without it.
-        QFile::remove(dir.filePath(changed[0]));
+        ASSERT_FALSE(changed.isEmpty()) << "the edit was dropped";
+        for (const QString& f : changed) {
+            EXPECT_TRUE(f.contains(QStringLiteral("_recovery_"))) << f.toStdString();
+            if (recipe.file) EXPECT_NE(readAll(dir.filePath(f)), readAll(recipe.file())) << "a copy without the edit";
+            // The next window's comparison starts without it.
+            QFile::remove(dir.filePath(f));
+        }
         closeQuietly(win);
         ++kept;
     }
-    EXPECT_GE(kept, 6);
+    EXPECT_GE(kept, GetParam().project == Project::Demo ? 4 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, WindowTableByEdit,
+                         ::testing::Values(TableCase{Project::Demo, EditKind::Entered},
+                                           TableCase{Project::Demo, EditKind::LeftOpen},
+                                           TableCase{Project::Console, EditKind::Entered},
+                                           TableCase{Project::Console, EditKind::LeftOpen}),
+                         caseName);
+
+// (e) The console data editor edits several files: "Нет" to the settings
+// file's question drops that file's edit only; the event list's edit stays,
+// with its own question, and "Отмена" to it keeps the window.
+TEST_F(WindowTableTest, NoToOneFilesQuestionLeavesTheOtherFilesEditsAndQuestions) {
+    MainWindow& w = builtProject(Project::Console);
+    const Recipe console = recipes().at(QStringLiteral("TFormDanZuro07"));
+    const auto before = files();
+    QPointer<QWidget> win = console.open(w);
+    ASSERT_TRUE(win);
+    console.openEdit(win);  // a filter name: the settings file
+    auto* mechanism = win->findChild<QCheckBox*>(QStringLiteral("CheckBox193"));
+    ASSERT_NE(mechanism, nullptr);
+    const bool ticked = mechanism->isChecked();
+    mechanism->click();  // a mechanism: the event file
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::Cancel);
+    takeWay(w, win, Way::Cross);
+    EXPECT_TRUE(isOpen(win));
+    ASSERT_EQ(ui.dialogs.texts().size(), 2) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("demo_console_SPO.ini")));
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QStringLiteral("demo_console_Trend.ini")) ||
+                ui.dialogs.texts()[1].contains(QStringLiteral("_Trend.ini")));
+    EXPECT_NE(mechanism->isChecked(), ticked) << "the event edit went with the settings file's Нет";
+    // The declined name is gone from the table and from the page that shows it.
+    EXPECT_EQ(win->findChild<QLineEdit*>(QStringLiteral("Edit2_F0"))->text(), consoleTables().FiltrTrend[0].Name);
+    EXPECT_FALSE(consoleTables().FiltrTrend[0].Name.endsWith(QLatin1Char('X')));
+    // The event file's own question, once more: "Да" writes it, and the
+    // settings file stays as it was.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    takeWay(w, win, Way::Cross);
+    EXPECT_FALSE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.dialogs.texts().size(), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    QStringList changed = changedFiles(before);
+    EXPECT_EQ(changed.size(), 1) << changed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(changed.contains(QStringLiteral("demo_console_SPO.ini")));
+    closeQuietly(win);
+}
+
+// A failed store of the Base ID list at the window's close keeps the window
+// and the list; once the user lets the window go, the exit still asks about
+// the list and "Отмена" keeps the program.
+TEST_F(WindowTableTest, ABaseIDListThatCouldNotBeStoredIsAskedAboutAtTheExit) {
+    MainWindow& w = builtProject(Project::Demo);
+    const Recipe base = recipes().at(QStringLiteral("TFormBaseID"));
+    QPointer<QWidget> win = base.open(w);
+    ASSERT_TRUE(win);
+    base.edit(win);
+    const QString file = base.file();
+    ASSERT_TRUE(QDir().mkdir(file));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    takeWay(w, win, Way::Cross);
+    EXPECT_TRUE(isOpen(win)) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QFileInfo(file).fileName())) << ui.dialogs.texts()[0].toStdString();
+    // "OK": the window goes without the list being written.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Ok);
+    takeWay(w, win, Way::Cross);
+    EXPECT_FALSE(isOpen(win));
+    // The exit asks, naming the file; "Отмена" keeps the program.
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    takeWay(w, nullptr, Way::Exit);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QFileInfo(file).fileName())) << ui.dialogs.texts()[0].toStdString();
+    // Once the file can be written, "Да" stores the list and the exit goes on.
+    ASSERT_TRUE(QDir().rmdir(file));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    for (int i = 0; i < 4; ++i) ui.dialogs.queue(id::No);
+    takeWay(w, nullptr, Way::Exit);
+    std::vector<TBaseIDParam> back;
+    EXPECT_EQ(DecodeBaseIDFile(readAll(file), back), BaseIDDecode::Ok);
+    EXPECT_FALSE(back.empty());
 }
 
 // The main window's own questions at the end: the project's member list and

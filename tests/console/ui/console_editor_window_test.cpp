@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -167,6 +168,33 @@ TEST_F(ConsoleEditorWindowTest, CloseAsksForUnappliedEditsNamingTheFile) {
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(readAll(spo).contains("Name0=Edited"));
+}
+
+// A filter name typed and not yet left is an edit: it lights "Применить
+// настройки" as it is typed, and the close asks about it and keeps it on
+// "Отмена" (the field still holding the focus).
+TEST_F(ConsoleEditorWindowTest, AFilterNameStillBeingTypedIsAnEdit) {
+    showEditor();
+    QApplication::setActiveWindow(&window);
+    auto* name = child<QLineEdit>("Edit2_F0");
+    ASSERT_NE(name, nullptr);
+    const QString was = consoleTables().FiltrTrend[0].Name;
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral("X"));
+    tick();
+    EXPECT_TRUE(child<QPushButton>("But_OK")->isEnabled());
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Cancel);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(ui.dialogs.texts(), QStringList{askUnappliedText()});
+    EXPECT_EQ(consoleTables().FiltrTrend[0].Name, was + QLatin1Char('X'));
+    EXPECT_EQ(name->text(), was + QLatin1Char('X'));
+    ui.dialogs.queue(id::No);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(consoleTables().FiltrTrend[0].Name, was);
 }
 
 TEST_F(ConsoleEditorWindowTest, OptionBoxesFollowTheFlags) {

@@ -19,6 +19,7 @@
 #include "compiler/netlist_events.h"
 #include "console/console_events.h"
 #include "console/ui/console_filter_page.h"
+#include "console/console_editor_state.h"
 #include "console_editor_fixture.h"
 
 namespace movra::test {
@@ -104,11 +105,16 @@ TEST_F(ConsoleEventPageUiTest, PickChangeAndCancel) {
     const QRect r2 = grid->visualRect(grid->model()->index(2, 4));
     EXPECT_EQ(shot.pixelColor(r2.right() - 2, r2.bottom() - 2), QColor(255, 255, 0));  // selected
 
+    // "Отменить настройки" puts back the settings file's tables only: the
+    // event list is a file of its own, with its own question at close, and
+    // its "Нет" puts the event back.
     window.ButCanselClick();
-    EXPECT_EQ(consoleTables().MassTrend_type[2].Typ, 1);
-    EXPECT_EQ(grid->model()->index(2, 5).data().toString(), QStringLiteral(u"Редактирование"));
+    EXPECT_EQ(consoleTables().MassTrend_type[2].Typ, 3);
+    EXPECT_EQ(grid->model()->index(2, 5).data().toString(), QStringLiteral(u"Пуск"));
     ui.dialogs.queue(id::No);
     window.reject();
+    EXPECT_EQ(ui.dialogs.texts(), QStringList{askTrendText()});
+    EXPECT_EQ(consoleTables().MassTrend_type[2].Typ, 1);
 
     // The next showing starts on the first event, and the parameter grid
     // and the group text show that event, not the last showing's event.

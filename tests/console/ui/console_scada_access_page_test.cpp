@@ -87,15 +87,17 @@ TEST_F(ConsoleScadaAccessPageTest, ListsPageEditsAndTheFileAfterTheCloseQuestion
     EXPECT_EQ(tek->rowCount(), 1);
     EXPECT_TRUE(tek->item(0, 2)->text().isEmpty());
 
-    // Cancel brings the lists back, and their grids show them.
+    // "Отменить настройки" puts back the settings file's tables only: the
+    // access lists are a file of their own and keep the edit.
     window.ButCanselClick();
-    EXPECT_EQ(consoleTables().DefaultASU.AdrPrmTek, (Codes{1034, 12771, 277}));
-    EXPECT_EQ(tek->rowCount(), 3);
-    EXPECT_EQ(ust->item(0, 1)->text(), QStringLiteral("Fout"));
+    EXPECT_TRUE(consoleTables().DefaultASU.AdrPrmTek.empty() && consoleTables().DefaultASU.AdrPrmUst.empty());
+    EXPECT_EQ(tek->rowCount(), 1);
 
     // A change, then the close question answered Yes: the file as an
     // independent INI reader takes it.
-    pressDelete(tek, 0, 0);
+    child<QToolButton>("SpeedButton16")->click();
+    child<QToolButton>("SpeedButton17")->click();
+    child<QToolButton>("SpeedButton16")->click();
     ui.dialogs.queue(id::Yes);
     window.reject();
     EXPECT_EQ(ui.dialogs.texts(), QStringList{askDefaultASUText()});
@@ -112,7 +114,7 @@ TEST_F(ConsoleScadaAccessPageTest, ListsPageEditsAndTheFileAfterTheCloseQuestion
     ASSERT_TRUE(py.waitForFinished(20000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
-              QStringLiteral("CountTek=2 AdrPrmTek0=12771 AdrPrmTek1=277 CountUst=1 AdrPrmUst0=277"));
+              QStringLiteral("CountTek=2 AdrPrmTek0=277 AdrPrmTek1=277 CountUst=1 AdrPrmUst0=277"));
 }
 
 TEST_F(ConsoleScadaAccessPageTest, SubPageAddsDeletesAndFollowsTheSelectedRow) {

@@ -20,6 +20,7 @@
 
 #include "compiler/netlist_events.h"
 #include "console/ui/console_troubl_page.h"
+#include "console/console_editor_state.h"
 #include "console_editor_fixture.h"
 
 namespace movra::test {
@@ -368,17 +369,24 @@ TEST_F(ConsoleTroublPageTest, CancelAndCloseUndoAndCloseThePanel) {
     ASSERT_TRUE(consoleTables().EventU[2].YesMarsh);
     EXPECT_TRUE(p->routeBoxes()[0]->isVisibleTo(p));
 
+    // "Отменить настройки" puts back the settings file's tables only: the
+    // routes are a file of their own and keep the edit, with its question.
     window.ButCanselClick();
-    EXPECT_FALSE(consoleTables().EventU[2].YesMarsh);
-    EXPECT_FALSE(p->routeBoxes()[0]->isVisibleTo(p));
+    EXPECT_TRUE(consoleTables().EventU[2].YesMarsh);
     EXPECT_FALSE(p->tree()->topLevelItem(0)->isExpanded());
 
-    // Closing with the panel open closes it; the routes are not saved unasked.
+    // Closing with the panel open closes it; the routes are not saved unasked:
+    // "Нет" to the panel's question, then "Нет" to the routes' own question
+    // puts the route back.
+    p->tree()->setCurrentItem(alarmNode(1));
     click("ButtNowMarsh");
     window.PageControl1()->setCurrentIndex(0);  // the panel is open on a page not shown
     ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::No);
     window.done(0);
     EXPECT_FALSE(p->windowPanel()->isVisibleTo(p));
+    EXPECT_TRUE(ui.dialogs.texts().contains(askTroublShutingText())) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(consoleTables().EventU[2].YesMarsh);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The language editor window, offscreen: its parts, the language mask and the
 // column widths, page visibility, the close question and the workbook buttons.
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -301,7 +302,9 @@ TEST_F(LangEditorWindowTest, OnAStopSignalTheTextsGoIntoARecoveryFile) {
 }
 
 TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
-    const QString question = S(u" При закрытии окна информация будет утрачена! Данные сохранить?");
+    // The question names the file the edit goes to.
+    const QString question =
+        S(u" При закрытии окна информация будет утрачена! Данные сохранить?\nИзменены файлы: LanguageENU.lng");
     // Unchanged: closes without a question.
     open();
     EXPECT_TRUE(w->close());
@@ -333,6 +336,26 @@ TEST_F(LangEditorWindowTest, CloseQuestionOnlyForAChangedLanguageAndOnlyOnce) {
     EXPECT_EQ(ui.dialogs.texts(), QStringList{question});
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("LanguageENU.lng"))));
     EXPECT_TRUE(LangPageHeads().empty());
+}
+
+// "Да" whose write fails keeps the window and the text: the failure is named,
+// the next close asks again, and only "Нет" lets the text go.
+TEST_F(LangEditorWindowTest, AFailedSaveAtCloseKeepsTheWindowAndTheText) {
+    open();
+    work().SlowSostName[0] = QStringLiteral("Ready");
+    // A folder where the language file goes: the write fails.
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("LanguageENU.lng"))));
+    ui.dialogs.queue(id::Yes);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(LangRowChanged(1));
+    ASSERT_GE(ui.dialogs.texts().size(), 2) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ui.dialogs.texts()[1].contains(QStringLiteral("LanguageENU.lng")))
+        << ui.dialogs.texts()[1].toStdString();
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::No);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ui.dialogs.texts().size(), 1);
 }
 
 TEST_F(LangEditorWindowTest, ExportGoesOnAfterAFailedLanguage) {

@@ -222,7 +222,9 @@ TEST_F(LangPagesWindowTest, PastedAndComposedTextKeepsTheLimitAndSaysSo) {
     EXPECT_EQ(langTables().ListLang[0].PrmUni[1].FullName, ru);
 }
 
-TEST_F(LangPagesWindowTest, EscKeepsTheTextAndTheMarkFollowsIt) {
+// Esc drops what was typed and the cell keeps its text; Enter stores it and
+// the mark follows the text.
+TEST_F(LangPagesWindowTest, EscDropsTheTypedTextAndTheMarkFollowsTheStoredOne) {
     open();
     LangGrid* units = grid("strngrdLangEdIzm");
     const QString saved = work().EdIzmText[1];
@@ -233,6 +235,15 @@ TEST_F(LangPagesWindowTest, EscKeepsTheTextAndTheMarkFollowsIt) {
     QTest::keyClicks(edt, QStringLiteral("x"));
     QTest::keyClick(edt, Qt::Key_Escape);
     EXPECT_FALSE(units->editing());
+    EXPECT_EQ(work().EdIzmText[1], saved);
+    EXPECT_FALSE(shown(units, 2, 2, Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(w->isVisible()) << "Esc in the cell closes the cell, not the window";
+
+    enter(units, 2, 2);
+    edt = box(units, "edtEdIzm");
+    ASSERT_NE(edt, nullptr);
+    QTest::keyClicks(edt, QStringLiteral("x"));
+    QTest::keyClick(edt, Qt::Key_Return);
     EXPECT_EQ(work().EdIzmText[1], saved + QLatin1Char('x'));
     EXPECT_EQ(shown(units, 2, 2, Qt::BackgroundRole).value<QColor>(), LangMarkColour);
     // Typing the saved text back clears the mark.
@@ -260,8 +271,7 @@ TEST_F(LangPagesWindowTest, TheCloseQuestionSeesATextStillOpen) {
     EXPECT_FALSE(w->close());
     EXPECT_FALSE(units->editing());
     EXPECT_EQ(work().EdIzmText[1], saved + QLatin1Char('x'));
-    EXPECT_TRUE(ui.dialogs.texts().contains(
-        QStringLiteral(u" При закрытии окна информация будет утрачена! Данные сохранить?")))
+    EXPECT_TRUE(ui.dialogs.texts().contains(LangEditorWindow::closeQuestionText()))
         << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -282,6 +282,51 @@ TEST_F(ParamEditorsWindowTest, SpecialParamsApplyOfARowWritesTheEcoFileOrStaysPe
     EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 389);
 }
 
+// A group and number typed into the spin boxes and not entered with
+// "Изменить" are an edit: Esc asks, naming them and the row. "Отмена" keeps
+// the window and the typed values; "Да" enters them into the row, which the
+// record's own question then covers.
+TEST_F(ParamEditorsWindowTest, SpecialParamsTypedCodeNotEnteredIsAskedAboutOnEsc) {
+    model().ProjectNastr.IndexProj = 2;
+    auto w = open<SpecialParamsWindow>(QStringLiteral("TFormAtrib"));
+    w->selectRow(1);
+    ASSERT_EQ(w->picker()->groupValue(), 99);
+    for (auto [spin, text] : {std::pair{w->picker()->group(), "3"}, std::pair{w->picker()->number(), "5"}}) {
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::fromLatin1(text));
+    }
+    ASSERT_EQ(w->picker()->code(), 389);
+    ui.dialogs.queue(id::Cancel);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_EQ(ui.dialogs.texts()[0],
+              QStringLiteral(u"Группа 3 и номер 5 набраны, но не внесены в строку 1 (кнопка «Изменить»). Внести их?"));
+    EXPECT_EQ(w->picker()->code(), 389);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
+
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Cancel);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(ui.dialogs.texts()[1], QStringLiteral(u"В данные внесены изменения!Сохранить ECO файл?"));
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, 389);
+    EXPECT_EQ(gridCell(w->grid(), 1, 1), QStringLiteral("3"));
+
+    // "Нет" to both: the typed values go, and so does the row's change.
+    ui.dialogs.clear();
+    w->picker()->group()->selectAll();
+    QTest::keyClicks(w->picker()->group(), QStringLiteral("4"));
+    ui.dialogs.queue(id::No);
+    ui.dialogs.queue(id::No);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ui.dialogs.texts().size(), 2);
+    EXPECT_EQ(model().SpezPrmRV57.ADR_STAT1, NoPrmCode);
+}
+
 TEST_F(ParamEditorsWindowTest, PcToolListsHalves) {
     auto w = open<PcToolListsWindow>(QStringLiteral("TFormDLL"));
     EXPECT_EQ(w->objectName(), QStringLiteral("FormDLL"));
