@@ -5,6 +5,7 @@
 # (core/recovery_file.h): only that door keeps the edits in a recovery file
 # when a stop signal ends the program and nobody can answer. A question that
 # is not about edits is listed below with its reason.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PY'

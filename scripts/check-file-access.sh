@@ -9,6 +9,7 @@
 # platform/strict_field (toInt, toUInt, toDouble and their kin, atoi, strtol,
 # stoi, sscanf, from_chars). A line may stand in scripts/file-access-allowlist.txt
 # with the reason it may do so.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PY'

@@ -7,7 +7,9 @@
 namespace movra {
 
 QString failedSaveText(const QString& what, const QString& path, const QString& reason) {
-    QString text = what + QStringLiteral(u" не записано в файл ") + QDir::toNativeSeparators(path);
+    // "what" is of any gender and number ("Список", "Положение", "Настройки"):
+    // the sentence is built so that no word has to agree with it.
+    QString text = what + QStringLiteral(u": не удалось записать файл ") + QDir::toNativeSeparators(path);
     text += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + reason;
     return text + QStringLiteral(u"\n\nЗакрыть окно без сохранения?");
 }
