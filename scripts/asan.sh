@@ -2,6 +2,7 @@
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, built in a
 # folder of its own (build-asan, or MOVRA_ASAN_BUILD_DIR). Any report fails
 # the run. Arguments go to CTest (e.g. -R params).
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DIR=${MOVRA_ASAN_BUILD_DIR:-build-asan}

@@ -11,6 +11,7 @@
 # with the reason it may do so; an entry no line matches any more fails.
 #
 # MOVRA_CHECK_ROOT names another tree to read (the check's own test).
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}"
 exec python3 - "$@" <<'PY'

@@ -3,6 +3,7 @@
 # into another subsystem's windows from headless code, or from a subsystem's
 # tests into a layer above it. The order, bottom up, is the one CMakeLists.txt
 # builds the libraries in.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PY'

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Set-up and build, then start the program on a working copy of the demo project.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Set-up and build, then every test through CTest. The exit code is CTest's.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The drive-link tests under ThreadSanitizer, built in a folder of their own
 # (build-tsan, or MOVRA_TSAN_BUILD_DIR). A data race fails the run.
+. "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 DIR=${MOVRA_TSAN_BUILD_DIR:-build-tsan}

@@ -11,4 +11,9 @@ namespace movra {
 // against the current folder. Empty when none is named.
 QString projectArgument(const QStringList& arguments);
 
+// What the program prints and ends with, before any window, when the command
+// line asks for it: the usage for "-h" or "--help", the version for
+// "--version" (arguments as given, the program first). Empty: it starts.
+QString commandLineAnswer(const QStringList& arguments, const QString& version);
+
 }  // namespace movra

@@ -1,6 +1,9 @@
 // Start-up: the application object, the Qt dialogs and the main window with
 // the windows it creates, then the message loop until the main window closes.
 #include <QApplication>
+
+#include <cstdio>
+
 #include "app/app_wiring.h"
 #include "app/command_line.h"
 #include "core/ui/gui_sink.h"
@@ -13,6 +16,16 @@
 #include "platform/main_sink.h"
 
 int main(int argc, char** argv) {
+    // "-h" and "--version" are answered on the terminal, with no display needed.
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        const QString answer = movra::commandLineAnswer(args, QStringLiteral(MOVRA_VERSION));
+        if (!answer.isEmpty()) {
+            std::fputs(answer.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("movra"));
     app.setApplicationVersion(QStringLiteral(MOVRA_VERSION));

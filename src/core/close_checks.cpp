@@ -94,7 +94,7 @@ bool offerToSaveParamChanges(const CloseChanges& changes, const QString& title, 
         if (answer == id::Yes) return save() || !canCancel;
         return answer != id::Cancel || !canCancel;
     };
-    if (changes.params && !ask(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?")))
+    if (changes.params && !ask(QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.")))
         return false;
     if (changes.journal && !ask(QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")))
         return false;

@@ -397,7 +397,9 @@ bool SaveProject() {
         return true;
     QString err;
     if (!writeTextLines(st.ProjectPath, st.ProjectFileList, &err)) {
-        dialogs().messageBox(QStringLiteral(u"Файл - ") + st.ProjectPath + QStringLiteral(u" не записан.\n") + err,
+        // The writer's reason is a sentence that names the file already.
+        dialogs().messageBox(err.isEmpty() ? QStringLiteral(u"Файл - ") + st.ProjectPath + QStringLiteral(u" не записан.")
+                                           : err,
                              kErrorTitle, mb::IconError);
         return false;
     }

@@ -494,7 +494,27 @@ bool WriteEcoFile(bool multilingual) {
         return false;
     }
     PultTreeChanged() = false;
+    mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
+    mainSink().showLogPanel();
     return true;
+}
+
+QString ecoWrittenNote(const QString& path) {
+    const ProjectFileState& st = projectFileState();
+    QString member;
+    // The member the build reads: the first ".eco" line, extension as written.
+    for (const QString& line : st.ProjectFileList)
+        if (fileExt(line) == QLatin1String(".eco")) {
+            member = GetFullFileName(st.ProjectPath, line);
+            break;
+        }
+    const QString text = QStringLiteral(u"Изменения записаны в ECO файл ") + QDir::toNativeSeparators(path) +
+                         QStringLiteral(u". ");
+    if (!member.isEmpty() && QFileInfo(member).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return text + QStringLiteral(u"Сборка проекта берет их из этого файла; в схему они попадут, когда файл "
+                                     u"будет загружен в нее.");
+    return text + QStringLiteral(u"Этот файл не входит в проект: сборка их не увидит, пока он не включен в проект "
+                                 u"как файл *.eco или пока схема не примет его и netlist не будет выгружен заново.");
 }
 
 void CreateFileEco() { WriteEcoFile(false); }

@@ -84,6 +84,11 @@ QString proposedEcoPath();
 // (empty parameter table, cancelled dialog, a refused value or a failed write,
 // the last two after a message).
 bool WriteEcoFile(bool multilingual);
+// The log line after the ECO file was written to `path`: where the changes
+// are, and whether the build reads them (the file is the project's ".eco"
+// member) or they reach it only once the file is added or taken into the
+// schematic.
+QString ecoWrittenNote(const QString& path);
 void CreateFileEco();
 void CreateFileEcoN();
 // The variant of the project's language mode; false when nothing was written.

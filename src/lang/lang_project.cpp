@@ -47,7 +47,14 @@ bool TakeLangFilesIntoProject() {
     QStringList after = before.mid(0, kFirstLangEntry);
     while (after.size() < kFirstLangEntry) after << QString();
     after << langs << others;
-    if (after == before) return true;
+    // Blank lines at the end say nothing: a list that differs only by them
+    // (a project of two lines, no language) is the same list, and the
+    // project file is not rewritten for a save that changed nothing.
+    const auto withoutTail = [](QStringList l) {
+        while (!l.isEmpty() && l.last().trimmed().isEmpty()) l.removeLast();
+        return l;
+    };
+    if (withoutTail(after) == withoutTail(before)) return true;
     pf.ProjectFileList = after;
     QString line = QStringLiteral(u"Языковые файлы в списке проекта: ") + langs.join(QStringLiteral(", "));
     if (!dropped.isEmpty())

@@ -187,7 +187,7 @@ void TThread_WriteFunctional::Execute() {
     if (answer.RxLen >= 2 && answer.Rx[1] == fn::WriteFile) Status = 0;
     // A failure is told by the end handler of the command (status -1); the
     // success box is shown by the main thread while this thread waits.
-    if (Status == 0) messageBoxFromAnyThread(drivefiletext::written(), QString(), mb::Ok, &terminateFlag());
+    if (Status == 0) messageBoxFromAnyThread(drivefiletext::written(), mainCaption(), mb::Ok | mb::IconInformation, &terminateFlag());
 }
 
 TTread_WriteForPult::TTread_WriteForPult(const QString& path) : Path(path) {}

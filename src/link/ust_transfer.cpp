@@ -81,7 +81,7 @@ void UstFileWritten() {
     }
     // Each end is told: the success as the other file writers tell it, a
     // failure with why.
-    if (status == 0) dialogs().messageBox(drivefiletext::written(), QString(), mb::Ok);
+    if (status == 0) dialogs().messageBox(drivefiletext::written(), mainCaption(), mb::Ok | mb::IconInformation);
     else if (status == -1) dialogs().messageBox(drivefiletext::notWritten() + why, kError, mb::IconError);
     else if (status == -2) dialogs().messageBox(drivefiletext::verifyFailed() + why, kError, mb::IconError);
 }

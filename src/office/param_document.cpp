@@ -1,5 +1,7 @@
 #include "office/param_document.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +83,18 @@ ParamValueRow valueRow(const std::vector<TParam>& tbl, std::size_t i, const QStr
 const TListLang* language(int lang) {
     const auto& list = langTables().ListLang;
     return lang >= 0 && std::size_t(lang) < list.size() ? &list[std::size_t(lang)] : nullptr;
+}
+
+// What a language lacks for its document, "" when nothing: the texts of the
+// table's head and words, and the parameters' own texts (a project with
+// parameters and a language with none would make a document of no rows).
+QString missingTranslations(const TListLang& l) {
+    QStringList missing;
+    if (std::all_of(l.DopInf.begin(), l.DopInf.end(), [](const QString& t) { return t.trimmed().isEmpty(); }))
+        missing << QStringLiteral(u"текстов заголовка таблицы");
+    if (l.PrmUni.empty() && !model().TblParam.empty())
+        missing << QStringLiteral(u"переводов параметров (в проекте их %1)").arg(model().TblParam.size());
+    return missing.join(QStringLiteral(u" и "));
 }
 
 DocTexts langDocTexts(const TListLang& l) {
@@ -505,6 +519,13 @@ bool ExportParamToWordLang(int lang, QString* written) {
     if (!isSafeLangAbbrev(english)) {
         dialogs().showMessage(QStringLiteral(u"Недопустимое английское имя языка \"") + english +
                               QStringLiteral(u"\": оно не может быть частью имени файла!"));
+        return false;
+    }
+    if (const QString missing = missingTranslations(*l); !missing.isEmpty()) {
+        const QString text = QStringLiteral(u"Документ для языка \"%1\" не записан: в языковом файле %2 нет %3.")
+                                 .arg(english, QDir::toNativeSeparators(l->FileName), missing);
+        logFailure(text);
+        dialogs().showMessage(text);
         return false;
     }
     const bool grid = mainState().WordGridOption.load() != 0;

@@ -104,7 +104,7 @@ void TTreadCalendar::Execute() {
     if (std::memcmp(answer.Rx.data() + 8, swapped.constData(), kDayMapBytes) != 0) return;
     Status = 0;
     // Shown by the main thread while this thread waits.
-    messageBoxFromAnyThread(drivefiletext::written(), QString(), mb::Ok, &terminateFlag());
+    messageBoxFromAnyThread(drivefiletext::written(), mainCaption(), mb::Ok | mb::IconInformation, &terminateFlag());
 }
 
 CalendarWriterState& calendarWriter() {

@@ -421,16 +421,17 @@ void loadWatchList(const QString& projectPath) {
 bool saveWatchList(const QString& projectPath, QString* error) {
     WatchLists& w = watchLists();
     const std::vector<int>& list = w.ListWatch();
+    // An emptied list keeps the file as it stands: the next opening offers
+    // the old names again, and an emptying is never the loss of a list.
+    if (list.empty()) return true;
     if (!w.refusedReason.isEmpty()) {
-        if (!list.empty())
-            mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
+        mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: файл %1 не был прочитан и оставлен "
                                                  u"как есть.")
                                       .arg(QDir::toNativeSeparators(watchListPath(projectPath))),
                                   0xFFFF0000);
         if (error) *error = QStringLiteral(u"файл не был прочитан и оставлен как есть");
         return false;
     }
-    if (list.empty() && w.unloadedNames.isEmpty() && !w.listKnown) return true;
     const std::vector<WatchVar> vars = projectNetVars();
     QStringList lines;
     for (int k : list)
@@ -440,7 +441,7 @@ bool saveWatchList(const QString& projectPath, QString* error) {
     // the window leaves the project's files as they were (none is made).
     const QString path = watchListPath(projectPath);
     QStringList onDisk;
-    if (QFileInfo::exists(path) ? readTextLines(path, onDisk) && onDisk == lines : lines.isEmpty()) return true;
+    if (QFileInfo::exists(path) && readTextLines(path, onDisk) && onDisk == lines) return true;
     QString why;
     if (writeTextLines(path, lines, &why)) return true;
     mainSink().addLogLine(QStringLiteral(u"Список наблюдения не записан: ") + why, 0xFFFF0000);

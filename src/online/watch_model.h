@@ -118,10 +118,9 @@ QString watchListPath(const QString& projectPath);
 // empty and the file exists.
 void loadWatchList(const QString& projectPath);
 // Writes the names of ListWatch, then the names not loaded, replacing the
-// file; an empty list is written as an empty file once the list is known
-// (listKnown), else the file is kept. A list the file already holds, or an
-// empty one with no file, writes nothing. False with the reason when the write
-// failed or the file was refused at the load (it is left as it is).
+// file. An empty list leaves the file as it is (or absent); a list the file
+// already holds writes nothing. False with the reason when the write failed
+// or the file was refused at the load (it is left as it is).
 bool saveWatchList(const QString& projectPath, QString* error = nullptr);
 
 }  // namespace movra

@@ -1,5 +1,6 @@
 #include "params/record_edit.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -32,12 +33,14 @@ bool writeProjectIniSections(const QStringList& erase, const std::function<void(
     }
     if (projectFileState().ProjectPath.isEmpty()) return true;
     const QString path = projectIniPath();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return true;
+    // A project without its <project>.ini gets one: these edits live nowhere
+    // else, and a save into no file would lose them at the next start.
     IniFile ini(path);
     for (const QString& s : erase) ini.eraseSection(s);
     write(ini);
     if (ini.save()) return true;
-    dialogs().messageBox(QStringLiteral(u"Настройки не записаны в файл %1: %2").arg(path, ini.errorString()),
+    dialogs().messageBox(QStringLiteral(u"Настройки не записаны в файл %1: %2")
+                             .arg(QDir::toNativeSeparators(path), ini.errorString()),
                          QStringLiteral(u"Предупреждение"), mb::IconWarning);
     return false;
 }

@@ -38,9 +38,10 @@ struct GroupRange {
 };
 GroupRange parameterGroupRange();
 
-// When <project>.ini exists: erases the sections, lets write fill the file
-// and saves it. False, told to the user, when the save failed; true when it
-// was written or when there is no file (then nothing is written).
+// Erases the sections of <project>.ini, lets write fill them and saves the
+// file (made when the project has none). False, told to the user, when the
+// save failed (something that is no file stands at the name, a failed
+// write); true when it was written or when no project is open.
 // `saveTo` not empty: a copy of <project>.ini (or a file of these sections
 // alone when it has none) is written there instead, telling nothing; the
 // project's own file stays as it is.

@@ -855,6 +855,9 @@ void N38Click() {
     funcOrder().FuncOrderRecheck = 0;
     buildState().FuncOrderChanged = 0;
     CheckFuncOrder(true);
+    // The functions window shows the new order before anything else runs, so
+    // "Шаг" runs the block its highlighted row names.
+    mainSink().send(WM_RefreshDebug, kRefreshFunctionOrder, 0);
     if (buildState().FuncOrderChanged) CreateProjectEcoFile();
 }
 

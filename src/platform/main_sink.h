@@ -21,6 +21,9 @@ constexpr LogColor LogBlack = 0xFF000000;
 
 constexpr int WM_USER = 1024;
 constexpr int WM_RefreshDebug = WM_USER + 1;
+// WM_RefreshDebug's wParam when no block ran but the function order changed:
+// only the functions window refills (a graph would take a sample of no step).
+constexpr std::intptr_t kRefreshFunctionOrder = 1;
 constexpr int WM_ProjectFile = WM_USER + 2;
 constexpr int WM_RefreshParamGrid = WM_USER + 3;
 constexpr int WM_RefreshDebugGrid = WM_USER + 4;

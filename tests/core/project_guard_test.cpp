@@ -80,6 +80,11 @@ TEST_F(ProjectGuardTest, EachProjectFileChangedSinceItWasReadIsReplacedOnlyWhenT
             if (answer == id::Cancel) {
                 EXPECT_FALSE(saved);
                 EXPECT_EQ(read(QString::fromLatin1(c.file)), c.otherCopy);  // "Отмена" keeps everything
+                // The project file's box says once what was not written, and why.
+                const QString said = ui.dialogs.texts().last();
+                if (QByteArray(c.file) == "demo.pjk")
+                    EXPECT_EQ(said, QStringLiteral(u"Файл %1 не записан: он изменен другой программой, замена отменена.")
+                                        .arg(QDir::toNativeSeparators(pjk())));
             } else {
                 EXPECT_TRUE(saved);
                 EXPECT_NE(read(QString::fromLatin1(c.file)), c.otherCopy);

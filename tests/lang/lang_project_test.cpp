@@ -231,6 +231,41 @@ TEST_F(LangProjectTest, FirstSaveAddsItsFilesToTheProjectAndKeepsTheRows) {
     EXPECT_TRUE(ui.sink.logLines().last().contains(QStringLiteral("LanguageOld.lng")));
 }
 
+// A save with nothing to add to the project list leaves the project file
+// and its settings as they are, whether the list ends short of the language
+// lines or with blank ones.
+TEST_F(LangProjectTest, SaveThatChangesNoListLeavesTheProjectFiles) {
+    const QByteArray ini = "[Nastr]\r\nIndexProj=1\r\n";
+    const struct {
+        QStringList list;
+        bool language;
+        QByteArray pjk;
+    } cases[] = {
+        {{QStringLiteral("drive.net"), QStringLiteral("drive.so")}, false, "drive.net\r\ndrive.so\r\n"},
+        {{QStringLiteral("drive.net"), QStringLiteral("drive.so"), QString(), QStringLiteral("LanguageENU.lng"),
+          QString()},
+         true,
+         "drive.net\r\ndrive.so\r\n\r\nLanguageENU.lng\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        langTables().ListLang.clear();
+        projectFileState().ProjectFileList = c.list;
+        if (c.language) {
+            langFile(QStringLiteral("LanguageENU.lng"), QStringLiteral("English"), QStringLiteral("ENU"),
+                     QStringLiteral("Freq"));
+            projectFileState().ProjectFileList = c.list;
+            ASSERT_TRUE(PrepareLangData(true, 1));
+        }
+        writeAll(dir.filePath(QStringLiteral("drive.pjk")), c.pjk);
+        writeAll(dir.filePath(QStringLiteral("drive.ini")), ini);
+        ASSERT_TRUE(SaveLanguages()) << c.pjk.toStdString();
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.pjk"))), c.pjk);
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("drive.ini"))), ini);
+        EXPECT_EQ(projectFileState().ProjectFileList, c.list);
+        EXPECT_FALSE(projectFileState().Changed);
+    }
+}
+
 TEST_F(LangProjectTest, OnlyLanguageFilesAreLanguages) {
     projectFileState().ProjectFileList << QStringLiteral("tree.tre") << QString();
     langFile(QStringLiteral("LanguageA.LNG"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));

@@ -73,6 +73,8 @@ TEST_F(DriveFileThreadsTest, FunctionalWordFrameAndAcknowledgement) {
     EXPECT_EQ(drive.frames()[0], bytesOf({0x01, 0x69, 0x12, 0, 0, 0, 0, 0x02, 0x01, 0x02, 0xC1, 0x10}));
     EXPECT_EQ(t.Status, 0);
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл успешно записан!")});
+    // Titled as every other box of the program, not with the program's file name.
+    EXPECT_EQ(ui.dialogs.records().back().caption, mainCaption());
 }
 
 TEST_F(DriveFileThreadsTest, AMessageBoxAskedFromAWorkerIsShownByTheMainThread) {

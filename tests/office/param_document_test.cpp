@@ -215,6 +215,7 @@ TEST_F(ParamDocumentTest, ALanguageNameThatIsNoPlainFileNameIsRefused) {
         TListLang l;
         l.PageHead.NameEng = english;
         l.PageHead.Abbrev = QStringLiteral("EN");
+        for (int i = 0; i < DopInfCount; ++i) l.DopInf[std::size_t(i)] = DopInfDefault()[std::size_t(i)];
         langTables().ListLang = {l};
         SaveLangFile(lng, 0);
         langTables().ListLang.clear();
@@ -231,6 +232,47 @@ TEST_F(ParamDocumentTest, ALanguageNameThatIsNoPlainFileNameIsRefused) {
     }
     // A plain name makes the document.
     ASSERT_TRUE(loadLanguageNamed(QStringLiteral("English")));
+    EXPECT_TRUE(ExportParamToWordLang(0));
+    EXPECT_TRUE(QFile::exists(dir.filePath("drive_ParamEnglish.docx")));
+    langTables().ListLang.clear();
+}
+
+// A language file with none of the texts the document needs (a language
+// just added): no document of an empty head and no rows, and the user is
+// told what the file lacks. With the texts, it is written.
+TEST_F(ParamDocumentTest, ALanguageWithoutTranslationsMakesNoDocument) {
+    writeDocx(dir.filePath("Param.dot"), singleTableBody());
+    mainState().WordGridOption = 1;
+    model().TblParam = {param(u"А", 1, 1, 3u), param(u"Б", 1, 2, 3u)};
+    TListLang l;
+    l.PageHead.NameEng = QStringLiteral("English");
+    l.FileName = dir.filePath("LanguageEN.lng");
+    const QString file = QDir::toNativeSeparators(l.FileName);
+    const struct {
+        bool texts, params;
+        QString want;
+    } cases[] = {
+        {false, false, S(u"текстов заголовка таблицы и переводов параметров (в проекте их 2)")},
+        {true, false, S(u"переводов параметров (в проекте их 2)")},
+        {false, true, S(u"текстов заголовка таблицы")},
+    };
+    for (const auto& c : cases) {
+        TListLang t = l;
+        if (c.texts)
+            for (int i = 0; i < DopInfCount; ++i) t.DopInf[std::size_t(i)] = DopInfDefault()[std::size_t(i)];
+        if (c.params) t.PrmUni = model().TblParam;
+        langTables().ListLang = {t};
+        ui.dialogs.clear();
+        EXPECT_FALSE(ExportParamToWordLang(0)) << c.want.toStdString();
+        const QString text = S(u"Документ для языка \"English\" не записан: в языковом файле ") + file +
+                             S(u" нет ") + c.want + S(u".");
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{text});
+        EXPECT_TRUE(ui.sink.logLines().contains(text));
+        EXPECT_FALSE(QFile::exists(dir.filePath("drive_ParamEnglish.docx")));
+    }
+    for (int i = 0; i < DopInfCount; ++i) l.DopInf[std::size_t(i)] = DopInfDefault()[std::size_t(i)];
+    l.PrmUni = model().TblParam;
+    langTables().ListLang = {l};
     EXPECT_TRUE(ExportParamToWordLang(0));
     EXPECT_TRUE(QFile::exists(dir.filePath("drive_ParamEnglish.docx")));
     langTables().ListLang.clear();

@@ -59,6 +59,8 @@ TEST_F(SetpointDrivesimTest, WritesVerifiesAndReadsBackWithThePeriodicReaderRunn
     EXPECT_EQ(ustTransfer().lastWriteStatus, 0);
     // Told as the other file writers tell it.
     EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Файл успешно записан!")});
+    // Titled as every other box of the program, not with the program's file name.
+    EXPECT_EQ(ui.dialogs.records().back().caption, mainCaption());
     // The reader goes on after the transfer.
     ASSERT_TRUE(setpointReaderRegistered());
     EXPECT_FALSE(setpointReader().thread->PauseRequested());

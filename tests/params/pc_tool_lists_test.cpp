@@ -26,7 +26,34 @@ TEST_F(PcToolListsTest, EditsApplyAndCancel) {
     e.add(PcList::Monitor, prmCode(2, 7));
     EXPECT_TRUE(e.apply());
     EXPECT_FALSE(e.closeNeedsQuestion()) << "applied: nothing pending";
-    EXPECT_FALSE(QFileInfo::exists(iniPath())) << "no <project>.ini: nothing written";
+}
+
+// A project without <project>.ini gets one at Apply: the lists are read back
+// at the next start. Something that is no file at the name is not written
+// through; the edit then stays pending, and the user is told.
+TEST_F(PcToolListsTest, ApplyMakesTheProjectIniTheProjectLacks) {
+    ASSERT_FALSE(QFileInfo::exists(iniPath()));
+    PcToolListsEditor e;
+    e.begin();
+    e.add(PcList::Monitor, prmCode(2, 7));
+    ASSERT_TRUE(e.apply());
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[PrmVelmar]\r\ncountEditPrm=0\r\ncountMonitorPrm=1\r\n"
+                                             "[PrmVelmarCountMonitorPrm]\r\n0=263\r\n"));
+    resetProjectSettings();
+    ReadProjectIni();
+    EXPECT_EQ(projectSettings().PrmVelmarMonitor, std::vector<std::uint16_t>{263});
+    EXPECT_FALSE(projectSettings().PrmVelmarRefused);
+
+    ScopedUi ui;
+    ASSERT_TRUE(QFile::remove(iniPath()));
+    ASSERT_TRUE(QDir().mkdir(iniPath()));
+    e.begin();
+    e.add(PcList::Edit, prmCode(1, 2));
+    EXPECT_FALSE(e.apply());
+    EXPECT_TRUE(e.closeNeedsQuestion());
+    ASSERT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts()[0].startsWith(QStringLiteral(u"Настройки не записаны в файл "))) << ui.dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(QFileInfo(iniPath()).isDir());
 }
 
 // "Нет" at close puts the lists back as the file holds them; a failed write

@@ -160,7 +160,10 @@ TEST_F(SpecialParamsTest, CancelRestoresAndApplyTakesTheBackup) {
     EXPECT_FALSE(e.closeNeedsQuestion()) << "the ECO file holds everything";
     e.cancel();
     EXPECT_EQ(model().SpezPrmRV57.CountWork, 2) << "cancel goes back to the applied state";
-    EXPECT_FALSE(QFileInfo::exists(iniPath())) << "no <project>.ini: nothing written";
+    // The project had no <project>.ini: the applied words are in a new one.
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[SpezPrm]\r\nSwapDan=0\r\nnumLogFile=1\r\nKodPuskStop=0\r\n"
+                                             "KodBeginEndLog1=0\r\nKodBeginEndLog2=0\r\nKodBeginEndLog3=0\r\n"
+                                             "KodBeginEndLog4=0\r\nKodBeginEndLog5=0\r\nMaskLogN=1\r\n"));
 }
 
 TEST_F(SpecialParamsTest, SpezPrmHoldsTheKeysOfTheProjectType) {

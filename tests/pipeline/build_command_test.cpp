@@ -134,7 +134,7 @@ TEST_F(BuildCommandTest, UnsavedParameterEditsAreOfferedBeforeABuild) {
     ui.dialogs.queue(id::Cancel);
     N29Click();
     EXPECT_EQ(messageTexts(ui),
-              QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?")});
+              QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.")});
     EXPECT_EQ(model().TblParam[0].FullName, QStringLiteral("edited"));
     EXPECT_EQ(test::readAll(path), before);
     EXPECT_EQ(eco, 0);

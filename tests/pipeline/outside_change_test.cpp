@@ -43,12 +43,19 @@ struct Case {
 
 QByteArray emptyBaseId() { return EncodeBaseIDFile({}, 1, model().ProjectNastr.LengthName); }
 
+void loadWatchListAndAdd() {
+    resetWatchLists();
+    loadWatchList(projectFileState().ProjectPath);
+    watchLists().ListWatch().push_back(0);
+}
+
 const Case kCases[] = {
-    {"watch list", "demo_console.wt", "X1\r\n", [](const QString&) { loadWatchList(projectFileState().ProjectPath); },
+    // A variable added after the read: an empty list leaves the file alone.
+    {"watch list", "demo_console.wt", "X1\r\n", [](const QString&) { loadWatchListAndAdd(); },
      [](ScriptedDialogs& d, const QString&, int answer) {
          d.queue(answer); return saveWatchList(projectFileState().ProjectPath); }},
     {"watch list absent at the read", "demo_console.wt", QByteArray(),
-     [](const QString&) { loadWatchList(projectFileState().ProjectPath); },
+     [](const QString&) { loadWatchListAndAdd(); },
      [](ScriptedDialogs& d, const QString&, int answer) {
          d.queue(answer); return saveWatchList(projectFileState().ProjectPath); }},
     {"Base ID file", "RV57_BaseID_Prm.bin", QByteArray("base"),

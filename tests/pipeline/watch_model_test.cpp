@@ -215,11 +215,21 @@ TEST_F(WatchDemoTest, WatchListFileRoundTrip) {
     resetWatchLists();
     EXPECT_TRUE(saveWatchList(demo.path));
     EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
-    // The user's list emptied is a list: saved with only the names not loaded.
+    // An emptied list leaves the file as it is, names not loaded and all:
+    // the next opening shows the old names again.
     loadWatchList(demo.path);
     watchLists().ListWatch().clear();
     EXPECT_TRUE(saveWatchList(demo.path));
-    EXPECT_EQ(test::readAll(wt), QByteArray("NO_SUCH_NET\r\n"));
+    EXPECT_EQ(test::readAll(wt), QByteArray("N_SUM\r\nN_COUNT\r\nN_DONE\r\nNO_SUCH_NET\r\n"));
+    resetWatchLists();
+    loadWatchList(demo.path);
+    EXPECT_EQ(watchLists().ListWatch().size(), 3u);
+    // With no file, an empty list makes none.
+    ASSERT_TRUE(QFile::remove(wt));
+    resetWatchLists();
+    loadWatchList(demo.path);
+    EXPECT_TRUE(saveWatchList(demo.path));
+    EXPECT_FALSE(QFileInfo::exists(wt));
 }
 
 TEST_F(WatchDemoTest, AWatchListInAnotherEncodingIsNotTakenNorReplaced) {

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #ifdef MOVRA_TEST_GUI
 #include <QApplication>
 #else
@@ -13,6 +15,11 @@
 #include "platform/workstation.h"
 
 int main(int argc, char** argv) {
+    // "-h" asks for the usage as "--help" does; left as it is, it is no flag
+    // this GoogleTest knows, and the whole suite would run.
+    static char help[] = "--help";
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0) argv[i] = help;
 #ifdef MOVRA_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

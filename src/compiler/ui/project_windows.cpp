@@ -1,12 +1,14 @@
 #include "core/commands.h"
 #include "compiler/ui/project_windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -57,6 +59,16 @@ FunctionalDialog::FunctionalDialog(QWidget* parent) : QDialog(parent) {
     grid_->setColumnCount(1);
     grid_->setHorizontalHeaderLabels({QStringLiteral(u"Название")});
     grid_->horizontalHeader()->setStretchLastSection(true);
+    // The numbers stand in the row heads: their title "№" in the corner above them.
+    if (auto* corner = grid_->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* title = new QLabel(QStringLiteral(u"№"), corner);
+        title->setObjectName(QStringLiteral("NumberTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* fill = new QHBoxLayout(corner);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(title);
+    }
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     col->addWidget(grid_);

@@ -8,8 +8,10 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -506,6 +508,16 @@ void PultTreeWindow::SpeedButton1Click() {
     bar_->setValue(0);
     const QFileInfo info(file);
     bar_->setMaximum(info.exists() ? int(std::min<qint64>(info.size(), INT_MAX)) : 0);
+}
+
+void PultTreeWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() != Qt::Key_Escape || e->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    // The frame the main window gave it, or the window itself.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
+    else close();
 }
 
 void PultTreeWindow::closeEvent(QCloseEvent* e) {

@@ -127,6 +127,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Esc closes the window as its × does (the close asks about the edits).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showPopup(const QPoint& pos);

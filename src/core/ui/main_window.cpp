@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -40,6 +41,7 @@
 #include "core/close_checks.h"
 #include "core/commands.h"
 #include "core/window_classes.h"
+#include "core/ui/window_placement.h"
 #include "core/firmware_ident.h"
 #include "core/main_state.h"
 #include "core/project_file.h"
@@ -143,7 +145,26 @@ public:
 // with it, so no empty frame and no stale "Окно" entry stay behind.
 class ChildFrame : public QMdiSubWindow {
 public:
-    explicit ChildFrame(MainWindow* main) : main_(main) { setAttribute(Qt::WA_DeleteOnClose); }
+    explicit ChildFrame(MainWindow* main) : main_(main) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        // Ctrl+F4 closes the child window that has the focus, as the frame's
+        // × does (its own questions first). The frame's menu has the key on
+        // some platforms, but only while that menu is open; taken from it, it
+        // works wherever the focus is in the window, and is never claimed twice.
+        const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+        QAction* own = nullptr;
+        if (QMenu* menu = systemMenu())
+            for (QAction* a : menu->actions())
+                if (a->shortcuts().contains(ctrlF4)) own = a;
+        if (own) {
+            own->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(own);
+        } else {
+            auto* close = new QShortcut(ctrlF4, this);
+            close->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(close, &QShortcut::activated, this, &QWidget::close);
+        }
+    }
 
     void watch(QWidget* inner) {
         inner->installEventFilter(this);
@@ -706,9 +727,12 @@ void MainWindow::refreshChildren(const QStringList& names, int msg, std::intptr_
 std::intptr_t MainWindow::handleMessage(int msg, std::intptr_t wParam, std::intptr_t lParam) {
     switch (msg) {
     case WM_RefreshDebug:
-        refreshChildren({QStringLiteral("Form9"), QStringLiteral("Form10"), QStringLiteral("Form11"),
-                         QStringLiteral("Form8")},
-                        msg, wParam, lParam);
+        if (wParam == kRefreshFunctionOrder)
+            refreshChildren({QStringLiteral("Form9")}, msg, wParam, lParam);
+        else
+            refreshChildren({QStringLiteral("Form9"), QStringLiteral("Form10"), QStringLiteral("Form11"),
+                             QStringLiteral("Form8")},
+                            msg, wParam, lParam);
         break;
     case WM_ProjectFile: {
         ProjectWindowSelection sel;
@@ -959,16 +983,8 @@ void MainWindow::fitIntoArea(QMdiSubWindow* frame) {
     // A new window lies wholly in the visible part of the area: moved in, and
     // made smaller where it is larger than the area (its scroll bars or its
     // own layout show the rest).
-    const QRect area = mdi_->viewport()->rect();
-    if (!mdi_->isVisible() || area.isEmpty()) return;  // no area laid out yet
-    QRect g = frame->geometry();
-    g.setWidth(std::min(g.width(), area.width()));
-    g.setHeight(std::min(g.height(), area.height()));
-    if (g.right() > area.right()) g.moveRight(area.right());
-    if (g.bottom() > area.bottom()) g.moveBottom(area.bottom());
-    if (g.left() < area.left()) g.moveLeft(area.left());
-    if (g.top() < area.top()) g.moveTop(area.top());
-    if (g != frame->geometry()) frame->setGeometry(g);
+    if (!mdi_->isVisible() || !frame->widget()) return;  // no area laid out yet
+    fitIntoVisibleArea(frame->widget());
 }
 
 QMdiSubWindow* MainWindow::openChild(const QString& className) {

@@ -1,7 +1,12 @@
 #include "core/ui/window_placement.h"
 
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "core/ini_section_update.h"
 #include "core/project_settings.h"
@@ -33,6 +38,38 @@ void restoreWindowPlacement(QWidget* window) {
     frame->resize(w, h);
     frame->move(readOwnStoredInteger(ini, s, QStringLiteral("Left"), frame->x()), readOwnStoredInteger(ini, s, QStringLiteral("Top"), frame->y()));
     if (maximized) frame->showMaximized();
+    // Stored on a larger screen, or beside a log pane that now takes room.
+    fitIntoVisibleArea(window);
+}
+
+void fitIntoVisibleArea(QWidget* window) {
+    if (!window) return;
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    // Neither framed nor a window of its own (not yet put into its frame): nothing to fit.
+    if (!frame && !window->isWindow()) return;
+    QWidget* target = frame ? static_cast<QWidget*>(frame) : window;
+    if (target->isMaximized() || target->isFullScreen()) return;
+    QRect area;
+    if (frame) {
+        if (QMdiArea* mdi = frame->mdiArea()) area = mdi->viewport()->rect();
+    } else if (const QScreen* screen = target->screen()) {
+        area = screen->availableGeometry();
+    }
+    if (area.isEmpty()) return;
+    // A window of its own is placed by its outer frame; a child by its frame widget.
+    const QRect outer = frame ? target->geometry() : target->frameGeometry();
+    const QSize decoration = outer.size() - target->geometry().size();
+    QRect g = outer;
+    g.setSize(g.size().boundedTo(area.size()));
+    g.moveLeft(std::clamp(g.left(), area.left(), std::max(area.left(), area.right() + 1 - g.width())));
+    g.moveTop(std::clamp(g.top(), area.top(), std::max(area.top(), area.bottom() + 1 - g.height())));
+    if (g == outer) return;
+    if (frame) {
+        frame->setGeometry(g);
+    } else {
+        target->resize(g.size() - decoration);
+        target->move(g.topLeft());
+    }
 }
 
 bool saveWindowPlacement(const QWidget* window, QString* error) {

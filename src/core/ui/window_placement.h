@@ -8,7 +8,13 @@ class QWidget;
 
 namespace movra {
 
+// Restores the stored placement, then fits it into the visible area.
 void restoreWindowPlacement(QWidget* window);
+// Moves and, when it must, shrinks the window's frame so that all of it,
+// title bar and close button included, lies in the visible part of the main
+// window's area (or of the screen, for a window of its own). A maximised
+// window is left alone.
+void fitIntoVisibleArea(QWidget* window);
 // Writes the placement when it differs from the file's; false with the reason
 // when the file could not be written.
 bool saveWindowPlacement(const QWidget* window, QString* error = nullptr);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -199,7 +201,17 @@ void DriveFileReadWindow::fillGrid() {
 void DriveFileReadWindow::layoutColumns() {
     const int w = std::max(1, (grid_->viewport()->width() - 25) / 15);
     static constexpr int share[7] = {1, 2, 2, 4, 2, 2, 2};
-    for (int c = 0; c < 7; ++c) grid_->setColumnWidth(c, share[c] * w);
+    // A heading wraps between its words, never inside one: a column is at
+    // least as wide as its longest word ("Индексация"), its margins included.
+    const QFontMetrics fm(grid_->horizontalHeader()->font());
+    const int margins = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid_) + 8;
+    for (int c = 0; c < 7; ++c) {
+        int word = 0;
+        if (const QTableWidgetItem* head = grid_->horizontalHeaderItem(c))
+            for (const QString& part : head->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                word = std::max(word, fm.horizontalAdvance(part));
+        grid_->setColumnWidth(c, std::max(share[c] * w, word + margins));
+    }
     // Word-wrapped headings: room for two lines.
     grid_->horizontalHeader()->setMinimumHeight(2 * grid_->fontMetrics().lineSpacing() + 8);
 }

@@ -13,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -30,6 +29,7 @@
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
 #include "platform/dialogs.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 namespace {
@@ -159,8 +159,10 @@ LinkSettingsWindow::LinkSettingsWindow(QWidget* parent) : QDialog(parent) {
 QWidget* LinkSettingsWindow::makePanel(int type) {
     auto* p = new QWidget(this);
     p->setObjectName(type == 1 ? QStringLiteral("PanelTCP") : QStringLiteral("PanelRTUTCP"));
+    // No validator: one would drop a mistyped letter ("7OOOO" with the letter
+    // O) without a sign and leave "7" to be applied. "Применить" refuses what
+    // is no port number, naming it.
     auto* port = new QLineEdit(p);
-    port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port));
     auto* addr = new QLineEdit(p);
     auto* mask = new QLineEdit(p);
     mask->hide();  // the network mask is kept, not shown
@@ -374,6 +376,18 @@ void LinkSettingsWindow::checkAddress() {
 }
 
 bool LinkSettingsWindow::apply() {
+    std::int64_t ports[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        QLineEdit* e = k == 0 ? portTcp_ : portRtu_;
+        if (parseField(e->text(), countRange(65535), ports[k]) == FieldFault::None) continue;
+        dialogs().messageBox(QStringLiteral(u"Номер порта \"%1\" не является числом от 0 до 65535. Настройки не "
+                                            u"применены.")
+                                 .arg(e->text()),
+                             QStringLiteral(u"Предупреждение"), mb::IconWarning);
+        e->setFocus();
+        e->selectAll();
+        return false;
+    }
     SerialLinkState& sl = serialLink();
     LinkState& ls = linkState();
     LinkSettings& s = linkSettings();
@@ -393,17 +407,17 @@ bool LinkSettingsWindow::apply() {
         ls.ConfiguredDevAddr = std::uint8_t(spinEdit2_->value());
         ls.DevAddr = std::uint8_t(spinEdit2_->value());
     }
-    // The two TCP endpoints: a port that does not parse is kept. A TCP link
+    // The two TCP endpoints (their ports checked above). A TCP link
     // connected to a server that changes is closed first: its answers would
     // come from the old drive under the new settings.
     // The status bar's "address:port" of the chosen TCP link names its server.
     const QString serverBefore = linkPanelText(1);
     bool ok = false;
-    if (const int p = portTcp_->text().toInt(&ok); ok) t.NomPort = p;
+    t.NomPort = int(ports[0]);
     t.Adres = addrTcp_->text();
     NormaliseIPv4(t.Adres);
     s.Mask = maskTcp_->text();
-    if (const int p = portRtu_->text().toInt(&ok); ok) t.NomPortZ = p;
+    t.NomPortZ = int(ports[1]);
     t.Adr2B = spinEdit2_->value();
     s.TD2B = spinEdit1_->value();
     for (const NumberField& f : numberFields_) {

@@ -29,7 +29,8 @@ public:
     // The port list, from the system's serial ports; the current port is added
     // when it is not among them (a pseudo-terminal or a typed device path).
     void fillPorts();
-    // "Применить": false when the INI file could not be written.
+    // "Применить": false, with a message, when a port field holds no port
+    // number (nothing is applied) or when the INI file could not be written.
     bool apply();
     // Values typed and not yet taken by "Применить".
     bool pendingEdits() const;

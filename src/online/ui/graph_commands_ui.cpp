@@ -9,6 +9,7 @@
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "core/ui/main_window.h"
+#include "core/ui/window_placement.h"
 #include "link/drive_file_list.h"
 #include "online/quick_graph_data.h"
 #include "online/ui/graph_window.h"
@@ -80,6 +81,8 @@ void quickGraphCommand(MainWindow& w) {
     q->setWindowTitle(quickGraphCaption());
     QMdiSubWindow* frame = w.addChild(q);
     if (frame) frame->resize(1100, 700);
+    // Its working size, but never past the visible area (a small screen, the log pane).
+    fitIntoVisibleArea(q);
     q->setupFromStreams();
 }
 

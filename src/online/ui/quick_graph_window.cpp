@@ -1,7 +1,6 @@
 #include "online/ui/quick_graph_window.h"
 
 #include <QMdiArea>
-#include <QMdiSubWindow>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +31,7 @@
 
 #include "core/ini_section_update.h"
 #include "core/ui/failed_save.h"
+#include "core/ui/window_placement.h"
 #include "core/project_file.h"
 #include "core/project_settings.h"
 #include "core/ui/own_ini_values.h"
@@ -272,9 +272,9 @@ void QuickGraphWindow::createSideControls(int c, int row) {
     // A minus may lead: the project file's coefficient can be negative and is
     // shown as it is used (a typed negative one is not stored).
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), e));
-    e->setText(fixed(settings_.channels[std::size_t(c)].coef, 6));
+    showCoefficient(e, settings_.channels[std::size_t(c)].coef);
     e->onEnter = [this, c] { coefEntered(c, true); };
-    e->onEscape = [this, c, e] { e->setText(fixed(settings_.channels[std::size_t(c)].coef, 6)); };
+    e->onEscape = [this, c, e] { showCoefficient(e, settings_.channels[std::size_t(c)].coef); };
     connect(e, &QLineEdit::editingFinished, this, [this, c, e] {
         if (!e->hasFocus()) coefEntered(c, false);
     });
@@ -308,6 +308,15 @@ void QuickGraphWindow::createSideControls(int c, int row) {
     for (QWidget* w : std::initializer_list<QWidget*>{r.box, r.coef, r.width, r.colour}) w->show();
 }
 
+// The field is narrower than a long coefficient: its start is shown (the
+// sign and the whole part, not "3.000000" of "-123.000000"), the whole
+// value in the tip.
+void QuickGraphWindow::showCoefficient(QLineEdit* e, double v) {
+    e->setText(fixed(v, 6));
+    e->setCursorPosition(0);
+    e->setToolTip(e->text());
+}
+
 void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     QLineEdit* e = rowsOf_[std::size_t(c)].coef;
     if (!e) return;
@@ -323,7 +332,7 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     if (e->isModified()) settings_.set(quickCoefKey(c));
     settings_.channels[std::size_t(c)].coef = v;
     if (!rebuild) return;
-    e->setText(fixed(v, 6));
+    showCoefficient(e, v);
     InitGraphChannels();
 }
 
@@ -899,16 +908,7 @@ void QuickGraphWindow::showEvent(QShowEvent* e) {
     // The frame fits the visible part of the window area: a stored size taller
     // than it (the log pane below took its room) would put the time axis out
     // of sight.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea() && !frame->isMaximized()) {
-        const QRect area = frame->mdiArea()->viewport()->rect();
-        if (!area.isEmpty()) {
-            QRect g = frame->geometry();
-            g.setSize(g.size().boundedTo(area.size()));
-            g.moveTop(std::clamp(g.top(), 0, std::max(0, area.height() - g.height())));
-            g.moveLeft(std::clamp(g.left(), 0, std::max(0, area.width() - g.width())));
-            if (g != frame->geometry()) frame->setGeometry(g);
-        }
-    }
+    if (parentWidget()) fitIntoVisibleArea(this);
     layoutCharts();
 }
 

@@ -106,6 +106,7 @@ private:
     void RecalcScreenValues();
     void curvesExtremes(double& max, double& min) const;
     void coefEntered(int c, bool rebuild);
+    void showCoefficient(QLineEdit* e, double v);
     void drawCurves(int chart, QPainter& p);
     void drawCursors(int chart, QPainter& p);
     void repaintCharts();

@@ -111,6 +111,12 @@ void RunnerWindow::followOrder() {
     stopStep_ = -1;
 }
 
+bool RunnerWindow::orderShown() {
+    if (functionTableIs(shown_)) return true;
+    ShowCycleState();
+    return false;
+}
+
 void RunnerWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) ShowCycleState();
@@ -176,15 +182,15 @@ void RunnerWindow::sbOpenClick() {
 }
 
 void RunnerWindow::SpeedButton3Click() {
-    if (!running()) RunOneFunction();
+    if (!running() && orderShown()) RunOneFunction();
 }
 
 void RunnerWindow::SpeedButton2Click() {
-    if (!running()) RunFunctionTable(stopStep_, [this] { ShowCycleState(); });
+    if (!running() && orderShown()) RunFunctionTable(stopStep_, [this] { ShowCycleState(); });
 }
 
 void RunnerWindow::SpeedButton1Click() {
-    if (running()) return;
+    if (running() || !orderShown()) return;
     setRunning(true);
     QPointer<RunnerWindow> self(this);
     StartThreadCycleFun(passes_->value(), stopStep_, [self] {

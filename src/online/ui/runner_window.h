@@ -57,6 +57,9 @@ private:
     void fillGrid();
     // Fills the grid again when the function order is no longer the one shown.
     void followOrder();
+    // False, after refilling the grid, when the order changed since it was
+    // filled: a command then runs nothing the user has not seen highlighted.
+    bool orderShown();
     void paintRows();
     void setRunning(bool on);
     void layoutColumns();

@@ -283,7 +283,19 @@ void SetpointWindow::fitColumns() {
     // A column never gets narrower than its head: a cut head ("аименовани")
     // says nothing; the grid scrolls instead.
     const QHeaderView* head = grid_->horizontalHeader();
-    for (int c = 2; c <= 6; ++c) grid_->setColumnWidth(c, std::max(c == 6 ? 2 * each : each, head->sectionSizeHint(c)));
+    // A name longer than its share takes what the value column ("Текущее
+    // значение", twice a share) can spare above its own head: a cut name
+    // beside an empty half-column says nothing either.
+    const int spare = std::max(0, 2 * each - std::max(each, head->sectionSizeHint(6)));
+    int names = 0;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (const QTableWidgetItem* it = grid_->item(r, 2))
+            names = std::max(names, grid_->fontMetrics().horizontalAdvance(it->text()) + 12);
+    const int take = std::clamp(names - each, 0, spare);
+    for (int c = 2; c <= 6; ++c) {
+        const int share = c == 6 ? 2 * each - take : c == 2 ? each + take : each;
+        grid_->setColumnWidth(c, std::max(share, head->sectionSizeHint(c)));
+    }
 }
 
 QString SetpointWindow::cellText(int row, int column) const {
@@ -506,6 +518,10 @@ bool SetpointWindow::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     if (watched == grid_->viewport()) {
+        // The grid's own size, whatever changed it (maximised, the splitter
+        // moved, a scroll bar shown): the window's resize alone misses some,
+        // and comes before its children are laid out.
+        if (e->type() == QEvent::Resize && widthsRead_) fitColumns();
         if (e->type() == QEvent::MouseButtonPress) {
             const auto* m = static_cast<QMouseEvent*>(e);
             const QModelIndex ix = grid_->indexAt(m->position().toPoint());

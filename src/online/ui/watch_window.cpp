@@ -28,6 +28,16 @@
 
 namespace movra {
 
+namespace {
+// Each name in quotes: a name with a blank at its end ("N_GT ") would read
+// as the variable without it.
+QString quotedNames(const QStringList& names) {
+    QStringList out;
+    for (const QString& n : names) out << QLatin1Char('"') + n + QLatin1Char('"');
+    return out.join(QStringLiteral(", "));
+}
+}  // namespace
+
 WatchWindow::WatchWindow(QWidget* parent)
     : WatchGridWindow(parent, QStringLiteral("Form10"), QStringLiteral("Watch"), QStringLiteral("Dec")) {
     auto* top = new QHBoxLayout;
@@ -108,7 +118,7 @@ void WatchWindow::rebuild() {
                                       w.refusedReason
                             : !w.unloadedNames.isEmpty()
                                 ? QStringLiteral(u"Файл %1: нет таких переменных (оставлены в файле): %2")
-                                      .arg(file, w.unloadedNames.join(QStringLiteral(", ")))
+                                      .arg(file, quotedNames(w.unloadedNames))
                                 : QString());
 }
 

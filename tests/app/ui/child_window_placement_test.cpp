@@ -6,12 +6,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
+#include "core/project_file.h"
+#include "core/ui/window_placement.h"
 #include "link/ui/link_commands_ui.h"
 #include "../../core/ui/main_window_fixture.h"
 #include "online/calendar_model.h"
 #include "online/ui/calendar_commands_ui.h"
+#include "platform/text_file.h"
 
 namespace movra::test {
 namespace {
@@ -45,6 +51,30 @@ TEST_F(ChildPlacementTest, NewChildOpensMaximisedAndFullSizeWhenTheActiveOneIs) 
     QApplication::processEvents();
     EXPECT_FALSE(c->isMaximized());
     EXPECT_EQ(c->widget()->size(), QSize(320, 180));
+}
+
+// A placement stored on a larger screen (1600 x 1000) is fitted into the
+// visible area, title bar and × included; Ctrl+F4 closes the focused child.
+TEST_F(ChildPlacementTest, AStoredPlacementFitsTheAreaAndCtrlF4Closes) {
+    QTemporaryDir dir;
+    projectFileState().ProjectPath = dir.filePath(QStringLiteral("p.pjk"));
+    ASSERT_TRUE(writeTextLines(dir.filePath(QStringLiteral("p.ini")),
+                               {QStringLiteral("[FormXPlacement]"), QStringLiteral("Left=200"), QStringLiteral("Top=150"),
+                                QStringLiteral("Width=1600"), QStringLiteral("Height=1000")}));
+    start();
+    QMdiSubWindow* a = openPlain(QStringLiteral("A"));
+    restoreWindowPlacement(a->widget());
+    QApplication::processEvents();
+    const QRect area = window->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(a->geometry())) << a->geometry().width() << "x" << a->geometry().height();
+    EXPECT_EQ(a->geometry().size(), a->geometry().size().boundedTo(area.size()));
+
+    QPointer<QMdiSubWindow> frame(a);
+    a->widget()->setFocus();
+    QTest::keyClick(a->widget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.isNull() || !frame->isVisible());
+    projectFileState().ProjectPath.clear();
 }
 
 TEST_F(ChildPlacementTest, CreatedCalendarComesToTheFront) {

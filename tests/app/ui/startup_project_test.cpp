@@ -31,6 +31,20 @@ TEST(ProjectArgument, TheFirstPjkArgumentMadeAbsolute) {
     }
 }
 
+// "-h" and "--version" anywhere are answered in place of a start; a project
+// or a Qt option is no question.
+TEST(ProjectArgument, HelpAndVersionAreAnsweredInPlaceOfAStart) {
+    for (const QStringList& args : {QStringList{"movra", "-h"}, QStringList{"movra", "demo.pjk", "--help"}}) {
+        const QString usage = commandLineAnswer(args, QStringLiteral("1.2"));
+        EXPECT_TRUE(usage.startsWith(QStringLiteral(u"Использование: movra [проект.pjk]"))) << usage.toStdString();
+        EXPECT_TRUE(usage.contains(QStringLiteral("--version")));
+    }
+    EXPECT_EQ(commandLineAnswer({"movra", "--version"}, QStringLiteral("1.2")), QStringLiteral("movra 1.2\n"));
+    for (const QStringList& args : {QStringList{"movra"}, QStringList{"movra", "demo.pjk"},
+                                    QStringList{"movra", "-platform", "offscreen"}, QStringList{"movra", "-help.pjk"}})
+        EXPECT_TRUE(commandLineAnswer(args, QStringLiteral("1.2")).isEmpty()) << args.join(' ').toStdString();
+}
+
 class StartupProjectTest : public MainWindowTest {
 protected:
     void TearDown() override {

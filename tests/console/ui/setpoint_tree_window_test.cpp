@@ -3,6 +3,8 @@
 // among siblings, the save's renumbering and the close.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -310,9 +312,17 @@ TEST_F(PultTreeWindowTest, SaveNumbersInTreeOrderAndCloseAsksOnlyAfterChanges) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g[std::size_t(i)].Order, i + 1);
     EXPECT_EQ(topTexts(*w).first(), QStringLiteral(u"03 Три"));  // rebuilt from the sorted table
 
+    // Esc is the ×: the close asks, and "Отмена" keeps the window.
+    w->show();
+    ui.dialogs.queue(id::Cancel);
+    QTest::keyClick(w->tree(), Qt::Key_Escape);
+    ASSERT_EQ(ui.dialogs.records().size(), 1u);
+    EXPECT_TRUE(w->isVisible());
+    ui.dialogs.clear();
     // The close saves; with the change mark it asks, after No the next window asks again.
     ui.dialogs.queue(id::No);
-    w->close();
+    QTest::keyClick(w->tree(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(ui.dialogs.records().size(), 1u);
     EXPECT_TRUE(PultTreeChanged());
     PultTreeWindow second;

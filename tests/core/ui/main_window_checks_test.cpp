@@ -115,7 +115,7 @@ TEST(CloseChecks, OfferToSaveParamChanges) {
     ui.dialogs.queue(id::Yes);
     ui.dialogs.queue(id::No);
     EXPECT_TRUE(offerToSaveParamChanges(both, QStringLiteral("T"), false));
-    EXPECT_EQ(ui.dialogs.texts(), (QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?"),
+    EXPECT_EQ(ui.dialogs.texts(), (QStringList{QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект."),
                                                QStringLiteral(u"Дополнительные параметры были изменены. Хотите сохранить изменения?")}));
     EXPECT_EQ(eco, 1);
     EXPECT_EQ(baseId, 1);

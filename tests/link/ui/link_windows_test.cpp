@@ -452,6 +452,40 @@ TEST_F(LinkWindowsTest, SettingsWindowAppliesAndWritesTheLinkSections) {
     EXPECT_TRUE(ui.dialogs.texts().last().startsWith(QStringLiteral(u"Настройки не сохранены!")));
 }
 
+// A port field that holds no port number (a letter O for a zero, a blank,
+// past 65535) stops "Применить" with its text named: nothing is applied,
+// neither the port nor any other field.
+TEST_F(LinkWindowsTest, SettingsRefuseAPortThatIsNoNumber) {
+    MainWindow& w = start();
+    auto* s = qobject_cast<LinkSettingsWindow*>(w.startupWindow(QStringLiteral("TForm15")));
+    ASSERT_NE(s, nullptr);
+    s->show();
+    const int port = tcpLink().settings.NomPort;
+    const int portZ = tcpLink().settings.NomPortZ;
+    for (const char* bad : {"7OOOO", "", "70000", "7 0", "-1", "7.5"}) {
+        for (int type : {1, 2}) {
+            QLineEdit* e = s->portEdit(type);
+            const QString shown = e->text();
+            e->clear();
+            QTest::keyClicks(e, QString::fromUtf8(bad));
+            EXPECT_EQ(e->text(), QString::fromUtf8(bad)) << "typed as it stands";
+            s->adr2BSpin()->setValue(7);
+            ui.dialogs.clear();
+            EXPECT_FALSE(s->apply()) << bad;
+            EXPECT_EQ(ui.dialogs.texts(), QStringList{QStringLiteral(u"Номер порта \"%1\" не является числом от 0 до "
+                                                                     u"65535. Настройки не применены.")
+                                                          .arg(QString::fromUtf8(bad))});
+            EXPECT_EQ(tcpLink().settings.NomPort, port);
+            EXPECT_EQ(tcpLink().settings.NomPortZ, portZ);
+            EXPECT_NE(tcpLink().settings.Adr2B, 7);
+            e->setText(shown);
+        }
+    }
+    s->portEdit(1)->setText(QStringLiteral("70"));
+    EXPECT_TRUE(s->apply());
+    EXPECT_EQ(tcpLink().settings.NomPort, 70);
+}
+
 // Values typed and not applied are asked about on "Закрыть", × and Esc:
 // "Отмена" keeps them, "Нет" shows the link's own values again (the next
 // opening does not offer the dropped ones as if in use), "Да" applies them.

@@ -245,6 +245,19 @@ TEST_F(SetpointWindowTest, ColumnHeadsFitOnTheFirstOpening) {
     for (int c = 0; c < w->grid()->columnCount(); ++c)
         EXPECT_GE(w->grid()->columnWidth(c), head->sectionSizeHint(c))
             << w->grid()->horizontalHeaderItem(c)->text().toStdString();
+    // Maximised in a large main window, the value columns share the room the grid got.
+    const int before = w->grid()->columnWidth(4);
+    window->resize(1600, 1000);
+    QApplication::processEvents();
+    window->mdiArea()->activeSubWindow()->showMaximized();
+    QApplication::processEvents();
+    EXPECT_GT(w->grid()->columnWidth(4), before);
+    EXPECT_EQ(w->grid()->columnWidth(4), w->grid()->columnWidth(5));
+    int used = 0;
+    for (int c = 0; c < w->grid()->columnCount(); ++c) used += w->grid()->columnWidth(c);
+    EXPECT_GT(used, w->grid()->viewport()->width() - 40) << "the room left unused";
+    EXPECT_LE(used, w->grid()->viewport()->width());
+    window->mdiArea()->activeSubWindow()->showNormal();
     // A narrower window keeps the heads whole too (the grid scrolls instead).
     window->mdiArea()->activeSubWindow()->resize(500, 400);
     QApplication::processEvents();

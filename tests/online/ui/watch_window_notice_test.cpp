@@ -32,12 +32,13 @@ TEST_F(WatchWindowNoticeTest, NamesKeptUnloadedAndARefusedListAreShown) {
         WatchWindow w;
         EXPECT_FALSE(w.listNotice()->isVisibleTo(&w)) << "a list taken whole says nothing";
     }
-    watchLists().unloadedNames = {QStringLiteral("NO_SUCH"), QStringLiteral("OLD_NAME")};
+    watchLists().unloadedNames = {QStringLiteral("NO_SUCH"), QStringLiteral("N_GT ")};
     {
         WatchWindow w;
         EXPECT_TRUE(w.listNotice()->isVisibleTo(&w));
         EXPECT_EQ(w.listNotice()->text(),
-                  QStringLiteral(u"Файл /tmp/demo/Drive.wt: нет таких переменных (оставлены в файле): NO_SUCH, OLD_NAME"));
+                  QStringLiteral(u"Файл /tmp/demo/Drive.wt: нет таких переменных (оставлены в файле): "
+                                "\"NO_SUCH\", \"N_GT \""));
     }
     watchLists().refusedReason = QStringLiteral(u"Файл Drive.wt сохранен в кодировке UTF-8");
     {

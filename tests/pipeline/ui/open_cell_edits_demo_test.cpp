@@ -31,7 +31,7 @@
 namespace movra::test {
 namespace {
 
-const QString kAskParams = QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?");
+const QString kAskParams = QStringLiteral(u"Система параметров была изменена. Хотите сохранить изменения?\n\nОни будут записаны в ECO файл; сборка берет их из ECO файла, включенного в проект.");
 
 class OpenCellEditsDemoTest : public MainWindowTest {
 protected:

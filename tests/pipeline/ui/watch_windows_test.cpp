@@ -26,6 +26,7 @@
 
 #include "compiler/func_order.h"
 #include "core/commands.h"
+#include "pipeline/build_command.h"
 #include "pipeline/ui/build_commands_ui.h"
 #include "core/shell_services.h"
 #include "core/ui/gui_sink.h"
@@ -159,9 +160,9 @@ TEST_F(DebugWindowsTest, FunctionsWindowRunsStepsAndPasses) {
     EXPECT_FALSE(functionRunnerRegistered());
 }
 
-// A re-sort of the functions (U8 moved above U7) changes the order under the
-// open window: the next step shows the new order, and "Шаг" names the row of
-// the block it runs.
+// The order changed under the open window with no word to it: a command
+// runs nothing, it shows the new order first (the block it would have run is
+// not the one the old grid highlighted); the next click runs.
 TEST_F(DebugWindowsTest, FunctionsWindowFollowsAReSort) {
     ASSERT_TRUE(build());
     auto* w = open<RunnerWindow>(cmd::Functions, "Form9");
@@ -172,6 +173,9 @@ TEST_F(DebugWindowsTest, FunctionsWindowFollowsAReSort) {
     std::vector<int>& order = funcOrder().ListFuncNum;
     std::swap(order[6], order[7]);
     setCycleState(5, 0);
+    w->button(1)->click();  // shows the new order, runs nothing
+    EXPECT_EQ(CycleStep(), 5);
+    EXPECT_EQ(w->grid()->item(6, 1)->text(), QStringLiteral("U8"));
     w->button(1)->click();  // one block: U6, then the U8 row is next
     EXPECT_EQ(w->grid()->item(6, 0)->text(), QStringLiteral("6"));
     EXPECT_EQ(w->grid()->item(6, 1)->text(), QStringLiteral("U8"));
@@ -179,6 +183,47 @@ TEST_F(DebugWindowsTest, FunctionsWindowFollowsAReSort) {
     EXPECT_EQ(w->grid()->item(7, 1)->text(), QStringLiteral("U7"));
     EXPECT_EQ(w->stepLabel()->text(), QStringLiteral(u"Шаг:   6"));
     EXPECT_EQ(w->StopStep(), -1);  // the stop named a row of the old order
+}
+
+// "Пересортировать функции" with the window open (an MDI child, so no
+// activation change tells it): the grid shows the new order at once, the
+// highlighted row is the block "Шаг" runs, and the step runs that block.
+TEST_F(DebugWindowsTest, FunctionsWindowShowsTheOrderOfAReSortAtOnce) {
+    ASSERT_TRUE(build());
+    auto* w = open<RunnerWindow>(cmd::Functions, "Form9");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
+    const auto highlighted = [w] {
+        for (int r = 0; r < w->grid()->rowCount(); ++r)
+            if (w->grid()->item(r, 0)->background().color() == QColor(0, 255, 0)) return r;
+        return -1;
+    };
+    w->button(0)->click();  // Сброс
+    for (int i = 0; i < 6; ++i) w->button(1)->click();
+    ASSERT_EQ(highlighted(), 6);
+    ASSERT_EQ(w->grid()->item(6, 1)->text(), QStringLiteral("U7"));
+
+    QVariantList order;
+    for (int ci : funcOrder().ListFuncNum) order << ci;
+    order.swapItemsAt(6, 7);
+    QVariantMap answer;
+    answer.insert(QStringLiteral("order"), order);
+    answer.insert(QStringLiteral("waiting"), QVariantList{});
+    ui.dialogs.clear();
+    ui.dialogs.queue(answer);
+    ui.dialogs.queue(QFileInfo(demo.path).absolutePath() + QStringLiteral("/resorted.eco"));
+    N38Click();
+    QApplication::processEvents();
+
+    EXPECT_EQ(w->grid()->item(6, 1)->text(), QStringLiteral("U8"));
+    EXPECT_EQ(w->grid()->item(7, 1)->text(), QStringLiteral("U7"));
+    EXPECT_EQ(highlighted(), 6);
+    EXPECT_EQ(functionTableBlock(CycleStep()).compInst, QStringLiteral("U8"));
+    w->button(1)->click();  // Шаг: U8, then U7 is next and highlighted
+    EXPECT_EQ(CycleStep(), 7);
+    EXPECT_EQ(highlighted(), 7);
+    EXPECT_EQ(w->grid()->item(7, 1)->text(), functionTableBlock(7).compInst);
+    EXPECT_EQ(w->stepLabel()->text(), QStringLiteral(u"Шаг:   7"));
 }
 
 // A long run widens the pass counter; every command, "Прервать" above all,
@@ -302,19 +347,21 @@ TEST_F(DebugWindowsTest, WatchWindowListEditsAndTheWtFile) {
     // The name no variable has stays in the file, after the list.
     EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\nNO_SUCH\r\n"));
 
-    // Removing the last variable is saved too: the list comes back empty.
+    // Removing every variable leaves the file as it is: the next opening
+    // reads the old names again.
     w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
     for (int r : {1, 0}) {
         w->grid()->setCurrentCell(r, 0);
         QTest::keyClick(w->grid(), Qt::Key_Delete);
     }
+    ASSERT_EQ(w->grid()->rowCount(), 1);
     main->ListWin().items()[0]->close();
-    // Only the name no variable has is left.
-    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("NO_SUCH\r\n"));
+    EXPECT_EQ(test::readAll(watchListPath(demo.path)), QByteArray("N_SPEED_REF\r\nN_COUNT\r\nNO_SUCH\r\n"));
     w = open<WatchWindow>(cmd::Watch, "Form10");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->grid()->rowCount(), 1);
+    EXPECT_EQ(w->grid()->rowCount(), 3);
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), QStringLiteral("N_SPEED_REF"));
 }
 
 // Opening and closing Watch in a project without a .wt makes none; a list
