@@ -42,6 +42,10 @@ QString ustIPv4StartText(const QString& valueText);
 std::uint16_t ustWindowBase(int index);
 QString ustRegisterText(int index, std::uint16_t lo, std::uint16_t hi);
 QString ustLimitText(int index, std::uint16_t word, std::uint16_t hi);
+// The decimals a value of the window is shown with in the current view (the
+// register's own unless a based register is shown in "Проценты" (1) or "Без
+// пересчета" (0)): its editor takes that many.
+int ustWindowDecimals(int index);
 // The unit shown beside them: the parameter's own, "%" in "Проценты", none
 // in "Без пересчета" (for a based setpoint).
 QString ustWindowUnit(int index, const QString& ownUnit);
@@ -113,6 +117,10 @@ bool ustImageUnsigned(int index);
 // shows it by the view: a based setpoint's word read unsigned, as the drive
 // reads it, every other word as its format says.
 QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi);
+// The decimals the file editor shows a value with in the current view: a
+// based 16-bit value's 1 in "Проценты", 0 in "Без пересчета", otherwise the
+// record's own. Its editor takes that many.
+int ustImageDecimals(int index);
 // A limit or default (an image word like the value, read signed) as the file
 // editor shows it: the same view, the drive's bases and decimals as the value.
 QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi);

@@ -208,7 +208,9 @@ bool UstCellEditors::textKey(QKeyEvent* k) {
     if (t.isEmpty() || !t.at(0).isPrint()) return false;
     const ProjectModel& m = model();
     const int format = flgFormat(m.TblParam[std::size_t(record_)].FLGPRM);
-    const int decimals = std::size_t(record_) < m.TblPrmUnitPow.size() ? m.TblPrmUnitPow[std::size_t(record_)].Pow : 0;
+    // The decimals of the view the cell shows, not the register's: "0.5" in
+    // "Проценты" is half a per cent whatever the register's power.
+    const int decimals = shownDecimals ? shownDecimals(record_) : 0;
     if (format == IPv4Frmt) {
         if (t.at(0).isDigit()) {
             // The digits up to the caret, the typed one, then the rest shifted

@@ -35,6 +35,7 @@
 #include "core/ui/open_cell_edits.h"
 #include "core/value_format.h"
 #include "link/link_state.h"
+#include "link/request_pool.h"
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
 #include "online/setpoint_edit.h"
@@ -147,6 +148,7 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     lay->addWidget(split);
 
     editors_ = new UstCellEditors(grid_);
+    editors_->shownDecimals = ustWindowDecimals;
     editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
 
     timer2_ = new QTimer(this);
@@ -257,7 +259,9 @@ void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t l
         if (refused > 0)
             status_->setText(refusal + QStringLiteral(u", не обновлено значений: ") + QString::number(missed));
         else if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
-        else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText)) status_->clear();
+        else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText) ||
+                 status_->text().startsWith(badAnswerText(QString())))
+            status_->clear();
     }
 }
 
