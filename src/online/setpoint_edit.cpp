@@ -246,6 +246,17 @@ int ustImageDecimals(int index) {
     return based ? viewDecimals(decimalsOf(index)) : decimalsOf(index);
 }
 
+QString ustImageUnit(int index, const QString& ownUnit) {
+    if (!validIndex(index)) return ownUnit;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    if (flgFormat(p.FLGPRM) != int16Frmt || flgBase(p.FLGPRM) < 1) return ownUnit;
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return QStringLiteral("%");
+    case BaseViewRaw: return QString();
+    default: return ownUnit;
+    }
+}
+
 QString ustWindowUnit(int index, const QString& ownUnit) {
     if (ustWindowBase(index) == 0) return ownUnit;
     switch (model().BaseViewMode) {

@@ -121,6 +121,9 @@ QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi);
 // based 16-bit value's 1 in "Проценты", 0 in "Без пересчета", otherwise the
 // record's own. Its editor takes that many.
 int ustImageDecimals(int index);
+// The unit the file editor shows beside such a value: "%" in "Проценты", none
+// in "Без пересчета", otherwise the parameter's own.
+QString ustImageUnit(int index, const QString& ownUnit);
 // A limit or default (an image word like the value, read signed) as the file
 // editor shows it: the same view, the drive's bases and decimals as the value.
 QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi);

@@ -99,7 +99,7 @@ QString ustFileCellText(int p, int column) {
         if (flgFormat(r->FLGPRM) < 1) return {};
         const int u = unitOf(model().TblPrmUnitPow, p);
         const auto& ed = model().TblEdIzm;
-        return u >= 0 && std::size_t(u) < ed.size() ? ed[std::size_t(u)].Text : QString();
+        return ustImageUnit(p, u >= 0 && std::size_t(u) < ed.size() ? ed[std::size_t(u)].Text : QString());
     }
     case 5: return limitText(p, &TParam::LOWLIM);
     case 6: return limitText(p, &TParam::HIGHLIM);
