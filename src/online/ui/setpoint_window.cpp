@@ -440,6 +440,8 @@ void SetpointWindow::setRead67(bool on) {
 }
 
 void SetpointWindow::saveFile() {
+    // A value not known refuses the save before a name is asked for.
+    if (refuseSavingUnknownSetpoints()) return;
     const QString file = saveFileNameCompleted(QStringLiteral(u"Сохранить файл уставок"), proposedSetpointFile(),
                                                QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
     if (file.isEmpty()) return;

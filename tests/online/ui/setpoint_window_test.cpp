@@ -102,7 +102,8 @@ protected:
         QApplication::processEvents();
         return qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
     }
-    // Saves from a window into `name`, which must not come to be; the last thing said.
+    // Saves from a window into `name`, which must not come to be, and is not
+    // even asked for: the refusal comes first. The last thing said.
     template <typename Window>
     QString refusedSave(Window* w, const QString& name) {
         const QString f = dir.filePath(name);
@@ -110,7 +111,10 @@ protected:
         ui.dialogs.queue(f);
         w->saveFile();
         EXPECT_FALSE(QFile::exists(f));
-        return ui.dialogs.texts().isEmpty() ? QString() : ui.dialogs.texts().last();
+        for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("saveFileName"));
+        const QString said = ui.dialogs.texts().isEmpty() ? QString() : ui.dialogs.texts().last();
+        ui.dialogs.clear();  // the name not asked for is not left for the next dialog
+        return said;
     }
     SetpointWindow* openSetpointWindow() {
         window->command(cmd::Setpoints)->trigger();
