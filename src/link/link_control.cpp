@@ -267,7 +267,16 @@ void LinkControl::showLinkPanels() {
 }
 
 void LinkControl::EnableLinkControls() {
-    if (hooks.enableLinkControls) hooks.enableLinkControls(linkType());
+    const int type = linkType();
+    if (hooks.enableLinkControls) hooks.enableLinkControls(type);
+    // Another link type chosen: the link panel no longer speaks of the old
+    // one ("Связь с приводом ВЫКЛ" is the serial link's word).
+    const bool serial = type == 0;
+    if (state.shownType >= 0 && (state.shownType == 0) != serial) {
+        if (serial) panel(2, serialLinkRunning() ? link_panel::kLinkOn : link_panel::kLinkOff);
+        else panel(2, tcpLinkUp() && state.LinkFound ? link_panel::kDeviceOnline : link_panel::kNoLink);
+    }
+    state.shownType = type;
 }
 
 void LinkControl::SetModemButtons(int s) {
