@@ -255,7 +255,7 @@ QStringList linkPanelTexts(int index) {
     case 1: return {kSpeedOff, QStringLiteral("255.255.255.255:65535"), QStringLiteral("115200")};
     case 2:
         return {kDeviceOnline, kNoLink, kLost, kLostRestoring, kLinkOn, kLinkOff, kLinkOn + kNotAnswering,
-                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), kSocketOff};
+                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), badAnswerInARow(99999), kSocketOff};
     case 5: return {kSocketNotCreated, kSocketConnected, kDeviceFound, kDeviceNotFound, kCreatingSocket, kSocketClosed};
     default: return {};
     }

@@ -675,7 +675,7 @@ void TTreadCommunication::showLinkPanel(const QString& text) {
     });
 }
 
-void TTreadCommunication::afterServed(int length) {
+void TTreadCommunication::afterServed(int length, bool badAnswer) {
     if (Terminated()) return;
     SerialLinkState& s = serialLink();
     if (length > 0) {
@@ -683,7 +683,8 @@ void TTreadCommunication::afterServed(int length) {
         return;
     }
     const int n = ++s.Unanswered;
-    showLinkPanel(link_panel::unansweredInARow(n));
+    // A bad answer is no silence: the panel says which the last one was.
+    showLinkPanel(badAnswer ? link_panel::badAnswerInARow(n) : link_panel::unansweredInARow(n));
 }
 
 void TTreadCommunication::serveOne() {
@@ -788,7 +789,7 @@ void TTreadCommunication::serveOne() {
     // "Запросов/Ответов/Ошибок" follow every exchange, as on the TCP links.
     mainSink().post(WM_ExchangeStat, 0, 0);
     if (portError_ != 0) portFailed();
-    else afterServed(length);
+    else afterServed(length, length == 0 && !fault.isEmpty());
 }
 
 // ---------------------------------------------------------------------------

@@ -718,6 +718,10 @@ TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
 // "Читать" says the answers were bad, not that the drive was silent, and the
 // serial status bar counts requests, answers and errors as the TCP one does.
 TEST_F(SetpointWindowTest, BadAnswersOnTheSerialLinkAreToldAndCounted) {
+    QPointer<MainWindow> main(window.get());
+    serialLink().StatusPanel = [main](int i, const QString& t) {
+        if (QLabel* p = main ? main->statusPanel(i) : nullptr) p->setText(t);
+    };
     ASSERT_TRUE(builtAndLinked({QStringLiteral("--faults-on-signal"), QStringLiteral("--bad-crc")}));
     SetpointWindow* w = openSetpointWindow();
     ASSERT_NE(w, nullptr);
@@ -739,6 +743,12 @@ TEST_F(SetpointWindowTest, BadAnswersOnTheSerialLinkAreToldAndCounted) {
     EXPECT_TRUE(window->statusPanel(5)->text().startsWith(QStringLiteral(u"Запросов=")))
         << window->statusPanel(5)->text().toStdString();
     EXPECT_EQ(window->statusPanel(5)->text(), mainState().exchangeStatText(0));
+    // The link panel says the last answer was a bad one, not a silence.
+    EXPECT_TRUE(waitUntil([&] {
+        return window->statusPanel(2)->text().startsWith(QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ"));
+    })) << window->statusPanel(2)->text().toStdString();
+    StopSerialLink();
+    serialLink().StatusPanel = nullptr;
 }
 
 // The base table refused: the file editor's values were never read into it.
