@@ -182,6 +182,12 @@ void UstCellEditors::finish(End how) {
     if (!active_) return;
     QWidget* e = active_;
     const UstEditor kind = kind_;
+    if (kind == UstEditor::DateTime && how != End::Escape) {
+        // What is typed but not yet taken (the focus leaving by Tab, say) is
+        // the value, not the one the pickers opened with.
+        date_->interpretText();
+        time_->interpretText();
+    }
     if (kind == UstEditor::DateTime && how != End::Escape && !dateInRange()) {
         // A date past the format's seconds would be sent wrapped round: the
         // edit is dropped, and said so.
