@@ -284,6 +284,21 @@ bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg) {
     return true;
 }
 
+bool ustWithinLimits(int index, std::uint32_t value, QString* limits) {
+    if (!validIndex(index) || ustWindowBase(index) != 0) return true;
+    const auto& tbl = model().TblParam;
+    const TParam& p = tbl[std::size_t(index)];
+    const TParam* second = hasHighRecord(index) ? &tbl[std::size_t(index) + 1] : nullptr;
+    const std::uint16_t lowHi = second ? second->LOWLIM : 0, highHi = second ? second->HIGHLIM : 0;
+    if (p.LOWLIM == 0 && p.HIGHLIM == 0 && lowHi == 0 && highHi == 0) return true;
+    const double v = orderedParamValue(tbl, index, std::uint16_t(value & 0xFFFF), std::uint16_t(value >> 16));
+    const double low = orderedParamValue(tbl, index, p.LOWLIM, lowHi);
+    const double high = orderedParamValue(tbl, index, p.HIGHLIM, highHi);
+    if (v >= low && v <= high) return true;
+    if (limits) *limits = ustLimitText(index, p.LOWLIM, lowHi) + QStringLiteral(u" … ") + ustLimitText(index, p.HIGHLIM, highHi);
+    return false;
+}
+
 bool markTextEdit(int index, const QString& text) {
     if (!validIndex(index)) return false;
     std::uint32_t v = 0;

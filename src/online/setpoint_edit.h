@@ -53,6 +53,12 @@ QString ustWindowUnit(int index, const QString& ownUnit);
 // false when the text does not convert or does not fit the register.
 bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg);
 
+// A register value (low and high word) of the window against the record's
+// limits: true when within them, or when the record gives none (0..0) or is
+// a based register (its limits are in image words). Otherwise `limits` gets
+// them as the window shows them, "low … high".
+bool ustWithinLimits(int index, std::uint32_t value, QString* limits = nullptr);
+
 // --- Marks for the setpoint writer (read/write window, base parameters) ---
 // The text back through the view it is shown in (ustRegisterFromText): the
 // low word to WriteValue, the high word to the next record's when that is a

@@ -87,6 +87,39 @@ TEST_F(SetpointEditTest, LimitsStandByTheNetlistsBaseUntilTheDrivesIsRead) {
     EXPECT_EQ(ustImageWordText(p, 2048, 0), QStringLiteral("25"));
 }
 
+// Limits of the read/write window: a 32-bit time is checked whole against
+// its pair of limit words, a 16-bit value against its own; a record without
+// limits (0..0) and a based register pass.
+TEST_F(SetpointEditTest, ValuesAreCheckedAgainstTheirLimits) {
+    auto& t = model().TblParam;
+    const int hms = add(QStringLiteral("UST_H"), 8);
+    add(QStringLiteral("UST_Hh"), 0);
+    t[std::size_t(hms) + 1].HIGHLIM = 0xD693;  // 3,599,996,400 s
+    t[std::size_t(hms)].HIGHLIM = 0x95F0;
+    const int word = add(QStringLiteral("UST_W"), 3);
+    t[std::size_t(word)].LOWLIM = std::uint16_t(-10);
+    t[std::size_t(word)].HIGHLIM = 100;
+    const int free = add(QStringLiteral("UST_F"), 3);
+    const struct {
+        int index;
+        std::uint32_t value;
+        bool within;
+    } cases[] = {
+        {hms, 3599996400u, true}, {hms, 3599996401u, false}, {hms, 0, true},
+        {word, 100, true},        {word, 101, false},        {word, 0xFFF6, true}, {word, 0xFFF5, false},
+        {free, 0xFFFF, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.value));
+        QString limits;
+        EXPECT_EQ(ustWithinLimits(c.index, c.value, &limits), c.within);
+        EXPECT_EQ(limits.isEmpty(), c.within);
+    }
+    QString limits;
+    ustWithinLimits(word, 101, &limits);
+    EXPECT_EQ(limits, QStringLiteral(u"-10 … 100"));
+}
+
 TEST_F(SetpointEditTest, IPv4TextKeepsFourGroupsOfThree) {
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("192168")), QStringLiteral("192.168.000.000"));
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("1.2")), QStringLiteral("120.000.000.000"));

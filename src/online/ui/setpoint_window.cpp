@@ -480,6 +480,25 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
         return;
     }
     {
+        // A text that is no value of the parameter, or one past its limits,
+        // is said and sent nowhere (a 32-bit time past its Max would else
+        // reach the drive without a word).
+        if (kind == UstEditor::Text) {
+            std::uint32_t v = 0;
+            QString limits;
+            const QString typed = editors_->text().trimmed();
+            QString refusal;
+            if (!ustRegisterFromText(p, typed, v))
+                refusal = QStringLiteral(u"Значение «%1» не принято: это не значение параметра").arg(typed);
+            else if (!ustWithinLimits(p, v, &limits))
+                refusal = QStringLiteral(u"Значение «%1» не принято: вне пределов параметра (%2)").arg(typed, limits);
+            if (!refusal.isEmpty()) {
+                refreshGrid();
+                status_->setText(refusal);
+                grid_->setFocus();
+                return;
+            }
+        }
         switch (kind) {
         case UstEditor::Text: markTextEdit(p, editors_->text()); break;
         case UstEditor::Mask: markMaskEdit(p, editors_->text()); break;
