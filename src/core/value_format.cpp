@@ -804,6 +804,19 @@ bool textToValue(QStringView s, std::uint32_t& value, int index, bool useBase, b
         if (!splitInts(t, workstation().dateSeparator, day, month, hasSep) || !hasSep) return false;
         if (month < 0 || month > 13) return false;
         const std::int64_t v = day + kMonthDays[size_t(month)];
+        // A day of a month that month has not ("40.02", stored as 71 and
+        // shown "11.03") is another day: a text is taken only as the value
+        // it shows as (29.02 counts, the year is not known; December also
+        // shows every value past the year, as it stands).
+        if (month >= 1 && month <= 12 && v >= 0 && v <= 0xFFFF) {
+            int shown = 12;
+            for (int i = 1; i <= 12; ++i)
+                if (v <= kMonthDays[size_t(i + 1)]) {
+                    shown = i;
+                    break;
+                }
+            if (shown != month) return false;
+        }
         if (v < 0 || v > 0xFFFF) return false;
         value = std::uint32_t(v);
         return true;

@@ -56,20 +56,28 @@ QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer) {
     if (outcome == ExchangeOutcome::Refused) return QStringLiteral(u"Нет связи с приводом");
     if (outcome == ExchangeOutcome::Stopped) return QStringLiteral(u"Обмен остановлен");
     // A refusal, or an answer that was not the request's, says what it was.
+    if (const QString fault = answer.answerFault(); !fault.isEmpty()) return fault;
     if (!answer.ErrorText.isEmpty()) return answer.ErrorText;
     return QStringLiteral(u"Привод не ответил");
 }
 
-QString partialWriteText(std::size_t confirmed, std::size_t blocks, std::size_t confirmedBytes, std::size_t bytes) {
+QString partialWriteText(std::size_t confirmed, std::size_t blocks, std::size_t confirmedBytes, std::size_t bytes,
+                         bool unknownBlock) {
+    const QString next = unknownBlock && confirmed < blocks
+                             ? QStringLiteral(u" Блок %1 мог быть всё же записан: привод его не подтвердил и не отказал.")
+                                   .arg(confirmed + 1)
+                             : QString();
     if (confirmed == 0)
         return QStringLiteral(u"Привод не подтвердил ни одного блока из %1: файл в приводе, вероятно, прежний.")
-            .arg(blocks);
+                   .arg(blocks) +
+               next;
     return QStringLiteral(u"Подтверждено блоков: %1 из %2 (%3 из %4 байт). Файл в приводе теперь смешанный: "
                           u"начало новое, остальное прежнее.")
-        .arg(confirmed)
-        .arg(blocks)
-        .arg(confirmedBytes)
-        .arg(bytes);
+               .arg(confirmed)
+               .arg(blocks)
+               .arg(confirmedBytes)
+               .arg(bytes) +
+           next;
 }
 
 int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
@@ -96,7 +104,8 @@ int writeFileBlocks(const QByteArray& source, const BlockTransferOptions& opt) {
                           (nothingSent ? QString()
                                        : QLatin1Char('\n') + partialWriteText(confirmed, count,
                                                                                static_cast<std::size_t>(b.byteOffset),
-                                                                               static_cast<std::size_t>(source.size()))));
+                                                                               static_cast<std::size_t>(source.size()),
+                                                                               !answer.refused())));
             return -1;
         }
         progressStep(opt, count);

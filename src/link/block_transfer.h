@@ -48,8 +48,11 @@ struct BlockTransferOptions {
 QString exchangeFailureText(ExchangeOutcome outcome, const PoolAnswer& answer);
 
 // How far a write pass got that ended at block `confirmed` (0-based) of
-// `blocks`: the drive's file is then partly new.
-QString partialWriteText(std::size_t confirmed, std::size_t blocks, std::size_t confirmedBytes, std::size_t bytes);
+// `blocks`: the drive's file is then partly new. `unknownBlock`: the block that
+// failed got no answer the drive refused it with, so it may still have been
+// carried out.
+QString partialWriteText(std::size_t confirmed, std::size_t blocks, std::size_t confirmedBytes, std::size_t bytes,
+                         bool unknownBlock = false);
 
 // Writes `source` into the drive file and reads it back. Result: 0 written and
 // verified; -2 written but the read-back failed or stopped; -1 the write pass did

@@ -41,12 +41,22 @@ protected:
             // No drive was on the link: the simulation took the write.
             result.simulated = true;
             result.text = QStringLiteral(u"Записано в симуляцию микропрограммы: привод не на связи");
+        } else if (a.simulated && a.refused()) {
+            // The simulation refused, not a drive: none was on the link.
+            result.simulated = true;
+            result.refused = true;
+            const QString head = refusalText(0).chopped(1);  // "Отказ привода: исключение "
+            const QString code = a.ErrorText.startsWith(head) ? a.ErrorText.mid(head.size()) : a.ErrorText;
+            result.text = QStringLiteral(u"Отказ симуляции микропрограммы: исключение ") + code +
+                          QStringLiteral(u" (привод не на связи)");
         } else if (a.RxLen != 0) {
             result.confirmed = true;
             result.text = QStringLiteral(u"Запись подтверждена приводом");
         } else if (a.refused()) {
             result.refused = true;
             result.text = a.ErrorText;
+        } else if (const QString bad = a.answerFault(); !bad.isEmpty()) {
+            result.text = QStringLiteral(u"Ошибка: ") + bad;
         } else if (!a.ErrorText.isEmpty()) {
             result.text = QStringLiteral(u"Ошибка: ") + a.ErrorText;
         } else {

@@ -209,7 +209,9 @@ std::uint64_t JournalExchange(JournalDirection dir, int function, int length, co
     if (dir == JournalDirection::Request) {
         written = requestWriter(s.rings[function == 0x2B ? DrivePing : DriveExchange], function, length, at);
     } else {
-        ExchJournal& r = s.rings[(function == 0x2B || function == 0x6F) ? DrivePing : DriveExchange];
+        // An exception answer goes to the ring of the request it refuses.
+        const int asked = function & 0x7F;
+        ExchJournal& r = s.rings[(asked == 0x2B || asked == 0x6F) ? DrivePing : DriveExchange];
         answerWriter(r, function, length, nullptr, at, serial);
         if (text) answerWriter(r, function, static_cast<int>(text->size()), text, at, serial);
     }

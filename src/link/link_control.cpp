@@ -255,7 +255,7 @@ QStringList linkPanelTexts(int index) {
     case 1: return {kSpeedOff, QStringLiteral("255.255.255.255:65535"), QStringLiteral("115200")};
     case 2:
         return {kDeviceOnline, kNoLink, kLost, kLostRestoring, kLinkOn, kLinkOff, kLinkOn + kNotAnswering,
-                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), kSocketOff};
+                kLinkOn + kAnswerWithError, portUnavailable(longPort), unansweredInARow(99999), badAnswerInARow(99999), kSocketOff};
     case 5: return {kSocketNotCreated, kSocketConnected, kDeviceFound, kDeviceNotFound, kCreatingSocket, kSocketClosed};
     default: return {};
     }
@@ -267,7 +267,16 @@ void LinkControl::showLinkPanels() {
 }
 
 void LinkControl::EnableLinkControls() {
-    if (hooks.enableLinkControls) hooks.enableLinkControls(linkType());
+    const int type = linkType();
+    if (hooks.enableLinkControls) hooks.enableLinkControls(type);
+    // Another link type chosen: the link panel no longer speaks of the old
+    // one ("Связь с приводом ВЫКЛ" is the serial link's word).
+    const bool serial = type == 0;
+    if (state.shownType >= 0 && (state.shownType == 0) != serial) {
+        if (serial) panel(2, serialLinkRunning() ? link_panel::kLinkOn : link_panel::kLinkOff);
+        else panel(2, tcpLinkUp() && state.LinkFound ? link_panel::kDeviceOnline : link_panel::kNoLink);
+    }
+    state.shownType = type;
 }
 
 void LinkControl::SetModemButtons(int s) {

@@ -65,6 +65,7 @@ struct LinkControlState {
     int linkDownCount = 0;
     std::int64_t foundStampMs = 0;  // when the drive was last found (block time)
     bool waitShown = false;         // the link-wait window is up
+    int shownType = -1;             // the link type the link panel last showed (-1: none yet)
 };
 
 class LinkControl {

@@ -84,6 +84,14 @@ std::int64_t steadyMs() {
 
 QString badAnswerText(const QString& fault) { return QStringLiteral(u"Неверный ответ привода: ") + fault; }
 
+QString PoolAnswer::answerFault() const {
+    if (RxLen != 0) return {};
+    if (refused() || ErrorText.startsWith(badAnswerText(QString()))) return ErrorText;
+    if (ErrorCode == kDamagedAnswerErrorCode)
+        return badAnswerText(QStringLiteral(u"контрольная сумма не сходится, ") + ErrorText);
+    return {};
+}
+
 QString refusalText(int exceptionCode) {
     return QStringLiteral(u"Отказ привода: исключение ") + QString::number(exceptionCode);
 }
@@ -246,7 +254,12 @@ void CompleteRequest(int slot) {
             JournalExchange(JournalDirection::Answer, s.Tx[s.HeaderLen + 1u], len, text, s.AnswerTime, s.JournalEntry);
             JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
         } else {
-            JournalExchange(JournalDirection::Answer, s.Rx[1], len, text, s.AnswerTime, s.JournalEntry);
+            // A refused or damaged answer completes its own request's row: the
+            // function named is the answer's only when it is the request's
+            // (an exception answer's has its top bit set).
+            const int asked = s.Tx[s.HeaderLen + 1u];
+            const int fn = (s.Rx[1] & 0x7F) == asked ? s.Rx[1] : asked;
+            JournalExchange(JournalDirection::Answer, fn, len, text, s.AnswerTime, s.JournalEntry);
             JournalResult(false, static_cast<int>(s.ErrorCode), s.ErrorText);
         }
     }

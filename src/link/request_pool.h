@@ -82,6 +82,9 @@ QString refusalText(int exceptionCode);
 // ErrorText of a request that got an answer which is not its own (another
 // unit, another function, a wrong length, another request's echo).
 QString badAnswerText(const QString& fault);
+// ErrorCode of a request whose answer came damaged (its CRC does not hold, or
+// it was cut short).
+constexpr std::uint32_t kDamagedAnswerErrorCode = 65;
 
 // Queues a request (Data: unit address, function code, fields; TxLen bytes, no
 // header and no CRC). Returns the slot 1..200, or 0 when nothing was queued
@@ -154,6 +157,10 @@ struct PoolAnswer {
     bool simulated = false;
 
     bool refused() const { return ErrorCode == kRefusedErrorCode; }
+    // What came back instead of the answer, in words: the drive's refusal, or
+    // an answer that is damaged or not this request's. Empty when the answer
+    // is good or nothing came (a silence).
+    QString answerFault() const;
 
     // Register j of a read-registers answer (high byte first, after the unit,
     // function and byte-count bytes). The caller checks RxLen.

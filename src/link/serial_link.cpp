@@ -381,6 +381,13 @@ void logUnderPool(const QString& kind, const QString& text) {
 
 bool crcGood(const std::uint8_t* frame, int len) { return len >= 3 && checkModbusCRC(frame, static_cast<std::size_t>(len)); }
 
+QString crcFault(int bytes) {
+    return QStringLiteral(u"контрольная сумма не сходится, принято байт: ") + QString::number(bytes);
+}
+QString lengthFault(int bytes, int expected) {
+    return QStringLiteral(u"принято байт: ") + QString::number(bytes) + QStringLiteral(u" из ") + QString::number(expected);
+}
+
 void panel(int index, const QString& text) {
     if (serialLink().StatusPanel) serialLink().StatusPanel(index, text);
 }
@@ -668,7 +675,7 @@ void TTreadCommunication::showLinkPanel(const QString& text) {
     });
 }
 
-void TTreadCommunication::afterServed(int length) {
+void TTreadCommunication::afterServed(int length, bool badAnswer) {
     if (Terminated()) return;
     SerialLinkState& s = serialLink();
     if (length > 0) {
@@ -676,7 +683,8 @@ void TTreadCommunication::afterServed(int length) {
         return;
     }
     const int n = ++s.Unanswered;
-    showLinkPanel(link_panel::unansweredInARow(n));
+    // A bad answer is no silence: the panel says which the last one was.
+    showLinkPanel(badAnswer ? link_panel::badAnswerInARow(n) : link_panel::unansweredInARow(n));
 }
 
 void TTreadCommunication::serveOne() {
@@ -692,6 +700,9 @@ void TTreadCommunication::serveOne() {
     const int expected = static_cast<int>(std::min<std::uint32_t>(req.RxExpected, 255));
     std::uint8_t rx[kFrameMax] = {};
     int length = 0;
+    // What was wrong with the last answer that came but did not read: a bad
+    // answer is told as one, never as a silence.
+    QString fault;
     for (int attempt = 0; attempt < 2 && !Terminated(); ++attempt) {
         length = 0;
         countExchange(0);
@@ -725,6 +736,7 @@ void TTreadCommunication::serveOne() {
                 if (control)
                     answerText += QStringLiteral(u" вычитаны из буфера ") + QString::number(expected) +
                                   QStringLiteral(u" количество ") + QString::number(count) + QStringLiteral(u". Ошибка KZ");
+                fault = crcFault(count);
                 countExchange(2);
             } else {
                 Pause(control ? timing_.rereadControlPauseMs : timing_.rereadPauseMs);
@@ -734,6 +746,7 @@ void TTreadCommunication::serveOne() {
                     if (control)
                         answerText += QStringLiteral(u"Длина ") + QString::number(0) + QStringLiteral(u" вместо ") +
                                       QString::number(count);
+                    fault = expected == 255 ? crcFault(count) : lengthFault(count, expected);
                     countExchange(2);
                 } else if (total == expected) {
                     if (crcGood(rx, total)) {
@@ -743,12 +756,14 @@ void TTreadCommunication::serveOne() {
                             answerText += QStringLiteral(u" Ошибка KZ =") +
                                           IntToHex(ModbusCRC16(rx, static_cast<std::size_t>(total - 2)), 4) +
                                           QStringLiteral(u"(после дочитывания)");
+                        fault = crcFault(total);
                         countExchange(2);
                     }
                 } else {
                     if (control)
                         answerText += QStringLiteral(u" Длина ") + QString::number(total) + QStringLiteral(u" вместо ") +
                                       QString::number(expected) + QStringLiteral(u" - не дочитано!!!");
+                    fault = expected == 255 ? crcFault(total) : lengthFault(total, expected);
                     countExchange(2);
                 }
             }
@@ -757,6 +772,7 @@ void TTreadCommunication::serveOne() {
             // A whole frame whose echoed fields are another request's (an answer
             // come late): dropped, and the request goes out again.
             if (control) answerText += QStringLiteral(u" - ответ на другой запрос");
+            fault = QStringLiteral(u"ответ на другой запрос");
             countExchange(2);
             length = 0;
         }
@@ -766,10 +782,14 @@ void TTreadCommunication::serveOne() {
         }
         if (length > 0 || portError_ != 0) break;
     }
-    FinishServedRequest(req, rx, static_cast<std::uint32_t>(length), 0, QString());
-    if (control) mainSink().post(WM_ExchangeStat, 0, 0);
+    if (length == 0 && portError_ == 0 && !fault.isEmpty())
+        FinishServedRequest(req, rx, 0, kDamagedAnswerErrorCode, badAnswerText(fault));
+    else
+        FinishServedRequest(req, rx, static_cast<std::uint32_t>(length), 0, QString());
+    // "Запросов/Ответов/Ошибок" follow every exchange, as on the TCP links.
+    mainSink().post(WM_ExchangeStat, 0, 0);
     if (portError_ != 0) portFailed();
-    else afterServed(length);
+    else afterServed(length, length == 0 && !fault.isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -795,6 +815,7 @@ void StartSerialLink() {
     linkState().LinkSwitchedOn = true;
     panel(2, link_panel::kLinkOn);
     for (int i = 0; i < 3; ++i) mainState().ExchCounters[static_cast<std::size_t>(i)] = 0;
+    mainSink().post(WM_ExchangeStat, 0, 0);
     s.TreadCommunication->Start();
 }
 

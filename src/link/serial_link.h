@@ -211,7 +211,7 @@ private:
     // Panel 2 while the link is on: the plain state, the unanswered requests
     // in a row, or the port that is not available.
     void showLinkPanel(const QString& text);
-    void afterServed(int length);
+    void afterServed(int length, bool badAnswer);
     bool openPort();
     bool configurePort();
     void closePort();

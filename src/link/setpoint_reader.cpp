@@ -296,8 +296,8 @@ void TTreadReadUstFromControll::store() {
     std::vector<TParam>& tbl = model().TblParam;
     for (const Outstanding& o : outstanding_) {
         const PoolAnswer a = ReadAnswer(o.slot);
-        // A refused read is told apart from a missing answer.
-        markRead(o.reg, o.count, a.RxLen != 0, a.refused() ? a.ErrorText : QString());
+        // A refused read, or a bad answer, is told apart from a missing answer.
+        markRead(o.reg, o.count, a.RxLen != 0, a.answerFault());
         if (a.RxLen == 0) continue;
         if (byGroups_) {
             const int g = o.reg >> 7;

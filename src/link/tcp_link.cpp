@@ -373,8 +373,7 @@ bool ProbeDrive(const std::atomic<bool>& terminated, QString* refusal) {
         const PoolAnswer a = ReadAnswer(slot);
         ok = a.RxLen > 0 && ParseDeviceIdent(a.Rx.data(), a.RxLen);
         // A refusal or an answer that did not read says what it was.
-        if (refusal && !ok && (a.refused() || a.ErrorText.startsWith(badAnswerText(QString()))))
-            *refusal = a.ErrorText;
+        if (refusal && !ok) *refusal = a.answerFault();
         if (!ok && ls.LastExchangeAlive && !tcpUp) {
             // A drive that no longer answers behind the gateway: the link goes down once.
             ls.LastExchangeAlive = false;
@@ -691,16 +690,21 @@ bool TReceiveDataServerTCP::repeatsLastAnswer(const std::uint8_t* rx, int len) c
 TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting, int& code) {
     code = 0;
     try {
-        const int timeLeft = static_cast<int>(
-            std::max<std::int64_t>(sendTimeMs_ + current_.TimeoutMs - nowMs(), timing_.rtuPieceGapMs));
+        // Every read of this answer ends by the request's deadline (bytes
+        // already waiting get one pause of their own), however the bytes
+        // trickle in: a peer sending one byte at a time holds the link no
+        // longer than a silent one.
+        const std::int64_t deadline =
+            std::max<std::int64_t>(sendTimeMs_ + current_.TimeoutMs, nowMs() + timing_.rtuPieceGapMs);
+        const auto timeLeft = [deadline] { return static_cast<int>(std::max<std::int64_t>(deadline - nowMs(), 0)); };
         if (type_ == 1) {
             std::uint8_t buf[6 + kFrameMax] = {};
-            int got = readSome(buf, 6, timeLeft);
+            int got = readSome(buf, 6, timeLeft());
             std::size_t frameLen = 0;
             TcpAnswerState st = checkModbusTcpAnswer(buf, static_cast<std::size_t>(got), frameLen);
             if (st == TcpAnswerState::NeedMore && got == 6) {
                 const std::size_t len = (static_cast<std::size_t>(buf[4]) << 8) | buf[5];
-                got += readSome(buf + 6, static_cast<int>(len), timeLeft);
+                got += readSome(buf + 6, static_cast<int>(len), timeLeft());
                 st = checkModbusTcpAnswer(buf, static_cast<std::size_t>(got), frameLen);
             }
             countTcp(1);
@@ -762,6 +766,7 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         RtuSplit split;
         int pick = -1;
         bool settled = false;
+        bool outOfTime = false;
         for (;;) {
             split = splitRtuAnswers(buf, std::size_t(got), current_.Tx[1], expected);
             pick = -1;
@@ -772,9 +777,17 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
                                   repeatsLastAnswer(buf + split.frames[std::size_t(pick)].offset,
                                                     int(split.frames[std::size_t(pick)].length));
             if ((!restOpen && !doubtful) || got >= cap || Terminated()) break;
+            if (timeLeft() == 0) {
+                // The deadline came with the answer still open: it ran out
+                // reading the rest, whatever came so far.
+                if (restOpen && pick < 0) {
+                    outOfTime = true;
+                }
+                break;
+            }
             // A frame passed on in pieces: more follows within the pause.
             const int more = readSome(buf + got, cap - got,
-                                      restOpen ? std::min(timing_.rtuPieceGapMs, timeLeft) : timing_.rtuRepeatSettleMs);
+                                      std::min(restOpen ? timing_.rtuPieceGapMs : timing_.rtuRepeatSettleMs, timeLeft()));
             if (more > 0) {
                 got += more;
                 arrivals.emplace_back(got, lastBytesAt_);
@@ -793,6 +806,11 @@ TReceiveDataServerTCP::Received TReceiveDataServerTCP::ReceiveAnswer(int waiting
         {
             std::lock_guard pl(requestPool().PoolLock);
             ProtLine(QStringLiteral(u"Ответ: "), answerText_);
+        }
+        if (outOfTime) {
+            code = 63;
+            countTcp(2);
+            return Received::Failed;
         }
         if (pick >= 0) {
             const RtuFrameSpan& f = split.frames[std::size_t(pick)];
@@ -1027,7 +1045,7 @@ void TReceiveDataServerTCP::round() {
                 if (type_ == 2 && !freshNeeded_) keepLineQuiet();
             } else {
                 countTcp(2);
-                complete(65, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr,
+                complete(kDamagedAnswerErrorCode, QStringLiteral(u"Принято ") + QString::number(rxCount_) + QStringLiteral(u"байт"), nullptr,
                          0);
             }
             return;
@@ -1154,7 +1172,12 @@ void jobThreadEnded() {
         // that did not read with what was wrong with it.
         const bool told = result.startsWith(QStringLiteral(u"Отказ привода")) ||
                           result.startsWith(QStringLiteral(u"Неверный ответ привода"));
-        panel(5, told ? link_panel::kDeviceNotFound + QStringLiteral(": ") + result : link_panel::kDeviceNotFound);
+        const QString text = told ? link_panel::kDeviceNotFound + QStringLiteral(": ") + result : link_panel::kDeviceNotFound;
+        panel(5, text);
+        // Panel 5 soon shows the exchange counters again: the verdict also
+        // stays where the user reads, the status text and the log.
+        panel(3, text);
+        LogLinkNote(text);
         linkEvent(27);
     }
 }

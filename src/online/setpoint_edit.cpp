@@ -55,6 +55,16 @@ std::uint16_t driveValueOf(int index, std::uint16_t image) {
     return v > 0xFFFF ? std::uint16_t(0xFFFF) : std::uint16_t(v);
 }
 
+// The drive's values of the bases a record's value is scaled by are read (a
+// record of base 4 may take bases 2 and 3 too).
+bool driveBasesKnown(int index) {
+    const ProjectModel& m = model();
+    const int k = flgBase(m.TblParam[std::size_t(index)].FLGPRM);
+    if (k < 1 || k > BaseSlotCount) return true;
+    const auto known = [&m](int slot) { return m.BaseSpoValue[std::size_t(slot - 1)] != 0; };
+    return known(k) && (k != 4 || (known(2) && known(3)));
+}
+
 }  // namespace
 
 std::uint32_t imageToBaseUnits(std::uint16_t image, std::uint16_t base) {
@@ -76,7 +86,9 @@ QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi) {
 
 QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi) {
     QString t;
-    PrmValueToStrEx(t, word, hi, index, true, true);
+    // Until the drive's base is read, a limit stands by the netlist's base
+    // (shown by a base of 0 it would read 0 whatever it is).
+    PrmValueToStrEx(t, word, hi, index, true, driveBasesKnown(index));
     return t;
 }
 
@@ -211,6 +223,40 @@ QString ustLimitText(int index, std::uint16_t word, std::uint16_t hi) {
     }
 }
 
+namespace {
+// The decimals of a based value in the current view, or `own` where the view shows it as it stands.
+int viewDecimals(int own) {
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return 1;
+    case BaseViewRaw: return 0;
+    default: return own;
+    }
+}
+}  // namespace
+
+int ustWindowDecimals(int index) {
+    if (!validIndex(index)) return 0;
+    return ustWindowBase(index) == 0 ? decimalsOf(index) : viewDecimals(decimalsOf(index));
+}
+
+int ustImageDecimals(int index) {
+    if (!validIndex(index)) return 0;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    const bool based = flgFormat(p.FLGPRM) == int16Frmt && flgBase(p.FLGPRM) >= 1;
+    return based ? viewDecimals(decimalsOf(index)) : decimalsOf(index);
+}
+
+QString ustImageUnit(int index, const QString& ownUnit) {
+    if (!validIndex(index)) return ownUnit;
+    const TParam& p = model().TblParam[std::size_t(index)];
+    if (flgFormat(p.FLGPRM) != int16Frmt || flgBase(p.FLGPRM) < 1) return ownUnit;
+    switch (model().BaseViewMode) {
+    case BaseViewPercent: return QStringLiteral("%");
+    case BaseViewRaw: return QString();
+    default: return ownUnit;
+    }
+}
+
 QString ustWindowUnit(int index, const QString& ownUnit) {
     if (ustWindowBase(index) == 0) return ownUnit;
     switch (model().BaseViewMode) {
@@ -236,6 +282,21 @@ bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg) {
     if (r < -32768 || r > 32767) return false;
     reg = std::uint32_t(std::uint16_t(std::int16_t(r)));
     return true;
+}
+
+bool ustWithinLimits(int index, std::uint32_t value, QString* limits) {
+    if (!validIndex(index) || ustWindowBase(index) != 0) return true;
+    const auto& tbl = model().TblParam;
+    const TParam& p = tbl[std::size_t(index)];
+    const TParam* second = hasHighRecord(index) ? &tbl[std::size_t(index) + 1] : nullptr;
+    const std::uint16_t lowHi = second ? second->LOWLIM : 0, highHi = second ? second->HIGHLIM : 0;
+    if (p.LOWLIM == 0 && p.HIGHLIM == 0 && lowHi == 0 && highHi == 0) return true;
+    const double v = orderedParamValue(tbl, index, std::uint16_t(value & 0xFFFF), std::uint16_t(value >> 16));
+    const double low = orderedParamValue(tbl, index, p.LOWLIM, lowHi);
+    const double high = orderedParamValue(tbl, index, p.HIGHLIM, highHi);
+    if (v >= low && v <= high) return true;
+    if (limits) *limits = ustLimitText(index, p.LOWLIM, lowHi) + QStringLiteral(u" … ") + ustLimitText(index, p.HIGHLIM, highHi);
+    return false;
 }
 
 bool markTextEdit(int index, const QString& text) {
@@ -319,8 +380,14 @@ QString ustFileValueUnknown(int index, bool ignoreOwn) {
     if (setpointValueState(index, &why) != DriveValueState::Fresh) return why;
     // Read, but the file value is not the one the read gives: its base was
     // not read, so it was never rescaled.
-    if (zavSetImage(p, p.ValDrive) != std::optional<std::uint16_t>(p.ValFile))
-        return QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода");
+    const QString notRescaled = QStringLiteral(u"Значение не пересчитано из прочитанного: база не прочитана из привода");
+    if (zavSetImage(p, p.ValDrive) != std::optional<std::uint16_t>(p.ValFile)) return notRescaled;
+    // A pair's high word too: a float whose low word happens to match (10.0
+    // has a low word of 0) is still not the drive's.
+    if (hasHighRecord(index)) {
+        const TParam& h = tbl[std::size_t(index) + 1];
+        if (zavSetImage(h, h.ValDrive).value_or(h.ValDrive) != h.ValFile) return notRescaled;
+    }
     return {};
 }
 

@@ -42,12 +42,22 @@ QString ustIPv4StartText(const QString& valueText);
 std::uint16_t ustWindowBase(int index);
 QString ustRegisterText(int index, std::uint16_t lo, std::uint16_t hi);
 QString ustLimitText(int index, std::uint16_t word, std::uint16_t hi);
+// The decimals a value of the window is shown with in the current view (the
+// register's own unless a based register is shown in "Проценты" (1) or "Без
+// пересчета" (0)): its editor takes that many.
+int ustWindowDecimals(int index);
 // The unit shown beside them: the parameter's own, "%" in "Проценты", none
 // in "Без пересчета" (for a based setpoint).
 QString ustWindowUnit(int index, const QString& ownUnit);
 // The inverse of ustRegisterText (rounded to the nearest register word);
 // false when the text does not convert or does not fit the register.
 bool ustRegisterFromText(int index, const QString& text, std::uint32_t& reg);
+
+// A register value (low and high word) of the window against the record's
+// limits: true when within them, or when the record gives none (0..0) or is
+// a based register (its limits are in image words). Otherwise `limits` gets
+// them as the window shows them, "low … high".
+bool ustWithinLimits(int index, std::uint32_t value, QString* limits = nullptr);
 
 // --- Marks for the setpoint writer (read/write window, base parameters) ---
 // The text back through the view it is shown in (ustRegisterFromText): the
@@ -113,6 +123,13 @@ bool ustImageUnsigned(int index);
 // shows it by the view: a based setpoint's word read unsigned, as the drive
 // reads it, every other word as its format says.
 QString ustImageValueText(int index, std::uint16_t image, std::uint16_t hi);
+// The decimals the file editor shows a value with in the current view: a
+// based 16-bit value's 1 in "Проценты", 0 in "Без пересчета", otherwise the
+// record's own. Its editor takes that many.
+int ustImageDecimals(int index);
+// The unit the file editor shows beside such a value: "%" in "Проценты", none
+// in "Без пересчета", otherwise the parameter's own.
+QString ustImageUnit(int index, const QString& ownUnit);
 // A limit or default (an image word like the value, read signed) as the file
 // editor shows it: the same view, the drive's bases and decimals as the value.
 QString ustImageWordText(int index, std::uint16_t word, std::uint16_t hi);

@@ -352,18 +352,22 @@ QStringList setpointsNotKnown(const std::vector<TParam>& tbl) {
 
 }  // namespace
 
+bool refuseSavingUnknownSetpoints() {
+    // The file holds what the drive gave, or nothing: an old value, one never
+    // read or one whose write the drive did not confirm is not the drive's.
+    const QStringList unknown = setpointsNotKnown(model().TblParam);
+    if (unknown.isEmpty()) return false;
+    notSavedBox(QStringLiteral(u"Файл уставок не сохранён: значения уставок не прочитаны из привода (%1):\n%2\n"
+                               u"Прочитайте уставки и сохраните снова.")
+                    .arg(unknown.size())
+                    .arg(unknown.join(QLatin1Char('\n'))));
+    return true;
+}
+
 bool SaveReadUstImage(const QString& fileName) {
     ProjectModel& m = model();
     const std::vector<TParam>& tbl = m.TblParam;
-    // The file holds what the drive gave, or nothing: an old value, one never
-    // read or one whose write the drive did not confirm is not the drive's.
-    if (const QStringList unknown = setpointsNotKnown(tbl); !unknown.isEmpty()) {
-        notSavedBox(QStringLiteral(u"Файл уставок не сохранён: значения уставок не прочитаны из привода (%1):\n%2\n"
-                                   u"Прочитайте уставки и сохраните снова.")
-                        .arg(unknown.size())
-                        .arg(unknown.join(QLatin1Char('\n'))));
-        return false;
-    }
+    if (refuseSavingUnknownSetpoints()) return false;
     // A based slot holds image units (4096 = the base value): the drive's
     // bases are read first, and without them nothing is saved. They serve
     // this file only: the session's bases change only when the user reads them.

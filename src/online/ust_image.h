@@ -113,6 +113,9 @@ bool WriteUstImage(const QString& fileName);
 // when they cannot be read, or a base a setpoint needs is 0, nothing is
 // written and a message says why. No snapshot is taken.
 bool SaveReadUstImage(const QString& fileName);
+// The refusal SaveReadUstImage gives while a value is not known, told before
+// a file name is asked for: true when it refused (and said so).
+bool refuseSavingUnknownSetpoints();
 // Checks a file and loads its values into the image values of the table (and,
 // in console projects, the bases). A value outside its parameter's limits is
 // loaded as it stands and named in a warning (file, parameter, value, limits). With firmwareOff a based value is converted

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "link/coil_test.h"
+#include "platform/modbus_crc.h"
 #include "link/drive_file_threads.h"
 #include "link/request_pool.h"
 
@@ -148,6 +149,20 @@ TEST_F(CoilTest, TheSimulationsAnswersAreNeverTheDrives) {
     EXPECT_FALSE(got->confirmed);
     EXPECT_TRUE(got->simulated);
     EXPECT_EQ(got->text, QStringLiteral(u"Записано в симуляцию микропрограммы: привод не на связи"));
+
+    // The simulation refuses a coil it has not: its refusal, not a drive's.
+    setLocalExchangeEntry([](std::uint8_t* buf, std::uint8_t, std::uint8_t) {
+        buf[1] |= 0x80;
+        buf[2] = 0x02;
+        appendModbusCRC(buf, 3);
+        return 5;
+    });
+    got.reset();
+    ASSERT_TRUE(SendWriteCoil(0x00, coilValue(true), [&got](const CoilWriteResult& r) { got = r; }));
+    ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 10000));
+    EXPECT_FALSE(got->confirmed);
+    EXPECT_TRUE(got->simulated);
+    EXPECT_EQ(got->text, QStringLiteral(u"Отказ симуляции микропрограммы: исключение 2 (привод не на связи)"));
 
     const QString path = dir.filePath(QStringLiteral("F7.bin"));
     TTread_ReadFile read(7, path, 10);

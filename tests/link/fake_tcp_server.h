@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +42,10 @@ public:
         CopyGlued,
         CloseOnRequest,
         CloseOnAccept,
-        WrongEchoFirst
+        WrongEchoFirst,
+        // A request is answered by one zero byte every 80 ms, for as long as
+        // the connection stays open (a line that never stops trickling).
+        Trickle
     };
 
     explicit FakeTcpServer(bool rtu) : rtu_(rtu) {
@@ -175,6 +179,10 @@ private:
             }
             const Mode m = mode;
             if (m == Mode::Silent) continue;
+            if (m == Mode::Trickle) {
+                nextTrickle_ = std::chrono::steady_clock::now();
+                continue;
+            }
             if (m == Mode::CloseOnRequest) {
                 std::lock_guard lk(mutex_);
                 ::close(client_);
@@ -264,6 +272,11 @@ private:
                 }
             }
             sendDue(client_);
+            if (client_ >= 0 && mode == Mode::Trickle && nextTrickle_ && std::chrono::steady_clock::now() >= *nextTrickle_) {
+                const std::uint8_t zero = 0;
+                ::send(client_, &zero, 1, MSG_NOSIGNAL);
+                *nextTrickle_ += std::chrono::milliseconds(80);
+            }
             if (client_ >= 0) {
                 std::uint8_t buf[512];
                 const ssize_t n = ::recv(client_, buf, sizeof buf, MSG_DONTWAIT);
@@ -296,6 +309,7 @@ private:
     std::vector<Late> late_;
     std::vector<std::uint8_t> lastWrite_;
     std::vector<std::uint8_t> previous_;  // the last answer sent
+    std::optional<std::chrono::steady_clock::time_point> nextTrickle_;
 };
 
 }  // namespace movra::test

@@ -65,6 +65,25 @@ TEST_F(LinkControlTest, DownWithoutTcpLinkOnlyResetsPanelsAndButtons) {
     EXPECT_TRUE(log.isEmpty());
 }
 
+// The link panel speaks of the link type chosen: switching from the serial
+// link (off) to a TCP type drops "Связь с приводом ВЫКЛ", and back again
+// brings it; staying on one type leaves the panel alone.
+TEST_F(LinkControlTest, ChangingTheLinkTypeChangesTheLinkPanel) {
+    LinkControl& lc = linkControl();
+    const struct {
+        int type;
+        const char16_t* panel;  // nullptr: untouched
+    } steps[] = {{0, nullptr}, {0, nullptr}, {2, u"panel2=Нет связи "}, {1, nullptr}, {0, u"panel2=Связь с приводом ВЫКЛ"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.type);
+        log.clear();
+        linkState().TipProtocolConect = s.type;
+        lc.EnableLinkControls();
+        if (s.panel) EXPECT_EQ(log, QStringList{QString::fromUtf16(s.panel)});
+        else EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(LinkControlTest, FoundThenDownPostsLostOnceAndLostDisconnects) {
     LinkControl& lc = linkControl();
     linkState().TipProtocolConect = 1;

@@ -225,18 +225,25 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
         std::uint32_t errorCode;
         unsigned requests, answers, bad;
         const char* logText;  // a text the control switch writes for this case
+        const char* said;     // what the requester is told (ErrorText), when not nothing
     } cases[] = {
-        {"whole", Reply::Whole, Reply::Whole, false, 9, 0, 1, 1, 0, nullptr},
-        {"two pieces", Reply::TwoPieces, Reply::Whole, false, 9, 0, 1, 1, 0, nullptr},
+        {"whole", Reply::Whole, Reply::Whole, false, 9, 0, 1, 1, 0, nullptr, nullptr},
+        {"two pieces", Reply::TwoPieces, Reply::Whole, false, 9, 0, 1, 1, 0, nullptr, nullptr},
         {"bad CRC then good", Reply::BadCrc, Reply::Whole, false, 9, 0, 2, 2, 1,
-         " вычитаны из буфера 9 количество 9. Ошибка KZ"},
-        {"second piece short", Reply::ShortSecondPiece, Reply::ShortSecondPiece, false, 0, 255, 2, 2, 2,
-         " Длина 6 вместо 9 - не дочитано!!!"},
-        {"first piece only", Reply::FirstPieceOnly, Reply::FirstPieceOnly, false, 0, 255, 2, 2, 2, "Длина 0 вместо 4"},
-        {"silence", Reply::Silence, Reply::Silence, false, 0, 255, 2, 0, 0, nullptr},
+         " вычитаны из буфера 9 количество 9. Ошибка KZ", nullptr},
+        // A bad answer is told as one (code 65 with what was wrong), never as a silence.
+        {"bad CRC twice", Reply::BadCrc, Reply::BadCrc, false, 0, kDamagedAnswerErrorCode, 2, 2, 2,
+         " вычитаны из буфера 9 количество 9. Ошибка KZ",
+         "Неверный ответ привода: контрольная сумма не сходится, принято байт: 9"},
+        {"second piece short", Reply::ShortSecondPiece, Reply::ShortSecondPiece, false, 0, kDamagedAnswerErrorCode, 2,
+         2, 2, " Длина 6 вместо 9 - не дочитано!!!", "Неверный ответ привода: принято байт: 6 из 9"},
+        {"first piece only", Reply::FirstPieceOnly, Reply::FirstPieceOnly, false, 0, kDamagedAnswerErrorCode, 2, 2, 2,
+         "Длина 0 вместо 4", "Неверный ответ привода: принято байт: 4 из 9"},
+        {"silence", Reply::Silence, Reply::Silence, false, 0, 255, 2, 0, 0, nullptr, nullptr},
         // An exception answer is the drive's refusal: an error of the exchange, counted.
-        {"exception accepted", Reply::Exception, Reply::Whole, true, 5, 0, 1, 1, 1, nullptr},
-        {"exception refused", Reply::Exception, Reply::Exception, false, 0, kRefusedErrorCode, 1, 1, 1, nullptr},
+        {"exception accepted", Reply::Exception, Reply::Whole, true, 5, 0, 1, 1, 1, nullptr, nullptr},
+        {"exception refused", Reply::Exception, Reply::Exception, false, 0, kRefusedErrorCode, 1, 1, 1, nullptr,
+         "Отказ привода: исключение 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +262,7 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
         ASSERT_EQ(exchangeRequest(req, linkRow(), ev, a), ExchangeOutcome::Answered);
         EXPECT_EQ(a.RxLen, c.rxLen);
         EXPECT_EQ(a.ErrorCode, c.errorCode);
+        EXPECT_EQ(a.answerFault(), c.said ? QString::fromUtf8(c.said) : QString());
         if (c.rxLen == 9) EXPECT_EQ(Frame(a.Rx.begin(), a.Rx.begin() + 9), good);
         EXPECT_EQ(counter(0), c.requests);
         EXPECT_EQ(counter(1), c.answers);
@@ -269,7 +277,7 @@ TEST_F(SerialTest, ServesARequestWhateverTheLineDoes) {
     const auto msgs = ui.sink.messages();
     EXPECT_TRUE(std::any_of(msgs.begin(), msgs.end(), [](const auto& m) { return m.msg == WM_ExchangeStat; }));
     // No request is served twice after its answer: one frame per attempt reached the drive.
-    EXPECT_EQ(peer.driveRequests().size(), 12u);
+    EXPECT_EQ(peer.driveRequests().size(), 14u);
 }
 
 // A whole frame with a good CRC whose echo is another request's (an answer

@@ -110,6 +110,17 @@ protected:
         }
         return StartTcpLink();
     }
+    // The journal's latest identification row holds an answer and an outcome
+    // beginning with `status`, not "Ожидание ответа".
+    static void expectPingRowCompleted(const QString& status) {
+        std::shared_lock lock(exchangeJournal().ExchJournalLock);
+        const ExchJournal& r = exchangeJournal().rings[DrivePing];
+        ASSERT_GT(r.fillCount, 0);
+        const ExchJournalEntry& e = r.entries[std::size_t((r.writePos + kJournalSize - 1) % kJournalSize)];
+        EXPECT_TRUE(e.answerStored);
+        EXPECT_NE(e.answerText, QStringLiteral(u"Ожидание ответа"));
+        EXPECT_TRUE(e.statusText.startsWith(status)) << e.statusText.toStdString();
+    }
     // Waits for the job thread's verdict: 6 drive found, 27 not found.
     int identification() {
         waitUntil([this] { return std::count(events.begin(), events.end(), 6) + std::count(events.begin(), events.end(), 27) > 0; },
@@ -256,12 +267,31 @@ TEST_F(TcpLinkTest, RefusedIdentificationIsToldOnBothFramings) {
         linkState().LastExchangeStampMs = 0;
         ASSERT_TRUE(connect(type, type == 1 ? sim.tcpPort() : sim.rtuPort()));  // counters start anew
         EXPECT_EQ(identification(), 27);
-        EXPECT_EQ(panels[5], QStringLiteral(u"СУ не обнаружена: Отказ привода: исключение 4"));
+        const QString told = QStringLiteral(u"СУ не обнаружена: Отказ привода: исключение 4");
+        EXPECT_EQ(panels[5], told);
+        // Panel 5 goes back to the counters: the status text and the log keep it.
+        EXPECT_EQ(panels[3], told);
+        ASSERT_TRUE(waitUntil([&] { return mainSink().logLines().contains(told); }));
         EXPECT_EQ(tcpCounter(2), 1u);
+        expectPingRowCompleted(QStringLiteral(u"Отказ привода: исключение 4"));
         const QString protocol = protocolText();
         StopLink();
         EXPECT_FALSE(protocol.contains(QStringLiteral("Ожидание ответа"))) << protocol.toStdString();
     }
+}
+
+// An identification answer whose CRC is wrong, behind a gateway: told as a
+// bad answer, where the user reads, and its journal row holds what came.
+TEST_F(TcpLinkTest, DamagedIdentificationIsToldOverRtuTcp) {
+    Drivesim sim;
+    ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--rtu-tcp"), QStringLiteral("0"), QStringLiteral("--bad-crc")}));
+    linkState().LastExchangeStampMs = 0;
+    ASSERT_TRUE(connect(2, sim.rtuPort()));
+    EXPECT_EQ(identification(), 27);
+    EXPECT_TRUE(panels[3].startsWith(QStringLiteral(u"СУ не обнаружена: Неверный ответ привода"))) << panels[3].toStdString();
+    ASSERT_TRUE(waitUntil([&] { return mainSink().logLines().contains(panels[3]); }));
+    expectPingRowCompleted(QStringLiteral(u"Ошибка контрольной суммы"));
+    StopLink();
 }
 
 // movra-drivesim answering 150 ms late and sending every answer again 20 ms
@@ -870,15 +900,45 @@ TEST_F(TcpLinkTest, RtuOverTcpAnswersInPiecesAndBadCrc) {
     Drivesim sim;
     ASSERT_TRUE(sim.start(MOVRA_DRIVESIM_PATH, {QStringLiteral("--rtu-tcp"), QStringLiteral("0"), QStringLiteral("--bad-crc")}));
     events.clear();
+    linkState().LastExchangeStampMs = 0;  // the probe goes out at once
     ASSERT_TRUE(connect(2, sim.rtuPort()));
     EXPECT_EQ(identification(), 27);
-    EXPECT_EQ(panels[5], QStringLiteral(u"СУ не обнаружена"));
+    EXPECT_TRUE(panels[5].startsWith(QStringLiteral(u"СУ не обнаружена: Неверный ответ привода: контрольная сумма не сходится")))
+        << panels[5].toStdString();
     a = request({1, 0x03, 0x40, 0x00, 0x00, 0x01}, 7, 1000, true, true);
     EXPECT_EQ(a.RxLen, 0u);
     EXPECT_EQ(a.ErrorCode, 65u);
     EXPECT_EQ(a.ErrorText, QStringLiteral(u"Принято 7байт"));
     StopLink();
 #endif
+}
+
+// A peer that answers one byte every 80 ms and never stops: each read ends
+// at its request's deadline on both framings (it used to wait for 1,024
+// bytes, 82 s, holding the link thread), and the link then serves the next
+// request.
+TEST_F(TcpLinkTest, TricklingPeerEndsEveryReadAtItsDeadline) {
+    for (const int type : {2, 1}) {
+        SCOPED_TRACE(type == 1 ? "Modbus TCP" : "RTU over TCP");
+        FakeTcpServer server(type == 2);
+        events.clear();
+        linkState().LastExchangeStampMs = 0;
+        ASSERT_TRUE(connect(type, server.port()));
+        EXPECT_EQ(identification(), 6);
+        server.mode = FakeTcpServer::Mode::Trickle;
+        movra::Event ev(false, false);
+        const std::uint8_t pdu[] = {1, 0x03, 0x40, 0x00, 0x00, 0x02};
+        const int slot = QueueRequest(&ev, sizeof pdu, 9, pdu, true, false, 400, type == 2);
+        ASSERT_NE(slot, 0);
+        // Four transmissions of 400 ms at most, and a reconnection: far
+        // below the 82 s a full buffer took.
+        ASSERT_TRUE(waitUntil([&] { return ev.isSet(); }, 8000));
+        const PoolAnswer a = ReadAnswer(slot);
+        ReleaseRequest(slot);
+        EXPECT_EQ(a.RxLen, 0u);
+        EXPECT_NE(a.ErrorCode, 0u);
+        StopLink();
+    }
 }
 
 TEST_F(TcpLinkTest, StrayBytesAreDroppedAndTheGatewaysTextIsAnError) {

@@ -33,6 +33,93 @@ TEST_F(SetpointEditTest, KeysByFormat) {
             << c.format << " " << c.decimals << " " << c.ch;
 }
 
+// The editor takes the decimals of the view a value is shown in: a based
+// 16-bit value of no decimals takes one in "Проценты" and none in "Без
+// пересчета"; anything else keeps its own.
+TEST_F(SetpointEditTest, DecimalsOfTheViewShown) {
+    model().BaseNames = {{QStringLiteral("B1"), 200}};
+    const int based = add(QStringLiteral("UST_B"), 3, 0, 1, 0);
+    const int plain = add(QStringLiteral("UST_A"), 3, 0, 0, 2);
+    const struct {
+        int view, based, plain;
+    } cases[] = {{BaseViewByBase, 0, 2}, {BaseViewPercent, 1, 2}, {BaseViewRaw, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        model().BaseViewMode = c.view;
+        EXPECT_EQ(ustImageDecimals(based), c.based);
+        EXPECT_EQ(ustWindowDecimals(based), c.based);
+        EXPECT_EQ(ustImageDecimals(plain), c.plain);
+        EXPECT_EQ(ustWindowDecimals(plain), c.plain);
+        // The unit beside it follows the view as the value does.
+        const char* unit = c.view == BaseViewPercent ? "%" : c.view == BaseViewRaw ? "" : "A";
+        EXPECT_EQ(ustImageUnit(based, QStringLiteral("A")), QString::fromLatin1(unit));
+        EXPECT_EQ(ustImageUnit(plain, QStringLiteral("A")), QStringLiteral("A"));
+    }
+    model().BaseViewMode = BaseViewByBase;
+}
+
+// A float read from the drive but never rescaled (its base table was
+// refused): 10.0 has a low word of 0, like the file's, but its high word
+// differs, so the value is not known and is named.
+TEST_F(SetpointEditTest, AFloatWhoseHighWordWasNotTakenIsUnknown) {
+    setCount(2);
+    const int f = add(QStringLiteral("UST_F"), 6, 0x0000);
+    add(QStringLiteral("UST_Fh"), 0, 0x4120);
+    markAllRead();
+    auto& t = model().TblParam;
+    t[0].ValFile = 0;
+    t[1].ValFile = 0;
+    EXPECT_FALSE(ustFileValueUnknown(f).isEmpty());
+    EXPECT_EQ(ustFileValuesUnknown().size(), 1);
+    t[1].ValFile = 0x4120;  // as the rescale after a good base read leaves it
+    EXPECT_TRUE(ustFileValueUnknown(f).isEmpty());
+}
+
+// "по Base": until the drive's base is read, a based limit is shown by the
+// netlist's base, never as 0; then by the drive's.
+TEST_F(SetpointEditTest, LimitsStandByTheNetlistsBaseUntilTheDrivesIsRead) {
+    model().BaseNames = {{QStringLiteral("B1"), 200}};
+    model().BaseViewMode = BaseViewByBase;
+    const int p = add(QStringLiteral("UST_B"), 3, 0, 1, 0);
+    model().BaseSpoValue[0] = 0;
+    EXPECT_EQ(ustImageWordText(p, 2048, 0), QStringLiteral("100"));
+    model().BaseSpoValue[0] = 50;
+    EXPECT_EQ(ustImageWordText(p, 2048, 0), QStringLiteral("25"));
+}
+
+// Limits of the read/write window: a 32-bit time is checked whole against
+// its pair of limit words, a 16-bit value against its own; a record without
+// limits (0..0) and a based register pass.
+TEST_F(SetpointEditTest, ValuesAreCheckedAgainstTheirLimits) {
+    auto& t = model().TblParam;
+    const int hms = add(QStringLiteral("UST_H"), 8);
+    add(QStringLiteral("UST_Hh"), 0);
+    t[std::size_t(hms) + 1].HIGHLIM = 0xD693;  // 3,599,996,400 s
+    t[std::size_t(hms)].HIGHLIM = 0x95F0;
+    const int word = add(QStringLiteral("UST_W"), 3);
+    t[std::size_t(word)].LOWLIM = std::uint16_t(-10);
+    t[std::size_t(word)].HIGHLIM = 100;
+    const int free = add(QStringLiteral("UST_F"), 3);
+    const struct {
+        int index;
+        std::uint32_t value;
+        bool within;
+    } cases[] = {
+        {hms, 3599996400u, true}, {hms, 3599996401u, false}, {hms, 0, true},
+        {word, 100, true},        {word, 101, false},        {word, 0xFFF6, true}, {word, 0xFFF5, false},
+        {free, 0xFFFF, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.value));
+        QString limits;
+        EXPECT_EQ(ustWithinLimits(c.index, c.value, &limits), c.within);
+        EXPECT_EQ(limits.isEmpty(), c.within);
+    }
+    QString limits;
+    ustWithinLimits(word, 101, &limits);
+    EXPECT_EQ(limits, QStringLiteral(u"-10 … 100"));
+}
+
 TEST_F(SetpointEditTest, IPv4TextKeepsFourGroupsOfThree) {
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("192168")), QStringLiteral("192.168.000.000"));
     EXPECT_EQ(ustIPv4EditText(QStringLiteral("1.2")), QStringLiteral("120.000.000.000"));

@@ -303,7 +303,12 @@ void DriveFileReadWindow::saveEntries() {
 
 bool DriveFileReadWindow::startRead() {
     DriveFileSelection& sel = driveFileSelection();
-    if (sel.name.isEmpty() || sel.fileNo == 0 || sel.words == 0) {
+    // The file to read: the selection, or else what the edits say. The edits
+    // become the selection only once their name is accepted, so a refused
+    // name never stays behind the one typed to correct it.
+    DriveFileSelection wanted = sel;
+    const bool fromEdits = sel.name.isEmpty() || sel.fileNo == 0 || sel.words == 0;
+    if (fromEdits) {
         if (name_->text().trimmed().isEmpty() || fileNo_->text().trimmed().isEmpty() ||
             words_->text().trimmed().isEmpty()) {
             dialogs().showMessage(QStringLiteral(u"Не определен файл!"));
@@ -314,16 +319,27 @@ bool DriveFileReadWindow::startRead() {
             dialogs().showMessage(QStringLiteral(u"Введите достоверные данные!"));
             return false;
         }
-        sel.name = withoutBinExtension(name_->text().trimmed());
-        sel.fileNo = fileNo;
-        sel.words = words;
+        wanted.name = withoutBinExtension(name_->text().trimmed());
+        wanted.fileNo = fileNo;
+        wanted.words = words;
     }
     if (driveFileThreads().Tread_ReadFile) return false;
     QString why;
-    const QString path = driveFileBinPath(sel.name, &why);
+    const QString path = driveFileBinPath(wanted.name, &why);
     if (path.isEmpty()) {
         errorBox(why);
+        // A refused selection goes too: the next OK takes the edits.
+        if (!fromEdits) {
+            sel.name.clear();
+            sel.fileNo = 0;
+            sel.words = 0;
+        }
         return false;
+    }
+    if (fromEdits) {
+        sel.name = wanted.name;
+        sel.fileNo = wanted.fileNo;
+        sel.words = wanted.words;
     }
     const QString name = sel.name;
     bar_->setRange(0, static_cast<int>(std::min<std::uint32_t>(sel.words, 0x7FFFFFFF)));

@@ -182,6 +182,12 @@ void UstCellEditors::finish(End how) {
     if (!active_) return;
     QWidget* e = active_;
     const UstEditor kind = kind_;
+    if (kind == UstEditor::DateTime && how != End::Escape) {
+        // What is typed but not yet taken (the focus leaving by Tab, say) is
+        // the value, not the one the pickers opened with.
+        date_->interpretText();
+        time_->interpretText();
+    }
     if (kind == UstEditor::DateTime && how != End::Escape && !dateInRange()) {
         // A date past the format's seconds would be sent wrapped round: the
         // edit is dropped, and said so.
@@ -208,7 +214,9 @@ bool UstCellEditors::textKey(QKeyEvent* k) {
     if (t.isEmpty() || !t.at(0).isPrint()) return false;
     const ProjectModel& m = model();
     const int format = flgFormat(m.TblParam[std::size_t(record_)].FLGPRM);
-    const int decimals = std::size_t(record_) < m.TblPrmUnitPow.size() ? m.TblPrmUnitPow[std::size_t(record_)].Pow : 0;
+    // The decimals of the view the cell shows, not the register's: "0.5" in
+    // "Проценты" is half a per cent whatever the register's power.
+    const int decimals = shownDecimals ? shownDecimals(record_) : 0;
     if (format == IPv4Frmt) {
         if (t.at(0).isDigit()) {
             // The digits up to the caret, the typed one, then the rest shifted

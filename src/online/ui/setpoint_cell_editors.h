@@ -64,6 +64,10 @@ public:
     void finish(End how);
     // Called once per ending, after the editor was hidden.
     std::function<void(UstEditor kind, End how)> onEnd;
+    // The decimals a record's value is shown with in the grid's view: the
+    // text editor lets a decimal point through by them. The file editor's
+    // rule unless the window shows registers.
+    std::function<int(int record)> shownDecimals = ustImageDecimals;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -99,7 +99,7 @@ QString ustFileCellText(int p, int column) {
         if (flgFormat(r->FLGPRM) < 1) return {};
         const int u = unitOf(model().TblPrmUnitPow, p);
         const auto& ed = model().TblEdIzm;
-        return u >= 0 && std::size_t(u) < ed.size() ? ed[std::size_t(u)].Text : QString();
+        return ustImageUnit(p, u >= 0 && std::size_t(u) < ed.size() ? ed[std::size_t(u)].Text : QString());
     }
     case 5: return limitText(p, &TParam::LOWLIM);
     case 6: return limitText(p, &TParam::HIGHLIM);
@@ -293,17 +293,21 @@ void SetpointFileWindow::refreshGrid() {
 
 bool SetpointFileWindow::valueIsUnknown(int row) const { return !ustFileValueUnknown(row).isEmpty(); }
 
-bool SetpointFileWindow::saveImage(const QString& file) {
+bool SetpointFileWindow::refuseUnknownValues() {
     // Values the drive has not given would be saved as if they were its.
-    if (const QStringList unknown = ustFileValuesUnknown(); !unknown.isEmpty()) {
-        const QString text = QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (%1):\n%2\n"
-                                            u"Прочитайте уставки из привода или откройте файл уставок.")
-                                 .arg(unknown.size())
-                                 .arg(unknown.join(QLatin1Char('\n')));
-        status_->setText(text.section(QLatin1Char('\n'), 0, 0));
-        dialogs().messageBox(text, QStringLiteral(u"Сохранение файла уставок"), mb::IconWarning);
-        return false;
-    }
+    const QStringList unknown = ustFileValuesUnknown();
+    if (unknown.isEmpty()) return false;
+    const QString text = QStringLiteral(u"Файл уставок не сохранён: значения уставок не известны (%1):\n%2\n"
+                                        u"Прочитайте уставки из привода или откройте файл уставок.")
+                             .arg(unknown.size())
+                             .arg(unknown.join(QLatin1Char('\n')));
+    status_->setText(text.section(QLatin1Char('\n'), 0, 0));
+    dialogs().messageBox(text, QStringLiteral(u"Сохранение файла уставок"), mb::IconWarning);
+    return true;
+}
+
+bool SetpointFileWindow::saveImage(const QString& file) {
+    if (refuseUnknownValues()) return false;
     if (!WriteUstImage(file)) return false;
     buildState().UstFileName = file;
     return true;
@@ -420,6 +424,11 @@ QString SetpointFileWindow::chooseSetpointFile(bool forSave) {
 }
 
 void SetpointFileWindow::saveFile() {
+    // Refused before a name is asked for: the name would be asked in vain.
+    if (refuseUnknownValues()) {
+        refreshGrid();
+        return;
+    }
     const QString file = chooseSetpointFile(true);
     if (file.isEmpty()) return;
     saveImage(file);

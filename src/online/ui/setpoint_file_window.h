@@ -73,6 +73,8 @@ private:
     // Saves the shown values into the file; refuses, saying which, while any
     // of them is not known. True when saved.
     bool saveImage(const QString& file);
+    // Says which values are not known, when any is: true when it refused.
+    bool refuseUnknownValues();
     QString chooseSetpointFile(bool forSave);
     // Before the shown file values are replaced ("Открыть") or dropped (the
     // window's close): asks whether to save them when they differ from the

@@ -36,6 +36,7 @@
 #include "core/value_format.h"
 #include "core/ui/own_ini_values.h"
 #include "link/link_state.h"
+#include "link/request_pool.h"
 #include "link/setpoint_reader.h"
 #include "link/setpoint_writer.h"
 #include "online/setpoint_edit.h"
@@ -148,6 +149,7 @@ SetpointWindow::SetpointWindow(QWidget* parent) : QWidget(parent) {
     lay->addWidget(split);
 
     editors_ = new UstCellEditors(grid_);
+    editors_->shownDecimals = ustWindowDecimals;
     editors_->onEnd = [this](UstEditor kind, UstCellEditors::End how) { endEdit(int(kind), int(how)); };
 
     timer2_ = new QTimer(this);
@@ -258,7 +260,9 @@ void SetpointWindow::shellMessage(int msg, std::intptr_t wParam, std::intptr_t l
         if (refused > 0)
             status_->setText(refusal + QStringLiteral(u", не обновлено значений: ") + QString::number(missed));
         else if (missed > 0) status_->setText(kNoAnswerText + QString::number(missed));
-        else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText)) status_->clear();
+        else if (status_->text().startsWith(kNoAnswerText) || status_->text().startsWith(kRefusedText) ||
+                 status_->text().startsWith(badAnswerText(QString())))
+            status_->clear();
     }
 }
 
@@ -449,6 +453,8 @@ void SetpointWindow::setRead67(bool on) {
 }
 
 void SetpointWindow::saveFile() {
+    // A value not known refuses the save before a name is asked for.
+    if (refuseSavingUnknownSetpoints()) return;
     const QString file = saveFileNameCompleted(QStringLiteral(u"Сохранить файл уставок"), proposedSetpointFile(),
                                                QStringLiteral(u"Файлы уставок (*.dtu)|*.dtu"));
     if (file.isEmpty()) return;
@@ -487,6 +493,25 @@ void SetpointWindow::endEdit(int kindValue, int howValue) {
         return;
     }
     {
+        // A text that is no value of the parameter, or one past its limits,
+        // is said and sent nowhere (a 32-bit time past its Max would else
+        // reach the drive without a word).
+        if (kind == UstEditor::Text) {
+            std::uint32_t v = 0;
+            QString limits;
+            const QString typed = editors_->text().trimmed();
+            QString refusal;
+            if (!ustRegisterFromText(p, typed, v))
+                refusal = QStringLiteral(u"Значение «%1» не принято: это не значение параметра").arg(typed);
+            else if (!ustWithinLimits(p, v, &limits))
+                refusal = QStringLiteral(u"Значение «%1» не принято: вне пределов параметра (%2)").arg(typed, limits);
+            if (!refusal.isEmpty()) {
+                refreshGrid();
+                status_->setText(refusal);
+                grid_->setFocus();
+                return;
+            }
+        }
         switch (kind) {
         case UstEditor::Text: markTextEdit(p, editors_->text()); break;
         case UstEditor::Mask: markMaskEdit(p, editors_->text()); break;

@@ -151,8 +151,9 @@ TEST_F(DriveFileWindowTest, ReadSavesBesideTheProjectAndRefusesUnsafeNames) {
     EXPECT_FALSE(w.startRead());
     EXPECT_TRUE(drive.frames().empty());
     EXPECT_TRUE(ui.dialogs.records().back().text.contains(QStringLiteral("../../escape")));
-
-    resetDriveFileSelection();
+    // The refused name stays nowhere: the name typed over it is the one read.
+    fillEdits(w, QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("sub/x"));
+    EXPECT_FALSE(w.startRead());
     fillEdits(w, QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("Log4"));
     ASSERT_TRUE(w.startRead());
     WaitReadFile();

@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <modbus.h>
 
 #include "compiler/derived_tables.h"
 #include "core/build_state.h"
@@ -100,7 +103,8 @@ protected:
         QApplication::processEvents();
         return qobject_cast<SetpointFileWindow*>(window->childWindow(QStringLiteral("FormCreateFileUst")));
     }
-    // Saves from a window into `name`, which must not come to be; the last thing said.
+    // Saves from a window into `name`, which must not come to be, and is not
+    // even asked for: the refusal comes first. The last thing said.
     template <typename Window>
     QString refusedSave(Window* w, const QString& name) {
         const QString f = dir.filePath(name);
@@ -108,7 +112,10 @@ protected:
         ui.dialogs.queue(f);
         w->saveFile();
         EXPECT_FALSE(QFile::exists(f));
-        return ui.dialogs.texts().isEmpty() ? QString() : ui.dialogs.texts().last();
+        for (const DialogRecord& r : ui.dialogs.records()) EXPECT_NE(r.kind, QStringLiteral("saveFileName"));
+        const QString said = ui.dialogs.texts().isEmpty() ? QString() : ui.dialogs.texts().last();
+        ui.dialogs.clear();  // the name not asked for is not left for the next dialog
+        return said;
     }
     SetpointWindow* openSetpointWindow() {
         window->command(cmd::Setpoints)->trigger();
@@ -721,6 +728,43 @@ TEST_F(SetpointWindowTest, AWriteNotConfirmedIsUnknownUntilARead) {
     EXPECT_EQ(readAll(f).mid(128 + 4, 4).toHex(), QByteArray("01900000"));
 }
 
+// A drive on the serial line whose answers start coming with a bad CRC:
+// "Читать" says the answers were bad, not that the drive was silent, and the
+// serial status bar counts requests, answers and errors as the TCP one does.
+TEST_F(SetpointWindowTest, BadAnswersOnTheSerialLinkAreToldAndCounted) {
+    QPointer<MainWindow> main(window.get());
+    serialLink().StatusPanel = [main](int i, const QString& t) {
+        if (QLabel* p = main ? main->statusPanel(i) : nullptr) p->setText(t);
+    };
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--faults-on-signal"), QStringLiteral("--bad-crc")}));
+    SetpointWindow* w = openSetpointWindow();
+    ASSERT_NE(w, nullptr);
+    w->addParameter(1);
+    w->readOnce();
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    ASSERT_EQ(w->cellText(0, 6), QStringLiteral("2000"));
+
+    sim.signal(SIGUSR1);  // answers damaged from now on
+    w->readOnce();
+    WaitReadUstFromControll();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->statusPanel()->text().startsWith(
+        QStringLiteral(u"Неверный ответ привода: контрольная сумма не сходится")))
+        << w->statusPanel()->text().toStdString();
+    EXPECT_TRUE(w->valueIsOld(0));
+    ASSERT_TRUE(waitUntil([&] { return !window->statusPanel(5)->text().endsWith(QStringLiteral(u"Ошибок=0")); }));
+    EXPECT_TRUE(window->statusPanel(5)->text().startsWith(QStringLiteral(u"Запросов=")))
+        << window->statusPanel(5)->text().toStdString();
+    EXPECT_EQ(window->statusPanel(5)->text(), mainState().exchangeStatText(0));
+    // The link panel says the last answer was a bad one, not a silence.
+    EXPECT_TRUE(waitUntil([&] {
+        return window->statusPanel(2)->text().startsWith(QStringLiteral(u"Связь с приводом ВКЛ, неверный ответ"));
+    })) << window->statusPanel(2)->text().toStdString();
+    StopSerialLink();
+    serialLink().StatusPanel = nullptr;
+}
+
 // The base table refused: the file editor's values were never read into it.
 // They are marked so and no save writes them; the drive's values are untouched.
 TEST_F(SetpointWindowTest, FileEditorMarksValuesNotReadWhenTheBaseTableIsRefused) {
@@ -799,6 +843,74 @@ TEST_F(SetpointWindowTest, BaseParameterDialogTakesTheTextThroughItsView) {
         w.editors()->finish(how);
         EXPECT_TRUE(setpointWriter().LastResultText.isEmpty());
         EXPECT_EQ(model().TblParam[2].Changed, 0);
+    }
+    derivedTables().BasePrmIdx.clear();
+    f->setView(BaseViewByBase);
+}
+
+// The drive's register as an independent Modbus TCP master reads it.
+int registerByLibmodbus(int port, int reg) {
+    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx) return -1;
+    modbus_set_slave(ctx, 1);
+    std::uint16_t v = 0;
+    const bool ok = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, reg, 1, &v) == 1;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return ok ? int(v) : -1;
+}
+
+// The simulator's Modbus TCP port from its port file.
+int tcpPortIn(const QString& portFile) {
+    for (const QByteArray& l : readAll(portFile).split('\n'))
+        if (l.startsWith("tcp ")) return l.mid(4).toInt();
+    return 0;
+}
+
+// A fraction typed key by key in "Проценты" reaches the drive as the per cent
+// it shows, in every window whose editor takes it: UST_2 on the drive's base
+// 8 (800) with a register of no decimals, "0.5" is 4 in the register (the
+// editor once dropped the point: 5 %, 40). The register is read by libmodbus
+// over the simulator's Modbus TCP port, beside the link's own line.
+TEST_F(SetpointWindowTest, AFractionTypedInPercentReachesTheDriveAsShown) {
+    const QString ports = dir.filePath(QStringLiteral("ports"));
+    ASSERT_TRUE(builtAndLinked({QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--port-file"), ports}));
+    const int port = tcpPortIn(ports);
+    ASSERT_GT(port, 0);
+    model().TblParam[2].FLGPRM = flgWithBase(3, 8);
+    SetpointFileWindow* f = openFileEditor();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(model().BaseSpoValue[7], 800);
+    f->setView(BaseViewPercent);
+    derivedTables().BasePrmIdx = {2};
+    SetpointBaseParamsWindow dialog;
+    SetpointWindow* rw = openSetpointWindow();
+    ASSERT_NE(rw, nullptr);
+    rw->addParameter(2);
+    const struct Case {
+        const char* where;
+        const char* typed;
+        int reg;
+    } cases[] = {
+        {"base dialog", "0.5", 4},   {"base dialog", "12,5", 100}, {"file editor", "0.5", 4},
+        {"file editor", "2.5", 20},  {"read/write window", "0.5", 4}, {"read/write window", "3", 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + " " + c.typed);
+        const std::string where = c.where;
+        // The dialog lists the base parameters; the file editor edits any other.
+        derivedTables().BasePrmIdx = where == "base dialog" ? std::vector<int>{2} : std::vector<int>{};
+        UstCellEditors* e = where == "base dialog" ? dialog.editors() : where == "file editor" ? f->editors() : rw->editors();
+        const bool opened = where == "base dialog" ? dialog.startEdit(0) : where == "file editor" ? f->startEdit(2) : rw->startEdit(0);
+        ASSERT_TRUE(opened);
+        e->textEdit()->clear();
+        QTest::keyClicks(e->textEdit(), QString::fromLatin1(c.typed));
+        QString shown = QString::fromLatin1(c.typed);
+        EXPECT_EQ(e->textEdit()->text(), shown);
+        QTest::keyClick(e->textEdit(), Qt::Key_Return);
+        WaitThreadCycleFun();
+        ASSERT_TRUE(waitUntil([&] { return registerByLibmodbus(port, 0x4002) == c.reg; }, 3000))
+            << registerByLibmodbus(port, 0x4002);
     }
     derivedTables().BasePrmIdx.clear();
     f->setView(BaseViewByBase);
