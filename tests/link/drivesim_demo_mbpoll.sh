@@ -75,4 +75,19 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 [ "${e% }" -gt 50 ] || fail "N_ELAPSED does not follow the new preset: $e"
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
+# A block that fails stops the pass: said once, not at every cycle, while
+# the drive goes on answering.
+rm -f "$work/ports"
+MOVRA_SIMFW_CALL_FAIL=num:20 "$SIM" "$work/demo/demo.pjk" --tcp 0 --port-file "$work/ports" \
+  >"$work/sim.out" 2>"$work/sim.err" &
+pid=$!
+for _ in $(seq 100); do [ -s "$work/ports" ] && break; sleep 0.05; done
+[ -s "$work/ports" ] || fail "drivesim with a failing block did not start"
+tcp=$(awk '$1=="tcp"{print $2}' "$work/ports")
+sleep 0.5
+[ "$(read_regs 258 1)" = "0 " ] || fail "N_SUM computed by a failing table"
+[ "$(grep -c "Ошибка вычисления" "$work/sim.err")" = 1 ] || fail "the block's failure not said once"
+[ "$(grep -c "the function table stopped: block 0 failed" "$work/sim.err")" = 1 ] || fail "the stop not said once"
 echo "PASS"

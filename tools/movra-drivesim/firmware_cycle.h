@@ -17,6 +17,9 @@ public:
     // `project` as handed to Init (work memory and image); `note` tells the
     // user when the table stops and when it runs again.
     FirmwareCycle(const PluginProject& project, std::uint32_t imageSize, std::function<void(const QString&)> note);
+    // The block look-up points into this object.
+    FirmwareCycle(const FirmwareCycle&) = delete;
+    FirmwareCycle& operator=(const FirmwareCycle&) = delete;
 
     // The number of blocks the image's function table holds.
     int blocks() const { return int(order_.size()); }
