@@ -8,6 +8,8 @@
 // per formula (its byte code), and the nets of the formulas follow the 16-bit
 // constant nets in the same order.
 #include <array>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "sim_firmware.h"
@@ -71,6 +73,9 @@ std::uint32_t formulaCount(std::uint32_t table, std::uint32_t count) {
     return 0;
 }
 
+// A division or remainder by zero gives 0, as the simulation's choice for what
+// the target leaves undefined, and the formula goes on with it; `divByZero`
+// tells that it happened.
 std::int32_t evaluate(const std::vector<Step>& steps, const std::array<std::int32_t, 4>& in, bool& divByZero) {
     std::vector<std::int32_t> r;
     divByZero = false;
@@ -84,9 +89,10 @@ std::int32_t evaluate(const std::vector<Step>& steps, const std::array<std::int3
         case 3:
             if (b == 0) {
                 divByZero = true;
-                return 0;
+                x = 0;
+            } else {
+                x = st.op == 2 ? a / b : a % b;
             }
-            x = st.op == 2 ? a / b : a % b;
             break;
         case 4: x = a + b; break;
         case 5: x = a - b; break;
@@ -107,6 +113,38 @@ std::int32_t evaluate(const std::vector<Step>& steps, const std::array<std::int3
         r.push_back(std::int32_t(std::uint32_t(std::uint64_t(x))));  // 32-bit arithmetic wraps
     }
     return r.back();
+}
+
+// The formula as the user wrote it, from its code: every step but the last
+// in brackets, so "((A-B)*C)/A" reads back as written.
+std::string formulaText(const std::vector<Step>& steps) {
+    static const char* const ops[] = {"*", "/", "%", "+", "-", "<<", ">>", "<", "<=", ">=", "==", "!=", "&", "|", "^", "&&", "||", "!"};
+    std::vector<std::string> r;
+    const auto operand = [&](std::uint8_t v) { return v < 4 ? std::string(1, char('A' + v)) : "(" + r[v - 8] + ")"; };
+    for (const Step& st : steps) {
+        const std::string op = ops[st.op - 1];
+        r.push_back(st.op == 18 ? op + operand(st.b) : operand(st.a) + op + operand(st.b));
+    }
+    return r.back();
+}
+
+// Puts the lines into ErrorText, which a successful Init leaves as its
+// warnings, one a line: as many as fit, then how many more there are.
+void putWarnings(const std::vector<std::string>& lines) {
+    char* text = sim().iface.ErrorText;
+    constexpr std::size_t room = sizeof sim().iface.ErrorText - 1;
+    std::string out;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string more = "Деление на ноль ещё в формулах: " + std::to_string(lines.size() - k);
+        const bool last = k + 1 == lines.size();
+        const std::size_t need = out.size() + (out.empty() ? 0 : 1) + lines[k].size();
+        if (need > room || (!last && need + 1 + more.size() > room)) {
+            if (out.size() + 1 + more.size() <= room) out += (out.empty() ? "" : "\n") + more;
+            break;
+        }
+        out += (out.empty() ? "" : "\n") + lines[k];
+    }
+    std::memcpy(text, out.c_str(), out.size() + 1);
 }
 
 }  // namespace
@@ -142,11 +180,13 @@ std::int32_t loadConstants() {
 
     // A formula's inputs A to D are the first four 16-bit constants (0 when
     // there are fewer); it is computed in 32 bits and its net takes the low
-    // 16 bits of the result.
+    // 16 bits of the result. A division by zero does not stop the start: the
+    // formula takes 0 and a warning names it with its inputs.
     std::array<std::int32_t, 4> in{};
     for (std::uint32_t i = 0; i < 4 && i < words; ++i) in[i] = std::int16_t(rd16(s.image + table + 2 * i));
     const std::uint32_t pointers = table + 2 * words;
     std::vector<Step> steps;
+    std::vector<std::string> warnings;
     for (std::uint32_t k = 0; k < formulas; ++k) {
         std::uint32_t next = 0;
         readCode(pointerAt(pointers, k), steps, next);
@@ -154,9 +194,14 @@ std::int32_t loadConstants() {
         if (!wordValid(a, 2)) return fail("Ошибка адреса формулы Num = " + std::to_string(tmsOffset(a)));
         bool divByZero = false;
         const std::int32_t v = evaluate(steps, in, divByZero);
-        if (divByZero) return fail("Деление на ноль в формуле Num = " + std::to_string(tmsOffset(a)));
+        if (divByZero)
+            warnings.push_back("Деление на ноль в формуле " + formulaText(steps) + " при A=" + std::to_string(in[0]) +
+                               ", B=" + std::to_string(in[1]) + ", C=" + std::to_string(in[2]) + ", D=" +
+                               std::to_string(in[3]) + ", её значение " + std::to_string(std::int16_t(v)) +
+                               ":Num = " + std::to_string(tmsOffset(a)));
         wr16(wordPtr(a), std::uint16_t(v));
     }
+    putWarnings(warnings);
     return 0;
 }
 

@@ -79,14 +79,9 @@ bool withinLimits(std::int64_t param, std::uint16_t value) {
     const bool isSigned = format == 3;
     double lo = isSigned ? std::int16_t(low) : low, hi = isSigned ? std::int16_t(high) : high;
     // A based setpoint's register holds its base's units while its limits are
-    // image words (4096 = the base): they are judged in the register's units,
-    // by the drive's base. A base the drive does not hold leaves them as words.
-    if (const std::uint32_t base = (flags >> 20) & 0xF; base != 0) {
-        if (const std::uint16_t bv = driveBaseValue(base); bv != 0) {
-            lo = std::nearbyint(lo * bv / 4096.0);
-            hi = std::nearbyint(hi * bv / 4096.0);
-        }
-    }
+    // image words: they are judged in the register's units.
+    lo = registerUnits(i, lo);
+    hi = registerUnits(i, hi);
     const double v = isSigned ? double(std::int16_t(value)) : double(value);
     return v >= lo && v <= hi;
 }

@@ -147,13 +147,21 @@ std::int32_t loadSetpointFile(const char* path) {
     return 0;
 }
 
+// The image's defaults are words in the image's units; a based setpoint's
+// register takes its default in its base's units, as its limits are judged
+// (a default past the register's range stops at its end).
 void loadDefaults() {
     Sim& s = sim();
     const std::uint32_t pnt = hdr(Hdr::PntDefault);
     for (std::uint32_t i = 0; i < setpointCount(); ++i) {
         if (pnt + 2 * i + 2 > s.imageSize) break;
         const std::uint32_t a = descriptorAddress(i);
-        if (wordValid(a, 2)) wr16(wordPtr(a), rd16(s.image + pnt + 2 * i));
+        if (!wordValid(a, 2)) continue;
+        const std::uint16_t word = rd16(s.image + pnt + 2 * i);
+        const bool isSigned = (descriptorFlags(i) & 0x1F) == 3;
+        const double units = registerUnits(i, isSigned ? double(std::int16_t(word)) : double(word));
+        const double held = isSigned ? std::clamp(units, -32768.0, 32767.0) : std::clamp(units, 0.0, 65535.0);
+        wr16(wordPtr(a), std::uint16_t(std::int32_t(held)));
     }
 }
 
@@ -291,7 +299,11 @@ std::uint32_t descriptorFlags(std::uint32_t r) {
     return rd32(d + (sim().adr32 ? 12 : 8));
 }
 
-std::uint16_t driveBaseValue(std::uint32_t k) { return baseValue(k); }
+double registerUnits(std::uint32_t i, double imageValue) {
+    const std::uint32_t base = (descriptorFlags(i) >> 20) & 0xF;
+    const std::uint16_t bv = base ? baseValue(base) : 0;
+    return bv ? std::nearbyint(imageValue * bv / 4096.0) : imageValue;
+}
 
 bool descriptorLimits(std::uint32_t r, std::uint16_t& low, std::uint16_t& high) {
     const std::uint8_t* d = descriptor(r);

@@ -80,8 +80,12 @@ std::uint32_t descriptorAddress(std::uint32_t i);
 std::uint32_t descriptorFlags(std::uint32_t i);
 // The low and high limit words of descriptor i; false when it has none.
 bool descriptorLimits(std::uint32_t i, std::uint16_t& low, std::uint16_t& high);
-// The drive's value of base k (1..15) from its base table; 0 when it has none.
-std::uint16_t driveBaseValue(std::uint32_t k);
+// A value of parameter i in the register's units. A based setpoint's register
+// holds its base's units, while the image gives its limits and default (and
+// the setpoint file its value) in image units, 4096 = the base: those are
+// turned into the register's units by the drive's base table (rounded, ties to
+// even). Every other value, and one whose base the drive does not hold, stays.
+double registerUnits(std::uint32_t i, double imageValue);
 // The descriptor that begins at an image offset, or -1.
 std::int64_t descriptorAtOffset(std::uint32_t offset);
 // The parameter whose code (group * 128 + number in group) is `code`, found

@@ -8,7 +8,9 @@
  *
  * The fields keep their historical order; addresses are native pointers. Every
  * entry returns a status: 0 when it succeeded, non-zero when it failed, in which
- * case the library may have put a text into ErrorText. A text that concerns a
+ * case the library may have put a text into ErrorText. Init may leave a text
+ * there when it succeeded too: its warnings, one a line ('\n' between them),
+ * which the program shows in its log. A text that concerns a
  * work-memory variable ends with "Num", three characters (such as " = ") and
  * the variable's offset in the TMS320 work-memory layout in decimal; the
  * program then shows the variable's name in its place.

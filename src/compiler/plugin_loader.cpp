@@ -322,9 +322,18 @@ void InitOpisPrmDll(const QString& fileName, const PluginProject& project) {
             const QByteArray ust = QFile::encodeName(fileName);
             failed = rec->Init(project.workMem, project.imageHeader,
                                fileName.isEmpty() ? nullptr : ust.constData()) != 0;
-            if (failed) errorText = pluginErrorText(*rec).trimmed();
+            errorText = pluginErrorText(*rec).trimmed();
         }
         s.DllInitOK = failed ? 0 : 1;
+    }
+    if (!failed && !errorText.isEmpty()) {
+        // A text left by a successful Init is its warnings, one a line: the
+        // firmware started, so the build goes on and the log tells them.
+        for (QString line : errorText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            replaceNumByName(line, project.projectPath);
+            mainSink().addLogLine(QStringLiteral(u"Предупреждение микропрограммы: ") + line.trimmed(), LogBlack);
+        }
+        mainSink().showLogPanel();
     }
     if (failed) {
         if (!errorText.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -106,6 +107,10 @@ protected:
     }
 
     QStringList texts() const { return ui.dialogs.texts(); }
+    // The log lines of the firmware's warnings.
+    QStringList firmwareWarnings() const {
+        return ui.sink.logLines().filter(QRegularExpression(QStringLiteral(u"^Предупреждение микропрограммы: ")));
+    }
 
     // The index of the function `name` whose pin 1 has the given type.
     int functionIndex(const char* name, unsigned char pin1Type) const {
@@ -449,13 +454,69 @@ TEST_F(PluginLoader, InitLoadsConstantsAndComputesFormulas) {
     EXPECT_EQ(get16(workMem.data() + 4 + 12), 0);  // what lies past the tables stays clear
     EXPECT_EQ(get16(workMem.data() + 4 + 28), 0);
 
-    // A = 0: the formula divides by zero, and Init says so, naming its net.
+    // A = 0: both formulas divide by zero. The firmware starts all the same:
+    // each formula takes 0, and the log warns of each with its code, its
+    // inputs and its net (work-memory offsets 14 and 15: no _RAM.h names them).
     put16(b, 100, 0);
     ui.dialogs.clear();
+    ui.sink.clear();
     InitOpisPrmDll(QString(), project());
-    EXPECT_NE(pluginState().DllInitOK, 1);
-    EXPECT_TRUE(texts().join(QLatin1Char('|')).contains(QStringLiteral(u"Деление на ноль в формуле")))
-        << texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(pluginState().DllInitOK, 1) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(get16(workMem.data() + 4 + 24), 0);
+    EXPECT_EQ(get16(workMem.data() + 4 + 26), 0);
+    EXPECT_EQ(get16(workMem.data() + 4 + 16), 0);  // the constants are loaded as they are
+    EXPECT_EQ(get16(workMem.data() + 4 + 18), 6);
+    const QString inputs = QStringLiteral(u" при A=0, B=6, C=10, D=-3, её значение 0: Имя = ");
+    const QStringList warnings = {
+        QStringLiteral(u"Предупреждение микропрограммы: Деление на ноль в формуле ((A-B)*C)/A") + inputs +
+            FindRamVarName(projectPath, 14),
+        QStringLiteral(u"Предупреждение микропрограммы: Деление на ноль в формуле ((B-C)*D)/A") + inputs +
+            FindRamVarName(projectPath, 15),
+    };
+    EXPECT_EQ(firmwareWarnings(), warnings);
+
+    // Init again with A back: the warnings are gone with their cause.
+    put16(b, 100, 4);
+    ui.sink.clear();
+    InitOpisPrmDll(QString(), project());
+    ASSERT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_TRUE(firmwareWarnings().isEmpty()) << firmwareWarnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(std::int16_t(get16(workMem.data() + 4 + 24)), (4 - 6) * 10 / 4);
+}
+
+// More formulas dividing by zero than ErrorText holds: the lines that fit,
+// then how many more there are; each line whole.
+TEST_F(PluginLoader, ManyFormulaWarningsAreCountedNotCut) {
+    ASSERT_TRUE(LoadDllIFace(kSimFw));
+    image = std::make_unique<Image16>(0, 0);
+    std::vector<std::uint8_t>& b = image->bytes;
+    // No float or 32-bit constants; 16-bit table at 92: constant 0 (A), then
+    // five pointers to one code each (A/A), codes at 104.., function table after.
+    constexpr int kFormulas = 5, kCodes = 104, kCodeSize = 4;
+    constexpr int kEnd = kCodes + kFormulas * kCodeSize;
+    b.assign(kEnd, 0);
+    std::fill(b.begin() + 42, b.begin() + 68, 0xFF);
+    const std::pair<int, int> header[] = {
+        {4, 0x1234}, {6, kEnd}, {8, 36}, {10, 0}, {12, 0}, {14, 0}, {16, 16}, {18, 4},
+        {24, 0}, {26, 0}, {28, 0}, {30, 0}, {32, 92}, {34, 1 + kFormulas},
+        {68, 0xFFFF}, {70, 0}, {72, kEnd}, {74, 0}, {76, kEnd}, {78, 0},
+        {80, kEnd}, {82, 0}, {84, kEnd}, {88, kEnd}, {90, 0}};
+    for (const auto& [at, v] : header) put16(b, std::size_t(at), std::uint16_t(v));
+    for (int k = 0; k < kFormulas; ++k) {
+        put16(b, std::size_t(94 + 2 * k), std::uint16_t(kCodes + kCodeSize * k));
+        const std::uint8_t code[kCodeSize] = {0x00, 0x02, 0x00, 0xFF};  // A/A, the end mark, no pad
+        std::memcpy(b.data() + kCodes + kCodeSize * k, code, kCodeSize);
+    }
+    InitOpisPrmDll(QString(), project());
+    ASSERT_EQ(pluginState().DllInitOK, 1) << texts().join(QLatin1Char('|')).toStdString();
+    const QStringList lines = firmwareWarnings();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(u"Деление на ноль ещё в формулах: %1").arg(kFormulas - (lines.size() - 1))))
+        << lines.join(QLatin1Char('|')).toStdString();
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(QStringLiteral(u"формуле A/A при A=0, B=0, C=0, D=0, её значение 0: Имя = ")))
+            << lines[i].toStdString();
 }
 
 // A 32-bit image: bit area 8 bytes (bits 32.. in the word just below the

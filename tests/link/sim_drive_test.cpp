@@ -220,14 +220,20 @@ TEST_F(SimDriveTest, SetpointReaderAndWriterWorkThroughThePlugin) {
     }
 }
 
-// A based setpoint's register holds its base's units while its limit words
-// are image units (4096 = the base): the drive judges a write against its
-// limits converted by its base. The built-in base 2 is 200, so the image's
-// -20000..20000 are -977..977 (20000 x 200 / 4096 = 976.6) in the register.
+// A based setpoint's register holds its base's units while its limit and
+// default words are image units (4096 = the base): the drive starts it on its
+// default and judges a write against its limits, both converted by its base.
+// The built-in base 2 is 200, so the image's -20000..20000 are -977..977
+// (20000 x 200 / 4096 = 976.6) in the register, and the default 1000 is 49
+// (48.8).
 TEST_F(SimDriveTest, BasedSetpointIsJudgedByItsLimitsInTheBasesUnits) {
     // Setpoint 0 on base 2: its descriptor's flags (little-endian at +8) carry the base in bits 20..23.
     constexpr std::size_t kFlagsOfSetpoint0 = 92 + 8;
     image[kFlagsOfSetpoint0 + 2] = 0x20;
+    InitOpisPrmDll(QString(), project);
+    ASSERT_EQ(pluginState().DllInitOK, 1);
+    EXPECT_EQ(word(run(readRegistersRequest(1, 0x4000, 2)), 3), 49);
+    EXPECT_EQ(word(run(readRegistersRequest(1, 0x4000, 2)), 5), 2000);  // setpoint 1 has no base
     const struct {
         std::uint16_t value;
         bool taken;

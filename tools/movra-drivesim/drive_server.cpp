@@ -334,6 +334,8 @@ void DriveServer::serveRtu(Client& c, long long now) {
 }
 
 void DriveServer::run(const std::atomic<bool>& stop) {
+    const long long period = cycle_ ? std::max(cycleMs_, 1) : 0;
+    long long nextCycle = nowMs() + period;
     while (!stop) {
         std::vector<pollfd> fds;
         if (tcpFd_ >= 0) fds.push_back({tcpFd_, POLLIN, 0});
@@ -347,7 +349,8 @@ void DriveServer::run(const std::atomic<bool>& stop) {
             if (!c.out.empty() && c.out.front().notBeforeMs <= before) ev |= POLLOUT;
             fds.push_back({c.fd, ev, 0});
         }
-        const int r = ::poll(fds.data(), fds.size(), 10);
+        const int wait = period ? int(std::clamp<long long>(nextCycle - before, 0, 10)) : 10;
+        const int r = ::poll(fds.data(), fds.size(), wait);
         if (r < 0 && errno != EINTR) break;
         std::size_t i = 0;
         if (tcpFd_ >= 0 && (fds[i++].revents & POLLIN)) acceptAll(tcpFd_, false);
@@ -370,6 +373,12 @@ void DriveServer::run(const std::atomic<bool>& stop) {
             if (clients_[*it].pty) continue;
             ::close(clients_[*it].fd);
             clients_.erase(clients_.begin() + long(*it));
+        }
+        if (period && nowMs() >= nextCycle) {
+            cycle_();
+            // A cycle that fell behind starts afresh rather than catching up in a burst.
+            nextCycle += period;
+            if (const long long now2 = nowMs(); nextCycle <= now2) nextCycle = now2 + period;
         }
     }
 }

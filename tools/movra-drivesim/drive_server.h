@@ -49,6 +49,13 @@ public:
     std::uint16_t modbusTcpPort() const { return tcpPort_; }
     std::uint16_t rtuOverTcpPort() const { return rtuPort_; }
 
+    // The firmware's own cycle: `tick` is called every `periodMs` (at least
+    // 1) between the requests run() serves, on the same thread.
+    void setCycle(int periodMs, std::function<void()> tick) {
+        cycleMs_ = periodMs;
+        cycle_ = std::move(tick);
+    }
+
     // Serves until `stop` is set. Every socket is non-blocking: a client that
     // stops reading only fills its own output queue (and is no longer read
     // from while that queue is full), so the others and the stop are served.
@@ -84,6 +91,8 @@ private:
     void send(Client& c, const std::uint8_t* data, std::size_t len);
 
     RtuExchange exchange_;
+    std::function<void()> cycle_;
+    int cycleMs_ = 0;
     std::uint8_t unit_;
     Faults faults_;
     int tcpFd_ = -1;

@@ -15,8 +15,10 @@
 #include "core/project_file.h"
 #include "demo_image.h"
 #include "drive_server.h"
+#include "firmware_cycle.h"
 #include "platform/dialogs.h"
 #include "platform/file_access.h"
+#include "platform/main_sink.h"
 
 using namespace movra;
 using namespace movra::drivesim;
@@ -44,6 +46,9 @@ const char* kHelp =
     "                      with 8 setpoints)\n"
     "  --unit N            unit address of the drive (default 1)\n"
     "  --port-file PATH    write \"tcp PORT\" and \"rtu-tcp PORT\" lines once listening\n"
+    "  --cycle MS          run the image's function table every MS milliseconds, as\n"
+    "                      the drive's firmware does (default 10; 0: never, the\n"
+    "                      values stay as Init left them)\n"
     "Faults:\n"
     "  --silence           never answer\n"
     "  --split             send every answer in two pieces (--split-pause MS, default 50)\n"
@@ -92,7 +97,7 @@ void note(const QString& text) { std::fprintf(stderr, "movra-drivesim: %s\n", qP
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString project, library, imagePath, portFile, ptyPath;
-    long tcpPort = -1, rtuPort = -1, unit = 1;
+    long tcpPort = -1, rtuPort = -1, unit = 1, cycleMs = 10;
     Faults faults;
     std::string exceptionSwitch;
     for (int i = 1; i < argc; ++i) {
@@ -120,6 +125,8 @@ int main(int argc, char** argv) {
             imagePath = QString::fromLocal8Bit(value("--image"));
         } else if (a == "--unit") {
             if (!toInt(value("--unit"), 1, 247, unit)) return usage("bad --unit");
+        } else if (a == "--cycle") {
+            if (!toInt(value("--cycle"), 0, 60000, cycleMs)) return usage("bad --cycle");
         } else if (a == "--port-file") {
             portFile = QString::fromLocal8Bit(value("--port-file"));
         } else if (a == "--silence") {
@@ -220,10 +227,18 @@ int main(int argc, char** argv) {
     }
     std::vector<std::uint8_t> workMem(std::max<std::uint32_t>(workBytes, 2), 0);
 
-    // Messages of the loader go to stderr.
+    // Messages of the loader go to stderr, and so do the firmware's warnings
+    // (the loader's log lines); a stopped function table is not told again at
+    // every cycle.
+    const FirmwareCycle* cycle = nullptr;
     ScriptedDialogs dialogs;
-    dialogs.onRecord = [](const DialogRecord& r) { std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(r.text)); };
+    dialogs.onRecord = [&cycle](const DialogRecord& r) {
+        if (!cycle || !cycle->quiet()) std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(r.text));
+    };
     setDialogs(&dialogs);
+    RecordingSink sink;
+    sink.onLogLine = [](const QString& line) { std::fprintf(stderr, "movra-drivesim: %s\n", qPrintable(line)); };
+    setMainSink(&sink);
     if (!(adr32 ? LoadDllIFaceAdr32(library) : LoadDllIFace(library))) return 1;
     PluginProject pp;
     pp.adr32 = adr32;
@@ -236,6 +251,8 @@ int main(int argc, char** argv) {
         ReleaseDllIFace(PluginRelease::Reset);
         return 1;
     }
+    FirmwareCycle firmwareCycle(pp, std::uint32_t(image.size()), [](const QString& text) { note(text); });
+    cycle = &firmwareCycle;
 
     DriveServer server(
         [unit, exceptionSwitch, faults](std::uint8_t* buf, std::uint8_t len) {
@@ -249,6 +266,10 @@ int main(int argc, char** argv) {
             return n < 0 ? 0 : n;
         },
         static_cast<std::uint8_t>(unit), faults);
+    if (cycleMs > 0 && firmwareCycle.blocks() > 0) {
+        server.setCycle(int(cycleMs), [&firmwareCycle] { firmwareCycle.pass(); });
+        note(QStringLiteral("runs the function table (%1 blocks) every %2 ms").arg(firmwareCycle.blocks()).arg(cycleMs));
+    }
     std::string error;
     if (tcpPort >= 0 && !server.listenModbusTcp(static_cast<std::uint16_t>(tcpPort), error)) {
         std::fprintf(stderr, "movra-drivesim: Modbus TCP port %ld: %s\n", tcpPort, error.c_str());
@@ -290,7 +311,9 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR1, onFaultsOn);
     std::signal(SIGUSR2, onFaultsOff);
     server.run(g_stop);
+    cycle = nullptr;
     ReleaseDllIFace(PluginRelease::Reset);
     setDialogs(nullptr);
+    setMainSink(nullptr);
     return 0;
 }

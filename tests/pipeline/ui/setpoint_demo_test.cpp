@@ -181,17 +181,19 @@ TEST_F(SetpointDemoTest, BasedSetpointReadsInOneScaleInEveryViewAndAfterOpeningA
     readDrive();
     const int p = paramIndex(QStringLiteral("UST4"));  // 0..200, default 100, base 2 = 200
     ASSERT_GE(p, 0);
-    ASSERT_EQ(model().TblParam[std::size_t(p)].ValDrive, 100);
+    // The drive starts on the default, image word 100, which is 5 (4.9) in
+    // the register's units of base 200.
+    ASSERT_EQ(model().TblParam[std::size_t(p)].ValDrive, 5);
     const struct {
         int view;
         QStringList valueMinMaxDefault;
     } views[] = {
-        // The value read (100 of base 200) is image 2048; the limits and the
-        // default are image words (4096 = the base) shown by the same view:
-        // 200 x 200 / 4096 = 9,8 and 100 x 200 / 4096 = 4,9 "по Base".
-        {BaseViewByBase, {"100", "0", "10", "5"}},
-        {BaseViewPercent, {"50.0", "0.0", "4.9", "2.4"}},
-        {BaseViewRaw, {"2048", "0", "200", "100"}},
+        // The value read (5 of base 200) is image 102 (102.4); the limits and
+        // the default are image words (4096 = the base) shown by the same
+        // view: 200 x 200 / 4096 = 9,8 and 100 x 200 / 4096 = 4,9 "по Base".
+        {BaseViewByBase, {"5", "0", "10", "5"}},
+        {BaseViewPercent, {"2.5", "0.0", "4.9", "2.4"}},
+        {BaseViewRaw, {"102", "0", "200", "100"}},
     };
     auto cells = [p] {
         QStringList c;
