@@ -710,10 +710,7 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
         c.run(dir.path());
         // No value became another: what was refused kept what it was.
         EXPECT_EQ(paramDiff(params).toStdString(), "");
-        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(),
-                  std::string(c.importer).rfind("SCADA", 0) == 0 ? "DefaultASU" : "");
-        if (std::string(c.importer).rfind("SCADA", 0) == 0)
-            for (std::uint16_t a : consoleTables().DefaultASU.AdrPrmTek) EXPECT_NE(a, 70000 & 0xFFFF);
+        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
         EXPECT_EQ(langDiff(langs).join(u"; ").toStdString(), "");
         const QString log = ui.sink.logLines().join(u'\n');
         EXPECT_TRUE(log.contains(QString::fromUtf16(c.logged))) << log.toStdString();
