@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/strict_field.h"
@@ -51,9 +52,14 @@ SheetColumn textColumn(int col, const QString& name, BlankCell blank = BlankCell
 
 // The columns of one sheet.
 struct SheetTable {
+    SheetTable(QString sheetName, int first, std::vector<SheetColumn> cols, QString key = {})
+        : sheet(std::move(sheetName)), firstRow(first), columns(std::move(cols)), rowKey(std::move(key)) {}
     QString sheet;
     int firstRow = 2;  // the first row below the headings
     std::vector<SheetColumn> columns;
+    // A sheet of rows of several kinds has a table per kind: the rows whose
+    // first cell starts with this text (empty: the sheet's data rows).
+    QString rowKey;
     const SheetColumn* column(int col) const;
 };
 
