@@ -46,18 +46,28 @@ void readSheet(const SheetBlock& b, TDefaultASU& asu, FieldReport& damage) {
     for (int r = asuTable().firstRow; r <= last; ++r) {
         if (c.rowBlank(r)) continue;
         std::int64_t list = 0, count = 0, index = 0, adr = 0;
-        bool ok = c.number(r, 1, list);
-        ok = c.number(r, 2, count) && ok;
-        ok = c.number(r, 3, index) && ok;
+        const bool listed = c.number(r, 1, list), indexed = c.number(r, 3, index);
+        bool ok = c.number(r, 2, count);
         ok = c.number(r, 4, adr) && ok;
-        if (!ok) continue;
+        if (!listed || !indexed) continue;
+        // The row holds its place in the list even when a cell of it is refused.
         const auto [at, fresh] = rowOf[list].emplace(index, r);
         if (!fresh) {
             damage.invalid(cellPlace(kSheet, r, 3), b.text(r, 3),
                            QStringLiteral(u"номер уже задан в строке %1").arg(at->second));
             continue;
         }
-        lists[list][index] = std::uint16_t(adr);
+        if (ok) lists[list][index] = std::uint16_t(adr);
+    }
+    // Each list is numbered 0, 1, 2, ...: a number left out is a row deleted.
+    for (int l = 0; l < 2; ++l) {
+        std::int64_t expected = 0;
+        for (const auto& [index, row] : rowOf[l]) {
+            if (index != expected)
+                damage.missing(QStringLiteral(u"лист «%1», список %2, Index_Prm %3").arg(kSheet).arg(l).arg(expected),
+                               QStringLiteral(u"нет строки (следующая — строка %1)").arg(row));
+            expected = index + 1;
+        }
     }
     asu.AdrPrmTek.clear();
     asu.AdrPrmUst.clear();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -280,9 +281,9 @@ std::vector<SheetTable> makeTables() {
                   numCol(4, u"ID", kFieldU32), numCol(5, u"Группа", kGroupField), numCol(6, u"В группе", kGroupField),
                   textCol(7, u"Cимв.обозн.")}});
     t.push_back({sheetName(PlotterSheet), 2,
-                 {numCol(1, u"№", countRange(kPlotterCount - 1)), textCol(2, u"Назначение Prm"), textCol(3, u"Наименование Prm"),
+                 {numCol(1, u"№", countRange(kPlotterCount - 1)), shownColumn(2, QString::fromUtf16(u"Назначение Prm")), textCol(3, u"Наименование Prm"),
                   numCol(4, u"ID Prm", kFieldU32), numCol(5, u"Gr Prm", kGroupField), numCol(6, u"InGr Prm", kGroupField),
-                  textCol(7, u"Sym Prm"), textCol(8, u"Назначение Ust"), textCol(9, u"Наименование Ust"),
+                  textCol(7, u"Sym Prm"), shownColumn(8, QString::fromUtf16(u"Назначение Ust")), textCol(9, u"Наименование Ust"),
                   numCol(10, u"ID Ust", kFieldU32), numCol(11, u"Gr Ust", kGroupField), numCol(12, u"InGr Ust", kGroupField),
                   textCol(13, u"Sym Ust")}});
     t.push_back({sheetName(LimitASUSheet), 2,
@@ -517,6 +518,7 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
     if (asu) lists = {{QStringLiteral("MassPrmIsxPolzProtASU_"), {}}};
     else lists = {{QStringLiteral("MassPolzProtTMC_PrmIst"), {}}, {QStringLiteral("MassPolzProtTMC_PrmValue"), {}}};
     std::int64_t count = -1;
+    QSet<QString> seen;  // the setup rows the book holds
     const int last = lastFilledRow(b, 5);
     for (int r = 2; r <= last; ++r) {
         const QString a = b.text(r, 1).trimmed();
@@ -538,6 +540,7 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
         for (const auto& [label, ref] : refs) {
             if (a != QLatin1String(label)) continue;
             matched = true;
+            seen.insert(a);
             SheetCellDoor c(b, tableOf(sheet, a), d);
             c.number(r, 2, ref->ID);
             c.number(r, 3, ref->Gr);
@@ -550,6 +553,9 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
             }
         if (!matched) d.invalid(cellPlace(name, r, 1), a, QStringLiteral(u"неизвестная строка"));
     }
+    for (const auto& [label, ref] : refs)
+        if (!seen.contains(QLatin1String(label)))
+            d.missing(QStringLiteral(u"лист «%1», %2").arg(name, QLatin1String(label)), QStringLiteral(u"нет строки"));
     if (count < 0) {
         d.missing(QStringLiteral(u"лист «%1», countPrmIsxProt").arg(name), QStringLiteral(u"нет строки количества"));
         return;
@@ -699,7 +705,10 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
         break;
     }
     case ElectrJournalSheet: {
-        if (c.lastRow() < 2) break;
+        if (c.lastRow() < 2) {
+            if (!t.GurnalElectr.empty()) c.missingRow(2, QStringLiteral(u"нет строки флагов журнала"));
+            break;
+        }
         const std::size_t n = std::min<std::size_t>(t.GurnalElectr.size(), kElectrArrays);
         for (std::size_t b = 0; b < n; ++b) {
             bool on = t.GurnalElectr[b];
@@ -717,6 +726,7 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
     case MechanismSheet: {
         SheetCellDoor m(block, tableOf(sheet, QStringLiteral("FiltrMexSPO")), damage);
         const int last = lastFilledRow(block, 2);
+        bool seenMask = false;
         for (int r = 1; r <= last; ++r) {
             const QString a = block.text(r, 1).trimmed();
             if (a.isEmpty() && m.blank(r, 2)) continue;
@@ -725,7 +735,9 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
                 continue;
             }
             m.number(r, 2, t.FiltrMexSPO);
+            seenMask = true;
         }
+        if (!seenMask) m.missingRow(last + 1, QStringLiteral(u"нет строки FiltrMexSPO"));
         break;
     }
     }

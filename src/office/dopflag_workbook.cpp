@@ -28,7 +28,7 @@ const SheetTable& dopFlagMaskTable() {
                                numberColumn(2, QStringLiteral("ID"), kField32),
                                numberColumn(3, QStringLiteral(u"Группа"), kFieldU8),
                                numberColumn(4, QStringLiteral(u"В группе"), kFieldU8),
-                               textColumn(5, QStringLiteral(u"Наименование")),
+                               shownColumn(5, QStringLiteral(u"Наименование")),
                                textColumn(6, QStringLiteral(u"Симв.обозначение")),
                                numberColumn(7, QStringLiteral(u"Маска"), kFieldU32)}};
     return t;
@@ -175,9 +175,13 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
             std::int64_t word = flagWords[std::size_t(index)];
             ok = c.number(r, 7, word) && ok;
             if (!ok || !once()) continue;
-            if (std::uint32_t(id) != std::uint32_t(p.ID) || group != p.IDGR || number != p.IDPRM ||
-                fullName.trimmed() != p.FullName) {
-                damage.invalid(cellPlace(name, r, 1), b.text(r, 1),
+            const int differs = std::uint32_t(id) != std::uint32_t(p.ID) ? 2
+                                : group != p.IDGR                          ? 3
+                                : number != p.IDPRM                        ? 4
+                                : fullName.trimmed() != p.FullName         ? 6
+                                                                           : 0;
+            if (differs) {
+                damage.invalid(cellPlace(name, r, differs), b.text(r, differs),
                                QStringLiteral(u"строка не совпадает с параметром %1 (%2/%3) по ID, группе, номеру "
                                               u"или наименованию")
                                    .arg(p.Name)

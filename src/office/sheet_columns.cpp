@@ -27,6 +27,12 @@ SheetColumn textColumn(int col, const QString& name, BlankCell blank) {
     return SheetColumn{col, name, true, FieldRange{}, blank};
 }
 
+SheetColumn shownColumn(int col, const QString& name) {
+    SheetColumn c = textColumn(col, name);
+    c.informational = true;
+    return c;
+}
+
 const SheetColumn* SheetTable::column(int col) const {
     for (const SheetColumn& c : columns)
         if (c.col == col) return &c;

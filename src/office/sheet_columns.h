@@ -43,12 +43,17 @@ struct SheetColumn {
     bool text = false;  // a text, else a whole number of `range`
     FieldRange range{};
     BlankCell blank = BlankCell::Damage;
+    // Written for the reader only (a name the netlist gives): read and
+    // checked like any cell, an edit is not taken.
+    bool informational = false;
     // What an empty cell means, for a person ("пусто: ошибка", ...).
     QString blankText() const;
 };
 
 SheetColumn numberColumn(int col, const QString& name, FieldRange range, BlankCell blank = BlankCell::Damage);
 SheetColumn textColumn(int col, const QString& name, BlankCell blank = BlankCell::EmptyText);
+// A text written for the reader only: its edits are not taken.
+SheetColumn shownColumn(int col, const QString& name);
 
 // The columns of one sheet.
 struct SheetTable {

@@ -35,8 +35,8 @@ const SheetTable& trendTable() {
                               {numberColumn(1, QStringLiteral("ID"), kFieldU16),
                                numberColumn(2, QStringLiteral(u"Группа"), kFieldU16),
                                numberColumn(3, QStringLiteral(u"В группе"), kFieldU16),
-                               textColumn(4, QStringLiteral(u"Наименование")),
-                               textColumn(5, QStringLiteral(u"Симв.обозначение")),
+                               shownColumn(4, QStringLiteral(u"Наименование")),
+                               shownColumn(5, QStringLiteral(u"Симв.обозначение")),
                                numberColumn(6, QStringLiteral(u"Кол.параметров"), kFieldU16),
                                // The kinds name a filter kind and a decoding kind the
                                // console has, as the event list's own file is read.
@@ -54,8 +54,8 @@ const SheetTable& prmTable() {
                                numberColumn(3, QStringLiteral("ID"), kFieldU32),
                                numberColumn(4, QStringLiteral(u"Группа"), kFieldU16),
                                numberColumn(5, QStringLiteral(u"В группе"), kFieldU16),
-                               textColumn(6, QStringLiteral(u"Наименование")),
-                               textColumn(7, QStringLiteral(u"Симв.обозначение")),
+                               shownColumn(6, QStringLiteral(u"Наименование")),
+                               shownColumn(7, QStringLiteral(u"Симв.обозначение")),
                                textColumn(8, QStringLiteral(u"Наим.столбца журнала"))}};
     return t;
 }
@@ -70,8 +70,9 @@ const SheetTable& filtrTable() {
 // ---------------------------------------------------------------- sheets
 
 // Every row that holds anything is an event (an empty row ends nothing).
-void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldReport& d) {
+void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vector<int>& rows, FieldReport& d) {
     buf.clear();
+    rows.clear();
     SheetCellDoor c(b, trendTable(), d);
     const int last = c.lastRow();
     for (int r = trendTable().firstRow; r <= last; ++r) {
@@ -87,6 +88,7 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldRep
         c.number(r, 8, e.TypIndEvent);
         // Kept even when refused (the book then is): its list still finds it.
         buf.push_back(std::move(e));
+        rows.push_back(r);
     }
 }
 
@@ -94,13 +96,16 @@ void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldRep
 // then "}". A row outside a list, a list of an event the list sheet does not
 // hold, a list given twice and a number out of turn are damage. `listed`
 // marks the events whose list was read.
-void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vector<int>& listed, FieldReport& d) {
+void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, const std::vector<int>& trendRows,
+                  std::vector<int>& listed, FieldReport& d) {
     SheetCellDoor c(b, prmTable(), d);
     const int last = c.lastRow();
     int event = -1, open = 0;
     std::size_t next = 0;
     for (int r = prmTable().firstRow; r <= last; ++r) {
-        const QString a = b.text(r, 1).trimmed();
+        QString a;
+        if (!c.text(r, 1, a)) continue;  // an error, a formula without its value, merged away
+        a = a.trimmed();
         if (!a.isEmpty()) {
             if (a == u"}") {
                 open = 0;
@@ -114,7 +119,20 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vecto
             open = r;
             next = 0;
             event = FindTrendBySym(a.left(brace));
-            if (event < 0) d.invalid(cellPlace(kPrmSheet, r, 1), a, QStringLiteral(u"нет события с этим символом"));
+            if (event < 0) {
+                // The event of this symbol whose symbol cell was edited is
+                // named there: the list no longer finds it.
+                int edited = 0;
+                for (const TTrend_type& now : consoleTables().MassTrend_type)
+                    if (trimBlanks(now.Sym) == trimBlanks(a.left(brace)))
+                        for (std::size_t i = 0; i < buf.size() && i < trendRows.size(); ++i)
+                            if (buf[i].ID == now.ID && buf[i].nGr == now.nGr && buf[i].InGr == now.InGr) edited = trendRows[i];
+                if (edited)
+                    d.invalid(cellPlace(kTrendSheet, edited, 5), buf[std::size_t(std::find(trendRows.begin(), trendRows.end(), edited) - trendRows.begin())].Sym,
+                              QStringLiteral(u"символ события изменен: список «%1» листа «%2» его не находит").arg(a, kPrmSheet));
+                else
+                    d.invalid(cellPlace(kPrmSheet, r, 1), a, QStringLiteral(u"нет события с этим символом"));
+            }
             else if (listed[std::size_t(event)] >= 0)
                 d.invalid(cellPlace(kPrmSheet, r, 1), a, QStringLiteral(u"список события задан второй раз"));
             else listed[std::size_t(event)] = 0;
@@ -122,7 +140,11 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vecto
         }
         if (c.rowBlank(r)) continue;
         if (!open) {
-            d.invalid(cellPlace(kPrmSheet, r, 2), b.text(r, 2), QStringLiteral(u"строка параметра вне списка события"));
+            // The list's opening row lost its symbol: named where it stood.
+            const int above = std::max(prmTable().firstRow, r - 1);
+            d.invalid(cellPlace(kPrmSheet, above, 1), b.text(above, 1),
+                      QStringLiteral(u"нет «<символ>{» над строкой параметра %1").arg(r));
+            while (r < last && !b.text(r + 1, 2).trimmed().isEmpty()) ++r;  // the rest of that list, named once
             continue;
         }
         std::int64_t j = 0;
@@ -165,6 +187,9 @@ void readFiltrSheet(const SheetBlock& b, std::array<std::optional<QString>, kFil
         }
         names[std::size_t(f)] = name;
     }
+    for (int f = 0; f < kFiltrCount; ++f)
+        if (!names[std::size_t(f)])
+            d.missing(QStringLiteral(u"лист «%1», фильтр %2").arg(kFiltrSheet).arg(f), QStringLiteral(u"нет строки"));
 }
 
 // The events and parameters take their names from the netlist: a name
@@ -273,7 +298,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     buf.clear();
     FieldReport damage(path);
     std::array<std::optional<QString>, kFiltrCount> filters;
-    std::vector<int> listed;
+    std::vector<int> listed, trendRows;
     Not8BitTexts not8Bit(path);
     try {
         for (int s = 1; s <= book.sheetCount(); ++s) {
@@ -281,11 +306,22 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
             if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) throw FormatError{why};
             const QString name = book.sheetName(s);
             if (name == kTrendSheet) {
-                readTrendSheet(b, buf, damage);
+                readTrendSheet(b, buf, trendRows, damage);
                 listed.assign(buf.size(), -1);
+                // An event of the list that the book lost (its row deleted) is named.
+                for (const TTrend_type& e : consoleTables().MassTrend_type)
+                    if (std::none_of(buf.begin(), buf.end(), [&](const TTrend_type& x) {
+                            return x.ID == e.ID && x.nGr == e.nGr && x.InGr == e.InGr;
+                        }))
+                        damage.missing(QStringLiteral(u"лист «%1», событие ID %2 (%3/%4)")
+                                           .arg(kTrendSheet)
+                                           .arg(e.ID)
+                                           .arg(e.nGr)
+                                           .arg(e.InGr),
+                                       QStringLiteral(u"нет строки"));
             } else if (name == kPrmSheet) {
                 listed.resize(buf.size(), -1);
-                readPrmSheet(b, buf, listed, damage);
+                readPrmSheet(b, buf, trendRows, listed, damage);
             } else if (name == kFiltrSheet) {
                 readFiltrSheet(b, filters, damage);
             } else {

@@ -75,7 +75,8 @@ const SheetTable& nastrTable() {
                               {textColumn(1, kNastr, BlankCell::NoRow),
                                numberColumn(2, QStringLiteral("DlNameWind"), countRange(65535)),
                                numberColumn(3, QStringLiteral("DlHelpWind"), countRange(65535)),
-                               numberColumn(4, QStringLiteral("DlNameKnWind"), countRange(65535))}};
+                               numberColumn(4, QStringLiteral("DlNameKnWind"), countRange(65535))},
+                              kNastr};
     return t;
 }
 
@@ -116,6 +117,8 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     SheetCellDoor nastr(b, nastrTable(), d);
     const int last = c.lastRow();
     TEventU* route = nullptr;  // the route whose windows come next
+    bool nastrSeen = false;
+    std::vector<bool> inBook(t.EventU.size(), false);
     int routeRow = 0, next = 0;
     const auto routeEnds = [&](int r) {
         if (route && next < route->contWind)
@@ -129,6 +132,7 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     for (int r = 1; r <= last; ++r) {
         if (b.text(r, 1).trimmed() == kNastr) {
             routeEnds(r);
+            nastrSeen = true;
             nastr.number(r, 2, t.DlNameWind);
             nastr.number(r, 3, t.DlHelpWind);
             nastr.number(r, 4, t.DlNameKnWind);
@@ -153,10 +157,16 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
             QString name;
             if (!c.text(r, 2, name)) continue;
             if (index >= std::int64_t(t.EventU.size()) || name.trimmed() != kEventU + num(index)) {
-                d.invalid(cellPlace(kSheet, r, 1), b.text(r, 1) + u' ' + b.text(r, 2),
+                const int col = index >= std::int64_t(t.EventU.size()) ? 1 : 2;
+                d.invalid(cellPlace(kSheet, r, col), b.text(r, col),
                           QStringLiteral(u"строка не называет событие списка (%1 событий)").arg(t.EventU.size()));
                 continue;
             }
+            if (inBook[std::size_t(index)]) {
+                d.invalid(cellPlace(kSheet, r, 1), b.text(r, 1), QStringLiteral(u"маршрут события задан второй раз"));
+                continue;
+            }
+            inBook[std::size_t(index)] = true;
             TEventU e = t.EventU[std::size_t(index)];
             c.text(r, 3, e.Name);
             if (e.Name.trimmed().isEmpty()) e.Name = t.EventU[std::size_t(index)].Name;
@@ -192,6 +202,13 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
         readWindow(c, r, route->MassWind[std::size_t(next++)], t);
     }
     routeEnds(last + 1);
+    // A route the project has and the book lost (its row deleted) would be
+    // kept as it was without a word: named.
+    if (!nastrSeen) d.missing(QStringLiteral(u"лист «%1», строка %2").arg(kSheet, kNastr), QStringLiteral(u"нет строки"));
+    for (std::size_t i = 0; i < t.EventU.size(); ++i)
+        if (t.EventU[i].YesMarsh && !inBook[i])
+            d.missing(QStringLiteral(u"лист «%1», %2%3 («%4»)").arg(kSheet, kEventU).arg(i).arg(t.EventU[i].Name),
+                      QStringLiteral(u"маршрута события нет в книге"));
 }
 
 }  // namespace

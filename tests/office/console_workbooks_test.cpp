@@ -194,12 +194,15 @@ wb['Фильтры событий']['B3'] = 'Аварии'
 }
 
 TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
+    // A book of other events than the list's (the editor merges them).
+    t().MassTrend_type.clear();
     // Lists: a symbol with blanks and a tab at its ends finds its event, the
     // count is the list's length; empty rows anywhere end nothing (the rows
     // below them are read); a sheet whose name ends in a blank is not the
     // event list.
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
- ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [None, None], [2, 'C']]),
+ ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [None, None], [2, 'C'], [1, 'F1'], [4, 'F4'], [5, 'F5'],
+                      [6, 'F6'], [7, 'F7'], [8, 'F8'], [9, 'F9']]),
  ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 9, 3, 4], [None], [6, 1, 3, 'm', 'Q', 0, 0, 0]]),
  ('Параметры трендов', [[], [],
    ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [], [None, 1, 12, 1, 3, 'c', 's', 'c1b'], ['}'], [],
@@ -442,7 +445,7 @@ TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
         const char* what;
     } cases[] = {
         {uR"([8, 'EventU2', 'x', 1, 1, 1, 0, 1])", "A4", "an index past the events"},
-        {uR"([1, 'EventU01', 'x', 1, 1, 1, 0, 1])", "A4", "a row naming another event"},
+        {uR"([1, 'EventU01', 'x', 1, 1, 1, 0, 1])", "B4", "a row naming another event"},
         {uR"([2, 'EventU2', 'x', 7, 1, 9, 2, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
              [None, None, None, None, None, None, None, None, None, 'B'])", "I5", "a window row without its number"},
         {uR"([2, 'EventU2', 'x', 7, 1, 9, 2, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
@@ -654,7 +657,7 @@ TEST_F(AsuWorkbookTest, ADamagedRowRefusesTheBookAndAnEmptyRowEndsNothing) {
     // the order, the count is the list's length.
     asu() = {7, {1, 2}, 9, {3}};
     ui.dialogs.clear();
-    ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 3, 1, 11], [], [0, 3, 0, 10], [None], [1, 1, 0, ' $1F '], [0, 3, 5, 12])")));
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 3, 1, 11], [], [0, 3, 0, 10], [None], [1, 1, 0, ' $1F '], [0, 3, 2, 12])")));
     importDostupASUWorkbook(kCaption);
     EXPECT_TRUE(ui.dialogs.records().empty());
     EXPECT_EQ(asu(), (TDefaultASU{3, {10, 11, 12}, 1, {31}}));

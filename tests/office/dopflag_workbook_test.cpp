@@ -179,7 +179,7 @@ TEST_F(DopFlagWorkbookTest, ABookWithADamagedRowIsTakenNotAtAll) {
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));
     EXPECT_EQ(DopFlagNames(), names);
     const QString log = ui.sink.logLines().join(u'\n');
-    for (const char16_t* cell : {u"«Список масок параметров», ячейка A3", u"«Список масок параметров», ячейка A4",
+    for (const char16_t* cell : {u"«Список масок параметров», ячейка F3", u"«Список масок параметров», ячейка D4",
                                  u"«Список масок параметров», ячейка A5", u"«Список масок параметров», ячейка A6",
                                  u"«Список масок параметров», ячейка B7", u"«Список масок параметров», ячейка G8",
                                  u"«Наимен.доп.флагов параметров», ячейка A2", u"«Наимен.доп.флагов параметров», ячейка A3",
