@@ -846,5 +846,27 @@ TEST_F(WorkbookReaderTest, NoValueAndMergedCellsAreToldApartFromEmptyOnesAndRefu
     EXPECT_FALSE(door.rowBlank(1));
 }
 
+
+// The `.xls` tool gives an error value as the text it shows: a text spelled
+// as one cannot be told from an error, so it holds no value (and any column
+// reading it refuses the book); other texts are texts.
+TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
+    const QString xls = dir.filePath(QStringLiteral("errors.xls"));
+    writeAll(xls, "\xD0\xCF\x11\xE0 not read by the stand-in");
+    setXlsToolRunner([&](const QStringList& arguments) {
+        XlsToolRun run;
+        run.ended = true;
+        run.exitCode = 0;
+        run.output = arguments.size() == 1 ? QByteArray("S\tЛист\nE\n")
+                                           : QByteArray("T\t1\t1\t#VALUE!\nT\t1\t2\t #REF! \nT\t1\t3\t#VALUE\nE\n");
+        return run;
+    });
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 3, b));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=!#VALUE!;1,2=! #REF! ;1,3=#VALUE"));
+    setXlsToolRunner({});
+}
+
 }  // namespace
 }  // namespace movra::test
