@@ -9,6 +9,7 @@
 
 #include "core/console_tables.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/trend_workbook.h"
 #include "office/troubl_workbook.h"
 #include "office/workbook_reader.h"
@@ -23,26 +24,50 @@ namespace {
 
 const QString kSheet = QStringLiteral(u"Параметры доступа по АСУ");
 
-// Reads the sheet's rows up to the first without a list number in A. A row
-// whose list, index or address cell is refused is left out (each refused cell
-// is logged with its reason), the rows after it are kept; the addresses of a
-// list follow their index order (a repeated index takes the later row), so a
-// left-out row leaves no empty entry.
-void readSheet(const SheetBlock& b, TDefaultASU& asu, const QString& path) {
-    std::map<std::int32_t, std::uint16_t> lists[2];
-    FieldReport damage(path);
-    auto cell = [&](int r, int c, FieldRange range, std::int64_t& v) {
-        return readCellField(damage, kSheet, r, c, b.cell(r, c), range, v, false);
-    };
-    for (int r = 2; r <= kReadRows && !b.isEmpty(r, 1); ++r) {
+const SheetTable& asuTable() {
+    static const SheetTable t{kSheet, 2,
+                              {numberColumn(1, QStringLiteral("Index_DefaultASU"), kFieldBool),
+                               // The count is taken from the list's length: one
+                               // left empty says nothing.
+                               numberColumn(2, QStringLiteral("Count_DefaultASU"), kFieldU16, BlankCell::Keeps),
+                               numberColumn(3, QStringLiteral("Index_Prm"), countRange(0xFFFF)),
+                               numberColumn(4, QStringLiteral("AdrPrm"), kFieldU16)}};
+    return t;
+}
+
+// Reads every row of the sheet (an empty row ends nothing): the addresses of
+// a list in their index order. A damaged cell or an index given twice is
+// noted; the caller then keeps both lists as they were.
+void readSheet(const SheetBlock& b, TDefaultASU& asu, FieldReport& damage) {
+    std::map<std::int64_t, std::uint16_t> lists[2];
+    std::map<std::int64_t, int> rowOf[2];
+    SheetCellDoor c(b, asuTable(), damage);
+    const int last = c.lastRow();
+    for (int r = asuTable().firstRow; r <= last; ++r) {
+        if (c.rowBlank(r)) continue;
         std::int64_t list = 0, count = 0, index = 0, adr = 0;
-        // The count is taken from the list's length: a bad count cell is
-        // refused, the row's address still taken.
-        cell(r, 2, kFieldU16, count);
-        if (!cell(r, 1, kFieldBool, list) || !cell(r, 3, countRange(std::numeric_limits<std::int32_t>::max()), index) ||
-            !cell(r, 4, kFieldU16, adr))
+        const bool listed = c.number(r, 1, list), indexed = c.number(r, 3, index);
+        bool ok = c.number(r, 2, count);
+        ok = c.number(r, 4, adr) && ok;
+        if (!listed || !indexed) continue;
+        // The row holds its place in the list even when a cell of it is refused.
+        const auto [at, fresh] = rowOf[list].emplace(index, r);
+        if (!fresh) {
+            damage.invalid(cellPlace(kSheet, r, 3), b.text(r, 3),
+                           QStringLiteral(u"номер уже задан в строке %1").arg(at->second));
             continue;
-        lists[list].insert_or_assign(std::int32_t(index), std::uint16_t(adr));
+        }
+        if (ok) lists[list][index] = std::uint16_t(adr);
+    }
+    // Each list is numbered 0, 1, 2, ...: a number left out is a row deleted.
+    for (int l = 0; l < 2; ++l) {
+        std::int64_t expected = 0;
+        for (const auto& [index, row] : rowOf[l]) {
+            if (index != expected)
+                damage.missing(QStringLiteral(u"лист «%1», список %2, Index_Prm %3").arg(kSheet).arg(l).arg(expected),
+                               QStringLiteral(u"нет строки (следующая — строка %1)").arg(row));
+            expected = index + 1;
+        }
     }
     asu.AdrPrmTek.clear();
     asu.AdrPrmUst.clear();
@@ -53,7 +78,6 @@ void readSheet(const SheetBlock& b, TDefaultASU& asu, const QString& path) {
     // would make it read addresses that are not there.
     asu.CountTek = std::uint16_t(std::min<std::size_t>(asu.AdrPrmTek.size(), 0xFFFF));
     asu.CountUst = std::uint16_t(std::min<std::size_t>(asu.AdrPrmUst.size(), 0xFFFF));
-    logRefusedCells(path, damage, QStringLiteral(u"строки с ними не приняты (количество берется по списку)"));
 }
 
 }  // namespace
@@ -89,13 +113,19 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file) {
     // Taken when every sheet was read: a sheet that cannot be read keeps the
     // lists as they were.
     TDefaultASU read = consoleTables().DefaultASU;
+    FieldReport damage(path);
     for (int s = 1; s <= book.sheetCount(); ++s) {
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) {
             logUnreadWorkbook(path, why);
             return ConsoleWorkbookRead::BadFormat;
         }
-        if (book.sheetName(s) == kSheet) readSheet(b, read, path);
+        if (book.sheetName(s) == kSheet) readSheet(b, read, damage);
+    }
+    // Half a list would be saved as the whole one: a damaged cell keeps both.
+    if (!damage.clean()) {
+        logRefusedCells(path, damage, QStringLiteral(u"книга не принята, списки доступа не изменены"));
+        return ConsoleWorkbookRead::BadFormat;
     }
     consoleTables().DefaultASU = std::move(read);
     return ConsoleWorkbookRead::Read;
@@ -110,5 +140,7 @@ void installConsoleWorkbookHooks() {
     h.importTroubl = ImportTroublShutingExcel;
     h.importDostupASU = ImportDostupASUExcel;
 }
+
+BookTables dostupASUWorkbookTables() { return {QStringLiteral("Dostup_ASU"), {asuTable()}}; }
 
 }  // namespace movra

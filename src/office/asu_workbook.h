@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "console/console_workbooks.h"
+#include "office/sheet_columns.h"
 
 namespace movra {
 
@@ -25,5 +26,8 @@ ConsoleWorkbookRead ImportDostupASUExcel(const QString& file);
 // Installs the console-data editor's workbook hooks (this one and those of
 // the event-list and troubleshooting workbooks).
 void installConsoleWorkbookHooks();
+
+// The columns the import reads, sheet by sheet.
+BookTables dostupASUWorkbookTables();
 
 }  // namespace movra

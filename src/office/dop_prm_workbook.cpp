@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -14,6 +16,7 @@
 #include "core/console_tables.h"
 #include "core/project_file.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/delphi_numerics.h"
@@ -251,296 +254,492 @@ void writeSheets(WorkbookWriter& book) {
 // ---------------------------------------------------------------------------
 // Reading
 
-// The import stops at a cell the format forbids, naming the sheet, the row
-// and the cell with its text.
-[[noreturn]] void fail(Sheet s, int row, int col, const QString& text, const QString& what) {
-    throw DopPrmImportError(QStringLiteral(u"лист «%1», строка %2, ячейка %3 («%4»): %5")
-                                .arg(sheetName(s))
-                                .arg(row)
-                                .arg(ExcelCellName(col - 1, row), text, what)
-                                .toStdString());
+// A group or a number in a group: -1 says "none", anything below it is damage.
+constexpr FieldRange kGroupField{-1, 65535};
+
+SheetColumn numCol(int col, const char16_t* name, FieldRange range, BlankCell blank = BlankCell::Damage) {
+    return numberColumn(col, QString::fromUtf16(name), range, blank);
+}
+SheetColumn textCol(int col, const char16_t* name) { return textColumn(col, QString::fromUtf16(name)); }
+
+// The tables of the sheets, by sheet (the protocol sheets have one per kind of row).
+std::vector<SheetTable> makeTables() {
+    std::vector<SheetTable> t;
+    const auto fixed = [&](Sheet s, int size, bool column) {
+        SheetTable table{sheetName(s), 2,
+                         {numCol(1, u"№", countRange(size - 1)), textCol(2, u"Обозн. в СПО"), textCol(3, u"Наименов. для поиска"),
+                          textCol(4, u"Симв.обозначение Prm"), numCol(5, u"ID", kFieldU32), numCol(6, u"Группа", kGroupField),
+                          numCol(7, u"В группе", kGroupField), textCol(8, u"Наименование Prm")}};
+        if (column) table.columns.push_back(textCol(9, u"Наименование Column Prm"));
+        t.push_back(std::move(table));
+    };
+    fixed(SpecialSheet, kDopPrmCount, false);
+    fixed(AlarmSheet, kErrGPrmCount, true);
+    fixed(StartSheet, kPuskGPrmCount, true);
+    t.push_back({sheetName(UFSheet), 2,
+                 {numCol(1, u"№", countRange(kPrmUFCount - 1)), textCol(2, u"Назначение"), textCol(3, u"Наименование"),
+                  numCol(4, u"ID", kFieldU32), numCol(5, u"Группа", kGroupField), numCol(6, u"В группе", kGroupField),
+                  textCol(7, u"Cимв.обозн.")}});
+    t.push_back({sheetName(PlotterSheet), 2,
+                 {numCol(1, u"№", countRange(kPlotterCount - 1)), shownColumn(2, QString::fromUtf16(u"Назначение Prm")), textCol(3, u"Наименование Prm"),
+                  numCol(4, u"ID Prm", kFieldU32), numCol(5, u"Gr Prm", kGroupField), numCol(6, u"InGr Prm", kGroupField),
+                  textCol(7, u"Sym Prm"), shownColumn(8, QString::fromUtf16(u"Назначение Ust")), textCol(9, u"Наименование Ust"),
+                  numCol(10, u"ID Ust", kFieldU32), numCol(11, u"Gr Ust", kGroupField), numCol(12, u"InGr Ust", kGroupField),
+                  textCol(13, u"Sym Ust")}});
+    t.push_back({sheetName(LimitASUSheet), 2,
+                 {numCol(1, u"№", countRange(kMaxListRows)), textCol(2, u"Наименование Prm"), numCol(3, u"ID Prm", kFieldU32),
+                  numCol(4, u"Gr Prm", kGroupField), numCol(5, u"InGr Prm", kGroupField), textCol(6, u"Sym Prm")}});
+    SheetTable electr{sheetName(ElectrSheet), 2, {}};
+    for (int g = 0; g < kElectrArrays; ++g) {
+        const int c = 5 * g + 1;
+        // Each band is a group of its own: a row may end one band and not another.
+        electr.columns.push_back(numCol(c, u"№", countRange(kMaxListRows), BlankCell::NoRow));
+        electr.columns.push_back(textCol(c + 1, u"Наименование Prm"));
+        electr.columns.push_back(numCol(c + 2, u"Gr Prm", kGroupField));
+        electr.columns.push_back(numCol(c + 3, u"InGr Prm", kGroupField));
+        electr.columns.push_back(textCol(c + 4, u"Sym Prm"));
+    }
+    t.push_back(std::move(electr));
+    SheetTable journal{sheetName(ElectrJournalSheet), 2, {}};
+    for (int b = 0; b < kElectrArrays; ++b) journal.columns.push_back(numCol(b + 1, u"журнал", kFieldBool));
+    t.push_back(std::move(journal));
+    t.push_back({sheetName(XMLSheet), 2,
+                 {numCol(1, u"№", countRange(kMaxListRows)), textCol(2, u"Наименование Prm"), numCol(3, u"Gr Prm", kGroupField),
+                  numCol(4, u"InGr Prm", kGroupField), textCol(5, u"Sym Prm"), textCol(6, u"Name Prm XML")}});
+    t.push_back({sheetName(SlowSostSheet), 2,
+                 {numCol(1, u"№", countRange(kMaxSlowSostIndex), BlankCell::NoRow), numCol(2, u"ID параметра", kFieldU16),
+                  numCol(3, u"группа", kGroupField), numCol(4, u"№ в группе", kGroupField), textCol(5, u"compInst"),
+                  numCol(6, u"количество состояний", countRange(kMaxListRows)),
+                  numCol(7, u"№", countRange(kMaxListRows), BlankCell::NoRow), numCol(8, u"Маска", kFieldU16),
+                  textCol(9, u"наименование состояния 0"), textCol(10, u"наименование состояния 1")}});
+    for (const Sheet s : {ProtASUSheet, ProtTMCSheet}) {
+        const bool asu = s == ProtASUSheet;
+        const auto keyed = [&](const QString& key, std::vector<SheetColumn> cols) {
+            cols.insert(cols.begin(), textColumn(1, QStringLiteral("-----"), BlankCell::NoRow));
+            SheetTable table{sheetName(s), 2, std::move(cols)};
+            table.rowKey = key;
+            t.push_back(std::move(table));
+        };
+        keyed(QStringLiteral("countPrmIsxProt"), {numCol(2, u"количество", countRange(kMaxListRows))});
+        for (const char* ref : {"PrmAdr", "PrmSpeed", "PrmStopByte", "PrmEdIzm"}) {
+            // The unit row of the SCADA protocol keeps a group or number whose cell is empty.
+            const BlankCell kept = asu && std::strcmp(ref, "PrmEdIzm") == 0 ? BlankCell::Keeps : BlankCell::Damage;
+            keyed(QString::fromLatin1(ref), {numCol(2, u"ID параметра", kFieldU32), numCol(3, u"группа", kGroupField, kept),
+                                             numCol(4, u"№ в группе", kGroupField, kept)});
+        }
+        const std::vector<SheetColumn> listRow = {numCol(2, u"№", countRange(kMaxListRows)),
+                                                  numCol(3, u"ID параметра", kFieldU32), numCol(4, u"группа", kGroupField),
+                                                  numCol(5, u"№ в группе", kGroupField)};
+        if (asu) {
+            keyed(QStringLiteral("MassPrmIsxPolzProtASU_"), listRow);
+        } else {
+            keyed(QStringLiteral("MassPolzProtTMC_PrmIst"), listRow);
+            keyed(QStringLiteral("MassPolzProtTMC_PrmValue"), listRow);
+        }
+    }
+    SheetTable mech{sheetName(MechanismSheet), 1,
+                    {textColumn(1, QStringLiteral("-----"), BlankCell::NoRow), numCol(2, u"FiltrMexSPO", kFieldU32)}};
+    mech.rowKey = QStringLiteral("FiltrMexSPO");
+    t.push_back(std::move(mech));
+    return t;
 }
 
-// One worksheet's block as the rules read it: texts, and numbers read
-// strictly (platform/strict_field.h): a cell that holds a value but no whole
-// number of its field is damage, noted in the report; the caller then keeps
-// every table as it was.
-class SheetRows {
-public:
-    SheetRows(const SheetBlock& block, Sheet sheet, FieldReport& damage) : b_(block), sheet_(sheet), d_(damage) {}
-    QString text(int row, int col) const { return b_.text(row, col); }
-    bool empty(int row, int col) const { return text(row, col).isEmpty(); }
-    // A signed 32-bit number; false for an empty cell, and (noted as damage)
-    // for one that holds no such number.
-    bool number(int row, int col, std::int32_t& v) const { return read(row, col, kCellInt32, v); }
-    // The number in a cell, else `onEmpty` for an empty cell and `onBad` for
-    // a damaged one (noted).
-    std::int32_t num(int row, int col, std::int32_t onEmpty, std::int32_t onBad) const {
-        if (empty(row, col)) return onEmpty;
-        std::int32_t v = 0;
-        return number(row, col, v) ? v : onBad;
-    }
-    std::int32_t num(int row, int col, std::int32_t def) const { return num(row, col, def, def); }
-    // An ID as the sheet shows it, unsigned 32-bit; false for an empty cell
-    // and (noted) a text that is no number or a number outside 0..4294967295.
-    bool unsignedId(int row, int col, std::int64_t& v) const { return read(row, col, kFieldU32, v); }
-    // A parameter ID: 0 when empty or damaged (noted).
-    std::uint32_t id(int row, int col) const {
-        std::int64_t v = 0;
-        return unsignedId(row, col, v) ? std::uint32_t(v) : 0;
-    }
-    // A count or index (read from the cell at col) that is not allowed below 0 or above `max`.
-    std::int32_t bounded(int row, int col, std::int32_t v, std::int32_t max, const char16_t* what) const {
-        if (v < 0 || v > max)
-            fail(sheet_, row, col, text(row, col), QString::fromUtf16(what) + QStringLiteral(u" вне 0..") + N(max));
-        return v;
-    }
-    // The rows a scan that stops at an empty column A covers.
-    int lastFilledRun() const {
-        int r = 2;
-        while (r <= kReadRows && !empty(r, 1)) ++r;
-        return r - 1;
-    }
-
-private:
-    template <class T>
-    bool read(int row, int col, FieldRange range, T& v) const {
-        if (empty(row, col)) return false;
-        return readCellField(d_, sheetName(sheet_), row, col, b_.cell(row, col), range, v, false);
-    }
-    const SheetBlock& b_;
-    Sheet sheet_;
-    FieldReport& d_;
-};
-
-template <typename Entry, std::size_t Size, typename Fill>
-void readFixed(const SheetRows& s, std::array<Entry, Size>& table, Fill fill) {
-    const int last = s.lastFilledRun();
-    for (int r = 2; r <= last && std::size_t(r - 2) < Size; ++r) fill(r, table[std::size_t(r - 2)]);
+const std::vector<SheetTable>& tables() {
+    static const std::vector<SheetTable> t = makeTables();
+    return t;
 }
 
-void readRefRow(const SheetRows& s, int r, TDopPrmSPOZur07& p, std::int32_t onBadGroup) {
-    p.NameVal_SPO = s.text(r, 2);
-    p.NameSearchPrm = s.text(r, 3);
-    p.NameSym = s.text(r, 4);
-    p.ID = s.id(r, 5);
-    p.InGrp = s.num(r, 6, 0, onBadGroup);
-    p.InOfGrp = s.num(r, 7, 0, onBadGroup);
-    p.NamePrm = s.text(r, 8);
+// The table of a sheet (of its rows that start with `key`).
+const SheetTable& tableOf(Sheet s, const QString& key = {}) {
+    for (const SheetTable& t : tables())
+        if (t.sheet == sheetName(s) && t.rowKey == key) return t;
+    Q_ASSERT_X(false, "tableOf", "a sheet read without its table");
+    return tables().front();
+}
+
+// The last row that holds anything in the first `cols` columns.
+int lastFilledRow(const SheetBlock& b, int cols) {
+    int last = 0;
+    for (const auto& [at, cell] : b.cells())
+        if (at.second <= cols && !sheetCellText(cell).trimmed().isEmpty()) last = std::max(last, at.first);
+        else if (at.second <= cols && (cell.noValue || b.mergedAway(at.first, at.second))) last = std::max(last, at.first);
+    return last;
+}
+
+// The rows of a table numbered in column `col` (its «№»): each number of
+// 0..size-1 stands once. Calls fill(row, number) for each row of data; a
+// number given twice and one missing are damage. A list (`list`) takes as
+// many numbers as it has rows, in their order.
+template <typename Fill>
+void readNumbered(SheetCellDoor& c, int col, std::size_t size, bool list, Fill fill) {
+    const SheetBlock& b = c.block();
+    const int last = c.lastRow();
+    std::vector<int> rowOf(size, 0);
+    std::size_t next = 0;
+    for (int r = c.table().firstRow; r <= last; ++r) {
+        if (c.rowBlank(r)) continue;
+        std::int64_t k = 0;
+        if (!c.number(r, col, k)) {
+            ++next;
+            continue;
+        }
+        if (list) {
+            if (std::size_t(k) != next)
+                c.report().invalid(cellPlace(c.table().sheet, r, col), b.text(r, col),
+                                   QStringLiteral(u"ожидается № %1").arg(next));
+            ++next;
+            fill(r, std::size_t(k));
+            continue;
+        }
+        if (std::size_t(k) >= size) continue;  // the column's range refused it
+        if (rowOf[std::size_t(k)]) {
+            c.report().invalid(cellPlace(c.table().sheet, r, col), b.text(r, col),
+                               QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(k)]));
+            continue;
+        }
+        rowOf[std::size_t(k)] = r;
+        fill(r, std::size_t(k));
+    }
+    if (list) return;
+    for (std::size_t k = 0; k < size; ++k)
+        if (!rowOf[k]) c.missingRow(last + 1, QStringLiteral(u"нет строки № %1").arg(k));
+}
+
+void readRefRow(SheetCellDoor& c, int r, TDopPrmSPOZur07& p) {
+    c.text(r, 2, p.NameVal_SPO);
+    c.text(r, 3, p.NameSearchPrm);
+    c.text(r, 4, p.NameSym);
+    c.number(r, 5, p.ID);
+    c.number(r, 6, p.InGrp);
+    c.number(r, 7, p.InOfGrp);
+    c.text(r, 8, p.NamePrm);
 }
 
 // A parameter named in five columns from first on: name, ID, group, number
-// in group and symbol; an empty or bad group or number reads as onEmpty.
-void readParamCells(const SheetRows& s, int r, int first, std::int32_t onEmpty, QString& name, std::uint32_t& id,
-                    std::int32_t& group, std::int32_t& number, QString& sym) {
-    name = s.text(r, first);
-    id = s.id(r, first + 1);
-    group = s.num(r, first + 2, onEmpty);
-    number = s.num(r, first + 3, onEmpty);
-    sym = s.text(r, first + 4);
+// in group and symbol.
+void readParamCells(SheetCellDoor& c, int r, int first, QString& name, std::uint32_t& id, std::int32_t& group,
+                    std::int32_t& number, QString& sym) {
+    c.text(r, first, name);
+    c.number(r, first + 1, id);
+    c.number(r, first + 2, group);
+    c.number(r, first + 3, number);
+    c.text(r, first + 4, sym);
+}
+
+// The status words: a word's row (its number from 0 on, in turn) and the
+// rows of its states, numbered from 0, one under the other.
+void readSlowSost(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
+    SheetCellDoor c(b, tableOf(SlowSostSheet), d);
+    const QString sheet = sheetName(SlowSostSheet);
+    auto& list = t.SlowSostSU;
+    std::vector<TStructSlowSost> read;
+    TStructSlowSost* word = nullptr;
+    int wordRow = 0, next = 0;
+    const auto wordEnds = [&](int r) {
+        if (word && next < word->CountRash)
+            c.missingRow(r, QStringLiteral(u"слово строки %1: состояний %2, строк состояний %3")
+                                .arg(wordRow)
+                                .arg(word->CountRash)
+                                .arg(next));
+        word = nullptr;
+    };
+    const int last = c.lastRow();
+    for (int r = 2; r <= last; ++r) {
+        bool wordCells = false, stateCells = false;
+        for (int col = 1; col <= 6; ++col) wordCells = wordCells || !c.blank(r, col);
+        for (int col = 7; col <= 10; ++col) stateCells = stateCells || !c.blank(r, col);
+        if (!wordCells && !stateCells) {
+            wordEnds(r);
+            continue;
+        }
+        if (wordCells) {
+            wordEnds(r);
+            std::int64_t k = 0;
+            bool none = false;
+            if (!c.number(r, 1, k, &none)) continue;
+            if (none || std::size_t(k) != read.size()) {
+                d.invalid(cellPlace(sheet, r, 1), b.text(r, 1),
+                          QStringLiteral(u"ожидается слово № %1").arg(read.size()));
+                continue;
+            }
+            TStructSlowSost w = k < std::int64_t(list.size()) ? list[std::size_t(k)] : TStructSlowSost{};
+            c.number(r, 2, w.ID);
+            c.number(r, 3, w.IDGr);
+            c.number(r, 4, w.IDPrm);
+            c.text(r, 5, w.compInst);
+            std::int64_t n = 0;
+            if (!c.number(r, 6, n)) continue;
+            w.CountRash = int(n);
+            w.CombByte.assign(std::size_t(n), 0);
+            w.CombNamSost0.assign(std::size_t(n), QString());
+            w.CombNamSost1.assign(std::size_t(n), QString());
+            read.push_back(std::move(w));
+            word = &read.back();
+            wordRow = r;
+            next = 0;
+            if (!stateCells) continue;
+        }
+        if (!word || next >= word->CountRash) {
+            d.invalid(cellPlace(sheet, r, 7), b.text(r, 7), QStringLiteral(u"строка состояния не относится ни к одному слову"));
+            continue;
+        }
+        std::int64_t j = 0;
+        bool none = false;
+        if (!c.number(r, 7, j, &none)) continue;
+        if (none || j != next) {
+            d.invalid(cellPlace(sheet, r, 7), b.text(r, 7),
+                      QStringLiteral(u"ожидается состояние № %1 слова строки %2").arg(next).arg(wordRow));
+            word = nullptr;
+            continue;
+        }
+        const auto js = std::size_t(next++);
+        c.number(r, 8, word->CombByte[js]);
+        c.text(r, 9, word->CombNamSost0[js]);
+        c.text(r, 10, word->CombNamSost1[js]);
+    }
+    wordEnds(last + 1);
+    list = std::move(read);
+}
+
+void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
+    const bool asu = sheet == ProtASUSheet;
+    const QString name = sheetName(sheet);
+    TProtSetup& setup = asu ? static_cast<TProtSetup&>(t.NastrPolzProtASU) : t.NastrPolzProtTMC;
+    const std::pair<const char*, TPrmRef*> refs[] = {{"PrmAdr", &setup.PrmAdr},
+                                                     {"PrmSpeed", &setup.PrmSpeed},
+                                                     {"PrmStopByte", &setup.PrmStopByte},
+                                                     {"PrmEdIzm", &setup.PrmEdIzm}};
+    // The list rows by their kind, read after the count they depend on.
+    struct ListRows {
+        QString key;
+        std::vector<int> rows;
+    };
+    std::vector<ListRows> lists;
+    if (asu) lists = {{QStringLiteral("MassPrmIsxPolzProtASU_"), {}}};
+    else lists = {{QStringLiteral("MassPolzProtTMC_PrmIst"), {}}, {QStringLiteral("MassPolzProtTMC_PrmValue"), {}}};
+    std::int64_t count = -1;
+    QSet<QString> seen;  // the setup rows the book holds
+    const int last = lastFilledRow(b, 5);
+    for (int r = 2; r <= last; ++r) {
+        const QString a = b.text(r, 1).trimmed();
+        if (a.isEmpty()) {
+            // Values in a row that says not what they are belong to no entry.
+            for (int col = 2; col <= 5; ++col)
+                if (const SheetCell* cell = b.cell(r, col); cell && !sheetCellText(*cell).trimmed().isEmpty()) {
+                    d.invalid(cellPlace(name, r, 1), QString(), QStringLiteral(u"строка без обозначения в столбце A"));
+                    break;
+                }
+            continue;
+        }
+        if (a == u"countPrmIsxProt") {
+            SheetCellDoor c(b, tableOf(sheet, a), d);
+            c.number(r, 2, count);
+            continue;
+        }
+        bool matched = false;
+        for (const auto& [label, ref] : refs) {
+            if (a != QLatin1String(label)) continue;
+            matched = true;
+            seen.insert(a);
+            SheetCellDoor c(b, tableOf(sheet, a), d);
+            c.number(r, 2, ref->ID);
+            c.number(r, 3, ref->Gr);
+            c.number(r, 4, ref->InGr);
+        }
+        for (ListRows& l : lists)
+            if (!matched && a.startsWith(l.key)) {
+                matched = true;
+                l.rows.push_back(r);
+            }
+        if (!matched) d.invalid(cellPlace(name, r, 1), a, QStringLiteral(u"неизвестная строка"));
+    }
+    for (const auto& [label, ref] : refs)
+        if (!seen.contains(QLatin1String(label)))
+            d.missing(QStringLiteral(u"лист «%1», %2").arg(name, QLatin1String(label)), QStringLiteral(u"нет строки"));
+    if (count < 0) {
+        d.missing(QStringLiteral(u"лист «%1», countPrmIsxProt").arg(name), QStringLiteral(u"нет строки количества"));
+        return;
+    }
+    const auto n = std::size_t(count);
+    std::vector<TPrmRef> read[2];
+    for (std::size_t l = 0; l < lists.size(); ++l) {
+        SheetCellDoor c(b, tableOf(sheet, lists[l].key), d);
+        read[l].assign(n, TPrmRef{0, -1, -1});
+        std::vector<int> rowOf(n, 0);
+        for (const int r : lists[l].rows) {
+            std::int64_t i = 0;
+            TPrmRef ref{0, -1, -1};
+            bool ok = c.number(r, 2, i);
+            ok = c.number(r, 3, ref.ID) && ok;
+            ok = c.number(r, 4, ref.Gr) && ok;
+            ok = c.number(r, 5, ref.InGr) && ok;
+            if (!ok) continue;
+            if (std::size_t(i) >= n || rowOf[std::size_t(i)]) {
+                d.invalid(cellPlace(name, r, 2), b.text(r, 2),
+                          std::size_t(i) >= n ? QStringLiteral(u"номер не меньше количества %1").arg(n)
+                                              : QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(i)]));
+                continue;
+            }
+            rowOf[std::size_t(i)] = r;
+            read[l][std::size_t(i)] = ref;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (!rowOf[i])
+                d.missing(QStringLiteral(u"лист «%1», %2%3").arg(name, lists[l].key).arg(i), QStringLiteral(u"нет строки"));
+    }
+    if (asu) {
+        t.NastrPolzProtASU.countPrmIsxProt = int(n);
+        t.MassPrmIsxPolzProtASU.assign(n, TPrmIsxPolzProt{});
+        for (std::size_t i = 0; i < n; ++i)
+            t.MassPrmIsxPolzProtASU[i] = {read[0][i].ID, read[0][i].Gr, read[0][i].InGr};
+        return;
+    }
+    auto& rows = t.MassPolzProtTMC.Rows;
+    t.MassPolzProtTMC.countPrmIsxProt = int(n);
+    rows.assign(n, TPolzProtTMCRow{0, -1, -1, 0, -1, -1});
+    for (std::size_t i = 0; i < n; ++i) {
+        rows[i].PrmIst_ID = read[0][i].ID;
+        rows[i].PrmIst_Gr = read[0][i].Gr;
+        rows[i].PrmIst_InGr = read[0][i].InGr;
+        rows[i].PrmValue_ID = read[1][i].ID;
+        rows[i].PrmValue_Gr = read[1][i].Gr;
+        rows[i].PrmValue_InGr = read[1][i].InGr;
+    }
 }
 
 void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
     ConsoleTables& t = consoleTables();
-    const SheetRows s(block, sheet, damage);
+    SheetCellDoor c(block, tableOf(sheet), damage);
+    // The fixed tables: each row goes to the entry its «№» names.
+    const auto fixed = [&](auto& table, auto fill) {
+        readNumbered(c, 1, table.size(), false, [&](int r, std::size_t k) { fill(r, table[k]); });
+    };
     switch (sheet) {
     case SpecialSheet:
-        readFixed(s, t.DopPrmSPOZur07, [&](int r, TDopPrmSPOZur07& p) { readRefRow(s, r, p, 0); });
+        fixed(t.DopPrmSPOZur07, [&](int r, TDopPrmSPOZur07& p) { readRefRow(c, r, p); });
         break;
     case AlarmSheet:
-        readFixed(s, t.ErrGPrmSPOZur07, [&](int r, TPrmGrnSPOZur07& p) {
-            readRefRow(s, r, p, -1);
-            p.NameColumn = s.text(r, 9);
-        });
-        break;
     case StartSheet:
-        readFixed(s, t.PuskGPrmSPOZur07, [&](int r, TPrmGrnSPOZur07& p) {
-            readRefRow(s, r, p, 0);
-            p.NameColumn = s.text(r, 9);
-        });
+    {
+        const auto grn = [&](int r, TPrmGrnSPOZur07& p) {
+            readRefRow(c, r, p);
+            c.text(r, 9, p.NameColumn);
+        };
+        if (sheet == AlarmSheet) fixed(t.ErrGPrmSPOZur07, grn);
+        else fixed(t.PuskGPrmSPOZur07, grn);
+    }
         break;
     case UFSheet:
-        readFixed(s, t.PrmUF_SPOZur07, [&](int r, TPrmGrnSPOZur07& p) {
-            p.NameSearchPrm = s.text(r, 2);
-            readParamCells(s, r, 3, -1, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym);
+        fixed(t.PrmUF_SPOZur07, [&](int r, TPrmGrnSPOZur07& p) {
+            c.text(r, 2, p.NameSearchPrm);
+            readParamCells(c, r, 3, p.NamePrm, p.ID, p.InGrp, p.InOfGrp, p.NameSym);
         });
         break;
     case PlotterSheet:
-        readFixed(s, t.MassPlotter, [&](int r, TPlotter07& p) {
-            readParamCells(s, r, 3, 0, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
-            readParamCells(s, r, 9, 0, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
+        fixed(t.MassPlotter, [&](int r, TPlotter07& p) {
+            QString purpose;
+            c.text(r, 2, purpose);
+            c.text(r, 8, purpose);
+            readParamCells(c, r, 3, p.NamePar, p.IDprm, p.InGrpPrm, p.InOfGrpPrm, p.SymNamePar);
+            readParamCells(c, r, 9, p.NameUst, p.IDust, p.InGrpUst, p.InOfGrpUst, p.SymNameUst);
         });
         break;
-    case LimitASUSheet: {
-        // The sheet does not carry the search name: an entry keeps its own.
-        const std::vector<TPrmDop_type> before = std::move(t.MassLimitPrmASU_z);
-        t.MassLimitPrmASU_z.clear();
-        for (int r = 2; r <= kReadRows; ++r) {
-            if (s.empty(r, 1)) continue;
-            const std::size_t k = t.MassLimitPrmASU_z.size();
-            TPrmDop_type p;
-            if (k < before.size()) p.NameSearchPrm = before[k].NameSearchPrm;
-            readParamCells(s, r, 2, -1, p.Name, p.ID, p.Gr, p.InGr, p.Sym);
-            t.MassLimitPrmASU_z.push_back(p);
-        }
+    case LimitASUSheet:
+    case XMLSheet: {
+        // A list of the sheet's rows, numbered in turn. The limit sheet does
+        // not carry the search name, the XML sheet not the ID: an entry keeps
+        // its own, a new one has none.
+        auto& list = sheet == LimitASUSheet ? t.MassLimitPrmASU_z : t.MassPrmXML_Mass;
+        const std::vector<TPrmDop_type> before = list;
+        list.clear();
+        readNumbered(c, 1, 0, true, [&](int r, std::size_t k) {
+            TPrmDop_type p = k < before.size() ? before[k] : TPrmDop_type{};
+            if (sheet == LimitASUSheet) {
+                p.NameSearchPrm = k < before.size() ? before[k].NameSearchPrm : QString();
+                readParamCells(c, r, 2, p.Name, p.ID, p.Gr, p.InGr, p.Sym);
+            } else {
+                c.text(r, 2, p.Name);
+                c.number(r, 3, p.Gr);
+                c.number(r, 4, p.InGr);
+                c.text(r, 5, p.Sym);
+                c.text(r, 6, p.NameSearchPrm);
+            }
+            list.push_back(std::move(p));
+        });
         break;
     }
     case ElectrSheet: {
-        // Each band fills its group from the first entry on; rows past a
-        // group's last entry are passed over, as the fixed tables do.
+        // Each band is one group, its rows by their «№».
         const int groups = std::min<int>(int(t.MassPrmElectr_z.size()), kElectrArrays);
-        std::vector<std::size_t> next(std::size_t(std::max(groups, 0)), 0);
-        for (int r = 2; r <= kReadRows; ++r) {
-            for (int g = 0; g < groups; ++g) {
-                const int c = 5 * g + 1;
-                if (s.empty(r, c)) continue;
-                TMasPrmDop_type& group = t.MassPrmElectr_z[std::size_t(g)];
-                std::size_t& k = next[std::size_t(g)];
-                if (k >= group.size()) continue;
-                TPrmDop_type& p = group[k++];
-                p.Name = s.text(r, c + 1);
-                p.Gr = s.num(r, c + 2, 0);
-                p.InGr = s.num(r, c + 3, 0);
-                p.Sym = s.text(r, c + 4);
+        const int last = c.lastRow();
+        for (int g = 0; g < groups; ++g) {
+            const int col = 5 * g + 1;
+            TMasPrmDop_type& group = t.MassPrmElectr_z[std::size_t(g)];
+            std::vector<int> rowOf(group.size(), 0);
+            for (int r = 2; r <= last; ++r) {
+                bool any = false;
+                for (int k = 0; k < 5; ++k) any = any || !c.blank(r, col + k);
+                if (!any) continue;
+                std::int64_t k = 0;
+                bool none = false;
+                if (!c.number(r, col, k, &none)) continue;
+                if (none || std::size_t(k) >= group.size() || rowOf[std::size_t(k)]) {
+                    damage.invalid(cellPlace(sheetName(sheet), r, col), block.text(r, col),
+                                   none ? blankCellText(*c.table().column(col))
+                                   : std::size_t(k) >= group.size()
+                                       ? QStringLiteral(u"в группе %1 записей").arg(group.size())
+                                       : QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(k)]));
+                    continue;
+                }
+                rowOf[std::size_t(k)] = r;
+                TPrmDop_type& p = group[std::size_t(k)];
+                c.text(r, col + 1, p.Name);
+                c.number(r, col + 2, p.Gr);
+                c.number(r, col + 3, p.InGr);
+                c.text(r, col + 4, p.Sym);
             }
+            for (std::size_t k = 0; k < group.size(); ++k)
+                if (!rowOf[k])
+                    c.missingRow(last + 1, QStringLiteral(u"нет строки № %1 в столбце %2").arg(k).arg(ExcelColumnName(col - 1)));
         }
         break;
     }
-    case ElectrJournalSheet:
-        if (s.empty(2, 1)) break;
-        for (std::size_t b = 0; b < t.GurnalElectr.size(); ++b) t.GurnalElectr[b] = s.text(2, int(b) + 1) == u"1";
-        break;
-    case XMLSheet: {
-        const int last = s.lastFilledRun();
-        // The sheet does not carry the ID: an entry keeps its own, a new one has 0.
-        auto& list = t.MassPrmXML_Mass;
-        if (last >= 2) list.resize(std::size_t(last - 1));
-        for (int r = 2; r <= last; ++r) {
-            TPrmDop_type& p = list[std::size_t(r - 2)];
-            p.Name = s.text(r, 2);
-            p.Gr = s.num(r, 3, 0);
-            p.InGr = s.num(r, 4, 0);
-            p.Sym = s.text(r, 5);
-            p.NameSearchPrm = s.text(r, 6);
+    case ElectrJournalSheet: {
+        if (c.lastRow() < 2) {
+            if (!t.GurnalElectr.empty()) c.missingRow(2, QStringLiteral(u"нет строки флагов журнала"));
+            break;
+        }
+        const std::size_t n = std::min<std::size_t>(t.GurnalElectr.size(), kElectrArrays);
+        for (std::size_t b = 0; b < n; ++b) {
+            bool on = t.GurnalElectr[b];
+            if (c.flag(2, int(b) + 1, on)) t.GurnalElectr[b] = on;
         }
         break;
     }
-    case SlowSostSheet: {
-        auto& list = t.SlowSostSU;
-        list.clear();
-        std::int32_t word = 0, states = 0;
-        for (int r = 2; r <= kReadRows; ++r) {
-            if (!s.empty(r, 1)) {
-                s.number(r, 1, word);
-                s.bounded(r, 1, word, kMaxSlowSostIndex, u"номер слова состояния");
-                list.resize(std::size_t(word) + 1);
-                TStructSlowSost& w = list[std::size_t(word)];
-                std::int32_t id = s.num(r, 2, 0);
-                w.ID = std::uint16_t(s.bounded(r, 2, id, 0xFFFF, u"ID слова состояния"));
-                w.IDGr = s.num(r, 3, 0);
-                w.IDPrm = s.num(r, 4, 0);
-                w.compInst = s.text(r, 5);
-                w.CountRash = s.bounded(r, 6, s.num(r, 6, 0), kMaxListRows, u"количество состояний");
-                w.CombByte.resize(std::size_t(w.CountRash));
-                w.CombNamSost0.resize(std::size_t(w.CountRash));
-                w.CombNamSost1.resize(std::size_t(w.CountRash));
-                states = w.CountRash;
-            }
-            if (s.empty(r, 7) || states <= 0) continue;
-            const std::int32_t j = s.num(r, 7, 0);
-            if (j < 0) fail(sheet, r, 7, s.text(r, 7), QStringLiteral(u"отрицательный номер состояния"));
-            TStructSlowSost& w = list[std::size_t(word)];
-            if (j >= w.CountRash) continue;
-            const auto js = std::size_t(j);
-            w.CombByte[js] = std::uint16_t(s.bounded(r, 8, s.num(r, 8, 0), 0xFFFF, u"маска состояния"));
-            w.CombNamSost0[js] = s.text(r, 9);
-            w.CombNamSost1[js] = s.text(r, 10);
-        }
+    case SlowSostSheet:
+        readSlowSost(block, t, damage);
         break;
-    }
     case ProtASUSheet:
-    case ProtTMCSheet: {
-        const bool asu = sheet == ProtASUSheet;
-        TProtSetup& setup = asu ? static_cast<TProtSetup&>(t.NastrPolzProtASU) : t.NastrPolzProtTMC;
-        const std::pair<const char*, TPrmRef*> refs[] = {{"PrmAdr", &setup.PrmAdr},
-                                                         {"PrmSpeed", &setup.PrmSpeed},
-                                                         {"PrmStopByte", &setup.PrmStopByte},
-                                                         {"PrmEdIzm", &setup.PrmEdIzm}};
-        // A list row: index, ID, group, number; false when the row is to be passed over.
-        const auto listRow = [&](int r, std::size_t length, std::size_t& i, TPrmRef& ref) {
-            std::int32_t v[4];
-            std::int64_t id = 0;
-            for (int c = 0; c < 4; ++c)
-                if (c != 1 && !s.number(r, c + 2, v[c])) return false;
-            if (!s.unsignedId(r, 3, id) || v[0] < 0 || std::size_t(v[0]) >= length) return false;
-            i = std::size_t(v[0]);
-            ref = {std::uint32_t(id), v[2], v[3]};
-            return true;
-        };
-        for (int r = 2; r <= kReadRows; ++r) {
-            const QString a = s.text(r, 1);
-            if (a.isEmpty()) continue;
-            if (asu && a == u"countPrmIsxProt") {
-                const std::int32_t n = s.bounded(r, 2, s.num(r, 2, 0), kMaxListRows, u"количество параметров");
-                t.NastrPolzProtASU.countPrmIsxProt = n;
-                t.MassPrmIsxPolzProtASU.assign(std::size_t(n), TPrmIsxPolzProt{});
+    case ProtTMCSheet:
+        readProt(sheet, block, t, damage);
+        break;
+    case MechanismSheet: {
+        SheetCellDoor m(block, tableOf(sheet, QStringLiteral("FiltrMexSPO")), damage);
+        const int last = lastFilledRow(block, 2);
+        bool seenMask = false;
+        for (int r = 1; r <= last; ++r) {
+            const QString a = block.text(r, 1).trimmed();
+            if (a.isEmpty() && m.blank(r, 2)) continue;
+            if (a != u"FiltrMexSPO") {
+                damage.invalid(cellPlace(sheetName(sheet), r, 1), a, QStringLiteral(u"неизвестная строка"));
                 continue;
             }
-            bool matched = false;
-            for (const auto& [label, ref] : refs) {
-                if (a != QLatin1String(label)) continue;
-                matched = true;
-                std::int64_t id = 0;
-                ref->ID = s.unsignedId(r, 2, id) ? std::uint32_t(id) : 0;
-                // The unit row of the SCADA protocol keeps a group or number whose cell is empty.
-                const bool keepEmpty = asu && ref == &setup.PrmEdIzm;
-                if (!keepEmpty || !s.empty(r, 3)) ref->Gr = s.num(r, 3, 0);
-                if (!keepEmpty || !s.empty(r, 4)) ref->InGr = s.num(r, 4, 0);
-            }
-            if (matched) continue;
-            if (asu) {
-                std::size_t i = 0;
-                TPrmRef ref;
-                if (a.contains(u"MassPrmIsxPolzProtASU_") && listRow(r, t.MassPrmIsxPolzProtASU.size(), i, ref))
-                    t.MassPrmIsxPolzProtASU[i] = {ref.ID, ref.Gr, ref.InGr};
-                continue;
-            }
-            auto& rows = t.MassPolzProtTMC.Rows;
-            if (a.contains(u"countPrmIsxProt")) {
-                const std::int32_t n = s.bounded(r, 2, s.num(r, 2, 0), kMaxListRows, u"количество пар");
-                t.MassPolzProtTMC.countPrmIsxProt = n;
-                rows.assign(std::size_t(n), TPolzProtTMCRow{0, -1, -1, 0, -1, -1});
-            } else if (a.contains(u"PrmIst")) {
-                std::size_t i = 0;
-                TPrmRef ref;
-                if (listRow(r, rows.size(), i, ref)) {
-                    rows[i].PrmIst_ID = ref.ID;
-                    rows[i].PrmIst_Gr = ref.Gr;
-                    rows[i].PrmIst_InGr = ref.InGr;
-                }
-            } else if (a.contains(u"PrmValue")) {
-                std::size_t i = 0;
-                TPrmRef ref;
-                if (listRow(r, rows.size(), i, ref)) {
-                    rows[i].PrmValue_ID = ref.ID;
-                    rows[i].PrmValue_Gr = ref.Gr;
-                    rows[i].PrmValue_InGr = ref.InGr;
-                }
-            }
+            m.number(r, 2, t.FiltrMexSPO);
+            seenMask = true;
         }
+        if (!seenMask) m.missingRow(last + 1, QStringLiteral(u"нет строки FiltrMexSPO"));
         break;
     }
-    case MechanismSheet:
-        for (int r = 2; r <= kReadRows; ++r) {
-            if (s.text(r, 1) != u"FiltrMexSPO") continue;
-            t.FiltrMexSPO = 0;
-            std::int64_t v = 0;
-            if (s.unsignedId(r, 2, v)) {
-                t.FiltrMexSPO = std::uint32_t(v);
-                break;
-            }
-        }
-        break;
     }
 }
 
@@ -611,5 +810,7 @@ void installDopPrmWorkbookHooks() {
     h.exportWorkbook = [] { ExportDopPrmExcel(); };
     h.importWorkbook = [](const QString& file) { return ImportDopPrmExcel(nullptr, file); };
 }
+
+BookTables dopPrmWorkbookTables() { return {QStringLiteral("DopPrmZuro07"), tables()}; }
 
 }  // namespace movra

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include "office/sheet_columns.h"
 
 class QObject;
 
@@ -41,5 +42,8 @@ bool ImportDopPrmExcel(QObject* activeChild, const QString& file);
 
 // Sets the console layer's workbook hooks to these routines.
 void installDopPrmWorkbookHooks();
+
+// The columns the import reads, sheet by sheet.
+BookTables dopPrmWorkbookTables();
 
 }  // namespace movra

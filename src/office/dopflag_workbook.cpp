@@ -9,6 +9,7 @@
 #include "core/project_model.h"
 #include "lang/code_page_check.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "params/extra_flags.h"
@@ -20,6 +21,25 @@ namespace {
 QString inFolder(const QString& name) { return QDir(projectFolder()).filePath(name); }
 
 }  // namespace
+
+const SheetTable& dopFlagMaskTable() {
+    static const SheetTable t{DopFlagMaskSheetName, 2,
+                              {numberColumn(1, QStringLiteral(u"№"), kFieldU32),
+                               numberColumn(2, QStringLiteral("ID"), kField32),
+                               numberColumn(3, QStringLiteral(u"Группа"), kFieldU8),
+                               numberColumn(4, QStringLiteral(u"В группе"), kFieldU8),
+                               shownColumn(5, QStringLiteral(u"Наименование")),
+                               textColumn(6, QStringLiteral(u"Симв.обозначение")),
+                               numberColumn(7, QStringLiteral(u"Маска"), kFieldU32)}};
+    return t;
+}
+
+const SheetTable& dopFlagNameTable() {
+    static const SheetTable t{DopFlagNameSheetName, 2,
+                              {numberColumn(1, QStringLiteral(u"№"), countRange(DopFlagCount - 1)),
+                               textColumn(2, QStringLiteral(u"Наименование"))}};
+    return t;
+}
 
 std::vector<QStringList> BuildDopFlagMaskSheet() {
     const DopFlagNameList& names = DopFlagNames();
@@ -95,19 +115,44 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
         if (!masks && name != DopFlagNameSheetName) continue;
         SheetBlock b;
         if (!book.readBlock(s, 1, 1, DopFlagImportRows, DopFlagImportCols, b, &why)) throw DopFlagImportError(why);
-        // Rows that hold anything, below the header row (the cells stand in
-        // row order).
-        std::vector<int> rows;
-        for (const auto& [at, cell] : b.cells())
-            if (at.first >= 2 && (rows.empty() || rows.back() != at.first)) rows.push_back(at.first);
-        for (const int r : rows) {
+        const SheetTable& table = masks ? dopFlagMaskTable() : dopFlagNameTable();
+        SheetCellDoor c(b, table, damage);
+        const std::size_t expected = masks ? tbl.size() : std::size_t(DopFlagCount);
+        // The row of each parameter or flag, by its number: every one must
+        // stand once, so that a row deleted or given twice is named rather
+        // than leaving an old value or taking the later one.
+        std::vector<int> rowOf(expected, 0);
+        std::vector<bool> named(expected, false);  // a row gives the number, damaged or not
+        const int last = c.lastRow();
+        for (int r = table.firstRow; r <= last; ++r) {
+            if (c.rowBlank(r)) continue;
             std::int64_t index = 0;
-            const FieldRange indexes = masks ? countRange(std::int64_t(tbl.size()) - 1) : FieldRange{0, DopFlagCount - 1};
-            if (!readCellField(damage, name, r, 1, b.cell(r, 1), indexes, index, false)) continue;
+            if (expected == 0) {
+                damage.invalid(cellPlace(name, r, 1), b.text(r, 1), QStringLiteral(u"в проекте нет параметров"));
+                continue;
+            }
+            const FieldRange indexes = countRange(std::int64_t(expected) - 1);
+            if (!c.number(r, 1, index)) continue;
+            if (!indexes.contains(index)) {
+                damage.add(cellPlace(name, r, 1), b.text(r, 1), FieldFault::OutOfRange, fieldRangeText(indexes));
+                continue;
+            }
+            named[std::size_t(index)] = true;
+            // A number given twice: the later row is named.
+            const auto once = [&] {
+                if (rowOf[std::size_t(index)]) {
+                    damage.invalid(cellPlace(name, r, 1), b.text(r, 1),
+                                   QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(index)]));
+                    return false;
+                }
+                rowOf[std::size_t(index)] = r;
+                return true;
+            };
             if (!masks) {
                 // The names are saved in CP1251: one that it cannot hold is
                 // refused rather than saved with "?".
-                const QString text = b.text(r, 2);
+                QString text;
+                if (!c.text(r, 2, text) || !once()) continue;
                 if (const QString lost = charsOutsideCp1251(text); !lost.isEmpty())
                     damage.invalid(cellPlace(name, r, 2), text,
                                    QStringLiteral(u"знаки «%1» не помещаются в кодовую страницу 1251").arg(lost));
@@ -119,13 +164,24 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
             // row naming another (a workbook of another build) is refused.
             const TParam& p = tbl[std::size_t(index)];
             std::int64_t id = 0, group = 0, number = 0;
-            if (!readCellField(damage, name, r, 2, b.cell(r, 2), kField32, id, false) ||
-                !readCellField(damage, name, r, 3, b.cell(r, 3), kFieldU8, group, false) ||
-                !readCellField(damage, name, r, 4, b.cell(r, 4), kFieldU8, number, false))
-                continue;
-            if (std::uint32_t(id) != std::uint32_t(p.ID) || group != p.IDGR || number != p.IDPRM ||
-                b.text(r, 6).trimmed() != p.FullName) {
-                damage.invalid(cellPlace(name, r, 1), b.text(r, 1),
+            QString shortName, fullName;
+            bool ok = c.number(r, 2, id);
+            ok = c.number(r, 3, group) && ok;
+            ok = c.number(r, 4, number) && ok;
+            ok = c.text(r, 5, shortName) && ok;
+            ok = c.text(r, 6, fullName) && ok;
+            // The mask is the parameter's 32 flag bits: a value past them,
+            // negative or no number is refused.
+            std::int64_t word = flagWords[std::size_t(index)];
+            ok = c.number(r, 7, word) && ok;
+            if (!ok || !once()) continue;
+            const int differs = std::uint32_t(id) != std::uint32_t(p.ID) ? 2
+                                : group != p.IDGR                          ? 3
+                                : number != p.IDPRM                        ? 4
+                                : fullName.trimmed() != p.FullName         ? 6
+                                                                           : 0;
+            if (differs) {
+                damage.invalid(cellPlace(name, r, differs), b.text(r, differs),
                                QStringLiteral(u"строка не совпадает с параметром %1 (%2/%3) по ID, группе, номеру "
                                               u"или наименованию")
                                    .arg(p.Name)
@@ -133,12 +189,13 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                                    .arg(p.IDPRM));
                 continue;
             }
-            // The mask is the parameter's 32 flag bits: a value past them,
-            // negative or no number is refused.
-            std::int64_t word = flagWords[std::size_t(index)];
-            if (readCellField(damage, name, r, 7, b.cell(r, 7), kFieldU32, word, false))
-                flagWords[std::size_t(index)] = std::uint32_t(word);
+            flagWords[std::size_t(index)] = std::uint32_t(word);
         }
+        for (std::size_t i = 0; i < expected; ++i)
+            if (!named[i])
+                damage.missing(QStringLiteral(u"лист «%1», № %2").arg(name).arg(i),
+                               masks ? QStringLiteral(u"нет строки параметра %1").arg(tbl[i].Name)
+                                     : QStringLiteral(u"нет строки флага"));
     }
     // The book is taken whole or not at all: half of it would leave flags of
     // one build beside names of another.
@@ -151,5 +208,7 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
     DopFlagNames() = std::move(names);
     return true;
 }
+
+BookTables dopFlagWorkbookTables() { return {QStringLiteral("DopFlagPrm"), {dopFlagMaskTable(), dopFlagNameTable()}}; }
 
 }  // namespace movra

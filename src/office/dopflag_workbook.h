@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/strict_field.h"
+#include "office/sheet_columns.h"
 
 namespace movra {
 
@@ -52,5 +53,10 @@ private:
 // all (every flag and name kept), each refused cell is listed in the log pane
 // and in *refused.
 bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused = nullptr);
+
+// The columns the import reads, sheet by sheet.
+const SheetTable& dopFlagMaskTable();
+const SheetTable& dopFlagNameTable();
+BookTables dopFlagWorkbookTables();
 
 }  // namespace movra

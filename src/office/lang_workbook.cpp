@@ -14,6 +14,7 @@
 #include "lang/lang_editor.h"
 #include "lang/lang_tables.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/delphi_numerics.h"
@@ -237,7 +238,17 @@ public:
             tally_.refused.invalid(place, cell->text, noValueText());
             return false;
         }
+        if (b_.mergedAway(r, c)) {
+            tally_.refused.invalid(place, text(r, c), mergedAwayText());
+            return false;
+        }
         const QString t = text(r, c);
+        // An emptied cell erases no translation: the export writes every one,
+        // so a blank where a text stood is a cell lost, not a text meant.
+        if (trimBlanks(t).isEmpty() && !trimBlanks(dst).isEmpty()) {
+            tally_.refused.missing(place, QStringLiteral(u"пустая ячейка: перевод «%1» не стерт").arg(dst));
+            return false;
+        }
         if (limit >= 0 && t.size() > limit) {
             tally_.refused.invalid(place, t, QStringLiteral(u"длиннее %1 знаков (%2)").arg(limit).arg(t.size()));
             return false;
@@ -257,6 +268,10 @@ public:
             if (!used_.contains(r) && !trimBlanks(text(r, col)).isEmpty())
                 tally_.refused.invalid(cellPlace(name_, r, col), text(r, col),
                                        QStringLiteral(u"исходный текст строки не найден в проекте"));
+    }
+    // An item the sheet has no row for.
+    void missing(const QString& what, const QString& why) {
+        tally_.refused.missing(QStringLiteral(u"лист «%1», %2").arg(name_, what), why);
     }
     bool filled(int r, int c) const { return !b_.isEmpty(r, c); }
     bool rowEmpty(int r) const {
@@ -338,7 +353,13 @@ void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::fu
             const QString source = k.trimmed ? trimBlanks(list[i].first) : list[i].first;
             const int row = itemRow(int(i), last, [&](int r) { return key(r) == source; }, indexRows,
                                     [&] { return rows.value(source, 0); });
-            if (!row) continue;
+            if (!row) {
+                // A row deleted leaves the item's text as it was: said, not silent.
+                if (!trimBlanks(source).isEmpty() && !trimBlanks(*list[i].second).isEmpty())
+                    s.missing(QStringLiteral(u"«%1»").arg(source),
+                              QStringLiteral(u"строки с этим исходным текстом в книге нет: перевод не изменен"));
+                continue;
+            }
             if (!k.showBeforeScan) s.show(int(i));
             s.take(*list[i].second, row, k.transCol, k.limit);
         }

@@ -7,6 +7,7 @@
 #include "core/project_file.h"
 #include "lang/lang_tables.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "platform/dialogs.h"
 
@@ -16,12 +17,23 @@ QString messagePultPath(const QString& projectPath) {
     return changeFileExt(projectPath, QString()) + QStringLiteral("MessagePult.xls");
 }
 
+namespace {
+const SheetTable& messageTable() {
+    static const SheetTable t{QStringLiteral("1"), 3,
+                              {numberColumn(1, QStringLiteral(u"Код"), kFieldU8),
+                               textColumn(2, QStringLiteral(u"Сообщение"))}};
+    return t;
+}
+}  // namespace
+
 bool ReadMessagePultExcel(const QString& path) {
     if (!QFileInfo::exists(path)) return true;
     TMasMessPult& mp = langTables().MasMessPult;
-    SheetCells cells;
+    WorkbookReader book;
+    SheetBlock block;
     QString why;
-    if (!readFirstSheet(path, 65002, 3, cells, &why)) {
+    if (!book.open(path, &why) || book.sheetCount() == 0 || !book.readBlock(1, 1, 1, 65002, 3, block, &why)) {
+        if (why.isEmpty()) why = QStringLiteral(u"в книге нет листа");
         // The messages the language files were made with stay: a build
         // without them would make the console image and the language files
         // lose every message the user has.
@@ -33,40 +45,25 @@ bool ReadMessagePultExcel(const QString& path) {
     }
     std::vector<TDescriptorMessPultUni> items;
     FieldReport damage(path);
-    const QString sheet = QStringLiteral("1");
-    // A code cell reads as a number (a whole one of 0..255 or not).
-    const auto numbered = [](const SheetCell& c) {
-        if (c.noValue || c.kind == SheetCell::Empty) return false;
-        double any = 0;
-        return c.kind == SheetCell::Number ||
-               parseRealField(c.text, -1e300, 1e300, any) != FieldFault::NotANumber;
-    };
-    // The table ends below its last numbered row: a heading or a note further
-    // down is no message, but anything above it that is no code (an empty
-    // row, a word, an error, a formula without its value) is damage, so that
-    // no message below it is lost.
-    int last = 2;
-    for (const auto& [at, cell] : cells)
-        if (at.second == 1 && at.first >= 3 && numbered(cell)) last = std::max(last, at.first);
-    for (int row = 3; row <= last; ++row) {
-        const auto a = cells.find({row, 1});
+    SheetCellDoor c(block, messageTable(), damage);
+    // Every row from the third to the last that holds a code or a text is a
+    // message (an empty row between them ends nothing): one whose code is empty, a word, an error or a formula without
+    // its value is damage wherever it stands, the last row as well, so that
+    // no message is lost.
+    const int last = c.lastRow();
+    for (int row = messageTable().firstRow; row <= last; ++row) {
+        if (c.rowBlank(row)) continue;
         std::int64_t code = 0;
-        if (!readCellField(damage, sheet, row, 1, a == cells.end() ? nullptr : &a->second, kFieldU8, code, false))
-            continue;
+        TDescriptorMessPultUni d;
+        const bool coded = c.number(row, 1, code);
+        if (!c.text(row, 2, d.Text) || !coded) continue;
         if (items.size() == 255) {
             dialogs().messageBox(QStringLiteral(u"В файле ") + path +
                                      QStringLiteral(u" больше 255 сообщений пульта! Сборка прервана."),
                                  mainCaption(), mb::Ok | mb::IconError);
             return false;
         }
-        const auto b = cells.find({row, 2});
-        if (b != cells.end() && b->second.noValue) {
-            damage.invalid(cellPlace(sheet, row, 2), b->second.text, noValueText());
-            continue;
-        }
-        TDescriptorMessPultUni d;
         d.Code = std::uint8_t(code);
-        d.Text = b == cells.end() ? QString() : sheetCellText(b->second);
         items.push_back(d);
     }
     if (!damage.clean()) {
@@ -108,5 +105,7 @@ bool ImportMessagePultXls() {
     }
     return ReadMessagePultExcel(path);
 }
+
+BookTables messageWorkbookTables() { return {QStringLiteral("MessagePult"), {messageTable()}}; }
 
 }  // namespace movra

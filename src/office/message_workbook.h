@@ -2,6 +2,7 @@
 // The console message workbook of a multilingual project: read at every
 // build into MasMessPult, never written.
 #include <QString>
+#include "office/sheet_columns.h"
 
 namespace movra {
 
@@ -22,5 +23,8 @@ bool ReadMessagePultExcel(const QString& path);
 // table stays as it was): that ends the build. A missing workbook is reported
 // and gives no messages.
 bool ImportMessagePultXls();
+
+// The columns the import reads (the first sheet).
+BookTables messageWorkbookTables();
 
 }  // namespace movra

@@ -919,10 +919,27 @@ bool ImportParamFromExcel(const QString& fileName) {
     const int shift = variant.addrPar ? 1 : 0;
     QStringList report;
     ImportTally tally;
+    // The rows hold data as far as the last filled one: an empty row above it
+    // ends nothing, and a row of data without its first cell is named as not
+    // taken, never passed over.
+    int last = 1, beyond = 0;
+    for (const auto& [at, cell] : sheet.cells()) {
+        if (sheetCellText(cell).trimmed().isEmpty() && !cell.noValue) continue;
+        if (at.first <= ParamImportLastRow) last = std::max(last, at.first);
+        else beyond = at.first;
+    }
     int r = 2;
     try {
-        for (; r <= ParamImportLastRow; ++r) {
-            if (sheet.text(r, 1).trimmed().isEmpty()) break;
+        for (; r <= last; ++r) {
+            if (sheet.text(r, 1).trimmed().isEmpty()) {
+                bool data = false;
+                for (int c = 2; c <= ParamImportBlockCols && !data; ++c)
+                    data = !sheet.text(r, c).trimmed().isEmpty() || (sheet.cell(r, c) && sheet.cell(r, c)->noValue);
+                if (!data) continue;
+                report << QStringLiteral(u"Строка %1: пустая ячейка %2, строка не принята").arg(r).arg(ExcelCellName(0, r));
+                ++tally.unknownRows;
+                continue;
+            }
             const QString name = sheet.text(r, 2).trimmed(), format = sheet.text(r, kFormat + shift);
             const auto it = byName.constFind(name + QChar(0x1F) + format);
             if (it == byName.cend()) {
@@ -954,7 +971,7 @@ bool ImportParamFromExcel(const QString& fileName) {
                                tally.rowsTaken > 0);
     }
     static_assert(ParamImportBlockRows > ParamImportLastRow);
-    if (r > ParamImportLastRow && !sheet.text(r, 1).trimmed().isEmpty()) {
+    if (beyond > 0) {
         mainSink().showLogPanel();
         mainSink().addLogLine(QStringLiteral(u"Книга %1: строки параметров после %2-й не импортированы")
                                   .arg(fileName)

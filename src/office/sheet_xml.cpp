@@ -320,6 +320,9 @@ private:
         // A formula whose result the file keeps as a text may give an empty
         // one; any other formula without a value was never worked out.
         cell.noValue = type_ == Error || (formula_ && !inlineText_ && (!cached_ || (valueEmpty() && type_ != Str)));
+        // A formula without its result is a kind of its own: kept in the
+        // block, never taken for an empty cell nor for a value.
+        if (cell.noValue && cell.kind == SheetCell::Empty) cell.kind = SheetCell::NoResult;
         emit_(cellRow_, cellCol_, std::move(cell), -1);
     }
 

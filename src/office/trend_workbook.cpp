@@ -11,6 +11,7 @@
 #include "console/console_events.h"
 #include "core/console_tables.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "platform/dialogs.h"
@@ -29,91 +30,166 @@ struct FormatError {
     QString reason;
 };
 
-// A number cell of a sheet read strictly into `v`: a whole number of the
-// field, else damage noted in `d` (v kept). An empty cell keeps v when
-// `blankKeeps`.
-bool cellInt(FieldReport& d, const SheetBlock& b, const QString& sheet, int row, int col, FieldRange range,
-             long long& v, bool blankKeeps = true) {
-    std::int64_t x = v;
-    if (!readCellField(d, sheet, row, col, b.cell(row, col), range, x, blankKeeps)) return false;
-    v = x;
-    return true;
+const SheetTable& trendTable() {
+    static const SheetTable t{kTrendSheet, 2,
+                              {numberColumn(1, QStringLiteral("ID"), kFieldU16),
+                               numberColumn(2, QStringLiteral(u"Группа"), kFieldU16),
+                               numberColumn(3, QStringLiteral(u"В группе"), kFieldU16),
+                               shownColumn(4, QStringLiteral(u"Наименование")),
+                               shownColumn(5, QStringLiteral(u"Симв.обозначение")),
+                               numberColumn(6, QStringLiteral(u"Кол.параметров"), kFieldU16),
+                               // The kinds name a filter kind and a decoding kind the
+                               // console has, as the event list's own file is read.
+                               numberColumn(7, QStringLiteral(u"Тип для фильтра"), countRange(kTrendKinds - 1)),
+                               numberColumn(8, QStringLiteral(u"Тип для расшифровки"), countRange(kRashKinds - 1))}};
+    return t;
+}
+
+const SheetTable& prmTable() {
+    static const SheetTable t{kPrmSheet, 3,
+                              {// "<symbol>{" opens an event's list, "}" closes it.
+                               textColumn(1, QStringLiteral(u"Симв.обозначение тренда"), BlankCell::NoRow),
+                               // A list holds at most one parameter per row of the sheet.
+                               numberColumn(2, QStringLiteral(u"№"), countRange(kReadRows - 1)),
+                               numberColumn(3, QStringLiteral("ID"), kFieldU32),
+                               numberColumn(4, QStringLiteral(u"Группа"), kFieldU16),
+                               numberColumn(5, QStringLiteral(u"В группе"), kFieldU16),
+                               shownColumn(6, QStringLiteral(u"Наименование")),
+                               shownColumn(7, QStringLiteral(u"Симв.обозначение")),
+                               textColumn(8, QStringLiteral(u"Наим.столбца журнала"))}};
+    return t;
+}
+
+const SheetTable& filtrTable() {
+    static const SheetTable t{kFiltrSheet, 2,
+                              {numberColumn(1, QStringLiteral("N"), countRange(kFiltrCount - 1)),
+                               textColumn(2, QStringLiteral("Name"))}};
+    return t;
 }
 
 // ---------------------------------------------------------------- sheets
 
-void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldReport& d) {
+// Every row that holds anything is an event (an empty row ends nothing).
+void readTrendSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, std::vector<int>& rows, FieldReport& d) {
     buf.clear();
-    for (int r = 2; r <= kReadRows; ++r) {
-        if (b.isEmpty(r, 1)) continue;
-        long long id = 0, gr = 0, inGr = 0, count = 0, typ = 0, typInd = 0;
-        bool ok = cellInt(d, b, kTrendSheet, r, 1, kFieldU16, id);
-        ok = cellInt(d, b, kTrendSheet, r, 2, kFieldU16, gr, false) && ok;
-        ok = cellInt(d, b, kTrendSheet, r, 3, kFieldU16, inGr, false) && ok;
-        ok = cellInt(d, b, kTrendSheet, r, 6, kFieldU16, count) && ok;
-        // The kinds name a filter kind and a decoding kind the console has, as
-        // the event list's own file is read.
-        ok = cellInt(d, b, kTrendSheet, r, 7, countRange(kTrendKinds - 1), typ) && ok;
-        ok = cellInt(d, b, kTrendSheet, r, 8, countRange(kRashKinds - 1), typInd) && ok;
-        if (!ok) continue;
+    rows.clear();
+    SheetCellDoor c(b, trendTable(), d);
+    const int last = c.lastRow();
+    for (int r = trendTable().firstRow; r <= last; ++r) {
+        if (c.rowBlank(r)) continue;
         TTrend_type e;
-        e.ID = std::uint16_t(id);
-        e.nGr = std::uint16_t(gr);
-        e.InGr = std::uint16_t(inGr);
-        e.Name = b.text(r, 4);
-        e.Sym = b.text(r, 5);
-        e.CountPrm = std::uint16_t(count);
-        e.Typ = std::uint16_t(typ);
-        e.TypIndEvent = std::uint16_t(typInd);
+        c.number(r, 1, e.ID);
+        c.number(r, 2, e.nGr);
+        c.number(r, 3, e.InGr);
+        c.text(r, 4, e.Name);
+        c.text(r, 5, e.Sym);
+        c.number(r, 6, e.CountPrm);
+        c.number(r, 7, e.Typ);
+        c.number(r, 8, e.TypIndEvent);
+        // Kept even when refused (the book then is): its list still finds it.
         buf.push_back(std::move(e));
+        rows.push_back(r);
     }
 }
 
-void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, FieldReport& d) {
-    bool inList = false;
-    int event = -1;
-    for (int r = 2; r <= kReadRows; ++r) {
-        const QString a = b.text(r, 1);
-        if (!inList) {
+// The parameter lists: "<symbol>{", one row per parameter numbered from 0,
+// then "}". A row outside a list, a list of an event the list sheet does not
+// hold, a list given twice and a number out of turn are damage. `listed`
+// marks the events whose list was read.
+void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, const std::vector<int>& trendRows,
+                  std::vector<int>& listed, FieldReport& d) {
+    SheetCellDoor c(b, prmTable(), d);
+    const int last = c.lastRow();
+    int event = -1, open = 0;
+    std::size_t next = 0;
+    for (int r = prmTable().firstRow; r <= last; ++r) {
+        QString a;
+        if (!c.text(r, 1, a)) continue;  // an error, a formula without its value, merged away
+        a = a.trimmed();
+        if (!a.isEmpty()) {
+            if (a == u"}") {
+                open = 0;
+                continue;
+            }
             const qsizetype brace = a.indexOf(u'{');
-            if (brace < 0) continue;
-            inList = true;
+            if (brace < 0 || open) {
+                d.invalid(cellPlace(kPrmSheet, r, 1), a, QStringLiteral(u"ожидается «<символ>{» или «}»"));
+                continue;
+            }
+            open = r;
+            next = 0;
             event = FindTrendBySym(a.left(brace));
+            if (event < 0) {
+                // The event of this symbol whose symbol cell was edited is
+                // named there: the list no longer finds it.
+                int edited = 0;
+                for (const TTrend_type& now : consoleTables().MassTrend_type)
+                    if (trimBlanks(now.Sym) == trimBlanks(a.left(brace)))
+                        for (std::size_t i = 0; i < buf.size() && i < trendRows.size(); ++i)
+                            if (buf[i].ID == now.ID && buf[i].nGr == now.nGr && buf[i].InGr == now.InGr) edited = trendRows[i];
+                if (edited)
+                    d.invalid(cellPlace(kTrendSheet, edited, 5), buf[std::size_t(std::find(trendRows.begin(), trendRows.end(), edited) - trendRows.begin())].Sym,
+                              QStringLiteral(u"символ события изменен: список «%1» листа «%2» его не находит").arg(a, kPrmSheet));
+                else
+                    d.invalid(cellPlace(kPrmSheet, r, 1), a, QStringLiteral(u"нет события с этим символом"));
+            }
+            else if (listed[std::size_t(event)] >= 0)
+                d.invalid(cellPlace(kPrmSheet, r, 1), a, QStringLiteral(u"список события задан второй раз"));
+            else listed[std::size_t(event)] = 0;
             continue;
         }
-        if (b.isEmpty(r, 2)) {
-            if (a.contains(u'}')) inList = false;
+        if (c.rowBlank(r)) continue;
+        if (!open) {
+            // The list's opening row lost its symbol: named where it stood.
+            const int above = std::max(prmTable().firstRow, r - 1);
+            d.invalid(cellPlace(kPrmSheet, above, 1), b.text(above, 1),
+                      QStringLiteral(u"нет «<символ>{» над строкой параметра %1").arg(r));
+            while (r < last && !b.text(r + 1, 2).trimmed().isEmpty()) ++r;  // the rest of that list, named once
             continue;
         }
-        // A list holds at most one parameter per row of the sheet: a larger
-        // number would only make a huge list of empty entries.
-        long long j = 0, id = 0, gr = 0, inGr = 0;
-        if (!cellInt(d, b, kPrmSheet, r, 2, countRange(kReadRows - 1), j, false)) continue;
-        bool ok = cellInt(d, b, kPrmSheet, r, 3, kFieldU32, id);
-        ok = cellInt(d, b, kPrmSheet, r, 4, kFieldU16, gr) && ok;
-        ok = cellInt(d, b, kPrmSheet, r, 5, kFieldU16, inGr) && ok;
-        if (event < 0 || !ok) continue;
+        std::int64_t j = 0;
+        TPrm_type p;
+        bool ok = c.number(r, 2, j);
+        ok = c.number(r, 3, p.ID) && ok;
+        ok = c.number(r, 4, p.Gr) && ok;
+        ok = c.number(r, 5, p.InGr) && ok;
+        ok = c.text(r, 6, p.Name) && ok;
+        ok = c.text(r, 7, p.Sym) && ok;
+        ok = c.text(r, 8, p.NamCool) && ok;
+        if (!ok || event < 0) continue;
+        if (std::size_t(j) != next) {
+            d.invalid(cellPlace(kPrmSheet, r, 2), b.text(r, 2), QStringLiteral(u"ожидается № %1").arg(next));
+            continue;
+        }
+        ++next;
         TTrend_type& e = buf[std::size_t(event)];
-        e.MassAdrPrm.resize(std::size_t(j) + 1);
-        TPrm_type& p = e.MassAdrPrm[std::size_t(j)];
-        p.ID = std::uint32_t(id);
-        p.Gr = std::uint16_t(gr);
-        p.InGr = std::uint16_t(inGr);
-        p.Name = b.text(r, 6);
-        p.Sym = b.text(r, 7);
-        p.NamCool = b.text(r, 8);
-        e.CountPrm = std::uint16_t(j + 1);
+        e.MassAdrPrm.resize(next);
+        e.MassAdrPrm[next - 1] = std::move(p);
+        // The count is the list's length, as the console reads it.
+        e.CountPrm = std::uint16_t(next);
+        ++listed[std::size_t(event)];
     }
+    if (open) d.invalid(cellPlace(kPrmSheet, open, 1), b.text(open, 1), QStringLiteral(u"список не закрыт «}»"));
 }
 
 // The filter names by number, into `names` (applied only when the workbook is read whole).
 void readFiltrSheet(const SheetBlock& b, std::array<std::optional<QString>, kFiltrCount>& names, FieldReport& d) {
-    for (int r = 2; r <= kReadRows; ++r) {
-        if (b.isEmpty(r, 1)) continue;
-        long long f = 0;
-        if (!cellInt(d, b, kFiltrSheet, r, 1, kFieldU16, f, false)) continue;
-        if (f < kFiltrCount) names[std::size_t(f)] = b.text(r, 2);
+    SheetCellDoor c(b, filtrTable(), d);
+    const int last = c.lastRow();
+    for (int r = filtrTable().firstRow; r <= last; ++r) {
+        if (c.rowBlank(r)) continue;
+        std::int64_t f = 0;
+        QString name;
+        if (!c.number(r, 1, f) || !c.text(r, 2, name)) continue;
+        if (names[std::size_t(f)]) {
+            d.invalid(cellPlace(kFiltrSheet, r, 1), b.text(r, 1), QStringLiteral(u"фильтр задан второй раз"));
+            continue;
+        }
+        names[std::size_t(f)] = name;
     }
+    for (int f = 0; f < kFiltrCount; ++f)
+        if (!names[std::size_t(f)])
+            d.missing(QStringLiteral(u"лист «%1», фильтр %2").arg(kFiltrSheet).arg(f), QStringLiteral(u"нет строки"));
 }
 
 // The events and parameters take their names from the netlist: a name
@@ -222,16 +298,35 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     buf.clear();
     FieldReport damage(path);
     std::array<std::optional<QString>, kFiltrCount> filters;
+    std::vector<int> listed, trendRows;
     Not8BitTexts not8Bit(path);
     try {
         for (int s = 1; s <= book.sheetCount(); ++s) {
             SheetBlock b;
             if (!book.readBlock(s, 1, 1, kReadRows, kReadCols, b, &why)) throw FormatError{why};
             const QString name = book.sheetName(s);
-            if (name == kTrendSheet) readTrendSheet(b, buf, damage);
-            else if (name == kPrmSheet) readPrmSheet(b, buf, damage);
-            else if (name == kFiltrSheet) readFiltrSheet(b, filters, damage);
-            else continue;
+            if (name == kTrendSheet) {
+                readTrendSheet(b, buf, trendRows, damage);
+                listed.assign(buf.size(), -1);
+                // An event of the list that the book lost (its row deleted) is named.
+                for (const TTrend_type& e : consoleTables().MassTrend_type)
+                    if (std::none_of(buf.begin(), buf.end(), [&](const TTrend_type& x) {
+                            return x.ID == e.ID && x.nGr == e.nGr && x.InGr == e.InGr;
+                        }))
+                        damage.missing(QStringLiteral(u"лист «%1», событие ID %2 (%3/%4)")
+                                           .arg(kTrendSheet)
+                                           .arg(e.ID)
+                                           .arg(e.nGr)
+                                           .arg(e.InGr),
+                                       QStringLiteral(u"нет строки"));
+            } else if (name == kPrmSheet) {
+                listed.resize(buf.size(), -1);
+                readPrmSheet(b, buf, trendRows, listed, damage);
+            } else if (name == kFiltrSheet) {
+                readFiltrSheet(b, filters, damage);
+            } else {
+                continue;
+            }
             not8Bit.check(name, b);
         }
         not8Bit.finish();
@@ -253,5 +348,7 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file) {
     logEventNameEdits(path, buf);
     return ConsoleWorkbookRead::Read;
 }
+
+BookTables trendWorkbookTables() { return {QStringLiteral("SpisTrend"), {trendTable(), prmTable(), filtrTable()}}; }
 
 }  // namespace movra

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "console/console_workbooks.h"
+#include "office/sheet_columns.h"
 
 namespace movra {
 
@@ -24,5 +25,8 @@ ConsoleWorkbookRead ImportSpisTrendExcel(const QString& file);
 // The first event of DMassTrend_type whose symbol equals sym, both without
 // blanks and control characters at their ends (case counts); -1 when none.
 int FindTrendBySym(const QString& sym);
+
+// The columns the import reads, sheet by sheet.
+BookTables trendWorkbookTables();
 
 }  // namespace movra

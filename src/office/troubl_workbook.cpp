@@ -8,6 +8,7 @@
 
 #include "core/console_tables.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/trend_workbook.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
@@ -31,106 +32,183 @@ void windowCells(QStringList& row, int k, const TWindTr& w) {
         << num(w.IndWind) << num(w.ColorBrush) << num(w.ColorFont);
 }
 
-// The cell as a 32-bit integer: a whole number or a text holding a decimal
-// integer. Used for the cells that say which rows are events and windows (a
-// row without one is no row of the table), not for their values.
-bool cellInt(const SheetBlock& b, int row, int col, std::int32_t& v) {
-    const SheetCell* c = b.cell(row, col);
-    long long x = 0;
-    if (!c || !sheetCellToWholeInt(*c, x)) return false;
-    if (x < std::numeric_limits<std::int32_t>::min() || x > std::numeric_limits<std::int32_t>::max()) return false;
-    v = std::int32_t(x);
-    return true;
+const SheetTable& routeTable() {
+    static const SheetTable t = [] {
+        SheetTable s{kSheet, 3, {}};
+        const FieldRange i32 = kCellInt32;
+        // The event row: its cells stand in the first row of a route.
+        s.columns = {numberColumn(1, QStringLiteral("Index"), kFieldU16, BlankCell::NoRow),
+                     textColumn(2, QStringLiteral(u"EventU+№"), BlankCell::Damage),
+                     // An empty name keeps the event's name: the editor takes
+                     // an unnamed event for a damaged list and rebuilds it
+                     // from the netlist, which would lose every route.
+                     textColumn(3, QStringLiteral("Name"), BlankCell::Keeps),
+                     numberColumn(4, QStringLiteral("Gr"), i32),
+                     numberColumn(5, QStringLiteral("InGr"), i32),
+                     numberColumn(6, QStringLiteral("AdrPrm"), kFieldU16),
+                     numberColumn(7, QStringLiteral("contWind"), countRange(kReadRows)),
+                     numberColumn(8, QStringLiteral("YesMarsh"), kFieldBool),
+                     // The window cells: one row per window of the route.
+                     numberColumn(9, QStringLiteral(u"№ Wind"), countRange(kReadRows), BlankCell::NoRow),
+                     textColumn(10, QStringLiteral("NameWind")),
+                     textColumn(11, QStringLiteral("NameHelp")),
+                     textColumn(12, QStringLiteral("NameKnYes")),
+                     textColumn(13, QStringLiteral("NameKnNot")),
+                     textColumn(14, QStringLiteral("NameKnESC")),
+                     numberColumn(15, QStringLiteral("NomWindYes"), i32),
+                     numberColumn(16, QStringLiteral("NomWindNot"), i32),
+                     numberColumn(17, QStringLiteral("WindEnd"), kFieldBool),
+                     numberColumn(18, QStringLiteral("YesKnESC"), kFieldBool),
+                     numberColumn(19, QStringLiteral("YesNorm"), kFieldBool),
+                     numberColumn(20, QStringLiteral("NomWindParent"), i32),
+                     numberColumn(21, QStringLiteral("IndWind"), i32),
+                     numberColumn(22, QStringLiteral("ColorBrush"), i32),
+                     numberColumn(23, QStringLiteral("ColorFont"), i32)};
+        return s;
+    }();
+    return t;
 }
 
-// A value cell read strictly: a whole number of the field, else damage noted
-// in `d` and the value kept. An empty cell keeps the value (older workbooks
-// and our own writer leave some empty).
-class Cells {
-public:
-    Cells(const SheetBlock& b, FieldReport& d) : b_(b), d_(d) {}
-    template <class T>
-    bool read(int row, int col, FieldRange range, T& out) {
-        return readCellField(d_, kSheet, row, col, b_.cell(row, col), range, out);
-    }
-    bool flag(int row, int col, bool& out) {
-        std::int64_t v = out ? 1 : 0;
-        if (!read(row, col, kFieldBool, v)) return false;
-        out = v == 1;
-        return true;
-    }
-
-private:
-    const SheetBlock& b_;
-    FieldReport& d_;
-};
-
-// The windows of one event from the rows under its event row (the event
-// row holds window 0); they end at the first row that does not hold one.
-void readWindows(const SheetBlock& b, Cells& c, int row, TEventU& e, const ConsoleTables& t) {
-    for (int k = 0; k < e.contWind; ++k) {
-        const int r = row + k;
-        std::int32_t v = 0;
-        if (r > kReadRows || !cellInt(b, r, 9, v)) return;
-        TWindTr& w = e.MassWind[std::size_t(k)];
-        w.NameWind = b.text(r, 10);
-        w.NameHelp = b.text(r, 11);
-        w.NameKnYes = b.text(r, 12);
-        w.NameKnNot = b.text(r, 13);
-        w.NameKnESC = b.text(r, 14);
-        w.countCharNameWind = t.DlNameWind;
-        w.countCharHelp = t.DlHelpWind;
-        w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
-        w.NomWindYes = w.NomWindNot = 0;
-        w.YesKnESC = w.YesNorm = false;
-        w.IndWind = w.ColorBrush = w.ColorFont = 0;
-        c.read(r, 15, kCellInt32, w.NomWindYes);
-        c.read(r, 16, kCellInt32, w.NomWindNot);
-        c.flag(r, 17, w.WindEnd);
-        c.flag(r, 18, w.YesKnESC);
-        c.flag(r, 19, w.YesNorm);
-        c.read(r, 20, kCellInt32, w.NomWindParent);
-        c.read(r, 21, kCellInt32, w.IndWind);
-        c.read(r, 22, kCellInt32, w.ColorBrush);
-        c.read(r, 23, kCellInt32, w.ColorFont);
-    }
+// The "Nastr" row: the text lengths of the windows.
+const SheetTable& nastrTable() {
+    static const SheetTable t{kSheet, 3,
+                              {textColumn(1, kNastr, BlankCell::NoRow),
+                               numberColumn(2, QStringLiteral("DlNameWind"), countRange(65535)),
+                               numberColumn(3, QStringLiteral("DlHelpWind"), countRange(65535)),
+                               numberColumn(4, QStringLiteral("DlNameKnWind"), countRange(65535))},
+                              kNastr};
+    return t;
 }
 
-// Walks the sheet's rows into `t`, every damaged value cell noted in `d`.
+bool anyFilled(const SheetCellDoor& c, int row, int from, int to) {
+    for (int col = from; col <= to; ++col)
+        if (!c.blank(row, col)) return true;
+    return false;
+}
+
+// One window row of a route into `w`.
+void readWindow(SheetCellDoor& c, int r, TWindTr& w, const ConsoleTables& t) {
+    c.text(r, 10, w.NameWind);
+    c.text(r, 11, w.NameHelp);
+    c.text(r, 12, w.NameKnYes);
+    c.text(r, 13, w.NameKnNot);
+    c.text(r, 14, w.NameKnESC);
+    w.countCharNameWind = t.DlNameWind;
+    w.countCharHelp = t.DlHelpWind;
+    w.countCharNameKnYes = w.countCharNameKnNot = w.countCharNameKnESC = t.DlNameKnWind;
+    c.number(r, 15, w.NomWindYes);
+    c.number(r, 16, w.NomWindNot);
+    c.flag(r, 17, w.WindEnd);
+    c.flag(r, 18, w.YesKnESC);
+    c.flag(r, 19, w.YesNorm);
+    c.number(r, 20, w.NomWindParent);
+    c.number(r, 21, w.IndWind);
+    c.number(r, 22, w.ColorBrush);
+    c.number(r, 23, w.ColorFont);
+}
+
+// Walks the sheet's rows into `t`, every damaged cell noted in `d`. A route
+// is its event row and the window rows its count promises, one under the
+// other: a window row no route claims, a route with fewer window rows than
+// its count, and an event row that names no event are damage, so that no
+// route is cut or dropped without a word. Empty rows end nothing.
 void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
-    Cells c(b, d);
-    for (int r = 1; r <= kReadRows; ++r) {
+    SheetCellDoor c(b, routeTable(), d);
+    SheetCellDoor nastr(b, nastrTable(), d);
+    const int last = c.lastRow();
+    TEventU* route = nullptr;  // the route whose windows come next
+    bool nastrSeen = false;
+    std::vector<bool> inBook(t.EventU.size(), false);
+    int routeRow = 0, next = 0;
+    const auto routeEnds = [&](int r) {
+        if (route && next < route->contWind)
+            c.missingRow(r, QStringLiteral(u"маршрут строки %1 («%2»): окон %3, строк окон %4")
+                                .arg(routeRow)
+                                .arg(route->Name)
+                                .arg(route->contWind)
+                                .arg(next));
+        route = nullptr;
+    };
+    for (int r = 1; r <= last; ++r) {
         if (b.text(r, 1).trimmed() == kNastr) {
-            t.DlNameWind = 100;
-            t.DlHelpWind = 400;
-            t.DlNameKnWind = 20;
-            c.read(r, 2, countRange(65535), t.DlNameWind);
-            c.read(r, 3, countRange(65535), t.DlHelpWind);
-            c.read(r, 4, countRange(65535), t.DlNameKnWind);
+            routeEnds(r);
+            nastrSeen = true;
+            nastr.number(r, 2, t.DlNameWind);
+            nastr.number(r, 3, t.DlHelpWind);
+            nastr.number(r, 4, t.DlNameKnWind);
             continue;
         }
-        std::int32_t index = -1;
-        if (!cellInt(b, r, 1, index)) index = -1;
-        // Event 0's rows are written like every other's, so they are read too.
-        if (index < 0 || std::size_t(index) >= t.EventU.size() || b.text(r, 2) != kEventU + num(index)) continue;
-        TEventU& e = t.EventU[std::size_t(index)];
-        // An empty name cell keeps the event's name: the editor takes an
-        // unnamed event for a damaged list and rebuilds it from the netlist,
-        // which would lose every route.
-        if (!b.text(r, 3).trimmed().isEmpty()) e.Name = b.text(r, 3);
-        e.Gr = e.InGr = 0;
-        c.read(r, 4, kCellInt32, e.Gr);
-        c.read(r, 5, kCellInt32, e.InGr);
-        std::int64_t adr = 0, n = 0;
-        // A route has no more windows than rows are left in the sheet for them.
-        if (!c.read(r, 6, kFieldU16, adr) || !c.read(r, 7, countRange(kReadRows - r + 1), n)) continue;
-        e.AdrPrm = std::uint16_t(adr);
-        e.MassWind.resize(std::size_t(n));
-        e.contWind = int(n);
-        e.YesMarsh = false;
-        c.flag(r, 8, e.YesMarsh);
-        readWindows(b, c, r, e, t);
+        if (r < routeTable().firstRow) continue;
+        const bool eventCells = anyFilled(c, r, 1, 8), windowCells = anyFilled(c, r, 9, 23);
+        if (!eventCells && !windowCells) {
+            // An empty row inside a route is a window row gone missing.
+            routeEnds(r);
+            continue;
+        }
+        if (eventCells) {
+            routeEnds(r);
+            std::int64_t index = -1;
+            bool none = false;
+            if (!c.number(r, 1, index, &none)) continue;
+            if (none) {
+                d.missing(cellPlace(kSheet, r, 1), blankCellText(*routeTable().column(1)));
+                continue;
+            }
+            QString name;
+            if (!c.text(r, 2, name)) continue;
+            if (index >= std::int64_t(t.EventU.size()) || name.trimmed() != kEventU + num(index)) {
+                const int col = index >= std::int64_t(t.EventU.size()) ? 1 : 2;
+                d.invalid(cellPlace(kSheet, r, col), b.text(r, col),
+                          QStringLiteral(u"строка не называет событие списка (%1 событий)").arg(t.EventU.size()));
+                continue;
+            }
+            if (inBook[std::size_t(index)]) {
+                d.invalid(cellPlace(kSheet, r, 1), b.text(r, 1), QStringLiteral(u"маршрут события задан второй раз"));
+                continue;
+            }
+            inBook[std::size_t(index)] = true;
+            TEventU e = t.EventU[std::size_t(index)];
+            c.text(r, 3, e.Name);
+            if (e.Name.trimmed().isEmpty()) e.Name = t.EventU[std::size_t(index)].Name;
+            c.number(r, 4, e.Gr);
+            c.number(r, 5, e.InGr);
+            c.number(r, 6, e.AdrPrm);
+            std::int64_t n = 0;
+            const bool counted = c.number(r, 7, n);
+            c.flag(r, 8, e.YesMarsh);
+            if (!counted) continue;
+            e.contWind = int(n);
+            e.MassWind.assign(std::size_t(n), TWindTr{});
+            t.EventU[std::size_t(index)] = std::move(e);
+            route = &t.EventU[std::size_t(index)];
+            routeRow = r;
+            next = 0;
+            if (!windowCells) continue;
+        }
+        if (!route || next >= route->contWind) {
+            d.invalid(cellPlace(kSheet, r, 9), b.text(r, 9),
+                      QStringLiteral(u"строка окна не относится ни к одному маршруту"));
+            continue;
+        }
+        std::int64_t k = -1;
+        bool none = false;
+        if (!c.number(r, 9, k, &none)) continue;
+        if (none || k != next) {
+            d.invalid(cellPlace(kSheet, r, 9), b.text(r, 9),
+                      QStringLiteral(u"ожидается окно %1 маршрута строки %2").arg(next).arg(routeRow));
+            route = nullptr;
+            continue;
+        }
+        readWindow(c, r, route->MassWind[std::size_t(next++)], t);
     }
+    routeEnds(last + 1);
+    // A route the project has and the book lost (its row deleted) would be
+    // kept as it was without a word: named.
+    if (!nastrSeen) d.missing(QStringLiteral(u"лист «%1», строка %2").arg(kSheet, kNastr), QStringLiteral(u"нет строки"));
+    for (std::size_t i = 0; i < t.EventU.size(); ++i)
+        if (t.EventU[i].YesMarsh && !inBook[i])
+            d.missing(QStringLiteral(u"лист «%1», %2%3 («%4»)").arg(kSheet, kEventU).arg(i).arg(t.EventU[i].Name),
+                      QStringLiteral(u"маршрута события нет в книге"));
 }
 
 }  // namespace
@@ -212,5 +290,7 @@ ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file) {
     t.DlNameKnWind = read.DlNameKnWind;
     return ConsoleWorkbookRead::Read;
 }
+
+BookTables troublWorkbookTables() { return {QStringLiteral("TroublShuting"), {routeTable(), nastrTable()}}; }
 
 }  // namespace movra

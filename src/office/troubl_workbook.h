@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "console/console_workbooks.h"
+#include "office/sheet_columns.h"
 
 namespace movra {
 
@@ -19,5 +20,8 @@ bool ExportTroublShutingExcel();
 // neither the file nor its twin exists; a file that cannot be read says
 // "Error " and keeps what was read.
 ConsoleWorkbookRead ImportTroublShutingExcel(const QString& file);
+
+// The columns the import reads, sheet by sheet.
+BookTables troublWorkbookTables();
 
 }  // namespace movra

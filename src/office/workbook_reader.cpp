@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -550,6 +551,8 @@ struct WorkbookReader::Impl {
     bool sharedStrings(int last, QString* error);
     bool stringsMayReach(std::size_t last, ZipMemberDevice& parsed, QString* error);
     bool blockXlsx(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
+    // The merged ranges of a sheet that reach into the block, in the block's numbering.
+    std::vector<std::array<int, 4>> mergesXlsx(int sheet, long long r0, long long c0, long long r1, long long c1);
     bool blockXls(int sheet, long long r0, long long c0, long long r1, long long c1, SheetCells& out, QString* error);
 };
 
@@ -844,6 +847,9 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
             // A text may hold a tab of its own: the rest of the record is the text.
             cell.text = unescaped(QByteArrayView(rec).sliced(f[0].size() + f[1].size() + f[2].size() + 3));
             cell.kind = cell.text.isEmpty() ? SheetCell::Empty : SheetCell::Text;
+            // The tool gives an error value as the text it shows: such a text
+            // may be either, so it is read as no value.
+            cell.noValue = isErrorValueText(cell.text);
         }
         if (cell.kind != SheetCell::Empty) cells.put({int(r - r0 + 1), int(c - c0 + 1)}, std::move(cell));
     }
@@ -851,6 +857,82 @@ bool WorkbookReader::Impl::blockXls(int sheet, long long r0, long long c0, long 
     static const QString none;
     out = cells.finish([](int) -> const QString& { return none; });
     return true;
+}
+
+namespace {
+// A cell address ("AB12") as row and column from 1; false when it is none.
+bool parseCellAddress(std::string_view a, long long& row, long long& col) {
+    std::size_t i = 0;
+    col = 0;
+    while (i < a.size() && i < 3 && a[i] >= 'A' && a[i] <= 'Z') col = col * 26 + (a[i++] - 'A' + 1);
+    if (col == 0 || i == a.size()) return false;
+    row = 0;
+    for (; i < a.size(); ++i) {
+        if (a[i] < '0' || a[i] > '9' || row > 1048576) return false;
+        row = row * 10 + (a[i] - '0');
+    }
+    return row >= 1;
+}
+}  // namespace
+
+std::vector<std::array<int, 4>> WorkbookReader::Impl::mergesXlsx(int sheet, long long r0, long long c0, long long r1,
+                                                                  long long c1) {
+    // The merged ranges stand after the cells, each as <mergeCell ref="F4:G4"/>;
+    // a cell's text cannot hold "<", so a scan of the bytes finds them all.
+    std::vector<std::array<int, 4>> out;
+    ZipMemberDevice dev(zip.get(), members[std::size_t(sheet - 1)], kMemberCap);
+    if (dev.fault() != ZipMemberDevice::None) return out;
+    constexpr qsizetype kPiece = 256 << 10, kCarry = 96;
+    QByteArray buf, carry;
+    while (true) {
+        const qsizetype kept = carry.size();
+        buf.resize(kept + kPiece);
+        std::memcpy(buf.data(), carry.constData(), std::size_t(kept));
+        const qint64 got = dev.read(buf.data() + kept, kPiece);
+        if (got <= 0) break;
+        const std::string_view v(buf.constData(), std::size_t(kept + got));
+        std::size_t done = 0;
+        for (std::size_t i = v.find("mergeCell "); i != std::string_view::npos; i = v.find("mergeCell ", i + 1)) {
+            const std::size_t ref = v.find("ref=\"", i);
+            const std::size_t end = ref == std::string_view::npos ? ref : v.find('"', ref + 5);
+            if (end == std::string_view::npos || end - i > std::size_t(kCarry)) break;
+            done = end;
+            const std::string_view range = v.substr(ref + 5, end - ref - 5);
+            const std::size_t colon = range.find(':');
+            if (colon == std::string_view::npos) continue;
+            long long a = 0, b = 0, c = 0, d = 0;
+            if (!parseCellAddress(range.substr(0, colon), a, b) || !parseCellAddress(range.substr(colon + 1), c, d)) continue;
+            if (c < r0 || a > r1 || d < c0 || b > c1) continue;
+            out.push_back({int(std::max(a, r0) - r0 + 1), int(std::max(b, c0) - c0 + 1), int(std::min(c, r1) - r0 + 1),
+                           int(std::min(d, c1) - c0 + 1)});
+            // Remember where the range really starts: a cell of the block is
+            // merged away unless it is the range's own first cell.
+            if (a < r0 || b < c0) out.back()[0] = -out.back()[0];
+        }
+        const std::size_t from = std::max(done, v.size() - std::min<std::size_t>(v.size(), std::size_t(kCarry)));
+        carry = QByteArray(v.data() + from, qsizetype(v.size() - from));
+    }
+    return out;
+}
+
+bool SheetBlock::mergedAway(int row, int col) const {
+    for (const Range& m : merges_) {
+        const int r0 = m.r0 < 0 ? -m.r0 : m.r0;
+        if (row < r0 || row > m.r1 || col < m.c0 || col > m.c1) continue;
+        // The first cell of a range that starts inside the block holds its value.
+        if (m.r0 > 0 && row == r0 && col == m.c0) continue;
+        return true;
+    }
+    return false;
+}
+
+bool isErrorValueText(const QString& text) {
+    static const char* const errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A",
+                                         "#GETTING_DATA", "#SPILL!", "#CALC!"};
+    const QString t = text.trimmed();
+    for (const char* e : errors)
+        if (t.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 WorkbookReader::WorkbookReader() : d_(std::make_unique<Impl>()) {}
@@ -907,6 +989,8 @@ bool WorkbookReader::readBlock(int sheet, int row0, int col0, int rows, int cols
                                            : d_->blockXls(sheet, row0, col0, r1, c1, block.cells_, error);
     // A block that failed half way holds nothing.
     if (!ok) block = SheetBlock();
+    else if (d_->kind == Impl::Xlsx)
+        for (const auto& m : d_->mergesXlsx(sheet, row0, col0, r1, c1)) block.merges_.push_back({m[0], m[1], m[2], m[3]});
     return ok;
 }
 
@@ -964,7 +1048,7 @@ bool sheetCellToWholeInt(const SheetCell& cell, long long& value) {
 QString sheetCellText(const SheetCell& cell) {
     if (cell.kind == SheetCell::Text) return cell.text;
     if (cell.kind == SheetCell::Number) return QString::number(cell.number, 'g', 15);
-    return QString();
+    return QString();  // Empty, NoResult
 }
 
 }  // namespace movra

@@ -24,10 +24,15 @@ namespace movra {
 
 // (The flag stands beside the kind, where it takes no room of its own.)
 struct SheetCell {
-    enum Kind { Empty, Number, Text } kind = Empty;
+    // NoResult: a formula whose result the file does not keep. It is no empty
+    // cell (the block keeps it, isEmpty is false) and holds no value (its
+    // text is empty, noValue is set).
+    enum Kind { Empty, Number, Text, NoResult } kind = Empty;
     // The cell holds no value the sheet meant: an error value (Text, the
-    // error's text such as "#DIV/0!") or a formula whose result the file does
-    // not keep (Empty, kept in the block all the same). `.xlsx` only.
+    // error's text such as "#DIV/0!") or a formula without its result
+    // (NoResult). In an `.xls`, whose reading tool gives an error value as
+    // the text it shows, a text spelled as an error value is one too: the
+    // two cannot be told apart.
     bool noValue = false;
     double number = 0.0;
     QString text;
@@ -66,6 +71,8 @@ public:
     // The cell as text; empty for an empty cell.
     QString text(int row, int col) const;
     bool isEmpty(int row, int col) const { return cell(row, col) == nullptr; }
+    // A cell hidden under a merged range whose first cell is another (`.xlsx`).
+    bool mergedAway(int row, int col) const;
     const SheetCells& cells() const { return cells_; }
     // The cells, leaving the block without them.
     SheetCells takeCells() { return std::move(cells_); }
@@ -74,7 +81,16 @@ private:
     friend class WorkbookReader;
     int rows_ = 0, cols_ = 0;
     SheetCells cells_;
+    // The merged ranges that reach into the block: first row, first column,
+    // last row, last column, in the block's numbering.
+    struct Range {
+        int r0, c0, r1, c1;
+    };
+    std::vector<Range> merges_;
 };
+
+// The spellings of a spreadsheet's error values ("#DIV/0!", "#N/A", ...).
+bool isErrorValueText(const QString& text);
 
 // One open workbook; the file is only read. Sheets are numbered from 1 in
 // workbook order.

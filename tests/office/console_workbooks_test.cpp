@@ -194,51 +194,35 @@ wb['Фильтры событий']['B3'] = 'Аварии'
 }
 
 TEST_F(TrendWorkbookTest, ParameterListsAndFilterRowsAsTheSheetsGiveThem) {
-    // Lists: a symbol with blanks and a tab at its ends finds its event; a
-    // smaller "№" shortens the list, a later row of a number replaces its
-    // entry; an unknown symbol's list stores nothing; empty ID, count and
-    // kinds give 0; a sheet whose name ends in a blank is not the event list.
+    // A book of other events than the list's (the editor merges them).
+    t().MassTrend_type.clear();
+    // Lists: a symbol with blanks and a tab at its ends finds its event, the
+    // count is the list's length; empty rows anywhere end nothing (the rows
+    // below them are read); a sheet whose name ends in a blank is not the
+    // event list.
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
- ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [10, 'X'], [None, None], [2, 'C']]),
- ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 2, 3, 4], [6, 1, 3, 'm', 'Q', 0, 0, 0], [0, 0, 0],
-                     [' ', 0, 0, 'f', 'F']]),
+ ('Фильтры событий', [['N', 'Name'], [0, 'A'], ['3', 'B'], [None, None], [2, 'C'], [1, 'F1'], [4, 'F4'], [5, 'F5'],
+                      [6, 'F6'], [7, 'F7'], [8, 'F8'], [9, 'F9']]),
+ ('Список трендов', [[], [5, 1, 2, 'n', ' Ust\t', 9, 3, 4], [None], [6, 1, 3, 'm', 'Q', 0, 0, 0]]),
  ('Параметры трендов', [[], [],
-   ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [None, 2, 13, 1, 1, 'b', 's', 'c2'],
-   [None, 1, 12, 1, 2, 'c', 's', 'c1'], [None, 1, 12, 1, 3, 'c', 's', 'c1b'], ['}'],
-   ['Nobody{'], [None, 0, 1, 1, 1, 'x', 'x', 'x'], ['}'],
-   [None, 5, 1, 1, 1], ['Q{', 'not a row'], [None, 3, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
+   ['Ust {'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], [], [None, 1, 12, 1, 3, 'c', 's', 'c1b'], ['}'], [],
+   ['Q{'], [None, 0, 4, 5, 6, 'q', 'q', 'cq'], ['}']]),
  ('Список трендов ', [[], [9, 9, 9]]),
 ])")));
     ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
     const auto& buf = t().DMassTrend_type;
-    ASSERT_EQ(buf.size(), 4u);
-    EXPECT_EQ(buf[0].ID, 5);
-    EXPECT_EQ(buf[0].Typ, 3);
-    EXPECT_EQ(buf[0].TypIndEvent, 4);
-    EXPECT_EQ(buf[0].CountPrm, 2);  // the last "№" was 1
+    ASSERT_EQ(buf.size(), 2u);
+    EXPECT_EQ(std::tuple(buf[0].ID, buf[0].Typ, buf[0].TypIndEvent, buf[0].CountPrm), std::tuple(5, 3, 4, 2));
     ASSERT_EQ(buf[0].MassAdrPrm.size(), 2u);
     EXPECT_EQ(buf[0].MassAdrPrm[0].NamCool, QStringLiteral("c0"));
     const TPrm_type& p1 = buf[0].MassAdrPrm[1];
     EXPECT_EQ(std::tuple(p1.ID, p1.Gr, p1.InGr, p1.NamCool), std::tuple(12u, 1, 3, QStringLiteral("c1b")));
-    EXPECT_EQ(buf[1].CountPrm, 4);
-    ASSERT_EQ(buf[1].MassAdrPrm.size(), 4u);
-    EXPECT_EQ(buf[1].MassAdrPrm[3].NamCool, QStringLiteral("cq"));
-    EXPECT_EQ(buf[2].ID, 0);  // an empty ID gives 0
-    EXPECT_EQ(std::tuple(buf[3].ID, buf[3].CountPrm, buf[3].Typ, buf[3].TypIndEvent), std::tuple(0, 0, 0, 0));
-    // Filters: 10 is passed over, the others keep their names.
+    ASSERT_EQ(buf[1].MassAdrPrm.size(), 1u);
+    EXPECT_EQ(buf[1].MassAdrPrm[0].NamCool, QStringLiteral("cq"));
     EXPECT_EQ(t().FiltrTrend[0].Name, QStringLiteral("A"));
     EXPECT_EQ(t().FiltrTrend[3].Name, QStringLiteral("B"));
     EXPECT_EQ(t().FiltrTrend[2].Name, QStringLiteral("C"));
     EXPECT_EQ(t().FiltrTrend[4].Name, QStringLiteral("F4"));
-
-    // The parameter sheet in front of the list: every list finds no event.
-    ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([
- ('Параметры трендов', [[], [], ['Ust{'], [None, 0, 11, 1, 1, 'a', 's', 'c0'], ['}']]),
- ('Список трендов', [[], [5, 1, 2, 'n', 'Ust', 2, 3, 4]]),
-])")));
-    ASSERT_EQ(ImportSpisTrendExcel(workbook()), ConsoleWorkbookRead::Read);
-    ASSERT_EQ(t().DMassTrend_type.size(), 1u);
-    EXPECT_TRUE(t().DMassTrend_type[0].MassAdrPrm.empty());
 }
 
 TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
@@ -268,6 +252,27 @@ TEST_F(TrendWorkbookTest, MalformedNumbersLeaveTheEventListAsItWas) {
         {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 99, 3]])])", "filter kind 99"},
         {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 14, 77]])])", "decoding kind 77"},
         {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 15, 5]])])", "both one past their last kind"},
+        // Rows the lists cannot place are named, never passed over.
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Параметры трендов', [[], [], ['Nobody{'], [None, 0, 1, 1, 1, 'x', 'x', 'x'], ['}']])])",
+         "a list of an event the list sheet does not hold"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Параметры трендов', [[], [], [None, 0, 1, 1, 1, 'x', 'x', 'x']])])",
+         "a parameter row outside any list"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, 0, 1, 1, 1], [None, 2, 1, 1, 1], ['}']])])",
+         "a parameter number out of turn (a row deleted)"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, 0, 1, 1, 1], ['}'], ['Ust{'], [None, 0, 1, 1, 1], ['}']])])",
+         "a list given twice"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Параметры трендов', [[], [], ['Ust{'], [None, 0, 1, 1, 1]])])",
+         "a list never closed"},
+        {uR"([('Список трендов', [[], [None, 3, 1, 'n', 'Ust', 0, 9, 3]])])", "an empty ID"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Фильтры событий', [['N', 'Name'], [10, 'X']])])", "filter 10 of ten"},
+        {uR"([('Список трендов', [[], [0, 3, 1, 'n', 'Ust', 0, 9, 3]]),
+             ('Фильтры событий', [['N', 'Name'], [1, 'X'], [1, 'Y']])])", "a filter given twice"},
     };
     const std::vector<TTrend_type> before = t().MassTrend_type;
     const auto filters = t().FiltrTrend;
@@ -429,45 +434,66 @@ TEST_F(TroublWorkbookTest, ReimportRestoresEveryRouteIncludingTheFirstEvents) {
     EXPECT_EQ(t().EventU, want);
 }
 
+// Rows that name no event, windows no route claims and routes with fewer
+// window rows than they count refuse the book, each named: no route is cut,
+// emptied or passed over without a word.
 TEST_F(TroublWorkbookTest, RowsThatDoNotNameAnEventOrHoldAWindow) {
     const std::vector<TEventU> before = t().EventU;
-    // Event 8's row naming event 2, event 1's row naming "EventU01": passed
-    // over. Event 2: its second window row lacks "№ Wind", so the windows
-    // end there while the list keeps the three of cell 7; an empty "InGr"
-    // or "NomWindNot" gives 0, an empty "WindEnd" or "NomWindParent" keeps
-    // the value. Event 0: 1.5 in "№ Wind" is no window number: the windows
-    // end there.
-    ASSERT_TRUE(sheet(QString::fromUtf16(uR"(
-        [8, 'EventU2', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
-        [1, 'EventU01', 'x', 1, 1, 1, 1, 1, 0, 'bad'],
-        [2, 'EventU2', 'Новое', 7, None, 9, 3, 1, 0, 'A', 'h', 'y', 'n', 'e', 4, None, None, 1, 0, None],
-        [None, None, None, None, None, None, None, None, None, 'B'],
-        [0, 'EventU0', 'Первое', 1, 1, 1, 3, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
-        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', None, 0, 0, 0, 0, 0, 0, 0, 0],
-        [None, None, None, None, None, None, None, None, 1.5, 'E', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
-    )")));
+    const struct {
+        const char16_t* rows;
+        const char* cell;
+        const char* what;
+    } cases[] = {
+        {uR"([8, 'EventU2', 'x', 1, 1, 1, 0, 1])", "A4", "an index past the events"},
+        {uR"([1, 'EventU01', 'x', 1, 1, 1, 0, 1])", "B4", "a row naming another event"},
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 2, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+             [None, None, None, None, None, None, None, None, None, 'B'])", "I5", "a window row without its number"},
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 2, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+             [None, None, None, None, None, None, None, None, 1.5, 'E', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0])",
+         "I5", "a fraction as window number"},
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 1, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+             [None, None, None, None, None, None, None, None, 1, 'B', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0])",
+         "I5", "a window past the route's count"},
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 3, 1, 0, 'A', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+             [], [0, 'EventU0', 'y', 1, 1, 1, 0, 1])", "5", "a route with fewer window rows than its count"},
+        {uR"([2, 'EventU2', 'x', 7, None, 9, 1, 1, 0, 'A', '', '', '', '', 4, 0, 0, 0, 0, 0, 0, 0, 0])", "E4",
+         "an empty InGr"},
+        {uR"([2, 'EventU2', 'x', 7, 1, 9, 1, 1, 0, 'A', '', '', '', '', 4, None, 0, 0, 0, 0, 0, 0, 0])", "P4",
+         "an empty NomWindNot"},
+        {uR"([None, 'EventU2', 'x', 7, 1, 9, 0, 1])", "A4", "an event row without its index"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t().EventU = before;
+        ui.sink.clear();
+        ASSERT_TRUE(sheet(QString::fromUtf16(c.rows)));
+        ui.dialogs.clear();
+        importTroublWorkbook(kCaption);
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_EQ(t().EventU, before);
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.cell))) << log.toStdString();
+        EXPECT_TRUE(log.contains(S(u"книга не принята, маршруты не изменены"))) << log.toStdString();
+    }
+
+    // Empty rows between routes end nothing; event 0's rows are read like the others.
+    t().EventU = before;
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"([], [],
+        [0, 'EventU0', 'Первое', 1, 1, 1, 2, 0, 0, 'C', '', '', '', '', 0, 0, 1, 0, 1, 5, 6, 7, 8],
+        [None, None, None, None, None, None, None, None, 1, 'D', '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0],
+        [], [2, 'EventU2', 'Новое', 7, 0, 9, 0, 1])")));
+    ui.dialogs.clear();
     importTroublWorkbook(kCaption);
     EXPECT_TRUE(ui.dialogs.records().empty());
-    const TEventU& e2 = t().EventU[2];
-    EXPECT_EQ(std::tuple(e2.Name, e2.Gr, e2.InGr, e2.AdrPrm, e2.contWind), std::tuple(S(u"Новое"), 7, 0, 9, 3));
-    ASSERT_EQ(e2.MassWind.size(), 3u);
-    const TWindTr& w = e2.MassWind[0];
-    EXPECT_EQ(w.NameWind, QStringLiteral("A"));
-    EXPECT_EQ(std::tuple(w.NomWindYes, w.NomWindNot, w.WindEnd, w.YesKnESC, w.YesNorm),
-              std::tuple(4, 0, false, true, false));
-    EXPECT_EQ(w.NomWindParent, before[2].MassWind[0].NomWindParent);  // empty: kept
-    EXPECT_EQ(w.IndWind, 0);
-    EXPECT_EQ(e2.MassWind[1], before[2].MassWind[1]);
-    // Event 0's rows are read like the others.
     const TEventU& e0 = t().EventU[0];
-    EXPECT_EQ(std::tuple(e0.Name, e0.contWind, e0.YesMarsh), std::tuple(S(u"Первое"), 3, false));
-    ASSERT_EQ(e0.MassWind.size(), 3u);
+    EXPECT_EQ(std::tuple(e0.Name, e0.contWind, e0.YesMarsh), std::tuple(S(u"Первое"), 2, false));
+    ASSERT_EQ(e0.MassWind.size(), 2u);
     EXPECT_EQ(std::tuple(e0.MassWind[0].WindEnd, e0.MassWind[0].YesNorm, e0.MassWind[0].NomWindParent,
                          e0.MassWind[0].ColorFont),
               std::tuple(true, true, 5, 8));
     EXPECT_EQ(e0.MassWind[1].NameWind, QStringLiteral("D"));
-    EXPECT_EQ(e0.MassWind[1].NomWindYes, 0);
-    EXPECT_EQ(e0.MassWind[2], TWindTr{});
+    EXPECT_EQ(std::tuple(t().EventU[2].Name, t().EventU[2].contWind), std::tuple(S(u"Новое"), 0));
+    EXPECT_TRUE(t().EventU[2].MassWind.empty());
     EXPECT_EQ(t().EventU[1], before[1]);
 
     // A sheet whose name ends in a blank is not the route sheet.
@@ -594,36 +620,47 @@ TEST_F(AsuWorkbookTest, ExportAndReimportOfTheTwoLists) {
     EXPECT_EQ(asu(), (TDefaultASU{3, {1, 2, 3}, 0, {}}));
 }
 
-TEST_F(AsuWorkbookTest, RefusedCellsAreLoggedAndTheRowsAfterThemKept) {
+// Any refused cell refuses the book whole: both lists stay as they were
+// and the cell is named. An empty row ends nothing: the rows below it are read.
+TEST_F(AsuWorkbookTest, ADamagedRowRefusesTheBookAndAnEmptyRowEndsNothing) {
     const struct {
         const char16_t* rows;
-        TDefaultASU want;
-        QStringList refused;  // the cells the log names
+        const char16_t* refused;  // the cell the log names
         const char* what;
     } cases[] = {
-        {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 1, 11], [0, 3, 5, 12], [1, 1, 0, ' $1F '], [0, 3, -1, 13])",
-         {3, {10, 11, 12}, 1, {31}}, {S(u"ячейка D3 = \"слово\""), S(u"ячейка C7 = \"-1\"")},
-         "a word or a negative index leaves its row out; the entries follow their indexes without gaps"},
-        {uR"([0, 2, 0, 10], [0, 2, 1, 70000], [0, 2, 1, 11])", {2, {10, 11}, 0, {}}, {S(u"ячейка D3 = \"70000\"")},
-         "an address beyond 16 bits leaves its row out, the next rows are kept"},
-        {uR"([1, 1, 0, 10], [1, 65536, 1, 1], [1, 1, 1, 2])", {0, {}, 2, {10, 2}}, {S(u"ячейка B3 = \"65536\"")},
-         "a count beyond 16 bits is reported and not used; a repeated index takes the later row"},
-        {uR"([0, 1, 0, 4], [None, 1, 0, 5], [0, 2, 1, 6])", {1, {4}, 0, {}}, {}, "a row without A ends the list"},
-        {uR"([1, 9, 0, 4], [2, 9, 0, 5], ['0x1', 9, 1, 6])", {0, {}, 2, {4, 6}}, {S(u"ячейка A3 = \"2\"")},
-         "a list number other than 0 and 1 is refused; the count is the list's length"},
+        {uR"([0, 3, 0, 10], [0, 3, 1, 'слово'], [0, 3, 2, 11])", u"ячейка D3 = \"слово\"", "a word as address"},
+        {uR"([0, 3, 0, 10], [0, 3, -1, 11])", u"ячейка C3 = \"-1\"", "a negative index"},
+        {uR"([0, 2, 0, 10], [0, 2, 1, 70000])", u"ячейка D3 = \"70000\"", "an address beyond 16 bits"},
+        {uR"([1, 1, 0, 10], [1, 65536, 1, 1])", u"ячейка B3 = \"65536\"", "a count beyond 16 bits"},
+        {uR"([1, 9, 0, 4], [2, 9, 0, 5])", u"ячейка A3 = \"2\"", "a list number other than 0 and 1"},
+        {uR"([1, 9, 0, 4], [1, 9, 0, 5])", u"ячейка C3 = \"0\"", "an index given twice"},
+        // Item 2 of the access book: an empty list cell deleted the rows below it.
+        {uR"([0, 2, 0, 257], [None, 2, 1, 258], [1, 2, 0, 259])", u"ячейка A3", "an empty list cell"},
+        {uR"([0, 2, 0, 257], [0, 2, 1, '=1/0'])", u"ячейка D3", "a formula without its value"},
+        {uR"([0, 2, 0, 257], [0, 2, 1, 2.5])", u"ячейка D3 = \"2.5\"", "a fraction"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        asu() = {7, {1, 2}, 9, {3}};
+        asu() = {2, {1, 2}, 1, {3}};
         ui.sink.setLogLines({}, LogBlack);
+        ui.dialogs.clear();
         ASSERT_TRUE(sheet(QString::fromUtf16(c.rows)));
         importDostupASUWorkbook(kCaption);
-        EXPECT_TRUE(ui.dialogs.records().empty());
-        EXPECT_EQ(asu(), c.want);
+        EXPECT_EQ(asu(), (TDefaultASU{2, {1, 2}, 1, {3}}));
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_EQ(ui.dialogs.records()[0].text, workbookFormatText());
         const QString log = ui.sink.logLines().join(u'\n');
-        for (const QString& cell : c.refused) EXPECT_TRUE(log.contains(cell)) << log.toStdString();
-        EXPECT_EQ(log.count(S(u"ячейка")), c.refused.size()) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf16(c.refused))) << log.toStdString();
+        EXPECT_TRUE(log.contains(S(u"книга не принята, списки доступа не изменены"))) << log.toStdString();
     }
+    // Empty rows between and above rows with data end nothing; indexes give
+    // the order, the count is the list's length.
+    asu() = {7, {1, 2}, 9, {3}};
+    ui.dialogs.clear();
+    ASSERT_TRUE(sheet(QString::fromUtf16(uR"([0, 3, 1, 11], [], [0, 3, 0, 10], [None], [1, 1, 0, ' $1F '], [0, 3, 2, 12])")));
+    importDostupASUWorkbook(kCaption);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(asu(), (TDefaultASU{3, {10, 11, 12}, 1, {31}}));
     // A sheet whose name ends in a blank is not the access sheet.
     asu() = {7, {1, 2}, 9, {3}};
     ASSERT_TRUE(makeBook(workbook(), QString::fromUtf16(uR"([('Параметры доступа по АСУ ', [['h'],

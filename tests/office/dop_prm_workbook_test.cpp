@@ -3,6 +3,8 @@
 // defaults and aborts on hand-made workbooks, and the old binary format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -315,7 +317,8 @@ TEST_F(DopPrmWorkbookTest, ImportOfTheExportRestoresEveryCarriedField) {
     EXPECT_TRUE(ui.dialogs.records().empty());
 }
 
-// Hand-made sheets: what each rule takes, passes over and defaults.
+// Hand-made sheets: what each rule takes, and what refuses the book (a
+// blank, a row out of turn or missing, -7 where -1 is the only none).
 TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
     struct Case {
         const char* name;
@@ -339,164 +342,174 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         return rows;
     };
     const auto nothing = [](ConsoleTables&) {};
+    const auto untouched = [](const ConsoleTables&) {};
+    // The fixed tables: every entry's row, each by its «№».
+    const auto shuffled = [&](int n, int cols) {
+        auto rows = many(n, cols);
+        std::reverse(rows.begin() + 1, rows.end());
+        rows.insert(rows.begin() + 3, QStringList{});  // an empty row ends nothing
+        return rows;
+    };
     const std::vector<Case> cases = {
-        {"special: 50 rows fill 45 entries", {{sheetName(Special), many(50, 8)}}, nothing,
+        {"special: rows go to the entries their numbers name, an empty row ends nothing",
+         {{sheetName(Special), shuffled(45, 8)}}, nothing,
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.DopPrmSPOZur07[44].NameVal_SPO, QStringLiteral("r44c1"));
              EXPECT_EQ(t.DopPrmSPOZur07[44].ID, 44u);
              EXPECT_EQ(t.DopPrmSPOZur07[0].InGrp, 0);
              EXPECT_EQ(t.DopPrmSPOZur07[44].InGrp, 2);
+             EXPECT_EQ(t.DopPrmSPOZur07[3].NameVal_SPO, QStringLiteral("r3c1"));
          }},
-        {"start journal: 7 rows fill 6 entries", {{sheetName(Start), many(7, 9)}}, nothing,
-         [](const ConsoleTables& t) { EXPECT_EQ(t.PuskGPrmSPOZur07[5].NameColumn, QStringLiteral("r5c8")); }},
-        {"start journal: the scan ends at an empty A",
+        {"special: 50 rows for 45 entries", {{sheetName(Special), many(50, 8)}}, nothing, untouched, true},
+        {"start journal: a deleted row no longer shifts the entries below it",
          {{sheetName(Start), [&] {
-               auto rows = many(4, 9);
-               rows.insert(rows.begin() + 3, QStringList{"", "gap"});
+               auto rows = many(6, 9);
+               rows.erase(rows.begin() + 3);
                return rows;
            }()}},
-         [](ConsoleTables& t) { t.PuskGPrmSPOZur07[2].NameColumn = QStringLiteral("keep"); },
-         [](const ConsoleTables& t) {
-             EXPECT_EQ(t.PuskGPrmSPOZur07[1].NameColumn, QStringLiteral("r1c8"));
-             EXPECT_EQ(t.PuskGPrmSPOZur07[2].NameColumn, QStringLiteral("keep"));
-         }},
-        {"alarm journal: empty group and number 0, empty ID 0",
-         {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "", "", "n"}, {"1", "", "", "", "", "#3", ""}}}},
-         nothing,
-         [](const ConsoleTables& t) {
-             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, 0);
-             EXPECT_EQ(t.ErrGPrmSPOZur07[0].InOfGrp, 0);
-             EXPECT_EQ(t.ErrGPrmSPOZur07[1].InGrp, 3);
-             EXPECT_EQ(t.ErrGPrmSPOZur07[1].InOfGrp, 0);
-             EXPECT_EQ(t.ErrGPrmSPOZur07[1].ID, 0u);
-         }},
+         nothing, untouched, true},
+        {"start journal: a number given twice",
+         {{sheetName(Start), [&] {
+               auto rows = many(6, 9);
+               rows[3][0] = QStringLiteral("#1");
+               return rows;
+           }()}},
+         nothing, untouched, true},
+        {"alarm journal: an empty group", {{sheetName(Alarm), [&] {
+               auto rows = many(4, 9);
+               rows[2][5].clear();
+               return rows;
+           }()}}, nothing, untouched, true},
         {"alarm journal: a word as group refuses the workbook",
          {{sheetName(Alarm), {{"h"}, {"0", "", "", "", "#5", "x", "", "n"}}}},
          [](ConsoleTables& t) { t.ErrGPrmSPOZur07[0].InGrp = 4; },
          [](const ConsoleTables& t) { EXPECT_EQ(t.ErrGPrmSPOZur07[0].InGrp, 4); }, true},
-        {"U/f: empty group -1, the console name kept",
-         {{sheetName(UF), {{"h"}, {"0", "srch", "nm", "0x10", "", " 4", "sym"}}}},
-         [](ConsoleTables& t) { t.PrmUF_SPOZur07[0].NameVal_SPO = QStringLiteral("keep"); },
-         [](const ConsoleTables& t) {
-             const TPrmGrnSPOZur07& p = t.PrmUF_SPOZur07[0];
-             EXPECT_EQ(p.NameVal_SPO, QStringLiteral("keep"));
-             EXPECT_EQ(p.ID, 16u);
-             EXPECT_EQ(p.InGrp, -1);
-             EXPECT_EQ(p.InOfGrp, 4);
-             EXPECT_EQ(p.NameSym, QStringLiteral("sym"));
-         }},
-        {"SCADA limits: emptied, rows without A skipped, defaults -1",
-         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"", "skip"}, {"x", "b", "", "", "", "B"}}}},
-         [](ConsoleTables& t) { t.MassLimitPrmASU_z.resize(5); },
+        {"alarm journal: -7 as a group (-1 is the only none)", {{sheetName(Alarm), [&] {
+               auto rows = many(4, 9);
+               rows[2][5] = QStringLiteral("#-7");
+               return rows;
+           }()}}, nothing, untouched, true},
+        {"U/f: an empty group", {{sheetName(UF), {{"h"}, {"0", "srch", "nm", "0x10", "", " 4", "sym"}}}}, nothing,
+         untouched, true},
+        {"SCADA limits: a list numbered in turn, search names kept by place",
+         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {}, {"1", "b", "#0", "#-1", "#-1", "B"}}}},
+         [](ConsoleTables& t) {
+             t.MassLimitPrmASU_z.resize(5);
+             t.MassLimitPrmASU_z[1].NameSearchPrm = QStringLiteral("s1");
+         },
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.MassLimitPrmASU_z.size(), 2u);
              EXPECT_EQ(t.MassLimitPrmASU_z[0], (TPrmDop_type{7, 1, 2, "A", "a", {}}));
-             EXPECT_EQ(t.MassLimitPrmASU_z[1], (TPrmDop_type{0, -1, -1, "B", "b", {}}));
+             EXPECT_EQ(t.MassLimitPrmASU_z[1], (TPrmDop_type{0, -1, -1, "B", "b", "s1"}));
          }},
-        {"meter: a band's rows past its group's last entry are passed over",
+        {"SCADA limits: a row without its number",
+         {{sheetName(LimitASU), {{"h"}, {"0", "a", "#7", "#1", "#2", "A"}, {"", "skip"}}}}, nothing, untouched, true},
+        {"meter: a band's row past its group's last entry",
          {{sheetName(Electr), {{"h"},
-                               {"0", "a", "#1", "#1", "A", "", "", "", "", "", "0", "c", "", "", "C"},
-                               {"", "", "", "", "", "", "", "", "", "", "1", "d", "", "", "D"},
-                               {"", "", "", "", "", "", "", "", "", "", "2", "e", "", "", "E"}}}},
-         [](ConsoleTables& t) { t.MassPrmElectr_z[2][0].ID = 77; },
-         [](const ConsoleTables& t) {
-             ASSERT_EQ(t.MassPrmElectr_z.size(), 6u);
-             ASSERT_EQ(t.MassPrmElectr_z[2].size(), 2u);
-             EXPECT_EQ(t.MassPrmElectr_z[0][0].Name, QStringLiteral("a"));
-             EXPECT_EQ(t.MassPrmElectr_z[2][0].Name, QStringLiteral("c"));
-             EXPECT_EQ(t.MassPrmElectr_z[2][0].Gr, 0);
-             EXPECT_EQ(t.MassPrmElectr_z[2][0].ID, 77u);
-             EXPECT_EQ(t.MassPrmElectr_z[2][1].Sym, QStringLiteral("D"));
-             EXPECT_EQ(t.MassPrmElectr_z[1][0].Name, QString());
-         }},
-        {"meter journal: only \"1\" sets a flag",
-         {{sheetName(ElectrJournal), {{"h"}, {"1", "2", "#1", "", "1", "1"}}}},
+                               {"0", "a", "#1", "#1", "A", "", "", "", "", "", "0", "c", "#0", "#0", "C"},
+                               {"", "", "", "", "", "", "", "", "", "", "1", "d", "#0", "#0", "D"},
+                               {"", "", "", "", "", "", "", "", "", "", "2", "e", "#0", "#0", "E"}}}},
+         nothing, untouched, true},
+        {"meter journal: the flags as the cells say",
+         {{sheetName(ElectrJournal), {{"h"}, {"1", "0", "#1", "#0", "1", "1"}}}},
          nothing,
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.GurnalElectr, (std::vector<bool>{true, false, true, false, true, true}));
          }},
-        {"meter journal: an empty A2 changes nothing",
-         {{sheetName(ElectrJournal), {{"h"}, {"", "1", "1"}}}},
-         [](ConsoleTables& t) { t.GurnalElectr.assign(6, true); },
-         [](const ConsoleTables& t) { EXPECT_EQ(t.GurnalElectr, std::vector<bool>(6, true)); }},
+        {"meter journal: a 2 is no flag", {{sheetName(ElectrJournal), {{"h"}, {"1", "2", "#1", "0", "1", "1"}}}},
+         nothing, untouched, true},
+        {"meter journal: an empty A2", {{sheetName(ElectrJournal), {{"h"}, {"", "1", "1", "1", "1", "1"}}}},
+         nothing, untouched, true},
         {"XML: rows keep the IDs of their entries (the sheet has none), new ones get 0",
-         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "", "A", "xa"}, {"1", "b", "", "", "B", "xb"}}}},
+         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {"1", "b", "#0", "#0", "B", "xb"}}}},
          [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}, {7, 1, 1, {}, {}, {}}}; },
          [](const ConsoleTables& t) {
              ASSERT_EQ(t.MassPrmXML_Mass.size(), 2u);
              EXPECT_EQ(t.MassPrmXML_Mass[0], (TPrmDop_type{9, 1, 0, "A", "a", "xa"}));
              EXPECT_EQ(t.MassPrmXML_Mass[1], (TPrmDop_type{8, 0, 0, "B", "b", "xb"}));
          }},
-        {"XML: a sheet without data rows leaves the list",
-         {{sheetName(XML), {{"h"}}}},
-         [](ConsoleTables& t) { t.MassPrmXML_Mass = {{9, 1, 1, {}, {}, {}}, {8, 1, 1, {}, {}, {}}}; },
-         [](const ConsoleTables& t) { EXPECT_EQ(t.MassPrmXML_Mass.size(), 2u); }},
-        {"status words: the index sizes the list, states by their index",
+        {"XML: an empty row above the rest of the list ends nothing",
+         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {}, {"1", "b", "#0", "#0", "B", "xb"}}}},
+         nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.MassPrmXML_Mass.size(), 2u); }},
+        {"XML: a number out of turn (a row deleted)",
+         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {"2", "b", "#0", "#0", "B", "xb"}}}},
+         nothing, untouched, true},
+        {"status words: words and their states in turn",
          {{sheetName(SlowSost), {{"h"},
-                                 {"2", "#300", "", "", "I", "#2", "1", "$FF", "on", "off"},
-                                 {"", "", "", "", "", "", "5", "#9", "ignored"},
-                                 {"", "", "", "", "", "", "", "#3", "zero"},
-                                 {"#2", "#9", "", "", "", "", "0", "#1"},
-                                 {"#254", "", "", "", "", "#1"}}}},
+                                 {"0", "#65535", "#1", "#2", "I", "#2", "0", "$FF", "on", "off"},
+                                 {"", "", "", "", "", "", "1", "#9", "nine"},
+                                 {},
+                                 {"1", "#7", "#-1", "#-1", "", "#0"}}}},
          nothing,
          [](const ConsoleTables& t) {
-             ASSERT_EQ(t.SlowSostSU.size(), 255u);
-             const TStructSlowSost& w = t.SlowSostSU[2];
-             EXPECT_EQ(w.ID, 9);  // the second row of word 2 writes it again
-             EXPECT_EQ(w.IDPrm, 0);
-             EXPECT_EQ(w.CountRash, 0);
-             EXPECT_EQ(t.SlowSostSU[0], TStructSlowSost{});
-             EXPECT_EQ(t.SlowSostSU[254].CountRash, 1);
+             ASSERT_EQ(t.SlowSostSU.size(), 2u);
+             EXPECT_EQ(t.SlowSostSU[0], (TStructSlowSost{65535, 1, 2, "I", 2, {255, 9}, {"on", "nine"}, {"off", ""}}));
+             EXPECT_EQ(t.SlowSostSU[1], (TStructSlowSost{7, -1, -1, "", 0, {}, {}, {}}));
          }},
-        {"status words: a state row fills its word",
-         {{sheetName(SlowSost), {{"h"},
-                                 {"0", "#65535", "#1", "#2", "I", "#2", "1", "$FF", "on", "off"},
-                                 {"", "", "", "", "", "", "5", "#9", "ignored"},
-                                 {"", "", "", "", "", "", "#0", "#3", "zero"}}}},
-         nothing,
-         [](const ConsoleTables& t) {
-             ASSERT_EQ(t.SlowSostSU.size(), 1u);
-             EXPECT_EQ(t.SlowSostSU[0], (TStructSlowSost{65535, 1, 2, "I", 2, {3, 255}, {"zero", "on"}, {"", "off"}}));
-         }},
-        {"SCADA protocol: unit group kept, list rows checked, rows before the count lost",
+        {"status words: a word out of turn",
+         {{sheetName(SlowSost), {{"h"}, {"2", "#300", "#0", "#0", "I", "#0"}}}}, nothing, untouched, true},
+        {"status words: a state out of turn",
+         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "#2", "1", "#1"}, {"", "", "", "", "", "", "0", "#3"}}}},
+         nothing, untouched, true},
+        {"status words: fewer state rows than the count",
+         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "#2", "0", "#1"}, {}, {"1", "#1", "#0", "#0", "", "#0"}}}},
+         nothing, untouched, true},
+        {"status words: an empty count",
+         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", ""}}}}, nothing, untouched, true},
+        {"SCADA protocol: the unit's empty group kept, list rows by their index",
          {{sheetName(ProtASU), {{"h"},
-                                {"MassPrmIsxPolzProtASU_0", "#0", "#99", "#1", "#1"},
-                                {"countPrmIsxProt", "#5"},
-                                {"PrmAdr", "#4", "", ""},
+                                {"MassPrmIsxPolzProtASU_1", "#1", "#99", "#1", "#1"},
+                                {"countPrmIsxProt", "#2"},
+                                {"PrmAdr", "#4", "#0", "#0"},
+                                {"PrmSpeed", "#0", "#-1", "#-1"},
+                                {"PrmStopByte", "#0", "#-1", "#-1"},
                                 {"PrmEdIzm", "#6", "", ""},
-                                {"MassPrmIsxPolzProtASU_7", "#7", "#1", "#1", "#1"},
-                                {"xMassPrmIsxPolzProtASU_1", "#1", "#8", "#2", "#3"},
-                                {"MassPrmIsxPolzProtASU_2", "#2", "", "#2", "#3"},
-                                {"MassPrmIsxPolzProtASU_3", "#3", "#8", "", "#3"}}}},
-         [](ConsoleTables& t) {
-             t.NastrPolzProtASU.PrmEdIzm = {1, 2, 3};
-             t.NastrPolzProtASU.PrmAdr = {1, 2, 3};
-             t.MassPrmIsxPolzProtASU.resize(1);
-         },
+                                {"MassPrmIsxPolzProtASU_0", "#0", "#8", "#2", "#3"}}}},
+         [](ConsoleTables& t) { t.NastrPolzProtASU.PrmEdIzm = {1, 2, 3}; },
          [](const ConsoleTables& t) {
-             EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, 5);
+             EXPECT_EQ(t.NastrPolzProtASU.countPrmIsxProt, 2);
              EXPECT_EQ(t.NastrPolzProtASU.PrmAdr, (TPrmRef{4, 0, 0}));
              EXPECT_EQ(t.NastrPolzProtASU.PrmEdIzm, (TPrmRef{6, 2, 3}));
-             EXPECT_EQ(t.MassPrmIsxPolzProtASU,
-                       (std::vector<TPrmIsxPolzProt>{{0, 0, 0}, {8, 2, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+             EXPECT_EQ(t.MassPrmIsxPolzProtASU, (std::vector<TPrmIsxPolzProt>{{8, 2, 3}, {99, 1, 1}}));
          }},
-        {"TMC protocol: new pairs (0, -1, -1), sources and values by index",
+        {"SCADA protocol: an empty count", {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", ""}}}}, nothing, untouched,
+         true},
+        {"SCADA protocol: an index of -7",
+         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#1"}, {"MassPrmIsxPolzProtASU_0", "#-7", "#1", "#1", "#1"}}}},
+         nothing, untouched, true},
+        {"SCADA protocol: a list row missing", {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#1"}}}}, nothing,
+         untouched, true},
+        {"SCADA protocol: an empty ID",
+         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#1"}, {"MassPrmIsxPolzProtASU_0", "#0", "", "#1", "#1"}}}},
+         nothing, untouched, true},
+        {"TMC protocol: sources and values by index",
          {{sheetName(ProtTMC), {{"h"},
-                                {"PrmEdIzm", "#6", "", ""},
+                                {"PrmEdIzm", "#6", "#0", "#0"},
+                                {"PrmAdr", "#0", "#-1", "#-1"},
+                                {"PrmSpeed", "#0", "#-1", "#-1"},
+                                {"PrmStopByte", "#0", "#-1", "#-1"},
                                 {"countPrmIsxProt", "#2"},
                                 {"MassPolzProtTMC_PrmIst1", "#1", "#5", "#6", "#7"},
+                                {"MassPolzProtTMC_PrmIst0", "#0", "#1", "#-1", "#-1"},
+                                {},
                                 {"MassPolzProtTMC_PrmValue0", "#0", "#8", "#9", "#10"},
-                                {"MassPolzProtTMC_PrmValue2", "#2", "#8", "#9", "#10"}}}},
+                                {"MassPolzProtTMC_PrmValue1", "#1", "#0", "#-1", "#-1"}}}},
          [](ConsoleTables& t) { t.NastrPolzProtTMC.PrmEdIzm = {1, 2, 3}; },
          [](const ConsoleTables& t) {
              EXPECT_EQ(t.NastrPolzProtTMC.PrmEdIzm, (TPrmRef{6, 0, 0}));
              EXPECT_EQ(t.MassPolzProtTMC.countPrmIsxProt, 2);
              EXPECT_EQ(t.MassPolzProtTMC.Rows,
-                       (std::vector<TPolzProtTMCRow>{{0, -1, -1, 8, 9, 10}, {5, 6, 7, 0, -1, -1}}));
+                       (std::vector<TPolzProtTMCRow>{{1, -1, -1, 8, 9, 10}, {5, 6, 7, 0, -1, -1}}));
          }},
-        {"mechanisms: the first mask of 32 bits is taken",
-         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", ""}, {"FiltrMexSPO", "#4000000000"}, {"FiltrMexSPO", "#9"}}}},
+        {"TMC protocol: a pair's value row missing",
+         {{sheetName(ProtTMC), {{"h"}, {"countPrmIsxProt", "#1"}, {"MassPolzProtTMC_PrmIst0", "#0", "#1", "#1", "#1"}}}},
+         nothing, untouched, true},
+        {"TMC protocol: an empty group on the unit row",
+         {{sheetName(ProtTMC), {{"h"}, {"PrmEdIzm", "#6", "", ""}, {"countPrmIsxProt", "#0"}}}}, nothing, untouched, true},
+        {"mechanisms: the mask of 32 bits is taken",
+         {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#4000000000"}}}},
          nothing, [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 4000000000u); }},
+        {"mechanisms: an empty mask", {{sheetName(Mechanism), {{}, {"FiltrMexSPO", ""}}}}, nothing, untouched, true},
         {"mechanisms: a negative mask refuses the workbook",
          {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#-1"}, {"FiltrMexSPO", "#7"}}}},
          [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
@@ -519,8 +532,11 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         SCOPED_TRACE(c.name);
         resetConsoleTables();
         c.before(consoleTables());
+        const ConsoleTables before = consoleTables();
         ASSERT_EQ(import(files.value(int(i))), c.refused ? Aborted : Read);
         c.check(consoleTables());
+        // A refused book changes no table.
+        if (c.refused) EXPECT_EQ(consoleDiff(before, consoleTables()).join(u", ").toStdString(), "");
     }
 }
 

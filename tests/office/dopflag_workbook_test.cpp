@@ -142,8 +142,10 @@ TEST_F(DopFlagWorkbookTest, ImportTakesABookWhoseRowsStillNameTheirParameters) {
         " ('Список масок параметров', ["
         "  ['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
         "  ['0', '7', '1', '2', 'UST_A', 'UST_A full', '4294967295'],"   // as text
+        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', 0],"
         "  [2, 9, 2, 0, 'TEK_C', '  TEK_C full ', 5]]),"                  // the full name trimmed
-        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [1, 'B1'], [5, None]])]"));
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [1, 'B1'], [5, None]] +"
+        "   [[i, None] for i in range(2, 32) if i != 5])]"));
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(dopFlagWorkbookPath(), path);
     ASSERT_TRUE(ImportDopFlagPrmExcel(path));
@@ -170,16 +172,17 @@ TEST_F(DopFlagWorkbookTest, ABookWithADamagedRowIsTakenNotAtAll) {
         "  ['2x', 9, 2, 0, 'TEK_C', 'TEK_C full', 5],"                   // index no number
         "  [2, 'nine', 2, 0, 'TEK_C', 'TEK_C full', 5],"                 // ID no number
         "  [2, 9, 2, 0, 'TEK_C', 'TEK_C full', 'abc']]),"                // word no number
-        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [0, 'A0'], [32, 'no'], ['x', 'no']])]"));
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [32, 'no'], ['x', 'no']] + "
+        "   [[i, 'N%d' % i] for i in range(32)])]"));
     FieldReport refused;
     EXPECT_THROW(ImportDopFlagPrmExcel(path, &refused), DopFlagImportError);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));
     EXPECT_EQ(DopFlagNames(), names);
     const QString log = ui.sink.logLines().join(u'\n');
-    for (const char16_t* cell : {u"«Список масок параметров», ячейка A3", u"«Список масок параметров», ячейка A4",
+    for (const char16_t* cell : {u"«Список масок параметров», ячейка F3", u"«Список масок параметров», ячейка D4",
                                  u"«Список масок параметров», ячейка A5", u"«Список масок параметров», ячейка A6",
                                  u"«Список масок параметров», ячейка B7", u"«Список масок параметров», ячейка G8",
-                                 u"«Наимен.доп.флагов параметров», ячейка A3", u"«Наимен.доп.флагов параметров», ячейка A4",
+                                 u"«Наимен.доп.флагов параметров», ячейка A2", u"«Наимен.доп.флагов параметров», ячейка A3",
                                  u"ячеек не принято: 8", u"книга не принята"})
         EXPECT_TRUE(log.contains(QString::fromUtf16(cell))) << QString::fromUtf16(cell).toStdString() << "\n" << log.toStdString();
     EXPECT_EQ(refused.size(), 8u);
@@ -204,7 +207,7 @@ TEST_F(DopFlagWorkbookTest, MasksPastTheirFieldAndNamesOutsideTheCodePageAreRefu
     }
     const QString path = makeXlsx(QStringLiteral("DopFlagPrm.xlsx"),
                                   QStringLiteral(u"[('Список масок параметров', [['№'], %1]), ('Наимен.доп.флагов "
-                                                 u"параметров', [['№'], [6, 'Flag2 ✓ x'], [7, 'Flag7']])]")
+                                                 u"параметров', [['№'], [6, 'Flag2 ✓ x'], [7, 'Flag7']] + [[i, None] for i in range(32) if i not in (6, 7)])]")
                                       .arg(rows.join(u", ")));
     EXPECT_THROW(ImportDopFlagPrmExcel(path), DopFlagImportError);
     EXPECT_EQ(words(), (std::vector<std::uint32_t>{0x9u, 0u, 0x80000002u}));  // every flag word kept
@@ -222,8 +225,9 @@ TEST_F(DopFlagWorkbookTest, ImportReadsTheNewerOfTheTwoFormats) {
     QTemporaryDir work;
     const QString sheets = QStringLiteral(u""
         "[('Список масок параметров', [['№', 'ID', 'Группа', 'В группе', 'Наименование', 'Симв.обозначение', 'Маска '],"
-        "  [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', 6]]),"
-        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [1, 'from xls']])]");
+        "  [0, 7, 1, 2, 'UST_A', 'UST_A full', 9], [1, 4294967294, 1, 3, 'UST_B', 'UST_B full', 6],"
+        "  [2, 9, 2, 0, 'TEK_C', 'TEK_C full', 5]]),"
+        " ('Наимен.доп.флагов параметров', [['№', 'Наименование'], [1, 'from xls']] + [[i, None] for i in range(32) if i != 1])]");
     const QString xlsx = makeXlsx(QStringLiteral("source.xlsx"), sheets);
     const QString xls = sofficeConvert(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), work.path());
     ASSERT_FALSE(xls.isEmpty());

@@ -428,6 +428,29 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
         EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
 }
 
+// An emptied translation cell erases nothing, and a deleted row leaves its
+// item's translation as it was: both are named in the log.
+TEST_F(LangWorkbookTest, ABlankCellOrADeletedRowChangesNoTranslationWithoutAWord) {
+    eng().PrmUni[0].FullName = QStringLiteral("Speed");
+    eng().PrmUni[1].FullName = QStringLiteral("Mode");
+    const QString path = exportEnglish();
+    ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\n"
+                                  "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                  "ws = wb['Наименование параметров']\n"
+                                  "ws['E2'] = None\n"
+                                  "ws.delete_rows(3)\n"
+                                  "wb.save(sys.argv[1])\n"),
+                   path));
+    RecordingProgress progress;
+    ASSERT_TRUE(ImportLangFromExcel(path, progress));
+    EXPECT_EQ(eng().PrmUni[0].FullName, QStringLiteral("Speed"));
+    EXPECT_EQ(eng().PrmUni[1].FullName, QStringLiteral("Mode"));
+    const QString log = ui.sink.logLines().join(u'\n');
+    for (const char16_t* line : {u"лист «Наименование параметров», ячейка E2", u"перевод «Speed» не стерт",
+                                 u"строки с этим исходным текстом в книге нет"})
+        EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
+}
+
 // The program's own export of a language of a three-language project comes
 // back whole: a row whose source text is empty ends nothing, so a text edited
 // below it is taken, and only the language the workbook names changes.

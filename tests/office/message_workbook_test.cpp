@@ -48,8 +48,7 @@ ws = wb.active
 ws.title = 'Msg'
 ws['A1'] = 'Код'; ws['B1'] = 'Сообщение'
 ws['A2'] = 99; ws['B2'] = 'никогда не читается'
-rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), (None, ''),
-        ('Итого', 'после'), ('#N/A', 'ошибка')]
+rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (None, None), (2.0, 'Ωμέγα'), (7, 12.5), (None, '')]
 for i, (a, b) in enumerate(rows):
     ws.cell(row=3 + i, column=1, value=a); ws.cell(row=3 + i, column=2, value=b)
 ws2 = wb.create_sheet('Other')
@@ -57,12 +56,13 @@ ws2['A3'] = 4; ws2['B3'] = 'second sheet'
 wb.save(sys.argv[1] if len(sys.argv) > 1 else PATH)
 )";
 
-// Below the last numbered row, words, empty rows and errors are no messages.
-TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheLastNumberedRow) {
+// Every row from the third that holds a code or a text is a message; an
+// empty row ends nothing.
+TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheLastFilledRow) {
     const QString script = QStringLiteral("PATH = %1\n").arg(QStringLiteral("'") + workbook() + QStringLiteral("'")) +
                            QString::fromUtf8(kSheet);
     ASSERT_TRUE(py(script));
-    EXPECT_TRUE(ImportMessagePultXls());
+    EXPECT_TRUE(ImportMessagePultXls()) << ui.dialogs.texts().join(u'\n').toStdString();
     const TMasMessPult& mp = langTables().MasMessPult;
     ASSERT_EQ(mp.Count, 5);
     ASSERT_EQ(mp.Items.size(), 5u);
@@ -81,7 +81,7 @@ TEST_F(MessageWorkbookTest, ReadsTheFirstSheetFromRowThreeToTheLastNumberedRow) 
 TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
     const std::pair<const char*, const char*> codes[] = {
         {"300", "вне пределов"}, {"-1", "вне пределов"}, {"2.5", "не число"}, {"'2.5'", "не число"},
-        {"'4294967297'", "вне пределов"}, {"'1O'", "не число"}, {"None", "не число"},
+        {"'4294967297'", "вне пределов"}, {"'1O'", "не число"}, {"None", "отсутствует"},
         {"'#DIV/0!'", "ошибка или формула"}, {"'=1/0'", "ошибка или формула"},
         {"3\nws['B4'] = '#N/A'", "ошибка или формула"}};
     for (const auto& [code, fault] : codes) {
@@ -100,6 +100,26 @@ TEST_F(MessageWorkbookTest, ADamagedCodeEndsTheBuildNamingItsCell) {
         const QString cell = QString::fromLatin1(code).contains(QLatin1Char('B')) ? QStringLiteral("B4") : QStringLiteral("A4");
         EXPECT_TRUE(ui.dialogs.texts()[0].contains(cell)) << ui.dialogs.texts()[0].toStdString();
         EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(QString::fromUtf8(fault)));
+    }
+}
+
+// The last message is read like every other: its code empty, a word, an
+// error or a formula without its value ends the build naming the cell, never
+// drops the message.
+TEST_F(MessageWorkbookTest, TheLastMessageWithADamagedCodeIsNamedNotDropped) {
+    for (const char* code : {"None", "'слово'", "'#VALUE!'", "'=1/0'"}) {
+        SCOPED_TRACE(code);
+        ui.dialogs.clear();
+        langTables().MasMessPult = {1, 1, {{9, QStringLiteral("kept")}}};
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                                      "for r in range(3, 7):\n    ws.cell(row=r, column=1, value=r)\n"
+                                      "    ws.cell(row=r, column=2, value='m%d' % r)\n"
+                                      "ws['A7'] = %1\nws['B7'] = 'last'\nwb.save('%2')\n")
+                           .arg(QString::fromUtf8(code), workbook())));
+        EXPECT_FALSE(ImportMessagePultXls());
+        EXPECT_EQ(langTables().MasMessPult, (TMasMessPult{1, 1, {{9, QStringLiteral("kept")}}}));
+        ASSERT_EQ(ui.dialogs.records().size(), 1u);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("A7"))) << ui.dialogs.texts()[0].toStdString();
     }
 }
 
@@ -172,7 +192,7 @@ TEST_F(MessageWorkbookTest, ReadsAnOldBinaryWorkbookWrittenByXlwt) {
         "wb = xlwt.Workbook(encoding='utf-8')\n"
         "ws = wb.add_sheet('Msg')\n"
         "ws.write(0, 0, 'Код'); ws.write(1, 0, 99)\n"
-        "rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5), ('слово', 'конец'), ('Итого', 'x')]\n"
+        "rows = [(1, 'Пуск'), (255, 'Авария'), ('5', 'Текст'), (2.0, 'Ωμέγα'), (7, 12.5)]\n"
         "for i, (a, b) in enumerate(rows):\n"
         "    ws.write(2 + i, 0, a); ws.write(2 + i, 1, b)\n"
         "wb.add_sheet('Other').write(2, 0, 4)\n"

@@ -1,3 +1,4 @@
+#include "core/console_tables.h"
 #include "office_fixture.h"
 
 #include <QDir>
@@ -198,6 +199,22 @@ QString singleTableBody() {
     for (int k = 0; k < 6; ++k) data += cell(QString());
     return QStringLiteral("<w:p>") + run("Title: %") + run("1% end") + QStringLiteral("</w:p><w:tbl>") + grid6() + QStringLiteral("<w:tr>") + header +
            QStringLiteral("</w:tr><w:tr>") + data + QStringLiteral("</w:tr></w:tbl>");
+}
+
+// The console tables some workbook writes or reads that differ.
+QStringList consoleDiff(const ConsoleTables& a, const ConsoleTables& b) {
+    QStringList d;
+#define MOVRA_FIELD(f) \
+    if (!(a.f == b.f)) d << QStringLiteral(#f);
+    MOVRA_FIELD(DopPrmSPOZur07) MOVRA_FIELD(ErrGPrmSPOZur07) MOVRA_FIELD(PuskGPrmSPOZur07) MOVRA_FIELD(PrmUF_SPOZur07)
+    MOVRA_FIELD(MassPlotter) MOVRA_FIELD(MassLimitPrmASU_z) MOVRA_FIELD(MassPrmElectr_z) MOVRA_FIELD(GurnalElectr)
+    MOVRA_FIELD(MassPrmXML_Mass) MOVRA_FIELD(SlowSostSU) MOVRA_FIELD(NastrPolzProtASU)
+    MOVRA_FIELD(MassPrmIsxPolzProtASU) MOVRA_FIELD(NastrPolzProtTMC) MOVRA_FIELD(MassPolzProtTMC)
+    MOVRA_FIELD(FiltrMexSPO) MOVRA_FIELD(MassTrend_type) MOVRA_FIELD(CountMassTrend) MOVRA_FIELD(FiltrTrend)
+    MOVRA_FIELD(EventU) MOVRA_FIELD(DlNameWind) MOVRA_FIELD(DlHelpWind) MOVRA_FIELD(DlNameKnWind)
+    MOVRA_FIELD(DefaultASU)
+#undef MOVRA_FIELD
+    return d;
 }
 
 }  // namespace movra::test

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "core/console_tables.h"
 #include "core/project_session.h"
 #include "test_support.h"
 
@@ -65,6 +66,9 @@ QString grid6();
 // The single-table template: "%1%" split over two runs, a six-cell header
 // holding "%2%" and one empty data row.
 QString singleTableBody();
+
+// The names of the console tables that differ between a and b (empty: none).
+QStringList consoleDiff(const ConsoleTables& a, const ConsoleTables& b);
 
 class OfficeTest : public ::testing::Test {
 protected:

@@ -700,6 +700,27 @@ TEST_F(ParamWorkbookTest, RowsMatchTheFirstParameterAndOnlyTheBlockIsRead) {
         S(u"Книга %1: строки параметров после 2199-й не импортированы").arg(path)));
 }
 
+// An empty row ends nothing: the rows below it are read; a row of data
+// whose first cell is empty is named in the report as not taken.
+TEST_F(ParamWorkbookTest, AnEmptyRowAboveTheRestEndsNothing) {
+    auto& t = model().TblParam;
+    t = {prm("P_A", "UST", int16Frmt), prm("P_B", "UST", int16Frmt), prm("P_C", "UST", int16Frmt)};
+    QJsonArray rows;
+    rows.append(sheetRow("compInst", S(u"Тип"), "ID"));
+    rows.append(sheetRow("P_A", "int16Frmt", "5"));
+    rows.append(QJsonArray{});
+    rows.append(sheetRow("P_B", "int16Frmt", "7"));
+    QJsonArray noFirst = sheetRow("P_C", "int16Frmt", "9");
+    noFirst[0] = QJsonValue();
+    rows.append(noFirst);
+    const QString path = makeWorkbook(dir.filePath("gap.xlsx"), 2, rows);
+    ASSERT_TRUE(ImportParamFromExcel(path));
+    EXPECT_EQ(t[0].ID, 5);
+    EXPECT_EQ(t[1].ID, 7);  // below the empty row 3
+    EXPECT_EQ(t[2].ID, 0);
+    EXPECT_TRUE(reportOf(path).contains(S(u"Строка 5: пустая ячейка A5, строка не принята"))) << reportOf(path).join(u'\n').toStdString();
+}
+
 TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
     const auto before = model().TblParam;
     // Missing: nothing happens, no report.

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
 #include "office/workbook_reader.h"
 #include "office_fixture.h"
 
@@ -780,6 +781,91 @@ TEST_F(WorkbookReaderTest, AFailingXlsReaderLeavesAClearMessage) {
     EXPECT_TRUE(why.contains(QStringLiteral("movra-xlsread"))) << why.toStdString();
     setXlsReaderTool(QString());
     setXlsReadTimeLimit(5000);
+}
+
+
+// A formula without its saved result is a kind of its own, reported alike by
+// the block and the cell: kept (not empty), holding no value and no text. A
+// cell under a merged range is merged away; the range's first cell is not.
+// Through a column table, each is damage named with its cell, a blank too
+// unless the column says what it means.
+TEST_F(WorkbookReaderTest, NoValueAndMergedCellsAreToldApartFromEmptyOnesAndRefusedThroughTheColumnTable) {
+    const QString path = dir.filePath(QStringLiteral("kinds.xlsx"));
+    writeXlsx(path, "<worksheet><sheetData>"
+                    "<row r=\"1\"><c r=\"A1\"><f>1+1</f></c><c r=\"B1\" t=\"e\"><v>#VALUE!</v></c><c r=\"C1\"><v>5</v></c></row>"
+                    "<row r=\"2\"><c r=\"A2\"><v>7</v></c><c r=\"C2\"><v>9</v></c></row>"
+                    "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A2:B2\"/></mergeCells></worksheet>");
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 3, 3, b));
+    ASSERT_NE(b.cell(1, 1), nullptr);
+    EXPECT_EQ(b.cell(1, 1)->kind, SheetCell::NoResult);
+    EXPECT_TRUE(b.cell(1, 1)->noValue);
+    EXPECT_FALSE(b.isEmpty(1, 1));
+    EXPECT_EQ(b.text(1, 1), QString());
+    EXPECT_TRUE(b.cell(1, 2)->noValue);
+    EXPECT_FALSE(b.mergedAway(2, 1));  // the range's own first cell
+    EXPECT_TRUE(b.mergedAway(2, 2));
+    EXPECT_FALSE(b.mergedAway(1, 2));
+
+    const SheetTable table(QStringLiteral("Лист"), 1,
+                           {numberColumn(1, QStringLiteral("a"), kFieldU16), numberColumn(2, QStringLiteral("b"), kFieldU16),
+                            numberColumn(3, QStringLiteral("c"), kFieldU16, BlankCell::Keeps)});
+    const struct {
+        int row, col;
+        bool read;
+        const char16_t* named;  // in the report
+    } cases[] = {
+        {1, 1, false, u"ячейка A1"},  // a formula without its value
+        {1, 2, false, u"ячейка B1 = \"#VALUE!\""},
+        {2, 2, false, u"ячейка B2"},  // merged away
+        {3, 1, false, u"ячейка A3"},  // blank where a value must stand
+        {3, 3, true, nullptr},        // blank that keeps the value
+        {2, 3, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col * 10 + c.row);
+        FieldReport report(path);
+        SheetCellDoor door(b, table, report);
+        std::int64_t v = 42;
+        EXPECT_EQ(door.number(c.row, c.col, v), c.read);
+        if (c.named) {
+            ASSERT_EQ(report.size(), 1u);
+            EXPECT_TRUE(report.damages()[0].message().contains(QString::fromUtf16(c.named)))
+                << report.damages()[0].message().toStdString();
+            EXPECT_EQ(v, 42);
+        } else {
+            EXPECT_TRUE(report.clean());
+        }
+    }
+    // The last row holding anything in the table's columns: a row of a cell
+    // without value counts, for it is read and refused.
+    FieldReport report(path);
+    SheetCellDoor door(b, table, report);
+    EXPECT_EQ(door.lastRow(), 2);
+    EXPECT_FALSE(door.rowBlank(1));
+}
+
+
+// The `.xls` tool gives an error value as the text it shows: a text spelled
+// as one cannot be told from an error, so it holds no value (and any column
+// reading it refuses the book); other texts are texts.
+TEST_F(WorkbookReaderTest, AnXlsTextSpelledAsAnErrorValueHoldsNoValue) {
+    const QString xls = dir.filePath(QStringLiteral("errors.xls"));
+    writeAll(xls, "\xD0\xCF\x11\xE0 not read by the stand-in");
+    setXlsToolRunner([&](const QStringList& arguments) {
+        XlsToolRun run;
+        run.ended = true;
+        run.exitCode = 0;
+        run.output = arguments.size() == 1 ? QByteArray("S\tЛист\nE\n")
+                                           : QByteArray("T\t1\t1\t#VALUE!\nT\t1\t2\t #REF! \nT\t1\t3\t#VALUE\nE\n");
+        return run;
+    });
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(xls) && book.readBlock(1, 1, 1, 1, 3, b));
+    EXPECT_EQ(listed(b), QStringLiteral("1,1=!#VALUE!;1,2=! #REF! ;1,3=#VALUE"));
+    setXlsToolRunner({});
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
+#include <pugixml.hpp>
+#include <zip.h>
 
 #include "compiler/component_model.h"
 #include "compiler/derived_tables.h"
@@ -28,7 +31,9 @@
 #include "office/lang_workbook.h"
 #include "office/office_conventions.h"
 #include "office/param_workbook.h"
+#include "office/sheet_columns.h"
 #include "office/trend_workbook.h"
+#include "office/workbook_reader.h"
 #include "office/troubl_workbook.h"
 #include "office_fixture.h"
 #include "params/extra_flags.h"
@@ -388,22 +393,6 @@ protected:
     QTemporaryDir dir;
 };
 
-// The console tables some workbook writes or reads that differ.
-QStringList consoleDiff(const ConsoleTables& a, const ConsoleTables& b) {
-    QStringList d;
-#define MOVRA_FIELD(f) \
-    if (!(a.f == b.f)) d << QStringLiteral(#f);
-    MOVRA_FIELD(DopPrmSPOZur07) MOVRA_FIELD(ErrGPrmSPOZur07) MOVRA_FIELD(PuskGPrmSPOZur07) MOVRA_FIELD(PrmUF_SPOZur07)
-    MOVRA_FIELD(MassPlotter) MOVRA_FIELD(MassLimitPrmASU_z) MOVRA_FIELD(MassPrmElectr_z) MOVRA_FIELD(GurnalElectr)
-    MOVRA_FIELD(MassPrmXML_Mass) MOVRA_FIELD(SlowSostSU) MOVRA_FIELD(NastrPolzProtASU)
-    MOVRA_FIELD(MassPrmIsxPolzProtASU) MOVRA_FIELD(NastrPolzProtTMC) MOVRA_FIELD(MassPolzProtTMC)
-    MOVRA_FIELD(FiltrMexSPO) MOVRA_FIELD(MassTrend_type) MOVRA_FIELD(CountMassTrend) MOVRA_FIELD(FiltrTrend)
-    MOVRA_FIELD(EventU) MOVRA_FIELD(DlNameWind) MOVRA_FIELD(DlHelpWind) MOVRA_FIELD(DlNameKnWind)
-    MOVRA_FIELD(DefaultASU)
-#undef MOVRA_FIELD
-    return d;
-}
-
 // The language texts some workbook changed: language, set and item.
 QStringList langDiff(const std::vector<TListLang>& before) {
     QStringList d;
@@ -710,10 +699,7 @@ TEST_F(WorkbookRoundTripTest, BadCellsOfEveryImporterAreRefusedAndCounted) {
         c.run(dir.path());
         // No value became another: what was refused kept what it was.
         EXPECT_EQ(paramDiff(params).toStdString(), "");
-        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(),
-                  std::string(c.importer).rfind("SCADA", 0) == 0 ? "DefaultASU" : "");
-        if (std::string(c.importer).rfind("SCADA", 0) == 0)
-            for (std::uint16_t a : consoleTables().DefaultASU.AdrPrmTek) EXPECT_NE(a, 70000 & 0xFFFF);
+        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
         EXPECT_EQ(langDiff(langs).join(u"; ").toStdString(), "");
         const QString log = ui.sink.logLines().join(u'\n');
         EXPECT_TRUE(log.contains(QString::fromUtf16(c.logged))) << log.toStdString();
@@ -748,6 +734,381 @@ TEST_F(WorkbookRoundTripTest, ChangedCellsAreReadWithTheTextsOfTheWorkbooksLangu
     want[6].DEFAULTSET = 1;
     ASSERT_TRUE(ImportParamFromExcel(path));
     EXPECT_EQ(paramDiff(want).toStdString(), "");
+}
+
+
+// ---------------------------------------------------------------- mutation
+
+// A workbook's sheet parts edited in place through their XML, as a
+// spreadsheet program would leave them after one edit by hand.
+class BookXml {
+public:
+    explicit BookXml(const QString& path) : path_(path) {
+        int err = 0;
+        zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &err);
+        if (!z) return;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, zip_uint64_t(i), 0, &st);
+            zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+            std::string data(st.size, '\0');
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+            members_.emplace_back(st.name, std::move(data));
+        }
+        zip_discard(z);
+    }
+    // The sheet part of a sheet name; empty when the book has none.
+    std::string member(const QString& sheet) const {
+        pugi::xml_document wb, rels;
+        wb.load_string(find("xl/workbook.xml").c_str());
+        rels.load_string(find("xl/_rels/workbook.xml.rels").c_str());
+        for (pugi::xml_node sh : wb.document_element().child("sheets").children("sheet")) {
+            if (QString::fromUtf8(sh.attribute("name").value()) != sheet) continue;
+            for (pugi::xml_node r : rels.document_element().children("Relationship"))
+                if (std::strcmp(r.attribute("Id").value(), sh.attribute("r:id").value()) == 0) {
+                    std::string target = r.attribute("Target").value();
+                    return target.rfind("/", 0) == 0 ? target.substr(1) : "xl/" + target;
+                }
+        }
+        return {};
+    }
+    std::string find(const std::string& name) const {
+        for (const auto& [n, d] : members_)
+            if (n == name) return d;
+        return {};
+    }
+    void put(const std::string& name, std::string data) {
+        for (auto& [n, d] : members_)
+            if (n == name) d = std::move(data);
+    }
+    bool save(const QString& path) const {
+        int err = 0;
+        QFile::remove(path);
+        zip_t* z = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        if (!z) return false;
+        for (const auto& [n, d] : members_) {
+            zip_source_t* src = zip_source_buffer(z, d.data(), d.size(), 0);
+            if (zip_file_add(z, n.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+                zip_source_free(src);
+                zip_discard(z);
+                return false;
+            }
+        }
+        return zip_close(z) == 0;
+    }
+
+private:
+    QString path_;
+    std::vector<std::pair<std::string, std::string>> members_;
+};
+
+std::string cellRef(int row, int col) { return ExcelCellName(col - 1, row).toStdString(); }
+
+// The <c> of a cell, made (in column order, its row too) when it is not there.
+pugi::xml_node cellNode(pugi::xml_node data, int row, int col) {
+    pugi::xml_node r;
+    for (pugi::xml_node n : data.children("row")) {
+        const int at = n.attribute("r").as_int();
+        if (at == row) r = n;
+        if (at >= row) {
+            if (!r) {
+                r = data.insert_child_before("row", n);
+                r.append_attribute("r") = row;
+            }
+            break;
+        }
+    }
+    if (!r) {
+        r = data.append_child("row");
+        r.append_attribute("r") = row;
+    }
+    const std::string ref = cellRef(row, col);
+    for (pugi::xml_node c : r.children("c")) {
+        long long cr = 0, cc = 0;
+        const QString a = QString::fromLatin1(c.attribute("r").value());
+        int letters = 0;
+        while (letters < a.size() && a[letters].isLetter()) ++letters;
+        for (int i = 0; i < letters; ++i) cc = cc * 26 + (a[i].unicode() - 'A' + 1);
+        cr = a.mid(letters).toLongLong();
+        (void)cr;
+        if (cc == col) return c;
+        if (cc > col) {
+            pugi::xml_node made = r.insert_child_before("c", c);
+            made.append_attribute("r") = ref.c_str();
+            return made;
+        }
+    }
+    pugi::xml_node made = r.append_child("c");
+    made.append_attribute("r") = ref.c_str();
+    return made;
+}
+
+void clearCell(pugi::xml_node c) {
+    while (c.first_child()) c.remove_child(c.first_child());
+    c.remove_attribute("t");
+}
+
+// Moves the rows from `from` on by `by` (1: down, -1: up over a deleted row).
+void shiftRows(pugi::xml_node data, int from, int by) {
+    for (pugi::xml_node n : data.children("row")) {
+        const int at = n.attribute("r").as_int();
+        if (at < from) continue;
+        n.attribute("r") = at + by;
+        for (pugi::xml_node c : n.children("c")) {
+            QString a = QString::fromLatin1(c.attribute("r").value());
+            int letters = 0;
+            while (letters < a.size() && a[letters].isLetter()) ++letters;
+            c.attribute("r") = (a.left(letters) + QString::number(at + by)).toLatin1().constData();
+        }
+    }
+}
+
+enum class Damage { Blank, Merged, Word, Fraction, TooLarge, Negative, FormulaNoValue, ErrorValue, EmptyRowAbove, RowDeleted };
+const char* damageName(Damage d) {
+    switch (d) {
+        case Damage::Blank: return "blank";
+        case Damage::Merged: return "merged into the cell before";
+        case Damage::Word: return "\"abc\"";
+        case Damage::Fraction: return "2.5";
+        case Damage::TooLarge: return "too large";
+        case Damage::Negative: return "-7";
+        case Damage::FormulaNoValue: return "a formula without its value";
+        case Damage::ErrorValue: return "#VALUE!";
+        case Damage::EmptyRowAbove: return "an empty row above";
+        case Damage::RowDeleted: return "the row deleted";
+    }
+    return "";
+}
+
+// Applies one damage to cell (row, col) of a sheet part's XML.
+std::string damaged(const std::string& xml, int row, int col, Damage d, const SheetColumn& column) {
+    pugi::xml_document doc;
+    doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    pugi::xml_node ws = doc.document_element();
+    pugi::xml_node data = ws.child("sheetData");
+    const auto setInline = [&](const char* text) {
+        pugi::xml_node c = cellNode(data, row, col);
+        clearCell(c);
+        c.append_attribute("t") = "inlineStr";
+        c.append_child("is").append_child("t").text() = text;
+    };
+    const auto setNumber = [&](const std::string& v) {
+        pugi::xml_node c = cellNode(data, row, col);
+        clearCell(c);
+        c.append_child("v").text() = v.c_str();
+    };
+    switch (d) {
+        case Damage::Blank: clearCell(cellNode(data, row, col)); break;
+        case Damage::Merged: {
+            // Merged with the cell before it (the row above in column A): the
+            // hidden cell's value is gone, as the spreadsheet program drops it.
+            clearCell(cellNode(data, row, col));
+            const std::string ref = col > 1 ? cellRef(row, col - 1) + ":" + cellRef(row, col)
+                                            : cellRef(row - 1, col) + ":" + cellRef(row, col);
+            pugi::xml_node merges = ws.child("mergeCells");
+            if (!merges) merges = ws.insert_child_after("mergeCells", data);
+            merges.append_child("mergeCell").append_attribute("ref") = ref.c_str();
+            break;
+        }
+        case Damage::Word: setInline("abc"); break;
+        case Damage::Fraction: setNumber("2.5"); break;
+        case Damage::TooLarge: setNumber(std::to_string(column.range.max + 1)); break;
+        case Damage::Negative: setNumber("-7"); break;
+        case Damage::FormulaNoValue: {
+            pugi::xml_node c = cellNode(data, row, col);
+            clearCell(c);
+            c.append_child("f").text() = "1+1";
+            break;
+        }
+        case Damage::ErrorValue: {
+            pugi::xml_node c = cellNode(data, row, col);
+            clearCell(c);
+            c.append_attribute("t") = "e";
+            c.append_child("v").text() = "#VALUE!";
+            break;
+        }
+        case Damage::EmptyRowAbove: shiftRows(data, row, 1); break;
+        case Damage::RowDeleted:
+            for (pugi::xml_node n : data.children("row"))
+                if (n.attribute("r").as_int() == row) {
+                    data.remove_child(n);
+                    break;
+                }
+            shiftRows(data, row + 1, -1);
+            break;
+    }
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
+}
+
+// The text of every filled cell of a sheet in the columns of a table, row by
+// row with empty rows left out (a re-export writes spare rows of its own).
+QStringList sheetRows(const QString& path, const SheetTable& table, const QHash<QPair<int, int>, QString>& replace = {}) {
+    WorkbookReader book;
+    SheetBlock b;
+    QStringList rows;
+    if (!book.open(path) || !book.findSheet(table.sheet)) return rows;
+    book.readBlock(book.findSheet(table.sheet), 1, 1, kReadRows, kReadCols, b);
+    for (int r = table.firstRow; r <= kReadRows; ++r) {
+        QStringList cells;
+        bool any = false;
+        for (const SheetColumn& c : table.columns) {
+            QString t = b.text(r, c.col).trimmed();
+            if (t.isEmpty() && replace.contains({r, c.col})) t = replace.value({r, c.col});
+            any = any || !t.isEmpty();
+            cells << t;
+        }
+        if (any) rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+struct MutatedImporter {
+    const char* name;
+    std::function<BookTables()> tables;
+    std::function<QString()> exportBook;  // the book written
+    std::function<void(const QString& path)> import;  // refusals as they come (log or exception)
+};
+
+// Every declared column of every importer's sheets, damaged one way at a
+// time in a book the program exported: the book is refused whole, the sheet
+// and cell named and every table as it was, or the cell is taken exactly as
+// it stands (a re-export writes it back as the damaged book has it).
+TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsItStands) {
+    const std::vector<MutatedImporter> importers = {
+        {"troubleshooting routes", troublWorkbookTables,
+         [] {
+             EXPECT_TRUE(ExportTroublShutingExcel());
+             return workbookSaveName(troublWorkbookFile());
+         },
+         [](const QString& p) { ImportTroublShutingExcel(p); }},
+        {"SCADA access", dostupASUWorkbookTables,
+         [] {
+             EXPECT_TRUE(ExportDostupASUExcel());
+             return workbookSaveName(dostupASUWorkbookFile());
+         },
+         [](const QString& p) { ImportDostupASUExcel(p); }},
+        {"event list", trendWorkbookTables,
+         [] {
+             EXPECT_TRUE(ExportSpisTrendExcel());
+             return workbookSaveName(trendListWorkbookFile());
+         },
+         // As the editor imports it: the buffer merged into the list.
+         [](const QString&) { importTrendListWorkbook(QStringLiteral("t")); }},
+        {"console extra parameters", dopPrmWorkbookTables,
+         [] {
+             EXPECT_TRUE(ExportDopPrmExcel());
+             return workbookSaveName(dopPrmWorkbookName());
+         },
+         [](const QString& p) {
+             try {
+                 ImportDopPrmExcel(nullptr, p);
+             } catch (const DopPrmImportError&) {
+             }
+         }},
+        {"extra flags", dopFlagWorkbookTables,
+         [] {
+             QString written;
+             EXPECT_TRUE(ExportDopFlagPrmExcel(&written));
+             return written;
+         },
+         [](const QString& p) {
+             try {
+                 ImportDopFlagPrmExcel(p);
+             } catch (const DopFlagImportError&) {
+             }
+         }},
+    };
+    const Damage cellDamages[] = {Damage::Blank,    Damage::Merged,         Damage::Word,
+                                  Damage::Fraction, Damage::TooLarge,       Damage::Negative,
+                                  Damage::FormulaNoValue, Damage::ErrorValue};
+    int cases = 0;
+    for (const MutatedImporter& imp : importers) {
+        SCOPED_TRACE(imp.name);
+        const QString exported = imp.exportBook();
+        ASSERT_TRUE(QFile::exists(exported));
+        const QString original = exported + QStringLiteral(".orig");
+        QFile::remove(original);
+        ASSERT_TRUE(QFile::copy(exported, original));
+        const BookXml book(original);
+        const BookTables tables = imp.tables();
+        WorkbookReader reader;
+        ASSERT_TRUE(reader.open(original));
+        for (const SheetTable& table : tables.sheets) {
+            const std::string member = book.member(table.sheet);
+            ASSERT_FALSE(member.empty()) << table.sheet.toStdString() << " is not in the exported book";
+            const int sheetNo = reader.findSheet(table.sheet);
+            SheetBlock b;
+            ASSERT_TRUE(reader.readBlock(sheetNo, 1, 1, kReadRows, kReadCols, b));
+            // The rows of this table: its key in column A, or none of the
+            // other tables' keys of the sheet.
+            const auto ofTable = [&](int r) {
+                const QString a = b.text(r, 1).trimmed();
+                if (!table.rowKey.isEmpty()) return a.startsWith(table.rowKey);
+                for (const SheetTable& other : tables.sheets)
+                    if (other.sheet == table.sheet && !other.rowKey.isEmpty() && a.startsWith(other.rowKey)) return false;
+                return true;
+            };
+            for (const SheetColumn& column : table.columns) {
+                int row = 0;
+                for (int r = table.firstRow; r <= kReadRows && !row; ++r)
+                    if (ofTable(r) && !b.text(r, column.col).trimmed().isEmpty()) row = r;
+                if (!row) continue;  // the export fills no such cell
+                std::vector<Damage> damages(std::begin(cellDamages), std::end(cellDamages));
+                if (column.col == 1) damages.insert(damages.end(), {Damage::EmptyRowAbove, Damage::RowDeleted});
+                for (const Damage d : damages) {
+                    if (column.text && (d == Damage::TooLarge || d == Damage::Negative)) continue;
+                    if (!column.text && d == Damage::Negative && column.range.min < 0) continue;
+                    const QString place = ExcelCellName(column.col - 1, row);
+                    SCOPED_TRACE(QStringLiteral("%1 %2 (%3): %4").arg(table.sheet, place, column.name).arg(damageName(d)).toStdString());
+                    BookXml mutated = book;
+                    mutated.put(member, damaged(book.find(member), row, column.col, d, column));
+                    ASSERT_TRUE(mutated.save(exported));
+                    ui.sink.clear();
+                    ui.dialogs.clear();
+                    const ConsoleTables console = consoleTables();
+                    const std::vector<TParam> params = model().TblParam;
+                    const auto flagNames = DopFlagNames();
+                    imp.import(exported);
+                    ++cases;
+                    const QString log = ui.sink.logLines().join(u'\n');
+                    const bool refused = log.contains(S(u"не принят"));
+                    if (refused) {
+                        EXPECT_TRUE(log.contains(S(u"«%1»").arg(table.sheet))) << log.toStdString();
+                        if (d != Damage::EmptyRowAbove && d != Damage::RowDeleted)
+                            EXPECT_TRUE(log.contains(place) ||
+                                        (d == Damage::Merged && log.contains(ExcelCellName(column.col - 1, row))))
+                                << log.toStdString();
+                        EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
+                        EXPECT_EQ(paramDiff(params).toStdString(), "");
+                        EXPECT_EQ(DopFlagNames(), flagNames);
+                        continue;
+                    }
+                    // Taken: written back, the sheet is what the damaged book says.
+                    QHash<QPair<int, int>, QString> kept;
+                    if (column.blank == BlankCell::Keeps || column.informational)
+                        kept.insert({row, column.col}, b.text(row, column.col).trimmed());
+                    QStringList want = sheetRows(exported, table, kept);
+                    if (column.informational) want = sheetRows(original, table);
+                    // Written where the damaged book stood (removed first: the
+                    // export asks before it replaces a file it did not write).
+                    ASSERT_TRUE(QFile::remove(exported));
+                    const QString again = imp.exportBook();
+                    EXPECT_EQ(sheetRows(again, table).join(u'\n').toStdString(), want.join(u'\n').toStdString())
+                        << log.toStdString();
+                    // Back to the tables as they were for the next case.
+                    consoleTables() = console;
+                    model().TblParam = params;
+                    DopFlagNames() = flagNames;
+                }
+            }
+        }
+        ASSERT_TRUE(QFile::remove(exported));
+        ASSERT_TRUE(QFile::rename(original, exported));
+    }
+    EXPECT_GT(cases, 0);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "office/sheet_columns.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+#include "office/office_conventions.h"
+#include "office/workbook_reader.h"
+
+namespace movra {
+
+QString SheetColumn::blankText() const {
+    switch (blank) {
+        case BlankCell::Damage: return QStringLiteral(u"пустая ячейка не принимается");
+        case BlankCell::Keeps: return QStringLiteral(u"пустая ячейка оставляет прежнее значение");
+        case BlankCell::EmptyText: return QStringLiteral(u"пустая ячейка — пустой текст");
+        case BlankCell::NoRow: return QStringLiteral(u"строка без этой ячейки — не запись");
+    }
+    return {};
+}
+
+SheetColumn numberColumn(int col, const QString& name, FieldRange range, BlankCell blank) {
+    return SheetColumn{col, name, false, range, blank};
+}
+
+SheetColumn textColumn(int col, const QString& name, BlankCell blank) {
+    return SheetColumn{col, name, true, FieldRange{}, blank};
+}
+
+SheetColumn shownColumn(int col, const QString& name) {
+    SheetColumn c = textColumn(col, name);
+    c.informational = true;
+    return c;
+}
+
+const SheetColumn* SheetTable::column(int col) const {
+    for (const SheetColumn& c : columns)
+        if (c.col == col) return &c;
+    return nullptr;
+}
+
+const SheetTable* BookTables::sheet(const QString& name) const {
+    for (const SheetTable& t : sheets)
+        if (t.sheet == name) return &t;
+    return nullptr;
+}
+
+QString mergedAwayText() { return QStringLiteral(u"ячейка скрыта объединением с соседней"); }
+
+QString blankCellText(const SheetColumn& column) {
+    return QStringLiteral(u"пустая ячейка в столбце «%1»").arg(column.name);
+}
+
+SheetCellDoor::SheetCellDoor(const SheetBlock& block, const SheetTable& table, FieldReport& report)
+    : b_(block), t_(table), d_(report) {}
+
+const SheetColumn& SheetCellDoor::column(int col) const {
+    const SheetColumn* c = t_.column(col);
+    Q_ASSERT_X(c, "SheetCellDoor", "a cell read outside the sheet's column table");
+    static const SheetColumn none;
+    return c ? *c : none;
+}
+
+bool SheetCellDoor::blank(int row, int col) const {
+    if (b_.mergedAway(row, col)) return false;
+    const SheetCell* cell = b_.cell(row, col);
+    if (!cell || cell->noValue) return !cell;
+    return cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty());
+}
+
+bool SheetCellDoor::rowBlank(int row) const {
+    for (const SheetColumn& c : t_.columns)
+        if (!blank(row, c.col)) return false;
+    return true;
+}
+
+int SheetCellDoor::lastRow() const {
+    int last = t_.firstRow - 1;
+    for (const auto& [at, cell] : b_.cells())
+        if (at.first > last && t_.column(at.second) && !blank(at.first, at.second)) last = at.first;
+    return last;
+}
+
+void SheetCellDoor::refuseEmptyRows(int from, int to) {
+    for (int r = from; r < to; ++r)
+        if (rowBlank(r))
+            d_.invalid(QStringLiteral(u"лист «%1», строка %2").arg(t_.sheet).arg(r), QString(),
+                       QStringLiteral(u"пустая строка выше строк с данными"));
+}
+
+void SheetCellDoor::missingRow(int row, const QString& what) {
+    d_.missing(QStringLiteral(u"лист «%1», строка %2").arg(t_.sheet).arg(row), what);
+}
+
+bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& cell, bool& empty) {
+    const QString place = cellPlace(t_.sheet, row, c.col);
+    cell = b_.cell(row, c.col);
+    empty = false;
+    if (b_.mergedAway(row, c.col)) {
+        d_.invalid(place, cell ? sheetCellText(*cell) : QString(), mergedAwayText());
+        return false;
+    }
+    if (cell && cell->noValue) {
+        d_.invalid(place, cell->text, noValueText());
+        return false;
+    }
+    if (blank(row, c.col)) {
+        empty = true;
+        if (c.blank == BlankCell::Damage) {
+            d_.missing(place, blankCellText(c));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SheetCellDoor::number(int row, int col, std::int64_t& out, bool* blankOut) {
+    const SheetColumn& c = column(col);
+    const SheetCell* cell = nullptr;
+    bool empty = false;
+    if (blankOut) *blankOut = false;
+    if (!valueCell(row, c, cell, empty)) return false;
+    if (empty) {
+        if (blankOut) *blankOut = true;
+        return true;
+    }
+    return readCellField(d_, t_.sheet, row, col, cell, c.range, out, false);
+}
+
+bool SheetCellDoor::text(int row, int col, QString& out) {
+    const SheetColumn& c = column(col);
+    const SheetCell* cell = nullptr;
+    bool empty = false;
+    if (!valueCell(row, c, cell, empty)) return false;
+    if (empty) {
+        // Keeps and NoRow leave the text as it was; an empty text column is empty.
+        if (c.blank == BlankCell::EmptyText) out = cell ? sheetCellText(*cell) : QString();
+        return true;
+    }
+    out = sheetCellText(*cell);
+    return true;
+}
+
+bool SheetCellDoor::flag(int row, int col, bool& out) {
+    std::int64_t v = out ? 1 : 0;
+    if (!number(row, col, v)) return false;
+    out = v == 1;
+    return true;
+}
+
+}  // namespace movra

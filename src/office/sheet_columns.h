@@ -1,0 +1,136 @@
+#pragma once
+// The one way a workbook importer reads a cell. Each importer declares the
+// columns of each sheet it reads once, in a table: where the column stands,
+// its heading, whether it holds a whole number of a field or a text, and what
+// an empty cell there means. Every cell is then read through the table:
+//
+//  - a number is read by the strict rule of every file a user edits
+//    (platform/strict_field.h): a fraction, a word or a value past the field
+//    is damage;
+//  - an error value (#VALUE!, #REF!, ...), a formula without its saved
+//    result and a cell hidden under a merged range hold no value: damage in
+//    every column;
+//  - an empty cell is damage unless the column says what it means.
+//
+// Damage is noted with the book, the sheet, the cell and the value as it
+// stands; the importer then refuses the book whole and changes nothing. The
+// tables are public so that a test can damage every declared column of a
+// book the program exported, and a column declared tomorrow is covered too.
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/strict_field.h"
+
+namespace movra {
+
+class SheetBlock;
+struct SheetCell;
+
+// What an empty cell of a column means.
+enum class BlankCell {
+    Damage,     // a value must stand here
+    Keeps,      // the field keeps what it held (older books leave the cell empty)
+    EmptyText,  // a text column: the text is empty
+    NoRow,      // the column says which rows are entries: a row without it is none
+};
+
+struct SheetColumn {
+    int col = 1;  // 1 is A
+    QString name;
+    bool text = false;  // a text, else a whole number of `range`
+    FieldRange range{};
+    BlankCell blank = BlankCell::Damage;
+    // Written for the reader only (a name the netlist gives): read and
+    // checked like any cell, an edit is not taken.
+    bool informational = false;
+    // What an empty cell means, for a person ("пусто: ошибка", ...).
+    QString blankText() const;
+};
+
+SheetColumn numberColumn(int col, const QString& name, FieldRange range, BlankCell blank = BlankCell::Damage);
+SheetColumn textColumn(int col, const QString& name, BlankCell blank = BlankCell::EmptyText);
+// A text written for the reader only: its edits are not taken.
+SheetColumn shownColumn(int col, const QString& name);
+
+// The columns of one sheet.
+struct SheetTable {
+    SheetTable(QString sheetName, int first, std::vector<SheetColumn> cols, QString key = {})
+        : sheet(std::move(sheetName)), firstRow(first), columns(std::move(cols)), rowKey(std::move(key)) {}
+    QString sheet;
+    int firstRow = 2;  // the first row below the headings
+    std::vector<SheetColumn> columns;
+    // A sheet of rows of several kinds has a table per kind: the rows whose
+    // first cell starts with this text (empty: the sheet's data rows).
+    QString rowKey;
+    const SheetColumn* column(int col) const;
+};
+
+// The sheets of one importer's book.
+struct BookTables {
+    QString book;  // the file's usual name, for the report
+    std::vector<SheetTable> sheets;
+    const SheetTable* sheet(const QString& name) const;
+};
+
+// Why a cell holds no value: an error, a formula without its result, a cell
+// under a merged range, an empty one.
+QString mergedAwayText();
+QString blankCellText(const SheetColumn& column);
+
+// Reads the cells of one sheet's block through its table; damage goes into
+// the report as "лист «…», ячейка G4". A column not in the table is a fault
+// of the caller (asserted), not of the book.
+class SheetCellDoor {
+public:
+    SheetCellDoor(const SheetBlock& block, const SheetTable& table, FieldReport& report);
+    const SheetBlock& block() const { return b_; }
+    const SheetTable& table() const { return t_; }
+    FieldReport& report() { return d_; }
+
+    // A number of the column at `col`: true when read into `out`, or when the
+    // cell is empty and the column lets it be (`out` kept; `*blank` set);
+    // false, `out` kept, on damage (noted).
+    bool number(int row, int col, std::int64_t& out, bool* blank = nullptr);
+    template <class T>
+    bool number(int row, int col, T& out, bool* blank = nullptr) {
+        std::int64_t v = static_cast<std::int64_t>(out);
+        if (!number(row, col, v, blank)) return false;
+        out = static_cast<T>(v);
+        return true;
+    }
+    // A text of the column: the cell's text (a number as it shows), empty
+    // for an empty cell the column lets be empty; false on damage (noted).
+    bool text(int row, int col, QString& out);
+    // A flag: 0 or 1.
+    bool flag(int row, int col, bool& out);
+
+    // Whether the cell holds nothing at all: absent or only blanks. A cell
+    // that holds no value (an error, a formula without its result) or lies
+    // under a merged range is not blank: it is read and refused.
+    bool blank(int row, int col) const;
+    // Whether the row holds nothing in any column of the table.
+    bool rowBlank(int row) const;
+    // The last row from the table's first on that holds anything in a
+    // column of the table; firstRow - 1 when none.
+    int lastRow() const;
+    // Each row from the first to the last that holds nothing while rows
+    // with data follow it is damage: named, the book then refused.
+    void refuseEmptyRows(int from, int to);
+    // A row the book should hold and does not (a number missing from «№»).
+    void missingRow(int row, const QString& what);
+
+private:
+    const SheetColumn& column(int col) const;
+    // The cell's value checks shared by numbers and texts: false (noted)
+    // when the cell holds no value; `empty` when it is blank.
+    bool valueCell(int row, const SheetColumn& c, const SheetCell*& cell, bool& empty);
+
+    const SheetBlock& b_;
+    const SheetTable& t_;
+    FieldReport& d_;
+};
+
+}  // namespace movra
