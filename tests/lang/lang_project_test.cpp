@@ -173,6 +173,7 @@ TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {
     EXPECT_EQ(s.FileName, written);
 
     writeAll(dir.filePath(QStringLiteral("Language.ini")), QByteArray("[Other]\r\nx=1\r\n[PathLang]\r\n0=old\r\n5=older\r\n"));
+    ui.dialogs.queue(id::Yes);  // written by "another program" since: replaced on "Да"
     ASSERT_TRUE(SaveLanguages());
     IniFile ini(dir.filePath(QStringLiteral("Language.ini")));
     EXPECT_EQ(ini.readString(QStringLiteral("KolLang"), QStringLiteral("0"), QStringLiteral("?")), QStringLiteral("1"));
