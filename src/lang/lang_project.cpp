@@ -7,6 +7,7 @@
 #include "core/project_file.h"
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
@@ -122,9 +123,11 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
             // member after the fixed ones is not.
             if (entry.trimmed().isEmpty() || !isLangMember(entry)) continue;
             const QString path = GetFullFileName(pf.ProjectPath, entry);
-            if (!QFileInfo(path).isFile()) {
-                // Listed and not there: a build without it would lack a language.
-                mainSink().addLogLine(QStringLiteral(u"Нет языкового файла проекта: ") + path, LogBlack);
+            if (const PathKind kind = pathKind(path); kind != PathKind::Regular) {
+                // Listed and not there (or not a file): a build without it would lack a language.
+                mainSink().addLogLine(kind == PathKind::Absent ? QStringLiteral(u"Нет языкового файла проекта: ") + path
+                                                               : notReadableMessage(path, kind),
+                                      LogBlack);
                 allRead = false;
                 if (refused) *refused << path;
                 count = std::max(count - 1, 0);
@@ -143,7 +146,12 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
             }
             try {
                 CheckLangRow(loaded, withSnapshot);
+            } catch (const std::exception& ex) {
+                mainSink().addLogLine(QStringLiteral(u"Языковой файл %1 не прочитан: %2").arg(path, QString::fromLocal8Bit(ex.what())),
+                                      LogBlack);
+                pf.ProjectFileList[e] = QString();
             } catch (...) {
+                mainSink().addLogLine(QStringLiteral(u"Языковой файл %1 не прочитан").arg(path), LogBlack);
                 pf.ProjectFileList[e] = QString();
             }
             ++loaded;

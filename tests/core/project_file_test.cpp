@@ -2,6 +2,10 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
+#include <sys/stat.h>
+
 #include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
@@ -359,6 +363,39 @@ TEST_F(ProjectFileTest, OpenCommandKeepsTheProjectUntilAProjectFileIsChosen) {
     const auto progress = ui.sink.progress();
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().text, QStringLiteral(u"Открытие проекта ") + path(QStringLiteral("p_1/p.pjk")));
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// Save as into a folder where a companion's name is taken by a link, a FIFO
+// or a dangling link: nothing is written through them, nothing blocks, and
+// each is named in a box with what stands there.
+TEST_F(ProjectFileTest, ACompanionThatCannotBeCopiedIsNamedInABox) {
+    write(QStringLiteral("old/p.pjk"), "a.net\r\n");
+    for (const char* name : {"pTroublShuting.ini", "p_SPO.ini", "pKonfigMapeReg.ini"})
+        write(QStringLiteral("old/") + QLatin1String(name), "[S]\r\nk=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("old/p.pjk"))));
+    QDir().mkpath(path(QStringLiteral("new")));
+    write(QStringLiteral("elsewhere.ini"), "mine\r\n");
+    const QString link = path(QStringLiteral("new/qTroublShuting.ini")), fifo = path(QStringLiteral("new/q_SPO.ini")),
+                  dangling = path(QStringLiteral("new/qKonfigMapeReg.ini"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere.ini")), link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("none.ini")), dangling));
+    ui.dialogs.queue(path(QStringLiteral("new/q")));
+    ASSERT_TRUE(withoutBlocking("SaveProjectAs", [] { return SaveProjectAs(); }));
+    EXPECT_EQ(read(QStringLiteral("elsewhere.ini")), QByteArray("mine\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none.ini"))));
+    const QStringList boxes = ui.dialogs.texts().filter(QStringLiteral(u"Не скопированы файлы проекта"));
+    ASSERT_EQ(boxes.size(), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const auto& [p, told] : {std::pair{link, S(u"символическая ссылка")}, std::pair{fifo, S(u"канал (FIFO)")},
+                                  std::pair{dangling, S(u"символическая ссылка")}})
+        EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(p) + S(u" не записан: на его месте ") + told))
+            << boxes[0].toStdString();
 }
 
 }  // namespace
