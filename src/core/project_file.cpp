@@ -490,7 +490,7 @@ void copyCompanions(const std::vector<ProjectCompanion>& companions, const std::
             // the new project lacks the file, and the user is told.
             if (const PathKind kind = pathKind(companions[i].target); kind != PathKind::Absent && kind != PathKind::Regular) {
                 const QString why = notWritableMessage(companions[i].target, kind);
-                mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован в %2: %3").arg(src, dst, why), 0xFFFF0000);
+                mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован: %2").arg(src, why), 0xFFFF0000);
                 failed << why;
                 continue;
             }
