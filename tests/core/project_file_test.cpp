@@ -9,6 +9,7 @@
 #include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "project_fixture.h"
 
 namespace movra::test {
@@ -93,6 +94,14 @@ TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {
     // "Сохранить" after the failure writes the project as it was.
     ASSERT_TRUE(SaveCommand());
     EXPECT_EQ(read(QStringLiteral("p.pjk")), bytes);
+
+    // A folder by the project's name is said as such.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("dir.pjk"))));
+    ui.dialogs.clear();
+    EXPECT_FALSE(OpenProjectFile(path(QStringLiteral("dir.pjk"))));
+    EXPECT_EQ(ui.dialogs.texts().value(0), QStringLiteral(u"Файл - ") + path(QStringLiteral("dir.pjk")) +
+                                               QStringLiteral(u" не прочитан.\n") +
+                                               notReadableMessage(path(QStringLiteral("dir.pjk")), PathKind::Folder));
 }
 
 // A good project file, damaged in the ways a file is: each refused whole
