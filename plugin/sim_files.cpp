@@ -8,9 +8,14 @@
 #include "sim_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "sim_firmware.h"
 
@@ -218,6 +223,168 @@ std::uint8_t forcedException(std::uint8_t* f) {
     if (fnText != "*" && std::strtoul(fnText.c_str(), nullptr, 16) != f[1]) return 0;
     if (code == 0 || code > 0xFF) return 0;
     return exception(f, std::uint8_t(code));
+}
+
+}  // namespace simfw
+
+namespace simfw {
+
+namespace {
+
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+std::string kindText(mode_t mode) {
+    if (S_ISLNK(mode)) return "символическая ссылка";
+    if (S_ISFIFO(mode)) return "канал (FIFO)";
+    if (S_ISDIR(mode)) return "папка";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "устройство";
+    if (S_ISSOCK(mode)) return "сокет";
+    return "не обычный файл";
+}
+
+// What stands at path when it is not a regular file ("" when nothing is there).
+std::string kindAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return kindText(st.st_mode);
+}
+
+std::string reasonOf(int err) {
+    switch (err) {
+    case EACCES: return "нет доступа";
+    case ENOSPC: return "на диске нет места";
+    case EROFS: return "файловая система доступна только для чтения";
+    case ENOENT: return "нет такого файла или папки";
+    case ENOTDIR: return "часть пути не является папкой";
+    default: return std::string(std::strerror(err)) + " (ошибка " + std::to_string(err) + ")";
+    }
+}
+
+}  // namespace
+
+DiskRead readDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why, std::size_t maxBytes) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    if (fd < 0) {
+        const int err = errno;
+        const std::string kind = kindAt(path);
+        if (err == ENOENT && kind.empty()) return DiskRead::Absent;
+        // A link (refused by O_NOFOLLOW, or dangling), a socket: told by what it is.
+        why = (err == ELOOP || err == ENXIO || err == ENOENT) && !kind.empty() ? "это " + kind : reasonOf(err);
+        return DiskRead::Refused;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "это " + kindText(st.st_mode);
+        ::close(fd);
+        return DiskRead::Refused;
+    }
+    if (std::uint64_t(st.st_size) > maxBytes) {
+        why = "он слишком велик (" + std::to_string(st.st_size) + " байт)";
+        ::close(fd);
+        return DiskRead::Refused;
+    }
+    bytes.resize(std::size_t(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = reasonOf(errno);
+            ::close(fd);
+            bytes.clear();
+            return DiskRead::Refused;
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return DiskRead::Read;
+}
+
+std::string appendRefusal(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) return "это " + kindText(st.st_mode);
+    if ((st.st_mode & 0222) == 0) return "он только для чтения";
+    return {};
+}
+
+bool appendDiskLine(const std::string& path, const std::string& line, std::string& why) {
+    why = appendRefusal(path);
+    if (!why.empty()) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        const std::string kind = kindAt(path);
+        why = kind.empty() || kind == "не обычный файл" ? reasonOf(err) : "это " + kind;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "это " + kindText(st.st_mode);
+        ::close(fd);
+        return false;
+    }
+    const std::string text = line + '\n';
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = reasonOf(errno);
+            ::close(fd);
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string projectFileOf(const std::string& folder, const std::string& name, std::string& why) {
+    if (folder.empty() || folder.back() != '/') {
+        why = "папка проекта не задана";
+        return {};
+    }
+    std::string rest = name;
+    if (!rest.empty() && rest.front() == '/') {
+        if (rest.compare(0, folder.size(), folder) != 0) {
+            why = "путь вне папки проекта";
+            return {};
+        }
+        rest.erase(0, folder.size());
+    }
+    // Each part below the project folder: no "..", and every folder a plain
+    // folder (a link there would lead anywhere).
+    std::string at = folder;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = rest.find('/', start);
+        const std::string part = rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            why = "путь вне папки проекта";
+            return {};
+        }
+        if (slash == std::string::npos) {
+            if (part.empty() || part == ".") {
+                why = "не задано имя файла";
+                return {};
+            }
+            return at + part;
+        }
+        if (!part.empty() && part != ".") {
+            at += part;
+            struct stat st {};
+            if (::lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                why = "папка " + at + (::lstat(at.c_str(), &st) == 0 ? " - " + kindText(st.st_mode) : " не найдена");
+                return {};
+            }
+            at += '/';
+        }
+        start = slash + 1;
+    }
 }
 
 }  // namespace simfw

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace simfw {
@@ -36,5 +37,28 @@ constexpr std::uint8_t kLogCount = 8;
 // function and the exception code in hexadecimal; function "*" for every
 // function). Returns the answer length, or 0 when the switch does not apply.
 std::uint8_t forcedException(std::uint8_t* frame);
+
+// The one way the simulated firmware opens a file on the disk. A project
+// folder may have come from anywhere: a name in it may be a link to another
+// file, a FIFO that blocks a reader forever, a folder or a device. So a file
+// is opened without following a link at its end and without blocking, and
+// only a regular file is taken (checked on what was opened).
+enum class DiskRead { Read, Absent, Refused };
+// Reads a regular file whole (at most maxBytes); on Refused, why says what
+// stands there or what failed ("это канал (FIFO)").
+DiskRead readDiskFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why,
+                      std::size_t maxBytes);
+// Appends a line to a regular file (created when absent); false when what is
+// there is not a regular file, is read-only or cannot be written, with why.
+bool appendDiskLine(const std::string& path, const std::string& line, std::string& why);
+// What a path names for an append: "" when it may be appended to (absent or
+// a writable regular file), else why not.
+std::string appendRefusal(const std::string& path);
+// Resolves a file name a project's switch file gives against the project
+// folder (which ends with its separator). It must stay inside the folder: a
+// relative name without "..", or an absolute one below the folder, whose
+// folders below the project folder are plain folders, not links. Empty when
+// it does not, with why.
+std::string projectFileOf(const std::string& folder, const std::string& name, std::string& why);
 
 }  // namespace simfw

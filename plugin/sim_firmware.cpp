@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "sim_files.h"
@@ -46,17 +44,64 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// Why the project folder's switch file, or a file it names, is not taken ("" when it is).
+std::string switchFileRefusal;
+
+constexpr const char* kSwitchFile = "movra_simfw.cfg";
+constexpr std::size_t kSwitchFileMaxBytes = 1u << 20;
+constexpr std::size_t kSetpointFileMaxBytes = 16u << 20;
+constexpr std::size_t kRecordFileMaxBytes = 256u << 20;
+
+// A file an entry was given, whole: 0, or the failure "<what> не найден: <path>"
+// or "<what> <path> не прочитан: <why>".
+std::int32_t loadDiskFile(const char* path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes, const char* what) {
+    std::string why;
+    switch (readDiskFile(path, bytes, why, maxBytes)) {
+    case DiskRead::Absent: return fail(std::string(what) + " не найден: " + path);
+    case DiskRead::Refused: return fail(std::string(what) + " " + path + " не прочитан: " + why);
+    case DiskRead::Read: break;
+    }
+    return 0;
+}
+
+// The switches of the project folder's switch file. A project may have come
+// from anyone, so the file is taken only when it is a regular file, and a
+// file it names must lie in the project folder.
 void readSwitchFile() {
     Sim& s = sim();
     s.fileSwitches.clear();
-    std::ifstream in(std::string(s.iface.ProjectDir) + "movra_simfw.cfg");
+    switchFileRefusal.clear();
+    const std::string folder = s.iface.ProjectDir;
+    if (folder.empty()) return;  // no folder: no switch file
+    const std::string path = folder + kSwitchFile;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    switch (readDiskFile(path, bytes, why, kSwitchFileMaxBytes)) {
+    case DiskRead::Absent: return;
+    case DiskRead::Refused:
+        switchFileRefusal = "Файл переключателей " + path + " не прочитан: " + why;
+        return;
+    case DiskRead::Read: break;
+    }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(in, line)) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        s.fileSwitches.emplace_back(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+        if (key == "MOVRA_SIMFW_LOG" && !value.empty()) {
+            value = projectFileOf(folder, value, why);
+            if (value.empty()) {
+                // Short enough for the error text: the file, the line, why.
+                switchFileRefusal = "Файл переключателей " + path + ": MOVRA_SIMFW_LOG=" + trim(line.substr(eq + 1)) +
+                                    " - " + why;
+                s.fileSwitches.clear();
+                return;
+            }
+        }
+        s.fileSwitches.emplace_back(std::move(key), std::move(value));
     }
 }
 
@@ -109,9 +154,8 @@ std::uint16_t baseValue(std::uint32_t k) {
 
 std::int32_t loadSetpointFile(const char* path) {
     Sim& s = sim();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::string("Файл уставок не найден: ") + path);
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> b;
+    if (const std::int32_t st = loadDiskFile(path, b, kSetpointFileMaxBytes, "Файл уставок")) return st;
     if (b.size() < 128) return fail(std::string("Файл уставок повреждён: ") + path);
     if (modbusCrc(b.data() + 2, b.size() - 2) != fileWord(b.data()))
         return fail(std::string("Ошибка контрольной суммы файла уставок: ") + path);
@@ -182,12 +226,20 @@ std::string switchValue(const char* key) {
 void logCall(const std::string& line) {
     const std::string path = switchValue("MOVRA_SIMFW_LOG");
     if (path.empty()) return;
-    std::ofstream out(path, std::ios::app);
-    out << line << '\n';
+    // Init names a log that cannot be written; a call then writes nothing.
+    std::string why;
+    appendDiskLine(path, line, why);
 }
 
 std::int32_t fail(const std::string& text) {
-    std::snprintf(sim().iface.ErrorText, sizeof sim().iface.ErrorText, "%s", text.c_str());
+    // Cut, when it must be, before a whole character: a cut one would make the
+    // program read the text in another encoding.
+    char* out = sim().iface.ErrorText;
+    std::size_t n = std::min(text.size(), sizeof sim().iface.ErrorText - 1);
+    if (n < text.size())
+        while (n > 0 && (std::uint8_t(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
     return 1;
 }
 
@@ -356,8 +408,13 @@ extern "C" {
 static std::int32_t simfwInit(void* workMem, const void* imageHeader, const char* ustFileName) {
     Sim& s = sim();
     readSwitchFile();
-    logCall(std::string("Init ") + (ustFileName ? ustFileName : "-"));
     s.ready = false;
+    if (!switchFileRefusal.empty()) return fail(switchFileRefusal);
+    if (const std::string log = switchValue("MOVRA_SIMFW_LOG"); !log.empty()) {
+        if (const std::string why = appendRefusal(log); !why.empty())
+            return fail("Журнал вызовов " + log + " не записан: " + why);
+    }
+    logCall(std::string("Init ") + (ustFileName ? ustFileName : "-"));
     std::int32_t status = 0;
     if (forcedFailure("MOVRA_SIMFW_INIT_FAIL", "Ошибка инициализации переменной", status)) return status;
     if (!workMem || !imageHeader) return fail("Не задана рабочая память или образ прошивки!");
@@ -443,9 +500,8 @@ static std::int32_t simfwIndividualFunc(const char* path) {
     std::int32_t status = 0;
     if (forcedFailure("MOVRA_SIMFW_INDIVIDUAL_FAIL", "Ошибка разбора записи", status)) return status;
     if (!path) return fail("Не задан файл записи!");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::string("Файл не найден: ") + path);
-    const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> b;
+    if (const std::int32_t st = loadDiskFile(path, b, kRecordFileMaxBytes, "Файл")) return st;
     const std::uint32_t count = std::uint32_t(b.size() / (2 * kGrafUsed));
     if (count == 0) return fail(std::string("Файл записи пуст: ") + path);
     TRIFaceGUI& f = s.iface;

@@ -603,9 +603,11 @@ void Compiler<Net>::writeCompileLog() {
         if (byOrder[o] >= 0) line(nets_[byOrder[o]], "//  ", o);
     for (const Net& v : nets_)
         if (v.TypeNet == nettype::Untyped) line(v, "//", 0);
+    // A log that cannot be written stops the build: it would be last
+    // build's log, or none, beside a project said to be built. The reason
+    // already names the file.
     QString error;
-    if (!log.finish(out, error))
-        mainSink().addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
+    if (!log.finish(out, error)) messages_ << error;
 }
 
 // Two rules on the modes of the connected pins, asked of the plug-in once
@@ -1000,8 +1002,7 @@ void Compiler<Net>::showAbsorption() {
     sink.setLogLines(messages_, LogBlack);
     const QString path = absorptionFilePath(projectPath_);
     QString error;
-    if (!writeReport(path, joinTextLines(messages_), error))
-        sink.addLogLine(QStringLiteral(u"Не удалось записать файл ") + path + QStringLiteral(": ") + error, LogBlack);
+    if (!writeReport(path, joinTextLines(messages_), error)) sink.addLogLine(error, LogBlack);
     messages_.clear();
 }
 

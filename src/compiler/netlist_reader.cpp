@@ -953,7 +953,8 @@ bool ReadProducerAttr(FieldReport* damage) {
 }
 
 bool ReadNetList(const QString& path) {
-    if (!QFileInfo::exists(path)) {
+    // A dangling link is there: the read names it as what it is.
+    if (pathKind(path) == PathKind::Absent) {
         dialogs().messageBox(QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден"), projectCaption(),
                              mb::IconError);
         return false;

@@ -306,6 +306,15 @@ void ReleaseDllIFace(PluginRelease why) {
 
 void InitOpisPrmDll(const QString& fileName, const PluginProject& project) {
     PluginState& s = pluginState();
+    // The library opens the setpoint file itself: it gets a name only when a
+    // regular file stands there (absent it names itself), never a link or a FIFO.
+    if (const PathKind kind = pathKind(fileName); kind != PathKind::Absent && kind != PathKind::Regular) {
+        s.DllInitOK = 0;
+        errorBox(notReadableMessage(fileName, kind));
+        mainSink().send(WM_RefreshDebug, 0, 0);
+        if (s.clearGraphs) s.clearGraphs();
+        return;
+    }
     bool failed = true;
     QString errorText;
     {

@@ -265,6 +265,8 @@ bool openProjectFile(const QString& path, bool freshSession) {
     QStringList lines;
     QString why;
     if (!loadProjectLines(path, lines, &why)) {
+        // A folder at the name is said as such (nothing there needs no reason).
+        if (const PathKind kind = pathKind(path); why.isEmpty() && kind != PathKind::Absent) why = notReadableMessage(path, kind);
         dialogs().messageBox(QStringLiteral(u"Файл - ") + path + QStringLiteral(u" не прочитан.") +
                                  (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
                              kErrorTitle, mb::IconError);
@@ -486,6 +488,14 @@ void copyCompanions(const std::vector<ProjectCompanion>& companions, const std::
         const QString src = QDir::toNativeSeparators(companions[i].source);
         const QString dst = QDir::toNativeSeparators(companions[i].target);
         if (!copy[i]) {
+            // A link, a FIFO or a folder at the name is not the user's "Нет":
+            // the new project lacks the file, and the user is told.
+            if (const PathKind kind = pathKind(companions[i].target); kind != PathKind::Absent && kind != PathKind::Regular) {
+                const QString why = notWritableMessage(companions[i].target, kind);
+                mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован: %2").arg(src, why), 0xFFFF0000);
+                failed << why;
+                continue;
+            }
             mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован: %2 оставлен как есть").arg(src, dst), LogBlack);
             continue;
         }
@@ -493,7 +503,7 @@ void copyCompanions(const std::vector<ProjectCompanion>& companions, const std::
         QString why;
         if (!readFileBytes(companions[i].source, bytes, &why) || !writeFileAtomic(companions[i].target, bytes, &why)) {
             mainSink().addLogLine(QStringLiteral(u"Файл %1 не скопирован в %2: %3").arg(src, dst, why), 0xFFFF0000);
-            failed << dst;
+            failed << why;
             continue;
         }
         mainSink().addLogLine(QStringLiteral(u"Файл %1 скопирован в %2").arg(src, dst), LogBlack);
@@ -545,6 +555,7 @@ bool SaveProjectAs() {
                           LogBlack);
     copyCompanions(companions, copy);
     st.ProjectFileList = lines;
+    st.PreviousPath = st.ProjectPath;
     st.ProjectPath = file;
     holdProjectLock(file);
     // The settings of a project that had no <project>.ini yet (a new project)

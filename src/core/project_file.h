@@ -34,6 +34,9 @@ struct ProjectFileState {
     bool ConsoleIniRead = false;
     // The filter of the member-file dialog, set by WM_ProjectFile.
     QString MemberFilter;
+    // The path the open project had before "Сохранить как" gave it this one:
+    // it is the same project, so what was said about it stays in the log.
+    QString PreviousPath;
 };
 ProjectFileState& projectFileState();
 void resetProjectFileState();

@@ -6,6 +6,8 @@
 
 #include "core/project_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
+#include "platform/workstation_dir.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -27,17 +29,36 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
     const QFileInfo info(project);
     // A project never saved has no folder of its own: its edits go home.
     const bool noFolder = project.isEmpty() || project == newProjectName() || info.isRelative();
-    const QDir dir = noFolder ? QDir::home() : info.dir();
     const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("movra") : info.completeBaseName();
-    const QString wanted = dir.filePath(base + QStringLiteral("_recovery_") + fileTag + QLatin1Char('_') +
-                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension);
-    // Two stops within one second never write into one another's file.
-    const QString file = unusedFileName(wanted);
-    const bool kept = write && write(file);
-    const QString text = kept ? QStringLiteral(u"Несохранённые %1 сохранены в файл восстановления %2")
-                                    .arg(what, QDir::toNativeSeparators(file))
-                              : QStringLiteral(u"Несохранённые %1 не удалось сохранить в %2")
-                                    .arg(what, QDir::toNativeSeparators(file));
+    const QString name = base + QStringLiteral("_recovery_") + fileTag + QLatin1Char('_') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
+    // The project's folder first (a project never saved: home); one that
+    // cannot take the file (made read-only, a disk that is) hands it on to
+    // the workstation's folder when MOVRA_HOME names one, then home.
+    QStringList folders;
+    if (!noFolder) folders << info.absolutePath();
+    else folders << QDir::homePath();
+    if (!qEnvironmentVariable("MOVRA_HOME").isEmpty()) folders << workstationDir();
+    folders << QDir::homePath();
+    folders.removeDuplicates();
+    QString file;
+    bool kept = false;
+    for (const QString& folder : folders) {
+        if (!writableFolder(folder)) continue;
+        // Two stops within one second never write into one another's file.
+        file = unusedFileName(QDir(folder).filePath(name));
+        if (write && write(file)) {
+            kept = true;
+            break;
+        }
+    }
+    if (file.isEmpty()) file = QDir(folders.front()).filePath(name);
+    QString text = kept ? QStringLiteral(u"Несохранённые %1 сохранены в файл восстановления %2")
+                              .arg(what, QDir::toNativeSeparators(file))
+                        : QStringLiteral(u"Несохранённые %1 не удалось сохранить в %2")
+                              .arg(what, QDir::toNativeSeparators(file));
+    if (kept && !noFolder && QFileInfo(file).absolutePath() != info.absolutePath())
+        text += QStringLiteral(u" (папка проекта %1 недоступна для записи)").arg(QDir::toNativeSeparators(info.absolutePath()));
     mainSink().addLogLine(text, kept ? LogBlack : LogColor(0xFFFF0000));
     qWarning("movra: %s", qUtf8Printable(text));
     return kept;

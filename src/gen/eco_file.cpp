@@ -493,6 +493,8 @@ bool WriteEcoFile(bool multilingual) {
         dialogs().messageBox(error, QStringLiteral(u"Ошибка"), mb::IconError);
         return false;
     }
+    // The name is the user's choice (its extension completed): the log says which file it is.
+    mainSink().addLogLine(QStringLiteral(u"ECO файл записан: ") + QDir::toNativeSeparators(path), LogBlack);
     PultTreeChanged() = false;
     mainSink().addLogLine(ecoWrittenNote(path), LogBlack);
     mainSink().showLogPanel();

@@ -9,6 +9,7 @@
 #include "gen/journal_headers.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "platform/text_file.h"
 
 namespace movra {
@@ -162,13 +163,14 @@ void CreateLibTemplates(const QString& reportPath) {
         dialogs().messageBox(error, mainCaption(), mb::IconError);
         return;
     }
-    QDir dir(QFileInfo(reportPath).absolutePath());
-    if (!dir.exists(QStringLiteral("LIB_H")) && !dir.mkdir(QStringLiteral("LIB_H"))) {
-        dialogs().messageBox(QStringLiteral(u"Не создана папка - ") + dir.filePath(QStringLiteral("LIB_H")), mainCaption(),
-                             mb::IconError);
+    // The templates go into the report's folder's own LIB_H: a link there
+    // (even to a folder) would put them, and the removal of old ones, into
+    // another folder.
+    QDir dir(QFileInfo(reportPath).absolutePath() + QStringLiteral("/LIB_H"));
+    if (!makeUserFolder(dir.path(), &error)) {
+        dialogs().messageBox(QStringLiteral(u"Шаблоны не созданы. ") + error, mainCaption(), mb::IconError);
         return;
     }
-    dir.cd(QStringLiteral("LIB_H"));
 
     QStringList faults;
     const std::vector<LibComponent> comps = readLibReport(lines, &faults);
@@ -202,20 +204,24 @@ void CreateLibTemplates(const QString& reportPath) {
         if (answer == id::Cancel) return;
         removeAll = answer == id::Yes;
     }
+    QStringList kept;
     for (const QString& name : headers)
-        if (removeAll || !foreign.contains(name)) dir.remove(name);
+        if ((removeAll || !foreign.contains(name)) && !removeUserFile(dir.filePath(name), &error)) kept << error;
 
     QStringList failed;
     for (const LibComponent& c : comps) {
         QString path = dir.filePath(c.ident + QStringLiteral(".h"));
-        for (int k = 1; k <= 99 && QFileInfo::exists(path); ++k)
+        // A name is free only when nothing stands there, a dangling link included.
+        for (int k = 1; k <= 99 && pathKind(path) != PathKind::Absent; ++k)
             path = dir.filePath(c.ident + QLatin1Char('_') + QString::number(k) + QStringLiteral(".h"));
-        if (QFileInfo::exists(path) || !writeTextLines(path, libTemplateLines(c, adr32))) failed << path;
+        if (pathKind(path) != PathKind::Absent || !writeTextLines(path, libTemplateLines(c, adr32))) failed << path;
     }
-    if (!failed.isEmpty()) {
-        dialogs().messageBox(QStringLiteral(u"Не созданы файлы (%1 из %2):\n").arg(failed.size()).arg(comps.size()) +
-                                 failed.join(u'\n'),
-                             mainCaption(), mb::IconError);
+    if (!failed.isEmpty() || !kept.isEmpty()) {
+        QString text;
+        if (!failed.isEmpty())
+            text = QStringLiteral(u"Не созданы файлы (%1 из %2):\n").arg(failed.size()).arg(comps.size()) + failed.join(u'\n');
+        if (!kept.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + kept.join(u'\n');
+        dialogs().messageBox(text, mainCaption(), mb::IconError);
         return;
     }
     dialogs().messageBox(QStringLiteral(u"Файлы успешно созданы"), mainCaption(), mb::Ok);

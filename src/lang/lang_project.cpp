@@ -7,6 +7,7 @@
 #include "core/project_file.h"
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/file_guard.h"
 #include "platform/ini_file.h"
@@ -142,9 +143,10 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
             // member after the fixed ones is not.
             if (entry.trimmed().isEmpty() || !isLangMember(entry)) continue;
             const QString path = GetFullFileName(pf.ProjectPath, entry);
-            if (!QFileInfo(path).isFile()) {
-                // Listed and not there: a build without it would lack a language.
-                refuse(path, QStringLiteral(u"Нет языкового файла проекта: ") + path);
+            if (const PathKind kind = pathKind(path); kind != PathKind::Regular) {
+                // Listed and not there (or not a file): a build without it would lack a language.
+                refuse(path, kind == PathKind::Absent ? QStringLiteral(u"Нет языкового файла проекта: ") + path
+                                                      : notReadableMessage(path, kind));
                 continue;
             }
             // More entries than the build counted: there is no row for them.
@@ -164,7 +166,12 @@ bool PrepareLangData(bool withSnapshot, int count, QStringList* refused) {
             if (!checkOnly) {
                 try {
                     CheckLangRow(loaded, withSnapshot);
+                } catch (const std::exception& ex) {
+                    mainSink().addLogLine(QStringLiteral(u"Языковой файл %1 не прочитан: %2").arg(path, QString::fromLocal8Bit(ex.what())),
+                                          LogBlack);
+                    pf.ProjectFileList[e] = QString();
                 } catch (...) {
+                    mainSink().addLogLine(QStringLiteral(u"Языковой файл %1 не прочитан").arg(path), LogBlack);
                     pf.ProjectFileList[e] = QString();
                 }
             }

@@ -229,7 +229,7 @@ void TTread_ReadDump::cycle() {
     QString why;
     // No question from the link thread: the file is written whole or not at all.
     if (!replaceFileBytes(path, QByteArray(reinterpret_cast<const char*>(scratch.data()), qsizetype(n)), &why))
-        addLogLineFromAnyThread(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не записан: ") + why, 0xFFFF0000u);
+        addLogLineFromAnyThread(notWrittenText(path, why), 0xFFFF0000u);
 }
 
 // ---------------------------------------------------------------------------

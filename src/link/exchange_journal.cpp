@@ -30,9 +30,11 @@ struct ProtocolFile {
     QString name;  // the file's path (a file opened through the door keeps no name)
     bool open = false;
     std::function<bool(QFile&, QIODevice::OpenMode)> opener;
+    QString error;  // why the last open failed, naming the file
     bool openFile(QIODevice::OpenMode mode) {
+        error.clear();
         if (opener) return opener(file, mode);
-        return openUserFile(name, file, mode);
+        return openUserFile(name, file, mode, &error);
     }
 };
 ProtocolFile& protocol() {
@@ -307,7 +309,9 @@ bool OpenProtocolFile() {
         ok = p.openFile(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     if (!ok) {
-        dialogs().messageBox(QStringLiteral("Ошибка создания файла ") + name, warning, mb::Ok | mb::IconWarning);
+        dialogs().messageBox(QStringLiteral("Ошибка создания файла ") + name +
+                                 (p.error.isEmpty() ? QString() : QLatin1Char('\n') + p.error),
+                             warning, mb::Ok | mb::IconWarning);
         return false;
     }
     if (fresh) {

@@ -279,8 +279,17 @@ QString exchangeLogFile() {
 void appendExchangeLog(const QStringList& lines) {
     static std::mutex fileMutex;
     std::lock_guard lk(fileMutex);
+    // A log that cannot be written is said once (not at every line), with why.
+    static QString refusedLog;
     QFile f;
-    if (!openUserFile(exchangeLogFile(), f, QIODevice::WriteOnly | QIODevice::Append)) return;
+    QString error;
+    const QString name = exchangeLogFile();
+    if (!openUserFile(name, f, QIODevice::WriteOnly | QIODevice::Append, &error)) {
+        if (refusedLog != name) addLogLineFromAnyThread(QStringLiteral(u"Журнал обмена не записывается. ") + error, 0xFFFF0000u);
+        refusedLog = name;
+        return;
+    }
+    refusedLog.clear();
     for (const QString& line : lines) f.write(toCp1251(line) + QByteArrayLiteral("\r\n"));
 }
 

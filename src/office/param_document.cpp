@@ -416,11 +416,12 @@ bool openWordTemplate(WordDocument& doc, const QString& path, QString* why) {
 
 bool MergeWordTemplatesLang(int n, const QString& basePath, const QString& cardPath, const QString& out) {
     WordDocument base, card;
-    if (!base.open(basePath)) {
+    QString why;
+    if (!base.open(basePath, &why)) {
+        logFailure(why);
         dialogs().showMessage(QStringLiteral(u"Ошибка открытия файла ") + basePath + QChar('!'));
         return false;
     }
-    QString why;
     if (!openWordTemplate(card, cardPath, &why)) {
         logFailure(why);
         dialogs().showMessage(QStringLiteral(u"Ошибка добавления шаблона 0 файлом") + cardPath + QChar('!'));
@@ -484,7 +485,8 @@ bool ExportParamToWord(QString* written) {
     // A document written before (perhaps edited since) is kept: a free name beside it.
     const QString out = unusedFileName(
         QDir::cleanPath(dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() + QStringLiteral("_Param.docx")));
-    if (!QFileInfo::exists(tpl)) {
+    // A dangling link is something, not a missing file: the open names it.
+    if (pathKind(tpl) == PathKind::Absent) {
         dialogs().showMessage(templateMissing(tpl));
         return false;
     }
@@ -533,7 +535,8 @@ bool ExportParamToWordLang(int lang, QString* written) {
     const QString tpl = dir + (grid ? QStringLiteral("Param.dot") : QStringLiteral("ParamN.dot"));
     const QString out = unusedFileName(QDir::cleanPath(dir + QFileInfo(projectFileState().ProjectPath).completeBaseName() +
                                                        QStringLiteral("_Param") + english + QStringLiteral(".docx")));
-    if (!QFileInfo::exists(tpl)) {
+    // A dangling link is something, not a missing file: the open names it.
+    if (pathKind(tpl) == PathKind::Absent) {
         dialogs().showMessage(templateMissing(tpl));
         return false;
     }

@@ -23,6 +23,15 @@ namespace movra {
 
 namespace {
 
+// Why the package library failed: the system's reason in the interface's
+// language when the system gave one, else the library's own text.
+QString zipFailure(zip_t* za) {
+    zip_error_t* e = zip_get_error(za);
+    if (e && zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        return systemErrorText(zip_error_code_system(e));
+    return QString::fromUtf8(zip_strerror(za));
+}
+
 constexpr const char* kDocumentPart = "word/document.xml";
 constexpr const char* kSettingsPart = "word/settings.xml";
 
@@ -596,9 +605,24 @@ bool WordDocument::open(const QString& path, QString* why) {
         if (why) *why = reason;
         return false;
     };
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!za) return fail(QStringLiteral(u"Файл %1 не является документом .docx").arg(path));
+    // The package is read through the door (a regular file only, never
+    // through a link, never waiting on a FIFO) and opened from memory.
+    QByteArray package;
+    QString refused;
+    switch (readUserFile(path, package, &refused)) {
+    case ReadOutcome::Absent: return fail(QStringLiteral(u"Файл %1 не найден").arg(path));
+    case ReadOutcome::Refused: return fail(refused);
+    case ReadOutcome::Read: break;
+    }
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* source = zip_source_buffer_create(package.constData(), zip_uint64_t(package.size()), 0, &zerr);
+    zip_t* za = source ? zip_open_from_source(source, ZIP_RDONLY, &zerr) : nullptr;
+    zip_error_fini(&zerr);
+    if (!za) {
+        if (source) zip_source_free(source);
+        return fail(QStringLiteral(u"Файл %1 не является документом .docx").arg(path));
+    }
     d->parts.clear();
     d->order.clear();
     const zip_int64_t n = zip_get_num_entries(za, 0);
@@ -634,10 +658,13 @@ bool WordDocument::save(const QString& path, QString* why) {
     };
     d->parts[kDocumentPart] = xmlBytes(d->doc);
 
-    // A link, a FIFO or a folder at the name is refused before anything is written.
+    // A link, a FIFO, a folder or a read-only file at the name is refused
+    // before anything is written.
     QString refused;
-    if (const PathKind kind = pathKind(path); kind != PathKind::Absent && kind != PathKind::Regular)
-        return fail(QStringLiteral(u"на его месте ") + pathKindDescription(path, kind));
+    if (!writableTarget(path, &refused)) {
+        if (why) *why = refused;
+        return false;
+    }
     // The package goes into a temporary file created afresh beside the
     // document (never an existing name or a link), which replaces it at the end.
     removeStaleTemporaries(path);
@@ -654,17 +681,23 @@ bool WordDocument::save(const QString& path, QString* why) {
         zip_source_t* src = zip_source_buffer(za, data.constData(), zip_uint64_t(data.size()), 0);
         if (!src || zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src) zip_source_free(src);
-            const QString reason = QString::fromUtf8(zip_strerror(za));
+            const QString reason = zipFailure(za);
             zip_discard(za);
             removeTemporary(tmp);
             return fail(reason);
         }
     }
     if (zip_close(za) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(za));
+        const QString reason = zipFailure(za);
         zip_discard(za);
         removeTemporary(tmp);
         return fail(reason);
+    }
+    // The library wrote the package by name: on the disk before it replaces the document.
+    if (!syncTemporary(tmp, path, &refused)) {
+        removeTemporary(tmp);
+        if (why) *why = refused;
+        return false;
     }
     if (!replaceWithTemporary(tmp, path, &refused)) {
         if (why) *why = refused;

@@ -205,6 +205,11 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
         if (error) *error = failed(path, why);
         return false;
     };
+    // A refusal of the file door names the file itself.
+    auto refusedBy = [&](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
     if (path.isEmpty()) return fail(QStringLiteral(u"не задано имя файла"));
     for (const Sheet& s : sheets_)
         if (s.outOfRange) return fail(QStringLiteral(u"ячейка за пределами листа %1").arg(s.name));
@@ -217,9 +222,10 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
     QString refused;
     if (const PathKind kind = pathKind(path); kind != PathKind::Absent && kind != PathKind::Regular)
         return fail(QStringLiteral(u"на его месте ") + pathKindDescription(path, kind));
+    if (!writableTarget(path, &refused)) return fail(QStringLiteral(u"он только для чтения"));
     removeStaleTemporaries(path);
     const QString tmpName = writeTemporaryBeside(path, QByteArray(), &refused);
-    if (tmpName.isEmpty()) return fail(refused);
+    if (tmpName.isEmpty()) return refusedBy(refused);
     struct DropTemporary {
         QString name;
         ~DropTemporary() { removeTemporary(name); }
@@ -341,18 +347,18 @@ bool WorkbookWriter::save(const QString& path, QString* error) const {
         }
     }
     if (why.isEmpty() && active_ >= 1 && std::size_t(active_) <= sheets.size()) worksheet_activate(sheets[std::size_t(active_ - 1)]);
+    errno = 0;
     const lxw_error closed = workbook_close(wb);  // frees the workbook in every case
+    const int err = errno;
     if (!why.isEmpty()) return fail(why);
-    if (closed != LXW_NO_ERROR) {
-        const int err = errno;
-        return fail(QString::fromUtf8(lxw_strerror(closed)) +
-                    (closed == LXW_ERROR_CREATING_XLSX_FILE || closed == LXW_ERROR_CREATING_TMPFILE
-                         ? QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err))
-                         : QString()));
-    }
-    // The temporary holds the old file's permissions (a new one the usual ones).
+    // The library's zip layer reports a failed write ("ZIP_ERRNO", a full
+    // disk) without its reason; the system's reason says what to do about it.
+    if (closed != LXW_NO_ERROR) return fail(err != 0 ? systemErrorText(err) : QString::fromUtf8(lxw_strerror(closed)));
+    // The library wrote the book by name: on the disk before it replaces the
+    // old one. The temporary holds the old file's permissions (a new one the usual ones).
+    if (!syncTemporary(tmpName, path, &refused)) return refusedBy(refused);
     tmp.name.clear();
-    if (!replaceWithTemporary(tmpName, path, &refused)) return fail(refused);
+    if (!replaceWithTemporary(tmpName, path, &refused)) return refusedBy(refused);
     return true;
 }
 

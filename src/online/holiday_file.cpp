@@ -81,6 +81,13 @@ HolidayList loadStateHolidays(const QString& path) {
     HolidayList out;
     const IniFile ini(path);
     ini.noteLoaded();
+    // A link, a FIFO or a folder at the name (or a file that cannot be read):
+    // said, nothing loaded, and the name is never saved over.
+    if (ini.unreadable()) {
+        out.error = ini.readError();
+        out.refused = true;
+        return out;
+    }
     // Names read in the wrong encoding would come back misread at the next
     // save: nothing is loaded, and the file (which IniFile never overwrites
     // then) stays as it is.

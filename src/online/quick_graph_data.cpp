@@ -18,6 +18,7 @@
 #include "core/project_settings.h"
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/strict_field.h"
@@ -130,6 +131,12 @@ bool ValidateQuickGraphData() {
 }
 
 bool callIndividualFunc(const QString& path) {
+    // The library opens the file itself: it gets a name only when a regular
+    // file stands there (absent it names itself), never a link or a FIFO.
+    if (const PathKind kind = pathKind(path); kind != PathKind::Absent && kind != PathKind::Regular) {
+        errorBox(notReadableMessage(path, kind));
+        return false;
+    }
     PluginCallLock lock;
     TRIFaceGUI* iface = loadedIFace();
     if (!iface || !iface->IndividualFunc) {
@@ -157,7 +164,7 @@ QString quickGraphCaption() {
     if (!name.isEmpty()) {
         const QString plain = projectFolder() + QLatin1Char('/') + name;
         for (const QString& path : {plain, plain + QStringLiteral(".bin")})
-            if (QFileInfo(path).isFile()) return QStringLiteral(u"График файла: ") + QDir::toNativeSeparators(path);
+            if (pathKind(path) == PathKind::Regular) return QStringLiteral(u"График файла: ") + QDir::toNativeSeparators(path);
     }
     return QStringLiteral(u"Быстрые графики");
 }

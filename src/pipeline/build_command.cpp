@@ -47,6 +47,7 @@
 #include "lang/lang_project.h"
 #include "office/message_workbook.h"
 #include "params/base_id.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 #include "platform/strict_field.h"
@@ -189,7 +190,8 @@ bool assemble() {
         const QString& line = members.at(i);
         if (line.isEmpty()) continue;
         const QString path = GetFullFileName(projectPath, line);
-        if (QFileInfo::exists(path)) continue;
+        // A dangling link is there: the read names it as what it is.
+        if (pathKind(path) != PathKind::Absent) continue;
         QString text = QStringLiteral(u"Файл:") + path + QStringLiteral(u" не найден");
         const QString ext = fileExt(line);
         if (ext == QLatin1StringView(".so") || ext == QLatin1StringView(".dll")) {
@@ -369,6 +371,10 @@ bool assemble() {
                 message(redo);
                 return false;
             }
+        } catch (const std::exception& e) {
+            // The reason goes with the advice: it may name the file at fault.
+            message(QString::fromLocal8Bit(e.what()) + QLatin1Char('\n') + redo);
+            return false;
         } catch (...) {
             message(redo);
             return false;

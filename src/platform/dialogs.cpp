@@ -41,6 +41,10 @@ int firstButtonOfFlags(int flags) {
 }
 
 int firstButtonOfSet(int buttons) {
+    if (buttons & btn::DefaultKeeps) {
+        if (buttons & btn::Cancel) return id::Cancel;
+        if (buttons & btn::No) return id::No;
+    }
     if (buttons & btn::Yes) return id::Yes;
     if (buttons & btn::Ok) return id::Ok;
     if (buttons & btn::Abort) return id::Abort;

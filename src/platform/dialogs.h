@@ -32,6 +32,10 @@ enum class DlgKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3, 
 // MessageDlgRus button set (bit flags); the result is the id:: value of the pressed button.
 namespace btn {
 constexpr int Yes = 1, No = 2, Ok = 4, Cancel = 8, Abort = 16, Retry = 32, Ignore = 64, All = 128;
+// Not a button: Enter answers the button that keeps things as they are
+// ("Отмена", else "Нет") instead of the first one. For a question whose
+// "Да" replaces what someone else wrote.
+constexpr int DefaultKeeps = 256;
 }
 QString dlgKindTitle(DlgKind kind);  // "Предупреждение", "Ошибка", "Информация", "Подтверждение", ""
 

@@ -27,7 +27,7 @@ void setError(QString* error, const QString& text) {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString errnoText(int err) { return systemErrorText(err); }
 
 PathKind kindOfMode(mode_t mode) {
     if (S_ISREG(mode)) return PathKind::Regular;
@@ -56,7 +56,57 @@ QString randomSuffix() {
     return s;
 }
 
+// True when the file whose status is st may not be replaced because its user
+// made it read-only: no write bit at all (so it holds the same when the
+// program runs as root, which may write anything), or none for this process.
+bool readOnlyFile(const QString& path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+           errno == EACCES;
+}
+
 }  // namespace
+
+QString systemErrorText(int err) {
+    // The reasons a user meets when a file is read or written, in the
+    // interface's language; any other keeps the system's text and number.
+    switch (err) {
+    case ENOSPC: return QStringLiteral(u"на диске нет места");
+    case EDQUOT: return QStringLiteral(u"превышена дисковая квота");
+    case EACCES: return QStringLiteral(u"нет доступа");
+    case EPERM: return QStringLiteral(u"операция не разрешена");
+    case EROFS: return QStringLiteral(u"файловая система доступна только для чтения");
+    case ENOENT: return QStringLiteral(u"нет такого файла или папки");
+    case ENOTDIR: return QStringLiteral(u"часть пути не является папкой");
+    case EISDIR: return QStringLiteral(u"это папка");
+    case EEXIST: return QStringLiteral(u"файл уже существует");
+    case ENOTEMPTY: return QStringLiteral(u"папка не пуста");
+    case ELOOP: return QStringLiteral(u"в пути символическая ссылка");
+    case ENAMETOOLONG: return QStringLiteral(u"слишком длинное имя");
+    case EMFILE:
+    case ENFILE: return QStringLiteral(u"открыто слишком много файлов");
+    case EFBIG: return QStringLiteral(u"файл слишком велик");
+    case EIO: return QStringLiteral(u"ошибка ввода-вывода");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral(u"файл занят");
+    case EXDEV: return QStringLiteral(u"файл и папка на разных дисках");
+    case ENXIO: return QStringLiteral(u"нет такого устройства");
+    case ENOMEM: return QStringLiteral(u"не хватает памяти");
+    case EINTR: return QStringLiteral(u"прервано");
+    default: break;
+    }
+    return QStringLiteral(u"%1 (ошибка %2)").arg(QString::fromLocal8Bit(std::strerror(err))).arg(err);
+}
+
+QString notWrittenText(const QString& path, const QString& why) {
+    if (why.contains(QDir::toNativeSeparators(path)) || why.contains(path)) return why;
+    return QStringLiteral(u"Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+QString readOnlyMessage(const QString& path) {
+    return QStringLiteral(u"Файл %1 не записан: он только для чтения.").arg(QDir::toNativeSeparators(path));
+}
 
 PathKind pathKind(const QString& path) {
     if (path.isEmpty()) return PathKind::Absent;
@@ -323,10 +373,18 @@ bool userFileHolds(const QString& path, QByteArrayView bytes, FileIdentity* iden
 }
 
 bool writableTarget(const QString& path, QString* error) {
-    const PathKind kind = pathKind(path);
-    if (kind == PathKind::Absent || kind == PathKind::Regular) return true;
-    setError(error, notWritableMessage(path, kind));
-    return false;
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return true;
+    const PathKind kind = kindOfMode(st.st_mode);
+    if (kind != PathKind::Regular) {
+        setError(error, notWritableMessage(path, kind));
+        return false;
+    }
+    if (readOnlyFile(path, st)) {
+        setError(error, readOnlyMessage(path));
+        return false;
+    }
+    return true;
 }
 
 unsigned processUmask() {
@@ -358,7 +416,15 @@ unsigned processUmask() {
 bool isTemporaryOf(const QString& name, const QString& targetName, qint64* pid) {
     const QString head = targetName + QStringLiteral(".tmp");
     if (!name.startsWith(head)) return false;
-    const QString rest = name.mid(head.size());
+    QString rest = name.mid(head.size());
+    // A package library writes a temporary of its own beside the file it is
+    // given, "<temporary>.XXXXXX", and leaves it when killed meanwhile.
+    if (rest.size() > 7 && rest[rest.size() - 7] == QLatin1Char('.')) {
+        const QString own = rest.right(6);
+        for (const QChar c : own)
+            if (!c.isLetterOrNumber() || c.unicode() > 0x7f) return false;
+        rest.chop(7);
+    }
     const qsizetype dash = rest.indexOf(QLatin1Char('-'));
     if (dash <= 0 || rest.size() - dash - 1 != 6) return false;
     qint64 value = 0;
@@ -459,6 +525,19 @@ QString writeTemporaryBeside(const QString& target, const QByteArray& bytes, QSt
     return writeTemporary(target, bytes, true, error);
 }
 
+bool syncTemporary(const QString& temporary, const QString& target, QString* error) {
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    int err = 0;
+    if (fd < 0) err = errno;
+    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) err = EINVAL;
+    else if (::fsync(fd) != 0) err = errno;
+    if (fd >= 0) ::close(fd);
+    if (err == 0) return true;
+    setError(error, writeFailure(target, errnoText(err)));
+    return false;
+}
+
 void removeTemporary(const QString& temporary) {
     if (temporary.isEmpty() || pathKind(temporary) != PathKind::Regular) return;
     ::unlink(QFile::encodeName(temporary).constData());
@@ -503,6 +582,56 @@ int removeStaleTemporaries(const QString& target) {
     return removed;
 }
 
+bool makeUserFolder(const QString& path, QString* error) {
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral(u"Не задано имя папки"));
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const PathKind kind = pathKind(path);
+        if (kind == PathKind::Folder) return true;
+        if (kind != PathKind::Absent) {
+            setError(error, QStringLiteral(u"Папка %1 не создана: на её месте %2.").arg(native(path), pathKindDescription(path, kind)));
+            return false;
+        }
+        // mkdir never follows a link at the name; one made meanwhile is looked at again.
+        if (::mkdir(name.constData(), 0777) == 0) return true;
+        if (errno != EEXIST) {
+            setError(error, QStringLiteral(u"Папка %1 не создана: %2").arg(native(path), errnoText(errno)));
+            return false;
+        }
+    }
+    setError(error, QStringLiteral(u"Папка %1 не создана").arg(native(path)));
+    return false;
+}
+
+bool writableFolder(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool removeUserFile(const QString& path, QString* error) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || ::lstat(name.constData(), &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, QStringLiteral(u"Файл %1 не удален: это %2.").arg(native(path), pathKindDescription(path, kindOfMode(st.st_mode))));
+        return false;
+    }
+    if (readOnlyFile(path, st)) {
+        setError(error, QStringLiteral(u"Файл %1 не удален: он только для чтения.").arg(native(path)));
+        return false;
+    }
+    if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+        setError(error, QStringLiteral(u"Файл %1 не удален: %2").arg(native(path), errnoText(errno)));
+        return false;
+    }
+    return true;
+}
+
 bool replaceFileBytes(const QString& path, const QByteArray& bytes, QString* error, bool sync) {
     if (path.isEmpty()) {
         setError(error, QStringLiteral(u"Не задано имя файла"));
@@ -531,6 +660,11 @@ bool openUserFile(const QString& path, QFile& file, QIODevice::OpenMode mode, QS
     if (!write) flags |= O_RDONLY;
     else flags |= O_WRONLY | O_CREAT | ((mode & QIODevice::Append) ? O_APPEND : 0);
     const QByteArray name = QFile::encodeName(path);
+    // A file its user made read-only is not written, also by a process that could.
+    if (struct stat before {}; write && ::lstat(name.constData(), &before) == 0 && readOnlyFile(path, before)) {
+        setError(error, readOnlyMessage(path));
+        return false;
+    }
     const int fd = ::open(name.constData(), flags, 0666);
     if (fd < 0) {
         const int err = errno;

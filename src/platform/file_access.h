@@ -53,6 +53,14 @@ ReadOutcome readUserFileInPieces(const QString& path, qsizetype piece, const std
 QString notReadableMessage(const QString& path, PathKind kind);
 // "Файл X не записан: на его месте канал (FIFO)."
 QString notWritableMessage(const QString& path, PathKind kind);
+// "Файл X не записан: он только для чтения."
+QString readOnlyMessage(const QString& path);
+// "Файл X не записан: <why>", or why alone when it names the file already
+// (every refusal of the doors does): the name and the reason said once.
+QString notWrittenText(const QString& path, const QString& why);
+// The system's reason for a failed call (errno), told in the interface's
+// language ("на диске нет места"); a rare one keeps the system's text.
+QString systemErrorText(int err);
 
 // What stands at a path, as the file system tells it without reading it
 // (no link followed at the end): which file (device and inode), its size and
@@ -112,7 +120,9 @@ private:
 };
 
 // True when a write may put a file at path: nothing is there, or a regular
-// file. Otherwise false with *error naming the file and what is there.
+// file its user has not made read-only (told by its mode, so it holds the
+// same for a process that could write it anyway). Otherwise false with
+// *error naming the file and what is there, or that it is read-only.
 bool writableTarget(const QString& path, QString* error = nullptr);
 
 // Writes bytes into a new temporary file beside target (created exclusively,
@@ -143,6 +153,10 @@ private:
     int fd_ = -1;
     QString failure_;
 };
+// Flushes a temporary that another library filled (by name) to the disk, so
+// the rename that follows never puts an empty or half file in place of the
+// old one after a power loss. False with *error naming the target.
+bool syncTemporary(const QString& temporary, const QString& target, QString* error = nullptr);
 // Renames the temporary over target, after checking target is still absent
 // or a regular file. On failure the temporary is removed and *error set.
 bool replaceWithTemporary(const QString& temporary, const QString& target, QString* error = nullptr);
@@ -169,6 +183,20 @@ bool replaceFileBytes(const QString& path, const QByteArray& bytes, QString* err
 // through a link at the end of the path, never blocking on a FIFO. False with
 // *error naming the file and what it is.
 bool openUserFile(const QString& path, QFile& file, QIODevice::OpenMode mode, QString* error = nullptr);
+
+// Makes the folder at path when nothing is there; true when a plain folder
+// stands there now. A link (even to a folder), a file or a FIFO there is
+// refused with *error naming it and what it is; nothing is made through a link.
+bool makeUserFolder(const QString& path, QString* error = nullptr);
+// Removes the regular file at path (never what a link leads to, never a
+// folder, never a file its user made read-only); true when it is gone or was
+// never there, else false with *error naming it and why.
+bool removeUserFile(const QString& path, QString* error = nullptr);
+
+// True when path is a plain folder (not a link) a new file may be made in:
+// it has a write bit (so a folder its user made read-only counts as such for
+// a process that could write it anyway) and the process may write there.
+bool writableFolder(const QString& path);
 
 // The process's file-creation mask, read without changing it.
 unsigned processUmask();

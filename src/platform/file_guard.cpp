@@ -197,7 +197,8 @@ bool confirmFileReplace(const QString& path, const FileStamp* read, QString* err
     if (ownRead) changed = !disk.sameAs(*read) || (known.loaded.taken && !read->sameAs(known.loaded));
     else changed = !disk.sameAs(known.loaded);
     if (!changed) return true;
-    const int answer = dialogs().messageDlg(fileChangedQuestion(path), DlgKind::Warning, btn::Yes | btn::Cancel);
+    const int answer = dialogs().messageDlg(fileChangedQuestion(path), DlgKind::Warning,
+                                             btn::Yes | btn::Cancel | btn::DefaultKeeps);
     if (answer == id::Yes) return true;
     if (error)
         *error = QStringLiteral(u"Файл %1 не записан: он изменен другой программой, замена отменена.")

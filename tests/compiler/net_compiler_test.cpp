@@ -2,6 +2,8 @@
 // function table or a table made for the case.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -177,6 +179,32 @@ TEST_F(NetCompilerTest, TypeConflictIsReportedAndLogged) {
                                 "NF" + blanks(28) + "FLOAT_PIN_TYPE" + blanks(11) + "//  2\r\n" +
                                 cp(u"Выход") + blanks(25) + "S16_PIN_TYPE" + blanks(13) + "//  3\r\n";
     EXPECT_EQ(compileLog(), expected);
+}
+
+// A compile log that cannot be written (made read-only, a FIFO in its place)
+// stops the build, naming the file: the project is not said to be built
+// beside last build's log, and the file stays as it was.
+TEST_F(NetCompilerTest, ACompileLogThatCannotBeWrittenStopsTheBuild) {
+    const QString path = dir.filePath(QStringLiteral("Drive.log"));
+    for (bool asFifo : {false, true}) {
+        SCOPED_TRACE(asFifo ? "FIFO" : "read-only");
+        QFile::remove(path);
+        if (asFifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else {
+            test::writeAll(path, "last build\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        }
+        NetlistWriter w;
+        w.header();
+        w.component(S(u"U1"), S(u"SCALE")).attr(S(u"NUM"), S(u"0")).pin(1, S(u"NA")).pin(2, S(u"NB")).pin(3, S(u"NC"));
+        w.component(S(u"U2"), S(u"I2F")).attr(S(u"NUM"), S(u"1")).pin(1, S(u"NA")).pin(2, S(u"NB"));
+        EXPECT_FALSE(compile(w));
+        const QString said = log().join(QLatin1Char('\n'));
+        EXPECT_EQ(log().filter(QDir::toNativeSeparators(path)).size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(asFifo ? S(u"канал (FIFO)") : S(u"только для чтения"))) << said.toStdString();
+        if (!asFifo) EXPECT_EQ(test::readAll(path), QByteArray("last build\r\n"));
+    }
 }
 
 // Nets driven only by overloaded outputs that nothing can resolve stay

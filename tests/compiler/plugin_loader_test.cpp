@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "compiler/plugin_loader.h"
 #include "core/project_file.h"
@@ -829,3 +833,161 @@ TEST_F(PluginConsent, ConsentIsForTheRealFileWithItsExactName) {
     EXPECT_EQ(consents(),
               QStringLiteral("[PluginLibraries]\r\nLibrary0=") + upper + QStringLiteral("\r\n") + consent(1, real));
 }
+
+namespace {
+
+// The simulated firmware opens the project folder's switch file, the log it
+// names, the setpoint file and the record file itself. A project folder may
+// come from anyone: none of them is read or written through a link, none
+// blocks on a FIFO, the switch file names no file outside its folder, and each
+// refusal names the file.
+class PluginFiles : public PluginLoader {
+protected:
+    QString folder() const { return dir.path() + QLatin1Char('/'); }
+    QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    static void fifo(const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); }
+    static void link(const QString& target, const QString& p) { ASSERT_TRUE(QFile::link(target, p)); }
+    // Init through the program, with no setpoint file; the texts it showed.
+    QStringList init(const QString& ust = QString()) {
+        ui.dialogs.clear();
+        test::withoutBlocking("Init", [&] { InitOpisPrmDll(ust, project()); });
+        return texts();
+    }
+    QTemporaryDir outside;
+};
+
+TEST_F(PluginFiles, ASwitchFileThatIsNotARegularFileIsRefusedNamingIt) {
+    const QString notes = outside.filePath(QStringLiteral("notes.cfg"));
+    test::writeAll(notes, "MOVRA_SIMFW_INIT_FAIL=from the link\n");
+    const QString cfg = file("movra_simfw.cfg");
+    struct Shape {
+        const char* name;
+        std::function<void()> make;
+        const char* told;
+    };
+    const Shape shapes[] = {
+        {"FIFO", [&] { fifo(cfg); }, "канал (FIFO)"},
+        {"link", [&] { link(notes, cfg); }, "символическая ссылка"},
+        {"dangling link", [&] { link(notes + QStringLiteral(".none"), cfg); }, "символическая ссылка"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(cfg)); }, "папка"},
+    };
+    loadWithImage();
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        QFile::remove(cfg);
+        QDir(cfg).removeRecursively();
+        s.make();
+        const QStringList shown = init();
+        EXPECT_EQ(pluginState().DllInitOK, 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(cfg) && shown[0].contains(QString::fromUtf8(s.told))) << shown[0].toStdString();
+        EXPECT_FALSE(shown[0].contains(QStringLiteral("from the link")));
+    }
+    ASSERT_TRUE(QDir().rmdir(cfg));
+    EXPECT_TRUE(init().isEmpty());
+    EXPECT_EQ(pluginState().DllInitOK, 1);
+}
+
+TEST_F(PluginFiles, TheSwitchFilesLogStaysInTheProjectFolder) {
+    loadWithImage();
+    const QString notes = outside.filePath(QStringLiteral("notes.txt"));
+    test::writeAll(notes, "mine\n");
+    ASSERT_TRUE(QDir(outside.path()).mkpath(QStringLiteral("sub")));
+    link(outside.path(), file("away"));
+    const QString cfg = file("movra_simfw.cfg");
+    const QByteArray refused[] = {
+        "MOVRA_SIMFW_LOG=" + QFile::encodeName(notes),           // absolute, outside
+        "MOVRA_SIMFW_LOG=../" + QFile::encodeName(QFileInfo(outside.path()).fileName()) + "/notes.txt",
+        "MOVRA_SIMFW_LOG=away/notes.txt",                         // a linked folder inside
+        "MOVRA_SIMFW_LOG=" + QFile::encodeName(folder()) + "../notes.txt",
+    };
+    for (const QByteArray& line : refused) {
+        SCOPED_TRACE(line.toStdString());
+        test::writeAll(cfg, "# received with the project\n" + line + "\n");
+        const QStringList shown = init();
+        EXPECT_EQ(pluginState().DllInitOK, 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(cfg) && shown[0].contains(QStringLiteral("MOVRA_SIMFW_LOG"))) << shown[0].toStdString();
+        {
+            PluginCallLock lock;
+            loadedIFace()->Cleanup();
+        }
+        EXPECT_EQ(test::readAll(notes), QByteArray("mine\n"));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+    }
+    // A name in the folder (a relative one counts from the folder) is written.
+    test::writeAll(cfg, "MOVRA_SIMFW_LOG=calls.log\n");
+    EXPECT_TRUE(init().isEmpty());
+    EXPECT_EQ(test::readAll(file("calls.log")), QByteArray("Init -\n"));
+    // A log that is a link, a FIFO or read-only is named, and nothing is written.
+    const QString log = file("calls.log");
+    for (int shape = 0; shape < 3; ++shape) {
+        SCOPED_TRACE(shape);
+        QFile::remove(log);
+        if (shape == 0) link(notes, log);
+        if (shape == 1) fifo(log);
+        if (shape == 2) {
+            test::writeAll(log, "kept\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0444), 0);
+        }
+        const QStringList shown = init();
+        EXPECT_EQ(pluginState().DllInitOK, 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(log)) << shown[0].toStdString();
+        EXPECT_EQ(test::readAll(notes), QByteArray("mine\n"));
+    }
+    EXPECT_EQ(test::readAll(log), QByteArray("kept\n"));
+}
+
+TEST_F(PluginFiles, TheSetpointAndRecordFilesAreReadOnlyWhenRegular) {
+    loadWithImage();
+    test::writeAll(outside.filePath(QStringLiteral("start.dtu")), QByteArray(200, '\0'));
+    test::writeAll(outside.filePath(QStringLiteral("rec.bin")), QByteArray::fromHex("0100020003000400"));
+    const QString ust = file("start.dtu"), rec = file("rec.bin");
+    for (bool asFifo : {true, false}) {
+        SCOPED_TRACE(asFifo ? "FIFO" : "link");
+        QFile::remove(ust);
+        QFile::remove(rec);
+        if (asFifo) {
+            fifo(ust);
+            fifo(rec);
+        } else {
+            link(outside.filePath(QStringLiteral("start.dtu")), ust);
+            link(outside.filePath(QStringLiteral("rec.bin")), rec);
+        }
+        const QString told = asFifo ? QStringLiteral(u"канал (FIFO)") : QStringLiteral(u"символическая ссылка");
+        // The program gives the library no such name...
+        const QStringList shown = init(ust);
+        EXPECT_EQ(pluginState().DllInitOK, 0);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains(ust) && shown[0].contains(told)) << shown[0].toStdString();
+        // ...and the library, given one all the same, refuses it by itself.
+        TRIFaceGUI* f = loadedIFace();
+        PluginCallLock lock;
+        const QByteArray ustName = QFile::encodeName(ust), recName = QFile::encodeName(rec);
+        EXPECT_NE(test::withoutBlocking("Init", [&] { return f->Init(workMem.data(), image->bytes.data(), ustName.constData()); }), 0);
+        EXPECT_TRUE(pluginErrorText(*f).contains(ust) && pluginErrorText(*f).contains(told)) << pluginErrorText(*f).toStdString();
+        EXPECT_NE(test::withoutBlocking("IndividualFunc", [&] { return f->IndividualFunc(recName.constData()); }), 0);
+        EXPECT_TRUE(pluginErrorText(*f).contains(rec) && pluginErrorText(*f).contains(told)) << pluginErrorText(*f).toStdString();
+    }
+}
+
+TEST(PluginErrorTextCut, ALongFailureIsCutBeforeAWholeCharacter) {
+    // A setpoint file whose name fills the field: the text stays UTF-8.
+    ASSERT_TRUE(LoadDllIFace(kSimFw));
+    TRIFaceGUI* f = loadedIFace();
+    std::string name = "/nonexistent/";
+    for (int i = 0; i < 200; ++i) name += "ж";
+    std::vector<std::uint8_t> mem(64, 0);
+    Image16 image(0, 0);
+    {
+        PluginCallLock lock;
+        EXPECT_NE(f->Init(mem.data(), image.bytes.data(), name.c_str()), 0);
+    }
+    const QByteArray raw(f->ErrorText);
+    EXPECT_TRUE(QString::fromUtf8(raw).startsWith(QStringLiteral(u"Файл уставок не найден: /nonexistent/жжж")));
+    EXPECT_TRUE(QUtf8StringView(raw).isValidUtf8());
+    resetPluginState();
+}
+
+}  // namespace

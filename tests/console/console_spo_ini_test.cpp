@@ -129,6 +129,7 @@ TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
 
     // Save into a file that exists but is empty, and into the file itself: the same bytes.
     writeSpo(QByteArray());
+    ui.dialogs.queue(id::Yes);  // emptied by "another program": replaced on "Да"
     ASSERT_TRUE(SaveIniSPO());
     EXPECT_EQ(readAll(spo()), fixture);
     ReadIniSPO();

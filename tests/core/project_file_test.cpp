@@ -2,9 +2,14 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
+#include <sys/stat.h>
+
 #include "core/project_file.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/file_access.h"
 #include "project_fixture.h"
 
 namespace movra::test {
@@ -89,6 +94,14 @@ TEST_F(ProjectFileTest, FailedOpenLeavesProjectAndItsFileUntouched) {
     // "Сохранить" after the failure writes the project as it was.
     ASSERT_TRUE(SaveCommand());
     EXPECT_EQ(read(QStringLiteral("p.pjk")), bytes);
+
+    // A folder by the project's name is said as such.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("dir.pjk"))));
+    ui.dialogs.clear();
+    EXPECT_FALSE(OpenProjectFile(path(QStringLiteral("dir.pjk"))));
+    EXPECT_EQ(ui.dialogs.texts().value(0), QStringLiteral(u"Файл - ") + path(QStringLiteral("dir.pjk")) +
+                                               QStringLiteral(u" не прочитан.\n") +
+                                               notReadableMessage(path(QStringLiteral("dir.pjk")), PathKind::Folder));
 }
 
 // A good project file, damaged in the ways a file is: each refused whole
@@ -359,6 +372,39 @@ TEST_F(ProjectFileTest, OpenCommandKeepsTheProjectUntilAProjectFileIsChosen) {
     const auto progress = ui.sink.progress();
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().text, QStringLiteral(u"Открытие проекта ") + path(QStringLiteral("p_1/p.pjk")));
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// Save as into a folder where a companion's name is taken by a link, a FIFO
+// or a dangling link: nothing is written through them, nothing blocks, and
+// each is named in a box with what stands there.
+TEST_F(ProjectFileTest, ACompanionThatCannotBeCopiedIsNamedInABox) {
+    write(QStringLiteral("old/p.pjk"), "a.net\r\n");
+    for (const char* name : {"pTroublShuting.ini", "p_SPO.ini", "pKonfigMapeReg.ini"})
+        write(QStringLiteral("old/") + QLatin1String(name), "[S]\r\nk=1\r\n");
+    ASSERT_TRUE(OpenProjectFile(path(QStringLiteral("old/p.pjk"))));
+    QDir().mkpath(path(QStringLiteral("new")));
+    write(QStringLiteral("elsewhere.ini"), "mine\r\n");
+    const QString link = path(QStringLiteral("new/qTroublShuting.ini")), fifo = path(QStringLiteral("new/q_SPO.ini")),
+                  dangling = path(QStringLiteral("new/qKonfigMapeReg.ini"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere.ini")), link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("none.ini")), dangling));
+    ui.dialogs.queue(path(QStringLiteral("new/q")));
+    ASSERT_TRUE(withoutBlocking("SaveProjectAs", [] { return SaveProjectAs(); }));
+    EXPECT_EQ(read(QStringLiteral("elsewhere.ini")), QByteArray("mine\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none.ini"))));
+    const QStringList boxes = ui.dialogs.texts().filter(QStringLiteral(u"Не скопированы файлы проекта"));
+    ASSERT_EQ(boxes.size(), 1) << ui.dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const auto& [p, told] : {std::pair{link, S(u"символическая ссылка")}, std::pair{fifo, S(u"канал (FIFO)")},
+                                  std::pair{dangling, S(u"символическая ссылка")}})
+        EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(p) + S(u" не записан: на его месте ") + told))
+            << boxes[0].toStdString();
 }
 
 }  // namespace

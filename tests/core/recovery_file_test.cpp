@@ -96,5 +96,44 @@ TEST_F(RecoveryFileTest, TheOneSaveQuestionAsksOrKeepsTheEditsOnAStop) {
     EXPECT_TRUE(QFileInfo(kept[1]).fileName().startsWith(QStringLiteral("NewProject_recovery_names_")));
 }
 
+// A project folder its user made read-only (told by its mode, so also when
+// the program could write there anyway) does not lose the edits: they go to
+// the workstation's folder, else home, and the log says where and why.
+TEST_F(RecoveryFileTest, AReadOnlyProjectFolderSendsTheRecoveryFileElsewhereAndSaysWhere) {
+    const QTemporaryDir station, home;
+    const QByteArray oldStation = qgetenv("MOVRA_HOME"), oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    QStringList kept;
+    const auto keep = [&] {
+        return keepInRecoveryFile(QStringLiteral("names"), QStringLiteral(".ini"), QStringLiteral(u"названия"),
+                                  [&](const QString& file) {
+                                      kept << file;
+                                      return writeTextLines(file, {QStringLiteral("x")});
+                                  });
+    };
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    for (bool withStation : {true, false}) {
+        SCOPED_TRACE(withStation);
+        if (withStation) qputenv("MOVRA_HOME", station.path().toLocal8Bit());
+        else qunsetenv("MOVRA_HOME");
+        kept.clear();
+        ui.sink.clear();
+        EXPECT_TRUE(keep());
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(QFileInfo(kept[0]).absolutePath(), QFileInfo(withStation ? station.path() : home.path()).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(kept[0]).fileName().startsWith(QStringLiteral("drive_recovery_names_")));
+        ASSERT_FALSE(ui.sink.logLines().isEmpty());
+        const QString said = ui.sink.logLines().last();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(kept[0])) && said.contains(QDir::toNativeSeparators(dir.path())) &&
+                    said.contains(QStringLiteral(u"недоступна для записи")))
+            << said.toStdString();
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*_recovery_*")}).isEmpty());
+    if (oldStation.isNull()) qunsetenv("MOVRA_HOME");
+    else qputenv("MOVRA_HOME", oldStation);
+    qputenv("HOME", oldHome);
+}
+
 }  // namespace
 }  // namespace movra::test

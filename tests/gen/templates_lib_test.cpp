@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include "core/project_file.h"
 #include "core/project_model.h"
 #include "gen/lib_templates.h"
@@ -230,6 +234,60 @@ TEST_F(LibTemplates, TemplateCompilesAsC) {
     p.start(gcc, {QStringLiteral("-std=c11"), QStringLiteral("-fsyntax-only"), QStringLiteral("-finput-charset=CP1251"), c});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+}  // namespace
+}  // namespace movra
+
+namespace movra {
+namespace {
+
+// LIB_H is the report's folder's own: a link there (to a folder, dangling) or
+// a FIFO is refused naming it and what it leads to, and nothing is written,
+// asked about or deleted elsewhere. A link among the headers is not followed.
+TEST_F(LibTemplates, ALibHThatIsNotAPlainFolderIsRefusedAndNothingElsewhereChanges) {
+    QTemporaryDir elsewhere;
+    test::writeAll(elsewhere.filePath(QStringLiteral("CONST.h")), "// someone else's\r\n");
+    const QString libH = dir.filePath(QStringLiteral("LIB_H"));
+    struct Shape {
+        const char* name;
+        std::function<void()> make;
+        QString told;
+    };
+    const Shape shapes[] = {
+        {"link to a folder", [&] { ASSERT_TRUE(QFile::link(elsewhere.path(), libH)); },
+         S(u"символическая ссылка на ") + elsewhere.path()},
+        {"dangling link", [&] { ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("none")), libH)); },
+         S(u"символическая ссылка на ") + elsewhere.filePath(QStringLiteral("none"))},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(libH).constData(), 0644), 0); }, S(u"канал (FIFO)")},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        QFile::remove(libH);
+        s.make();
+        ui.dialogs.clear();
+        test::withoutBlocking("CreateLibTemplates", [&] { CreateLibTemplates(report); });
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        const QString shown = ui.dialogs.texts()[0];
+        EXPECT_TRUE(shown.contains(libH) && shown.contains(s.told)) << shown.toStdString();
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{QStringLiteral("CONST.h")});
+        EXPECT_EQ(test::readAll(elsewhere.filePath(QStringLiteral("CONST.h"))), QByteArray("// someone else's\r\n"));
+    }
+    QFile::remove(libH);
+
+    // A header that is a link: "Да" to deleting the foreign ones removes
+    // neither it nor what it leads to, and says so; the template takes a free name.
+    QDir().mkpath(libH);
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("CONST.h")), lib("CONST.h")));
+    ui.dialogs.clear();
+    ui.dialogs.queue(id::Yes);
+    CreateLibTemplates(report);
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().last().contains(lib("CONST.h")) &&
+                ui.dialogs.texts().last().contains(S(u"символическая ссылка")))
+        << ui.dialogs.texts().last().toStdString();
+    EXPECT_EQ(test::readAll(elsewhere.filePath(QStringLiteral("CONST.h"))), QByteArray("// someone else's\r\n"));
+    EXPECT_TRUE(fromCp1251(test::readAll(lib("CONST_1.h"))).contains(QStringLiteral("OpisFuncBlock(\"CONST\"")));
 }
 
 }  // namespace

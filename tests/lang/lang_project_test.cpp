@@ -1,9 +1,13 @@
 // Loading the project's languages at a build, and saving them from the editor.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <functional>
 
+#include "platform/file_access.h"
 #include "lang/lang_data.h"
 #include "lang/lang_file.h"
 #include "lang/lang_project.h"
@@ -62,6 +66,23 @@ TEST_F(LangProjectTest, MissingFileIsRefusedAndTheRestLoaded) {
     ASSERT_EQ(langTables().ListLangSaved.size(), 2u);
     EXPECT_EQ(langTables().ListLangSaved[1].PrmUni, langs[1].PrmUni);
     EXPECT_TRUE(ui.dialogs.records().empty());
+}
+
+// A listed file that is a FIFO or a dangling link is refused as what it is,
+// not told as missing, and nothing waits on it.
+TEST_F(LangProjectTest, AFifoOrDanglingLinkIsNamedAsWhatItIs) {
+    langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("A"), QStringLiteral("AAA"), QStringLiteral("a"));
+    const QString fifo = dir.filePath(QStringLiteral("LanguageB.lng")), dangling = dir.filePath(QStringLiteral("LanguageC.lng"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("none.lng")), dangling));
+    projectFileState().ProjectFileList << QStringLiteral("LanguageB.lng") << QStringLiteral("LanguageC.lng");
+    QStringList refused;
+    ASSERT_FALSE(withoutBlocking("PrepareLangData", [&] { return PrepareLangData(true, 3, &refused); }));
+    EXPECT_EQ(refused, (QStringList{fifo, dangling}));
+    const QStringList log = ui.sink.logLines();
+    EXPECT_TRUE(log.contains(notReadableMessage(fifo, PathKind::Fifo))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.contains(notReadableMessage(dangling, PathKind::SymLink))) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral(u"Нет языкового файла")).isEmpty());
 }
 
 TEST_F(LangProjectTest, RefusedFileLosesItsRowButKeepsItsEntry) {
@@ -198,6 +219,7 @@ TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {
     EXPECT_EQ(s.FileName, written);
 
     writeAll(dir.filePath(QStringLiteral("Language.ini")), QByteArray("[Other]\r\nx=1\r\n[PathLang]\r\n0=old\r\n5=older\r\n"));
+    ui.dialogs.queue(id::Yes);  // written by "another program" since: replaced on "Да"
     ASSERT_TRUE(SaveLanguages());
     IniFile ini(dir.filePath(QStringLiteral("Language.ini")));
     EXPECT_EQ(ini.readString(QStringLiteral("KolLang"), QStringLiteral("0"), QStringLiteral("?")), QStringLiteral("1"));

@@ -5,8 +5,12 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "link/serial_link.h"
 #include "platform/workstation.h"
@@ -58,6 +62,21 @@ TEST_F(ExchangeLogFile, CLocaleGivesNumericDatesAndPlainTimes) {
     const QString line = QString::fromLatin1(f.readAll()).trimmed();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4};\\d\\d:\\d\\d:\\d\\d;K;T$")).match(line).hasMatch())
         << line.toStdString();
+}
+
+// An exchange log that cannot be written (a FIFO at its name) is said once,
+// with what stands there, not at every line, and nothing waits on it.
+TEST_F(ExchangeLogFile, ALogThatCannotBeWrittenIsSaidOnce) {
+    const QString fifo = dir.filePath(QStringLiteral("log.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    serialLink().logFileOverride = fifo;
+    mainState().ExchangeLogOn = 1;
+    withoutBlocking("LogExchange", [] {
+        for (int i = 0; i < 3; ++i) LogExchange(QStringLiteral("K"), QStringLiteral("T"));
+    });
+    const QStringList said = ui.sink.logLines().filter(QDir::toNativeSeparators(fifo));
+    ASSERT_EQ(said.size(), 1) << ui.sink.logLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral(u"канал (FIFO)"))) << said[0].toStdString();
 }
 
 }  // namespace

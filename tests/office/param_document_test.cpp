@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "core/main_state.h"
 #include "core/project_file.h"
 #include "core/project_model.h"
@@ -730,6 +732,44 @@ TEST_F(ParamCardTest, ADotTemplateIsConvertedByLibreOffice) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("Base")) || text.startsWith(QChar(0xFEFF) + QStringLiteral("Base"))) << text.left(40).toStdString();
     EXPECT_TRUE(speed > 0 && mode > speed && seven > mode) << text.toStdString();
     EXPECT_EQ(text.count(S(u"Руководство:")), 3);
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// The base document and the templates are opened through the door: a link
+// (even to a good document) or a FIFO is refused naming it, no open blocks,
+// and a dangling template is not called missing.
+TEST_F(ParamCardTest, ABaseDocumentOrTemplateThatIsALinkOrAFifoIsRefusedNamingIt) {
+    QTemporaryDir elsewhere;
+    const QString good = elsewhere.filePath(QStringLiteral("good.docx"));
+    writeDocx(good, QStringLiteral("<w:p><w:r><w:t>Base</w:t></w:r></w:p>"));
+    const QString base = dir.filePath("_ParamN.docx");
+    for (bool asFifo : {false, true}) {
+        SCOPED_TRACE(asFifo ? "FIFO" : "link");
+        QFile::remove(base);
+        QFile::remove(out());
+        if (asFifo) ASSERT_EQ(::mkfifo(QFile::encodeName(base).constData(), 0644), 0);
+        else ASSERT_TRUE(QFile::link(good, base));
+        ui.dialogs.clear();
+        ui.sink.clear();
+        test::withoutBlocking("ExportParamToWordLang", [&] { return ExportParamToWordLang(0); });
+        EXPECT_EQ(ui.dialogs.texts().value(0), S(u"Ошибка открытия файла ") + base + S(u"!"));
+        const QString log = ui.sink.logLines().join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(base) && log.contains(asFifo ? S(u"канал (FIFO)") : S(u"символическая ссылка")))
+            << log.toStdString();
+        EXPECT_FALSE(QFile::exists(out()));
+    }
+    // A dangling single-table template is named as what it is.
+    ASSERT_TRUE(QFile::link(dir.filePath("none.docx"), templatePath()));
+    ui.dialogs.clear();
+    EXPECT_FALSE(ExportParamToWord());
+    const QString shown = ui.dialogs.texts().value(0);
+    EXPECT_TRUE(shown.contains(templatePath()) && shown.contains(S(u"символическая ссылка")) && !shown.contains(S(u"не найден")))
+        << shown.toStdString();
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 // that cannot be section names.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 #include "online/holiday_file.h"
 #include "platform/cp1251.h"
+#include "platform/file_access.h"
 #include "platform/ini_file.h"
 #include "platform/strict_field.h"
 #include "test_support.h"
@@ -109,6 +116,42 @@ TEST_F(HolidayFileTest, AFileInAnotherEncodingIsRefusedAndKept) {
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(readAll(stateHolidayPath()), c.bytes);
     }
+}
+
+// StateHoliday.ini as a link, a FIFO or a folder: said naming it and what it
+// is, nothing loaded, nothing blocks, and a save never writes through it.
+TEST_F(HolidayFileTest, AStateHolidayThatIsNotARegularFileIsSaidAndNeverWritten) {
+    const QTemporaryDir elsewhere;
+    const QString notes = elsewhere.filePath(QStringLiteral("notes.ini"));
+    writeAll(notes, toCp1251(QStringLiteral(u"[День Победы]\r\nDay=9\r\nMonth=5\r\n")));
+    const QString p = stateHolidayPath();
+    struct Shape {
+        const char* name;
+        std::function<bool()> make;
+        QString told;
+    };
+    const Shape shapes[] = {
+        {"link", [&] { return QFile::link(notes, p); }, QStringLiteral(u"символическая ссылка на ") + notes},
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }, QStringLiteral(u"канал (FIFO)")},
+        {"folder", [&] { return QDir().mkdir(p); }, QStringLiteral(u"папка")},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QFile::remove(p);
+        QDir().rmdir(p);
+        ASSERT_TRUE(shape.make());
+        const HolidayList l = withoutBlocking("loadStateHolidays", [&] { return loadStateHolidays(p); });
+        EXPECT_TRUE(l.refused);
+        EXPECT_TRUE(l.rows.empty());
+        EXPECT_TRUE(l.error.contains(p) && l.error.contains(shape.told)) << l.error.toStdString();
+        QString error;
+        EXPECT_FALSE(withoutBlocking("saveStateHolidays", [&] {
+            return saveStateHolidays(p, l.sections, {{QStringLiteral("A"), QStringLiteral(u"1 Мая")}}, &error);
+        }));
+        EXPECT_EQ(readAll(notes), toCp1251(QStringLiteral(u"[День Победы]\r\nDay=9\r\nMonth=5\r\n")));
+        EXPECT_EQ(pathKind(p) == PathKind::Regular, false);
+    }
+    QDir().rmdir(p);
 }
 
 // Each value of a good file mutated in turn: the entry is named and not

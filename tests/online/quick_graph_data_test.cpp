@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include "online/quick_graph_data.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/file_access.h"
 #include "test_support.h"
 
 namespace movra {
@@ -437,6 +440,17 @@ std::int32_t recordUserFunctionPath(const char* path) {
     return 0;
 }
 
+// A plug-in record whose user function records the paths it gets, loaded
+// while the object lives.
+struct RecordingPlugin {
+    RecordingPlugin() {
+        rec.IndividualFunc = &recordUserFunctionPath;
+        pluginState().IFaceGUI = &rec;
+    }
+    ~RecordingPlugin() { pluginState().IFaceGUI = nullptr; }
+    TRIFaceGUI rec{};
+};
+
 TRIFaceGUI* failingRecord = nullptr;
 std::int32_t failWithReason(const char*) {
     std::snprintf(failingRecord->ErrorText, sizeof failingRecord->ErrorText, "%s", "Файл записи пуст: x.bin");
@@ -463,12 +477,7 @@ TEST_F(QuickGraphFiles, AFailedUserFunctionShowsItsOwnReason) {
 }
 
 TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {
-    TRIFaceGUI rec{};
-    rec.IndividualFunc = &recordUserFunctionPath;
-    pluginState().IFaceGUI = &rec;
-    struct Unload {
-        ~Unload() { pluginState().IFaceGUI = nullptr; }
-    } unload;
+    const RecordingPlugin plugin;
     const struct {
         const char* name;
         bool called;
@@ -490,6 +499,32 @@ TEST_F(QuickGraphFiles, UserFunctionGetsOnlyPlainGraphFileNames) {
             EXPECT_TRUE(userFunctionPaths.isEmpty()) << c.name;
             EXPECT_EQ(ui.dialogs.texts(), QStringList{refusedFileNameText(name)}) << c.name;
         }
+    }
+}
+
+// The plug-in opens the graph file itself: a link or a FIFO at the name
+// never reaches it (it would read through the link, or wait on the FIFO);
+// the user is told what stands there.
+TEST_F(QuickGraphFiles, UserFunctionGetsNoLinkAndNoFifo) {
+    const RecordingPlugin plugin;
+    test::writeAll(dir.filePath(QStringLiteral("elsewhere.dat")), "0123");
+    const QString bin = dir.filePath(QStringLiteral("osc_3.bin"));
+    test::writeAll(ini, "[FileData]\r\nCountNumFile=2\r\nCurrIndexFile=1\r\n[FileData0]\r\n"
+                        "[FileData1]\r\nNameFileForWrite=osc_3\r\n");
+    for (bool asFifo : {false, true}) {
+        SCOPED_TRACE(asFifo ? "FIFO" : "link");
+        QFile::remove(bin);
+        if (asFifo) ASSERT_EQ(::mkfifo(QFile::encodeName(bin).constData(), 0644), 0);
+        else ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere.dat")), bin));
+        prepareGraphFileRead();
+        userFunctionPaths.clear();
+        ui.dialogs.clear();
+        EXPECT_FALSE(sbIndFuncClick());
+        EXPECT_FALSE(runIndividualFuncOnFile(bin));
+        EXPECT_TRUE(userFunctionPaths.isEmpty());
+        ASSERT_EQ(ui.dialogs.texts().size(), 2);
+        for (const QString& t : ui.dialogs.texts())
+            EXPECT_EQ(t, notReadableMessage(bin, asFifo ? PathKind::Fifo : PathKind::SymLink));
     }
 }
 

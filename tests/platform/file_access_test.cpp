@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -31,41 +32,10 @@
 
 using namespace movra;
 using movra::test::readAll;
+using movra::test::withoutBlocking;
 using movra::test::writeAll;
 
 namespace {
-
-// Runs a call that must return at once. A call that hangs (a FIFO opened for
-// reading waits for a writer forever) cannot be stopped from inside the
-// process, so the watchdog ends the test program, naming the call.
-template <typename F>
-auto withoutBlocking(const char* what, F&& call) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
-            std::fprintf(stderr, "blocked: %s\n", what);
-            std::_Exit(1);
-        }
-    });
-    struct Finish {
-        std::mutex& m;
-        std::condition_variable& cv;
-        bool& done;
-        std::thread& t;
-        ~Finish() {
-            {
-                std::lock_guard lock(m);
-                done = true;
-            }
-            cv.notify_all();
-            t.join();
-        }
-    } finish{m, cv, done, watchdog};
-    return call();
-}
 
 // What one way of access does with the chosen path.
 using Save = std::function<bool(QString*)>;
@@ -323,4 +293,76 @@ TEST_F(FileAccessTest, ATemporaryOfAWriterThatNoLongerRunsIsRemovedByTheNextWrit
     for (const QString& f : kept) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
     ::kill(notOurs, SIGKILL);
     ::waitpid(notOurs, nullptr, 0);
+}
+
+TEST_F(FileAccessTest, AFileItsUserMadeReadOnlyIsReadButNeverReplacedOrAppendedTo) {
+    // Decided from the file's mode, so it holds for a process that could
+    // write it anyway (the tests run as root too).
+    for (const Access& a : kAccesses) {
+        SCOPED_TRACE(a.name);
+        clearFileGuard();
+        ui.dialogs.clear();
+        const QString p = path("demo_console.ini");
+        QFile::remove(p);
+        writeAll(p, kText);
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+        QString readError, writeError;
+        EXPECT_TRUE(a.read(p, &readError)) << readError.toStdString();
+        EXPECT_FALSE(a.open(p)(&writeError));
+        EXPECT_TRUE(writeError.contains(QDir::toNativeSeparators(p)) && writeError.contains(QStringLiteral(u"только для чтения")))
+            << writeError.toStdString();
+        EXPECT_EQ(readAll(p), kText);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("demo_console.ini")});
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
+    }
+    // The bare doors say the same.
+    const QString p = path("demo_console.mem");
+    writeAll(p, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0400), 0);
+    QString error;
+    EXPECT_FALSE(writableTarget(p, &error));
+    EXPECT_EQ(error, readOnlyMessage(p));
+    const QString tmp = writeTemporaryBeside(p, "new");
+    ASSERT_FALSE(tmp.isEmpty());
+    EXPECT_FALSE(replaceWithTemporary(tmp, p, &error));
+    EXPECT_EQ(readAll(p), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(tmp));
+}
+
+TEST_F(FileAccessTest, TheSystemsReasonIsToldInRussianOnce) {
+    EXPECT_EQ(systemErrorText(ENOSPC), QStringLiteral(u"на диске нет места"));
+    EXPECT_EQ(systemErrorText(EACCES), QStringLiteral(u"нет доступа"));
+    // A rare one keeps the system's text, with its number.
+    EXPECT_TRUE(systemErrorText(ENOTSOCK).endsWith(QStringLiteral(u"(ошибка %1)").arg(ENOTSOCK)));
+    // A write into a folder that is gone: the file's name and the reason, said once.
+    QString error;
+    const QString p = path("gone/demo.ini");
+    EXPECT_FALSE(replaceFileBytes(p, "x", &error));
+    EXPECT_EQ(error.count(QStringLiteral(u"Не удалось записать файл")), 1) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral(u"нет такого файла или папки"))) << error.toStdString();
+}
+
+TEST_F(FileAccessTest, ATemporaryThatAPackageLibraryLeftBesideOursIsOneOfTheFiles) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"Param.docx.tmp2147483000-abcDEF", true},
+        {"Param.docx.tmp2147483000-abcDEF.Xy12z9", true},
+        {"Param.docx.tmp2147483000-abcDEF.Xy12z", false},
+        {"Param.docx.tmp2147483000-abcDEF.Xy12z90", false},
+        {"Param.docx.tmp2147483000-abcDEF.Xy1-z9", false},
+        {"Param.docx.Xy12z9", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isTemporaryOf(QString::fromLatin1(c.name), QStringLiteral("Param.docx")), c.temporary) << c.name;
+    const QString p = path("Param.docx");
+    writeAll(p, "doc");
+    writeAll(path("Param.docx.tmp2147483000-abcDEF.Xy12z9"), "half");
+    EXPECT_EQ(removeStaleTemporaries(p), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Param.docx")});
 }

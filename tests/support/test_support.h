@@ -4,6 +4,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
 
@@ -34,6 +41,38 @@ public:
     RunningCopy& operator=(const RunningCopy&) = delete;
     const qint64 pid;
 };
+
+// Runs a call that must return at once. A call that hangs (a FIFO opened for
+// reading waits for a writer forever) cannot be stopped from inside the
+// process, so the watchdog ends the test program, naming the call.
+template <typename F>
+auto withoutBlocking(const char* what, F&& call) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            std::fprintf(stderr, "blocked: %s\n", what);
+            std::_Exit(1);
+        }
+    });
+    struct Finish {
+        std::mutex& m;
+        std::condition_variable& cv;
+        bool& done;
+        std::thread& t;
+        ~Finish() {
+            {
+                std::lock_guard lock(m);
+                done = true;
+            }
+            cv.notify_all();
+            t.join();
+        }
+    } finish{m, cv, done, watchdog};
+    return call();
+}
 
 // Installs a fresh ScriptedDialogs and RecordingSink for the test's lifetime.
 class ScopedUi {

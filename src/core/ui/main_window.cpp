@@ -1227,7 +1227,10 @@ void MainWindow::refreshCaption() {
     // message of the project before is read as one of this one.
     const QString path = projectFileState().ProjectPath;
     if (path == logProject_) return;
+    // The same project saved under another name keeps its log.
+    const bool renamed = !logProject_.isEmpty() && logProject_ == projectFileState().PreviousPath;
     logProject_ = path;
+    if (renamed) return;
     // The sink keeps the lines too (a generator asks it what was said).
     if (auto* sink = dynamic_cast<GuiSink*>(&mainSink()); sink && sink->window() == this) sink->setLogLines({}, LogBlack);
     else if (richEdit_) clearLog();

@@ -143,7 +143,11 @@ int QtDialogs::messageDlg(const QString& text, DlgKind kind, int buttons) {
             if (buttons & bit) b.push_back(spec);
         if (b.empty()) b.push_back({id::Ok, u"OK", QMessageBox::AcceptRole});
         const int escape = (buttons & btn::Cancel) ? id::Cancel : (buttons & btn::No) ? id::No : b.front().id;
-        return runBox(main_, iconOfKind(kind), dlgKindTitle(kind), text, b, escape);
+        std::size_t defaultIndex = 0;
+        if (buttons & btn::DefaultKeeps)
+            for (std::size_t i = 0; i < b.size(); ++i)
+                if (b[i].id == escape) defaultIndex = i;
+        return runBox(main_, iconOfKind(kind), dlgKindTitle(kind), text, b, escape, defaultIndex);
     });
 }
 

@@ -28,6 +28,7 @@
 #include "core/ui/main_window.h"
 #include "link/drive_file_list.h"
 #include "link/drive_file_threads.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/text_file.h"
@@ -599,7 +600,7 @@ bool DriveFileWriteWindow::saveScp() {
     const QString target = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".SCP");
     QString error;
     if (!writeFileAtomic(target, userFileHeader(version, signature, body_) + body_, &error)) {
-        errorBox(QStringLiteral(u"Файл ") + target + QStringLiteral(u" не записан: ") + error);
+        errorBox(notWrittenText(target, error));
         return false;
     }
     if (isVisible()) accept();

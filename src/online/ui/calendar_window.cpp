@@ -21,6 +21,7 @@
 #include "link/drive_file_threads.h"
 #include "online/calendar_model.h"
 #include "online/calendar_writer.h"
+#include "platform/file_access.h"
 #include "platform/dialogs.h"
 
 namespace movra {
@@ -277,7 +278,7 @@ QString CalendarWindow::save() {
     QString error;
     const QString written = saveCalendarFile(path, &error);
     if (written.isEmpty())
-        dialogs().messageBox(QStringLiteral(u"Файл ") + path + QStringLiteral(u" не записан: ") + error,
+        dialogs().messageBox(notWrittenText(path, error),
                              drivefiletext::errorTitle(), mb::IconError);
     // The file now holds what the window shows: a write sends it as it is and
     // the close has nothing to ask.

@@ -2,13 +2,18 @@
 // default still take it. Offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/ui/dialog_buttons.h"
+#include "core/ui/qt_dialogs.h"
+#include "platform/dialogs.h"
+#include "platform/file_guard.h"
 
 namespace movra::test {
 namespace {
@@ -67,6 +72,39 @@ TEST(DialogButtonsTest, AKeptDefaultTakesEnter) {
     EXPECT_EQ(all.clicks, 0);
     EXPECT_TRUE(ok.button->isDefault());
     EXPECT_FALSE(all.button->autoDefault());
+}
+
+}  // namespace
+}  // namespace movra::test
+
+namespace movra::test {
+namespace {
+
+// Enter in a question answers its default button: the one that keeps things
+// as they are where "Да" would replace what another program wrote.
+TEST(DialogButtonsTest, EnterInTheChangedByAnotherProgramQuestionKeepsTheFile) {
+    QtDialogs dialogs(nullptr);
+    struct Case {
+        const char* what;
+        int buttons;
+        int enter;
+    };
+    const Case cases[] = {
+        {"file changed by another program", btn::Yes | btn::Cancel | btn::DefaultKeeps, id::Cancel},
+        {"yes or no, keeping", btn::Yes | btn::No | btn::DefaultKeeps, id::No},
+        {"an ordinary question", btn::Yes | btn::Cancel, id::Yes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box) QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.messageDlg(fileChangedQuestion(QStringLiteral("/tmp/demo.ini")), DlgKind::Warning, c.buttons), c.enter);
+    }
+    // The scripted dialogs of the tests answer the same default.
+    ScriptedDialogs scripted;
+    EXPECT_EQ(scripted.messageDlg(QStringLiteral("?"), DlgKind::Warning, btn::Yes | btn::Cancel | btn::DefaultKeeps), id::Cancel);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
+#include "core/project_file.h"
+
 #include "core/ui/qt_dialogs.h"
 #include "main_window_fixture.h"
 #include "platform/text_file.h"
@@ -76,6 +80,30 @@ TEST_F(MainWindowStartTest, AnotherProjectStartsItsLogAfresh) {
     ASSERT_TRUE(OpenAnotherProject(b));
     EXPECT_TRUE(window->logEdit()->toPlainText().isEmpty());
     EXPECT_TRUE(mainSink().logLines().isEmpty());
+}
+
+// "Сохранить как" names the same project anew: what was said about it, and
+// what the save itself said (a file not copied), stays in the log.
+TEST_F(MainWindowStartTest, TheProjectSavedUnderAnotherNameKeepsItsLog) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.pjk"));
+    ASSERT_TRUE(writeTextLines(a, {QStringLiteral("a.net")}));
+    ASSERT_TRUE(writeTextLines(dir.filePath(QStringLiteral("aTroublShuting.ini")), {QStringLiteral("[R]")}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("copy")));
+    const QString fifo = dir.filePath(QStringLiteral("copy/cTroublShuting.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    start();
+    ASSERT_TRUE(OpenAnotherProject(a));
+    mainSink().addLogLine(QStringLiteral(u"Для компонента: U1 не определен pin номер 2"), LogBlack);
+    ui.dialogs.queue(dir.filePath(QStringLiteral("copy/c.pjk")));
+    ASSERT_TRUE(SaveProjectAs());
+    const QString log = window->logEdit()->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral(u"U1 не определен pin"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(fifo)) && log.contains(QStringLiteral(u"канал (FIFO)"))) << log.toStdString();
+    EXPECT_TRUE(ui.dialogs.texts().join(QLatin1Char('\n')).contains(QDir::toNativeSeparators(fifo)));
+    // Another project still starts afresh.
+    ASSERT_TRUE(OpenAnotherProject(a));
+    EXPECT_TRUE(window->logEdit()->toPlainText().isEmpty());
 }
 
 TEST(FileDialogStart, NeverTheProgramsFolder) {

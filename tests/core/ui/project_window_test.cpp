@@ -127,6 +127,8 @@ TEST_F(ProjectWindowTest, OkWithoutProjectIniCreatesIt) {
 
     write(QStringLiteral("p.ini"), "[Other]\r\nK=1\r\n");
     child<QComboBox>(w, "ViborSPO")->setCurrentIndex(2);
+    // Changed by another program since: replaced only on "Да" (Enter keeps it).
+    ui.dialogs.queue(id::Yes);
     w.applySettings();
     EXPECT_EQ(n.IndexProj, 5);
     EXPECT_EQ(n.YesSPO_Zuro07, 1);

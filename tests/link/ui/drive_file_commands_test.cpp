@@ -63,6 +63,7 @@ TEST_F(DriveFileCommandsTest, CommandsReachTheirWindows) {
 
         writeAll(projectIniPath(), "[Nastr]\r\n");
         projectSettings().MassFileGrafPrm = {{QStringLiteral("Osc"), 10, 5, false, false, false}};
+        ui.dialogs.queue(id::Yes);  // written by "another program" since: replaced on "Да"
         ASSERT_TRUE(WriteFileDataIni());
         w.openChild(QStringLiteral("TForm28"));
         auto* quick = qobject_cast<DriveFileQuickReadWindow*>(w.childWindow(QStringLiteral("Form28")));
