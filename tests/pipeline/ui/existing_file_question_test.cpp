@@ -12,6 +12,7 @@
 #include "../console_demo_project.h"
 #include "core/close_checks.h"
 #include "core/shell_services.h"
+#include "link/setpoint_reader.h"
 #include "gen/eco_file.h"
 #include "office/asu_workbook.h"
 #include "office/dop_prm_workbook.h"
@@ -21,6 +22,7 @@
 #include "office/trend_workbook.h"
 #include "office/troubl_workbook.h"
 #include "online/calendar_model.h"
+#include "online/setpoint_edit.h"
 #include "online/ui/calendar_window.h"
 #include "online/ui/setpoint_file_window.h"
 #include "online/ui/setpoint_window.h"
@@ -84,12 +86,15 @@ const Case kCases[] = {
     {"setpoint window", "mine.dtu", nullptr, false,
      [](ScriptedDialogs& d, const QString& typed) {
          SetpointWindow w;
+         // Values the drive gave: a save of unknown ones is refused before any name is asked.
+         for (int i = 0; i < int(model().TblParam.size()); ++i) markSetpointValueConfirmed(i);
          d.queue(typed);
          w.saveFile();
      }},
     {"setpoint file window", "mine.dtu", nullptr, false,
      [](ScriptedDialogs& d, const QString& typed) {
          SetpointFileWindow w;
+         markAllUstFileValuesOwn(true);  // the file's own values: they save
          d.queue(typed);
          w.saveFile();
      }},
