@@ -29,11 +29,13 @@
 #include "office/dop_prm_workbook.h"
 #include "office/dopflag_workbook.h"
 #include "office/lang_workbook.h"
+#include "office/message_workbook.h"
 #include "office/office_conventions.h"
 #include "office/param_workbook.h"
 #include "office/sheet_columns.h"
 #include "office/trend_workbook.h"
 #include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
 #include "office/troubl_workbook.h"
 #include "office_fixture.h"
 #include "params/extra_flags.h"
@@ -965,6 +967,24 @@ QStringList sheetRows(const QString& path, const SheetTable& table, const QHash<
     return rows;
 }
 
+// The console message book as an engineer keeps it (the program reads it,
+// never writes it): codes in A and texts in B from row 3, numbers as numbers.
+QString writeMessageBook() {
+    WorkbookWriter w;
+    w.setSheetName(1, QStringLiteral("1"));
+    w.setText(1, 1, 1, S(u"Код"));
+    w.setText(1, 1, 2, S(u"Сообщение"));
+    int row = 3;
+    for (const TDescriptorMessPultUni& m : langTables().MasMessPult.Items) {
+        w.setNumber(1, row, 1, m.Code);
+        w.setText(1, row, 2, m.Text);
+        ++row;
+    }
+    const QString path = messagePultPath(projectFileState().ProjectPath) + QStringLiteral("x");
+    EXPECT_TRUE(w.save(path));
+    return path;
+}
+
 struct MutatedImporter {
     const char* name;
     std::function<BookTables()> tables;
@@ -1020,6 +1040,8 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
              } catch (const DopFlagImportError&) {
              }
          }},
+        {"console messages", messageWorkbookTables, writeMessageBook,
+         [](const QString& p) { ReadMessagePultExcel(p); }},
     };
     const Damage cellDamages[] = {Damage::Blank,    Damage::Merged,         Damage::Word,
                                   Damage::Fraction, Damage::TooLarge,       Damage::Negative,
@@ -1071,6 +1093,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                     const ConsoleTables console = consoleTables();
                     const std::vector<TParam> params = model().TblParam;
                     const auto flagNames = DopFlagNames();
+                    const TMasMessPult messages = langTables().MasMessPult;
                     imp.import(exported);
                     ++cases;
                     const QString log = ui.sink.logLines().join(u'\n');
@@ -1084,6 +1107,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                         EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
                         EXPECT_EQ(paramDiff(params).toStdString(), "");
                         EXPECT_EQ(DopFlagNames(), flagNames);
+                        EXPECT_TRUE(langTables().MasMessPult == messages);
                         continue;
                     }
                     // Taken: written back, the sheet is what the damaged book says.
@@ -1102,6 +1126,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                     consoleTables() = console;
                     model().TblParam = params;
                     DopFlagNames() = flagNames;
+                    langTables().MasMessPult = messages;
                 }
             }
         }
