@@ -434,6 +434,51 @@ enum ImportCol : int {
 };
 constexpr int kAddrPar = 4;  // the address column itself, never shifted
 
+// The columns the import reads, where the variant puts them. Limits and the
+// default are texts in the parameter's own format, so their range is the
+// parameter's: the row rules check them. An empty cell that the rules read
+// as "not taken" keeps the value and is counted in the report; only the
+// columns that say which parameter a row is must hold something.
+SheetTable paramSheetTable(const QString& sheet, bool addrPar) {
+    const int shift = addrPar ? 1 : 0;
+    const auto at = [&](int k) { return k < kMin ? k : k + shift; };
+    const auto kept = [&](int k, const char16_t* name) { return textColumn(at(k), QString::fromUtf16(name), BlankCell::Keeps); };
+    // A row of data without its index is named in the report as not taken.
+    SheetColumn index = shownColumn(1, QStringLiteral(u"Адрес"));
+    index.blank = BlankCell::NoRow;
+    std::vector<SheetColumn> cols = {
+        index,
+        textColumn(2, QStringLiteral("compInst"), BlankCell::Damage),
+        shownColumn(kFullName, QStringLiteral(u"Наименование")),
+        kept(kMin, u"Min"),
+        kept(kMax, u"Max"),
+        // An empty cell is the unit whose name is empty, if the table has one.
+        textColumn(at(kUnit), QStringLiteral(u"Размерность")),
+        // A word or a fraction refuses the book; a whole number outside 0..7
+        // is counted as not taken by the row's rule.
+        numberColumn(at(kPower), QStringLiteral(u"Степень"), FieldRange{INT32_MIN, INT32_MAX}, BlankCell::Keeps),
+        kept(kBase, u"№ базы"),
+        kept(kNonVol, u"Энергонез."),
+        kept(kEditType, u"Тип редак."),
+        textColumn(at(kFormat), QStringLiteral(u"Тип"), BlankCell::Damage),
+        kept(kDefVal, u"DefVal"),
+        textColumn(at(kHelp), QStringLiteral("Help")),
+        numberColumn(at(kGroup), QStringLiteral(u"Группа"), kFieldU8, BlankCell::Keeps),
+        numberColumn(at(kInGroup), QStringLiteral(u"В группе"), kFieldU8, BlankCell::Keeps),
+        numberColumn(at(kId), QStringLiteral("ID"), kFieldU32, BlankCell::Keeps),
+        kept(kMasterView, u"Просм. Master"),
+        kept(kMasterEdit, u"Редакт. Master"),
+        kept(kTechnView, u"Просм. Techn"),
+        kept(kTechnEdit, u"Редакт. Techn"),
+        kept(kUserView, u"Просм. User"),
+        kept(kUserEdit, u"Редакт. User"),
+        kept(kShortName, u"Кратк. имя"),
+    };
+    if (addrPar) cols.push_back(textColumn(kAddrPar, QStringLiteral(u"Адрес пар.")));
+    std::sort(cols.begin(), cols.end(), [](const SheetColumn& a, const SheetColumn& b) { return a.col < b.col; });
+    return SheetTable(sheet, 2, std::move(cols));
+}
+
 // The lists of value texts on the netlist-text sheet: the net name (column D,
 // as written) first, then the trimmed texts (column C) of its run of rows.
 using ValueGroups = std::vector<QStringList>;
@@ -676,8 +721,8 @@ void RowImport::listRule() {
     notTaken(kDefVal, QStringLiteral(u" (такого значения нет в списке %1)").arg(p.TextNet));
 }
 
-// Help, group, number, ID and short name, in this order: the first that does
-// not convert is reported and ends the rule, the rest keep their values.
+// Help, group, number, ID and short name: a cell that does not convert is
+// reported and keeps its value, the others are taken.
 void RowImport::tailRule() {
     TParam& p = prm(j_);
     // The help goes to the ECO file, in CP1251: a character it cannot hold is refused.
@@ -699,17 +744,20 @@ void RowImport::tailRule() {
         return true;
     };
     const QString notNumber = QStringLiteral(u" (не число от 0 до %1)");
-    if (!byteAt(kGroup, p.IDGR)) return notTaken(kGroup, notNumber.arg(255));
-    if (!byteAt(kInGroup, p.IDPRM)) return notTaken(kInGroup, notNumber.arg(255));
+    // Each cell is taken or reported on its own: a bad group does not drop
+    // the ID edited beside it without a word.
+    if (!byteAt(kGroup, p.IDGR)) notTaken(kGroup, notNumber.arg(255));
+    if (!byteAt(kInGroup, p.IDPRM)) notTaken(kInGroup, notNumber.arg(255));
     // The sheet shows the ID unsigned, so all 32 bits come back.
     if (!unchanged(kId)) {
-        if (parseField(V(kId), kFieldU32, n) != FieldFault::None) return notTaken(kId, notNumber.arg(4294967295u));
-        p.ID = std::int32_t(std::uint32_t(n));
+        if (parseField(V(kId), kFieldU32, n) != FieldFault::None) notTaken(kId, notNumber.arg(4294967295u));
+        else p.ID = std::int32_t(std::uint32_t(n));
     }
     if (unchanged(kShortName)) return;
     const QString sn = V(kShortName);
     if (sn.trimmed().isEmpty()) {
-        p.SHORTNAME = 0;
+        // The export writes 00000000 for none: an emptied cell is no value.
+        notTaken(kShortName, QStringLiteral(u" (пустая ячейка)"));
     } else if (parseField(QString(QStringLiteral("$") + sn.trimmed()), FieldRange{0, 0x7FFFFFFF}, n) == FieldFault::None) {
         p.SHORTNAME = std::uint32_t(n);
     } else {
@@ -901,6 +949,7 @@ bool ImportParamFromExcel(const QString& fileName) {
     if (!book.readBlock(1, 1, 1, ParamImportBlockRows, ParamImportBlockCols, texts, &why)) throw ParamImportError(why);
     // The block's last row lies past the data rows: it alone tells whether rows are left over.
     if (!book.readBlock(2, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
+    const QString sheetName = book.sheetName(2);
     book.close();
     const ByBaseView byBase;
     const ValueGroups groups = valueGroups(texts);
@@ -927,6 +976,31 @@ bool ImportParamFromExcel(const QString& fileName) {
         if (sheetCellText(cell).trimmed().isEmpty() && !cell.noValue) continue;
         if (at.first <= ParamImportLastRow) last = std::max(last, at.first);
         else beyond = at.first;
+    }
+    // Every cell the rows' rules read goes through the door first: an error,
+    // a formula without its result, a cell under a merged range or an empty
+    // cell where the row must name its parameter refuses the book whole,
+    // before anything changes.
+    {
+        const SheetTable table = paramSheetTable(sheetName, variant.addrPar);
+        FieldReport damage(fileName);
+        SheetCellDoor door(sheet, table, damage);
+        for (int row = 2; row <= last; ++row) {
+            if (door.rowBlank(row)) continue;
+            // Values are checked against each parameter's own format and
+            // range by the row's rules, which count what they cannot take;
+            // the power alone must be a whole number for them to run.
+            QString unused;
+            std::int64_t power = 0;
+            for (const SheetColumn& c : table.columns) {
+                if (c.col == shift + kPower) door.number(row, c.col, power);
+                else door.text(row, c.col, unused);
+            }
+        }
+        if (!damage.clean()) {
+            logRefusedCells(fileName, damage, QStringLiteral(u"книга не принята, таблица параметров не изменена"));
+            throw ParamImportError(QStringLiteral(u"ячеек не принято: %1 (%2)").arg(damage.size()).arg(damage.summary()));
+        }
     }
     int r = 2;
     try {
@@ -980,6 +1054,11 @@ bool ImportParamFromExcel(const QString& fileName) {
     }
     writeImportReport(fileName, report, tally);
     return true;
+}
+
+BookTables paramWorkbookTables() {
+    // The export names the parameter sheet as the spreadsheet names its first sheet.
+    return {QStringLiteral("Param"), {paramSheetTable(QStringLiteral(u"Лист1"), sheetVariant(-1).addrPar)}};
 }
 
 bool ImportParamFromExcelReported(const QString& fileName) {

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "office/sheet_columns.h"
+
 namespace movra {
 
 // Columns of the parameter sheet without the parameter-address column; with
@@ -95,6 +97,9 @@ bool ImportParamFromExcel(const QString& fileName);
 // в правильности выбора файла!" (and its reason in the log pane), a file that is
 // gone "Файл <name> не найден!". False when it failed.
 bool ImportParamFromExcelReported(const QString& fileName);
+// The columns the import reads from the parameter sheet of the table's own
+// workbook (worksheet 2; the language variants have no address column).
+BookTables paramWorkbookTables();
 // The filter of the import's file dialog.
 QString paramImportFilter();
 // The report's path for a workbook: "Param_Excel" in the workbook's folder.

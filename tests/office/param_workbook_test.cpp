@@ -547,8 +547,8 @@ TEST_F(ParamWorkbookTest, ImportTakesTheEditableColumnsRuleByRule) {
     EXPECT_EQ(flgBase(b.FLGPRM), 1);
     EXPECT_EQ(b.UNITRAZM, 0);
     EXPECT_EQ(b.OFSHLP, "H");
-    EXPECT_EQ(b.IDGR, 3);   // 300 refused: the rest keep their values
-    EXPECT_EQ(b.IDPRM, 4);
+    EXPECT_EQ(b.IDGR, 3);   // 300 refused and reported
+    EXPECT_EQ(b.IDPRM, 9);  // the number beside it is taken all the same
     EXPECT_EQ(b.ID, 77);
     EXPECT_EQ(b.SHORTNAME, 0x12u);
 
@@ -742,32 +742,25 @@ TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
     EXPECT_EQ(model().TblParam, before);
     EXPECT_FALSE(QFile::exists(paramImportReportPath(single)));
 
-    // A power that is no whole number ends the import: earlier rows keep their
-    // changes, and the log and the report say how far it got.
-    const QString path = exportBase();
-    edit(path, {{"R2", "9"}, {"G5", "1.5"}, {"R6", "8"}});
-    ui.dialogs.clear();
-    EXPECT_FALSE(ImportParamFromExcelReported(path));
-    EXPECT_EQ(model().TblParam[iInt].IDGR, 9);
-    EXPECT_EQ(model().TblParam[iTek].IDGR, 2);
-    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1 не импортирована полностью: импорт остановлен в строке 5 "
-                                              u"(ячейка G5: «1.5» не целое число); принято строк: 3 (строки 2–4)")
-                                                .arg(path)))
-        << ui.sink.logLines().join(u'\n').toStdString();
-    EXPECT_EQ(reportOf(path).last(), S(u"Импорт остановлен в строке 5: ячейка G5: «1.5» не целое число"));
-
-    // Stopped at its first row: nothing imported, and that row keeps none of
-    // the changes its earlier columns made.
-    model().TblParam = before;
-    const QString first = exportBase();
-    edit(first, {{"U2", S(u"Нет")}, {"G2", "x"}});
-    ui.sink.clear();
-    EXPECT_FALSE(ImportParamFromExcelReported(first));
-    EXPECT_EQ(model().TblParam, before);
-    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1 не импортирована: импорт остановлен в строке 2 "
-                                              u"(ячейка G2: «x» не целое число); ни одна строка не принята")
-                                                .arg(first)))
-        << ui.sink.logLines().join(u'\n').toStdString();
+    // A power that is no whole number, or a cell that holds no value, refuses
+    // the book whole before any row is taken: the rows above keep nothing
+    // either, and the log names the sheet and the cell.
+    struct Damaged {
+        std::vector<std::pair<QString, QString>> cells;
+        const char16_t* where;
+    };
+    for (const Damaged& d : {Damaged{{{"R2", "9"}, {"G5", "1.5"}, {"R6", "8"}}, u"ячейка G5"},
+                             Damaged{{{"U2", S(u"Нет")}, {"G2", "x"}}, u"ячейка G2"}}) {
+        model().TblParam = before;
+        const QString path = exportBase();
+        edit(path, d.cells);
+        ui.sink.clear();
+        EXPECT_FALSE(ImportParamFromExcelReported(path));
+        EXPECT_EQ(model().TblParam, before);
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf16(d.where)) && log.contains(S(u"книга не принята, таблица параметров не изменена")))
+            << log.toStdString();
+    }
 
     // Gone between the file dialog and the import: said so, not taken for done.
     const QString gone = dir.filePath("gone.xlsx");

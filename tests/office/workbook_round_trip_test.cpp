@@ -29,11 +29,13 @@
 #include "office/dop_prm_workbook.h"
 #include "office/dopflag_workbook.h"
 #include "office/lang_workbook.h"
+#include "office/message_workbook.h"
 #include "office/office_conventions.h"
 #include "office/param_workbook.h"
 #include "office/sheet_columns.h"
 #include "office/trend_workbook.h"
 #include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
 #include "office/troubl_workbook.h"
 #include "office_fixture.h"
 #include "params/extra_flags.h"
@@ -945,7 +947,9 @@ std::string damaged(const std::string& xml, int row, int col, Damage d, const Sh
 
 // The text of every filled cell of a sheet in the columns of a table, row by
 // row with empty rows left out (a re-export writes spare rows of its own).
-QStringList sheetRows(const QString& path, const SheetTable& table, const QHash<QPair<int, int>, QString>& replace = {}) {
+using CellSpelling = std::function<QString(const SheetColumn&, const QString&)>;
+QStringList sheetRows(const QString& path, const SheetTable& table, const QHash<QPair<int, int>, QString>& replace = {},
+                      const CellSpelling& spelling = {}) {
     WorkbookReader book;
     SheetBlock b;
     QStringList rows;
@@ -957,6 +961,7 @@ QStringList sheetRows(const QString& path, const SheetTable& table, const QHash<
         for (const SheetColumn& c : table.columns) {
             QString t = b.text(r, c.col).trimmed();
             if (t.isEmpty() && replace.contains({r, c.col})) t = replace.value({r, c.col});
+            if (spelling) t = spelling(c, t);
             any = any || !t.isEmpty();
             cells << t;
         }
@@ -965,11 +970,36 @@ QStringList sheetRows(const QString& path, const SheetTable& table, const QHash<
     return rows;
 }
 
+// The console message book as an engineer keeps it (the program reads it,
+// never writes it): codes in A and texts in B from row 3, numbers as numbers.
+QString writeMessageBook() {
+    WorkbookWriter w;
+    w.setSheetName(1, QStringLiteral("1"));
+    w.setText(1, 1, 1, S(u"Код"));
+    w.setText(1, 1, 2, S(u"Сообщение"));
+    int row = 3;
+    for (const TDescriptorMessPultUni& m : langTables().MasMessPult.Items) {
+        w.setNumber(1, row, 1, m.Code);
+        w.setText(1, row, 2, m.Text);
+        ++row;
+    }
+    const QString path = messagePultPath(projectFileState().ProjectPath) + QStringLiteral("x");
+    EXPECT_TRUE(w.save(path));
+    return path;
+}
+
 struct MutatedImporter {
     const char* name;
     std::function<BookTables()> tables;
     std::function<QString()> exportBook;  // the book written
     std::function<void(const QString& path)> import;  // refusals as they come (log or exception)
+    // Whether the log says a cell was counted as not taken (the book taken
+    // otherwise, that cell's value kept): none for the books refused whole.
+    std::function<bool(const QString& log)> countedNotTaken = {};
+    // What the log says when the book is refused whole.
+    QString refusal = S(u"не принят");
+    // A cell as the export spells the value it was read as.
+    CellSpelling spelling = {};
 };
 
 // Every declared column of every importer's sheets, damaged one way at a
@@ -1019,6 +1049,33 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                  ImportDopFlagPrmExcel(p);
              } catch (const DopFlagImportError&) {
              }
+         }},
+        {"console messages", messageWorkbookTables, writeMessageBook,
+         [](const QString& p) { ReadMessagePultExcel(p); }},
+        // The parameter book counts a cell it cannot take in its report and
+        // keeps the value; a cell that holds no value refuses it whole.
+        {"parameters", paramWorkbookTables,
+         [] {
+             QString written;
+             EXPECT_TRUE(ExportParamToExcel(&written));
+             return written;
+         },
+         [](const QString& p) {
+             try {
+                 ImportParamFromExcel(p);
+             } catch (const ParamImportError&) {
+             }
+         },
+         [](const QString& log) {
+             return !log.contains(S(u"измененных ячеек не принято: 0;")) ||
+                    !log.contains(S(u"строк с неизвестным параметром: 0"));
+         },
+         S(u"книга не принята"),
+         // The short name is read as hex and written back with eight digits.
+         [](const SheetColumn& c, const QString& t) {
+             bool ok = false;
+             const uint v = t.toUInt(&ok, 16);
+             return c.name == S(u"Кратк. имя") && ok ? QStringLiteral("%1").arg(v, 8, 16, QChar(u'0')).toUpper() : t;
          }},
     };
     const Damage cellDamages[] = {Damage::Blank,    Damage::Merged,         Damage::Word,
@@ -1071,10 +1128,11 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                     const ConsoleTables console = consoleTables();
                     const std::vector<TParam> params = model().TblParam;
                     const auto flagNames = DopFlagNames();
+                    const TMasMessPult messages = langTables().MasMessPult;
                     imp.import(exported);
                     ++cases;
                     const QString log = ui.sink.logLines().join(u'\n');
-                    const bool refused = log.contains(S(u"не принят"));
+                    const bool refused = log.contains(imp.refusal);
                     if (refused) {
                         EXPECT_TRUE(log.contains(S(u"«%1»").arg(table.sheet))) << log.toStdString();
                         if (d != Damage::EmptyRowAbove && d != Damage::RowDeleted)
@@ -1084,24 +1142,27 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                         EXPECT_EQ(consoleDiff(console, consoleTables()).join(u", ").toStdString(), "");
                         EXPECT_EQ(paramDiff(params).toStdString(), "");
                         EXPECT_EQ(DopFlagNames(), flagNames);
+                        EXPECT_TRUE(langTables().MasMessPult == messages);
                         continue;
                     }
                     // Taken: written back, the sheet is what the damaged book says.
                     QHash<QPair<int, int>, QString> kept;
                     if (column.blank == BlankCell::Keeps || column.informational)
                         kept.insert({row, column.col}, b.text(row, column.col).trimmed());
-                    QStringList want = sheetRows(exported, table, kept);
-                    if (column.informational) want = sheetRows(original, table);
+                    QStringList want = sheetRows(exported, table, kept, imp.spelling);
+                    if (column.informational || (imp.countedNotTaken && imp.countedNotTaken(log)))
+                        want = sheetRows(original, table);
                     // Written where the damaged book stood (removed first: the
                     // export asks before it replaces a file it did not write).
                     ASSERT_TRUE(QFile::remove(exported));
                     const QString again = imp.exportBook();
-                    EXPECT_EQ(sheetRows(again, table).join(u'\n').toStdString(), want.join(u'\n').toStdString())
+                    EXPECT_EQ(sheetRows(again, table, {}, imp.spelling).join(u'\n').toStdString(), want.join(u'\n').toStdString())
                         << log.toStdString();
                     // Back to the tables as they were for the next case.
                     consoleTables() = console;
                     model().TblParam = params;
                     DopFlagNames() = flagNames;
+                    langTables().MasMessPult = messages;
                 }
             }
         }
