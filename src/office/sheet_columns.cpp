@@ -92,6 +92,15 @@ void SheetCellDoor::missingRow(int row, const QString& what) {
     d_.missing(QStringLiteral(u"лист «%1», строка %2").arg(t_.sheet).arg(row), what);
 }
 
+void SheetCellDoor::invalid(int row, int col, const QString& why) {
+    d_.invalid(cellPlace(t_.sheet, row, col), b_.text(row, col), why);
+}
+
+QString SheetCellDoor::heading(int row, int col) const {
+    Q_ASSERT_X(row < t_.firstRow, "SheetCellDoor::heading", "a value row read as a heading");
+    return row < t_.firstRow ? b_.text(row, col) : QString();
+}
+
 bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& cell, bool& empty) {
     const QString place = cellPlace(t_.sheet, row, c.col);
     cell = b_.cell(row, c.col);

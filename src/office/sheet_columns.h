@@ -121,6 +121,13 @@ public:
     void refuseEmptyRows(int from, int to);
     // A row the book should hold and does not (a number missing from «№»).
     void missingRow(int row, const QString& what);
+    // Damage the importer finds in a value it read through the door (a list
+    // not closed, a number given twice): noted with the sheet, the cell and
+    // the value as it stands, and why.
+    void invalid(int row, int col, const QString& why);
+    // The text of a heading cell above the table's rows (row < firstRow):
+    // it names a sheet's layout or language and is never taken as a value.
+    QString heading(int row, int col) const;
 
 private:
     const SheetColumn& column(int col) const;
