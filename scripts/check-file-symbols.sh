@@ -7,6 +7,16 @@
 # one library in scripts/file-symbol-allowlist.txt, with its reason; an entry
 # that no longer matches fails the check.
 #
+# The same reading keeps the workbook cell door: an object that calls a member
+# of SheetBlock handing out a cell (cell, text, isEmpty, mergedAway, cells,
+# takeCells), readCellField or readFirstSheet outside the door's own files
+# (workbook_reader.cpp and sheet_columns.cpp of the office library), or makes
+# a DeclaredBookForTest anywhere in the program, fails, named with its object
+# (the office library is built a unit per file for it). An entry
+#   library/object.o | cell door | reason
+# in the same allowlist allows one object; it fails when that object no
+# longer reads a cell.
+#
 #   scripts/check-file-symbols.sh [BUILD_DIR]     (default: $MOVRA_BUILD_DIR or build)
 #   scripts/check-file-symbols.sh --only FILE...  (those objects alone, no allowlist)
 #
@@ -17,7 +27,8 @@ cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PY'
 import json, os, re, subprocess, sys
 
-ALLOWLIST = 'scripts/file-symbol-allowlist.txt'
+# Another list for the check's own test.
+ALLOWLIST = os.environ.get('MOVRA_FILE_SYMBOL_ALLOWLIST', 'scripts/file-symbol-allowlist.txt')
 
 # Functions that reach a file by name, demangled as nm -C prints them. Plain C
 # names match whole (with or without a version suffix); the others by prefix
@@ -65,6 +76,32 @@ def file_symbol(name):
     return any(p.search(name) for p in CXX_PATTERNS)
 
 
+# The workbook cell door: what hands out a cell of a sheet, and the objects
+# that may call it (in the office library). A test's own declared book is
+# never made by the program, so it has no door object.
+DOOR_PATTERNS = [re.compile(p) for p in (
+    r'^movra::SheetBlock::(cell|text|isEmpty|mergedAway|cells|takeCells)\(',
+    r'^movra::readCellField\(',
+    r'^movra::readFirstSheet\(',
+    r'^movra::DeclaredBookForTest::',
+)]
+DOOR_LIBRARY = 'movra_office'
+DOOR_OBJECTS = {'workbook_reader.cpp.o', 'sheet_columns.cpp.o'}
+DOOR_RULE = 'cell door'
+
+
+def door_symbol(name):
+    return any(p.search(name) for p in DOOR_PATTERNS)
+
+
+def door_allowed_in(unit, obj, sym):
+    return unit == DOOR_LIBRARY and obj in DOOR_OBJECTS and not sym.startswith('movra::DeclaredBookForTest::')
+
+
+def read_symbol(name):
+    return file_symbol(name) or door_symbol(name)
+
+
 _cache = {}
 
 
@@ -77,7 +114,7 @@ def file_symbols_of(path):
     if hit and hit['stamp'] == stamp:
         hit['used'] = True
         return [tuple(x) for x in hit['syms']]
-    syms = sorted({(obj, sym) for obj, sym in undefined(path) if file_symbol(sym)})
+    syms = sorted({(obj, sym) for obj, sym in undefined(path) if read_symbol(sym)})
     _cache[path] = {'stamp': stamp, 'syms': syms, 'used': True}
     return syms
 
@@ -150,7 +187,7 @@ def main(argv):
         units = built_units(build)
         cache_path = os.path.join(build, 'file-symbols.cache.json')
         # The cache holds what the rules picked: other rules, another cache.
-        rules = ' '.join(sorted(C_NAMES)) + ' ' + ' '.join(p.pattern for p in CXX_PATTERNS)
+        rules = ' '.join(sorted(C_NAMES)) + ' ' + ' '.join(p.pattern for p in CXX_PATTERNS + DOOR_PATTERNS)
         try:
             with open(cache_path, encoding='utf-8') as f:
                 cached = json.load(f)
@@ -159,7 +196,6 @@ def main(argv):
         except (OSError, ValueError, AttributeError):
             pass
         allowed = {}
-        bad = []
         if os.path.exists(ALLOWLIST):
             with open(ALLOWLIST, encoding='utf-8') as f:
                 for n, line in enumerate(f, 1):
@@ -170,16 +206,31 @@ def main(argv):
                     if len(parts) != 3 or not all(parts):
                         print(f'{ALLOWLIST}:{n}: an entry is "library | symbol | reason", each part given')
                         return 1
+                    if parts[1] == DOOR_RULE and parts[0].count('/') != 1:
+                        print(f'{ALLOWLIST}:{n}: a cell door entry is "library/object.o | {DOOR_RULE} | reason"')
+                        return 1
                     allowed[(parts[0], parts[1])] = n
         strict_stale = True
     bad = []
     used = set()
     for unit, paths in sorted(units.items()):
-        if unit == 'movra_platform':
-            continue  # the door itself
         seen = set()
         for path in paths:
             for obj, sym in (file_symbols_of(path) if strict_stale else undefined(path)):
+                if door_symbol(sym):
+                    # Another library's door object is no door: the library counts.
+                    if door_allowed_in(unit, obj, sym):
+                        continue
+                    key = (f'{unit}/{obj}', DOOR_RULE)
+                    if key in allowed:
+                        used.add(key)
+                        continue
+                    what = ('declares a book for tests in the program' if 'DeclaredBookForTest' in sym
+                            else 'reads a workbook cell outside the cell door')
+                    bad.append(f'{unit} ({obj}): {sym} {what}')
+                    continue
+                if unit == 'movra_platform':
+                    continue  # the file door itself
                 if not file_symbol(sym) or (unit, sym) in seen:
                     continue
                 seen.add((unit, sym))
@@ -198,20 +249,21 @@ def main(argv):
         except OSError:
             pass
     stale = [f'{ALLOWLIST}:{n}: {u} no longer uses {s}: remove the entry'
-             for (u, s), n in allowed.items() if (u, s) not in used and u in units]
+             for (u, s), n in allowed.items() if (u, s) not in used and u.split('/')[0] in units]
     # A library or program not built in this tree is not read (a partial
     # build); its entries are checked where it is built.
     if bad:
         print('\n'.join(bad))
         print(f'{len(bad)} call(s) that reach a file by name outside the platform door '
-              f'(go through src/platform/file_access.h, or list library | symbol | reason in {ALLOWLIST})',
+              f'(go through src/platform/file_access.h, or list library | symbol | reason in {ALLOWLIST}) '
+              f'or read a workbook cell outside the cell door (read through office/sheet_columns.h)',
               file=sys.stderr)
     if strict_stale and stale:
         print('\n'.join(stale))
     if bad or (strict_stale and stale):
         return 1
     print(f'file symbols: {len(units)} libraries and programs reach files only through the platform door '
-          f'or as listed with their reason')
+          f'and read workbook cells only through the cell door, or as listed with their reason')
     return 0
 
 

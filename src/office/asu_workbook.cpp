@@ -53,8 +53,7 @@ void readSheet(const SheetBlock& b, TDefaultASU& asu, FieldReport& damage) {
         // The row holds its place in the list even when a cell of it is refused.
         const auto [at, fresh] = rowOf[list].emplace(index, r);
         if (!fresh) {
-            damage.invalid(cellPlace(kSheet, r, 3), b.text(r, 3),
-                           QStringLiteral(u"номер уже задан в строке %1").arg(at->second));
+            c.invalid(r, 3, QStringLiteral(u"номер уже задан в строке %1").arg(at->second));
             continue;
         }
         if (ok) lists[list][index] = std::uint16_t(adr);

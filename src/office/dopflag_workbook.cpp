@@ -128,21 +128,20 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
             if (c.rowBlank(r)) continue;
             std::int64_t index = 0;
             if (expected == 0) {
-                damage.invalid(cellPlace(name, r, 1), b.text(r, 1), QStringLiteral(u"в проекте нет параметров"));
+                c.invalid(r, 1, QStringLiteral(u"в проекте нет параметров"));
                 continue;
             }
             const FieldRange indexes = countRange(std::int64_t(expected) - 1);
             if (!c.number(r, 1, index)) continue;
             if (!indexes.contains(index)) {
-                damage.add(cellPlace(name, r, 1), b.text(r, 1), FieldFault::OutOfRange, fieldRangeText(indexes));
+                c.outOfRange(r, 1, indexes);
                 continue;
             }
             named[std::size_t(index)] = true;
             // A number given twice: the later row is named.
             const auto once = [&] {
                 if (rowOf[std::size_t(index)]) {
-                    damage.invalid(cellPlace(name, r, 1), b.text(r, 1),
-                                   QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(index)]));
+                    c.invalid(r, 1, QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(index)]));
                     return false;
                 }
                 rowOf[std::size_t(index)] = r;
@@ -181,12 +180,12 @@ bool ImportDopFlagPrmExcel(const QString& fileName, FieldReport* refused) {
                                 : fullName.trimmed() != p.FullName         ? 6
                                                                            : 0;
             if (differs) {
-                damage.invalid(cellPlace(name, r, differs), b.text(r, differs),
-                               QStringLiteral(u"строка не совпадает с параметром %1 (%2/%3) по ID, группе, номеру "
-                                              u"или наименованию")
-                                   .arg(p.Name)
-                                   .arg(p.IDGR)
-                                   .arg(p.IDPRM));
+                c.invalid(r, differs,
+                          QStringLiteral(u"строка не совпадает с параметром %1 (%2/%3) по ID, группе, номеру "
+                                         u"или наименованию")
+                              .arg(p.Name)
+                              .arg(p.IDGR)
+                              .arg(p.IDPRM));
                 continue;
             }
             flagWords[std::size_t(index)] = std::uint32_t(word);

@@ -77,27 +77,8 @@ bool openWorkbookOrLog(WorkbookReader& book, const QString& path) {
     return false;
 }
 
-namespace {
-constexpr int kNot8BitShown = 10;
-}
-
-void Not8BitTexts::check(const QString& sheet, const SheetBlock& block) {
-    for (const auto& [rc, cell] : block.cells()) {
-        if (cell.kind != SheetCell::Text || fitsCp1251(cell.text)) continue;
-        if (++count_ > kNot8BitShown) continue;
-        QString chars;
-        for (const QChar c : cell.text)
-            if (!fitsCp1251(QStringView(&c, 1)) && !chars.contains(c)) chars += c;
-        mainSink().showLogPanel();
-        mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2», ячейка %3: символы «%4» текста «%5» не "
-                                             u"сохраняются в файлах пульта и будут записаны как «?»")
-                                  .arg(path_, sheet, ExcelCellName(rc.second - 1, rc.first), chars, cell.text),
-                              0xFFFF0000);
-    }
-}
-
 void Not8BitTexts::finish() const {
-    if (count_ > kNot8BitShown)
+    if (count_ > kShown)
         mainSink().addLogLine(QStringLiteral(u"Книга %1: таких ячеек всего %2").arg(path_).arg(count_), 0xFFFF0000);
 }
 
@@ -194,41 +175,6 @@ QString cellPlace(const QString& sheet, int row, int col) {
 }
 
 QString noValueText() { return QStringLiteral(u"ошибка или формула без сохраненного значения"); }
-
-bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
-                   FieldRange range, std::int64_t& out, bool blankKeeps) {
-    if (cell && cell->noValue) {
-        report.invalid(cellPlace(sheet, row, col), cell->text, noValueText());
-        return false;
-    }
-    if (!cell || cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty())) {
-        if (blankKeeps) return true;
-        report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);
-        return false;
-    }
-    if (cell->kind == SheetCell::Text) {
-        const FieldFault f = parseField(cell->text, range, out);
-        if (f == FieldFault::None) return true;
-        // The report shares the cell's text: a column of long texts is not
-        // copied once per refused cell.
-        report.add(cellPlace(sheet, row, col), cell->text, f,
-                   f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
-        return false;
-    }
-    // A number cell: whole and inside the field, compared before any cast.
-    const double x = cell->number;
-    const QString shown = sheetCellText(*cell);
-    if (!std::isfinite(x) || std::trunc(x) != x) {
-        report.add(cellPlace(sheet, row, col), shown, FieldFault::NotANumber);
-        return false;
-    }
-    if (x < double(range.min) || x > double(range.max)) {
-        report.add(cellPlace(sheet, row, col), shown, FieldFault::OutOfRange, fieldRangeText(range));
-        return false;
-    }
-    out = std::int64_t(x);
-    return true;
-}
 
 void logRefusedCells(const QString& path, const FieldReport& report, const QString& outcome) {
     if (report.clean()) return;

@@ -82,11 +82,14 @@ class WorkbookWriter;
 class Not8BitTexts {
 public:
     explicit Not8BitTexts(QString path) : path_(std::move(path)) {}
+    // Reads the block's cells, so it stands in the cell door's file
+    // (office/sheet_columns.cpp).
     void check(const QString& sheet, const SheetBlock& block);
     // Says how many there were in all, when more than were named.
     void finish() const;
 
 private:
+    static constexpr int kShown = 10;  // cells named before the count alone is given
     QString path_;
     int count_ = 0;
 };
@@ -111,20 +114,6 @@ inline constexpr FieldRange kCellInt32{std::numeric_limits<std::int32_t>::min(),
 QString cellPlace(const QString& sheet, int row, int col);
 // Why a cell that holds no value (SheetCell::noValue) is refused.
 QString noValueText();
-// Reads the cell (null: empty) into `out`. A cell that holds no value (an
-// error, a formula without its result) is damage. An empty cell keeps `out` and is
-// true when `blankKeeps` (a cell our own writer may leave empty), else it is
-// damage. False, `out` kept, on damage.
-bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
-                   FieldRange range, std::int64_t& out, bool blankKeeps = true);
-template <class T>
-bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
-                   FieldRange range, T& out, bool blankKeeps = true) {
-    std::int64_t v = static_cast<std::int64_t>(out);
-    if (!readCellField(report, sheet, row, col, cell, range, v, blankKeeps)) return false;
-    out = static_cast<T>(v);
-    return true;
-}
 // Shows the cells an import refused in the log pane: one line per cell
 // (its place, value and reason), then "Книга <path>: ячеек не принято: N"
 // and what became of them (`outcome`). Nothing when the report is clean.

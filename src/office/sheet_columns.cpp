@@ -3,9 +3,13 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 
 #include "office/office_conventions.h"
+#include "office/workbook_importers.h"
 #include "office/workbook_reader.h"
+#include "platform/cp1251.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -52,7 +56,13 @@ QString blankCellText(const SheetColumn& column) {
 }
 
 SheetCellDoor::SheetCellDoor(const SheetBlock& block, const SheetTable& table, FieldReport& report)
-    : b_(block), t_(table), d_(report) {}
+    : b_(block), t_(table), d_(report), declared_(isDeclaredSheetTable(table)) {
+    // A table no registered importer declares is one no test damages: the
+    // book is refused (Q_ASSERT is compiled out where engineers run it).
+    if (!declared_)
+        d_.missing(QStringLiteral(u"лист «%1»").arg(t_.sheet),
+                   QStringLiteral(u"таблица листа «%1» не объявлена").arg(t_.sheet));
+}
 
 const SheetColumn& SheetCellDoor::column(int col) const {
     const SheetColumn* c = t_.column(col);
@@ -101,10 +111,24 @@ QString SheetCellDoor::heading(int row, int col) const {
     return row < t_.firstRow ? b_.text(row, col) : QString();
 }
 
+bool SheetCellDoor::keyRow(int row) const {
+    if (t_.rowKey.isEmpty() || t_.columns.empty()) return false;
+    const int col = t_.columns.front().col;
+    if (b_.mergedAway(row, col)) return false;
+    const SheetCell* cell = b_.cell(row, col);
+    return cell && !cell->noValue && sheetCellText(*cell).trimmed() == t_.rowKey;
+}
+
+void SheetCellDoor::outOfRange(int row, int col, FieldRange range) {
+    d_.add(cellPlace(t_.sheet, row, col), b_.text(row, col), FieldFault::OutOfRange, fieldRangeText(range));
+}
+
 bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& cell, bool& empty) {
+    cell = nullptr;
+    empty = false;
+    if (!declared_) return false;  // noted once, when the door was made
     const QString place = cellPlace(t_.sheet, row, c.col);
     cell = b_.cell(row, c.col);
-    empty = false;
     if (b_.mergedAway(row, c.col)) {
         d_.invalid(place, cell ? sheetCellText(*cell) : QString(), mergedAwayText());
         return false;
@@ -155,6 +179,58 @@ bool SheetCellDoor::flag(int row, int col, bool& out) {
     if (!number(row, col, v)) return false;
     out = v == 1;
     return true;
+}
+
+// ---------------------------------------------------------------- the door's own reads
+
+bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
+                   FieldRange range, std::int64_t& out, bool blankKeeps) {
+    if (cell && cell->noValue) {
+        report.invalid(cellPlace(sheet, row, col), cell->text, noValueText());
+        return false;
+    }
+    if (!cell || cell->kind == SheetCell::Empty || (cell->kind == SheetCell::Text && cell->text.trimmed().isEmpty())) {
+        if (blankKeeps) return true;
+        report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);
+        return false;
+    }
+    if (cell->kind == SheetCell::Text) {
+        const FieldFault f = parseField(cell->text, range, out);
+        if (f == FieldFault::None) return true;
+        // The report shares the cell's text: a column of long texts is not
+        // copied once per refused cell.
+        report.add(cellPlace(sheet, row, col), cell->text, f,
+                   f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+        return false;
+    }
+    // A number cell: whole and inside the field, compared before any cast.
+    const double x = cell->number;
+    const QString shown = sheetCellText(*cell);
+    if (!std::isfinite(x) || std::trunc(x) != x) {
+        report.add(cellPlace(sheet, row, col), shown, FieldFault::NotANumber);
+        return false;
+    }
+    if (x < double(range.min) || x > double(range.max)) {
+        report.add(cellPlace(sheet, row, col), shown, FieldFault::OutOfRange, fieldRangeText(range));
+        return false;
+    }
+    out = std::int64_t(x);
+    return true;
+}
+
+void Not8BitTexts::check(const QString& sheet, const SheetBlock& block) {
+    for (const auto& [rc, cell] : block.cells()) {
+        if (cell.kind != SheetCell::Text || fitsCp1251(cell.text)) continue;
+        if (++count_ > kShown) continue;
+        QString chars;
+        for (const QChar c : cell.text)
+            if (!fitsCp1251(QStringView(&c, 1)) && !chars.contains(c)) chars += c;
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1, лист «%2», ячейка %3: символы «%4» текста «%5» не "
+                                             u"сохраняются в файлах пульта и будут записаны как «?»")
+                                  .arg(path_, sheet, ExcelCellName(rc.second - 1, rc.first), chars, cell.text),
+                              0xFFFF0000);
+    }
 }
 
 }  // namespace movra

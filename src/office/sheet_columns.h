@@ -129,6 +129,19 @@ public:
     // it names a sheet's layout or language and is never taken as a value.
     QString heading(int row, int col) const;
 
+    // Whether the row is one of this table's kind: the first cell of the
+    // table's first column holds the table's row key (blanks around it
+    // aside). A sheet of rows of several kinds tells them apart by it.
+    bool keyRow(int row) const;
+    // A number read through the door that lies outside what the book can
+    // hold here (an index past the list it names): noted with the cell and
+    // the value as it stands, and the range.
+    void outOfRange(int row, int col, FieldRange range);
+    // Whether the table is one a registered importer declares
+    // (office/workbook_importers.h). One that is not was noted as damage
+    // when the door was made, and nothing is read through it.
+    bool declared() const { return declared_; }
+
 private:
     const SheetColumn& column(int col) const;
     // The cell's value checks shared by numbers and texts: false (noted)
@@ -138,6 +151,26 @@ private:
     const SheetBlock& b_;
     const SheetTable& t_;
     FieldReport& d_;
+    bool declared_ = true;
 };
+
+// Below: the door's own reads, not for the importers (they read through
+// SheetCellDoor). scripts/check-file-symbols.sh fails an object outside the
+// door's files that calls readCellField.
+
+// Reads the cell (null: empty) into `out` by the strict rule. A cell that
+// holds no value (an error, a formula without its result) is damage. An empty
+// cell keeps `out` and is true when `blankKeeps`, else it is damage. False,
+// `out` kept, on damage.
+bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
+                   FieldRange range, std::int64_t& out, bool blankKeeps = true);
+template <class T>
+bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
+                   FieldRange range, T& out, bool blankKeeps = true) {
+    std::int64_t v = static_cast<std::int64_t>(out);
+    if (!readCellField(report, sheet, row, col, cell, range, v, blankKeeps)) return false;
+    out = static_cast<T>(v);
+    return true;
+}
 
 }  // namespace movra

@@ -142,9 +142,8 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, const std:
         if (!open) {
             // The list's opening row lost its symbol: named where it stood.
             const int above = std::max(prmTable().firstRow, r - 1);
-            d.invalid(cellPlace(kPrmSheet, above, 1), b.text(above, 1),
-                      QStringLiteral(u"нет «<символ>{» над строкой параметра %1").arg(r));
-            while (r < last && !b.text(r + 1, 2).trimmed().isEmpty()) ++r;  // the rest of that list, named once
+            c.invalid(above, 1, QStringLiteral(u"нет «<символ>{» над строкой параметра %1").arg(r));
+            while (r < last && !c.blank(r + 1, 2)) ++r;  // the rest of that list, named once
             continue;
         }
         std::int64_t j = 0;
@@ -158,7 +157,7 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, const std:
         ok = c.text(r, 8, p.NamCool) && ok;
         if (!ok || event < 0) continue;
         if (std::size_t(j) != next) {
-            d.invalid(cellPlace(kPrmSheet, r, 2), b.text(r, 2), QStringLiteral(u"ожидается № %1").arg(next));
+            c.invalid(r, 2, QStringLiteral(u"ожидается № %1").arg(next));
             continue;
         }
         ++next;
@@ -169,7 +168,7 @@ void readPrmSheet(const SheetBlock& b, std::vector<TTrend_type>& buf, const std:
         e.CountPrm = std::uint16_t(next);
         ++listed[std::size_t(event)];
     }
-    if (open) d.invalid(cellPlace(kPrmSheet, open, 1), b.text(open, 1), QStringLiteral(u"список не закрыт «}»"));
+    if (open) c.invalid(open, 1, QStringLiteral(u"список не закрыт «}»"));
 }
 
 // The filter names by number, into `names` (applied only when the workbook is read whole).
@@ -182,7 +181,7 @@ void readFiltrSheet(const SheetBlock& b, std::array<std::optional<QString>, kFil
         QString name;
         if (!c.number(r, 1, f) || !c.text(r, 2, name)) continue;
         if (names[std::size_t(f)]) {
-            d.invalid(cellPlace(kFiltrSheet, r, 1), b.text(r, 1), QStringLiteral(u"фильтр задан второй раз"));
+            c.invalid(r, 1, QStringLiteral(u"фильтр задан второй раз"));
             continue;
         }
         names[std::size_t(f)] = name;

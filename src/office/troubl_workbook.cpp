@@ -130,7 +130,7 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
         route = nullptr;
     };
     for (int r = 1; r <= last; ++r) {
-        if (b.text(r, 1).trimmed() == kNastr) {
+        if (nastr.keyRow(r)) {
             routeEnds(r);
             nastrSeen = true;
             nastr.number(r, 2, t.DlNameWind);
@@ -158,12 +158,11 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
             if (!c.text(r, 2, name)) continue;
             if (index >= std::int64_t(t.EventU.size()) || name.trimmed() != kEventU + num(index)) {
                 const int col = index >= std::int64_t(t.EventU.size()) ? 1 : 2;
-                d.invalid(cellPlace(kSheet, r, col), b.text(r, col),
-                          QStringLiteral(u"строка не называет событие списка (%1 событий)").arg(t.EventU.size()));
+                c.invalid(r, col, QStringLiteral(u"строка не называет событие списка (%1 событий)").arg(t.EventU.size()));
                 continue;
             }
             if (inBook[std::size_t(index)]) {
-                d.invalid(cellPlace(kSheet, r, 1), b.text(r, 1), QStringLiteral(u"маршрут события задан второй раз"));
+                c.invalid(r, 1, QStringLiteral(u"маршрут события задан второй раз"));
                 continue;
             }
             inBook[std::size_t(index)] = true;
@@ -186,16 +185,14 @@ void readSheet(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
             if (!windowCells) continue;
         }
         if (!route || next >= route->contWind) {
-            d.invalid(cellPlace(kSheet, r, 9), b.text(r, 9),
-                      QStringLiteral(u"строка окна не относится ни к одному маршруту"));
+            c.invalid(r, 9, QStringLiteral(u"строка окна не относится ни к одному маршруту"));
             continue;
         }
         std::int64_t k = -1;
         bool none = false;
         if (!c.number(r, 9, k, &none)) continue;
         if (none || k != next) {
-            d.invalid(cellPlace(kSheet, r, 9), b.text(r, 9),
-                      QStringLiteral(u"ожидается окно %1 маршрута строки %2").arg(next).arg(routeRow));
+            c.invalid(r, 9, QStringLiteral(u"ожидается окно %1 маршрута строки %2").arg(next).arg(routeRow));
             route = nullptr;
             continue;
         }

@@ -520,6 +520,12 @@ QString SheetBlock::text(int row, int col) const {
     return c ? sheetCellText(*c) : QString();
 }
 
+bool SheetBlock::isEmpty(int row, int col) const { return cell(row, col) == nullptr; }
+
+const SheetCells& SheetBlock::cells() const { return cells_; }
+
+SheetCells SheetBlock::takeCells() { return std::move(cells_); }
+
 struct WorkbookReader::Impl {
     enum Kind { Xlsx, Xls } kind = Xlsx;
     QString path;

@@ -62,6 +62,11 @@ private:
 };
 
 // A block read from a sheet: row 1, column 1 is the block's corner.
+//
+// An importer reads its cells through the cell door (office/sheet_columns.h),
+// never from here: every member that hands out a cell is defined out of line,
+// so that each object calling one names it, and scripts/check-file-symbols.sh
+// fails any object outside this file and the door's that does.
 class SheetBlock {
 public:
     int rows() const { return rows_; }
@@ -70,12 +75,12 @@ public:
     const SheetCell* cell(int row, int col) const;
     // The cell as text; empty for an empty cell.
     QString text(int row, int col) const;
-    bool isEmpty(int row, int col) const { return cell(row, col) == nullptr; }
+    bool isEmpty(int row, int col) const;
     // A cell hidden under a merged range whose first cell is another (`.xlsx`).
     bool mergedAway(int row, int col) const;
-    const SheetCells& cells() const { return cells_; }
+    const SheetCells& cells() const;
     // The cells, leaving the block without them.
-    SheetCells takeCells() { return std::move(cells_); }
+    SheetCells takeCells();
 
 private:
     friend class WorkbookReader;

@@ -10,7 +10,10 @@
 
 #include "office/office_conventions.h"
 #include "office/sheet_columns.h"
+#include "office/message_workbook.h"
+#include "office/workbook_importers.h"
 #include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
 #include "office_fixture.h"
 
 namespace movra::test {
@@ -811,6 +814,7 @@ TEST_F(WorkbookReaderTest, NoValueAndMergedCellsAreToldApartFromEmptyOnesAndRefu
     const SheetTable table(QStringLiteral("Лист"), 1,
                            {numberColumn(1, QStringLiteral("a"), kFieldU16), numberColumn(2, QStringLiteral("b"), kFieldU16),
                             numberColumn(3, QStringLiteral("c"), kFieldU16, BlankCell::Keeps)});
+    const DeclaredBookForTest declared({QStringLiteral("kinds"), {table}});
     const struct {
         int row, col;
         bool read;
@@ -846,6 +850,74 @@ TEST_F(WorkbookReaderTest, NoValueAndMergedCellsAreToldApartFromEmptyOnesAndRefu
     EXPECT_FALSE(door.rowBlank(1));
 }
 
+
+// The door reads only through a table a registered importer declares, as it
+// reads (first row, row key, and each column's name, kind, range and blank
+// rule; the sheet's name and a column's place may differ): through any other
+// the book is refused at once, naming the sheet, and no cell is read.
+TEST_F(WorkbookReaderTest, TheCellDoorReadsOnlyThroughATableARegisteredImporterDeclares) {
+    const SheetTable message = messageWorkbookTables().sheets.at(0);
+    const auto with = [&](auto change) {
+        SheetTable t = message;
+        change(t);
+        return t;
+    };
+    const SheetTable own(QStringLiteral("Свой"), 2, {numberColumn(1, QStringLiteral("n"), kFieldU8)});
+    const struct {
+        const char* what;
+        SheetTable table;
+        bool declared;
+    } cases[] = {
+        {"as registered", message, true},
+        {"another sheet name", with([](SheetTable& t) { t.sheet = QStringLiteral("Другой"); }), true},
+        {"fewer columns", with([](SheetTable& t) { t.columns.pop_back(); }), true},
+        {"a column moved", with([](SheetTable& t) { t.columns[1].col = 5; }), true},
+        {"a blank rule changed", with([](SheetTable& t) { t.columns[0].blank = BlankCell::Keeps; }), false},
+        {"a range changed", with([](SheetTable& t) { t.columns[0].range = kFieldU16; }), false},
+        {"a column renamed", with([](SheetTable& t) { t.columns[1].name += u'!'; }), false},
+        {"a column added", with([](SheetTable& t) { t.columns.push_back(textColumn(3, QStringLiteral("x"))); }), false},
+        {"another first row", with([](SheetTable& t) { t.firstRow = 2; }), false},
+        {"a row key", with([](SheetTable& t) { t.rowKey = QStringLiteral("k"); }), false},
+        {"a table of its own", own, false},
+    };
+    WorkbookWriter w;
+    w.setNumber(1, 3, 1, 7);
+    w.setText(1, 3, 2, QStringLiteral("текст"));
+    const QString path = dir.filePath(QStringLiteral("declared.xlsx"));
+    ASSERT_TRUE(w.save(path));
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 3, 2, b));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldReport report(path);
+        SheetCellDoor door(b, c.table, report);
+        EXPECT_EQ(door.declared(), c.declared);
+        std::int64_t code = 42;
+        QString text;
+        const bool read = door.number(3, 1, code) & door.text(3, c.table.columns.back().col, text);
+        if (c.declared) {
+            EXPECT_TRUE(read && report.clean()) << report.summary().toStdString();
+            EXPECT_EQ(code, 7);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(code, 42);
+        EXPECT_TRUE(text.isEmpty());
+        ASSERT_EQ(report.size(), 1u) << report.summary().toStdString();
+        EXPECT_TRUE(report.damages()[0].message().contains(
+            QStringLiteral(u"лист «%1»: отсутствует (таблица листа «%1» не объявлена)").arg(c.table.sheet)))
+            << report.damages()[0].message().toStdString();
+    }
+    // A test's own table is declared while its declaration lives, and only then.
+    {
+        const DeclaredBookForTest declared({QStringLiteral("own"), {own}});
+        FieldReport report(path);
+        EXPECT_TRUE(SheetCellDoor(b, own, report).declared());
+    }
+    FieldReport report(path);
+    EXPECT_FALSE(SheetCellDoor(b, own, report).declared());
+}
 
 // The `.xls` tool gives an error value as the text it shows: a text spelled
 // as one cannot be told from an error, so it holds no value (and any column

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "office/param_workbook.h"
 #include "office/sheet_columns.h"
 #include "office/trend_workbook.h"
+#include "office/workbook_importers.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "office/troubl_workbook.h"
@@ -988,9 +990,10 @@ QString writeMessageBook() {
     return path;
 }
 
+// How the test drives one registered importer (office/workbook_importers.h),
+// found by the name the registry gives it; the registry gives its tables.
 struct MutatedImporter {
     const char* name;
-    std::function<BookTables()> tables;
     std::function<QString()> exportBook;  // the book written
     std::function<void(const QString& path)> import;  // refusals as they come (log or exception)
     // Whether the log says a cell was counted as not taken (the book taken
@@ -1008,26 +1011,26 @@ struct MutatedImporter {
 // it stands (a re-export writes it back as the damaged book has it).
 TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsItStands) {
     const std::vector<MutatedImporter> importers = {
-        {"troubleshooting routes", troublWorkbookTables,
+        {"troubleshooting routes",
          [] {
              EXPECT_TRUE(ExportTroublShutingExcel());
              return workbookSaveName(troublWorkbookFile());
          },
          [](const QString& p) { ImportTroublShutingExcel(p); }},
-        {"SCADA access", dostupASUWorkbookTables,
+        {"SCADA access",
          [] {
              EXPECT_TRUE(ExportDostupASUExcel());
              return workbookSaveName(dostupASUWorkbookFile());
          },
          [](const QString& p) { ImportDostupASUExcel(p); }},
-        {"event list", trendWorkbookTables,
+        {"event list",
          [] {
              EXPECT_TRUE(ExportSpisTrendExcel());
              return workbookSaveName(trendListWorkbookFile());
          },
          // As the editor imports it: the buffer merged into the list.
          [](const QString&) { importTrendListWorkbook(QStringLiteral("t")); }},
-        {"console extra parameters", dopPrmWorkbookTables,
+        {"console extra parameters",
          [] {
              EXPECT_TRUE(ExportDopPrmExcel());
              return workbookSaveName(dopPrmWorkbookName());
@@ -1038,7 +1041,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
              } catch (const DopPrmImportError&) {
              }
          }},
-        {"extra flags", dopFlagWorkbookTables,
+        {"extra flags",
          [] {
              QString written;
              EXPECT_TRUE(ExportDopFlagPrmExcel(&written));
@@ -1050,11 +1053,11 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
              } catch (const DopFlagImportError&) {
              }
          }},
-        {"console messages", messageWorkbookTables, writeMessageBook,
+        {"console messages", writeMessageBook,
          [](const QString& p) { ReadMessagePultExcel(p); }},
         // The parameter book counts a cell it cannot take in its report and
         // keeps the value; a cell that holds no value refuses it whole.
-        {"parameters", paramWorkbookTables,
+        {"parameters",
          [] {
              QString written;
              EXPECT_TRUE(ExportParamToExcel(&written));
@@ -1081,16 +1084,29 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
     const Damage cellDamages[] = {Damage::Blank,    Damage::Merged,         Damage::Word,
                                   Damage::Fraction, Damage::TooLarge,       Damage::Negative,
                                   Damage::FormulaNoValue, Damage::ErrorValue};
+    // A driver for a name the registry does not know drives nothing.
+    for (const MutatedImporter& imp : importers)
+        EXPECT_TRUE(std::any_of(workbookImporters().begin(), workbookImporters().end(),
+                                [&](const WorkbookImporter& r) { return std::strcmp(r.name, imp.name) == 0; }))
+            << "a driver for \"" << imp.name << "\", which is no registered importer";
     int cases = 0;
-    for (const MutatedImporter& imp : importers) {
-        SCOPED_TRACE(imp.name);
+    for (const WorkbookImporter& registered : workbookImporters()) {
+        SCOPED_TRACE(registered.name);
+        const auto driver = std::find_if(importers.begin(), importers.end(),
+                                         [&](const MutatedImporter& m) { return std::strcmp(m.name, registered.name) == 0; });
+        if (driver == importers.end()) {
+            ADD_FAILURE() << "the registered importer \"" << registered.name
+                          << "\" has no driver here: add its export and import to the list above";
+            continue;
+        }
+        const MutatedImporter& imp = *driver;
         const QString exported = imp.exportBook();
         ASSERT_TRUE(QFile::exists(exported));
         const QString original = exported + QStringLiteral(".orig");
         QFile::remove(original);
         ASSERT_TRUE(QFile::copy(exported, original));
         const BookXml book(original);
-        const BookTables tables = imp.tables();
+        const BookTables tables = registered.tables();
         WorkbookReader reader;
         ASSERT_TRUE(reader.open(original));
         for (const SheetTable& table : tables.sheets) {
