@@ -13,9 +13,13 @@
 # MOVRA_CHECK_ROOT names another tree to read (the check's own test).
 . "$(dirname "${BASH_SOURCE[0]}")/help.sh"
 set -euo pipefail
+MOVRA_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export MOVRA_SCRIPTS
 cd "${MOVRA_CHECK_ROOT:-$(dirname "$0")/..}"
 exec python3 - "$@" <<'PY'
 import bisect, os, re, sys
+sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
+from allowlist import read_allowlist
 
 ALLOWLIST = 'scripts/file-access-allowlist.txt'
 ROOTS = ('src', 'tools', 'plugin')
@@ -90,23 +94,11 @@ def code_lines(text):
     return _comment_or_literal.sub(blank, text).split('\n')
 
 
-allowed = []  # (path, whole line, reason, line number in the list)
-bad = []
-if os.path.exists(ALLOWLIST):
-    with open(ALLOWLIST, encoding='utf-8') as f:
-        for n, line in enumerate(f, 1):
-            text = line.rstrip('\n')
-            if not text.strip() or text.lstrip().startswith('#'):
-                continue
-            parts = [p.strip() for p in text.split(' | ')]
-            # The code may hold " | " itself (flags): the first part is the
-            # path, the last the reason, the rest the line.
-            if len(parts) > 3:
-                parts = [parts[0], ' | '.join(parts[1:-1]), parts[-1]]
-            if len(parts) != 3 or not all(parts):
-                bad.append(f'{ALLOWLIST}:{n}: an entry is "path | the whole line | reason", each part given')
-                continue
-            allowed.append((parts[0], parts[1], parts[2], n))
+# The code may hold " | " itself (flags): the first part is the path, the
+# last the reason, the rest the line.
+entries, malformed = read_allowlist(ALLOWLIST, wide='middle')
+allowed = [(p[0], p[1], p[2], n) for n, p in entries]  # (path, whole line, reason, line number in the list)
+bad = [f'{ALLOWLIST}:{n}: an entry is "path | the whole line | reason", each part given' for n in malformed]
 used = set()
 
 for root in ROOTS:

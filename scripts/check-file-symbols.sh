@@ -24,8 +24,10 @@
 # source check, scripts/check-file-access.sh, still runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-exec python3 - "$@" <<'PY'
+MOVRA_SCRIPTS=$PWD/scripts exec python3 - "$@" <<'PY'
 import json, os, re, subprocess, sys
+sys.path.insert(0, os.environ['MOVRA_SCRIPTS'])
+from allowlist import read_allowlist
 
 # Another list for the check's own test.
 ALLOWLIST = os.environ.get('MOVRA_FILE_SYMBOL_ALLOWLIST', 'scripts/file-symbol-allowlist.txt')
@@ -195,21 +197,17 @@ def main(argv):
                 _cache.update(cached.get('files', {}))
         except (OSError, ValueError, AttributeError):
             pass
+        # A reason may hold " | " (open flags).
+        entries, malformed = read_allowlist(ALLOWLIST, wide='reason')
+        for n in malformed:
+            print(f'{ALLOWLIST}:{n}: an entry is "library | symbol | reason", each part given')
+            return 1
         allowed = {}
-        if os.path.exists(ALLOWLIST):
-            with open(ALLOWLIST, encoding='utf-8') as f:
-                for n, line in enumerate(f, 1):
-                    text = line.rstrip('\n')
-                    if not text.strip() or text.lstrip().startswith('#'):
-                        continue
-                    parts = [p.strip() for p in text.split(' | ', 2)]
-                    if len(parts) != 3 or not all(parts):
-                        print(f'{ALLOWLIST}:{n}: an entry is "library | symbol | reason", each part given')
-                        return 1
-                    if parts[1] == DOOR_RULE and parts[0].count('/') != 1:
-                        print(f'{ALLOWLIST}:{n}: a cell door entry is "library/object.o | {DOOR_RULE} | reason"')
-                        return 1
-                    allowed[(parts[0], parts[1])] = n
+        for n, parts in entries:
+            if parts[1] == DOOR_RULE and parts[0].count('/') != 1:
+                print(f'{ALLOWLIST}:{n}: a cell door entry is "library/object.o | {DOOR_RULE} | reason"')
+                return 1
+            allowed[(parts[0], parts[1])] = n
         strict_stale = True
     bad = []
     used = set()
