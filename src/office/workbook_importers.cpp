@@ -53,10 +53,16 @@ bool sameColumn(const SheetColumn& a, const SheetColumn& b) {
 
 bool declares(const SheetTable& listed, const SheetTable& t) {
     if (listed.firstRow != t.firstRow || listed.rowKey != t.rowKey) return false;
-    return std::all_of(t.columns.begin(), t.columns.end(), [&](const SheetColumn& c) {
-        return std::any_of(listed.columns.begin(), listed.columns.end(),
-                           [&](const SheetColumn& l) { return sameColumn(l, c); });
-    });
+    if (listed.sheet == t.sheet)
+        return std::all_of(t.columns.begin(), t.columns.end(), [&](const SheetColumn& c) {
+            return std::any_of(listed.columns.begin(), listed.columns.end(),
+                               [&](const SheetColumn& l) { return sameColumn(l, c); });
+        });
+    // Under another sheet name: the same columns in the same places, so that a
+    // small table of another importer does not pass for part of a listed one.
+    return listed.columns.size() == t.columns.size() &&
+           std::equal(t.columns.begin(), t.columns.end(), listed.columns.begin(),
+                      [](const SheetColumn& a, const SheetColumn& b) { return a.col == b.col && sameColumn(a, b); });
 }
 
 bool declaredIn(const std::vector<BookTables>& books, const SheetTable& t) {
@@ -68,9 +74,10 @@ bool declaredIn(const std::vector<BookTables>& books, const SheetTable& t) {
 
 // How a table reads, as one text: equal texts, equal tables for the door.
 QString reading(const SheetTable& t) {
-    QString s = QString::number(t.firstRow) + u'\x1f' + t.rowKey;
+    QString s = t.sheet + u'\x1f' + QString::number(t.firstRow) + u'\x1f' + t.rowKey;
     for (const SheetColumn& c : t.columns)
-        s += QStringLiteral("\x1e%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6")
+        s += QStringLiteral("\x1e%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6\x1f%7")
+                 .arg(c.col)
                  .arg(c.name)
                  .arg(int(c.text))
                  .arg(c.range.min)

@@ -25,11 +25,13 @@ struct WorkbookImporter {
 const std::vector<WorkbookImporter>& workbookImporters();
 
 // Whether a listed book declares a table that reads as `table` does: the
-// same first row and row key, and each of its columns one of that table's
-// (name, kind, range, what a blank means, whether it is informational). The
-// sheet's name and a column's place are not compared: the parameter book is
-// read from whatever its second sheet is called, and the address column of
-// one of its layouts moves the columns after it.
+// same first row and row key, and
+//  - on a sheet of the same name, each of its columns one of that table's
+//    (name, kind, range, what a blank means, whether it is informational),
+//    wherever it stands: the address column of one layout of the parameter
+//    book moves the columns after it;
+//  - under another sheet name, the same columns in the same places: the
+//    parameter book is read from whatever its second sheet is called.
 bool isDeclaredSheetTable(const SheetTable& table);
 
 // A book declared for as long as this lives, for the tests of the door

@@ -853,8 +853,9 @@ TEST_F(WorkbookReaderTest, NoValueAndMergedCellsAreToldApartFromEmptyOnesAndRefu
 
 // The door reads only through a table a registered importer declares, as it
 // reads (first row, row key, and each column's name, kind, range and blank
-// rule; the sheet's name and a column's place may differ): through any other
-// the book is refused at once, naming the sheet, and no cell is read.
+// rule; on its own sheet some of the columns, wherever they stand, else all
+// of them in their places): through any other the book is refused at once,
+// naming the sheet, and no cell is read.
 TEST_F(WorkbookReaderTest, TheCellDoorReadsOnlyThroughATableARegisteredImporterDeclares) {
     const SheetTable message = messageWorkbookTables().sheets.at(0);
     const auto with = [&](auto change) {
@@ -872,6 +873,14 @@ TEST_F(WorkbookReaderTest, TheCellDoorReadsOnlyThroughATableARegisteredImporterD
         {"another sheet name", with([](SheetTable& t) { t.sheet = QStringLiteral("Другой"); }), true},
         {"fewer columns", with([](SheetTable& t) { t.columns.pop_back(); }), true},
         {"a column moved", with([](SheetTable& t) { t.columns[1].col = 5; }), true},
+        {"fewer columns on another sheet", with([](SheetTable& t) {
+             t.sheet = QStringLiteral("Другой");
+             t.columns.pop_back();
+         }), false},
+        {"a column moved on another sheet", with([](SheetTable& t) {
+             t.sheet = QStringLiteral("Другой");
+             t.columns[1].col = 5;
+         }), false},
         {"a blank rule changed", with([](SheetTable& t) { t.columns[0].blank = BlankCell::Keeps; }), false},
         {"a range changed", with([](SheetTable& t) { t.columns[0].range = kFieldU16; }), false},
         {"a column renamed", with([](SheetTable& t) { t.columns[1].name += u'!'; }), false},
