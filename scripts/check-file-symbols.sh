@@ -252,10 +252,15 @@ def main(argv):
     # build); its entries are checked where it is built.
     if bad:
         print('\n'.join(bad))
-        print(f'{len(bad)} call(s) that reach a file by name outside the platform door '
-              f'(go through src/platform/file_access.h, or list library | symbol | reason in {ALLOWLIST}) '
-              f'or read a workbook cell outside the cell door (read through office/sheet_columns.h)',
-              file=sys.stderr)
+        door = sum(1 for b in bad if b.endswith(('outside the cell door', 'in the program')))
+        if len(bad) > door:
+            print(f'{len(bad) - door} call(s) that reach a file by name outside the platform door '
+                  f'(go through src/platform/file_access.h, or list library | symbol | reason in {ALLOWLIST})',
+                  file=sys.stderr)
+        if door:
+            print(f'{door} call(s) that read a workbook cell outside the cell door (read through the column '
+                  f'tables of office/sheet_columns.h, or list library/object.o | {DOOR_RULE} | reason in {ALLOWLIST})',
+                  file=sys.stderr)
     if strict_stale and stale:
         print('\n'.join(stale))
     if bad or (strict_stale and stale):
