@@ -391,8 +391,8 @@ wb.save(sys.argv[1])
 }
 
 // What the import cannot take is said, by sheet and cell: a header naming no
-// language, a sheet of another name, an error value. Blanks around a sheet's
-// name or its language header, and an empty row, change nothing.
+// language, a sheet of another name. Blanks around a sheet's name or its
+// language header, and an empty row, change nothing.
 TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
     const QString path = exportEnglish();
     const QString script = QStringLiteral(
@@ -401,7 +401,6 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
         "ws = wb['Help параметров']; ws['F1'] = 'Klingon'; ws['F2'] = 'nope'\n"
         "wb['Карта регистров'].title = 'Регистры'\n"
         "wb['Регистры'].cell(row=2, column=3, value='Registers')\n"
-        "wb['Фильтры событий'].cell(row=2, column=3, value='#DIV/0!')\n"
         "wb['Сообщения'].title = 'Сообщения '\n"
         "wb['Сообщения '].cell(row=2, column=3, value='Overheat')\n"
         "ws = wb['Help групп']; ws['D1'] = ws['D1'].value + ' '; ws['D2'] = 'Motor data'\n"
@@ -415,29 +414,30 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_EQ(eng().PrmUni[0].OFSHLP, QString());
     EXPECT_EQ(eng().MapeRegName[0], QString());
-    EXPECT_EQ(eng().FiltrName[0], QString());
     EXPECT_EQ(eng().MessPult.Items[0].Text, S(u"Overheat"));
     EXPECT_EQ(eng().GrpUni[0].Help, S(u"Motor data"));
     EXPECT_EQ(eng().PrmUni[0].FullName, S(u"Frequency"));
     EXPECT_EQ(eng().PrmUni[1].FullName, S(u"Mode"));
+    // The second "Частота" keeps its own row below the inserted one: it is
+    // not given the first one's translation.
+    EXPECT_EQ(eng().PrmUni[2].FullName, QString());
     const QString log = ui.sink.logLines().join(u'\n');
     for (const char16_t* line : {u"лист «Help параметров», ячейка F1", u"такого языка в проекте нет",
                                  u"лист «Регистры»", u"не относится к книге языка",
-                                 u"лист «Фильтры событий», ячейка C2", u"ошибка или формула",
-                                 u"ячеек не принято: 3", u"принято текстов: 5"})
+                                 u"ячеек не принято: 2", u"принято текстов: 4"})
         EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
 }
 
-// An emptied translation cell erases nothing, and a deleted row leaves its
-// item's translation as it was: both are named in the log.
-TEST_F(LangWorkbookTest, ABlankCellOrADeletedRowChangesNoTranslationWithoutAWord) {
-    eng().PrmUni[0].FullName = QStringLiteral("Speed");
+// A deleted row leaves its item's translation as it was, named in the log;
+// the rest of the book is taken, rows below the gap included.
+TEST_F(LangWorkbookTest, ADeletedRowLeavesItsTranslationAndIsNamed) {
     eng().PrmUni[1].FullName = QStringLiteral("Mode");
     const QString path = exportEnglish();
     ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\n"
                                   "wb = openpyxl.load_workbook(sys.argv[1])\n"
                                   "ws = wb['Наименование параметров']\n"
-                                  "ws['E2'] = None\n"
+                                  "ws['E2'] = 'Speed'\n"
+                                  "ws['E4'] = 'Speed 2'\n"
                                   "ws.delete_rows(3)\n"
                                   "wb.save(sys.argv[1])\n"),
                    path));
@@ -445,10 +445,71 @@ TEST_F(LangWorkbookTest, ABlankCellOrADeletedRowChangesNoTranslationWithoutAWord
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_EQ(eng().PrmUni[0].FullName, QStringLiteral("Speed"));
     EXPECT_EQ(eng().PrmUni[1].FullName, QStringLiteral("Mode"));
+    EXPECT_EQ(eng().PrmUni[2].FullName, QStringLiteral("Speed 2"));
+    EXPECT_TRUE(ui.dialogs.records().empty());
     const QString log = ui.sink.logLines().join(u'\n');
-    for (const char16_t* line : {u"лист «Наименование параметров», ячейка E2", u"перевод «Speed» не стерт",
-                                 u"строки с этим исходным текстом в книге нет"})
+    for (const char16_t* line : {u"лист «Наименование параметров», «Режим»", u"строки с этим исходным текстом в книге нет",
+                                 u"ячеек не принято: 1", u"принято текстов: 2"})
         EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
+}
+
+// A cell that holds no value it may hold refuses the book whole: every
+// language as it was (the edit of another sheet not taken either), the sheet
+// and cell named in the log and a message. A blank where a translation stood
+// is a lost cell, never an erased text.
+TEST_F(LangWorkbookTest, ADamagedCellRefusesTheBookWholeNamingItsCell) {
+    eng().PrmUni[0].FullName = QStringLiteral("Speed");
+    eng().FiltrName[1] = QStringLiteral("Faults");
+    const struct {
+        const char* name;
+        const char* edit;  // Python over the open workbook `wb`
+        const char16_t* named;
+    } cases[] = {
+        {"a blank where a translation stood", "wb['Наименование параметров']['E2'] = None",
+         u"лист «Наименование параметров», ячейка E2: отсутствует (пустая ячейка на месте текста «Speed»"},
+        {"blanks where a translation stood", "wb['Фильтры событий']['C3'] = '   '",
+         u"лист «Фильтры событий», ячейка C3"},
+        {"an error value", "wb['Фильтры событий']['C2'] = '#DIV/0!'", u"лист «Фильтры событий», ячейка C2 = \"#DIV/0!\""},
+        {"a formula without its value", "wb['TroublShuting']['C2'] = '=1/0'", u"лист «TroublShuting», ячейка C2"},
+        {"a translation hidden by a merge", "wb['Наименование параметров'].merge_cells('D2:E2')",
+         u"лист «Наименование параметров», ячейка E2"},
+        {"a message code that is no number", "wb['Сообщения']['A3'] = 'семь'", u"лист «Сообщения», ячейка A3 = \"семь\""},
+        {"a message code past its field", "wb['Сообщения']['A3'] = 256", u"лист «Сообщения», ячейка A3 = \"256\""},
+        {"a parameter's group as a fraction", "wb['Help параметров']['B3'] = 2.5", u"лист «Help параметров», ячейка B3"},
+        {"an index that is negative", "wb['Дополнительная информация']['A5'] = -3",
+         u"лист «Дополнительная информация», ячейка A5"},
+        {"a list's first row without its number", "wb['Списки текстовых параметров']['A4'] = None",
+         u"лист «Списки текстовых параметров», ячейка A4"},
+        {"a list text without its place", "wb['Списки текстовых параметров']['C3'] = None",
+         u"лист «Списки текстовых параметров», ячейка C3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.sink.clear();
+        ui.dialogs.clear();
+        QString path;
+        ASSERT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &path));
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n") +
+                           QString::fromUtf8(c.edit) +
+                           QStringLiteral("\nwb['Единицы измерения']['D2'] = 'ms'\nwb.save(sys.argv[1])\n"),
+                       path));
+        const std::vector<TListLang> before = langTables().ListLang;
+        RecordingProgress progress;
+        EXPECT_TRUE(ImportLangFromExcel(path, progress));
+        const TListLang& l = eng();
+        EXPECT_EQ(l.EdIzmText, before[1].EdIzmText);
+        EXPECT_EQ(l.PrmUni[0].FullName, QStringLiteral("Speed"));
+        EXPECT_TRUE(l.PrmUni == before[1].PrmUni && l.FiltrName == before[1].FiltrName &&
+                    l.MessPult == before[1].MessPult && l.TrShutText == before[1].TrShutText &&
+                    l.DopInf == before[1].DopInf && l.ListTextUni == before[1].ListTextUni);
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf16(c.named))) << log.toStdString();
+        EXPECT_TRUE(log.contains(S(u"книга не принята, тексты языков не изменены"))) << log.toStdString();
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QString::fromUtf16(c.named).section(u',', 0, 1)))
+            << ui.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(progress.status.last(), QString());
+    }
 }
 
 // The program's own export of a language of a three-language project comes
