@@ -402,8 +402,8 @@ struct KeyedSheet {
 // parameters of one name), so the first match alone would give every repeat
 // the first one's translation:
 //  - a row whose index names the item (and no other) is its row while its key
-//    matches; a row so named whose source was changed sends the item to the
-//    first row of its key;
+//    matches; when its source was changed the item has no row (another row
+//    of the same source is another item's, its translation not this one's);
 //  - else, as many rows of the key as items: the n-th item of a key takes the
 //    n-th row (an empty row inserted, rows sorted by another column);
 //  - more rows than items: the item's own place when its key matches there,
@@ -425,17 +425,19 @@ public:
             if (!item.index.isEmpty()) ++itemsOfIndex_[item.index];
         }
     }
-    // 0: no row; `fewer` set when rows of the key are fewer than its items.
-    int row(std::size_t i, bool& fewer) const {
+    enum class NoRow { Absent, Fewer, Edited };
+    // 0: no row, and why.
+    int row(std::size_t i, NoRow& why) const {
         const Item& item = items_[i];
-        fewer = false;
+        why = NoRow::Absent;
         const std::vector<int> none;
         const auto found = rowsOfKey_.constFind(item.key);
         const std::vector<int>& rows = found == rowsOfKey_.cend() ? none : *found;
         if (k_.rowIndex && !item.index.isEmpty() && itemsOfIndex_.value(item.index) == 1) {
             if (const int placed = indexRows_.value(item.index, 0)) {
                 if (k_.rowKey(placed) == item.key) return placed;
-                return rows.empty() ? 0 : rows.front();
+                why = NoRow::Edited;
+                return 0;
             }
         }
         const std::size_t n = std::size_t(itemsOfKey_.value(item.key));
@@ -444,7 +446,7 @@ public:
             const int own = int(i) + s_.first();
             return s_.filled(own) && k_.rowKey(own) == item.key ? own : rows.front();
         }
-        fewer = !rows.empty();
+        if (!rows.empty()) why = NoRow::Fewer;
         return 0;
     }
 
@@ -465,15 +467,19 @@ void importKeyed(SheetImport& s, const KeyedSheet& k, const std::function<void(T
         const RowFinder finder(s, k, list);
         for (std::size_t i = 0; i < list.size(); ++i) {
             s.show(int(i));
-            bool fewer = false;
-            const int row = finder.row(i, fewer);
+            RowFinder::NoRow why = RowFinder::NoRow::Absent;
+            const int row = finder.row(i, why);
             if (!row) {
-                // A row deleted leaves the item's text as it was: said, not silent.
+                // A row deleted or edited leaves the item's text as it was:
+                // said, not silent.
                 if (!trimBlanks(list[i].key).isEmpty() && !trimBlanks(*list[i].text).isEmpty())
                     s.missing(QStringLiteral(u"«%1»").arg(QString(list[i].key).replace(QChar(u'\n'), QChar(u' '))),
-                              fewer ? QStringLiteral(u"строк с этим исходным текстом в книге меньше, чем текстов в "
-                                                     u"проекте: перевод не изменен")
-                                    : QStringLiteral(u"строки с этим исходным текстом в книге нет: перевод не изменен"));
+                              why == RowFinder::NoRow::Edited
+                                  ? QStringLiteral(u"в строке этого текста исходный текст изменен: перевод не изменен")
+                              : why == RowFinder::NoRow::Fewer
+                                  ? QStringLiteral(u"строк с этим исходным текстом в книге меньше, чем текстов в "
+                                                   u"проекте: перевод не изменен")
+                                  : QStringLiteral(u"строки с этим исходным текстом в книге нет: перевод не изменен"));
                 continue;
             }
             s.take(*list[i].text, row, k.limit);

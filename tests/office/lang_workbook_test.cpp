@@ -342,12 +342,13 @@ TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
 // Source texts repeat (the fixed texts "Да", "Min", two parameters of one
 // name, two lists of one parameter): each item takes the row written for it
 // while that row's source still matches, found by its "№" where the sheet has
-// one; only a row whose source was changed sends it to the first match.
+// one; an item whose row's source was changed takes no other item's row.
 TEST_F(LangWorkbookTest, RepeatedSourceTextsKeepTheirOwnTranslations) {
     langTables().ListLang[0].ListTextUni.MListUni.push_back(
         TTextUni{QStringLiteral("ModeNet"), {S(u"Стоп"), S(u"Ход")}, {S(u"Стоп"), S(u"Ход")}, 1, 4});
     eng().ListTextUni.MListUni.push_back(TTextUni{QStringLiteral("ModeNet"), {QString(), QString()}, {S(u"Стоп"), S(u"Ход")}, 1, 4});
     eng().FiltrNameSrc = {S(u"Все"), S(u"Все")};
+    eng().DopInf[52] = QStringLiteral("Nope");
     const QString path = exportEnglish();
     ASSERT_TRUE(py(QStringLiteral(R"(
 import openpyxl, sys
@@ -357,7 +358,7 @@ assert ws.cell(row=40, column=2).value == ws.cell(row=53, column=2).value == 'Д
 ws.cell(row=40, column=3, value='Yes'); ws.cell(row=53, column=3, value='Y')
 assert ws.cell(row=41, column=2).value == ws.cell(row=54, column=2).value == 'Нет'
 ws.cell(row=41, column=3, value='No')
-ws.cell(row=54, column=2, value='Другое'); ws.cell(row=54, column=3, value='N')  # the first "Нет" then
+ws.cell(row=54, column=2, value='Другое'); ws.cell(row=54, column=3, value='N')  # not item 52's any more
 ws = wb['Наименование параметров']
 ws.cell(row=2, column=5, value='Frequency'); ws.cell(row=4, column=5, value='Frequency 2')
 ws = wb['Help параметров']
@@ -380,7 +381,8 @@ wb.save(sys.argv[1])
     EXPECT_EQ(l.DopInf[38], QStringLiteral("Yes"));
     EXPECT_EQ(l.DopInf[51], QStringLiteral("Y"));
     EXPECT_EQ(l.DopInf[39], QStringLiteral("No"));
-    EXPECT_EQ(l.DopInf[52], QStringLiteral("No"));
+    EXPECT_EQ(l.DopInf[52], QStringLiteral("Nope"));  // kept, named: not the first "Нет"'s "No"
+    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(S(u"в строке этого текста исходный текст изменен")));
     EXPECT_EQ(l.PrmUni[0].FullName, QStringLiteral("Frequency"));
     EXPECT_EQ(l.PrmUni[2].FullName, QStringLiteral("Frequency 2"));
     EXPECT_EQ(l.PrmUni[0].OFSHLP, QStringLiteral("Output"));
