@@ -284,8 +284,12 @@ public:
         const std::size_t n = std::size_t(std::max(last_ + 1, 0));
         filled_.assign(n, false);
         cells_.resize(std::size_t(transCol_));
-        for (const SheetColumn& c : table_.columns)
-            if (c.col != transCol_) cells_[std::size_t(c.col - 1)].assign(n, QString());
+        numbers_.resize(std::size_t(transCol_));
+        for (const SheetColumn& c : table_.columns) {
+            if (c.col == transCol_) continue;
+            cells_[std::size_t(c.col - 1)].assign(n, QString());
+            if (!c.text) numbers_[std::size_t(c.col - 1)].assign(n, -1);
+        }
         for (int r = table_.firstRow; r <= last_; ++r) {
             // An empty row ends nothing: the rows below it are read.
             if (door_.rowBlank(r)) continue;
@@ -296,7 +300,10 @@ public:
                 std::int64_t x = 0;
                 bool blank = false;
                 if (c.text) door_.text(r, c.col, v);
-                else if (door_.number(r, c.col, x, &blank) && !blank) v = QString::number(x);
+                else if (door_.number(r, c.col, x, &blank) && !blank) {
+                    v = QString::number(x);
+                    numbers_[std::size_t(c.col - 1)][std::size_t(r)] = x;
+                }
             }
         }
     }
@@ -309,6 +316,11 @@ public:
     // damaged or empty cell empty.
     QString cell(int r, int c) const {
         return filled(r) ? cells_[std::size_t(c - 1)][std::size_t(r)] : QString();
+    }
+    // The number of a number column as read; -1 when the cell is empty or
+    // damaged (every number column of the book is unsigned).
+    std::int64_t number(int r, int c) const {
+        return filled(r) ? numbers_[std::size_t(c - 1)][std::size_t(r)] : -1;
     }
     // Takes the translation of row r into `dst` (limit < 0: no limit on its
     // length). A text longer than the language file holds is counted as not
@@ -376,6 +388,7 @@ private:
     int last_ = 1;
     std::vector<bool> filled_;
     std::vector<std::vector<QString>> cells_;  // by column, then row
+    std::vector<std::vector<std::int64_t>> numbers_;  // of the number columns, the same way
     QSet<int> used_, damaged_;
     bool anyLanguage_ = false;
 };
@@ -541,9 +554,8 @@ void importLists(SheetImport& s) {
             // list alone (several lists may share a parameter name); any other
             // block goes to every list of the name.
             std::vector<TTextUni*> takers = *it;
-            bool ok = false;
-            const qlonglong number = s.cell(r, 1).toLongLong(&ok);
-            if (ok && number >= 0 && std::size_t(number) < lists.size() &&
+            const std::int64_t number = s.number(r, 1);
+            if (number >= 0 && std::size_t(number) < lists.size() &&
                 std::find(takers.begin(), takers.end(), &lists[std::size_t(number)]) != takers.end())
                 takers = {&lists[std::size_t(number)]};
             for (TTextUni* list : takers) {
@@ -552,8 +564,8 @@ void importLists(SheetImport& s) {
                     // The text's place: its "№№" when that names a text of
                     // the same source, else its place in the block.
                     const int q = block[t];
-                    const qlonglong at = s.cell(q, 3).toLongLong(&ok);
-                    std::size_t k = ok && at >= 0 && std::size_t(at) < n &&
+                    const std::int64_t at = s.number(q, 3);
+                    std::size_t k = at >= 0 && std::size_t(at) < n &&
                                             trimBlanks(s.cell(q, 4)) == trimBlanks(list->TextsSrc[std::size_t(at)])
                                         ? std::size_t(at)
                                         : t;
