@@ -835,8 +835,9 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
             logUnreadSheetCount(path, tally);
             const QString outcome = QStringLiteral(u"книга не принята, тексты языков не изменены");
             logRefusedCells(path, tally.damage, outcome);
-            dialogs().messageBox(QStringLiteral(u"Книга %1: %2.\n%3").arg(path, outcome, tally.damage.summary()),
-                                 mainCaption(), mb::Ok | mb::IconError);
+            dialogs().messageBox(
+                QStringLiteral(u"Книга %1 не принята, тексты языков не изменены:\n%2").arg(path, tally.damage.summary()),
+                mainCaption(), mb::Ok | mb::IconError);
             return true;
         }
     }

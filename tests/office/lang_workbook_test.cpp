@@ -12,6 +12,9 @@
 #include "lang/lang_tables.h"
 #include "office/lang_workbook.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
+#include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
 #include "office_fixture.h"
 
 namespace movra::test {
@@ -611,6 +614,44 @@ TEST_F(LangWorkbookTest, MissingFileAndFileThatIsNoWorkbook) {
     EXPECT_FALSE(ImportLangFromExcel(junk, progress));
     ASSERT_FALSE(ui.sink.logLines().isEmpty());
     EXPECT_TRUE(ui.sink.logLines().last().contains(junk));
+}
+
+// The translation column's blank rule, read through the cell door: a blank
+// (or blanks only) is taken where the item has no text, and is damage named
+// with its cell where a text stood; a text replaces the item's text.
+TEST(LangTranslationColumn, ABlankIsTakenOnlyWhereTheItemHasNoText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+    WorkbookWriter w;
+    w.setText(1, 2, 1, QStringLiteral("   "));
+    w.setText(1, 3, 1, QStringLiteral("New"));
+    ASSERT_TRUE(w.save(path));
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 4, 1, b));
+    const SheetTable table(QStringLiteral("Лист"), 2, {textColumn(1, QStringLiteral("Перевод"), BlankCell::EmptyWhereNoText)});
+    const struct {
+        int row;
+        const char* had;
+        bool read;
+        const char* now;
+    } cases[] = {
+        {2, "", true, ""},          {2, "Speed", false, "Speed"},  // blanks only
+        {4, "", true, ""},          {4, "Speed", false, "Speed"},  // no cell at all
+        {3, "Speed", true, "New"},  {3, "", true, "New"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.had);
+        FieldReport report;
+        SheetCellDoor door(b, table, report);
+        QString text = QString::fromLatin1(c.had);
+        EXPECT_EQ(door.text(c.row, 1, text), c.read);
+        EXPECT_EQ(text, QString::fromLatin1(c.now));
+        EXPECT_EQ(report.clean(), c.read);
+        if (!c.read)
+            EXPECT_TRUE(report.messages().join(u'\n').contains(S(u"ячейка A%1").arg(c.row) + QStringLiteral(":")))
+                << report.messages().join(u'\n').toStdString();
+    }
 }
 
 TEST(TruncLangText, CutsToTheLimit) {
