@@ -210,7 +210,7 @@ SheetColumn translationColumn(int col) {
     return textColumn(col, QStringLiteral(u"Перевод"), BlankCell::EmptyWhereNoText);
 }
 
-const BookTables& langTables_() {
+const BookTables& langSheetTables() {
     static const BookTables tables = [] {
         const QString rus = kRus;
         auto pair = [&](const QString& sheet, const QString& index, FieldRange range) {
@@ -419,13 +419,14 @@ struct KeyedSheet {
 //    of the same source is another item's, its translation not this one's);
 //  - else, as many rows of the key as items: the n-th item of a key takes the
 //    n-th row (an empty row inserted, rows sorted by another column);
-//  - more rows than items: the item's own place when its key matches there,
-//    else the first row of the key;
-//  - fewer rows than items: which one is gone cannot be told, so none takes
-//    one (named when its text would be kept).
+//  - more rows than items: the first row of the key when the item is the
+//    key's only one (the other rows are named as not taken);
+//  - else which row is whose cannot be told (a row's place says nothing once
+//    a row was inserted or deleted above it), so the item takes none (named
+//    when its text would be kept).
 class RowFinder {
 public:
-    RowFinder(const SheetImport& s, const KeyedSheet& k, const ItemList& items) : s_(s), k_(k), items_(items) {
+    RowFinder(const SheetImport& s, const KeyedSheet& k, const ItemList& items) : k_(k), items_(items) {
         for (int r = s.first(); r <= s.last(); ++r) {
             if (!s.filled(r)) continue;
             rowsOfKey_[k.rowKey(r)].push_back(r);
@@ -438,7 +439,7 @@ public:
             if (!item.index.isEmpty()) ++itemsOfIndex_[item.index];
         }
     }
-    enum class NoRow { Absent, Fewer, Edited };
+    enum class NoRow { Absent, Fewer, More, Edited };
     // 0: no row, and why.
     int row(std::size_t i, NoRow& why) const {
         const Item& item = items_[i];
@@ -456,15 +457,15 @@ public:
         const std::size_t n = std::size_t(itemsOfKey_.value(item.key));
         if (rows.size() == n) return rows[std::size_t(occurrence_[i])];
         if (rows.size() > n) {
-            const int own = int(i) + s_.first();
-            return s_.filled(own) && k_.rowKey(own) == item.key ? own : rows.front();
+            if (n == 1) return rows.front();
+            why = NoRow::More;
+            return 0;
         }
         if (!rows.empty()) why = NoRow::Fewer;
         return 0;
     }
 
 private:
-    const SheetImport& s_;
     const KeyedSheet& k_;
     const ItemList& items_;
     QHash<QString, std::vector<int>> rowsOfKey_;
@@ -491,6 +492,9 @@ void importKeyed(SheetImport& s, const KeyedSheet& k, const std::function<void(T
                                   ? QStringLiteral(u"в строке этого текста исходный текст изменен: перевод не изменен")
                               : why == RowFinder::NoRow::Fewer
                                   ? QStringLiteral(u"строк с этим исходным текстом в книге меньше, чем текстов в "
+                                                   u"проекте: перевод не изменен")
+                              : why == RowFinder::NoRow::More
+                                  ? QStringLiteral(u"строк с этим исходным текстом в книге больше, чем текстов в "
                                                    u"проекте: перевод не изменен")
                                   : QStringLiteral(u"строки с этим исходным текстом в книге нет: перевод не изменен"));
                 continue;
@@ -629,7 +633,7 @@ void importSheet(WorkbookReader& book, int sheet, const QString& sheetName, Lang
                  LangImportTally& tally) {
     // A name the sheet was given with blanks around it is still the sheet.
     const QString name = trimBlanks(sheetName);
-    const SheetTable* declared = langTables_().sheet(name);
+    const SheetTable* declared = langSheetTables().sheet(name);
     if (!declared) {
         // A sheet of another name that holds anything (a sheet renamed by
         // hand) is said; an empty one, as a new workbook has, is not.
@@ -775,7 +779,7 @@ void importSheet(WorkbookReader& book, int sheet, const QString& sheetName, Lang
 
 }  // namespace
 
-BookTables langWorkbookTables() { return langTables_(); }
+BookTables langWorkbookTables() { return langSheetTables(); }
 
 const QStringList& langWorkbookSheetNames() {
     static const QStringList names{kDopInf, kEdIzm, kMess,   kJrnHelp, kJrnName, kGrpHelp, kGrpName, kLists,

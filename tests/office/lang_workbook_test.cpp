@@ -395,6 +395,43 @@ wb.save(sys.argv[1])
     EXPECT_EQ(l.FiltrName, (std::vector<QString>{QStringLiteral("All 1"), QStringLiteral("All 2")}));
 }
 
+// Two messages of one code and text, each with its own translation, on a
+// sheet with no index: an empty row inserted above them, a row deleted or a
+// row added never gives one the other's translation.
+TEST_F(LangWorkbookTest, RepeatedMessagesNeverTakeEachOthersTranslation) {
+    langTables().MasMessPult = {1, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
+    for (TListLang& l : langTables().ListLang) l.MessPultSrc = {0, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
+    const struct {
+        const char* name;
+        const char* edit;  // Python over the sheet `ws`
+        const char* first;
+        const char* second;
+        const char16_t* named;
+    } cases[] = {
+        {"an empty row above", "ws.insert_rows(2); ws['C3'] = 'Start!'; ws['C4'] = 'Go!'", "Start!", "Go!", nullptr},
+        {"the first row deleted", "ws['C3'] = 'Go!'; ws.delete_rows(2)", "Start", "Go", u"меньше, чем текстов"},
+        {"a row added below an empty one", "ws.insert_rows(2); ws['A5'] = 7; ws['B5'] = 'Пуск'; ws['C5'] = 'Extra'",
+         "Start", "Go", u"больше, чем текстов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.sink.clear();
+        eng().MessPult = {0, 2, {{7, QStringLiteral("Start")}, {7, QStringLiteral("Go")}}};
+        QString path;
+        ASSERT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &path));
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\nws = wb['Сообщения']\n") +
+                           QString::fromUtf8(c.edit) + QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                       path));
+        RecordingProgress progress;
+        ASSERT_TRUE(ImportLangFromExcel(path, progress));
+        EXPECT_EQ(eng().MessPult.Items[0].Text, QString::fromUtf8(c.first));
+        EXPECT_EQ(eng().MessPult.Items[1].Text, QString::fromUtf8(c.second));
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_FALSE(log.contains(S(u"книга не принята"))) << log.toStdString();
+        if (c.named) EXPECT_TRUE(log.contains(S(u"лист «Сообщения», «7 Пуск»")) && log.contains(QString::fromUtf16(c.named))) << log.toStdString();
+    }
+}
+
 // What the import cannot take is said, by sheet and cell: a header naming no
 // language, a sheet of another name. Blanks around a sheet's name or its
 // language header, and an empty row, change nothing.
