@@ -190,17 +190,76 @@ void buildLangWorkbook(const TListLang& l, LangBookBuilder& b) {
 
 // ---------------------------------------------------------------- import
 
-// A message code that is not a number: ends the import.
-struct BadMessageCode : std::runtime_error {
-    explicit BadMessageCode(const QString& text) : std::runtime_error("bad message code"), message(text) {}
-    QString message;
-};
+// The columns of each sheet, as the export writes them. The number columns
+// name the row (an index, a message code, a parameter's group and number):
+// read and checked like any cell, an edit is not taken. The source texts are
+// the keys the rows are found by: an edited one finds no item, and its row is
+// counted as not taken. The last column holds the translation, headed by the
+// language's name; a blank there is taken only where the item has no text.
+SheetColumn idColumn(int col, const QString& name, FieldRange range, BlankCell blank = BlankCell::Damage) {
+    SheetColumn c = numberColumn(col, name, range, blank);
+    c.informational = true;
+    return c;
+}
+SheetColumn sourceColumn(int col, const QString& name, BlankCell blank = BlankCell::EmptyText) {
+    SheetColumn c = shownColumn(col, name);
+    c.blank = blank;
+    return c;
+}
+SheetColumn translationColumn(int col) {
+    return textColumn(col, QStringLiteral(u"Перевод"), BlankCell::EmptyWhereNoText);
+}
+
+const BookTables& langSheetTables() {
+    static const BookTables tables = [] {
+        const QString rus = kRus;
+        auto pair = [&](const QString& sheet, const QString& index, FieldRange range) {
+            return SheetTable{sheet, 2, {idColumn(1, index, range), sourceColumn(2, rus), translationColumn(3)}};
+        };
+        auto prm = [&](const QString& sheet, std::vector<SheetColumn> rest) {
+            std::vector<SheetColumn> cols{sourceColumn(1, QStringLiteral("compInst")),
+                                          idColumn(2, QStringLiteral("IDGr"), kFieldU8),
+                                          idColumn(3, QStringLiteral("IDPrm"), kFieldU8)};
+            cols.insert(cols.end(), rest.begin(), rest.end());
+            return SheetTable{sheet, 2, std::move(cols)};
+        };
+        BookTables t{QStringLiteral("Language"), {}};
+        t.sheets = {
+            pair(kDopInf, kNo, countRange(DopInfCount - 1)),
+            {kEdIzm, 2, {idColumn(1, kNo, kFieldU16), sourceColumn(2, QStringLiteral("Symbol")), sourceColumn(3, rus),
+                         translationColumn(4)}},
+            pair(kMess, QStringLiteral("ID"), kFieldU8),
+            pair(kJrnHelp, QStringLiteral("IDRec"), kFieldU16),
+            pair(kJrnName, QStringLiteral("IDRec"), kFieldU16),
+            {kGrpHelp, 2, {idColumn(1, QStringLiteral("NumGrp"), kFieldU8),
+                           sourceColumn(2, QStringLiteral(u"Наименование группы")), sourceColumn(3, rus),
+                           translationColumn(4)}},
+            pair(kGrpName, QStringLiteral("NumGrp"), kFieldU8),
+            // «№» and «Параметр» stand in a list's first row only.
+            {kLists, 2, {idColumn(1, kNo, kFieldU16, BlankCell::NoRow),
+                         sourceColumn(2, QStringLiteral(u"Параметр"), BlankCell::NoRow),
+                         idColumn(3, QStringLiteral(u"№№"), kFieldU16), sourceColumn(4, rus), translationColumn(5)}},
+            prm(kPrmHelp, {sourceColumn(4, QStringLiteral(u"Параметр")), sourceColumn(5, rus), translationColumn(6)}),
+            prm(kPrmName, {sourceColumn(4, QStringLiteral(u"Наименование")), translationColumn(5)}),
+            {kHeads, 2, {sourceColumn(1, QStringLiteral(u"Наименование параметра")),
+                         sourceColumn(2, QStringLiteral(u"Символьное обозначение")), sourceColumn(3, rus),
+                         translationColumn(4)}},
+            pair(kFiltr, kNo, kFieldU16),
+            pair(kSost, kNo, kFieldU16),
+            pair(kMapeReg, kNo, kFieldU16),
+            pair(kTrShut, kNo, kFieldU16),
+        };
+        return t;
+    }();
+    return tables;
+}
 
 // What an import did with the cells of a workbook: the texts it changed, and
 // every translation it did not take, with its sheet and cell and why.
 struct LangImportTally {
-    explicit LangImportTally(const QString& path) : refused(path) {}
-    FieldReport refused;
+    explicit LangImportTally(const QString& path) : refused(path), damage(path) {}
+    FieldReport refused;  // counted, not taken: the rest of the book is
+    FieldReport damage;   // a cell holds no value it may hold: the book is refused whole
     int taken = 0;
     int unreadSheets = 0;  // named in the log up to kNamedUnreadSheets, then counted
 };
@@ -212,45 +271,72 @@ void logUnreadSheetCount(const QString& path, const LangImportTally& tally) {
         logWorkbookFailure(QStringLiteral(u"Книга %1: листов не прочитано: %2").arg(path).arg(tally.unreadSheets));
 }
 
+// One sheet read through its column table: every cell of the key and index
+// columns once, up front (a cell that holds no value, a blank where a value
+// must stand or a damaged number is noted as damage), the translations as
+// the items take them.
 class SheetImport {
 public:
-    SheetImport(const QString& name, const SheetBlock& block, LangImportProgress& progress, LangImportTally& tally)
-        : name_(name), b_(block), progress_(progress), tally_(tally) {}
-
-    // The rows an item's scan reaches: 2 down to the last row of the block
-    // that holds anything. A row with an empty source text, or one empty in
-    // every column, ends nothing: the program's own export writes rows whose
-    // source is empty, and the rows below them are texts like the others.
-    int usableRows() const {
-        int last = 1;
-        for (const auto& [at, cell] : b_.cells())
-            if (at.first > last && (cell.kind != SheetCell::Empty || cell.noValue)) last = at.first;
-        return last;
+    SheetImport(const SheetBlock& block, const SheetTable& table, LangImportProgress& progress, LangImportTally& tally)
+        : b_(block), table_(table), door_(block, table_, tally.damage), progress_(progress), tally_(tally) {
+        transCol_ = table_.columns.back().col;
+        last_ = door_.lastRow();
+        const std::size_t n = std::size_t(std::max(last_ + 1, 0));
+        filled_.assign(n, false);
+        cells_.resize(std::size_t(transCol_));
+        numbers_.resize(std::size_t(transCol_));
+        for (const SheetColumn& c : table_.columns) {
+            if (c.col == transCol_) continue;
+            cells_[std::size_t(c.col - 1)].assign(n, QString());
+            if (!c.text) numbers_[std::size_t(c.col - 1)].assign(n, -1);
+        }
+        for (int r = table_.firstRow; r <= last_; ++r) {
+            // An empty row ends nothing: the rows below it are read.
+            if (door_.rowBlank(r)) continue;
+            filled_[std::size_t(r)] = true;
+            for (const SheetColumn& c : table_.columns) {
+                if (c.col == transCol_) continue;
+                QString& v = cells_[std::size_t(c.col - 1)][std::size_t(r)];
+                std::int64_t x = 0;
+                bool blank = false;
+                if (c.text) door_.text(r, c.col, v);
+                else if (door_.number(r, c.col, x, &blank) && !blank) {
+                    v = QString::number(x);
+                    numbers_[std::size_t(c.col - 1)][std::size_t(r)] = x;
+                }
+            }
+        }
     }
-    // Takes the text of cell (r, c) into `dst` (limit < 0: no limit on its
-    // length). A text longer than the language file holds, an error value or
-    // a formula without its result is refused and counted, `dst` kept.
-    bool take(QString& dst, int r, int c, int limit) {
+    SheetCellDoor& door() { return door_; }
+    int first() const { return table_.firstRow; }
+    int last() const { return last_; }
+    // Whether row r holds anything in a column of the sheet.
+    bool filled(int r) const { return r >= first() && r <= last_ && filled_[std::size_t(r)]; }
+    // The cell of a key or index column as read: a number as its value, a
+    // damaged or empty cell empty.
+    QString cell(int r, int c) const {
+        return filled(r) ? cells_[std::size_t(c - 1)][std::size_t(r)] : QString();
+    }
+    // The number of a number column as read; -1 when the cell is empty or
+    // damaged (every number column of the book is unsigned).
+    std::int64_t number(int r, int c) const {
+        return filled(r) ? numbers_[std::size_t(c - 1)][std::size_t(r)] : -1;
+    }
+    // Takes the translation of row r into `dst` (limit < 0: no limit on its
+    // length). A text longer than the language file holds is counted as not
+    // taken, `dst` kept; a damaged cell (an empty one where a text stood
+    // included) is noted as damage.
+    bool take(QString& dst, int r, int limit) {
         used_.insert(r);
-        const SheetCell* cell = b_.cell(r, c);
-        const QString place = cellPlace(name_, r, c);
-        if (cell && cell->noValue) {
-            tally_.refused.invalid(place, cell->text, noValueText());
-            return false;
-        }
-        if (b_.mergedAway(r, c)) {
-            tally_.refused.invalid(place, text(r, c), mergedAwayText());
-            return false;
-        }
-        const QString t = text(r, c);
-        // An emptied cell erases no translation: the export writes every one,
-        // so a blank where a text stood is a cell lost, not a text meant.
-        if (trimBlanks(t).isEmpty() && !trimBlanks(dst).isEmpty()) {
-            tally_.refused.missing(place, QStringLiteral(u"пустая ячейка: перевод «%1» не стерт").arg(dst));
+        if (damaged_.contains(r)) return false;
+        QString t = dst;
+        if (!door_.text(r, transCol_, t)) {
+            damaged_.insert(r);
             return false;
         }
         if (limit >= 0 && t.size() > limit) {
-            tally_.refused.invalid(place, t, QStringLiteral(u"длиннее %1 знаков (%2)").arg(limit).arg(t.size()));
+            tally_.refused.invalid(cellPlace(table_.sheet, r, transCol_), t,
+                                   QStringLiteral(u"длиннее %1 знаков (%2)").arg(limit).arg(t.size()));
             return false;
         }
         if (dst != t) {
@@ -259,220 +345,242 @@ public:
         }
         return true;
     }
-    // Rows 2..last with a translation in column `col` that no item took: their
-    // source text is not the project's (edited, or with blanks the sheet does
-    // not trim).
-    void reportUntaken(int last, int col) {
-        if (!anyLanguage_) return;  // the sheet was not read: said once by its header
-        for (int r = 2; r <= last; ++r)
-            if (!used_.contains(r) && !trimBlanks(text(r, col)).isEmpty())
-                tally_.refused.invalid(cellPlace(name_, r, col), text(r, col),
+    // Rows with a translation that no item took: their source text is not the
+    // project's (edited, or with blanks the sheet does not trim). Their cells
+    // are read all the same: damage there refuses the book too.
+    void reportUntaken() {
+        for (int r = first(); r <= last_; ++r) {
+            if (!filled(r) || used_.contains(r)) continue;
+            QString t;
+            if (door_.text(r, transCol_, t) && anyLanguage_ && !trimBlanks(t).isEmpty())
+                tally_.refused.invalid(cellPlace(table_.sheet, r, transCol_), t,
                                        QStringLiteral(u"исходный текст строки не найден в проекте"));
+        }
     }
     // An item the sheet has no row for.
     void missing(const QString& what, const QString& why) {
-        tally_.refused.missing(QStringLiteral(u"лист «%1», %2").arg(name_, what), why);
+        tally_.refused.missing(QStringLiteral(u"лист «%1», %2").arg(table_.sheet, what), why);
     }
-    bool filled(int r, int c) const { return !b_.isEmpty(r, c); }
-    bool rowEmpty(int r) const {
-        for (int c = 1; c <= b_.cols(); ++c)
-            if (filled(r, c)) return false;
-        return true;
-    }
-    QString text(int r, int c) const { return b_.text(r, c); }
-    // The first row for each key among rows 2..last (keys of empty text included).
-    QHash<QString, int> firstRows(int last, const std::function<QString(int)>& key) const {
-        QHash<QString, int> rows;
-        rows.reserve(std::max(0, last - 1));
-        for (int r = 2; r <= last; ++r) {
-            const QString k = key(r);
-            if (!rows.contains(k)) rows.insert(k, r);
-        }
-        return rows;
-    }
-    void show(int item) { progress_.show(name_ + QStringLiteral("  ") + QString::number(b_.rows() - item)); }
-    // The languages whose name equals the header of column `col` (blanks
-    // around either do not count); a header naming no language of the
-    // project is reported, its column taken by none.
+    void show(int item) { progress_.show(table_.sheet + QStringLiteral("  ") + QString::number(b_.rows() - item)); }
+    // The languages whose name equals the heading of the translation column
+    // (blanks around either do not count); a heading naming no language of
+    // the project is reported, its column taken by none.
     template <class F>
-    void forLanguages(int col, F f) {
-        const QString header = trimBlanks(text(1, col));
+    void forLanguages(F f) {
+        const QString header = trimBlanks(door_.heading(1, transCol_));
         for (TListLang& l : langTables().ListLang)
             if (trimBlanks(l.PageHead.NameLang) == header) {
                 anyLanguage_ = true;
                 f(l);
             }
         if (!anyLanguage_)
-            tally_.refused.invalid(cellPlace(name_, 1, col), text(1, col),
+            tally_.refused.invalid(cellPlace(table_.sheet, 1, transCol_), door_.heading(1, transCol_),
                                    QStringLiteral(u"такого языка в проекте нет: лист не прочитан"));
     }
 
 private:
-    QString name_;
     const SheetBlock& b_;
+    SheetTable table_;
+    SheetCellDoor door_;
     LangImportProgress& progress_;
     LangImportTally& tally_;
-    QSet<int> used_;
+    int transCol_ = 1;
+    int last_ = 1;
+    std::vector<bool> filled_;
+    std::vector<std::vector<QString>> cells_;  // by column, then row
+    std::vector<std::vector<std::int64_t>> numbers_;  // of the number columns, the same way
+    QSet<int> used_, damaged_;
     bool anyLanguage_ = false;
 };
 
-// A sheet whose items are found by one key column.
-struct KeyedSheet {
-    int countCol, stopCol, keyCol, transCol;
-    bool trimmed;
-    int limit;  // < 0: none
-    bool showBeforeScan = false;
-    bool indexInA = false;  // column A holds the item's index ("№")
+// An item of a sheet: the key its row is found by (its source text), its
+// text in the language, and what names it in the sheet's index columns
+// (empty: nothing does).
+struct Item {
+    QString key;
+    QString* text;
+    QString index;
 };
-using ItemList = std::vector<std::pair<QString, QString*>>;  // source text, language text
+using ItemList = std::vector<Item>;
 
-// The row of item i among rows 2..last: the row the export wrote it in (the
-// one whose "№" names it, else the item's own place), when that row's key
-// still matches; else the first row whose key matches. Source texts repeat
-// ("Да", "Min", two parameters of one name), so the first match alone would
-// give every repeat the first one's translation. 0 when no row matches.
-int itemRow(int i, int last, const std::function<bool(int)>& keyMatches, const QHash<QString, int>& indexRows,
-            const std::function<int()>& firstMatch) {
-    const int placed = indexRows.value(QString::number(i), 0);
-    if (placed >= 2 && placed <= last && keyMatches(placed)) return placed;
-    if (i + 2 <= last && keyMatches(i + 2)) return i + 2;
-    return firstMatch();
-}
+// How a sheet's rows are found: the key of a row, and what its index columns
+// name (none: the sheet has no index).
+struct KeyedSheet {
+    std::function<QString(int)> rowKey;
+    std::function<QString(int)> rowIndex;
+    int limit = -1;  // < 0: none
+};
 
-void importKeyed(SheetImport& s, int langCol, const KeyedSheet& k, const std::function<void(TListLang&, ItemList&)>& items) {
-    const int last = s.usableRows();
-    auto key = [&](int r) { return k.trimmed ? trimBlanks(s.text(r, k.keyCol)) : s.text(r, k.keyCol); };
-    const auto rows = s.firstRows(last, key);
-    const QHash<QString, int> indexRows =
-        k.indexInA ? s.firstRows(last, [&](int r) { return trimBlanks(s.text(r, 1)); }) : QHash<QString, int>();
-    s.forLanguages(langCol, [&](TListLang& l) {
+// Finds the row of each item. Source texts repeat ("Да", "Min", two
+// parameters of one name), so the first match alone would give every repeat
+// the first one's translation:
+//  - a row whose index names the item (and no other) is its row while its key
+//    matches; when its source was changed the item has no row (another row
+//    of the same source is another item's, its translation not this one's);
+//  - else, as many rows of the key as items: the n-th item of a key takes the
+//    n-th row (an empty row inserted, rows sorted by another column);
+//  - more rows than items: the first row of the key when the item is the
+//    key's only one (the other rows are named as not taken);
+//  - else which row is whose cannot be told (a row's place says nothing once
+//    a row was inserted or deleted above it), so the item takes none (named
+//    when its text would be kept).
+class RowFinder {
+public:
+    RowFinder(const SheetImport& s, const KeyedSheet& k, const ItemList& items) : k_(k), items_(items) {
+        for (int r = s.first(); r <= s.last(); ++r) {
+            if (!s.filled(r)) continue;
+            rowsOfKey_[k.rowKey(r)].push_back(r);
+            if (!k.rowIndex) continue;
+            const QString index = k.rowIndex(r);
+            if (!index.isEmpty() && !indexRows_.contains(index)) indexRows_.insert(index, r);
+        }
+        for (const Item& item : items) {
+            occurrence_.push_back(itemsOfKey_[item.key]++);
+            if (!item.index.isEmpty()) ++itemsOfIndex_[item.index];
+        }
+    }
+    enum class NoRow { Absent, Fewer, More, Edited };
+    // 0: no row, and why.
+    int row(std::size_t i, NoRow& why) const {
+        const Item& item = items_[i];
+        why = NoRow::Absent;
+        const std::vector<int> none;
+        const auto found = rowsOfKey_.constFind(item.key);
+        const std::vector<int>& rows = found == rowsOfKey_.cend() ? none : *found;
+        if (k_.rowIndex && !item.index.isEmpty() && itemsOfIndex_.value(item.index) == 1) {
+            if (const int placed = indexRows_.value(item.index, 0)) {
+                if (k_.rowKey(placed) == item.key) return placed;
+                why = NoRow::Edited;
+                return 0;
+            }
+        }
+        const std::size_t n = std::size_t(itemsOfKey_.value(item.key));
+        if (rows.size() == n) return rows[std::size_t(occurrence_[i])];
+        if (rows.size() > n) {
+            if (n == 1) return rows.front();
+            why = NoRow::More;
+            return 0;
+        }
+        if (!rows.empty()) why = NoRow::Fewer;
+        return 0;
+    }
+
+private:
+    const KeyedSheet& k_;
+    const ItemList& items_;
+    QHash<QString, std::vector<int>> rowsOfKey_;
+    QHash<QString, int> indexRows_;
+    QHash<QString, int> itemsOfKey_, itemsOfIndex_;
+    std::vector<int> occurrence_;
+};
+
+void importKeyed(SheetImport& s, const KeyedSheet& k, const std::function<void(TListLang&, ItemList&)>& items) {
+    s.forLanguages([&](TListLang& l) {
         ItemList list;
         items(l, list);
+        const RowFinder finder(s, k, list);
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (k.showBeforeScan) s.show(int(i));
-            const QString source = k.trimmed ? trimBlanks(list[i].first) : list[i].first;
-            const int row = itemRow(int(i), last, [&](int r) { return key(r) == source; }, indexRows,
-                                    [&] { return rows.value(source, 0); });
+            s.show(int(i));
+            RowFinder::NoRow why = RowFinder::NoRow::Absent;
+            const int row = finder.row(i, why);
             if (!row) {
-                // A row deleted leaves the item's text as it was: said, not silent.
-                if (!trimBlanks(source).isEmpty() && !trimBlanks(*list[i].second).isEmpty())
-                    s.missing(QStringLiteral(u"«%1»").arg(source),
-                              QStringLiteral(u"строки с этим исходным текстом в книге нет: перевод не изменен"));
+                // A row deleted or edited leaves the item's text as it was:
+                // said, not silent.
+                if (!trimBlanks(list[i].key).isEmpty() && !trimBlanks(*list[i].text).isEmpty())
+                    s.missing(QStringLiteral(u"«%1»").arg(QString(list[i].key).replace(QChar(u'\n'), QChar(u' '))),
+                              why == RowFinder::NoRow::Edited
+                                  ? QStringLiteral(u"в строке этого текста исходный текст изменен: перевод не изменен")
+                              : why == RowFinder::NoRow::Fewer
+                                  ? QStringLiteral(u"строк с этим исходным текстом в книге меньше, чем текстов в "
+                                                   u"проекте: перевод не изменен")
+                              : why == RowFinder::NoRow::More
+                                  ? QStringLiteral(u"строк с этим исходным текстом в книге больше, чем текстов в "
+                                                   u"проекте: перевод не изменен")
+                                  : QStringLiteral(u"строки с этим исходным текстом в книге нет: перевод не изменен"));
                 continue;
             }
-            if (!k.showBeforeScan) s.show(int(i));
-            s.take(*list[i].second, row, k.transCol, k.limit);
+            s.take(*list[i].text, row, k.limit);
         }
     });
-    s.reportUntaken(last, k.transCol);
+    s.reportUntaken();
 }
 
-template <class V, class F>
-void collect(ItemList& out, std::int64_t count, const std::vector<QString>& src, V& dst, F field) {
-    for (std::int64_t i = 0; i < count && std::size_t(i) < src.size() && std::size_t(i) < dst.size(); ++i)
-        out.emplace_back(src[std::size_t(i)], &field(dst[std::size_t(i)]));
+// The items of a language array: source i keys the text of field(dst[i]).
+template <class V, class F, class I>
+void collect(ItemList& out, std::int64_t count, const std::vector<QString>& src, V& dst, bool trimmed, F field, I index) {
+    for (std::int64_t i = 0; i < count && std::size_t(i) < src.size() && std::size_t(i) < dst.size(); ++i) {
+        auto& d = dst[std::size_t(i)];
+        out.push_back({trimmed ? trimBlanks(src[std::size_t(i)]) : src[std::size_t(i)], &field(d), index(i, d)});
+    }
 }
 QString& self(QString& s) { return s; }
 
-void importMessages(SheetImport& s, const SheetBlock& b) {
-    // Key: A equal in value to the code and B exactly the text. A code cell that
-    // is no number ends the import when an item's scan reaches it.
-    const int last = s.usableRows();
-    int bad = 0;
-    QString badText;
-    QHash<QString, int> rows;
-    std::vector<QString> keys(std::size_t(std::max(last + 1, 0)));
-    for (int r = 2; r <= last; ++r) {
-        if (s.rowEmpty(r)) continue;
-        // A code is a whole number 0..255: anything else matches no message
-        // and is not taken for another code.
-        std::int64_t code = 0;
-        FieldReport damage;
-        if (!readCellField(damage, kMess, r, 1, b.cell(r, 1), kFieldU8, code, false)) {
-            bad = r;
-            badText = damage.damages().front().message();
-            break;
-        }
-        const QString k = QString::number(code) + QChar(u'\n') + s.text(r, 2);
-        keys[std::size_t(r)] = k;
-        if (!rows.contains(k)) rows.insert(k, r);
-    }
-    const int lastKeyed = bad ? bad - 1 : last;
-    s.forLanguages(3, [&](TListLang& l) {
-        for (int i = 0; i < l.MessPult.Count && std::size_t(i) < l.MessPultSrc.Items.size() &&
-                        std::size_t(i) < l.MessPult.Items.size();
-             ++i) {
-            const TDescriptorMessPultUni& src = l.MessPultSrc.Items[std::size_t(i)];
-            const QString key = QString::number(src.Code) + QChar(u'\n') + src.Text;
-            const int row = itemRow(i, lastKeyed, [&](int r) { return keys[std::size_t(r)] == key; }, {},
-                                    [&] { return rows.value(key, 0); });
-            if (!row) {
-                if (bad) throw BadMessageCode(badText);
-                continue;
-            }
-            s.show(i);
-            s.take(l.MessPult.Items[std::size_t(i)].Text, row, 3, -1);
-        }
-    });
-    s.reportUntaken(lastKeyed, 3);
+// A sheet keyed by the source text in `keyCol`, its rows named by their
+// index in column A (or by nothing).
+KeyedSheet keyedBy(const SheetImport& s, int keyCol, bool trimmed, int limit, bool indexInA) {
+    KeyedSheet k;
+    k.rowKey = [&s, keyCol, trimmed](int r) { return trimmed ? trimBlanks(s.cell(r, keyCol)) : s.cell(r, keyCol); };
+    if (indexInA) k.rowIndex = [&s](int r) { return s.cell(r, 1); };
+    k.limit = limit;
+    return k;
 }
 
-void importHeads(SheetImport& s) {
-    // Column A names the parameter; a row without it is found by its symbol in B.
-    const int last = s.usableRows();
-    const auto byName = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? trimBlanks(s.text(r, 1)) : QString(QChar(0)); });
-    const auto bySymbol = s.firstRows(last, [&](int r) { return s.filled(r, 1) ? QString(QChar(0)) : trimBlanks(s.text(r, 2)); });
-    s.forLanguages(4, [&](TListLang& l) {
-        for (std::size_t i = 0; i < l.HeadTab.Count && i < l.HeadTab.Items.size() && i < l.HeadTabSrc.Items.size(); ++i) {
-            const THeadTableLUni& src = l.HeadTabSrc.Items[i];
-            const QString name = trimBlanks(src.FullName), symbol = trimBlanks(src.Key);
-            auto keyMatches = [&](int r) {
-                return s.filled(r, 1) ? trimBlanks(s.text(r, 1)) == name : trimBlanks(s.text(r, 2)) == symbol;
-            };
-            const int row = itemRow(int(i), last, keyMatches, {}, [&] {
-                const int a = byName.value(name, 0), b = bySymbol.value(symbol, 0);
-                return a && b ? std::min(a, b) : std::max(a, b);
-            });
-            if (!row) continue;
-            s.show(int(i));
-            s.take(l.HeadTab.Items[i].Heading, row, 4, -1);
-        }
-    });
-    s.reportUntaken(last, 4);
+QString paramIdentity(const QString& name, const QString& group, const QString& number) {
+    return trimBlanks(name) + QChar(u'\n') + group + QChar(u'\n') + number;
 }
 
-void importLists(SheetImport& s, const SheetBlock& b, int T) {
+void importLists(SheetImport& s) {
     const int lengthName = model().ProjectNastr.LengthName;
-    const int lastRow = std::max(std::min(T + 1, b.rows()), s.usableRows());
-    s.forLanguages(5, [&](TListLang& l) {
+    // A list's first row holds its number and its parameter; the rows below
+    // it, up to the next first row, its texts (empty rows among them end
+    // nothing).
+    std::vector<int> starts;
+    for (int r = s.first(); r <= s.last(); ++r) {
+        if (!s.filled(r)) continue;
+        const bool number = !s.door().blank(r, 1), name = !s.door().blank(r, 2);
+        if (number && !name) s.door().invalid(r, 2, QStringLiteral(u"номер списка без имени параметра"));
+        else if (name && !number) s.door().invalid(r, 1, QStringLiteral(u"имя параметра без номера списка"));
+        if (name) starts.push_back(r);
+    }
+    s.forLanguages([&](TListLang& l) {
         auto& lists = l.ListTextUni.MListUni;
         QHash<QString, std::vector<TTextUni*>> byName;
         for (TTextUni& list : lists) byName[trimBlanks(list.Name)].push_back(&list);
-        for (int r = 2; r <= lastRow; ++r) {
-            if (!s.filled(r, 2)) continue;
-            int blockRows = 1;
-            while (r + blockRows <= lastRow && !s.filled(r + blockRows, 2)) ++blockRows;
-            const auto it = byName.constFind(trimBlanks(s.text(r, 2)));
+        for (std::size_t b = 0; b < starts.size(); ++b) {
+            const int r = starts[b];
+            const int end = b + 1 < starts.size() ? starts[b + 1] : s.last() + 1;
+            std::vector<int> block;
+            for (int q = r; q < end; ++q)
+                if (s.filled(q)) block.push_back(q);
+            const auto it = byName.constFind(trimBlanks(s.cell(r, 2)));
             if (it == byName.cend()) continue;
             // A block whose "№" names a list of its parameter belongs to that
             // list alone (several lists may share a parameter name); any other
             // block goes to every list of the name.
             std::vector<TTextUni*> takers = *it;
-            std::int64_t number = -1;
-            if (parseField(trimBlanks(s.text(r, 1)), countRange(std::int64_t(lists.size()) - 1), number) == FieldFault::None &&
+            const std::int64_t number = s.number(r, 1);
+            if (number >= 0 && std::size_t(number) < lists.size() &&
                 std::find(takers.begin(), takers.end(), &lists[std::size_t(number)]) != takers.end())
                 takers = {&lists[std::size_t(number)]};
             for (TTextUni* list : takers) {
-                const int n = int(std::min(list->TextsSrc.size(), list->Texts.size()));
-                for (int t = 0; t < n && t < blockRows; ++t) {
-                    if (trimBlanks(s.text(r + t, 4)) != trimBlanks(list->TextsSrc[std::size_t(t)])) continue;
-                    s.show(r + t);
-                    s.take(list->Texts[std::size_t(t)], r + t, 5, lengthName);
+                const std::size_t n = std::min(list->TextsSrc.size(), list->Texts.size());
+                for (std::size_t t = 0; t < block.size(); ++t) {
+                    // The text's place: its "№№" when that names a text of
+                    // the same source, else its place in the block.
+                    const int q = block[t];
+                    const std::int64_t at = s.number(q, 3);
+                    std::size_t k = at >= 0 && std::size_t(at) < n &&
+                                            trimBlanks(s.cell(q, 4)) == trimBlanks(list->TextsSrc[std::size_t(at)])
+                                        ? std::size_t(at)
+                                        : t;
+                    if (k >= n || trimBlanks(s.cell(q, 4)) != trimBlanks(list->TextsSrc[k])) continue;
+                    s.show(q);
+                    s.take(list->Texts[k], q, lengthName);
                 }
             }
         }
     });
-    s.reportUntaken(lastRow, 5);
+    s.reportUntaken();
 }
 
 // The name and help of the second register of a 32-bit parameter are no
@@ -510,117 +618,168 @@ private:
     std::vector<std::vector<QString>> before_;
 };
 
+// Whether a sheet holds anything in its first rows and columns.
+bool sheetHoldsAnything(WorkbookReader& book, int sheet, const QString& name) {
+    constexpr int kRows = 20, kCols = 10;
+    SheetBlock head;
+    if (!book.readBlock(sheet, 1, 1, kRows, kCols, head)) return false;
+    SheetTable any{name, 1, {}};
+    for (int c = 1; c <= kCols; ++c) any.columns.push_back(textColumn(c, QString()));
+    FieldReport unused;
+    return SheetCellDoor(head, any, unused).lastRow() >= 1;
+}
+
 void importSheet(WorkbookReader& book, int sheet, const QString& sheetName, LangImportProgress& progress,
                  LangImportTally& tally) {
-    FieldReport& refused = tally.refused;
     // A name the sheet was given with blanks around it is still the sheet.
     const QString name = trimBlanks(sheetName);
+    const SheetTable* declared = langSheetTables().sheet(name);
+    if (!declared) {
+        // A sheet of another name that holds anything (a sheet renamed by
+        // hand) is said; an empty one, as a new workbook has, is not.
+        if (sheetHoldsAnything(book, sheet, sheetName))
+            tally.refused.invalid(QStringLiteral(u"лист «%1»").arg(sheetName), QString(),
+                                  QStringLiteral(u"лист с таким именем не относится к книге языка: не прочитан"));
+        return;
+    }
     const auto& langs = langTables().ListLang;
     const TListLang& first = langs.front();
     const TProjectNastr& n = model().ProjectNastr;
-    int rows = 0, cols = 0;
-    auto read = [&](std::int64_t r, int c) {
-        rows = int(std::clamp<std::int64_t>(r, 1, WorkbookWriter::MaxRows));
-        cols = c;
-    };
-    int T = 0;
-    if (name == kPrmName) read(first.CountPrm + 5, 5);
-    else if (name == kPrmHelp) read(first.CountPrm + 5, 6);
-    else if (name == kGrpName) read(first.CountGrp + 5, 3);
-    else if (name == kGrpHelp) read(first.CountGrp + 5, 4);
-    else if (name == kJrnName) read(first.CountJrn + 5, 3);
-    else if (name == kJrnHelp) read(first.CountJrn + 5, 3);
-    else if (name == kEdIzm) read(first.CountEdIzm + 5, 4);
-    else if (name == kDopInf) read(124, 4);
-    else if (name == kMess) read(first.MessPult.Count + 4, 4);
-    else if (name == kHeads) read(first.HeadTab.Count + 4, 4);
-    else if (name == kFiltr) read(first.CountFiltr + 4, 4);
-    else if (name == kSost) read(first.CountSlowSost + 4, 4);
-    else if (name == kMapeReg) read(first.CountMapeReg + 4, 4);
-    else if (name == kTrShut) read(first.CountTrShut + 4, 4);
+    // The rows the export writes, and a few more.
+    std::int64_t rows = 0;
+    if (name == kPrmName || name == kPrmHelp) rows = first.CountPrm + 5;
+    else if (name == kGrpName || name == kGrpHelp) rows = first.CountGrp + 5;
+    else if (name == kJrnName || name == kJrnHelp) rows = first.CountJrn + 5;
+    else if (name == kEdIzm) rows = first.CountEdIzm + 5;
+    else if (name == kDopInf) rows = 124;
+    else if (name == kMess) rows = first.MessPult.Count + 4;
+    else if (name == kHeads) rows = first.HeadTab.Count + 4;
+    else if (name == kFiltr) rows = first.CountFiltr + 4;
+    else if (name == kSost) rows = first.CountSlowSost + 4;
+    else if (name == kMapeReg) rows = first.CountMapeReg + 4;
+    else if (name == kTrShut) rows = first.CountTrShut + 4;
     else if (name == kLists) {
-        for (const TTextUni& list : first.ListTextUni.MListUni) T += int(list.TextsSrc.size());
-        read(T + 5, 7);
-    } else {
-        // A sheet of another name that holds anything (a sheet renamed by
-        // hand) is said; an empty one, as a new workbook has, is not.
-        SheetBlock head;
-        if (book.readBlock(sheet, 1, 1, 20, 10, head) && !head.cells().empty())
-            refused.invalid(QStringLiteral(u"лист «%1»").arg(sheetName), QString(),
-                            QStringLiteral(u"лист с таким именем не относится к книге языка: не прочитан"));
-        return;
+        for (const TTextUni& list : first.ListTextUni.MListUni) rows += std::int64_t(list.TextsSrc.size());
+        rows += 5;
     }
+    const int cols = declared->columns.back().col;
 
     SheetBlock b;
     QString why;
-    if (!book.readBlock(sheet, 1, 1, rows, cols, b, &why)) {
+    if (!book.readBlock(sheet, 1, 1, int(std::clamp<std::int64_t>(rows, 1, WorkbookWriter::MaxRows)), cols, b, &why)) {
         // A book of many sheets past its reading budget fails on each: the
         // first are named, the rest counted at the end.
         if (++tally.unreadSheets <= kNamedUnreadSheets)
             logWorkbookFailure(QStringLiteral(u"Лист «%1» не прочитан: %2").arg(name, why));
         return;
     }
-    SheetImport s(sheetName, b, progress, tally);
+    SheetTable table = *declared;
+    table.sheet = sheetName;  // named in the log as the book has it
+    SheetImport s(b, table, progress, tally);
     auto prm = [](TParamUni& p) -> QString& { return p.FullName; };
     auto prmHelp = [](TParamUni& p) -> QString& { return p.OFSHLP; };
     auto grpName = [](TGroupUni& g) -> QString& { return g.Name; };
     auto grpHelp = [](TGroupUni& g) -> QString& { return g.Help; };
     auto jrnName = [](TJrnRecNUni& j) -> QString& { return j.Name; };
     auto jrnHelp = [](TJrnRecNUni& j) -> QString& { return j.Help; };
+    auto byNumber = [](std::int64_t i, const auto&) { return QString::number(i); };
+    auto byParam = [](std::int64_t, const TParamUni& p) {
+        return paramIdentity(p.Name, QString::number(p.IDGR), QString::number(p.IDPRM));
+    };
+    auto byGroup = [](std::int64_t, const TGroupUni& g) { return QString::number(g.Gr); };
+    auto byJournal = [](std::int64_t, const TJrnRecNUni& j) { return QString::number(j.Num); };
+    const auto paramRows = [&](int keyCol, int limit) {
+        KeyedSheet k = keyedBy(s, keyCol, true, limit, false);
+        k.rowIndex = [&s](int r) { return paramIdentity(s.cell(r, 1), s.cell(r, 2), s.cell(r, 3)); };
+        return k;
+    };
 
     if (name == kPrmName) {
         const SecondRegisterGuard guard(&TParamUni::FullName, name, tally);
-        importKeyed(s, 5, {1, 2, 4, 5, true, n.LengthName, true},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmNameSrc, l.PrmUni, prm); });
+        importKeyed(s, paramRows(4, n.LengthName), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountPrm, l.PrmNameSrc, l.PrmUni, true, prm, byParam);
+        });
     } else if (name == kPrmHelp) {
         const SecondRegisterGuard guard(&TParamUni::OFSHLP, name, tally);
-        importKeyed(s, 6, {1, 1, 5, 6, true, n.LengthHelp},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountPrm, l.PrmHelpSrc, l.PrmUni, prmHelp); });
-    }
-    else if (name == kGrpName)
-        importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthName},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountGrp, l.GrpNameSrc, l.GrpUni, grpName); });
-    else if (name == kGrpHelp)
-        importKeyed(s, 4, {2, 2, 3, 4, true, n.LengthHelp},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountGrp, l.GrpHelpSrc, l.GrpUni, grpHelp); });
-    else if (name == kJrnName)
-        importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthMess},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountJrn, l.JrnNameSrc, l.JrnUni, jrnName); });
-    else if (name == kJrnHelp)
-        importKeyed(s, 3, {2, 2, 2, 3, true, n.LengthHelp},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountJrn, l.JrnHelpSrc, l.JrnUni, jrnHelp); });
-    else if (name == kEdIzm)
-        importKeyed(s, 4, {1, 3, 3, 4, true, n.LengthEdIzm, false, true},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountEdIzm, l.EdIzmTextSrc, l.EdIzmText, self); });
-    else if (name == kDopInf)
-        importKeyed(s, 3, {2, 2, 2, 3, true, -1, false, true}, [&](TListLang& l, ItemList& o) {
-            const auto& src = DopInfDefault();
-            for (int i = 0; i < DopInfCount; ++i) o.emplace_back(src[std::size_t(i)], &l.DopInf[std::size_t(i)]);
+        importKeyed(s, paramRows(5, n.LengthHelp), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountPrm, l.PrmHelpSrc, l.PrmUni, true, prmHelp, byParam);
         });
-    else if (name == kMess)
-        importMessages(s, b);
-    else if (name == kHeads)
-        importHeads(s);
-    else if (name == kFiltr)
-        importKeyed(s, 3, {2, 2, 2, 3, false, -1, false, true},
-                    [&](TListLang& l, ItemList& o) { collect(o, l.CountFiltr, l.FiltrNameSrc, l.FiltrName, self); });
+    } else if (name == kGrpName)
+        importKeyed(s, keyedBy(s, 2, true, n.LengthName, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountGrp, l.GrpNameSrc, l.GrpUni, true, grpName, byGroup);
+        });
+    else if (name == kGrpHelp)
+        importKeyed(s, keyedBy(s, 3, true, n.LengthHelp, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountGrp, l.GrpHelpSrc, l.GrpUni, true, grpHelp, byGroup);
+        });
+    else if (name == kJrnName)
+        importKeyed(s, keyedBy(s, 2, true, n.LengthMess, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountJrn, l.JrnNameSrc, l.JrnUni, true, jrnName, byJournal);
+        });
+    else if (name == kJrnHelp)
+        importKeyed(s, keyedBy(s, 2, true, n.LengthHelp, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountJrn, l.JrnHelpSrc, l.JrnUni, true, jrnHelp, byJournal);
+        });
+    else if (name == kEdIzm)
+        importKeyed(s, keyedBy(s, 3, true, n.LengthEdIzm, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountEdIzm, l.EdIzmTextSrc, l.EdIzmText, true, self, byNumber);
+        });
+    else if (name == kDopInf)
+        importKeyed(s, keyedBy(s, 2, true, -1, true), [&](TListLang& l, ItemList& o) {
+            const auto& src = DopInfDefault();
+            for (int i = 0; i < DopInfCount; ++i)
+                o.push_back({trimBlanks(src[std::size_t(i)]), &l.DopInf[std::size_t(i)], QString::number(i)});
+        });
+    else if (name == kMess) {
+        // Key: A equal in value to the code and B exactly the text.
+        KeyedSheet k;
+        k.rowKey = [&s](int r) { return s.cell(r, 1) + QChar(u'\n') + s.cell(r, 2); };
+        importKeyed(s, k, [&](TListLang& l, ItemList& o) {
+            for (int i = 0; i < l.MessPult.Count && std::size_t(i) < l.MessPultSrc.Items.size() &&
+                            std::size_t(i) < l.MessPult.Items.size();
+                 ++i) {
+                const TDescriptorMessPultUni& src = l.MessPultSrc.Items[std::size_t(i)];
+                o.push_back({QString::number(src.Code) + QChar(u'\n') + src.Text, &l.MessPult.Items[std::size_t(i)].Text, {}});
+            }
+        });
+    } else if (name == kHeads) {
+        // Column A names the parameter; a row without it is found by its symbol in B.
+        KeyedSheet k;
+        k.rowKey = [&s](int r) {
+            const QString a = trimBlanks(s.cell(r, 1));
+            return a.isEmpty() ? QStringLiteral("S") + trimBlanks(s.cell(r, 2)) : QStringLiteral("N") + a;
+        };
+        importKeyed(s, k, [&](TListLang& l, ItemList& o) {
+            for (std::size_t i = 0; i < l.HeadTab.Count && i < l.HeadTab.Items.size() && i < l.HeadTabSrc.Items.size(); ++i) {
+                const THeadTableLUni& src = l.HeadTabSrc.Items[i];
+                const QString a = trimBlanks(src.FullName);
+                o.push_back({a.isEmpty() ? QStringLiteral("S") + trimBlanks(src.Key) : QStringLiteral("N") + a,
+                             &l.HeadTab.Items[i].Heading, {}});
+            }
+        });
+    } else if (name == kFiltr)
+        importKeyed(s, keyedBy(s, 2, false, -1, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountFiltr, l.FiltrNameSrc, l.FiltrName, false, self, byNumber);
+        });
     else if (name == kSost)
-        importKeyed(s, 3, {2, 1, 2, 3, false, -1, false, true}, [&](TListLang& l, ItemList& o) {
-            collect(o, l.CountSlowSost, l.SlowSostNameSrc, l.SlowSostName, self);
+        importKeyed(s, keyedBy(s, 2, false, -1, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountSlowSost, l.SlowSostNameSrc, l.SlowSostName, false, self, byNumber);
         });
     else if (name == kMapeReg)
-        importKeyed(s, 3, {2, 1, 2, 3, false, -1, false, true}, [&](TListLang& l, ItemList& o) {
-            collect(o, l.CountMapeReg, l.MapeRegNameSrc, l.MapeRegName, self);
+        importKeyed(s, keyedBy(s, 2, false, -1, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountMapeReg, l.MapeRegNameSrc, l.MapeRegName, false, self, byNumber);
         });
     else if (name == kTrShut)
-        importKeyed(s, 3, {2, 1, 2, 3, false, -1, false, true}, [&](TListLang& l, ItemList& o) {
-            collect(o, l.CountTrShut, l.TrShutTextSrc, l.TrShutText, self);
+        importKeyed(s, keyedBy(s, 2, false, -1, true), [&](TListLang& l, ItemList& o) {
+            collect(o, l.CountTrShut, l.TrShutTextSrc, l.TrShutText, false, self, byNumber);
         });
     else if (name == kLists)
-        importLists(s, b, T);
+        importLists(s);
 }
 
 }  // namespace
+
+BookTables langWorkbookTables() { return langSheetTables(); }
 
 const QStringList& langWorkbookSheetNames() {
     static const QStringList names{kDopInf, kEdIzm, kMess,   kJrnHelp, kJrnName, kGrpHelp, kGrpName, kLists,
@@ -670,17 +829,19 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     // Without languages no header can name one.
     LangImportTally tally(path);
     if (!langTables().ListLang.empty()) {
-        // A refused message code refuses the workbook: the sheets read before
-        // it are not kept either.
+        // A damaged cell refuses the workbook: the sheets read before or
+        // after it are not kept either.
         const auto before = langTables().ListLang;
-        try {
-            for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, tally);
-        } catch (const BadMessageCode& e) {
+        for (int i = 1; i <= book.sheetCount(); ++i) importSheet(book, i, book.sheetName(i), progress, tally);
+        if (!tally.damage.clean()) {
             langTables().ListLang = before;
             progress.clear();
             logUnreadSheetCount(path, tally);
-            logRefusedCells(path, tally.refused, QStringLiteral(u"тексты книги не приняты"));
-            dialogs().messageBox(e.message, mainCaption(), mb::Ok | mb::IconError);
+            const QString outcome = QStringLiteral(u"книга не принята, тексты языков не изменены");
+            logRefusedCells(path, tally.damage, outcome);
+            dialogs().messageBox(
+                QStringLiteral(u"Книга %1 не принята, тексты языков не изменены:\n%2").arg(path, tally.damage.summary()),
+                mainCaption(), mb::Ok | mb::IconError);
             return true;
         }
     }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "office/sheet_columns.h"
+
 namespace movra {
 
 class LangImportProgress;
@@ -24,13 +26,19 @@ const QStringList& langWorkbookSheetNames();
 // no message of its own.
 bool ExportLangToExcel(int language, const QString& file, QString* written = nullptr);
 
+// The columns of every sheet of a language workbook, as the import reads them.
+BookTables langWorkbookTables();
+
 // Reads the translations of a language workbook into every language whose
 // name heads the language column of a sheet; only language texts change.
 // True after the import and when the file does not exist (nothing done; the
 // missing file is reported in the log pane and a message); false
-// when the file is no workbook (the reason goes to the log pane). A message
-// code that is not a number ends the import with a message; the texts stored
-// before it stay.
+// when the file is no workbook (the reason goes to the log pane). A damaged
+// cell (no value, hidden by a merge, a damaged number, a blank where a
+// translation stood) refuses the book whole with a message: every language
+// as it was. A text longer than its field, a row whose source text the
+// project does not have and an item the book has no row for are counted in
+// the log, the rest of the book taken.
 bool ImportLangFromExcel(const QString& file, LangImportProgress& progress);
 
 // The text cut to at most `maxLength` characters.

@@ -19,6 +19,7 @@ QString SheetColumn::blankText() const {
         case BlankCell::Keeps: return QStringLiteral(u"пустая ячейка оставляет прежнее значение");
         case BlankCell::EmptyText: return QStringLiteral(u"пустая ячейка — пустой текст");
         case BlankCell::NoRow: return QStringLiteral(u"строка без этой ячейки — не запись");
+        case BlankCell::EmptyWhereNoText: return QStringLiteral(u"пустая ячейка — только там, где текста нет");
     }
     return {};
 }
@@ -166,6 +167,11 @@ bool SheetCellDoor::text(int row, int col, QString& out) {
     bool empty = false;
     if (!valueCell(row, c, cell, empty)) return false;
     if (empty) {
+        if (c.blank == BlankCell::EmptyWhereNoText && !out.trimmed().isEmpty()) {
+            d_.missing(cellPlace(t_.sheet, row, col),
+                       QStringLiteral(u"пустая ячейка на месте текста «%1»: текст не стерт").arg(out));
+            return false;
+        }
         // Keeps and NoRow leave the text as it was; an empty text column is empty.
         if (c.blank == BlankCell::EmptyText) out = cell ? sheetCellText(*cell) : QString();
         return true;

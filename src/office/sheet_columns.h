@@ -35,6 +35,10 @@ enum class BlankCell {
     Keeps,      // the field keeps what it held (older books leave the cell empty)
     EmptyText,  // a text column: the text is empty
     NoRow,      // the column says which rows are entries: a row without it is none
+    // A text column whose cell may be empty only where the field holds no
+    // text: an export writes every text it has, so a blank where a text stood
+    // is a lost cell, never an erased text (read with the field's text in `out`).
+    EmptyWhereNoText,
 };
 
 struct SheetColumn {
@@ -103,6 +107,7 @@ public:
     }
     // A text of the column: the cell's text (a number as it shows), empty
     // for an empty cell the column lets be empty; false on damage (noted).
+    // In an EmptyWhereNoText column `out` holds the field's text on entry.
     bool text(int row, int col, QString& out);
     // A flag: 0 or 1.
     bool flag(int row, int col, bool& out);

@@ -9,6 +9,7 @@
 #include "office/asu_workbook.h"
 #include "office/dop_prm_workbook.h"
 #include "office/dopflag_workbook.h"
+#include "office/lang_workbook.h"
 #include "office/message_workbook.h"
 #include "office/param_workbook.h"
 #include "office/trend_workbook.h"
@@ -19,8 +20,7 @@ namespace movra {
 const std::vector<WorkbookImporter>& workbookImporters() {
     static const std::vector<WorkbookImporter> importers = {
         {"parameters", paramWorkbookTables},
-        // LANGUAGES: joins the list when the language book reads through the
-        // door: {"languages", langWorkbookTables},
+        {"languages", langWorkbookTables},
         {"console messages", messageWorkbookTables},
         {"event list", trendWorkbookTables},
         {"troubleshooting routes", troublWorkbookTables},

@@ -12,6 +12,9 @@
 #include "lang/lang_tables.h"
 #include "office/lang_workbook.h"
 #include "office/office_conventions.h"
+#include "office/sheet_columns.h"
+#include "office/workbook_reader.h"
+#include "office/workbook_writer.h"
 #include "office_fixture.h"
 
 namespace movra::test {
@@ -342,12 +345,13 @@ TEST_F(LangWorkbookTest, ImportTakesTheTranslationsBackByTheRulesOfEachSheet) {
 // Source texts repeat (the fixed texts "Да", "Min", two parameters of one
 // name, two lists of one parameter): each item takes the row written for it
 // while that row's source still matches, found by its "№" where the sheet has
-// one; only a row whose source was changed sends it to the first match.
+// one; an item whose row's source was changed takes no other item's row.
 TEST_F(LangWorkbookTest, RepeatedSourceTextsKeepTheirOwnTranslations) {
     langTables().ListLang[0].ListTextUni.MListUni.push_back(
         TTextUni{QStringLiteral("ModeNet"), {S(u"Стоп"), S(u"Ход")}, {S(u"Стоп"), S(u"Ход")}, 1, 4});
     eng().ListTextUni.MListUni.push_back(TTextUni{QStringLiteral("ModeNet"), {QString(), QString()}, {S(u"Стоп"), S(u"Ход")}, 1, 4});
     eng().FiltrNameSrc = {S(u"Все"), S(u"Все")};
+    eng().DopInf[52] = QStringLiteral("Nope");
     const QString path = exportEnglish();
     ASSERT_TRUE(py(QStringLiteral(R"(
 import openpyxl, sys
@@ -357,7 +361,7 @@ assert ws.cell(row=40, column=2).value == ws.cell(row=53, column=2).value == 'Д
 ws.cell(row=40, column=3, value='Yes'); ws.cell(row=53, column=3, value='Y')
 assert ws.cell(row=41, column=2).value == ws.cell(row=54, column=2).value == 'Нет'
 ws.cell(row=41, column=3, value='No')
-ws.cell(row=54, column=2, value='Другое'); ws.cell(row=54, column=3, value='N')  # the first "Нет" then
+ws.cell(row=54, column=2, value='Другое'); ws.cell(row=54, column=3, value='N')  # not item 52's any more
 ws = wb['Наименование параметров']
 ws.cell(row=2, column=5, value='Frequency'); ws.cell(row=4, column=5, value='Frequency 2')
 ws = wb['Help параметров']
@@ -380,7 +384,8 @@ wb.save(sys.argv[1])
     EXPECT_EQ(l.DopInf[38], QStringLiteral("Yes"));
     EXPECT_EQ(l.DopInf[51], QStringLiteral("Y"));
     EXPECT_EQ(l.DopInf[39], QStringLiteral("No"));
-    EXPECT_EQ(l.DopInf[52], QStringLiteral("No"));
+    EXPECT_EQ(l.DopInf[52], QStringLiteral("Nope"));  // kept, named: not the first "Нет"'s "No"
+    EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(S(u"в строке этого текста исходный текст изменен")));
     EXPECT_EQ(l.PrmUni[0].FullName, QStringLiteral("Frequency"));
     EXPECT_EQ(l.PrmUni[2].FullName, QStringLiteral("Frequency 2"));
     EXPECT_EQ(l.PrmUni[0].OFSHLP, QStringLiteral("Output"));
@@ -390,9 +395,46 @@ wb.save(sys.argv[1])
     EXPECT_EQ(l.FiltrName, (std::vector<QString>{QStringLiteral("All 1"), QStringLiteral("All 2")}));
 }
 
+// Two messages of one code and text, each with its own translation, on a
+// sheet with no index: an empty row inserted above them, a row deleted or a
+// row added never gives one the other's translation.
+TEST_F(LangWorkbookTest, RepeatedMessagesNeverTakeEachOthersTranslation) {
+    langTables().MasMessPult = {1, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
+    for (TListLang& l : langTables().ListLang) l.MessPultSrc = {0, 2, {{7, S(u"Пуск")}, {7, S(u"Пуск")}}};
+    const struct {
+        const char* name;
+        const char* edit;  // Python over the sheet `ws`
+        const char* first;
+        const char* second;
+        const char16_t* named;
+    } cases[] = {
+        {"an empty row above", "ws.insert_rows(2); ws['C3'] = 'Start!'; ws['C4'] = 'Go!'", "Start!", "Go!", nullptr},
+        {"the first row deleted", "ws['C3'] = 'Go!'; ws.delete_rows(2)", "Start", "Go", u"меньше, чем текстов"},
+        {"a row added below an empty one", "ws.insert_rows(2); ws['A5'] = 7; ws['B5'] = 'Пуск'; ws['C5'] = 'Extra'",
+         "Start", "Go", u"больше, чем текстов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.sink.clear();
+        eng().MessPult = {0, 2, {{7, QStringLiteral("Start")}, {7, QStringLiteral("Go")}}};
+        QString path;
+        ASSERT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &path));
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\nws = wb['Сообщения']\n") +
+                           QString::fromUtf8(c.edit) + QStringLiteral("\nwb.save(sys.argv[1])\n"),
+                       path));
+        RecordingProgress progress;
+        ASSERT_TRUE(ImportLangFromExcel(path, progress));
+        EXPECT_EQ(eng().MessPult.Items[0].Text, QString::fromUtf8(c.first));
+        EXPECT_EQ(eng().MessPult.Items[1].Text, QString::fromUtf8(c.second));
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_FALSE(log.contains(S(u"книга не принята"))) << log.toStdString();
+        if (c.named) EXPECT_TRUE(log.contains(S(u"лист «Сообщения», «7 Пуск»")) && log.contains(QString::fromUtf16(c.named))) << log.toStdString();
+    }
+}
+
 // What the import cannot take is said, by sheet and cell: a header naming no
-// language, a sheet of another name, an error value. Blanks around a sheet's
-// name or its language header, and an empty row, change nothing.
+// language, a sheet of another name. Blanks around a sheet's name or its
+// language header, and an empty row, change nothing.
 TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
     const QString path = exportEnglish();
     const QString script = QStringLiteral(
@@ -401,7 +443,6 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
         "ws = wb['Help параметров']; ws['F1'] = 'Klingon'; ws['F2'] = 'nope'\n"
         "wb['Карта регистров'].title = 'Регистры'\n"
         "wb['Регистры'].cell(row=2, column=3, value='Registers')\n"
-        "wb['Фильтры событий'].cell(row=2, column=3, value='#DIV/0!')\n"
         "wb['Сообщения'].title = 'Сообщения '\n"
         "wb['Сообщения '].cell(row=2, column=3, value='Overheat')\n"
         "ws = wb['Help групп']; ws['D1'] = ws['D1'].value + ' '; ws['D2'] = 'Motor data'\n"
@@ -415,29 +456,30 @@ TEST_F(LangWorkbookTest, ImportSaysWhatItDoesNotTake) {
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_EQ(eng().PrmUni[0].OFSHLP, QString());
     EXPECT_EQ(eng().MapeRegName[0], QString());
-    EXPECT_EQ(eng().FiltrName[0], QString());
     EXPECT_EQ(eng().MessPult.Items[0].Text, S(u"Overheat"));
     EXPECT_EQ(eng().GrpUni[0].Help, S(u"Motor data"));
     EXPECT_EQ(eng().PrmUni[0].FullName, S(u"Frequency"));
     EXPECT_EQ(eng().PrmUni[1].FullName, S(u"Mode"));
+    // The second "Частота" keeps its own row below the inserted one: it is
+    // not given the first one's translation.
+    EXPECT_EQ(eng().PrmUni[2].FullName, QString());
     const QString log = ui.sink.logLines().join(u'\n');
     for (const char16_t* line : {u"лист «Help параметров», ячейка F1", u"такого языка в проекте нет",
                                  u"лист «Регистры»", u"не относится к книге языка",
-                                 u"лист «Фильтры событий», ячейка C2", u"ошибка или формула",
-                                 u"ячеек не принято: 3", u"принято текстов: 5"})
+                                 u"ячеек не принято: 2", u"принято текстов: 4"})
         EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
 }
 
-// An emptied translation cell erases nothing, and a deleted row leaves its
-// item's translation as it was: both are named in the log.
-TEST_F(LangWorkbookTest, ABlankCellOrADeletedRowChangesNoTranslationWithoutAWord) {
-    eng().PrmUni[0].FullName = QStringLiteral("Speed");
+// A deleted row leaves its item's translation as it was, named in the log;
+// the rest of the book is taken, rows below the gap included.
+TEST_F(LangWorkbookTest, ADeletedRowLeavesItsTranslationAndIsNamed) {
     eng().PrmUni[1].FullName = QStringLiteral("Mode");
     const QString path = exportEnglish();
     ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\n"
                                   "wb = openpyxl.load_workbook(sys.argv[1])\n"
                                   "ws = wb['Наименование параметров']\n"
-                                  "ws['E2'] = None\n"
+                                  "ws['E2'] = 'Speed'\n"
+                                  "ws['E4'] = 'Speed 2'\n"
                                   "ws.delete_rows(3)\n"
                                   "wb.save(sys.argv[1])\n"),
                    path));
@@ -445,10 +487,71 @@ TEST_F(LangWorkbookTest, ABlankCellOrADeletedRowChangesNoTranslationWithoutAWord
     ASSERT_TRUE(ImportLangFromExcel(path, progress));
     EXPECT_EQ(eng().PrmUni[0].FullName, QStringLiteral("Speed"));
     EXPECT_EQ(eng().PrmUni[1].FullName, QStringLiteral("Mode"));
+    EXPECT_EQ(eng().PrmUni[2].FullName, QStringLiteral("Speed 2"));
+    EXPECT_TRUE(ui.dialogs.records().empty());
     const QString log = ui.sink.logLines().join(u'\n');
-    for (const char16_t* line : {u"лист «Наименование параметров», ячейка E2", u"перевод «Speed» не стерт",
-                                 u"строки с этим исходным текстом в книге нет"})
+    for (const char16_t* line : {u"лист «Наименование параметров», «Режим»", u"строки с этим исходным текстом в книге нет",
+                                 u"ячеек не принято: 1", u"принято текстов: 2"})
         EXPECT_TRUE(log.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString() << "\n" << log.toStdString();
+}
+
+// A cell that holds no value it may hold refuses the book whole: every
+// language as it was (the edit of another sheet not taken either), the sheet
+// and cell named in the log and a message. A blank where a translation stood
+// is a lost cell, never an erased text.
+TEST_F(LangWorkbookTest, ADamagedCellRefusesTheBookWholeNamingItsCell) {
+    eng().PrmUni[0].FullName = QStringLiteral("Speed");
+    eng().FiltrName[1] = QStringLiteral("Faults");
+    const struct {
+        const char* name;
+        const char* edit;  // Python over the open workbook `wb`
+        const char16_t* named;
+    } cases[] = {
+        {"a blank where a translation stood", "wb['Наименование параметров']['E2'] = None",
+         u"лист «Наименование параметров», ячейка E2: отсутствует (пустая ячейка на месте текста «Speed»"},
+        {"blanks where a translation stood", "wb['Фильтры событий']['C3'] = '   '",
+         u"лист «Фильтры событий», ячейка C3"},
+        {"an error value", "wb['Фильтры событий']['C2'] = '#DIV/0!'", u"лист «Фильтры событий», ячейка C2 = \"#DIV/0!\""},
+        {"a formula without its value", "wb['TroublShuting']['C2'] = '=1/0'", u"лист «TroublShuting», ячейка C2"},
+        {"a translation hidden by a merge", "wb['Наименование параметров'].merge_cells('D2:E2')",
+         u"лист «Наименование параметров», ячейка E2"},
+        {"a message code that is no number", "wb['Сообщения']['A3'] = 'семь'", u"лист «Сообщения», ячейка A3 = \"семь\""},
+        {"a message code past its field", "wb['Сообщения']['A3'] = 256", u"лист «Сообщения», ячейка A3 = \"256\""},
+        {"a parameter's group as a fraction", "wb['Help параметров']['B3'] = 2.5", u"лист «Help параметров», ячейка B3"},
+        {"an index that is negative", "wb['Дополнительная информация']['A5'] = -3",
+         u"лист «Дополнительная информация», ячейка A5"},
+        {"a list's first row without its number", "wb['Списки текстовых параметров']['A4'] = None",
+         u"лист «Списки текстовых параметров», ячейка A4"},
+        {"a list text without its place", "wb['Списки текстовых параметров']['C3'] = None",
+         u"лист «Списки текстовых параметров», ячейка C3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.sink.clear();
+        ui.dialogs.clear();
+        QString path;
+        ASSERT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &path));
+        ASSERT_TRUE(py(QStringLiteral("import openpyxl, sys\nwb = openpyxl.load_workbook(sys.argv[1])\n") +
+                           QString::fromUtf8(c.edit) +
+                           QStringLiteral("\nwb['Единицы измерения']['D2'] = 'ms'\nwb.save(sys.argv[1])\n"),
+                       path));
+        const std::vector<TListLang> before = langTables().ListLang;
+        RecordingProgress progress;
+        EXPECT_TRUE(ImportLangFromExcel(path, progress));
+        const TListLang& l = eng();
+        EXPECT_EQ(l.EdIzmText, before[1].EdIzmText);
+        EXPECT_EQ(l.PrmUni[0].FullName, QStringLiteral("Speed"));
+        EXPECT_TRUE(l.PrmUni == before[1].PrmUni && l.FiltrName == before[1].FiltrName &&
+                    l.MessPult == before[1].MessPult && l.TrShutText == before[1].TrShutText &&
+                    l.DopInf == before[1].DopInf && l.ListTextUni == before[1].ListTextUni);
+        const QString log = ui.sink.logLines().join(u'\n');
+        EXPECT_TRUE(log.contains(QString::fromUtf16(c.named))) << log.toStdString();
+        EXPECT_TRUE(log.contains(S(u"книга не принята, тексты языков не изменены"))) << log.toStdString();
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts()[0].contains(QString::fromUtf16(c.named).section(u',', 0, 1)))
+            << ui.dialogs.texts()[0].toStdString();
+        EXPECT_EQ(progress.status.last(), QString());
+    }
 }
 
 // The program's own export of a language of a three-language project comes
@@ -548,6 +651,44 @@ TEST_F(LangWorkbookTest, MissingFileAndFileThatIsNoWorkbook) {
     EXPECT_FALSE(ImportLangFromExcel(junk, progress));
     ASSERT_FALSE(ui.sink.logLines().isEmpty());
     EXPECT_TRUE(ui.sink.logLines().last().contains(junk));
+}
+
+// The translation column's blank rule, read through the cell door: a blank
+// (or blanks only) is taken where the item has no text, and is damage named
+// with its cell where a text stood; a text replaces the item's text.
+TEST(LangTranslationColumn, ABlankIsTakenOnlyWhereTheItemHasNoText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xlsx"));
+    WorkbookWriter w;
+    w.setText(1, 2, 1, QStringLiteral("   "));
+    w.setText(1, 3, 1, QStringLiteral("New"));
+    ASSERT_TRUE(w.save(path));
+    WorkbookReader book;
+    SheetBlock b;
+    ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 4, 1, b));
+    const SheetTable table(QStringLiteral("Лист"), 2, {textColumn(1, QStringLiteral("Перевод"), BlankCell::EmptyWhereNoText)});
+    const struct {
+        int row;
+        const char* had;
+        bool read;
+        const char* now;
+    } cases[] = {
+        {2, "", true, ""},          {2, "Speed", false, "Speed"},  // blanks only
+        {4, "", true, ""},          {4, "Speed", false, "Speed"},  // no cell at all
+        {3, "Speed", true, "New"},  {3, "", true, "New"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.had);
+        FieldReport report;
+        SheetCellDoor door(b, table, report);
+        QString text = QString::fromLatin1(c.had);
+        EXPECT_EQ(door.text(c.row, 1, text), c.read);
+        EXPECT_EQ(text, QString::fromLatin1(c.now));
+        EXPECT_EQ(report.clean(), c.read);
+        if (!c.read)
+            EXPECT_TRUE(report.messages().join(u'\n').contains(S(u"ячейка A%1").arg(c.row) + QStringLiteral(":")))
+                << report.messages().join(u'\n').toStdString();
+    }
 }
 
 TEST(TruncLangText, CutsToTheLimit) {

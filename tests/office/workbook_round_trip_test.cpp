@@ -990,6 +990,29 @@ QString writeMessageBook() {
     return path;
 }
 
+// The language book in the mutation test: the fixture's second language with
+// every text the book carries. Each import starts from those texts (a case
+// taken leaves its own), and a refused one must leave them byte for byte.
+std::vector<TListLang>& mutatedLanguages() {
+    static std::vector<TListLang> base;
+    return base;
+}
+QString exportMutatedLanguage() {
+    // A new fixture has no filter texts yet: the first export of a test fills them.
+    if (langTables().ListLang[1].CountFiltr == 0) {
+        fillLanguageTexts();
+        mutatedLanguages() = langTables().ListLang;
+    }
+    QString written;
+    EXPECT_TRUE(ExportLangToExcel(1, langWorkbookPath(QStringLiteral("ENU")), &written));
+    return written;
+}
+void importMutatedLanguage(const QString& path) {
+    langTables().ListLang = mutatedLanguages();
+    NoProgress progress;
+    EXPECT_TRUE(ImportLangFromExcel(path, progress));
+}
+
 // How the test drives one registered importer (office/workbook_importers.h),
 // found by the name the registry gives it; the registry gives its tables.
 struct MutatedImporter {
@@ -1080,6 +1103,16 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
              const uint v = t.toUInt(&ok, 16);
              return c.name == S(u"Кратк. имя") && ok ? QStringLiteral("%1").arg(v, 8, 16, QChar(u'0')).toUpper() : t;
          }},
+        // The language book: a damaged cell refuses it whole, every language
+        // as it was; an edited source text, a deleted row or a text past its
+        // field is counted as not taken, the rest of the book taken.
+        {"languages", exportMutatedLanguage,
+         [this](const QString& p) {
+             importMutatedLanguage(p);
+             if (ui.sink.logLines().join(u'\n').contains(S(u"книга не принята, тексты языков не изменены")))
+                 EXPECT_EQ(langDiff(mutatedLanguages()).join(u"; ").toStdString(), "");
+         },
+         [](const QString& log) { return log.contains(S(u"ячеек не принято")); }, S(u"книга не принята")},
     };
     const Damage cellDamages[] = {Damage::Blank,    Damage::Merged,         Damage::Word,
                                   Damage::Fraction, Damage::TooLarge,       Damage::Negative,
