@@ -1072,7 +1072,11 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
          },
          S(u"книга не принята"),
          // The short name is read as hex and written back with eight digits.
+         // "Доступ ASU" and "Доступ USB" show two of its bits, so a short
+         // name taken changes them: they are left out of the comparison (an
+         // edit of theirs taken would show in the short name).
          [](const SheetColumn& c, const QString& t) {
+             if (c.name == S(u"Доступ ASU") || c.name == S(u"Доступ USB")) return QString();
              bool ok = false;
              const uint v = t.toUInt(&ok, 16);
              return c.name == S(u"Кратк. имя") && ok ? QStringLiteral("%1").arg(v, 8, 16, QChar(u'0')).toUpper() : t;
@@ -1151,7 +1155,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                         kept.insert({row, column.col}, b.text(row, column.col).trimmed());
                     QStringList want = sheetRows(exported, table, kept, imp.spelling);
                     if (column.informational || (imp.countedNotTaken && imp.countedNotTaken(log)))
-                        want = sheetRows(original, table);
+                        want = sheetRows(original, table, {}, imp.spelling);
                     // Written where the damaged book stood (removed first: the
                     // export asks before it replaces a file it did not write).
                     ASSERT_TRUE(QFile::remove(exported));
