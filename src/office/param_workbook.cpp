@@ -735,6 +735,15 @@ void RowImport::listRule() {
     } else {
         for (const QStringList& g : groups_) {
             if (g.front() != p.TextNet) continue;
+            // A row of the list deleted, added or moved on the text sheet
+            // would give another position than the parameter's own list.
+            const bool same = p.Texts.empty() ||
+                              (std::size_t(g.size() - 1) == p.Texts.size() &&
+                               std::equal(p.Texts.cbegin(), p.Texts.cend(), g.cbegin() + 1,
+                                          [](const QString& a, const QString& b) { return a.trimmed() == b; }));
+            if (!same)
+                return notTaken(kDefVal, QStringLiteral(u" (список %1 на листе текстов не совпадает со списком параметра)")
+                                             .arg(p.TextNet));
             const qsizetype at = g.indexOf(text, 1);
             if (at > 0) {
                 p.DEFAULTSET = std::uint16_t(at - 1);
