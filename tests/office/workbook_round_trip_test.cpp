@@ -1029,6 +1029,18 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
          [](const QString&) { importTrendListWorkbook(QStringLiteral("t")); }},
         {"console extra parameters", dopPrmWorkbookTables,
          [] {
+             // The meter's entries have no names or symbols of their own: given
+             // some (once, not again over a name a case emptied), their columns
+             // are damaged too.
+             auto& meter = consoleTables().MassPrmElectr_z;
+             const bool unnamed = std::all_of(meter.cbegin(), meter.cend(), [](const TMasPrmDop_type& g) {
+                 return std::all_of(g.cbegin(), g.cend(), [](const TPrmDop_type& p) { return p.Name.isEmpty() && p.Sym.isEmpty(); });
+             });
+             for (std::size_t g = 0; unnamed && g < meter.size(); ++g)
+                 for (std::size_t i = 0; i < meter[g].size(); ++i) {
+                     meter[g][i].Name = S(u"счетчик %1.%2").arg(g).arg(i);
+                     meter[g][i].Sym = QStringLiteral("E%1_%2").arg(g).arg(i);
+                 }
              EXPECT_TRUE(ExportDopPrmExcel());
              return workbookSaveName(dopPrmWorkbookName());
          },
