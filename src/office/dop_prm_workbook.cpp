@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -502,7 +502,7 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
     if (asu) lists = {{QStringLiteral("MassPrmIsxPolzProtASU_"), {}}};
     else lists = {{QStringLiteral("MassPolzProtTMC_PrmIst"), {}}, {QStringLiteral("MassPolzProtTMC_PrmValue"), {}}};
     std::int64_t count = -1;
-    QSet<QString> seen;  // the setup rows the book holds
+    QHash<QString, int> seen;  // the count and setup rows the book holds, by their rows
     // The rows are told apart by column A; the list rows' table spans every
     // column a row of the sheet holds.
     SheetCellDoor kinds(b, tableOf(sheet, lists.front().key), d);
@@ -516,6 +516,15 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
             if (!kinds.rowBlank(r)) kinds.invalid(r, 1, QStringLiteral(u"строка без обозначения в столбце A"));
             continue;
         }
+        // A count or setup row given twice would let the last one win unseen.
+        const bool single = a == u"countPrmIsxProt" ||
+                            std::any_of(std::begin(refs), std::end(refs),
+                                        [&](const auto& ref) { return a == QLatin1String(ref.first); });
+        if (single && seen.contains(a)) {
+            kinds.invalid(r, 1, QStringLiteral(u"строка уже задана в строке %1").arg(seen.value(a)));
+            continue;
+        }
+        if (single) seen.insert(a, r);
         if (a == u"countPrmIsxProt") {
             SheetCellDoor c(b, tableOf(sheet, a), d);
             c.number(r, 2, count);
@@ -525,7 +534,6 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
         for (const auto& [label, ref] : refs) {
             if (a != QLatin1String(label)) continue;
             matched = true;
-            seen.insert(a);
             SheetCellDoor c(b, tableOf(sheet, a), d);
             c.number(r, 2, ref->ID);
             c.number(r, 3, ref->Gr);
@@ -711,7 +719,7 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
     case MechanismSheet: {
         SheetCellDoor m(block, tableOf(sheet, QStringLiteral("FiltrMexSPO")), damage);
         const int last = m.lastRow();
-        bool seenMask = false;
+        int maskRow = 0;
         for (int r = 1; r <= last; ++r) {
             if (m.rowBlank(r)) continue;
             QString a;
@@ -720,10 +728,14 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
                 m.invalid(r, 1, QStringLiteral(u"неизвестная строка"));
                 continue;
             }
+            if (maskRow) {
+                m.invalid(r, 1, QStringLiteral(u"строка уже задана в строке %1").arg(maskRow));
+                continue;
+            }
             m.number(r, 2, t.FiltrMexSPO);
-            seenMask = true;
+            maskRow = r;
         }
-        if (!seenMask) m.missingRow(last + 1, QStringLiteral(u"нет строки FiltrMexSPO"));
+        if (!maskRow) m.missingRow(last + 1, QStringLiteral(u"нет строки FiltrMexSPO"));
         break;
     }
     }
