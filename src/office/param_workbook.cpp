@@ -1026,7 +1026,8 @@ bool ImportParamFromExcel(const QString& fileName) {
         // The value texts are read like the rest: a text sheet's cell that
         // holds no value has been named already.
         QString unused;
-        for (int row = textTable.firstRow; row <= textDoor.lastRow(); ++row)
+        const int lastText = textDoor.lastRow();
+        for (int row = textTable.firstRow; row <= lastText; ++row)
             for (const int col : {1, 2})
                 if (!textDoor.rowBlank(row)) textDoor.text(row, col, unused);
         for (int row = 2; row <= last; ++row) {
