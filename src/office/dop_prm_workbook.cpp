@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -357,22 +357,12 @@ const SheetTable& tableOf(Sheet s, const QString& key = {}) {
     return tables().front();
 }
 
-// The last row that holds anything in the first `cols` columns.
-int lastFilledRow(const SheetBlock& b, int cols) {
-    int last = 0;
-    for (const auto& [at, cell] : b.cells())
-        if (at.second <= cols && !sheetCellText(cell).trimmed().isEmpty()) last = std::max(last, at.first);
-        else if (at.second <= cols && (cell.noValue || b.mergedAway(at.first, at.second))) last = std::max(last, at.first);
-    return last;
-}
-
 // The rows of a table numbered in column `col` (its «№»): each number of
 // 0..size-1 stands once. Calls fill(row, number) for each row of data; a
 // number given twice and one missing are damage. A list (`list`) takes as
 // many numbers as it has rows, in their order.
 template <typename Fill>
 void readNumbered(SheetCellDoor& c, int col, std::size_t size, bool list, Fill fill) {
-    const SheetBlock& b = c.block();
     const int last = c.lastRow();
     std::vector<int> rowOf(size, 0);
     std::size_t next = 0;
@@ -384,17 +374,14 @@ void readNumbered(SheetCellDoor& c, int col, std::size_t size, bool list, Fill f
             continue;
         }
         if (list) {
-            if (std::size_t(k) != next)
-                c.report().invalid(cellPlace(c.table().sheet, r, col), b.text(r, col),
-                                   QStringLiteral(u"ожидается № %1").arg(next));
+            if (std::size_t(k) != next) c.invalid(r, col, QStringLiteral(u"ожидается № %1").arg(next));
             ++next;
             fill(r, std::size_t(k));
             continue;
         }
         if (std::size_t(k) >= size) continue;  // the column's range refused it
         if (rowOf[std::size_t(k)]) {
-            c.report().invalid(cellPlace(c.table().sheet, r, col), b.text(r, col),
-                               QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(k)]));
+            c.invalid(r, col, QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(k)]));
             continue;
         }
         rowOf[std::size_t(k)] = r;
@@ -430,7 +417,6 @@ void readParamCells(SheetCellDoor& c, int r, int first, QString& name, std::uint
 // rows of its states, numbered from 0, one under the other.
 void readSlowSost(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
     SheetCellDoor c(b, tableOf(SlowSostSheet), d);
-    const QString sheet = sheetName(SlowSostSheet);
     auto& list = t.SlowSostSU;
     std::vector<TStructSlowSost> read;
     TStructSlowSost* word = nullptr;
@@ -458,8 +444,7 @@ void readSlowSost(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
             bool none = false;
             if (!c.number(r, 1, k, &none)) continue;
             if (none || std::size_t(k) != read.size()) {
-                d.invalid(cellPlace(sheet, r, 1), b.text(r, 1),
-                          QStringLiteral(u"ожидается слово № %1").arg(read.size()));
+                c.invalid(r, 1, QStringLiteral(u"ожидается слово № %1").arg(read.size()));
                 continue;
             }
             TStructSlowSost w = k < std::int64_t(list.size()) ? list[std::size_t(k)] : TStructSlowSost{};
@@ -480,15 +465,14 @@ void readSlowSost(const SheetBlock& b, ConsoleTables& t, FieldReport& d) {
             if (!stateCells) continue;
         }
         if (!word || next >= word->CountRash) {
-            d.invalid(cellPlace(sheet, r, 7), b.text(r, 7), QStringLiteral(u"строка состояния не относится ни к одному слову"));
+            c.invalid(r, 7, QStringLiteral(u"строка состояния не относится ни к одному слову"));
             continue;
         }
         std::int64_t j = 0;
         bool none = false;
         if (!c.number(r, 7, j, &none)) continue;
         if (none || j != next) {
-            d.invalid(cellPlace(sheet, r, 7), b.text(r, 7),
-                      QStringLiteral(u"ожидается состояние № %1 слова строки %2").arg(next).arg(wordRow));
+            c.invalid(r, 7, QStringLiteral(u"ожидается состояние № %1 слова строки %2").arg(next).arg(wordRow));
             word = nullptr;
             continue;
         }
@@ -518,19 +502,29 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
     if (asu) lists = {{QStringLiteral("MassPrmIsxPolzProtASU_"), {}}};
     else lists = {{QStringLiteral("MassPolzProtTMC_PrmIst"), {}}, {QStringLiteral("MassPolzProtTMC_PrmValue"), {}}};
     std::int64_t count = -1;
-    QSet<QString> seen;  // the setup rows the book holds
-    const int last = lastFilledRow(b, 5);
+    QHash<QString, int> seen;  // the count and setup rows the book holds, by their rows
+    // The rows are told apart by column A; the list rows' table spans every
+    // column a row of the sheet holds.
+    SheetCellDoor kinds(b, tableOf(sheet, lists.front().key), d);
+    const int last = kinds.lastRow();
     for (int r = 2; r <= last; ++r) {
-        const QString a = b.text(r, 1).trimmed();
+        QString a;
+        if (!kinds.text(r, 1, a)) continue;
+        a = a.trimmed();
         if (a.isEmpty()) {
             // Values in a row that says not what they are belong to no entry.
-            for (int col = 2; col <= 5; ++col)
-                if (const SheetCell* cell = b.cell(r, col); cell && !sheetCellText(*cell).trimmed().isEmpty()) {
-                    d.invalid(cellPlace(name, r, 1), QString(), QStringLiteral(u"строка без обозначения в столбце A"));
-                    break;
-                }
+            if (!kinds.rowBlank(r)) kinds.invalid(r, 1, QStringLiteral(u"строка без обозначения в столбце A"));
             continue;
         }
+        // A count or setup row given twice would let the last one win unseen.
+        const bool single = a == u"countPrmIsxProt" ||
+                            std::any_of(std::begin(refs), std::end(refs),
+                                        [&](const auto& ref) { return a == QLatin1String(ref.first); });
+        if (single && seen.contains(a)) {
+            kinds.invalid(r, 1, QStringLiteral(u"строка уже задана в строке %1").arg(seen.value(a)));
+            continue;
+        }
+        if (single) seen.insert(a, r);
         if (a == u"countPrmIsxProt") {
             SheetCellDoor c(b, tableOf(sheet, a), d);
             c.number(r, 2, count);
@@ -540,7 +534,6 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
         for (const auto& [label, ref] : refs) {
             if (a != QLatin1String(label)) continue;
             matched = true;
-            seen.insert(a);
             SheetCellDoor c(b, tableOf(sheet, a), d);
             c.number(r, 2, ref->ID);
             c.number(r, 3, ref->Gr);
@@ -551,7 +544,7 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
                 matched = true;
                 l.rows.push_back(r);
             }
-        if (!matched) d.invalid(cellPlace(name, r, 1), a, QStringLiteral(u"неизвестная строка"));
+        if (!matched) kinds.invalid(r, 1, QStringLiteral(u"неизвестная строка"));
     }
     for (const auto& [label, ref] : refs)
         if (!seen.contains(QLatin1String(label)))
@@ -575,7 +568,7 @@ void readProt(Sheet sheet, const SheetBlock& b, ConsoleTables& t, FieldReport& d
             ok = c.number(r, 5, ref.InGr) && ok;
             if (!ok) continue;
             if (std::size_t(i) >= n || rowOf[std::size_t(i)]) {
-                d.invalid(cellPlace(name, r, 2), b.text(r, 2),
+                c.invalid(r, 2,
                           std::size_t(i) >= n ? QStringLiteral(u"номер не меньше количества %1").arg(n)
                                               : QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(i)]));
                 continue;
@@ -684,11 +677,11 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
                 bool none = false;
                 if (!c.number(r, col, k, &none)) continue;
                 if (none || std::size_t(k) >= group.size() || rowOf[std::size_t(k)]) {
-                    damage.invalid(cellPlace(sheetName(sheet), r, col), block.text(r, col),
-                                   none ? blankCellText(*c.table().column(col))
-                                   : std::size_t(k) >= group.size()
-                                       ? QStringLiteral(u"в группе %1 записей").arg(group.size())
-                                       : QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(k)]));
+                    c.invalid(r, col,
+                              none ? blankCellText(*c.table().column(col))
+                              : std::size_t(k) >= group.size()
+                                  ? QStringLiteral(u"в группе %1 записей").arg(group.size())
+                                  : QStringLiteral(u"номер уже задан в строке %1").arg(rowOf[std::size_t(k)]));
                     continue;
                 }
                 rowOf[std::size_t(k)] = r;
@@ -725,19 +718,24 @@ void readSheet(Sheet sheet, const SheetBlock& block, FieldReport& damage) {
         break;
     case MechanismSheet: {
         SheetCellDoor m(block, tableOf(sheet, QStringLiteral("FiltrMexSPO")), damage);
-        const int last = lastFilledRow(block, 2);
-        bool seenMask = false;
+        const int last = m.lastRow();
+        int maskRow = 0;
         for (int r = 1; r <= last; ++r) {
-            const QString a = block.text(r, 1).trimmed();
-            if (a.isEmpty() && m.blank(r, 2)) continue;
-            if (a != u"FiltrMexSPO") {
-                damage.invalid(cellPlace(sheetName(sheet), r, 1), a, QStringLiteral(u"неизвестная строка"));
+            if (m.rowBlank(r)) continue;
+            QString a;
+            if (!m.text(r, 1, a)) continue;
+            if (a.trimmed() != u"FiltrMexSPO") {
+                m.invalid(r, 1, QStringLiteral(u"неизвестная строка"));
+                continue;
+            }
+            if (maskRow) {
+                m.invalid(r, 1, QStringLiteral(u"строка уже задана в строке %1").arg(maskRow));
                 continue;
             }
             m.number(r, 2, t.FiltrMexSPO);
-            seenMask = true;
+            maskRow = r;
         }
-        if (!seenMask) m.missingRow(last + 1, QStringLiteral(u"нет строки FiltrMexSPO"));
+        if (!maskRow) m.missingRow(last + 1, QStringLiteral(u"нет строки FiltrMexSPO"));
         break;
     }
     }

@@ -434,11 +434,13 @@ enum ImportCol : int {
 };
 constexpr int kAddrPar = 4;  // the address column itself, never shifted
 
-// The columns the import reads, where the variant puts them. Limits and the
-// default are texts in the parameter's own format, so their range is the
+// The columns of the parameter sheet, where the variant puts them. Limits and
+// the default are texts in the parameter's own format, so their range is the
 // parameter's: the row rules check them. An empty cell that the rules read
 // as "not taken" keeps the value and is counted in the report; only the
-// columns that say which parameter a row is must hold something.
+// columns that say which parameter a row is must hold something. Every other
+// column the export writes is declared as written for the reader: it is read
+// and must hold a value or nothing, and an edit there is not taken.
 SheetTable paramSheetTable(const QString& sheet, bool addrPar) {
     const int shift = addrPar ? 1 : 0;
     const auto at = [&](int k) { return k < kMin ? k : k + shift; };
@@ -475,22 +477,39 @@ SheetTable paramSheetTable(const QString& sheet, bool addrPar) {
         kept(kShortName, u"Кратк. имя"),
     };
     if (addrPar) cols.push_back(textColumn(kAddrPar, QStringLiteral(u"Адрес пар.")));
+    // The rest of what the export writes (the flags word, the hex copies, the
+    // derived columns), under the headings it writes.
+    for (int c = 0; c < ParamSheetColumns; ++c) {
+        const int sheetCol = at(c + 1);
+        const bool declared = std::any_of(cols.cbegin(), cols.cend(), [&](const SheetColumn& d) { return d.col == sheetCol; });
+        if (!declared) cols.push_back(shownColumn(sheetCol, QString::fromUtf16(kHeaders[std::size_t(c)]).trimmed()));
+    }
     std::sort(cols.begin(), cols.end(), [](const SheetColumn& a, const SheetColumn& b) { return a.col < b.col; });
     return SheetTable(sheet, 2, std::move(cols));
 }
 
+// The netlist-text sheet: written for the reader, but its texts are what a
+// list parameter's default is looked up in.
+SheetTable textSheetTable(const QString& sheet) {
+    return SheetTable(sheet, 2,
+                      {shownColumn(1, QStringLiteral("compInst")), shownColumn(2, QStringLiteral("Value")),
+                       shownColumn(3, QStringLiteral("Text")), shownColumn(4, QStringLiteral("pinNetName"))});
+}
+
 // The lists of value texts on the netlist-text sheet: the net name (column D,
 // as written) first, then the trimmed texts (column C) of its run of rows.
+// An empty row ends no run.
 using ValueGroups = std::vector<QStringList>;
 
-ValueGroups valueGroups(const SheetBlock& s) {
+ValueGroups valueGroups(SheetCellDoor& door) {
     ValueGroups groups;
-    int last = 1;
-    for (const auto& [rc, cell] : s.cells()) last = std::max(last, rc.first);
-    for (int r = 2; r <= std::min(last, s.rows()); ++r) {
-        const QString net = s.text(r, 4);
+    const int last = door.lastRow();
+    for (int r = door.table().firstRow; r <= last; ++r) {
+        if (door.rowBlank(r)) continue;
+        QString net, text;
+        if (!door.text(r, 4, net) || !door.text(r, 3, text)) continue;
         if (groups.empty() || groups.back().front() != net) groups.push_back({net});
-        groups.back() << s.text(r, 3).trimmed();
+        groups.back() << text.trimmed();
     }
     return groups;
 }
@@ -510,16 +529,22 @@ struct ImportTally {
 
 class RowImport {
 public:
-    RowImport(const SheetBlock& sheet, int row, const SheetVariant& variant, const ValueGroups& groups,
+    RowImport(SheetCellDoor& door, int row, const SheetVariant& variant, const ValueGroups& groups,
               QStringList& report, ImportTally& tally)
-        : s_(sheet), r_(row), shift_(variant.addrPar ? 1 : 0), v_(variant), groups_(groups), report_(report),
+        : s_(door), r_(row), shift_(variant.addrPar ? 1 : 0), v_(variant), groups_(groups), report_(report),
           tally_(tally) {}
 
     void run(std::size_t j);
 
 private:
-    QString V(int k) const { return s_.text(r_, col(k)); }
-    QString H(int k) const { return s_.text(1, col(k)); }
+    // The cell as it stands; the book was refused before the rows ran when
+    // any of its cells holds no value, so every cell here reads.
+    QString V(int k) const {
+        QString text;
+        s_.text(r_, col(k), text);
+        return text;
+    }
+    QString H(int k) const { return s_.heading(1, col(k)); }
     // The columns before the address column never shift.
     int col(int k) const { return k == -kAddrPar ? kAddrPar : k < kMin ? k : k + shift_; }
     // The cell still holds what the export wrote for the value the project
@@ -553,7 +578,7 @@ private:
     void restore(ParamWord field);
     bool changed(ParamWord field) const;
 
-    const SheetBlock& s_;
+    SheetCellDoor& s_;
     int r_;
     int shift_;
     const SheetVariant& v_;
@@ -710,6 +735,15 @@ void RowImport::listRule() {
     } else {
         for (const QStringList& g : groups_) {
             if (g.front() != p.TextNet) continue;
+            // A row of the list deleted, added or moved on the text sheet
+            // would give another position than the parameter's own list.
+            const bool same = p.Texts.empty() ||
+                              (std::size_t(g.size() - 1) == p.Texts.size() &&
+                               std::equal(p.Texts.cbegin(), p.Texts.cend(), g.cbegin() + 1,
+                                          [](const QString& a, const QString& b) { return a.trimmed() == b; }));
+            if (!same)
+                return notTaken(kDefVal, QStringLiteral(u" (список %1 на листе текстов не совпадает со списком параметра)")
+                                             .arg(p.TextNet));
             const qsizetype at = g.indexOf(text, 1);
             if (at > 0) {
                 p.DEFAULTSET = std::uint16_t(at - 1);
@@ -791,12 +825,10 @@ void RowImport::run(std::size_t j) {
     }
     // 8. Decimal power: three bits, so only 0..7.
     if (f_ >= Hex16Frmt && !flgVarPowUnit(p.FLGPRM)) {
-        const SheetCell* cell = s_.cell(r_, col(kPower));
-        long long power = flgDecimals(p.FLGPRM);
-        const bool empty = !cell || V(kPower).trimmed().isEmpty();
-        if (!unchanged(kPower) && !empty && !sheetCellToWholeInt(*cell, power))
-            throw ParamImportError(QStringLiteral(u"ячейка %1: «%2» не целое число")
-                                       .arg(ExcelCellName(col(kPower) - 1, r_), V(kPower)));
+        // A power that is no whole number refused the book before the rows ran.
+        std::int64_t power = flgDecimals(p.FLGPRM);
+        bool empty = false;
+        s_.number(r_, col(kPower), power, &empty);
         if (!unchanged(kPower) && empty) {
             notTaken(kPower, QStringLiteral(u" (пустая ячейка)"));
         } else if (power >= 0 && power <= 7) {
@@ -892,11 +924,11 @@ void RowImport::run(std::size_t j) {
 // whose headers match and whose abbreviation ends the file's name comes
 // first, then the parameter table's own headers, then any language whose
 // headers match; a header row none of them wrote is taken as the table's.
-int workbookVariant(const SheetBlock& sheet, const QString& fileName) {
+int workbookVariant(const SheetCellDoor& sheet, const QString& fileName) {
     auto matches = [&](int lang) {
         const QStringList head = sheetHeaders(sheetVariant(lang));
         for (qsizetype c = 0; c < head.size(); ++c)
-            if (sheet.text(1, int(c) + 1) != head[c]) return false;
+            if (sheet.heading(1, int(c) + 1) != head[c]) return false;
         return true;
     };
     const auto& langs = langTables().ListLang;
@@ -950,10 +982,22 @@ bool ImportParamFromExcel(const QString& fileName) {
     // The block's last row lies past the data rows: it alone tells whether rows are left over.
     if (!book.readBlock(2, 1, 1, ParamImportBlockRows, ParamImportBlockCols, sheet, &why)) throw ParamImportError(why);
     const QString sheetName = book.sheetName(2);
+    const QString textsName = book.sheetName(1);
     book.close();
     const ByBaseView byBase;
-    const ValueGroups groups = valueGroups(texts);
-    const SheetVariant variant = sheetVariant(workbookVariant(sheet, fileName));
+    FieldReport damage(fileName);
+    const SheetTable textTable = textSheetTable(textsName);
+    SheetCellDoor textDoor(texts, textTable, damage);
+    const ValueGroups groups = valueGroups(textDoor);
+    // The heading row tells the variant; a heading is no value of the table.
+    const SheetVariant variant = [&] {
+        FieldReport none;
+        const SheetTable headTable = paramSheetTable(sheetName, false);
+        const SheetCellDoor headings(sheet, headTable, none);
+        return sheetVariant(workbookVariant(headings, fileName));
+    }();
+    const SheetTable table = paramSheetTable(sheetName, variant.addrPar);
+    SheetCellDoor door(sheet, table, damage);
 
     auto& tbl = model().TblParam;
     // The first parameter of each name and format code.
@@ -971,26 +1015,26 @@ bool ImportParamFromExcel(const QString& fileName) {
     // The rows hold data as far as the last filled one: an empty row above it
     // ends nothing, and a row of data without its first cell is named as not
     // taken, never passed over.
-    int last = 1, beyond = 0;
-    for (const auto& [at, cell] : sheet.cells()) {
-        if (sheetCellText(cell).trimmed().isEmpty() && !cell.noValue) continue;
-        if (at.first <= ParamImportLastRow) last = std::max(last, at.first);
-        else beyond = at.first;
-    }
-    // Every cell the rows' rules read goes through the door first: an error,
-    // a formula without its result, a cell under a merged range or an empty
-    // cell where the row must name its parameter refuses the book whole,
-    // before anything changes.
+    const int filled = door.lastRow();
+    const int last = std::min(filled, ParamImportLastRow);
+    const bool beyond = filled > ParamImportLastRow;
+    // Every cell of the book's columns goes through the door first: an
+    // error, a formula without its result, a cell under a merged range or an
+    // empty cell where the row must name its parameter refuses the book
+    // whole, before anything changes.
     {
-        const SheetTable table = paramSheetTable(sheetName, variant.addrPar);
-        FieldReport damage(fileName);
-        SheetCellDoor door(sheet, table, damage);
+        // The value texts are read like the rest: a text sheet's cell that
+        // holds no value has been named already.
+        QString unused;
+        const int lastText = textDoor.lastRow();
+        for (int row = textTable.firstRow; row <= lastText; ++row)
+            for (const int col : {1, 2})
+                if (!textDoor.rowBlank(row)) textDoor.text(row, col, unused);
         for (int row = 2; row <= last; ++row) {
             if (door.rowBlank(row)) continue;
             // Values are checked against each parameter's own format and
             // range by the row's rules, which count what they cannot take;
             // the power alone must be a whole number for them to run.
-            QString unused;
             std::int64_t power = 0;
             for (const SheetColumn& c : table.columns) {
                 if (c.col == shift + kPower) door.number(row, c.col, power);
@@ -1002,50 +1046,31 @@ bool ImportParamFromExcel(const QString& fileName) {
             throw ParamImportError(QStringLiteral(u"ячеек не принято: %1 (%2)").arg(damage.size()).arg(damage.summary()));
         }
     }
-    int r = 2;
-    try {
-        for (; r <= last; ++r) {
-            if (sheet.text(r, 1).trimmed().isEmpty()) {
-                bool data = false;
-                for (int c = 2; c <= ParamImportBlockCols && !data; ++c)
-                    data = !sheet.text(r, c).trimmed().isEmpty() || (sheet.cell(r, c) && sheet.cell(r, c)->noValue);
-                if (!data) continue;
-                report << QStringLiteral(u"Строка %1: пустая ячейка %2, строка не принята").arg(r).arg(ExcelCellName(0, r));
-                ++tally.unknownRows;
-                continue;
-            }
-            const QString name = sheet.text(r, 2).trimmed(), format = sheet.text(r, kFormat + shift);
-            const auto it = byName.constFind(name + QChar(0x1F) + format);
-            if (it == byName.cend()) {
-                report << QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице, строка не принята")
-                              .arg(r)
-                              .arg(name, format);
-                ++tally.unknownRows;
-                continue;
-            }
-            // A row that stops the import is not taken: it keeps none of its changes.
-            const std::size_t j = std::size_t(*it);
-            const TParam before = tbl[j];
-            try {
-                RowImport(sheet, r, variant, groups, report, tally).run(j);
-            } catch (const ParamImportError&) {
-                tbl[j] = before;
-                throw;
-            }
-            if (tally.rowsTaken++ == 0) tally.firstRow = r;
-            tally.lastRow = r;
+    for (int r = 2; r <= last; ++r) {
+        if (door.rowBlank(r)) continue;
+        if (door.blank(r, 1)) {
+            report << QStringLiteral(u"Строка %1: пустая ячейка %2, строка не принята").arg(r).arg(ExcelCellName(0, r));
+            ++tally.unknownRows;
+            continue;
         }
-    } catch (const ParamImportError& e) {
-        // The rows before keep their changes: the report says what they were.
-        report << QStringLiteral(u"Импорт остановлен в строке %1: %2").arg(r).arg(e.reason());
-        writeImportReport(fileName, report, tally);
-        throw ParamImportError(QStringLiteral(u"импорт остановлен в строке %1 (%2); %3")
-                                   .arg(r)
-                                   .arg(e.reason(), rowsTakenText(tally)),
-                               tally.rowsTaken > 0);
+        QString name, format;
+        door.text(r, 2, name);
+        door.text(r, kFormat + shift, format);
+        name = name.trimmed();
+        const auto it = byName.constFind(name + QChar(0x1F) + format);
+        if (it == byName.cend()) {
+            report << QStringLiteral(u"Строка %1: параметра %2 с типом %3 нет в таблице, строка не принята")
+                          .arg(r)
+                          .arg(name, format);
+            ++tally.unknownRows;
+            continue;
+        }
+        RowImport(door, r, variant, groups, report, tally).run(std::size_t(*it));
+        if (tally.rowsTaken++ == 0) tally.firstRow = r;
+        tally.lastRow = r;
     }
     static_assert(ParamImportBlockRows > ParamImportLastRow);
-    if (beyond > 0) {
+    if (beyond) {
         mainSink().showLogPanel();
         mainSink().addLogLine(QStringLiteral(u"Книга %1: строки параметров после %2-й не импортированы")
                                   .arg(fileName)
@@ -1057,8 +1082,10 @@ bool ImportParamFromExcel(const QString& fileName) {
 }
 
 BookTables paramWorkbookTables() {
-    // The export names the parameter sheet as the spreadsheet names its first sheet.
-    return {QStringLiteral("Param"), {paramSheetTable(QStringLiteral(u"Лист1"), sheetVariant(-1).addrPar)}};
+    // The export names the parameter sheet as the spreadsheet names its first
+    // sheet, and the text sheet put in front of it as the second.
+    return {QStringLiteral("Param"),
+            {textSheetTable(QStringLiteral(u"Лист2")), paramSheetTable(QStringLiteral(u"Лист1"), sheetVariant(-1).addrPar)}};
 }
 
 bool ImportParamFromExcelReported(const QString& fileName) {
@@ -1071,8 +1098,7 @@ bool ImportParamFromExcelReported(const QString& fileName) {
         if (ImportParamFromExcel(fileName)) return true;
         dialogs().messageBox(excelNotInstalledText(), mainCaption(), mb::Ok | mb::IconError);
     } catch (const ParamImportError& e) {
-        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована%2: %3")
-                               .arg(fileName, e.partial() ? QStringLiteral(u" полностью") : QString(), e.reason()));
+        logWorkbookFailure(QStringLiteral(u"Книга %1 не импортирована: %2").arg(fileName, e.reason()));
         dialogs().messageBox(QStringLiteral(u"Неверный формат данных, удостоверьтесь в правильности выбора файла!"),
                              mainCaption(), mb::Ok | mb::IconError);
     }

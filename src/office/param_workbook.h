@@ -72,19 +72,16 @@ int BaseIndexByName(const QString& text);
 QString paramFormatName(int code);
 
 // A workbook that cannot be imported: unreadable, fewer than two sheets, or a
-// "Степень" that is no whole number. Rows processed before keep their changes
-// (partial() tells whether there were any); the row that stopped the import
-// keeps none.
+// cell that holds no value (an error, a formula without its result, a cell
+// under a merged range, an empty name or type, a "Степень" that is no whole
+// number). Nothing of the table has changed when it is thrown.
 class ParamImportError : public std::runtime_error {
 public:
-    explicit ParamImportError(const QString& reason, bool partial = false)
-        : std::runtime_error(reason.toStdString()), reason_(reason), partial_(partial) {}
+    explicit ParamImportError(const QString& reason) : std::runtime_error(reason.toStdString()), reason_(reason) {}
     const QString& reason() const { return reason_; }
-    bool partial() const { return partial_; }
 
 private:
     QString reason_;
-    bool partial_;
 };
 
 // Reads an edited parameter workbook into the parameter table and writes the
@@ -97,8 +94,9 @@ bool ImportParamFromExcel(const QString& fileName);
 // в правильности выбора файла!" (and its reason in the log pane), a file that is
 // gone "Файл <name> не найден!". False when it failed.
 bool ImportParamFromExcelReported(const QString& fileName);
-// The columns the import reads from the parameter sheet of the table's own
-// workbook (worksheet 2; the language variants have no address column).
+// The columns of the table's own workbook as the import reads them: the
+// netlist-text sheet (worksheet 1) and the parameter sheet (worksheet 2; the
+// language variants have no address column).
 BookTables paramWorkbookTables();
 // The filter of the import's file dialog.
 QString paramImportFilter();

@@ -328,6 +328,21 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         // A cell holds no whole number of its field: the workbook is
         // refused and every table stays as `before` left it.
         bool refused = false;
+        // What the refusal names (its sheet and cell), when given.
+        const char16_t* where = nullptr;
+    };
+    // A row of the U/f sheet and one of the plotter sheet, numbers as numbers.
+    const auto ufRows = [](int n) {
+        std::vector<QStringList> rows = {{"h"}};
+        for (int i = 0; i < n; ++i) rows.push_back({N(i), "p", "n", "#" + N(10 + i), "#1", "#" + N(i), "s"});
+        return rows;
+    };
+    const auto plotterRows = [](int n) {
+        std::vector<QStringList> rows = {{"h"}};
+        for (int i = 0; i < n; ++i)
+            rows.push_back({N(i), "p", "n", "#" + N(30 + i), "#1", "#" + N(i), "s", "u", "nu", "#" + N(40 + i), "#2",
+                            "#" + N(i), "su"});
+        return rows;
     };
     const auto many = [](int n, int cols) {
         std::vector<QStringList> rows = {{"head"}};
@@ -518,6 +533,73 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
          {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#4294967297"}, {"FiltrMexSPO", "x"}}}},
          [](ConsoleTables& t) { t.FiltrMexSPO = 5; },
          [](const ConsoleTables& t) { EXPECT_EQ(t.FiltrMexSPO, 5u); }, true},
+        // Damage that used to move, zero or drop entries without a word: each
+        // refuses the book naming its sheet and cell.
+        {"special: an ID that is a formula without its value", {{sheetName(Special), [&] {
+               auto rows = many(45, 8);
+               rows[4][4] = QStringLiteral("=1+1");
+               return rows;
+           }()}}, nothing, untouched, true, u"лист «Список специальных параметров», ячейка E5"},
+        {"U/f: the rows below a deleted row keep their entries", {{sheetName(UF), [&] {
+               auto rows = ufRows(kPrmUFCount);
+               rows.erase(rows.begin() + 4);
+               return rows;
+           }()}}, nothing, untouched, true, u"нет строки № 3"},
+        {"U/f: an empty row ends nothing", {{sheetName(UF), [&] {
+               auto rows = ufRows(kPrmUFCount);
+               rows.insert(rows.begin() + 4, QStringList{});
+               return rows;
+           }()}}, nothing,
+         [](const ConsoleTables& t) { EXPECT_EQ(t.PrmUF_SPOZur07[7].ID, 17u); }},
+        {"plotter: a deleted row", {{sheetName(Plotter), [&] {
+               auto rows = plotterRows(kPlotterCount);
+               rows.erase(rows.begin() + 2);
+               return rows;
+           }()}}, nothing, untouched, true, u"нет строки № 1"},
+        {"plotter: a blank setpoint group", {{sheetName(Plotter), [&] {
+               auto rows = plotterRows(kPlotterCount);
+               rows[3][10].clear();
+               return rows;
+           }()}}, nothing, untouched, true, u"лист «Список парам.самописца», ячейка K4"},
+        {"meter: a row deleted within a band no longer shifts the band",
+         {{sheetName(Electr), {{"h"}, {"0", "a", "#1", "#1", "A"}, {"2", "c", "#1", "#3", "C"}}}},
+         [](ConsoleTables& t) { t.MassPrmElectr_z.assign(1, TMasPrmDop_type(3)); }, untouched, true,
+         u"нет строки № 1 в столбце A"},
+        {"meter journal: -7 is no flag", {{sheetName(ElectrJournal), {{"h"}, {"1", "#-7", "1", "0", "1", "1"}}}},
+         nothing, untouched, true, u"лист «Парам.журн.электрич.», ячейка B2"},
+        {"XML: a formula «№» below the first entry",
+         {{sheetName(XML), {{"h"}, {"0", "a", "#1", "#0", "A", "xa"}, {"=1+1", "b", "#0", "#0", "B", "xb"}}}},
+         nothing, untouched, true, u"лист «Список парам.XML», ячейка A3"},
+        {"status words: a word's row without its «№» (its state no longer goes to the word above)",
+         {{sheetName(SlowSost), {{"h"},
+                                 {"0", "#1", "#0", "#0", "I", "#1", "0", "#1", "a"},
+                                 {"", "#2", "#0", "#0", "J", "#1", "0", "#2", "b"}}}},
+         nothing, untouched, true, u"лист «Словосостояние СУ», ячейка A3"},
+        {"status words: a state's row without its «№»",
+         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "#2", "0", "#1"}, {"", "", "", "", "", "", "", "#2", "b"}}}},
+         nothing, untouched, true, u"лист «Словосостояние СУ», ячейка G3"},
+        {"status words: a count that is a formula without its value",
+         {{sheetName(SlowSost), {{"h"}, {"0", "#1", "#0", "#0", "I", "=1+1"}}}}, nothing, untouched, true,
+         u"лист «Словосостояние СУ», ячейка F2"},
+        {"SCADA protocol: a count that is a formula without its value",
+         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "=1+1"}}}}, nothing, untouched, true,
+         u"лист «Пользовательскиq протокол АСУ», ячейка B2"},
+        {"SCADA protocol: values in a row that says not what it is",
+         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#0"}, {"", "#0", "#5", "#1", "#1"}}}}, nothing, untouched,
+         true, u"лист «Пользовательскиq протокол АСУ», ячейка A3"},
+        {"SCADA protocol: a count given twice (the last no longer wins unseen)",
+         {{sheetName(ProtASU), {{"h"}, {"countPrmIsxProt", "#0"}, {"countPrmIsxProt", "#1"},
+                                {"MassPrmIsxPolzProtASU_0", "#0", "#5", "#1", "#1"}}}},
+         nothing, untouched, true, u"лист «Пользовательскиq протокол АСУ», ячейка A3"},
+        {"mechanisms: the mask given twice", {{sheetName(Mechanism), {{}, {"FiltrMexSPO", "#3"}, {"FiltrMexSPO", "#4"}}}},
+         nothing, untouched, true, u"лист «фильтры поддер.механизмов SPO», ячейка A3"},
+        {"TMC protocol: a value row past the count",
+         {{sheetName(ProtTMC), {{"h"},
+                                {"countPrmIsxProt", "#1"},
+                                {"MassPolzProtTMC_PrmIst0", "#0", "#1", "#1", "#1"},
+                                {"MassPolzProtTMC_PrmValue0", "#0", "#2", "#2", "#2"},
+                                {"MassPolzProtTMC_PrmValue1", "#1", "#3", "#3", "#3"}}}},
+         nothing, untouched, true, u"лист «Пользовательскиq протокол ТМС», ячейка B5"},
         {"a name with a trailing blank is not a sheet of the workbook",
          {{sheetName(Mechanism) + QStringLiteral(" "), {{}, {"FiltrMexSPO", "#3"}}},
           {QStringLiteral("other"), {{}, {"FiltrMexSPO", "#4"}}}},
@@ -533,8 +615,12 @@ TEST_F(DopPrmWorkbookTest, EachSheetsRulesOnHandMadeWorkbooks) {
         resetConsoleTables();
         c.before(consoleTables());
         const ConsoleTables before = consoleTables();
+        ui.sink.clear();
         ASSERT_EQ(import(files.value(int(i))), c.refused ? Aborted : Read);
         c.check(consoleTables());
+        if (c.where)
+            EXPECT_TRUE(ui.sink.logLines().join(u'\n').contains(QString::fromUtf16(c.where)))
+                << ui.sink.logLines().join(u'\n').toStdString();
         // A refused book changes no table.
         if (c.refused) EXPECT_EQ(consoleDiff(before, consoleTables()).join(u", ").toStdString(), "");
     }

@@ -438,9 +438,12 @@ TEST_F(ParamWorkbookTest, LibreOfficeOpensTheWorkbookAndItsCopyImportsAlike) {
 const char* const kEdit = R"(
 import openpyxl, json, sys
 wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[1]
 for cell, value in json.loads(sys.argv[2]):
-    ws[cell] = value
+    # "T!C3" is a cell of the text sheet, anything else of the parameter sheet.
+    ws, cell = (wb.worksheets[0], cell[2:]) if cell.startswith('T!') else (wb.worksheets[1], cell)
+    if value == 'DELETE-ROW': ws.delete_rows(int(cell))
+    elif value == 'INSERT-ROW': ws.insert_rows(int(cell))
+    else: ws[cell] = value
 wb.save(sys.argv[1])
 )";
 
@@ -721,6 +724,34 @@ TEST_F(ParamWorkbookTest, AnEmptyRowAboveTheRestEndsNothing) {
     EXPECT_TRUE(reportOf(path).contains(S(u"Строка 5: пустая ячейка A5, строка не принята"))) << reportOf(path).join(u'\n').toStdString();
 }
 
+// A list default is a position in the parameter's own list: the text sheet
+// gives it only while its run of the net's texts is that list. An empty row
+// in the run splits nothing; a row of it deleted would shift every text
+// below it onto the position before.
+TEST_F(ParamWorkbookTest, AListDefaultIsTakenOnlyFromTheParametersOwnList) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QString>> cells;
+        std::uint16_t def;
+        const char16_t* report;
+    } cases[] = {
+        {"an empty row inside the run", {{"T!3", "INSERT-ROW"}, {"O3", S(u"Авто")}}, 2, nullptr},
+        {"a row of the run deleted", {{"T!3", "DELETE-ROW"}, {"O3", S(u"Авто")}}, 1,
+         u"1. DefVal не заменен на Авто (список NET_MODE на листе текстов не совпадает со списком параметра)"},
+    };
+    const auto before = model().TblParam;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model().TblParam = before;
+        const QString path = exportBase();
+        edit(path, c.cells);
+        ASSERT_TRUE(ImportParamFromExcel(path));
+        EXPECT_EQ(model().TblParam[iList].DEFAULTSET, c.def);
+        if (c.report) EXPECT_TRUE(reportOf(path).contains(QString::fromUtf16(c.report))) << reportOf(path).join(u'\n').toStdString();
+        QFile::remove(path);
+    }
+}
+
 TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
     const auto before = model().TblParam;
     // Missing: nothing happens, no report.
@@ -749,8 +780,12 @@ TEST_F(ParamWorkbookTest, WorkbooksThatCannotBeImported) {
         std::vector<std::pair<QString, QString>> cells;
         const char16_t* where;
     };
+    // Columns the import does not take are read all the same, and so is the
+    // text sheet.
     for (const Damaged& d : {Damaged{{{"R2", "9"}, {"G5", "1.5"}, {"R6", "8"}}, u"ячейка G5"},
-                             Damaged{{{"U2", S(u"Нет")}, {"G2", "x"}}, u"ячейка G2"}}) {
+                             Damaged{{{"U2", S(u"Нет")}, {"G2", "x"}}, u"ячейка G2"},
+                             Damaged{{{"T2", "5"}, {"AA3", "=1+1"}}, u"лист «Лист1», ячейка AA3"},
+                             Damaged{{{"T2", "5"}, {"T!C3", "=NA()"}}, u"лист «Лист2», ячейка C3"}}) {
         model().TblParam = before;
         const QString path = exportBase();
         edit(path, d.cells);

@@ -1055,6 +1055,18 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
          [](const QString&) { importTrendListWorkbook(QStringLiteral("t")); }},
         {"console extra parameters",
          [] {
+             // The meter's entries have no names or symbols of their own: given
+             // some (once, not again over a name a case emptied), their columns
+             // are damaged too.
+             auto& meter = consoleTables().MassPrmElectr_z;
+             const bool unnamed = std::all_of(meter.cbegin(), meter.cend(), [](const TMasPrmDop_type& g) {
+                 return std::all_of(g.cbegin(), g.cend(), [](const TPrmDop_type& p) { return p.Name.isEmpty() && p.Sym.isEmpty(); });
+             });
+             for (std::size_t g = 0; unnamed && g < meter.size(); ++g)
+                 for (std::size_t i = 0; i < meter[g].size(); ++i) {
+                     meter[g][i].Name = S(u"счетчик %1.%2").arg(g).arg(i);
+                     meter[g][i].Sym = QStringLiteral("E%1_%2").arg(g).arg(i);
+                 }
              EXPECT_TRUE(ExportDopPrmExcel());
              return workbookSaveName(dopPrmWorkbookName());
          },
@@ -1098,7 +1110,11 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
          },
          S(u"книга не принята"),
          // The short name is read as hex and written back with eight digits.
+         // "Доступ ASU" and "Доступ USB" show two of its bits, so a short
+         // name taken changes them: they are left out of the comparison (an
+         // edit of theirs taken would show in the short name).
          [](const SheetColumn& c, const QString& t) {
+             if (c.name == S(u"Доступ ASU") || c.name == S(u"Доступ USB")) return QString();
              bool ok = false;
              const uint v = t.toUInt(&ok, 16);
              return c.name == S(u"Кратк. имя") && ok ? QStringLiteral("%1").arg(v, 8, 16, QChar(u'0')).toUpper() : t;
@@ -1200,7 +1216,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                         kept.insert({row, column.col}, b.text(row, column.col).trimmed());
                     QStringList want = sheetRows(exported, table, kept, imp.spelling);
                     if (column.informational || (imp.countedNotTaken && imp.countedNotTaken(log)))
-                        want = sheetRows(original, table);
+                        want = sheetRows(original, table, {}, imp.spelling);
                     // Written where the damaged book stood (removed first: the
                     // export asks before it replaces a file it did not write).
                     ASSERT_TRUE(QFile::remove(exported));
