@@ -124,7 +124,13 @@ void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     st.ProjectIniEncoding = ini.foreignEncoding();
     if (!st.ProjectIniEncoding.isEmpty()) return;
     readNastr(ini, n, reader, st.NastrDamage);
-    if (!st.NastrDamage.clean()) mainSink().addLogLine(st.NastrDamage.summary(), 0xFFFF0000);
+    if (st.NastrDamage.clean()) return;
+    // The settings table reads the file again right after the project is
+    // opened: the same damage of the same file is said once per opening.
+    const QString said = st.NastrDamage.summary();
+    if (said == st.NastrDamageSaid) return;
+    st.NastrDamageSaid = said;
+    mainSink().addLogLine(said, 0xFFFF0000);
 }
 
 const QString kSpezPrm = QStringLiteral("SpezPrm");
@@ -261,6 +267,7 @@ void ReadProjectIni(const QString& projectPath) {
         ProjectModel& m = model();
         projectSettings().NastrDamage = FieldReport(path);
         projectSettings().ProjectIniEncoding.clear();
+        projectSettings().NastrDamageSaid.clear();  // an opening says its damage afresh
         // A link, a FIFO or a folder in its place is named, and nothing is taken from it.
         if (ini.unreadable()) mainSink().addLogLine(ini.readError(), 0xFFFF0000);
         if (ini.fileExisted()) readNastrNoting(ini, m.ProjectNastr, NastrReader::Loader);
