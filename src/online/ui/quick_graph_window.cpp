@@ -328,11 +328,13 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     // is shown and used as it is).
     else if (v < 0) refused = QStringLiteral(u"Отрицательный коэффициент '%1' не принят").arg(typed);
     if (!refused.isEmpty()) {
-        // Leaving the field with a value it does not take puts back the
-        // coefficient in use, so the field never shows one the curve lacks;
-        // either way the engineer is told.
-        if (!rebuild) showCoefficient(e, settings_.channels[std::size_t(c)].coef);
+        if (refusingCoef_) return;
+        // The field shows the coefficient in use again, so it never shows
+        // one the curve lacks; the box names what was typed.
+        showCoefficient(e, settings_.channels[std::size_t(c)].coef);
+        refusingCoef_ = true;
         dialogs().messageBox(refused, mainCaption(), mb::Ok | mb::IconError);
+        refusingCoef_ = false;
         return;
     }
     if (e->isModified()) settings_.set(quickCoefKey(c));

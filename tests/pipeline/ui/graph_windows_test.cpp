@@ -392,9 +392,8 @@ TEST_F(GraphWindowsTest, DamagedQuickGraphSettingsAreNamedAndLeftInTheFile) {
             << k.key;
 }
 
-// A coefficient the field does not take is said, on Enter and on leaving
-// the field, and the curve keeps the one in use; a leaving puts that one
-// back in the field.
+// A coefficient the field does not take is said once, on Enter and on
+// leaving the field, and the curve and the field keep the one in use.
 TEST_F(GraphWindowsTest, ARefusedCoefficientIsSaidAndTheCurveKeepsItsOwn) {
     MainWindow& w = startBuilt();
     w.command(cmd::QuickGraphs)->trigger();
@@ -409,9 +408,9 @@ TEST_F(GraphWindowsTest, ARefusedCoefficientIsSaidAndTheCurveKeepsItsOwn) {
         const char16_t* said;
         const char* shown;   // the field afterwards
     } cases[] = {
-        {"-2", true, u"Отрицательный коэффициент '-2' не принят", "-2"},
+        {"-2", true, u"Отрицательный коэффициент '-2' не принят", "1,000000"},
         {"-2", false, u"Отрицательный коэффициент '-2' не принят", "1,000000"},
-        {"1.2.3", true, u"'1,2,3' не является числом", "1,2,3"},
+        {"1.2.3", true, u"'1,2,3' не является числом", "1,000000"},
         {"1.2.3", false, u"'1,2,3' не является числом", "1,000000"},
     };
     for (const auto& c : cases) {
@@ -420,20 +419,23 @@ TEST_F(GraphWindowsTest, ARefusedCoefficientIsSaidAndTheCurveKeepsItsOwn) {
         k1->selectAll();
         QTest::keyClicks(k1, QString::fromLatin1(c.typed));
         ui.dialogs.clear();
+        // The box takes the focus from the field, as a real one does.
+        ui.dialogs.onRecord = [k1](const DialogRecord&) {
+            k1->clearFocus();
+            Q_EMIT k1->editingFinished();
+        };
         if (c.enter) {
             QTest::keyClick(k1, Qt::Key_Return);
         } else {
             k1->clearFocus();
             Q_EMIT k1->editingFinished();  // whether or not the offscreen focus-out sent it
         }
+        ui.dialogs.onRecord = nullptr;
         EXPECT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(c.said)});
         EXPECT_EQ(k1->text(), QString::fromLatin1(c.shown));
         EXPECT_DOUBLE_EQ(q->series(1)->points().back().y(), before);
     }
-    // The field is left showing what it did; the closing stores the coefficient in use.
-    k1->setFocus();
-    k1->selectAll();
-    QTest::keyClick(k1, Qt::Key_Escape);
+    // The closing stores the coefficient in use.
     w.CloseAllChildren();
     QApplication::processEvents();
     EXPECT_EQ(IniFile(projectIniPath()).readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K1"), {}),
