@@ -130,6 +130,9 @@ void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     const QString said = st.NastrDamage.summary();
     if (said == st.NastrDamageSaid) return;
     st.NastrDamageSaid = said;
+    // The pane is shown: the damage is said when the project opens, not only
+    // when a build later refuses it.
+    mainSink().showLogPanel();
     mainSink().addLogLine(said, 0xFFFF0000);
 }
 
@@ -287,7 +290,10 @@ void ReadProjectIni(const QString& projectPath) {
         // sections stay as on disk (WritePrmVelmarIni refuses).
         st.PrmVelmarRefused = !velmar.clean();
         st.SpezPrmDamage.merge(velmar);
-        if (!st.SpezPrmDamage.clean()) mainSink().addLogLine(st.SpezPrmDamage.summary(), 0xFFFF0000);
+        if (!st.SpezPrmDamage.clean()) {
+            mainSink().showLogPanel();
+            mainSink().addLogLine(st.SpezPrmDamage.summary(), 0xFFFF0000);
+        }
         mainSink().showProgress(text, 5, 6);
     } catch (...) {
         // A settings file that cannot be read leaves the rest as it is.

@@ -306,6 +306,7 @@ TEST_F(ProjectSettingsTest, NastrDamageIsLoggedOncePerOpening) {
             ASSERT_TRUE(OpenProjectFile(pjk()));
             ReadNastr(pjk());
             EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral("p.ini")), QStringList{c.said});
+            EXPECT_TRUE(ui.sink.logPanelShown());  // said when the project opens, not hidden until a build
             EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
             ASSERT_EQ(ui.dialogs.texts().size(), 1);
             EXPECT_TRUE(ui.dialogs.texts().front().endsWith(QStringLiteral("\n") + c.said))
