@@ -58,7 +58,7 @@ bool sameEventUEntry(const TEventU& a, const TEventU& b) {
 void ConsoleEditorCopies::SaveMassTrendCopy() {
     trend_.list = T().MassTrend_type;
     trend_.count = T().CountMassTrend;
-    trend_.mechanisms = static_cast<std::uint16_t>(T().FiltrMexSPO);
+    trend_.mechanisms = T().FiltrMexSPO;
 }
 
 void ConsoleEditorCopies::RestoreMassTrendCopy() {
@@ -69,7 +69,7 @@ void ConsoleEditorCopies::RestoreMassTrendCopy() {
 
 bool ConsoleEditorCopies::MassTrendChanged() const {
     const ConsoleTables& t = T();
-    if (trend_.mechanisms != static_cast<std::uint16_t>(t.FiltrMexSPO)) return true;
+    if (trend_.mechanisms != t.FiltrMexSPO) return true;
     if (trend_.count != t.CountMassTrend) return true;
     // The count governs; a list shorter than it ends the comparison with
     // what was found so far.

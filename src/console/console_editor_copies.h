@@ -93,7 +93,7 @@ private:
     struct MassTrendCopy {
         std::vector<TTrend_type> list;
         std::int32_t count = 0;
-        std::uint16_t mechanisms = 0;
+        std::uint32_t mechanisms = 0;  // the whole word: an imported mask may use any bit
     } trend_;
     std::array<TFiltr, kFiltrCount> filtr_{};
     std::array<TDopPrmSPOZur07, kDopPrmCount> dopPrm_{};

@@ -124,7 +124,16 @@ void readNastrNoting(const IniFile& ini, TProjectNastr& n, NastrReader reader) {
     st.ProjectIniEncoding = ini.foreignEncoding();
     if (!st.ProjectIniEncoding.isEmpty()) return;
     readNastr(ini, n, reader, st.NastrDamage);
-    if (!st.NastrDamage.clean()) mainSink().addLogLine(st.NastrDamage.summary(), 0xFFFF0000);
+    if (st.NastrDamage.clean()) return;
+    // The settings table reads the file again right after the project is
+    // opened: the same damage of the same file is said once per opening.
+    const QString said = st.NastrDamage.summary();
+    if (said == st.NastrDamageSaid) return;
+    st.NastrDamageSaid = said;
+    // The pane is shown: the damage is said when the project opens, not only
+    // when a build later refuses it.
+    mainSink().showLogPanel();
+    mainSink().addLogLine(said, 0xFFFF0000);
 }
 
 const QString kSpezPrm = QStringLiteral("SpezPrm");
@@ -261,6 +270,7 @@ void ReadProjectIni(const QString& projectPath) {
         ProjectModel& m = model();
         projectSettings().NastrDamage = FieldReport(path);
         projectSettings().ProjectIniEncoding.clear();
+        projectSettings().NastrDamageSaid.clear();  // an opening says its damage afresh
         // A link, a FIFO or a folder in its place is named, and nothing is taken from it.
         if (ini.unreadable()) mainSink().addLogLine(ini.readError(), 0xFFFF0000);
         if (ini.fileExisted()) readNastrNoting(ini, m.ProjectNastr, NastrReader::Loader);
@@ -280,7 +290,10 @@ void ReadProjectIni(const QString& projectPath) {
         // sections stay as on disk (WritePrmVelmarIni refuses).
         st.PrmVelmarRefused = !velmar.clean();
         st.SpezPrmDamage.merge(velmar);
-        if (!st.SpezPrmDamage.clean()) mainSink().addLogLine(st.SpezPrmDamage.summary(), 0xFFFF0000);
+        if (!st.SpezPrmDamage.clean()) {
+            mainSink().showLogPanel();
+            mainSink().addLogLine(st.SpezPrmDamage.summary(), 0xFFFF0000);
+        }
         mainSink().showProgress(text, 5, 6);
     } catch (...) {
         // A settings file that cannot be read leaves the rest as it is.

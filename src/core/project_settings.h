@@ -57,6 +57,9 @@ struct ProjectSettingsState {
     // UTF-8 or UTF-16 (then nothing of it was read).
     FieldReport NastrDamage;
     QString ProjectIniEncoding;
+    // The damage of [Nastr] already written to the log since the project
+    // was opened (a second read of the same damage says nothing more).
+    QString NastrDamageSaid;
     // What the last read of [FileData] could not take. FileDataRefused: the
     // list itself (its count, or the whole file) could not be read, so no
     // save may write it; CurrIndexFileUnloaded: the raw text of a damaged

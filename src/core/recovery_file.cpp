@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include "core/project_file.h"
 #include "platform/dialogs.h"
@@ -17,11 +18,39 @@ bool& stopFlag() {
     static bool on = false;
     return on;
 }
+
+// The recovery files of this stop, by kind (tag and extension): a window and
+// then the main window may both keep the same edits (the setpoint values,
+// the parameter changes); the same bytes are kept, and said, once.
+struct KeptFile {
+    QString path;
+    QByteArray bytes;
+};
+QHash<QString, KeptFile>& keptThisStop() {
+    static QHash<QString, KeptFile> kept;
+    return kept;
+}
+
+// True when a file of this kind kept earlier in the stop holds exactly what
+// was just written to `file`; `file` is then removed.
+bool keptAlready(const QString& kind, const QString& file) {
+    QByteArray bytes;
+    if (readUserFile(file, bytes) != ReadOutcome::Read) return false;
+    const auto earlier = keptThisStop().constFind(kind);
+    if (earlier != keptThisStop().cend() && earlier->bytes == bytes && earlier->path != file &&
+        userFileHolds(earlier->path, bytes) && removeUserFile(file))
+        return true;
+    keptThisStop().insert(kind, {file, bytes});
+    return false;
+}
 }  // namespace
 
 bool stopRequestedBySignal() { return stopFlag(); }
 
-void setStopRequestedBySignal(bool on) { stopFlag() = on; }
+void setStopRequestedBySignal(bool on) {
+    stopFlag() = on;
+    keptThisStop().clear();
+}
 
 bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
                         const std::function<bool(const QString& path)>& write) {
@@ -52,6 +81,8 @@ bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const 
             break;
         }
     }
+    // Written and said already in this stop: the first file holds it.
+    if (kept && stopRequestedBySignal() && keptAlready(fileTag + extension, file)) return true;
     if (file.isEmpty()) file = QDir(folders.front()).filePath(name);
     QString text = kept ? QStringLiteral(u"Несохранённые %1 сохранены в файл восстановления %2")
                               .arg(what, QDir::toNativeSeparators(file))

@@ -19,6 +19,9 @@ void setStopRequestedBySignal(bool on);
 // log and on the standard error. write puts the data into the path it is
 // given and returns false when it could not. `what` names the data in the
 // messages ("значения уставок", "календарь"). True when the data was kept.
+// Within one stop, the same bytes of the same kind kept again (a window's
+// close, then the main window's, about the same edits) leave the first file
+// standing, and nothing more is written or said.
 bool keepInRecoveryFile(const QString& fileTag, const QString& extension, const QString& what,
                         const std::function<bool(const QString& path)>& write);
 

@@ -237,11 +237,22 @@ QString languageIniPath() {
     return projectFolder() + QLatin1Char('/') + QString::fromUtf16(LangFilePrefix) + QStringLiteral(".ini");
 }
 
-bool WriteLanguageIni() {
+bool WriteLanguageIni(QString* error) {
     const QString path = languageIniPath();
+    // The list of files is kept only where the engineer keeps one: no file,
+    // nothing to rewrite, and nothing failed.
     if (!QFileInfo::exists(path)) return true;
     IniFile ini(path);
-    if (!ini.errorString().isEmpty()) return false;
+    const auto failed = [&](const QString& why) {
+        if (error) {
+            *error = why;
+        } else {
+            mainSink().showLogPanel();
+            mainSink().addLogLine(why, 0xFFFF0000);
+        }
+        return false;
+    };
+    if (!ini.errorString().isEmpty()) return failed(ini.errorString());
     ini.eraseSection(QStringLiteral("PathLang"));
     ini.eraseSection(QStringLiteral("KolLang"));
     const auto& langs = langTables().ListLang;
@@ -249,9 +260,7 @@ bool WriteLanguageIni() {
     for (std::size_t i = 0; i < langs.size(); ++i)
         ini.writeString(QStringLiteral("PathLang"), QString::number(i), langs[i].FileName);
     if (ini.save()) return true;
-    mainSink().showLogPanel();
-    mainSink().addLogLine(ini.errorString(), 0xFFFF0000);
-    return false;
+    return failed(ini.errorString());
 }
 
 bool SaveLanguages() {
@@ -261,7 +270,14 @@ bool SaveLanguages() {
     QString why;
     try {
         SaveAllLangFiles();
-        WriteLanguageIni();
+        // Language.ini not rewritten is said, not passed over: it no longer
+        // lists the files just written. They are written, so the reload below
+        // still runs and the rows follow them.
+        QString iniError;
+        if (!WriteLanguageIni(&iniError)) {
+            ok = false;
+            why = iniError;
+        }
         // The reload below goes by the project list: it must name the files
         // just written, in the editor's order, or texts land in other rows.
         TakeLangFilesIntoProject();

@@ -36,8 +36,10 @@ QString langFilePath(const QString& abbrev);
 // Writes and reloads every language; throws on the first failure (rows after
 // it are not written).
 void SaveAllLangFiles();
-// Rewrites Language.ini when it exists; false when that failed.
-bool WriteLanguageIni();
+// Rewrites Language.ini when it exists (true without writing when it does
+// not); false when that failed, with the reason in *error, or in the log
+// when error is null.
+bool WriteLanguageIni(QString* error = nullptr);
 // Language.ini in the project folder.
 QString languageIniPath();
 // The language editor's save: every file, Language.ini, a reload of every

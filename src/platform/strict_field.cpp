@@ -111,6 +111,11 @@ QString fieldRangeText(FieldRange range) {
 }
 
 QString FieldDamage::message() const {
+    // A damage of the whole file has no place and no value: the file and the
+    // reason are the message ("Файл p.ini пуст (0 байт): ...").
+    if (place.isEmpty() && value.isNull() && !reason.isEmpty())
+        return (file.isEmpty() ? QStringLiteral(u"Файл ") : QStringLiteral(u"Файл %1 ").arg(QFileInfo(file).fileName())) +
+               reason;
     QString s;
     if (!file.isEmpty()) s = QStringLiteral(u"Файл %1: ").arg(QFileInfo(file).fileName());
     s += place;
@@ -316,7 +321,7 @@ bool noteIniLineDamage(const IniFile& ini, FieldReport& report) {
 
 bool noteEmptyIniFile(const IniFile& ini, FieldReport& report) {
     if (!ini.fileExisted() || !ini.readStamp().exists || ini.readStamp().size != 0) return false;
-    report.invalid(QStringLiteral(u"файл"), QString(), QStringLiteral(u"пустой файл (0 байт): данные из него не прочитаны"));
+    report.invalid(QString(), QString(), QStringLiteral(u"пуст (0 байт): данные из него не прочитаны"));
     return true;
 }
 

@@ -198,7 +198,7 @@ bool noteIniLineDamage(const IniFile& ini, const QString& section, FieldReport& 
 // The same for every section of the file.
 bool noteIniLineDamage(const IniFile& ini, FieldReport& report);
 // A file that exists and holds zero bytes, where the program's writers never
-// make one: noted (place "файл") and true.
+// make one: noted as a damage of the whole file (no place) and true.
 bool noteEmptyIniFile(const IniFile& ini, FieldReport& report);
 
 // Text files that are read as CP1251 but were saved in another encoding

@@ -27,7 +27,7 @@ void fillTables() {
     t.MassTrend_type = {e, e};
     t.MassTrend_type[1].ID = 1;
     t.CountMassTrend = 2;
-    t.FiltrMexSPO = 0x0403;
+    t.FiltrMexSPO = 0x80000403;  // a high bit an imported mask may carry: restored as it was
     SetFiltrDefault();
     t.DopPrmSPOZur07[5].NameSym = QStringLiteral("Pass");
     t.ErrGPrmSPOZur07[1].NameColumn = QStringLiteral("Ia");
@@ -81,7 +81,7 @@ struct Case {
 #define C(fn, spo, changed, expr) Case{#expr, [](ConsoleTables& t) { expr; }, &ConsoleEditorCopies::fn, changed, spo}
 
 const Case kCases[] = {
-    // Event list: kinds, parameters, count and the mechanisms (16 bits kept).
+    // Event list: kinds, parameters, count and every bit of the mechanism word.
     C(MassTrendChanged, false, true, t.MassTrend_type[1].Typ = 8),
     C(MassTrendChanged, false, true, t.MassTrend_type[1].TypIndEvent = 1),
     C(MassTrendChanged, false, true, t.MassTrend_type[0].MassAdrPrm[0].Gr = 9),
@@ -93,7 +93,8 @@ const Case kCases[] = {
     C(MassTrendChanged, false, true, t.MassTrend_type[0].MassAdrPrm.push_back({}); t.MassTrend_type[0].CountPrm = 2),
     C(MassTrendChanged, false, true, t.MassTrend_type.pop_back(); t.CountMassTrend = 1),
     C(MassTrendChanged, false, true, t.FiltrMexSPO |= 0x10),
-    C(MassTrendChanged, false, false, t.FiltrMexSPO |= 0x10000),
+    C(MassTrendChanged, false, true, t.FiltrMexSPO |= 0x10000),
+    C(MassTrendChanged, false, true, t.FiltrMexSPO &= ~0x80000000u),
     C(MassTrendChanged, false, false, t.MassTrend_type[0].Name = "x"),
     // Filters: names exactly, all 19 marks.
     C(FiltrChanged, true, true, t.FiltrTrend[2].Name = QStringLiteral(u"Запись ")),

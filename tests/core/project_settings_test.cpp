@@ -284,6 +284,37 @@ TEST_F(ProjectSettingsTest, ALineWithoutEqualsOrACutLastLineIsDamage) {
     EXPECT_TRUE(read(QStringLiteral("p.ini")).contains("\r\nYesSPO_Zuro07 1\r\n"));
 }
 
+// Damage of [Nastr] is logged once per opening, though the settings table
+// reads the file again right after it; the build still refuses naming it.
+TEST_F(ProjectSettingsTest, NastrDamageIsLoggedOncePerOpening) {
+    const struct {
+        const char* what;
+        QByteArray ini;
+        QString said;  // the whole message, as the engineer reads it
+    } cases[] = {
+        {"zero bytes", "", QStringLiteral(u"Файл p.ini пуст (0 байт): данные из него не прочитаны")},
+        {"a damaged key", "[Nastr]\r\nLengthName=abc\r\n",
+         QStringLiteral(u"Файл p.ini: [Nastr] LengthName = \"abc\": не число")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(QStringLiteral("p.pjk"), "a.net\r\n");
+        write(QStringLiteral("p.ini"), c.ini);
+        for (int opening = 0; opening < 2; ++opening) {
+            ui.sink.clear();
+            ui.dialogs.clear();
+            ASSERT_TRUE(OpenProjectFile(pjk()));
+            ReadNastr(pjk());
+            EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral("p.ini")), QStringList{c.said});
+            EXPECT_TRUE(ui.sink.logPanelShown());  // said when the project opens, not hidden until a build
+            EXPECT_TRUE(refuseDamagedProjectSettings(pjk()));
+            ASSERT_EQ(ui.dialogs.texts().size(), 1);
+            EXPECT_TRUE(ui.dialogs.texts().front().endsWith(QStringLiteral("\n") + c.said))
+                << ui.dialogs.texts().front().toStdString();
+        }
+    }
+}
+
 // A good [SpezPrm] and [PrmVelmar] as the program writes them; each value
 // mutated in turn, and each counted row removed.
 TEST_F(ProjectSettingsTest, EveryDamagedSpezPrmOrPrmVelmarValueIsNamedAndStopsTheBuild) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 #include <QTemporaryDir>
 
 #include "core/close_checks.h"
@@ -22,7 +26,7 @@ protected:
         projectFileState().ProjectPath = path(QStringLiteral("drive.pjk"));
         shellServices().WriteUstImage = [this](const QString& file) {
             written << file;
-            writeAll(file, QByteArray("values"));
+            writeAll(file, values);
             return true;
         };
     }
@@ -32,6 +36,7 @@ protected:
         ProjectFixture::TearDown();
     }
     QStringList written;
+    QByteArray values = "values";
 };
 
 TEST_F(RecoveryFileTest, SetpointsAskedAboutAtTheEndGoToARecoveryFileOnAStopSignal) {
@@ -42,11 +47,48 @@ TEST_F(RecoveryFileTest, SetpointsAskedAboutAtTheEndGoToARecoveryFileOnAStopSign
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(QFileInfo(written[0]).fileName().startsWith(QStringLiteral("drive_recovery_setpoints_")));
     EXPECT_EQ(read(QStringLiteral("drive.dtu")), QByteArray("user's own"));
-    // A second stop within the same second takes a name of its own.
+    // Other values kept within the same second take a name of their own.
+    values = "other values";
     EXPECT_TRUE(offerToSaveSetpoints(QStringLiteral("t"), true));
     ASSERT_EQ(written.size(), 2);
     EXPECT_NE(written[0], written[1]);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("drive_recovery_setpoints_*.dtu")}).size(), 2);
+}
+
+// A window and then the main window may both keep the same edits at one
+// stop: the same bytes make one file, said once; other bytes, or a later
+// stop, a file of their own.
+TEST_F(RecoveryFileTest, TheSameEditsKeptTwiceInOneStopMakeOneFileSaidOnce) {
+    const struct {
+        const char* what;
+        QByteArray second;
+        bool newStop;
+        int files, said;
+    } cases[] = {
+        {"the same values", "values", false, 1, 1},
+        {"other values", "other values", false, 2, 2},
+        {"the same values at a later stop", "values", true, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(dir.path()).entryList({QStringLiteral("drive_recovery_*")}))
+            QFile::remove(dir.filePath(f));
+        ui.sink.clear();
+        setStopRequestedBySignal(true);
+        values = "values";
+        EXPECT_TRUE(offerToSaveSetpoints(QStringLiteral("t"), true));
+        if (c.newStop) setStopRequestedBySignal(true);
+        values = c.second;
+        EXPECT_TRUE(offerToSaveSetpoints(QStringLiteral("t"), true));
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("drive_recovery_setpoints_*.dtu")});
+        EXPECT_EQ(files.size(), c.files) << files.join(u' ').toStdString();
+        EXPECT_EQ(ui.sink.logLines().filter(QStringLiteral(u"файл восстановления")).size(), c.said)
+            << ui.sink.logLines().join(u'\n').toStdString();
+        // Every file named in the log is there.
+        for (const QString& line : ui.sink.logLines())
+            EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString& f) { return line.endsWith(f); }))
+                << line.toStdString();
+    }
 }
 
 TEST_F(RecoveryFileTest, AFailedRecoveryWriteIsToldAndTheEndGoesOn) {

@@ -1,6 +1,7 @@
 // Loading the project's languages at a build, and saving them from the editor.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -225,6 +226,51 @@ TEST_F(LangProjectTest, SaveWritesEveryLanguageAndLanguageIni) {
     EXPECT_EQ(ini.readString(QStringLiteral("KolLang"), QStringLiteral("0"), QStringLiteral("?")), QStringLiteral("1"));
     EXPECT_EQ(ini.readSection(QStringLiteral("PathLang")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("x"), QStringLiteral("?")), QStringLiteral("1"));
+}
+
+// A Language.ini that cannot be rewritten is said with the save's error,
+// and the languages themselves are written and reloaded all the same.
+TEST_F(LangProjectTest, ALanguageIniNotRewrittenIsSaid) {
+    const QString iniPath = dir.filePath(QStringLiteral("Language.ini"));
+    const QByteArray theirs("[KolLang]\r\n0=7\r\n");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const char* why;  // in the message
+    } cases[] = {
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(iniPath)); }, "Language.ini"},
+        {"a read-only file",
+         [&] {
+             writeAll(iniPath, theirs);
+             ASSERT_TRUE(QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+         },
+         "только для чтения"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(iniPath);
+        QDir(iniPath).removeRecursively();
+        langTables().reset();
+        projectFileState().ProjectFileList.resize(3);
+        langFile(QStringLiteral("LanguageA.lng"), QStringLiteral("English"), QStringLiteral("ENU"), QStringLiteral("Freq"));
+        ASSERT_TRUE(PrepareLangData(true, 1));
+        langTables().ListLang[0].PrmUni[0].FullName = QStringLiteral("Frequency");
+        c.plant();
+        ui.dialogs.clear();
+        EXPECT_FALSE(SaveLanguages());
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        const QString said = ui.dialogs.texts().front();
+        EXPECT_TRUE(said.startsWith(QStringLiteral(u"Ошибка сохранения языкового файла!"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.why))) << said.toStdString();
+        // The language is saved and reloaded; Language.ini is as it was.
+        TListLang saved;
+        ASSERT_TRUE(parseLangFile(readAll(dir.filePath(QStringLiteral("LanguageENU.lng"))), saved));
+        EXPECT_EQ(saved.PrmUni[0].FullName, QStringLiteral("Frequency"));
+        ASSERT_EQ(langTables().ListLang.size(), 1u);
+        if (QFileInfo(iniPath).isFile()) EXPECT_EQ(readAll(iniPath), theirs);
+    }
+    QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(LangProjectTest, FirstSaveAddsItsFilesToTheProjectAndKeepsTheRows) {

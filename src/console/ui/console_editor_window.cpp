@@ -350,6 +350,16 @@ void ConsoleEditorWindow::FillMechanismBoxes() {
         mainSink().addLogLine(QStringLiteral(u"Механизмы, которые этот редактор не настраивает, отключены: ") +
                                   cleared.join(QStringLiteral(", ")),
                               LogBlack);
+    // Bits past the boxes have no mechanism here: they are cleared as well,
+    // and named with the word as it was, so the engineer sees what went.
+    QStringList unboxed;
+    for (int bit = kMechanismBoxes; bit < 32; ++bit)
+        if ((mask >> bit) & 1u) unboxed << QString::number(bit);
+    if (!unboxed.isEmpty())
+        mainSink().addLogLine(QStringLiteral(u"Биты маски механизмов FiltrMexSPO без флажка сброшены: ") +
+                                  unboxed.join(QStringLiteral(", ")) + QStringLiteral(u" (было ") +
+                                  QString::number(mask) + QLatin1Char(')'),
+                              LogBlack);
     mask = kept;
     setMechanismBoxes(mask);
 }

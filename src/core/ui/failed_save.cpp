@@ -2,9 +2,15 @@
 
 #include <QDir>
 
+#include "core/recovery_file.h"
 #include "platform/dialogs.h"
+#include "platform/main_sink.h"
 
 namespace movra {
+
+namespace {
+const QString kCloseAnyway = QStringLiteral(u"\n\nЗакрыть окно без сохранения?");
+}  // namespace
 
 QString failedSaveText(const QString& what, const QString& path, const QString& reason) {
     // "what" is of any gender and number ("Список", "Положение", "Настройки"):
@@ -15,10 +21,21 @@ QString failedSaveText(const QString& what, const QString& path, const QString& 
     QString text = what + QLatin1Char(':');
     if (reason.isEmpty() || !reason.contains(file)) text += QStringLiteral(u" не удалось записать файл ") + file;
     text += reason.isEmpty() ? QStringLiteral(".") : (reason.contains(file) ? QStringLiteral("\n") : QStringLiteral(":\n")) + reason;
-    return text + QStringLiteral(u"\n\nЗакрыть окно без сохранения?");
+    return text + kCloseAnyway;
 }
 
 bool closeWithoutSaving(const QString& what, const QString& path, const QString& reason) {
+    if (stopRequestedBySignal()) {
+        // Nobody answers at a stop, and a close refused here would stop the
+        // orderly end of the whole program: what was not written is said in
+        // the log and on the standard error, and the window closes.
+        QString text = failedSaveText(what, path, reason);
+        text.chop(kCloseAnyway.size());
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        mainSink().addLogLine(text, 0xFFFF0000);
+        qWarning("movra: %s", qUtf8Printable(text));
+        return true;
+    }
     return dialogs().messageBox(failedSaveText(what, path, reason), QStringLiteral(u"Предупреждение"),
                                 mb::OkCancel | mb::IconWarning | mb::DefButton2) == id::Ok;
 }

@@ -1,6 +1,8 @@
 #include "core/ui/window_placement.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include "core/ui/failed_save.h"
 #include "core/ui/own_ini_values.h"
 #include "platform/ini_file.h"
+#include "platform/main_sink.h"
 
 namespace movra {
 
@@ -73,17 +76,39 @@ void fitIntoVisibleArea(QWidget* window) {
 }
 
 bool saveWindowPlacement(const QWidget* window, QString* error) {
-    if (!window || !QFileInfo::exists(projectIniPath())) return true;
-    IniFile ini(projectIniPath());
+    if (!window) return true;
+    const QString path = projectIniPath();
+    if (!QFileInfo::exists(path)) {
+        // Placements live only in an existing settings file of the project
+        // (the project window creates it). Said once per file and run: not
+        // at every close of every window.
+        static QSet<QString> told;
+        if (!path.isEmpty() && !told.contains(path)) {
+            told.insert(path);
+            mainSink().addLogLine(QStringLiteral(u"Положение окон не сохраняется: нет файла настроек проекта ") +
+                                      QDir::toNativeSeparators(path),
+                                  LogBlack);
+        }
+        return true;
+    }
+    IniFile ini(path);
     const QWidget* frame = frameOf(window);
     const QString s = sectionOf(window);
     // A window that stands where the file says leaves the file alone.
-    return replaceIniSectionAndSave(ini, s, [&](IniFile& out) {
+    QString why;
+    const bool saved = replaceIniSectionAndSave(ini, s, [&](IniFile& out) {
         out.writeInteger(s, QStringLiteral("Left"), frame->x());
         out.writeInteger(s, QStringLiteral("Top"), frame->y());
         out.writeInteger(s, QStringLiteral("Width"), frame->width());
         out.writeInteger(s, QStringLiteral("Height"), frame->height());
-    }, error);
+    }, &why);
+    if (saved) return true;
+    // A caller that does not take the reason leaves it to be said here.
+    if (error) *error = why;
+    else mainSink().addLogLine(QStringLiteral(u"Положение окна не сохранено: ") +
+                                   (why.isEmpty() ? QDir::toNativeSeparators(path) : why),
+                               0xFFFF0000);
+    return false;
 }
 
 bool savePlacementOrAsk(const QWidget* window) {

@@ -270,7 +270,7 @@ void QuickGraphWindow::createSideControls(int c, int row) {
     e->setObjectName(QStringLiteral("K%1").arg(c));
     e->setGeometry(x, y, 62, 20);
     // A minus may lead: the project file's coefficient can be negative and is
-    // shown as it is used (a typed negative one is not stored).
+    // shown as it is used (a typed negative one is refused, with a word).
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.,]*")), e));
     showCoefficient(e, settings_.channels[std::size_t(c)].coef);
     e->onEnter = [this, c] { coefEntered(c, true); };
@@ -321,14 +321,22 @@ void QuickGraphWindow::coefEntered(int c, bool rebuild) {
     QLineEdit* e = rowsOf_[std::size_t(c)].coef;
     if (!e) return;
     float v = 0;
-    if (!parseCoefficient(e->text(), v)) {
-        if (rebuild)
-            dialogs().messageBox(QStringLiteral(u"'%1' не является числом").arg(e->text()), mainCaption(),
-                                 mb::Ok | mb::IconError);
+    const QString typed = e->text();
+    QString refused;
+    if (!parseCoefficient(typed, v)) refused = QStringLiteral(u"'%1' не является числом").arg(typed);
+    // A negative coefficient is not taken from the field (one the file holds
+    // is shown and used as it is).
+    else if (v < 0) refused = QStringLiteral(u"Отрицательный коэффициент '%1' не принят").arg(typed);
+    if (!refused.isEmpty()) {
+        if (refusingCoef_) return;
+        // The field shows the coefficient in use again, so it never shows
+        // one the curve lacks; the box names what was typed.
+        showCoefficient(e, settings_.channels[std::size_t(c)].coef);
+        refusingCoef_ = true;
+        dialogs().messageBox(refused, mainCaption(), mb::Ok | mb::IconError);
+        refusingCoef_ = false;
         return;
     }
-    // A negative coefficient is ignored.
-    if (v < 0) return;
     if (e->isModified()) settings_.set(quickCoefKey(c));
     settings_.channels[std::size_t(c)].coef = v;
     if (!rebuild) return;
@@ -933,7 +941,10 @@ void QuickGraphWindow::restorePlacement() {
 
 bool QuickGraphWindow::savePlacement(QString* error) {
     const QString path = projectIniPath();
-    if (!QFileInfo::exists(path)) return true;
+    if (!QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral(u"файл настроек проекта не найден");
+        return false;
+    }
     IniFile ini(path);
     const QWidget* frame = parentWidget() ? parentWidget() : this;
     // A placement the file already holds leaves it as it is.
@@ -952,7 +963,11 @@ void QuickGraphWindow::closeEvent(QCloseEvent* e) {
     // lets them go.
     const QString ini = projectIniPath();
     QString why;
-    const bool settingsFailed = QFileInfo::exists(ini) && !writeGrafCheckBoxes(ini, settings_, &why);
+    // The project's settings file gone since the project was opened: the
+    // channel settings and the placement have nowhere to go, and closing
+    // without them is the engineer's choice.
+    const bool settingsFailed = !QFileInfo::exists(ini) ? (why = QStringLiteral(u"файл настроек проекта не найден"), true)
+                                                        : !writeGrafCheckBoxes(ini, settings_, &why);
     if (settingsFailed && !closeWithoutSaving(QStringLiteral(u"Настройки быстрых графиков"), ini, why)) {
         e->ignore();
         return;

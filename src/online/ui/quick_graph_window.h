@@ -140,6 +140,9 @@ private:
     double valMin_ = 0, valMax_ = 0, savedMin_ = 0, savedMax_ = 0;
     int wheelDelta_ = 0;
     bool firstBuild_ = false;
+    // A refused coefficient's box is open: the focus it takes from the field
+    // is no second refusal.
+    bool refusingCoef_ = false;
     bool sideBuilt_ = false;
     int sideColumn_ = 60;
     int threeChartMessages_ = 0;

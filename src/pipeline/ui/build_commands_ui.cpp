@@ -110,7 +110,8 @@ void connectBuildCommands(MainWindow& window) {
         // a failure with the reason its last message gave.
         const bool built = mainState().ProjectBuilt != 0;
         QString text = built ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран");
-        if (!built && !reason.isEmpty()) text += QStringLiteral(": ") + reason;
+        // A reason that says "Проект не собран" itself is not prefixed twice.
+        if (!built && !reason.isEmpty()) text = reason.startsWith(text) ? reason : text + QStringLiteral(": ") + reason;
         mainSink().addLogLine(text, built ? kBuiltColor : kFailedColor);
         if (QLabel* panel = w->statusPanel(3)) {
             panel->setText(text);

@@ -78,10 +78,14 @@ TEST_F(ConsoleEditorWindowTest, MechanismBoxesAfterShowing) {
     struct Case {
         const char* value;
         std::uint32_t after;
+        const char* unboxed = nullptr;  // the bits without a box, as the log names them
     };
     // "Доступ по АСУ" (bit 4) can be ticked: it stays, with its page; the
-    // disabled boxes' mechanisms are switched off and named in the log.
-    for (const Case c : {Case{"1027", 0x0403}, Case{"80", 0x0010}, Case{"28", 0x001C}, Case{"2047", 0x041F}}) {
+    // disabled boxes' mechanisms are switched off and named in the log, and
+    // so are the bits no box stands for.
+    for (const Case c : {Case{"1027", 0x0403}, Case{"80", 0x0010}, Case{"28", 0x001C},
+                         Case{"2147485699", 0x0003, "11, 31 (было 2147485699)"}, Case{"65536", 0, "16 (было 65536)"},
+                         Case{"2047", 0x041F}}) {
         SCOPED_TRACE(c.value);
         const qsizetype logBefore = ui.sink.logLines().size();
         writeAll(dir.path() + QStringLiteral("/Pump_Trend.ini"),
@@ -90,9 +94,10 @@ TEST_F(ConsoleEditorWindowTest, MechanismBoxesAfterShowing) {
         showEditor();
         EXPECT_EQ(consoleTables().FiltrMexSPO, c.after);
         const QString log = ui.sink.logLines().mid(logBefore).join(QLatin1Char('\n'));
-        EXPECT_EQ(log.contains(QStringLiteral(u"Счетчик электричества")), QByteArray(c.value) != "1027" &&
-                                                                            QByteArray(c.value) != "28")
+        EXPECT_EQ(log.contains(QStringLiteral(u"Счетчик электричества")), ((QByteArray(c.value).toULongLong() >> 6) & 1u) != 0)
             << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral(u"без флажка сброшены")), c.unboxed != nullptr) << log.toStdString();
+        if (c.unboxed) EXPECT_TRUE(log.contains(QString::fromUtf8(c.unboxed))) << log.toStdString();
         for (int tag = 0; tag < kMechanismBoxes; ++tag) {
             const bool on = (c.after >> tag) & 1u;
             EXPECT_EQ(window.mechanismBox(tag)->isChecked(), on) << tag;

@@ -3,7 +3,10 @@
 // once when the writer's reason names it already.
 #include <gtest/gtest.h>
 
+#include "core/recovery_file.h"
 #include "core/ui/failed_save.h"
+#include "platform/dialogs.h"
+#include "test_support.h"
 
 namespace movra::test {
 namespace {
@@ -24,6 +27,26 @@ TEST(FailedSaveText, SaysOnceWhatWasNotWrittenAndWhy) {
     for (const auto& c : cases)
         EXPECT_EQ(failedSaveText(QString::fromUtf16(c.what), QStringLiteral("/p/demo.wt"), QString::fromUtf16(c.reason)),
                   QString::fromUtf16(c.want) + ask);
+}
+
+// Normally the box asks and its answer decides; at a stop nobody answers:
+// the close goes on, and what was not written is said in the log.
+TEST(CloseWithoutSaving, AsksOrAtAStopSaysAndCloses) {
+    ScopedUi ui;
+    for (int answer : {id::Ok, id::Cancel}) {
+        ui.dialogs.clear();
+        ui.dialogs.queue(answer);
+        EXPECT_EQ(closeWithoutSaving(QStringLiteral(u"Положение окна"), QStringLiteral("/p/demo.ini"), QStringLiteral("x")),
+                  answer == id::Ok);
+        EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    }
+    ui.dialogs.clear();
+    ui.sink.clear();
+    setStopRequestedBySignal(true);
+    EXPECT_TRUE(closeWithoutSaving(QStringLiteral(u"Положение окна"), QStringLiteral("/p/demo.ini"), QStringLiteral("x")));
+    setStopRequestedBySignal(false);
+    EXPECT_TRUE(ui.dialogs.records().empty());
+    EXPECT_EQ(ui.sink.logLines(), QStringList{QStringLiteral(u"Положение окна: не удалось записать файл /p/demo.ini: x")});
 }
 
 }  // namespace

@@ -99,6 +99,13 @@ TEST_F(BuildCommandsUiTest, FailedBuildSaysNotBuiltWithTheReason) {
     EXPECT_TRUE(panel.startsWith(QStringLiteral(u"Проект не собран: "))) << panel.toStdString();
     EXPECT_GT(panel.size(), QStringLiteral(u"Проект не собран: ").size());
     EXPECT_TRUE(w.logEdit()->toPlainText().endsWith(panel)) << w.logEdit()->toPlainText().toStdString();
+
+    // A reason that begins with "Проект не собран" itself is said once.
+    writeAll(dir.filePath(QStringLiteral("demo.ini")), QByteArray());
+    w.command(cmd::BuildAll)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(ProjectBuilt());
+    EXPECT_EQ(w.statusPanel(3)->text(), QStringLiteral(u"Проект не собран: настройки проекта повреждены."));
 }
 
 // A library outside the project's and the program's folders: the question

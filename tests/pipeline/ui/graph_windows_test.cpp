@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMdiSubWindow>
@@ -389,6 +390,80 @@ TEST_F(GraphWindowsTest, DamagedQuickGraphSettingsAreNamedAndLeftInTheFile) {
     for (const auto& k : kept)
         EXPECT_EQ(ini.readString(QStringLiteral("Graf_CheckBoxes"), QString::fromLatin1(k.key), {}), QString::fromLatin1(k.text))
             << k.key;
+}
+
+// A coefficient the field does not take is said once, on Enter and on
+// leaving the field, and the curve and the field keep the one in use.
+TEST_F(GraphWindowsTest, ARefusedCoefficientIsSaidAndTheCurveKeepsItsOwn) {
+    MainWindow& w = startBuilt();
+    w.command(cmd::QuickGraphs)->trigger();
+    auto* q = child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph"));
+    ASSERT_NE(q, nullptr);
+    const double before = q->series(1)->points().back().y();
+    QLineEdit* k1 = q->coefficientEdit(1);
+    ASSERT_NE(k1, nullptr);
+    const struct {
+        const char* typed;
+        bool enter;          // else the field is left
+        const char16_t* said;
+        const char* shown;   // the field afterwards
+    } cases[] = {
+        {"-2", true, u"Отрицательный коэффициент '-2' не принят", "1,000000"},
+        {"-2", false, u"Отрицательный коэффициент '-2' не принят", "1,000000"},
+        {"1.2.3", true, u"'1,2,3' не является числом", "1,000000"},
+        {"1.2.3", false, u"'1,2,3' не является числом", "1,000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.enter ? " Enter" : " left"));
+        k1->setFocus();
+        k1->selectAll();
+        QTest::keyClicks(k1, QString::fromLatin1(c.typed));
+        ui.dialogs.clear();
+        // The box takes the focus from the field, as a real one does.
+        ui.dialogs.onRecord = [k1](const DialogRecord&) {
+            k1->clearFocus();
+            Q_EMIT k1->editingFinished();
+        };
+        if (c.enter) {
+            QTest::keyClick(k1, Qt::Key_Return);
+        } else {
+            k1->clearFocus();
+            Q_EMIT k1->editingFinished();  // whether or not the offscreen focus-out sent it
+        }
+        ui.dialogs.onRecord = nullptr;
+        EXPECT_EQ(ui.dialogs.texts(), QStringList{QString::fromUtf16(c.said)});
+        EXPECT_EQ(k1->text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(q->series(1)->points().back().y(), before);
+    }
+    // The closing stores the coefficient in use.
+    w.CloseAllChildren();
+    QApplication::processEvents();
+    EXPECT_EQ(IniFile(projectIniPath()).readString(QStringLiteral("Graf_CheckBoxes"), QStringLiteral("K1"), {}),
+              QStringLiteral("1"));
+}
+
+// The project's settings file gone while the window is open: its channel
+// settings and placement have nowhere to go, and the close asks first.
+TEST_F(GraphWindowsTest, QuickGraphsWithoutTheSettingsFileAskBeforeClosing) {
+    MainWindow& w = startBuilt();
+    w.command(cmd::QuickGraphs)->trigger();
+    ASSERT_NE(child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph")), nullptr);
+    const QString ini = projectIniPath();
+    const QByteArray kept = test::readAll(ini);
+    ASSERT_TRUE(QFile::rename(ini, ini + QStringLiteral(".away")));
+    for (int answer : {id::Cancel, id::Ok}) {
+        ui.dialogs.clear();
+        ui.dialogs.queue(answer);
+        w.CloseAllChildren();
+        QApplication::processEvents();
+        ASSERT_EQ(ui.dialogs.texts().size(), 1);
+        EXPECT_TRUE(ui.dialogs.texts().front().contains(QStringLiteral(u"файл настроек проекта не найден")))
+            << ui.dialogs.texts().front().toStdString();
+        EXPECT_EQ(child<QuickGraphWindow>(QStringLiteral("Form_QuickGraph")) != nullptr, answer == id::Cancel);
+    }
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    ASSERT_TRUE(QFile::rename(ini + QStringLiteral(".away"), ini));
+    EXPECT_EQ(test::readAll(ini), kept);
 }
 
 TEST_F(GraphWindowsTest, NaNSampleRefusesTheQuickGraphs) {
