@@ -979,6 +979,8 @@ QString writeMessageBook() {
     w.setSheetName(1, QStringLiteral("1"));
     w.setText(1, 1, 1, S(u"Код"));
     w.setText(1, 1, 2, S(u"Сообщение"));
+    // A book of no messages would give the mutation test no cell to damage.
+    if (langTables().MasMessPult.Items.empty()) langTables().MasMessPult = {1, 2, {{7, S(u"Пуск")}, {9, S(u"Стоп")}}};
     int row = 3;
     for (const TDescriptorMessPultUni& m : langTables().MasMessPult.Items) {
         w.setNumber(1, row, 1, m.Code);
@@ -1156,6 +1158,7 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
         ASSERT_TRUE(QFile::copy(exported, original));
         const BookXml book(original);
         const BookTables tables = registered.tables();
+        QStringList unreached;
         WorkbookReader reader;
         ASSERT_TRUE(reader.open(original));
         for (const SheetTable& table : tables.sheets) {
@@ -1177,7 +1180,10 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
                 int row = 0;
                 for (int r = table.firstRow; r <= kReadRows && !row; ++r)
                     if (ofTable(r) && !b.text(r, column.col).trimmed().isEmpty()) row = r;
-                if (!row) continue;  // the export fills no such cell
+                if (!row) {  // the export fills no such cell: a column no case reaches
+                    unreached << QStringLiteral("%1 «%2»").arg(table.sheet, column.name);
+                    continue;
+                }
                 std::vector<Damage> damages(std::begin(cellDamages), std::end(cellDamages));
                 if (column.col == 1) damages.insert(damages.end(), {Damage::EmptyRowAbove, Damage::RowDeleted});
                 for (const Damage d : damages) {
@@ -1233,6 +1239,9 @@ TEST_F(WorkbookRoundTripTest, EveryDeclaredColumnRefusesDamageOrTakesTheCellAsIt
         }
         ASSERT_TRUE(QFile::remove(exported));
         ASSERT_TRUE(QFile::rename(original, exported));
+        // Every declared column is damaged: the export this driver makes
+        // fills at least one cell of each.
+        EXPECT_EQ(unreached.join(u", ").toStdString(), "") << "columns the exported book leaves empty";
     }
     EXPECT_GT(cases, 0);
 }
