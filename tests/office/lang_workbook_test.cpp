@@ -13,6 +13,7 @@
 #include "office/lang_workbook.h"
 #include "office/office_conventions.h"
 #include "office/sheet_columns.h"
+#include "office/workbook_importers.h"
 #include "office/workbook_reader.h"
 #include "office/workbook_writer.h"
 #include "office_fixture.h"
@@ -667,6 +668,7 @@ TEST(LangTranslationColumn, ABlankIsTakenOnlyWhereTheItemHasNoText) {
     SheetBlock b;
     ASSERT_TRUE(book.open(path) && book.readBlock(1, 1, 1, 4, 1, b));
     const SheetTable table(QStringLiteral("Лист"), 2, {textColumn(1, QStringLiteral("Перевод"), BlankCell::EmptyWhereNoText)});
+    const DeclaredBookForTest declared({QStringLiteral("t"), {table}});
     const struct {
         int row;
         const char* had;
