@@ -3,7 +3,9 @@
 // Runs "Собрать все" on a project without a window: every question is
 // answered with its default, the lines of the log pane and the text of every
 // message are printed (UTF-8, one per line, messages prefixed by their
-// title), and the exit code is 0 only when the project ended built.
+// title), and the exit code is 0 only when the project ended built. A line
+// the opening logged is left out when the build's next message states it
+// (damaged settings: the refusal names the damage, read once).
 //
 // The project's plug-in library is loaded without a question, wherever it
 // lies: the user runs this tool on purpose on a project, and the scripted
@@ -17,6 +19,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "pipeline/build_command.h"
@@ -36,6 +39,53 @@ void print(const QString& text) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// The log lines of the opening are held until what follows them is printed:
+// the opening only prepares the build, and the build reads the settings again
+// and names their damage in its refusal. A held line whose every line the next
+// message states is not printed, so the reason is read once, beside the refusal.
+class Transcript {
+public:
+    void log(const QString& line) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (opening_) {
+            held_ << line;
+            return;
+        }
+        flushHeld(QString());
+        print(line);
+    }
+    void message(const QString& text) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        flushHeld(text);
+        print(text);
+    }
+    // The build starts: from here on every line is printed at once.
+    void openingDone() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        opening_ = false;
+    }
+    void finish() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        opening_ = false;
+        flushHeld(QString());
+    }
+
+private:
+    void flushHeld(const QString& next) {
+        const QStringList stated = next.split(QLatin1Char('\n'));
+        for (const QString& line : std::as_const(held_)) {
+            bool repeated = !next.isEmpty();
+            for (const QString& part : line.split(QLatin1Char('\n')))
+                if (!part.trimmed().isEmpty() && !stated.contains(part)) repeated = false;
+            if (!repeated) print(line);
+        }
+        held_.clear();
+    }
+    std::mutex mutex_;
+    bool opening_ = true;
+    QStringList held_;
+};
 
 bool isMessage(const movra::DialogRecord& r) {
     return r.kind == QLatin1StringView("messageBox") || r.kind == QLatin1StringView("messageDlg") ||
@@ -64,12 +114,13 @@ int main(int argc, char** argv) {
     }
     const QString project = QFileInfo(args.at(1)).absoluteFilePath();
 
+    Transcript transcript;
     movra::ScriptedDialogs dialogs;
-    dialogs.onRecord = [](const movra::DialogRecord& r) {
-        if (isMessage(r)) print(QStringLiteral("[") + r.caption + QStringLiteral("] ") + r.text);
+    dialogs.onRecord = [&transcript](const movra::DialogRecord& r) {
+        if (isMessage(r)) transcript.message(QStringLiteral("[") + r.caption + QStringLiteral("] ") + r.text);
     };
     movra::RecordingSink sink;
-    sink.onLogLine = [](const QString& line) { print(line); };
+    sink.onLogLine = [&transcript](const QString& line) { transcript.log(line); };
     movra::setDialogs(&dialogs);
     movra::setMainSink(&sink);
 
@@ -99,14 +150,17 @@ int main(int argc, char** argv) {
         // As the program does when it starts on a project: the settings table
         // of [Nastr] (the only reader of YesPoliLang) after the project load.
         movra::ReadNastr(project);
+        transcript.openingDone();
         // The build reads the project again, and the Base ID file with it, as
         // the program's build does; installed only now, the reader tells its
         // messages (file missing, bad checksum or count) once.
         movra::installBaseIDHooks();
         movra::N29Click();
         rc = movra::ProjectBuilt() ? 0 : 1;
+        transcript.finish();
         print(rc == 0 ? QStringLiteral(u"Проект собран") : QStringLiteral(u"Проект не собран"));
     }
+    transcript.finish();
     movra::ResetProjectModel();
     movra::setDialogs(nullptr);
     movra::setMainSink(nullptr);
