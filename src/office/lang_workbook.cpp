@@ -847,8 +847,14 @@ bool ImportLangFromExcel(const QString& file, LangImportProgress& progress) {
     }
     progress.clear();
     logUnreadSheetCount(path, tally);
-    logRefusedCells(path, tally.refused,
-                    QStringLiteral(u"эти тексты не изменены; принято текстов: %1").arg(tally.taken));
+    const QString taken = QStringLiteral(u"принято текстов: %1").arg(tally.taken);
+    if (!tally.refused.clean()) {
+        logRefusedCells(path, tally.refused, QStringLiteral(u"эти тексты не изменены; ") + taken);
+    } else {
+        // A clean book says what it brought too: the user learns the import ran.
+        mainSink().showLogPanel();
+        mainSink().addLogLine(QStringLiteral(u"Книга %1: %2").arg(path, taken), LogBlack);
+    }
     return true;
 }
 

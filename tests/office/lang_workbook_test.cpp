@@ -590,6 +590,9 @@ TEST_F(LangWorkbookTest, AnExportComesBackWholeBelowARowWithAnEmptySource) {
     EXPECT_EQ(eng().FiltrName, english.FiltrName);
     EXPECT_EQ(eng().JrnUni[1].Help, english.JrnUni[1].Help);
     EXPECT_TRUE(ui.sink.logLines().filter(S(u"не принято")).isEmpty()) << ui.sink.logLines().join(u'\n').toStdString();
+    // A clean book still says what it brought: the two texts edited in it.
+    EXPECT_TRUE(ui.sink.logLines().contains(S(u"Книга %1: принято текстов: 2").arg(path)))
+        << ui.sink.logLines().join(u'\n').toStdString();
 }
 
 TEST_F(LangWorkbookTest, AMessageCodeThatIsNoNumberEndsTheImport) {
