@@ -275,6 +275,15 @@ QString GetEventGroupText(int eventNum, int valueIndex) {
     return QString();
 }
 
+QString EventNameOfWord(std::uint16_t prmAdr) {
+    // Only an event read from a current parameter has a word: the address of
+    // the others is no parameter's.
+    for (const TGGEventNet& g : eventTables().MassGEventNet)
+        for (const TEventNet& e : g.MassGrEvent)
+            if (!e.TekName.isEmpty() && e.EventPrmAdr == prmAdr) return eventGroupName(e);
+    return QString();
+}
+
 namespace {
 const ProjectStateRegistrar kEventTablesUnit{"compiler.eventTables", session_order::EventTables, resetEventTables, [] {
     const EventTables& t = eventTables();

@@ -115,6 +115,10 @@ int GetPrmTextCount(int index);
 QString GetPrmText(int valueIndex, int index);
 // "Группа событий:  " + the text of an event with that number and value.
 QString GetEventGroupText(int eventNum, int valueIndex);
+// The name of the event whose alarm word is the parameter at `prmAdr`
+// (group * 128 + number), as GetEventGroupText names it; "" when no event of
+// the netlist has that word.
+QString EventNameOfWord(std::uint16_t prmAdr);
 // An error box of the netlist read: it carries the main window's caption,
 // project included.
 void showNetlistError(const QString& text);

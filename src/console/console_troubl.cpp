@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compiler/netlist_events.h"
+
 namespace movra {
 
 const char16_t* const kNoTargetText = u"Выберите номер окна перехода!";
@@ -55,6 +57,13 @@ int FindRouteWindow(int entry, int number) {
 
 QString alarmNodeText(const TEventU& e) {
     if (!e.InMegGr && e.YesMarsh) return QStringLiteral("-->") + e.Name + QStringLiteral("  ");
+    // A word's name is its event group's text, empty in a project without the
+    // group list: the node is then named as the event list names the event,
+    // by its alarm word. The entry itself keeps its name as it was.
+    if (e.InMegGr && e.Name.trimmed().isEmpty()) {
+        const QString word = EventNameOfWord(e.AdrPrm);
+        if (!word.isEmpty()) return word;
+    }
     return e.Name;
 }
 

@@ -50,7 +50,8 @@ int FindRouteWindow(int entry, int number);
 bool routeHasWindow(const TEventU& e, int number);
 
 // Text of an alarm-tree node as FillAlarmTree puts it, and as the tree's
-// selected-image request renames a node whose alarm got a route.
+// selected-image request renames a node whose alarm got a route. A word
+// without a name is shown by its event's name from the netlist.
 QString alarmNodeText(const TEventU& e);
 QString alarmNodeRouteText(const TEventU& e);
 

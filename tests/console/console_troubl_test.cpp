@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "compiler/netlist_events.h"
 #include "console/console_editor_state.h"
 #include "console/console_troubl.h"
 #include "core/console_tables.h"
@@ -191,6 +192,52 @@ TEST_F(ConsoleTroublTest, BoxTextsTreeTextsAndPlaces) {
 
     for (auto [in, out] : {std::pair{5, 10}, std::pair{10, 10}, std::pair{400, 400}, std::pair{501, 500}})
         EXPECT_EQ(routeLimitInRange(in), out) << in;
+}
+
+// A word without a name (a project without the event-group list) is shown by
+// its event's name, as the event list names it: the group text when there is
+// one, else the alarm word's full name, else its name. The entry keeps its own.
+TEST_F(ConsoleTroublTest, AWordWithoutANameIsShownByItsEvent) {
+    resetEventTables();
+    TParam prm;
+    prm.Name = QStringLiteral("ALARM1");
+    prm.IDGR = 2;
+    prm.IDPRM = 44;  // address 300
+    model().TblParam = {prm};
+    TEventNet ev;
+    ev.EventNetName = QStringLiteral("NET_A");
+    ev.TekName = QStringLiteral("ALARM1");
+    ev.EventPrmAdr = 300;
+    TEventNet other;  // no current parameter: its address 0 is no word's
+    other.EventNetName = QStringLiteral("NET_B");
+    eventTables().MassGEventNet = {TGGEventNet{QStringLiteral("G"), 2, {other, ev}}};
+    struct Case {
+        const char16_t* name;
+        const char16_t* full;
+        const char16_t* groupText;
+        std::uint16_t adr;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{u"", u"Аварии привода", u"", 300, u"Аварии привода"},
+                          Case{u" ", u"", u"", 300, u"ALARM1"}, Case{u"", u"Аварии", u"Группа A", 300, u"Группа A"},
+                          Case{u"Слово", u"Аварии", u"", 300, u"Слово"}, Case{u"", u"Аварии", u"", 0, u""},
+                          Case{u"", u"Аварии", u"", 301, u""}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.shown).toStdString());
+        model().TblParam[0].FullName = QString::fromUtf16(c.full);
+        eventTables().MassGEventNet[0].MassGrEvent[1].EventText = QString::fromUtf16(c.groupText);
+        TEventU& w = consoleTables().EventU[0];
+        w.Name = QString::fromUtf16(c.name);
+        w.AdrPrm = c.adr;
+        const TEventU before = w;
+        const QString shown = alarmNodeText(w);
+        EXPECT_EQ(shown.trimmed(), QString::fromUtf16(c.shown).trimmed());
+        EXPECT_EQ(w, before);
+    }
+    // An alarm (no word) is never renamed.
+    TEventU& a = alarm();
+    a.Name.clear();
+    EXPECT_EQ(alarmNodeText(a), QString());
+    resetEventTables();
 }
 
 TEST_F(ConsoleTroublTest, FileWrittenAfterTheCloseQuestionReadsAsIni) {
