@@ -148,6 +148,39 @@ bool SheetCellDoor::valueCell(int row, const SheetColumn& c, const SheetCell*& c
     return true;
 }
 
+namespace {
+
+// The number a cell that holds a value (not empty, no error, not a formula
+// without its result) gives by the strict rule; false, `out` kept, on
+// damage (noted). The door has checked the rest before it asks.
+bool numberOfValueCell(FieldReport& report, const QString& sheet, int row, int col, const SheetCell& cell,
+                       FieldRange range, std::int64_t& out) {
+    if (cell.kind == SheetCell::Text) {
+        const FieldFault f = parseField(cell.text, range, out);
+        if (f == FieldFault::None) return true;
+        // The report shares the cell's text: a column of long texts is not
+        // copied once per refused cell.
+        report.add(cellPlace(sheet, row, col), cell.text, f,
+                   f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
+        return false;
+    }
+    // A number cell: whole and inside the field, compared before any cast.
+    const double x = cell.number;
+    const QString shown = sheetCellText(cell);
+    if (!std::isfinite(x) || std::trunc(x) != x) {
+        report.add(cellPlace(sheet, row, col), shown, FieldFault::NotANumber);
+        return false;
+    }
+    if (x < double(range.min) || x > double(range.max)) {
+        report.add(cellPlace(sheet, row, col), shown, FieldFault::OutOfRange, fieldRangeText(range));
+        return false;
+    }
+    out = std::int64_t(x);
+    return true;
+}
+
+}  // namespace
+
 bool SheetCellDoor::number(int row, int col, std::int64_t& out, bool* blankOut) {
     const SheetColumn& c = column(col);
     const SheetCell* cell = nullptr;
@@ -158,7 +191,9 @@ bool SheetCellDoor::number(int row, int col, std::int64_t& out, bool* blankOut) 
         if (blankOut) *blankOut = true;
         return true;
     }
-    return readCellField(d_, t_.sheet, row, col, cell, c.range, out, false);
+    // valueCell has refused an error, a formula without its result, a merged-away
+    // and an empty cell: only the number itself is left to read.
+    return numberOfValueCell(d_, t_.sheet, row, col, *cell, c.range, out);
 }
 
 bool SheetCellDoor::text(int row, int col, QString& out) {
@@ -189,6 +224,7 @@ bool SheetCellDoor::flag(int row, int col, bool& out) {
 
 // ---------------------------------------------------------------- the door's own reads
 
+
 bool readCellField(FieldReport& report, const QString& sheet, int row, int col, const SheetCell* cell,
                    FieldRange range, std::int64_t& out, bool blankKeeps) {
     if (cell && cell->noValue) {
@@ -200,28 +236,7 @@ bool readCellField(FieldReport& report, const QString& sheet, int row, int col, 
         report.add(cellPlace(sheet, row, col), QString(), FieldFault::NotANumber);
         return false;
     }
-    if (cell->kind == SheetCell::Text) {
-        const FieldFault f = parseField(cell->text, range, out);
-        if (f == FieldFault::None) return true;
-        // The report shares the cell's text: a column of long texts is not
-        // copied once per refused cell.
-        report.add(cellPlace(sheet, row, col), cell->text, f,
-                   f == FieldFault::OutOfRange ? fieldRangeText(range) : QString());
-        return false;
-    }
-    // A number cell: whole and inside the field, compared before any cast.
-    const double x = cell->number;
-    const QString shown = sheetCellText(*cell);
-    if (!std::isfinite(x) || std::trunc(x) != x) {
-        report.add(cellPlace(sheet, row, col), shown, FieldFault::NotANumber);
-        return false;
-    }
-    if (x < double(range.min) || x > double(range.max)) {
-        report.add(cellPlace(sheet, row, col), shown, FieldFault::OutOfRange, fieldRangeText(range));
-        return false;
-    }
-    out = std::int64_t(x);
-    return true;
+    return numberOfValueCell(report, sheet, row, col, *cell, range, out);
 }
 
 void Not8BitTexts::check(const QString& sheet, const SheetBlock& block) {
