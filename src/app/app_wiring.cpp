@@ -22,6 +22,7 @@
 #include "online/ui/runner_debug_commands_ui.h"
 #include "online/ui/setpoint_commands_ui.h"
 #include "params/base_id.h"
+#include "params/extra_flags.h"
 #include "params/ui/param_editors_ui.h"
 #include "params/ui/base_id_commands_ui.h"
 #include "params/ui/regmap_commands_ui.h"
@@ -79,6 +80,7 @@ void installApplication(MainWindow& w) {
     };
     mainCommandHooks().closeLangEditor = closeLangEditorForConsoleData;
     installBaseIDHooks();
+    installExtraFlagHooks();
     installParamOfficeHooks();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
 #include "platform/main_sink.h"
 #include "platform/file_guard.h"
 
@@ -97,115 +98,9 @@ bool parseUnsignedId(const QString& text, std::uint32_t& out) {
     return true;
 }
 
-namespace {
-
-// What the last read of a console INI file left unloaded, and the writer's
-// text of those sections as the tables stood after that read.
-struct UnloadedRecord {
-    QString path;
-    QStringList sections;
-    QHash<QString, QStringList> asLoaded;
-};
-
-QHash<QString, UnloadedRecord>& unloadedRecords() {
-    static QHash<QString, UnloadedRecord> records;
-    return records;
-}
-
 // Reset right after the console tables whose reading it describes.
 const ProjectStateRegistrar kUnloadedUnit{"console.unloadedIniSections", session_order::ConsoleTables + 1,
-                                          [] { unloadedRecords().clear(); },
-                                          [] { return unloadedRecords().isEmpty(); }};
-
-bool containsSection(const QStringList& list, const QString& section) {
-    return list.contains(section, Qt::CaseInsensitive);
-}
-
-bool askReplaceUnloaded(const QString& path, const QStringList& sections) {
-    QStringList names;
-    for (const QString& s : sections) names << QLatin1Char('[') + s + QLatin1Char(']');
-    const QString text =
-        QStringLiteral(u"Файл %1 поврежден: секции %2 при чтении не загружены, а их данные с тех пор изменены.\r\n"
-                       u"Заменить эти секции в файле данными редактора?\r\n"
-                       u"«Нет» оставит их в файле такими, как они есть.")
-            .arg(path, names.join(QStringLiteral(", ")));
-    return dialogs().messageBox(text, QStringLiteral(u"Предупреждение"), mb::YesNo | mb::IconQuestion) == id::Yes;
-}
-
-}  // namespace
-
-void clearUnloadedSections(const QString& suffix) {
-    if (suffix.isEmpty()) unloadedRecords().clear();
-    else unloadedRecords().remove(suffix);
-}
-
-void noteUnloadedSections(const QString& suffix, const QString& path, const QStringList& sections,
-                          const ConsoleIniWrite& write) {
-    UnloadedRecord r;
-    r.path = path;
-    r.sections = sections;
-    IniFile asLoaded;
-    write(asLoaded);
-    for (const QString& s : sections) r.asLoaded.insert(s.toLower(), asLoaded.readSectionRaw(s));
-    unloadedRecords().insert(suffix, std::move(r));
-}
-
-QStringList unloadedSections(const QString& suffix) { return unloadedRecords().value(suffix).sections; }
-
-QStringList damagedConsoleIniFiles() {
-    QStringList paths;
-    for (const UnloadedRecord& r : std::as_const(unloadedRecords()))
-        if (!r.sections.isEmpty()) paths << r.path;
-    paths.sort();
-    return paths;
-}
-
-bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
-                    QString& error, const std::function<bool(const QString&)>& alsoOwned) {
-    IniFile fresh;
-    write(fresh);
-    // The sections the last read did not load stay as the file has them,
-    // unless the user changed their data and agrees to replace them.
-    QStringList keep;
-    const auto it = unloadedRecords().constFind(suffix);
-    if (it != unloadedRecords().constEnd() && it->path == path) {
-        QStringList changed;
-        for (const QString& s : it->sections) {
-            if (fresh.readSectionRaw(s) == it->asLoaded.value(s.toLower())) keep << s;
-            else changed << s;
-        }
-        if (!changed.isEmpty() && !askReplaceUnloaded(path, changed)) keep += changed;
-    }
-    IniFile ini(path);
-    const QByteArray before = ini.fileExisted() ? ini.toBytes() : QByteArray();
-    QStringList erased = owned;
-    if (alsoOwned)
-        for (const QString& s : ini.sections())
-            if (alsoOwned(s)) erased << s;
-    // A section written anew takes its place in the file, so the file keeps
-    // its order around the kept ones; one the writer no longer makes goes.
-    const QStringList made = fresh.sections();
-    for (const QString& s : erased)
-        if (!containsSection(keep, s) && !containsSection(made, s)) ini.eraseSection(s);
-    for (const QString& s : made)
-        if (!containsSection(keep, s)) ini.writeSectionRaw(s, fresh.readSectionRaw(s));
-    // Nothing to change (every section kept as the file has it, as for a file
-    // refused whole): the file is left alone, even one this program would
-    // not write over (another encoding).
-    const bool unchanged = ini.fileExisted() && ini.toBytes() == before;
-    if (!unchanged && !ini.save()) {
-        error = ini.errorString();
-        return false;
-    }
-    // The sections written are the file's now; only the kept ones stay
-    // unloaded. Looked up again: the question ran an event loop.
-    const auto written = unloadedRecords().find(suffix);
-    if (written != unloadedRecords().end() && written->path == path) {
-        if (keep.isEmpty()) unloadedRecords().erase(written);
-        else written->sections = keep;
-    }
-    return true;
-}
+                                          [] { forgetKeptIni(); }, [] { return keptIniDamagedFiles().isEmpty(); }};
 
 QString consoleIniNotSavedText(const QString& head, const QString& path, const QString& error) {
     QString text = head + QLatin1Char('\n') + QDir::toNativeSeparators(path);
@@ -218,9 +113,9 @@ QString consoleIniNotSavedText(const QString& head, const QString& path, const Q
 
 namespace {
 
-const QString kTrendSuffix = QStringLiteral("_Trend.ini");
-const QString kAsuSuffix = QStringLiteral("Dostup_ASU.ini");
-const QString kTroublSuffix = QStringLiteral("TroublShuting.ini");
+const KeptIniKind kTrendSuffix{QStringLiteral("_Trend.ini")};
+const KeptIniKind kAsuSuffix{QStringLiteral("Dostup_ASU.ini")};
+const KeptIniKind kTroublSuffix{QStringLiteral("TroublShuting.ini")};
 
 // Reports a damaged file and notes the sections its read left unloaded: the
 // damaged one and those read after it (`sections` in read order).
@@ -352,6 +247,7 @@ void ReadIniTrend() {
         t.DMassTrend_type = std::move(list);
         t.CountMassTrend = count;
         t.FiltrMexSPO = mask;
+        noteUnloadedSections(kTrendSuffix, path, {}, [](IniFile& out) { writeTrend(out, {}); });
     } catch (const ConsoleIniStop& stop) {
         fileIsBad(kTrendSuffix, path, report, stop.section, kTrendSections, [](IniFile& out) { writeTrend(out, {}); });
     }
@@ -414,6 +310,7 @@ void ReadIniDostupASU() {
         list("CountUst", "AdrPrmUst", read.CountUst, read.AdrPrmUst);
         r.closeSection(sec, mark);
         consoleTables().DefaultASU = std::move(read);
+        noteUnloadedSections(kAsuSuffix, path, {}, writeDostupASU);
     } catch (const ConsoleIniStop& stop) {
         fileIsBad(kAsuSuffix, path, report, stop.section, kAsuSections, writeDostupASU);
     }
@@ -620,6 +517,7 @@ void ReadIniTroublShuting() {
         }
         r.closeSection(sec, mark);
         t.EventU = std::move(list);
+        noteUnloadedSections(kTroublSuffix, path, {}, [](IniFile& out) { writeTroublShuting(out, {}); });
     } catch (const ConsoleIniStop& stop) {
         fileIsBad(kTroublSuffix, path, report, stop.section, kTroublSections,
                   [](IniFile& out) { writeTroublShuting(out, {}); });

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/hook_list.h"
+#include "platform/ini_keep.h"
 
 namespace movra {
 
@@ -69,31 +70,30 @@ void reportBadConsoleIni(const QString& path, const QString& section, const QStr
 
 // Writes the sections of one console INI file from the console tables into
 // an INI object (the writer of that file, without saving).
-using ConsoleIniWrite = std::function<void(IniFile&)>;
+using ConsoleIniWrite = KeptIniWrite;
 
-// The sections of a console INI file that its last read did not load because
-// the file is bad. Each reader clears its file's record when it starts and
-// notes what it left unloaded, with the tables as the read left them (through
-// the file's writer), so that a save can tell whether the user changed them.
-// Kept per file kind ("_SPO.ini", "TroublShuting.ini"...); an empty kind
-// clears them all.
-void clearUnloadedSections(const QString& suffix = {});
-void noteUnloadedSections(const QString& suffix, const QString& path, const QStringList& sections,
-                          const ConsoleIniWrite& write);
-QStringList unloadedSections(const QString& suffix);
-// The console INI files whose last read found them bad, by path.
-QStringList damagedConsoleIniFiles();
-
+// The console INI files are kept by the rule of platform/ini_keep.h, each
+// kind under its file's suffix ("_SPO.ini", "TroublShuting.ini"...): each
+// reader forgets its file's record when it starts and notes, when it ends,
+// what it left unloaded (empty for a clean read) with the tables as the read
+// left them, so that a save writes only what changed and refuses a change
+// that needs a section that was not loaded.
+inline void clearUnloadedSections(const QString& suffix = {}) { forgetKeptIni(suffix); }
+inline void noteUnloadedSections(const QString& suffix, const QString& path, const QStringList& sections,
+                                 const ConsoleIniWrite& write) {
+    noteKeptIniRead(suffix, path, sections, write);
+}
+inline QStringList unloadedSections(const QString& suffix) { return keptIniUnloaded(suffix); }
+// The files kept by that rule whose last read found them bad, by path.
+inline QStringList damagedConsoleIniFiles() { return keptIniDamagedFiles(); }
 // Saves the sections `owned` of the console INI file `path` (kind `suffix`)
-// as `write` makes them: every owned section is replaced, except those the
-// last read did not load. Those stay as they are in the file; when the user
-// changed their data since, a question naming them asks whether the editor's
-// data is to replace them. The rest of the file is kept, and a failed write
-// leaves the old file whole: false with the reason in `error`. `alsoOwned`
-// names further owned sections among those the file has (numbered ones whose
-// count changes), so the file is read once.
-bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned, const ConsoleIniWrite& write,
-                    QString& error, const std::function<bool(const QString&)>& alsoOwned = {});
+// as `write` makes them, by saveKeptIni. `alsoOwned` names further owned
+// sections among those the file has (numbered ones whose count changes).
+inline bool saveConsoleIni(const QString& suffix, const QString& path, const QStringList& owned,
+                           const ConsoleIniWrite& write, QString& error,
+                           const std::function<bool(const QString&)>& alsoOwned = {}) {
+    return saveKeptIni(suffix, path, owned, write, error, alsoOwned);
+}
 // The warning of a console file that was not written: the head ("Настройки
 // TroublShuting не сохранены!"), the file and the reason on lines of their own.
 QString consoleIniNotSavedText(const QString& head, const QString& path, const QString& error);

@@ -17,6 +17,7 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
 #include "platform/main_sink.h"
 #include "platform/file_guard.h"
 
@@ -208,7 +209,9 @@ const QString sSlowSost = QStringLiteral("SlowSostSU");
 const QString sNameSlowSost = QStringLiteral("NameSlowSostSU");
 const QString sOptions = QStringLiteral("YesReadFileUsr");
 
-const QString kSpoSuffix = QStringLiteral("_SPO.ini");
+// The U/f protocol's row count is written from the size of its list.
+const KeptIniKind kSpoSuffix{QStringLiteral("_SPO.ini"),
+                             {{QStringLiteral("NastrPolzProtASU"), {QStringLiteral("MassPrmIsxPolzProtASU")}}}};
 // The sections in the order they are read: a bad value leaves its section and
 // every later one unloaded.
 const QString kReadOrder[] = {sFiltrTrend, sDopPrm,   sErrG,     sPuskG,  sPrmUF, sPlotter,     sLimitASU,
@@ -701,6 +704,7 @@ void ReadIniSPO() {
     try {
         readAll(r, read, text);
         t = std::move(read);
+        noteUnloadedSections(kSpoSuffix, path, {}, [](IniFile& out) { writeAll(out, consoleTables(), {}); });
     } catch (const ConsoleIniStop& stop) {
         // The sections before the damaged one are taken; it and those after it
         // keep what they held, and a save keeps them in the file as they are.

@@ -284,6 +284,7 @@ bool openProjectFile(const QString& path, bool freshSession) {
     st.ProjectPath = path;
     holdProjectLock(path);
     ReadProjectIni();
+    if (projectHooks().readWindowSections) projectHooks().readWindowSections();
     // The console tables start again from their built-in state: nothing of the
     // project open before may reach this one's console data.
     resetConsoleTables();
@@ -682,6 +683,7 @@ HookList hookList(const ProjectHooks& s) {
         requiredHook("resetProject", s.resetProject),
         requiredHook("loadBaseIDFile", s.loadBaseIDFile),
         requiredHook("readConsoleData", s.readConsoleData),
+        requiredHook("readWindowSections", s.readWindowSections),
     };
 }
 

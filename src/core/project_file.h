@@ -50,6 +50,9 @@ struct ProjectHooks {
     std::function<bool(bool newProject)> resetProject;       // ResetProject
     std::function<void(int indexProj)> loadBaseIDFile;       // LoadBaseIDFile
     std::function<void()> readConsoleData;                   // the console INI files and alarm routes
+    // The sections of <project>.ini that windows of higher layers write and
+    // read back (the extra-flag names), right after the project settings.
+    std::function<void()> readWindowSections;
 };
 // Every hook of ProjectHooks by name, for the start-up check.
 HookList hookList(const ProjectHooks& s);

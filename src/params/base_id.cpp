@@ -231,18 +231,22 @@ BaseIDSave SaveBaseIDFile(int indexProj, QString* failure) {
     if (!s.WorkFilled) return BaseIDSave::NotFilled;
     const QString path = BaseIDFilePath(indexProj);
     // The file on disk was not loaded (damaged): its records are not in the
-    // working list, so writing it would lose them unless the user says so.
+    // working list, so writing it would lose them. Replacing it is a choice
+    // of its own, named with what is lost; the default keeps the file.
     if (notLoaded().path == path && QFile::exists(path) &&
-        dialogs().messageBox(QStringLiteral(u"Файл базы данных ID параметров %1 поврежден и не был загружен.\n"
-                                            u"Заменить его списком из %2 записей?")
+        dialogs().messageBox(QStringLiteral(u"Файл базы данных ID параметров %1 поврежден и не был загружен: "
+                                            u"его записи не показаны и при замене будут потеряны.\n"
+                                            u"Заменить файл списком из %2 записей?\n"
+                                            u"«Отмена» оставит файл таким, как он есть: исправьте файл или "
+                                            u"удалите его.")
                                  .arg(QDir::toNativeSeparators(path))
                                  .arg(s.BaseIDWork.size()),
-                             mainCaption(), mb::YesNo | mb::IconQuestion) != id::Yes)
+                             mainCaption(), mb::OkCancel | mb::DefButton2 | mb::IconWarning) != id::Ok)
         return BaseIDSave::Declined;
     if (s.BaseIDWork.empty() && storedRecordCount(path) > 0 &&
         dialogs().messageBox(QStringLiteral(u"Список базы ID параметров пуст. Заменить файл базы данных ID параметров ") +
                                  QDir::toNativeSeparators(path) + QStringLiteral(u" пустым списком?"),
-                             mainCaption(), mb::YesNo | mb::IconQuestion) != id::Yes)
+                             mainCaption(), mb::YesNo | mb::DefButton2 | mb::IconQuestion) != id::Yes)
         return BaseIDSave::Declined;
 
     const QString failed = QStringLiteral(u"Не удалось записать файл базы данных ID параметров ") +

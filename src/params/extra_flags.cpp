@@ -4,9 +4,15 @@
 
 #include <algorithm>
 
+#include "core/project_file.h"
+#include "core/project_session.h"
+#include "core/project_settings.h"
 #include "core/value_format.h"
 #include "platform/delphi_numerics.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
+#include "platform/main_sink.h"
+#include "platform/strict_field.h"
 
 namespace movra {
 namespace {
@@ -22,6 +28,19 @@ DopFlagNameList builtInNames() {
     return n;
 }
 
+const KeptIniKind kNamesKind{QStringLiteral("<project>.ini [NameDopFlag]")};
+
+QString& namesDamage() {
+    static QString d;
+    return d;
+}
+
+void writeNames(IniFile& ini, const DopFlagNameList& names) {
+    ini.writeString(kSection, QStringLiteral("count"), QString::number(DopFlagCount));
+    for (int b = 0; b < DopFlagCount; ++b)
+        ini.writeString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
+}
+
 }  // namespace
 
 DopFlagNameList& DopFlagNames() {
@@ -29,7 +48,65 @@ DopFlagNameList& DopFlagNames() {
     return names;
 }
 
-void resetDopFlagNames() { DopFlagNames() = builtInNames(); }
+void resetDopFlagNames() {
+    DopFlagNames() = builtInNames();
+    namesDamage().clear();
+    forgetKeptIni(kNamesKind);
+}
+
+namespace {
+// The names are the open project's.
+const ProjectStateRegistrar kDopFlagNamesUnit{"params.dopFlagNames", session_order::ProjectSettings + 2,
+                                              resetDopFlagNames,
+                                              [] { return DopFlagNames() == builtInNames() && namesDamage().isEmpty(); }};
+}  // namespace
+
+QString dopFlagNamesKind() { return kNamesKind; }
+QString dopFlagNamesDamage() { return namesDamage(); }
+
+bool ReadDopFlagNames(const QString& iniPath) {
+    resetDopFlagNames();
+    if (iniPath.isEmpty()) return true;
+    const IniFile file(iniPath);
+    const auto note = [&](const QStringList& unloaded) {
+        noteKeptIniRead(kNamesKind, iniPath, unloaded, [](IniFile& out) { writeNames(out, DopFlagNames()); });
+    };
+    if (!file.fileExisted() || !file.sectionExists(kSection)) {
+        note({});
+        return true;
+    }
+    FieldReport report(iniPath);
+    if (file.unreadable()) report.invalid(QStringLiteral("[%1]").arg(kSection), QString(), file.readError());
+    else if (!file.foreignEncoding().isEmpty())
+        report.invalid(QStringLiteral("[%1]").arg(kSection), QString(),
+                       foreignEncodingMessage(iniPath, file.foreignEncoding()));
+    DopFlagNameList names = builtInNames();
+    if (report.clean()) {
+        StrictIni ini(file, report);
+        std::int32_t count = 0;
+        if (ini.required(kSection, QStringLiteral("count"), FieldRange{0, DopFlagCount}, count))
+            for (int b = 0; b < count; ++b)
+                ini.requiredString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
+        noteIniLineDamage(file, kSection, report);
+    }
+    if (!report.clean()) {
+        namesDamage() = report.summary();
+        mainSink().addLogLine(QStringLiteral(u"Названия дополнительных флагов не загружены (секция [%1] "
+                                             u"останется в файле как есть):\n")
+                                      .arg(kSection) +
+                                  namesDamage(),
+                              0xFFFF0000);
+        note({kSection});
+        return false;
+    }
+    DopFlagNames() = names;
+    note({});
+    return true;
+}
+
+void installExtraFlagHooks() {
+    projectHooks().readWindowSections = [] { ReadDopFlagNames(projectIniPath()); };
+}
 
 QString dopFlagAsuName() { return QStringLiteral("ASU_Wr"); }
 QString dopFlagUsbName() { return QStringLiteral("USB_Wr"); }
@@ -107,12 +184,19 @@ bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QStr
         if (error) *error = QStringLiteral(u"файл настроек проекта не существует");
         return false;
     }
+    if (saveTo.isEmpty()) {
+        // The project's own file: only a changed section is written, and one
+        // its read did not load is kept (the save refused when changed).
+        QString why;
+        if (saveKeptIni(kNamesKind, iniPath, {kSection}, [&](IniFile& out) { writeNames(out, names); }, why))
+            return true;
+        if (error) *error = why;
+        return false;
+    }
     IniFile ini(exists ? iniPath : saveTo);
-    if (!saveTo.isEmpty()) ini.setPath(saveTo);
+    ini.setPath(saveTo);
     ini.eraseSection(kSection);
-    ini.writeString(kSection, QStringLiteral("count"), QString::number(DopFlagCount));
-    for (int b = 0; b < DopFlagCount; ++b)
-        ini.writeString(kSection, QStringLiteral("Name_%1").arg(b), names[std::size_t(b)]);
+    writeNames(ini, names);
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;

@@ -4,9 +4,9 @@
 // by which a bit may be set, the texts the flag grid shows, the column layout,
 // and the [NameDopFlag] section of <project>.ini.
 //
-// The names live for the run of the program. The program writes
-// [NameDopFlag] but never reads it back: after a restart the names come from
-// the built-in values and from a workbook import only.
+// The names belong to the open project: read from [NameDopFlag] when the
+// project opens (ReadDopFlagNames), written back by the window. A damaged
+// section is named and not loaded, and a save keeps it as it is on disk.
 #include <QString>
 
 #include <array>
@@ -71,5 +71,17 @@ std::vector<int> dopFlagNameColumnWidths(int width);
 // instead (a recovery copy), and iniPath stays as it is.
 bool SaveDopFlagNames(const QString& iniPath, const DopFlagNameList& names, QString* error = nullptr,
                       const QString& saveTo = QString());
+// Reads [NameDopFlag] of the INI file into DopFlagNames(): "count" (at most
+// 32) and "Name_0".."Name_<count-1>". A file or section without them keeps the
+// built-in names. A damaged section (a count that is not one, a name key
+// missing) is named in the log, nothing of it is taken, and the section stays
+// as it is on disk at every save (platform/ini_keep.h): false then.
+bool ReadDopFlagNames(const QString& iniPath);
+// Why [NameDopFlag] was not loaded ("" when it was).
+QString dopFlagNamesDamage();
+// The kind under which [NameDopFlag] is kept (platform/ini_keep.h).
+QString dopFlagNamesKind();
+// Installs the project load's reading of [NameDopFlag].
+void installExtraFlagHooks();
 
 }  // namespace movra

@@ -22,6 +22,7 @@
 #include "platform/delphi_numerics.h"
 #include "platform/dialogs.h"
 #include "platform/ini_file.h"
+#include "platform/ini_keep.h"
 #include "platform/strict_field.h"
 
 namespace movra {
@@ -38,7 +39,7 @@ QString entrySection(std::size_t i, std::size_t j) {
     return tableSection(i) + QStringLiteral("__SpisParam") + QString::number(j);
 }
 
-const QString kMapSuffix = QStringLiteral("KonfigMapeReg.ini");
+const KeptIniKind kMapSuffix{QStringLiteral("KonfigMapeReg.ini")};
 const QString kTablePrefix = QStringLiteral("Mass_StrSum__Mass_Str");
 
 // Every table and entry has a section of its own, so no count exceeds the
@@ -140,6 +141,29 @@ void noteMapShape(const IniFile& ini, std::int32_t tables, bool entries, FieldRe
     }
 }
 
+// The tables and their entries as the file holds them, every value checked
+// (the counts bounded by oversizedCounts first).
+std::vector<TStr_tab> readTables(StrictIni& strict, std::int32_t n) {
+    const IniFile& ini = strict.ini();
+    std::vector<TStr_tab> tables(std::size_t(std::max(n, 0)));
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        TStr_tab& t = tables[i];
+        const QString sec = tableSection(i);
+        strict.requiredString(sec, QStringLiteral("Name"), t.NameTab);
+        std::int32_t m = 0;
+        if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) continue;
+        t.SpisParam.resize(std::size_t(m));
+        for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
+            TSpisParam& e = t.SpisParam[j];
+            const QString es = entrySection(i, j);
+            e.Gr = e.NGr = -1;
+            strict.required(es, QStringLiteral("Gr"), kFieldU16, e.Gr);
+            strict.required(es, QStringLiteral("NGr"), kFieldU16, e.NGr);
+        }
+    }
+    return tables;
+}
+
 QString damagedMapText(const QString& path, const FieldReport& report) {
     return QStringLiteral(u"Файл карты регистров %1 поврежден и не загружен:\n%2\nФайл сохранится таким, как он есть.")
         .arg(QDir::toNativeSeparators(path), report.summary());
@@ -188,6 +212,8 @@ RegMapState& regMap() {
 }
 
 std::vector<QString>& StrTabNamesBase() { return langTables().NameStrTabW; }
+
+QString KonfigMapeRegKind() { return kMapSuffix; }
 
 QString KonfigMapeRegPath() { return consoleIniPath(QStringLiteral("KonfigMapeReg.ini")); }
 
@@ -296,9 +322,15 @@ void ReadIniKonfigMapeReg() {
     StrictIni strict(ini, report);
     std::int32_t n = 0;
     readTableCount(strict, n);
+    // The build takes the map as the builder does: every entry's values too,
+    // so a map the builder refuses never builds.
+    QString oversized;
+    if (report.clean()) oversized = oversizedCounts(ini, n, std::int32_t(ini.sections().size()));
+    if (!oversized.isEmpty()) report.invalid(QStringLiteral("[%1]").arg(kSum), QString(), oversized);
     if (report.clean()) noteMapShape(ini, n, true, report);
-    std::vector<QString> read(std::size_t(report.clean() ? n : 0));
-    for (std::size_t i = 0; i < read.size(); ++i) strict.requiredString(tableSection(i), QStringLiteral("Name"), read[i]);
+    std::vector<QString> read;
+    if (report.clean())
+        for (TStr_tab& t : readTables(strict, n)) read.push_back(std::move(t.NameTab));
     if (!report.clean()) {
         // Reported once here; the build stops on it and the builder keeps the file.
         dialogs().messageBox(damagedMapText(path, report), mainCaption(), mb::IconWarning);
@@ -334,22 +366,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
             mapNotLoaded(ini);
             return false;
         }
-        std::vector<TStr_tab> tables(std::size_t(report.clean() ? n : 0));
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            TStr_tab& t = tables[i];
-            const QString sec = tableSection(i);
-            strict.requiredString(sec, QStringLiteral("Name"), t.NameTab);
-            std::int32_t m = 0;
-            if (!strict.required(sec, QStringLiteral("Cont_SpisParam"), sectionCount(ini), m)) continue;
-            t.SpisParam.resize(std::size_t(m));
-            for (std::size_t j = 0; j < t.SpisParam.size(); ++j) {
-                TSpisParam& e = t.SpisParam[j];
-                const QString es = entrySection(i, j);
-                e.Gr = e.NGr = -1;
-                strict.required(es, QStringLiteral("Gr"), kFieldU16, e.Gr);
-                strict.required(es, QStringLiteral("NGr"), kFieldU16, e.NGr);
-            }
-        }
+        std::vector<TStr_tab> tables = readTables(strict, report.clean() ? n : 0);
         if (!report.clean()) {
             // Nothing of a damaged file is offered as an edit, and the file is
             // never rewritten from what could be read of it.
@@ -359,6 +376,7 @@ bool LoadKonfigMapeReg(int langIndex, ReadProgressView* progress) {
         }
         s.MassStrTab = std::move(tables);
         s.CountStrTab = n;
+        noteUnloadedSections(kMapSuffix, path, {}, [](IniFile& out) { writeMap(out, nullptr); });
     }
     DecodeKonfigMapeReg(langIndex, progress);
     // An entry whose parameter the netlist no longer has is kept as the file

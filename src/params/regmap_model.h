@@ -102,6 +102,8 @@ std::vector<QString>& StrTabNamesBase();
 
 // <project path without extension>KonfigMapeReg.ini; empty without a project.
 QString KonfigMapeRegPath();
+// The kind under which the map file is kept by the rule of platform/ini_keep.h.
+QString KonfigMapeRegKind();
 
 // Writes MassStrTab through the console files' saving path: the map's
 // sections are replaced, except those of a file the last read refused, which

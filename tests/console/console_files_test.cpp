@@ -235,8 +235,9 @@ TEST_F(ConsoleFilesTest, ATransitionNotANumberIsToldOnce) {
 }
 
 // The routes of a file that could not be loaded stay in it at a save: kept
-// without a question while the table is as the read left it, and after the
-// question (naming the section) only when the user answers "Нет".
+// while the table is as the read left it; a change of them refuses the save,
+// naming the section, with no question; only the command of its own
+// replaces them.
 TEST_F(ConsoleFilesTest, RoutesNotLoadedAreNotReplacedWithoutAQuestion) {
     const QString file = path(QStringLiteral("PumpTroublShuting.ini"));
     const QByteArray routes = "[EventU]\r\nCount=2\r\nInMegGr0=1\r\nAdrPrm0=300\r\nAdrPrm1=70000\r\nName1=Kept\r\n";
@@ -254,13 +255,14 @@ TEST_F(ConsoleFilesTest, RoutesNotLoadedAreNotReplacedWithoutAQuestion) {
     EXPECT_EQ(readAll(file), "[DlNameInt]\r\nDlNameWind=120\r\nDlHelpWind=400\r\nDlNameKnWind=20\r\n" + routes);
 
     consoleTables().EventU.resize(1);
-    ui.dialogs.queue(id::No);
-    ASSERT_TRUE(SaveIniTroublShuting());
+    const QByteArray kept = readAll(file);
+    EXPECT_FALSE(SaveIniTroublShuting());
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("[EventU]")));
-    EXPECT_TRUE(readAll(file).endsWith(routes));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"исправьте файл или удалите секцию")));
+    EXPECT_EQ(readAll(file), kept);
 
-    ui.dialogs.queue(id::Yes);
+    replaceKeptIniSections(QStringLiteral("TroublShuting.ini"), {QStringLiteral("EventU")});
     ASSERT_TRUE(SaveIniTroublShuting());
     EXPECT_FALSE(readAll(file).contains("Kept"));
     EXPECT_TRUE(damagedConsoleIniFiles().isEmpty());

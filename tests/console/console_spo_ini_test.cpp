@@ -62,6 +62,7 @@ TEST_F(SpoIniTest, ASaveAsksBeforeReplacingAFileAnotherProgramChanged) {
     other.replace("YesZumGrn=1", "YesZumGrn=0");
     ASSERT_NE(other, fixture);
     writeSpo(other);
+    consoleTables().Options.YesGPRS = true;  // an edit: the save has something to write
     ui.dialogs.clear();
     ui.dialogs.queue(id::Cancel);
     EXPECT_FALSE(SaveIniSPO());
@@ -129,6 +130,7 @@ TEST_F(SpoIniTest, FullFileRoundTripsByteForByte) {
 
     // Save into a file that exists but is empty, and into the file itself: the same bytes.
     writeSpo(QByteArray());
+    clearUnloadedSections();    // saved as a file never read: every section written
     ui.dialogs.queue(id::Yes);  // emptied by "another program": replaced on "Да"
     ASSERT_TRUE(SaveIniSPO());
     EXPECT_EQ(readAll(spo()), fixture);
@@ -408,22 +410,24 @@ TEST_F(SpoIniTest, SectionsNotLoadedAreKeptUnlessTheUserReplacesThem) {
     EXPECT_TRUE(out.contains("Name0=Edited\r\n"));
     EXPECT_FALSE(out.contains("[NameSlowSostSU]"));
 
-    // An edit of a table that was not loaded: asked, naming only its section.
+    // An edit of a table that was not loaded: no question, the save refused
+    // naming only its section, and the file left as it is.
     t.Options.YesDinamogr = true;
-    ui.dialogs.queue(id::No);
-    ASSERT_TRUE(SaveIniSPO());
+    const QByteArray kept = readAll(spo());
+    ui.dialogs.clear();
+    EXPECT_FALSE(SaveIniSPO());
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral("[YesReadFileUsr]")));
     EXPECT_FALSE(ui.dialogs.texts()[0].contains(QStringLiteral("[SlowSostSU]")));
-    EXPECT_TRUE(ui.dialogs.texts()[0].contains(spo()));
-    out = readAll(spo());
-    EXPECT_TRUE(out.contains("[YesReadFileUsr]\r\nYesGPRS=1\r\n[") || out.endsWith("[YesReadFileUsr]\r\nYesGPRS=1\r\n"));
-    EXPECT_FALSE(out.contains("YesDinamogr"));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(spo())));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"исправьте файл или удалите секцию")));
+    EXPECT_EQ(readAll(spo()), kept);
 
+    // Replaced by the command of its own: written as the editor has it.
+    replaceKeptIniSections(QStringLiteral("_SPO.ini"), {QStringLiteral("YesReadFileUsr")});
     ui.dialogs.clear();
-    ui.dialogs.queue(id::Yes);
     ASSERT_TRUE(SaveIniSPO());
-    EXPECT_EQ(ui.dialogs.texts().size(), 1);
+    EXPECT_TRUE(ui.dialogs.texts().isEmpty());
     out = readAll(spo());
     EXPECT_TRUE(out.contains("YesGPRS=0\r\nYesDinamogr=1\r\n"));
     EXPECT_TRUE(out.startsWith("[SlowSostSU]\r\nCount=1\r\nID_0=3\r\nCountRash_0=2000000000\r\n"));

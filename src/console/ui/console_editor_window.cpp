@@ -1,6 +1,7 @@
 #include "console/ui/console_editor_window.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -28,13 +29,16 @@
 #include "console/ui/console_electr_page.h"
 #include "console/ui/console_xml_page.h"
 #include "console/ui/console_workbook_buttons.h"
+#include "console/console_ini.h"
 #include "core/console_tables.h"
 #include "core/project_model.h"
+#include "core/ui/damage_label.h"
 #include "core/ui/dialog_buttons.h"
 #include "core/ui/open_cell_edits.h"
 #include "core/ui/qt_dialogs.h"
 #include "core/ui/shell_window.h"
 #include "platform/dialogs.h"
+#include "platform/ini_keep.h"
 #include "platform/main_sink.h"
 
 namespace movra {
@@ -69,6 +73,46 @@ const PageDef kSubPages[] = {
     {"TabSheet13", u"Слово состояния"},
     {"TabShPolzProt", u"Пользовательские протоколы"},
 };
+// The pages that show a section of a console file, by page, file kind and
+// section: a page whose section the read did not load is greyed with the
+// reason, never shown with the editor's defaults as the file's data. The
+// filter page marks its own boxes.
+struct PageSection {
+    const char* page;  // "" for the mechanism group
+    const char* kind;
+    const char* section;
+};
+const PageSection kPageSections[] = {
+    {"TabSheet6", "_Trend.ini", "MassTrend_type"},
+    {"", "_Trend.ini", "FiltrMexSPO"},
+    {"TabSheet3", "_SPO.ini", "DopPrmSPOZur07"},
+    {"TabSheet4", "_SPO.ini", "ErrGPrmSPOZur07"},
+    {"TabSheet5", "_SPO.ini", "PuskGPrmSPOZur07"},
+    {"TabSheet8", "_SPO.ini", "PrmUF_SPOZur07"},
+    {"TabSheet9", "_SPO.ini", "MassPlotter"},
+    {"TabSheet10", "_SPO.ini", "MassLimitPrmASU_z"},
+    {"TabSheet12", "_SPO.ini", "MassPrmElectr_z"},
+    {"TabSheet12", "_SPO.ini", "GurnalElectr"},
+    {"TabSheetXML", "_SPO.ini", "MassPrmXML_Mass"},
+    {"TabSheet13", "_SPO.ini", "SlowSostSU"},
+    {"TabSheet13", "_SPO.ini", "NameSlowSostSU"},
+    {"TabSh_ProtASU", "_SPO.ini", "NastrPolzProtASU"},
+    {"TabSh_ProtASU", "_SPO.ini", "MassPrmIsxPolzProtASU"},
+    {"TabSh_ProtTMC", "_SPO.ini", "NastrPolzProtTMC"},
+    {"TabSh_ProtTMC", "_SPO.ini", "MassPolzProtTMC"},
+    {"TabSh_TroublSut", "TroublShuting.ini", "DlNameInt"},
+    {"TabSh_TroublSut", "TroublShuting.ini", "EventU"},
+    {"TabSheetDostASU", "Dostup_ASU.ini", "DefaultASU"},
+};
+struct ConsoleKind {
+    const char* kind;
+    bool (*save)(const IniSaveProgress&, const QString&);
+};
+const ConsoleKind kConsoleKinds[] = {{"_SPO.ini", SaveIniSPO},
+                                     {"_Trend.ini", SaveIniTrend},
+                                     {"TroublShuting.ini", SaveIniTroublShuting},
+                                     {"Dostup_ASU.ini", SaveIniDostupASU}};
+
 const char16_t* const kElectrPages[] = {u"Уставки", u"Данные", u"Предыдущие", u"Текущие", u"Суммарные", u"Добыча"};
 
 // The mechanism boxes by tag: name, caption, enabled at design, the sub-page
@@ -129,7 +173,13 @@ ConsoleEditorWindow::ConsoleEditorWindow(QWidget* parent) : QDialog(parent) {
     butOK_->setObjectName(QStringLiteral("But_OK"));
     butCansel_ = new QPushButton(QStringLiteral(u"Отменить настройки"), this);
     butCansel_->setObjectName(QStringLiteral("ButCansel"));
-    for (QPushButton* b : {button24_, butOK_, butCansel_}) b->resize(170, 27);
+    replaceDamaged_ = new QPushButton(QStringLiteral(u"Заменить поврежденные секции…"), this);
+    replaceDamaged_->setObjectName(QStringLiteral("ButReplaceDamaged"));
+    replaceDamaged_->hide();
+    unloadedNotice_ = makeDamageLabel(this, QStringLiteral("LabelNotLoaded"));
+    for (QPushButton* b : {button24_, butOK_, butCansel_, replaceDamaged_}) b->resize(170, 27);
+    replaceDamaged_->resize(replaceDamaged_->sizeHint().width() + 16, 27);
+    connect(replaceDamaged_, &QPushButton::clicked, this, [this] { replaceDamagedClick(); });
     connect(button24_, &QPushButton::clicked, this, [this] { Button24Click(); });
     connect(butOK_, &QPushButton::clicked, this, [this] { But_OKClick(); });
     connect(butCansel_, &QPushButton::clicked, this, [this] { ButCanselClick(); });
@@ -265,6 +315,7 @@ void ConsoleEditorWindow::FormShow() {
     // tables as they stand: without them Cancel would put back the copies of
     // an earlier showing.
     state_.filling.setAll(false);
+    markUnloadedPages();
     state_.takeCopiesAtShow();
     timer1_->start();
     FormResize();
@@ -315,6 +366,80 @@ void ConsoleEditorWindow::FillAllPages() {
     }
     runHook(hooks_.fillAutoADinamogr);
     runHook(hooks_.fillTroublPage);
+}
+
+void ConsoleEditorWindow::markUnloadedPages() {
+    // Tabs first shown as built: the captions are the pages' own again.
+    for (QTabWidget* tabs : {pageControl1_, pageControl2_, pageContProt_})
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget* w = tabs->widget(i);
+            const QVariant caption = w->property("captionAsBuilt");
+            if (caption.isValid()) tabs->setTabText(i, caption.toString());
+            w->setEnabled(true);
+            tabs->setTabToolTip(i, QString());
+        }
+    mechanismGroup_->setEnabled(true);
+    QStringList notice;
+    for (const ConsoleKind& k : kConsoleKinds) {
+        const QString kind = QString::fromLatin1(k.kind);
+        const QStringList unloaded = keptIniUnloaded(kind);
+        if (unloaded.isEmpty()) continue;
+        QStringList names;
+        for (const QString& s : unloaded) names << QLatin1Char('[') + s + QLatin1Char(']');
+        notice << QStringLiteral(u"%1: %2").arg(QFileInfo(keptIniPath(kind)).fileName(),
+                                                names.join(QStringLiteral(", ")));
+    }
+    for (const PageSection& ps : kPageSections) {
+        const QString kind = QString::fromLatin1(ps.kind);
+        const QString section = QString::fromLatin1(ps.section);
+        if (!keptIniUnloaded(kind).contains(section, Qt::CaseInsensitive)) continue;
+        const QString why = QStringLiteral(u"Секция [%1] файла %2 при чтении не загружена (файл поврежден): "
+                                           u"страница её данных не показывает и не изменяет.")
+                                .arg(section, QFileInfo(keptIniPath(kind)).fileName());
+        if (!*ps.page) {
+            // The boxes show neither ticked nor unticked: the mask was not read.
+            state_.filling.mechanisms = true;
+            for (QCheckBox* b : mechanismBoxes_) {
+                b->setTristate(true);
+                b->setCheckState(Qt::PartiallyChecked);
+            }
+            state_.filling.mechanisms = false;
+            mechanismGroup_->setEnabled(false);
+            mechanismGroup_->setToolTip(why);
+            continue;
+        }
+        for (QTabWidget* tabs : {pageControl1_, pageControl2_, pageContProt_}) {
+            const int i = tabIndex(tabs, QString::fromLatin1(ps.page));
+            if (i < 0) continue;
+            QWidget* w = tabs->widget(i);
+            if (!w->property("captionAsBuilt").isValid()) w->setProperty("captionAsBuilt", tabs->tabText(i));
+            w->setEnabled(false);
+            tabs->setTabText(i, w->property("captionAsBuilt").toString() + QStringLiteral(u" (не загружено)"));
+            tabs->setTabToolTip(i, why);
+        }
+    }
+    showDamage(unloadedNotice_, notice.join(QStringLiteral("; ")),
+               notice.isEmpty() ? QString()
+                                : QStringLiteral(u"Не загружено из поврежденных файлов (страницы этих данных "
+                                                 u"недоступны; при сохранении секции останутся в файле как есть):"));
+    replaceDamaged_->setVisible(!notice.isEmpty());
+    FormResize();
+}
+
+void ConsoleEditorWindow::replaceDamagedClick() {
+    bool replaced = false;
+    // Each file asked on its own; one replaced is written at once with the
+    // editor's data (a failed write says so, and the sections stay marked).
+    for (const ConsoleKind& k : kConsoleKinds)
+        if (askReplaceDamagedSections(QString::fromLatin1(k.kind))) {
+            k.save({}, QString());
+            replaced = true;
+        }
+    if (!replaced) return;
+    markUnloadedPages();
+    setMechanismBoxes(consoleTables().FiltrMexSPO);
+    for (QCheckBox* b : mechanismBoxes_) b->setTristate(false);
+    filterPage_->FillOptionBoxes();
 }
 
 // ---------------------------------------------------------------------------
@@ -531,10 +656,12 @@ void ConsoleEditorWindow::FormResize() {
     const int top = pageControl1_->geometry().bottom() + 1 + 2;
     int x = 8;
     for (QWidget* w : {static_cast<QWidget*>(chBoxContr_), static_cast<QWidget*>(button24_),
-                       static_cast<QWidget*>(butOK_), static_cast<QWidget*>(butCansel_)}) {
+                       static_cast<QWidget*>(butOK_), static_cast<QWidget*>(butCansel_),
+                       static_cast<QWidget*>(replaceDamaged_)}) {
         w->move(x, top);
         if (w->isVisibleTo(this)) x += w->width() + 8;
     }
+    unloadedNotice_->setGeometry(8, top + bh + 1, std::max(width() - 16, 0), std::max(height() - top - bh - 2, 0));
     // The sub-pages fill their page under the mechanism group, less 5 pixels,
     // leaving room for the search panel while it is shown.
     const QSize page = page2_->size();

@@ -135,6 +135,12 @@ public:
     // The boxes (and their sub-pages) as the mask says, the mask left as it is.
     void setMechanismBoxes(std::uint32_t mask);
     void ShowMechanismPages();
+    // The pages whose file sections the read did not load, greyed with the
+    // reason; the notice and "Заменить поврежденные секции…" under the buttons.
+    void markUnloadedPages();
+    void replaceDamagedClick();
+    QLabel* unloadedNotice() const { return unloadedNotice_; }
+    QPushButton* replaceDamagedButton() const { return replaceDamaged_; }
 
     void done(int r) override;
 
@@ -162,6 +168,8 @@ private:
     QPushButton* butOK_ = nullptr;
     QPushButton* butCansel_ = nullptr;
     QPushButton* button24_ = nullptr;
+    QPushButton* replaceDamaged_ = nullptr;
+    QLabel* unloadedNotice_ = nullptr;
     QCheckBox* chBoxContr_ = nullptr;
     QTimer* timer1_ = nullptr;
     bool open_ = false;

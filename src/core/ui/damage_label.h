@@ -15,4 +15,11 @@ QLabel* makeDamageLabel(QWidget* parent, const QString& objectName);
 // hides the label when `damage` is empty.
 void showDamage(QLabel* label, const QString& damage, const QString& lead = QString());
 
+// The command "Заменить поврежденные секции" of an editor whose file was read
+// in part: asks, naming the file, its sections kept as on disk (see
+// platform/ini_keep.h) and that their data there is lost, with "Отмена" as
+// the default button. True when the user chose to replace them: the next save
+// then writes them as the editor has them.
+bool askReplaceDamagedSections(const QString& kind);
+
 }  // namespace movra

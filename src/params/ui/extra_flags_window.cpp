@@ -1,5 +1,7 @@
 #include "params/ui/extra_flags_window.h"
 
+#include "core/ui/damage_label.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -205,6 +207,8 @@ ExtraFlagsWindow::ExtraFlagsWindow(QWidget* parent) : QDialog(parent) {
     }));
     auto* nl = new QVBoxLayout(namePage);
     nl->setContentsMargins(2, 2, 2, 2);
+    namesDamage_ = makeDamageLabel(namePage, QStringLiteral("LabelNamesNotLoaded"));
+    nl->addWidget(namesDamage_);
     nl->addWidget(nameGrid_);
 
     auto* lay = new QVBoxLayout(this);
@@ -258,6 +262,13 @@ void ExtraFlagsWindow::opening() {
     names[0] = dopFlagAsuName();
     names[1] = dopFlagUsbName();
     copy_ = names;
+    // Names the file holds but the read refused are not shown as blanks the
+    // user could take for the file's: the grid is greyed, with the reason.
+    const QString damage = dopFlagNamesDamage();
+    showDamage(namesDamage_, damage,
+               QStringLiteral(u"Названия флагов из файла настроек проекта не загружены; при сохранении секция "
+                              u"[NameDopFlag] останется в файле как есть. Исправьте файл или удалите секцию:"));
+    nameGrid_->setEnabled(damage.isEmpty());
     refreshGrids();
     // No name cut at opening ("Коэффициен…"): the value columns are fitted
     // to what the rows first shown hold, as the parameter grid's are.

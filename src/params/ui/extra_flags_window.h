@@ -93,6 +93,7 @@ private:
     QCheckBox* allAsu_;
     QCheckBox* allUsb_;
     QLabel* info_;
+    QLabel* namesDamage_ = nullptr;
     QTabWidget* pages_;
     QTableView* flagGrid_;
     ParamGridHeader* header_;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/damage_label.h"
 #include "core/ui/failed_save.h"
 #include "core/ui/main_window.h"
 #include "core/ui/wait_cursor.h"
@@ -27,6 +29,7 @@
 #include "params/ui/column_fit.h"
 #include "params/ui/pickers_window.h"
 #include "params/ui/regmap_names_window.h"
+#include "platform/ini_keep.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/main_sink.h"
@@ -55,7 +58,7 @@ RegMapBuilderWindow::RegMapBuilderWindow(QWidget* parent) : QDialog(parent) {
     // Recorded for the help command; the window itself opens no help.
     qApp->setProperty("HelpFile", QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/./Kervani.chm")));
 
-    auto* menu = new QMenuBar(this);
+    auto* menu = menu_ = new QMenuBar(this);
     QAction* mNames = menu->addAction(QStringLiteral(u"Настройки таблиц"));
     QAction* mTek = menu->addAction(QStringLiteral(u"Текущие параметры"));
     QAction* mUst = menu->addAction(QStringLiteral(u"Уставки"));
@@ -93,6 +96,13 @@ RegMapBuilderWindow::RegMapBuilderWindow(QWidget* parent) : QDialog(parent) {
     grid_->verticalHeader()->hide();
     grid_->setWordWrap(true);
     grid_->installEventFilter(this);
+    refusedNotice_ = makeDamageLabel(panel_, QStringLiteral("LabelMapNotLoaded"));
+    replaceDamaged_ = new QPushButton(QStringLiteral(u"Заменить поврежденные секции…"), panel_);
+    replaceDamaged_->setObjectName(QStringLiteral("ButReplaceDamaged"));
+    replaceDamaged_->hide();
+    connect(replaceDamaged_, &QPushButton::clicked, this, &RegMapBuilderWindow::replaceDamagedClick);
+    pl->addWidget(refusedNotice_);
+    pl->addWidget(replaceDamaged_, 0, Qt::AlignLeft);
     pl->addWidget(tabs_);
     pl->addWidget(grid_, 1);
 
@@ -164,10 +174,13 @@ void RegMapBuilderWindow::opening() {
             progress.setWindowModality(Qt::ApplicationModal);
             loaded = LoadKonfigMapeReg(LangIndex, &progress);
         }
+        showRefused(QString());
         if (!loaded) {
             const QString& refused = regMap().loadRefused;
-            dialogs().showMessage(refused.isEmpty() ? QStringLiteral(u"Ошибка расшифровки ИНИ файла карты регистров! ")
-                                                    : refused);
+            const QString why =
+                refused.isEmpty() ? QStringLiteral(u"Ошибка расшифровки ИНИ файла карты регистров! ") : refused;
+            dialogs().showMessage(why);
+            showRefused(why);
             return;
         }
         open_ = true;
@@ -182,6 +195,41 @@ void RegMapBuilderWindow::opening() {
     }
     StrTabSaved.clear();
     for (const TStr_tab& t : regMap().MassStrTab) StrTabSaved.push_back(TStr_tab{t.Id, t.NameTab, {}});
+    layoutWindow();
+}
+
+void RegMapBuilderWindow::showRefused(const QString& why) {
+    const bool refused = !why.isEmpty();
+    if (refused) {
+        // No rows of an earlier opening stay under a file that was not read.
+        const bool was = open_;
+        open_ = false;
+        while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
+        open_ = was;
+        grid_->setRowCount(0);
+        grid_->hide();
+    }
+    toolBar_->setEnabled(!refused);
+    menu_->setEnabled(!refused);
+    tabs_->setEnabled(!refused);
+    showDamage(refusedNotice_, why,
+               refused ? QStringLiteral(u"Карта регистров не загружена; пока её не заменить, файл сохранится таким, "
+                                        u"как он есть. Исправьте файл или удалите секцию:")
+                       : QString());
+    replaceDamaged_->setVisible(refused && !keptIniUnloaded(KonfigMapeRegKind()).isEmpty());
+}
+
+void RegMapBuilderWindow::replaceDamagedClick() {
+    if (!askReplaceDamagedSections(KonfigMapeRegKind())) return;
+    // The map starts empty in this window; the close writes it over the
+    // damaged sections.
+    regMap().loadRefused.clear();
+    regMap().MassStrTab.clear();
+    regMap().CountStrTab = 0;
+    StrTabSaved.clear();
+    open_ = true;
+    showRefused(QString());
+    grid_->setVisible(false);
     layoutWindow();
 }
 

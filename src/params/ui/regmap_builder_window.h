@@ -16,6 +16,9 @@
 #include "params/regmap_pickers.h"
 
 class QCheckBox;
+class QLabel;
+class QMenuBar;
+class QPushButton;
 class QStatusBar;
 class QTabBar;
 class QTableWidget;
@@ -70,6 +73,13 @@ public:
     void editNames();
     void openPicker(PickerKind kind);
     void makeWorkbook();
+    // A map file refused at opening: nothing of it is shown or editable, the
+    // reason stands over the empty grid, and "Заменить поврежденные
+    // секции…" is the way to start the map anew from this window.
+    void showRefused(const QString& why);
+    void replaceDamagedClick();
+    QLabel* refusedNotice() const { return refusedNotice_; }
+    QPushButton* replaceDamagedButton() const { return replaceDamaged_; }
     // WM_ShowKartRegCtl, handled as a method since nothing here posts it.
     void showKartRegCtl(std::intptr_t wParam, std::intptr_t lParam);
 
@@ -104,6 +114,9 @@ private:
     QTableWidget* grid_;
     QCheckBox* chBoxB_;
     QStatusBar* status_;
+    QMenuBar* menu_ = nullptr;
+    QLabel* refusedNotice_ = nullptr;
+    QPushButton* replaceDamaged_ = nullptr;
     ParamPickerWindow* ownPickers_[2] = {nullptr, nullptr};
     TableNamesWindow* ownNames_ = nullptr;
 };

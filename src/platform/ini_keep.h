@@ -1,0 +1,88 @@
+#pragma once
+// What a read of a user's INI file left unloaded, and the save that keeps it.
+//
+// Every editor of an INI file that can be partly loaded (a damaged value
+// stops its section, or the file) goes through here, so all of them keep the
+// same rule:
+// - a section the read did not load, and every section whose written form
+//   derives from one that was not (a count from the size of a table), is
+//   written back exactly as the bytes on disk;
+// - a save writes only the sections whose data changed since the read (the
+//   writer's text now against its text right after the read); a section the
+//   user did not change keeps its bytes, duplicates and comments included;
+// - a change that needs a section that was not loaded refuses the whole save,
+//   naming the section: there is no question whose answer writes the editor's
+//   defaults over data the user never saw. Replacing a damaged section is a
+//   command of its own (replaceKeptIniSections), which the window asks for
+//   with "Отмена" as the default.
+//
+// Records are kept per kind of file ("_SPO.ini", "KonfigMapeReg.ini",
+// "<project>.ini [NameDopFlag]"...). Each kind is declared once with
+// KeptIniKind, so the table test of every editor can list them all.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace movra {
+
+class IniFile;
+
+// Writes an editor's sections from its tables into an INI object.
+using KeptIniWrite = std::function<void(IniFile&)>;
+
+// A kind of kept file: its name and the sections derived from others (a
+// section, then the sections its written form is computed from).
+struct KeptIniKindInfo {
+    QString kind;
+    std::vector<std::pair<QString, QStringList>> derived;
+};
+// Declares a kind at start-up (a static object in the editor's source).
+class KeptIniKind {
+public:
+    explicit KeptIniKind(QString kind, std::vector<std::pair<QString, QStringList>> derived = {});
+    const QString& kind() const { return kind_; }
+    operator const QString&() const { return kind_; }  // NOLINT: used where a kind's name is asked for
+
+private:
+    QString kind_;
+};
+// Every kind declared, in the order of declaration.
+std::vector<KeptIniKindInfo> keptIniKinds();
+
+// A read of `path` ended: `unloaded` are the sections it did not load (empty
+// for a clean read). The writer's text of every section, as the tables stand
+// now, is kept to tell a user's change at the next save.
+void noteKeptIniRead(const QString& kind, const QString& path, const QStringList& unloaded, const KeptIniWrite& write);
+// Forgets what was noted of a kind (a reader starting again); an empty kind
+// forgets every kind.
+void forgetKeptIni(const QString& kind = {});
+// The sections of the kind's file that are kept as on disk: the ones the read
+// did not load and those derived from them.
+QStringList keptIniUnloaded(const QString& kind);
+// The file the kind's last read read ("" when none was noted).
+QString keptIniPath(const QString& kind);
+// The files whose last read left something unloaded, by path, sorted.
+QStringList keptIniDamagedFiles();
+
+// The user chose to replace these kept sections by the editor's data: the
+// next save writes them as the editor has them, changed or not.
+void replaceKeptIniSections(const QString& kind, const QStringList& sections);
+
+// Saves the sections of `path` that `write` makes, by the rule above.
+// `owned` (and the file's sections `alsoOwned` accepts) are the editor's:
+// one that the writer no longer makes is erased when its data changed, and
+// when the file was never read (a new file or a copy elsewhere) every owned
+// section is written as the editor has it. The rest of the file is kept,
+// and a failed write leaves the old file whole. False with the reason in
+// `error`: a refused save (kept sections the change needs) or a failed write.
+bool saveKeptIni(const QString& kind, const QString& path, const QStringList& owned, const KeptIniWrite& write,
+                 QString& error, const std::function<bool(const QString&)>& alsoOwned = {});
+
+// The refusal's text for a file and the kept sections a change needs.
+QString keptIniRefusalText(const QString& path, const QStringList& sections);
+
+}  // namespace movra
