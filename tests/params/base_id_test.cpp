@@ -202,12 +202,15 @@ TEST_F(BaseIDTest, ADamagedFileIsReplacedOnlyAfterAQuestion) {
     baseID().BaseIDWork = {entry(1, S(u"Новый"))};
     NoteBaseIDWorkChanged();
     ui.dialogs.clear();
-    ui.dialogs.queue(id::No);
+    // The replacement is a choice of its own, named with what is lost; its
+    // default (the answer of Enter) keeps the file.
+    ui.dialogs.queue(id::Cancel);
     EXPECT_EQ(SaveBaseIDFile(1), BaseIDSave::Declined);
     ASSERT_EQ(ui.dialogs.texts().size(), 1);
     EXPECT_TRUE(ui.dialogs.texts()[0].contains(QDir::toNativeSeparators(path)));
+    EXPECT_TRUE(ui.dialogs.texts()[0].contains(QStringLiteral(u"будут потеряны")));
     EXPECT_EQ(readAll(path), before);
-    ui.dialogs.queue(id::Yes);
+    ui.dialogs.queue(id::Ok);
     EXPECT_EQ(SaveBaseIDFile(1), BaseIDSave::Saved);
     EXPECT_TRUE(BaseIDFileNotLoaded(1).isEmpty());
     std::vector<TBaseIDParam> list;

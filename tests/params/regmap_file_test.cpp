@@ -265,8 +265,8 @@ TEST_F(RegMapFileTest, CountsTogetherBeyondTheFileAreRefused) {
 TEST_F(RegMapFileTest, ProjectLoadReadsTheNamesAndAnotherProjectForgetsThem) {
     installConsoleServices();
     consoleIniHooks().readIniKonfigMapeReg = [] { ReadIniKonfigMapeReg(); };
-    writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\n"
-                        "[Mass_StrSum__Mass_Str1]\r\nName=\r\n");
+    writeAll(mapPath(), "[Mass_StrSum]\r\nCont_Str=2\r\n[Mass_StrSum__Mass_Str0]\r\nName=A\r\nCont_SpisParam=0\r\n"
+                        "[Mass_StrSum__Mass_Str1]\r\nName=\r\nCont_SpisParam=0\r\n");
     ReadConsoleIni();
     EXPECT_EQ(StrTabNamesBase(), (std::vector<QString>{QStringLiteral("A"), QString()}));
     EXPECT_EQ(regMap().CountStrTab, 2);

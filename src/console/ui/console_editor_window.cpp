@@ -415,7 +415,8 @@ void ConsoleEditorWindow::markUnloadedPages() {
             if (!w->property("captionAsBuilt").isValid()) w->setProperty("captionAsBuilt", tabs->tabText(i));
             w->setEnabled(false);
             tabs->setTabText(i, w->property("captionAsBuilt").toString() + QStringLiteral(u" (не загружено)"));
-            tabs->setTabToolTip(i, why);
+            const QString before = tabs->tabToolTip(i);
+            tabs->setTabToolTip(i, before.isEmpty() ? why : before + QLatin1Char('\n') + why);
         }
     }
     showDamage(unloadedNotice_, notice.join(QStringLiteral("; ")),

@@ -1,0 +1,169 @@
+// The windows over a file the read took only in part: the pages of the
+// sections not loaded are greyed with the reason, never shown with defaults
+// as the file's data; the register-map builder shows no rows of an earlier
+// opening under a refused file; the extra-flag names come back from the
+// project's settings. With MOVRA_SHOT_DIR set, each window is saved there as
+// a picture of what the user sees.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+
+#include "console/console_ini.h"
+#include "console/ui/console_editor_window.h"
+#include "core/console_tables.h"
+#include "core/project_file.h"
+#include "core/project_model.h"
+#include "core/project_session.h"
+#include "params/extra_flags.h"
+#include "params/regmap_hooks.h"
+#include "params/ui/extra_flags_window.h"
+#include "params/ui/regmap_builder_window.h"
+#include "platform/cp1251.h"
+#include "platform/ini_keep.h"
+#include "test_support.h"
+
+namespace movra::test {
+namespace {
+
+void shoot(QWidget& w, const char* name) {
+    const QByteArray dir = qgetenv("MOVRA_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+class KeptIniWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProjectSession();
+        model().ProjectNastr.YesSPO_Zuro07 = 1;
+        model().TblParam.resize(1);
+        projectFileState().ProjectPath = dir.filePath(QStringLiteral("Pump.pjk"));
+    }
+    void TearDown() override { resetProjectSession(); }
+    QString file(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+    ScopedUi ui;
+};
+
+int tabOf(QTabWidget* tabs, const char* page) {
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == QLatin1String(page)) return i;
+    return -1;
+}
+
+// One bad limit in [DlNameInt]: the troubleshooting page is greyed, its tab
+// says so, and the window names the sections and offers their replacement.
+TEST_F(KeptIniWindowsTest, TroubleshootingPageOfADamagedFileIsGreyedWithTheReason) {
+    QByteArray bad = readAll(QStringLiteral(MOVRA_SOURCE_DIR "/examples/demo/demo_consoleTroublShuting.ini"));
+    bad.replace("DlNameWind=100\r\n", "DlNameWind=x\r\n");
+    writeAll(file("PumpTroublShuting.ini"), bad);
+    ReadIniTroublShuting();
+    ConsoleEditorWindow w;
+    w.resize(1200, 800);
+    w.show();
+    QTabWidget* tabs = w.PageControl1();
+    const int i = tabOf(tabs, "TabSh_TroublSut");
+    ASSERT_GE(i, 0);
+    tabs->setCurrentIndex(i);
+    EXPECT_FALSE(tabs->widget(i)->isEnabled());
+    EXPECT_TRUE(tabs->tabText(i).contains(QStringLiteral(u"не загружено")));
+    EXPECT_TRUE(tabs->tabToolTip(i).contains(QStringLiteral("[DlNameInt]")));
+    EXPECT_FALSE(w.unloadedNotice()->isHidden());
+    EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[DlNameInt], [EventU]")));
+    EXPECT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    shoot(w, "item1_troubleshooting");
+    // "Заменить поврежденные секции…" with Enter (its default "Отмена"): nothing changes.
+    ui.dialogs.queue(id::Cancel);
+    w.replaceDamagedButton()->click();
+    ASSERT_FALSE(ui.dialogs.texts().isEmpty());
+    EXPECT_TRUE(ui.dialogs.texts().back().contains(QStringLiteral(u"будет потеряно")));
+    EXPECT_EQ(readAll(file("PumpTroublShuting.ini")), bad);
+    EXPECT_FALSE(tabs->widget(i)->isEnabled());
+    w.reject();
+}
+
+// `nGr1=x` in the event list: the mechanism boxes show neither ticked nor
+// unticked and take no click.
+TEST_F(KeptIniWindowsTest, MechanismBoxesOfADamagedEventFileAreNotRead) {
+    writeAll(file("Pump_Trend.ini"),
+             "[MassTrend_type]\r\ncount=2\r\nID0=0\r\nnGr0=3\r\nInGr0=0\r\nTyp0=7\r\nTypIndEvent0=1\r\nMaskFiltr0=5\r\n"
+             "CountPrm0=0\r\nID1=1\r\nnGr1=x\r\nInGr1=1\r\nTyp1=2\r\nTypIndEvent1=3\r\nMaskFiltr1=8\r\nCountPrm1=0\r\n"
+             "[FiltrMexSPO]\r\nValue=3\r\n");
+    ReadIniTrend();
+    ConsoleEditorWindow w;
+    w.resize(1200, 800);
+    w.show();
+    QTabWidget* tabs = w.PageControl1();
+    tabs->setCurrentIndex(tabOf(tabs, "TabSheet_DopPrm"));
+    for (int tag = 0; tag < kMechanismBoxes; ++tag) {
+        EXPECT_EQ(w.mechanismBox(tag)->checkState(), Qt::PartiallyChecked) << tag;
+        EXPECT_FALSE(w.mechanismBox(tag)->isEnabled()) << tag;
+    }
+    EXPECT_FALSE(tabs->widget(tabOf(tabs, "TabSheet6"))->isEnabled());
+    EXPECT_TRUE(w.unloadedNotice()->text().contains(QStringLiteral("[MassTrend_type], [FiltrMexSPO]")));
+    shoot(w, "item2_mechanisms");
+    w.reject();
+}
+
+// One `NGr=x`: the builder shows no rows of its earlier opening, takes no
+// edit, and says why.
+TEST_F(KeptIniWindowsTest, RegisterMapBuilderOverARefusedFileShowsNothingAsTheFiles) {
+    regMapWorkbookHooks() = {};
+    const QByteArray good =
+        "[Mass_StrSum]\r\nCont_Str=1\r\n[Mass_StrSum__Mass_Str0]\r\nName=Pump\r\nCont_SpisParam=1\r\n"
+        "[Mass_StrSum__Mass_Str0__SpisParam0]\r\nGr=2\r\nNGr=5\r\n";
+    writeAll(file("PumpKonfigMapeReg.ini"), good);
+    RegMapBuilderWindow w;
+    w.resize(1100, 600);
+    w.show();
+    EXPECT_EQ(w.tabs()->count(), 1);
+    w.reject();
+    QByteArray bad = good;
+    bad.replace("NGr=5", "NGr=x");
+    writeAll(file("PumpKonfigMapeReg.ini"), bad);
+    ui.dialogs.clear();
+    w.show();
+    EXPECT_EQ(w.tabs()->count(), 0);
+    EXPECT_EQ(w.grid()->rowCount(), 0);
+    EXPECT_FALSE(w.refusedNotice()->isHidden());
+    EXPECT_TRUE(w.refusedNotice()->text().contains(QStringLiteral("NGr")));
+    EXPECT_FALSE(w.findChild<QToolBar*>()->isEnabled());
+    EXPECT_TRUE(w.replaceDamagedButton()->isVisibleTo(&w));
+    shoot(w, "item3_regmap_builder");
+    w.reject();
+    EXPECT_EQ(readAll(file("PumpKonfigMapeReg.ini")), bad);
+}
+
+// Names saved in an earlier session come back when the project opens.
+TEST_F(KeptIniWindowsTest, ExtraFlagNamesOfTheProjectAreShown) {
+    QByteArray ini = "[NameDopFlag]\r\ncount=32\r\n";
+    for (int i = 0; i < DopFlagCount; ++i)
+        ini += "Name_" + QByteArray::number(i) + '=' +
+               (i == 2 ? toCp1251(QStringLiteral(u"Мой флаг 2")) : i == 3 ? toCp1251(QStringLiteral(u"Мой флаг 3"))
+                                                                          : QByteArray()) +
+               "\r\n";
+    writeAll(file("Pump.ini"), ini);
+    ASSERT_TRUE(ReadDopFlagNames(file("Pump.ini")));
+    ExtraFlagsWindow w;
+    w.resize(900, 500);
+    w.show();
+    QApplication::processEvents();
+    w.pages()->setCurrentIndex(1);
+    EXPECT_EQ(w.nameGrid()->item(2, 1)->text(), QStringLiteral(u"Мой флаг 2"));
+    EXPECT_EQ(w.nameGrid()->item(3, 1)->text(), QStringLiteral(u"Мой флаг 3"));
+    EXPECT_TRUE(w.nameGrid()->isEnabled());
+    shoot(w, "item6_flag_names");
+    w.reject();
+    resetDopFlagNames();
+}
+
+}  // namespace
+}  // namespace movra::test
