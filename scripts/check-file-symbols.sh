@@ -21,7 +21,8 @@
 # An object may be allowed one symbol (or one rule) in
 # scripts/file-symbol-allowlist.txt:
 #   target/source.o | symbol as nm -C prints it | reason of some words
-# e.g. "movra_link/src/link/serial_port.cpp.o | open | ...". The file named
+# e.g. "movra_link/src/link/serial_port.cpp.o | open | ..." (the symbol
+# "number" allows that object every parser of numbers). The file named
 # is compiled alone (CMakeLists.txt reads the list), so its object is its own;
 # an entry no object needs any more fails. A number taken in a file whose
 # lines the source check lists (scripts/file-access-allowlist.txt) is allowed
@@ -385,8 +386,9 @@ def main(argv):
                   f'fits, list "target/source.o | symbol | reason" in {ALLOWLIST}', file=sys.stderr)
         if numbers:
             print(f'{numbers} number(s) taken from text outside the platform door: go through '
-                  f'src/platform/strict_field.h, or list the line in {SOURCE_ALLOWLIST} (the source check) '
-                  f'with its reason', file=sys.stderr)
+                  f'src/platform/strict_field.h; where no door fits, list the line in {SOURCE_ALLOWLIST} (the source '
+                  f'check) with its reason, or, where the source shows no such line (a template, a macro), '
+                  f'"target/source.o | {NUMBER_RULE} | reason" in {ALLOWLIST}', file=sys.stderr)
         if cells:
             print(f'{cells} call(s) that read a workbook cell outside the cell door: read through the column '
                   f'tables of office/sheet_columns.h, or list "target/source.o | {DOOR_RULE} | reason" in '
